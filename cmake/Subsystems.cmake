@@ -1,0 +1,53 @@
+# Every subsystem folder becomes one engine library (Qt Core + Gui, no widgets) from the .cpp files
+# directly in it, and one widget library from the .cpp files in its ui/ subfolder. Subsystems are
+# listed bottom-up in src/CMakeLists.txt; each may use every subsystem listed before it.
+set(NEMRIX_ENGINE_LIBS "" CACHE INTERNAL "")
+set(NEMRIX_UI_LIBS "" CACHE INTERNAL "")
+
+function(nemrix_subsystem NAME DIR)
+  file(GLOB engine_src CONFIGURE_DEPENDS "${DIR}/*.cpp")
+  file(GLOB engine_hdr CONFIGURE_DEPENDS "${DIR}/*.h")
+  file(GLOB ui_src CONFIGURE_DEPENDS "${DIR}/ui/*.cpp")
+  file(GLOB ui_hdr CONFIGURE_DEPENDS "${DIR}/ui/*.h")
+  set(lower_engine ${NEMRIX_ENGINE_LIBS})
+  set(lower_ui ${NEMRIX_UI_LIBS})
+
+  if(engine_src)
+    add_library(nemrix_${NAME} STATIC ${engine_src} ${engine_hdr})
+    target_include_directories(nemrix_${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(nemrix_${NAME} PUBLIC ${lower_engine} Qt6::Core Qt6::Gui Qt6::Network
+                          Qt6::SerialPort Qt6::SerialBus ${ARGN})
+  else()
+    add_library(nemrix_${NAME} INTERFACE)
+    target_include_directories(nemrix_${NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(nemrix_${NAME} INTERFACE ${lower_engine} Qt6::Core Qt6::Gui ${ARGN})
+  endif()
+
+  if(ui_src)
+    add_library(nemrix_${NAME}_ui STATIC ${ui_src} ${ui_hdr})
+    target_link_libraries(nemrix_${NAME}_ui PUBLIC nemrix_${NAME} ${lower_ui} Qt6::Widgets Qt6::PrintSupport Qt6::Svg)
+  else()
+    add_library(nemrix_${NAME}_ui INTERFACE)
+    target_link_libraries(nemrix_${NAME}_ui INTERFACE nemrix_${NAME} ${lower_ui} Qt6::Widgets Qt6::PrintSupport Qt6::Svg)
+  endif()
+
+  set(NEMRIX_ENGINE_LIBS ${lower_engine} nemrix_${NAME} CACHE INTERNAL "")
+  set(NEMRIX_UI_LIBS ${lower_ui} nemrix_${NAME}_ui CACHE INTERNAL "")
+endfunction()
+
+# One test executable per subsystem from tests/<dir>/*.cpp (ui/ tests included), each test
+# case a ctest test of its own.
+function(nemrix_subsystem_tests NAME DIR)
+  file(GLOB_RECURSE test_src CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${DIR}/*.cpp")
+  if(NOT test_src)
+    return()
+  endif()
+  add_executable(test_${NAME} ${test_src})
+  target_link_libraries(test_${NAME} PRIVATE nemrix_testsupport nemrix_${NAME}_ui ${NEMRIX_UI_LIBS}
+                        GTest::gtest GTest::gmock)
+  target_include_directories(test_${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(test_${NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()

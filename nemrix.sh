@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds NEMRIX and starts it with the given arguments.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+./scripts/build.sh >&2
+exec build/app/nemrix "$@"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running NEMRIX needs.
+# Quick no-op when everything is present already.
+set -euo pipefail
+PKGS=(
+  build-essential cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-serialport-dev qt6-serialbus-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6-dev
+  qt6-tools-dev qt6-l10n-tools
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libhidapi-dev librtmidi-dev libcurl4-openssl-dev libftdi1-dev libusb-1.0-0-dev
+  fonts-dejavu-core xvfb
+)
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,16 @@
+#pragma once
+// Windows-1252 is the code page of every engine text. Conversions to and from Unicode; a
+// character without a Windows-1252 mapping becomes "?".
+#include <QString>
+#include <string>
+
+namespace nemrix {
+
+std::string Utf8ToCp1252(const std::string& utf8);
+std::string Cp1252ToUtf8(const std::string& text);
+std::string Utf16ToCp1252(const std::u16string& utf16);
+std::u16string Cp1252ToUtf16(const std::string& text);
+QString FromCp1252(const std::string& text);   // for the GUI
+std::string ToCp1252(const QString& text);     // from the GUI
+
+}  // namespace nemrix

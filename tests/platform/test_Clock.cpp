@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+
+using namespace nemrix::platform;
+
+TEST(Clock, FakeClockDrivesEveryReadingAndWrapsTheTick) {
+    FakeClock fake(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    ScopedClock guard(fake);
+    EXPECT_EQ(&GetClock(), &fake);
+    fake.SetTickBase(0xFFFFFFFFull - 4);
+    fake.AdvanceMs(10);
+    EXPECT_EQ(GetClock().TickCount(), 5u);  // wrapped past 2^32
+    EXPECT_EQ(GetClock().PerformanceCounter(), 10000000);
+    EXPECT_EQ(GetClock().Now(), QDateTime(QDate(2026, 3, 1), QTime(12, 0, 0, 10)));
+    GetClock().SleepMs(5);
+    EXPECT_EQ(GetClock().PerformanceCounter(), 15000000);
+}
+
+TEST(Clock, SystemClockIsRestoredAndMonotonic) {
+    { FakeClock fake; ScopedClock guard(fake); }
+    int64_t a = GetClock().PerformanceCounter();
+    int64_t b = GetClock().PerformanceCounter();
+    EXPECT_LE(a, b);
+    EXPECT_EQ(GetClock().PerformanceFrequency(), 1000000000);
+}
