@@ -1,0 +1,105 @@
+#pragma once
+// TIOBauteil: a component with input and output pins. Pin layout, caption, type tag and number,
+// the run operations every component overrides, and the pin value operations through which a
+// component reads its inputs and drives its outputs during a run.
+//
+// Pin values are volts: high is 5.0, low 0.0; the threshold 2.5 is compared as each operation says.
+// The index of a pin value operation counts from 0; an index outside the pin list reads like an
+// unconnected input and a write to it is dropped (a damaged file can leave a component with fewer
+// pins than its class expects).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Bauteil.h"
+#include "core/BauteilPin.h"
+
+namespace nemrix {
+
+class TFP_Element;
+
+class TIOBauteil : public TBauteil {
+    NEMRIX_CLASS(TIOBauteil, TBauteil)
+
+public:
+    using TPinList = std::vector<std::unique_ptr<TBauteilPin>>;
+    using TNotifyEvent = std::function<void(TIOBauteil* sender)>;
+
+    static constexpr std::size_t kElementClassNameLength = 20;  // ShortString[20]
+    static constexpr std::size_t kTypeTagLength = 10;           // ShortString[10]
+    static constexpr int kMaxStoredPinCount = 1024;             // per side, in stored records
+
+    TIOBauteil();
+    ~TIOBauteil() override;
+    // Sets the default caption (GetTypeName) unless the class set one, and lays out the pins.
+    void AfterConstruction() override;
+
+    // Fields in declared order.
+    TFP_Element* FrontElement = nullptr;  // linked front-panel element, not owned
+    std::string Caption;
+    int InputCount = 0;
+    int OutputCount = 0;
+    TRect BodyRect;
+    TPinList Inputs;
+    TPinList Outputs;
+    std::string ElementClassName;  // class of the owned front-panel element; empty without one
+    std::string TypeTag;           // "AND", "Pin", "MCR"
+    int Number = 0;
+    TNotifyEvent OnPinsChanging;
+    TNotifyEvent OnPinsChanged;
+    bool Mirrored = false;         // inputs on the right, outputs on the left
+    bool RuntimeAdjustable = false;
+
+    // TBauteil overrides.
+    void SetSelected(bool value) override;
+    bool HitTest(QPoint devicePoint, QPainter* canvas) override;
+    void MoveBy(int dx, int dy) override;
+    void GetOuterRect(TRect& rect) const override;
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
+    std::string GetHintText() override;
+
+    // Virtual operations added here, in slot order.
+    virtual void Calculate();
+    virtual void SimStart();
+    virtual void SetInputCount(int n);
+    virtual void SetOutputCount(int n);
+    virtual void NameInputPins();
+    virtual void NameOutputPins();
+    virtual void SimStop();
+    virtual void PrepareRun();
+    virtual int GetBodyWidth() const;
+    virtual void SetNumber(int n);
+    virtual std::string GetTypeName() const;  // palette name in the current language
+    virtual std::string GetCaption() const;
+    virtual void SetCaption(const std::string& text);  // carriage returns become blanks
+    virtual void SetFrontElement(TFP_Element* element);
+
+    void SetMirrored(bool value);
+    void LayoutPins();
+    // Text written upwards in the middle of the body; colour is $00BBGGRR.
+    void DrawBodyText(QPainter* canvas, const std::string& text, uint32_t colour);
+
+    // Type tag followed by the number, e.g. "AND1".
+    std::string Label() const { return TypeTag + std::to_string(Number); }
+
+    // Pin value operations.
+    bool GetInputBool(int i) const;
+    long double GetInputValue(int i) const;
+    int GetInputWord(int i) const;
+    long double GetInputDigital(int i) const;
+    std::string GetInputText(int i) const;
+    void SetOutputBool(int i, bool b);
+    void SetOutputValue(int i, long double x);
+    void SetOutputDigital(int i, long double x);
+    void SetOutputText(int i, const std::string& s);
+
+private:
+    TBauteilPin* InputPin(int i) const;
+    TBauteilPin* OutputPin(int i) const;
+    void WriteOutputSum(TBauteilPin& pin, long double v);
+};
+
+}  // namespace nemrix

@@ -1,0 +1,82 @@
+#include "core/ui/Dlg_Frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Codepage.h"
+#include "core/Translator.h"
+#include "uikit/ui/KitLengthValidator.h"
+
+namespace nemrix {
+
+TFrame_Dlg::TFrame_Dlg(QWidget* parent) : QDialog(parent) {
+    const int language = LanguageIndex();
+    // Texts written as Windows-1252 bytes and shown through the code page.
+    const char* title = "\xDC" "bertragung einrahmen";
+    const char* prefixLabel = "Pr\xE4" "fix (wird vor dem Wert gesendet)";
+    const char* suffixLabel = "Suffix (wird nach dem Wert gesendet)";
+    const char* cancel = "&Abbrechen";
+    if (language == 1) {
+        title = "Frame parameters";
+        prefixLabel = "Prefix (send before data)";
+        suffixLabel = "Suffix (send after data)";
+        cancel = "&Cancel";
+    } else if (language == 2) {
+        title = "Param\xE8tres trame";
+        cancel = "&Annuler";
+    }
+    setWindowTitle(FromCp1252(title));
+    Label1 = new QLabel(FromCp1252(prefixLabel), this);
+    PrefixEdit = new QLineEdit(this);
+    PrefixEdit->setObjectName(QStringLiteral("PrefixEdit"));
+    PrefixEdit->setMinimumWidth(320);
+    TKitLengthValidator::Install(PrefixEdit, kMaxLength);
+    Label2 = new QLabel(FromCp1252(suffixLabel), this);
+    SuffixEdit = new QLineEdit(this);
+    SuffixEdit->setObjectName(QStringLiteral("SuffixEdit"));
+    TKitLengthValidator::Install(SuffixEdit, kMaxLength);
+    Label1->setBuddy(PrefixEdit);
+    Label2->setBuddy(SuffixEdit);
+
+    Button2 = new QPushButton(QStringLiteral("&OK"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setDefault(true);
+    Button1 = new QPushButton(FromCp1252(cancel), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    connect(Button2, &QPushButton::clicked, this, [this] { done(1); });
+    connect(Button1, &QPushButton::clicked, this, [this] { done(2); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(PrefixEdit);
+    layout->addWidget(Label2);
+    layout->addWidget(SuffixEdit);
+    layout->addLayout(buttons);
+}
+
+void TFrame_Dlg::SetTexts(const std::string& prefix, const std::string& suffix) {
+    PrefixEdit->setText(FromCp1252(prefix));
+    SuffixEdit->setText(FromCp1252(suffix));
+}
+
+std::string TFrame_Dlg::Prefix() const { return ToCp1252(PrefixEdit->text()); }
+std::string TFrame_Dlg::Suffix() const { return ToCp1252(SuffixEdit->text()); }
+
+bool TFrame_Dlg::Execute(const QString& caption, std::string& prefix, std::string& suffix, QWidget* parent) {
+    TFrame_Dlg dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.SetTexts(prefix, suffix);
+    if (dialog.exec() != 1) return false;
+    prefix = dialog.Prefix();
+    suffix = dialog.Suffix();
+    return true;
+}
+
+}  // namespace nemrix

@@ -1,0 +1,63 @@
+#include "core/ui/Dlg_Sync.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Codepage.h"
+#include "core/Translator.h"
+#include "uikit/ui/KitLengthValidator.h"
+
+namespace nemrix {
+
+namespace {
+const char* CancelCaption() {
+    switch (LanguageIndex()) {
+        case 1: return "&Cancel";
+        case 2: return "&Annuler";
+        default: return "&Abbrechen";
+    }
+}
+}  // namespace
+
+TSync_Dlg::TSync_Dlg(QWidget* parent) : QDialog(parent) {
+    switch (LanguageIndex()) {
+        case 1: setWindowTitle(QStringLiteral("Define sync. bytes")); break;
+        case 2: setWindowTitle(QStringLiteral("Definir octets sync.")); break;
+        default: setWindowTitle(QStringLiteral("Synchronzeichen definieren")); break;
+    }
+    SynchronEdit = new QLineEdit(this);
+    SynchronEdit->setObjectName(QStringLiteral("SynchronEdit"));
+    SynchronEdit->setMinimumWidth(320);
+    TKitLengthValidator::Install(SynchronEdit, kMaxLength);
+    Button2 = new QPushButton(QStringLiteral("&OK"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setDefault(true);
+    Button1 = new QPushButton(QString::fromUtf8(CancelCaption()), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    connect(Button2, &QPushButton::clicked, this, [this] { done(1); });
+    connect(Button1, &QPushButton::clicked, this, [this] { done(2); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SynchronEdit);
+    layout->addLayout(buttons);
+}
+
+void TSync_Dlg::SetText(const std::string& text) { SynchronEdit->setText(FromCp1252(text)); }
+std::string TSync_Dlg::Text() const { return ToCp1252(SynchronEdit->text()); }
+
+bool TSync_Dlg::Execute(const QString& caption, std::string& text, QWidget* parent) {
+    TSync_Dlg dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.SetText(text);
+    if (dialog.exec() != 1) return false;
+    text = dialog.Text();
+    return true;
+}
+
+}  // namespace nemrix

@@ -1,0 +1,326 @@
+#include "frontpanel/ui/DLG_Format.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include "core/Codepage.h"
+#include "core/Translator.h"
+#include "core/formats.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr uint8_t kKindBits = fmFixed | fmFloat | fmExponential | fmBinary | fmHexadecimal | fmUnformatted;
+
+// The kind the examples show: the kind bits tested as the dialog checks its buttons.
+uint8_t ExampleKind(uint8_t flags) {
+    for (uint8_t bit : {fmFixed, fmFloat, fmHexadecimal, fmBinary, fmExponential, fmUnformatted})
+        if (flags & bit) return bit;
+    return 0;
+}
+
+// Text of n copies of c with its last character replaced by "1" (nothing replaced when empty).
+QString LastIsOne(QString text) {
+    if (!text.isEmpty()) text[text.size() - 1] = QLatin1Char('1');
+    return text;
+}
+
+}  // namespace
+
+QString TFormatDlg::Example(bool maximum, uint8_t flags, int vk, int nk, int n, bool plus,
+                            const QString& prefix, const QString& suffix) {
+    const uint8_t kind = ExampleKind(flags);
+    QString t = prefix.left(10);
+    if (plus && (kind == fmFixed || kind == fmFloat || kind == fmExponential))
+        t += maximum ? QLatin1Char('+') : QLatin1Char('-');
+    const int n1 = std::max(0, n - 1);
+    switch (kind) {
+    case fmUnformatted: t += QStringLiteral("\"String\""); break;
+    case fmExponential:
+        t += maximum ? QStringLiteral("9,") + QString(n1, QLatin1Char('9')) + QStringLiteral("E+99")
+                     : LastIsOne(QStringLiteral("0,") + QString(n1, QLatin1Char('0'))) + QStringLiteral("E-99");
+        break;
+    case fmFloat:
+        t += maximum ? QString(std::max(0, n), QLatin1Char('9'))
+                     : LastIsOne(QStringLiteral("0,") + QString(n1, QLatin1Char('0')));
+        break;
+    case fmFixed:
+        if (maximum) {
+            t += QString(std::max(0, vk), QLatin1Char('9'));
+            if (nk > 0) t += QLatin1Char(',') + QString(nk, QLatin1Char('9'));
+        } else {
+            t += (flags & fmNoLeadingZeros) ? QStringLiteral("0") : QString(std::max(0, vk), QLatin1Char('0'));
+            if (nk > 0) t += LastIsOne(QLatin1Char(',') + QString(nk, QLatin1Char('0')));
+        }
+        break;
+    case fmHexadecimal: t += QString(std::max(0, n), maximum ? QLatin1Char('F') : QLatin1Char('0')); break;
+    case fmBinary: t += QString(std::max(0, n), maximum ? QLatin1Char('1') : QLatin1Char('0')); break;
+    default: break;
+    }
+    return t + suffix;
+}
+
+TFormatDlg::TFormatDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormatDlg"));
+    setProperty("HelpContext", kHelpContext);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+
+    FixedBtn = new QRadioButton(this);
+    FloatBtn = new QRadioButton(this);
+    ExpBtn = new QRadioButton(this);
+    HexBtn = new QRadioButton(this);
+    BinBtn = new QRadioButton(this);
+    UnformBtn = new QRadioButton(this);
+    auto* group = new QButtonGroup(this);
+    for (QRadioButton* b : {FixedBtn, FloatBtn, ExpBtn, HexBtn, BinBtn, UnformBtn}) group->addButton(b);
+
+    VK = new QSpinBox(this);
+    VK->setRange(1, 12);
+    VK->setValue(4);
+    NK = new QSpinBox(this);
+    NK->setRange(0, 12);
+    NK->setValue(2);
+    fStellen = new QSpinBox(this);
+    fStellen->setRange(2, 12);
+    fStellen->setValue(4);
+    vkLabel_ = new QLabel(this);
+    nkLabel_ = new QLabel(this);
+    stellenLabel_ = new QLabel(this);
+    Zero = new QCheckBox(this);
+    cbPlus = new QCheckBox(this);
+
+    frameGroup_ = new QGroupBox(this);
+    prefixLabel_ = new QLabel(frameGroup_);
+    suffixLabel_ = new QLabel(frameGroup_);
+    PrefixEdit = new QLineEdit(frameGroup_);
+    SuffixEdit = new QLineEdit(frameGroup_);
+    auto* fl = new QGridLayout(frameGroup_);
+    fl->addWidget(prefixLabel_, 0, 0);
+    fl->addWidget(PrefixEdit, 0, 1);
+    fl->addWidget(suffixLabel_, 1, 0);
+    fl->addWidget(SuffixEdit, 1, 1);
+
+    examplesGroup_ = new QGroupBox(this);
+    minLabel_ = new QLabel(QStringLiteral("Min."), examplesGroup_);
+    maxLabel_ = new QLabel(QStringLiteral("Max."), examplesGroup_);
+    von = new QLabel(examplesGroup_);
+    bis = new QLabel(examplesGroup_);
+    von->setObjectName(QStringLiteral("von"));
+    bis->setObjectName(QStringLiteral("bis"));
+    von->setTextFormat(Qt::PlainText);
+    bis->setTextFormat(Qt::PlainText);
+    auto* el = new QGridLayout(examplesGroup_);
+    el->addWidget(minLabel_, 0, 0);
+    el->addWidget(von, 0, 1);
+    el->addWidget(maxLabel_, 1, 0);
+    el->addWidget(bis, 1, 1);
+    el->setColumnStretch(1, 1);
+
+    cb_AllChannels = new QCheckBox(this);
+    cb_AllChannels->setVisible(false);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(this);
+
+    auto* kinds = new QGridLayout;
+    kinds->addWidget(FixedBtn, 0, 0);
+    kinds->addWidget(vkLabel_, 0, 1);
+    kinds->addWidget(VK, 0, 2);
+    kinds->addWidget(nkLabel_, 0, 3);
+    kinds->addWidget(NK, 0, 4);
+    kinds->addWidget(Zero, 1, 0, 1, 5);
+    kinds->addWidget(FloatBtn, 2, 0);
+    kinds->addWidget(stellenLabel_, 2, 1);
+    kinds->addWidget(fStellen, 2, 2);
+    kinds->addWidget(ExpBtn, 3, 0);
+    kinds->addWidget(HexBtn, 4, 0);
+    kinds->addWidget(BinBtn, 5, 0);
+    kinds->addWidget(UnformBtn, 6, 0, 1, 5);
+    kinds->addWidget(cbPlus, 7, 0, 1, 5);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(kinds);
+    main->addWidget(frameGroup_);
+    main->addWidget(examplesGroup_);
+    main->addWidget(cb_AllChannels);
+    main->addLayout(buttons);
+
+    connect(FixedBtn, &QRadioButton::clicked, this, [this] { KindClicked(fmFixed); });
+    connect(FloatBtn, &QRadioButton::clicked, this, [this] { KindClicked(fmFloat); });
+    connect(ExpBtn, &QRadioButton::clicked, this, [this] { KindClicked(fmExponential); });
+    connect(HexBtn, &QRadioButton::clicked, this, [this] { KindClicked(fmHexadecimal); });
+    connect(BinBtn, &QRadioButton::clicked, this, [this] { KindClicked(fmBinary); });
+    connect(UnformBtn, &QRadioButton::clicked, this, [this] { KindClicked(fmUnformatted); });
+    connect(Zero, &QCheckBox::toggled, this, [this](bool on) {
+        flags_ = on ? (flags_ | fmNoLeadingZeros) : (flags_ & ~fmNoLeadingZeros);
+        UpdateExamples();
+    });
+    connect(cbPlus, &QCheckBox::toggled, this, [this] { UpdateExamples(); });
+    for (QSpinBox* s : {VK, NK, fStellen}) connect(s, &QSpinBox::valueChanged, this, [this] { UpdateExamples(); });
+    for (QLineEdit* e : {PrefixEdit, SuffixEdit}) connect(e, &QLineEdit::textChanged, this, [this] { UpdateExamples(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+
+    Translate();
+}
+
+void TFormatDlg::Translate() {
+    struct Texts {
+        const char *fixed, *flt, *unform, *zero, *vk, *nk, *stellen, *plus, *frame, *prefix, *suffix, *examples,
+            *all, *cancel;
+    };
+    // German, English, French.
+    static const Texts kTexts[3] = {
+        {"Komma &fest:", "&Fliesskomma:", "&Unformatiert/$String", "führende &Nullen unterdrücken", "Vorkomma",
+         "Nachkomma", "Stellen", "&Pluszeichen anzeigen", "Datenrahmen", "Prefix:", "Suffix:", "Formatbeispiele",
+         "Format für alle Kanäle &übernehmen", "&Abbrechen"},
+        {"&Fixed:", "F&loat:", "&Unformated/$String", "Suppress leading zero", "Digits", "Digits", "Digits",
+         "Add ´+´ to positive values", "Data frame", "Prefix:", "Suffix:", "Format examples",
+         "Assign format to &all channels", "&Cancel"},
+        {"&Fixe:", "F&lottante:", "&Unformated/$String", "Suppression zéro d´entête", "Digits", "Digits", "Digits",
+         "Ajouter ´+´ aux valeurs positives", "Trame", "Préfixe", "Suffixe", "Exemples de format",
+         "Assignez le format à &tous les canaux", "&Annuler"},
+    };
+    const int lang = LanguageIndex();
+    const Texts& t = kTexts[(lang == 1 || lang == 2) ? lang : 0];
+    auto s = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    FixedBtn->setText(s(t.fixed));
+    FloatBtn->setText(s(t.flt));
+    ExpBtn->setText(QStringLiteral("&Exp:"));
+    HexBtn->setText(QStringLiteral("&Hex:"));
+    BinBtn->setText(QStringLiteral("&Bin:"));
+    UnformBtn->setText(s(t.unform));
+    Zero->setText(s(t.zero));
+    vkLabel_->setText(s(t.vk));
+    nkLabel_->setText(s(t.nk));
+    stellenLabel_->setText(s(t.stellen));
+    cbPlus->setText(s(t.plus));
+    frameGroup_->setTitle(s(t.frame));
+    prefixLabel_->setText(s(t.prefix));
+    suffixLabel_->setText(s(t.suffix));
+    examplesGroup_->setTitle(s(t.examples));
+    cb_AllChannels->setText(s(t.all));
+    CancelBtn->setText(s(t.cancel));
+}
+
+void TFormatDlg::SetValues(const TFormatDlgValues& v) {
+    flags_ = v.Flags;
+    VK->setValue(v.VK);
+    NK->setValue(v.NK);
+    fStellen->setValue(v.Stellen);
+    PrefixEdit->setText(FromCp1252(v.Prefix));
+    SuffixEdit->setText(FromCp1252(v.Suffix));
+    cbPlus->setChecked(v.PlusSign);
+    cb_AllChannels->setVisible(v.AllChannelsVisible);
+    cb_AllChannels->setChecked(v.AllChannels);
+    {
+        const QSignalBlocker block(Zero);
+        Zero->setChecked((flags_ & fmNoLeadingZeros) != 0);
+    }
+    UpdateExamples();
+}
+
+TFormatDlgValues TFormatDlg::Values() const {
+    TFormatDlgValues v;
+    v.Flags = flags_;
+    v.VK = VK->value();
+    v.NK = NK->value();
+    v.Stellen = fStellen->value();
+    v.Prefix = ToCp1252(PrefixEdit->text());
+    v.Suffix = ToCp1252(SuffixEdit->text());
+    v.PlusSign = cbPlus->isChecked();
+    v.AllChannelsVisible = !cb_AllChannels->isHidden();
+    v.AllChannels = v.AllChannelsVisible && cb_AllChannels->isChecked();
+    return v;
+}
+
+void TFormatDlg::showEvent(QShowEvent* event) {
+    // The button of the kind bit that is set, in the order fixed, float, hex, bin, exp, unformatted.
+    const std::pair<uint8_t, QRadioButton*> order[] = {{fmFixed, FixedBtn},   {fmFloat, FloatBtn},
+                                                        {fmHexadecimal, HexBtn}, {fmBinary, BinBtn},
+                                                        {fmExponential, ExpBtn}, {fmUnformatted, UnformBtn}};
+    for (const auto& [bit, button] : order) {
+        if (flags_ & bit) {
+            button->setChecked(true);
+            KindClicked(bit);
+            break;
+        }
+    }
+    {
+        const QSignalBlocker block(Zero);
+        Zero->setChecked((flags_ & fmNoLeadingZeros) != 0);
+    }
+    UpdateExamples();
+    QDialog::showEvent(event);
+}
+
+void TFormatDlg::KindClicked(uint8_t kindBit) {
+    flags_ = uint8_t((flags_ & ~kKindBits) | kindBit);
+    const bool fixed = kindBit == fmFixed;
+    const bool places = kindBit == fmFloat || kindBit == fmExponential || kindBit == fmHexadecimal ||
+                        kindBit == fmBinary;
+    Zero->setEnabled(fixed);
+    VK->setEnabled(fixed);
+    NK->setEnabled(fixed);
+    fStellen->setEnabled(places);
+    cbPlus->setEnabled(fixed || kindBit == fmFloat || kindBit == fmExponential);
+    UpdateExamples();
+}
+
+void TFormatDlg::UpdateExamples() {
+    von->setText(MinExample());
+    bis->setText(MaxExample());
+}
+
+QString TFormatDlg::MinExample() const {
+    return Example(false, flags_, VK->value(), NK->value(), fStellen->value(), cbPlus->isChecked(),
+                   PrefixEdit->text(), SuffixEdit->text());
+}
+
+QString TFormatDlg::MaxExample() const {
+    return Example(true, flags_, VK->value(), NK->value(), fStellen->value(), cbPlus->isChecked(),
+                   PrefixEdit->text(), SuffixEdit->text());
+}
+
+bool TFormatDlg::event(QEvent* event) {
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        QWhatsThis::leaveWhatsThisMode();
+        ShowHelpContext(kHelpContext);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        ShowHelpContext(kHelpContext);
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+bool ExecuteFormatDlg(const QString& caption, TFormatDlgValues& values, QWidget* parent) {
+    TFormatDlg dlg(parent ? parent : QApplication::activeWindow());
+    dlg.setWindowTitle(caption);
+    dlg.SetValues(values);
+    if (dlg.exec() != 1) return false;
+    values = dlg.Values();
+    return true;
+}
+
+}  // namespace nemrix

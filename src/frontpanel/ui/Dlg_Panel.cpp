@@ -1,0 +1,294 @@
+#include "frontpanel/ui/Dlg_Panel.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include "core/Translator.h"
+#include "core/formats.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr TColorValue kDefaultPanelColor = 0xD8E9EC;
+
+void Bevel(QPainter& p, QRect& r, int kind, int width) {
+    if (kind == TPanelLook::bvNone) return;
+    const QColor hi = QApplication::palette().color(QPalette::Light);
+    const QColor sh = QApplication::palette().color(QPalette::Dark);
+    const QColor tl = kind == TPanelLook::bvLowered ? sh : hi;
+    const QColor br = kind == TPanelLook::bvLowered ? hi : sh;
+    for (int i = 0; i < width && r.width() > 0 && r.height() > 0; ++i) {
+        p.fillRect(r.left(), r.top(), r.width() - 1, 1, tl);
+        p.fillRect(r.left(), r.top(), 1, r.height() - 1, tl);
+        p.fillRect(r.right(), r.top(), 1, r.height(), br);
+        p.fillRect(r.left(), r.bottom(), r.width(), 1, br);
+        r.adjust(1, 1, -1, -1);
+    }
+}
+
+}  // namespace
+
+TColorShape::TColorShape(QWidget* parent) : QFrame(parent) {
+    setFixedSize(40, 20);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TColorShape::SetBrush(TColorValue colour) {
+    colour_ = colour;
+    update();
+}
+
+void TColorShape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), isEnabled() ? ColorValueToQColor(colour_) : palette().color(QPalette::Window));
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TColorShape::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && isEnabled() && OnMouseDown) OnMouseDown();
+    QFrame::mousePressEvent(event);
+}
+
+void TPanelPreview::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QRect r = rect();
+    p.fillRect(r, ColorValueToQColor(Look.FrameColor));
+    Bevel(p, r, Look.Outer, Look.BevelWidth);
+    r.adjust(Look.BorderWidth, Look.BorderWidth, -Look.BorderWidth, -Look.BorderWidth);
+    Bevel(p, r, Look.Inner, Look.BevelWidth);
+    if (r.width() > 0 && r.height() > 0) p.fillRect(r, ColorValueToQColor(Look.BackgroundColor));
+}
+
+TPanelDlg::TPanelDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("PanelDlg"));
+    setProperty("HelpContext", kHelpContext);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+
+    cb_Transparent = new QCheckBox(this);
+
+    frameGroup_ = new QGroupBox(this);
+    lb_Border = new QLabel(frameGroup_);
+    lb_Outer = new QLabel(frameGroup_);
+    lb_Inner = new QLabel(frameGroup_);
+    lb_Bevel = new QLabel(frameGroup_);
+    se_Border = new QSpinBox(frameGroup_);
+    se_Border->setRange(0, 100);
+    se_Bevel = new QSpinBox(frameGroup_);
+    se_Bevel->setRange(1, 100);
+    cb_Outer = new QComboBox(frameGroup_);
+    cb_Inner = new QComboBox(frameGroup_);
+    lb_Outer->setBuddy(cb_Outer);
+    lb_Inner->setBuddy(cb_Inner);
+    auto* fl = new QGridLayout(frameGroup_);
+    fl->addWidget(lb_Border, 0, 0);
+    fl->addWidget(se_Border, 0, 1);
+    fl->addWidget(lb_Outer, 1, 0);
+    fl->addWidget(cb_Outer, 1, 1);
+    fl->addWidget(lb_Inner, 2, 0);
+    fl->addWidget(cb_Inner, 2, 1);
+    fl->addWidget(lb_Bevel, 3, 0);
+    fl->addWidget(se_Bevel, 3, 1);
+
+    frameColorGroup_ = new QGroupBox(this);
+    rb_Individuell = new QRadioButton(frameColorGroup_);
+    rb_Anpassen = new QRadioButton(frameColorGroup_);
+    ColorShape = new TColorShape(frameColorGroup_);
+    auto* cl = new QGridLayout(frameColorGroup_);
+    cl->addWidget(rb_Individuell, 0, 0);
+    cl->addWidget(ColorShape, 0, 1);
+    cl->addWidget(rb_Anpassen, 1, 0, 1, 2);
+
+    backgroundGroup_ = new QGroupBox(this);
+    rb_BK_Individuell = new QRadioButton(backgroundGroup_);
+    rb_BK_Anpassen = new QRadioButton(backgroundGroup_);
+    BK_Shape = new TColorShape(backgroundGroup_);
+    auto* bl = new QGridLayout(backgroundGroup_);
+    bl->addWidget(rb_BK_Individuell, 0, 0);
+    bl->addWidget(BK_Shape, 0, 1);
+    bl->addWidget(rb_BK_Anpassen, 1, 0, 1, 2);
+
+    VorschauGroup = new QGroupBox(this);
+    VorschauPanel = new TPanelPreview(VorschauGroup);
+    VorschauPanel->setFixedSize(120, 80);
+    auto* vl = new QVBoxLayout(VorschauGroup);
+    vl->addWidget(VorschauPanel, 0, Qt::AlignCenter);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(this);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(frameGroup_, 0, 0);
+    grid->addWidget(VorschauGroup, 0, 1);
+    grid->addWidget(frameColorGroup_, 1, 0);
+    grid->addWidget(backgroundGroup_, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(cb_Transparent);
+    main->addLayout(grid);
+    main->addLayout(buttons);
+
+    Translate();
+
+    connect(cb_Transparent, &QCheckBox::toggled, this, [this] { Changed(); });
+    connect(se_Border, &QSpinBox::valueChanged, this, [this] { Changed(); });
+    connect(se_Bevel, &QSpinBox::valueChanged, this, [this] { Changed(); });
+    connect(cb_Outer, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
+    connect(cb_Inner, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
+    connect(rb_Individuell, &QRadioButton::toggled, this, [this] { Changed(); });
+    connect(rb_BK_Individuell, &QRadioButton::toggled, this, [this] { Changed(); });
+    connect(rb_Anpassen, &QRadioButton::clicked, this, [this] {
+        ColorShape->SetBrush(CurrentPanelColor());
+        Changed();
+    });
+    connect(rb_BK_Anpassen, &QRadioButton::clicked, this, [this] {
+        BK_Shape->SetBrush(CurrentPanelColor());
+        Changed();
+    });
+    ColorShape->OnMouseDown = [this] { PickShapeColor(ColorShape, rb_Individuell); };
+    BK_Shape->OnMouseDown = [this] { PickShapeColor(BK_Shape, rb_BK_Individuell); };
+    connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+
+    rb_Anpassen->setChecked(true);
+    rb_BK_Anpassen->setChecked(true);
+    Changed();
+}
+
+void TPanelDlg::Translate() {
+    struct Texts {
+        const char *dialog, *frame, *frameColour, *preview, *background, *border, *outer, *inner, *bevel,
+            *transparent, *individual, *match, *bkIndividual, *bkMatch, *cancel, *none, *lowered, *raised;
+    };
+    // German, English, French.
+    static const Texts kTexts[3] = {
+        {"Rahmen & Hintergrund", "Rand", "Randfarbe", "Vorschau", "Hintergrundfarbe", "Randbreite:",
+         "Äusserer Rand:", "Innerer Rand:", "Höhe/Tiefe:", "&transparent (Rahmen unsichtbar)",
+         "&individuelle Farbe:", "an &Frontplatte anpassen", "i&ndividuelle Farbe:", "an F&rontplatte anpassen",
+         "&Abbrechen", "Kein", "Vertiefung", "Erhöhung"},
+        {"Frame & Background", "Frame", "Frame colour", "Preview", "Background colour", "Frame width:",
+         "Outer frame:", "Inner frame:", "Pen width:", "transparent (invisible frame)", "&individual colour:",
+         "&match with frontpanel", "&individual colour:", "&match with frontpanel", "&Cancel", "None", "Lowered",
+         "Raised"},
+        {"Cadre & Fond", "Bordure", "Couleur bordure", "Prévision", "Couleur fond", "Largeur bordure:",
+         "Bordure externe:", "Bordure intérieur:", "Pen width:", "&transparent", "&couleur individuellement:",
+         "a&dapter avant panneau de contrôle", "c&ouleur individuellement:", "ada&pter avant panneau de contrôle",
+         "&Annuler", "Aucun", "Enfoncé", "Surélevé"},
+    };
+    const int lang = LanguageIndex();
+    const Texts& t = kTexts[(lang == 1 || lang == 2) ? lang : 0];
+    auto s = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    setWindowTitle(s(t.dialog));
+    frameGroup_->setTitle(s(t.frame));
+    frameColorGroup_->setTitle(s(t.frameColour));
+    VorschauGroup->setTitle(s(t.preview));
+    backgroundGroup_->setTitle(s(t.background));
+    lb_Border->setText(s(t.border));
+    lb_Outer->setText(s(t.outer));
+    lb_Inner->setText(s(t.inner));
+    lb_Bevel->setText(s(t.bevel));
+    cb_Transparent->setText(s(t.transparent));
+    rb_Individuell->setText(s(t.individual));
+    rb_Anpassen->setText(s(t.match));
+    rb_BK_Individuell->setText(s(t.bkIndividual));
+    rb_BK_Anpassen->setText(s(t.bkMatch));
+    CancelBtn->setText(s(t.cancel));
+    for (QComboBox* c : {cb_Outer, cb_Inner}) {
+        c->clear();
+        c->addItems({s(t.none), s(t.lowered), s(t.raised)});
+        c->setCurrentIndex(0);
+    }
+}
+
+TColorValue TPanelDlg::CurrentPanelColor() const { return PanelColor ? PanelColor() : kDefaultPanelColor; }
+
+void TPanelDlg::SetLook(const TPanelLook& look) {
+    cb_Transparent->setChecked(look.Transparent);
+    cb_Outer->setCurrentIndex(look.Outer >= 0 && look.Outer <= 2 ? look.Outer : 0);
+    cb_Inner->setCurrentIndex(look.Inner >= 0 && look.Inner <= 2 ? look.Inner : 0);
+    se_Border->setValue(look.BorderWidth);
+    se_Bevel->setValue(look.BevelWidth);
+    ColorShape->SetBrush(look.FrameColor);
+    BK_Shape->SetBrush(look.BackgroundColor);
+    (look.FrameFollowsPanel ? rb_Anpassen : rb_Individuell)->setChecked(true);
+    (look.BackgroundFollowsPanel ? rb_BK_Anpassen : rb_BK_Individuell)->setChecked(true);
+    Changed();
+}
+
+TPanelLook TPanelDlg::Look() const {
+    TPanelLook look;
+    look.Transparent = cb_Transparent->isChecked();
+    look.Outer = cb_Outer->currentIndex();
+    look.Inner = cb_Inner->currentIndex();
+    look.BorderWidth = se_Border->value();
+    look.BevelWidth = se_Bevel->value();
+    look.FrameColor = ColorShape->Brush();
+    look.FrameFollowsPanel = rb_Anpassen->isChecked();
+    look.BackgroundColor = BK_Shape->Brush();
+    look.BackgroundFollowsPanel = rb_BK_Anpassen->isChecked();
+    return look;
+}
+
+void TPanelDlg::Changed() {
+    const bool on = !cb_Transparent->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{frameGroup_, frameColorGroup_, VorschauGroup, backgroundGroup_,
+                                                      se_Border, se_Bevel, cb_Outer, cb_Inner, rb_Individuell,
+                                                      rb_Anpassen, rb_BK_Individuell, rb_BK_Anpassen, ColorShape,
+                                                      BK_Shape})
+        w->setEnabled(on);
+    VorschauPanel->setVisible(on);
+    VorschauPanel->Look = Look();
+    VorschauPanel->update();
+}
+
+void TPanelDlg::PickShapeColor(TColorShape* shape, QRadioButton* individual) {
+    individual->setFocus();
+    individual->setChecked(true);
+    shape->SetBrush(nemrix::PickColor(shape->Brush(), this));
+    Changed();
+}
+
+bool TPanelDlg::event(QEvent* event) {
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        QWhatsThis::leaveWhatsThisMode();
+        ShowHelpContext(kHelpContext);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        ShowHelpContext(kHelpContext);
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+bool ExecutePanelDlg(const QString& caption, TPanelLook& look, std::function<TColorValue()> panelColor,
+                     QWidget* parent) {
+    TPanelDlg dlg(parent ? parent : QApplication::activeWindow());
+    if (panelColor) dlg.PanelColor = std::move(panelColor);
+    dlg.setWindowTitle(caption);
+    dlg.SetLook(look);
+    if (dlg.exec() != 1) return false;
+    look = dlg.Look();
+    return true;
+}
+
+}  // namespace nemrix

@@ -1,0 +1,113 @@
+#include "platform/VendorLibrary.h"
+
+#include <QCoreApplication>
+#include <QtGlobal>
+
+#include <dlfcn.h>
+#include <filesystem>
+
+namespace nemrix::platform {
+
+namespace {
+
+std::string g_libraryFolder;  // empty: the default
+MissingLibraryHook g_missingHook;
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+std::string SharedObjectName(const std::string& windowsName) {
+    std::string base = windowsName;
+    const size_t slash = base.find_last_of("/\\");
+    if (slash != std::string::npos) base.erase(0, slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);
+    return "lib" + base + ".so";
+}
+
+std::string ExecutableFolder() {
+    if (QCoreApplication::instance()) return WithSlash(QCoreApplication::applicationDirPath().toStdString());
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("./") : WithSlash(exe.parent_path().string());
+}
+
+std::string VendorLibraryFolder() {
+    return g_libraryFolder.empty() ? ExecutableFolder() + "lib/" : g_libraryFolder;
+}
+
+void SetVendorLibraryFolder(const std::string& folder) { g_libraryFolder = WithSlash(folder); }
+
+void SetMissingLibraryHook(MissingLibraryHook hook) { g_missingHook = std::move(hook); }
+
+VendorLibrary::VendorLibrary(std::string windowsName, std::vector<VendorEntry> entries,
+                             std::vector<std::string> linuxNames)
+    : windowsName_(std::move(windowsName)), entries_(std::move(entries)), linuxNames_(std::move(linuxNames)) {}
+
+VendorLibrary::~VendorLibrary() { Unload(); }
+
+std::vector<std::string> VendorLibrary::Candidates() const {
+    std::vector<std::string> files = linuxNames_;
+    files.push_back(VendorLibraryFolder() + SharedObjectName(windowsName_));
+    return files;
+}
+
+bool VendorLibrary::Load() {
+    if (handle_) return true;
+    lastError_.clear();
+    for (const std::string& file : Candidates()) {
+        void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            lastError_ += (lastError_.empty() ? "" : "; ") + std::string(why ? why : file + ": cannot be loaded");
+            continue;
+        }
+        std::string missing;
+        for (const VendorEntry& entry : entries_) {
+            if (!entry.optional && !::dlsym(handle, entry.name.c_str())) {
+                missing = entry.name;
+                break;
+            }
+        }
+        if (!missing.empty()) {
+            ::dlclose(handle);
+            lastError_ += (lastError_.empty() ? "" : "; ") + file + ": entry " + missing + " missing";
+            continue;
+        }
+        for (const VendorEntry& entry : entries_) entry.assign(::dlsym(handle, entry.name.c_str()));
+        handle_ = handle;
+        loadedFrom_ = file;
+        lastError_.clear();
+        return true;
+    }
+    ClearEntries();
+    return false;
+}
+
+bool VendorLibrary::LoadOrReport(const std::string& reportCaption) {
+    if (Load()) return true;
+    if (g_missingHook) {
+        g_missingHook(reportCaption);
+    } else {
+        qWarning("%s: %s missing (%s)", reportCaption.c_str(), windowsName_.c_str(), lastError_.c_str());
+    }
+    return false;
+}
+
+void VendorLibrary::Unload() {
+    if (!handle_) return;
+    ClearEntries();
+    ::dlclose(handle_);
+    handle_ = nullptr;
+    loadedFrom_.clear();
+}
+
+void VendorLibrary::ClearEntries() {
+    for (const VendorEntry& entry : entries_) entry.assign(nullptr);
+}
+
+}  // namespace nemrix::platform
