@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "uikit/KitStartup.h"
+
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("NEMRIX");
+    nemrix::KitScope kit;
     QMainWindow window;
     window.setWindowTitle("NEMRIX");
     window.setCentralWidget(new QLabel("NEMRIX"));

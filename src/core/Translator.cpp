@@ -1,13 +1,11 @@
 #include "core/Translator.h"
 
-#include <QFile>
-#include <QString>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
-#include "core/Codepage.h"
+#include "core/IniFile.h"
 
 namespace nemrix {
 
@@ -432,60 +430,6 @@ const TMainWindowText kMainWindowTexts[] = {
     {"cbSpeed", UiTextKind::Item, 1, "Slow", nullptr, "Lente"},
 };
 
-std::string TrimBlanks(const std::string& s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
-    return s.substr(a, b - a);
-}
-
-bool EqualNoCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return i == a.size() && b[i] == 0;
-}
-
-// An integer as the settings files write it: optional sign, decimal or "$"/"0x" hexadecimal,
-// 32 bits. False for anything else.
-bool ParseIniInteger(const std::string& text, int32_t& value) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size()) return false;
-    uint64_t v = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-        if (v > 0xFFFFFFFFull) return false;
-    }
-    if (base == 10) {
-        if (negative ? v > 0x80000000ull : v > 0x7FFFFFFFull) return false;
-        value = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
-    } else {
-        const int32_t u = static_cast<int32_t>(static_cast<uint32_t>(v));
-        value = negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(u)) : u;
-    }
-    return true;
-}
-
 }  // namespace
 
 int LanguageIndex() { return g_languageIndex.load(std::memory_order_relaxed); }
@@ -496,32 +440,9 @@ void SetLanguageIndex(int index) {
 
 int ReadLanguageIndex(const std::string& programFolder) {
     std::string path = programFolder;
-    if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += '/';
-    path += "SPRACHE.INI";
-    QFile file(FromCp1252(path));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    constexpr qint64 kMaxSize = 1 << 20;  // a language file is a few bytes
-    const QByteArray data = file.read(kMaxSize);
-
-    bool inSection = false;
-    for (const QByteArray& rawLine : data.split('\n')) {
-        const std::string line = TrimBlanks(rawLine.toStdString());
-        if (line.empty() || line[0] == ';') continue;
-        if (line[0] == '[') {
-            const std::size_t close = line.find(']');
-            inSection = close != std::string::npos && EqualNoCase(TrimBlanks(line.substr(1, close - 1)), "Sprache");
-            continue;
-        }
-        if (!inSection) continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos || !EqualNoCase(TrimBlanks(line.substr(0, eq)), "Sprache")) continue;
-        std::string value = TrimBlanks(line.substr(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        int32_t v = 0;
-        return ParseIniInteger(TrimBlanks(value), v) ? v : 0;
-    }
-    return 0;
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    TIniFile ini(path + "SPRACHE.INI", false);
+    return ini.ReadInteger("Sprache", "Sprache", 0);
 }
 
 void LoadLanguageIndex(const std::string& programFolder) {

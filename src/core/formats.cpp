@@ -141,6 +141,7 @@ std::string FormatBinary(int digits, double value) {
 
 // Whole milliseconds of the time of day of a TDateTime.
 int64_t TimeOfDayMs(TDateTime date) {
+    if (!std::isfinite(date)) return 0;
     double days = 0;
     const double fraction = std::fabs(std::modf(date, &days));
     return std::clamp<int64_t>(static_cast<int64_t>(std::nearbyint(fraction * 86400000.0)), 0, 86400000);

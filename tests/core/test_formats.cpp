@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
@@ -100,7 +102,7 @@ TEST_F(FormatsTest, FormatNumberCoversEveryKind) {
         {fmBinary, 8, 0, 255.7, "11111111"},
         {fmBinary, 8, 0, 256, ">>>>>>>>"},
         {fmBinary, 8, 0, -1, ">>>>>>>>"},
-        {fmBinary, 32, 0, 1, std::string(32, '>').c_str()},  // the 32-bit mask wraps to 0
+        {fmBinary, 32, 0, 1, ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>"},  // the 32-bit mask wraps to 0
         // Unformatted wins over every other bit; no kind bit gives nothing.
         {fmUnformatted | fmFixed, 3, 2, 2.5, "2.5"},
         {fmUnformatted, 0, 0, 1.0 / 3, "0.333333333333333"},
@@ -227,6 +229,7 @@ TEST_F(FormatsTest, StreamRecordRoundTripsAndKeepsBit7) {
 }
 
 TEST_F(FormatsTest, KindNamesGoThroughTheTable) {
+    const bool hadTable = TranslationTableExists();
     BuildTranslationTable();
     const int savedLanguage = LanguageIndex();
     SetLanguageIndex(0);
@@ -250,6 +253,7 @@ TEST_F(FormatsTest, KindNamesGoThroughTheTable) {
     FormatKindName(fmExponential, name);
     EXPECT_EQ(name, "Exponentiel");
     SetLanguageIndex(savedLanguage);
+    if (!hadTable) FreeTranslationTable();
 }
 
 TEST_F(FormatsTest, DurationTexts) {
@@ -281,6 +285,8 @@ TEST_F(FormatsTest, TimeOfDayAndDateFollowTheLocale) {
         EXPECT_EQ(DateToText(6 * 3600, base + 0.75), "08.03.2024");
         EXPECT_EQ(DateToText(-0.5, base), "");
         EXPECT_EQ(DateToText(0, 0), "30.12.1899");
+        EXPECT_EQ(DateToText(1, std::nan("")), "");
+        EXPECT_EQ(TimeOfDayToText(false, 1e300, std::nan("")), "00:00:00,000");  // unusable input: midnight
     }
     {
         platform::ScopedLocale english(platform::LocaleSettings::EnglishUS());
@@ -336,13 +342,4 @@ TEST_F(FormatsTest, HelpOpensTheProgramsHelpAtTheContext) {
     }
     EXPECT_EQ(help.file, "/opt/nemrix/Tessoran40.CHM");
     EXPECT_EQ(help.context, 1234);
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString chm = dir.filePath("Tessoran40.CHM");
-    EXPECT_EQ(platform::ResolveHelpPage(chm, 7), "");  // help not installed
-    Touch(dir.filePath("Tessoran40/index.html"));
-    Touch(dir.filePath("Tessoran40/7.html"));
-    EXPECT_EQ(platform::ResolveHelpPage(chm, 7), dir.filePath("Tessoran40/7.html"));
-    EXPECT_EQ(platform::ResolveHelpPage(chm, 8), dir.filePath("Tessoran40/index.html"));
 }

@@ -605,13 +605,13 @@ TDefault_Dlg::TDefault_Dlg(TPropDialog& model, QWidget* parent) : QDialog(parent
     CancelBtn = new QPushButton(QStringLiteral("&Abbrechen"), Panel1);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout(Panel1);
-    buttons->setContentsMargins(36, 12, 8, 8);
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    // The buttons keep to the right edge of the panel (placed on every resize of the panel).
+    Panel1->installEventFilter(this);
+    page_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(page_, 1);
@@ -708,6 +708,15 @@ void TDefault_Dlg::FocusFirstControl() {
             }
         }
     }
+}
+
+bool TDefault_Dlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel1 && event->type() == QEvent::Resize) {
+        const int w = Panel1->width();
+        CancelBtn->setGeometry(w - 8 - 75, 14, 75, 25);
+        OKBtn->setGeometry(w - 8 - 75 - 6 - 75, 14, 75, 25);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TDefault_Dlg::event(QEvent* event) {

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "core/formats.h"
+
 
 namespace nemrix {
 
@@ -385,7 +387,7 @@ void TQMXCustomButton::KindAction() {
             bool ok = false;
             int context = w->property("HelpContext").toInt(&ok);
             if (ok && context != 0) {
-                // TODO(h7): ShowHelpContext(context) once the help service is in.
+                ShowHelpContext(context);
                 break;
             }
         }

@@ -51,6 +51,11 @@ DeviceTable& Devices() {
     return table;
 }
 
+std::mutex& PostLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 bool OnGuiThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
@@ -181,9 +186,13 @@ private:
         std::shared_ptr<EventHandoff> h = handoff_;
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return true;  // nobody to hand them to
+        // The call is posted under PostLock() and takes it first, so what it carries is published by
+        // a lock that race checkers see too (Qt's own locks are invisible to them).
+        std::unique_lock post(PostLock());
         const bool posted = QMetaObject::invokeMethod(
             app,
             [h, events, number] {
+                { std::lock_guard sync(PostLock()); }
                 TCustomComm* target;
                 {
                     std::lock_guard lock(h->mutex);
@@ -206,6 +215,7 @@ private:
                 h->cv.notify_all();
             },
             Qt::QueuedConnection);
+        post.unlock();
         if (!posted) return true;
         std::unique_lock lock(h->mutex);
         h->cv.wait(lock, [&] { return h->stopping || h->done >= number; });

@@ -2,7 +2,6 @@
 // Limits what the user types into a line edit to a maximum length without cutting a longer text
 // that was put there by the program: such a text may shrink, but never grow past the limit.
 #include <QLineEdit>
-#include <QPointer>
 #include <QValidator>
 
 namespace nemrix {
@@ -11,14 +10,18 @@ class TKitLengthValidator : public QValidator {
     Q_OBJECT
 public:
     // maxLength 0 = unlimited.
-    TKitLengthValidator(QLineEdit* edit, int maxLength) : QValidator(edit), edit_(edit), maxLength_(maxLength) {}
+    TKitLengthValidator(QLineEdit* edit, int maxLength)
+        : QValidator(edit), maxLength_(maxLength), lastLength_(edit->text().size()) {
+        // The length of the last accepted text (the edit shows the candidate while it asks).
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { lastLength_ = t.size(); });
+    }
 
     void SetMaxLength(int maxLength) { maxLength_ = maxLength; }
     int MaxLength() const { return maxLength_; }
 
     State validate(QString& input, int&) const override {
         if (maxLength_ <= 0 || input.size() <= maxLength_) return Acceptable;
-        return edit_ && input.size() <= edit_->text().size() ? Acceptable : Invalid;
+        return input.size() <= lastLength_ ? Acceptable : Invalid;
     }
 
     // Installs a validator on the edit (replacing one this call installed before).
@@ -34,8 +37,8 @@ public:
     }
 
 private:
-    QPointer<QLineEdit> edit_;
     int maxLength_;
+    qsizetype lastLength_;
 };
 
 }  // namespace nemrix

@@ -10,6 +10,7 @@
 
 #include "common/TestSupport.h"
 #include "frontpanel/ui/QMXButton.h"
+#include "platform/Help.h"
 
 using nemrix::TQMXButton;
 using nemrix::TQMXCustomButton;
@@ -320,4 +321,26 @@ TEST(QMXButton, PopupMenuOpensBelowTheButton) {
     Press(b);
     EXPECT_EQ(shownAt, b->mapToGlobal(QPoint(-1, b->height())));
     EXPECT_FALSE(b->Pressed());
+}
+
+namespace {
+class RecordingHelp : public nemrix::platform::HelpService {
+public:
+    void ShowContext(const QString& file, int context) override { contexts.push_back(context); }
+    std::vector<int> contexts;
+};
+}  // namespace
+
+TEST(QMXButton, HelpKindShowsTheNearestHelpContext) {
+    RecordingHelp help;
+    nemrix::platform::ScopedHelpService scope(help);
+    QWidget outer;
+    outer.setProperty("HelpContext", 5200);
+    auto* inner = new QWidget(&outer);
+    auto* b = new TQMXButton(inner);
+    b->SetButtonKind(TQMXCustomButton::skHelp);
+    EXPECT_EQ(b->Caption(), QStringLiteral("&Help"));
+    b->Click();
+    ASSERT_EQ(help.contexts.size(), 1u);
+    EXPECT_EQ(help.contexts[0], 5200);
 }

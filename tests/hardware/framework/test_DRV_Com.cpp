@@ -442,7 +442,9 @@ TEST_F(PtyPort, CloseFromInsideHandlerAndPendingEventsAreDropped) {
     ASSERT_TRUE(c.IsOpen());
     calls = 0;
     c.OnRxChar = [&](TCustomComm*, int32_t) { ++calls; };
+    c.OnTxEmpty = [&](TCustomComm*) { ++calls; };  // called whatever the queue holds
     peer.Send("b");
+    EXPECT_EQ(c.Write("c", 1), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the event thread post it
     c.Close();
     SpinUntil([] { return false; }, 100);
@@ -455,7 +457,9 @@ TEST_F(PtyPort, FreedWhileEventPendingOrFromItsOwnHandler) {
     ASSERT_TRUE(owned->IsOpen());
     int calls = 0;
     owned->OnRxChar = [&](TCustomComm*, int32_t) { ++calls; };
+    owned->OnTxEmpty = [&](TCustomComm*) { ++calls; };
     peer.Send("x");
+    EXPECT_EQ(owned->Write("c", 1), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     owned.reset();
     SpinUntil([] { return false; }, 100);
@@ -557,6 +561,11 @@ TEST_F(PtyPort, OpenStreamCloseInALoop) {
             std::this_thread::yield();
         }
     });
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Joiner() { stop = true; thread.join(); }
+    } joiner{stop, user};
     for (int i = 0; i < 40; ++i) {
         c.SetPort(kCom);
         ASSERT_TRUE(c.IsOpen()) << i;
@@ -573,8 +582,6 @@ TEST_F(PtyPort, OpenStreamCloseInALoop) {
         EXPECT_FALSE(c.IsOpen());
         SpinUntil([] { return false; }, 5);
     }
-    stop = true;
-    user.join();
 }
 
 TEST_F(PtyPort, PeerThatHangsUp) {

@@ -1,0 +1,133 @@
+#include "components/analog/BT_PD_Regler.h"
+
+#include "components/analog/ControllerCommon.h"
+#include "core/Codepage.h"
+#include "core/ObjectStream.h"
+#include "core/PinValueText.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+#include "platform/Clock.h"
+
+namespace nemrix {
+
+namespace {
+constexpr int kRecordVersion = 0;
+}
+
+TBT_PD_Regler::TBT_PD_Regler() {
+    SetInputCount(4);
+    SetOutputCount(1);
+    ElementClassName.clear();
+    TypeTag = "PD-";
+    HasDialog = true;
+    HelpContext = kHelpContext;
+    RecordVersion = kRecordVersion;
+    Sample.Select(0);
+}
+
+void TBT_PD_Regler::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    static const QPoint kSketch[] = {{-36, -52}, {-36, 6}, {38, 6}};
+    DrawControllerSymbol(canvas, *this, kSketch, 3);
+}
+
+void TBT_PD_Regler::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TGrundBT::WriteToStream(stream, writer);
+    WriteSamplePeriod(writer, Sample);
+    writer.WriteFloat(LowerLimit);
+    writer.WriteFloat(UpperLimit);
+    InputFilter.WriteToStream(stream, writer);
+}
+
+void TBT_PD_Regler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TGrundBT::ReadFromStream(stream, reader, version);
+    TSamplePeriod sample = Sample;
+    ReadSamplePeriod(reader, sample);
+    const long double lower = reader.ReadFloat();
+    const long double upper = reader.ReadFloat();
+    TFilter filter = InputFilter;
+    filter.ReadFromStream(stream, reader);
+    Sample = sample;
+    LowerLimit = lower;
+    UpperLimit = upper;
+    InputFilter = filter;
+    RecordVersion = kRecordVersion;
+}
+
+int TBT_PD_Regler::EditProperties() {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(GetCaption());
+    dialog.HelpContext = HelpContext;
+    TPropScrollbox& page = dialog.Page();
+    int index = Sample.Index;
+    AddSampleRateRow(page, index);
+    page.AddCaptionRow(Translate("Ausgang"));
+    std::string low = ValueToText(LowerLimit);
+    std::string high = ValueToText(UpperLimit);
+    page.AddRangeRow(Translate("Grenze") + " [min/max]", low, high);
+    std::string fo = InputFilter.FoText();
+    AddFilterRows(page, InputFilter, fo);
+    std::string name = GetCaption();
+    bool adjustable = RuntimeAdjustable;
+    const bool options = AddOptionRows(page, name, adjustable);
+
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        LowerLimit = TextToPinValue(low);
+        UpperLimit = TextToPinValue(high);
+        InputFilter.SetFoText(fo);
+        Sample.Select(index);
+        if (options) {
+            SetCaption(name);
+            RuntimeAdjustable = adjustable;
+        }
+    }
+    return result;
+}
+
+void TBT_PD_Regler::Calculate() {
+    const platform::Clock& clock = platform::GetClock();
+    const int64_t now = clock.PerformanceCounter();
+    const long double dt =
+        static_cast<long double>(now - Stamp) / static_cast<long double>(clock.PerformanceFrequency());
+    const long double setPoint = GetInputValue(0);
+    const long double actual = GetInputValue(1);
+    const long double kp = GetInputValue(2);
+    const long double kd = GetInputValue(3);
+    const long double e = setPoint - actual;
+    const long double ef = InputFilter.Filter(e);  // in every step, also between samples
+    const long double period = Sample.Period;
+    if (!(dt >= period || period == 0.0L)) return;
+    // No time has passed since the previous computation: the output keeps its value.
+    if (!(dt > 0.0L)) return;
+
+    const long double y = kp * e + (ef - PreviousError) * kd / dt;
+    SetOutputValue(0, LimitValue(y, LowerLimit, UpperLimit));
+    PreviousError = ef;
+    Stamp = now;  // the stamp advances by the elapsed time
+}
+
+void TBT_PD_Regler::SimStart() {
+    Stamp = platform::GetClock().PerformanceCounter();
+    InputFilter.Reset();
+    // PreviousError is kept from the previous run.
+}
+
+void TBT_PD_Regler::NameInputPins() {
+    static const char* const kLabels[] = {"X+", "X-", "KP", "KD"};
+    for (std::size_t i = 0; i < Inputs.size() && i < 4; ++i) Inputs[i]->PinLabel = kLabels[i];
+}
+
+void TBT_PD_Regler::NameOutputPins() {
+    if (!Outputs.empty()) Outputs[0]->PinLabel = "Y";
+}
+
+std::string TBT_PD_Regler::GetTypeName() const {
+    switch (LanguageIndex()) {
+        case 1: return "PD controller";
+        case 2: return "Contr\xF4leur-PD";
+        default: return "PD-Regler";
+    }
+}
+
+}  // namespace nemrix

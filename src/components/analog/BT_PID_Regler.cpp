@@ -1,0 +1,155 @@
+#include "components/analog/BT_PID_Regler.h"
+
+#include "components/analog/ControllerCommon.h"
+#include "core/Codepage.h"
+#include "core/IniFile.h"
+#include "core/ObjectStream.h"
+#include "core/PinValueText.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+#include "platform/Clock.h"
+
+namespace nemrix {
+
+namespace {
+constexpr int kRecordVersion = 0;
+}
+
+TBT_PID_Regler::TBT_PID_Regler() {
+    SetInputCount(6);
+    SetOutputCount(1);
+    ElementClassName.clear();
+    TypeTag = "PID-";
+    HasDialog = true;
+    HelpContext = kHelpContext;
+    RecordVersion = kRecordVersion;
+    Sample.Select(0);
+}
+
+void TBT_PID_Regler::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    static const QPoint kSketch[] = {{-36, -52}, {-36, -14}, {38, -44}};
+    DrawControllerSymbol(canvas, *this, kSketch, 3);
+}
+
+void TBT_PID_Regler::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TGrundBT::WriteToStream(stream, writer);
+    WriteSamplePeriod(writer, Sample);
+    writer.WriteFloat(LowerLimit);
+    writer.WriteFloat(UpperLimit);
+    writer.WriteFloat(InitValue);
+    InputFilter.WriteToStream(stream, writer);
+}
+
+void TBT_PID_Regler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TGrundBT::ReadFromStream(stream, reader, version);
+    TSamplePeriod sample = Sample;
+    ReadSamplePeriod(reader, sample);
+    const long double lower = reader.ReadFloat();
+    const long double upper = reader.ReadFloat();
+    const long double init = reader.ReadFloat();
+    TFilter filter = InputFilter;
+    filter.ReadFromStream(stream, reader);
+    Sample = sample;
+    LowerLimit = lower;
+    UpperLimit = upper;
+    InitValue = init;
+    InputFilter = filter;
+    RecordVersion = kRecordVersion;
+}
+
+int TBT_PID_Regler::EditProperties() {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(GetCaption());
+    dialog.HelpContext = HelpContext;
+    TPropScrollbox& page = dialog.Page();
+    int index = Sample.Index;
+    AddSampleRateRow(page, index);
+    page.AddCaptionRow(Translate("Ausgang"));
+    std::string low = ValueToText(LowerLimit);
+    std::string high = ValueToText(UpperLimit);
+    page.AddRangeRow(Translate("Grenze") + " [min/max]", low, high);
+    page.AddCaptionRow("Integration");
+    std::string init = ValueToText(InitValue);
+    page.AddEditRow("Init", init, 0, 64);
+    std::string fo = InputFilter.FoText();
+    AddFilterRows(page, InputFilter, fo);
+    std::string name = GetCaption();
+    bool adjustable = RuntimeAdjustable;
+    const bool options = AddOptionRows(page, name, adjustable);
+
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        LowerLimit = TextToPinValue(low);
+        UpperLimit = TextToPinValue(high);
+        InitValue = TextToPinValue(init);
+        InputFilter.SetFoText(fo);
+        Sample.Select(index);
+        if (options) {
+            SetCaption(name);
+            RuntimeAdjustable = adjustable;
+        }
+    }
+    return result;
+}
+
+void TBT_PID_Regler::SaveState(TIniFile& ini, const std::string& boardName) {
+    ini.WriteFloat(boardName + "." + Label(), "Value", static_cast<double>(Integral));
+}
+
+bool TBT_PID_Regler::LoadState(TIniFile& ini, const std::string& boardName, bool) {
+    Integral = ini.ReadFloat(boardName + "." + Label(), "Value", 0.0);
+    return true;
+}
+
+void TBT_PID_Regler::Calculate() {
+    if (!GetInputBool(5)) Integral = InitValue;
+    const platform::Clock& clock = platform::GetClock();
+    const int64_t now = clock.PerformanceCounter();
+    const long double setPoint = GetInputValue(0);
+    const long double actual = GetInputValue(1);
+    const long double kp = GetInputValue(2);
+    const long double ki = GetInputValue(3);
+    const long double kd = GetInputValue(4);
+    const long double e = setPoint - actual;
+    const long double ef = InputFilter.Filter(e);  // in every step, also between samples
+    const long double dt =
+        static_cast<long double>(now - Stamp) / static_cast<long double>(clock.PerformanceFrequency());
+    const long double period = Sample.Period;
+    if (!(dt >= period || period == 0.0L)) return;
+    // No time has passed since the previous computation: the derivative is undefined, the output
+    // keeps its value.
+    if (!(dt > 0.0L)) return;
+
+    Integral = LimitValue(Integral + ki * e * dt, LowerLimit, UpperLimit);
+    const long double y = kp * e + Integral + (ef - PreviousError) * kd / dt;
+    SetOutputValue(0, LimitValue(y, LowerLimit, UpperLimit));
+    PreviousError = ef;
+    Stamp = now;  // also when sampled: each computation uses the real elapsed time
+}
+
+void TBT_PID_Regler::SimStart() {
+    Integral = InitValue;
+    Stamp = platform::GetClock().PerformanceCounter();
+    InputFilter.Reset();
+    // PreviousError is kept from the previous run.
+}
+
+void TBT_PID_Regler::NameInputPins() {
+    static const char* const kLabels[] = {"X+", "X-", "KP", "KI", "KD", "/RST"};
+    for (std::size_t i = 0; i < Inputs.size() && i < 6; ++i) Inputs[i]->PinLabel = kLabels[i];
+}
+
+void TBT_PID_Regler::NameOutputPins() {
+    if (!Outputs.empty()) Outputs[0]->PinLabel = "Y";
+}
+
+std::string TBT_PID_Regler::GetTypeName() const {
+    switch (LanguageIndex()) {
+        case 1: return "PID controller";
+        case 2: return "Contr\xF4leur-PID";
+        default: return "PID-Regler";
+    }
+}
+
+}  // namespace nemrix

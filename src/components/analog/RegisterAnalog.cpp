@@ -1,0 +1,28 @@
+#include "components/analog/RegisterAnalog.h"
+
+#include "components/analog/BT_Addition.h"
+#include "components/analog/BT_Division.h"
+#include "components/analog/BT_Multiplikation.h"
+#include "components/analog/BT_PD_Regler.h"
+#include "components/analog/BT_PID_Regler.h"
+#include "components/analog/BT_PI_Regler.h"
+#include "components/analog/BT_P_Regler.h"
+#include "components/analog/BT_Subtraktion.h"
+#include "core/ClassRegistry.h"
+
+namespace nemrix {
+
+void RegisterAnalogComponents() {
+    // Arithmetic.
+    RegisterClass<TBTAdd>();
+    RegisterClass<TBTSub>();
+    RegisterClass<TBTMul>();
+    RegisterClass<TBTDiv>();
+    // Controllers.
+    RegisterClass<TBT_P_Regler>();
+    RegisterClass<TBT_PI_Regler>();
+    RegisterClass<TBT_PID_Regler>();
+    RegisterClass<TBT_PD_Regler>();
+}
+
+}  // namespace nemrix

@@ -1,0 +1,73 @@
+#include "components/digital/GateCommon.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+
+#include "core/Codepage.h"
+#include "core/Iobt.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+
+namespace nemrix {
+
+std::vector<std::string> InputCountItems() {
+    std::vector<std::string> items;
+    for (int n = kMinGateInputs; n <= kMaxGateInputs; ++n) items.push_back(std::to_string(n));
+    return items;
+}
+
+int EditInputCount(TIOBauteil& component) {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(component.GetTypeName());
+    dialog.HelpContext = component.HelpContext;
+    int index = component.InputCount - kMinGateInputs;
+    dialog.Page().AddComboRow(Translate("Eing\xE4nge"), index, InputCountItems(), 64);
+    const int result = dialog.ShowModal();
+    if (index >= 0 && index <= kMaxGateInputs - kMinGateInputs) component.SetInputCount(index + kMinGateInputs);
+    return result;
+}
+
+QColor SymbolColor(const TIOBauteil& component) {
+    // The component model has no per-component symbol colour yet: the default, black.
+    return component.Selected ? QColor(255, 0, 0) : QColor(0, 0, 0);
+}
+
+void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y) {
+    if (canvas == nullptr) return;
+    canvas->save();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(height);
+    canvas->setFont(font);
+    canvas->setPen(SymbolColor(component));
+    canvas->setBackgroundMode(Qt::TransparentMode);
+    canvas->drawText(QPoint(x, y + QFontMetrics(font).ascent()), QString::fromLatin1(text));
+    canvas->restore();
+}
+
+void DrawNegationStroke(QPainter* canvas, const TIOBauteil& component) {
+    if (canvas == nullptr) return;
+    const TRect& body = component.BodyRect;
+    const int cy = BodyCenterY(component);
+    canvas->save();
+    QPen pen(SymbolColor(component));
+    pen.setWidth(3);
+    canvas->setPen(pen);
+    if (component.Mirrored) {
+        canvas->drawLine(body.Left - 17, cy, body.Left, cy - 16);
+    } else {
+        canvas->drawLine(body.Right + 16, cy, body.Right, cy - 16);
+    }
+    canvas->restore();
+}
+
+int BodyCenterX(const TIOBauteil& component) {
+    return component.BodyRect.Left + (component.BodyRect.Right - component.BodyRect.Left) / 2;
+}
+
+int BodyCenterY(const TIOBauteil& component) {
+    return component.BodyRect.Top + (component.BodyRect.Bottom - component.BodyRect.Top) / 2;
+}
+
+}  // namespace nemrix

@@ -1,0 +1,40 @@
+#pragma once
+// Pieces shared by the gates and the arithmetic components: the input-count dialog ("2" to "16"
+// inputs) and the drawing of their symbols inside the body.
+#include <QColor>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace nemrix {
+
+class TIOBauteil;
+
+constexpr int kMinGateInputs = 2;
+constexpr int kMaxGateInputs = 16;
+
+// The items "2", "3", ... "16".
+std::vector<std::string> InputCountItems();
+
+// The input-count dialog on the shared property dialog: caption = the component's type name, help
+// context = its help context, one drop-down row "Eingänge" (width 64) whose index is the input count
+// minus 2. On OK the chosen count is applied (a new count re-creates the input pins); Cancel, or OK
+// without a chosen item, leaves the pins as they are. Returns the modal result.
+int EditInputCount(TIOBauteil& component);
+
+// Pen and font colour of a symbol: red while selected, otherwise the component's symbol colour.
+QColor SymbolColor(const TIOBauteil& component);
+
+// Text of a symbol in font "ARIAL" of the given height (board units), its top left at (x, y),
+// drawn in SymbolColor with a transparent background.
+void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y);
+
+// The short negation stroke at the output side of a gate body (pen width 3, SymbolColor).
+void DrawNegationStroke(QPainter* canvas, const TIOBauteil& component);
+
+// Integer centre of the body: L + (R - L) / 2, T + (B - T) / 2.
+int BodyCenterX(const TIOBauteil& component);
+int BodyCenterY(const TIOBauteil& component);
+
+}  // namespace nemrix

@@ -1,0 +1,96 @@
+#pragma once
+// What a board asks of the main window. The main window implements this interface once and binds
+// it to every board it creates; the board calls nothing else of the window. The base class is the
+// behaviour of a board without any window: notifications do nothing, and the three stream hooks
+// do what the main window's handlers do minus the front panel (see each operation). Tests derive
+// from it to record the calls.
+//
+// The hooks object must outlive every board bound to it (boards call it while they are destroyed).
+#include <cstdint>
+#include <string>
+
+class QIODevice;
+
+namespace nemrix {
+
+class TPlatine;
+class TBauteil;
+class TIOBauteil;
+class TMakro;
+class TWriter;
+class TReader;
+struct TRect;
+
+class TBoardHooks {
+public:
+    virtual ~TBoardHooks() = default;
+
+    // ---- notifications of the board (OnChange, OnPopupRequest, OnModeChange, OnAktTools)
+    virtual void Changed(TPlatine& board);
+    virtual void PopupRequest(TPlatine& board);
+    virtual void ModeChanged(TPlatine& board);
+    virtual void AktTools(TPlatine& board);
+
+    // ---- the circuit stream (OnNeuesBauteil, OnEntferneBauteil, OnWriteFPDaten, OnNeuesMakro)
+
+    // A component arrived on the board (read from a file or pasted). The main window creates its
+    // front-panel element and reads the has-element Boolean and the element data that follow the
+    // component's record. Nothing is read while a library is loaded (such blocks carry no
+    // Booleans). Without a front panel: the Boolean is read; true (element data that only a front
+    // panel can read) is a format error. In both cases a macro pin on a macro's inner board sets
+    // the macro's pin total and pin labels anew.
+    virtual void ComponentAdded(TPlatine& board, TIOBauteil& component, QIODevice* stream, TReader& reader,
+                                uint8_t version);
+    // A component is about to be removed from the board (and freed). A macro's inner board is
+    // owned by the macro and freed with it: the window only forgets the board and deletes the
+    // macro's page. While the board's DeletingMacroPin is set, a removed macro pin lowers the pin
+    // total of the board's macro.
+    virtual void ComponentRemoved(TPlatine& board, TIOBauteil& component);
+    // Writes the element data of a component whose FrontElement is set: Integer Left, Integer Top
+    // and the element record. Without a front panel there is no element to write.
+    virtual void WriteElementData(TPlatine& board, TIOBauteil& component, QIODevice* stream, TWriter& writer);
+    // A macro's record is being read: creates the macro's page and inner board and reads the inner
+    // circuit block and the page's design block (with the file version when the stream is a file,
+    // else 45). The base creates a TDesignModel page owned by the macro and an inner board with
+    // these hooks, rebuilds the inner board's wire links and sets the macro's pins from its macro
+    // pin components. A macro that already has an inner board (a property copy) gets a new one.
+    virtual void MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version);
+
+    // ---- the front panel's side of components
+    // The component's number changed: its element takes the name type tag + number (the logic
+    // analyser relabels its element).
+    virtual void ComponentNumbered(TPlatine& board, TIOBauteil& component);
+    // The component's selection changed: its element (or a macro's page) follows on its page.
+    virtual void SelectionFollows(TPlatine& board, TIOBauteil& component, bool selected);
+    // A hardware component is about to receive another component's record: its driver is freed
+    // so that the record creates a new one.
+    virtual void ReleaseHardwareDriver(TBauteil& component);
+
+    // ---- the window
+    // Message 1025: the displayed board redraws the object's area.
+    virtual void RepaintObject(TPlatine& board, TBauteil& object);
+    // An area of the board (board units) needs repainting (a removed object).
+    virtual void InvalidateArea(TPlatine& board, const TRect& area);
+    // Message 1039: the hint box shows the text; an empty text hides it.
+    virtual void ShowHint(TPlatine& board, const std::string& text);
+    // The project was changed.
+    virtual void SetModified();
+    // Message box with the question icon and Yes/No; true for Yes. Without a window: No.
+    virtual bool AskYesNo(const std::string& caption, const std::string& text);
+    // A picture of the board's selection goes to the system clipboard (after a copy).
+    virtual void CopySelectionPicture(TPlatine& board);
+    // Pasted objects now follow the mouse: the view shows the hand cursor, confines the mouse to
+    // the scroll box and moves it to the scroll box's centre.
+    virtual void PlacingStarted(TPlatine& board);
+
+    // ---- progress window
+    virtual void ProgressCaption(const std::string& caption);
+    virtual void ProgressPosition(int percent);
+    virtual void ProgressShow();
+    virtual void ProgressClose();
+};
+
+// The hooks of boards created without any (one shared instance of the base behaviour).
+TBoardHooks& DefaultBoardHooks();
+
+}  // namespace nemrix

@@ -1,0 +1,263 @@
+#include "core/ui/DLG_Stueckliste.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextOption>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStyle>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include "core/Codepage.h"
+#include "core/Translator.h"
+#include "core/formats.h"
+
+namespace nemrix {
+
+namespace {
+
+const QString kFilter = QStringLiteral("Text (*.txt *.TXT)");
+
+QString Lang(const char* de, const char* en, const char* fr) {
+    switch (LanguageIndex()) {
+    case 1: return QString::fromUtf8(en);
+    case 2: return QString::fromUtf8(fr);
+    default: return QString::fromUtf8(de);
+    }
+}
+
+// A file name chosen in a dialog gets the default extension when it has none.
+QString WithDefaultExtension(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.contains(QLatin1Char('.')) ? path : path + QStringLiteral(".TXT");
+}
+
+}  // namespace
+
+TSList::TSList(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("SList"));
+    setWindowTitle(QStringLiteral("Stückliste"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    resize(335, 398);
+
+    auto* panel1 = new QWidget(this);
+    panel1->setFixedHeight(37);
+    SB_Load = new QToolButton(panel1);
+    SB_Save = new QToolButton(panel1);
+    SB_Print = new QToolButton(panel1);
+    SB_Load->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    SB_Save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    SB_Print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
+                                       style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    for (QToolButton* b : {SB_Load, SB_Save, SB_Print}) {
+        b->setFixedSize(32, 32);
+        b->setAutoRaise(true);
+    }
+    CB_Makros = new QCheckBox(QStringLiteral("Makros aufschlüsseln"), panel1);
+    CB_Gruppen = new QCheckBox(QStringLiteral("Gruppenüberschriften"), panel1);
+    auto* pl = new QHBoxLayout(panel1);
+    pl->setContentsMargins(2, 2, 2, 2);
+    pl->setSpacing(2);
+    pl->addWidget(SB_Load);
+    pl->addWidget(SB_Save);
+    pl->addWidget(SB_Print);
+    pl->addSpacing(8);
+    pl->addWidget(CB_Makros);
+    pl->addWidget(CB_Gruppen);
+    pl->addStretch();
+
+    Memo = new QPlainTextEdit(this);
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(13);
+    Memo->setFont(font);
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setTabChangesFocus(false);
+    Memo->setFrameShape(QFrame::NoFrame);
+    Memo->setPlainText(QStringLiteral("Stückliste\n\n"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel1);
+    layout->addWidget(Memo);
+
+    // FormCreate: German stays as created.
+    switch (LanguageIndex()) {
+    case 1:
+        setWindowTitle(QStringLiteral("Components list"));
+        CB_Makros->setText(QStringLiteral("&Detailed macros"));
+        CB_Gruppen->setText(QStringLiteral("&Group headlines"));
+        SB_Load->setToolTip(QStringLiteral("Open"));
+        SB_Save->setToolTip(QStringLiteral("Save"));
+        SB_Print->setToolTip(QStringLiteral("Print"));
+        break;
+    case 2:
+        setWindowTitle(QStringLiteral("Liste de composants"));
+        CB_Makros->setText(QStringLiteral("&Macros détaillées"));
+        CB_Gruppen->setText(QStringLiteral("&En-têtes groupes"));
+        SB_Load->setToolTip(QStringLiteral("Ouvrir"));
+        SB_Save->setToolTip(QStringLiteral("Sauvegarder"));
+        SB_Print->setToolTip(QStringLiteral("Imprimer"));
+        break;
+    default:
+        SB_Load->setToolTip(QStringLiteral("Öffnen"));
+        SB_Save->setToolTip(QStringLiteral("Speichern"));
+        SB_Print->setToolTip(QStringLiteral("Drucken"));
+        break;
+    }
+
+    auto refresh = [this] {
+        if (Aktualisieren) Aktualisieren(this);
+    };
+    connect(CB_Makros, &QCheckBox::clicked, this, refresh);
+    connect(CB_Gruppen, &QCheckBox::clicked, this, refresh);
+    connect(SB_Load, &QToolButton::clicked, this, [this] { SB_LoadClick(); });
+    connect(SB_Save, &QToolButton::clicked, this, [this] { SB_SaveClick(); });
+    connect(SB_Print, &QToolButton::clicked, this, [this] { SB_PrintClick(); });
+}
+
+void TSList::ClearLines() { Memo->clear(); }
+
+void TSList::AddLine(const std::string& line) { Memo->appendPlainText(FromCp1252(line)); }
+
+std::vector<std::string> TSList::Lines() const {
+    std::vector<std::string> lines;
+    for (QTextBlock b = Memo->document()->firstBlock(); b.isValid(); b = b.next())
+        lines.push_back(ToCp1252(b.text()));
+    return lines;
+}
+
+bool TSList::LoadFromFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = Lang("Datei \"%1\" kann nicht geöffnet werden. %2", "Cannot open file \"%1\". %2",
+                                 "Impossible d'ouvrir le fichier \"%1\". %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = Lang("Datei \"%1\" kann nicht gelesen werden. %2", "Cannot read file \"%1\". %2",
+                                 "Impossible de lire le fichier \"%1\". %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    QString text = FromCp1252(data.toStdString());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);  // the last line's break ends no further line
+    Memo->setPlainText(text);
+    return true;
+}
+
+bool TSList::SaveToFile(const QString& path, QString* error) const {
+    QByteArray data;
+    for (const std::string& line : Lines()) {
+        data.append(line.data(), qsizetype(line.size()));
+        data.append("\r\n");
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        if (error) *error = Lang("Datei \"%1\" kann nicht erstellt werden. %2", "Cannot create file \"%1\". %2",
+                                 "Impossible de créer le fichier \"%1\". %2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QStringList TSList::PrintLines(const QStringList& memoLines) {
+    QStringList out{QString(), QString(), QString()};
+    for (const QString& line : memoLines) out << QLatin1Char('\t') + line;
+    return out;
+}
+
+void TSList::PrintTo(QPrinter& printer) const {
+    QPainter p;
+    if (!p.begin(&printer)) return;
+    QFont font = Memo->font();
+    font.setPixelSize(std::max(1, printer.logicalDpiX() / 7));
+    p.setFont(font);
+    QFontMetrics fm(font, &printer);
+    const int lineHeight = fm.height();
+    const int pageHeight = printer.height();
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(fm.horizontalAdvance(QLatin1Char(' ')) * 8);
+    QStringList memoLines;
+    for (QTextBlock b = Memo->document()->firstBlock(); b.isValid(); b = b.next()) memoLines << b.text();
+    int y = 0;
+    for (const QString& line : PrintLines(memoLines)) {
+        if (y + lineHeight > pageHeight && y > 0) {
+            printer.newPage();
+            y = 0;
+        }
+        p.drawText(QRectF(0, y, printer.width(), lineHeight), line, option);
+        y += lineHeight;
+    }
+    p.end();
+}
+
+void TSList::ShowFileError(const QString& message) {
+    QMessageBox::critical(this, QStringLiteral("Tessoran"), message);
+}
+
+void TSList::SB_LoadClick() {
+    QFileDialog dlg(this);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setNameFilter(kFilter);
+    dlg.setDefaultSuffix(QStringLiteral("TXT"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    QString error;
+    if (!LoadFromFile(dlg.selectedFiles().first(), &error)) ShowFileError(error);
+}
+
+void TSList::SB_SaveClick() {
+    QFileDialog dlg(this);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilter(kFilter);
+    dlg.setDefaultSuffix(QStringLiteral("TXT"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    QString error;
+    if (!SaveToFile(WithDefaultExtension(dlg.selectedFiles().first()), &error)) ShowFileError(error);
+}
+
+void TSList::SB_PrintClick() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dlg(&printer, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    PrintTo(printer);
+}
+
+bool TSList::event(QEvent* event) {
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        QWhatsThis::leaveWhatsThisMode();
+        ShowHelpContext(kHelpContext);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        ShowHelpContext(kHelpContext);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace nemrix

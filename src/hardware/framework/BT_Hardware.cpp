@@ -1,0 +1,313 @@
+#include "hardware/framework/BT_Hardware.h"
+
+#include <QPainter>
+
+#include "core/Globals.h"
+#include "core/ObjectStream.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBlack = 0x000000;
+
+std::string FoldCase(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+bool IsClass(const TIOInterface& driver, const char* name) { return driver.ClassName() == name; }
+
+// The COM receive drivers, whose component has one input (the clock) whatever the pin table says.
+bool IsComReceiveDriver(const TIOInterface& driver) {
+    return IsClass(driver, "TComByteEmpfangen") || IsClass(driver, "TComZahlEmpfangen") ||
+           IsClass(driver, "TComStringEmpfangen");
+}
+
+// The clock input of the port read and write drivers, labelled from the driver in every case.
+int ClockInputOf(const TIOInterface& driver) {
+    if (IsClass(driver, "TwPort")) return 8;
+    if (IsClass(driver, "TwPort16")) return 16;
+    if (IsClass(driver, "TrPort") || IsClass(driver, "TrPort16")) return 0;
+    return -1;
+}
+
+bool RuntimeMode() { return PropServices().RuntimeMode && PropServices().RuntimeMode(); }
+
+}  // namespace
+
+// ===================================================================================== TBTHardware
+
+TBTHardware::TBTHardware() {
+    HelpContext = TIOInterface::kDefaultHelpContext;
+    ElementClassName.clear();
+    HasDialog = true;
+    BodyColor1 = 0x909090;  // RGB 144,144,144
+    BodyColor2 = 0xD0D0D0;  // RGB 208,208,208
+    // The default caption is the type name of a component that has no driver yet.
+    Caption = "Hardware";
+}
+
+TBTHardware::TBTHardware(const std::string& storedClassName) : TBTHardware() {
+    const TClassInfo* cls = HardwareLegacyClass(storedClassName);
+    if (cls == nullptr || cls == &TIOInterface::ClassInfo()) return;
+    std::unique_ptr<TPersistent> object = cls->Create();
+    if (auto* driver = dynamic_cast<TIOInterface*>(object.get())) {
+        object.release();
+        Driver.reset(driver);
+        CompleteFromDriver();
+    }
+}
+
+TBTHardware::~TBTHardware() = default;
+
+void TBTHardware::CompleteFromDriver() {
+    TypeTag = ShortString(Driver->Praefix(), kTypeTagLength);
+    HardwareCaption = ShortString(Driver->Beschriftung(), kCaptionLength);
+    // The input count first: OutputCount rebuilds the driver's pin table, which resets it.
+    SetInputCount(Driver->InputCount);
+    SetOutputCount(Driver->OutputCount());
+    NameInputPins();
+    NameOutputPins();
+    HelpContext = Driver->HelpContext;
+}
+
+void TBTHardware::SetDriver(std::unique_ptr<TIOInterface> driver) {
+    Driver = std::move(driver);
+    if (Driver) {
+        CompleteFromDriver();
+    } else {
+        HelpContext = TIOInterface::kDefaultHelpContext;
+    }
+}
+
+void TBTHardware::FreeDriver() { Driver.reset(); }
+
+void TBTHardware::SetWaitCallback(const TIOPort::TWaitCallback& rootStep) {
+    if (Driver) Driver->SetWaitCallbacks(rootStep);
+}
+
+void TBTHardware::SimPrepare() {
+    if (Driver) Driver->SimPrepare();
+}
+
+void TBTHardware::ClearWaitCallbacks() {
+    if (Driver) Driver->SetWaitCallbacks(nullptr);
+}
+
+void TBTHardware::Paint(QPainter* canvas) {
+    if (canvas == nullptr) return;
+    TGrundBT::Paint(canvas);
+    const bool blackWhite = Monochrome || !GradientsEnabled;
+    DrawBodyText(canvas, HardwareCaption, blackWhite ? kBlack : kWhite);
+}
+
+void TBTHardware::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TGrundBT::WriteToStream(stream, writer);
+    if (Driver) {
+        writer.WriteString(Driver->ClassName());
+        Driver->writeToStream(stream, writer);
+    } else {
+        // A component still waiting for its driver is stored with a bare driver, so that the
+        // record stays readable.
+        TIOInterface bare;
+        writer.WriteString(bare.ClassName());
+        bare.writeToStream(stream, writer);
+    }
+}
+
+void TBTHardware::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TGrundBT::ReadFromStream(stream, reader, version);
+    if (!Driver) {
+        const std::string className = reader.ReadString();
+        const TClassInfo& cls = FindClass(className);  // "Klasse %s nicht gefunden"
+        if (!cls.InheritsFrom(TIOInterface::ClassInfo())) {
+            throw EReadError("Klasse " + className + " ist kein Hardware-Treiber");
+        }
+        std::unique_ptr<TPersistent> object = cls.Create();
+        auto* driver = dynamic_cast<TIOInterface*>(object.get());
+        if (driver == nullptr) throw EClassNotFound(className);
+        object.release();
+        Driver.reset(driver);
+        TypeTag = ShortString(Driver->Praefix(), kTypeTagLength);
+        HardwareCaption = ShortString(Driver->Beschriftung(), kCaptionLength);
+    }
+    Driver->readFromStream(stream, reader);
+    SetInputCount(Driver->InputCount);
+    SetOutputCount(Driver->OutputCount());
+    NameInputPins();
+    NameOutputPins();
+    HelpContext = Driver->HelpContext;
+}
+
+int TBTHardware::EditProperties() {
+    if (!Driver) return 0;
+    const bool runtime = RuntimeMode();
+    const bool running = RunningFlag();
+    Driver->EditedInRuntimeMode = runtime;
+    Driver->EditedWhileRunning = running;
+
+    // The dialog is freed however the edit ends.
+    struct TDialogScope {
+        TIOInterface& driver;
+        ~TDialogScope() { driver.FreeConfigDialog(); }
+    } dialogScope{*Driver};
+
+    Driver->CreateConfigDialog();
+    Driver->getKonfigData();
+    if (!running && !runtime && Driver->PropertyDialog) {
+        Driver->PropertyDialog->Page().AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeAdjustable);
+    }
+    if (!runtime && Driver->PropertyDialog) Driver->PropertyDialog->HelpContext = Driver->HelpContext;
+
+    const int result = Driver->RunConfigDialog();
+    if (result == 1) {
+        Driver->ApplyConfig();
+        SetInputCount(Driver->InputCount);
+        SetOutputCount(Driver->OutputCount());
+    } else {
+        Driver->RestoreConfig();
+    }
+    Driver->FreeConfigDialog();
+    NameInputPins();
+    NameOutputPins();
+    return result;
+}
+
+std::string TBTHardware::GetHintText() {
+    std::string text = TGrundBT::GetHintText();
+    if (Driver) {
+        text += "\rPort " + WordToHex4(Driver->BaseAddress) + "h ( " + std::to_string(Driver->BaseAddress) + " )";
+    }
+    return text;
+}
+
+void TBTHardware::Calculate() {
+    if (!Driver) return;
+    const int inputs = static_cast<int>(Inputs.size());
+    for (int k = 0; k < inputs; ++k) {
+        Driver->SetPinValue(k, GetInputDigital(k));
+        if (Inputs[static_cast<std::size_t>(k)]->IsTextPin()) Driver->SetPinString(k, GetInputText(k));
+    }
+    Driver->MachEsJetzt();
+    const int outputs = static_cast<int>(Outputs.size());
+    for (int k = 0; k < outputs; ++k) {
+        const int index = outputs - 1 - k;
+        SetOutputDigital(k, Driver->GetOutputValue(index));
+        if (Outputs[static_cast<std::size_t>(k)]->IsTextPin()) SetOutputText(k, Driver->getStringInput(index));
+    }
+}
+
+void TBTHardware::SimStart() {
+    if (!Driver) return;
+    const int inputs = static_cast<int>(Inputs.size());
+    for (int k = 0; k < inputs; ++k) Driver->SetPinWired(k, Inputs[static_cast<std::size_t>(k)]->WireAttached);
+    const int outputs = static_cast<int>(Outputs.size());
+    for (int k = 0; k < outputs; ++k) {
+        Driver->SetOutputPinWired(outputs - 1 - k, Outputs[static_cast<std::size_t>(k)]->WireAttached);
+    }
+    Driver->SimStart();
+}
+
+void TBTHardware::NameInputPins() {
+    if (!Driver) return;
+    if (IsComReceiveDriver(*Driver)) Driver->InputCount = 1;
+    const int count = std::min(static_cast<int>(Inputs.size()), Driver->InputCount);
+    for (int k = 0; k < count; ++k) {
+        Inputs[static_cast<std::size_t>(k)]->PinLabel = ShortString(Driver->InputPinLabel(k), TBauteilPin::kLabelLength);
+    }
+    const int clock = ClockInputOf(*Driver);
+    if (clock >= 0 && clock < static_cast<int>(Inputs.size())) {
+        Inputs[static_cast<std::size_t>(clock)]->PinLabel =
+            ShortString(Driver->InputPinLabel(clock), TBauteilPin::kLabelLength);
+    }
+}
+
+void TBTHardware::NameOutputPins() {
+    if (!Driver) return;
+    const int outputs = static_cast<int>(Outputs.size());
+    const int count = std::min(outputs, Driver->OutputCount());
+    for (int k = 0; k < count; ++k) {
+        Outputs[static_cast<std::size_t>(k)]->PinLabel =
+            ShortString(Driver->OutputPinLabel(outputs - 1 - k), TBauteilPin::kLabelLength);
+    }
+}
+
+void TBTHardware::SimStop() {
+    if (Driver) Driver->SimStop();
+}
+
+std::string TBTHardware::GetTypeName() const { return Driver ? Driver->BiboName() : "Hardware"; }
+
+std::string TBTHardware::GetCaption() const { return Driver ? Driver->Name : "Hardware"; }
+
+void TBTHardware::SetCaption(const std::string& text) {
+    if (Driver) Driver->Name = text;
+    Caption = text;
+}
+
+void TBTHardware::DrawPinLine(QPainter* canvas, TBauteilPin& pin, bool high, bool isInput) {
+    if (ShowLevels) TGrundBT::DrawPinLine(canvas, pin, high, isInput);
+    DrawStateArrow(canvas, pin, high, isInput);
+}
+
+// ===================================================================================== services
+
+const TClassInfo* HardwareLegacyClass(const std::string& storedName) {
+    if (FoldCase(storedName) == "tbthardware") return &TIOInterface::ClassInfo();
+    return nullptr;
+}
+
+bool SetHardwareWaitCallback(TBauteil& object, const TIOPort::TWaitCallback& rootStep) {
+    auto* hardware = dynamic_cast<TBTHardware*>(&object);
+    if (hardware == nullptr) return false;
+    hardware->SetWaitCallback(rootStep);
+    return true;
+}
+
+bool HardwareSimPrepare(TBauteil& object) {
+    auto* hardware = dynamic_cast<TBTHardware*>(&object);
+    if (hardware == nullptr) return false;
+    hardware->SimPrepare();
+    return true;
+}
+
+bool ClearHardwareWaitCallbacks(TBauteil& object) {
+    auto* hardware = dynamic_cast<TBTHardware*>(&object);
+    if (hardware == nullptr) return false;
+    hardware->ClearWaitCallbacks();
+    return true;
+}
+
+bool ReleaseHardwareDriver(TBauteil& object) {
+    auto* hardware = dynamic_cast<TBTHardware*>(&object);
+    if (hardware == nullptr) return false;
+    hardware->FreeDriver();
+    return true;
+}
+
+void RegisterHardwareFramework() {
+    RegisterIoPortClasses();
+    THardwareClassHooks hooks;
+    hooks.LegacyHardwareClass = HardwareLegacyClass;
+    hooks.CreateHardwareComponent = [](const std::string& storedName) -> std::unique_ptr<TBauteil> {
+        return NewObject<TBTHardware>(storedName);
+    };
+    hooks.HostDriver = [](std::unique_ptr<TPersistent> object) -> std::unique_ptr<TBauteil> {
+        auto* driver = dynamic_cast<TIOInterface*>(object.get());
+        if (driver == nullptr) return nullptr;
+        object.release();
+        auto hardware = NewObject<TBTHardware>();
+        hardware->SetDriver(std::unique_ptr<TIOInterface>(driver));
+        return hardware;
+    };
+    SetHardwareClassHooks(std::move(hooks));
+}
+
+}  // namespace nemrix
