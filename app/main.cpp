@@ -1,10 +1,14 @@
-// The nemrix executable: editor, or runtime of a packaged project.
+// The nemrix executable: the editor, or the runtime of a packaged project when the executable
+// bears another file name.
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/AppServices.h"
+#include "core/Codepage.h"
+#include "core/Startup.h"
 #include "uikit/KitStartup.h"
 
 int main(int argc, char** argv) {
@@ -15,12 +19,17 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName("NEMRIX");
+    QApplication::setApplicationName(QStringLiteral("NEMRIX"));
     nemrix::KitScope kit;
-    QMainWindow window;
-    window.setWindowTitle("NEMRIX");
-    window.setCentralWidget(new QLabel("NEMRIX"));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+
+    nemrix::TForm1::TOptions options;
+    options.ExecutablePath = QApplication::applicationFilePath();
+    const QStringList arguments = QApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i) options.Parameters.push_back(nemrix::ToCp1252(arguments[i]));
+
+    auto form = nemrix::CreateMainForms(std::move(options));
+    form->show();
+    const int result = app.exec();
+    form.reset();
+    return result;
 }

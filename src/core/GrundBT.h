@@ -61,8 +61,9 @@ public:
     void DrawPinLines(QPainter* canvas);
     // The clock mark (a ">" on the body edge) at input i.
     void DrawClockMark(QPainter* canvas, int i);
-    // A pin label at (x, y) (top left of its text): a leading '/' draws an overbar, a leading
-    // '|' a small downward edge arrow beside the text.
+    // A pin label at (x, y) (top left of its text) in the label colour of the pin drawn last
+    // (black before any): a leading '/' draws an overbar, a leading '|' a small downward edge
+    // arrow beside the text.
     void DrawPinLabel(QPainter* canvas, int x, int y, const std::string& label);
 
     // A pin is on the left side: an input of a component that is not mirrored, or an output of a

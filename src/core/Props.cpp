@@ -334,6 +334,11 @@ void TDayTimePropEditor::SetSecond(int s) {
     StateChanged();
 }
 
+int TLabelPropEditor::LabelWidth() const {
+    const int text = QFontMetrics(TPropScrollbox::CaptionFont()).horizontalAdvance(FromCp1252(label_));
+    return std::max(64, text + 2);
+}
+
 void TLabelPropEditor::SetLabelText(const std::string& text) {
     if (label_ == text) return;
     label_ = text;
@@ -986,6 +991,7 @@ void SetPropDialogPresenter(TPropDialogPresenter* presenter) { g_presenter = pre
 TPropDialogPresenter* PropDialogPresenter() { return g_presenter; }
 
 TPropDialog::TPropDialog() {
+    PropServices();  // constructed first, so that it outlives every dialog (the global one too)
     page_.OnChange = [this](TPropScrollbox&) {
         // Twice, so that the scroll-bar test of the second pass sees the height of the first.
         FitToRows();

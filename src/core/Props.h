@@ -406,13 +406,16 @@ private:
     int hour_ = 0, minute_ = 0, second_ = 0;
 };
 
-// A label at (4, 4), 64 x 20 and the button "...": the format, sync and frame rows.
+// A label at (4, 4), 64 x 20 (wider when its text needs it) and the button "...": the format,
+// sync and frame rows.
 class TLabelPropEditor : public TPropEditor {
 public:
     using TPropEditor::TPropEditor;
     const std::string& LabelText() const { return label_; }
     void SetLabelText(const std::string& text);
-    int ControlsExtent() const override { return 4 + 64; }
+    // 64, or the width of the text in the caption font when that is wider.
+    int LabelWidth() const;
+    int ControlsExtent() const override { return 4 + LabelWidth(); }
 
 private:
     std::string label_;

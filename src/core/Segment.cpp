@@ -4,6 +4,7 @@
 #include <QPen>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <limits>
 #include <unordered_map>
@@ -18,6 +19,20 @@
 namespace nemrix {
 
 // =============================================================================== TSegment
+
+namespace {
+
+// A pen of the given width in board units; like the platform's geometric pens it never gets
+// thinner than one device pixel.
+QPen BoardPen(const QColor& colour, int width, const QPainter* canvas) {
+    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QTransform& t = canvas->combinedTransform();
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    if (width * scale < 1.0) pen.setWidth(0);  // cosmetic: one pixel
+    return pen;
+}
+
+}  // namespace
 
 TSegment::TSegment() { Normalise(); }
 
@@ -43,12 +58,9 @@ void TSegment::Paint(QPainter* canvas) {
     const bool red = Selected || (ShowLevels && LiveHigh);
     const QColor colour = red ? QColor(255, 0, 0) : QColor(0, 0, 0);
     canvas->save();
-    QPen pen(colour);
-    pen.setWidth(3);
-    canvas->setPen(pen);
+    canvas->setPen(BoardPen(colour, 3, canvas));
     canvas->drawLine(X1, Y1, X2, Y2);
-    pen.setWidth(1);
-    canvas->setPen(pen);
+    canvas->setPen(BoardPen(colour, 1, canvas));
     canvas->setBrush(QBrush(colour, Qt::SolidPattern));
     const int r = DotRadius;
     if (StartDot) canvas->drawEllipse(QRect(X1 - r, Y1 - r, 2 * r + 1, 2 * r + 1));
@@ -353,7 +365,7 @@ void TPlatine::TidyUp() {
             }
         }
     }
-    hooks_->Changed(*this);
+    hooks_->InvalidateArea(*this, TRect{0, 0, BoardWidth, BoardHeight});
 }
 
 // ---- passes -----------------------------------------------------------------------------------
@@ -587,9 +599,10 @@ void TPlatine::SplitSegments() {
         // Cut points of every segment, computed on this state: a selected segment is cut only
         // where an unselected segment ends.
         std::vector<std::pair<TSegment*, std::vector<int>>> cuts;
+        std::unordered_set<const TSegment*> listed;
         for (TSegment* s : WorkSegments) {
             TSpan span;
-            if (s->IsStub() || !SpanOf(*s, span) || span.b - span.a < 2) continue;
+            if (!listed.insert(s).second || s->IsStub() || !SpanOf(*s, span) || span.b - span.a < 2) continue;
             const auto it = onLine.find(span.line);
             if (it == onLine.end()) continue;
             std::vector<int> points;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "core/Iobt.h"
 #include "core/Props.h"
 #include "core/Translator.h"
 #include "core/formats.h"
@@ -603,6 +604,43 @@ TEST(PropertyDialog, FormatDialogPresetAndApplyFollowTheKind) {
     v.Flags = 0x08;
     ApplyFormatDlgValues(v, f);
     EXPECT_EQ(f.Digits, 9);
+}
+
+namespace {
+// A component whose properties operation fills the shared dialog and applies the result on OK.
+class TEditableBT : public TIOBauteil {
+    NEMRIX_CLASS(TEditableBT, TIOBauteil)
+public:
+    int EditProperties() override {
+        TPropDialog& d = Default_Dlg();
+        d.Caption = QStringLiteral("Edit");
+        d.HelpContext = 1000;
+        int inputs = InputCount;
+        d.Page().AddSpinRow("Eing\xE4nge", inputs, 1, 16, 64);
+        const int result = d.ShowModal();
+        if (result == 1) SetInputCount(inputs);
+        return result;
+    }
+};
+}  // namespace
+
+TEST(PropertyDialog, EditPropertiesShowsTheSharedDialogAndReturnsOneOnOK) {
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    auto c = NewObject<TEditableBT>();
+    presenter.script = [](TPropDialog& d) {
+        static_cast<TSpinProp*>(d.Page().Rows()[0])->SpinEditor().SetValue(5);
+        return 1;
+    };
+    EXPECT_EQ(c->EditProperties(), 1);
+    EXPECT_EQ(c->InputCount, 5);
+    presenter.script = [](TPropDialog& d) {
+        static_cast<TSpinProp*>(d.Page().Rows()[0])->SpinEditor().SetValue(9);
+        return 0;  // closed by the title bar
+    };
+    EXPECT_EQ(c->EditProperties(), 2);
+    EXPECT_EQ(c->InputCount, 5);
+    EXPECT_TRUE(Default_Dlg().Page().Rows().empty());
 }
 
 TEST(PropertyDialog, MeterBitmapsHoldEightDialFaces) {

@@ -348,6 +348,7 @@ void TPropRowWidget::Build() {
             auto* label = Add(new QLabel, 4, 4, 64, 20);
             label->setObjectName(QStringLiteral("ValueLabel"));
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setFont(TPropScrollbox::CaptionFont());
             if (row.Kind() == TPropKind::Dialog) {
                 QFont f = label->font();
                 f.setUnderline(true);
@@ -534,8 +535,13 @@ void TPropRowWidget::Refresh() {
         case TPropKind::Sync:
         case TPropKind::Frame:
         case TPropKind::Dialog:
-            static_cast<QLabel*>(controls_[0])->setText(FromCp1252(static_cast<TLabelPropEditor&>(e).LabelText()));
+        {
+            auto& le = static_cast<TLabelPropEditor&>(e);
+            auto* label = static_cast<QLabel*>(controls_[0]);
+            label->setText(FromCp1252(le.LabelText()));
+            label->resize(le.LabelWidth(), label->height());
             break;
+        }
     }
     refreshing_ = false;
 }

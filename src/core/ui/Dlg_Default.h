@@ -6,8 +6,11 @@
 // InstallPropertyDialogs() makes the widget dialogs the ones the engine uses: this form for every
 // property dialog, and the sync-bytes, frame and pin dialogs for the rows and the pin button.
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <map>
+
+#include "core/Props.h"
 
 class QLabel;
 class QPushButton;
@@ -93,6 +96,20 @@ private:
     TProp& row_;
     std::vector<QWidget*> controls_;
     bool refreshing_ = false;
+};
+
+// A widget dialog as the form of a dialog row (AddDialogRow): its title takes the row caption and
+// its modal result becomes the row's value. The dialog stays the caller's.
+class TDialogForm : public TPropForm {
+public:
+    explicit TDialogForm(QDialog* dialog) : dialog_(dialog) {}
+    void SetFormCaption(const QString& caption) override {
+        if (dialog_) dialog_->setWindowTitle(caption);
+    }
+    int ShowModal() override { return dialog_ ? dialog_->exec() : 2; }
+
+private:
+    QPointer<QDialog> dialog_;
 };
 
 // Shows property dialogs as TDefault_Dlg forms. AfterShow (tests) runs once each form is shown.

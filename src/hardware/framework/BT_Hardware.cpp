@@ -1,5 +1,8 @@
 #include "hardware/framework/BT_Hardware.h"
 
+#include "core/RunServices.h"
+#include "hardware/framework/DRV_Port.h"
+
 #include <QPainter>
 
 #include "core/Globals.h"
@@ -308,6 +311,34 @@ void RegisterHardwareFramework() {
         return hardware;
     };
     SetHardwareClassHooks(std::move(hooks));
+
+    // What the run asks of the drivers hosted on the boards.
+    THardwareRunHooks run;
+    run.IsHardwareComponent = [](const TBauteil& object) {
+        return dynamic_cast<const TBTHardware*>(&object) != nullptr;
+    };
+    run.SetWaitCallback = [](TBauteil& component, const std::function<void()>& step) {
+        if (step) {
+            SetHardwareWaitCallback(component, step);
+        } else {
+            ClearHardwareWaitCallbacks(component);
+        }
+    };
+    run.SimPrepare = [](TBauteil& component) { HardwareSimPrepare(component); };
+    run.WriteSettings = [](TBauteil& component, TIniFile& ini, const std::string& section) {
+        auto* hardware = dynamic_cast<TBTHardware*>(&component);
+        if (hardware != nullptr && hardware->Driver) hardware->Driver->WriteSettings(ini, section);
+    };
+    run.ReadSettings = [](TBauteil& component, TIniFile& ini, const std::string& section) {
+        auto* hardware = dynamic_cast<TBTHardware*>(&component);
+        if (hardware != nullptr && hardware->Driver) hardware->Driver->ReadSettings(ini, section);
+    };
+    run.RunStarting = [] { RearmPortAccessWarning(); };
+    run.RunStateChanged = [](bool running, bool fastMode) {
+        SetRunningFlag(running);
+        SetRunFastMode(fastMode);
+    };
+    SetHardwareRunHooks(std::move(run));
 }
 
 }  // namespace nemrix

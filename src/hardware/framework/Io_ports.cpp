@@ -117,11 +117,9 @@ int32_t TPin::GetRoundedValue() const {
 
 namespace {
 
-// A name with its first '^' turned into a blank, as records store names before their version.
-void BlankFirstCaret(std::string& text) {
-    const auto caret = text.find('^');
-    if (caret != std::string::npos) text[caret] = ' ';
-}
+// Records store a name, "^" and their version, and readers split at the first "^": every caret
+// of the name becomes a blank (in the object too), so no name can make its record unreadable.
+void BlankCarets(std::string& text) { std::replace(text.begin(), text.end(), '^', ' '); }
 
 }  // namespace
 
@@ -147,7 +145,7 @@ void SplitVersionedText(const std::string& stored, std::string& text, int32_t& v
 }
 
 void TPin::WriteToStream(TWriter& writer) {
-    BlankFirstCaret(Description);
+    BlankCarets(Description);
     writer.WriteString(Description + "^" + std::to_string(RecordVersion));
     writer.WriteString(Label);
     writer.WriteInteger(PortIndex);
@@ -245,7 +243,7 @@ void TIOPort::ApplyConfig() { BuildInfoLines(); }
 void TIOPort::getKonfigData() {}
 
 void TIOPort::writeToStream(QIODevice* /*stream*/, TWriter& writer) {
-    BlankFirstCaret(Name);
+    BlankCarets(Name);
     writer.WriteString(Name + "^" + std::to_string(RecordVersion));
     writer.WriteInteger(int32_t{BaseAddress});
     writer.WriteBoolean(IsInputPort);

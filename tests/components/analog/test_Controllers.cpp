@@ -14,6 +14,7 @@
 #include "core/ClassRegistry.h"
 #include "core/GrundBT.h"
 #include "core/IniFile.h"
+#include "core/PinValueText.h"
 #include "core/RealCodecs.h"
 #include "core/Translator.h"
 #include "platform/Clock.h"
@@ -35,7 +36,7 @@ private:
 };
 
 // A fake clock installed for the test.
-class ClockTest : public ::testing::Test {
+class ControllersOnClock : public ::testing::Test {
 protected:
     platform::FakeClock clock;
     platform::ScopedClock scoped{clock};
@@ -118,7 +119,7 @@ TEST(Controllers, ProportionalController) {
     EXPECT_EQ(RecordOf(*p), RecordOf(*p, true));
 }
 
-TEST_F(ClockTest, PIIntegratesContinuouslyAndLeavesTheLimitAtOnce) {
+TEST_F(ControllersOnClock, PIIntegratesContinuouslyAndLeavesTheLimitAtOnce) {
     auto pi = NewObject<TBT_PI_Regler>();
     auto source = Drive(*pi, {1, 0, 0, 1});  // e = 1, KP 0, KI 1, "/RST" unconnected (high)
     pi->SimStart();
@@ -143,7 +144,7 @@ TEST_F(ClockTest, PIIntegratesContinuouslyAndLeavesTheLimitAtOnce) {
     EXPECT_NEAR(static_cast<double>(Out(*pi)), 9.99, 1e-9);
 }
 
-TEST_F(ClockTest, PIResetAndInitValue) {
+TEST_F(ControllersOnClock, PIResetAndInitValue) {
     auto pi = NewObject<TBT_PI_Regler>();
     pi->InitValue = 0.75L;
     auto source = Drive(*pi, {3, 1, 2, 1, 0});  // e = 2, KP 2, KI 1, "/RST" low
@@ -165,7 +166,7 @@ TEST_F(ClockTest, PIResetAndInitValue) {
     EXPECT_EQ(Out(*pi), 5.0L);
 }
 
-TEST_F(ClockTest, PISampledIntegratesOverTheTimeSinceItsPreviousComputation) {
+TEST_F(ControllersOnClock, PISampledIntegratesOverTheTimeSinceItsPreviousComputation) {
     auto pi = NewObject<TBT_PI_Regler>();
     pi->Sample.Select(7);  // "100 ms": 0.10000000000002274 s
     const long double ki = 2.0L;
@@ -201,7 +202,7 @@ TEST_F(ClockTest, PISampledIntegratesOverTheTimeSinceItsPreviousComputation) {
     EXPECT_EQ(lastComputation, 2910 * kMs);
 }
 
-TEST_F(ClockTest, PIClosedLoopMatchesAReference) {
+TEST_F(ControllersOnClock, PIClosedLoopMatchesAReference) {
     auto pi = NewObject<TBT_PI_Regler>();
     TTestPlant plant;
     TTestSource setting(4);
@@ -234,7 +235,7 @@ TEST_F(ClockTest, PIClosedLoopMatchesAReference) {
     EXPECT_NEAR(static_cast<double>(y), 1.0, 1e-3);  // settled on the set point
 }
 
-TEST_F(ClockTest, PIDDerivativeOfARamp) {
+TEST_F(ControllersOnClock, PIDDerivativeOfARamp) {
     auto pid = NewObject<TBT_PID_Regler>();
     auto source = Drive(*pid, {0, 0, 0, 0, 1});  // KD 1, filter off
     pid->SimStart();
@@ -246,7 +247,7 @@ TEST_F(ClockTest, PIDDerivativeOfARamp) {
     }
 }
 
-TEST_F(ClockTest, PIDAndPDHoldTheirOutputWhenNoTimeHasPassed) {
+TEST_F(ControllersOnClock, PIDAndPDHoldTheirOutputWhenNoTimeHasPassed) {
     auto pid = NewObject<TBT_PID_Regler>();
     auto s1 = Drive(*pid, {1, 0, 1, 1, 1});
     auto pd = NewObject<TBT_PD_Regler>();
@@ -274,10 +275,10 @@ TEST_F(ClockTest, PIDAndPDHoldTheirOutputWhenNoTimeHasPassed) {
     EXPECT_NEAR(static_cast<double>(Out(*pid)), 101.01, 1e-9);
 }
 
-TEST_F(ClockTest, PIDSampledChangesAtMostOncePerPeriodWithTheRealElapsedTime) {
+TEST_F(ControllersOnClock, PIDSampledChangesAtMostOncePerPeriodWithTheRealElapsedTime) {
     auto pid = NewObject<TBT_PID_Regler>();
     pid->Sample.Select(7);
-    auto source = Drive(*pid, {0, 0, 0, 1, 0});  // KI 1
+    auto source = Drive(*pid, {0, 0, 0, 1, 0, 5});  // KI 1, "/RST" high
     pid->SimStart();
     int changes = 0;
     long double last = Out(*pid);
@@ -294,13 +295,12 @@ TEST_F(ClockTest, PIDSampledChangesAtMostOncePerPeriodWithTheRealElapsedTime) {
     // "/RST" low: the integral returns to the init value, and only that.
     pid->InitValue = 0.25L;
     source->Set(5, 0);
-    Connect(*pid, 5, source->Pin(5));
     clock.AdvanceMs(10);
     pid->Calculate();
     EXPECT_EQ(pid->Integral, 0.25L);
 }
 
-TEST_F(ClockTest, PDWithFilterAndLimits) {
+TEST_F(ControllersOnClock, PDWithFilterAndLimits) {
     auto pd = NewObject<TBT_PD_Regler>();
     auto source = Drive(*pd, {0, 0, 1, 2});  // KP 1, KD 2
     pd->SimStart();
@@ -329,7 +329,7 @@ TEST_F(ClockTest, PDWithFilterAndLimits) {
     EXPECT_NEAR(static_cast<double>(filtered->PreviousError), static_cast<double>(a * a * a * a), 1e-12);
 }
 
-TEST_F(ClockTest, RetainedIntegral) {
+TEST_F(ControllersOnClock, RetainedIntegral) {
     QTemporaryDir dir;
     TIniFile ini(dir.filePath("T_Default.set"));
     ini.WriteFloat("MAIN.PI-1", "Value", 3.0);
@@ -446,11 +446,13 @@ TEST(Controllers, Dialogs) {
     pi->SetCaption("Loop 1");
     pi->UpperLimit = 1.2345678901234L;
     presenter.Result = 1;
-    presenter.Edit = [](TPropDialog& d) {
+    std::string shownLow, shownHigh;
+    presenter.Edit = [&](TPropDialog& d) {
         using P = TScriptedPresenter;
         P::Row<TComboProp>(d, "Abtastrate")->ComboEditor().UserSelect(7);
         auto* range = P::Row<TRangeProp>(d, "Grenze [min/max]");
-        EXPECT_EQ(range->RangeEditor().Low(), "-1E+0012");
+        shownLow = range->RangeEditor().Low();
+        shownHigh = range->RangeEditor().High();
         range->RangeEditor().SetLow("-2,5");
         range->RangeEditor().SetHigh("8");
         P::Row<TEditProp>(d, "Init")->EditEditor().SetText("1.5");
@@ -460,6 +462,8 @@ TEST(Controllers, Dialogs) {
     EXPECT_EQ(pi->EditProperties(), 1);
     EXPECT_EQ(presenter.Caption, QString("Loop 1"));  // the user caption
     EXPECT_EQ(presenter.HelpContext, 18847);
+    EXPECT_EQ(shownLow, ValueToText(-1e12L));
+    EXPECT_EQ(TextToPinValue(shownHigh), 1.2345679L);  // 8 significant digits
     EXPECT_EQ(presenter.RowCaptions,
               (std::vector<std::string>{"Abtastrate", "Ausgang", "Grenze [min/max]", "Integration", "Init",
                                         "Optionen", "Name", "Zur Laufzeit einstellbar"}));

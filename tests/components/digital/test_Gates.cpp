@@ -344,3 +344,55 @@ TEST(Gates, SymbolsAndNegationStroke) {
     EXPECT_GT(countColour(*andGate, qRgb(255, 0, 0)), 20);
     EXPECT_EQ(countColour(*andGate, qRgb(0, 0, 0)), 0);
 }
+
+TEST(Gates, LevelsFollowTheComponentModelForEverySource) {
+    // Whatever drives an input, a gate sees the level GetInputBool gives and drives what
+    // SetOutputBool drives.
+    const long double values[] = {0.0L, -0.0L, 2.5L, 2.4999999999L, 5.0L, -5.0L, 1e4000L, -1e4000L,
+                                  __builtin_nanl(""), 3.0L};
+    const char* texts[] = {"TRUE", "true", "1", "4,5", "$FF", ""};
+    auto check = [](TBauteilPin* driver) {
+        for (bool inverted : {false, true}) {
+            for (bool outInverted : {false, true}) {
+                auto gate = NewObject<TBTAnd>();
+                gate->SetInputCount(1);
+                Connect(*gate, 0, driver);
+                gate->Inputs[0]->Inverted = inverted;
+                gate->Outputs[0]->Inverted = outInverted;
+                gate->Calculate();
+                auto reference = NewObject<TBTAnd>();
+                reference->SetInputCount(1);
+                Connect(*reference, 0, driver);
+                reference->Inputs[0]->Inverted = inverted;
+                reference->Outputs[0]->Inverted = outInverted;
+                reference->SetOutputBool(0, reference->GetInputBool(0));
+                EXPECT_EQ(Out(*gate), Out(*reference));
+            }
+        }
+    };
+    for (long double v : values) {
+        TTestSource source;
+        source.Set(0, v);
+        check(source.Pin(0));
+    }
+    for (const char* t : texts) {
+        TTestSource source;
+        source.Outputs[0]->PinLabel = "$Q";
+        source.Outputs[0]->SetText(t);
+        source.Outputs[0]->Value = 0;  // a text pin's level comes from its text
+        check(source.Pin(0));
+    }
+}
+
+TEST(Gates, DamagedPinCountsAreHarmless) {
+    // A damaged file can leave a gate without pins: nothing is read or written out of range.
+    for (const GateInfo& g : Gates()) {
+        auto gate = g.make();
+        gate->SetInputCount(0);
+        gate->SetOutputCount(0);
+        gate->Calculate();
+        gate->SetOutputCount(1);
+        gate->Calculate();
+        EXPECT_TRUE(Out(*gate) == kHigh || Out(*gate) == kLow) << g.className;
+    }
+}

@@ -1,0 +1,107 @@
+#include "app/AppServices.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <exception>
+#include <stdexcept>
+
+#include "components/analog/RegisterAnalog.h"
+#include "components/digital/RegisterDigital.h"
+#include "core/Bibo.h"
+#include "core/Codepage.h"
+#include "core/GrundBT.h"
+#include "core/ObjectStream.h"
+#include "frontpanel/ui/LookDialogs.h"
+#include "hardware/boards/BoardDrivers.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/DRV_Com.h"
+#include "hardware/framework/DRV_Port.h"
+#include "hardware/framework/Io_lpt.h"
+#include "hardware/framework/Io_ports.h"
+#include "uikit/KitStartup.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr char kMessageCaption[] = "Tessoran";
+
+QWidget* MessageParent() {
+    QWidget* parent = QApplication::activeWindow();
+    if (parent != nullptr && parent->x() < -1000) parent = nullptr;  // the hidden main window of a packaged project
+    return parent;
+}
+
+QString ExceptionText(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return FromCp1252(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown error");
+}
+
+const TBTHardware* AsHardware(const TBauteil& entry) { return dynamic_cast<const TBTHardware*>(&entry); }
+
+}  // namespace
+
+void RegisterAllClasses() {
+    // Components.
+    RegisterDigitalComponents();
+    RegisterAnalogComponents();
+    // The hardware framework (driver root, legacy names of hardware components) and the drivers.
+    RegisterHardwareFramework();
+    RegisterLptInterface();
+    RegisterBoardDrivers();
+}
+
+void InstallPaletteHardwareHooks() {
+    TPaletteHardwareHooks hooks;
+    hooks.IsHardware = [](const TBauteil& entry) { return AsHardware(entry) != nullptr; };
+    hooks.IsOlderDevice = [](const TBauteil& entry) {
+        const TBTHardware* hardware = AsHardware(entry);
+        return hardware != nullptr && hardware->Driver != nullptr && hardware->Driver->IsLegacy;
+    };
+    // The manufacturer information dialog is not there yet: the button does nothing.
+    SetPaletteHardwareHooks(std::move(hooks));
+}
+
+void InstallMessageHandlers() {
+    SetApplicationExceptionHandler([](std::exception_ptr error) {
+        QMessageBox::critical(MessageParent(), QLatin1String(kMessageCaption), ExceptionText(error));
+    });
+    SetPortWarningHook([](const std::string& caption, const std::string& text) {
+        QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
+    });
+    SetDriverMessageHook([](const std::string& caption, const std::string& text) {
+        QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
+    });
+}
+
+TMainServices MainServices() {
+    TMainServices services;
+    services.FreeSerialPorts = [] { SerialPortTable().FreeAll(); };
+    services.SettingsOpened = [](TIniFile& mainSettings) { LoadComDevices(mainSettings); };
+    services.RegisterClasses = [] {
+        RegisterAllClasses();
+        InstallPaletteHardwareHooks();
+    };
+    services.UnloadVendorLibraries = [] {
+        // In the program's order; the loaders of the drivers that do not exist yet join it here.
+        FreeGradientLibrary();
+        FreeTVicPortLibrary();
+    };
+    return services;
+}
+
+std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
+    InstallMessageHandlers();
+    auto form = std::make_unique<TForm1>(MainServices(), std::move(options));
+    // The panel-look, number-format and colour dialogs, reachable from the property pages.
+    RegisterLookDialogs();
+    return form;
+}
+
+}  // namespace nemrix

@@ -1,0 +1,30 @@
+#pragma once
+// The program's top layer: it knows every subsystem and hands the main window what lies above the
+// core (class registrations, hardware start-up and shut-down, vendor libraries, dialogs and
+// message boxes). The nemrix executable, the library tool and the end-to-end tests use it.
+#include <memory>
+
+#include "core/ui/Main.h"
+
+namespace nemrix {
+
+// Every component, element and driver class of the program, for creation by name (after the
+// core's base classes, which the main window registers itself).
+void RegisterAllClasses();
+
+// The palette's view of hardware entries (hardware component, older-device flag, manufacturer
+// information).
+void InstallPaletteHardwareHooks();
+
+// The message boxes of the program: the application's error report (caption "Tessoran"), the
+// port-access warning and the driver-required warning.
+void InstallMessageHandlers();
+
+// What the main window asks of the layers above the core.
+TMainServices MainServices();
+
+// The program's forms in their order: the main window first (its creation runs the start-up),
+// then the dialogs that exist so far.
+std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options);
+
+}  // namespace nemrix

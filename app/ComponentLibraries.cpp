@@ -1,0 +1,149 @@
+#include "app/ComponentLibraries.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "core/BT_Makro.h"
+#include "core/Bibo.h"
+#include "core/ClassRegistry.h"
+#include "core/Codepage.h"
+#include "core/GrundBT.h"
+#include "core/Iobt.h"
+#include "core/LibraryGroups.h"
+#include "core/ObjectStream.h"
+#include "hardware/framework/Io_ports.h"
+
+namespace nemrix {
+
+namespace {
+
+// The palette places of the component and driver classes, in the order of their entries. A new
+// class is added to the list of its group here.
+const std::vector<TLibraryFileInfo>& PlacedClasses() {
+    static const std::vector<TLibraryFileInfo> placed = {
+        {"gatter.bib", {"TBTAnd", "TBTOr", "TBTNand", "TBTNor", "TBTExor", "TBTInverter"}},
+        {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv"}},
+        {"Regler.bib", {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler"}},
+        {"diverses.bib", {"TBTPin"}},
+        {"ports.bib", {"TLPTInterface"}},
+        {"Velleman.bib", {"TK8055", "TK8061"}},
+    };
+    return placed;
+}
+
+constexpr char kDefaultComponentFile[] = "diverses.bib";
+constexpr char kDefaultDriverFile[] = "hardware.bib";
+
+bool IsDriverClass(const TClassInfo& cls) {
+    return cls.InheritsFrom(TIOInterface::ClassInfo()) && &cls != &TIOInterface::ClassInfo();
+}
+
+// A driver class that another registered driver derives from is a common base, not a device.
+bool IsDriverBase(const TClassInfo& cls) {
+    for (const TClassInfo* other : ClassRegistry().Classes()) {
+        if (other != &cls && other->Parent() == &cls) return true;
+    }
+    return false;
+}
+
+// A palette entry of the class, or nullptr when the class makes none (base classes without a
+// palette name, macros, classes that are no board components).
+std::unique_ptr<TBauteil> CreateEntry(const TClassInfo& cls) {
+    if (!cls.CanCreate()) return nullptr;
+    const bool component = cls.InheritsFrom(TIOBauteil::ClassInfo());
+    if (!component && (!IsDriverClass(cls) || IsDriverBase(cls))) return nullptr;
+    if (cls.InheritsFrom(TMakro::ClassInfo())) return nullptr;
+    std::unique_ptr<TBauteil> entry;
+    try {
+        entry = CreateComponentByName(cls.Name());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    auto* io = dynamic_cast<TIOBauteil*>(entry.get());
+    if (io == nullptr || io->GetTypeName().empty()) return nullptr;
+    return entry;
+}
+
+}  // namespace
+
+std::vector<TLibraryFileInfo> PlanComponentLibraries(std::vector<std::string>* unplaced) {
+    // Every file of the group table, in table order, once.
+    std::vector<TLibraryFileInfo> plan;
+    std::map<std::string, std::size_t> byFile;
+    for (const TLibraryGroup& group : BuildLibraryGroupTable()) {
+        if (byFile.count(group.FileName) != 0) continue;
+        byFile[group.FileName] = plan.size();
+        plan.push_back({group.FileName, {}});
+    }
+
+    std::set<std::string> creatable;
+    std::map<std::string, bool> isDriver;
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        if (CreateEntry(*cls) == nullptr) continue;
+        creatable.insert(cls->Name());
+        isDriver[cls->Name()] = IsDriverClass(*cls);
+    }
+
+    std::set<std::string> done;
+    for (const TLibraryFileInfo& placed : PlacedClasses()) {
+        auto file = byFile.find(placed.FileName);
+        if (file == byFile.end()) continue;
+        for (const std::string& name : placed.ClassNames) {
+            if (creatable.count(name) == 0 || done.count(name) != 0) continue;
+            plan[file->second].ClassNames.push_back(name);
+            done.insert(name);
+        }
+    }
+    // Classes without a place: into the general hardware or miscellaneous group.
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        const std::string& name = cls->Name();
+        if (creatable.count(name) == 0 || done.count(name) != 0) continue;
+        const std::string target = isDriver[name] ? kDefaultDriverFile : kDefaultComponentFile;
+        plan[byFile[target]].ClassNames.push_back(name);
+        done.insert(name);
+        if (unplaced != nullptr) unplaced->push_back(name);
+    }
+    return plan;
+}
+
+bool WriteComponentLibraries(const std::string& folder, std::string* errorText, std::vector<std::string>* unplaced) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    if (!QDir().mkpath(FromCp1252(base))) {
+        if (errorText != nullptr) *errorText = "cannot create " + base;
+        return false;
+    }
+    for (const TLibraryFileInfo& file : PlanComponentLibraries(unplaced)) {
+        std::vector<std::unique_ptr<TBauteil>> entries;
+        std::vector<TBauteil*> pointers;
+        for (const std::string& name : file.ClassNames) {
+            std::unique_ptr<TBauteil> entry = CreateEntry(FindClass(name));
+            if (entry == nullptr) continue;
+            pointers.push_back(entry.get());
+            entries.push_back(std::move(entry));
+        }
+        QSaveFile out(FromCp1252(base + file.FileName));
+        if (!out.open(QIODevice::WriteOnly)) {
+            if (errorText != nullptr) *errorText = ToCp1252(out.fileName() + ": " + out.errorString());
+            return false;
+        }
+        try {
+            WriteLibraryStream(&out, pointers);
+        } catch (const std::exception& error) {
+            out.cancelWriting();
+            if (errorText != nullptr) *errorText = file.FileName + ": " + error.what();
+            return false;
+        }
+        if (!out.commit()) {
+            if (errorText != nullptr) *errorText = ToCp1252(out.fileName() + ": " + out.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace nemrix

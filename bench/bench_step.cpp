@@ -1,0 +1,158 @@
+// Speed of the board step: steps per second and component evaluations per second for a grid of
+// 100 x 100 two-input gates and for a small circuit of 10 components, beside a bare loop of the
+// same virtual Calculate calls over the same components (no board).
+#include <benchmark/benchmark.h>
+
+#include <QPoint>
+#include <memory>
+#include <vector>
+
+#include "core/GrundBT.h"
+#include "core/Netze.h"
+#include "core/Schaltung.h"
+#include "core/Segment.h"
+
+using namespace nemrix;
+
+namespace {
+
+// A two-input gate as the digital components are built: reads both inputs through their Source,
+// writes one Boolean output (exclusive or, so that values keep moving through the grid).
+class TBenchGate : public TGrundBT {
+    NEMRIX_CLASS(TBenchGate, TGrundBT)
+
+public:
+    TBenchGate() {
+        TypeTag = "G";
+        SetInputCount(2);
+        SetOutputCount(1);
+    }
+    void Calculate() override { SetOutputBool(0, GetInputBool(0) != GetInputBool(1)); }
+};
+
+// An oscillating source: toggles its output every step.
+class TBenchClock : public TGrundBT {
+    NEMRIX_CLASS(TBenchClock, TGrundBT)
+
+public:
+    TBenchClock() {
+        TypeTag = "CLK";
+        SetInputCount(0);
+        SetOutputCount(1);
+    }
+    void Calculate() override {
+        high_ = !high_;
+        SetOutputBool(0, high_);
+    }
+
+private:
+    bool high_ = false;
+};
+
+template <class T>
+T& Put(TPlatine& board, int x, int y) {
+    auto object = NewObject<T>();
+    T& c = *object;
+    c.X = 0;
+    c.Y = 0;
+    c.MoveBy(x, y);
+    board.AppendObject(std::move(object));
+    board.AddPinStubs(c);
+    return c;
+}
+
+void Wire(TPlatine& board, const TIOBauteil& from, int out, const TIOBauteil& to, int in) {
+    const TBauteilPin& a = *from.Outputs[static_cast<std::size_t>(out)];
+    const TBauteilPin& b = *to.Inputs[static_cast<std::size_t>(in)];
+    board.CreateSegment(QPoint(a.StubX, a.StubY), QPoint(b.StubX, b.StubY));
+}
+
+// side x side gates; gate (r, c) reads its left and upper neighbours, the first row and column
+// read a clock.
+std::unique_ptr<TPlatine> BuildGrid(int side) {
+    auto board = std::make_unique<TPlatine>();
+    TBenchClock& clock = Put<TBenchClock>(*board, -400, 0);
+    std::vector<TBenchGate*> gates;
+    gates.reserve(static_cast<std::size_t>(side) * side);
+    for (int r = 0; r < side; ++r) {
+        for (int c = 0; c < side; ++c) gates.push_back(&Put<TBenchGate>(*board, c * 400, r * 1000));
+    }
+    const auto at = [&](int r, int c) -> TBenchGate& { return *gates[static_cast<std::size_t>(r * side + c)]; };
+    for (int r = 0; r < side; ++r) {
+        for (int c = 0; c < side; ++c) {
+            if (c > 0) Wire(*board, at(r, c - 1), 0, at(r, c), 0);
+            else Wire(*board, clock, 0, at(r, c), 0);
+            if (r > 0) Wire(*board, at(r - 1, c), 0, at(r, c), 1);
+            else Wire(*board, clock, 0, at(r, c), 1);
+        }
+    }
+    PrepareSimulation(*board);
+    return board;
+}
+
+// A clock and a chain of 9 gates.
+std::unique_ptr<TPlatine> BuildSmall() {
+    auto board = std::make_unique<TPlatine>();
+    TBenchClock& clock = Put<TBenchClock>(*board, 0, 0);
+    TIOBauteil* previous = &clock;
+    for (int i = 1; i < 10; ++i) {
+        TBenchGate& g = Put<TBenchGate>(*board, i * 400, 0);
+        Wire(*board, *previous, 0, g, 0);
+        Wire(*board, clock, 0, g, 1);
+        previous = &g;
+    }
+    PrepareSimulation(*board);
+    return board;
+}
+
+void Report(benchmark::State& state, std::size_t components) {
+    state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["evals/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(components),
+                           benchmark::Counter::kIsRate);
+}
+
+void BM_StepGrid(benchmark::State& state) {
+    auto board = BuildGrid(100);
+    for (auto _ : state) Step(*board);
+    Report(state, board->Components.size());
+}
+BENCHMARK(BM_StepGrid)->Unit(benchmark::kMicrosecond);
+
+void BM_BareLoopGrid(benchmark::State& state) {
+    auto board = BuildGrid(100);
+    const std::vector<TIOBauteil*> components = board->Components;
+    for (auto _ : state) {
+        for (TIOBauteil* c : components) c->Calculate();
+        benchmark::ClobberMemory();
+    }
+    Report(state, components.size());
+}
+BENCHMARK(BM_BareLoopGrid)->Unit(benchmark::kMicrosecond);
+
+void BM_StepSmall(benchmark::State& state) {
+    auto board = BuildSmall();
+    for (auto _ : state) Step(*board);
+    Report(state, board->Components.size());
+}
+BENCHMARK(BM_StepSmall);
+
+void BM_BareLoopSmall(benchmark::State& state) {
+    auto board = BuildSmall();
+    const std::vector<TIOBauteil*> components = board->Components;
+    for (auto _ : state) {
+        for (TIOBauteil* c : components) c->Calculate();
+        benchmark::ClobberMemory();
+    }
+    Report(state, components.size());
+}
+BENCHMARK(BM_BareLoopSmall);
+
+// The preparation itself for the grid (about 50,000 segments).
+void BM_PrepareGrid(benchmark::State& state) {
+    auto board = BuildGrid(100);
+    for (auto _ : state) PrepareSimulation(*board);
+}
+BENCHMARK(BM_PrepareGrid)->Unit(benchmark::kMillisecond);
+
+}  // namespace

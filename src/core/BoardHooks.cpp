@@ -1,0 +1,110 @@
+#include "core/BoardHooks.h"
+
+#include <QIODevice>
+#include <memory>
+#include <vector>
+
+#include "core/BT_Makro.h"
+#include "core/Bt_pin.h"
+#include "core/DesignBlock.h"
+#include "core/Globals.h"
+#include "core/ObjectStream.h"
+#include "core/Schaltung.h"
+
+namespace nemrix {
+
+namespace {
+
+// The macro of a macro's inner board takes its pin total and pin labels from the macro pin
+// components on the board (in list order, which is their numbering), leaving one out.
+void SetMacroPinsFromBoard(TPlatine& board, const TBTPin* leaving) {
+    TMakro* macro = board.OwnerMacro;
+    if (macro == nullptr) return;
+    std::vector<const TBTPin*> pins;
+    for (const auto& object : board.Objects) {
+        const auto* pin = dynamic_cast<const TBTPin*>(object.get());
+        if (pin != nullptr && pin != leaving) pins.push_back(pin);
+    }
+    macro->SetPinTotal(static_cast<int>(pins.size()));
+    for (int a = 1; a <= macro->PinTotal; ++a) {
+        macro->SetMacroPinLabel(a, a <= static_cast<int>(pins.size()) ? pins[static_cast<std::size_t>(a - 1)]->PinName
+                                                                    : std::string());
+    }
+}
+
+}  // namespace
+
+void TBoardHooks::Changed(TPlatine&) {}
+void TBoardHooks::PopupRequest(TPlatine&) {}
+void TBoardHooks::ModeChanged(TPlatine&) {}
+void TBoardHooks::AktTools(TPlatine&) {}
+
+void TBoardHooks::ComponentAdded(TPlatine& board, TIOBauteil& component, QIODevice*, TReader& reader, uint8_t) {
+    // Element data can only be read by a front panel.
+    if (!LibraryLoading() && reader.ReadBoolean()) throw InvalidPropertyValue();
+    if (dynamic_cast<TBTPin*>(&component) != nullptr) SetMacroPinsFromBoard(board, nullptr);
+}
+
+void TBoardHooks::ComponentRemoved(TPlatine& board, TIOBauteil& component) {
+    const auto* pin = dynamic_cast<const TBTPin*>(&component);
+    if (pin != nullptr && board.DeletingMacroPin) SetMacroPinsFromBoard(board, pin);
+}
+
+void TBoardHooks::WriteElementData(TPlatine&, TIOBauteil&, QIODevice*, TWriter&) {}
+
+void TBoardHooks::MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version) {
+    const uint8_t innerVersion = TPlatine::IsFileStream(stream) ? version : TPlatine::kCurrentVersion;
+
+    // The page: on the page of the holding board (the root page is not modelled here).
+    auto page = std::make_unique<TDesignModel>();
+    int pagesHeld = 0;
+    for (const auto& object : board.Objects) {
+        const auto* other = dynamic_cast<const TMakro*>(object.get());
+        if (other != nullptr && other != &macro && other->MacroPage != nullptr) ++pagesHeld;
+    }
+    page->ElementNumber = pagesHeld + 1;
+    macro.HoldingPage = board.OwnerMacro != nullptr ? board.OwnerMacro->MacroPage : nullptr;
+    macro.MacroPage = page.get();
+    macro.OwnedPage = std::move(page);
+
+    // The inner board.
+    auto inner = std::make_unique<TPlatine>(&board.Hooks());
+    inner->ParentBoard = &board;
+    inner->OwnerMacro = &macro;
+    inner->RootBoard = board.RootBoard;
+    inner->ClipboardStream = board.ClipboardStream;
+    inner->Palette = board.Palette;
+    macro.SetInnerBoard(std::move(inner));
+    TPlatine& innerBoard = *macro.InnerBoard();
+
+    innerBoard.ReadObjects(stream, reader, innerVersion);
+    macro.MacroPage->ReadDesignBlock(stream, reader, innerVersion);
+    // The page's size is the extent of its elements plus 12 (it holds none here).
+    macro.MacroPage->SetBounds(0, 0, 12, 12);
+
+    innerBoard.CleanUpAll();
+    macro.SetPinTotal(innerBoard.CountMacroPins());
+    for (int a = 1; a <= macro.PinTotal; ++a) macro.SetMacroPinLabel(a, innerBoard.MacroPinName(a));
+}
+
+void TBoardHooks::ComponentNumbered(TPlatine&, TIOBauteil&) {}
+void TBoardHooks::SelectionFollows(TPlatine&, TIOBauteil&, bool) {}
+void TBoardHooks::ReleaseHardwareDriver(TBauteil&) {}
+void TBoardHooks::RepaintObject(TPlatine&, TBauteil&) {}
+void TBoardHooks::InvalidateArea(TPlatine&, const TRect&) {}
+void TBoardHooks::ShowHint(TPlatine&, const std::string&) {}
+void TBoardHooks::SetModified() {}
+bool TBoardHooks::AskYesNo(const std::string&, const std::string&) { return false; }
+void TBoardHooks::CopySelectionPicture(TPlatine&) {}
+void TBoardHooks::PlacingStarted(TPlatine&) {}
+void TBoardHooks::ProgressCaption(const std::string&) {}
+void TBoardHooks::ProgressPosition(int) {}
+void TBoardHooks::ProgressShow() {}
+void TBoardHooks::ProgressClose() {}
+
+TBoardHooks& DefaultBoardHooks() {
+    static TBoardHooks hooks;
+    return hooks;
+}
+
+}  // namespace nemrix

@@ -1,0 +1,86 @@
+#include "core/Bt_pin.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "core/Codepage.h"
+#include "core/Globals.h"
+#include "core/ObjectStream.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+
+namespace nemrix {
+
+TBTPin::TBTPin() {
+    TypeTag = "Pin";
+    ElementClassName.clear();
+    HasDialog = true;
+    HelpContext = 18520;
+    SetInputCount(1);
+}
+
+std::string TBTPin::GetTypeName() const {
+    switch (LanguageIndex()) {
+        case 1:
+            return "Macro pin";
+        case 2:
+            return "Broche macro";
+        default:
+            return "Pin (Makros)";
+    }
+}
+
+void TBTPin::NameInputPins() {
+    for (auto& pin : Inputs) pin->PinLabel.clear();
+}
+
+void TBTPin::Calculate() {}
+void TBTPin::DrawLiveState(QPainter*) {}
+
+void TBTPin::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    if (canvas == nullptr) return;
+    canvas->save();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(26);
+    canvas->setFont(font);
+    canvas->setBackgroundMode(Qt::TransparentMode);
+    canvas->setPen(Selected ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    const QString name = FromCp1252(PinName);
+    const QFontMetrics metrics(font);
+    const int x = (BodyRect.Left + BodyRect.Right) / 2 - metrics.horizontalAdvance(name) / 2;
+    const int top = (BodyRect.Top + BodyRect.Bottom) / 2 - 24;
+    canvas->drawText(QPointF(x, top + metrics.ascent()), name);
+    canvas->restore();
+}
+
+int TBTPin::EditProperties() {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(GetTypeName());
+    dialog.HelpContext = 18520;
+    std::string name = PinName;
+    dialog.Page().AddEditRow(Translate("Bezeichnung"), name, static_cast<int>(kNameLength), 120);
+    const int result = dialog.ShowModal();
+    PinName = ShortString(name, kNameLength);
+    if (OnPinNameChanged) OnPinNameChanged(this);
+    return result;
+}
+
+std::string TBTPin::GetHintText() {
+    std::string hint = TGrundBT::GetHintText();
+    if (!PinName.empty()) hint += "\r" + PinName;
+    return hint;
+}
+
+void TBTPin::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TGrundBT::WriteToStream(stream, writer);
+    writer.WriteString(PinName);
+}
+
+void TBTPin::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TGrundBT::ReadFromStream(stream, reader, version);
+    PinName = ShortString(reader.ReadString(), kNameLength);
+}
+
+}  // namespace nemrix

@@ -1,0 +1,112 @@
+#pragma once
+// The board's run operations: turning the drawing into an executable circuit before a run (net
+// numbers, the driving output of every net, every input's Source, the joined outputs of shared
+// nets, DDE conversations, driver wait callbacks), the board step, the display refresh, and
+// starting and stopping every component.
+//
+// Nets: wire segments (pin stubs included) whose end points coincide form one net; a wire that
+// merely crosses another does not join it. A macro's pin joins the net of the macro pin component
+// (TBTPin) of the same number on the macro's inner board. Net numbers are unique across the
+// whole circuit. The driving output of a net is the first output, over the components collected
+// from the main board in list order (a macro contributing its inner board's components in its
+// place, macro pins left out) and each component's outputs in index order, whose stub lies on the
+// net. Preparation sets no output value: outputs keep the values of the previous run until their
+// components write them.
+//
+// Everything here runs in the GUI thread. The preparation lets the program process its messages
+// every little while (ProcessMessages), so the progress window stays live; the caller must have
+// locked the editing interface before.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nemrix {
+
+class TPlatine;
+class TBauteil;
+class TIOBauteil;
+class TBauteilPin;
+class TMakro;
+
+// ---- program-wide run state (GUI thread)
+
+// "Fast" mode of the run control (drivers read it: no sleeping while they wait).
+bool FastMode();
+void SetFastMode(bool fast);
+// The number of steps counted in the last full second; 0 at the start of a run.
+int StepRate();
+void SetStepRate(int rate);
+
+// ---- message processing and the live display
+
+// Lets the program process its pending messages (QCoreApplication::processEvents unless a hook
+// is installed; tests record the calls).
+void ProcessMessages();
+void SetProcessMessagesHook(std::function<void()> hook);
+
+// The board shown in the editor, and the live display of wire levels and component states that
+// the view draws on it. Without hooks nothing is drawn.
+struct TLiveDisplayHooks {
+    std::function<void(TPlatine& board)> DrawWireStates;
+    std::function<void(TPlatine& board)> DrawLiveStates;
+};
+void SetLiveDisplayHooks(TLiveDisplayHooks hooks);
+void SetShownBoard(TPlatine* board);
+TPlatine* ShownBoard();
+
+// ---- run preparation
+
+// The whole preparation, on the main board: PrepareObjects, NumberNets, ResolveDrivers,
+// SetUpDdeConversations, ClearJoinedOutputs, BuildJoinedOutputs, SimStartAll.
+void PrepareSimulation(TPlatine& root);
+
+// Fills the board's run lists (Components, TickObjects, Macros, Wires), sets every segment's
+// NetNumber to 0 and its Driver to none, clears every input's Source, gives the hardware
+// components' drivers the root board's step as wait callback and calls every component's
+// PrepareRun and every driver's SimPrepare; then the same on every macro's inner board. No net
+// is resolved while PrepareRun runs.
+void PrepareObjects(TPlatine& board);
+// Numbers the nets of the board and of every board inside it; counter is the last number used
+// and is raised for every new net.
+void NumberNets(TPlatine& board, int& counter);
+// The components in net-driver order: a macro contributes, in its place, the collection of its
+// inner board; macro pins are left out.
+std::vector<TIOBauteil*> CollectComponents(TPlatine& root);
+// The first output, in CollectComponents order, whose stub lies on net n; nullptr when none.
+TBauteilPin* FindNetDriver(TPlatine& root, int n);
+// Every input's Source, every macro's InputDrivers / OutputDrivers and every wire's Driver,
+// recursively.
+void ResolveDrivers(TPlatine& board);
+// Connects every DDE client component (recursively) through the shared conversations.
+void SetUpDdeConversations(TPlatine& board);
+// Empties every output's JoinedOutputs (macro pins left out), recursively.
+void ClearJoinedOutputs(TPlatine& board);
+// Every output lists all outputs of its net in CollectComponents order, itself included.
+void BuildJoinedOutputs(TPlatine& root);
+
+// ---- starting, stepping, stopping
+
+// SimStart of every component of Objects in order, then SimStartAll of every macro's inner board.
+void SimStartAll(TPlatine& board);
+// One step: Calculate of every component in Components order (a value written by a component is
+// seen by every later one in the same step), then the inner boards of the macros in Macros order.
+// The root board counts its steps in StepCounter.
+void Step(TPlatine& board);
+// The 50 ms display refresh: TimerTick of every TickObjects entry, the macros' inner boards, then
+// the live display when the board is the one shown.
+void RefreshDisplays(TPlatine& board);
+// SimStop of every component and clearing of the drivers' wait callbacks, recursively; at the end
+// every DDE conversation is freed. Every component is stopped even when one of them throws; the
+// first error is rethrown afterwards.
+void SimStopAll(TPlatine& board);
+
+// ---- DDE conversations of the run
+
+// The conversations created at preparation (shared by the DDE clients with the same service and
+// topic); freed by SimStopAll.
+std::size_t DdeConversationCount();
+void FreeConversations();
+
+}  // namespace nemrix

@@ -1,0 +1,921 @@
+#include "core/ui/Main.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <exception>
+
+#include "core/BT_Makro.h"
+#include "core/BT_Textlabel.h"
+#include "core/Bauteil.h"
+#include "core/Bibo.h"
+#include "core/BoardRender.h"
+#include "core/Bt_pin.h"
+#include "core/ClassRegistry.h"
+#include "core/Codepage.h"
+#include "core/Globals.h"
+#include "core/GrundBT.h"
+#include "core/IniFile.h"
+#include "core/Iobt.h"
+#include "core/Netze.h"
+#include "core/ObjectStream.h"
+#include "core/ProjectFile.h"
+#include "core/RetainedStates.h"
+#include "core/RunControl.h"
+#include "core/Schaltung.h"
+#include "core/Segment.h"
+#include "core/Translator.h"
+#include "core/formats.h"
+#include "core/ui/BiboBox.h"
+#include "core/ui/BoardView.h"
+#include "core/ui/CloseTimer.h"
+#include "core/ui/Hintbox.h"
+#include "core/ui/info_dlg.h"
+#include "uikit/KitStartup.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr char kMessageCaption[] = "Tessoran";
+
+QString Q(const std::string& text) { return FromCp1252(text); }
+
+// The German text of a form object as the form holds it (the English and French ones replace it
+// at start-up).
+QString FormGerman(const char* object, UiTextKind kind, int item = 0) {
+    for (const TMainWindowText& t : MainWindowTexts()) {
+        if (t.kind == kind && t.item == item && std::string(t.object) == object) return Q(t.german);
+    }
+    return {};
+}
+
+// "Projekt|*.prj|Makro|*.mak" as a Qt filter list.
+QString QtFilter(const std::string& filter, int index, QString* selected) {
+    QStringList parts = Q(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        filters << parts[i] + QStringLiteral(" (") + parts[i + 1].replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                       QStringLiteral(")");
+    }
+    if (selected != nullptr && index >= 1 && index <= filters.size()) *selected = filters[index - 1];
+    return filters.join(QStringLiteral(";;"));
+}
+
+QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, bool checkable = false) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setCheckable(checkable);
+    b->setAutoRaise(false);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+}  // namespace
+
+// =============================================================================== hooks
+
+// What a board asks of the main window.
+class TForm1::TBoardHooksImpl : public TBoardHooks {
+public:
+    explicit TBoardHooksImpl(TForm1& form) : form_(form) {}
+
+    void RepaintObject(TPlatine& board, TBauteil& object) override {
+        if (form_.boardView_ != nullptr && form_.boardView_->Board() == &board) form_.boardView_->RedrawObject(&object);
+    }
+    void InvalidateArea(TPlatine& board, const TRect& area) override {
+        if (form_.boardView_ != nullptr && form_.boardView_->Board() == &board) form_.boardView_->InvalidateBoardArea(area);
+    }
+    void ShowHint(TPlatine& board, const std::string& text) override {
+        if (form_.boardView_ != nullptr) form_.boardView_->ShowHintText(text);
+    }
+    bool AskYesNo(const std::string& caption, const std::string& text) override {
+        return QMessageBox::question(&form_, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+    void CopySelectionPicture(TPlatine& board) override { CopySelectionPictureToClipboard(board); }
+    void PlacingStarted(TPlatine& board) override {
+        if (form_.boardView_ != nullptr && form_.boardView_->Board() == &board) form_.boardView_->Editor().PlacingStarted();
+    }
+    void Changed(TPlatine& board) override {
+        if (form_.boardView_ != nullptr && form_.boardView_->Board() == &board) form_.boardView_->ScrollChanged();
+    }
+
+private:
+    TForm1& form_;
+};
+
+// What the project files ask of the main window and the user.
+class TForm1::TProjectHooksImpl : public TProjectHooks {
+public:
+    explicit TProjectHooksImpl(TForm1& form) : form_(form) {}
+
+    std::unique_ptr<TProject> CreateProject() override {
+        std::unique_ptr<TProject> project = TProjectHooks::CreateProject();
+        project->MainBoard->SetHooks(form_.boardHooks_.get());
+        project->MainBoard->ClipboardStream = form_.clipboard_.get();
+        return project;
+    }
+    void SaveProjectSettings(TProject& project, const std::string& settingsFile) override {
+        TIniFile ini(settingsFile, false);
+        SaveStates(*project.MainBoard, ini);
+        ini.UpdateFile();
+    }
+    void BeforeOpen() override {
+        if (form_.boardView_ != nullptr) form_.boardView_->hide();
+    }
+    void ProjectReplaced(TProject& project, bool opened) override {
+        TPlatine* board = project.MainBoard.get();
+        // The grid is the main window's option: the new main board keeps it.
+        board->BoardGrid = form_.openBoards_.empty() ? form_.settings_.Raster : form_.openBoards_.front()->BoardGrid;
+        form_.openBoards_.assign(1, board);
+        if (form_.boardView_ != nullptr) {
+            form_.boardView_->SetBoard(board);
+            if (opened) form_.boardView_->Editor().ZoomToObjects(false);
+            form_.boardView_->viewport()->update();
+        }
+        SetShownBoard(board);
+        if (form_.run_) form_.run_->SetRootBoard(board);
+    }
+    void AfterOpen(bool) override {
+        if (form_.boardView_ != nullptr) form_.boardView_->show();
+    }
+    TAnswer AskYesNoCancel(const std::string& caption, const std::string& text) override {
+        const auto answer = QMessageBox::question(&form_, Q(caption), Q(text),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes) return TAnswer::Yes;
+        if (answer == QMessageBox::No) return TAnswer::No;
+        return TAnswer::Cancel;
+    }
+    void ShowError(const std::string& message) override {
+        QMessageBox::critical(&form_, QLatin1String(kMessageCaption), Q(message));
+    }
+    std::optional<std::string> ChooseFile(const TFileDialogRequest& request) override {
+        QString selected;
+        const QString filter = QtFilter(request.Filter, request.FilterIndex, &selected);
+        QFileDialog dialog(&form_, Q(request.Title), Q(request.InitialDir), filter);
+        dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(Q(request.DefaultExt));
+        if (!selected.isEmpty()) dialog.selectNameFilter(selected);
+        if (!request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return ToCp1252(dialog.selectedFiles().first());
+    }
+    void SetCaption(const std::string& caption) override { form_.setWindowTitle(Q(caption)); }
+    void SetWaitCursor(bool on) override {
+        if (on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ++waitCursors_;
+        } else if (waitCursors_ > 0) {
+            QApplication::restoreOverrideCursor();
+            --waitCursors_;
+        }
+    }
+    void ShowHistory(const std::array<std::string, 4>& captions) override { form_.ShowHistoryEntries(captions); }
+
+private:
+    TForm1& form_;
+    int waitCursors_ = 0;
+};
+
+// What the run control asks of the main window. The front-panel window's part is not there yet.
+class TForm1::TRunHooksImpl : public TRunHooks {
+public:
+    explicit TRunHooksImpl(TForm1& form) : form_(form) {}
+
+    bool RuntimeMode() override { return form_.runtimeMode_; }
+    std::string ProjectFileName() override {
+        return form_.projects_ ? form_.projects_->ProjectFileName() : std::string();
+    }
+    bool AutoSave() override { return form_.projects_ && form_.projects_->Project().Window.AutoSave; }
+    bool CloseTimerEnabled() override { return form_.closeTimer_ != nullptr && form_.closeTimer_->Enabled(); }
+    void SaveBackup() override {
+        if (!form_.projects_) return;
+        // A backup that cannot be written is reported; the run starts all the same.
+        const TFileResult result = form_.projects_->SaveBackup();
+        if (!result.Ok && !result.Cancelled) form_.projectHooks_->ShowError(result.Error);
+    }
+    void LockUI(bool locked) override { form_.LockUI(locked); }
+    void SetStatusText(const std::string& text) override { form_.SetStatusText(text); }
+    void SetHourglass(bool on) override {
+        if (on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            hourglass_ = true;
+        } else if (hourglass_) {
+            QApplication::restoreOverrideCursor();
+            hourglass_ = false;
+        }
+    }
+    void SetBoardRunCursor(bool running) override {
+        if (form_.boardView_ == nullptr) return;
+        form_.boardView_->viewport()->setCursor(running ? TBoardView::DefaultCursor(1) : QCursor(Qt::ArrowCursor));
+    }
+    void RepaintShownBoard() override {
+        if (form_.boardView_ != nullptr) form_.boardView_->InvalidateAll();
+    }
+    void SetEditModeButtons() override {}
+    void SetShowLevelsAll(bool on) override {
+        if (form_.projects_) SetShowLevels(form_.MainBoard(), on);
+    }
+    void ShowValueHint(const std::string& text) override {
+        if (form_.hintBox_ == nullptr) return;
+        if (text.empty()) {
+            form_.hintBox_->hide();
+        } else {
+            form_.hintBox_->ShowAt(text, form_.mapFromGlobal(QCursor::pos()));
+        }
+    }
+    void ReportRunError(std::exception_ptr error) override { HandleApplicationException(error); }
+
+private:
+    TForm1& form_;
+    bool hourglass_ = false;
+};
+
+// =============================================================================== creation
+
+TForm1::TForm1(TMainServices services, TOptions options, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)), options_(std::move(options)) {
+    setObjectName(QStringLiteral("Form1"));
+    FormCreate();
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+TPlatine& TForm1::MainBoard() { return projects_->MainBoard(); }
+
+TPlatine* TForm1::ShownBoard() const { return boardView_ != nullptr ? boardView_->Board() : nullptr; }
+
+TBibo& TForm1::Bibo() { return biboBox_->Bibo(); }
+
+std::string TForm1::LibraryFolderPath() const { return LibraryFolder(programFolder_); }
+
+void TForm1::RegisterBaseClasses() {
+    RegisterClass<TBauteil>();
+    RegisterClass<TIOBauteil>();
+    RegisterClass<TSegment>();
+    RegisterClass<TGrundBT>();
+    // The board's own objects: text labels, macros and macro pins.
+    RegisterClass<TText>();
+    RegisterClass<TMakro>();
+    RegisterClass<TBTPin>();
+}
+
+void TForm1::FormCreate() {
+    // 1. Translation table, program-wide objects; the serial-port slots are emptied.
+    BuildTranslationTable();
+    GradientsEnabled = true;
+    if (services_.FreeSerialPorts) services_.FreeSerialPorts();
+
+    // 2.-3. The widgets with their German texts; the language index and the other languages' texts.
+    programFolder_ = FolderOf(options_.ExecutablePath);
+    LoadLanguageIndex(programFolder_);
+    CreateWidgets();
+    CreateMenus();
+    ApplyLocalization();
+
+    // 4. Runtime mode by the executable's name; a packaged program takes "ICON.ICO" of the
+    // current folder as its icon.
+    runtimeMode_ = IsRuntimeExecutable(options_.ExecutablePath);
+    if (runtimeMode_ && QFileInfo::exists(QDir::current().filePath(QStringLiteral("ICON.ICO")))) {
+        QApplication::setWindowIcon(QIcon(QDir::current().filePath(QStringLiteral("ICON.ICO"))));
+    }
+
+    // 5. The program folder (and where the program's own settings files go).
+    nemrix::ProgramFolder = programFolder_;
+    SetSettingsLocation(TSettingsLocation(programFolder_, UserConfigFolder(), FolderWritable(programFolder_)));
+
+    // 6. The splash in editor mode.
+    if (!runtimeMode_ && options_.ShowSplash) {
+        auto* splash = new TInfoDlg(this);
+        if (splash->LoadTitel(Q(programFolder_), QStringLiteral("TITEL.BMP"))) {
+            splash->MakeSplash();
+            splash->show();
+            splash_ = splash;
+        } else {
+            delete splash;
+        }
+    }
+
+    // 7. The hardware-links file and the main settings file, open for the whole run.
+    const TSettingsLocation& location = SettingsLocation();
+    hardwareLinks_ = std::make_unique<TIniFile>(location.PrepareWritable(kHardwareLinksName));
+    mainSettings_ = std::make_unique<TIniFile>(location.PrepareWritable(kMainSettingsName));
+    if (services_.SettingsOpened) services_.SettingsOpened(*mainSettings_);
+
+    // 8. The palette's colours: background and grid of the boards.
+    BoardColors().Background = QColor(255, 255, 246);
+    BoardColors().Grid = QColor(230, 230, 230);
+
+    // 9. Every class that can be stored, by name.
+    RegisterBaseClasses();
+    if (services_.RegisterClasses) services_.RegisterClasses();
+
+    // 10. The board clipboard and the main board "MAIN" (the project files create it with the
+    // window's hooks); it is the board shown and the only open board.
+    boardHooks_ = std::make_unique<TBoardHooksImpl>(*this);
+    projectHooks_ = std::make_unique<TProjectHooksImpl>(*this);
+    runHooks_ = std::make_unique<TRunHooksImpl>(*this);
+    clipboard_ = std::make_unique<QBuffer>();
+    clipboard_->open(QIODevice::ReadWrite);
+    SetRepaintObjectHook([this](TBauteil* object) {
+        if (boardView_ != nullptr && object != nullptr && object->Board == boardView_->Board()) {
+            boardView_->RedrawObject(object);
+        }
+    });
+    projects_ = std::make_unique<TProjectFiles>(projectHooks_.get(), mainSettings_.get());
+    projects_->SetRuntimeMode(runtimeMode_);
+    run_ = std::make_unique<TRunControl>(runHooks_.get());
+    projectHooks_->ProjectReplaced(projects_->Project(), false);
+
+    // 11. The palette: hooks and width; the library folder is the program folder + "VRX_BIBO/".
+    TBibo& bibo = Bibo();
+    bibo.OnItemClick = [this](QIODevice* stream) { PastePaletteItem(stream); };
+    bibo.OnReadHeader = [&bibo](QIODevice*, TReader& reader) { bibo.LibraryVersion = ReadFileHeader(reader); };
+    biboBox_->UpdateLayout();
+
+    // 12. Caption without a project; no run; packaged-project mode off.
+    projects_->SetProjectName(std::string());
+    projects_->SetPackagedMode(false);
+
+    // 13. The palette groups and their menu; the history; "Standard" and "Stop (ESC)" pressed.
+    BuildLibraryGroups();
+    projects_->LoadHistory();
+    sbStop_->setChecked(true);
+
+    // 14. The projects folder is the program folder; library-load flag off.
+    TProjectFiles::SetProjectsFolder(programFolder_);
+    SetLibraryLoading(false);
+
+    // 15. Platform libraries of HID devices.
+    if (services_.LoadPlatformLibraries) services_.LoadPlatformLibraries();
+
+    // 16. No port-I/O driver service is installed: the port-access layer finds its own way to
+    // the ports when a driver uses them.
+
+    // 17. The hint box; the TCP registries.
+    hintBox_ = new THintBox(this);
+    hintBox_->hide();
+    boardView_->SetHintBox(hintBox_);
+    if (services_.CreateRegistries) services_.CreateRegistries();
+
+    // 18. The speed setting.
+    const bool fast = ReadSpeedSetting(location.ReadBase(kSpeedSettingsName));
+    SetFastMode(fast);
+    cbSpeed_->blockSignals(true);
+    cbSpeed_->setCurrentIndex(fast ? 0 : 1);
+    cbSpeed_->blockSignals(false);
+
+    closeTimer_ = new TCloseTimer([this] { close(); }, this);
+}
+
+void TForm1::CreateWidgets() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralPanel"));
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // The toolbar with the step-rate label and the speed box at its right.
+    toolBar_ = new QWidget(central);
+    toolBar_->setObjectName(QStringLiteral("ToolBar1"));
+    auto* toolLayout = new QHBoxLayout(toolBar_);
+    toolLayout->setContentsMargins(4, 2, 4, 2);
+    toolLayout->addStretch(1);
+    auto* panel5 = new QWidget(toolBar_);
+    panel5->setObjectName(QStringLiteral("Panel5"));
+    auto* panel5Layout = new QHBoxLayout(panel5);
+    panel5Layout->setContentsMargins(0, 0, 0, 0);
+    status_ = new QLabel(QStringLiteral("---"), panel5);
+    status_->setObjectName(QStringLiteral("Status"));
+    status_->setMinimumWidth(80);
+    status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cbSpeed_ = new QComboBox(panel5);
+    cbSpeed_->setObjectName(QStringLiteral("cbSpeed"));
+    cbSpeed_->addItem(FormGerman("cbSpeed", UiTextKind::Item, 0));
+    cbSpeed_->addItem(FormGerman("cbSpeed", UiTextKind::Item, 1));
+    panel5Layout->addWidget(status_);
+    panel5Layout->addWidget(cbSpeed_);
+    toolLayout->addWidget(panel5);
+    outer->addWidget(toolBar_);
+
+    auto* body = new QWidget(central);
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+
+    // The left column: run buttons and the palette switch.
+    auto* panel7 = new QWidget(body);
+    panel7->setObjectName(QStringLiteral("Panel7"));
+    auto* column = new QVBoxLayout(panel7);
+    column->setContentsMargins(2, 2, 2, 2);
+    sbStart_ = MakeButton(panel7, "SB_Start", QStringLiteral("Start"), true);
+    sbStop_ = MakeButton(panel7, "SB_Stop", QStringLiteral("Stop"), true);
+    sbHilo_ = MakeButton(panel7, "SB_HILO", QStringLiteral("H/L"), true);
+    for (QToolButton* b : {sbStart_, sbStop_, sbHilo_}) {
+        b->setMinimumWidth(48);
+        column->addWidget(b);
+    }
+    column->addStretch(1);
+    closeBibo_ = MakeButton(panel7, "CloseBibo", QStringLiteral("<<<"));
+    column->addWidget(closeBibo_);
+    bodyLayout->addWidget(panel7);
+
+    splitter_ = new QSplitter(Qt::Horizontal, body);
+    splitter_->setObjectName(QStringLiteral("Splitter1"));
+
+    // The palette panel.
+    biboPanel_ = new QWidget(splitter_);
+    biboPanel_->setObjectName(QStringLiteral("P_Bibo"));
+    auto* biboLayout = new QVBoxLayout(biboPanel_);
+    biboLayout->setContentsMargins(0, 0, 0, 0);
+    biboLayout->setSpacing(1);
+    auto* biboBar = new QWidget(biboPanel_);
+    biboBar->setObjectName(QStringLiteral("BiboPanel"));
+    auto* biboBarLayout = new QHBoxLayout(biboBar);
+    biboBarLayout->setContentsMargins(1, 1, 1, 1);
+    biboBarLayout->setSpacing(1);
+    biboMinus_ = MakeButton(biboBar, "sb_BiboMinus", QStringLiteral("<"));
+    biboButton_ = MakeButton(biboBar, "BiboButton", QString());
+    biboButton_->setPopupMode(QToolButton::InstantPopup);
+    biboButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    biboPlus_ = MakeButton(biboBar, "sb_BiboPlus", QStringLiteral(">"));
+    biboBarLayout->addWidget(biboMinus_);
+    biboBarLayout->addWidget(biboButton_, 1);
+    biboBarLayout->addWidget(biboPlus_);
+    biboLayout->addWidget(biboBar);
+    nurText_ = MakeButton(biboPanel_, "cb_NurText", QStringLiteral("Text"), true);
+    nurText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    biboLayout->addWidget(nurText_);
+    auto* makroPath = new QLineEdit(biboPanel_);
+    makroPath->setObjectName(QStringLiteral("MakroPathEdit"));
+    makroPath->setReadOnly(true);
+    makroPath->hide();
+    makroPathEdit_ = makroPath;
+    biboLayout->addWidget(makroPath);
+    biboScroll_ = new QScrollArea(biboPanel_);
+    biboScroll_->setObjectName(QStringLiteral("SB_Bibliothek"));
+    biboScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    biboScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    biboScroll_->setWidgetResizable(false);
+    biboBox_ = new TBiboBox;
+    biboBox_->SetScrollBox(biboScroll_);
+    biboBox_->setFixedWidth(160);
+    biboScroll_->setWidget(biboBox_);
+    biboScroll_->viewport()->installEventFilter(this);
+    biboScroll_->installEventFilter(this);
+    biboBox_->installEventFilter(this);
+    biboLayout->addWidget(biboScroll_, 1);
+    biboPanel_->setMinimumWidth(120);
+
+    // The board area.
+    boardView_ = new TBoardView(splitter_);
+    boardView_->setObjectName(QStringLiteral("PlatineScrollbox"));
+    splitter_->addWidget(biboPanel_);
+    splitter_->addWidget(boardView_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({190, 900});
+    bodyLayout->addWidget(splitter_, 1);
+    outer->addWidget(body, 1);
+    setCentralWidget(central);
+    resize(1024, 700);
+
+    // Run controls.
+    connect(sbStart_, &QToolButton::clicked, this, [this] { StartRequest(); });
+    connect(sbStop_, &QToolButton::clicked, this, [this] { StopRequest(); });
+    connect(sbHilo_, &QToolButton::toggled, this, [this](bool on) { run_->SetShowWireLevels(on); });
+    connect(cbSpeed_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) { SetSpeedIndex(i); });
+    auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    f9->setObjectName(QStringLiteral("F9"));
+    connect(f9, &QShortcut::activated, this, [this] {
+        if (!run_->Running()) StartRequest();
+    });
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setObjectName(QStringLiteral("Esc"));
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (run_->Running()) StopRequest();
+    });
+
+    // Palette controls.
+    connect(biboPlus_, &QToolButton::clicked, this, [this] { NextLibraryGroup(); });
+    connect(biboMinus_, &QToolButton::clicked, this, [this] { PreviousLibraryGroup(); });
+    connect(nurText_, &QToolButton::toggled, this, [this](bool on) { SetTextOnly(on); });
+    connect(closeBibo_, &QToolButton::clicked, this, [this] { ToggleLibraryPanel(); });
+}
+
+void TForm1::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("HauptMenu"));
+    dateiMenu_ = bar->addMenu(FormGerman("Datei1", UiTextKind::Caption));
+    dateiMenu_->setObjectName(QStringLiteral("Datei1MenuPopup"));
+    dateiMenu_->menuAction()->setObjectName(QStringLiteral("Datei1"));
+
+    auto add = [this](const char* name, QKeySequence shortcut, std::function<void()> handler) {
+        QAction* action = dateiMenu_->addAction(FormGerman(name, UiTextKind::Caption));
+        action->setObjectName(QLatin1String(name));
+        if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+        return action;
+    };
+    add("DateiNeuBtn", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { projects_->NewCommand(); });
+    add("ffnen2", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { projects_->OpenCommand(); });
+    add("Speichern1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { projects_->SaveCommand(); });
+    add("Speichernals1", QKeySequence(), [this] { projects_->SaveAsCommand(); });
+    add("Beispiele1", QKeySequence(Qt::CTRL | Qt::Key_B), [this] { projects_->ExamplesCommand(); });
+    QAction* historySeparator = dateiMenu_->addSeparator();
+    historySeparator->setObjectName(QStringLiteral("HistorySeparator"));
+    for (int i = 0; i < 4; ++i) {
+        QAction* action = dateiMenu_->addAction(QString());
+        action->setObjectName(QStringLiteral("History%1").arg(i + 1));
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, [this, i] { projects_->HistoryCommand(i); });
+        historyActions_.push_back(action);
+    }
+    dateiMenu_->addSeparator();
+    add("Beenden1", QKeySequence(), [this] { close(); });
+
+    // The palette's group menu.
+    popupBibo_ = new QMenu(biboButton_);
+    popupBibo_->setObjectName(QStringLiteral("PopupBibo"));
+    biboButton_->setMenu(popupBibo_);
+}
+
+void TForm1::ApplyLocalization() {
+    // German texts of the form first, then what the current language sets.
+    std::vector<TUiText> texts;
+    for (const TMainWindowText& t : MainWindowTexts()) texts.push_back({t.object, t.kind, t.item, t.german});
+    for (TUiText& t : MainWindowLocalization()) texts.push_back(std::move(t));
+    for (const TUiText& t : texts) {
+        const QString name = QString::fromLatin1(t.object.c_str());
+        const QString text = Q(t.text);
+        QObject* object = findChild<QObject*>(name);
+        if (object == nullptr) continue;
+        if (auto* action = qobject_cast<QAction*>(object)) {
+            if (t.kind == UiTextKind::Caption) action->setText(text);
+            if (t.kind == UiTextKind::Hint) action->setToolTip(text);
+        } else if (auto* combo = qobject_cast<QComboBox*>(object)) {
+            if (t.kind == UiTextKind::Item && t.item < combo->count()) combo->setItemText(t.item, text);
+            if (t.kind == UiTextKind::Hint) combo->setToolTip(text);
+        } else if (auto* widget = qobject_cast<QWidget*>(object)) {
+            if (t.kind == UiTextKind::Hint) widget->setToolTip(text);
+            if (t.kind == UiTextKind::Caption) {
+                if (auto* button = qobject_cast<QToolButton*>(widget)) button->setText(text);
+            }
+        }
+    }
+}
+
+// =============================================================================== palette groups
+
+void TForm1::BuildLibraryGroups() {
+    groups_ = BuildLibraryGroupTable();
+    menu_ = TLibraryMenu();
+    popupBibo_->clear();
+    headingMenus_.clear();
+    const auto& headings = LibraryHeadingCaptions();
+    static const char* const kHeadingObjects[kLibraryHeadingCount] = {"Frontplattenelemente2", "Frontplattenelemente1",
+                                                                       "Analoges1", "Diverses1", "Hardware1"};
+    for (int h = 0; h < kLibraryHeadingCount; ++h) {
+        QString caption = Q(headings[h]);
+        for (const TUiText& t : MainWindowLocalization()) {
+            if (t.object == kHeadingObjects[h] && t.kind == UiTextKind::Caption) caption = Q(t.text);
+        }
+        QMenu* sub = popupBibo_->addMenu(caption);
+        sub->setObjectName(QLatin1String(kHeadingObjects[h]));
+        headingMenus_.push_back(sub);
+    }
+    for (int index : LibraryMenuOrder()) {
+        menu_.AddItem(groups_, index);
+        if (index < 0) {
+            if (-index < kLibraryHeadingCount) headingMenus_[-index]->addSeparator();
+            continue;
+        }
+        QAction* item = headingMenus_[groups_[index].Heading]->addAction(Q(groups_[index].Caption));
+        item->setObjectName(QStringLiteral("BiboGroup%1").arg(index));
+        item->setData(index);
+        connect(item, &QAction::triggered, this, [this, index] { ShowLibraryGroup(index); });
+    }
+}
+
+void TForm1::UpdateBiboButton() {
+    if (shownGroup_ >= 0 && shownGroup_ < kLibraryGroupCount) {
+        biboButton_->setText(Q(groups_[shownGroup_].Caption));
+    }
+}
+
+void TForm1::ShowLibraryGroup(int record) {
+    if (record < 0 || record >= kLibraryGroupCount) record = kDefaultLibraryGroup;
+    makroPathEdit_->hide();
+    shownGroup_ = record;
+    UpdateBiboButton();
+    const std::string file = LibraryFolderPath() + groups_[record].FileName;
+    try {
+        biboBox_->LoadFile(file);
+    } catch (const std::exception& error) {
+        ShowPaletteError(error.what());
+    }
+    biboScroll_->verticalScrollBar()->setValue(0);
+}
+
+void TForm1::ShowPaletteError(const std::string& message) {
+    QMessageBox::critical(this, QLatin1String(kMessageCaption), Q(message));
+}
+
+void TForm1::NextLibraryGroup() { ShowLibraryGroup(menu_.NextGroup(shownGroup_)); }
+void TForm1::PreviousLibraryGroup() { ShowLibraryGroup(menu_.PreviousGroup(shownGroup_)); }
+
+void TForm1::SetTextOnly(bool on) {
+    if (nurText_->isChecked() != on) {
+        nurText_->setChecked(on);  // comes back here through the button's signal
+        return;
+    }
+    Bibo().TextOnly = on;
+    settings_.TextOnly = on;
+    biboBox_->UpdateLayout();
+}
+
+void TForm1::ToggleLibraryPanel() {
+    const bool show = !biboPanel_->isVisible();
+    biboPanel_->setVisible(show);
+    closeBibo_->setText(show ? QStringLiteral("<<<") : QStringLiteral(">>>"));
+}
+
+void TForm1::PastePaletteItem(QIODevice* stream) {
+    TPlatine* board = ShownBoard();
+    if (board == nullptr) return;
+    board->PlacedFromPalette = true;
+    try {
+        board->PasteFromStream(stream, TPlatine::kCurrentVersion);
+    } catch (...) {
+        board->PlacedFromPalette = false;
+        HandleApplicationException(std::current_exception());
+    }
+    boardView_->InvalidateAll();
+}
+
+// =============================================================================== run controls
+
+void TForm1::StartRequest() {
+    if (run_->Running()) return;
+    sbStart_->setChecked(true);
+    sbStop_->setChecked(false);
+    run_->RequestStart();
+}
+
+void TForm1::StopRequest() {
+    sbStop_->setChecked(true);
+    sbStart_->setChecked(false);
+    run_->Stop();
+}
+
+void TForm1::SetSpeedIndex(int index) {
+    if (cbSpeed_->currentIndex() != index) {
+        cbSpeed_->setCurrentIndex(index);  // comes back here through the box's signal
+        return;
+    }
+    run_->SetSpeed(index == 0);
+}
+
+void TForm1::SetStatusText(const std::string& text) {
+    status_->setText(Q(text));
+    status_->repaint();
+}
+
+QString TForm1::StatusText() const { return status_->text(); }
+
+void TForm1::LockUI(bool locked) {
+    uiLocked_ = locked;
+    const bool enabled = !locked;
+    // Every control of the toolbar except the speed box (which stays usable).
+    for (QWidget* w : toolBar_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->objectName() == QLatin1String("Panel5")) continue;
+        w->setEnabled(enabled);
+    }
+    for (QAction* a : menuBar()->actions()) a->setEnabled(enabled);
+    boardView_->setEnabled(enabled);
+    biboBox_->setEnabled(enabled);
+    biboBox_->update();
+    for (QWidget* w : {static_cast<QWidget*>(biboScroll_), static_cast<QWidget*>(biboButton_),
+                       static_cast<QWidget*>(nurText_), static_cast<QWidget*>(biboPlus_),
+                       static_cast<QWidget*>(biboMinus_), makroPathEdit_}) {
+        w->setEnabled(enabled);
+    }
+    if (QWidget* w = findChild<QWidget*>(QStringLiteral("BiboPanel"))) w->setEnabled(enabled);
+    for (const char* name : {"SearchBtn", "FileListBox", "StandardBtn", "LineBtn", "ZoomBtn"}) {
+        if (QWidget* w = findChild<QWidget*>(QLatin1String(name))) w->setEnabled(enabled);
+    }
+    if (!locked) {
+        sbStop_->setChecked(true);
+        sbStart_->setChecked(false);
+    }
+}
+
+// =============================================================================== showing
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TForm1::FormShow() {
+    // 1. Editor mode: the default palette group; the splash goes.
+    if (!runtimeMode_) {
+        ShowLibraryGroup(kDefaultLibraryGroup);
+        if (splash_ != nullptr) {
+            splash_->close();
+            splash_->deleteLater();
+            splash_ = nullptr;
+        }
+    }
+
+    // 3. The macro and projects folders.
+    settings_.Projects = TProjectFiles::ProjectsFolder();
+    ReadMainDirectories(*mainSettings_, programFolder_, settings_);
+    TProjectFiles::SetProjectsFolder(settings_.Projects);
+    static_cast<QLineEdit*>(makroPathEdit_)->setText(Q(settings_.Macros));
+
+    // 4. Runtime mode: the packaged project runs at once, the main window out of sight.
+    if (runtimeMode_) {
+        projects_->SetPackagedMode(true);
+        const TFileResult loaded = projects_->LoadPackagedProject(programFolder_);
+        projects_->SetPackagedMode(false);
+        if (!loaded.Ok) {
+            // Nothing was loaded: the close writes nothing back into the package.
+            packagedLoadFailed_ = true;
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
+        setWindowState(Qt::WindowNoState);
+        move(-4000, y());
+        run_->StartSimulation();
+        return;
+    }
+
+    // 6. The options of the main settings file.
+    settings_.Main = TWindowBounds{x(), y(), width(), height()};
+    ReadMainOptions(*mainSettings_, settings_);
+    ApplyOptions();
+
+    // 7. The command line.
+    const TCommandLine line = ParseCommandLine(options_.Parameters);
+    if (line.HasFile) projects_->OpenProject(line.FileName);
+
+    // 10. Start after loading, as F9 does.
+    if (line.StartAfterLoad) StartRequest();
+}
+
+void TForm1::ApplyOptions() {
+    MainBoard().BoardGrid = settings_.Raster;
+    if (settings_.TextOnly != nurText_->isChecked()) {
+        nurText_->setChecked(settings_.TextOnly);
+    } else {
+        SetTextOnly(settings_.TextOnly);
+    }
+    boardView_->Editor().ComponentHints = settings_.ComponentHint;
+    if (settings_.Max) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        setGeometry(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H);
+    }
+}
+
+void TForm1::ShowHistoryEntries(const std::array<std::string, 4>& captions) {
+    for (int i = 0; i < 4 && i < int(historyActions_.size()); ++i) {
+        const bool shown = projects_ ? projects_->HistoryEntryShown(i) : captions[i].size() > 3;
+        historyActions_[i]->setText(Q(captions[i]));
+        historyActions_[i]->setVisible(shown);
+    }
+}
+
+// =============================================================================== closing
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool TForm1::FormCloseQuery() {
+    if (closing_) return true;
+    // 2. A run stops first; the close is asked again one second later.
+    const bool timerRunning = closeTimer_->Enabled();
+    const bool running = run_->Running();
+    if (!(timerRunning || running || projects_->AskSaveChanges())) return false;
+    if (running) {
+        StopRequest();
+        closeTimer_->Start();
+        return false;
+    }
+    // c. No run; the slow-mode step timer off.
+    run_->ShutDown();
+    projects_->SetPackagedMode(true);
+    if (runtimeMode_ && !packagedLoadFailed_) {
+        if (projects_->Project().Window.AutoSave) projects_->SavePackagedProjectBack(programFolder_);
+        const std::string hardwareIni = HardwareIniName(programFolder_);
+        QFile::remove(Q(hardwareIni));
+        WriteHardwareSettings(MainBoard(), hardwareIni);
+    }
+    projects_->SetPackagedMode(false);
+    if (services_.UnloadPlatformLibraries) services_.UnloadPlatformLibraries();
+
+    // d. Editor mode: a new project, then the options, window and folder settings.
+    if (!runtimeMode_) {
+        projects_->NewProject();
+        WriteSettings();
+    }
+
+    // e. The serial-port objects and the TCP registries are freed; the window's own objects go
+    // with the window.
+    if (services_.FreeSerialPorts) services_.FreeSerialPorts();
+    if (services_.FreeRegistries) services_.FreeRegistries();
+    closing_ = true;
+    return true;
+}
+
+void TForm1::WriteSettings() {
+    settings_.Raster = MainBoard().BoardGrid;
+    settings_.TextOnly = Bibo().TextOnly;
+    settings_.ComponentHint = boardView_->Editor().ComponentHints;
+    settings_.Max = isMaximized();
+    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+    settings_.Main = TWindowBounds{g.x(), g.y(), g.width(), g.height()};
+    settings_.Projects = TProjectFiles::ProjectsFolder();
+    WriteMainSettings(*mainSettings_, settings_);
+}
+
+void TForm1::FormDestroy() {
+    // The window's objects: the board view lets go of the board before the project goes.
+    if (boardView_ != nullptr) boardView_->SetBoard(nullptr);
+    SetShownBoard(nullptr);
+    SetRepaintObjectHook({});
+    if (run_) run_->SetRootBoard(nullptr);
+    openBoards_.clear();
+    if (biboBox_ != nullptr) Bibo().Clear();
+    mainSettings_.reset();
+    projects_.reset();
+    run_.reset();
+    clipboard_.reset();
+
+    // Every vendor library that may have been loaded, the hardware-links file, the translation
+    // table.
+    if (services_.UnloadVendorLibraries) services_.UnloadVendorLibraries();
+    hardwareLinks_.reset();
+    FreeTranslationTable();
+}
+
+// =============================================================================== events
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Mouse wheel over the palette: with the middle button held a step shows the previous or next
+    // group, otherwise the palette scrolls by a tenth of its range.
+    if (event->type() == QEvent::Wheel &&
+        (watched == biboScroll_ || watched == biboScroll_->viewport() || watched == biboBox_)) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y();
+        if (delta == 0) return true;
+        if (wheel->buttons() & Qt::MiddleButton) {
+            if (delta > 0) PreviousLibraryGroup();
+            else NextLibraryGroup();
+        } else {
+            QScrollBar* bar = biboScroll_->verticalScrollBar();
+            const int step = (bar->maximum() - bar->minimum()) / 10;
+            bar->setValue(bar->value() + (delta > 0 ? -step : step));
+        }
+        return true;
+    }
+    if (event->type() == QEvent::Resize && watched == biboScroll_->viewport()) {
+        biboBox_->UpdateLayout();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace nemrix

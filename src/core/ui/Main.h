@@ -1,0 +1,214 @@
+#pragma once
+// TForm1: the NEMRIX main window. It owns the project (the main board "MAIN" through the project
+// files), the palette with its 60 groups, the board view, the run control with its buttons and the
+// main settings file, and runs the program's start-up (creation and first showing) and shut-down
+// (closing and destruction).
+//
+// The layers above the core (components, front panel, hardware framework, drivers) are reached
+// only through TMainServices, which the program fills (app/AppServices.h); every service may be
+// empty, and then nothing is done in its place.
+#include <QBuffer>
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/LibraryGroups.h"
+#include "core/Startup.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
+class QWidget;
+
+namespace nemrix {
+
+class TBibo;
+class TBiboBox;
+class TBoardView;
+class TCloseTimer;
+class THintBox;
+class TIniFile;
+class TInfoDlg;
+class TPlatine;
+class TProjectFiles;
+class TRunControl;
+
+// What the main window asks of the layers above the core, in the order of its start-up and
+// shut-down.
+struct TMainServices {
+    // Start-up and shut-down: the 101 shared serial-port objects are freed and their slots cleared.
+    std::function<void()> FreeSerialPorts;
+    // Start-up, once the main settings file is open (device table of the serial ports).
+    std::function<void(TIniFile& mainSettings)> SettingsOpened;
+    // Start-up, after the core's base classes: every component, element and driver class.
+    std::function<void()> RegisterClasses;
+    // Start-up: the platform libraries of HID devices.
+    std::function<void()> LoadPlatformLibraries;
+    // Start-up: the shared TCP registries and the MIDI device administrator.
+    std::function<void()> CreateRegistries;
+    // Shut-down: the platform libraries of HID devices are unloaded.
+    std::function<void()> UnloadPlatformLibraries;
+    // Shut-down: the TCP registries and the MIDI administrator are freed.
+    std::function<void()> FreeRegistries;
+    // Destruction: every vendor library that may have been loaded, in the program's order (the
+    // gradient painter's included).
+    std::function<void()> UnloadVendorLibraries;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    struct TOptions {
+        // The running executable: its folder is the program folder, its file name decides the mode.
+        QString ExecutablePath;
+        // The command-line parameters (Windows-1252), without the program name.
+        std::vector<std::string> Parameters;
+        // Editor mode shows the title picture while the program starts.
+        bool ShowSplash = true;
+    };
+
+    TForm1(TMainServices services, TOptions options, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- program state
+    bool RuntimeMode() const { return runtimeMode_; }
+    const std::string& ProgramFolder() const { return programFolder_; }
+    TProjectFiles& Projects() { return *projects_; }
+    TRunControl& Run() { return *run_; }
+    TPlatine& MainBoard();
+    TPlatine* ShownBoard() const;
+    TBoardView& BoardView() { return *boardView_; }
+    TBiboBox& BiboBox() { return *biboBox_; }
+    TBibo& Bibo();
+    TIniFile* MainSettings() { return mainSettings_.get(); }
+    TIniFile* HardwareLinks() { return hardwareLinks_.get(); }
+    const TMainSettings& Settings() const { return settings_; }
+    THintBox& HintBox() { return *hintBox_; }
+
+    // ---- palette
+    const TLibraryGroupTable& LibraryGroups() const { return groups_; }
+    const TLibraryMenu& LibraryMenu() const { return menu_; }
+    std::string LibraryFolderPath() const;
+    // The record shown in the palette (the palette button's tag).
+    int ShownLibraryGroup() const { return shownGroup_; }
+    // Shows a record of the group table in the palette (16 without a menu item).
+    void ShowLibraryGroup(int record = kDefaultLibraryGroup);
+    void NextLibraryGroup();      // "sb_BiboPlus"
+    void PreviousLibraryGroup();  // "sb_BiboMinus"
+    void SetTextOnly(bool on);    // "cb_NurText"
+    void ToggleLibraryPanel();    // "CloseBibo"
+    // The palette's item click: the board shown pastes the one-object stream at the mouse.
+    void PastePaletteItem(QIODevice* stream);
+
+    // ---- run
+    // F9 (and the start button): when no run is active the start button is pressed and the run
+    // starts once the current event has been handled.
+    void StartRequest();
+    // Esc (when running) and the stop button: the stop button is pressed and the run stops.
+    void StopRequest();
+    // "cbSpeed": 0 "Fast", 1 "Slow".
+    void SetSpeedIndex(int index);
+    // Disables (true) or enables the editing user interface.
+    void LockUI(bool locked);
+    bool UILocked() const { return uiLocked_; }
+    void SetStatusText(const std::string& text);
+    QString StatusText() const;
+
+    // ---- start-up and shut-down steps (public for the program's own use)
+    // True once FormShow has run.
+    bool Shown() const { return shown_; }
+    TCloseTimer& CloseTimer() { return *closeTimer_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class TBoardHooksImpl;
+    class TProjectHooksImpl;
+    class TRunHooksImpl;
+    friend class TBoardHooksImpl;
+    friend class TProjectHooksImpl;
+    friend class TRunHooksImpl;
+
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormDestroy();
+
+    void CreateWidgets();
+    void CreateMenus();
+    void ApplyLocalization();
+    void BuildLibraryGroups();
+    void RegisterBaseClasses();
+    void ApplyOptions();
+    void WriteSettings();
+    void ShowHistoryEntries(const std::array<std::string, 4>& captions);
+    void ProjectInUse(bool opened);
+    void UpdateBiboButton();
+    void ShowPaletteError(const std::string& message);
+
+    TMainServices services_;
+    TOptions options_;
+
+    // Program state.
+    std::string programFolder_;
+    bool runtimeMode_ = false;
+    bool shown_ = false;
+    bool uiLocked_ = false;
+    bool closing_ = false;
+    bool packagedLoadFailed_ = false;
+    TMainSettings settings_;
+
+    // Objects of the main window.
+    std::unique_ptr<TBoardHooksImpl> boardHooks_;
+    std::unique_ptr<TProjectHooksImpl> projectHooks_;
+    std::unique_ptr<TRunHooksImpl> runHooks_;
+    std::unique_ptr<TIniFile> hardwareLinks_;
+    std::unique_ptr<TIniFile> mainSettings_;
+    std::unique_ptr<QBuffer> clipboard_;  // the board clipboard shared by all boards
+    std::unique_ptr<TProjectFiles> projects_;
+    std::unique_ptr<TRunControl> run_;
+    std::vector<TPlatine*> openBoards_;
+    TLibraryGroupTable groups_;
+    TLibraryMenu menu_;
+    int shownGroup_ = kDefaultLibraryGroup;
+    TInfoDlg* splash_ = nullptr;
+    TCloseTimer* closeTimer_ = nullptr;
+    THintBox* hintBox_ = nullptr;
+
+    // Widgets.
+    QWidget* toolBar_ = nullptr;      // "ToolBar1"
+    QLabel* status_ = nullptr;        // "Status"
+    QComboBox* cbSpeed_ = nullptr;    // "cbSpeed"
+    QToolButton* sbStart_ = nullptr;  // "SB_Start"
+    QToolButton* sbStop_ = nullptr;   // "SB_Stop"
+    QToolButton* sbHilo_ = nullptr;   // "SB_HILO"
+    QToolButton* closeBibo_ = nullptr;   // "CloseBibo"
+    QWidget* biboPanel_ = nullptr;       // "P_Bibo"
+    QToolButton* biboButton_ = nullptr;  // "BiboButton"
+    QToolButton* biboPlus_ = nullptr;    // "sb_BiboPlus"
+    QToolButton* biboMinus_ = nullptr;   // "sb_BiboMinus"
+    QToolButton* nurText_ = nullptr;     // "cb_NurText"
+    QWidget* makroPathEdit_ = nullptr;   // "MakroPathEdit"
+    QScrollArea* biboScroll_ = nullptr;  // "SB_Bibliothek"
+    TBiboBox* biboBox_ = nullptr;
+    QMenu* popupBibo_ = nullptr;         // "PopupBibo"
+    std::vector<QMenu*> headingMenus_;
+    QSplitter* splitter_ = nullptr;
+    TBoardView* boardView_ = nullptr;    // the board area
+    QMenu* dateiMenu_ = nullptr;         // "Datei1"
+    std::vector<QAction*> historyActions_;
+};
+
+}  // namespace nemrix

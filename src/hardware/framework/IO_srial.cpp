@@ -1,0 +1,241 @@
+#include "hardware/framework/IO_srial.h"
+
+#include <QLoggingCategory>
+
+#include "core/Codepage.h"
+#include "core/IniFile.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+
+namespace nemrix {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSerialDriver, "nemrix.serial")
+
+const char* ByLanguage(const char* german, const char* english, const char* french) {
+    switch (LanguageIndex()) {
+        case 1: return english;
+        case 2: return french;
+        default: return german;
+    }
+}
+
+struct TSharedLists {
+    std::vector<std::string> baudRates, parities, dataBits, stopBits;
+};
+
+TSharedLists& SharedLists() {
+    static TSharedLists lists;
+    return lists;
+}
+
+void EnsureSharedLists() {
+    TSharedLists& lists = SharedLists();
+    if (!lists.baudRates.empty()) return;
+    lists.baudRates = {"110",   "300",   "600",   "1200",   "2400",   "4800",   "9600",   "14400",  "19200",
+                       "38400", "56000", "57600", "115200", "128000", "256000", "230400", "460800", "921600"};
+    lists.parities = {"None", "Odd", "Even", "Mark", "Space"};
+    lists.dataBits = {"4", "5", "6", "7", "8"};
+    lists.stopBits = {"1", "1,5", "2"};
+}
+
+// Applies one line setting. An open port that refuses it keeps the value stored (the next open
+// applies it again); the refusal goes to the log and the remaining settings are still applied.
+template <class Apply>
+void ApplyLineSetting(const char* what, Apply&& apply) {
+    try {
+        apply();
+    } catch (const ECommError& error) {
+        qCWarning(lcSerialDriver, "%s: %s", what, error.what());
+    }
+}
+
+// A dialog value as an enumeration index; false for a value outside the list (no selection).
+bool InRange(int value, int count) { return value >= 0 && value < count; }
+
+// Queued bytes that ClearPins discards at most: a device that keeps sending cannot hold it.
+constexpr int32_t kMaxDiscardedBytes = 65536;
+
+}  // namespace
+
+// ===================================================================================== ports
+
+TSerialDOutPort::TSerialDOutPort() {
+    Name = ByLanguage("8-Bit Digital Ausgang", "8 bit digital output", "Sortie digitale 8 bits");
+    for (int n = 0; n < 8; ++n) AddPin("Bit " + std::to_string(n), "DO" + std::to_string(n), 0.0L, 5.0L, false);
+    SetIsInput(false);
+}
+
+TSerialDInPort::TSerialDInPort() {
+    Name = ByLanguage("8-Bit Digitaleingang", "8 bit digital input", "Entr\xE9" "e digitale 8 bits");
+    for (int n = 0; n < 8; ++n) AddPin("Bit " + std::to_string(n), "DI" + std::to_string(n), 0.0L, 5.0L, false);
+    SetIsInput(true);
+}
+
+// ===================================================================================== driver
+
+TSerialInterface::TSerialInterface() {
+    Name = ByLanguage("Serielle Schnittstelle", "Serial interface", "Interface s\xE9rie");
+}
+
+std::shared_ptr<TCate> TSerialInterface::Comm() {
+    bool created = false;
+    std::shared_ptr<TCate> comm = SerialPortTable().Obtain(comNumber_, &created);
+    if (created) InitComPort(*comm);
+    return comm;
+}
+
+void TSerialInterface::InitComPort(TCate& comm) {
+    if (comm.Port() != NoPort) comm.SetPort(NoPort);
+}
+
+void TSerialInterface::SetComPort(int k) {
+    if (k < 0 || k > kMaxComNumber || k == comNumber_) return;
+    TSerialPortTable& table = SerialPortTable();
+    std::shared_ptr<TCate> target = table.Entry(k);
+    if (!target) {
+        target = table.Obtain(k);
+        target->SetReadBufferSize(kChosenPortReadBuffer);
+        InitComPort(*target);
+    }
+    if (std::shared_ptr<TCate> old = table.Entry(comNumber_)) {
+        ApplyLineSetting("BaudRate", [&] { target->SetBaudRate(old->BaudRate()); });
+        ApplyLineSetting("Parity", [&] { target->SetParity(old->Parity()); });
+        ApplyLineSetting("Databits", [&] { target->SetDatabits(old->Databits()); });
+        ApplyLineSetting("Stopbits", [&] { target->SetStopbits(old->Stopbits()); });
+        table.Release(comNumber_);
+    }
+    comNumber_ = static_cast<int16_t>(k);
+    BaseAddress = static_cast<uint16_t>(k);
+}
+
+void TSerialInterface::UpdatePorts() {
+    std::shared_ptr<TCate> comm = Comm();
+    for (auto& port : SubPorts) {
+        if (auto* serial = dynamic_cast<TSerialPort*>(port.get())) serial->Comm = comm;
+    }
+}
+
+void TSerialInterface::ClearPins() {
+    UpdatePorts();
+    std::shared_ptr<TCate> comm = Comm();
+    const TPort remembered = comm->Port();
+    if (remembered != NoPort) comm->SetPort(NoPort);
+    UpdatePorts();
+    comm = Comm();
+    if (remembered != comm->Port()) comm->SetPort(remembered);  // reopens the port
+    UpdatePorts();
+    comm = Comm();
+    // Whatever the device sent before is dropped.
+    int32_t discarded = 0;
+    char buffer[256];
+    while (discarded < kMaxDiscardedBytes) {
+        const int32_t queued = comm->InQueCount();
+        if (queued <= 0) break;
+        const int32_t got = comm->Read(buffer, std::min<int32_t>(queued, sizeof buffer));
+        if (got <= 0) break;
+        discarded += got;
+    }
+    TIOInterface::ClearPins();
+}
+
+void TSerialInterface::ApplyConfig() {
+    ComRow = nullptr;  // the dialog has closed
+    TIOInterface::ApplyConfig();
+    SetComPort(ChosenCom);
+    std::shared_ptr<TCate> comm = Comm();
+    const TSerialLineChoice& choice = SerialLineChoice();
+    if (InRange(choice.BaudRate, 18)) {
+        ApplyLineSetting("BaudRate", [&] { comm->SetBaudRate(static_cast<TBaudRate>(choice.BaudRate)); });
+    }
+    if (InRange(choice.DataBits, 5)) {
+        ApplyLineSetting("Databits", [&] { comm->SetDatabits(static_cast<TDataBits>(choice.DataBits)); });
+    }
+    if (InRange(choice.Parity, 5)) {
+        ApplyLineSetting("Parity", [&] { comm->SetParity(static_cast<TParity>(choice.Parity)); });
+    }
+    if (InRange(choice.StopBits, 3)) {
+        ApplyLineSetting("Stopbits", [&] { comm->SetStopbits(static_cast<TStopBits>(choice.StopBits)); });
+    }
+    BuildPinTable();
+}
+
+void TSerialInterface::getKonfigData() {
+    TIOInterface::getKonfigData();
+    std::shared_ptr<TCate> comm = Comm();
+    TSerialLineChoice& choice = SerialLineChoice();
+    choice.BaudRate = static_cast<int>(comm->BaudRate());
+    choice.Parity = static_cast<int>(comm->Parity());
+    choice.DataBits = static_cast<int>(comm->Databits());
+    choice.StopBits = static_cast<int>(comm->Stopbits());
+    EnsureSharedLists();
+
+    ChosenCom = comNumber_;
+    if (ComList.empty()) {
+        ComList.reserve(100);
+        ComList.push_back(Translate("Kein"));
+        for (int n = 1; n <= 99; ++n) ComList.push_back("COM " + std::to_string(n));
+    }
+    if (PropertyDialog) PropertyDialog->Caption = FromCp1252(BiboName());
+    ShowPortsInPinEditor();
+    ComRow = ConfigPage().AddComboRow("COM", ChosenCom, ComList, kComRowWidth);
+}
+
+void TSerialInterface::RestoreConfig() {
+    ComRow = nullptr;  // the dialog has closed
+    TIOInterface::RestoreConfig();
+}
+
+void TSerialInterface::SimStart() {
+    std::shared_ptr<TCate> comm = Comm();
+    if (!comm->IsOpen()) InitComPort(*comm);  // the device's settings before every run
+    UpdatePorts();
+    comm = Comm();
+    if (comm->Port() != comNumber_) {
+        try {
+            comm->SetPort(static_cast<TPort>(comNumber_));
+        } catch (const std::exception& error) {
+            // The run goes on without the port.
+            qCWarning(lcSerialDriver, "%s: %s", ComPortName(comNumber_).c_str(), error.what());
+            if (comm->Port() != NoPort) comm->SetPort(NoPort);
+        }
+    }
+    TIOInterface::SimStart();
+}
+
+void TSerialInterface::SimStop() {
+    TIOInterface::SimStop();
+    std::shared_ptr<TCate> comm = Comm();
+    comm->PurgeIn();
+    comm->PurgeOut();
+    if (comm->Port() != NoPort) comm->SetPort(NoPort);
+}
+
+void TSerialInterface::BuildInfoLines() {
+    InfoLines.clear();
+    InfoLines.push_back(Name + ": " + (comNumber_ > 0 ? "Com " + std::to_string(comNumber_) : std::string("keine")));
+}
+
+void TSerialInterface::WriteSettings(TIniFile& ini, const std::string& section) {
+    ini.WriteString(section, "Name", Name);
+    ini.WriteInteger(section, "COM", comNumber_);
+}
+
+void TSerialInterface::ReadSettings(TIniFile& ini, const std::string& section) {
+    SetComPort(ini.ReadInteger(section, "COM", 0));
+}
+
+// ===================================================================================== shared
+
+TSerialLineChoice& SerialLineChoice() {
+    static TSerialLineChoice choice;
+    return choice;
+}
+
+const std::vector<std::string>& SerialBaudRates() { return SharedLists().baudRates; }
+const std::vector<std::string>& SerialParities() { return SharedLists().parities; }
+const std::vector<std::string>& SerialDataBits() { return SharedLists().dataBits; }
+const std::vector<std::string>& SerialStopBits() { return SharedLists().stopBits; }
+
+}  // namespace nemrix

@@ -1,0 +1,377 @@
+// The widget property dialog offscreen: a page of every row kind changed through its editors and
+// confirmed; cancel; folding; sizing; the sync, frame and pin dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "common/TestSupport.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+#include "core/formats.h"
+#include "core/ui/Dlg_Default.h"
+#include "core/ui/Dlg_Frame.h"
+#include "core/ui/Dlg_PinPort.h"
+#include "core/ui/Dlg_Sync.h"
+#include "uikit/KitBitmapList.h"
+#include "uikit/ui/KitFileOpenEdit.h"
+#include "uikit/ui/KitFileSaveEdit.h"
+#include "uikit/ui/KitFontComboBox.h"
+#include "uikit/ui/KitImageComboBox.h"
+#include "uikit/ui/KitSpinEdit.h"
+
+using namespace nemrix;
+
+namespace {
+
+// Installs the widget dialogs with fake colour and format dialogs for one test.
+struct TWidgetDialogs {
+    TPropServices saved = PropServices();
+    TPropDialogPresenter* savedPresenter = PropDialogPresenter();
+    TWidgetDialogs() {
+        if (!TranslationTableExists()) BuildTranslationTable();
+        InstallPropertyDialogs();
+        PropServices().PickColor = [](int) { return 0x00336699; };
+        PropServices().EditFormat = [](const QString&, TFormatDlgValues& v) {
+            v.Flags = 0x20;
+            v.Stellen = 6;
+            return true;
+        };
+    }
+    ~TWidgetDialogs() {
+        SetDefaultDlgAfterShow(nullptr);
+        PropServices() = saved;
+        SetPropDialogPresenter(savedPresenter);
+    }
+};
+
+class TFakeForm : public TPropForm {
+public:
+    void SetFormCaption(const QString&) override {}
+    int ShowModal() override { return 1; }
+};
+
+template <class W>
+W* Control(TDefault_Dlg& dlg, const TProp* row, std::size_t i) {
+    TPropRowWidget* w = dlg.RowWidget(*row);
+    EXPECT_NE(w, nullptr);
+    EXPECT_LT(i, w->Controls().size());
+    W* c = qobject_cast<W*>(w->Controls()[i]);
+    EXPECT_NE(c, nullptr);
+    return c;
+}
+
+// Runs f on the modal dialog that opens next (inside its own event loop).
+template <class D>
+void WhenModalOpens(std::function<void(D&)> f) {
+    QTimer::singleShot(0, [f] {
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        f(*d);
+    });
+}
+
+void ClickRelease(QWidget* w) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+struct TAllRows {
+    int colour = 0xFF;
+    QFont font{QStringLiteral("DejaVu Sans"), 10};
+    struct { uint16_t Key = 0; uint8_t ShiftState = 0; int32_t Action = 0; } hotkey;
+    std::vector<std::string> actions{" ---", "= RUN", "= STP"};
+    std::vector<std::string> items{"eins", "zwei", "drei"};
+    int combo = 0, imageCombo = 0, spin = 1, dialog = 0;
+    std::string editCombo = "eins", edit = "alt", file = "a.grf", saveFile = "b.smp";
+    std::vector<std::string> memo{"x"};
+    bool check = false;
+    std::string low = "0", high = "1";
+    double time = 0.0;
+    TFormat format;
+    std::string sync = "$0D";
+    std::string prefix = "A", suffix = "B";
+    TKitBitmapList images;
+    TFakeForm form;
+    std::vector<TProp*> rows;
+
+    TAllRows() {
+        QImage img(24, 16, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        for (int i = 0; i < 3; ++i) images.Add(img);
+    }
+    void Fill(TPropScrollbox& box) {
+        rows.clear();
+        auto add = [&](TProp* r) { rows.push_back(r); };
+        add(box.AddCaptionRow("Erster Abschnitt"));
+        add(box.AddColorRow("Farbe", colour));
+        add(&box.AddFontNameRow("Schriftart", font)->Prop());
+        add(&box.AddFontStyleRow("Stil", font)->Prop());
+        add(box.AddHotkeyRow("Hotkey", hotkey, &actions));
+        add(&box.AddComboRow("Auswahl", combo, items, 80)->Prop());
+        add(box.AddImageComboRow("Typ", imageCombo, items, 60, &images));
+        add(box.AddEditComboRow("Eingabe", editCombo, items, 90));
+        add(box.AddEditRow("Name", edit, 20, 120));
+        add(&box.AddMemoRow("Zeilen", memo, 120, 40)->Prop());
+        add(box.AddCheckRow("Aktivieren", check));
+        add(box.AddFileRow("Datei", file, 0, 150, "Graph (*.GRF)|*.GRF", "GRF"));
+        add(box.AddSaveFileRow("Ziel", saveFile, 0, 150, "Sample (*.smp)|*.smp", "SMP"));
+        add(&box.AddSpinRow("Anzahl", spin, 1, 50, 64)->Prop());
+        add(box.AddRangeRow("Bereich", low, high));
+        add(box.AddDayTimeRow("Zeit", time));
+        add(box.AddFormatRow("Format", format));
+        add(box.AddSyncRow("Trennzeichen", sync));
+        add(box.AddDialogRow("Dialog", dialog, &form));
+        add(box.AddFrameRow("Rahmen", prefix, suffix));
+    }
+};
+
+}  // namespace
+
+TEST(DefaultDlg, EveryRowKindThroughItsEditorsAndOK) {
+    TWidgetDialogs dialogs;
+    TAllRows v;
+    TPropDialog model;
+    model.Caption = QStringLiteral("Test");
+    v.Fill(model.Page());
+    bool hookRan = false;
+    SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+        hookRan = true;
+        const auto& r = v.rows;
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Test"));
+        Control<QToolButton>(dlg, r[1], 0)->click();  // colour picker
+        Control<TKitFontComboBox>(dlg, r[2], 0)->SetFontName(QStringLiteral("DejaVu Serif"));
+        Control<TKitFontSizeComboBox>(dlg, r[2], 1)->SetFontSize(16);
+        Control<QToolButton>(dlg, r[3], 1)->click();  // ITALIC
+        Control<QComboBox>(dlg, r[4], 0)->setCurrentIndex(11);  // " < A >"
+        Control<QToolButton>(dlg, r[4], 1)->click();  // Ctrl
+        Control<QComboBox>(dlg, r[4], 4)->setCurrentIndex(2);
+        auto* combo = Control<QComboBox>(dlg, r[5], 0);
+        combo->setCurrentIndex(2);
+        Q_EMIT combo->activated(2);
+        Control<TKitImageComboBox>(dlg, r[6], 0)->SetItemIndex(1);
+        Control<QComboBox>(dlg, r[7], 0)->setEditText(QStringLiteral("frei"));
+        Control<QLineEdit>(dlg, r[8], 0)->setText(QStringLiteral("neu"));
+        Control<QPlainTextEdit>(dlg, r[9], 0)->setPlainText(QStringLiteral("a\nb\n"));
+        Control<QCheckBox>(dlg, r[10], 0)->click();
+        Control<TKitFileOpenEdit>(dlg, r[11], 0)->SetText(QStringLiteral("c.grf"));
+        Control<TKitFileSaveEdit>(dlg, r[12], 0)->SetText(QStringLiteral("d.smp"));
+        Control<TKitSpinEdit>(dlg, r[13], 0)->setValue(33);
+        Control<QLineEdit>(dlg, r[14], 0)->setText(QStringLiteral("-5"));
+        Control<QLineEdit>(dlg, r[14], 1)->setText(QStringLiteral("5"));
+        Control<TKitSpinEdit>(dlg, r[15], 0)->setValue(8);
+        Control<TKitSpinEdit>(dlg, r[15], 1)->setValue(30);
+        Control<TKitSpinEdit>(dlg, r[15], 2)->setValue(15);
+        dlg.RowWidget(*r[16])->ChangeBtn->click();  // format: fake dialog
+        EXPECT_EQ(Control<QLabel>(dlg, r[16], 0)->text(), QStringLiteral("Hexadezimal"));
+        WhenModalOpens<TSync_Dlg>([](TSync_Dlg& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Trennzeichen"));
+            EXPECT_EQ(d.SynchronEdit->text(), QStringLiteral("$0D"));
+            d.SynchronEdit->setText(QStringLiteral("$0D $0A"));
+            d.Button2->click();
+        });
+        dlg.RowWidget(*r[17])->ChangeBtn->click();
+        EXPECT_EQ(Control<QLabel>(dlg, r[17], 0)->text(), QStringLiteral("$0D $0A"));
+        ClickRelease(Control<QLabel>(dlg, r[18], 0));  // the dialog row's link label
+        WhenModalOpens<TFrame_Dlg>([](TFrame_Dlg& d) {
+            d.PrefixEdit->setText(QStringLiteral("$02"));
+            d.SuffixEdit->setText(QStringLiteral("$03"));
+            d.Button2->click();
+        });
+        dlg.RowWidget(*r[19])->ChangeBtn->click();
+        EXPECT_EQ(Control<QLabel>(dlg, r[19], 0)->text(), QStringLiteral("$02 // $03"));
+        test::SpinUntil([&] { return v.dialog == 1; }, 2000);
+        dlg.OKBtn->click();
+    });
+    EXPECT_EQ(model.ShowModal(), 1);
+    ASSERT_TRUE(hookRan);
+
+    EXPECT_EQ(v.colour, 0x00336699);
+    EXPECT_EQ(v.font.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(v.font.pointSize(), 16);
+    EXPECT_TRUE(v.font.italic());
+    EXPECT_EQ(v.hotkey.Key, 'A');
+    EXPECT_EQ(v.hotkey.ShiftState, 0x04);
+    EXPECT_EQ(v.hotkey.Action, 2);
+    EXPECT_EQ(v.combo, 2);
+    EXPECT_EQ(v.imageCombo, 1);
+    EXPECT_EQ(v.editCombo, "frei");
+    EXPECT_EQ(v.edit, "neu");
+    EXPECT_EQ(v.memo, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(v.check);
+    EXPECT_EQ(v.file, "c.grf");
+    EXPECT_EQ(v.saveFile, "d.smp");
+    EXPECT_EQ(v.spin, 33);
+    EXPECT_EQ(v.low, "-5");
+    EXPECT_EQ(v.high, "5");
+    EXPECT_DOUBLE_EQ(v.time, (8 * 3600 + 30 * 60 + 15) / 86400.0);
+    EXPECT_EQ(v.format.Flags, 0x20);
+    EXPECT_EQ(v.format.Digits, 6);
+    EXPECT_EQ(v.sync, "$0D $0A");
+    EXPECT_EQ(v.dialog, 1);
+    EXPECT_EQ(v.prefix, "$02");
+    EXPECT_EQ(v.suffix, "$03");
+    EXPECT_TRUE(model.Page().Rows().empty());
+}
+
+TEST(DefaultDlg, CancelFoldingPinButtonAndSize) {
+    TWidgetDialogs dialogs;
+    TAllRows v;
+    TPropDialog model;
+    model.PinBtnVisible = true;
+    v.Fill(model.Page());
+    QString pinCaption;
+    SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+        const auto& r = v.rows;
+        EXPECT_TRUE(dlg.PinBtn->isVisible());
+        // The pin button shows the pin dialog with this dialog's caption.
+        WhenModalOpens<TPinPortDlg>([&](TPinPortDlg& d) {
+            pinCaption = d.windowTitle();
+            d.OKBtn->click();
+        });
+        model.Caption = QStringLiteral("Treiber");
+        dlg.PinBtn->click();
+
+        // The first control that takes the focus has it.
+        test::SpinUntil([&] { return QApplication::focusWidget() != nullptr; }, 500);
+        // Folding the first section hides its rows and shrinks the dialog.
+        const int before = dlg.height();
+        ClickRelease(dlg.RowWidget(*r[0])->PropPanel);
+        ASSERT_TRUE(test::SpinUntil([&] { return !dlg.RowWidget(*r[1])->isVisibleTo(&dlg); }, 2000));
+        EXPECT_EQ(r[0]->Caption(), "Erster Abschnitt...");
+        EXPECT_LT(dlg.height(), before);
+        for (int i = 1; i < 20; ++i) EXPECT_FALSE(dlg.RowWidget(*r[static_cast<std::size_t>(i)])->isVisibleTo(&dlg)) << i;
+
+        Control<QLineEdit>(dlg, r[8], 0)->setText(QStringLiteral("verworfen"));
+        Control<QCheckBox>(dlg, r[10], 0)->click();
+        dlg.RowWidget(*r[16])->ChangeBtn->click();  // confirmed at once
+        dlg.CancelBtn->click();
+    });
+    EXPECT_EQ(model.ShowModal(), 2);
+    EXPECT_EQ(pinCaption, QStringLiteral("Treiber"));
+    EXPECT_EQ(v.edit, "alt");
+    EXPECT_FALSE(v.check);
+    EXPECT_EQ(v.format.Flags, 0x20);  // the format row wrote when its dialog was confirmed
+    EXPECT_FALSE(model.PinBtnVisible);
+}
+
+TEST(DefaultDlg, SizesItselfToItsRowsAndScrollsWhenTooTall) {
+    TWidgetDialogs dialogs;
+    TPropDialog model;
+    bool flags[60] = {};
+    model.Page().AddCheckRow("a", flags[0]);
+    QSize small, tall;
+    int firstRowWidth = 0, scrollMax = 0;
+    SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+        small = dlg.size();
+        firstRowWidth = model.Page().Rows().front()->Editor().Width();
+        dlg.CancelBtn->click();
+    });
+    model.ShowModal();
+    EXPECT_EQ(small.width(), firstRowWidth);
+    EXPECT_EQ(small.height(), 25 + TPropDialog::kPanelHeight);
+
+    for (bool& f : flags) model.Page().AddCheckRow("Zeile", f);
+    SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+        tall = dlg.size();
+        firstRowWidth = model.Page().Rows().front()->Editor().Width();
+        scrollMax = dlg.Page()->verticalScrollBar()->maximum();
+        dlg.CancelBtn->click();
+    });
+    model.ShowModal();
+    const int screenHeight = QGuiApplication::primaryScreen()->size().height();
+    EXPECT_EQ(tall.height(), screenHeight - screenHeight / 4);
+    EXPECT_EQ(tall.width(), firstRowWidth + 18);
+    EXPECT_GT(scrollMax, 0);
+}
+
+TEST(DefaultDlg, RowsAddedAndShownWhileOpen) {
+    TWidgetDialogs dialogs;
+    TPropDialog model;
+    std::vector<std::string> items{"Eingang", "Ausgang"};
+    int choice = 0;
+    bool extra = false;
+    TComboPropEditor* combo = model.Page().AddComboRow("Richtung", choice, items, 100);
+    TCheckProp* dependent = model.Page().AddCheckRow("Nur Ausgang", extra);
+    dependent->Editor().SetVisible(false);
+    // A driver shows a dependent row when the choice changes.
+    combo->OnChange = [&](TComboPropEditor& c) {
+        dependent->Editor().SetVisible(c.ItemIndex() == 1);
+        model.FitToRows();
+    };
+    SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+        EXPECT_FALSE(dlg.RowWidget(*dependent)->isVisibleTo(&dlg));
+        const int before = dlg.height();
+        auto* box = Control<QComboBox>(dlg, &combo->Prop(), 0);
+        box->setCurrentIndex(1);
+        Q_EMIT box->activated(1);
+        EXPECT_TRUE(dlg.RowWidget(*dependent)->isVisibleTo(&dlg));
+        EXPECT_EQ(dlg.height(), before + 25);
+        // The caller changes the caption colour and the selection while the dialog is open.
+        combo->SetCaptionColor(0x0000FF);
+        EXPECT_EQ(dlg.RowWidget(combo->Prop())->NameLabel->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        combo->SetItemIndex(0);
+        EXPECT_EQ(box->currentIndex(), 0);
+        // A row added while the dialog is open gets its editor.
+        bool late = true;
+        TCheckProp* added = model.Page().AddCheckRow("Neu", late);
+        model.FitToRows();
+        ASSERT_NE(dlg.RowWidget(*added), nullptr);
+        EXPECT_TRUE(Control<QCheckBox>(dlg, added, 0)->isChecked());
+        dlg.OKBtn->click();
+    });
+    EXPECT_EQ(model.ShowModal(), 1);
+    EXPECT_EQ(choice, 0);
+}
+
+TEST(DefaultDlg, SyncAndFrameDialogsKeepLongTextsAndLimitTyping) {
+    std::string text(250, 'x');
+    WhenModalOpens<TSync_Dlg>([](TSync_Dlg& d) {
+        EXPECT_EQ(d.SynchronEdit->text().size(), 250);  // a longer stored text is not cut
+        d.Button2->click();
+    });
+    EXPECT_TRUE(TSync_Dlg::Execute(QStringLiteral("S"), text));
+    EXPECT_EQ(text.size(), 250u);
+
+    std::string prefix = "p", suffix = "s";
+    WhenModalOpens<TFrame_Dlg>([](TFrame_Dlg& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("F"));
+        d.PrefixEdit->setText(QStringLiteral("changed"));
+        d.Button1->click();  // cancel
+    });
+    EXPECT_FALSE(TFrame_Dlg::Execute(QStringLiteral("F"), prefix, suffix));
+    EXPECT_EQ(prefix, "p");
+}
+
+TEST(DefaultDlg, DialogRowShowsAWidgetDialogAsItsForm) {
+    QDialog form;
+    TDialogForm adapter(&form);
+    int value = 0;
+    TPropScrollbox box;
+    TDialogProp* row = box.AddDialogRow("Kennlinie", value, &adapter);
+    int before = 0;
+    row->OnBeforeShow = [&](TDialogProp&) { ++before; };
+    WhenModalOpens<QDialog>([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Kennlinie"));
+        d.done(1);
+    });
+    row->Edit();
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(before, 1);
+}

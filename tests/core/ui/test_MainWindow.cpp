@@ -1,0 +1,327 @@
+// The main window end to end: start-up in a program folder of its own, components taken from the
+// palette, placed and wired with the mouse, saved, opened again from the command line, run and
+// stopped; the runtime mode of a packaged project; shut-down.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppServices.h"
+#include "app/ComponentLibraries.h"
+#include "common/TestSupport.h"
+#include "core/Bibo.h"
+#include "core/Codepage.h"
+#include "core/IniFile.h"
+#include "core/Iobt.h"
+#include "core/ProjectFile.h"
+#include "core/RetainedStates.h"
+#include "core/RunControl.h"
+#include "core/Schaltung.h"
+#include "core/Startup.h"
+#include "core/ui/BiboBox.h"
+#include "core/ui/BoardView.h"
+#include "core/ui/Main.h"
+
+namespace nemrix {
+namespace {
+
+using test::SpinUntil;
+
+// Closes any modal box that would block the test and fails the test with its text.
+class ModalWatchdog {
+public:
+    ModalWatchdog() {
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                QString text = modal->windowTitle();
+                for (QLabel* label : modal->findChildren<QLabel*>()) text += " | " + label->text();
+                ADD_FAILURE() << "modal window: " << text.toStdString();
+                modal->close();
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void MoveTo(QWidget* target, QPoint p) { SendMouse(target, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+
+void Click(QWidget* target, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    MoveTo(target, p);
+    SendMouse(target, QEvent::MouseButtonPress, p, button, button);
+    SendMouse(target, QEvent::MouseButtonRelease, p, button, Qt::NoButton);
+    QCoreApplication::processEvents();
+}
+
+std::string Path(const QTemporaryDir& dir, const std::string& name = "") { return ToCp1252(dir.path()) + "/" + name; }
+
+std::unique_ptr<TForm1> StartForm(const std::string& executable, std::vector<std::string> parameters = {}) {
+    TForm1::TOptions options;
+    options.ExecutablePath = FromCp1252(executable);
+    options.Parameters = std::move(parameters);
+    options.ShowSplash = false;
+    return CreateMainForms(std::move(options));
+}
+
+// Shows the form; the libraries are written into its program folder first.
+void ShowWithLibraries(TForm1& form) {
+    std::string error;
+    ASSERT_TRUE(WriteComponentLibraries(form.LibraryFolderPath(), &error)) << error;
+    form.resize(1100, 760);
+    form.show();
+    ASSERT_TRUE(SpinUntil([&] { return form.Shown(); }));
+}
+
+// The palette entry of a class in the group shown, or -1.
+int EntryOf(TForm1& form, const std::string& className) {
+    const auto& entries = form.Bibo().Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i]->ClassName() == className) return int(i);
+    }
+    return -1;
+}
+
+template <class Pred>
+TIOBauteil* FindComponent(TPlatine& board, Pred pred) {
+    for (const auto& object : board.Objects) {
+        auto* component = dynamic_cast<TIOBauteil*>(object.get());
+        if (component != nullptr && pred(*component)) return component;
+    }
+    return nullptr;
+}
+
+TIOBauteil* ComponentOfClass(TPlatine& board, const std::string& className) {
+    return FindComponent(board, [&](TIOBauteil& c) { return c.ClassName() == className; });
+}
+
+// Takes an entry from the palette group and places it where the mouse is moved on the board.
+TIOBauteil* TakeFromPalette(TForm1& form, int group, const std::string& className, QPoint placeAt) {
+    form.ShowLibraryGroup(group);
+    const int i = EntryOf(form, className);
+    EXPECT_GE(i, 0) << className;
+    if (i < 0) return nullptr;
+    TBibo& bibo = form.Bibo();
+    const QPoint inside(bibo.ToDevice(250), bibo.ToDevice(bibo.BottomMarks()[i] - 30));
+    Click(&form.BiboBox(), inside);
+    TPlatine& board = form.MainBoard();
+    EXPECT_EQ(board.EditMode, TPlatine::kModePlace);
+    QWidget* viewport = form.BoardView().viewport();
+    const QPoint centre(viewport->width() / 2, viewport->height() / 2);
+    MoveTo(viewport, centre);
+    MoveTo(viewport, placeAt);
+    Click(viewport, placeAt);
+    EXPECT_EQ(board.EditMode, TPlatine::kModeEdit);
+    return ComponentOfClass(board, className);
+}
+
+// Draws a wire with the mouse from a pin end through the given board points.
+void Wire(TForm1& form, const std::vector<QPoint>& boardPoints) {
+    TPlatine& board = form.MainBoard();
+    QWidget* viewport = form.BoardView().viewport();
+    for (const QPoint& p : boardPoints) Click(viewport, board.BoardToDevice(p));
+    const QPoint last = board.BoardToDevice(boardPoints.back());
+    Click(viewport, last, Qt::RightButton);  // ends the line
+    Click(viewport, last, Qt::RightButton);  // back to the edit mode
+    EXPECT_EQ(board.EditMode, TPlatine::kModeEdit);
+}
+
+QPoint StubEnd(const TBauteilPin& pin) { return {pin.StubX, pin.StubY}; }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    ModalWatchdog watchdog;
+};
+
+TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
+    QTemporaryDir program;
+    QDir(program.path()).mkpath(QStringLiteral("My Project"));
+    const std::string projectFile = Path(program, "My Project/Regelung.prj");
+    QTemporaryDir package;
+
+    {
+        auto form = StartForm(Path(program, kProductExecutableName));
+        EXPECT_FALSE(form->RuntimeMode());
+        ShowWithLibraries(*form);
+        EXPECT_EQ(form->ShownLibraryGroup(), kDefaultLibraryGroup);
+        EXPECT_EQ(form->StatusText(), QStringLiteral("---"));
+
+        // Three components from two palette groups, placed apart on the board.
+        QWidget* viewport = form->BoardView().viewport();
+        const int w = viewport->width();
+        const int h = viewport->height();
+        TIOBauteil* gate = TakeFromPalette(*form, 2, "TBTAnd", QPoint(w / 4, h / 3));
+        TIOBauteil* inverter = TakeFromPalette(*form, 2, "TBTInverter", QPoint(w / 2, h / 2));
+        TIOBauteil* controller = TakeFromPalette(*form, 34, "TBT_PI_Regler", QPoint(3 * w / 4, h / 3));
+        ASSERT_NE(gate, nullptr);
+        ASSERT_NE(inverter, nullptr);
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(gate->Label(), "AND1");
+
+        // Wires: AND output to NOT input, NOT output to the controller's first input, each drawn
+        // from the pin end with one corner.
+        const QPoint a = StubEnd(*gate->Outputs[0]);
+        const QPoint b = StubEnd(*inverter->Inputs[0]);
+        Wire(*form, {a, QPoint((a.x() + b.x()) / 2 / 20 * 20, a.y()), QPoint((a.x() + b.x()) / 2 / 20 * 20, b.y()), b});
+        const QPoint c = StubEnd(*inverter->Outputs[0]);
+        const QPoint d = StubEnd(*controller->Inputs[0]);
+        Wire(*form, {c, QPoint((c.x() + d.x()) / 2 / 20 * 20, c.y()), QPoint((c.x() + d.x()) / 2 / 20 * 20, d.y()), d});
+
+        // Saved as a project and as a packaged project for the runtime test below.
+        const TFileResult saved = form->Projects().SaveProject(projectFile);
+        ASSERT_TRUE(saved.Ok) << saved.Error;
+        ASSERT_TRUE(form->Projects().SavePackagedProject(Path(package)).Ok);
+
+        form->Projects().NewProject();
+        form->close();
+        EXPECT_FALSE(form->isVisible());
+    }
+    // The main settings file was written at shut-down.
+    EXPECT_TRUE(QFile::exists(FromCp1252(Path(program, kMainSettingsName))));
+    EXPECT_FALSE(QFile::exists(FromCp1252(Path(program, "Backup.prj"))));
+
+    {
+        // Opened again from the command line: the path with its blank arrives as two parameters,
+        // "/run" starts the run after loading.
+        const std::string folder = Path(program);
+        auto form = StartForm(Path(program, kProductExecutableName),
+                              {folder + "My", "Project/Regelung.prj", "/run"});
+        ShowWithLibraries(*form);
+        EXPECT_EQ(form->Projects().ProjectFileName(), projectFile);
+        ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
+
+        TPlatine& board = form->MainBoard();
+        TIOBauteil* gate = ComponentOfClass(board, "TBTAnd");
+        TIOBauteil* inverter = ComponentOfClass(board, "TBTInverter");
+        TIOBauteil* controller = ComponentOfClass(board, "TBT_PI_Regler");
+        ASSERT_TRUE(gate && inverter && controller);
+        // The wires joined the nets.
+        EXPECT_EQ(inverter->Inputs[0]->Source, gate->Outputs[0].get());
+        EXPECT_EQ(controller->Inputs[0]->Source, inverter->Outputs[0].get());
+        // "Backup.prj" in the program folder at run start; the editing interface is locked.
+        EXPECT_TRUE(QFile::exists(FromCp1252(Path(program, "Backup.prj"))));
+        EXPECT_TRUE(form->UILocked());
+        EXPECT_FALSE(form->BiboBox().isEnabled());
+        EXPECT_TRUE(form->findChild<QComboBox*>(QStringLiteral("cbSpeed"))->isEnabled());
+
+        // 100 steps: the gate's inputs are open (low), so the inverter drives its output high.
+        ASSERT_TRUE(SpinUntil([&] { return board.StepCounter >= 100; }));
+        EXPECT_EQ(inverter->Outputs[0]->Value, 5.0L);
+
+        form->StopRequest();
+        EXPECT_FALSE(form->Run().Running());
+        EXPECT_FALSE(form->UILocked());
+        EXPECT_TRUE(form->BiboBox().isEnabled());
+        EXPECT_EQ(form->StatusText(), QStringLiteral("---"));
+        const std::string stateFile = StateFileName(projectFile);
+        EXPECT_EQ(stateFile, Path(program, "My Project/REGELUNG_Default.set"));
+        TIniFile states(stateFile, false);
+        EXPECT_TRUE(states.SectionExists("MAIN." + controller->TypeTag + "1"));
+
+        form->Projects().NewProject();
+        form->close();
+    }
+
+    {
+        // The program under another file name with "comp.mod" beside it starts straight into the run.
+        auto form = StartForm(Path(package, "Regelung"));
+        EXPECT_TRUE(form->RuntimeMode());
+        ShowWithLibraries(*form);
+        EXPECT_TRUE(form->Run().Running());
+        EXPECT_EQ(form->x(), -4000);
+        TPlatine& board = form->MainBoard();
+        ASSERT_NE(ComponentOfClass(board, "TBT_PI_Regler"), nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return board.StepCounter >= 100; }));
+
+        // Closing during the run stops it first and closes one second later.
+        form->close();
+        EXPECT_FALSE(form->Run().Running());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->CloseTimer().Enabled());
+        ASSERT_TRUE(SpinUntil([&] { return !form->isVisible(); }, 5000));
+        // The drivers' settings were written afresh; the states of the run are in the package.
+        EXPECT_TRUE(QFile::exists(FromCp1252(HardwareIniName(Path(package)))));
+        TIniFile states(StateFileName(Path(package, "comp.mod")), false);
+        EXPECT_TRUE(states.SectionExists("MAIN.PI-1"));
+        // No backup in runtime mode, and the editor's settings are not written.
+        EXPECT_FALSE(QFile::exists(FromCp1252(Path(package, "Backup.prj"))));
+        EXPECT_FALSE(QFile::exists(FromCp1252(Path(package, kMainSettingsName))));
+    }
+}
+
+TEST_F(MainWindowTest, RuntimeWithoutPackagedProjectClosesAndKeepsTheHardwareSettings) {
+    QTemporaryDir package;
+    QDir(package.path()).mkpath(QStringLiteral("Settings"));
+    const QString hardwareIni = FromCp1252(HardwareIniName(Path(package)));
+    {
+        QFile f(hardwareIni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[1.HW1]\r\nName=Shipped\r\n");
+    }
+    auto form = StartForm(Path(package, "Mixer"));
+    ASSERT_TRUE(form->RuntimeMode());
+    ShowWithLibraries(*form);
+    ASSERT_TRUE(SpinUntil([&] { return !form->isVisible(); }));
+    EXPECT_FALSE(form->Run().Running());
+    QFile f(hardwareIni);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[1.HW1]\r\nName=Shipped\r\n"));
+}
+
+TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
+    QTemporaryDir program;
+    {
+        auto form = StartForm(Path(program, kProductExecutableName));
+        ShowWithLibraries(*form);
+        // Next group from the last group of "Hardware" goes to the first of "Frontplattenelemente".
+        form->ShowLibraryGroup(49);
+        form->NextLibraryGroup();
+        EXPECT_EQ(form->ShownLibraryGroup(), 16);
+        form->PreviousLibraryGroup();
+        EXPECT_EQ(form->ShownLibraryGroup(), 49);
+        // The palette button shows the group's caption and the palette its file.
+        form->ShowLibraryGroup(2);
+        EXPECT_EQ(form->findChild<QAbstractButton*>(QStringLiteral("BiboButton"))->text(), QStringLiteral("Gatter"));
+        EXPECT_EQ(form->Bibo().FileName, form->LibraryFolderPath() + "gatter.bib");
+        EXPECT_GE(EntryOf(*form, "TBTAnd"), 0);
+        // Text only, remembered at shut-down.
+        form->SetTextOnly(true);
+        EXPECT_EQ(form->Bibo().BottomMarks().front(), 99);
+        // The speed box writes its setting.
+        form->SetSpeedIndex(1);
+        form->close();
+    }
+    TIniFile ini(Path(program, kMainSettingsName), false);
+    EXPECT_TRUE(ini.ReadBool("OPTIONS", "TextOnly", false));
+    TIniFile speed(Path(program, kSpeedSettingsName), false);
+    EXPECT_FALSE(speed.ReadBool("Speed", "Fast", true));
+    {
+        auto form = StartForm(Path(program, kProductExecutableName));
+        ShowWithLibraries(*form);
+        EXPECT_TRUE(form->Bibo().TextOnly);
+        EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cbSpeed"))->currentIndex(), 1);
+        form->close();
+    }
+}
+
+}  // namespace
+}  // namespace nemrix

@@ -1,0 +1,217 @@
+#pragma once
+// Shared pieces of the driver-model tests: a test driver that uses every base operation (so later
+// drivers only add their device protocol), a scripted property-dialog presenter, stream helpers
+// and the set-up of a test (fake clock, fake port device, registered classes).
+#include <QBuffer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClassRegistry.h"
+#include "core/Globals.h"
+#include "core/ObjectStream.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/Io_ports.h"
+#include "hardware/framework/Pin_edit.h"
+#include "platform/Clock.h"
+#include "platform/PortAccess.h"
+
+namespace nemrix::hwtest {
+
+// An input port whose step reads a "device" value into its pins and can wait inside its step.
+class TTestInPort : public TIOPort {
+    NEMRIX_CLASS(TTestInPort, TIOPort)
+public:
+    TTestInPort() {
+        for (int n = 0; n < 4; ++n) AddPin("Kanal " + std::to_string(n), "AI" + std::to_string(n), 0.0L, 10.0L, true);
+        SetIsInput(true);
+        Name = "Eingang";
+    }
+    void MachEsJetzt() override {
+        ++steps;
+        for (int i = 0; i < PinCount(); ++i) SetPinValue(i, deviceValues[static_cast<std::size_t>(i)]);
+        if (waitMs != 0.0) Delay(waitMs);
+    }
+    int steps = 0;
+    double waitMs = 0.0;
+    std::vector<long double> deviceValues = std::vector<long double>(4, 0.0L);
+};
+
+// An output port that records what its step wrote to the "device".
+class TTestOutPort : public TDOutPort {
+    NEMRIX_CLASS(TTestOutPort, TDOutPort)
+public:
+    void MachEsJetzt() override {
+        ++steps;
+        lastWritten = GetPinsAsWord();
+    }
+    int steps = 0;
+    uint16_t lastWritten = 0;
+};
+
+// The test driver: one output port of 8 pins, then one input port of 4 pins; an own field after
+// the base record; an address row; a settings key of its own.
+class TTestDriver : public TIOInterface {
+    NEMRIX_CLASS(TTestDriver, TIOInterface)
+public:
+    TTestDriver() {
+        Name = LanguageIndex() == 1 ? "Test device" : "Testger\xE4t";
+        SubPorts.push_back(std::make_unique<TTestOutPort>());
+        SubPorts.push_back(std::make_unique<TTestInPort>());
+        BuildPinTable();
+        BaseAddress = 0x378;
+        UpdatePorts();
+        HelpContext = 35501;
+    }
+    TTestOutPort& Out() const { return static_cast<TTestOutPort&>(*SubPorts[0]); }
+    TTestInPort& In() const { return static_cast<TTestInPort&>(*SubPorts[1]); }
+
+    std::string Praefix() const override { return "TST"; }
+    std::string BiboName() const override { return "Testtreiber"; }
+    std::string Beschriftung() const override { return "Test"; }
+
+    void getKonfigData() override {
+        TIOInterface::getKonfigData();
+        ShowPortsInPinEditor();
+        ConfigPage().AddEditRow(Translate("Basisadresse") + " [hex]", BaseAddressText, 4, 50);
+    }
+    void ApplyConfig() override {
+        BaseAddress = HexToWord(BaseAddressText);
+        UpdatePorts();
+        TIOInterface::ApplyConfig();
+    }
+    void writeToStream(QIODevice* stream, TWriter& writer) override {
+        TIOInterface::writeToStream(stream, writer);
+        writer.WriteInteger(Mode);
+    }
+    void readFromStream(QIODevice* stream, TReader& reader) override {
+        TIOInterface::readFromStream(stream, reader);
+        Mode = reader.ReadInteger();
+    }
+    int32_t Mode = 7;
+};
+
+// A driver that uses I/O ports: it requests its range at run start.
+class TTestPortDriver : public TIOInterface {
+    NEMRIX_CLASS(TTestPortDriver, TIOInterface)
+public:
+    TTestPortDriver() {
+        SubPorts.push_back(std::make_unique<TDOutPort>());
+        BuildPinTable();
+    }
+    uint32_t RequestPortAccess() override {
+        ++requests;
+        return answer;
+    }
+    uint32_t answer = 0;
+    int requests = 0;
+};
+
+// Stands for a device-choosing driver class whose stored name wins.
+class TDMMInterface : public TIOInterface {
+    NEMRIX_CLASS(TDMMInterface, TIOInterface)
+public:
+    TDMMInterface() {
+        Name = "Multimeter";
+        SubPorts.push_back(std::make_unique<TAInPort>());
+        SubPorts[0]->AddPin("Wert", "V", 0.0L, 5.0L, false);
+        SubPorts[0]->SetIsInput(true);
+        BuildPinTable();
+    }
+};
+
+// A registered class that is not a driver.
+class TNotADriver : public TPersistent {
+    NEMRIX_CLASS(TNotADriver, TPersistent)
+};
+
+// The property dialog as a test plays it: each Execute runs the next script step.
+class TScriptedPresenter : public TPropDialogPresenter {
+public:
+    int Execute(TPropDialog& dialog) override {
+        ++shown;
+        captions.push_back(dialog.Caption.toStdString());
+        if (script) return script(dialog);
+        return 2;
+    }
+    std::function<int(TPropDialog&)> script;
+    int shown = 0;
+    std::vector<std::string> captions;
+};
+
+// Installs the presenter for the lifetime of the guard.
+class TScopedPresenter {
+public:
+    explicit TScopedPresenter(TPropDialogPresenter& presenter) : previous_(PropDialogPresenter()) {
+        SetPropDialogPresenter(&presenter);
+    }
+    ~TScopedPresenter() { SetPropDialogPresenter(previous_); }
+
+private:
+    TPropDialogPresenter* previous_;
+};
+
+// The row of a page with the given caption (nullptr when none).
+inline TProp* FindRow(TPropScrollbox& page, const std::string& caption) {
+    for (TProp* row : page.Rows()) {
+        if (row->Caption() == caption) return row;
+    }
+    return nullptr;
+}
+
+// Writes with a writer and returns the bytes.
+inline QByteArray WriteRecord(const std::function<void(QIODevice*, TWriter&)>& write) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TWriter writer(&buffer);
+        write(&buffer, writer);
+        writer.FlushBuffer();
+    }
+    return data;
+}
+
+// Reads the bytes with a reader.
+inline void ReadRecord(QByteArray data, const std::function<void(QIODevice*, TReader&)>& read) {
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    TReader reader(&buffer);
+    read(&buffer, reader);
+}
+
+// Every test of the driver model: virtual time, an in-memory port device, the classes
+// registered and the hooks installed, German texts.
+class HardwareTest : public ::testing::Test {
+protected:
+    HardwareTest() : clockScope_(clock), deviceScope_(device) {}
+    void SetUp() override {
+        SetLanguageIndex(0);
+        BuildTranslationTable();
+        RegisterHardwareFramework();
+        RegisterClass<TTestDriver>();
+        RegisterClass<TTestPortDriver>();
+        RegisterClass<TDMMInterface>();
+        RegisterClass<TNotADriver>();
+        SetRunFastMode(false);
+        PinEdit().SetPortliste({});
+        PinEdit().ClearHandlers();
+    }
+    void TearDown() override {
+        PinEdit().SetPortliste({});
+        PinEdit().ClearHandlers();
+        SetRunFastMode(false);
+    }
+
+    platform::FakeClock clock;
+    platform::FakePortIoDevice device;
+
+private:
+    platform::ScopedClock clockScope_;
+    platform::ScopedPortIoDevice deviceScope_;
+};
+
+}  // namespace nemrix::hwtest

@@ -1,0 +1,53 @@
+// mkbibo: writes the palette's component library files (one ".bib" per palette group, under the
+// group table's file names) into the folder given as the only argument.
+//
+//   mkbibo <library folder>
+#include <QGuiApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/AppServices.h"
+#include "app/ComponentLibraries.h"
+#include "core/Bauteil.h"
+#include "core/BT_Makro.h"
+#include "core/BT_Textlabel.h"
+#include "core/Bt_pin.h"
+#include "core/ClassRegistry.h"
+#include "core/Codepage.h"
+#include "core/GrundBT.h"
+#include "core/Segment.h"
+#include "core/Translator.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mkbibo <library folder>\n");
+        return 2;
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    // The classes as the main window registers them; libraries are written in German.
+    nemrix::BuildTranslationTable();
+    nemrix::SetLanguageIndex(0);
+    nemrix::RegisterClass<nemrix::TBauteil>();
+    nemrix::RegisterClass<nemrix::TIOBauteil>();
+    nemrix::RegisterClass<nemrix::TSegment>();
+    nemrix::RegisterClass<nemrix::TGrundBT>();
+    nemrix::RegisterClass<nemrix::TText>();
+    nemrix::RegisterClass<nemrix::TMakro>();
+    nemrix::RegisterClass<nemrix::TBTPin>();
+    nemrix::RegisterAllClasses();
+
+    std::string error;
+    std::vector<std::string> unplaced;
+    const std::string folder = nemrix::ToCp1252(QString::fromLocal8Bit(argv[1]));
+    if (!nemrix::WriteComponentLibraries(folder, &error, &unplaced)) {
+        std::fprintf(stderr, "mkbibo: %s\n", nemrix::Cp1252ToUtf8(error).c_str());
+        return 1;
+    }
+    for (const std::string& name : unplaced) {
+        std::fprintf(stderr, "mkbibo: %s has no palette group of its own\n", name.c_str());
+    }
+    return 0;
+}
