@@ -333,6 +333,15 @@ void RegisterHardwareFramework() {
         auto* hardware = dynamic_cast<TBTHardware*>(&component);
         if (hardware != nullptr && hardware->Driver) hardware->Driver->ReadSettings(ini, section);
     };
+    run.TypeTagInLanguage = [](TBauteil& component, int language) -> std::string {
+        auto* hardware = dynamic_cast<TBTHardware*>(&component);
+        if (hardware == nullptr || !hardware->Driver) return {};
+        const int current = LanguageIndex();
+        SetLanguageIndex(language);
+        std::string tag = hardware->Driver->Praefix();
+        SetLanguageIndex(current);
+        return tag == hardware->TypeTag ? std::string() : tag;
+    };
     run.RunStarting = [] { RearmPortAccessWarning(); };
     run.RunStateChanged = [](bool running, bool fastMode) {
         SetRunningFlag(running);

@@ -84,19 +84,9 @@ protected:
         logPath_ = (logDir_.path() + "/calls.log").toStdString();
         setenv("NEMRIX_FAKE_VELLEMAN_LOG", logPath_.c_str(), 1);
         UseLibraries("full");
-        // The run gives the drivers the board's step to call while they wait.
-        previousRunHooks_ = HardwareRunHooks();
-        THardwareRunHooks hooks;
-        hooks.IsHardwareComponent = [](const TBauteil& o) { return dynamic_cast<const TBTHardware*>(&o) != nullptr; };
-        hooks.SetWaitCallback = [](TBauteil& c, const std::function<void()>& step) {
-            if (step) {
-                SetHardwareWaitCallback(c, step);
-            } else {
-                ClearHardwareWaitCallbacks(c);
-            }
-        };
-        hooks.SimPrepare = [](TBauteil& c) { HardwareSimPrepare(c); };
-        SetHardwareRunHooks(hooks);
+        // The framework's registration gives the run its hooks into the drivers (wait callback,
+        // SimPrepare); the run stepping a waiting driver relies on them.
+        ASSERT_TRUE(HardwareRunHooks().SetWaitCallback);
         // Nothing of this is ever reported.
         SetDriverMessageHook([this](const std::string& caption, const std::string&) { messages.push_back(caption); });
         platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
@@ -105,7 +95,6 @@ protected:
         K8055Library().Unload();
         FreeK8061Library();
         platform::SetVendorLibraryFolder("");
-        SetHardwareRunHooks(previousRunHooks_);
         SetDriverMessageHook(nullptr);
         platform::SetMissingLibraryHook(nullptr);
         for (const char* name : {"NEMRIX_FAKE_VELLEMAN_LOG", "FAKE_K8055_AI", "FAKE_K8055_DI", "FAKE_K8055_C",
@@ -171,7 +160,6 @@ protected:
 private:
     QTemporaryDir logDir_;
     std::string logPath_;
-    THardwareRunHooks previousRunHooks_;
 };
 
 // ===================================================================================== identity
