@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "app/TerminationClose.h"
 #include "core/Codepage.h"
 #include "core/Startup.h"
 #include "uikit/KitStartup.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("NEMRIX"));
     nemrix::KitScope kit;
+    nemrix::InstallTerminationClose();
 
     nemrix::TForm1::TOptions options;
     options.ExecutablePath = QApplication::applicationFilePath();
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < arguments.size(); ++i) options.Parameters.push_back(nemrix::ToCp1252(arguments[i]));
 
     auto form = nemrix::CreateMainForms(std::move(options));
+    nemrix::SetTerminationTarget(form.get());
     form->show();
     const int result = app.exec();
     form.reset();

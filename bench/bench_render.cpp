@@ -1,6 +1,7 @@
 // Full repaint of a board with 5,000 drawn components (a gate of two inputs and one output each,
 // every output wired to the next gate's first input) at Zoom 1.0, the whole board in view
-// (1260 x 1260 pixels), and at Zoom 5.0 for an 800 x 600 view.
+// (1260 x 1260 pixels), and at Zoom 5.0 for an 800 x 600 view. Painted as the board view paints:
+// through TBoardCanvas, grid on.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -30,8 +31,7 @@ public:
     std::string GetTypeName() const override { return "Gate"; }
 };
 
-bool g_noText = false;
-bool g_noComponents = false;
+bool g_noText = false;  // pin labels and type tags left empty
 
 std::unique_ptr<TPlatine> MakeBoard(int count) {
     auto board = std::make_unique<TPlatine>();
@@ -86,17 +86,20 @@ void RenderBoard(benchmark::State& state, double zoom, QSize size, bool gdiPens)
 }
 
 void BM_FullRepaintZoom1(benchmark::State& state) { RenderBoard(state, 1.0, QSize(1260, 1260), true); }
-void BM_FullRepaintZoom1PlainPens(benchmark::State& state) { RenderBoard(state, 1.0, QSize(1260, 1260), false); }
-void BM_NoText(benchmark::State& state) { g_noText = true; RenderBoard(state, 1.0, QSize(1260, 1260), true); g_noText = false; }
-BENCHMARK(BM_NoText)->Unit(benchmark::kMillisecond);
-void BM_NoGradient(benchmark::State& state) { GradientsEnabled = false; RenderBoard(state, 1.0, QSize(1260, 1260), true); GradientsEnabled = true; }
-BENCHMARK(BM_NoGradient)->Unit(benchmark::kMillisecond);
-void BM_NoTextNoGradient(benchmark::State& state) { g_noText = true; GradientsEnabled = false; RenderBoard(state, 1.0, QSize(1260, 1260), true); GradientsEnabled = true; g_noText = false; }
-BENCHMARK(BM_NoTextNoGradient)->Unit(benchmark::kMillisecond);
+// The same through a plain QPainter (pens thinner than a pixel fade instead of staying solid).
+void BM_FullRepaintZoom1PlainPainter(benchmark::State& state) { RenderBoard(state, 1.0, QSize(1260, 1260), false); }
+// The share of the text: the same board with empty pin labels and type tags.
+void BM_FullRepaintZoom1NoLabels(benchmark::State& state) {
+    g_noText = true;
+    RenderBoard(state, 1.0, QSize(1260, 1260), true);
+    g_noText = false;
+}
+// A view of 800 x 600 pixels at the default zoom.
 void BM_ViewRepaintZoom5(benchmark::State& state) { RenderBoard(state, 5.0, QSize(800, 600), true); }
 
 }  // namespace
 
 BENCHMARK(BM_FullRepaintZoom1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullRepaintZoom1PlainPens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaintZoom1PlainPainter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaintZoom1NoLabels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewRepaintZoom5)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 
 namespace nemrix {
 
+long double TBauteilPin::TextValue() const { return TextToPinValue(Text); }
+
 void TBauteilPin::SetText(const std::string& text) {
     Text = text;
     Value = TextToPinValue(text);

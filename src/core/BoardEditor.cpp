@@ -117,20 +117,36 @@ void TBoardEditor::SyncAnchor() {
 
 // =============================================================================== mouse
 
-TSegment* TBoardEditor::StubAtPinEnd(QPoint device) {
-    QPainter* canvas = HitCanvas();
+// Pin ends and invert zones lie within 10 units of a stub's row and inside its component's outer
+// rectangle: only such stubs are asked (a pixel may span many units when zoomed out).
+std::vector<TSegment*> TBoardEditor::StubsNear(QPoint device) {
+    std::vector<TSegment*> near;
+    const QPoint p = board_->DeviceToBoard(device);
+    const int slack = 10 + 2 * (254 / std::max(1, board_->PixelsPer254()) + 1);
     for (const auto& o : board_->Objects) {
         if (!IsPinStub(o.get())) continue;
-        if (o->HitPinEnd(device, canvas)) return static_cast<TSegment*>(o.get());
+        auto* stub = static_cast<TSegment*>(o.get());
+        if (std::abs(p.y() - stub->Y1) > slack) continue;
+        TRect outer;
+        stub->OwnerComponent->GetOuterRect(outer);
+        if (!InflateRect(outer, slack).Contains(p.x(), p.y())) continue;
+        near.push_back(stub);
+    }
+    return near;
+}
+
+TSegment* TBoardEditor::StubAtPinEnd(QPoint device) {
+    QPainter* canvas = HitCanvas();
+    for (TSegment* stub : StubsNear(device)) {
+        if (stub->HitPinEnd(device, canvas)) return stub;
     }
     return nullptr;
 }
 
 TSegment* TBoardEditor::StubAtInvertZone(QPoint device) {
     QPainter* canvas = HitCanvas();
-    for (const auto& o : board_->Objects) {
-        if (!IsPinStub(o.get())) continue;
-        if (o->HitInvertZone(device, canvas)) return static_cast<TSegment*>(o.get());
+    for (TSegment* stub : StubsNear(device)) {
+        if (stub->HitInvertZone(device, canvas)) return stub;
     }
     return nullptr;
 }
@@ -285,6 +301,7 @@ void TBoardEditor::PlacingStarted() {
 // =============================================================================== selection
 
 void TBoardEditor::StartOrSelect(QPoint device, TMouseButton button, int shift) {
+    if (board_ == nullptr) return;
     QPainter* canvas = HitCanvas();
     const bool withShift = (shift & kShift) != 0;
     bool hit = false;
@@ -383,6 +400,7 @@ void TBoardEditor::EndRubberLine() {
 }
 
 void TBoardEditor::WireClick(TMouseButton button, QPoint device) {
+    if (board_ == nullptr) return;
     if (board_->Dragging) {
         if (button == TMouseButton::Right) {
             EndRubberLine();
@@ -428,6 +446,7 @@ void TBoardEditor::WireClick(TMouseButton button, QPoint device) {
 // =============================================================================== moving
 
 void TBoardEditor::CollectRubberPoints() {
+    if (board_ == nullptr) return;
     rubber_.clear();
     std::unordered_set<uint64_t> unselectedEnds;
     for (const auto& o : board_->Objects) {
@@ -456,6 +475,7 @@ void TBoardEditor::InvalidateRubberBands() {
 }
 
 void TBoardEditor::MoveSelection(QPoint device) {
+    if (board_ == nullptr) return;
     if (!anchorValid_) {
         anchorBoard_ = ExactBoardPoint(board_->DragAnchor);
         anchorValid_ = true;
@@ -506,6 +526,7 @@ bool TBoardEditor::MoveSelectionTo(QPoint mouseBoard) {
 }
 
 void TBoardEditor::FinishMove(TMouseButton button) {
+    if (board_ == nullptr) return;
     if (rubberShown_ && board_->Moved) {
         for (const TGummibandPoint& r : rubber_) {
             if (r.Start == r.End || !OnOneLine(r)) continue;
@@ -586,6 +607,7 @@ void TBoardEditor::DeleteSelection() {
 }
 
 void TBoardEditor::BringSelectionToFront() {
+    if (board_ == nullptr) return;
     SaveUndoStep();
     auto& list = board_->Objects;
     std::stable_partition(list.begin(), list.end(), [](const auto& o) { return !o->Selected; });
@@ -596,6 +618,7 @@ void TBoardEditor::BringSelectionToFront() {
 }
 
 void TBoardEditor::SendSelectionToBack() {
+    if (board_ == nullptr) return;
     SaveUndoStep();
     auto& list = board_->Objects;
     // Each selected object, scanning from the start, goes to the start: the selected objects end
@@ -614,6 +637,7 @@ void TBoardEditor::SendSelectionToBack() {
 }
 
 void TBoardEditor::MirrorSelected() {
+    if (board_ == nullptr) return;
     SaveUndoStep();
     TIOBauteil* component = nullptr;
     for (const auto& o : board_->Objects) {
@@ -637,6 +661,7 @@ void TBoardEditor::MirrorSelected() {
 }
 
 void TBoardEditor::ToggleInversion(TSegment& stub) {
+    if (board_ == nullptr) return;
     TBauteilPin* pin = stub.StubPin();
     if (pin == nullptr) return;
     pin->Inverted = !pin->Inverted;
@@ -646,6 +671,7 @@ void TBoardEditor::ToggleInversion(TSegment& stub) {
 }
 
 void TBoardEditor::PlaceText(QPoint boardPoint) {
+    if (board_ == nullptr) return;
     auto label = NewObject<TText>();
     const QPoint p = SnapToGrid(*board_, boardPoint);
     label->X = p.x();
@@ -685,7 +711,6 @@ void TBoardEditor::ScrollTo(int scrollX, int scrollY) {
     board_->ScrollX = scrollX;
     board_->ScrollY = scrollY;
     Changed();
-    view_->InvalidateAll();
 }
 
 void TBoardEditor::KeepPointAt(QPointF boardPoint, QPoint device) {
@@ -770,6 +795,7 @@ void TBoardEditor::ZoomToRectangle() {
 }
 
 void TBoardEditor::UpdateAutoScroll(QPoint deviceCursor) {
+    if (board_ == nullptr) return;
     const QSize vp = view_->ViewportSize();
     int direction = 0;
     if (deviceCursor.x() > vp.width() - 20) direction = 4;
@@ -802,7 +828,7 @@ void TBoardEditor::AutoScrollTick() {
     }
     rubberLine_.visible = false;
     Changed();
-    view_->InvalidateAll();
+    view_->OverlayChanged();
     // Objects being moved stay under the mouse while the board scrolls beneath it.
     if (board_->Dragging && haveMouse_ &&
         (board_->EditMode == TPlatine::kModeEdit || board_->EditMode == TPlatine::kModePlace)) {
@@ -814,6 +840,7 @@ void TBoardEditor::AutoScrollTick() {
 // =============================================================================== hints and cursors
 
 void TBoardEditor::ShowHoverHint(QPoint device) {
+    if (board_ == nullptr) return;
     std::string text;
     if (ComponentHints) {
         QPainter* canvas = HitCanvas();
@@ -828,6 +855,7 @@ void TBoardEditor::ShowHoverHint(QPoint device) {
 }
 
 void TBoardEditor::UpdateCursor(QPoint device) {
+    if (board_ == nullptr) return;
     switch (board_->EditMode) {
         case TPlatine::kModeZoom:
             SetCursor(kCursorZoom);

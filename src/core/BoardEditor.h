@@ -186,6 +186,7 @@ private:
         QPoint point;
     };
 
+    std::vector<TSegment*> StubsNear(QPoint device);
     TSegment* StubAtPinEnd(QPoint device);
     TSegment* StubAtInvertZone(QPoint device);
     QPoint WireEndFor(QPoint device) const;

@@ -16,15 +16,8 @@ namespace nemrix {
 
 namespace {
 
-constexpr long double kHigh = 5.0L;
-constexpr long double kLow = 0.0L;
-constexpr long double kThreshold = 2.5L;
 // Stored positions beyond this are refused: the pin geometry must stay within int arithmetic.
 constexpr int kMaxStoredCoordinate = 1000000000;
-
-long double SourceValue(const TBauteilPin& source) {
-    return source.IsTextPin() ? TextToPinValue(source.Text) : source.Value;
-}
 
 // Removes output pins that are about to be freed from the joined lists of the other outputs on
 // their nets, so that no list keeps a pointer to a freed pin.
@@ -130,7 +123,7 @@ void TIOBauteil::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t vers
         throw InvalidPropertyValue();
     }
     // From version 3 on, one Boolean (one byte) per pin follows the mirror flag.
-    if (version >= 3 && reader.BytesLeft() < 1 + static_cast<int64_t>(inputs) + outputs) {
+    if (version >= 3 && !reader.HasBytesLeft(1 + static_cast<int64_t>(inputs) + outputs)) {
         throw StreamReadError();
     }
     X = x;
@@ -298,46 +291,13 @@ void TIOBauteil::DrawBodyText(QPainter* canvas, const std::string& text, uint32_
 }
 
 // ---- Pin values ---------------------------------------------------------------------------------
-
-TBauteilPin* TIOBauteil::InputPin(int i) const {
-    return i >= 0 && static_cast<std::size_t>(i) < Inputs.size() ? Inputs[static_cast<std::size_t>(i)].get()
-                                                                : nullptr;
-}
-
-TBauteilPin* TIOBauteil::OutputPin(int i) const {
-    return i >= 0 && static_cast<std::size_t>(i) < Outputs.size() ? Outputs[static_cast<std::size_t>(i)].get()
-                                                                 : nullptr;
-}
-
-bool TIOBauteil::GetInputBool(int i) const {
-    const TBauteilPin* pin = InputPin(i);
-    if (pin == nullptr) return true;
-    if (pin->Source == nullptr) return !pin->Inverted;
-    const bool high = SourceValue(*pin->Source) >= kThreshold;  // not a number: low
-    return high != pin->Inverted;
-}
-
-long double TIOBauteil::GetInputValue(int i) const {
-    const TBauteilPin* pin = InputPin(i);
-    if (pin == nullptr) return 0.0L;
-    const long double v = pin->Source != nullptr ? SourceValue(*pin->Source) : 0.0L;
-    return pin->Inverted ? -v : v;
-}
+// The common cases are inline in Iobt.h.
 
 int TIOBauteil::GetInputWord(int i) const {
     const long double v = GetInputValue(i);
     if (v > 65535.0L) return 65535;
     if (!(v >= 0.0L)) return 0;
     return static_cast<int>(std::nearbyint(v));
-}
-
-long double TIOBauteil::GetInputDigital(int i) const {
-    const TBauteilPin* pin = InputPin(i);
-    if (pin == nullptr) return kHigh;
-    if (pin->Source == nullptr) return pin->Inverted ? kLow : kHigh;
-    const long double v = SourceValue(*pin->Source);
-    if (!pin->Inverted) return v;
-    return v > kThreshold ? kLow : kHigh;
 }
 
 std::string TIOBauteil::GetInputText(int i) const {
@@ -347,55 +307,23 @@ std::string TIOBauteil::GetInputText(int i) const {
     return source.IsTextPin() ? source.Text : ValueToText(source.Value);
 }
 
-void TIOBauteil::SetOutputBool(int i, bool b) {
-    TBauteilPin* pin = OutputPin(i);
-    if (pin == nullptr) return;
-    const long double d = (b != pin->Inverted) ? kHigh : kLow;
-    if (pin->JoinedOutputs.size() <= 1) {
-        pin->Value = d;
-        return;
-    }
-    pin->OwnValue = d;
+void TIOBauteil::WriteJoinedBool(TBauteilPin& pin, long double d) {
+    pin.OwnValue = d;
     bool any = false;
-    for (const TBauteilPin* joined : pin->JoinedOutputs) {
-        if (joined->OwnValue > kThreshold) {
+    for (const TBauteilPin* joined : pin.JoinedOutputs) {
+        if (joined->OwnValue > kPinThreshold) {
             any = true;
             break;
         }
     }
-    for (TBauteilPin* joined : pin->JoinedOutputs) joined->Value = any ? kHigh : kLow;
+    for (TBauteilPin* joined : pin.JoinedOutputs) joined->Value = any ? kPinHigh : kPinLow;
 }
 
-void TIOBauteil::WriteOutputSum(TBauteilPin& pin, long double v) {
-    if (pin.JoinedOutputs.size() <= 1) {
-        pin.Value = v;
-        return;
-    }
+void TIOBauteil::WriteJoinedSum(TBauteilPin& pin, long double v) {
     pin.OwnValue = v;
     long double sum = 0.0L;
     for (const TBauteilPin* joined : pin.JoinedOutputs) sum += joined->OwnValue;
     for (TBauteilPin* joined : pin.JoinedOutputs) joined->Value = sum;
-}
-
-void TIOBauteil::SetOutputValue(int i, long double x) {
-    TBauteilPin* pin = OutputPin(i);
-    if (pin == nullptr) return;
-    WriteOutputSum(*pin, pin->Inverted ? -x : x);
-}
-
-void TIOBauteil::SetOutputDigital(int i, long double x) {
-    TBauteilPin* pin = OutputPin(i);
-    if (pin == nullptr) return;
-    if (pin->Inverted) {
-        if (x == kHigh) {
-            x = kLow;
-        } else if (x == kLow) {
-            x = kHigh;
-        } else {
-            x = -x;
-        }
-    }
-    WriteOutputSum(*pin, x);
 }
 
 void TIOBauteil::SetOutputText(int i, const std::string& s) {

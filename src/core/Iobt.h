@@ -85,21 +85,92 @@ public:
     // Type tag followed by the number, e.g. "AND1".
     std::string Label() const { return TypeTag + std::to_string(Number); }
 
-    // Pin value operations.
-    bool GetInputBool(int i) const;
-    long double GetInputValue(int i) const;
+    // Pin levels: high 5.0, low 0.0; inputs compare against the threshold 2.5.
+    static constexpr long double kPinHigh = 5.0L;
+    static constexpr long double kPinLow = 0.0L;
+    static constexpr long double kPinThreshold = 2.5L;
+
+    // Pin value operations. They run on every step of every component, so the common case is
+    // written out here; text sources and outputs sharing a net take the out-of-line paths.
+    // Inputs: an unconnected input reads 0 (high for the Boolean and digital reads); an input on
+    // a text pin's net reads the text as a number; the Boolean read is high from the threshold on
+    // (not a number: low); an inverted input reads the opposite level, or -x for a value.
+    bool GetInputBool(int i) const {
+        const TBauteilPin* pin = InputPin(i);
+        if (pin == nullptr) [[unlikely]] return true;
+        const TBauteilPin* source = pin->Source;
+        if (source == nullptr) return !pin->Inverted;
+        return (source->NetValue() >= kPinThreshold) != pin->Inverted;
+    }
+    long double GetInputValue(int i) const {
+        const TBauteilPin* pin = InputPin(i);
+        if (pin == nullptr) [[unlikely]] return 0.0L;
+        const long double v = pin->Source != nullptr ? pin->Source->NetValue() : 0.0L;
+        return pin->Inverted ? -v : v;
+    }
     int GetInputWord(int i) const;
-    long double GetInputDigital(int i) const;
+    // Not inverted: the value itself; inverted: low above the threshold, otherwise high.
+    long double GetInputDigital(int i) const {
+        const TBauteilPin* pin = InputPin(i);
+        if (pin == nullptr) [[unlikely]] return kPinHigh;
+        if (pin->Source == nullptr) return pin->Inverted ? kPinLow : kPinHigh;
+        const long double v = pin->Source->NetValue();
+        if (!pin->Inverted) return v;
+        return v > kPinThreshold ? kPinLow : kPinHigh;
+    }
     std::string GetInputText(int i) const;
-    void SetOutputBool(int i, bool b);
-    void SetOutputValue(int i, long double x);
-    void SetOutputDigital(int i, long double x);
+    // Outputs: an output alone on its net sets its Value; outputs sharing a net (JoinedOutputs)
+    // keep their own value in OwnValue and all of them get the net's value: for Boolean writes
+    // high when any of them drives above the threshold (wired OR), otherwise the sum.
+    void SetOutputBool(int i, bool b) {
+        TBauteilPin* pin = OutputPin(i);
+        if (pin == nullptr) [[unlikely]] return;
+        const long double d = (b != pin->Inverted) ? kPinHigh : kPinLow;
+        if (pin->JoinedOutputs.size() <= 1) [[likely]] {
+            pin->Value = d;
+            return;
+        }
+        WriteJoinedBool(*pin, d);
+    }
+    void SetOutputValue(int i, long double x) {
+        TBauteilPin* pin = OutputPin(i);
+        if (pin == nullptr) [[unlikely]] return;
+        WriteOutputSum(*pin, pin->Inverted ? -x : x);
+    }
+    // Inverted: 5 and 0 swap, any other value is negated.
+    void SetOutputDigital(int i, long double x) {
+        TBauteilPin* pin = OutputPin(i);
+        if (pin == nullptr) [[unlikely]] return;
+        if (pin->Inverted) {
+            if (x == kPinHigh) {
+                x = kPinLow;
+            } else if (x == kPinLow) {
+                x = kPinHigh;
+            } else {
+                x = -x;
+            }
+        }
+        WriteOutputSum(*pin, x);
+    }
     void SetOutputText(int i, const std::string& s);
 
 private:
-    TBauteilPin* InputPin(int i) const;
-    TBauteilPin* OutputPin(int i) const;
-    void WriteOutputSum(TBauteilPin& pin, long double v);
+    // The pin at index i, or nullptr outside the list.
+    TBauteilPin* InputPin(int i) const {
+        return static_cast<std::size_t>(i) < Inputs.size() ? Inputs[static_cast<std::size_t>(i)].get() : nullptr;
+    }
+    TBauteilPin* OutputPin(int i) const {
+        return static_cast<std::size_t>(i) < Outputs.size() ? Outputs[static_cast<std::size_t>(i)].get() : nullptr;
+    }
+    static void WriteOutputSum(TBauteilPin& pin, long double v) {
+        if (pin.JoinedOutputs.size() <= 1) [[likely]] {
+            pin.Value = v;
+            return;
+        }
+        WriteJoinedSum(pin, v);
+    }
+    static void WriteJoinedBool(TBauteilPin& pin, long double d);
+    static void WriteJoinedSum(TBauteilPin& pin, long double v);
 };
 
 }  // namespace nemrix

@@ -208,7 +208,7 @@ void TWriter::SetPosition(int64_t position) {
 
 TReader::TReader(QIODevice* device, int bufferSize)
     : device_(device), buffer_(static_cast<std::size_t>(std::max(bufferSize, 1))),
-      bufferSize_(buffer_.size()) {}
+      bufferSize_(buffer_.size()), deviceSize_(device->size()) {}
 
 TReader::~TReader() {
     // Hand the device back at the first byte not consumed.
@@ -256,7 +256,15 @@ void TReader::ReadBytes(void* data, std::size_t length) {
 }
 
 int64_t TReader::BytesLeft() const {
-    return std::max<int64_t>(0, device_->size() - GetPosition());
+    deviceSize_ = device_->size();
+    return std::max<int64_t>(0, deviceSize_ - GetPosition());
+}
+
+bool TReader::HasBytesLeft(int64_t count) const {
+    if (count <= 0) return true;
+    // Asking a file for its size is a system call; the figure taken earlier settles every yes.
+    if (count <= deviceSize_ - GetPosition()) return true;
+    return count <= BytesLeft();
 }
 
 int64_t TReader::GetPosition() const {
@@ -266,6 +274,7 @@ int64_t TReader::GetPosition() const {
 void TReader::SetPosition(int64_t position) {
     bufPos_ = 0;
     bufLen_ = 0;
+    deviceSize_ = device_->size();
     if (position < 0 || !device_->seek(position)) throw StreamReadError();
 }
 
@@ -355,7 +364,7 @@ std::string TReader::ReadString() {
         case StreamTag::Utf8String: {
             ReadBytes(b, 4);
             const uint64_t len = GetLE(b, 4);
-            if (len > static_cast<uint64_t>(BytesLeft())) throw StreamReadError();
+            if (!HasBytesLeft(static_cast<int64_t>(len))) throw StreamReadError();
             std::string s(static_cast<std::size_t>(len), '\0');
             ReadBytes(s.data(), s.size());
             return tag == static_cast<uint8_t>(StreamTag::LString) ? s : Utf8ToCp1252(s);
@@ -363,7 +372,7 @@ std::string TReader::ReadString() {
         case StreamTag::WString: {
             ReadBytes(b, 4);
             const uint64_t count = GetLE(b, 4);
-            if (count * 2 > static_cast<uint64_t>(BytesLeft())) throw StreamReadError();
+            if (!HasBytesLeft(static_cast<int64_t>(count * 2))) throw StreamReadError();
             std::string raw(static_cast<std::size_t>(count * 2), '\0');
             ReadBytes(raw.data(), raw.size());
             std::u16string w(static_cast<std::size_t>(count), u'\0');
@@ -408,7 +417,7 @@ void TReader::Read(void* data, std::size_t length) {
 // A tag this encoding does not know has no payload that could be skipped.
 void TReader::SkipValue(uint8_t tag) {
     const auto skip = [this](uint64_t n) {
-        if (n > static_cast<uint64_t>(BytesLeft())) throw StreamReadError();
+        if (!HasBytesLeft(static_cast<int64_t>(n))) throw StreamReadError();
         const std::size_t buffered = bufLen_ - bufPos_;
         if (n <= buffered) {
             bufPos_ += static_cast<std::size_t>(n);

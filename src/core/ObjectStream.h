@@ -103,9 +103,12 @@ public:
     void ReadListEnd();
     void Read(void* data, std::size_t length);  // raw block
 
-    // Bytes left between the logical position and the end of the device; readers of counts and
-    // lengths check against it before they allocate anything.
+    // Bytes left between the logical position and the end of the device, as the device says now.
     int64_t BytesLeft() const;
+    // Whether at least count bytes are left. Readers of counts and lengths check with it before
+    // they allocate anything. The device size is taken once (at construction and SetPosition) and
+    // asked for again only before the answer would be no, so a device that grew is still seen.
+    bool HasBytesLeft(int64_t count) const;
 
     int64_t GetPosition() const;
     void SetPosition(int64_t position);
@@ -121,6 +124,7 @@ private:
     std::size_t bufferSize_;
     std::size_t bufPos_ = 0;
     std::size_t bufLen_ = 0;
+    mutable int64_t deviceSize_ = 0;  // the device size when it was last asked for
 };
 
 }  // namespace nemrix

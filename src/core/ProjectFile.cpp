@@ -100,22 +100,6 @@ private:
     bool done_ = false;
 };
 
-// A file opened for reading whose size is taken once: the stream's length checks ask for the
-// size at every counted item, and a file would ask the file system each time.
-class TReadOnlyFile final : public QFile {
-public:
-    using QFile::QFile;
-    bool OpenForReading() {
-        if (!open(QIODevice::ReadOnly)) return false;
-        size_ = QFile::size();
-        return true;
-    }
-    qint64 size() const override { return size_ >= 0 ? size_ : QFile::size(); }
-
-private:
-    qint64 size_ = -1;
-};
-
 class TBoolScope {
 public:
     TBoolScope(bool& flag, bool value) : flag_(flag), previous_(flag) { flag_ = value; }
@@ -374,8 +358,8 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
 
     TFileResult result;
     {
-        TReadOnlyFile file(FromCp1252(name));
-        if (!file.OpenForReading()) {
+        QFile file(FromCp1252(name));
+        if (!file.open(QIODevice::ReadOnly)) {
             result = TFileResult::Failed(OpenError(name, file.errorString()));
         } else {
             TProgressCloser progress(*fresh->MainBoard);

@@ -74,7 +74,7 @@ void ReadPrintSettings(TReader& reader, TPrintSettings& p) {
     p.PrinterOrientation = reader.ReadInteger();
     const int32_t n = reader.ReadInteger();
     // Every string takes at least two bytes.
-    if (n > 0 && static_cast<int64_t>(n) * 2 > reader.BytesLeft()) throw StreamReadError();
+    if (n > 0 && !reader.HasBytesLeft(static_cast<int64_t>(n) * 2)) throw StreamReadError();
     p.PrintTextLines.clear();
     for (int32_t i = 0; i < n; ++i) p.PrintTextLines.push_back(reader.ReadString());
 }
@@ -395,6 +395,8 @@ void TPlatine::WriteMacroPanel(TMakro& macro, QIODevice* stream, TWriter& writer
         writer.WriteInteger(blank.FrontplattenNR);
     }
     if (TPlatine* inner = macro.InnerBoard()) {
+        // A library carries no element data at any depth: the inner board writes as this one does.
+        TFlagScope library(inner->LibraryWriting, inner->LibraryWriting || LibraryWriting);
         inner->WriteObjects(stream, writer, false);
     } else {
         writer.WriteInteger(int32_t{0});

@@ -95,7 +95,8 @@ public:
     QBuffer* ClipboardStream = nullptr;  // shared by all boards, owned by the main window
     bool FirstMove = true;
     std::vector<TSegment*> WorkSegments;  // scratch list of the wire clean-up
-    bool LibraryWriting = false;  // WriteObjects writes no front-panel element data
+    // WriteObjects writes no front-panel element data, also not in the blocks of its macros.
+    bool LibraryWriting = false;
     std::vector<TBauteil*> TickObjects;
     std::vector<TIOBauteil*> Components;
     int64_t StepCounter = 0;

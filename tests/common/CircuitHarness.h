@@ -43,10 +43,16 @@ public:
         TypeTag = "SRC";
         SetInputCount(0);
         SetOutputCount(outputs);
-        values_.assign(static_cast<std::size_t>(outputs), 0.0L);
-        texts_.assign(static_cast<std::size_t>(outputs), std::string());
     }
     TTestSource() : TTestSource(1) {}
+
+    // The values follow the output count, also when a stored record sets it (a reopened source is
+    // made with one output and then gets the stored number).
+    void SetOutputCount(int n) override {
+        TGrundBT::SetOutputCount(n);
+        values_.resize(Outputs.size(), 0.0L);
+        texts_.resize(Outputs.size());
+    }
 
     // The value output i drives from the next step on (SetOutputValue, so inverted outputs and
     // shared nets behave as for every component).

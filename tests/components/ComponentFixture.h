@@ -17,12 +17,12 @@
 namespace nemrix::test {
 
 // A component with outputs only; the test sets their values.
-class TTestSource : public TIOBauteil {
-    NEMRIX_CLASS(TTestSource, TIOBauteil)
+class TPinSource : public TIOBauteil {
+    NEMRIX_CLASS(TPinSource, TIOBauteil)
 
 public:
-    TTestSource() : TTestSource(1) {}
-    explicit TTestSource(int outputs) { SetOutputCount(outputs); }
+    TPinSource() : TPinSource(1) {}
+    explicit TPinSource(int outputs) { SetOutputCount(outputs); }
 
     void Set(int i, long double value) { Outputs[static_cast<std::size_t>(i)]->Value = value; }
     TBauteilPin* Pin(int i) { return Outputs[static_cast<std::size_t>(i)].get(); }
@@ -34,8 +34,8 @@ inline void Connect(TIOBauteil& component, int input, TBauteilPin* driver) {
 }
 
 // A source with one output per value, wired to inputs 0.. of the component.
-inline std::unique_ptr<TTestSource> Drive(TIOBauteil& component, std::initializer_list<long double> values) {
-    auto source = std::make_unique<TTestSource>(static_cast<int>(values.size()));
+inline std::unique_ptr<TPinSource> Drive(TIOBauteil& component, std::initializer_list<long double> values) {
+    auto source = std::make_unique<TPinSource>(static_cast<int>(values.size()));
     int i = 0;
     for (long double v : values) {
         source->Set(i, v);

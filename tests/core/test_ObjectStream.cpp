@@ -227,6 +227,59 @@ TEST(ObjectStream, HostileLengthsFailBeforeAnyAllocation) {
     EXPECT_EQ(r.ReadString(), "ab");
 }
 
+// A buffer that counts how often it is asked for its size (a stat call for a file).
+class TSizeCountingBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+    qint64 size() const override {
+        ++sizeCalls;
+        return QBuffer::size();
+    }
+    mutable int sizeCalls = 0;
+};
+
+TEST(ObjectStream, LengthChecksAskForTheDeviceSizeOnlyBeforeTheyFail) {
+    const std::string text(300, 'x');  // long enough for a 4-byte length
+    QByteArray data;
+    {
+        QBuffer out(&data);
+        out.open(QIODevice::WriteOnly);
+        TWriter w(&out);
+        for (int i = 0; i < 500; ++i) w.WriteString(text);
+        w.WriteListBegin();
+        w.WriteString(text);
+        w.WriteListEnd();
+    }
+    ASSERT_EQ(static_cast<uint8_t>(data[0]), 12);
+    TSizeCountingBuffer in(&data);
+    in.open(QIODevice::ReadOnly);
+    {
+        TReader r(&in);
+        for (int i = 0; i < 500; ++i) ASSERT_EQ(r.ReadString(), text);
+        EXPECT_EQ(Message([&] { r.ReadListEnd(); }), kFormat);  // the list is skipped as a whole
+        EXPECT_EQ(Message([&] { r.ReadInteger(); }), kEnd);
+    }
+    EXPECT_LE(in.sizeCalls, 2);
+
+    // A device that grew after the reader took its size: the check that would fail asks again.
+    QByteArray growing;
+    growing.append(static_cast<char>(12)).append(4, '\0').append(100, 'a');
+    growing[1] = static_cast<char>(44);
+    growing[2] = static_cast<char>(1);  // 300 bytes
+    TSizeCountingBuffer live(&growing);
+    live.open(QIODevice::ReadOnly);
+    TReader r(&live);
+    EXPECT_EQ(r.BytesLeft(), 105);
+    EXPECT_FALSE(r.HasBytesLeft(106));
+    growing.append(200, 'b');
+    EXPECT_TRUE(r.HasBytesLeft(305));
+    EXPECT_EQ(r.ReadString(), std::string(100, 'a') + std::string(200, 'b'));
+    EXPECT_EQ(r.BytesLeft(), 0);
+    // A length beyond the grown end still fails before anything is allocated.
+    growing.append(static_cast<char>(12)).append("\xFF\xFF\xFF\x7F", 4);
+    EXPECT_EQ(Message([&] { r.ReadString(); }), kEnd);
+}
+
 TEST(ObjectStream, ReaderHandsTheDeviceBackAtItsLogicalPosition) {
     const Bytes b = Written([](TWriter& w) {
         for (int i = 0; i < 1000; ++i) w.WriteInteger(i * 1000);  // more than one buffer

@@ -291,6 +291,44 @@ TEST_F(ProjectFixture, LibraryLoadReadsOnlyTheCircuit) {
     EXPECT_EQ(QDir::currentPath(), cwd);
 }
 
+TEST_F(ProjectFixture, LibraryWithNestedMacrosLoadsUnderTheLibraryFlag) {
+    // No level of a library carries element data, also not the blocks inside macros.
+    TPlatine& main = Files().MainBoard();
+    PlaceComponent<TProjectTestGate>(main, 300, 300);
+    TMakro* outer = PlaceMacro(main, "Aussen", {"E", "A"});
+    PlaceComponent<TProjectTestGate>(*outer->InnerBoard(), 600, 200);
+    TMakro* nested = PlaceMacro(*outer->InnerBoard(), "Innen", {"X"}, 1200, 600);
+    PlaceComponent<TProjectTestGate>(*nested->InnerBoard(), 600, 200);
+    const std::string name = Path("makros.bib");
+    main.LibraryWriting = true;
+    ASSERT_TRUE(Files().SaveProject(name).Ok);
+    EXPECT_FALSE(outer->InnerBoard()->LibraryWriting);  // set on the inner boards only while writing
+    EXPECT_FALSE(nested->InnerBoard()->LibraryWriting);
+
+    hooks.answers = {TProjectHooks::TAnswer::No};
+    Files().NewProject();
+    {
+        TLibraryLoadingScope library;
+        const TFileResult r = Files().OpenProject(name);
+        ASSERT_TRUE(r.Ok) << r.Error;
+    }
+    const TPlatine& loaded = Files().MainBoard();
+    EXPECT_EQ(ObjectsOf<TProjectTestGate>(loaded).size(), 1u);
+    ASSERT_EQ(ObjectsOf<TMakro>(loaded).size(), 1u);
+    const TMakro& m = *ObjectsOf<TMakro>(loaded)[0];
+    EXPECT_EQ(m.MacroName, "Aussen");
+    EXPECT_EQ(m.PinTotal, 2);
+    const TPlatine& inner = *m.InnerBoard();
+    EXPECT_EQ(ObjectsOf<TProjectTestGate>(inner).size(), 1u);
+    EXPECT_EQ(ObjectsOf<TBTPin>(inner).size(), 2u);
+    ASSERT_EQ(ObjectsOf<TMakro>(inner).size(), 1u);
+    const TMakro& n = *ObjectsOf<TMakro>(inner)[0];
+    EXPECT_EQ(n.MacroName, "Innen");
+    EXPECT_EQ(n.PinTotal, 2);
+    EXPECT_EQ(ObjectsOf<TProjectTestGate>(*n.InnerBoard()).size(), 1u);
+    EXPECT_EQ(ObjectsOf<TBTPin>(*n.InnerBoard()).size(), 1u);
+}
+
 TEST_F(ProjectFixture, FailedSavesReportAndKeepThePreviousFile) {
     BuildSmallProject(Files().Project());
     const std::string good = Path("alt.prj");

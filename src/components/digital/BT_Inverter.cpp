@@ -24,7 +24,7 @@ void TBTInverter::Paint(QPainter* canvas) {
 }
 
 void TBTInverter::Calculate() {
-    GateOutput(*this, !(Inputs.empty() ? GetInputBool(0) : GateInput(*this, 0)));
+    SetOutputBool(0, !GetInputBool(0));
 }
 
 void TBTInverter::NameInputPins() {

@@ -27,11 +27,11 @@ int TBTExor::EditProperties() { return EditInputCount(*this); }
 
 void TBTExor::Calculate() {
     int highCount = 0;
-    const std::size_t n = Inputs.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (GateInput(*this, i)) ++highCount;
+    const int n = static_cast<int>(Inputs.size());
+    for (int i = 0; i < n; ++i) {
+        if (GetInputBool(i)) ++highCount;
     }
-    GateOutput(*this, (highCount & 1) != 0);
+    SetOutputBool(0, (highCount & 1) != 0);
 }
 
 void TBTExor::NameInputPins() {

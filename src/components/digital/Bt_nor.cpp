@@ -29,11 +29,11 @@ int TBTNor::EditProperties() { return EditInputCount(*this); }
 
 void TBTNor::Calculate() {
     bool result = true;
-    const std::size_t n = Inputs.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (GateInput(*this, i)) result = false;
+    const int n = static_cast<int>(Inputs.size());
+    for (int i = 0; i < n; ++i) {
+        if (GetInputBool(i)) result = false;
     }
-    GateOutput(*this, result);
+    SetOutputBool(0, result);
 }
 
 void TBTNor::NameInputPins() {

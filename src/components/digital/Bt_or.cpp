@@ -29,11 +29,11 @@ int TBTOr::EditProperties() { return EditInputCount(*this); }
 
 void TBTOr::Calculate() {
     bool result = false;
-    const std::size_t n = Inputs.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (GateInput(*this, i)) result = true;
+    const int n = static_cast<int>(Inputs.size());
+    for (int i = 0; i < n; ++i) {
+        if (GetInputBool(i)) result = true;
     }
-    GateOutput(*this, result);
+    SetOutputBool(0, result);
 }
 
 void TBTOr::NameInputPins() {

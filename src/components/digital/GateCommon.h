@@ -33,27 +33,6 @@ void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* t
 // The short negation stroke at the output side of a gate body (pen width 3, SymbolColor).
 void DrawNegationStroke(QPainter* canvas, const TIOBauteil& component);
 
-// GetInputBool and SetOutputBool of the component model for the gates' step, written out here so
-// that the common case (a number on the source pin, an output alone on its net) costs no call; the
-// rules are the same, and text sources and shared nets go through the component model itself.
-inline bool GateInput(const TIOBauteil& gate, std::size_t i) {
-    const TBauteilPin& pin = *gate.Inputs[i];
-    const TBauteilPin* source = pin.Source;
-    if (source == nullptr) return !pin.Inverted;
-    if (source->IsTextPin()) return gate.GetInputBool(static_cast<int>(i));
-    return (source->Value >= 2.5L) != pin.Inverted;
-}
-
-inline void GateOutput(TIOBauteil& gate, bool high) {
-    if (gate.Outputs.empty()) return;
-    TBauteilPin& pin = *gate.Outputs[0];
-    if (pin.JoinedOutputs.size() > 1) {
-        gate.SetOutputBool(0, high);
-        return;
-    }
-    pin.Value = (high != pin.Inverted) ? 5.0L : 0.0L;
-}
-
 // Integer centre of the body: L + (R - L) / 2, T + (B - T) / 2.
 int BodyCenterX(const TIOBauteil& component);
 int BodyCenterY(const TIOBauteil& component);

@@ -67,6 +67,7 @@ void TBoardView::SetBoard(TPlatine* board) {
     if (board_ == board) return;
     if (board_ != nullptr) UnregisterBoardDisplay(board_, this);
     board_ = board;
+    renderedValid_ = false;
     editor_->SetBoard(board);
     if (board_ != nullptr) RegisterBoardDisplay(board_, this);
     SyncScrollBars();
@@ -112,11 +113,18 @@ QSize TBoardView::ViewportSize() const { return viewport()->size(); }
 
 void TBoardView::InvalidateBoard(const TRect& area) {
     if (board_ == nullptr) return;
-    // One pixel more on every side for pens that round up at small zooms.
+    // Two pixels more on every side for pens that round up at small zooms.
     const QRect r = BoardToDeviceRect(*board_, area).adjusted(-2, -2, 2, 2) & viewport()->rect();
     if (r.isEmpty()) return;
+    if (dirty_.rectCount() == 1 && dirty_.boundingRect().contains(r)) return;  // already waiting
     dirty_ += r;
-    viewport()->update(r);
+    // Many small areas (every object of a board redrawn) become one.
+    if (dirty_.rectCount() > 32) {
+        dirty_ = QRegion(dirty_.boundingRect());
+        viewport()->update(dirty_.boundingRect());
+    } else {
+        viewport()->update(r);
+    }
 }
 
 void TBoardView::InvalidateBoardArea(const TRect& area) { InvalidateBoard(area); }
@@ -164,7 +172,38 @@ void TBoardView::SyncScrollBars() {
 
 void TBoardView::ScrollChanged() {
     SyncScrollBars();
-    InvalidateAll();
+    FollowMapping();
+    viewport()->update();
+}
+
+void TBoardView::FollowMapping() {
+    if (board_ == nullptr || backing_.isNull()) {
+        renderedValid_ = false;
+        return;
+    }
+    const QPoint scroll(board_->ScrollX, board_->ScrollY);
+    const int pixels = board_->PixelsPer254();
+    const QRect port = viewport()->rect();
+    const QPoint d = scroll - renderedScroll_;
+    const qreal dpr = backing_.devicePixelRatioF();
+    if (!renderedValid_ || pixels != renderedPixels_ || std::abs(d.x()) >= port.width() ||
+        std::abs(d.y()) >= port.height() || dpr != std::floor(dpr)) {
+        if (renderedValid_ && d.isNull() && pixels == renderedPixels_) return;
+        dirty_ = QRegion(port);
+    } else if (!d.isNull()) {
+        // Pending areas were given at the old offsets.
+        const QImage before = backing_.copy();
+        {
+            QPainter p(&backing_);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(d, before);
+        }
+        dirty_.translate(d);
+        dirty_ += QRegion(port) - QRegion(port.translated(d));
+    }
+    renderedValid_ = true;
+    renderedPixels_ = pixels;
+    renderedScroll_ = scroll;
 }
 
 void TBoardView::scrollContentsBy(int, int) {
@@ -175,6 +214,10 @@ void TBoardView::scrollContentsBy(int, int) {
 }
 
 void TBoardView::ConfineMouse(bool on) {
+    // Platforms without a pointer (offscreen, minimal) cannot hold it.
+    static const bool noPointer = QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                                  QGuiApplication::platformName() == QLatin1String("minimal");
+    if (noPointer) return;
     if (on && !grabbed_ && viewport()->isVisible()) {
         viewport()->grabMouse();
         grabbed_ = true;
@@ -208,10 +251,12 @@ void TBoardView::EnsureBacking() {
         backing_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         backing_.setDevicePixelRatio(dpr);
         dirty_ = QRegion(viewport()->rect());
+        renderedValid_ = false;
     }
 }
 
 void TBoardView::RenderDirty() {
+    FollowMapping();
     const QRegion area = dirty_ & QRegion(viewport()->rect());
     dirty_ = QRegion();
     if (area.isEmpty()) return;
@@ -250,24 +295,31 @@ void TBoardView::PaintOverlays(QPainter& painter) {
             painter.drawLine(board_->BoardToDevice(r.Start), board_->BoardToDevice(r.End));
         }
     }
+    // The selection rectangle, the rubber line and the crosshair are exclusive-or drawings: they
+    // invert what lies beneath them, so they show on every colour of the board.
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setBrush(Qt::NoBrush);
     if (ed.SelectorActive()) {
-        // The rectangle grown by 1 on the left and top and by 2 on the right and bottom.
+        // The rectangle grown by 1 on the left and top and by 2 on the right and bottom, dotted,
+        // in palette entry 1.
         const QRect r = ed.SelectorRect().adjusted(-1, -1, 2, 2);
-        painter.setPen(QPen(QColor(0, 0, 0), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(BoardColors().Background, 1, Qt::DotLine));
         painter.drawRect(r);
     }
-    const QColor silver = ColorFromBGR(0xC0C0C0);
     if (ed.RubberLineShown()) {
-        painter.setPen(QPen(silver, 5));
+        // Width 5 in palette entry 2.
+        painter.setPen(QPen(BoardColors().Grid, 5));
         painter.drawLine(board_->BoardToDevice(ed.RubberLineStart()), board_->BoardToDevice(ed.RubberLineEnd()));
     }
     if (ed.CrosshairShown()) {
+        // One-pixel lines across the whole view in palette entry 1.
         const QPoint c = board_->BoardToDevice(ed.CrosshairPoint());
-        painter.setPen(QPen(silver, 0));
+        painter.setPen(QPen(BoardColors().Background, 0));
         painter.drawLine(0, c.y(), viewport()->width(), c.y());
         painter.drawLine(c.x(), 0, c.x(), viewport()->height());
     }
+    painter.restore();
 }
 
 void TBoardView::resizeEvent(QResizeEvent* event) {

@@ -85,6 +85,9 @@ protected:
 
 private:
     void EnsureBacking();
+    // Brings the backing image to the board's current zoom and offsets: a change of the offsets
+    // alone moves the picture and leaves only the uncovered strips to paint.
+    void FollowMapping();
     void RenderDirty();
     void PaintOverlays(QPainter& painter);
     void SyncScrollBars();
@@ -96,6 +99,9 @@ private:
     std::function<QCursor(int)> cursorProvider_;
     QImage backing_;
     QRegion dirty_;
+    bool renderedValid_ = false;  // the backing image shows the board at these values
+    int renderedPixels_ = 0;
+    QPoint renderedScroll_;
     QTimer autoScroll_;
     QPoint lastMouse_;
     bool syncing_ = false;

@@ -585,7 +585,7 @@ TDefault_Dlg::TDefault_Dlg(TPropDialog& model, QWidget* parent) : QDialog(parent
     setFont(font);
     setWindowTitle(model.Caption);
 
-    page_ = new QScrollArea(this);
+    page_ = new TScrollBoxEx(this);
     page_->setObjectName(QStringLiteral("Page"));
     page_->setFrameShape(QFrame::NoFrame);
     page_->setWidgetResizable(false);

@@ -11,10 +11,10 @@
 #include <map>
 
 #include "core/Props.h"
+#include "core/ui/SBEx.h"
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 
 namespace nemrix {
@@ -40,7 +40,8 @@ public:
 
     // The row widget that shows a row (nullptr for a row not shown here).
     TPropRowWidget* RowWidget(const TProp& row) const;
-    QScrollArea* Page() const { return page_; }
+    // The page: the scroll box of the rows.
+    TScrollBoxEx* Page() const { return page_; }
 
     QWidget* Panel1;
     QToolButton* PinBtn;
@@ -58,7 +59,7 @@ private:
     void FocusFirstControl();
 
     TPropDialog& model_;
-    QScrollArea* page_;
+    TScrollBoxEx* page_;
     QWidget* rowsHost_;
     std::map<const TProp*, TPropRowWidget*> rows_;
 };

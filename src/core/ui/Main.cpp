@@ -1,7 +1,7 @@
 #include "core/ui/Main.h"
 
+#include <QAbstractButton>
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -94,6 +95,17 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
+// The buttons of a question box in the program's language.
+void SetButtonTexts(QMessageBox& box) {
+    static const char* const kTexts[3][3] = {
+        {"&Ja", "&Nein", "Abbrechen"}, {"&Yes", "&No", "Cancel"}, {"&Oui", "&Non", "Annuler"}};
+    const int language = LanguageIndex() >= 0 && LanguageIndex() <= 2 ? LanguageIndex() : 0;
+    const QMessageBox::StandardButton buttons[3] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    for (int i = 0; i < 3; ++i) {
+        if (QAbstractButton* b = box.button(buttons[i])) b->setText(QString::fromLatin1(kTexts[language][i]));
+    }
+}
+
 }  // namespace
 
 // =============================================================================== hooks
@@ -113,8 +125,9 @@ public:
         if (form_.boardView_ != nullptr) form_.boardView_->ShowHintText(text);
     }
     bool AskYesNo(const std::string& caption, const std::string& text) override {
-        return QMessageBox::question(&form_, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, &form_);
+        SetButtonTexts(box);
+        return box.exec() == QMessageBox::Yes;
     }
     void CopySelectionPicture(TPlatine& board) override { CopySelectionPictureToClipboard(board); }
     void PlacingStarted(TPlatine& board) override {
@@ -164,8 +177,10 @@ public:
         if (form_.boardView_ != nullptr) form_.boardView_->show();
     }
     TAnswer AskYesNoCancel(const std::string& caption, const std::string& text) override {
-        const auto answer = QMessageBox::question(&form_, Q(caption), Q(text),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QMessageBox box(QMessageBox::Question, Q(caption), Q(text),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &form_);
+        SetButtonTexts(box);
+        const int answer = box.exec();
         if (answer == QMessageBox::Yes) return TAnswer::Yes;
         if (answer == QMessageBox::No) return TAnswer::No;
         return TAnswer::Cancel;
@@ -354,7 +369,15 @@ void TForm1::FormCreate() {
 
     // 11. The palette: hooks and width; the library folder is the program folder + "VRX_BIBO/".
     TBibo& bibo = Bibo();
-    bibo.OnItemClick = [this](QIODevice* stream) { PastePaletteItem(stream); };
+    bibo.OnItemClick = [this](QIODevice* stream) {
+        // While the button is still down the palette holds the mouse: the objects start following
+        // it once the click is over (the palette's button release).
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
+            pendingPaste_ = stream->readAll();
+            return;
+        }
+        PastePaletteItem(stream);
+    };
     bibo.OnReadHeader = [&bibo](QIODevice*, TReader& reader) { bibo.LibraryVersion = ReadFileHeader(reader); };
     biboBox_->UpdateLayout();
 
@@ -391,6 +414,7 @@ void TForm1::FormCreate() {
     cbSpeed_->blockSignals(false);
 
     closeTimer_ = new TCloseTimer([this] { close(); }, this);
+    qApp->installEventFilter(this);
 }
 
 void TForm1::CreateWidgets() {
@@ -634,10 +658,17 @@ void TForm1::ShowLibraryGroup(int record) {
     shownGroup_ = record;
     UpdateBiboButton();
     const std::string file = LibraryFolderPath() + groups_[record].FileName;
-    try {
-        biboBox_->LoadFile(file);
-    } catch (const std::exception& error) {
-        ShowPaletteError(error.what());
+    if (!QFileInfo(Q(file)).isFile()) {
+        // Only library files that exist are loaded: a missing one shows an empty palette.
+        Bibo().Clear();
+        Bibo().FileName = file;
+        biboBox_->UpdateLayout();
+    } else {
+        try {
+            biboBox_->LoadFile(file);
+        } catch (const std::exception& error) {
+            ShowPaletteError(error.what());
+        }
     }
     biboScroll_->verticalScrollBar()->setValue(0);
 }
@@ -799,6 +830,7 @@ void TForm1::ApplyOptions() {
         SetTextOnly(settings_.TextOnly);
     }
     boardView_->Editor().ComponentHints = settings_.ComponentHint;
+    hintsEnabled_ = settings_.Hint;
     if (settings_.Max) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
@@ -842,7 +874,11 @@ bool TForm1::FormCloseQuery() {
         if (projects_->Project().Window.AutoSave) projects_->SavePackagedProjectBack(programFolder_);
         const std::string hardwareIni = HardwareIniName(programFolder_);
         QFile::remove(Q(hardwareIni));
-        WriteHardwareSettings(MainBoard(), hardwareIni);
+        QDir().mkpath(QFileInfo(Q(hardwareIni)).absolutePath());
+        std::string error;
+        if (!WriteHardwareSettings(MainBoard(), hardwareIni, &error)) {
+            qWarning("%s: %s", qPrintable(Q(hardwareIni)), qPrintable(Q(error)));
+        }
     }
     projects_->SetPackagedMode(false);
     if (services_.UnloadPlatformLibraries) services_.UnloadPlatformLibraries();
@@ -865,6 +901,7 @@ void TForm1::WriteSettings() {
     settings_.Raster = MainBoard().BoardGrid;
     settings_.TextOnly = Bibo().TextOnly;
     settings_.ComponentHint = boardView_->Editor().ComponentHints;
+    settings_.Hint = hintsEnabled_;
     settings_.Max = isMaximized();
     const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
     settings_.Main = TWindowBounds{g.x(), g.y(), g.width(), g.height()};
@@ -873,6 +910,7 @@ void TForm1::WriteSettings() {
 }
 
 void TForm1::FormDestroy() {
+    qApp->removeEventFilter(this);
     // The window's objects: the board view lets go of the board before the project goes.
     if (boardView_ != nullptr) boardView_->SetBoard(nullptr);
     SetShownBoard(nullptr);
@@ -895,6 +933,11 @@ void TForm1::FormDestroy() {
 // =============================================================================== events
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The window's tool tips are shown only while "HINT" is on.
+    if (event->type() == QEvent::ToolTip && !hintsEnabled_) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this) return true;
+    }
     // Mouse wheel over the palette: with the middle button held a step shows the previous or next
     // group, otherwise the palette scrolls by a tenth of its range.
     if (event->type() == QEvent::Wheel &&
@@ -910,6 +953,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             const int step = (bar->maximum() - bar->minimum()) / 10;
             bar->setValue(bar->value() + (delta > 0 ? -step : step));
         }
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == biboBox_ && !pendingPaste_.isEmpty()) {
+        QByteArray bytes;
+        bytes.swap(pendingPaste_);
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        PastePaletteItem(&stream);
         return true;
     }
     if (event->type() == QEvent::Resize && watched == biboScroll_->viewport()) {

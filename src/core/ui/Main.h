@@ -8,6 +8,7 @@
 // only through TMainServices, which the program fills (app/AppServices.h); every service may be
 // empty, and then nothing is done in its place.
 #include <QBuffer>
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -20,7 +21,6 @@
 #include "core/Startup.h"
 
 class QAction;
-class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -168,6 +168,7 @@ private:
     bool uiLocked_ = false;
     bool closing_ = false;
     bool packagedLoadFailed_ = false;
+    bool hintsEnabled_ = true;  // "HINT": the window's tool tips
     TMainSettings settings_;
 
     // Objects of the main window.
@@ -183,6 +184,7 @@ private:
     TLibraryGroupTable groups_;
     TLibraryMenu menu_;
     int shownGroup_ = kDefaultLibraryGroup;
+    QByteArray pendingPaste_;  // a palette entry taken while the mouse button is still down
     TInfoDlg* splash_ = nullptr;
     TCloseTimer* closeTimer_ = nullptr;
     THintBox* hintBox_ = nullptr;

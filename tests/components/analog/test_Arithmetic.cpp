@@ -120,7 +120,7 @@ TEST(Arithmetic, UnconnectedAndInvertedInputs) {
 
     auto mul = NewObject<TBTMul>();
     {
-        TTestSource source;
+        TPinSource source;
         source.Set(0, 7);
         Connect(*mul, 0, source.Pin(0));  // input 1 unconnected reads 0
         mul->Calculate();
@@ -146,7 +146,7 @@ TEST(Arithmetic, DivisionByZeroGivesPlus1e12) {
 
     auto div = NewObject<TBTDiv>();
     {
-        TTestSource source;
+        TPinSource source;
         source.Set(0, 5);
         Connect(*div, 0, source.Pin(0));  // input 1 unconnected reads 0
         div->Calculate();
@@ -156,7 +156,7 @@ TEST(Arithmetic, DivisionByZeroGivesPlus1e12) {
     // 6 / 3 / 0 / 5: 1e12, and input 3 is never read (its driver cannot be read at all).
     auto div4 = NewObject<TBTDiv>();
     div4->SetInputCount(4);
-    TTestSource source(3);
+    TPinSource source(3);
     source.Set(0, 6);
     source.Set(1, 3);
     source.Set(2, 0);

@@ -205,7 +205,7 @@ TEST_F(ControllersOnClock, PISampledIntegratesOverTheTimeSinceItsPreviousComputa
 TEST_F(ControllersOnClock, PIClosedLoopMatchesAReference) {
     auto pi = NewObject<TBT_PI_Regler>();
     TTestPlant plant;
-    TTestSource setting(4);
+    TPinSource setting(4);
     setting.Set(0, 1.0L);  // set point
     setting.Set(2, 2.0L);  // KP
     setting.Set(3, 5.0L);  // KI

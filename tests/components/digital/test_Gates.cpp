@@ -134,7 +134,7 @@ TEST(Gates, TruthTablesOverAllLevelsAndThresholds) {
         for (int n = g.inputs; n <= (g.inputs == 1 ? 1 : 4); ++n) {
             auto gate = g.make();
             gate->SetInputCount(n);
-            TTestSource source(n);
+            TPinSource source(n);
             for (int i = 0; i < n; ++i) Connect(*gate, i, source.Pin(i));
             for (int mask = 0; mask < (1 << n); ++mask) {
                 std::vector<bool> levels;
@@ -185,7 +185,7 @@ TEST(Gates, ExorIsOddParity) {
     for (const Case& c : cases) {
         auto gate = NewObject<TBTExor>();
         gate->SetInputCount(static_cast<int>(c.in.size()));
-        TTestSource source(static_cast<int>(c.in.size()));
+        TPinSource source(static_cast<int>(c.in.size()));
         for (std::size_t i = 0; i < c.in.size(); ++i) {
             source.Set(static_cast<int>(i), c.in[i]);
             Connect(*gate, static_cast<int>(i), source.Pin(static_cast<int>(i)));
@@ -371,12 +371,12 @@ TEST(Gates, LevelsFollowTheComponentModelForEverySource) {
         }
     };
     for (long double v : values) {
-        TTestSource source;
+        TPinSource source;
         source.Set(0, v);
         check(source.Pin(0));
     }
     for (const char* t : texts) {
-        TTestSource source;
+        TPinSource source;
         source.Outputs[0]->PinLabel = "$Q";
         source.Outputs[0]->SetText(t);
         source.Outputs[0]->Value = 0;  // a text pin's level comes from its text

@@ -9,11 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +28,15 @@
 #include "app/ComponentLibraries.h"
 #include "common/TestSupport.h"
 #include "core/Bibo.h"
+#include "core/ClassRegistry.h"
+#include "core/Netze.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+#include "core/formats.h"
+#include "frontpanel/PanelLook.h"
+#include "hardware/framework/DRV_Port.h"
+#include "hardware/framework/Io_ports.h"
+#include "uikit/KitStartup.h"
 #include "core/Codepage.h"
 #include "core/IniFile.h"
 #include "core/Iobt.h"
@@ -32,6 +47,7 @@
 #include "core/Startup.h"
 #include "core/ui/BiboBox.h"
 #include "core/ui/BoardView.h"
+#include "core/ui/CloseTimer.h"
 #include "core/ui/Main.h"
 
 namespace nemrix {
@@ -147,9 +163,44 @@ void Wire(TForm1& form, const std::vector<QPoint>& boardPoints) {
 
 QPoint StubEnd(const TBauteilPin& pin) { return {pin.StubX, pin.StubY}; }
 
+// The program-wide services and state the main window installs; put back after each test so
+// that the other tests of this executable see what they expect.
 class MainWindowTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        props_ = PropServices();
+        panelDlg_ = PanelDlgService();
+        classHooks_ = HardwareClassHooks();
+        programFolder_ = ProgramFolder;
+        projectFolder_ = ProjectFolder;
+        location_ = SettingsLocation();
+        fast_ = FastMode();
+    }
+    void TearDown() override {
+        PropServices() = props_;
+        PanelDlgService() = panelDlg_;
+        SetHardwareClassHooks(classHooks_);
+        SetApplicationExceptionHandler({});
+        SetPortWarningHook({});
+        SetDriverMessageHook({});
+        SetPaletteHardwareHooks({});
+        ProgramFolder = programFolder_;
+        ProjectFolder = projectFolder_;
+        SetSettingsLocation(location_);
+        SetFastMode(fast_);
+        BuildTranslationTable();
+    }
+
     ModalWatchdog watchdog;
+
+private:
+    TPropServices props_;
+    TPanelDlgService panelDlg_;
+    THardwareClassHooks classHooks_;
+    std::string programFolder_;
+    std::string projectFolder_;
+    TSettingsLocation location_;
+    bool fast_ = true;
 };
 
 TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
@@ -223,9 +274,9 @@ TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
         EXPECT_FALSE(form->BiboBox().isEnabled());
         EXPECT_TRUE(form->findChild<QComboBox*>(QStringLiteral("cbSpeed"))->isEnabled());
 
-        // 100 steps: the gate's inputs are open (low), so the inverter drives its output high.
+        // 100 steps; the inverter drives the inverse of the gate's output.
         ASSERT_TRUE(SpinUntil([&] { return board.StepCounter >= 100; }));
-        EXPECT_EQ(inverter->Outputs[0]->Value, 5.0L);
+        EXPECT_EQ(inverter->Outputs[0]->Value, gate->Outputs[0]->Value >= 2.5L ? 0.0L : 5.0L);
 
         form->StopRequest();
         EXPECT_FALSE(form->Run().Running());
@@ -243,6 +294,11 @@ TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
 
     {
         // The program under another file name with "comp.mod" beside it starts straight into the run.
+        QDir(package.path()).mkpath(QStringLiteral("Settings"));
+        QFile stale(FromCp1252(HardwareIniName(Path(package))));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("[7.STALE1]\r\nName=x\r\n");
+        stale.close();
         auto form = StartForm(Path(package, "Regelung"));
         EXPECT_TRUE(form->RuntimeMode());
         ShowWithLibraries(*form);
@@ -258,13 +314,39 @@ TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(form->CloseTimer().Enabled());
         ASSERT_TRUE(SpinUntil([&] { return !form->isVisible(); }, 5000));
-        // The drivers' settings were written afresh; the states of the run are in the package.
-        EXPECT_TRUE(QFile::exists(FromCp1252(HardwareIniName(Path(package)))));
+        // The drivers' settings were written afresh (this circuit has none); the states of the run
+        // are in the package.
+        TIniFile hardware(HardwareIniName(Path(package)), false);
+        EXPECT_FALSE(hardware.SectionExists("7.STALE1"));
         TIniFile states(StateFileName(Path(package, "comp.mod")), false);
         EXPECT_TRUE(states.SectionExists("MAIN.PI-1"));
         // No backup in runtime mode, and the editor's settings are not written.
         EXPECT_FALSE(QFile::exists(FromCp1252(Path(package, "Backup.prj"))));
         EXPECT_FALSE(QFile::exists(FromCp1252(Path(package, kMainSettingsName))));
+    }
+
+    {
+        // The same with the real program: a copy under another name beside "comp.mod" runs the
+        // circuit at once; asked to end, it stops the run (keeping the states) and closes.
+        QTemporaryDir copy;
+        const QString executable = copy.path() + QStringLiteral("/Regelung");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(NEMRIX_EXECUTABLE), executable));
+        ASSERT_TRUE(QFile::copy(FromCp1252(Path(package, "comp.mod")), copy.path() + QStringLiteral("/comp.mod")));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(copy.path());
+        process.start(executable, {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        // The program is up once it has prepared its settings folder.
+        ASSERT_TRUE(SpinUntil([&] { return QDir(copy.path() + QStringLiteral("/Settings")).exists(); }, 20000));
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        TIniFile states(StateFileName(ToCp1252(copy.path()) + "/comp.mod"), false);
+        EXPECT_TRUE(states.SectionExists("MAIN.PI-1"));
+        EXPECT_FALSE(QFile::exists(copy.path() + QStringLiteral("/Backup.prj")));
     }
 }
 
@@ -298,6 +380,21 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
         EXPECT_EQ(form->ShownLibraryGroup(), 16);
         form->PreviousLibraryGroup();
         EXPECT_EQ(form->ShownLibraryGroup(), 49);
+        // Every group's library loads (an error would show a message box, which fails the test);
+        // every placed class is in the library of its group.
+        std::map<std::string, std::size_t> planned;
+        for (const TLibraryFileInfo& file : PlanComponentLibraries()) planned[file.FileName] = file.ClassNames.size();
+        for (int record = 0; record < kLibraryGroupCount; ++record) {
+            form->ShowLibraryGroup(record);
+            const std::string& file = form->LibraryGroups()[record].FileName;
+            EXPECT_EQ(form->Bibo().Entries().size(), planned[file]) << file;
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(planned["gatter.bib"], 6u);
+        form->ShowLibraryGroup(41);
+        const auto& velleman = form->Bibo().Entries();
+        ASSERT_FALSE(velleman.empty());
+        EXPECT_TRUE(TBibo::IsCurrentHardware(*velleman.front()));
         // The palette button shows the group's caption and the palette its file.
         form->ShowLibraryGroup(2);
         EXPECT_EQ(form->findChild<QAbstractButton*>(QStringLiteral("BiboButton"))->text(), QStringLiteral("Gatter"));
@@ -306,6 +403,28 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
         // Text only, remembered at shut-down.
         form->SetTextOnly(true);
         EXPECT_EQ(form->Bibo().BottomMarks().front(), 99);
+        // "CloseBibo" hides and shows the palette panel.
+        auto* closeBibo = form->findChild<QAbstractButton*>(QStringLiteral("CloseBibo"));
+        form->ToggleLibraryPanel();
+        EXPECT_EQ(closeBibo->text(), QStringLiteral(">>>"));
+        EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("P_Bibo"))->isVisible());
+        form->ToggleLibraryPanel();
+        EXPECT_EQ(closeBibo->text(), QStringLiteral("<<<"));
+        // A group whose library file is missing shows an empty palette.
+        QFile::remove(FromCp1252(form->LibraryFolderPath() + "Regler.bib"));
+        form->ShowLibraryGroup(34);
+        EXPECT_TRUE(form->Bibo().Entries().empty());
+        // F9 starts the run (once the key has been handled), Esc stops it.
+        auto* f9 = form->findChild<QShortcut*>(QStringLiteral("F9"));
+        auto* esc = form->findChild<QShortcut*>(QStringLiteral("Esc"));
+        ASSERT_TRUE(f9 && esc);
+        Q_EMIT f9->activated();
+        EXPECT_FALSE(form->Run().Running());
+        ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
+        EXPECT_TRUE(form->findChild<QAbstractButton*>(QStringLiteral("SB_Start"))->isChecked());
+        Q_EMIT esc->activated();
+        EXPECT_FALSE(form->Run().Running());
+        EXPECT_TRUE(form->findChild<QAbstractButton*>(QStringLiteral("SB_Stop"))->isChecked());
         // The speed box writes its setting.
         form->SetSpeedIndex(1);
         form->close();
@@ -321,6 +440,25 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
         EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cbSpeed"))->currentIndex(), 1);
         form->close();
     }
+}
+
+TEST_F(MainWindowTest, TextsInTheLanguageOfSprache) {
+    QTemporaryDir program;
+    {
+        QFile f(program.path() + QStringLiteral("/SPRACHE.INI"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Sprache]\r\nSprache=2\r\n");
+    }
+    auto form = StartForm(Path(program, kProductExecutableName));
+    ShowWithLibraries(*form);
+    EXPECT_EQ(LanguageIndex(), 2);
+    EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("Datei1"))->text(), QStringLiteral("&Fichier"));
+    EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cbSpeed"))->itemText(0), QStringLiteral("Rapide"));
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("SB_Start"))->toolTip(), QString::fromUtf8("D\u00e9but (F9)"));
+    EXPECT_EQ(form->findChild<QAbstractButton*>(QStringLiteral("BiboButton"))->text(), QStringLiteral("Afficheurs"));
+    EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("Hardware1"))->title(), QString::fromUtf8("Mat\u00e9riel"));
+    form->close();
+    SetLanguageIndex(0);
 }
 
 }  // namespace
