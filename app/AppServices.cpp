@@ -12,6 +12,7 @@
 #include "core/Codepage.h"
 #include "core/GrundBT.h"
 #include "core/ObjectStream.h"
+#include "core/ui/Dlg_Default.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -19,6 +20,8 @@
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_lpt.h"
 #include "hardware/framework/Io_ports.h"
+#include "hardware/framework/ui/Dlg_Hersteller40.h"
+#include "hardware/framework/ui/Dlg_Pin_Port.h"
 #include "uikit/KitStartup.h"
 
 namespace nemrix {
@@ -64,7 +67,12 @@ void InstallPaletteHardwareHooks() {
         const TBTHardware* hardware = AsHardware(entry);
         return hardware != nullptr && hardware->Driver != nullptr && hardware->Driver->IsLegacy;
     };
-    // The manufacturer information dialog is not there yet: the button does nothing.
+    hooks.ShowManufacturerInfo = [](TBauteil& entry) {
+        const TBTHardware* hardware = AsHardware(entry);
+        if (hardware != nullptr && hardware->Driver != nullptr && !hardware->Driver->IsLegacy) {
+            ShowManufacturerInfo(*hardware->Driver);
+        }
+    };
     SetPaletteHardwareHooks(std::move(hooks));
 }
 
@@ -76,8 +84,18 @@ void InstallMessageHandlers() {
         QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
     });
     SetDriverMessageHook([](const std::string& caption, const std::string& text) {
-        QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
+        QString message = FromCp1252(text);
+        message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QMessageBox::warning(MessageParent(), FromCp1252(caption), message);
     });
+}
+
+void InstallDialogs() {
+    // The property dialog first: it installs the pin dialog that the hardware framework's replaces.
+    InstallPropertyDialogs();
+    InstallHardwareDialogs();
+    // The panel-look, number-format and colour dialogs, reachable from the property pages.
+    RegisterLookDialogs();
 }
 
 TMainServices MainServices() {
@@ -88,6 +106,11 @@ TMainServices MainServices() {
         RegisterAllClasses();
         InstallPaletteHardwareHooks();
     };
+    services.HardwareLinksOpened = [](TIniFile* links) { SetHardwareLinksIni(links); };
+    // The front-panel window's web publishing is not there yet: nothing to stop or start.
+    services.StopWebPublishing = [] {};
+    services.StartWebPublishing = [] {};
+    services.ReleaseHardwareDriver = [](TBauteil& component) { nemrix::ReleaseHardwareDriver(component); };
     services.UnloadVendorLibraries = [] {
         // In the program's order; the loaders of the drivers that do not exist yet join it here.
         FreeGradientLibrary();
@@ -97,11 +120,12 @@ TMainServices MainServices() {
 }
 
 std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
+    // The dialogs are made before the message boxes: the hardware dialogs bring a driver-message
+    // box of their own, which the program's (never over the hidden window of a packaged project)
+    // replaces.
+    InstallDialogs();
     InstallMessageHandlers();
-    auto form = std::make_unique<TForm1>(MainServices(), std::move(options));
-    // The panel-look, number-format and colour dialogs, reachable from the property pages.
-    RegisterLookDialogs();
-    return form;
+    return std::make_unique<TForm1>(MainServices(), std::move(options));
 }
 
 }  // namespace nemrix

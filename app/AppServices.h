@@ -20,11 +20,15 @@ void InstallPaletteHardwareHooks();
 // port-access warning and the driver-required warning.
 void InstallMessageHandlers();
 
+// The widget dialogs the engine reaches through its services: the property dialog (with the
+// sync-bytes, frame and pin dialogs), the hardware framework's pin and driver-required dialogs,
+// the panel-look, number-format and colour dialogs.
+void InstallDialogs();
+
 // What the main window asks of the layers above the core.
 TMainServices MainServices();
 
-// The program's forms in their order: the main window first (its creation runs the start-up),
-// then the dialogs that exist so far.
+// The program's dialogs and message boxes, then the main window (its creation runs the start-up).
 std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options);
 
 }  // namespace nemrix

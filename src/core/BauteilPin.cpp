@@ -1,8 +1,59 @@
 #include "core/BauteilPin.h"
 
+#include <mutex>
+#include <new>
+
 #include "core/PinValueText.h"
 
 namespace nemrix {
+
+namespace {
+
+constexpr std::size_t kLine = 64;
+constexpr std::size_t kSlotSize = (sizeof(TBauteilPin) + kLine - 1) / kLine * kLine;
+constexpr std::size_t kSlotsPerBlock = 512;
+
+// Slots handed out in address order from blocks that are never returned; freed slots are reused
+// first. Guarded by a mutex: pins may be created on any thread.
+struct TPinPool {
+    std::mutex Mutex;
+    void* FreeList = nullptr;  // each free slot holds the next one's address
+    char* Next = nullptr;
+    char* End = nullptr;
+};
+
+TPinPool& Pool() {
+    static TPinPool* pool = new TPinPool;  // left alive: pins may outlive static destruction
+    return *pool;
+}
+
+}  // namespace
+
+void* TBauteilPin::operator new(std::size_t size) {
+    if (size != sizeof(TBauteilPin)) return ::operator new(size);
+    TPinPool& pool = Pool();
+    std::lock_guard lock(pool.Mutex);
+    if (pool.FreeList != nullptr) {
+        void* slot = pool.FreeList;
+        pool.FreeList = *static_cast<void**>(slot);
+        return slot;
+    }
+    if (pool.Next == pool.End) {
+        pool.Next = static_cast<char*>(::operator new(kSlotSize * kSlotsPerBlock, std::align_val_t{kLine}));
+        pool.End = pool.Next + kSlotSize * kSlotsPerBlock;
+    }
+    void* slot = pool.Next;
+    pool.Next += kSlotSize;
+    return slot;
+}
+
+void TBauteilPin::operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    TPinPool& pool = Pool();
+    std::lock_guard lock(pool.Mutex);
+    *static_cast<void**>(p) = pool.FreeList;
+    pool.FreeList = p;
+}
 
 long double TBauteilPin::TextValue() const { return TextToPinValue(Text); }
 

@@ -77,8 +77,6 @@ private:
     std::string text_;
 };
 
-// Aligned to a cache line so that the fields a run reads and writes on every step (Value, Source,
-// JoinedOutputs, Inverted and the text-pin flag of PinLabel, all at the start) share one line.
 class TBauteilPin {
 public:
     static constexpr std::size_t kLabelLength = 10;  // ShortString[10]
@@ -87,22 +85,31 @@ public:
     TBauteilPin(const TBauteilPin&) = delete;
     TBauteilPin& operator=(const TBauteilPin&) = delete;
 
-    // Fields used on every step first.
+    // Pins come from a pool of cache-line-aligned slots: the hot fields below then share one
+    // line, and the pins of a component created one after the other lie next to each other.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
+
+    // What a run reads and writes on every step comes first, so that it shares as few cache
+    // lines as possible: the value, the input's link, the inversion, the shared-net list and the
+    // text-pin flag at the start of PinLabel.
     long double Value = 0.0L;
     TBauteilPin* Source = nullptr;     // inputs: the output driving the net, not owned
+    bool Inverted = false;
     // Outputs: every output on this pin's net, this one included; rebuilt at run preparation.
     std::vector<TBauteilPin*> JoinedOutputs;
-    bool Inverted = false;
-    TPinLabel PinLabel;      // at most 10 characters; a leading '$' makes a text pin
+    TPinLabel PinLabel;                // at most 10 characters; a leading '$' makes a text pin
 
-    std::string Text;        // value of a text pin (Windows-1252)
-    int StubX = 0;           // free end of the pin stub, board units
-    int StubY = 0;
-    bool WireAttached = false;
+    long double OwnValue = 0.0L;       // outputs: what this output drives on a shared net
+    std::string Text;                  // value of a text pin (Windows-1252)
     // The hidden zero-length wire segment (a TSegment) on the stub end; it belongs to the board.
     TBauteil* StubSegment = nullptr;
-    long double OwnValue = 0.0L;       // outputs: what this output drives on a shared net
+    int StubX = 0;                     // free end of the pin stub, board units
+    int StubY = 0;
     int StubLength = 40;
+    bool WireAttached = false;
 
     bool IsTextPin() const { return PinLabel.IsText(); }
     // What an input on this pin's net reads: the text as a pin value for a text pin, else Value.

@@ -11,6 +11,9 @@
 //     PaintBoard(painter, board, area);
 //
 // Everything else (brushes, fonts, transforms, clipping, images) passes through unchanged.
+//
+// Forwarding costs a second painter per drawing. Code that draws a great many small things and
+// keeps the pen rule itself (the component base, wires) draws on TargetPainter() instead.
 #include <QPaintDevice>
 #include <QRect>
 #include <memory>
@@ -29,6 +32,17 @@ public:
     // rectangle removes the limit. Set it before the painter begins.
     void SetDeviceClip(const QRect& rect) { deviceClip_ = rect; }
     const QRect& DeviceClip() const { return deviceClip_; }
+
+    // While a painter is active on the canvas: whether the target is painted by Qt's raster
+    // engine (an image or pixmap), so that drawing meant for raster painters may be used.
+    bool DrawsOnRaster() const;
+
+    // For drawing code that keeps the pen rule itself (it draws a pen thinner than a device pixel
+    // as a cosmetic one): the painter on the target, brought up to date with `painter` (active on
+    // this canvas), so that such code can skip the forwarding. Null when that is not possible.
+    // The caller may change the returned painter's pen and brush and must leave the rest of its
+    // state as it found it; it draws there only until it next uses `painter`.
+    QPainter* TargetPainter(QPainter& painter);
 
     QPaintEngine* paintEngine() const override;
 

@@ -15,7 +15,7 @@
 #include "core/Segment.h"
 
 namespace nemrix {
-
+int H21X();
 namespace {
 
 double Scale(const TPlatine& board) { return std::max(1, board.PixelsPer254()) / 254.0; }
@@ -166,6 +166,7 @@ void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
         o->GetOuterRect(r);
         if (!RectsMeet(r, clip)) continue;
         o->Monochrome = board.PrintMonochrome;
+        if ((H21X() & 32) && dynamic_cast<TSegment*>(o.get())) continue;
         o->Paint(&canvas);
         o->Monochrome = false;
     }

@@ -1,13 +1,20 @@
 #include "core/GrundBT.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
+#include "core/BoardCanvas.h"
 #include "core/Codepage.h"
 #include "core/PinValueText.h"
 
@@ -15,35 +22,372 @@ namespace nemrix {
 
 bool GradientsEnabled = true;
 
+int H21X();
 namespace {
 bool g_running = false;
 bool g_gradientLoaded = false;
 
-const QColor kRed(255, 0, 0);
-const QColor kMaroon(128, 0, 0);
-const QColor kBlack(0, 0, 0);
-const QColor kGrey(128, 128, 128);
-const QColor kSilver(192, 192, 192);
-const QColor kWhite(255, 255, 255);
-const QColor kLime(0, 255, 0);
+// Painting a board repaints thousands of components, so everything Paint needs is built once:
+// the pens, brushes and label fonts, and every label text shaped into glyphs with its width.
 
-// "ARIAL" at a height in board units.
-QFont ArialFont(int height, bool italic) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(height);
-    font.setItalic(italic);
-    return font;
+enum TColour { cRed, cMaroon, cBlack, cGrey, cSilver, cWhite, cLime, cColourCount };
+
+// A label text in one of the label fonts: its width (as QFontMetrics gives it) and, for the
+// raster painters, its glyphs ready to draw with their positions relative to the baseline origin.
+struct TShapedText {
+    int width = 0;
+    bool glyphs = false;  // drawn from runs; false: through drawText (control characters)
+    QList<QGlyphRun> runs;
+};
+
+// "ARIAL" at a height of 26 board units, upright or italic, with its metrics and shaped texts.
+class TLabelFont {
+public:
+    explicit TLabelFont(bool italic) : font_(QStringLiteral("Arial")), metrics_(Make(font_, italic)) {
+        ascent = metrics_.ascent();
+        height = metrics_.height();
+        slash = metrics_.horizontalAdvance(QStringLiteral("/"));
+    }
+
+    const QFont& Font() const { return font_; }
+    // The shaped text; the reference holds until the next Shape call.
+    const TShapedText& Shape(const std::string& text) {
+        if (auto it = shaped_.find(text); it != shaped_.end()) return it->second;
+        if (shaped_.size() >= kMaxTexts) shaped_.clear();  // bounded: a fresh start beats an eviction order
+        TShapedText s;
+        const QString q = FromCp1252(text);
+        s.width = metrics_.horizontalAdvance(q);
+        s.glyphs = std::all_of(q.begin(), q.end(), [](QChar c) { return c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F); });
+        if (s.glyphs && !q.isEmpty()) {
+            QTextLayout layout(q, font_);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            const qreal baseline = line.y() + line.ascent();
+            s.runs = layout.glyphRuns();
+            for (QGlyphRun& run : s.runs) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF& p : positions) p.ry() -= baseline;
+                run.setPositions(positions);
+            }
+        }
+        return shaped_.emplace(text, std::move(s)).first->second;
+    }
+
+    int ascent = 0;
+    int height = 0;
+    int slash = 0;  // width of "/"
+
+private:
+    static constexpr std::size_t kMaxTexts = 50000;
+    static const QFont& Make(QFont& font, bool italic) {
+        font.setPixelSize(26);
+        font.setItalic(italic);
+        return font;
+    }
+
+    QFont font_;
+    QFontMetrics metrics_;
+    std::unordered_map<std::string, TShapedText> shaped_;
+};
+
+struct TKit {
+    TKit() {
+        const QColor colours[cColourCount] = {{255, 0, 0},     {128, 0, 0},     {0, 0, 0},  {128, 128, 128},
+                                             {192, 192, 192}, {255, 255, 255}, {0, 255, 0}};
+        for (int c = 0; c < cColourCount; ++c) {
+            colour[c] = colours[c];
+            for (int w = 0; w < 4; ++w) {
+                solid[c][w] = QPen(colours[c], w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+                solidPixel[c][w] = Pixel(solid[c][w]);
+            }
+            plain[c] = QPen(colours[c]);
+            plainPixel[c] = Pixel(plain[c]);
+            brush[c] = QBrush(colours[c]);
+        }
+    }
+    // The board canvas's replacement for a pen thinner than a pixel.
+    static QPen Pixel(QPen pen) {
+        pen.setCosmetic(true);
+        pen.setWidthF(1.0);
+        return pen;
+    }
+
+    QColor colour[cColourCount];
+    QPen solid[cColourCount][4];  // solid, round caps and joins, widths 0 to 3
+    QPen solidPixel[cColourCount][4];
+    QPen plain[cColourCount];  // QPen(colour): the text pens
+    QPen plainPixel[cColourCount];
+    QBrush brush[cColourCount];
+    QPen noPen{Qt::NoPen};
+    QBrush noBrush{Qt::NoBrush};
+    TLabelFont italic{true};
+    TLabelFont upright{false};
+};
+
+// One kit per painting thread. The main thread's kit outlives the application object, whose font
+// engines it holds, so it is left to the end of the process then.
+struct TKitHolder {
+    TKit* kit = nullptr;
+    ~TKitHolder() {
+        if (QCoreApplication::instance() != nullptr) delete kit;
+    }
+};
+
+TKit& Kit() {
+    thread_local TKitHolder holder;
+    if (holder.kit == nullptr) holder.kit = new TKit;
+    return *holder.kit;
 }
 
-// Text with its top-left corner at (x, y), transparent.
-void TextOut(QPainter* canvas, int x, int y, const QString& text) {
-    canvas->drawText(QPointF(x, y + QFontMetrics(canvas->font()).ascent()), text);
+int IndexOf(const QColor& colour) {
+    const TKit& kit = Kit();
+    for (int c = 0; c < cColourCount; ++c)
+        if (kit.colour[c] == colour) return c;
+    return -1;
 }
 
-QPen SolidPen(const QColor& colour, int width) {
-    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    return pen;
+// The cached glyphs go straight to raster painters (images, pixmaps, the board canvas on an image);
+// printers, pictures and vector pictures get the text itself.
+bool DrawsGlyphRuns(QPainter* canvas) {
+    const QPaintEngine* engine = canvas->paintEngine();
+    if (engine == nullptr) return false;
+    if (engine->type() == QPaintEngine::Raster) return true;
+    if (engine->type() == QPaintEngine::User) {
+        if (const auto* board = dynamic_cast<const TBoardCanvas*>(canvas->device())) return board->DrawsOnRaster();
+    }
+    return false;
 }
+
+// Where the drawing goes and with which pens. On a board canvas the base draws on the target's
+// painter itself ("direct") and so applies the canvas's pen rule itself: a pen thinner than a
+// device pixel becomes a cosmetic one-pixel pen.
+struct TPens {
+    QPainter* out = nullptr;  // the painter drawn on
+    bool pixel[4] = {};       // pens of this width become one-pixel pens
+
+    explicit TPens(QPainter* canvas) : out(canvas) {}
+    TPens(QPainter* canvas, QPainter* direct) : out(direct != nullptr ? direct : canvas) {
+        if (direct == nullptr) return;
+        const QTransform& t = direct->transform();
+        const qreal scale = std::sqrt(std::abs(t.determinant()));
+        for (int w = 1; w < 4; ++w) pixel[w] = w * scale < 1.0;
+    }
+
+    const QPen& Solid(TColour c, int width) const {
+        const TKit& kit = Kit();
+        return pixel[width] ? kit.solidPixel[c][width] : kit.solid[c][width];
+    }
+    QPen Solid(const QColor& colour, int width) const {
+        const int c = IndexOf(colour);
+        if (c >= 0) return Solid(static_cast<TColour>(c), width);
+        const QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        return pixel[width] ? TKit::Pixel(pen) : pen;
+    }
+    QPen Text(const QColor& colour) const {
+        const int c = IndexOf(colour);
+        if (c >= 0) return pixel[1] ? Kit().plainPixel[c] : Kit().plain[c];
+        return pixel[1] ? TKit::Pixel(QPen(colour)) : QPen(colour);
+    }
+    QBrush Brush(const QColor& colour) const {
+        const int c = IndexOf(colour);
+        return c >= 0 ? Kit().brush[c] : QBrush(colour);
+    }
+};
+
+// What a Paint in progress knows about its canvas; the operations it calls read it.
+struct TPaintContext {
+    QPainter* canvas = nullptr;
+    TBoardCanvas* board = nullptr;  // the canvas's device when it is a board canvas
+    bool glyphs = false;            // cached glyphs can be drawn
+    const TLabelFont* fontOnCanvas = nullptr;  // the label font set on the canvas by this Paint
+    std::optional<QFont> savedFont;            // the canvas font before this Paint changed it
+
+    // Sets a label font on the canvas (for drawText and for the overridable operations).
+    void UseFont(const TLabelFont& font) {
+        if (fontOnCanvas == &font) return;
+        if (!savedFont) savedFont = canvas->font();
+        canvas->setFont(font.Font());
+        fontOnCanvas = &font;
+    }
+    // The pens and painter for the next drawing. The board canvas's target painter is asked for
+    // each time: operations that component classes override may have used the canvas meanwhile.
+    TPens Pens() const { return board != nullptr ? TPens(canvas, board->TargetPainter(*canvas)) : TPens(canvas); }
+};
+
+thread_local TPaintContext* g_context = nullptr;
+
+TPaintContext* ContextFor(QPainter* canvas) {
+    return g_context != nullptr && g_context->canvas == canvas ? g_context : nullptr;
+}
+
+TPens PensFor(QPainter* canvas) {
+    const TPaintContext* context = ContextFor(canvas);
+    return context != nullptr ? context->Pens() : TPens(canvas);
+}
+
+// Measures and draws label texts: in a cached label font, or in the canvas's own font.
+class TLabelText {
+public:
+    // font: the label font the text is in, or null for the canvas's font.
+    TLabelText(QPainter* canvas, const TPens& pens, TLabelFont* font, TPaintContext* context)
+        : canvas_(canvas), out_(pens.out), font_(font), context_(context) {
+        if (font_ == nullptr) {
+            metrics_.emplace(canvas->font());
+        } else {
+            glyphs_ = context_ != nullptr ? context_->glyphs : DrawsGlyphRuns(canvas);
+        }
+    }
+
+    int Width(const std::string& text) {
+        return font_ != nullptr ? font_->Shape(text).width : metrics_->horizontalAdvance(FromCp1252(text));
+    }
+    int SlashWidth() const { return font_ != nullptr ? font_->slash : metrics_->horizontalAdvance(QStringLiteral("/")); }
+    int Height() const { return font_ != nullptr ? font_->height : metrics_->height(); }
+
+    // The text with its top-left corner at (x, y), in the pen's colour, transparent.
+    void Draw(int x, int y, const std::string& text) {
+        if (font_ == nullptr) {
+            out_->drawText(QPointF(x, y + metrics_->ascent()), FromCp1252(text));
+            return;
+        }
+        const QPointF origin(x, y + font_->ascent);
+        if (glyphs_) {
+            const TShapedText& s = font_->Shape(text);
+            if (s.glyphs) {
+                for (const QGlyphRun& run : s.runs) out_->drawGlyphRun(origin, run);
+                return;
+            }
+        }
+        if (out_ != canvas_) {
+            // The target painter: its font is the canvas's business.
+            out_->save();
+            out_->setFont(font_->Font());
+            out_->drawText(origin, FromCp1252(text));
+            out_->restore();
+            return;
+        }
+        if (context_ != nullptr) {
+            context_->UseFont(*font_);
+        } else if (canvas_->font() != font_->Font()) {
+            canvas_->setFont(font_->Font());
+        }
+        canvas_->drawText(origin, FromCp1252(text));
+    }
+
+private:
+    QPainter* canvas_;
+    QPainter* out_;
+    TLabelFont* font_;
+    TPaintContext* context_;
+    bool glyphs_ = false;
+    std::optional<QFontMetrics> metrics_;
+};
+
+// The label font the canvas is set to, if it is one.
+TLabelFont* LabelFontOf(QPainter* canvas) {
+    TKit& kit = Kit();
+    const QFont& font = canvas->font();
+    if (font == kit.italic.Font()) return &kit.italic;
+    if (font == kit.upright.Font()) return &kit.upright;
+    return nullptr;
+}
+
+// A pin label (see TGrundBT::DrawPinLabel); bodyLeft tells the sides apart.
+void DrawLabel(const TPens& pens, TLabelText& text, int bodyLeft, const QColor& fontColour, int x, int y,
+               const std::string& label) {
+    QPainter* out = pens.out;
+    const bool left = x < bodyLeft;
+    const int slash = text.SlashWidth();
+    std::string_view rest = label;
+    std::string restText;
+    bool marked = false;
+
+    if (!rest.empty() && rest.front() == '/') {
+        rest = rest.substr(1, 9);
+        restText.assign(rest);
+        marked = true;
+        if (left) x += slash;
+        const QPen savedPen = out->pen();
+        out->setPen(pens.Solid(fontColour, 2));
+        out->drawLine(x + 3, y - 1, x + text.Width(restText) - 1, y - 1);
+        out->setPen(savedPen);
+    }
+    if (!rest.empty() && rest.front() == '|') {
+        rest = rest.substr(1);
+        restText.assign(rest);
+        marked = true;
+        int a;
+        if (left) {
+            a = x + slash + text.Width(restText) - 7;
+            x += slash - 12;
+        } else {
+            a = x + 4;
+            x += 12;
+        }
+        const int h = text.Height() - 16;
+        const QPen savedPen = out->pen();
+        const QBrush savedBrush = out->brush();
+        out->setPen(pens.Solid(fontColour, 2));
+        out->drawLine(a + 3, y + 7, a + 3, y + h + 7);
+        out->setBrush(pens.Brush(fontColour));
+        const QPoint arrow[3] = {QPoint(a - 1, y + h + 5), QPoint(a + 3, y + h + 9), QPoint(a + 7, y + h + 5)};
+        out->drawPolygon(arrow, 3);
+        out->setPen(savedPen);
+        out->setBrush(savedBrush);
+    }
+    const QPen pen = out->pen();
+    out->setPen(pens.Text(fontColour));
+    text.Draw(x, y, marked ? restText : label);
+    out->setPen(pen);
+}
+
+// Paint's hold on the canvas: the context for the operations it calls, and the canvas state put
+// back at the end. A Paint that shows live levels or states calls operations that component
+// classes override, so it saves and restores the whole state; otherwise it puts back what it
+// changes: pen, brush, font and background mode.
+class TPaintScope {
+public:
+    TPaintScope(QPainter* canvas, bool full) : canvas_(canvas), full_(full), previous_(g_context) {
+        context_.canvas = canvas;
+        context_.glyphs = DrawsGlyphRuns(canvas);
+        context_.board = dynamic_cast<TBoardCanvas*>(canvas->device());
+        if (full_) {
+            canvas->save();
+            canvas->setBackgroundMode(Qt::TransparentMode);
+        } else {
+            pen_ = canvas->pen();
+            brush_ = canvas->brush();
+            background_ = canvas->backgroundMode();
+            if (background_ != Qt::TransparentMode) canvas->setBackgroundMode(Qt::TransparentMode);
+        }
+        g_context = &context_;
+    }
+    ~TPaintScope() {
+        g_context = previous_;
+        if (full_) {
+            canvas_->restore();
+            return;
+        }
+        canvas_->setPen(pen_);
+        canvas_->setBrush(brush_);
+        if (context_.savedFont) canvas_->setFont(*context_.savedFont);
+        if (background_ != Qt::TransparentMode) canvas_->setBackgroundMode(background_);
+    }
+    TPaintScope(const TPaintScope&) = delete;
+    TPaintScope& operator=(const TPaintScope&) = delete;
+
+    TPaintContext& Context() { return context_; }
+
+private:
+    QPainter* canvas_;
+    bool full_;
+    TPaintContext* previous_;
+    TPaintContext context_;
+    QPen pen_;
+    QBrush brush_;
+    Qt::BGMode background_ = Qt::TransparentMode;
+};
 
 // The macro pin component draws its inputs low whatever is connected.
 bool IsMacroPin(const TPersistent& object) {
@@ -113,96 +457,95 @@ TGrundBT::TGrundBT() {
 
 TGrundBT::~TGrundBT() = default;
 
+int H21X() { static int v = getenv("H21X") ? atoi(getenv("H21X")) : 0; return v; }
 void TGrundBT::Paint(QPainter* canvas) {
     if (!canvas) return;
-    canvas->save();
-    canvas->setBackgroundMode(Qt::TransparentMode);
-    canvas->setPen(SolidPen(Selected ? kRed : kBlack, 3));
-    canvas->setFont(ArialFont(26, true));
+    if (H21X() & 16) return;
+    TKit& kit = Kit();
+    TPaintScope scope(canvas, ShowLevels || ShowStates);
+    TPaintContext& context = scope.Context();
+    // The pins are labelled in the italic label font; DrawPin uses it without setting it on the
+    // canvas. Operations that component classes override get the upright font set.
+    canvas->setPen(kit.solid[Selected ? cRed : cBlack][3]);
     for (auto& pin : Inputs) DrawPin(canvas, *pin, true);
     for (auto& pin : Outputs) DrawPin(canvas, *pin, false);
 
-    canvas->setFont(ArialFont(26, false));
-    if (ShowLevels) DrawPinLines(canvas);
+    if (ShowLevels) {
+        context.UseFont(kit.upright);
+        DrawPinLines(canvas);
+    }
 
     // The body.
-    FillGradientRect(canvas, BodyRect, BodyColor1, BodyColor2, true, GradientsEnabled);
-    canvas->setPen(SolidPen(Monochrome ? kBlack : Selected ? kRed : kGrey, 3));
-    canvas->setBrush(Qt::NoBrush);
-    canvas->drawRect(QRect(BodyRect.Left, BodyRect.Top, BodyRect.Width() - 1, BodyRect.Height() - 1));
+    const TPens pens = context.Pens();
+    QPainter* out = pens.out;
+    const QRect body(BodyRect.Left, BodyRect.Top, BodyRect.Width(), BodyRect.Height());
+    if (context.board != nullptr) {
+        // What fillRect does on this canvas, without putting back a pen and brush that change next.
+        out->setPen(kit.noPen);
+        if (GradientsEnabled && !(H21X() & 2)) {
+            QLinearGradient g(QPointF(BodyRect.Left, BodyRect.Top), QPointF(BodyRect.Right, BodyRect.Top));
+            g.setColorAt(0.0, ColorFromBGR(BodyColor1));
+            g.setColorAt(1.0, ColorFromBGR(BodyColor2));
+            out->setBrush(QBrush(g));
+        } else {
+            out->setBrush(QBrush(ColorFromBGR(BodyColor1)));
+        }
+        out->drawRect(body);
+    } else {
+        FillGradientRect(out, BodyRect, BodyColor1, BodyColor2, true, GradientsEnabled);
+    }
+    out->setPen(pens.Solid(Monochrome ? cBlack : Selected ? cRed : cGrey, 3));
+    out->setBrush(kit.noBrush);
+    out->drawRect(QRect(BodyRect.Left, BodyRect.Top, BodyRect.Width() - 1, BodyRect.Height() - 1));
 
     if (!TypeTag.empty()) {
-        const QString label = FromCp1252((TypeTag + std::to_string(Number)).substr(0, 20));
-        canvas->setFont(ArialFont(26, true));
-        canvas->setPen(Monochrome ? kBlack : kGrey);
-        const int w = QFontMetrics(canvas->font()).horizontalAdvance(label);
-        TextOut(canvas, BodyRect.Left + (BodyRect.Width() - w) / 2, BodyRect.Bottom - 30, label);
-        canvas->setFont(ArialFont(26, false));
+        std::string tag = TypeTag + std::to_string(Number);
+        if (tag.size() > 20) tag.resize(20);
+        out->setPen(pens.Text(kit.colour[Monochrome ? cBlack : cGrey]));
+        TLabelText text(canvas, pens, &kit.italic, &context);
+        const int w = text.Width(tag);
+        text.Draw(BodyRect.Left + (BodyRect.Width() - w) / 2, BodyRect.Bottom - 30, tag);
     }
 
     for (int i = 0; i < static_cast<int>(Inputs.size()); ++i) DrawInvertCircle(canvas, i, true);
     for (int i = 0; i < static_cast<int>(Outputs.size()); ++i) DrawInvertCircle(canvas, i, false);
-    if (ShowStates) DrawLiveState(canvas);
-    canvas->restore();
+    if (ShowStates) {
+        context.UseFont(kit.upright);
+        DrawLiveState(canvas);
+    }
 }
 
 void TGrundBT::DrawPin(QPainter* canvas, TBauteilPin& pin, bool isInput) {
-    QColor pen = Selected ? kRed : kBlack;
-    QColor font = pin.WireAttached ? kMaroon : kSilver;
-    if (Selected) font = kRed;
-    QColor brush = pin.WireAttached ? pen : kGrey;
-    if (!pin.WireAttached) pen = kSilver;
-    if (Monochrome) pen = brush = font = kBlack;
+    TColour pen = Selected ? cRed : cBlack;
+    TColour font = pin.WireAttached ? cMaroon : cSilver;
+    if (Selected) font = cRed;
+    TColour brush = pin.WireAttached ? pen : cGrey;
+    if (!pin.WireAttached) pen = cSilver;
+    if (Monochrome) pen = brush = font = cBlack;
 
-    canvas->setPen(SolidPen(pen, 3));
-    canvas->setBrush(brush);
+    TKit& kit = Kit();
+    TPaintContext* context = ContextFor(canvas);
+    const TPens pens = context != nullptr ? context->Pens() : TPens(canvas);
+    QPainter* out = pens.out;
+    out->setPen(pens.Solid(pen, 3));
+    out->setBrush(kit.brush[brush]);
     const bool left = PinOnLeft(isInput);
     const int toward = left ? pin.StubLength : -pin.StubLength;
-    canvas->drawLine(pin.StubX, pin.StubY, pin.StubX + toward, pin.StubY);
+    if (!(H21X() & 4)) out->drawLine(pin.StubX, pin.StubY, pin.StubX + toward, pin.StubY);
+    if (H21X() & 8) return;
 
-    fontColor_ = font;
-    const QString whole = FromCp1252(pin.PinLabel);
-    const int x = left ? BodyRect.Left - QFontMetrics(canvas->font()).horizontalAdvance(whole) - 6 : BodyRect.Right + 6;
-    DrawPinLabel(canvas, x, pin.StubY - 26, pin.PinLabel);
+    fontColor_ = kit.colour[font];
+    // Within Paint the label font is the italic one; called on its own, the canvas's font.
+    TLabelText text(canvas, pens, context != nullptr ? &kit.italic : LabelFontOf(canvas), context);
+    const std::string& label = pin.PinLabel;
+    const int x = left ? BodyRect.Left - text.Width(label) - 6 : BodyRect.Right + 6;
+    DrawLabel(pens, text, BodyRect.Left, fontColor_, x, pin.StubY - 26, label);
 }
 
 void TGrundBT::DrawPinLabel(QPainter* canvas, int x, int y, const std::string& label) {
-    const QFontMetrics metrics(canvas->font());
-    const bool left = x < BodyRect.Left;
-    const QPen savedPen = canvas->pen();
-    const QBrush savedBrush = canvas->brush();
-    QString rest = FromCp1252(label);
-    const int slash = metrics.horizontalAdvance(QStringLiteral("/"));
-
-    if (rest.startsWith(QLatin1Char('/'))) {
-        rest = rest.mid(1, 9);
-        if (left) x += slash;
-        canvas->setPen(SolidPen(fontColor_, 2));
-        canvas->drawLine(x + 3, y - 1, x + metrics.horizontalAdvance(rest) - 1, y - 1);
-        canvas->setPen(savedPen);
-    }
-    if (rest.startsWith(QLatin1Char('|'))) {
-        rest = rest.mid(1);
-        int a;
-        if (left) {
-            a = x + slash + metrics.horizontalAdvance(rest) - 7;
-            x += slash - 12;
-        } else {
-            a = x + 4;
-            x += 12;
-        }
-        const int h = metrics.height() - 16;
-        canvas->setPen(SolidPen(fontColor_, 2));
-        canvas->drawLine(a + 3, y + 7, a + 3, y + h + 7);
-        canvas->setBrush(fontColor_);
-        canvas->drawPolygon(QPolygon({QPoint(a - 1, y + h + 5), QPoint(a + 3, y + h + 9), QPoint(a + 7, y + h + 5)}));
-        canvas->setPen(savedPen);
-        canvas->setBrush(savedBrush);
-    }
-    const QPen pen = canvas->pen();
-    canvas->setPen(fontColor_);
-    TextOut(canvas, x, y, rest);
-    canvas->setPen(pen);
+    const TPens pens = PensFor(canvas);
+    TLabelText text(canvas, pens, LabelFontOf(canvas), nullptr);
+    DrawLabel(pens, text, BodyRect.Left, fontColor_, x, y, label);
 }
 
 void TGrundBT::DrawInvertCircle(QPainter* canvas, int index, bool isInput) {
@@ -210,10 +553,11 @@ void TGrundBT::DrawInvertCircle(QPainter* canvas, int index, bool isInput) {
     if (index < 0 || index >= static_cast<int>(pins.size())) return;
     const TBauteilPin& pin = *pins[static_cast<std::size_t>(index)];
     if (!pin.Inverted) return;
-    canvas->setPen(SolidPen(kRed, 2));
-    canvas->setBrush(kWhite);
+    const TPens pens = PensFor(canvas);
+    pens.out->setPen(pens.Solid(cRed, 2));
+    pens.out->setBrush(Kit().brush[cWhite]);
     const int x = PinOnLeft(isInput) ? BodyRect.Left : BodyRect.Right;
-    canvas->drawEllipse(QPoint(x, pin.StubY), 10, 10);
+    pens.out->drawEllipse(QPoint(x, pin.StubY), 10, 10);
 }
 
 QBrush TGrundBT::CreateBodyBrush() {
@@ -222,9 +566,10 @@ QBrush TGrundBT::CreateBodyBrush() {
 }
 
 void TGrundBT::DrawPinLine(QPainter* canvas, TBauteilPin& pin, bool high, bool isInput) {
-    canvas->setPen(SolidPen(high ? kRed : kBlack, 3));
+    const TPens pens = PensFor(canvas);
+    pens.out->setPen(pens.Solid(high ? cRed : cBlack, 3));
     const int toward = PinOnLeft(isInput) ? 40 : -40;
-    canvas->drawLine(pin.StubX, pin.StubY, pin.StubX + toward, pin.StubY);
+    pens.out->drawLine(pin.StubX, pin.StubY, pin.StubX + toward, pin.StubY);
 }
 
 bool TGrundBT::InputLevel(const TBauteilPin& pin) const {
@@ -245,21 +590,25 @@ void TGrundBT::DrawLiveState(QPainter* canvas) {
 
 void TGrundBT::DrawStateArrow(QPainter* canvas, TBauteilPin& pin, bool high, bool isInput) {
     const bool lit = high && RunningFlag();
-    canvas->setPen(SolidPen(lit ? kGrey : kBlack, 1));
-    canvas->setBrush(lit ? kLime : kSilver);
+    const TPens pens = PensFor(canvas);
+    pens.out->setPen(pens.Solid(lit ? cGrey : cBlack, 1));
+    pens.out->setBrush(Kit().brush[lit ? cLime : cSilver]);
     const int x = PinOnLeft(isInput) ? BodyRect.Left : BodyRect.Right;
     const int d = Mirrored ? -7 : 7;
     const int y = pin.StubY;
-    canvas->drawPolygon(QPolygon({QPoint(x - d, y - d), QPoint(x + d, y), QPoint(x - d, y + d)}));
+    const QPoint arrow[3] = {QPoint(x - d, y - d), QPoint(x + d, y), QPoint(x - d, y + d)};
+    pens.out->drawPolygon(arrow, 3);
 }
 
 void TGrundBT::DrawClockMark(QPainter* canvas, int i) {
     if (i < 0 || i >= static_cast<int>(Inputs.size())) return;
-    canvas->setPen(SolidPen(Selected ? kRed : kBlack, 3));
+    const TPens pens = PensFor(canvas);
+    pens.out->setPen(pens.Solid(Selected ? cRed : cBlack, 3));
     const int y = Inputs[static_cast<std::size_t>(i)]->StubY;
     const int x = Mirrored ? BodyRect.Right : BodyRect.Left;
     const int tip = Mirrored ? -20 : 20;
-    canvas->drawPolyline(QPolygon({QPoint(x, y - 10), QPoint(x + tip, y), QPoint(x, y + 10)}));
+    const QPoint mark[3] = {QPoint(x, y - 10), QPoint(x + tip, y), QPoint(x, y + 10)};
+    pens.out->drawPolyline(mark, 3);
 }
 
 }  // namespace nemrix

@@ -36,14 +36,14 @@ public:
     // Sets the default caption (GetTypeName) unless the class set one, and lays out the pins.
     void AfterConstruction() override;
 
-    // Fields in declared order.
+    // The pin lists first: a run reads them on every step, next to the object's start.
+    TPinList Inputs;
+    TPinList Outputs;
     TFP_Element* FrontElement = nullptr;  // linked front-panel element, not owned
     std::string Caption;
     int InputCount = 0;
     int OutputCount = 0;
     TRect BodyRect;
-    TPinList Inputs;
-    TPinList Outputs;
     std::string ElementClassName;  // class of the owned front-panel element; empty without one
     std::string TypeTag;           // "AND", "Pin", "MCR"
     int Number = 0;

@@ -2,6 +2,9 @@
 // several outputs, saved and opened into a fresh project, still drives each of its outputs.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ProjectFileTestSupport.h"
@@ -26,6 +29,8 @@ TEST_F(CircuitHarnessFileTest, ASourceWithTwoOutputsDrivesBothAfterReopening) {
         TPlatine& board = Files().MainBoard();
         CircuitHarness placer;  // places on the project's board
         auto source = NewObject<TTestSource>(2);
+        source->X = 0;
+        source->Y = 0;
         source->MoveBy(400, 400);
         TTestSource& s = placer.Place(board, std::move(source), true);
         // One probe per output, its input stub 400 units right of the output's: each wire is a
@@ -33,6 +38,9 @@ TEST_F(CircuitHarnessFileTest, ASourceWithTwoOutputsDrivesBothAfterReopening) {
         for (int j = 0; j < 2; ++j) {
             const TBauteilPin& out = *s.Outputs[static_cast<std::size_t>(j)];
             auto probe = NewObject<TTestProbe>(1);
+            probe->X = 0;
+            probe->Y = 0;
+            probe->MoveBy(0, 0);  // lays out the pin stubs
             probe->MoveBy(out.StubX + 400 - probe->Inputs[0]->StubX, out.StubY - probe->Inputs[0]->StubY);
             TTestProbe& p = placer.Place(board, std::move(probe), true);
             placer.Connect(s, j, p, 0);

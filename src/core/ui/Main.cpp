@@ -32,6 +32,8 @@
 #include "core/BT_Textlabel.h"
 #include "core/Bauteil.h"
 #include "core/Bibo.h"
+#include "core/BoardConfigTree.h"
+#include "core/BoardEditor.h"
 #include "core/BoardRender.h"
 #include "core/Bt_pin.h"
 #include "core/ClassRegistry.h"
@@ -43,6 +45,7 @@
 #include "core/Netze.h"
 #include "core/ObjectStream.h"
 #include "core/ProjectFile.h"
+#include "core/Props.h"
 #include "core/RetainedStates.h"
 #include "core/RunControl.h"
 #include "core/Schaltung.h"
@@ -52,6 +55,7 @@
 #include "core/ui/BiboBox.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/CloseTimer.h"
+#include "core/ui/Dlg_Tree.h"
 #include "core/ui/Hintbox.h"
 #include "core/ui/info_dlg.h"
 #include "uikit/KitStartup.h"
@@ -63,6 +67,11 @@ namespace {
 constexpr char kMessageCaption[] = "Tessoran";
 
 QString Q(const std::string& text) { return FromCp1252(text); }
+
+// The window's logical palette (red, green, blue): entry 1 is the boards' background, entry 2
+// their grid.
+constexpr int kLogicalPalette[4][3] = {{230, 240, 248}, {255, 255, 246}, {230, 230, 230}, {220, 220, 250}};
+QColor PaletteEntry(int i) { return QColor(kLogicalPalette[i][0], kLogicalPalette[i][1], kLogicalPalette[i][2]); }
 
 // The German text of a form object as the form holds it (the English and French ones replace it
 // at start-up).
@@ -136,6 +145,9 @@ public:
     void Changed(TPlatine& board) override {
         if (form_.boardView_ != nullptr && form_.boardView_->Board() == &board) form_.boardView_->ScrollChanged();
     }
+    void ReleaseHardwareDriver(TBauteil& component) override {
+        if (form_.services_.ReleaseHardwareDriver) form_.services_.ReleaseHardwareDriver(component);
+    }
 
 private:
     TForm1& form_;
@@ -162,6 +174,9 @@ public:
     }
     void ProjectReplaced(TProject& project, bool opened) override {
         TPlatine* board = project.MainBoard.get();
+        // The configuration window lets go of the previous main board before it goes.
+        if (form_.objektliste_ != nullptr) form_.objektliste_->SetBoard(nullptr);
+        form_.configSource_ = std::make_unique<TBoardConfigSource>(*board);
         // The grid is the main window's option: the new main board keeps it.
         board->BoardGrid = form_.openBoards_.empty() ? form_.settings_.Raster : form_.openBoards_.front()->BoardGrid;
         form_.openBoards_.assign(1, board);
@@ -340,11 +355,12 @@ void TForm1::FormCreate() {
     const TSettingsLocation& location = SettingsLocation();
     hardwareLinks_ = std::make_unique<TIniFile>(location.PrepareWritable(kHardwareLinksName));
     mainSettings_ = std::make_unique<TIniFile>(location.PrepareWritable(kMainSettingsName));
+    if (services_.HardwareLinksOpened) services_.HardwareLinksOpened(hardwareLinks_.get());
     if (services_.SettingsOpened) services_.SettingsOpened(*mainSettings_);
 
-    // 8. The palette's colours: background and grid of the boards.
-    BoardColors().Background = QColor(255, 255, 246);
-    BoardColors().Grid = QColor(230, 230, 230);
+    // 8. The logical palette: background and grid of the boards.
+    BoardColors().Background = PaletteEntry(1);
+    BoardColors().Grid = PaletteEntry(2);
 
     // 9. Every class that can be stored, by name.
     RegisterBaseClasses();
@@ -357,6 +373,10 @@ void TForm1::FormCreate() {
     runHooks_ = std::make_unique<TRunHooksImpl>(*this);
     clipboard_ = std::make_unique<QBuffer>();
     clipboard_->open(QIODevice::ReadWrite);
+    // The run's live display (wire levels, component states) is drawn by the view of the board.
+    SetLiveDisplayHooks({BoardDrawWireStates, BoardDrawLiveStates});
+    WebPublishingHooks() = {services_.StopWebPublishing, services_.StartWebPublishing};
+    PropServices().RuntimeMode = [this] { return runtimeMode_; };
     SetRepaintObjectHook([this](TBauteil* object) {
         if (boardView_ != nullptr && object != nullptr && object->Board == boardView_->Board()) {
             boardView_->RedrawObject(object);
@@ -415,6 +435,9 @@ void TForm1::FormCreate() {
 
     closeTimer_ = new TCloseTimer([this] { close(); }, this);
     qApp->installEventFilter(this);
+
+    // The configuration window, alive until the end.
+    objektliste_ = new TObjektliste(this, runtimeMode_);
 }
 
 void TForm1::CreateWidgets() {
@@ -543,6 +566,12 @@ void TForm1::CreateWidgets() {
     esc->setObjectName(QStringLiteral("Esc"));
     connect(esc, &QShortcut::activated, this, [this] {
         if (run_->Running()) StopRequest();
+    });
+
+    auto* configuration = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    configuration->setObjectName(QStringLiteral("Anwendung1"));
+    connect(configuration, &QShortcut::activated, this, [this] {
+        if (!uiLocked_) ShowConfiguration();
     });
 
     // Palette controls.
@@ -766,6 +795,14 @@ void TForm1::LockUI(bool locked) {
     }
 }
 
+// =============================================================================== configuration
+
+void TForm1::ShowConfiguration() {
+    objektliste_->ClearTree();
+    objektliste_->SetBoard(configSource_.get());
+    objektliste_->exec();
+}
+
 // =============================================================================== showing
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -911,10 +948,16 @@ void TForm1::WriteSettings() {
 
 void TForm1::FormDestroy() {
     qApp->removeEventFilter(this);
-    // The window's objects: the board view lets go of the board before the project goes.
+    // The window's objects: the board view and the configuration window let go of the board
+    // before the project goes.
     if (boardView_ != nullptr) boardView_->SetBoard(nullptr);
+    if (objektliste_ != nullptr) objektliste_->SetBoard(nullptr);
+    configSource_.reset();
     SetShownBoard(nullptr);
     SetRepaintObjectHook({});
+    SetLiveDisplayHooks({});
+    WebPublishingHooks() = {};
+    PropServices().RuntimeMode = nullptr;
     if (run_) run_->SetRootBoard(nullptr);
     openBoards_.clear();
     if (biboBox_ != nullptr) Bibo().Clear();
@@ -926,6 +969,7 @@ void TForm1::FormDestroy() {
     // Every vendor library that may have been loaded, the hardware-links file, the translation
     // table.
     if (services_.UnloadVendorLibraries) services_.UnloadVendorLibraries();
+    if (services_.HardwareLinksOpened) services_.HardwareLinksOpened(nullptr);
     hardwareLinks_.reset();
     FreeTranslationTable();
 }

@@ -31,13 +31,16 @@ class QWidget;
 
 namespace nemrix {
 
+class TBauteil;
 class TBibo;
 class TBiboBox;
+class TBoardConfigSource;
 class TBoardView;
 class TCloseTimer;
 class THintBox;
 class TIniFile;
 class TInfoDlg;
+class TObjektliste;
 class TPlatine;
 class TProjectFiles;
 class TRunControl;
@@ -62,6 +65,14 @@ struct TMainServices {
     // Destruction: every vendor library that may have been loaded, in the program's order (the
     // gradient painter's included).
     std::function<void()> UnloadVendorLibraries;
+    // Start-up: the hardware-links file is open (for the manufacturer information); destruction:
+    // nullptr before the file is freed.
+    std::function<void(TIniFile* hardwareLinks)> HardwareLinksOpened;
+    // The web publishing of the front panel, stopped and started again around deleting objects.
+    std::function<void()> StopWebPublishing;
+    std::function<void()> StartWebPublishing;
+    // A hardware component is about to take another component's record: its driver is freed.
+    std::function<void(TBauteil& component)> ReleaseHardwareDriver;
 };
 
 class TForm1 : public QMainWindow {
@@ -123,6 +134,11 @@ public:
     void SetStatusText(const std::string& text);
     QString StatusText() const;
 
+    // ---- configuration
+    // "&Anwendung..." (Ctrl+I): the configuration tree of the main board, shown modally.
+    void ShowConfiguration();
+    TObjektliste& Objektliste() { return *objektliste_; }
+
     // ---- start-up and shut-down steps (public for the program's own use)
     // True once FormShow has run.
     bool Shown() const { return shown_; }
@@ -180,6 +196,7 @@ private:
     std::unique_ptr<QBuffer> clipboard_;  // the board clipboard shared by all boards
     std::unique_ptr<TProjectFiles> projects_;
     std::unique_ptr<TRunControl> run_;
+    std::unique_ptr<TBoardConfigSource> configSource_;  // the main board as the configuration tree's source
     std::vector<TPlatine*> openBoards_;
     TLibraryGroupTable groups_;
     TLibraryMenu menu_;
@@ -188,6 +205,7 @@ private:
     TInfoDlg* splash_ = nullptr;
     TCloseTimer* closeTimer_ = nullptr;
     THintBox* hintBox_ = nullptr;
+    TObjektliste* objektliste_ = nullptr;  // "Objektliste", created at start-up
 
     // Widgets.
     QWidget* toolBar_ = nullptr;      // "ToolBar1"

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "core/Codepage.h"
+#include "core/Startup.h"
 #include "core/formats.h"
 
 namespace nemrix {
@@ -35,7 +36,19 @@ TColorValue QColorToColorValue(const QColor& colour) {
     return TColorValue(uint32_t(qRed(rgb)) | (uint32_t(qGreen(rgb)) << 8) | (uint32_t(qBlue(rgb)) << 16));
 }
 
-QString CustomColorsPath() { return FromCp1252(ProgramFolder) + QStringLiteral("Settings/Colors.dat"); }
+// The program's own settings follow its settings location (the user's copy when the program folder
+// is not writable); before the main window has set one, the program folder holds them.
+QString CustomColorsPath() {
+    const TSettingsLocation& location = SettingsLocation();
+    if (location.ProgramFolder().empty()) return FromCp1252(ProgramFolder + kColorsName);
+    return FromCp1252(location.ReadPath(kColorsName));
+}
+
+QString CustomColorsSavePath() {
+    const TSettingsLocation& location = SettingsLocation();
+    if (location.ProgramFolder().empty()) return FromCp1252(ProgramFolder + kColorsName);
+    return FromCp1252(location.PrepareWritable(kColorsName));
+}
 
 QByteArray CustomColorsText(const TCustomColors& colours) {
     QByteArray text;
@@ -94,19 +107,29 @@ bool RunPlatformColorDialog(TColorValue& colour, TCustomColors& custom, QWidget*
     return true;
 }
 
-TColorValue PickColor(TColorValue colour, const QString& colorsFile, QWidget* parent) {
+namespace {
+
+TColorValue PickColorWith(TColorValue colour, const QString& readFile, const std::function<QString()>& saveFile,
+                          QWidget* parent) {
     TCustomColors custom;
-    LoadCustomColors(colorsFile, custom);
+    LoadCustomColors(readFile, custom);
     TColorValue chosen = colour;
     const bool ok = Runner() ? Runner()(chosen, custom, parent) : RunPlatformColorDialog(chosen, custom, parent);
     if (!ok) return colour;
-    if (!SaveCustomColors(colorsFile, custom))
-        qWarning("The custom colours could not be saved to %s", qPrintable(colorsFile));
+    const QString target = saveFile();
+    if (!SaveCustomColors(target, custom))
+        qWarning("The custom colours could not be saved to %s", qPrintable(target));
     return chosen;
 }
 
+}  // namespace
+
+TColorValue PickColor(TColorValue colour, const QString& colorsFile, QWidget* parent) {
+    return PickColorWith(colour, colorsFile, [&colorsFile] { return colorsFile; }, parent);
+}
+
 TColorValue PickColor(TColorValue colour, QWidget* parent) {
-    return PickColor(colour, CustomColorsPath(), parent);
+    return PickColorWith(colour, CustomColorsPath(), CustomColorsSavePath, parent);
 }
 
 }  // namespace nemrix

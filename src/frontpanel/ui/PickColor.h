@@ -21,8 +21,12 @@ constexpr TColorValue kNoCustomColor = 0xFFFFFF;  // an empty custom-colour cell
 QColor ColorValueToQColor(TColorValue colour);
 TColorValue QColorToColorValue(const QColor& colour);
 
-// ProgramFolder + "Settings/Colors.dat".
+// "Settings/Colors.dat" to read: the user's copy when the program folder is not writable and that
+// copy exists, otherwise the program folder's (SettingsLocation()).
 QString CustomColorsPath();
+// "Settings/Colors.dat" to write, its folder created: the user's copy when the program folder is not
+// writable, otherwise the program folder's.
+QString CustomColorsSavePath();
 
 // Reads the custom colours; every colour the file does not give validly is kNoCustomColor.
 // False when the file does not exist or cannot be read (all colours kNoCustomColor then).

@@ -36,6 +36,7 @@
 #include "frontpanel/PanelLook.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
+#include "platform/VendorLibrary.h"
 #include "uikit/KitStartup.h"
 #include "core/Codepage.h"
 #include "core/IniFile.h"
@@ -169,15 +170,20 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         props_ = PropServices();
+        presenter_ = PropDialogPresenter();
         panelDlg_ = PanelDlgService();
         classHooks_ = HardwareClassHooks();
         programFolder_ = ProgramFolder;
         projectFolder_ = ProjectFolder;
         location_ = SettingsLocation();
         fast_ = FastMode();
+        cwd_ = QDir::currentPath();
     }
     void TearDown() override {
+        QDir::setCurrent(cwd_);  // opening a project moves into its folder, which the test removes
         PropServices() = props_;
+        SetPropDialogPresenter(presenter_);
+        platform::SetMissingLibraryHook({});
         PanelDlgService() = panelDlg_;
         SetHardwareClassHooks(classHooks_);
         SetApplicationExceptionHandler({});
@@ -195,12 +201,14 @@ protected:
 
 private:
     TPropServices props_;
+    TPropDialogPresenter* presenter_ = nullptr;
     TPanelDlgService panelDlg_;
     THardwareClassHooks classHooks_;
     std::string programFolder_;
     std::string projectFolder_;
     TSettingsLocation location_;
     bool fast_ = true;
+    QString cwd_;
 };
 
 TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/Codepage.h"
 #include "core/Props.h"
@@ -33,17 +34,26 @@ void ShowPinPortDialog(const QString& caption) {
     });
 }
 
+namespace {
+
+// Releases the pin editor as the property dialog's layer does, then clears the drivers' handlers.
+struct TReleasePinEditorAndHandlers {
+    std::function<void()> previous;
+    void operator()() const {
+        if (previous) previous();
+        PinEdit().ClearHandlers();
+    }
+};
+
+}  // namespace
+
 void InstallHardwareDialogs() {
     TPropServices& services = PropServices();
     services.ShowPinDialog = ShowPinPortDialog;
-    static bool releaseWrapped = false;
-    if (!releaseWrapped) {
-        releaseWrapped = true;
-        auto previous = services.ReleasePinEditor;
-        services.ReleasePinEditor = [previous] {
-            if (previous) previous();
-            PinEdit().ClearHandlers();
-        };
+    // Wrap whatever release is in force unless it is ours already: installing the property
+    // dialogs again replaces it, and the drivers' handlers must still be cleared afterwards.
+    if (services.ReleasePinEditor.target<TReleasePinEditorAndHandlers>() == nullptr) {
+        services.ReleasePinEditor = TReleasePinEditorAndHandlers{services.ReleasePinEditor};
     }
     SetDriverMessageHook([](const std::string& caption, const std::string& text) {
         QString message = FromCp1252(text);

@@ -17,11 +17,32 @@
 #include "hardware/framework/test_HardwareFixture.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
 #include "hardware/framework/ui/Pin_edit.h"
+#include "platform/VendorLibrary.h"
 
 namespace nemrix::hwtest {
 namespace {
 
-using PinPanelTest = HardwareTest;
+// The dialogs' installation changes program-wide services and hooks; each test gets them back as
+// they were, so no test sees what another installed.
+class PinPanelTest : public HardwareTest {
+protected:
+    void SetUp() override {
+        HardwareTest::SetUp();
+        savedServices_ = PropServices();
+        savedPresenter_ = PropDialogPresenter();
+    }
+    void TearDown() override {
+        PropServices() = savedServices_;
+        SetPropDialogPresenter(savedPresenter_);
+        SetDriverMessageHook(nullptr);
+        platform::SetMissingLibraryHook(nullptr);
+        HardwareTest::TearDown();
+    }
+
+private:
+    TPropServices savedServices_;
+    TPropDialogPresenter* savedPresenter_ = nullptr;
+};
 
 TEST_F(PinPanelTest, PanelMirrorsTheEditorAndReportsClicksAndEdits) {
     TTestDriver driver;
