@@ -26,11 +26,7 @@ public:
         Update();
         return *this;
     }
-    TPinLabel& operator=(const char* text) {
-        text_ = text;
-        Update();
-        return *this;
-    }
+    TPinLabel& operator=(const char* text) { return *this = std::string(text); }
     void clear() {
         text_.clear();
         isText_ = false;
@@ -85,10 +81,11 @@ public:
     TBauteilPin(const TBauteilPin&) = delete;
     TBauteilPin& operator=(const TBauteilPin&) = delete;
 
-    // Pins come from a pool of cache-line-aligned slots: the hot fields below then share one
-    // line, and the pins of a component created one after the other lie next to each other.
+    // Pins come from a pool of cache-line-aligned slots: the fields a run uses on every step
+    // (below) then share one line, and the pins of a component, created one after the other,
+    // lie next to each other. Addresses stay fixed for a pin's lifetime, as with plain new.
     static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
     static void* operator new(std::size_t, void* where) noexcept { return where; }
     static void operator delete(void*, void*) noexcept {}
 

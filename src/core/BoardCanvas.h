@@ -14,9 +14,18 @@
 //
 // Forwarding costs a second painter per drawing. Code that draws a great many small things and
 // keeps the pen rule itself (the component base, wires) draws on TargetPainter() instead.
+#include <QColor>
+#include <QLine>
 #include <QPaintDevice>
 #include <QRect>
+#include <QTransform>
 #include <memory>
+
+class QPainter;
+
+namespace nemrix {
+class TPixelLines;
+}
 
 namespace nemrix {
 
@@ -42,7 +51,9 @@ public:
     // this canvas), so that such code can skip the forwarding. Null when that is not possible.
     // The caller may change the returned painter's pen and brush and must leave the rest of its
     // state as it found it; it draws there only until it next uses `painter`.
-    QPainter* TargetPainter(QPainter& painter);
+    // With `lines`: also the filled lines for the target painter (null where they cannot be
+    // used), valid while the painter's transform, clip and composition stay as they are.
+    QPainter* TargetPainter(QPainter& painter, const TPixelLines** lines = nullptr);
 
     QPaintEngine* paintEngine() const override;
 
@@ -54,6 +65,45 @@ private:
     QPaintDevice* target_;
     QRect deviceClip_;
     std::unique_ptr<TEngine> engine_;
+};
+
+// Axis-parallel lines of a solid cosmetic one-pixel pen with square or round caps (the pens the
+// board canvas makes of thin pens, and the grid's pen), filled as the pixel rectangles that Qt's
+// raster engine strokes for them: the painter's pen and brush stay as they are, which saves
+// switching pens between small drawings. Only where the result is the same pixels: a raster
+// painter without antialiasing under a transform that neither rotates nor shears. On a 32-bit
+// image painted opaquely, where the painter clips to a rectangle at most, the pixels are
+// written straight into the image.
+class TPixelLines {
+public:
+    // A painter whose clipping is not known: no pixels written straight.
+    explicit TPixelLines(QPainter& painter);
+    // A painter that clips to exactly this rectangle of device pixels (empty: not at all).
+    TPixelLines(QPainter& painter, const QRect& clip);
+
+    // Lines can be filled on this painter.
+    bool Active() const { return active_; }
+    // Fills the line from p1 to p2 (logical coordinates) in the colour. False, with nothing drawn,
+    // when it cannot (not active, a slanting line, a line shorter than a pixel's fraction): then
+    // the caller draws the line with its pen.
+    bool Fill(QPoint p1, QPoint p2, const QColor& colour) const;
+    // Fills the outline that drawRect(rect) draws with the pen, for an opaque colour, where the
+    // whole rectangle is on the device and every side at least a pixel long; else false.
+    bool FillOutline(const QRect& rect, const QColor& colour) const;
+
+private:
+    void Setup(QPainter& painter, const QRect* clip);
+    // Fills a rectangle of device pixels.
+    void Put(const QRect& pixels, const QColor& colour) const;
+
+    QPainter* painter_ = nullptr;
+    QTransform transform_;  // logical to device pixels
+    QSize size_;            // of the device, in pixels
+    bool active_ = false;
+    // Writing straight into the image.
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    QRect writable_;  // device pixels inside the clip
 };
 
 }  // namespace nemrix

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "core/BT_Makro.h"
+#include "core/BoardCanvas.h"
 #include "core/GrundBT.h"
 #include "core/Iobt.h"
 #include "core/Schaltung.h"
@@ -142,32 +144,52 @@ int GridStep(const TPlatine& board) {
 
 void DrawGrid(QPainter& canvas, const TPlatine& board, const TRect& area) {
     const int step = GridStep(board);
-    QPen pen(BoardColors().Grid, 0);  // one pixel at every zoom
+    const QColor colour = BoardColors().Grid;
+    QPen pen(colour, 0);  // one pixel at every zoom
     canvas.setPen(pen);
+    // On a raster target the lines are filled as the pixel rows and columns the pen would draw.
+    std::optional<TPixelLines> ownLines;
+    const TPixelLines* lines = nullptr;
+    if (auto* boardCanvas = dynamic_cast<TBoardCanvas*>(canvas.device())) {
+        boardCanvas->TargetPainter(canvas, &lines);
+    } else {
+        lines = &ownLines.emplace(canvas);
+    }
+    const auto line = [&](QPoint a, QPoint b) {
+        if (lines == nullptr || !lines->Fill(a, b, colour)) canvas.drawLine(a, b);
+    };
     const int last = kBoardSize / step;
     auto first = [step](int v) { return std::max(0, v / step - 1); };
     // Horizontal lines across the board.
     for (int k = first(area.Top); k <= last; ++k) {
         const int y = k * step;
         if (y > area.Bottom) break;
-        canvas.drawLine(QPoint(0, y), QPoint(kBoardSize, y));
+        line(QPoint(0, y), QPoint(kBoardSize, y));
     }
     for (int k = first(area.Left); k <= last; ++k) {
         const int x = k * step;
         if (x > area.Right) break;
-        canvas.drawLine(QPoint(x, 0), QPoint(x, kBoardSize));
+        line(QPoint(x, 0), QPoint(x, kBoardSize));
     }
 }
 
 void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
     const TRect clip = InflateRect(area, 1);
+    // Wires choose pens of at least a pixel themselves and put the painter back as they found it,
+    // so on a board canvas they draw straight on its target (a wire is most of a board's objects).
+    auto* boardCanvas = dynamic_cast<TBoardCanvas*>(canvas.device());
+    const TClassInfo* wireClass = &TSegment::ClassInfo();
     for (const auto& o : board.Objects) {
         TRect r;
         o->GetOuterRect(r);
         if (!RectsMeet(r, clip)) continue;
         o->Monochrome = board.PrintMonochrome;
+        QPainter* target = &canvas;
+        if (boardCanvas != nullptr && &o->ClassType() == wireClass && !static_cast<const TSegment&>(*o).IsStub()) {
+            if (QPainter* direct = boardCanvas->TargetPainter(canvas)) target = direct;
+        }
         if ((H21X() & 32) && dynamic_cast<TSegment*>(o.get())) continue;
-        o->Paint(&canvas);
+        o->Paint(target);
         o->Monochrome = false;
     }
 }

@@ -164,14 +164,19 @@ bool DrawsGlyphRuns(QPainter* canvas) {
 // device pixel becomes a cosmetic one-pixel pen.
 struct TPens {
     QPainter* out = nullptr;  // the painter drawn on
+    bool direct = false;      // out is the board canvas's target painter
     bool pixel[4] = {};       // pens of this width become one-pixel pens
+    const TPixelLines* lines = nullptr;  // on the target painter: one-pixel lines filled
 
     explicit TPens(QPainter* canvas) : out(canvas) {}
-    TPens(QPainter* canvas, QPainter* direct) : out(direct != nullptr ? direct : canvas) {
-        if (direct == nullptr) return;
-        const QTransform& t = direct->transform();
+    // On the board canvas's target painter (or, without it, on the canvas).
+    TPens(QPainter* canvas, QPainter* target, const TPixelLines* pixelLines)
+        : out(target != nullptr ? target : canvas), direct(target != nullptr) {
+        if (!direct) return;
+        const QTransform& t = target->transform();
         const qreal scale = std::sqrt(std::abs(t.determinant()));
         for (int w = 1; w < 4; ++w) pixel[w] = w * scale < 1.0;
+        if (pixelLines != nullptr && pixelLines->Active()) lines = pixelLines;
     }
 
     const QPen& Solid(TColour c, int width) const {
@@ -193,6 +198,13 @@ struct TPens {
         const int c = IndexOf(colour);
         return c >= 0 ? Kit().brush[c] : QBrush(colour);
     }
+    // A line with the solid pen of the colour and width. Where the pen is a one-pixel pen on the
+    // target painter, the line is filled and the pen left as it is; otherwise the pen is set.
+    void Line(QPoint p1, QPoint p2, const QColor& colour, int width) const {
+        if (pixel[width] && lines && lines->Fill(p1, p2, colour)) return;
+        out->setPen(Solid(colour, width));
+        out->drawLine(p1, p2);
+    }
 };
 
 // What a Paint in progress knows about its canvas; the operations it calls read it.
@@ -212,7 +224,12 @@ struct TPaintContext {
     }
     // The pens and painter for the next drawing. The board canvas's target painter is asked for
     // each time: operations that component classes override may have used the canvas meanwhile.
-    TPens Pens() const { return board != nullptr ? TPens(canvas, board->TargetPainter(*canvas)) : TPens(canvas); }
+    TPens Pens() const {
+        if (board == nullptr) return TPens(canvas);
+        const TPixelLines* lines = nullptr;
+        QPainter* target = board->TargetPainter(*canvas, &lines);
+        return TPens(canvas, target, lines);
+    }
 };
 
 thread_local TPaintContext* g_context = nullptr;
@@ -309,8 +326,7 @@ void DrawLabel(const TPens& pens, TLabelText& text, int bodyLeft, const QColor& 
         marked = true;
         if (left) x += slash;
         const QPen savedPen = out->pen();
-        out->setPen(pens.Solid(fontColour, 2));
-        out->drawLine(x + 3, y - 1, x + text.Width(restText) - 1, y - 1);
+        pens.Line(QPoint(x + 3, y - 1), QPoint(x + text.Width(restText) - 1, y - 1), fontColour, 2);
         out->setPen(savedPen);
     }
     if (!rest.empty() && rest.front() == '|') {
@@ -328,8 +344,8 @@ void DrawLabel(const TPens& pens, TLabelText& text, int bodyLeft, const QColor& 
         const int h = text.Height() - 16;
         const QPen savedPen = out->pen();
         const QBrush savedBrush = out->brush();
+        pens.Line(QPoint(a + 3, y + 7), QPoint(a + 3, y + h + 7), fontColour, 2);
         out->setPen(pens.Solid(fontColour, 2));
-        out->drawLine(a + 3, y + 7, a + 3, y + h + 7);
         out->setBrush(pens.Brush(fontColour));
         const QPoint arrow[3] = {QPoint(a - 1, y + h + 5), QPoint(a + 3, y + h + 9), QPoint(a + 7, y + h + 5)};
         out->drawPolygon(arrow, 3);
@@ -494,9 +510,13 @@ void TGrundBT::Paint(QPainter* canvas) {
     } else {
         FillGradientRect(out, BodyRect, BodyColor1, BodyColor2, true, GradientsEnabled);
     }
-    out->setPen(pens.Solid(Monochrome ? cBlack : Selected ? cRed : cGrey, 3));
-    out->setBrush(kit.noBrush);
-    out->drawRect(QRect(BodyRect.Left, BodyRect.Top, BodyRect.Width() - 1, BodyRect.Height() - 1));
+    const TColour outline = Monochrome ? cBlack : Selected ? cRed : cGrey;
+    const QRect outlineRect(BodyRect.Left, BodyRect.Top, BodyRect.Width() - 1, BodyRect.Height() - 1);
+    if (!(pens.pixel[3] && pens.lines && pens.lines->FillOutline(outlineRect, kit.colour[outline]))) {
+        out->setPen(pens.Solid(outline, 3));
+        out->setBrush(kit.noBrush);
+        out->drawRect(outlineRect);
+    }
 
     if (!TypeTag.empty()) {
         std::string tag = TypeTag + std::to_string(Number);
@@ -527,11 +547,17 @@ void TGrundBT::DrawPin(QPainter* canvas, TBauteilPin& pin, bool isInput) {
     TPaintContext* context = ContextFor(canvas);
     const TPens pens = context != nullptr ? context->Pens() : TPens(canvas);
     QPainter* out = pens.out;
-    out->setPen(pens.Solid(pen, 3));
-    out->setBrush(kit.brush[brush]);
     const bool left = PinOnLeft(isInput);
     const int toward = left ? pin.StubLength : -pin.StubLength;
-    if (!(H21X() & 4)) out->drawLine(pin.StubX, pin.StubY, pin.StubX + toward, pin.StubY);
+    const QPoint stubEnd(pin.StubX, pin.StubY), stubBody(pin.StubX + toward, pin.StubY);
+    if (pens.direct) {
+        // The target painter's pen and brush go no further than this drawing.
+        if (!(H21X() & 4)) pens.Line(stubEnd, stubBody, kit.colour[pen], 3);
+    } else {
+        out->setPen(pens.Solid(pen, 3));
+        out->setBrush(kit.brush[brush]);
+        out->drawLine(stubEnd, stubBody);
+    }
     if (H21X() & 8) return;
 
     fontColor_ = kit.colour[font];
@@ -567,9 +593,8 @@ QBrush TGrundBT::CreateBodyBrush() {
 
 void TGrundBT::DrawPinLine(QPainter* canvas, TBauteilPin& pin, bool high, bool isInput) {
     const TPens pens = PensFor(canvas);
-    pens.out->setPen(pens.Solid(high ? cRed : cBlack, 3));
     const int toward = PinOnLeft(isInput) ? 40 : -40;
-    pens.out->drawLine(pin.StubX, pin.StubY, pin.StubX + toward, pin.StubY);
+    pens.Line(QPoint(pin.StubX, pin.StubY), QPoint(pin.StubX + toward, pin.StubY), Kit().colour[high ? cRed : cBlack], 3);
 }
 
 bool TGrundBT::InputLevel(const TBauteilPin& pin) const {

@@ -1,7 +1,6 @@
 #include "components/analog/BT_PD_Regler.h"
 
 #include "components/analog/ControllerCommon.h"
-#include "core/Codepage.h"
 #include "core/ObjectStream.h"
 #include "core/PinValueText.h"
 #include "core/Props.h"
@@ -22,7 +21,6 @@ TBT_PD_Regler::TBT_PD_Regler() {
     HasDialog = true;
     HelpContext = kHelpContext;
     RecordVersion = kRecordVersion;
-    Sample.Select(0);
 }
 
 void TBT_PD_Regler::Paint(QPainter* canvas) {
@@ -33,56 +31,23 @@ void TBT_PD_Regler::Paint(QPainter* canvas) {
 
 void TBT_PD_Regler::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);
-    WriteSamplePeriod(writer, Sample);
-    writer.WriteFloat(LowerLimit);
-    writer.WriteFloat(UpperLimit);
+    WriteControllerRecord(writer);
     InputFilter.WriteToStream(stream, writer);
 }
 
 void TBT_PD_Regler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
     TGrundBT::ReadFromStream(stream, reader, version);
-    TSamplePeriod sample = Sample;
-    ReadSamplePeriod(reader, sample);
-    const long double lower = reader.ReadFloat();
-    const long double upper = reader.ReadFloat();
-    TFilter filter = InputFilter;
-    filter.ReadFromStream(stream, reader);
-    Sample = sample;
-    LowerLimit = lower;
-    UpperLimit = upper;
+    const TControllerRecord record = ReadControllerRecord(reader);
+    const TFilter filter = ReadFilterRecord(stream, reader, InputFilter);
+    ApplyControllerRecord(record);
     InputFilter = filter;
     RecordVersion = kRecordVersion;
 }
 
 int TBT_PD_Regler::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
-    TPropScrollbox& page = dialog.Page();
-    int index = Sample.Index;
-    AddSampleRateRow(page, index);
-    page.AddCaptionRow(Translate("Ausgang"));
-    std::string low = ValueToText(LowerLimit);
-    std::string high = ValueToText(UpperLimit);
-    page.AddRangeRow(Translate("Grenze") + " [min/max]", low, high);
     std::string fo = InputFilter.FoText();
-    AddFilterRows(page, InputFilter, fo);
-    std::string name = GetCaption();
-    bool adjustable = RuntimeAdjustable;
-    const bool options = AddOptionRows(page, name, adjustable);
-
-    const int result = dialog.ShowModal();
-    if (result == 1) {
-        LowerLimit = TextToPinValue(low);
-        UpperLimit = TextToPinValue(high);
-        InputFilter.SetFoText(fo);
-        Sample.Select(index);
-        if (options) {
-            SetCaption(name);
-            RuntimeAdjustable = adjustable;
-        }
-    }
-    return result;
+    return EditControllerProperties([&](TPropScrollbox& page) { AddFilterRows(page, InputFilter, fo); },
+                                    [&] { InputFilter.SetFoText(fo); });
 }
 
 void TBT_PD_Regler::Calculate() {
@@ -116,10 +81,6 @@ void TBT_PD_Regler::SimStart() {
 void TBT_PD_Regler::NameInputPins() {
     static const char* const kLabels[] = {"X+", "X-", "KP", "KD"};
     for (std::size_t i = 0; i < Inputs.size() && i < 4; ++i) Inputs[i]->PinLabel = kLabels[i];
-}
-
-void TBT_PD_Regler::NameOutputPins() {
-    if (!Outputs.empty()) Outputs[0]->PinLabel = "Y";
 }
 
 std::string TBT_PD_Regler::GetTypeName() const {

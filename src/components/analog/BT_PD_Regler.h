@@ -5,24 +5,20 @@
 // time; when no time has elapsed it holds its output.
 #include <cstdint>
 
-#include "components/analog/SamplePeriod.h"
-#include "core/GrundBT.h"
+#include "components/analog/ControllerCommon.h"
 
 namespace nemrix {
 
-class TBT_PD_Regler : public TGrundBT {
-    NEMRIX_CLASS(TBT_PD_Regler, TGrundBT)
+class TBT_PD_Regler : public TControllerBT {
+    NEMRIX_CLASS(TBT_PD_Regler, TControllerBT)
 
 public:
     static constexpr int kHelpContext = 18850;
 
     TBT_PD_Regler();
 
-    // Fields after the base.
-    TSamplePeriod Sample;
+    // Fields after the common controller part (Sample, UpperLimit, LowerLimit).
     long double PreviousError = 0.0L;  // filtered error of the previous computation
-    long double UpperLimit = 1e12L;
-    long double LowerLimit = -1e12L;
     int64_t Stamp = 0;
     TFilter InputFilter;
 
@@ -33,7 +29,6 @@ public:
     void Calculate() override;
     void SimStart() override;
     void NameInputPins() override;
-    void NameOutputPins() override;
     std::string GetTypeName() const override;
 };
 

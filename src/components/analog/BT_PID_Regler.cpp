@@ -1,7 +1,6 @@
 #include "components/analog/BT_PID_Regler.h"
 
 #include "components/analog/ControllerCommon.h"
-#include "core/Codepage.h"
 #include "core/IniFile.h"
 #include "core/ObjectStream.h"
 #include "core/PinValueText.h"
@@ -23,7 +22,6 @@ TBT_PID_Regler::TBT_PID_Regler() {
     HasDialog = true;
     HelpContext = kHelpContext;
     RecordVersion = kRecordVersion;
-    Sample.Select(0);
 }
 
 void TBT_PID_Regler::Paint(QPainter* canvas) {
@@ -34,63 +32,34 @@ void TBT_PID_Regler::Paint(QPainter* canvas) {
 
 void TBT_PID_Regler::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);
-    WriteSamplePeriod(writer, Sample);
-    writer.WriteFloat(LowerLimit);
-    writer.WriteFloat(UpperLimit);
+    WriteControllerRecord(writer);
     writer.WriteFloat(InitValue);
     InputFilter.WriteToStream(stream, writer);
 }
 
 void TBT_PID_Regler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
     TGrundBT::ReadFromStream(stream, reader, version);
-    TSamplePeriod sample = Sample;
-    ReadSamplePeriod(reader, sample);
-    const long double lower = reader.ReadFloat();
-    const long double upper = reader.ReadFloat();
+    const TControllerRecord record = ReadControllerRecord(reader);
     const long double init = reader.ReadFloat();
-    TFilter filter = InputFilter;
-    filter.ReadFromStream(stream, reader);
-    Sample = sample;
-    LowerLimit = lower;
-    UpperLimit = upper;
+    const TFilter filter = ReadFilterRecord(stream, reader, InputFilter);
+    ApplyControllerRecord(record);
     InitValue = init;
     InputFilter = filter;
     RecordVersion = kRecordVersion;
 }
 
 int TBT_PID_Regler::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
-    TPropScrollbox& page = dialog.Page();
-    int index = Sample.Index;
-    AddSampleRateRow(page, index);
-    page.AddCaptionRow(Translate("Ausgang"));
-    std::string low = ValueToText(LowerLimit);
-    std::string high = ValueToText(UpperLimit);
-    page.AddRangeRow(Translate("Grenze") + " [min/max]", low, high);
-    page.AddCaptionRow("Integration");
     std::string init = ValueToText(InitValue);
-    page.AddEditRow("Init", init, 0, 64);
     std::string fo = InputFilter.FoText();
-    AddFilterRows(page, InputFilter, fo);
-    std::string name = GetCaption();
-    bool adjustable = RuntimeAdjustable;
-    const bool options = AddOptionRows(page, name, adjustable);
-
-    const int result = dialog.ShowModal();
-    if (result == 1) {
-        LowerLimit = TextToPinValue(low);
-        UpperLimit = TextToPinValue(high);
-        InitValue = TextToPinValue(init);
-        InputFilter.SetFoText(fo);
-        Sample.Select(index);
-        if (options) {
-            SetCaption(name);
-            RuntimeAdjustable = adjustable;
-        }
-    }
-    return result;
+    return EditControllerProperties(
+        [&](TPropScrollbox& page) {
+            AddIntegrationRows(page, init);
+            AddFilterRows(page, InputFilter, fo);
+        },
+        [&] {
+            InitValue = TextToPinValue(init);
+            InputFilter.SetFoText(fo);
+        });
 }
 
 void TBT_PID_Regler::SaveState(TIniFile& ini, const std::string& boardName) {
@@ -138,10 +107,6 @@ void TBT_PID_Regler::SimStart() {
 void TBT_PID_Regler::NameInputPins() {
     static const char* const kLabels[] = {"X+", "X-", "KP", "KI", "KD", "/RST"};
     for (std::size_t i = 0; i < Inputs.size() && i < 6; ++i) Inputs[i]->PinLabel = kLabels[i];
-}
-
-void TBT_PID_Regler::NameOutputPins() {
-    if (!Outputs.empty()) Outputs[0]->PinLabel = "Y";
 }
 
 std::string TBT_PID_Regler::GetTypeName() const {

@@ -6,26 +6,22 @@
 // output. "/RST" low returns the integral to the init value. The integral is retained between runs.
 #include <cstdint>
 
-#include "components/analog/SamplePeriod.h"
-#include "core/GrundBT.h"
+#include "components/analog/ControllerCommon.h"
 
 namespace nemrix {
 
-class TBT_PID_Regler : public TGrundBT {
-    NEMRIX_CLASS(TBT_PID_Regler, TGrundBT)
+class TBT_PID_Regler : public TControllerBT {
+    NEMRIX_CLASS(TBT_PID_Regler, TControllerBT)
 
 public:
     static constexpr int kHelpContext = 18853;
 
     TBT_PID_Regler();
 
-    // Fields after the base.
-    TSamplePeriod Sample;
+    // Fields after the common controller part (Sample, UpperLimit, LowerLimit).
     long double Integral = 0.0L;
     long double PreviousError = 0.0L;  // filtered error of the previous computation
     long double InitValue = 0.0L;
-    long double UpperLimit = 1e12L;
-    long double LowerLimit = -1e12L;
     TFilter InputFilter;
     int64_t Stamp = 0;
 
@@ -38,7 +34,6 @@ public:
     void Calculate() override;
     void SimStart() override;
     void NameInputPins() override;
-    void NameOutputPins() override;
     std::string GetTypeName() const override;
 };
 

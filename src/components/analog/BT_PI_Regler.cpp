@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "components/analog/ControllerCommon.h"
-#include "core/Codepage.h"
 #include "core/IniFile.h"
 #include "core/ObjectStream.h"
 #include "core/PinValueText.h"
@@ -25,7 +24,6 @@ TBT_PI_Regler::TBT_PI_Regler() {
     HasDialog = true;
     HelpContext = kHelpContext;
     RecordVersion = kRecordVersion;
-    Sample.Select(0);
 }
 
 void TBT_PI_Regler::Paint(QPainter* canvas) {
@@ -36,56 +34,23 @@ void TBT_PI_Regler::Paint(QPainter* canvas) {
 
 void TBT_PI_Regler::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);
-    WriteSamplePeriod(writer, Sample);
-    writer.WriteFloat(LowerLimit);
-    writer.WriteFloat(UpperLimit);
+    WriteControllerRecord(writer);
     writer.WriteFloat(InitValue);
 }
 
 void TBT_PI_Regler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
     TGrundBT::ReadFromStream(stream, reader, version);
-    TSamplePeriod sample = Sample;
-    ReadSamplePeriod(reader, sample);
-    const long double lower = reader.ReadFloat();
-    const long double upper = reader.ReadFloat();
+    const TControllerRecord record = ReadControllerRecord(reader);
     const long double init = reader.ReadFloat();
-    Sample = sample;
-    LowerLimit = lower;
-    UpperLimit = upper;
+    ApplyControllerRecord(record);
     InitValue = init;
     RecordVersion = kRecordVersion;
 }
 
 int TBT_PI_Regler::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
-    TPropScrollbox& page = dialog.Page();
-    int index = Sample.Index;
-    AddSampleRateRow(page, index);
-    page.AddCaptionRow(Translate("Ausgang"));
-    std::string low = ValueToText(LowerLimit);
-    std::string high = ValueToText(UpperLimit);
-    page.AddRangeRow(Translate("Grenze") + " [min/max]", low, high);
-    page.AddCaptionRow("Integration");
     std::string init = ValueToText(InitValue);
-    page.AddEditRow("Init", init, 0, 64);
-    std::string name = GetCaption();
-    bool adjustable = RuntimeAdjustable;
-    const bool options = AddOptionRows(page, name, adjustable);
-
-    const int result = dialog.ShowModal();
-    if (result == 1) {
-        LowerLimit = TextToPinValue(low);
-        UpperLimit = TextToPinValue(high);
-        InitValue = TextToPinValue(init);
-        Sample.Select(index);
-        if (options) {
-            SetCaption(name);
-            RuntimeAdjustable = adjustable;
-        }
-    }
-    return result;
+    return EditControllerProperties([&](TPropScrollbox& page) { AddIntegrationRows(page, init); },
+                                    [&] { InitValue = TextToPinValue(init); });
 }
 
 void TBT_PI_Regler::SaveState(TIniFile& ini, const std::string& boardName) {
@@ -139,10 +104,6 @@ void TBT_PI_Regler::SimStart() {
 void TBT_PI_Regler::NameInputPins() {
     static const char* const kLabels[] = {"X+", "X-", "KP", "KI", "/RST"};
     for (std::size_t i = 0; i < Inputs.size() && i < 5; ++i) Inputs[i]->PinLabel = kLabels[i];
-}
-
-void TBT_PI_Regler::NameOutputPins() {
-    if (!Outputs.empty()) Outputs[0]->PinLabel = "Y";
 }
 
 std::string TBT_PI_Regler::GetTypeName() const {

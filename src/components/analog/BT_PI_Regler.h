@@ -6,25 +6,21 @@
 // "/RST" low returns the integral to the init value. The integral is retained between runs.
 #include <cstdint>
 
-#include "components/analog/SamplePeriod.h"
-#include "core/GrundBT.h"
+#include "components/analog/ControllerCommon.h"
 
 namespace nemrix {
 
-class TBT_PI_Regler : public TGrundBT {
-    NEMRIX_CLASS(TBT_PI_Regler, TGrundBT)
+class TBT_PI_Regler : public TControllerBT {
+    NEMRIX_CLASS(TBT_PI_Regler, TControllerBT)
 
 public:
     static constexpr int kHelpContext = 18847;
 
     TBT_PI_Regler();
 
-    // Fields after the base.
-    TSamplePeriod Sample;
+    // Fields after the common controller part (Sample, UpperLimit, LowerLimit).
     long double Integral = 0.0L;
     long double InitValue = 0.0L;
-    long double UpperLimit = 1e12L;
-    long double LowerLimit = -1e12L;
     int64_t Stamp = 0;            // counter reading of the current sample instant
     int64_t LastComputation = 0;  // counter reading of the previous computation (or reset)
 
@@ -37,7 +33,6 @@ public:
     void Calculate() override;
     void SimStart() override;
     void NameInputPins() override;
-    void NameOutputPins() override;
     std::string GetTypeName() const override;
 };
 

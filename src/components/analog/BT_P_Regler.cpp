@@ -27,9 +27,7 @@ void TBT_P_Regler::NameInputPins() {
     for (std::size_t i = 0; i < Inputs.size() && i < 3; ++i) Inputs[i]->PinLabel = kLabels[i];
 }
 
-void TBT_P_Regler::NameOutputPins() {
-    if (!Outputs.empty()) Outputs[0]->PinLabel = "Y";
-}
+void TBT_P_Regler::NameOutputPins() { NameControllerOutput(*this); }
 
 std::string TBT_P_Regler::GetTypeName() const {
     switch (LanguageIndex()) {

@@ -6,7 +6,10 @@
 
 #include "components/digital/GateCommon.h"
 #include "core/GrundBT.h"
+#include "core/Codepage.h"
 #include "core/Iobt.h"
+#include "core/ObjectStream.h"
+#include "core/PinValueText.h"
 #include "core/Props.h"
 #include "core/Translator.h"
 
@@ -34,6 +37,77 @@ bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable) {
     page.AddEditRow(Translate("Name"), name, 0, 120);
     page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), adjustable);
     return true;
+}
+
+void NameControllerOutput(TIOBauteil& component) {
+    if (!component.Outputs.empty()) component.Outputs[0]->PinLabel = "Y";
+}
+
+void AddIntegrationRows(TPropScrollbox& page, std::string& initText) {
+    page.AddCaptionRow("Integration");
+    page.AddEditRow("Init", initText, 0, 64);
+}
+
+TControllerBT::TControllerBT() { Sample.Select(0); }
+
+void TControllerBT::NameOutputPins() { NameControllerOutput(*this); }
+
+void TControllerBT::WriteControllerRecord(TWriter& writer) const {
+    WriteSamplePeriod(writer, Sample);
+    writer.WriteFloat(LowerLimit);
+    writer.WriteFloat(UpperLimit);
+}
+
+TControllerBT::TControllerRecord TControllerBT::ReadControllerRecord(TReader& reader) const {
+    TControllerRecord record;
+    record.Sample = Sample;
+    ReadSamplePeriod(reader, record.Sample);
+    record.LowerLimit = reader.ReadFloat();
+    record.UpperLimit = reader.ReadFloat();
+    return record;
+}
+
+void TControllerBT::ApplyControllerRecord(const TControllerRecord& record) {
+    Sample = record.Sample;
+    LowerLimit = record.LowerLimit;
+    UpperLimit = record.UpperLimit;
+}
+
+TFilter TControllerBT::ReadFilterRecord(QIODevice* stream, TReader& reader, const TFilter& filter) {
+    TFilter copy = filter;
+    copy.ReadFromStream(stream, reader);
+    return copy;
+}
+
+int TControllerBT::EditControllerProperties(const std::function<void(TPropScrollbox&)>& addRows,
+                                            const std::function<void()>& apply) {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(GetCaption());
+    dialog.HelpContext = HelpContext;
+    TPropScrollbox& page = dialog.Page();
+    int index = Sample.Index;
+    AddSampleRateRow(page, index);
+    page.AddCaptionRow(Translate("Ausgang"));
+    std::string low = ValueToText(LowerLimit);
+    std::string high = ValueToText(UpperLimit);
+    page.AddRangeRow(Translate("Grenze") + " [min/max]", low, high);
+    if (addRows) addRows(page);
+    std::string name = GetCaption();
+    bool adjustable = RuntimeAdjustable;
+    const bool options = AddOptionRows(page, name, adjustable);
+
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        LowerLimit = TextToPinValue(low);
+        UpperLimit = TextToPinValue(high);
+        if (apply) apply();
+        Sample.Select(index);
+        if (options) {
+            SetCaption(name);
+            RuntimeAdjustable = adjustable;
+        }
+    }
+    return result;
 }
 
 }  // namespace nemrix

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -19,11 +18,11 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include "core/Codepage.h"
 #include "core/Translator.h"
 #include "core/formats.h"
+#include "core/ui/DialogHelp.h"
 
 namespace nemrix {
 
@@ -248,15 +247,7 @@ void TSList::SB_PrintClick() {
 }
 
 bool TSList::event(QEvent* event) {
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        ShowHelpContext(kHelpContext);
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        ShowHelpContext(kHelpContext);
-        return true;
-    }
+    if (HandleHelpEvent(event, kHelpContext)) return true;
     return QWidget::event(event);
 }
 

@@ -1,13 +1,12 @@
 #include "core/ui/Dlg_Frame.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/Codepage.h"
 #include "core/Translator.h"
+#include "core/ui/DialogButtons.h"
 #include "uikit/ui/KitLengthValidator.h"
 
 namespace nemrix {
@@ -41,24 +40,12 @@ TFrame_Dlg::TFrame_Dlg(QWidget* parent) : QDialog(parent) {
     Label1->setBuddy(PrefixEdit);
     Label2->setBuddy(SuffixEdit);
 
-    Button2 = new QPushButton(QStringLiteral("&OK"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setDefault(true);
-    Button1 = new QPushButton(FromCp1252(cancel), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    connect(Button2, &QPushButton::clicked, this, [this] { done(1); });
-    connect(Button1, &QPushButton::clicked, this, [this] { done(2); });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(PrefixEdit);
     layout->addWidget(Label2);
     layout->addWidget(SuffixEdit);
-    layout->addLayout(buttons);
+    AddOkCancelRow(this, layout, FromCp1252(cancel), Button2, Button1);
 }
 
 void TFrame_Dlg::SetTexts(const std::string& prefix, const std::string& suffix) {

@@ -1,12 +1,11 @@
 #include "core/ui/Dlg_Sync.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/Codepage.h"
 #include "core/Translator.h"
+#include "core/ui/DialogButtons.h"
 #include "uikit/ui/KitLengthValidator.h"
 
 namespace nemrix {
@@ -31,21 +30,9 @@ TSync_Dlg::TSync_Dlg(QWidget* parent) : QDialog(parent) {
     SynchronEdit->setObjectName(QStringLiteral("SynchronEdit"));
     SynchronEdit->setMinimumWidth(320);
     TKitLengthValidator::Install(SynchronEdit, kMaxLength);
-    Button2 = new QPushButton(QStringLiteral("&OK"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setDefault(true);
-    Button1 = new QPushButton(QString::fromUtf8(CancelCaption()), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    connect(Button2, &QPushButton::clicked, this, [this] { done(1); });
-    connect(Button1, &QPushButton::clicked, this, [this] { done(2); });
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SynchronEdit);
-    layout->addLayout(buttons);
+    AddOkCancelRow(this, layout, QString::fromUtf8(CancelCaption()), Button2, Button1);
 }
 
 void TSync_Dlg::SetText(const std::string& text) { SynchronEdit->setText(FromCp1252(text)); }

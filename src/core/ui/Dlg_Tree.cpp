@@ -2,15 +2,14 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include "core/Codepage.h"
 #include "core/Translator.h"
 #include "core/formats.h"
+#include "core/ui/DialogHelp.h"
 
 namespace nemrix {
 
@@ -134,15 +133,7 @@ void TObjektliste::VTreeDblClick() {
 }
 
 bool TObjektliste::event(QEvent* event) {
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        ShowHelpContext(kHelpContext);
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        ShowHelpContext(kHelpContext);
-        return true;
-    }
+    if (HandleHelpEvent(event, kHelpContext)) return true;
     return QDialog::event(event);
 }
 

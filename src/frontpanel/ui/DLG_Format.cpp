@@ -6,18 +6,17 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include "core/Codepage.h"
 #include "core/Translator.h"
 #include "core/formats.h"
+#include "core/ui/DialogHelp.h"
 
 namespace nemrix {
 
@@ -302,15 +301,7 @@ QString TFormatDlg::MaxExample() const {
 }
 
 bool TFormatDlg::event(QEvent* event) {
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        ShowHelpContext(kHelpContext);
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        ShowHelpContext(kHelpContext);
-        return true;
-    }
+    if (HandleHelpEvent(event, kHelpContext)) return true;
     return QDialog::event(event);
 }
 

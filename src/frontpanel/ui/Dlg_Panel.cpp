@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,10 +14,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include "core/Translator.h"
 #include "core/formats.h"
+#include "core/ui/DialogHelp.h"
 
 namespace nemrix {
 
@@ -268,15 +267,7 @@ void TPanelDlg::PickShapeColor(TColorShape* shape, QRadioButton* individual) {
 }
 
 bool TPanelDlg::event(QEvent* event) {
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        ShowHelpContext(kHelpContext);
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        ShowHelpContext(kHelpContext);
-        return true;
-    }
+    if (HandleHelpEvent(event, kHelpContext)) return true;
     return QDialog::event(event);
 }
 

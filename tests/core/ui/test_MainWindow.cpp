@@ -38,6 +38,7 @@
 #include "hardware/framework/Io_ports.h"
 #include "platform/VendorLibrary.h"
 #include "uikit/KitStartup.h"
+#include "core/BoardRender.h"
 #include "core/Codepage.h"
 #include "core/IniFile.h"
 #include "core/Iobt.h"
@@ -177,6 +178,7 @@ protected:
         projectFolder_ = ProjectFolder;
         location_ = SettingsLocation();
         fast_ = FastMode();
+        boardColors_ = BoardColors();  // the window sets them from its palette
         cwd_ = QDir::currentPath();
     }
     void TearDown() override {
@@ -194,6 +196,7 @@ protected:
         ProjectFolder = projectFolder_;
         SetSettingsLocation(location_);
         SetFastMode(fast_);
+        BoardColors() = boardColors_;
         BuildTranslationTable();
     }
 
@@ -208,6 +211,7 @@ private:
     std::string projectFolder_;
     TSettingsLocation location_;
     bool fast_ = true;
+    TBoardColors boardColors_;
     QString cwd_;
 };
 

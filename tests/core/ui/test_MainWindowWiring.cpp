@@ -60,6 +60,7 @@ protected:
         projectFolder_ = ProjectFolder;
         location_ = SettingsLocation();
         fast_ = FastMode();
+        boardColors_ = BoardColors();  // the window sets them from its palette
     }
     void TearDown() override {
         PropServices() = props_;
@@ -76,6 +77,7 @@ protected:
         ProjectFolder = projectFolder_;
         SetSettingsLocation(location_);
         SetFastMode(fast_);
+        BoardColors() = boardColors_;
         BuildTranslationTable();
     }
 
@@ -95,6 +97,7 @@ private:
     std::string projectFolder_;
     TSettingsLocation location_;
     bool fast_ = true;
+    TBoardColors boardColors_;
 };
 
 TEST_F(MainWindowWiring, StartUpInstallsTheServicesAndShutDownTakesThemBack) {

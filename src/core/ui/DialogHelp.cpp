@@ -1,0 +1,24 @@
+#include "core/ui/DialogHelp.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWhatsThis>
+
+#include "core/formats.h"
+
+namespace nemrix {
+
+bool HandleHelpEvent(QEvent* event, int helpContext) {
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        QWhatsThis::leaveWhatsThisMode();
+        ShowHelpContext(helpContext);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        ShowHelpContext(helpContext);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace nemrix
