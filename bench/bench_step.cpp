@@ -1,12 +1,14 @@
 // Speed of the board step: steps per second and component evaluations per second for a grid of
-// 100 x 100 two-input gates and for a small circuit of 10 components, beside a bare loop of the
-// same virtual Calculate calls over the same components (no board).
+// 100 x 100 two-input gates (a bench gate, and the real NAND gate) and for a small circuit of 10
+// components, beside a bare loop of the same virtual Calculate calls over the same components (no
+// board).
 #include <benchmark/benchmark.h>
 
 #include <QPoint>
 #include <memory>
 #include <vector>
 
+#include "components/digital/Bt_nand.h"
 #include "core/GrundBT.h"
 #include "core/Netze.h"
 #include "core/Schaltung.h"
@@ -69,15 +71,16 @@ void Wire(TPlatine& board, const TIOBauteil& from, int out, const TIOBauteil& to
 
 // side x side gates; gate (r, c) reads its left and upper neighbours, the first row and column
 // read a clock.
+template <class TGate = TBenchGate>
 std::unique_ptr<TPlatine> BuildGrid(int side) {
     auto board = std::make_unique<TPlatine>();
     TBenchClock& clock = Put<TBenchClock>(*board, -400, 0);
-    std::vector<TBenchGate*> gates;
+    std::vector<TGate*> gates;
     gates.reserve(static_cast<std::size_t>(side) * side);
     for (int r = 0; r < side; ++r) {
-        for (int c = 0; c < side; ++c) gates.push_back(&Put<TBenchGate>(*board, c * 400, r * 1000));
+        for (int c = 0; c < side; ++c) gates.push_back(&Put<TGate>(*board, c * 400, r * 1000));
     }
-    const auto at = [&](int r, int c) -> TBenchGate& { return *gates[static_cast<std::size_t>(r * side + c)]; };
+    const auto at = [&](int r, int c) -> TGate& { return *gates[static_cast<std::size_t>(r * side + c)]; };
     for (int r = 0; r < side; ++r) {
         for (int c = 0; c < side; ++c) {
             if (c > 0) Wire(*board, at(r, c - 1), 0, at(r, c), 0);
@@ -129,6 +132,24 @@ void BM_BareLoopGrid(benchmark::State& state) {
     Report(state, components.size());
 }
 BENCHMARK(BM_BareLoopGrid)->Unit(benchmark::kMicrosecond);
+
+void BM_StepGridNand(benchmark::State& state) {
+    auto board = BuildGrid<TBTNand>(100);
+    for (auto _ : state) Step(*board);
+    Report(state, board->Components.size());
+}
+BENCHMARK(BM_StepGridNand)->Unit(benchmark::kMicrosecond);
+
+void BM_BareLoopGridNand(benchmark::State& state) {
+    auto board = BuildGrid<TBTNand>(100);
+    const std::vector<TIOBauteil*> components = board->Components;
+    for (auto _ : state) {
+        for (TIOBauteil* c : components) c->Calculate();
+        benchmark::ClobberMemory();
+    }
+    Report(state, components.size());
+}
+BENCHMARK(BM_BareLoopGridNand)->Unit(benchmark::kMicrosecond);
 
 void BM_StepSmall(benchmark::State& state) {
     auto board = BuildSmall();

@@ -81,14 +81,6 @@ public:
     TBauteilPin(const TBauteilPin&) = delete;
     TBauteilPin& operator=(const TBauteilPin&) = delete;
 
-    // Pins come from a pool of cache-line-aligned slots: the fields a run uses on every step
-    // (below) then share one line, and the pins of a component, created one after the other,
-    // lie next to each other. Addresses stay fixed for a pin's lifetime, as with plain new.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size) noexcept;
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void*, void*) noexcept {}
-
     // What a run reads and writes on every step comes first, so that it shares as few cache
     // lines as possible: the value, the input's link, the inversion, the shared-net list and the
     // text-pin flag at the start of PinLabel.

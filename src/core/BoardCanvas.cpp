@@ -165,13 +165,16 @@ public:
     // See TBoardCanvas::TargetPainter.
     QPainter* Target(QPainter& outer, const TPixelLines** lines) {
         if (!isActive() || outer.paintEngine() != this) return nullptr;
-        // A drawing that draws nothing makes the painter hand over its pending state.
-        flushing_ = true;
-        flushed_ = false;
-        const QPointF nowhere(0.0, 0.0);
-        outer.drawPoints(&nowhere, 1);
-        flushing_ = false;
-        if (!flushed_) return nullptr;
+        // A drawing that draws nothing makes the painter hand over its pending state; a painter
+        // with nothing pending (its state's dirty flags clear) has nothing to hand over.
+        if (state == nullptr || state->state() != 0) {
+            flushing_ = true;
+            flushed_ = false;
+            const QPointF nowhere(0.0, 0.0);
+            outer.drawPoints(&nowhere, 1);
+            flushing_ = false;
+            if (!flushed_) return nullptr;
+        }
         // The caller sets its own pen and brush: ours go back before the next drawing of our own.
         penStale_ = brushStale_ = true;
         if (lines != nullptr) {
@@ -341,7 +344,8 @@ void TPixelLines::Setup(QPainter& painter, const QRect* clip) {
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)
         return;
-    if (!image->isDetached() || image->size() != size_) return;
+    // A clip rectangle in device pixels: only where logical and device pixels are the same.
+    if (!image->isDetached() || image->size() != size_ || image->devicePixelRatio() != 1.0) return;
     const QPainter::CompositionMode mode = painter.compositionMode();
     if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source) return;
     if (painter.opacity() != 1.0) return;

@@ -17,7 +17,7 @@
 #include "core/Segment.h"
 
 namespace nemrix {
-int H21X();
+
 namespace {
 
 double Scale(const TPlatine& board) { return std::max(1, board.PixelsPer254()) / 254.0; }
@@ -175,9 +175,15 @@ void DrawGrid(QPainter& canvas, const TPlatine& board, const TRect& area) {
 
 void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
     const TRect clip = InflateRect(area, 1);
-    // Wires choose pens of at least a pixel themselves and put the painter back as they found it,
-    // so on a board canvas they draw straight on its target (a wire is most of a board's objects).
+    // Wires choose pens of at least a pixel themselves (from the painter's transform) and put the
+    // painter back as they found it, so on a board canvas they draw straight on its target (a
+    // wire is most of a board's objects), where that painter's transform is the canvas's (not on
+    // a high-resolution image).
     auto* boardCanvas = dynamic_cast<TBoardCanvas*>(canvas.device());
+    if (boardCanvas != nullptr) {
+        const QPainter* target = boardCanvas->TargetPainter(canvas);
+        if (target == nullptr || target->combinedTransform() != canvas.combinedTransform()) boardCanvas = nullptr;
+    }
     const TClassInfo* wireClass = &TSegment::ClassInfo();
     for (const auto& o : board.Objects) {
         TRect r;
@@ -188,7 +194,6 @@ void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
         if (boardCanvas != nullptr && &o->ClassType() == wireClass && !static_cast<const TSegment&>(*o).IsStub()) {
             if (QPainter* direct = boardCanvas->TargetPainter(canvas)) target = direct;
         }
-        if ((H21X() & 32) && dynamic_cast<TSegment*>(o.get())) continue;
         o->Paint(target);
         o->Monochrome = false;
     }

@@ -1,6 +1,7 @@
 #include "core/GrundBT.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGlyphRun>
@@ -10,6 +11,7 @@
 #include <QPolygon>
 #include <QTextLayout>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -22,7 +24,6 @@ namespace nemrix {
 
 bool GradientsEnabled = true;
 
-int H21X();
 namespace {
 bool g_running = false;
 bool g_gradientLoaded = false;
@@ -52,8 +53,12 @@ public:
     const QFont& Font() const { return font_; }
     // The shaped text; the reference holds until the next Shape call.
     const TShapedText& Shape(const std::string& text) {
-        if (auto it = shaped_.find(text); it != shaped_.end()) return it->second;
-        if (shaped_.size() >= kMaxTexts) shaped_.clear();  // bounded: a fresh start beats an eviction order
+        if (lastKey_ != nullptr && *lastKey_ == text) return *lastValue_;  // measured, then drawn
+        if (auto it = shaped_.find(text); it != shaped_.end()) return Remember(*it);
+        if (shaped_.size() >= kMaxTexts) {
+            shaped_.clear();  // bounded: a fresh start beats an eviction order
+            lastKey_ = nullptr;
+        }
         TShapedText s;
         const QString q = FromCp1252(text);
         s.width = metrics_.horizontalAdvance(q);
@@ -71,7 +76,7 @@ public:
                 run.setPositions(positions);
             }
         }
-        return shaped_.emplace(text, std::move(s)).first->second;
+        return Remember(*shaped_.emplace(text, std::move(s)).first);
     }
 
     int ascent = 0;
@@ -86,9 +91,17 @@ private:
         return font;
     }
 
+    const TShapedText& Remember(const std::pair<const std::string, TShapedText>& entry) {
+        lastKey_ = &entry.first;
+        lastValue_ = &entry.second;
+        return entry.second;
+    }
+
     QFont font_;
     QFontMetrics metrics_;
     std::unordered_map<std::string, TShapedText> shaped_;
+    const std::string* lastKey_ = nullptr;  // the text shaped last (map nodes stay put)
+    const TShapedText* lastValue_ = nullptr;
 };
 
 struct TKit {
@@ -125,19 +138,45 @@ struct TKit {
     TLabelFont upright{false};
 };
 
+// Fonts added to or removed from the font database make the shaped texts stale: counted here.
+std::atomic<unsigned> g_fontGeneration{0};
+std::atomic<bool> g_watchingFonts{false};
+
+void WatchFontDatabase() {
+    if (g_watchingFonts.load(std::memory_order_acquire)) return;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr || g_watchingFonts.exchange(true)) return;
+    QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
+                     [] { g_fontGeneration.fetch_add(1, std::memory_order_relaxed); });
+}
+
 // One kit per painting thread. The main thread's kit outlives the application object, whose font
 // engines it holds, so it is left to the end of the process then.
 struct TKitHolder {
     TKit* kit = nullptr;
+    unsigned generation = 0;
     ~TKitHolder() {
         if (QCoreApplication::instance() != nullptr) delete kit;
     }
 };
 
+thread_local TKitHolder t_kit;
+
 TKit& Kit() {
-    thread_local TKitHolder holder;
-    if (holder.kit == nullptr) holder.kit = new TKit;
-    return *holder.kit;
+    if (t_kit.kit == nullptr) {
+        WatchFontDatabase();
+        t_kit.generation = g_fontGeneration.load(std::memory_order_relaxed);
+        t_kit.kit = new TKit;
+    }
+    return *t_kit.kit;
+}
+
+// Called where no drawing holds on to the kit (before the outermost Paint): a kit built before the
+// font database changed is built anew.
+void RefreshKit() {
+    if (t_kit.kit == nullptr || t_kit.generation == g_fontGeneration.load(std::memory_order_relaxed)) return;
+    delete t_kit.kit;
+    t_kit.kit = nullptr;
 }
 
 int IndexOf(const QColor& colour) {
@@ -183,26 +222,22 @@ struct TPens {
         const TKit& kit = Kit();
         return pixel[width] ? kit.solidPixel[c][width] : kit.solid[c][width];
     }
-    QPen Solid(const QColor& colour, int width) const {
-        const int c = IndexOf(colour);
+    // A colour with its place in the kit (-1: not a kit colour).
+    QPen Solid(const QColor& colour, int c, int width) const {
         if (c >= 0) return Solid(static_cast<TColour>(c), width);
         const QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         return pixel[width] ? TKit::Pixel(pen) : pen;
     }
-    QPen Text(const QColor& colour) const {
-        const int c = IndexOf(colour);
+    QPen Text(const QColor& colour, int c) const {
         if (c >= 0) return pixel[1] ? Kit().plainPixel[c] : Kit().plain[c];
         return pixel[1] ? TKit::Pixel(QPen(colour)) : QPen(colour);
     }
-    QBrush Brush(const QColor& colour) const {
-        const int c = IndexOf(colour);
-        return c >= 0 ? Kit().brush[c] : QBrush(colour);
-    }
+    QBrush Brush(const QColor& colour, int c) const { return c >= 0 ? Kit().brush[c] : QBrush(colour); }
     // A line with the solid pen of the colour and width. Where the pen is a one-pixel pen on the
     // target painter, the line is filled and the pen left as it is; otherwise the pen is set.
-    void Line(QPoint p1, QPoint p2, const QColor& colour, int width) const {
-        if (pixel[width] && lines && lines->Fill(p1, p2, colour)) return;
-        out->setPen(Solid(colour, width));
+    void Line(QPoint p1, QPoint p2, const QColor& colour, int c, int width) const {
+        if (pixel[width] && lines != nullptr && lines->Fill(p1, p2, colour)) return;
+        out->setPen(Solid(colour, c, width));
         out->drawLine(p1, p2);
     }
 };
@@ -310,29 +345,32 @@ TLabelFont* LabelFontOf(QPainter* canvas) {
     return nullptr;
 }
 
-// A pin label (see TGrundBT::DrawPinLabel); bodyLeft tells the sides apart.
-void DrawLabel(const TPens& pens, TLabelText& text, int bodyLeft, const QColor& fontColour, int x, int y,
+// A pin label (see TGrundBT::DrawPinLabel) in the colour (c: its place in the kit, or -1);
+// bodyLeft tells the sides apart. On the target painter the pen and brush are not put back: the
+// board canvas does that.
+void DrawLabel(const TPens& pens, TLabelText& text, int bodyLeft, const QColor& colour, int c, int x, int y,
                const std::string& label) {
     QPainter* out = pens.out;
+    const bool restore = !pens.direct;
     const bool left = x < bodyLeft;
-    const int slash = text.SlashWidth();
     std::string_view rest = label;
     std::string restText;
     bool marked = false;
 
     if (!rest.empty() && rest.front() == '/') {
         rest = rest.substr(1, 9);
-        restText.assign(rest);
+        restText.assign(rest.data(), rest.size());
         marked = true;
-        if (left) x += slash;
-        const QPen savedPen = out->pen();
-        pens.Line(QPoint(x + 3, y - 1), QPoint(x + text.Width(restText) - 1, y - 1), fontColour, 2);
-        out->setPen(savedPen);
+        if (left) x += text.SlashWidth();
+        const QPen savedPen = restore ? out->pen() : QPen();
+        pens.Line(QPoint(x + 3, y - 1), QPoint(x + text.Width(restText) - 1, y - 1), colour, c, 2);
+        if (restore) out->setPen(savedPen);
     }
     if (!rest.empty() && rest.front() == '|') {
         rest = rest.substr(1);
-        restText.assign(rest);
+        restText.assign(rest.data(), rest.size());
         marked = true;
+        const int slash = text.SlashWidth();
         int a;
         if (left) {
             a = x + slash + text.Width(restText) - 7;
@@ -342,20 +380,27 @@ void DrawLabel(const TPens& pens, TLabelText& text, int bodyLeft, const QColor& 
             x += 12;
         }
         const int h = text.Height() - 16;
-        const QPen savedPen = out->pen();
-        const QBrush savedBrush = out->brush();
-        pens.Line(QPoint(a + 3, y + 7), QPoint(a + 3, y + h + 7), fontColour, 2);
-        out->setPen(pens.Solid(fontColour, 2));
-        out->setBrush(pens.Brush(fontColour));
+        const QPen savedPen = restore ? out->pen() : QPen();
+        const QBrush savedBrush = restore ? out->brush() : QBrush();
+        pens.Line(QPoint(a + 3, y + 7), QPoint(a + 3, y + h + 7), colour, c, 2);
+        out->setPen(pens.Solid(colour, c, 2));
+        out->setBrush(pens.Brush(colour, c));
         const QPoint arrow[3] = {QPoint(a - 1, y + h + 5), QPoint(a + 3, y + h + 9), QPoint(a + 7, y + h + 5)};
         out->drawPolygon(arrow, 3);
-        out->setPen(savedPen);
-        out->setBrush(savedBrush);
+        if (restore) {
+            out->setPen(savedPen);
+            out->setBrush(savedBrush);
+        }
     }
-    const QPen pen = out->pen();
-    out->setPen(pens.Text(fontColour));
-    text.Draw(x, y, marked ? restText : label);
-    out->setPen(pen);
+    if (restore) {
+        const QPen pen = out->pen();
+        out->setPen(pens.Text(colour, c));
+        text.Draw(x, y, marked ? restText : label);
+        out->setPen(pen);
+    } else {
+        out->setPen(pens.Text(colour, c));
+        text.Draw(x, y, marked ? restText : label);
+    }
 }
 
 // Paint's hold on the canvas: the context for the operations it calls, and the canvas state put
@@ -365,9 +410,14 @@ void DrawLabel(const TPens& pens, TLabelText& text, int bodyLeft, const QColor& 
 class TPaintScope {
 public:
     TPaintScope(QPainter* canvas, bool full) : canvas_(canvas), full_(full), previous_(g_context) {
+        if (previous_ == nullptr) RefreshKit();
         context_.canvas = canvas;
-        context_.glyphs = DrawsGlyphRuns(canvas);
-        context_.board = dynamic_cast<TBoardCanvas*>(canvas->device());
+        const QPaintEngine* engine = canvas->paintEngine();
+        if (engine != nullptr && engine->type() == QPaintEngine::User) {
+            context_.board = dynamic_cast<TBoardCanvas*>(canvas->device());
+        }
+        context_.glyphs = context_.board != nullptr ? context_.board->DrawsOnRaster()
+                                                    : engine != nullptr && engine->type() == QPaintEngine::Raster;
         if (full_) {
             canvas->save();
             canvas->setBackgroundMode(Qt::TransparentMode);
@@ -473,13 +523,11 @@ TGrundBT::TGrundBT() {
 
 TGrundBT::~TGrundBT() = default;
 
-int H21X() { static int v = getenv("H21X") ? atoi(getenv("H21X")) : 0; return v; }
 void TGrundBT::Paint(QPainter* canvas) {
     if (!canvas) return;
-    if (H21X() & 16) return;
-    TKit& kit = Kit();
     TPaintScope scope(canvas, ShowLevels || ShowStates);
     TPaintContext& context = scope.Context();
+    TKit& kit = Kit();
     // The pins are labelled in the italic label font; DrawPin uses it without setting it on the
     // canvas. Operations that component classes override get the upright font set.
     canvas->setPen(kit.solid[Selected ? cRed : cBlack][3]);
@@ -498,7 +546,7 @@ void TGrundBT::Paint(QPainter* canvas) {
     if (context.board != nullptr) {
         // What fillRect does on this canvas, without putting back a pen and brush that change next.
         out->setPen(kit.noPen);
-        if (GradientsEnabled && !(H21X() & 2)) {
+        if (GradientsEnabled) {
             QLinearGradient g(QPointF(BodyRect.Left, BodyRect.Top), QPointF(BodyRect.Right, BodyRect.Top));
             g.setColorAt(0.0, ColorFromBGR(BodyColor1));
             g.setColorAt(1.0, ColorFromBGR(BodyColor2));
@@ -521,7 +569,8 @@ void TGrundBT::Paint(QPainter* canvas) {
     if (!TypeTag.empty()) {
         std::string tag = TypeTag + std::to_string(Number);
         if (tag.size() > 20) tag.resize(20);
-        out->setPen(pens.Text(kit.colour[Monochrome ? cBlack : cGrey]));
+        const TColour tagColour = Monochrome ? cBlack : cGrey;
+        out->setPen(pens.Text(kit.colour[tagColour], tagColour));
         TLabelText text(canvas, pens, &kit.italic, &context);
         const int w = text.Width(tag);
         text.Draw(BodyRect.Left + (BodyRect.Width() - w) / 2, BodyRect.Bottom - 30, tag);
@@ -552,26 +601,25 @@ void TGrundBT::DrawPin(QPainter* canvas, TBauteilPin& pin, bool isInput) {
     const QPoint stubEnd(pin.StubX, pin.StubY), stubBody(pin.StubX + toward, pin.StubY);
     if (pens.direct) {
         // The target painter's pen and brush go no further than this drawing.
-        if (!(H21X() & 4)) pens.Line(stubEnd, stubBody, kit.colour[pen], 3);
+        pens.Line(stubEnd, stubBody, kit.colour[pen], pen, 3);
     } else {
         out->setPen(pens.Solid(pen, 3));
         out->setBrush(kit.brush[brush]);
         out->drawLine(stubEnd, stubBody);
     }
-    if (H21X() & 8) return;
 
     fontColor_ = kit.colour[font];
     // Within Paint the label font is the italic one; called on its own, the canvas's font.
     TLabelText text(canvas, pens, context != nullptr ? &kit.italic : LabelFontOf(canvas), context);
     const std::string& label = pin.PinLabel;
     const int x = left ? BodyRect.Left - text.Width(label) - 6 : BodyRect.Right + 6;
-    DrawLabel(pens, text, BodyRect.Left, fontColor_, x, pin.StubY - 26, label);
+    DrawLabel(pens, text, BodyRect.Left, fontColor_, font, x, pin.StubY - 26, label);
 }
 
 void TGrundBT::DrawPinLabel(QPainter* canvas, int x, int y, const std::string& label) {
     const TPens pens = PensFor(canvas);
     TLabelText text(canvas, pens, LabelFontOf(canvas), nullptr);
-    DrawLabel(pens, text, BodyRect.Left, fontColor_, x, y, label);
+    DrawLabel(pens, text, BodyRect.Left, fontColor_, IndexOf(fontColor_), x, y, label);
 }
 
 void TGrundBT::DrawInvertCircle(QPainter* canvas, int index, bool isInput) {
@@ -594,7 +642,8 @@ QBrush TGrundBT::CreateBodyBrush() {
 void TGrundBT::DrawPinLine(QPainter* canvas, TBauteilPin& pin, bool high, bool isInput) {
     const TPens pens = PensFor(canvas);
     const int toward = PinOnLeft(isInput) ? 40 : -40;
-    pens.Line(QPoint(pin.StubX, pin.StubY), QPoint(pin.StubX + toward, pin.StubY), Kit().colour[high ? cRed : cBlack], 3);
+    const TColour c = high ? cRed : cBlack;
+    pens.Line(QPoint(pin.StubX, pin.StubY), QPoint(pin.StubX + toward, pin.StubY), Kit().colour[c], c, 3);
 }
 
 bool TGrundBT::InputLevel(const TBauteilPin& pin) const {

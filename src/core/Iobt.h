@@ -8,6 +8,7 @@
 // unconnected input and a write to it is dropped (a damaged file can leave a component with fewer
 // pins than its class expects).
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,8 +96,10 @@ public:
     // Inputs: an unconnected input reads 0 (high for the Boolean and digital reads); an input on
     // a text pin's net reads the text as a number; the Boolean read is high from the threshold on
     // (not a number: low); an inverted input reads the opposite level, or -x for a value.
-    bool GetInputBool(int i) const {
-        const TBauteilPin* pin = InputPin(i);
+    bool GetInputBool(int i) const { return InputPinBool(InputPin(i)); }
+    // GetInputBool for an input pin itself (nullptr reads like an index outside the list), for
+    // loops over Inputs.
+    static bool InputPinBool(const TBauteilPin* pin) {
         if (pin == nullptr) [[unlikely]] return true;
         const TBauteilPin* source = pin->Source;
         if (source == nullptr) return !pin->Inverted;
@@ -125,12 +128,18 @@ public:
     void SetOutputBool(int i, bool b) {
         TBauteilPin* pin = OutputPin(i);
         if (pin == nullptr) [[unlikely]] return;
-        const long double d = (b != pin->Inverted) ? kPinHigh : kPinLow;
+        const bool high = b != pin->Inverted;
         if (pin->JoinedOutputs.size() <= 1) [[likely]] {
-            pin->Value = d;
+            // The level copied as 16 bytes: one vector move, where an 80-bit store is slow. A
+            // branch, not a select, so that the next reader need not wait for this comparison.
+            if (high) {
+                std::memcpy(&pin->Value, &kPinHigh, sizeof(long double));
+            } else {
+                std::memcpy(&pin->Value, &kPinLow, sizeof(long double));
+            }
             return;
         }
-        WriteJoinedBool(*pin, d);
+        WriteJoinedBool(*pin, high ? kPinHigh : kPinLow);
     }
     void SetOutputValue(int i, long double x) {
         TBauteilPin* pin = OutputPin(i);

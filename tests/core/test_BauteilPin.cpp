@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/BT_Makro.h"
@@ -190,22 +189,4 @@ TEST(PinLabel, RelabelledMacroPinsKeepTheTextFlag) {
         TBauteilPin& pin = c.macroPin == 1 ? *macro->Inputs[0] : *macro->Outputs[0];
         ExpectTextPin(pin, c.text);
     }
-}
-
-// Pins are created and freed from several threads at once (the slots are shared).
-TEST(PinAllocation, PinsComeAndGoOnSeveralThreads) {
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([] {
-            for (int round = 0; round < 200; ++round) {
-                std::vector<std::unique_ptr<TBauteilPin>> pins;
-                for (int i = 0; i < 20; ++i) {
-                    pins.push_back(std::make_unique<TBauteilPin>());
-                    pins.back()->Value = i;
-                }
-                for (int i = 0; i < 20; ++i) ASSERT_EQ(pins[static_cast<std::size_t>(i)]->Value, i);
-            }
-        });
-    }
-    for (auto& t : threads) t.join();
 }

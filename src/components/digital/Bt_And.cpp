@@ -26,9 +26,8 @@ int TBTAnd::EditProperties() { return EditInputCount(*this); }
 
 void TBTAnd::Calculate() {
     bool result = true;
-    const int n = static_cast<int>(Inputs.size());
-    for (int i = 0; i < n; ++i) {
-        if (!GetInputBool(i)) result = false;
+    for (const auto& pin : Inputs) {
+        if (!InputPinBool(pin.get())) result = false;
     }
     SetOutputBool(0, result);
 }

@@ -27,9 +27,8 @@ int TBTExor::EditProperties() { return EditInputCount(*this); }
 
 void TBTExor::Calculate() {
     int highCount = 0;
-    const int n = static_cast<int>(Inputs.size());
-    for (int i = 0; i < n; ++i) {
-        if (GetInputBool(i)) ++highCount;
+    for (const auto& pin : Inputs) {
+        if (InputPinBool(pin.get())) ++highCount;
     }
     SetOutputBool(0, (highCount & 1) != 0);
 }

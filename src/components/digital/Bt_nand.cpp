@@ -27,9 +27,8 @@ int TBTNand::EditProperties() { return EditInputCount(*this); }
 
 void TBTNand::Calculate() {
     bool result = false;
-    const int n = static_cast<int>(Inputs.size());
-    for (int i = 0; i < n; ++i) {
-        if (!GetInputBool(i)) result = true;
+    for (const auto& pin : Inputs) {
+        if (!InputPinBool(pin.get())) result = true;
     }
     SetOutputBool(0, result);
 }

@@ -29,9 +29,8 @@ int TBTOr::EditProperties() { return EditInputCount(*this); }
 
 void TBTOr::Calculate() {
     bool result = false;
-    const int n = static_cast<int>(Inputs.size());
-    for (int i = 0; i < n; ++i) {
-        if (GetInputBool(i)) result = true;
+    for (const auto& pin : Inputs) {
+        if (InputPinBool(pin.get())) result = true;
     }
     SetOutputBool(0, result);
 }
