@@ -69,7 +69,7 @@ public:
 private:
     void Update() { isText_ = !text_.empty() && text_[0] == '$'; }
 
-    bool isText_ = false;  // first, so that it sits next to the pin's value
+    bool isText_ = false;  // first: in a pin it then lies within the first 64 bytes, near Value
     std::string text_;
 };
 
