@@ -26,17 +26,6 @@ namespace {
 constexpr const char* kHistorySection = "History";
 constexpr const char* kHistoryKeys[4] = {"D1", "D2", "D3", "D4"};
 
-std::string ByLanguage(const char* german, const char* english, const char* french) {
-    switch (LanguageIndex()) {
-        case 1:
-            return english;
-        case 2:
-            return french;
-        default:
-            return german;
-    }
-}
-
 // A text of the main window's form in the current language (German as the project Parts give it).
 std::string FormText(const char* object, UiTextKind kind, const char* german) {
     if (LanguageIndex() == 1 || LanguageIndex() == 2) {

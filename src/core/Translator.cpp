@@ -434,6 +434,22 @@ const TMainWindowText kMainWindowTexts[] = {
 
 int LanguageIndex() { return g_languageIndex.load(std::memory_order_relaxed); }
 
+const char* ByLanguage(const char* german, const char* english, const char* french) {
+    switch (LanguageIndex()) {
+        case 1: return english;
+        case 2: return french;
+        default: return german;
+    }
+}
+
+std::string ByLanguage(const std::string& german, const std::string& english, const std::string& french) {
+    switch (LanguageIndex()) {
+        case 1: return english;
+        case 2: return french;
+        default: return german;
+    }
+}
+
 void SetLanguageIndex(int index) {
     g_languageIndex.store(static_cast<uint8_t>(index & 0xFF), std::memory_order_relaxed);
 }

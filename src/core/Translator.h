@@ -10,6 +10,12 @@ namespace nemrix {
 int LanguageIndex();
 // Keeps the low byte of the index (257 becomes 1).
 void SetLanguageIndex(int index);
+// The text of the current language out of the three given (German, English, French, in that
+// order). Any language index other than 1 or 2 gives the German text: German is the program's own
+// language and what every file and setting falls back to.
+const char* ByLanguage(const char* german, const char* english, const char* french);
+std::string ByLanguage(const std::string& german, const std::string& english, const std::string& french);
+
 // Reads section "Sprache", key "Sprache" of "SPRACHE.INI" in the given folder; 0 when the file,
 // the section or the key is missing or the value is no integer.
 int ReadLanguageIndex(const std::string& programFolder);

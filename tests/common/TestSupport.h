@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <functional>
 
+#include "core/Translator.h"
+
 namespace nemrix::test {
 
 // Runs the event loop until pred() holds or the time is up; returns pred().
@@ -15,5 +17,22 @@ inline bool SpinUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
     }
     return true;
 }
+
+// Sets the program's language for one scope (building the text table when there is none) and
+// restores the language that was set before. Without an index it only restores.
+class ScopedLanguage {
+public:
+    ScopedLanguage() : saved_(LanguageIndex()) {}
+    explicit ScopedLanguage(int index) : saved_(LanguageIndex()) {
+        if (!TranslationTableExists()) BuildTranslationTable();
+        SetLanguageIndex(index);
+    }
+    ~ScopedLanguage() { SetLanguageIndex(saved_); }
+    ScopedLanguage(const ScopedLanguage&) = delete;
+    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+private:
+    int saved_;
+};
 
 }  // namespace nemrix::test

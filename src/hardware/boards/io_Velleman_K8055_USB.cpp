@@ -9,13 +9,6 @@ namespace nemrix {
 
 namespace {
 
-const char* ByLanguage(const char* german, const char* english, const char* french) {
-    switch (LanguageIndex()) {
-        case 1: return english;
-        case 2: return french;
-        default: return german;
-    }
-}
 
 // A pin a damaged record left out is no pin.
 TPin* PinOrNull(const TIOPort& port, int index) {

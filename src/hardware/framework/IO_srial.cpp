@@ -13,13 +13,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSerialDriver, "nemrix.serial")
 
-const char* ByLanguage(const char* german, const char* english, const char* french) {
-    switch (LanguageIndex()) {
-        case 1: return english;
-        case 2: return french;
-        default: return german;
-    }
-}
 
 struct TSharedLists {
     std::vector<std::string> baudRates, parities, dataBits, stopBits;

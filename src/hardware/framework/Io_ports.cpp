@@ -441,16 +441,6 @@ uint32_t TIOPort::GetPinsAsLongWord() const {
 
 // ---- ready-made ports
 
-namespace {
-const char* ByLanguage(const char* german, const char* english, const char* french) {
-    switch (LanguageIndex()) {
-        case 1: return english;
-        case 2: return french;
-        default: return german;
-    }
-}
-}  // namespace
-
 TDOutPort::TDOutPort() {
     for (int n = 0; n < 8; ++n) AddPin("Bit " + std::to_string(n), "DO" + std::to_string(n), 0.0L, 5.0L, false);
     SetIsInput(false);

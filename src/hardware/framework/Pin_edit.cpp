@@ -15,13 +15,6 @@ namespace nemrix {
 
 namespace {
 
-const char* ByLanguage(const char* german, const char* english, const char* french) {
-    switch (LanguageIndex()) {
-        case 1: return english;
-        case 2: return french;
-        default: return german;
-    }
-}
 
 // The range dialog's preset: the shortest text that reads back as the value.
 std::string RangePresetText(long double value) { return FormatGeneral(value, 15, 0); }

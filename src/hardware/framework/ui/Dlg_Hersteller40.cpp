@@ -26,13 +26,6 @@ std::function<void(THerstellerDlg&)>& AfterShowHook() {
     return hook;
 }
 
-const char* ByLanguage(const char* german, const char* english, const char* french) {
-    switch (LanguageIndex()) {
-        case 1: return english;
-        case 2: return french;
-        default: return german;
-    }
-}
 
 }  // namespace
 
