@@ -53,6 +53,17 @@ bool ChannelValueOf(const uint8_t* bytes, double& out) {
     return true;
 }
 
+// Decodes every whole packet at the front of the pending bytes and removes them.
+template <class F>
+void TakePackets(QByteArray& pending, F&& take) {
+    qsizetype used = 0;
+    while (pending.size() - used >= kTcpPacketSize) {
+        take(DecodeTcpPacket(reinterpret_cast<const uint8_t*>(pending.constData() + used)));
+        used += kTcpPacketSize;
+    }
+    pending.remove(0, used);
+}
+
 QByteArray PacketData(const TTcpPacketBytes& packet) {
     return QByteArray(reinterpret_cast<const char*>(packet.data()), kTcpPacketSize);
 }
@@ -96,20 +107,14 @@ bool TPLServer::TakeRequest(int channel) {
 void TPLServer::Send(const TTcpPacketBytes& packet) { listener_.Broadcast(PacketData(packet)); }
 
 void TPLServer::Receive(QByteArray& pending) {
-    qsizetype used = 0;
-    {
-        std::lock_guard lock(mutex_);
-        while (pending.size() - used >= kTcpPacketSize) {
-            const TTcpPacket packet = DecodeTcpPacket(reinterpret_cast<const uint8_t*>(pending.constData() + used));
-            used += kTcpPacketSize;
-            if (packet.Kind == kTcpKindValue) {
-                if (packet.ValueValid) values_[packet.Channel] = packet.Value;
-            } else if (packet.Kind == kTcpKindRequest) {
-                requests_.set(packet.Channel);
-            }
+    std::lock_guard lock(mutex_);
+    TakePackets(pending, [this](const TTcpPacket& packet) {
+        if (packet.Kind == kTcpKindValue) {
+            if (packet.ValueValid) values_[packet.Channel] = packet.Value;
+        } else if (packet.Kind == kTcpKindRequest) {
+            requests_.set(packet.Channel);
         }
-    }
-    pending.remove(0, used);
+    });
 }
 
 TPLServer& TServers::ServerForPort(uint16_t port) {
@@ -139,16 +144,10 @@ double TPLClient::Value(int channel) const {
 }
 
 void TPLClient::Receive(QByteArray& pending) {
-    qsizetype used = 0;
-    {
-        std::lock_guard lock(mutex_);
-        while (pending.size() - used >= kTcpPacketSize) {
-            const TTcpPacket packet = DecodeTcpPacket(reinterpret_cast<const uint8_t*>(pending.constData() + used));
-            used += kTcpPacketSize;
-            if (packet.Kind == kTcpKindValue && packet.ValueValid) values_[packet.Channel] = packet.Value;
-        }
-    }
-    pending.remove(0, used);
+    std::lock_guard lock(mutex_);
+    TakePackets(pending, [this](const TTcpPacket& packet) {
+        if (packet.Kind == kTcpKindValue && packet.ValueValid) values_[packet.Channel] = packet.Value;
+    });
 }
 
 TPLClient& TClients::ClientFor(uint16_t port, const std::string& host) {
