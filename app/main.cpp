@@ -11,6 +11,7 @@
 #include "core/Codepage.h"
 #include "core/IniFile.h"
 #include "core/Startup.h"
+#include "platform/Fonts.h"
 #include "uikit/KitClass.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitWidgetServices.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("NEMRIX"));
+    nemrix::platform::InstallFontSubstitutions();
     nemrix::RegisterKitUnits();
     nemrix::RegisterKitIniFiles();
     nemrix::KitScope kit;
