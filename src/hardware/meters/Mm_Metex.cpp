@@ -2,20 +2,9 @@
 
 namespace nemrix {
 
-namespace {
-
-void SetLine(TCate& comm, TBaudRate rate, TDataBits data, TParity parity, TStopBits stop) {
-    comm.SetBaudRate(rate);
-    comm.SetDatabits(data);
-    comm.SetParity(parity);
-    comm.SetStopbits(stop);
-}
-
-}  // namespace
-
 TMetex::TMetex(int type) : type_(type) {
-    if (type == 0) SetLine(Comm(), TBaudRate::___1200, TDataBits::_7, TParity::None, TStopBits::_2);
-    if (type == 1) SetLine(Comm(), TBaudRate::___9600, TDataBits::_7, TParity::None, TStopBits::_2);
+    if (type == 0) SetLine(TBaudRate::___1200, TDataBits::_7, TParity::None, TStopBits::_2);
+    if (type == 1) SetLine(TBaudRate::___9600, TDataBits::_7, TParity::None, TStopBits::_2);
     SetKanalAnz(type == 1 ? 5 : 2);
     NameOverrangeChannel();
 }
@@ -52,9 +41,9 @@ void TMetex::DecodeFrame() {
 }
 
 TME32::TME32(int type) : TMetex(type) {
-    if (type == 4) SetLine(Comm(), TBaudRate::___2400, TDataBits::_7, TParity::None, TStopBits::_2);
+    if (type == 4) SetLine(TBaudRate::___2400, TDataBits::_7, TParity::None, TStopBits::_2);
     if (type == 5 || type == 11) {
-        SetLine(Comm(), TBaudRate::____600, TDataBits::_7, TParity::None, TStopBits::_2);
+        SetLine(TBaudRate::____600, TDataBits::_7, TParity::None, TStopBits::_2);
         FrameTimerObject().SetInterval(400);
     }
     requestTimer_.SetInterval(kRequestDelayMs);

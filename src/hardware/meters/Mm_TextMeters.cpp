@@ -9,13 +9,6 @@ namespace nemrix {
 
 namespace {
 
-void SetLine(TCate& comm, TBaudRate rate, TDataBits data, TParity parity, TStopBits stop) {
-    comm.SetBaudRate(rate);
-    comm.SetDatabits(data);
-    comm.SetParity(parity);
-    comm.SetStopbits(stop);
-}
-
 bool Contains(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -25,7 +18,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // ---------------------------------------------------------------------------------------- VC 6x0
 
 TVC6x0::TVC6x0(int type) {
-    if (type == 7) SetLine(Comm(), TBaudRate::___4800, TDataBits::_7, TParity::None, TStopBits::_2);
+    if (type == 7) SetLine(TBaudRate::___4800, TDataBits::_7, TParity::None, TStopBits::_2);
 }
 
 void TVC6x0::DecodeFrame() {
@@ -52,7 +45,7 @@ void TVC6x0::DecodeFrame() {
 // ---------------------------------------------------------------------------------------- Protek 506
 
 TPR506::TPR506(int type) {
-    if (type == 2) SetLine(Comm(), TBaudRate::___1200, TDataBits::_7, TParity::None, TStopBits::_2);
+    if (type == 2) SetLine(TBaudRate::___1200, TDataBits::_7, TParity::None, TStopBits::_2);
     SetKanalAnz(2);
     NameOverrangeChannel();
 }
@@ -89,7 +82,7 @@ void TPR506::DecodeFrame() {
 
 TGDM70x::TGDM70x(int type) {
     if (type == 3 || type == 19) {
-        SetLine(Comm(), TBaudRate::___9600, TDataBits::_8, TParity::None, TStopBits::_1);
+        SetLine(TBaudRate::___9600, TDataBits::_8, TParity::None, TStopBits::_1);
         Comm().SetBisteGDM(type == 3);
         Comm().SetMultimeter(type == 19);
         Comm().SetReadBufferSize(2048);
@@ -140,7 +133,7 @@ void TGDM70x::DecodeFrame() {
 // ---------------------------------------------------------------------------------------- VC 350
 
 TVC350::TVC350(int type) : type_(type) {
-    if (type == 6 || type == 8) SetLine(Comm(), TBaudRate::___1200, TDataBits::_8, TParity::None, TStopBits::_1);
+    if (type == 6 || type == 8) SetLine(TBaudRate::___1200, TDataBits::_8, TParity::None, TStopBits::_1);
     SetKanalAnz(2);
     NameOverrangeChannel();
     WatchdogTimer().SetInterval(kWatchdogMs);
@@ -178,7 +171,7 @@ void TVC350::DecodeFrame() {
 // ---------------------------------------------------------------------------------------- VC 6x5
 
 TVC6x5::TVC6x5(int type) {
-    if (type == 13) SetLine(Comm(), TBaudRate::___2400, TDataBits::_8, TParity::None, TStopBits::_1);
+    if (type == 13) SetLine(TBaudRate::___2400, TDataBits::_8, TParity::None, TStopBits::_1);
 }
 
 void TVC6x5::OnRxCount() {
@@ -221,7 +214,7 @@ void TVC6x5::DecodeFrame() {
 // ---------------------------------------------------------------------------------------- DPM 8xx
 
 TDPM8xx::TDPM8xx(int type) {
-    if (type == 25) SetLine(Comm(), TBaudRate::___2400, TDataBits::_7, TParity::Odd, TStopBits::_1);
+    if (type == 25) SetLine(TBaudRate::___2400, TDataBits::_7, TParity::Odd, TStopBits::_1);
     DisconnectRxEvent();
     WatchdogTimer().SetInterval(kPollMs);
 }
@@ -261,7 +254,7 @@ void TDPM8xx::DecodeFrame() {
 // ---------------------------------------------------------------------------------------- Benning MM10
 
 TBenningMM10::TBenningMM10(int type) {
-    if (type == 26) SetLine(Comm(), TBaudRate::__19200, TDataBits::_8, TParity::None, TStopBits::_1);
+    if (type == 26) SetLine(TBaudRate::__19200, TDataBits::_8, TParity::None, TStopBits::_1);
     DisconnectRxEvent();
     WatchdogTimer().SetInterval(kPollMs);
 }

@@ -60,6 +60,13 @@ std::string TSerialMultimeter::ReadWaiting(int max) {
     return bytes;
 }
 
+void TSerialMultimeter::SetLine(TBaudRate rate, TDataBits data, TParity parity, TStopBits stop) {
+    comm_->SetBaudRate(rate);
+    comm_->SetDatabits(data);
+    comm_->SetParity(parity);
+    comm_->SetStopbits(stop);
+}
+
 void TSerialMultimeter::DisconnectRxEvent() { comm_->OnRxChar = nullptr; }
 
 void TSerialMultimeter::OnRxCount() {

@@ -68,6 +68,8 @@ protected:
     void Send(const std::string& bytes);
     // Reads at most max waiting bytes (empty when none or closed).
     std::string ReadWaiting(int max);
+    // The line settings of the meter's port.
+    void SetLine(TBaudRate rate, TDataBits data, TParity parity, TStopBits stop);
     // Disconnects the received-characters event (polling meters).
     void DisconnectRxEvent();
     // The polling receive step of the meters read by their watchdog: reads every waiting byte in
