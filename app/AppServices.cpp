@@ -22,6 +22,7 @@
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
+#include "platform/HidDevice.h"
 #include "uikit/KitStartup.h"
 
 namespace nemrix {
@@ -107,6 +108,9 @@ TMainServices MainServices() {
         InstallPaletteHardwareHooks();
     };
     services.HardwareLinksOpened = [](TIniFile* links) { SetHardwareLinksIni(links); };
+    // hidapi: a machine without it starts and lists no HID devices.
+    services.LoadPlatformLibraries = [] { platform::LoadHidLibrary(); };
+    services.UnloadPlatformLibraries = [] { platform::UnloadHidLibrary(); };
     // The front-panel window's web publishing is not there yet: nothing to stop or start.
     services.StopWebPublishing = [] {};
     services.StartWebPublishing = [] {};
