@@ -26,7 +26,7 @@ namespace {
 const std::vector<TLibraryFileInfo>& PlacedClasses() {
     static const std::vector<TLibraryFileInfo> placed = {
         {"gatter.bib", {"TBTAnd", "TBTOr", "TBTNand", "TBTNor", "TBTExor", "TBTInverter"}},
-        {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv"}},
+        {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv", "TBTFormel"}},
         {"Regler.bib", {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler"}},
         {"diverses.bib", {"TBTPin"}},
         {"ports.bib", {"TLPTInterface"}},
