@@ -552,6 +552,7 @@ TEST(Formula, AgreesWithAReferenceEvaluator) {
 }
 
 TEST(Formula, StreamRecordAndDialog) {
+    ScopedLanguage language(1);
     auto f = NewObject<TBTFormel>();
     f->SetInputCount(3);
     f->SetFormula("E0*E2+1.5");
@@ -570,23 +571,31 @@ TEST(Formula, StreamRecordAndDialog) {
     // Cancel: the count stays; the formula is taken in its stored form as it is.
     presenter.Result = 2;
     presenter.Edit = [](TPropDialog& dialog) {
-        ASSERT_NE(TScriptedPresenter::Row<TSpinProp>(dialog, Translate("Eing\xE4nge")), nullptr);
-        TScriptedPresenter::Row<TSpinProp>(dialog, Translate("Eing\xE4nge"))->SpinEditor().SetValue(5);
-        TScriptedPresenter::Row<TEditProp>(dialog, Translate("Formel"))->EditEditor().SetText("e0+e1");
+        auto* count = TScriptedPresenter::Row<TSpinProp>(dialog, "Inputs");
+        auto* formula = TScriptedPresenter::Row<TEditProp>(dialog, "Formula");
+        ASSERT_TRUE(count != nullptr && formula != nullptr);
+        EXPECT_EQ(count->SpinEditor().MinValue(), 1);
+        EXPECT_EQ(count->SpinEditor().MaxValue(), 16);
+        count->SpinEditor().SetValue(5);
+        formula->EditEditor().SetText("e0+e1");
     };
     f->Formula = "e1,5";
     EXPECT_EQ(f->EditProperties(), 2);
     EXPECT_EQ(f->Inputs.size(), 3u);
     EXPECT_EQ(f->Formula, "E1.5");
     EXPECT_EQ(presenter.HelpContext, 18500);
-    EXPECT_EQ(presenter.RowCaptions.back(), Translate("Zur Laufzeit einstellbar"));
+    EXPECT_EQ(presenter.RowCaptions.back(), "Configurable at run-time");
 
     // OK: count, formula and name are taken.
     presenter.Result = 1;
     presenter.Edit = [](TPropDialog& dialog) {
-        TScriptedPresenter::Row<TSpinProp>(dialog, Translate("Eing\xE4nge"))->SpinEditor().SetValue(5);
-        TScriptedPresenter::Row<TEditProp>(dialog, Translate("Formel"))->EditEditor().SetText("e0,5*e4");
-        TScriptedPresenter::Row<TEditProp>(dialog, Translate("Name"))->EditEditor().SetText("Mix");
+        auto* count = TScriptedPresenter::Row<TSpinProp>(dialog, "Inputs");
+        auto* formula = TScriptedPresenter::Row<TEditProp>(dialog, "Formula");
+        auto* name = TScriptedPresenter::Row<TEditProp>(dialog, "Name");
+        ASSERT_TRUE(count != nullptr && formula != nullptr && name != nullptr);
+        count->SpinEditor().SetValue(5);
+        formula->EditEditor().SetText("e0,5*e4");
+        name->EditEditor().SetText("Mix");
     };
     EXPECT_EQ(f->EditProperties(), 1);
     EXPECT_EQ(f->Inputs.size(), 5u);
@@ -597,7 +606,7 @@ TEST(Formula, StreamRecordAndDialog) {
     SetRunningFlag(true);
     presenter.Edit = nullptr;
     f->EditProperties();
-    EXPECT_EQ(presenter.RowCaptions, std::vector<std::string>{Translate("Formel")});
+    EXPECT_EQ(presenter.RowCaptions, std::vector<std::string>{"Formula"});
     EXPECT_EQ(f->Inputs.size(), 5u);
     SetRunningFlag(false);
 }
