@@ -29,11 +29,6 @@ std::string RegistryPathOf(const std::string& company, const std::string& title,
 
 }  // namespace
 
-QRgb KitColorToRgb(TColor color) {
-    const uint32_t c = static_cast<uint32_t>(color);
-    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 // ---- TKitTimerItem
 
 TKitTimerItem::TKitTimerItem(TKitTimerPool* pool, uint16_t ident, std::vector<TKitTimerItem*>* list)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "uikit/KitColors.h"
 #include "uikit/KitCustomComponent.h"
 #include "uikit/KitSysQuery.h"
 #include "uikit/KitTimer.h"
@@ -23,9 +24,6 @@ namespace nemrix {
 
 class TKitIniCtrl;
 class TKitTimerPool;
-
-// A colour as the kit stores it: $00BBGGRR, or a system colour ($80000000 + index).
-using TColor = int32_t;
 
 // An operation that is not allowed in the object's state.
 class EInvalidOperation : public std::logic_error {
@@ -270,9 +268,6 @@ private:
 TKitApplication* KitApplication();
 // The application's registry path, or the one a default application would give.
 std::string KitRegistryPath();
-
-// The kit's colour as a QColor (system colours are not resolved here).
-QRgb KitColorToRgb(TColor color);
 
 // Registers the kit units' start-up and shut-down (platform detection, the application object).
 // Does nothing while the kit runs.
