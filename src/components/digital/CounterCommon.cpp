@@ -4,18 +4,10 @@
 
 namespace nemrix {
 
-TCounterBT::TCounterBT(const TCounterMember& member) : member_(member) {
+TCounterBT::TCounterBT(const TCounterMember& member)
+    : TFamilyMemberBT(member.Texts, kHelpContext, 0), member_(member) {
     SetInputCount(member.Load ? kFirstDataInput + member.Bits : kLoadInput);
     SetOutputCount(1 + member.Bits);
-    ElementClassName.clear();
-    TypeTag = member.Texts.Tag;
-    HasDialog = false;
-    HelpContext = kHelpContext;
-}
-
-void TCounterBT::Paint(QPainter* canvas) {
-    TGrundBT::Paint(canvas);
-    DrawMemberSymbol(*this, canvas, member_.Texts, 0);
 }
 
 void TCounterBT::SaveState(TIniFile& ini, const std::string& boardName) {
@@ -58,7 +50,7 @@ void TCounterBT::Calculate() {
 }
 
 void TCounterBT::SimStart() {
-    for (int i = 0; i < static_cast<int>(Outputs.size()); ++i) SetOutputBool(i, false);
+    DriveAllLow();
     Count = 0;
     Carry = false;
 }
@@ -72,7 +64,5 @@ void TCounterBT::NameOutputPins() {
     NamePins(Outputs, {"/RCO"});
     NameNumberedPins(Outputs, 1, member_.Bits, "Q", true);
 }
-
-std::string TCounterBT::GetTypeName() const { return MemberTypeName(member_.Texts); }
 
 }  // namespace nemrix

@@ -18,8 +18,8 @@ struct TCounterMember {
     bool Load;    // "/LD" and "D0".. from input 5 on
 };
 
-class TCounterBT : public TGrundBT {
-    NEMRIX_CLASS(TCounterBT, TGrundBT)
+class TCounterBT : public TFamilyMemberBT {
+    NEMRIX_CLASS(TCounterBT, TFamilyMemberBT)
 
 public:
     static constexpr int kHelpContext = 24000;
@@ -32,7 +32,6 @@ public:
 
     const TCounterMember& Member() const { return member_; }
 
-    void Paint(QPainter* canvas) override;
     void SaveState(TIniFile& ini, const std::string& boardName) override;
     // "Z" is masked to the member's bit width and shown on the "Q" outputs at once.
     bool LoadState(TIniFile& ini, const std::string& boardName, bool flag) override;
@@ -40,7 +39,6 @@ public:
     void SimStart() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const override;
 
 protected:
     explicit TCounterBT(const TCounterMember& member);

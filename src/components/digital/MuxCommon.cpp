@@ -4,18 +4,9 @@ namespace nemrix {
 
 // ---- multiplexers
 
-TMuxBT::TMuxBT(const TMuxMember& member) : member_(member) {
+TMuxBT::TMuxBT(const TMuxMember& member) : TFamilyMemberBT(member.Texts, kHelpContext, -1), member_(member) {
     SetInputCount(1 + member.Selects + (1 << member.Selects));
     SetOutputCount(2);
-    ElementClassName.clear();
-    TypeTag = member.Texts.Tag;
-    HasDialog = false;
-    HelpContext = kHelpContext;
-}
-
-void TMuxBT::Paint(QPainter* canvas) {
-    TGrundBT::Paint(canvas);
-    DrawMemberSymbol(*this, canvas, member_.Texts, -1);
 }
 
 void TMuxBT::Calculate() {
@@ -35,22 +26,11 @@ void TMuxBT::NameInputPins() {
 
 void TMuxBT::NameOutputPins() { NamePins(Outputs, {"/Q", "Q"}); }
 
-std::string TMuxBT::GetTypeName() const { return MemberTypeName(member_.Texts); }
-
 // ---- demultiplexers
 
-TDemuxBT::TDemuxBT(const TMuxMember& member) : member_(member) {
+TDemuxBT::TDemuxBT(const TMuxMember& member) : TFamilyMemberBT(member.Texts, kHelpContext, -1), member_(member) {
     SetInputCount(1 + member.Selects);
     SetOutputCount(1 << member.Selects);
-    ElementClassName.clear();
-    TypeTag = member.Texts.Tag;
-    HasDialog = false;
-    HelpContext = kHelpContext;
-}
-
-void TDemuxBT::Paint(QPainter* canvas) {
-    TGrundBT::Paint(canvas);
-    DrawMemberSymbol(*this, canvas, member_.Texts, -1);
 }
 
 void TDemuxBT::Calculate() {
@@ -63,7 +43,7 @@ void TDemuxBT::Calculate() {
 }
 
 void TDemuxBT::SimStart() {
-    for (int i = 0; i < static_cast<int>(Outputs.size()); ++i) SetOutputBool(i, false);
+    DriveAllLow();
     LastSelection = -1;
 }
 
@@ -73,7 +53,5 @@ void TDemuxBT::NameInputPins() {
 }
 
 void TDemuxBT::NameOutputPins() { NameNumberedPins(Outputs, 0, 1 << member_.Selects, "Q", true); }
-
-std::string TDemuxBT::GetTypeName() const { return MemberTypeName(member_.Texts); }
 
 }  // namespace nemrix

@@ -14,20 +14,18 @@ struct TMuxMember {
     int Selects;  // 1..4: 2, 4, 8 or 16 channels
 };
 
-class TMuxBT : public TGrundBT {
-    NEMRIX_CLASS(TMuxBT, TGrundBT)
+class TMuxBT : public TFamilyMemberBT {
+    NEMRIX_CLASS(TMuxBT, TFamilyMemberBT)
 
 public:
     static constexpr int kHelpContext = 27000;
 
     const TMuxMember& Member() const { return member_; }
 
-    void Paint(QPainter* canvas) override;
     void Calculate() override;
     void SimStart() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const override;
 
 protected:
     explicit TMuxBT(const TMuxMember& member);
@@ -36,8 +34,8 @@ private:
     const TMuxMember& member_;
 };
 
-class TDemuxBT : public TGrundBT {
-    NEMRIX_CLASS(TDemuxBT, TGrundBT)
+class TDemuxBT : public TFamilyMemberBT {
+    NEMRIX_CLASS(TDemuxBT, TFamilyMemberBT)
 
 public:
     static constexpr int kHelpContext = 27000;
@@ -46,12 +44,10 @@ public:
 
     const TMuxMember& Member() const { return member_; }
 
-    void Paint(QPainter* canvas) override;
     void Calculate() override;
     void SimStart() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const override;
 
 protected:
     explicit TDemuxBT(const TMuxMember& member);

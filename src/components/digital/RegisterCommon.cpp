@@ -4,18 +4,10 @@
 
 namespace nemrix {
 
-TRegisterBT::TRegisterBT(const TRegisterMember& member) : member_(member) {
+TRegisterBT::TRegisterBT(const TRegisterMember& member)
+    : TFamilyMemberBT(member.Texts, kHelpContext, member.Latch ? -1 : 1), member_(member) {
     SetInputCount(kFirstDataInput + member.Bits);
     SetOutputCount(member.Bits);
-    ElementClassName.clear();
-    TypeTag = member.Texts.Tag;
-    HasDialog = false;
-    HelpContext = kHelpContext;
-}
-
-void TRegisterBT::Paint(QPainter* canvas) {
-    TGrundBT::Paint(canvas);
-    DrawMemberSymbol(*this, canvas, member_.Texts, member_.Latch ? -1 : 1);
 }
 
 void TRegisterBT::SaveState(TIniFile& ini, const std::string& boardName) {
@@ -55,7 +47,7 @@ void TRegisterBT::Calculate() {
 }
 
 void TRegisterBT::SimStart() {
-    for (int i = 0; i < static_cast<int>(Outputs.size()); ++i) SetOutputBool(i, false);
+    DriveAllLow();
     State = 0;
     Internal = 0;
 }
@@ -66,7 +58,5 @@ void TRegisterBT::NameInputPins() {
 }
 
 void TRegisterBT::NameOutputPins() { NameNumberedPins(Outputs, 0, member_.Bits, "Q", true); }
-
-std::string TRegisterBT::GetTypeName() const { return MemberTypeName(member_.Texts); }
 
 }  // namespace nemrix

@@ -17,8 +17,8 @@ struct TRegisterMember {
     bool Latch;
 };
 
-class TRegisterBT : public TGrundBT {
-    NEMRIX_CLASS(TRegisterBT, TGrundBT)
+class TRegisterBT : public TFamilyMemberBT {
+    NEMRIX_CLASS(TRegisterBT, TFamilyMemberBT)
 
 public:
     static constexpr int kHelpContext = 25000;
@@ -30,7 +30,6 @@ public:
 
     const TRegisterMember& Member() const { return member_; }
 
-    void Paint(QPainter* canvas) override;
     void SaveState(TIniFile& ini, const std::string& boardName) override;
     // Values are masked to the member's bit width; the outputs show the state at once.
     bool LoadState(TIniFile& ini, const std::string& boardName, bool flag) override;
@@ -38,7 +37,6 @@ public:
     void SimStart() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const override;
 
 protected:
     explicit TRegisterBT(const TRegisterMember& member);

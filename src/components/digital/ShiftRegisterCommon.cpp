@@ -4,18 +4,10 @@
 
 namespace nemrix {
 
-TShiftRegisterBT::TShiftRegisterBT(const TShiftRegisterMember& member) : member_(member) {
+TShiftRegisterBT::TShiftRegisterBT(const TShiftRegisterMember& member)
+    : TFamilyMemberBT(member.Texts, kHelpContext, 0), member_(member) {
     SetInputCount(member.Load ? kFirstDataInput + member.Bits : kLoadInput);
     SetOutputCount(member.Bits);
-    ElementClassName.clear();
-    TypeTag = member.Texts.Tag;
-    HasDialog = false;
-    HelpContext = kHelpContext;
-}
-
-void TShiftRegisterBT::Paint(QPainter* canvas) {
-    TGrundBT::Paint(canvas);
-    DrawMemberSymbol(*this, canvas, member_.Texts, 0);
 }
 
 void TShiftRegisterBT::SaveState(TIniFile& ini, const std::string& boardName) {
@@ -59,7 +51,7 @@ void TShiftRegisterBT::Calculate() {
 }
 
 void TShiftRegisterBT::SimStart() {
-    for (int i = 0; i < static_cast<int>(Outputs.size()); ++i) SetOutputBool(i, false);
+    DriveAllLow();
     Value = 0;
     StoredDL = false;
     StoredDR = false;
@@ -72,7 +64,5 @@ void TShiftRegisterBT::NameInputPins() {
 }
 
 void TShiftRegisterBT::NameOutputPins() { NameNumberedPins(Outputs, 0, member_.Bits, "Q", true); }
-
-std::string TShiftRegisterBT::GetTypeName() const { return MemberTypeName(member_.Texts); }
 
 }  // namespace nemrix

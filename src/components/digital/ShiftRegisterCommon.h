@@ -17,8 +17,8 @@ struct TShiftRegisterMember {
     bool Load;  // "/LD" as input 5 and "D0".. from input 6 on
 };
 
-class TShiftRegisterBT : public TGrundBT {
-    NEMRIX_CLASS(TShiftRegisterBT, TGrundBT)
+class TShiftRegisterBT : public TFamilyMemberBT {
+    NEMRIX_CLASS(TShiftRegisterBT, TFamilyMemberBT)
 
 public:
     static constexpr int kHelpContext = 26000;
@@ -33,7 +33,6 @@ public:
 
     const TShiftRegisterMember& Member() const { return member_; }
 
-    void Paint(QPainter* canvas) override;
     void SaveState(TIniFile& ini, const std::string& boardName) override;
     // The value is masked to the member's bit width and shown at once.
     bool LoadState(TIniFile& ini, const std::string& boardName, bool flag) override;
@@ -41,7 +40,6 @@ public:
     void SimStart() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const override;
 
 protected:
     explicit TShiftRegisterBT(const TShiftRegisterMember& member);

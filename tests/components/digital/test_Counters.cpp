@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
+#include "components/digital/DigitalBench.h"
 #include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/digital/BT_Zaehler_16Bit.h"
@@ -32,47 +33,22 @@ constexpr long double H = 5.0L;
 constexpr long double L = 0.0L;
 enum { CK, RST, UD, ENT, ENP, LD, D0 };
 
-// The value the "Q" outputs show (output 1 is the most significant bit).
-int Shown(const TCounterBT& c) {
-    int value = 0;
-    for (int k = 1; k <= c.Member().Bits; ++k) value = value * 2 + (CircuitHarness::Out(c, k) >= 2.5L ? 1 : 0);
-    return value;
-}
+int Shown(const TCounterBT& c) { return test::ShownValue(c, 1); }
 bool Carry(const TCounterBT& c) { return CircuitHarness::Out(c, 0) >= 2.5L; }
 
-// A counter whose listed inputs are driven by a test source placed before it (so it sees the
-// values set for a step in that step); every input starts high.
+// A counter on a bench; Pulse is one clock period: a high step, then the falling-edge step.
 template <class T>
-struct Bench {
-    CircuitHarness h;
-    TTestSource& source;
-    T& counter;
-    explicit Bench(std::vector<int> connected)
-        : source(h.Add<TTestSource>(static_cast<int>(NewObject<T>()->Inputs.size()))), counter(h.Add<T>()) {
-        for (int i : connected) {
-            h.Connect(source, i, counter, i);
-            source.Set(i, H);
-        }
-    }
-    void Set(int input, bool high) { source.Set(input, high ? H : L); }
-    // Writes the value onto the "D" inputs.
-    void Data(int value) {
-        for (int n = 0; n < counter.Member().Bits; ++n) Set(D0 + n, ((value >> n) & 1) != 0);
-    }
-    // One clock period: a high step, then a low step (the falling edge).
+struct Bench : test::DigitalBench<T> {
+    using test::DigitalBench<T>::DigitalBench;
+    T& counter = this->part;
+    void Data(int value) { test::DigitalBench<T>::Data(D0, counter.Member().Bits, value); }
     void Pulse() {
-        Set(CK, true);
-        h.Step();
-        Set(CK, false);
-        h.Step();
+        this->Set(CK, true);
+        this->h.Step();
+        this->Set(CK, false);
+        this->h.Step();
     }
 };
-
-std::vector<int> All(int inputs) {
-    std::vector<int> all;
-    for (int i = 0; i < inputs; ++i) all.push_back(i);
-    return all;
-}
 
 TEST(Counters, ClassesTagsNamesAndPins) {
     test::ScopedLanguage language(0);
@@ -107,14 +83,12 @@ TEST(Counters, ClassesTagsNamesAndPins) {
         }
         ASSERT_EQ(static_cast<int>(counter->Inputs.size()), row.inputs);
         ASSERT_EQ(static_cast<int>(counter->Outputs.size()), row.outputs);
-        std::vector<std::string> labels;
-        for (const auto& pin : counter->Inputs) labels.push_back(pin->PinLabel);
         std::vector<std::string> expected = {"|CK", "/RST", "U/D", "/ENT", "/ENP"};
         if (row.inputs > 5) {
             expected.push_back("/LD");
             for (int n = 0; n < row.inputs - 6; ++n) expected.push_back("D" + std::to_string(n));
         }
-        EXPECT_EQ(labels, expected);
+        EXPECT_EQ(test::PinLabels(counter->Inputs), expected);
         EXPECT_EQ(counter->Outputs[0]->PinLabel, "/RCO");
         EXPECT_EQ(counter->Outputs[1]->PinLabel, "Q" + std::to_string(row.outputs - 2));
         EXPECT_EQ(counter->Outputs.back()->PinLabel, "Q0");
@@ -139,7 +113,7 @@ TEST(Counters, CountsAtFallingEdgesWithTheCarryOneStepLate) {
         EXPECT_EQ(Carry(b.counter), edge == 16) << edge;
     }
     // An unconnected clock reads high and never counts.
-    Bench<TBTCNT4> idle({});
+    Bench<TBTCNT4> idle(std::vector<int>{});
     idle.h.Start();
     idle.h.Step(5);
     EXPECT_EQ(Shown(idle.counter), 0);
@@ -180,13 +154,13 @@ TEST(Counters, WrapAtEveryMembersMaximumAndDecadeLoads) {
         }
         return seen;
     };
-    EXPECT_EQ(run(Bench<TBTCNTL16>(All(22)), 65535, true, 2), (std::vector<int>{0, 1}));
-    EXPECT_EQ(run(Bench<TBTCNTL16>(All(22)), 0, false, 2), (std::vector<int>{65535, 65534}));
-    EXPECT_EQ(run(Bench<TBTCNTL8>(All(14)), 255, true, 1), (std::vector<int>{0}));
-    EXPECT_EQ(run(Bench<TBTCNTL>(All(10)), 0, false, 1), (std::vector<int>{15}));
-    EXPECT_EQ(run(Bench<TBTCNTLD>(All(10)), 12, true, 2), (std::vector<int>{0, 1}));
-    EXPECT_EQ(run(Bench<TBTCNTLD>(All(10)), 12, false, 2), (std::vector<int>{11, 10}));
-    EXPECT_EQ(run(Bench<TBTCNTLD>(All(10)), 8, true, 3), (std::vector<int>{9, 0, 1}));
+    EXPECT_EQ(run(Bench<TBTCNTL16>(), 65535, true, 2), (std::vector<int>{0, 1}));
+    EXPECT_EQ(run(Bench<TBTCNTL16>(), 0, false, 2), (std::vector<int>{65535, 65534}));
+    EXPECT_EQ(run(Bench<TBTCNTL8>(), 255, true, 1), (std::vector<int>{0}));
+    EXPECT_EQ(run(Bench<TBTCNTL>(), 0, false, 1), (std::vector<int>{15}));
+    EXPECT_EQ(run(Bench<TBTCNTLD>(), 12, true, 2), (std::vector<int>{0, 1}));
+    EXPECT_EQ(run(Bench<TBTCNTLD>(), 12, false, 2), (std::vector<int>{11, 10}));
+    EXPECT_EQ(run(Bench<TBTCNTLD>(), 8, true, 3), (std::vector<int>{9, 0, 1}));
 
     // The decade counter without load counts down from 0 to 9.
     Bench<TBTCNT4D> d({CK, UD});
@@ -201,7 +175,7 @@ TEST(Counters, WrapAtEveryMembersMaximumAndDecadeLoads) {
 }
 
 TEST(Counters, LoadFollowsTheDataWithoutAClockAndResetWins) {
-    Bench<TBTCNTL8> b(All(14));
+    Bench<TBTCNTL8> b;
     b.h.Start();
     b.Set(CK, false);
     b.Set(LD, false);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
+#include "components/digital/DigitalBench.h"
 #include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/digital/BT_DMUX16.h"
@@ -30,11 +31,7 @@ constexpr long double L = 0.0L;
 
 bool High(const TIOBauteil& c, int output) { return CircuitHarness::Out(c, output) >= 2.5L; }
 
-std::vector<std::string> Labels(const TIOBauteil::TPinList& pins) {
-    std::vector<std::string> labels;
-    for (const auto& pin : pins) labels.push_back(pin->PinLabel);
-    return labels;
-}
+using test::PinLabels;
 
 TEST(Multiplexers, ClassesTagsNamesAndPins) {
     test::ScopedLanguage language(0);
@@ -78,8 +75,8 @@ TEST(Multiplexers, ClassesTagsNamesAndPins) {
             for (int d = 0; d < channels; ++d) inputs.push_back("D" + std::to_string(d));
             outputs = {"/Q", "Q"};
         }
-        EXPECT_EQ(Labels(mux->Inputs), inputs);
-        EXPECT_EQ(Labels(mux->Outputs), outputs);
+        EXPECT_EQ(PinLabels(mux->Inputs), inputs);
+        EXPECT_EQ(PinLabels(mux->Outputs), outputs);
         EXPECT_EQ(test::RecordOf(*mux), test::RecordOf(*mux, true));
     }
 }

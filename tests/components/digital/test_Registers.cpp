@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
+#include "components/digital/DigitalBench.h"
 #include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/digital/BT_Register_16Bit.h"
@@ -37,54 +38,19 @@ using test::TTestSource;
 constexpr long double H = 5.0L;
 constexpr long double L = 0.0L;
 
-// The value outputs 0.. show, output 0 being the most significant bit.
-int Shown(const TIOBauteil& c) {
-    int value = 0;
-    for (std::size_t k = 0; k < c.Outputs.size(); ++k) value = value * 2 + (c.Outputs[k]->Value >= 2.5L ? 1 : 0);
-    return value;
-}
+using test::NumberedLabels;
+using test::PinLabels;
 
-std::vector<std::string> Labels(const TIOBauteil::TPinList& pins) {
-    std::vector<std::string> labels;
-    for (const auto& pin : pins) labels.push_back(pin->PinLabel);
-    return labels;
-}
+int Shown(const TIOBauteil& c) { return test::ShownValue(c); }
 
-std::vector<std::string> Numbered(const char* prefix, int count, bool descending) {
-    std::vector<std::string> labels;
-    for (int k = 0; k < count; ++k) labels.push_back(prefix + std::to_string(descending ? count - 1 - k : k));
-    return labels;
-}
-
-// A component whose listed inputs are driven by a test source placed before it; driven inputs
-// start high.
 template <class T>
-struct Bench {
-    CircuitHarness h;
-    TTestSource& source;
-    T& part;
-    explicit Bench(std::vector<int> connected)
-        : source(h.Add<TTestSource>(static_cast<int>(NewObject<T>()->Inputs.size()))), part(h.Add<T>()) {
-        for (int i : connected) {
-            h.Connect(source, i, part, i);
-            source.Set(i, H);
-        }
-    }
-    void Set(int input, bool high) { source.Set(input, high ? H : L); }
-    void Data(int first, int bits, int value) {
-        for (int n = 0; n < bits; ++n) Set(first + n, ((value >> n) & 1) != 0);
-    }
+struct Bench : test::DigitalBench<T> {
+    using test::DigitalBench<T>::DigitalBench;
     int Step() {
-        h.Step();
-        return Shown(part);
+        this->h.Step();
+        return Shown(this->part);
     }
 };
-
-std::vector<int> All(int inputs) {
-    std::vector<int> all;
-    for (int i = 0; i < inputs; ++i) all.push_back(i);
-    return all;
-}
 
 TEST(Registers, ClassesTagsNamesAndPins) {
     test::ScopedLanguage language(0);
@@ -119,9 +85,9 @@ TEST(Registers, ClassesTagsNamesAndPins) {
             EXPECT_EQ(reg->GetTypeName(), row.names[lang]);
         }
         std::vector<std::string> inputs = {"/RST", row.latch ? "CK" : "|CK"};
-        for (const std::string& d : Numbered("D", row.bits, false)) inputs.push_back(d);
-        EXPECT_EQ(Labels(reg->Inputs), inputs);
-        EXPECT_EQ(Labels(reg->Outputs), Numbered("Q", row.bits, true));
+        for (const std::string& d : NumberedLabels("D", row.bits, false)) inputs.push_back(d);
+        EXPECT_EQ(PinLabels(reg->Inputs), inputs);
+        EXPECT_EQ(PinLabels(reg->Outputs), NumberedLabels("Q", row.bits, true));
         EXPECT_EQ(test::RecordOf(*reg), test::RecordOf(*reg, true));
     }
 }
@@ -159,10 +125,10 @@ TEST(ShiftRegisters, ClassesTagsNamesAndPins) {
         std::vector<std::string> inputs = {"|CK", "/RST", "L/R", "DL", "DR"};
         if (row.load) {
             inputs.push_back("/LD");
-            for (const std::string& d : Numbered("D", row.bits, false)) inputs.push_back(d);
+            for (const std::string& d : NumberedLabels("D", row.bits, false)) inputs.push_back(d);
         }
-        EXPECT_EQ(Labels(reg->Inputs), inputs);
-        EXPECT_EQ(Labels(reg->Outputs), Numbered("Q", row.bits, true));
+        EXPECT_EQ(PinLabels(reg->Inputs), inputs);
+        EXPECT_EQ(PinLabels(reg->Outputs), NumberedLabels("Q", row.bits, true));
         EXPECT_EQ(test::RecordOf(*reg), test::RecordOf(*reg, true));
     }
 }
@@ -170,7 +136,7 @@ TEST(ShiftRegisters, ClassesTagsNamesAndPins) {
 enum { RST, CK, D0 };
 
 TEST(Registers, DataTakenAtTheRisingEdgeShowsAtTheFallingEdge) {
-    Bench<TBTREG4> b(All(6));
+    Bench<TBTREG4> b;
     b.h.Start();
     b.Set(CK, false);
     b.Data(D0, 4, 5);
@@ -197,7 +163,7 @@ TEST(Registers, DataTakenAtTheRisingEdgeShowsAtTheFallingEdge) {
 }
 
 TEST(Registers, LatchFollowsItsDataWhileTheClockIsHigh) {
-    Bench<TBTREG8_T> b(All(10));
+    Bench<TBTREG8_T> b;
     b.h.Start();
     for (int value : {17, 200}) {
         b.Data(D0, 8, value);
@@ -268,7 +234,7 @@ TEST(ShiftRegisters, UnconnectedInputsShiftOnesInFromTheRight) {
 
 TEST(ShiftRegisters, RightShiftTakesDRAndSerialBitsAreSampledBeforeTheEdge) {
     for (bool dr : {false, true}) {
-        Bench<TBTSREG> b(All(5));
+        Bench<TBTSREG> b;
         b.h.Start();
         ASSERT_EQ(Shift(b), 1);  // left, "DL" high
         b.Set(LR, false);
@@ -276,7 +242,7 @@ TEST(ShiftRegisters, RightShiftTakesDRAndSerialBitsAreSampledBeforeTheEdge) {
         EXPECT_EQ(Shift(b), dr ? 8 : 0);
     }
     // "DL" high before the edge, low in the edge step itself: the 1 still enters.
-    Bench<TBTSREG8> b(All(5));
+    Bench<TBTSREG8> b;
     b.h.Start();
     b.Set(SCK, true);
     b.h.Step();
@@ -287,7 +253,7 @@ TEST(ShiftRegisters, RightShiftTakesDRAndSerialBitsAreSampledBeforeTheEdge) {
 }
 
 TEST(ShiftRegisters, LoadWinsOverResetAndLagsInEdgeSteps) {
-    Bench<TBTSREGL16> b(All(22));
+    Bench<TBTSREGL16> b;
     b.h.Start();
     b.Set(SCK, false);
     b.Set(LD, false);
