@@ -2,10 +2,15 @@
 // A digital component on a harness board whose chosen inputs are driven by a test source placed
 // before it in the list, so that it sees the values set for a step in that same step. Driven
 // inputs start high; the others stay unconnected.
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/CircuitHarness.h"
+#include "common/TestSupport.h"
+#include "components/ComponentFixture.h"
 
 namespace nemrix::test {
 
@@ -59,6 +64,26 @@ inline std::vector<std::string> NumberedLabels(const char* prefix, int count, bo
     std::vector<std::string> labels;
     for (int k = 0; k < count; ++k) labels.push_back(prefix + std::to_string(descending ? count - 1 - k : k));
     return labels;
+}
+
+// A registered family member made by its class name, checked for what every member has: the type
+// tag, the type names in the three languages, the help context, no dialog and no record fields of
+// its own. nullptr (with a failure) when the class makes no such component.
+template <class TBase>
+std::unique_ptr<TBauteil> MakeMember(const char* cls, const char* tag, const char* const* names, int help) {
+    std::unique_ptr<TBauteil> object = CreateBoardObject(cls);
+    auto* member = dynamic_cast<TBase*>(object.get());
+    EXPECT_NE(member, nullptr) << cls;
+    if (member == nullptr) return nullptr;
+    EXPECT_EQ(member->TypeTag, tag);
+    EXPECT_EQ(member->HelpContext, help);
+    EXPECT_FALSE(member->HasDialog);
+    for (int lang = 0; lang < 3; ++lang) {
+        ScopedLanguage in(lang);
+        EXPECT_EQ(member->GetTypeName(), names[lang]);
+    }
+    EXPECT_EQ(RecordOf(*member), RecordOf(*member, true));
+    return object;
 }
 
 }  // namespace nemrix::test
