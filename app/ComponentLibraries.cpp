@@ -32,7 +32,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"register.bib", {"TBTREG2", "TBTREG4", "TBTREG8", "TBTREG16", "TBTREG2_T", "TBTREG4_T", "TBTREG8_T", "TBTREG16_T"}},
         {"schieber.bib", {"TBTSREG", "TBTSREG8", "TBTSREG16", "TBTSREGL", "TBTSREGL8", "TBTSREGL16"}},
         {"mux.bib", {"TBTMUX2", "TBTMUX4", "TBTMUX8", "TBTMUX16", "TBTDMUX2", "TBTDMUX4", "TBTDMUX8", "TBTDMUX16"}},
-        {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv"}},
+        {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv", "TBTFormel"}},
         {"Regler.bib", {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler"}},
         {"diverses.bib", {"TBTPin"}},
         {"ports.bib", {"TLPTInterface"}},
