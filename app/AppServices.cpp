@@ -21,8 +21,10 @@
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_lpt.h"
 #include "hardware/framework/Io_ports.h"
+#include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
+#include "platform/HidDevice.h"
 #include "uikit/KitStartup.h"
 
 namespace nemrix {
@@ -60,6 +62,7 @@ void RegisterAllClasses() {
     // The hardware framework (driver root, legacy names of hardware components) and the drivers.
     RegisterHardwareFramework();
     RegisterLptInterface();
+    RegisterTcpInterface();
     RegisterBoardDrivers();
 }
 
@@ -104,12 +107,21 @@ void InstallDialogs() {
 TMainServices MainServices() {
     TMainServices services;
     services.FreeSerialPorts = [] { SerialPortTable().FreeAll(); };
-    services.SettingsOpened = [](TIniFile& mainSettings) { LoadComDevices(mainSettings); };
+    services.SettingsOpened = [](TIniFile& mainSettings) {
+        LoadComDevices(mainSettings);
+        LoadTcpSettings(mainSettings);
+    };
+    // The TCP registries; the MIDI administrator joins them here.
+    services.CreateRegistries = [] { CreateTcpRegistries(); };
+    services.FreeRegistries = [] { FreeTcpRegistries(); };
     services.RegisterClasses = [] {
         RegisterAllClasses();
         InstallPaletteHardwareHooks();
     };
     services.HardwareLinksOpened = [](TIniFile* links) { SetHardwareLinksIni(links); };
+    // hidapi: a machine without it starts and lists no HID devices.
+    services.LoadPlatformLibraries = [] { platform::LoadHidLibrary(); };
+    services.UnloadPlatformLibraries = [] { platform::UnloadHidLibrary(); };
     // The front-panel window's web publishing is not there yet: nothing to stop or start.
     services.StopWebPublishing = [] {};
     services.StartWebPublishing = [] {};

@@ -121,11 +121,10 @@ struct THitCanvas::TImpl {
     QPainter painter;
 };
 
-THitCanvas::THitCanvas() : impl_(new TImpl) { impl_->painter.begin(&impl_->image); }
+THitCanvas::THitCanvas() : impl_(std::make_unique<TImpl>()) { impl_->painter.begin(&impl_->image); }
 
 THitCanvas::~THitCanvas() {
     impl_->painter.end();
-    delete impl_;
 }
 
 QPainter* THitCanvas::For(const TPlatine& board) {

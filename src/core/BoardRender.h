@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QTransform>
 #include <functional>
+#include <memory>
 
 #include "core/Bauteil.h"
 
@@ -69,7 +70,7 @@ public:
 
 private:
     struct TImpl;
-    TImpl* impl_;
+    std::unique_ptr<TImpl> impl_;
 };
 
 // ---- painting

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ValueScope.h"
+
 namespace nemrix {
 
 class TBauteil;
@@ -17,15 +19,9 @@ bool LibraryLoading();
 void SetLibraryLoading(bool on);
 
 // Sets the library-load flag for its lifetime and restores the previous value afterwards.
-class TLibraryLoadingScope {
+class TLibraryLoadingScope : public TValueScope<bool> {
 public:
-    TLibraryLoadingScope() : previous_(LibraryLoading()) { SetLibraryLoading(true); }
-    ~TLibraryLoadingScope() { SetLibraryLoading(previous_); }
-    TLibraryLoadingScope(const TLibraryLoadingScope&) = delete;
-    TLibraryLoadingScope& operator=(const TLibraryLoadingScope&) = delete;
-
-private:
-    bool previous_;
+    TLibraryLoadingScope() : TValueScope<bool>(LibraryLoading, SetLibraryLoading, true) {}
 };
 
 // "Repaint this board object": the displayed board redraws the object's area. The main window

@@ -15,6 +15,7 @@
 #include "core/Schaltung.h"
 #include "core/Segment.h"
 #include "core/Translator.h"
+#include "core/ValueScope.h"
 #include "platform/DdeClient.h"
 
 namespace nemrix {
@@ -284,10 +285,7 @@ void PrepareSimulation(TPlatine& root) {
     hooks.ProgressPosition(0);
     hooks.ProgressCaption("Start...");
     hooks.ProgressShow();
-    struct CloseProgress {
-        TBoardHooks& hooks;
-        ~CloseProgress() { hooks.ProgressClose(); }
-    } closeProgress{hooks};
+    const TScopeExit closeProgress([&hooks] { hooks.ProgressClose(); });
 
     root.SelectAll(false);
     PrepareObjects(root);
@@ -438,12 +436,7 @@ TBauteilPin* FindNetDriver(TPlatine& root, int n) {
 void ResolveDrivers(TPlatine& board) { ResolveBoard(board, NetDrivers(RootOf(board))); }
 
 void SetUpDdeConversations(TPlatine& board) {
-    const bool previous = g_ignoreConversationClose;
-    g_ignoreConversationClose = true;
-    struct Restore {
-        bool value;
-        ~Restore() { g_ignoreConversationClose = value; }
-    } restore{previous};
+    const TValueScope<bool> ignoreClose(g_ignoreConversationClose, true);
     SetUpBoardConversations(board, RootOf(board));
 }
 

@@ -15,6 +15,7 @@
 #include "core/ObjectStream.h"
 #include "core/Schaltung.h"
 #include "core/Translator.h"
+#include "core/ValueScope.h"
 #include "core/formats.h"
 
 namespace nemrix {
@@ -87,18 +88,6 @@ public:
 private:
     TPlatine& board_;
     bool done_ = false;
-};
-
-class TBoolScope {
-public:
-    TBoolScope(bool& flag, bool value) : flag_(flag), previous_(flag) { flag_ = value; }
-    ~TBoolScope() { flag_ = previous_; }
-    TBoolScope(const TBoolScope&) = delete;
-    TBoolScope& operator=(const TBoolScope&) = delete;
-
-private:
-    bool& flag_;
-    bool previous_;
 };
 
 }  // namespace
@@ -428,7 +417,7 @@ TFileResult TProjectFiles::SavePackagedProject(const std::string& folder) {
     const std::string previous = projectFileName_;
     TFileResult result;
     {
-        TBoolScope packaged(packagedMode_, true);
+        TValueScope<bool> packaged(packagedMode_, true);
         result = SaveProject(target + "comp.mod");
     }
     SetProjectName(previous);
@@ -439,7 +428,7 @@ TFileResult TProjectFiles::LoadPackagedProject(const std::string& folder) {
     std::string target = folder;
     if (!target.empty() && target.back() != '/') target += '/';
     const std::string name = target + "comp.mod";
-    TBoolScope packaged(packagedMode_, true);
+    TValueScope<bool> packaged(packagedMode_, true);
     if (!QFileInfo(FromCp1252(name)).isFile()) return TFileResult::Failed(OpenError(name, {}));
     return OpenProject(name, true);
 }
@@ -447,8 +436,8 @@ TFileResult TProjectFiles::LoadPackagedProject(const std::string& folder) {
 TFileResult TProjectFiles::SavePackagedProjectBack(const std::string& folder) {
     std::string target = folder;
     if (!target.empty() && target.back() != '/') target += '/';
-    TBoolScope packaged(packagedMode_, true);
-    TBoolScope runtime(runtimeMode_, false);
+    TValueScope<bool> packaged(packagedMode_, true);
+    TValueScope<bool> runtime(runtimeMode_, false);
     return SaveProject(target + "comp.mod");
 }
 

@@ -13,6 +13,7 @@
 #include "core/RunServices.h"
 #include "core/Schaltung.h"
 #include "core/Translator.h"
+#include "core/ValueScope.h"
 #include "core/formats.h"
 
 namespace nemrix {
@@ -59,12 +60,7 @@ public:
         const auto key = std::make_pair(&component.ClassType(), language);
         if (auto it = cache_.find(key); it != cache_.end()) return it->second;
         std::string tag = component.TypeTag;
-        const int saved = LanguageIndex();
-        struct RestoreLanguage {
-            int index;
-            ~RestoreLanguage() { SetLanguageIndex(index); }
-        } restore{saved};
-        SetLanguageIndex(language);
+        const TValueScope<int> probeLanguage(LanguageIndex, SetLanguageIndex, language);
         try {
             std::unique_ptr<TPersistent> probe = component.ClassType().Create();
             if (auto* other = dynamic_cast<TIOBauteil*>(probe.get())) tag = other->TypeTag;

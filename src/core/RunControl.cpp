@@ -14,6 +14,7 @@
 #include "core/RunServices.h"
 #include "core/Schaltung.h"
 #include "core/Startup.h"
+#include "core/ValueScope.h"
 #include "core/formats.h"
 #include "platform/Locale.h"
 #include "uikit/KitStartup.h"
@@ -66,17 +67,6 @@ bool WriteSpeedSetting(const std::string& programFolder, bool fast, std::string*
 
 // ---- TRunControl
 
-// Marks a step of the run control on the stack (a driver's wait may process messages inside it).
-class TRunControl::TStepScope {
-public:
-    explicit TStepScope(int& depth) : depth_(depth) { ++depth_; }
-    ~TStepScope() { --depth_; }
-    TStepScope(const TStepScope&) = delete;
-    TStepScope& operator=(const TStepScope&) = delete;
-
-private:
-    int& depth_;
-};
 
 TRunControl::TRunControl(TRunHooks* hooks)
     : hooks_(hooks != nullptr ? hooks : &DefaultRunHooks()),
@@ -294,7 +284,7 @@ void TRunControl::FastSlice() {
         return;
     }
     if (stepDepth_ > 0) return;  // a driver's wait processes messages inside a step
-    TStepScope scope(stepDepth_);
+    const TValueScope<int> inStep(stepDepth_, stepDepth_ + 1);
     try {
         do {
             Step(*root_);
@@ -313,7 +303,7 @@ void TRunControl::SimTimerTick() {
         for (int i = 0; i < kSlowPasses; ++i) ProcessMessages();
         if (running_ && !FastMode() && !failed_ && stepDepth_ == 0) {
             {
-                TStepScope scope(stepDepth_);
+                const TValueScope<int> inStep(stepDepth_, stepDepth_ + 1);
                 Step(*root_);
             }
             for (int i = 0; i < kSlowPasses; ++i) ProcessMessages();

@@ -146,7 +146,6 @@ public:
     void FastSlice();
 
 private:
-    class TStepScope;
     TRunHooks& Hooks() const { return *hooks_; }
     void RunFast();
     void FailStepping(std::exception_ptr error);

@@ -79,9 +79,11 @@ uint32_t TKitSystemTickSource::StartEvent(uint32_t periodMs, TickProc tick) {
 }
 
 void TKitSystemTickSource::KillEvent(uint32_t eventId) {
-    // A tick runs under the same lock, so none of this event runs after this returns.
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     events_.erase(eventId);
+    // A tick of this event that runs now ends before this returns, unless it is the caller.
+    if (std::this_thread::get_id() == thread_.get_id()) return;
+    tickDone_.wait(lock, [&] { return runningId_ != eventId; });
 }
 
 void TKitSystemTickSource::Run() {
@@ -103,14 +105,24 @@ void TKitSystemTickSource::Run() {
             wake_.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(event.nextNs)));
             continue;
         }
-        try {
-            event.tick(due->first);
-        } catch (...) {
-            // A hand-over that failed (out of memory) loses this tick only.
-        }
         event.nextNs += event.periodNs;
         const int64_t behind = now - event.nextNs;
         if (behind > kMaxBacklogNs) event.nextNs += (behind / event.periodNs + 1) * event.periodNs;
+        // The tick runs without the lock, so it may start and kill events itself; KillEvent from
+        // another thread waits for it.
+        const uint32_t id = due->first;
+        runningId_ = id;
+        TickProc tick = event.tick;
+        lock.unlock();
+        try {
+            tick(id);
+        } catch (...) {
+            // A hand-over that failed (out of memory) loses this tick only.
+        }
+        tick = nullptr;
+        lock.lock();
+        runningId_ = 0;
+        tickDone_.notify_all();
     }
 }
 

@@ -45,10 +45,13 @@ public:
     virtual uint32_t MinPeriod() const = 0;
     virtual uint32_t MaxPeriod() const = 0;
     // Starts a periodic event; its first tick falls one period from now. tick runs at every
-    // deadline and must do no more than hand the tick on. Answers the event's identifier (never
+    // deadline; the events of one source share its thread, so a tick that does more than hand the
+    // tick on delays the others. Answers the event's identifier (never
     // reused while live), 0 when no event can be started.
     virtual uint32_t StartEvent(uint32_t periodMs, TickProc tick) = 0;
-    // Stops an event. Once this returns its tick is not called again. Unknown identifiers: nothing.
+    // Stops an event. Once this returns its tick is not called again (a tick running on another
+    // thread has ended; called from inside its own tick, the tick ends when it returns). Unknown
+    // identifiers: nothing.
     virtual void KillEvent(uint32_t eventId) = 0;
 };
 
@@ -99,6 +102,8 @@ private:
     std::condition_variable wake_;
     std::map<uint32_t, Event> events_;
     uint32_t lastId_ = 0;
+    uint32_t runningId_ = 0;  // the event whose tick runs now, 0 = none
+    std::condition_variable tickDone_;
     bool quit_ = false;
     std::thread thread_;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
+#include "common/TestSupport.h"
 #include "core/IniFile.h"
 #include "core/RetainedStates.h"
 #include "core/RunServices.h"
@@ -39,15 +40,6 @@ public:
         return true;
     }
     int Count = 0;
-};
-
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(int index) : saved_(LanguageIndex()) { SetLanguageIndex(index); }
-    ~ScopedLanguage() { SetLanguageIndex(saved_); }
-
-private:
-    int saved_;
 };
 
 class RetainedStatesTest : public ::testing::Test {
@@ -150,13 +142,13 @@ TEST_F(RetainedStatesTest, AFailedWriteReportsAndLeavesNothing) {
 
 TEST_F(RetainedStatesTest, OtherLanguagesTagsAreTriedWhenTheSectionIsMissing) {
     {
-        ScopedLanguage german(0);
+        test::ScopedLanguage german(0);
         CircuitHarness h;
         h.Add<TTagCounter>().Count = 5;
         ASSERT_TRUE(SaveComponentStates(h.Main(), Project()));
     }
     {
-        ScopedLanguage english(1);
+        test::ScopedLanguage english(1);
         CircuitHarness h;
         auto& c = h.Add<TTagCounter>();
         ASSERT_EQ(c.TypeTag, "CNT");
@@ -173,7 +165,7 @@ TEST_F(RetainedStatesTest, OtherLanguagesTagsAreTriedWhenTheSectionIsMissing) {
         EXPECT_EQ(c.Count, 7);
     }
     {
-        ScopedLanguage french(2);
+        test::ScopedLanguage french(2);
         CircuitHarness h;
         auto& c = h.Add<TTagCounter>();
         LoadComponentStates(h.Main(), Project());
@@ -246,7 +238,7 @@ TEST_F(HardwareIni, OtherLanguageTagAndMissingSection) {
         TIniFile ini(file);
         ini.WriteString("1.HW1", "Name", "german");
     }
-    ScopedLanguage english(1);
+    test::ScopedLanguage english(1);
     CircuitHarness h;
     auto& host = h.Add<TFakeDriverHost>();
     auto& second = h.Add<TFakeDriverHost>();

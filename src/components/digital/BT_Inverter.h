@@ -1,23 +1,24 @@
 #pragma once
 // The inverter: its output is the opposite of its one input.
 // One input, no dialog; no pin labels, no state, nothing stored beyond the base record.
-#include "core/GrundBT.h"
+#include "components/digital/GateCommon.h"
 
 namespace nemrix {
 
-class TBTInverter : public TGrundBT {
-    NEMRIX_CLASS(TBTInverter, TGrundBT)
+class TBTInverter : public TGateCommon {
+    NEMRIX_CLASS(TBTInverter, TGateCommon)
 
 public:
     static constexpr int kHelpContext = 18230;
 
     TBTInverter();
 
-    void Paint(QPainter* canvas) override;
-    void Calculate() override;
-    void NameInputPins() override;
-    void NameOutputPins() override;
     std::string GetTypeName() const override;
+
+protected:
+    bool Function(int highInputs, int inputs) const override;
+    void PaintSymbol(QPainter* canvas, int cx, int cy) override;
+    bool NegatedOutput() const override { return true; }
 };
 
 }  // namespace nemrix

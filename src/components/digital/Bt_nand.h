@@ -1,24 +1,24 @@
 #pragma once
 // The NAND gate: low when every input reads high, else high.
 // 2 to 16 inputs (the input-count dialog); no pin labels, no state, nothing stored beyond the base record.
-#include "core/GrundBT.h"
+#include "components/digital/GateCommon.h"
 
 namespace nemrix {
 
-class TBTNand : public TGrundBT {
-    NEMRIX_CLASS(TBTNand, TGrundBT)
+class TBTNand : public TGateCommon {
+    NEMRIX_CLASS(TBTNand, TGateCommon)
 
 public:
     static constexpr int kHelpContext = 18240;
 
     TBTNand();
 
-    void Paint(QPainter* canvas) override;
-    int EditProperties() override;
-    void Calculate() override;
-    void NameInputPins() override;
-    void NameOutputPins() override;
     std::string GetTypeName() const override;
+
+protected:
+    bool Function(int highInputs, int inputs) const override;
+    void PaintSymbol(QPainter* canvas, int cx, int cy) override;
+    bool NegatedOutput() const override { return true; }
 };
 
 }  // namespace nemrix

@@ -9,6 +9,7 @@
 #include "core/Iobt.h"
 #include "core/Props.h"
 #include "core/Translator.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -37,7 +38,7 @@ QColor SymbolColor(const TIOBauteil& component) {
 void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y) {
     if (canvas == nullptr) return;
     canvas->save();
-    QFont font(QStringLiteral("Arial"));
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
     font.setPixelSize(height);
     canvas->setFont(font);
     canvas->setPen(SymbolColor(component));
@@ -68,6 +69,53 @@ int BodyCenterX(const TIOBauteil& component) {
 
 int BodyCenterY(const TIOBauteil& component) {
     return component.BodyRect.Top + (component.BodyRect.Bottom - component.BodyRect.Top) / 2;
+}
+
+// ---- TGateCommon
+
+TGateCommon::TGateCommon(const char* tag, int helpContext, int inputs) {
+    SetInputCount(inputs);
+    SetOutputCount(1);
+    ElementClassName.clear();
+    TypeTag = tag;
+    HasDialog = inputs > 1;
+    HelpContext = helpContext;
+}
+
+void TGateCommon::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    if (canvas == nullptr) return;
+    PaintSymbol(canvas, BodyCenterX(*this), BodyCenterY(*this));
+    if (NegatedOutput()) DrawNegationStroke(canvas, *this);
+}
+
+int TGateCommon::EditProperties() { return HasDialog ? EditInputCount(*this) : TGrundBT::EditProperties(); }
+
+void TGateCommon::Calculate() {
+    int highInputs = 0;
+    for (const auto& pin : Inputs) {
+        if (InputPinBool(pin.get())) ++highInputs;
+    }
+    SetOutputBool(0, Function(highInputs, static_cast<int>(Inputs.size())));
+}
+
+void TGateCommon::NameInputPins() {
+    for (auto& pin : Inputs) pin->PinLabel.clear();
+}
+
+void TGateCommon::NameOutputPins() {
+    if (!Outputs.empty()) Outputs[0]->PinLabel.clear();
+}
+
+void TGateCommon::PaintAndSymbol(QPainter* canvas, int cx, int cy) {
+    DrawSymbolText(canvas, *this, "&", 60, cx - 20, cy - 30);
+}
+
+void TGateCommon::PaintOrSymbol(QPainter* canvas, int cx, int cy) {
+    // "1" with a greater-or-equal sign built from ">" over "=".
+    DrawSymbolText(canvas, *this, "1", 60, cx - 5, cy - 30);
+    DrawSymbolText(canvas, *this, ">", 40, cx - 28, cy - 28);
+    DrawSymbolText(canvas, *this, "=", 40, cx - 28, cy - 10);
 }
 
 }  // namespace nemrix

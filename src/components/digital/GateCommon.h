@@ -1,10 +1,11 @@
 #pragma once
-// Pieces shared by the gates and the arithmetic components: the input-count dialog ("2" to "16"
-// inputs) and the drawing of their symbols inside the body.
+// The logic gates' common base, and pieces shared by the gates and the arithmetic components: the
+// input-count dialog ("2" to "16" inputs) and the drawing of their symbols inside the body.
 #include <QColor>
 #include <string>
 #include <vector>
 
+#include "core/GrundBT.h"
 #include "core/Iobt.h"
 
 class QPainter;
@@ -36,5 +37,34 @@ void DrawNegationStroke(QPainter* canvas, const TIOBauteil& component);
 // Integer centre of the body: L + (R - L) / 2, T + (B - T) / 2.
 int BodyCenterX(const TIOBauteil& component);
 int BodyCenterY(const TIOBauteil& component);
+
+// A logic gate: one output and unlabelled inputs (2 to 16 through the input-count dialog; a gate
+// made with one input has no dialog), rewritten in every step from the number of inputs that read
+// high. Nothing is stored beyond the component base record. A gate adds its truth function, tag,
+// help context, type names and symbol.
+class TGateCommon : public TGrundBT {
+    NEMRIX_CLASS(TGateCommon, TGrundBT)
+
+public:
+    void Paint(QPainter* canvas) override;
+    int EditProperties() override;
+    void Calculate() override;
+    void NameInputPins() override;
+    void NameOutputPins() override;
+
+protected:
+    TGateCommon(const char* tag, int helpContext, int inputs = kMinGateInputs);
+
+    // The output level from how many of the inputs read high.
+    virtual bool Function(int highInputs, int inputs) const = 0;
+    // The symbol inside the body, placed from the body's centre.
+    virtual void PaintSymbol(QPainter* canvas, int cx, int cy) = 0;
+    // A negated output draws the negation stroke at the output side.
+    virtual bool NegatedOutput() const { return false; }
+
+    // The symbols the gates share: "&", and "1" under a greater-or-equal sign.
+    void PaintAndSymbol(QPainter* canvas, int cx, int cy);
+    void PaintOrSymbol(QPainter* canvas, int cx, int cy);
+};
 
 }  // namespace nemrix

@@ -16,37 +16,29 @@
 #include <cstdint>
 #include <string>
 
-#include "hardware/framework/Io_ports.h"
+#include "hardware/boards/VellemanCommon.h"
 
 namespace nemrix {
 
-// The kinds of channel the Velleman boards share captions and pin descriptions for.
-enum class TVellemanChannel { AnalogIn, DigitalIn, AnalogOut, DigitalOut, Counter, CounterReset };
-
-// The port caption in the current language ("Analogeingänge", "Analogue inputs", ...).
-std::string VellemanPortCaption(TVellemanChannel kind);
-// The description of channel n in the current language ("Analogeingang 1", ...).
-std::string VellemanPinDescription(TVellemanChannel kind, int n);
-
 // AI1, AI2: raw 0..255 from "ReadAllAnalog" onto 0..5 V (range editable).
-class TK8055_AInPort : public TIOPort {
-    NEMRIX_CLASS(TK8055_AInPort, TIOPort)
+class TK8055_AInPort : public TVellemanPort {
+    NEMRIX_CLASS(TK8055_AInPort, TVellemanPort)
 public:
     TK8055_AInPort();
     void MachEsJetzt() override;
 };
 
 // DI1 .. DI5 from the bits 0..4 of "ReadAllDigital".
-class TK8055_DInPort : public TIOPort {
-    NEMRIX_CLASS(TK8055_DInPort, TIOPort)
+class TK8055_DInPort : public TVellemanPort {
+    NEMRIX_CLASS(TK8055_DInPort, TVellemanPort)
 public:
     TK8055_DInPort();
     void MachEsJetzt() override;
 };
 
 // AO1, AO2 as raw 0..255 through "OutputAllAnalog" when either changed.
-class TK8055_AOutPort : public TIOPort {
-    NEMRIX_CLASS(TK8055_AOutPort, TIOPort)
+class TK8055_AOutPort : public TVellemanPort {
+    NEMRIX_CLASS(TK8055_AOutPort, TVellemanPort)
 public:
     TK8055_AOutPort();
     void MachEsJetzt() override;
@@ -56,26 +48,26 @@ public:
 };
 
 // DO1 .. DO8 as a mask (DO1 = bit 0) through "WriteAllDigital" when it changed.
-class TK8055_DOutPort : public TIOPort {
-    NEMRIX_CLASS(TK8055_DOutPort, TIOPort)
+class TK8055_DOutPort : public TVellemanDOutPort {
+    NEMRIX_CLASS(TK8055_DOutPort, TVellemanDOutPort)
 public:
     TK8055_DOutPort();
-    void MachEsJetzt() override;
-    void SimStart() override;
-    uint16_t LastWritten = 0xFFFF;
+
+protected:
+    void WriteMask(uint16_t mask) override;
 };
 
 // C1, C2: the counts of "ReadCounter" 1 and 2, unscaled.
-class TK8055_CInPort : public TIOPort {
-    NEMRIX_CLASS(TK8055_CInPort, TIOPort)
+class TK8055_CInPort : public TVellemanPort {
+    NEMRIX_CLASS(TK8055_CInPort, TVellemanPort)
 public:
     TK8055_CInPort();
     void MachEsJetzt() override;
 };
 
 // /RC1, /RC2: a counter is reset once each time its input goes low (below 2.5).
-class TK8055_CCPort : public TIOPort {
-    NEMRIX_CLASS(TK8055_CCPort, TIOPort)
+class TK8055_CCPort : public TVellemanPort {
+    NEMRIX_CLASS(TK8055_CCPort, TVellemanPort)
 public:
     TK8055_CCPort();
     void MachEsJetzt() override;
@@ -84,8 +76,8 @@ public:
     bool WasLow[2] = {false, false};
 };
 
-class TK8055 : public TIOInterface {
-    NEMRIX_CLASS(TK8055, TIOInterface)
+class TK8055 : public TVellemanBoard {
+    NEMRIX_CLASS(TK8055, TVellemanBoard)
 public:
     static constexpr double kWaitMs = 10.0;
 
@@ -103,15 +95,7 @@ public:
     void SimStart() override;
     // Stops the ports, then closes the card when the library is loaded.
     void SimStop() override;
-    // The address row "Adresse [0..3]".
-    void getKonfigData() override;
-    void ApplyConfig() override;
-    // "Name" and "Device" (the card address as 4 hex digits).
-    void WriteSettings(TIniFile& ini, const std::string& section) override;
-    void ReadSettings(TIniFile& ini, const std::string& section) override;
     std::string Praefix() const override;
-    std::string BiboName() const override;
-    std::string Beschriftung() const override;
 };
 
 // Registers the K8055 driver for streaming and the palette.

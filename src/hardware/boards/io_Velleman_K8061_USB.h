@@ -21,29 +21,29 @@
 #include <cstdint>
 #include <string>
 
-#include "hardware/framework/Io_ports.h"
+#include "hardware/boards/VellemanCommon.h"
 
 namespace nemrix {
 
 // AI1 .. AI8: raw 0..1023 from "ReadAllAnalog" onto 0..10 V (range editable).
-class TK8061_AInPort : public TIOPort {
-    NEMRIX_CLASS(TK8061_AInPort, TIOPort)
+class TK8061_AInPort : public TVellemanPort {
+    NEMRIX_CLASS(TK8061_AInPort, TVellemanPort)
 public:
     TK8061_AInPort();
     void MachEsJetzt() override;
 };
 
 // DI1 .. DI8 from "ReadAllDigital" (DI1 = bit 0).
-class TK8061_DInPort : public TIOPort {
-    NEMRIX_CLASS(TK8061_DInPort, TIOPort)
+class TK8061_DInPort : public TVellemanPort {
+    NEMRIX_CLASS(TK8061_DInPort, TVellemanPort)
 public:
     TK8061_DInPort();
     void MachEsJetzt() override;
 };
 
 // AO1 .. AO8: 0..10 V as raw 0..255, all 8 through "OutputAllAnalog" when any changed.
-class TK8061_AOutPort : public TIOPort {
-    NEMRIX_CLASS(TK8061_AOutPort, TIOPort)
+class TK8061_AOutPort : public TVellemanPort {
+    NEMRIX_CLASS(TK8061_AOutPort, TVellemanPort)
 public:
     TK8061_AOutPort();
     void MachEsJetzt() override;
@@ -52,26 +52,26 @@ public:
 };
 
 // DO1 .. DO8 as a mask through "OutputAllDigital" when it changed.
-class TK8061_DOutPort : public TIOPort {
-    NEMRIX_CLASS(TK8061_DOutPort, TIOPort)
+class TK8061_DOutPort : public TVellemanDOutPort {
+    NEMRIX_CLASS(TK8061_DOutPort, TVellemanDOutPort)
 public:
     TK8061_DOutPort();
-    void MachEsJetzt() override;
-    void SimStart() override;
-    uint16_t LastWritten = 0xFFFF;
+
+protected:
+    void WriteMask(uint16_t mask) override;
 };
 
 // PWM: 0..100 % as raw 0..1023 through "OutputPWM" when it changed.
-class TK8061_PWMPort : public TIOPort {
-    NEMRIX_CLASS(TK8061_PWMPort, TIOPort)
+class TK8061_PWMPort : public TVellemanPort {
+    NEMRIX_CLASS(TK8061_PWMPort, TVellemanPort)
 public:
     TK8061_PWMPort();
     void MachEsJetzt() override;
     void SimStart() override;
 };
 
-class TK8061 : public TIOInterface {
-    NEMRIX_CLASS(TK8061, TIOInterface)
+class TK8061 : public TVellemanBoard {
+    NEMRIX_CLASS(TK8061, TVellemanBoard)
 public:
     static constexpr double kWaitMs = 2.0;
     static constexpr int kOpenCalls = 8;
@@ -89,15 +89,7 @@ public:
     void SimStart() override;
     // Stops the ports; when the library is loaded, "CloseDevices" and the library is unloaded.
     void SimStop() override;
-    // The address row "Adresse [0..7]".
-    void getKonfigData() override;
-    void ApplyConfig() override;
-    // "Name" and "Device" (the card address as 4 hex digits).
-    void WriteSettings(TIniFile& ini, const std::string& section) override;
-    void ReadSettings(TIniFile& ini, const std::string& section) override;
     std::string Praefix() const override;
-    std::string BiboName() const override;
-    std::string Beschriftung() const override;
 };
 
 // Registers the K8061 driver for streaming and the palette.

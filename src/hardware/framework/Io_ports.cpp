@@ -15,6 +15,7 @@
 #include "core/ObjectStream.h"
 #include "core/Props.h"
 #include "core/Translator.h"
+#include "core/ValueScope.h"
 #include "hardware/framework/DRV_NT40.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Pin_edit.h"
@@ -367,12 +368,7 @@ int TIOPort::CountWiredPins() {
 void TIOPort::Delay(double milliseconds) {
     if (std::isnan(milliseconds)) return;
     // Busy marks the wait; a nested wait of the same port leaves it as the outer one set it.
-    struct TBusyScope {
-        bool& busy;
-        bool previous;
-        ~TBusyScope() { busy = previous; }
-    } busyScope{Busy, Busy};
-    Busy = true;
+    const TValueScope<bool> busy(Busy, true);
 
     platform::Clock& clock = platform::GetClock();
     const double wait = std::fabs(milliseconds);

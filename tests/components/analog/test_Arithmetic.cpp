@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/analog/BT_Addition.h"
 #include "components/analog/BT_Division.h"
@@ -21,15 +22,6 @@ using namespace nemrix;
 using namespace nemrix::test;
 
 namespace {
-
-class LanguageGuard {
-public:
-    LanguageGuard() : saved_(LanguageIndex()) {}
-    ~LanguageGuard() { SetLanguageIndex(saved_); }
-
-private:
-    int saved_;
-};
 
 // Output of a fresh component of class T with the given input values (nullopt-free: every value
 // is connected).
@@ -68,7 +60,7 @@ private:
 }  // namespace
 
 TEST(Arithmetic, ClassesAreRegisteredWithTheirIdentity) {
-    LanguageGuard guard;
+    test::ScopedLanguage guard;
     RegisterAnalogComponents();
     struct Info { const char* cls; const char* tag; const char* names[3]; int help; };
     const Info infos[] = {
@@ -95,8 +87,9 @@ TEST(Arithmetic, ClassesAreRegisteredWithTheirIdentity) {
             SetLanguageIndex(lang);
             EXPECT_EQ(c->GetTypeName(), info.names[lang]);
         }
+        // Any other language index falls back to German, as every text of the program does.
         SetLanguageIndex(7);
-        EXPECT_EQ(c->GetTypeName(), "");
+        EXPECT_EQ(c->GetTypeName(), info.names[0]);
         SetLanguageIndex(0);
         EXPECT_EQ(RecordOf(*c), RecordOf(*c, true));  // nothing beyond the base record
     }
@@ -181,7 +174,7 @@ TEST(Arithmetic, OutputIsZeroFromStartToFirstStepAndAfterStop) {
 }
 
 TEST(Arithmetic, InputCountDialog) {
-    LanguageGuard guard;
+    test::ScopedLanguage guard;
     BuildTranslationTable();
     SetLanguageIndex(2);
     TScriptedPresenter presenter;

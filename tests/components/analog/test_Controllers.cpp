@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 
+#include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/analog/BT_PD_Regler.h"
 #include "components/analog/BT_PID_Regler.h"
@@ -25,15 +26,6 @@ using namespace nemrix::test;
 namespace {
 
 constexpr int64_t kMs = 1000000;  // fake counter: 1 ns per count
-
-class LanguageGuard {
-public:
-    LanguageGuard() : saved_(LanguageIndex()) {}
-    ~LanguageGuard() { SetLanguageIndex(saved_); }
-
-private:
-    int saved_;
-};
 
 // A fake clock installed for the test.
 class ControllersOnClock : public ::testing::Test {
@@ -62,7 +54,7 @@ public:
 }  // namespace
 
 TEST(Controllers, ClassesAreRegisteredWithTheirIdentity) {
-    LanguageGuard guard;
+    test::ScopedLanguage guard;
     RegisterAnalogComponents();
     struct Info {
         const char* cls;
@@ -436,7 +428,7 @@ TEST(Controllers, RecordsRoundTripAndDamagedRecordsChangeNothing) {
 }
 
 TEST(Controllers, Dialogs) {
-    LanguageGuard guard;
+    test::ScopedLanguage guard;
     BuildTranslationTable();
     SetLanguageIndex(0);
     SetRunningFlag(false);

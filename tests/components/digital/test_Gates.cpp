@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/digital/BT_Inverter.h"
 #include "components/digital/Bt_And.h"
@@ -70,19 +71,10 @@ const std::vector<GateInfo>& Gates() {
     return gates;
 }
 
-class LanguageGuard {
-public:
-    LanguageGuard() : saved_(LanguageIndex()) {}
-    ~LanguageGuard() { SetLanguageIndex(saved_); }
-
-private:
-    int saved_;
-};
-
 }  // namespace
 
 TEST(Gates, ClassesAreRegisteredWithTheirIdentity) {
-    LanguageGuard guard;
+    test::ScopedLanguage guard;
     RegisterDigitalComponents();
     for (const GateInfo& g : Gates()) {
         SCOPED_TRACE(g.className);
@@ -223,7 +215,7 @@ TEST(Gates, OutputIsRewrittenInEveryStepAndJoinsItsNet) {
 }
 
 TEST(Gates, InputCountDialog) {
-    LanguageGuard guard;
+    test::ScopedLanguage guard;
     BuildTranslationTable();
     SetLanguageIndex(1);
     TScriptedPresenter presenter;

@@ -30,15 +30,6 @@ using namespace nemrix;
 namespace {
 
 // Sets the language for one test and restores German afterwards.
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(int index) {
-        if (!TranslationTableExists()) BuildTranslationTable();
-        SetLanguageIndex(index);
-    }
-    ~ScopedLanguage() { SetLanguageIndex(0); }
-};
-
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -207,7 +198,7 @@ TEST(ConfigTree, TextsByLanguage) {
     const Case cases[] = {{0, "Konfiguration", "&Schliessen"}, {1, "Configuration", "&Close"},
                           {2, "Configuration", "&Fermer"}};
     for (const Case& c : cases) {
-        ScopedLanguage lang(c.lang);
+        test::ScopedLanguage lang(c.lang);
         TObjektliste dlg;
         EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(dlg.Button1()->text(), QString::fromUtf8(c.button));
@@ -227,7 +218,7 @@ TEST(PartsList, StartsWithTitleAndTwoEmptyLines) {
 }
 
 TEST(PartsList, TextsByLanguage) {
-    ScopedLanguage lang(2);
+    test::ScopedLanguage lang(2);
     TSList list;
     EXPECT_EQ(list.windowTitle(), QStringLiteral("Liste de composants"));
     EXPECT_EQ(list.CB_Makros->text(), QStringLiteral("&Macros détaillées"));
@@ -345,11 +336,11 @@ TEST(InfoBox, HomePageByLanguageAndLinkLook) {
     platform::ScopedShellOpener scope(opener);
     TInfoDlg dlg;
     {
-        ScopedLanguage lang(1);
+        test::ScopedLanguage lang(1);
         dlg.SB_HomepageClick();
     }
     {
-        ScopedLanguage lang(3);
+        test::ScopedLanguage lang(3);
         dlg.SB_HomepageClick();
     }
     ASSERT_EQ(opener.opened.size(), 1u);

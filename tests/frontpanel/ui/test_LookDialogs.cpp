@@ -32,15 +32,6 @@ using namespace nemrix;
 
 namespace {
 
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(int index) {
-        if (!TranslationTableExists()) BuildTranslationTable();
-        SetLanguageIndex(index);
-    }
-    ~ScopedLanguage() { SetLanguageIndex(0); }
-};
-
 // Points ProgramFolder at a temporary folder for one test.
 class ScopedProgramFolder {
 public:
@@ -215,14 +206,14 @@ TEST(FormatDialog, CancelLeavesTheFormatAndOkTakesIt) {
 
 TEST(FormatDialog, TextsByLanguage) {
     {
-        ScopedLanguage lang(1);
+        test::ScopedLanguage lang(1);
         TFormatDlg dlg;
         EXPECT_EQ(dlg.FixedBtn->text(), QStringLiteral("&Fixed:"));
         EXPECT_EQ(dlg.cbPlus->text(), QStringLiteral("Add ´+´ to positive values"));
         EXPECT_EQ(dlg.CancelBtn->text(), QStringLiteral("&Cancel"));
     }
     {
-        ScopedLanguage lang(2);
+        test::ScopedLanguage lang(2);
         TFormatDlg dlg;
         EXPECT_EQ(dlg.Zero->text(), QStringLiteral("Suppression zéro d´entête"));
         EXPECT_EQ(dlg.cb_AllChannels->text(), QStringLiteral("Assignez le format à &tous les canaux"));
@@ -348,7 +339,7 @@ TEST(PanelDialog, TransparentHidesPreviewAndDisablesTheRest) {
 
 TEST(PanelDialog, BevelListsAndLabelsByLanguage) {
     {
-        ScopedLanguage lang(2);
+        test::ScopedLanguage lang(2);
         TPanelDlg dlg;
         for (QComboBox* c : {dlg.cb_Outer, dlg.cb_Inner}) {
             ASSERT_EQ(c->count(), 3);
@@ -363,7 +354,7 @@ TEST(PanelDialog, BevelListsAndLabelsByLanguage) {
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Cadre & Fond"));
     }
     {
-        ScopedLanguage lang(1);
+        test::ScopedLanguage lang(1);
         TPanelDlg dlg;
         EXPECT_EQ(dlg.lb_Outer->text(), QStringLiteral("Outer frame:"));
         EXPECT_EQ(dlg.lb_Inner->text(), QStringLiteral("Inner frame:"));

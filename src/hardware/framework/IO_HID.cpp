@@ -1,0 +1,135 @@
+#include "hardware/framework/IO_HID.h"
+
+#include <QString>
+
+#include "core/Codepage.h"
+#include "core/IniFile.h"
+#include "core/Translator.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr char kKeyName[] = "Name";
+constexpr char kKeyDeviceIndex[] = "DeviceIndex";
+
+std::string Cp1252(const std::string& utf8) { return Utf8ToCp1252(utf8); }
+
+}  // namespace
+
+void TDeviceInfo::Assign(const TDeviceInfo& other) {
+    DisplayName = other.DisplayName;
+    Path = other.Path;
+    VendorId = other.VendorId;
+    ProductId = other.ProductId;
+}
+
+THIDInterface::THIDInterface() {
+    SetHandle(platform::kNoHidHandle);
+    EnumerateDevices(0, 0);
+    InputCount = 0;
+    Name = ByLanguage("HID-Schnittstelle", "HID Interface", "Interface HID");
+}
+
+THIDInterface::~THIDInterface() {
+    CloseDevice();
+    SetHandle(platform::kNoHidHandle);
+}
+
+void THIDInterface::EnumerateDevices(uint16_t vendorFilter, uint16_t productFilter) {
+    Devices.clear();
+    TDeviceInfo none;
+    none.DisplayName = ByLanguage("Kein", "None", "Aucun");
+    Devices.push_back(none);
+
+    platform::HidService& hid = platform::Hid();
+    if (!hid.Loaded()) return;
+    const std::vector<platform::HidDeviceEntry> present = hid.PresentDevices();
+    for (std::size_t member = 0; member < present.size(); ++member) {
+        TDeviceInfo entry;
+        entry.Path = present[member].path;
+        std::string product;
+        // A probe of its own: the driver's open device (during a run) stays untouched.
+        const platform::HidHandle probe = hid.Open(entry.Path);
+        if (probe != platform::kNoHidHandle) {
+            platform::HidAttributes attributes;
+            if (hid.GetAttributes(probe, attributes)) {
+                entry.VendorId = attributes.vendorId;
+                entry.ProductId = attributes.productId;
+            }
+            hid.GetProductString(probe, product, kProductStringLength);
+            hid.Close(probe);
+        }
+        entry.DisplayName = Cp1252(present[member].description) + ": " + Cp1252(product);
+        if (entry.VendorId == kM3890Vendor && entry.ProductId == kM3890Product) {
+            entry.DisplayName += "[" + std::to_string(member + 1) + "] = M-3890D USB";
+        }
+        const bool matches = (vendorFilter == 0 || vendorFilter == entry.VendorId) &&
+                             (productFilter == 0 || productFilter == entry.ProductId);
+        const bool oakSibling = vendorFilter == kOakVendor && productFilter == kOakProduct &&
+                                entry.VendorId == kOakVendor && entry.ProductId == kOakSibling;
+        if (matches || oakSibling) Devices.push_back(std::move(entry));
+    }
+}
+
+int THIDInterface::FindDevice(const TDeviceInfo& identity) const {
+    int count = 0;
+    for (std::size_t i = 1; i < Devices.size(); ++i) {
+        if (Devices[i].VendorId != identity.VendorId || Devices[i].ProductId != identity.ProductId) continue;
+        ++count;
+        if (count == identity.InstanceNumber) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+void THIDInterface::OpenDevice(const std::string& path) {
+    if (handle_ != platform::kNoHidHandle) return;
+    SetHandle(platform::Hid().Open(path));
+}
+
+void THIDInterface::CloseDevice() {
+    if (handle_ == platform::kNoHidHandle) return;
+    platform::Hid().Close(handle_);
+    SetHandle(platform::kNoHidHandle);
+}
+
+void THIDInterface::SetHandle(platform::HidHandle handle) {
+    handle_ = handle;
+    for (auto& port : SubPorts) {
+        if (auto* hidPort = dynamic_cast<THIDPort*>(port.get())) hidPort->SetHandle(handle);
+    }
+}
+
+void THIDInterface::SetInstanceNumber(int32_t instance) {
+    ChosenDevice.InstanceNumber = instance;
+    BaseAddress = static_cast<uint16_t>(instance);
+}
+
+void THIDInterface::SimPrepare() {
+    EnumerateDevices(0, 0);
+    TIOInterface::SimPrepare();
+}
+
+void THIDInterface::SimStart() {
+    const int index = FindDevice(ChosenDevice);
+    const std::string& path = Devices[static_cast<std::size_t>(index)].Path;
+    if (!path.empty()) OpenDevice(path);
+    TIOInterface::SimStart();
+}
+
+void THIDInterface::SimStop() {
+    TIOInterface::SimStop();
+    CloseDevice();
+}
+
+void THIDInterface::WriteSettings(TIniFile& ini, const std::string& section) {
+    ini.WriteString(section, kKeyName, Name);
+    ini.WriteString(section, kKeyDeviceIndex, WordToHex4(BaseAddress));
+}
+
+void THIDInterface::ReadSettings(TIniFile& ini, const std::string& section) {
+    SetInstanceNumber(HexToWord(ini.ReadString(section, kKeyDeviceIndex, "0001")));
+    UpdatePorts();
+}
+
+}  // namespace nemrix
