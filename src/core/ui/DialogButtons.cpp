@@ -2,8 +2,12 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "core/Codepage.h"
+#include "core/Translator.h"
 
 namespace nemrix {
 
@@ -22,6 +26,22 @@ void AddOkCancelRow(QDialog* dialog, QVBoxLayout* layout, const QString& cancelC
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+}
+
+QString CancelCaption() { return QString::fromUtf8(ByLanguage("&Abbrechen", "&Cancel", "&Annuler")); }
+
+QPlainTextEdit* NewReadOnlyMemo(QWidget* parent, const QString& objectName, const std::string& text) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(objectName);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setPlainText(FromCp1252(text));
+    return memo;
+}
+
+void ShowMemoLine(QPlainTextEdit* memo, const std::string& line) {
+    memo->clear();
+    memo->setPlainText(FromCp1252(line));
 }
 
 }  // namespace nemrix
