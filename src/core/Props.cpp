@@ -9,10 +9,12 @@
 #include <cmath>
 
 #include "core/Codepage.h"
+#include "core/GrundBT.h"
 #include "core/Translator.h"
 #include "core/formats.h"
 #include "platform/ShellOpen.h"
 #include "uikit/KitBitmapList.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -756,7 +758,7 @@ TPropScrollbox::TPropScrollbox() = default;
 TPropScrollbox::~TPropScrollbox() = default;
 
 QFont TPropScrollbox::CaptionFont() {
-    QFont font(QStringLiteral("Arial"));
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
     font.setPixelSize(11);
     return font;
 }
@@ -941,6 +943,15 @@ void TPropScrollbox::Clear() {
     rows_.clear();
     owned_.clear();
     totalHeight_ = 0;
+}
+
+bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable) {
+    const auto& runtimeMode = PropServices().RuntimeMode;
+    if (RunningFlag() || (runtimeMode && runtimeMode())) return false;
+    page.AddCaptionRow(Translate("Optionen"));
+    page.AddEditRow(Translate("Name"), name, 0, 120);
+    page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), adjustable);
+    return true;
 }
 
 // ================================================================================ links

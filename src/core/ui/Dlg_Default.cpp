@@ -34,6 +34,7 @@
 #include "uikit/ui/KitImageComboBox.h"
 #include "uikit/ui/KitLengthValidator.h"
 #include "uikit/ui/KitSpinEdit.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -257,7 +258,7 @@ void TPropRowWidget::Build() {
         case TPropKind::Edit: {
             auto& e = static_cast<TEditPropEditor&>(row.Editor());
             auto* edit = Add(new QLineEdit, 4, 1, e.EditWidth(), 20);
-            QFont f(QStringLiteral("Arial"));
+            QFont f = platform::MakeFont(QStringLiteral("Arial"));
             f.setPixelSize(12);
             edit->setFont(f);
             connect(edit, &QLineEdit::textChanged, this, [&e, refreshing](const QString& t) {
