@@ -39,6 +39,21 @@ QPlainTextEdit* NewReadOnlyMemo(QWidget* parent, const QString& objectName, cons
     return memo;
 }
 
+std::string NotationHelpLines(const char* french) {
+    return ByLanguage(
+        "  - Textkonstanten in Anf\xFChrungszeichen z.B.\"HALLO\"\n"
+        "  - Bytewerte als Zahl z.B. 127\n"
+        "  - Bytewerte in Hexdarstellung z.B. $0D $10\n"
+        "\n"
+        "Trennen Sie Werte mit Leerzeichen.",
+        "- Text constants in quotation marks: \"Hello\"\n"
+        "- Byte value in decimal format: 127\n"
+        "- Byte value in hexadecimal format: $0D $10\n"
+        "\n"
+        "Separate values with SPACE.",
+        french);
+}
+
 void ShowMemoLine(QPlainTextEdit* memo, const std::string& line) {
     memo->clear();
     memo->setPlainText(FromCp1252(line));

@@ -23,6 +23,10 @@ QString CancelCaption();
 // A read-only memo with the given object name holding the Windows-1252 text (lines separated by
 // line feeds).
 QPlainTextEdit* NewReadOnlyMemo(QWidget* parent, const QString& objectName, const std::string& text);
+// The closing lines of the byte-string dialogs' help (the notation's items and the separator):
+// the same German and English lines in every dialog, the French ones as the dialog gives them.
+std::string NotationHelpLines(const char* french);
+
 // The memo cleared and holding the one line.
 void ShowMemoLine(QPlainTextEdit* memo, const std::string& line);
 

@@ -16,29 +16,15 @@ namespace nemrix {
 namespace {
 
 // The notation's help, lines separated by line feeds.
-const char* HelpText() {
-    return ByLanguage(
-        "F\xFCr Pre-/Suffix k\xF6nnen Sie verwenden:\n"
-        "\n"
-        "  - Textkonstanten in Anf\xFChrungszeichen z.B.\"HALLO\"\n"
-        "  - Bytewerte als Zahl z.B. 127\n"
-        "  - Bytewerte in Hexdarstellung z.B. $0D $10\n"
-        "\n"
-        "Trennen Sie Werte mit Leerzeichen.",
-        "Enter Prefix and Suffix in the following format:\n"
-        "\n"
-        "- Text constants in quotation marks: \"Hello\"\n"
-        "- Byte value in decimal format: 127\n"
-        "- Byte value in hexadecimal format: $0D $10\n"
-        "\n"
-        "Separate values with SPACE.",
-        "Saisissez le Pr\xE9" "fixe et le Suffixe aux formats suivants:\n"
-        "\n"
-        "- Texte entre parenth\xE8ses: \"Hello\"\n"
-        "- Valeur d\xE9" "cimale: 127\n"
-        "- Valeur h\xE9xad\xE9" "cimale: $0D $10\n"
-        "\n"
-        "S\xE9parez les valeurs avec un ESPACE.");
+std::string HelpText() {
+    return std::string(ByLanguage("F\xFCr Pre-/Suffix k\xF6nnen Sie verwenden:\n\n",
+                                  "Enter Prefix and Suffix in the following format:\n\n",
+                                  "Saisissez le Pr\xE9" "fixe et le Suffixe aux formats suivants:\n\n")) +
+           NotationHelpLines("- Texte entre parenth\xE8ses: \"Hello\"\n"
+                             "- Valeur d\xE9" "cimale: 127\n"
+                             "- Valeur h\xE9xad\xE9" "cimale: $0D $10\n"
+                             "\n"
+                             "S\xE9parez les valeurs avec un ESPACE.");
 }
 
 }  // namespace

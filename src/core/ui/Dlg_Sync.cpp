@@ -16,41 +16,30 @@ namespace nemrix {
 namespace {
 
 // The notation's help, lines separated by line feeds.
-const char* HelpText() {
-    return ByLanguage(
-        "Sobald die Synchronzeichenkette empfangen wird,\n"
-        "werden die zuvor empfangenen Zeichen interpretiert.\n"
-        "\n"
-        "F\xFCr die Definition der Synchronzeichenkette \n"
-        "k\xF6nnen Sie verwenden:\n"
-        "\n"
-        "  - Textkonstanten in Anf\xFChrungszeichen z.B.\"HALLO\"\n"
-        "  - Bytewerte als Zahl z.B. 127\n"
-        "  - Bytewerte in Hexdarstellung z.B. $0D $10\n"
-        "\n"
-        "Trennen Sie Werte mit Leerzeichen.",
-        "When the sync. bytes are recognised\n"
-        "previously received data is being\n"
-        "interpreted immediately.\n"
-        "\n"
-        "Enter the sync. bytes in the folling format:\n"
-        "\n"
-        "- Text constants in quotation marks: \"Hello\"\n"
-        "- Byte value in decimal format: 127\n"
-        "- Byte value in hexadecimal format: $0D $10\n"
-        "\n"
-        "Separate values with SPACE.",
-        "Lorsque les octets de sync. sont reconnus\n"
-        "les donn\xE9" "es pr\xE9" "alablement re\xE7" "ues\n"
-        "seront imm\xE9" "diatement interpr\xE9t\xE9" "es.\n"
-        "\n"
-        "Entrez les octets de sync. aux formats suivants:\n"
-        "\n"
-        "- Texte entre parenth\xE8ses: \"Hello\"\n"
-        "- Valeur au format d\xE9" "cimal: 127\n"
-        "- Valeur au format h\xE9xad\xE9" "cimal: $0D $10\n"
-        "\n"
-        "S\xE9parez les valeur avec un ESPACE.");
+std::string HelpText() {
+    return std::string(ByLanguage("Sobald die Synchronzeichenkette empfangen wird,\n"
+                                  "werden die zuvor empfangenen Zeichen interpretiert.\n"
+                                  "\n"
+                                  "F\xFCr die Definition der Synchronzeichenkette \n"
+                                  "k\xF6nnen Sie verwenden:\n"
+                                  "\n",
+                                  "When the sync. bytes are recognised\n"
+                                  "previously received data is being\n"
+                                  "interpreted immediately.\n"
+                                  "\n"
+                                  "Enter the sync. bytes in the folling format:\n"
+                                  "\n",
+                                  "Lorsque les octets de sync. sont reconnus\n"
+                                  "les donn\xE9" "es pr\xE9" "alablement re\xE7" "ues\n"
+                                  "seront imm\xE9" "diatement interpr\xE9t\xE9" "es.\n"
+                                  "\n"
+                                  "Entrez les octets de sync. aux formats suivants:\n"
+                                  "\n")) +
+           NotationHelpLines("- Texte entre parenth\xE8ses: \"Hello\"\n"
+                             "- Valeur au format d\xE9" "cimal: 127\n"
+                             "- Valeur au format h\xE9xad\xE9" "cimal: $0D $10\n"
+                             "\n"
+                             "S\xE9parez les valeur avec un ESPACE.");
 }
 
 }  // namespace

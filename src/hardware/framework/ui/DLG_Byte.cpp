@@ -19,29 +19,15 @@ namespace nemrix {
 
 namespace {
 
-const char* InstructionText() {
-    return ByLanguage(
-        "Sie k\xF6nnen 256 Bytefolgen definieren. Verwenden Sie\n"
-        "\n"
-        "  - Textkonstanten in Anf\xFChrungszeichen z.B.\"HALLO\"\n"
-        "  - Bytewerte als Zahl z.B. 127\n"
-        "  - Bytewerte in Hexdarstellung z.B. $0D $10\n"
-        "\n"
-        "Trennen Sie Werte mit Leerzeichen.",
-        "You may define 256 byte sequences. Format:\n"
-        "\n"
-        "- Text constants in quotation marks: \"Hello\"\n"
-        "- Byte value in decimal format: 127\n"
-        "- Byte value in hexadecimal format: $0D $10\n"
-        "\n"
-        "Separate values with SPACE.",
-        "Vous pouvez d\xE9" "finir une s\xE9quence de 256 octets. Format:\n"
-        "\n"
-        "- Texte entre parenth\xE8ses: \"Hello\"\n"
-        "- Valeur d\xE9" "cimale: 127\n"
-        "- valeur h\xE9xadecimale: $0D $10\n"
-        "\n"
-        "S\xE9parez les valeurs avec des espaces.");
+std::string InstructionText() {
+    return std::string(ByLanguage("Sie k\xF6nnen 256 Bytefolgen definieren. Verwenden Sie\n\n",
+                                  "You may define 256 byte sequences. Format:\n\n",
+                                  "Vous pouvez d\xE9" "finir une s\xE9quence de 256 octets. Format:\n\n")) +
+           NotationHelpLines("- Texte entre parenth\xE8ses: \"Hello\"\n"
+                             "- Valeur d\xE9" "cimale: 127\n"
+                             "- valeur h\xE9xadecimale: $0D $10\n"
+                             "\n"
+                             "S\xE9parez les valeurs avec des espaces.");
 }
 
 QTableWidgetItem* FixedItem(const QString& text) {
