@@ -36,7 +36,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Regler.bib", {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler", "TBTIntegrierer",
                         "TBTDifferenzierer", "TBTPT1", "TBTPT2", "TBTDT1"}},
         {"diverses.bib", {"TBTPin"}},
-        {"ports.bib", {"TLPTInterface"}},
+        {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
     };
