@@ -317,9 +317,9 @@ bool DecodeUT61EBlock(const std::string& block, TDigitReading& out) {
 
 // ------------------------------------------------------------------------------------------ UT 70D
 
-bool DecodeUT70DFrame(std::string frame, TDigitReading& out) {
-    if (frame.size() <= 11) return false;
-    if (uint8_t(frame[0]) == 0xE2) frame.erase(0, 1);
+bool DecodeUT70DFrame(const std::string& received, TDigitReading& out) {
+    if (received.size() <= 11) return false;
+    const std::string frame = uint8_t(received[0]) == 0xE2 ? received.substr(1) : received;
     const uint8_t f = Byte(frame, 1);
     const uint8_t mode = Byte(frame, 2) & 0xBF;
     const bool frequency = Bit(frame, 4, 0x04);
@@ -423,44 +423,38 @@ bool DecodeUT70BFrame(const std::string& frame, TDigitReading& out) {
 
 // ------------------------------------------------------------------------------------------ meters
 
-void TCodedDigitMeter::Publish(const TDigitReading& reading, bool overrangeChannel) {
-    Value(1) = reading.Value;
-    Display() = reading.Display;
-    if (overrangeChannel) Value(KanalAnz()) = reading.Overrange ? 5.0 : 0.0;
+TCodedDigitMeter::TCodedDigitMeter(TDigitDecoder decoder, bool overrangeChannel)
+    : decoder_(decoder), overrangeChannel_(overrangeChannel) {
+    if (overrangeChannel) {
+        SetKanalAnz(2);
+        NameOverrangeChannel();
+    }
 }
 
-TVC9x0::TVC9x0(int type) {
+void TCodedDigitMeter::DecodeFrame() {
+    TDigitReading reading;
+    if (decoder_ != nullptr && decoder_(Frame, reading)) Publish(reading);
+}
+
+void TCodedDigitMeter::Publish(const TDigitReading& reading) {
+    Value(1) = reading.Value;
+    Display() = reading.Display;
+    if (overrangeChannel_) Value(KanalAnz()) = reading.Overrange ? 5.0 : 0.0;
+}
+
+TVC9x0::TVC9x0(int type) : TCodedDigitMeter(DecodeVC9x0Frame, false) {
     if (type == 21) SetLine(TBaudRate::___2400, TDataBits::_8, TParity::None, TStopBits::_1);
 }
 
-void TVC9x0::DecodeFrame() {
-    TDigitReading reading;
-    if (DecodeVC9x0Frame(Frame, reading)) Publish(reading, false);
-}
-
-TUT803::TUT803(int type) {
+TUT803::TUT803(int type) : TCodedDigitMeter(DecodeUT803Frame) {
     if (type == 27) SetLine(TBaudRate::__19200, TDataBits::_7, TParity::Odd, TStopBits::_1);
     if (type == 32) SetLine(TBaudRate::__19200, TDataBits::_7, TParity::None, TStopBits::_1);
-    SetKanalAnz(2);
-    NameOverrangeChannel();
-}
-
-void TUT803::DecodeFrame() {
-    TDigitReading reading;
-    if (DecodeUT803Frame(Frame, reading)) Publish(reading, true);
 }
 
 TUT803II::TUT803II(int type) : TUT803(type) {}
 
-TVC850::TVC850(int type) {
+TVC850::TVC850(int type) : TCodedDigitMeter(DecodeVC850Frame) {
     if (type == 31) SetLine(TBaudRate::___2400, TDataBits::_8, TParity::Odd, TStopBits::_1);
-    SetKanalAnz(2);
-    NameOverrangeChannel();
-}
-
-void TVC850::DecodeFrame() {
-    TDigitReading reading;
-    if (DecodeVC850Frame(Frame, reading)) Publish(reading, true);
 }
 
 TVC870::TVC870(int type) {
@@ -472,14 +466,12 @@ TVC870::TVC870(int type) {
 void TVC870::DecodeFrame() {
     TDigitReading reading;
     if (!decoding_.Decode(Frame, reading)) return;
-    Publish(reading, true);
+    Publish(reading);
     Value(2) = reading.Second;
 }
 
 TUT61E::TUT61E(int type) {
     if (type == 33) SetLine(TBaudRate::__19200, TDataBits::_7, TParity::Odd, TStopBits::_1);
-    SetKanalAnz(2);
-    NameOverrangeChannel();
 }
 
 void TUT61E::SendRequest() {
@@ -507,31 +499,17 @@ void TUT61E::DecodeFrame() {
         Frame.erase(0, kBlock);
     }
     TDigitReading reading;
-    if (!last.empty() && DecodeUT61EBlock(last, reading)) Publish(reading, true);
+    if (!last.empty() && DecodeUT61EBlock(last, reading)) Publish(reading);
 }
 
-TUT70D::TUT70D(int type) {
+TUT70D::TUT70D(int type) : TCodedDigitMeter(DecodeUT70DFrame) {
     if (type == 28) SetLine(TBaudRate::___9600, TDataBits::_8, TParity::None, TStopBits::_1);
-    SetKanalAnz(2);
-    NameOverrangeChannel();
 }
 
 void TUT70D::SendRequest() { Send(std::string(1, '\x89')); }
 
-void TUT70D::DecodeFrame() {
-    TDigitReading reading;
-    if (DecodeUT70DFrame(Frame, reading)) Publish(reading, true);
-}
-
-TUT70B::TUT70B(int type) {
+TUT70B::TUT70B(int type) : TCodedDigitMeter(DecodeUT70BFrame) {
     if (type == 29) SetLine(TBaudRate::___2400, TDataBits::_7, TParity::Odd, TStopBits::_1);
-    SetKanalAnz(2);
-    NameOverrangeChannel();
-}
-
-void TUT70B::DecodeFrame() {
-    TDigitReading reading;
-    if (DecodeUT70BFrame(Frame, reading)) Publish(reading, true);
 }
 
 }  // namespace nemrix

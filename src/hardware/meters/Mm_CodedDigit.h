@@ -29,7 +29,7 @@ bool DecodeUT803Frame(const std::string& frame, TDigitReading& out);
 bool DecodeVC850Frame(const std::string& frame, TDigitReading& out);
 // One 14-byte block.
 bool DecodeUT61EBlock(const std::string& block, TDigitReading& out);
-bool DecodeUT70DFrame(std::string frame, TDigitReading& out);
+bool DecodeUT70DFrame(const std::string& frame, TDigitReading& out);
 bool DecodeUT70BFrame(const std::string& frame, TDigitReading& out);
 
 // The VC 870 skips the frame after every change of function, range or second-display flag (the
@@ -44,37 +44,37 @@ private:
     bool second_ = false;
 };
 
-// A coded-digit meter on the base reception: each frame decoded by its decode function; the
-// value into channel 1, the over-range flag (5.0 / 0.0) into the last channel when the meter has
-// one.
+using TDigitDecoder = bool (*)(const std::string& frame, TDigitReading& out);
+
+// A coded-digit meter on the base reception, asking for nothing: each frame decoded by its decode
+// function; the value into channel 1 and, on a meter with an over-range channel (then the second
+// of two), the over-range flag as 5.0 / 0.0.
 class TCodedDigitMeter : public TSerialMultimeter {
     NEMRIX_CLASS(TCodedDigitMeter, TSerialMultimeter)
 public:
-    TCodedDigitMeter() = default;
+    explicit TCodedDigitMeter(TDigitDecoder decoder = nullptr, bool overrangeChannel = true);
+    void SendRequest() override {}
 
 protected:
+    void DecodeFrame() override;
     // Publishes a decoded reading.
-    void Publish(const TDigitReading& reading, bool overrangeChannel);
+    void Publish(const TDigitReading& reading);
+
+private:
+    TDigitDecoder decoder_;
+    bool overrangeChannel_;
 };
 
 class TVC9x0 : public TCodedDigitMeter {
     NEMRIX_CLASS(TVC9x0, TCodedDigitMeter)
 public:
     explicit TVC9x0(int type = 21);
-    void SendRequest() override {}
-
-protected:
-    void DecodeFrame() override;
 };
 
 class TUT803 : public TCodedDigitMeter {
     NEMRIX_CLASS(TUT803, TCodedDigitMeter)
 public:
     explicit TUT803(int type = 27);
-    void SendRequest() override {}
-
-protected:
-    void DecodeFrame() override;
 };
 
 // The UT803 with no parity.
@@ -88,10 +88,6 @@ class TVC850 : public TCodedDigitMeter {
     NEMRIX_CLASS(TVC850, TCodedDigitMeter)
 public:
     explicit TVC850(int type = 31);
-    void SendRequest() override {}
-
-protected:
-    void DecodeFrame() override;
 };
 
 class TVC870 : public TCodedDigitMeter {
@@ -99,7 +95,6 @@ class TVC870 : public TCodedDigitMeter {
 public:
     explicit TVC870(int type = 30);
     ~TVC870() override { StopReception(); }
-    void SendRequest() override {}
 
 protected:
     void DecodeFrame() override;
@@ -128,19 +123,12 @@ public:
     explicit TUT70D(int type = 28);
     // The single byte 0x89.
     void SendRequest() override;
-
-protected:
-    void DecodeFrame() override;
 };
 
 class TUT70B : public TCodedDigitMeter {
     NEMRIX_CLASS(TUT70B, TCodedDigitMeter)
 public:
     explicit TUT70B(int type = 29);
-    void SendRequest() override {}
-
-protected:
-    void DecodeFrame() override;
 };
 
 }  // namespace nemrix

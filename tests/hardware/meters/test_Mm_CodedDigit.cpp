@@ -24,17 +24,6 @@ std::string Ut803(char range, const std::string& digits, char function, int flag
     return std::string(1, range) + digits + function + static_cast<char>(0x30 | flags6) + "000\r\n";
 }
 
-void Expect(TSerialMultimeter& meter, const std::vector<std::string>& frames, const std::vector<double>& values,
-            const std::string& display, const std::string& what) {
-    TMeterReading reading;
-    for (const std::string& frame : frames) reading = DecodeOnce(meter, frame);
-    ASSERT_EQ(reading.Values.size(), values.size()) << what;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        EXPECT_NEAR(reading.Values[i], values[i], std::fabs(values[i]) * 1e-12) << what << " channel " << i + 1;
-    }
-    EXPECT_EQ(reading.DisplayText, display) << what;
-}
-
 using CodedDigitTest = MeterTest;
 
 TEST_F(CodedDigitTest, Vc9x0) {
@@ -55,7 +44,7 @@ TEST_F(CodedDigitTest, Vc9x0) {
     };
     for (const auto& c : cases) {
         TVC9x0 meter(21);
-        Expect(meter, c.frames, {c.value}, c.display, c.what);
+        ExpectDecoded(meter, c.frames, {c.value}, c.display, c.what);
     }
 }
 
@@ -76,7 +65,7 @@ TEST_F(CodedDigitTest, Ut803AndItsSecondVersion) {
         };
         for (const auto& c : cases) {
             std::unique_ptr<TUT803> meter = second ? std::make_unique<TUT803II>(32) : std::make_unique<TUT803>(27);
-            Expect(*meter, {c.frame}, c.values, c.display, c.what);
+            ExpectDecoded(*meter, {c.frame}, c.values, c.display, c.what);
             EXPECT_EQ(meter->Comm().Parity(), second ? TParity::None : TParity::Odd);
         }
     }
@@ -94,10 +83,10 @@ TEST_F(CodedDigitTest, Vc850) {
         return f;
     };
     TVC850 meter(31);
-    Expect(meter, {frame(0x02, "1234", 0x02, 0x01, 0x40)}, {0.01234, 0.0}, " 12.34 mV", "positive mV");
-    Expect(meter, {frame(0x00, "1234", 0x02, 0x01, 0x40)}, {-0.01234, 0.0}, "-12.34 mV", "negative");
-    Expect(meter, {frame(0x02, "?234", 0x02, 0x01, 0x00)}, {0.0, 5.0}, " O.L V", "first digit ?");
-    Expect(meter, {frame(0x02, "1234", 0x02, 0x01, 0x40).substr(0, 11)}, {0.0, 5.0}, " O.L V", "11 bytes: nothing");
+    ExpectDecoded(meter, {frame(0x02, "1234", 0x02, 0x01, 0x40)}, {0.01234, 0.0}, " 12.34 mV", "positive mV");
+    ExpectDecoded(meter, {frame(0x00, "1234", 0x02, 0x01, 0x40)}, {-0.01234, 0.0}, "-12.34 mV", "negative");
+    ExpectDecoded(meter, {frame(0x02, "?234", 0x02, 0x01, 0x00)}, {0.0, 5.0}, " O.L V", "first digit ?");
+    ExpectDecoded(meter, {frame(0x02, "1234", 0x02, 0x01, 0x40).substr(0, 11)}, {0.0, 5.0}, " O.L V", "11 bytes: nothing");
 }
 
 TEST_F(CodedDigitTest, Vc870SkipsAfterChangesAndShowsItsSecondDisplay) {
@@ -114,15 +103,15 @@ TEST_F(CodedDigitTest, Vc870SkipsAfterChangesAndShowsItsSecondDisplay) {
     };
     TVC870 meter(30);
     const std::string volts = frame('0', '1', "12345", "00000", false);
-    Expect(meter, {volts}, {0.0, 0.0, 0.0}, "", "the first frame after construction is skipped");
-    Expect(meter, {volts}, {12.345, 0.0, 0.0}, " 12.345 V", "then decoded");
+    ExpectDecoded(meter, {volts}, {0.0, 0.0, 0.0}, "", "the first frame after construction is skipped");
+    ExpectDecoded(meter, {volts}, {12.345, 0.0, 0.0}, " 12.345 V", "then decoded");
     const std::string range2 = frame('0', '2', "12345", "00000", false);
-    Expect(meter, {range2}, {12.345, 0.0, 0.0}, " 12.345 V", "a range change skips one frame");
-    Expect(meter, {range2}, {123.45, 0.0, 0.0}, " 123.45 V", "the next is decoded");
+    ExpectDecoded(meter, {range2}, {12.345, 0.0, 0.0}, " 12.345 V", "a range change skips one frame");
+    ExpectDecoded(meter, {range2}, {123.45, 0.0, 0.0}, " 123.45 V", "the next is decoded");
     const std::string hz = frame('5', '0', "12345", "05000", true);
-    Expect(meter, {hz, hz}, {12.345, 5.0, 0.0}, " 12.345 Hz", "second display in Hz");
+    ExpectDecoded(meter, {hz, hz}, {12.345, 5.0, 0.0}, " 12.345 Hz", "second display in Hz");
     const std::string noSecond = frame('5', '0', "12345", "05000", false);
-    Expect(meter, {noSecond, noSecond}, {12.345, 0.0, 0.0}, " 12.345 Hz", "without the flag channel 2 is 0.0");
+    ExpectDecoded(meter, {noSecond, noSecond}, {12.345, 0.0, 0.0}, " 12.345 Hz", "without the flag channel 2 is 0.0");
 }
 
 TEST_F(CodedDigitTest, Ut61eConsumesBlocks) {
@@ -139,9 +128,9 @@ TEST_F(CodedDigitTest, Ut61eConsumesBlocks) {
     EXPECT_EQ(meter.Frame, "\x30\x31") << "2 bytes wait for the next block";
     EXPECT_NEAR(static_cast<double>(meter.ChannelValue(1)), -0.5678, 1e-12);
     EXPECT_EQ(meter.DisplayText(), "-0.5678 V");
-    Expect(meter, {block('0', "12345", '1', 0, 0x01)}, {1.2345, 0.0}, " 1.2345 Hz", "byte 10 bit 0");
-    Expect(meter, {block('0', "12345", '1', 0x01, 0)}, {0.0, 5.0}, " O.L V", "over-range");
-    Expect(meter, {block('0', "12345", '1', 0x09, 0)}, {0.0, 5.0}, " O.L %", "percent");
+    ExpectDecoded(meter, {block('0', "12345", '1', 0, 0x01)}, {1.2345, 0.0}, " 1.2345 Hz", "byte 10 bit 0");
+    ExpectDecoded(meter, {block('0', "12345", '1', 0x01, 0)}, {0.0, 5.0}, " O.L V", "over-range");
+    ExpectDecoded(meter, {block('0', "12345", '1', 0x09, 0)}, {0.0, 5.0}, " O.L %", "percent");
 }
 
 TEST_F(CodedDigitTest, Ut70dAndUt70b) {
@@ -167,11 +156,11 @@ TEST_F(CodedDigitTest, Ut70dAndUt70b) {
     };
     for (const auto& c : cases) {
         TUT70D meter(28);
-        Expect(meter, {c.frame}, c.values, c.display, c.what);
+        ExpectDecoded(meter, {c.frame}, c.values, c.display, c.what);
     }
     TUT70B b(29);
-    Expect(b, {Ut803('0', "1234", ';', 0x00)}, {0.1234, 0.0}, " 123.4 mV", "UT70B range 0 of ';'");
-    Expect(b, {Ut803('0', "1234", '4', 0x00)}, {1234.0, 0.0}, " 1234  \xB0" "F", "UT70B fahrenheit");
+    ExpectDecoded(b, {Ut803('0', "1234", ';', 0x00)}, {0.1234, 0.0}, " 123.4 mV", "UT70B range 0 of ';'");
+    ExpectDecoded(b, {Ut803('0', "1234", '4', 0x00)}, {1234.0, 0.0}, " 1234  \xB0" "F", "UT70B fahrenheit");
 }
 
 TEST_F(CodedDigitTest, Ut70dAsksWith89AndUt61eOnlyDrivesItsLines) {

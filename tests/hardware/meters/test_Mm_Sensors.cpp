@@ -18,13 +18,7 @@ template <class T>
 void CheckFrames(int type, const std::vector<SensorCase>& cases) {
     for (const SensorCase& c : cases) {
         T meter(type);
-        TMeterReading reading;
-        for (const std::string& frame : c.frames) reading = DecodeOnce(meter, frame);
-        ASSERT_EQ(reading.Values.size(), c.values.size()) << c.what;
-        for (std::size_t i = 0; i < c.values.size(); ++i) {
-            EXPECT_NEAR(reading.Values[i], c.values[i], std::fabs(c.values[i]) * 1e-12) << c.what << " channel " << i + 1;
-        }
-        EXPECT_EQ(reading.DisplayText, c.display) << c.what;
+        ExpectDecoded(meter, c.frames, c.values, c.display, c.what);
     }
 }
 
