@@ -35,7 +35,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv", "TBTFormel"}},
         {"Regler.bib", {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler"}},
         {"diverses.bib", {"TBTPin"}},
-        {"ports.bib", {"TLPTInterface"}},
+        {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
     };
