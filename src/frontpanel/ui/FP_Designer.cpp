@@ -448,6 +448,90 @@ bool TDesign::IsPublished() const {
     return std::any_of(Elements.begin(), Elements.end(), [](const auto& cell) { return cell->Element->IsPublished(); });
 }
 
+// =============================================================================== web
+
+void TDesign::WriteWebTitle(TWebPage& page) {
+    if (WebTitle) page.push_back("</BR></BR>");
+    page.push_back(
+        "<table border=\"0\" width=\"100%\" bgcolor=#666666><colgroup><col width=\"40\"><col width=\"100\">"
+        "<col width=\"150\"></colgroup><tr>");
+    const auto cell = [](const std::string& text) {
+        return "<th><div align=\"left\"><FONT SIZE=\"2\"><FONT COLOR=#FFFFFF>" + HtmlEscape(text) + "</div></th>";
+    };
+    page.push_back(cell(""));
+    if (RunningFlag()) {
+        page.push_back(cell(""));
+        page.push_back(cell(ElementName));
+    } else {
+        page.push_back(cell(GetWebName()));
+        page.push_back(cell(ElementName));
+    }
+    page.push_back("</tr></table>");
+}
+
+void TDesign::WriteWebDetails(TWebPage& page) {
+    TFP_Element::WriteWebDetails(page);
+    WritePageElements(-1, std::string(), page);
+}
+
+void TDesign::WritePageElements(int32_t panel, const std::string& webName, TWebPage& page) {
+    std::vector<TFP_Element*> order;
+    for (const auto& cell : Elements) order.push_back(cell->Element);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TFP_Element* a, const TFP_Element* b) { return a->WebSortOrder < b->WebSortOrder; });
+    for (TFP_Element* element : order) {
+        if ((element->FrontplattenNR != panel && panel >= 0) || !element->IsPublished()) continue;
+        auto* nested = dynamic_cast<TDesign*>(element);
+        if (!webName.empty()) {
+            if (element->GetWebName() == webName) element->WriteWebDetails(page);
+            if (nested != nullptr) nested->WritePageElements(panel, webName, page);
+        } else if (nested != nullptr) {
+            if (nested->WebTitle) nested->WriteWebTitle(page);
+            page.insert(page.end(), nested->HtmlHead.begin(), nested->HtmlHead.end());
+            nested->WritePageElements(-1, std::string(), page);
+            page.insert(page.end(), nested->HtmlFoot.begin(), nested->HtmlFoot.end());
+            if (nested->WebTitle) page.push_back("<HR>");
+        } else {
+            if (element->WebTitle) page.push_back("</BR>");
+            element->WriteWebBlock(page);
+        }
+    }
+}
+
+void TDesign::ApplyWebForm(const std::string& form, int code) {
+    constexpr std::size_t kMaxItem = 1000;
+    std::size_t start = 0;
+    while (start <= form.size()) {
+        const std::size_t amp = form.find('&', start);
+        std::string item = form.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        if (item.size() > kMaxItem) item.resize(kMaxItem);
+        if (const std::size_t at = item.find("MainModul"); at != std::string::npos) item.erase(0, at);
+        const std::size_t eq = item.find('=');
+        const std::string key = item.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1, kMaxItem);
+        ApplyWebItem(key, value, code);
+        if (amp == std::string::npos) break;
+        start = amp + 1;
+    }
+}
+
+void TDesign::ApplyWebItem(const std::string& key, const std::string& value, int code) {
+    // The list may change under a web action: walk a copy and skip what went.
+    std::vector<TFP_Element*> elements;
+    for (const auto& cell : Elements) elements.push_back(cell->Element);
+    for (TFP_Element* element : elements) {
+        if (IndexOfElement(element) < 0) continue;
+        if (element->GetWebName() == key && element->IsPublished()) {
+            if (code == 12) {
+                element->SetWebValue(value);
+            } else {
+                element->WebAction(code);
+            }
+        }
+        if (auto* nested = dynamic_cast<TDesign*>(element)) nested->ApplyWebItem(key, value, code);
+    }
+}
+
 // =============================================================================== registration
 
 void RegisterFrontPanelBase() {

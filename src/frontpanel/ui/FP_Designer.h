@@ -106,6 +106,17 @@ public:
     void HotkeyDown(uint16_t key, uint8_t shift) override;
     void HotkeyUp(uint16_t key, uint8_t shift) override;
     bool IsPublished() const override;
+    void WriteWebTitle(TWebPage& page) override;
+    void WriteWebDetails(TWebPage& page) override;
+
+    // ---- web
+    // The published elements of a panel (all panels when the number is negative) in ascending
+    // WebSortOrder: with a web name the details of that element (nested pages searched too),
+    // without one the overview blocks.
+    void WritePageElements(int32_t panel, const std::string& webName, TWebPage& page);
+    // A web form's values ("Client1.FPL0.MainModul.PT1=5&..."): code 12 gives the value to the
+    // published element of that web name, any other code is its web action.
+    void ApplyWebForm(const std::string& form, int code);
 
     // ---- the circuit side's view of the page
     int32_t GetElementNumber() const override { return ElementNumber; }
@@ -130,6 +141,7 @@ public:
     void ShowWhenHoldingElements() override;
 
 private:
+    void ApplyWebItem(const std::string& key, const std::string& value, int code);
     TDesignLook Look() const;
     // Whether an element brought back onto the page is shown (a page by its own visibility).
     static bool ShownOnPage(const TFP_Element* element);
