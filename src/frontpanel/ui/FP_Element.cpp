@@ -445,7 +445,7 @@ void TFP_Element::EditFrameAndBackground() {
 // =============================================================================== transparency
 
 void TFP_Element::CaptureBackground() {
-    if (holder_ != nullptr && parentWidget() == holder_) {
+    if (holder_ != nullptr && holder_->isAncestorOf(this) && !IsParked()) {
         BackgroundBitmap = holder_->RenderBelow(*this);
     } else {
         // Nothing of the program lies under an element that is not on a page.
