@@ -96,7 +96,14 @@ void TDMMStringPort::setKanalPins() {
 
 TDMMInterface::TDMMInterface() {
     ListDevices(DeviceNames);
-    SubPorts.push_back(std::make_unique<TDMMInPort>());
+    InstallPort(std::make_unique<TDMMInPort>());
+}
+
+void TDMMInterface::InstallPort(std::unique_ptr<TDMMInPort> port) {
+    if (Meter) Meter->StopReception();
+    Meter.reset();
+    FreePorts();
+    SubPorts.push_back(std::move(port));
     Meter = CreateMeter(0);
     ChannelPort().Meter = Meter.get();
     Name = "M 3610 D";
@@ -268,21 +275,7 @@ void TDMMInterface::getKonfigData() {
     }
 }
 
-TDMMStringInterface::TDMMStringInterface() {
-    Meter->StopReception();
-    ChannelPort().Meter = nullptr;
-    Meter.reset();
-    FreePorts();
-    SubPorts.push_back(std::make_unique<TDMMStringPort>());
-    Meter = CreateMeter(0);
-    ChannelPort().Meter = Meter.get();
-    Name = "M 3610 D";
-    ChannelPort().setKanalPins();
-    InputCount = 0;
-    BuildPinTable();
-    UpdatePorts();
-    HelpContext = kHelpContext;
-}
+TDMMStringInterface::TDMMStringInterface() { InstallPort(std::make_unique<TDMMStringPort>()); }
 
 void RegisterMeterDrivers() {
     RegisterClass<TDMMInterface>();

@@ -89,6 +89,8 @@ public:
 protected:
     // A new decoder for the current type on the channel port, pins rebuilt.
     void RenewMeter();
+    // Replaces the sub-ports by the channel port with a type-0 decoder (name "M 3610 D").
+    void InstallPort(std::unique_ptr<TDMMInPort> port);
 };
 
 class TDMMStringInterface : public TDMMInterface {
