@@ -18,6 +18,7 @@
 // failed load leaves the open project, its name, the projects folder and the front-panel values as
 // they were. Saving writes a temporary file beside the target and renames it over the old file
 // only when everything was written, so a failed save never damages the previous file.
+#include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -200,8 +201,12 @@ public:
     // An empty project in place of the current one (the front-panel values reset as a new
     // project resets them).
     void NewProject();
+    // Asks to save only when the project changed since it was last opened, saved or made new.
     // False when the user cancels, or answered Yes and the project could not be saved.
     bool AskSaveChanges();
+    // The project differs from what was last opened, saved or made new (its stream compared), or
+    // the front panel was changed.
+    bool Changed();
 
     // The run start: saves "Backup.prj" in the program folder and keeps the project name.
     // Nothing in runtime mode.
@@ -234,6 +239,8 @@ private:
     std::unique_ptr<TProject> FreshProject(const TFrontplWindowBlock& window);
     void ReplaceProject(std::unique_ptr<TProject> project, bool opened);
     TFileResult WriteFile(const std::string& fileName, bool macro);
+    QByteArray Fingerprint();
+    void MarkUnchanged() { unchanged_ = Fingerprint(); }
 
     TProjectHooks* hooks_;
     TIniFile* settings_;
@@ -243,6 +250,7 @@ private:
     bool runtimeMode_ = false;
     bool packagedMode_ = false;
     bool frontPanelModified_ = false;
+    QByteArray unchanged_;  // fingerprint of the project as last opened, saved or made new
     std::function<int32_t()> prefixRandom_;
 };
 

@@ -888,6 +888,8 @@ void TForm1::ShowHistoryEntries(const std::array<std::string, 4>& captions) {
 void TForm1::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery()) {
         event->accept();
+        // Closing the main window ends the program, whatever other windows are still shown.
+        QCoreApplication::quit();
     } else {
         event->ignore();
     }
