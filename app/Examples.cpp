@@ -60,20 +60,20 @@ public:
         return m;
     }
 
-    // A wire from the first pin's stub end to the second's, in horizontal and vertical legs; a
-    // wire back to the left runs below both components (by `below` units).
-    void Wire(const TBauteilPin& from, const TBauteilPin& to, int below = 160) {
+    // A wire from the first pin's stub end to the second's, in horizontal and vertical legs; with
+    // `below`, or when it runs back to the left, it runs that far below both pins.
+    void Wire(const TBauteilPin& from, const TBauteilPin& to, int below = 0) {
         const QPoint a(from.StubX, from.StubY);
         const QPoint b(to.StubX, to.StubY);
-        if (a.y() == b.y()) {
+        if (below == 0 && a.y() == b.y()) {
             Leg(a, b);
-        } else if (b.x() > a.x() + 40) {
+        } else if (below == 0 && b.x() > a.x() + 40) {
             const int mx = (a.x() + b.x()) / 2 / 20 * 20;
             Leg(a, {mx, a.y()});
             Leg({mx, a.y()}, {mx, b.y()});
             Leg({mx, b.y()}, b);
         } else {
-            const int low = (std::max(a.y(), b.y()) + below) / 20 * 20;
+            const int low = (std::max(a.y(), b.y()) + (below != 0 ? below : 160)) / 20 * 20;
             const QPoint p1(a.x() + 40, a.y()), p2(a.x() + 40, low), p3(b.x() - 40, low), p4(b.x() - 40, b.y());
             Leg(a, p1);
             Leg(p1, p2);
@@ -109,12 +109,12 @@ const TBauteilPin& Out(TIOBauteil& c, int i) { return *c.Outputs.at(static_cast<
 // An inverter whose output drives its own input: its level changes in every step.
 TIOBauteil& Oscillator(TExampleBoard& b, int x, int y) {
     auto& inverter = b.Place<TBTInverter>(x, y);
-    b.Wire(Out(inverter, 0), In(inverter, 0));
+    b.Wire(Out(inverter, 0), In(inverter, 0), 120);
     return inverter;
 }
 
 void Gates(TExampleBoard& b) {
-    b.Text(200, 100, "Gatter: H/L zeigt die Pegel der Leitungen (F9 startet)");
+    b.Text(200, 100, "Gatter: F9 startet, H/L zeigt die Pegel");
     TIOBauteil& clock = Oscillator(b, 400, 400);
     auto& inverter = b.Place<TBTInverter>(1000, 800);
     auto& gateAnd = b.Place<TBTAnd>(1600, 400);
@@ -143,7 +143,7 @@ void PiLoop(TExampleBoard& b) {
 }
 
 void Macro(TExampleBoard& b) {
-    b.Text(200, 100, "Makro: Doppelklick zeigt die Schaltung im Inneren");
+    b.Text(200, 100, "Makro: Doppelklick zeigt sein Inneres");
     TIOBauteil& clock = Oscillator(b, 400, 400);
     TMakro& macro = b.PlaceMacro(1000, 400);
     TPlatine& innerBoard = *macro.InnerBoard();

@@ -263,7 +263,7 @@ void TProjectFiles::SetProjectName(const std::string& fileName) {
 
 std::string TProjectFiles::Caption() const {
     std::string caption = kMainWindowTitle;
-    if (!projectFileName_.empty()) caption += " - [" + projectfile::Lower(projectFileName_) + "]";
+    if (!projectFileName_.empty()) caption += " - [" + projectFileName_ + "]";  // file names keep their case here
     return caption;
 }
 
@@ -481,7 +481,7 @@ void TProjectFiles::LoadHistory() {
 
 void TProjectFiles::ShowHistory() {
     std::array<std::string, 4> captions;
-    for (int i = 0; i < 4; ++i) captions[i] = "&" + std::to_string(i + 1) + " " + projectfile::Lower(history_[i]);
+    for (int i = 0; i < 4; ++i) captions[i] = "&" + std::to_string(i + 1) + " " + history_[i];
     hooks_->ShowHistory(captions);
     if (runtimeMode_ || settings_ == nullptr) return;
     for (int i = 0; i < 4; ++i) settings_->WriteString(kHistorySection, kHistoryKeys[i], history_[i]);

@@ -151,7 +151,7 @@ public:
     virtual std::optional<std::string> ChooseFile(const TFileDialogRequest& request);
     virtual void SetCaption(const std::string& caption);
     virtual void SetWaitCursor(bool on);
-    // The captions of the four history menu entries ("&1 " + name in lower case ...).
+    // The captions of the four history menu entries ("&1 " + name as it was opened ...).
     virtual void ShowHistory(const std::array<std::string, 4>& captions);
 };
 
@@ -173,7 +173,7 @@ public:
     const std::string& ProjectFileName() const { return projectFileName_; }
     // Sets the project file name and the window caption.
     void SetProjectName(const std::string& fileName);
-    // "Tessoran Vardex 4.0", with a file name followed by " - [" + the name in lower case + "]".
+    // "Tessoran Vardex 4.0", with a file name followed by " - [" + the name + "]".
     std::string Caption() const;
     // The folder the file dialogs propose (the global ProjectFolder).
     static std::string ProjectsFolder();

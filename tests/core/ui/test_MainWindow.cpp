@@ -558,6 +558,24 @@ TEST_F(MainWindowTest, ExamplesOpenAndRun) {
     form->close();
 }
 
+TEST(MainWindowPlacement, StoredBoundsFitIntoTheScreens) {
+    const std::vector<QRect> one = {QRect(0, 0, 1600, 1000)};
+    const std::vector<QRect> two = {QRect(0, 0, 1600, 1000), QRect(1600, 0, 1920, 1080)};
+    const struct {
+        QRect wanted;
+        std::vector<QRect> screens;
+        QRect fitted;
+    } cases[] = {
+        {QRect(0, 0, 2048, 1400), one, QRect(0, 0, 1600, 1000)},         // too large
+        {QRect(100, 50, 800, 600), one, QRect(100, 50, 800, 600)},       // fits as it is
+        {QRect(1200, 700, 800, 600), one, QRect(800, 400, 800, 600)},    // reaches beyond
+        {QRect(-5000, 4000, 800, 600), one, QRect(0, 400, 800, 600)},    // off every screen
+        {QRect(3000, 100, 1000, 700), two, QRect(2520, 100, 1000, 700)}, // mostly on the second
+        {QRect(-50, -20, 640, 480), two, QRect(0, 0, 640, 480)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FitIntoScreens(c.wanted, c.screens), c.fitted) << c.wanted.x() << "," << c.wanted.y();
+}
+
 TEST_F(MainWindowTest, TextsInTheLanguageOfSprache) {
     QTemporaryDir program;
     {
