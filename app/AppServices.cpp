@@ -13,6 +13,7 @@
 #include "core/GrundBT.h"
 #include "core/ObjectStream.h"
 #include "core/ui/Dlg_Default.h"
+#include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -20,7 +21,9 @@
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_lpt.h"
 #include "hardware/framework/Io_ports.h"
+#include "hardware/framework/Io_wport.h"
 #include "hardware/framework/io_TCP.h"
+#include "hardware/framework/ui/DLG_Byte.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
 #include "platform/HidDevice.h"
@@ -53,6 +56,8 @@ const TBTHardware* AsHardware(const TBauteil& entry) { return dynamic_cast<const
 }  // namespace
 
 void RegisterAllClasses() {
+    // The front panel's element base and pages.
+    RegisterFrontPanelBase();
     // Components.
     RegisterDigitalComponents();
     RegisterAnalogComponents();
@@ -60,6 +65,7 @@ void RegisterAllClasses() {
     RegisterHardwareFramework();
     RegisterLptInterface();
     RegisterTcpInterface();
+    RegisterPortRegisterInterfaces();
     RegisterBoardDrivers();
 }
 
@@ -97,8 +103,10 @@ void InstallDialogs() {
     // The property dialog first: it installs the pin dialog that the hardware framework's replaces.
     InstallPropertyDialogs();
     InstallHardwareDialogs();
+    // The byte-sequence dialog, made once for the program's life.
+    InstallByteDialog();
     // The panel-look, number-format and colour dialogs, reachable from the property pages.
-    RegisterLookDialogs();
+    RegisterLookDialogs([] { return static_cast<TColorValue>(PanelColor()); });
 }
 
 TMainServices MainServices() {
@@ -123,6 +131,7 @@ TMainServices MainServices() {
     services.StopWebPublishing = [] {};
     services.StartWebPublishing = [] {};
     services.ReleaseHardwareDriver = [](TBauteil& component) { nemrix::ReleaseHardwareDriver(component); };
+    services.CreateRootPage = [] { return CreateRootPage(); };
     services.UnloadVendorLibraries = [] {
         // In the program's order; the loaders of the drivers that do not exist yet join it here.
         FreeGradientLibrary();
