@@ -20,6 +20,7 @@
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_lpt.h"
 #include "hardware/framework/Io_ports.h"
+#include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
 #include "platform/HidDevice.h"
@@ -58,6 +59,7 @@ void RegisterAllClasses() {
     // The hardware framework (driver root, legacy names of hardware components) and the drivers.
     RegisterHardwareFramework();
     RegisterLptInterface();
+    RegisterTcpInterface();
     RegisterBoardDrivers();
 }
 
@@ -102,7 +104,13 @@ void InstallDialogs() {
 TMainServices MainServices() {
     TMainServices services;
     services.FreeSerialPorts = [] { SerialPortTable().FreeAll(); };
-    services.SettingsOpened = [](TIniFile& mainSettings) { LoadComDevices(mainSettings); };
+    services.SettingsOpened = [](TIniFile& mainSettings) {
+        LoadComDevices(mainSettings);
+        LoadTcpSettings(mainSettings);
+    };
+    // The TCP registries; the MIDI administrator joins them here.
+    services.CreateRegistries = [] { CreateTcpRegistries(); };
+    services.FreeRegistries = [] { FreeTcpRegistries(); };
     services.RegisterClasses = [] {
         RegisterAllClasses();
         InstallPaletteHardwareHooks();

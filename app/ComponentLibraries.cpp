@@ -30,6 +30,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Regler.bib", {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler"}},
         {"diverses.bib", {"TBTPin"}},
         {"ports.bib", {"TLPTInterface"}},
+        {"hardware.bib", {"TTCP"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
     };
     return placed;

@@ -4,6 +4,7 @@
 #include "hardware/framework/DRV_Port.h"
 
 #include <QPainter>
+#include <exception>
 
 #include "core/Globals.h"
 #include "core/ObjectStream.h"
@@ -171,9 +172,22 @@ int TBTHardware::EditProperties() {
 
     const int result = Driver->RunConfigDialog();
     if (result == 1) {
-        Driver->ApplyConfig();
+        // A value the driver refuses raises its error after the rest has been applied: the pins
+        // still follow the driver before the error shows.
+        std::exception_ptr applyError;
+        try {
+            Driver->ApplyConfig();
+        } catch (...) {
+            applyError = std::current_exception();
+        }
         SetInputCount(Driver->InputCount);
         SetOutputCount(Driver->OutputCount());
+        if (applyError) {
+            Driver->FreeConfigDialog();
+            NameInputPins();
+            NameOutputPins();
+            std::rethrow_exception(applyError);
+        }
     } else {
         Driver->RestoreConfig();
     }
