@@ -10,6 +10,7 @@
 #include "app/TerminationClose.h"
 #include "core/Codepage.h"
 #include "core/Startup.h"
+#include "platform/Fonts.h"
 #include "uikit/KitStartup.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("NEMRIX"));
+    nemrix::platform::InstallFontSubstitutions();
     nemrix::KitScope kit;
     nemrix::InstallTerminationClose();
 

@@ -16,13 +16,14 @@
 #include "core/Props.h"
 #include "core/Schaltung.h"
 #include "core/Translator.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
 namespace {
 
 QFont ArialFont(int height, bool italic) {
-    QFont font(QStringLiteral("Arial"));
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
     font.setPixelSize(height);
     font.setItalic(italic);
     return font;

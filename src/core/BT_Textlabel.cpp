@@ -13,6 +13,7 @@
 #include "core/ObjectStream.h"
 #include "core/Props.h"
 #include "core/Translator.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -61,7 +62,7 @@ constexpr std::size_t kOffText = 43;    // 51
 }  // namespace
 
 QFont TTextFont::ToQFont() const {
-    QFont font(FromCp1252(Name));
+    QFont font = platform::MakeFont(FromCp1252(Name));
     font.setPixelSize(std::max(1, std::abs(static_cast<int>(Height))));
     font.setBold((Style & kBold) != 0);
     font.setItalic((Style & kItalic) != 0);
@@ -133,7 +134,10 @@ int TText::EditProperties() {
     page.AddColorRow(Translate("Farbe"), colour);
     const int result = dialog.ShowModal();
 
-    LabelFont.Name = ShortString(ToCp1252(font.family()), kFontNameLength);
+    // The stored name stays ("ARIAL" is drawn in its stand-in) unless another family was chosen.
+    if (font.family() != platform::FontFamily(FromCp1252(LabelFont.Name))) {
+        LabelFont.Name = ShortString(ToCp1252(font.family()), kFontNameLength);
+    }
     LabelFont.Height = static_cast<int16_t>(std::clamp(font.pointSize(), 1, 32767));
     uint8_t style = LabelFont.Style & 0xF0;
     if (font.bold()) style |= TTextFont::kBold;

@@ -18,6 +18,7 @@
 #include "core/ObjectStream.h"
 #include "core/ProjectFile.h"
 #include "core/formats.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -32,7 +33,7 @@ constexpr int kCaptionHeight = 44;
 constexpr int kButtonSize = 45;
 
 QFont CaptionFont() {
-    QFont font(QStringLiteral("Arial"));
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
     font.setPixelSize(kCaptionHeight);
     font.setBold(false);
     font.setItalic(false);
@@ -262,7 +263,7 @@ void TBibo::Paint(QPainter& painter, QSize size, bool enabled) {
         }
 
         // Help button.
-        QFont buttonFont(QStringLiteral("Arial"));
+        QFont buttonFont = platform::MakeFont(QStringLiteral("Arial"));
         buttonFont.setPixelSize(40);
         buttonFont.setBold(true);
         buttonFont.setItalic(true);

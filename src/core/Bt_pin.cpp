@@ -9,6 +9,7 @@
 #include "core/ObjectStream.h"
 #include "core/Props.h"
 #include "core/Translator.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -42,7 +43,7 @@ void TBTPin::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);
     if (canvas == nullptr) return;
     canvas->save();
-    QFont font(QStringLiteral("Arial"));
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
     font.setPixelSize(26);
     canvas->setFont(font);
     canvas->setBackgroundMode(Qt::TransparentMode);

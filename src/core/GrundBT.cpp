@@ -19,6 +19,7 @@
 #include "core/BoardCanvas.h"
 #include "core/Codepage.h"
 #include "core/PinValueText.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -44,7 +45,7 @@ struct TShapedText {
 // "ARIAL" at a height of 26 board units, upright or italic, with its metrics and shaped texts.
 class TLabelFont {
 public:
-    explicit TLabelFont(bool italic) : font_(QStringLiteral("Arial")), metrics_(Make(font_, italic)) {
+    explicit TLabelFont(bool italic) : font_(platform::MakeFont(QStringLiteral("Arial"))), metrics_(Make(font_, italic)) {
         ascent = metrics_.ascent();
         height = metrics_.height();
         slash = metrics_.horizontalAdvance(QStringLiteral("/"));

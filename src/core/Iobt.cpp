@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/ObjectStream.h"
 #include "core/PinValueText.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -267,7 +268,7 @@ void TIOBauteil::DrawBodyText(QPainter* canvas, const std::string& text, uint32_
     const int cx = BodyRect.Left + bodyWidth / 2;
     const int cy = BodyRect.Top + bodyHeight / 2 - 10;
 
-    QFont font(QStringLiteral("Arial"));
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
     font.setPixelSize(32);
     const int h = QFontMetrics(font).height();
     int height = 32;

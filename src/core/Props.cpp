@@ -13,6 +13,7 @@
 #include "core/formats.h"
 #include "platform/ShellOpen.h"
 #include "uikit/KitBitmapList.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -756,7 +757,7 @@ TPropScrollbox::TPropScrollbox() = default;
 TPropScrollbox::~TPropScrollbox() = default;
 
 QFont TPropScrollbox::CaptionFont() {
-    QFont font(QStringLiteral("Arial"));
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
     font.setPixelSize(11);
     return font;
 }

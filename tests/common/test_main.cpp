@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/Fonts.h"
+
 int main(int argc, char** argv) {
     // Test discovery and plain runs start the binary without ctest's environment.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -15,7 +17,10 @@ int main(int argc, char** argv) {
         QFile::setPermissions(QString::fromLocal8Bit(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir);
     }
+    // The project's own font configuration unless a run chose another (test.sh, CI's second pass).
+    if (!qEnvironmentVariableIsSet("FONTCONFIG_FILE")) qputenv("FONTCONFIG_FILE", NEMRIX_TEST_FONTCONFIG);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    nemrix::platform::InstallFontSubstitutions();
     return RUN_ALL_TESTS();
 }

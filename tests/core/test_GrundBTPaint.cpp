@@ -1,14 +1,14 @@
 // The drawn component base takes shortcuts on raster targets (labels from shaped glyphs, thin
 // lines filled as pixel rows, drawing straight on the board canvas's target). Each picture must
-// be the one the plain drawing gives: recorded into a QPicture (texts and pens as they are) and
-// replayed, the same objects must come out pixel for pixel the same.
+// be the one the plain drawing gives: recorded as plain painter calls (texts and pens as they are)
+// and replayed, the same objects must come out pixel for pixel the same.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 #include <QGuiApplication>
-#include <QPicture>
 
+#include "common/PaintRecorder.h"
 #include "core/BoardCanvas.h"
 #include "core/BoardRender.h"
 #include "core/GrundBT.h"
@@ -101,7 +101,7 @@ QImage PaintedOnCanvas(TPlatine& board) {
 
 // The same objects recorded as plain drawing (texts, pens) and replayed through a board canvas.
 QImage ReplayedOnCanvas(TPlatine& board) {
-    QPicture picture;
+    test::TPaintRecorder picture;
     {
         QPainter recorder(&picture);
         SetMapping(recorder, board);
@@ -110,7 +110,7 @@ QImage ReplayedOnCanvas(TPlatine& board) {
     QImage image = Blank();
     TBoardCanvas canvas(&image);
     QPainter p(&canvas);
-    p.drawPicture(0, 0, picture);
+    picture.Replay(p);
     return image;
 }
 
@@ -124,8 +124,8 @@ struct TRunScope {
 
 TEST(GrundBTPaint, ShortcutsOnTheBoardCanvasDrawThePlainPicture) {
     TVariedBoard v;
-    // Zoom 1 (every pen a one-pixel line), 3, 5.5 (width 3 no longer thin) and 20 (nothing thin).
-    for (double zoom : {0.5, 1.0, 3.0, 5.5, 20.0}) {
+    // Zoom 1 (every pen a one-pixel line), 3, 5.5 (width 3 no longer thin), 8 and 20 (nothing thin).
+    for (double zoom : {0.5, 1.0, 3.0, 5.5, 8.0, 20.0}) {
         v.board.Zoom = zoom;
         v.board.ScrollX = zoom > 10 ? -1500 : 0;
         v.board.ScrollY = zoom > 10 ? -800 : 0;
@@ -163,7 +163,7 @@ TEST(GrundBTPaint, CachedLabelsOnAPlainImageDrawTheText) {
             SetMapping(p, v.board);
             PaintObjects(p, v.board, kEverything);
         }
-        QPicture picture;
+        test::TPaintRecorder picture;
         {
             QPainter recorder(&picture);
             SetMapping(recorder, v.board);
@@ -172,7 +172,7 @@ TEST(GrundBTPaint, CachedLabelsOnAPlainImageDrawTheText) {
         QImage replayed = Blank();
         {
             QPainter p(&replayed);
-            p.drawPicture(0, 0, picture);
+            picture.Replay(p);
         }
         EXPECT_TRUE(direct == replayed) << "zoom " << zoom;
     }
@@ -236,13 +236,13 @@ TEST(GrundBTPaint, HighDpiImageDrawsThePlainPicture) {
         canvas.SetDeviceClip(QRect(0, 0, 800, 600));
         QPainter p(&canvas);
         if (replay) {
-            QPicture picture;
+            test::TPaintRecorder picture;
             {
                 QPainter recorder(&picture);
                 SetMapping(recorder, v.board);
                 PaintObjects(recorder, v.board, kEverything);
             }
-            p.drawPicture(0, 0, picture);
+            picture.Replay(p);
         } else {
             SetMapping(p, v.board);
             PaintObjects(p, v.board, kEverything);

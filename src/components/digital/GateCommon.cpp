@@ -9,6 +9,7 @@
 #include "core/Iobt.h"
 #include "core/Props.h"
 #include "core/Translator.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -37,7 +38,7 @@ QColor SymbolColor(const TIOBauteil& component) {
 void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y) {
     if (canvas == nullptr) return;
     canvas->save();
-    QFont font(QStringLiteral("Arial"));
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
     font.setPixelSize(height);
     canvas->setFont(font);
     canvas->setPen(SymbolColor(component));

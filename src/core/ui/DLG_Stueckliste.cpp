@@ -23,6 +23,7 @@
 #include "core/Translator.h"
 #include "core/formats.h"
 #include "core/ui/DialogHelp.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -79,7 +80,7 @@ TSList::TSList(QWidget* parent) : QWidget(parent, Qt::Window) {
     pl->addStretch();
 
     Memo = new QPlainTextEdit(this);
-    QFont font(QStringLiteral("Courier New"));
+    QFont font = platform::MakeFont(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(13);
     Memo->setFont(font);

@@ -7,11 +7,12 @@
 #include <algorithm>
 
 #include "core/Codepage.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
 THintBox::THintBox(QWidget* parent) : QWidget(parent) {
-    font_ = QFont(QStringLiteral("Arial"));
+    font_ = platform::MakeFont(QStringLiteral("Arial"));
     font_.setPixelSize(12);
     setFont(font_);
     setAttribute(Qt::WA_TransparentForMouseEvents);

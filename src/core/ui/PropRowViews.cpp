@@ -13,6 +13,7 @@
 #include "core/Codepage.h"
 #include "core/Props.h"
 #include "core/ui/Dlg_Default.h"
+#include "platform/Fonts.h"
 #include "uikit/KitBitmapList.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitFileSaveEdit.h"
@@ -304,7 +305,7 @@ public:
     void Build(TPropRowWidget& row) override {
         auto& e = EditorOf<TEditPropEditor>(row);
         edit_ = row.Add(new QLineEdit, 4, 1, e.EditWidth(), 20);
-        QFont f(QStringLiteral("Arial"));
+        QFont f = platform::MakeFont(QStringLiteral("Arial"));
         f.setPixelSize(12);
         edit_->setFont(f);
         QObject::connect(edit_, &QLineEdit::textChanged, &row, [&e, &row](const QString& t) {

@@ -13,6 +13,7 @@
 #include "core/Translator.h"
 #include "core/formats.h"
 #include "platform/ShellOpen.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -46,7 +47,7 @@ TInfoDlg::TInfoDlg(QWidget* parent) : QDialog(parent) {
     L_Adresse->setTextFormat(Qt::PlainText);
 
     WebLabel = new QLabel(QString::fromUtf8(kWebAddress), this);
-    QFont webFont(QStringLiteral("Tahoma"));
+    QFont webFont = platform::MakeFont(QStringLiteral("Tahoma"));
     webFont.setPointSize(10);
     WebLabel->setFont(webFont);
     QPalette pal = WebLabel->palette();

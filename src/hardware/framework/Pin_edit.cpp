@@ -29,9 +29,9 @@ std::string PinRangeNumberText(long double value) {
     long double rounded = std::strtold(buffer, nullptr);
     if (std::fabs(rounded) >= 1e12L) {
         std::snprintf(buffer, sizeof buffer, "%.11LE", rounded);
-        return buffer;
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.3Lf", rounded);
     }
-    std::snprintf(buffer, sizeof buffer, "%.3Lf", rounded);
     std::string text = buffer;
     // The C library may use the process locale's separator; the label shows a point.
     std::replace(text.begin(), text.end(), ',', '.');
