@@ -26,6 +26,8 @@ namespace {
 const std::vector<TLibraryFileInfo>& PlacedClasses() {
     static const std::vector<TLibraryFileInfo> placed = {
         {"gatter.bib", {"TBTAnd", "TBTOr", "TBTNand", "TBTNor", "TBTExor", "TBTInverter"}},
+        {"flipflop.bib", {"TBTRSFF", "TBTRSFFZ", "TBTRSFFF", "TBTJKFF", "TBTDFFZ", "TBTDFFF"}},
+        {"timer.bib", {"TBTTaktgeber", "TBTTaktgeber_ES", "TBTHiTakt", "TBTVCO"}},
         {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv"}},
         {"Regler.bib", {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler"}},
         {"diverses.bib", {"TBTPin"}},

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/Codepage.h"
+#include "core/GrundBT.h"
 #include "core/Translator.h"
 #include "core/formats.h"
 #include "platform/ShellOpen.h"
@@ -944,6 +945,15 @@ void TPropScrollbox::Clear() {
     rows_.clear();
     owned_.clear();
     totalHeight_ = 0;
+}
+
+bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable) {
+    const auto& runtimeMode = PropServices().RuntimeMode;
+    if (RunningFlag() || (runtimeMode && runtimeMode())) return false;
+    page.AddCaptionRow(Translate("Optionen"));
+    page.AddEditRow(Translate("Name"), name, 0, 120);
+    page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), adjustable);
+    return true;
 }
 
 // ================================================================================ links

@@ -848,6 +848,11 @@ private:
     int totalHeight_ = 0;
 };
 
+// The options block that component dialogs end with while no run is active and the program is not
+// in runtime mode: heading "Optionen", edit row "Name" (width 120) bound to name, check row
+// "Zur Laufzeit einstellbar" bound to adjustable. Returns whether the rows were added.
+bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable);
+
 // Link rules of the edit row.
 // True when the text has an "@" after its first character and, from the "@" on, a "." at
 // position 3 or later (at least one character between "@" and ".").

@@ -30,15 +30,6 @@ void DrawControllerSymbol(QPainter* canvas, const TIOBauteil& component, const Q
     canvas->restore();
 }
 
-bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable) {
-    const auto& runtimeMode = PropServices().RuntimeMode;
-    if (RunningFlag() || (runtimeMode && runtimeMode())) return false;
-    page.AddCaptionRow(Translate("Optionen"));
-    page.AddEditRow(Translate("Name"), name, 0, 120);
-    page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), adjustable);
-    return true;
-}
-
 void NameControllerOutput(TIOBauteil& component) {
     if (!component.Outputs.empty()) component.Outputs[0]->PinLabel = "Y";
 }

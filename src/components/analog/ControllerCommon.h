@@ -28,11 +28,6 @@ inline long double LimitValue(long double value, long double lower, long double 
 // step-response sketch through the given points (offsets from the body centre), pen width 2.
 void DrawControllerSymbol(QPainter* canvas, const TIOBauteil& component, const QPoint* points, int count);
 
-// The options block that component dialogs end with while no run is active and the program is not
-// in runtime mode: heading "Optionen", edit row "Name" (width 120) bound to name, check row
-// "Zur Laufzeit einstellbar" bound to adjustable. Returns whether the rows were added.
-bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable);
-
 // The controllers' single output is named "Y".
 void NameControllerOutput(TIOBauteil& component);
 
