@@ -28,7 +28,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"gatter.bib", {"TBTAnd", "TBTOr", "TBTNand", "TBTNor", "TBTExor", "TBTInverter"}},
         {"flipflop.bib", {"TBTRSFF", "TBTRSFFZ", "TBTRSFFF", "TBTJKFF", "TBTDFFZ", "TBTDFFF"}},
         {"timer.bib", {"TBTTaktgeber", "TBTTaktgeber_ES", "TBTHiTakt", "TBTVCO"}},
-        {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv"}},
+        {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv", "TBTFormel"}},
         {"Regler.bib", {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler"}},
         {"diverses.bib", {"TBTPin"}},
         {"ports.bib", {"TLPTInterface"}},

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the serial port tests (port object, shared port table, device table; against
-# pseudo-terminals) under the sanitizers, each kind in a build directory of its own:
+# pseudo-terminals), the frame timer and the serial meters' reception under the sanitizers, each kind in a build directory of its own:
 #   address: AddressSanitizer + UndefinedBehaviorSanitizer   (build-sanitize-address)
 #   thread:  ThreadSanitizer                                 (build-sanitize-thread)
 #
@@ -17,7 +17,8 @@ KINDS=${1:-all}
 JOBS=${JOBS:-3}
 REPEAT=${REPEAT:-3}
 PREFIX=${SANITIZE_BUILD_PREFIX:-build-sanitize-}
-FILTER='ComPortNaming.*:ComDevices.*:ComPortClosed.*:PtyPort.*'
+FILTER='ComPortNaming.*:ComDevices.*:ComPortClosed.*:PtyPort.*:MMTimer*'
+METER_FILTER='ReceptionTest.*:MetexEndToEnd.*:HidMeterPolling.*'
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
@@ -35,12 +36,17 @@ run_kind() {
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
   fi
-  ninja -C "$dir" -j "$JOBS" test_hwframework
+  ninja -C "$dir" -j "$JOBS" test_hwframework test_meters
   echo "== $kind sanitizer: test_hwframework --gtest_filter=$FILTER (x$REPEAT)"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     "$dir/tests/test_hwframework" --gtest_filter="$FILTER" --gtest_repeat="$REPEAT" --gtest_brief=1
+  echo "== $kind sanitizer: test_meters --gtest_filter=$METER_FILTER (x$REPEAT)"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    "$dir/tests/test_meters" --gtest_filter="$METER_FILTER" --gtest_repeat="$REPEAT" --gtest_brief=1
 }
 
 case $KINDS in

@@ -116,6 +116,35 @@ std::string FormatGeneral(long double value, int precision, int minExponentDigit
     return out;
 }
 
+std::string StandardRealText(long double value) {
+    constexpr std::size_t kWidth = 23;
+    if (std::isnan(value) || std::isinf(value)) {
+        const std::string word = std::isnan(value) ? "Nan" : (value < 0 ? "-Inf" : "+Inf");
+        return std::string(kWidth - word.size(), ' ') + word;
+    }
+    // "d.dddddddddddddde+XX": the C library rounds the exact binary value to nearest.
+    char buf[48];
+    const locale_t old = uselocale(CLocale());
+    const int n = std::snprintf(buf, sizeof buf, "%.14Le", std::fabs(value));
+    uselocale(old);
+    std::string out;
+    out.reserve(kWidth);
+    out += value < 0 ? '-' : ' ';
+    if (n < 20) return out + "0.00000000000000E+0000";  // cannot happen; keeps the width
+    out.append(buf, 16);  // digit, point, 14 digits
+    out[2] = '.';
+    const char* e = buf + 16;  // at 'e'
+    const int exponent = std::atoi(e + 1);
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    out += static_cast<char>('0' + magnitude / 1000 % 10);
+    out += static_cast<char>('0' + magnitude / 100 % 10);
+    out += static_cast<char>('0' + magnitude / 10 % 10);
+    out += static_cast<char>('0' + magnitude % 10);
+    return out;
+}
+
 std::string ValueToText(long double value) {
     return LocalizeDecimalSeparator(FormatGeneral(value, 8, 4));
 }

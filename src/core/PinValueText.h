@@ -18,4 +18,11 @@ long double TextToPinValue(const std::string& text);
 // its sign and at least `minExponentDigits` digits.
 std::string FormatGeneral(long double value, int precision, int minExponentDigits);
 
+// The standard 23-character text of an extended value: a sign position (a blank, or "-" for a
+// negative value), one digit, ".", 14 digits, "E", the exponent's sign and 4 exponent digits; the
+// mantissa rounded to nearest at 15 significant digits, "." as the point whatever the locale
+// (10 gives " 1.00000000000000E+0001"). Infinities and NaN give "+Inf", "-Inf" and "Nan", right
+// aligned in the 23 characters.
+std::string StandardRealText(long double value);
+
 }  // namespace nemrix

@@ -2,6 +2,7 @@
 
 #include "components/analog/BT_Addition.h"
 #include "components/analog/BT_Division.h"
+#include "components/analog/BT_Formel.h"
 #include "components/analog/BT_Multiplikation.h"
 #include "components/analog/BT_PD_Regler.h"
 #include "components/analog/BT_PID_Regler.h"
@@ -18,6 +19,8 @@ void RegisterAnalogComponents() {
     RegisterClass<TBTSub>();
     RegisterClass<TBTMul>();
     RegisterClass<TBTDiv>();
+    // Formula.
+    RegisterClass<TBTFormel>();
     // Controllers.
     RegisterClass<TBT_P_Regler>();
     RegisterClass<TBT_PI_Regler>();

@@ -461,9 +461,9 @@ void TCustomComm::DispatchEvents(uint32_t mask) {
     }
     // Each handler is called through a copy, so that one that frees this object ends the dispatch
     // without touching it again.
-    auto notify = [&](const TNotifyEvent& handler) {
+    auto notify = [&](const TCommNotifyEvent& handler) {
         if (!handler) return true;
-        TNotifyEvent call = handler;
+        TCommNotifyEvent call = handler;
         call(this);
         return alive->load();
     };

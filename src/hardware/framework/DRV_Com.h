@@ -137,7 +137,7 @@ private:
     uint8_t xon_ = 17, xoff_ = 19, error_ = 0, eof_ = 0, evt_ = 0;
 };
 
-using TNotifyEvent = std::function<void(TCustomComm* sender)>;
+using TCommNotifyEvent = std::function<void(TCustomComm* sender)>;
 using TCommErrorEvent = std::function<void(TCustomComm* sender, uint32_t errors)>;
 using TCommRxCharEvent = std::function<void(TCustomComm* sender, int32_t count)>;
 
@@ -211,12 +211,12 @@ public:
     void SetBisteGDM(bool on) { bisteGDM_ = on; }
 
     // Events, called on the GUI thread.
-    TNotifyEvent OnBreak, OnCts, OnDsr;
+    TCommNotifyEvent OnBreak, OnCts, OnDsr;
     TCommErrorEvent OnErr;
-    TNotifyEvent OnRing, OnRlsd;
+    TCommNotifyEvent OnRing, OnRlsd;
     TCommRxCharEvent OnRxChar;
-    TNotifyEvent OnRxFlag, OnTxEmpty;
-    TNotifyEvent OnReceive;
+    TCommNotifyEvent OnRxFlag, OnTxEmpty;
+    TCommNotifyEvent OnReceive;
 
     // Writes the settings into the port's device-control block; nothing while closed.
     void ApplyLineSettings();

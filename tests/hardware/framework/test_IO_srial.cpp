@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "common/PtyPeer.h"
 #include "common/TestSupport.h"
 #include "core/IniFile.h"
 #include "hardware/framework/IO_srial.h"
@@ -22,63 +23,8 @@ namespace {
 
 using test::SpinUntil;
 
-// The device end of a pseudo-terminal pair.
-class PtyPeer {
-public:
-    PtyPeer() {
-        char name[128] = {};
-        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
-        path_ = name;
-        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    }
-    ~PtyPeer() {
-        CloseMaster();
-        if (slave_ >= 0) ::close(slave_);
-    }
-    bool Ok() const { return master_ >= 0 && !path_.empty(); }
-    const std::string& Path() const { return path_; }
-
-    void Send(const std::string& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                return;
-            } else {
-                Wait(POLLOUT, 100);
-            }
-        }
-    }
-    std::string ReceiveCount(std::size_t count, int quietMs = 3000) {
-        std::string got;
-        while (got.size() < count) {
-            if (!Wait(POLLIN, quietMs)) break;
-            char buf[256];
-            const ssize_t n = ::read(master_, buf, std::min(sizeof buf, count - got.size()));
-            if (n > 0) {
-                got.append(buf, static_cast<std::size_t>(n));
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                break;
-            }
-        }
-        return got;
-    }
-    void CloseMaster() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
-
-private:
-    bool Wait(short what, int ms) {
-        pollfd p{master_, what, 0};
-        return ::poll(&p, 1, ms) > 0 && (p.revents & what);
-    }
-    int master_ = -1;
-    int slave_ = -1;  // kept open so the pair lives while the port opens and closes
-    std::string path_;
-};
+using test::MapComPort;
+using test::PtyPeer;
 
 // Sends the byte of its pins whenever it changed.
 class TTestSerialOutPort : public TSerialDOutPort {
@@ -182,14 +128,6 @@ protected:
         HardwareTest::TearDown();
     }
 
-    // Maps a COM number to a device through a settings file, as the main window does at start-up.
-    static void MapComPort(int number, const std::string& path) {
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        TIniFile ini((dir.path() + "/NEMRIX.INI").toStdString());
-        ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(number), path));
-        LoadComDevices(ini);
-    }
 
     std::unique_ptr<TBTHardware> Hosted(const char* className = "TTestSerialDriver") {
         std::unique_ptr<TBauteil> object = CreateComponentByName(className);

@@ -1,0 +1,63 @@
+#pragma once
+// The formula evaluator: it works on the formula as text. Each pass finds one operation, evaluates
+// its operands (again as texts, recursively) and replaces the operation's text by the text of its
+// result, until the text is a single number. Every intermediate value therefore passes through the
+// standard 23-character number text (15 significant digits), which sets the precision of results.
+//
+// Formula texts are upper-case Windows-1252 byte strings: numbers, "+", "-", "*", "/", "^",
+// parentheses, the functions "SIN(", "COS(", "ABS(", "LOG(", "LN(", "INT(" (radians; LOG is base
+// 10), blanks (removed). The order is: functions, then every "^" (the first one first, so powers
+// group to the right), then every "/", then every "*", then the groups, then the subtractions
+// (a leading "-" held as "M" meanwhile), then the additions.
+//
+// A result text is a number text or the error text "#". Failures give "#": an unmatched
+// parenthesis, an empty operand or argument, division by zero, LOG or LN of 0 or less, a negative
+// number raised to a power that is not whole, a value outside the double range, recursion deeper
+// than kMaxFormulaDepth, a text longer than kMaxFormulaLength, or a rewrite that makes no progress.
+// Unknown names and stray characters are not detected: they read as numbers (see
+// ReadFormulaNumber).
+#include <cstddef>
+#include <string>
+
+namespace nemrix {
+
+// The error result.
+inline constexpr char kFormulaError[] = "#";
+// Nesting of operands, arguments and groups beyond which evaluation gives "#".
+inline constexpr int kMaxFormulaDepth = 1000;
+// Longest text the evaluator takes on, and longest it lets a text grow while rewriting.
+inline constexpr std::size_t kMaxFormulaLength = 4096;
+inline constexpr std::size_t kMaxRewriteLength = 8 * kMaxFormulaLength;
+
+// True for the error text (a text whose first character is "#").
+inline bool IsFormulaError(const std::string& text) { return !text.empty() && text[0] == '#'; }
+
+// Evaluates the formula text; returns the number text of its value or "#".
+std::string EvaluateFormula(const std::string& text);
+
+// Removes blanks, then collapses "++" to "+", "+-" to "-", "-+" to "-" and "--" to "+", each kind
+// once in this order (5---3 becomes 5+-3), then drops a leading "+".
+void NormaliseSigns(std::string& text);
+// "E+" becomes "EP" and "E-" becomes "EM" (so that exponent signs are not taken for operators),
+// and back.
+void ProtectExponents(std::string& text);
+void RestoreExponents(std::string& text);
+// Replaces the first occurrence of find, if any.
+void ReplaceFirst(std::string& text, const std::string& find, const std::string& replacement);
+// The argument after the first occurrence of name (a function name with its "(", or "(") up to
+// the matching ")", exponent signs restored; "#" when the ")" is missing.
+std::string ExtractArgument(const std::string& name, const std::string& text);
+// The operand texts on either side of the first occurrence of op ("^", "/", "*", "-", "+"), or "#".
+std::string LeftOperand(char op, const std::string& text);
+std::string RightOperand(char op, const std::string& text);
+
+// Reads a number text as the evaluator does: leading blanks, an optional sign, digits, optionally
+// "." and digits, optionally "E" or "e" with an optional sign and digits. A character that does not
+// fit ends the reading, and then the value is the digits read so far taken as one whole number
+// (12X gives 12, 1.5X 15, -3X 3, X 0); the empty text gives 0. The value in extended precision.
+long double ReadFormulaNumber(const std::string& text);
+
+// The number text of a value as the evaluator writes it (the standard 23-character text).
+std::string FormulaNumberText(long double value);
+
+}  // namespace nemrix
