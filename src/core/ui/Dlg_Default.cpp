@@ -224,17 +224,8 @@ TPropRowWidget* TDefault_Dlg::RowWidget(const TProp& row) const {
 }
 
 void TDefault_Dlg::Localize() {
-    switch (LanguageIndex()) {
-        case 1:
-            CancelBtn->setText(QStringLiteral("&Cancel"));
-            PinBtn->setToolTip(QStringLiteral("Pins connections..."));
-            break;
-        case 2:
-            CancelBtn->setText(QStringLiteral("&Annuler"));
-            PinBtn->setToolTip(QStringLiteral("Raccordements..."));
-            break;
-        default: break;
-    }
+    CancelBtn->setText(QString::fromLatin1(ByLanguage("&Abbrechen", "&Cancel", "&Annuler")));
+    PinBtn->setToolTip(FromCp1252(ByLanguage("Anschl\xFCsse...", "Pins connections...", "Raccordements...")));
 }
 
 void TDefault_Dlg::FitToRows() {

@@ -12,21 +12,14 @@
 namespace nemrix {
 
 TFrame_Dlg::TFrame_Dlg(QWidget* parent) : QDialog(parent) {
-    const int language = LanguageIndex();
-    // Texts written as Windows-1252 bytes and shown through the code page.
-    const char* title = "\xDC" "bertragung einrahmen";
-    const char* prefixLabel = "Pr\xE4" "fix (wird vor dem Wert gesendet)";
-    const char* suffixLabel = "Suffix (wird nach dem Wert gesendet)";
-    const char* cancel = "&Abbrechen";
-    if (language == 1) {
-        title = "Frame parameters";
-        prefixLabel = "Prefix (send before data)";
-        suffixLabel = "Suffix (send after data)";
-        cancel = "&Cancel";
-    } else if (language == 2) {
-        title = "Param\xE8tres trame";
-        cancel = "&Annuler";
-    }
+    // Texts written as Windows-1252 bytes and shown through the code page (French keeps the German
+    // labels).
+    const char* title = ByLanguage("\xDC" "bertragung einrahmen", "Frame parameters", "Param\xE8tres trame");
+    const char* prefixLabel = ByLanguage("Pr\xE4" "fix (wird vor dem Wert gesendet)", "Prefix (send before data)",
+                                         "Pr\xE4" "fix (wird vor dem Wert gesendet)");
+    const char* suffixLabel = ByLanguage("Suffix (wird nach dem Wert gesendet)", "Suffix (send after data)",
+                                         "Suffix (wird nach dem Wert gesendet)");
+    const char* cancel = ByLanguage("&Abbrechen", "&Cancel", "&Annuler");
     setWindowTitle(FromCp1252(title));
     Label1 = new QLabel(FromCp1252(prefixLabel), this);
     PrefixEdit = new QLineEdit(this);

@@ -12,20 +12,13 @@ namespace nemrix {
 
 namespace {
 const char* CancelCaption() {
-    switch (LanguageIndex()) {
-        case 1: return "&Cancel";
-        case 2: return "&Annuler";
-        default: return "&Abbrechen";
-    }
+    return ByLanguage("&Abbrechen", "&Cancel", "&Annuler");
 }
 }  // namespace
 
 TSync_Dlg::TSync_Dlg(QWidget* parent) : QDialog(parent) {
-    switch (LanguageIndex()) {
-        case 1: setWindowTitle(QStringLiteral("Define sync. bytes")); break;
-        case 2: setWindowTitle(QStringLiteral("Definir octets sync.")); break;
-        default: setWindowTitle(QStringLiteral("Synchronzeichen definieren")); break;
-    }
+    setWindowTitle(QString::fromUtf8(
+        ByLanguage("Synchronzeichen definieren", "Define sync. bytes", "Definir octets sync.")));
     SynchronEdit = new QLineEdit(this);
     SynchronEdit->setObjectName(QStringLiteral("SynchronEdit"));
     SynchronEdit->setMinimumWidth(320);
