@@ -13,6 +13,7 @@
 #include "core/GrundBT.h"
 #include "core/ObjectStream.h"
 #include "core/ui/Dlg_Default.h"
+#include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -53,6 +54,8 @@ const TBTHardware* AsHardware(const TBauteil& entry) { return dynamic_cast<const
 }  // namespace
 
 void RegisterAllClasses() {
+    // The front panel's element base and pages.
+    RegisterFrontPanelBase();
     // Components.
     RegisterDigitalComponents();
     RegisterAnalogComponents();
@@ -98,7 +101,7 @@ void InstallDialogs() {
     InstallPropertyDialogs();
     InstallHardwareDialogs();
     // The panel-look, number-format and colour dialogs, reachable from the property pages.
-    RegisterLookDialogs();
+    RegisterLookDialogs([] { return static_cast<TColorValue>(PanelColor()); });
 }
 
 TMainServices MainServices() {
@@ -123,6 +126,7 @@ TMainServices MainServices() {
     services.StopWebPublishing = [] {};
     services.StartWebPublishing = [] {};
     services.ReleaseHardwareDriver = [](TBauteil& component) { nemrix::ReleaseHardwareDriver(component); };
+    services.CreateRootPage = [] { return CreateRootPage(); };
     services.UnloadVendorLibraries = [] {
         // In the program's order; the loaders of the drivers that do not exist yet join it here.
         FreeGradientLibrary();

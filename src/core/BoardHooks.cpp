@@ -52,9 +52,78 @@ void TBoardHooks::ComponentRemoved(TPlatine& board, TIOBauteil& component) {
 
 void TBoardHooks::WriteElementData(TPlatine&, TIOBauteil&, QIODevice*, TWriter&) {}
 
-void TBoardHooks::MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version) {
+void ReadMacroBoard(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version) {
     const uint8_t innerVersion = TPlatine::IsFileStream(stream) ? version : TPlatine::kCurrentVersion;
+    auto inner = std::make_unique<TPlatine>(&board.Hooks());
+    inner->ParentBoard = &board;
+    inner->OwnerMacro = &macro;
+    inner->RootBoard = board.RootBoard;
+    inner->ClipboardStream = board.ClipboardStream;
+    inner->Palette = board.Palette;
+    inner->Page = macro.MacroPage;
+    macro.SetInnerBoard(std::move(inner));
+    TPlatine& innerBoard = *macro.InnerBoard();
 
+    innerBoard.ReadObjects(stream, reader, innerVersion);
+    macro.MacroPage->ReadDesignBlock(stream, reader, innerVersion);
+
+    innerBoard.CleanUpAll();
+    macro.SetPinTotal(innerBoard.CountMacroPins());
+    for (int a = 1; a <= macro.PinTotal; ++a) macro.SetMacroPinLabel(a, innerBoard.MacroPinName(a));
+}
+
+namespace {
+
+// The pages of the macros inside a macro go with its page: their macros forget them.
+void ForgetInnerPages(TMakro& macro) {
+    TPlatine* inner = macro.InnerBoard();
+    if (inner == nullptr) return;
+    for (const auto& object : inner->Objects) {
+        auto* nested = dynamic_cast<TMakro*>(object.get());
+        if (nested == nullptr || nested->OwnedPage) continue;
+        ForgetInnerPages(*nested);
+        nested->MacroPage = nullptr;
+        nested->HoldingPage = nullptr;
+    }
+    inner->Page = nullptr;
+}
+
+}  // namespace
+
+bool ReadMacroOnPage(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version,
+                     TDesignLink* holding) {
+    TDesignLink* page = holding != nullptr ? holding->AddNestedPage() : nullptr;
+    if (page == nullptr) return false;
+    TDesignLink* previousHolding = macro.OwnedPage ? nullptr : macro.HoldingPage;
+    TDesignLink* previousPage = macro.OwnedPage ? nullptr : macro.MacroPage;
+    if (previousPage != nullptr) ForgetInnerPages(macro);
+    macro.OwnedPage.reset();
+    macro.HoldingPage = holding;
+    macro.MacroPage = page;
+    try {
+        ReadMacroBoard(macro, stream, reader, board, version);
+    } catch (...) {
+        ForgetInnerPages(macro);
+        holding->DeleteNestedPage(page);
+        macro.MacroPage = nullptr;
+        macro.HoldingPage = nullptr;
+        throw;
+    }
+    if (previousPage != nullptr && previousHolding != nullptr) previousHolding->DeleteNestedPage(previousPage);
+    page->FitToElements();
+    page->ShowWhenHoldingElements();
+    return true;
+}
+
+void RemoveMacroPage(TMakro& macro) {
+    if (macro.OwnedPage || macro.MacroPage == nullptr || macro.HoldingPage == nullptr) return;
+    ForgetInnerPages(macro);
+    macro.HoldingPage->DeleteNestedPage(macro.MacroPage);
+    macro.MacroPage = nullptr;
+    macro.HoldingPage = nullptr;
+}
+
+void TBoardHooks::MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version) {
     // The page: on the page of the holding board (the root page is not modelled here).
     auto page = std::make_unique<TDesignModel>();
     int pagesHeld = 0;
@@ -67,24 +136,9 @@ void TBoardHooks::MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, T
     macro.MacroPage = page.get();
     macro.OwnedPage = std::move(page);
 
-    // The inner board.
-    auto inner = std::make_unique<TPlatine>(&board.Hooks());
-    inner->ParentBoard = &board;
-    inner->OwnerMacro = &macro;
-    inner->RootBoard = board.RootBoard;
-    inner->ClipboardStream = board.ClipboardStream;
-    inner->Palette = board.Palette;
-    macro.SetInnerBoard(std::move(inner));
-    TPlatine& innerBoard = *macro.InnerBoard();
-
-    innerBoard.ReadObjects(stream, reader, innerVersion);
-    macro.MacroPage->ReadDesignBlock(stream, reader, innerVersion);
+    ReadMacroBoard(macro, stream, reader, board, version);
     // The page's size is the extent of its elements plus 12 (it holds none here).
     macro.MacroPage->SetBounds(0, 0, 12, 12);
-
-    innerBoard.CleanUpAll();
-    macro.SetPinTotal(innerBoard.CountMacroPins());
-    for (int a = 1; a <= macro.PinTotal; ++a) macro.SetMacroPinLabel(a, innerBoard.MacroPinName(a));
 }
 
 void TBoardHooks::ComponentNumbered(TPlatine&, TIOBauteil&) {}

@@ -19,6 +19,7 @@ class TIOBauteil;
 class TMakro;
 class TWriter;
 class TReader;
+class TDesignLink;
 struct TRect;
 
 class TBoardHooks {
@@ -89,6 +90,24 @@ public:
     virtual void ProgressShow();
     virtual void ProgressClose();
 };
+
+// The part of reading a macro record that follows the page: the macro's inner board (created with
+// the holding board's hooks, replacing an inner board the macro had), its circuit block, the
+// design block of the macro's page (MacroPage, which must be set), the wire links and the macro's
+// pins from its macro pin components. version is the stream's: the file version for a file, else
+// the current version is used.
+void ReadMacroBoard(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version);
+
+// Reading a macro record onto a real front-panel page: the macro's page is made on the holding
+// page (which owns it), then ReadMacroBoard; the page takes the extent of its elements plus 12,
+// orders its elements and is visible exactly when it holds an element other than pages. A macro
+// that had a page of that kind (a property copy) loses it. A read that fails removes the new page
+// again. False (and nothing done) when the holding page cannot hold pages.
+bool ReadMacroOnPage(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version,
+                     TDesignLink* holding);
+// A macro leaves its board: its page (with everything on it, the pages of inner macros included)
+// is deleted from the holding page. Nothing for a page the macro keeps itself.
+void RemoveMacroPage(TMakro& macro);
 
 // The hooks of boards created without any (one shared instance of the base behaviour).
 TBoardHooks& DefaultBoardHooks();

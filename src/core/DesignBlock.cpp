@@ -5,23 +5,19 @@
 
 namespace nemrix {
 
-namespace {
-
-void WriteLines(TWriter& writer, const std::vector<std::string>& lines) {
+void WriteTextLines(TWriter& writer, const std::vector<std::string>& lines) {
     writer.WriteInteger(static_cast<int32_t>(lines.size()));
     for (const std::string& line : lines) writer.WriteString(line);
 }
 
 // Integer n, then n Strings; a count that is not positive reads no string.
-void ReadLines(TReader& reader, std::vector<std::string>& lines) {
+void ReadTextLines(TReader& reader, std::vector<std::string>& lines) {
     lines.clear();
     const int32_t n = reader.ReadInteger();
     // Every string takes at least two bytes: a longer count cannot be met by the stream.
-    if (n > 0 && static_cast<int64_t>(n) * 2 > reader.BytesLeft()) throw StreamReadError();
+    if (n > 0 && !reader.HasBytesLeft(static_cast<int64_t>(n) * 2)) throw StreamReadError();
     for (int32_t i = 0; i < n; ++i) lines.push_back(reader.ReadString());
 }
-
-}  // namespace
 
 void WriteDesignBlock(TWriter& writer, int decorationCount, const TWriteDecoration& writeDecoration,
                       const TDesignLook& look, bool published) {
@@ -38,13 +34,15 @@ void WriteDesignBlock(TWriter& writer, int decorationCount, const TWriteDecorati
     writer.WriteInteger(look.WebSortOrder);
     writer.WriteBoolean(published);
     writer.WriteBoolean(look.WebTitle);
-    WriteLines(writer, look.HtmlHead);
-    WriteLines(writer, look.HtmlFoot);
+    WriteTextLines(writer, look.HtmlHead);
+    WriteTextLines(writer, look.HtmlFoot);
 }
 
 TDesignBlockContent ReadDesignBlock(TReader& reader, uint8_t version, const TReadDecoration& readDecoration,
                                     TDesignLook& look, int32_t elementNumber) {
     const int32_t count = reader.ReadInteger();
+    // Every decoration takes at least its class name, Left and Top (two bytes each at least).
+    if (count > 0 && !reader.HasBytesLeft(static_cast<int64_t>(count) * 6)) throw StreamReadError();
     for (int32_t i = 0; i < count; ++i) {
         const std::string className = reader.ReadString();
         readDecoration(className);
@@ -65,8 +63,8 @@ TDesignBlockContent ReadDesignBlock(TReader& reader, uint8_t version, const TRea
     look.WebSortOrder = reader.ReadInteger();
     look.PublishOnWeb = reader.ReadBoolean();
     look.WebTitle = reader.ReadBoolean();
-    ReadLines(reader, look.HtmlHead);
-    ReadLines(reader, look.HtmlFoot);
+    ReadTextLines(reader, look.HtmlHead);
+    ReadTextLines(reader, look.HtmlFoot);
     return TDesignBlockContent::LookAndWeb;
 }
 

@@ -59,6 +59,11 @@ using TWriteDecoration = std::function<void(int index)>;
 // record into it. Throws the class registry's error for an unknown class.
 using TReadDecoration = std::function<void(const std::string& className)>;
 
+// Integer n, then n Strings (the HtmlHead and HtmlFoot lists of pages and elements). The reader
+// clears the list first and refuses a count that the bytes left cannot hold.
+void WriteTextLines(TWriter& writer, const std::vector<std::string>& lines);
+void ReadTextLines(TReader& reader, std::vector<std::string>& lines);
+
 // published: the value of the page's IsPublished (written in place of look.PublishOnWeb).
 void WriteDesignBlock(TWriter& writer, int decorationCount, const TWriteDecoration& writeDecoration,
                       const TDesignLook& look, bool published);
@@ -103,6 +108,19 @@ public:
     // The page's design block.
     virtual void WriteDesignBlock(QIODevice* stream, TWriter& writer) = 0;
     virtual void ReadDesignBlock(QIODevice* stream, TReader& reader, uint8_t version) = 0;
+
+    // Nesting (a macro's page lies on the page of the board that holds the macro).
+    // A new page on this page, owned by it and holding the active panel number of the root page;
+    // nullptr when this page cannot hold pages.
+    virtual TDesignLink* AddNestedPage() { return nullptr; }
+    // Deletes a page that AddNestedPage made, with everything on it.
+    virtual void DeleteNestedPage(TDesignLink* page) {}
+    // The page orders its elements by their numbers.
+    virtual void SortByZOrder() {}
+    // The page takes the extent of its elements plus 12 as its size and orders its elements.
+    virtual void FitToElements() {}
+    // The page is visible exactly when it holds an element other than pages.
+    virtual void ShowWhenHoldingElements() {}
 };
 
 // A page without a front panel: it keeps the values of its macro record and its design block and

@@ -182,6 +182,8 @@ uint8_t ReadProjectStream(QIODevice* stream, TReader& reader, TProject& project,
     project.MainBoard->ReadObjects(stream, reader, version);
     if (!libraryOnly) {
         project.RootPage->ReadDesignBlock(stream, reader, version);
+        // The stacking order of the root page's elements follows their numbers.
+        project.RootPage->SortByZOrder();
         ReadFrontplWindowBlock(reader, version, project.Window);
         project.RootPage->SetElementName(project.Window.Title);
     }
@@ -196,6 +198,7 @@ std::unique_ptr<TProject> TProjectHooks::CreateProject() {
     project->MainBoard = std::make_unique<TPlatine>(nullptr);
     project->MainBoard->BoardName = "MAIN";
     project->MainBoard->RootBoard = project->MainBoard.get();
+    project->MainBoard->Page = project->RootPage.get();
     return project;
 }
 

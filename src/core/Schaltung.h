@@ -36,6 +36,7 @@ class TSegment;
 class TText;
 class TMakro;
 class TBTPin;
+class TDesignLink;
 class TBauteilPin;
 
 // The settings of the print command, stored in the circuit block of file streams.
@@ -106,6 +107,9 @@ public:
     TPlatine* ParentBoard = nullptr;  // a macro's inner board: the board holding the macro
     TMakro* OwnerMacro = nullptr;     // a macro's inner board: the macro
     TPlatine* RootBoard = nullptr;    // the main board (the main board itself)
+    // The front-panel page of the board: the project's root page for a main board, the macro's
+    // page for a macro's inner board; not owned. Pages of macros read onto the board lie on it.
+    TDesignLink* Page = nullptr;
     bool Destroying = false;
     bool DeletingMacroPin = false;
     const TColorPalette* Palette = nullptr;

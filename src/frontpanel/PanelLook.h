@@ -3,6 +3,9 @@
 // through which the element base reaches that dialog (installed by the widget layer; unset means
 // the dialog counts as cancelled).
 #include <QString>
+
+class QPainter;
+class QRect;
 #include <cstdint>
 #include <functional>
 
@@ -23,6 +26,11 @@ struct TPanelLook {
 
     bool operator==(const TPanelLook&) const = default;
 };
+
+// One bevel of a panel frame: `width` rings inside the rectangle, light above and left and dark
+// below and right when raised, the other way round when lowered; nothing for bvNone. The
+// rectangle shrinks by the rings drawn.
+void DrawBevel(QPainter& painter, QRect& rect, int kind, int width);
 
 // Shows the frame and background dialog titled with the caption; true on OK with the look changed.
 using TPanelDlgService = std::function<bool(const QString& caption, TPanelLook& look)>;

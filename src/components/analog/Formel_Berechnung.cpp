@@ -67,14 +67,6 @@ bool NeedsNormalising(const std::string& text) {
     return false;
 }
 
-// ReplaceFirst that tells whether find occurred.
-bool ReplaceAt(std::string& text, const std::string& find, const std::string& replacement) {
-    const std::size_t at = find.empty() ? std::string::npos : text.find(find);
-    if (at == std::string::npos) return false;
-    text.replace(at, find.size(), replacement);
-    return true;
-}
-
 // NormaliseSigns that tells whether the text changed.
 bool NormaliseSignsChanged(std::string& text) {
     const std::size_t size = text.size();
@@ -160,7 +152,7 @@ std::string TEvaluation::Nested(const std::string& text) const {
 
 bool TEvaluation::Rewrite(std::string& text, const std::string& find, const std::string& replacement) {
     // A replacement never equals the text it replaces, so the text changed when find occurred.
-    const bool replaced = ReplaceAt(text, find, replacement);
+    const bool replaced = ReplaceFirst(text, find, replacement);
     const bool normalised = NormaliseSignsChanged(text);
     return (replaced || normalised) && text.size() <= kMaxRewriteLength;
 }
@@ -280,7 +272,7 @@ bool TEvaluation::Subtractions(std::string& text) const {
         const std::string value = ResultText(static_cast<long double>(a) - static_cast<long double>(b));
         if (IsFormulaError(value)) return false;
         if (text[0] == 'M') text[0] = '-';
-        const bool replaced = ReplaceAt(text, Protected(left) + "-" + Protected(right), Protected(value));
+        const bool replaced = ReplaceFirst(text, Protected(left) + "-" + Protected(right), Protected(value));
         const bool normalised = NormaliseSignsChanged(text);
         if (!text.empty() && text[0] == '-') text[0] = 'M';
         if (!(replaced || normalised) || text.size() > kMaxRewriteLength) return false;
@@ -341,10 +333,6 @@ void ProtectExponents(std::string& text) {
 void RestoreExponents(std::string& text) {
     ReplacePairs(text, 'E', 'P', 'E', '+');
     ReplacePairs(text, 'E', 'M', 'E', '-');
-}
-
-void ReplaceFirst(std::string& text, const std::string& find, const std::string& replacement) {
-    ReplaceAt(text, find, replacement);
 }
 
 std::string ExtractArgument(const std::string& name, const std::string& text) {

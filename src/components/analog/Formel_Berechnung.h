@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/TextUtils.h"
+
 namespace nemrix {
 
 // The error result.
@@ -42,8 +44,7 @@ void NormaliseSigns(std::string& text);
 // and back.
 void ProtectExponents(std::string& text);
 void RestoreExponents(std::string& text);
-// Replaces the first occurrence of find, if any.
-void ReplaceFirst(std::string& text, const std::string& find, const std::string& replacement);
+// ReplaceFirst (core/TextUtils.h) replaces the first occurrence of a text, if any.
 // The argument after the first occurrence of name (a function name with its "(", or "(") up to
 // the matching ")", exponent signs restored; "#" when the ")" is missing.
 std::string ExtractArgument(const std::string& name, const std::string& text);

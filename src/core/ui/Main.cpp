@@ -32,12 +32,14 @@
 #include "core/BT_Textlabel.h"
 #include "core/Bauteil.h"
 #include "core/Bibo.h"
+#include "core/BoardHooks.h"
 #include "core/BoardConfigTree.h"
 #include "core/BoardEditor.h"
 #include "core/BoardRender.h"
 #include "core/Bt_pin.h"
 #include "core/ClassRegistry.h"
 #include "core/Codepage.h"
+#include "core/DesignBlock.h"
 #include "core/Globals.h"
 #include "core/GrundBT.h"
 #include "core/IniFile.h"
@@ -148,6 +150,20 @@ public:
         if (form_.services_.ReleaseHardwareDriver) form_.services_.ReleaseHardwareDriver(component);
     }
 
+    // A macro's page is made on the page of the board holding it (the current page) and read with
+    // the macro's inner board.
+    void MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version) override {
+        if (!ReadMacroOnPage(macro, stream, reader, board, version, form_.PageOfBoard(board))) {
+            TBoardHooks::MacroRead(macro, stream, reader, board, version);
+        }
+    }
+
+    // A macro leaving the board takes its page, and everything on it, from the page holding it.
+    void ComponentRemoved(TPlatine& board, TIOBauteil& component) override {
+        if (auto* macro = dynamic_cast<TMakro*>(&component)) RemoveMacroPage(*macro);
+        TBoardHooks::ComponentRemoved(board, component);
+    }
+
 private:
     TForm1& form_;
 };
@@ -159,6 +175,12 @@ public:
 
     std::unique_ptr<TProject> CreateProject() override {
         std::unique_ptr<TProject> project = TProjectHooks::CreateProject();
+        if (form_.services_.CreateRootPage) {
+            if (std::unique_ptr<TDesignLink> page = form_.services_.CreateRootPage()) {
+                project->RootPage = std::move(page);
+                project->MainBoard->Page = project->RootPage.get();
+            }
+        }
         project->MainBoard->SetHooks(form_.boardHooks_.get());
         project->MainBoard->ClipboardStream = form_.clipboard_.get();
         return project;
@@ -300,6 +322,18 @@ TPlatine& TForm1::MainBoard() { return projects_->MainBoard(); }
 TPlatine* TForm1::ShownBoard() const { return boardView_ != nullptr ? boardView_->Board() : nullptr; }
 
 TBibo& TForm1::Bibo() { return biboBox_->Bibo(); }
+
+TDesignLink* TForm1::PageOfBoard(TPlatine& board) {
+    if (board.Page != nullptr) return board.Page;
+    if (board.OwnerMacro != nullptr) return board.OwnerMacro->MacroPage;
+    return projects_ ? projects_->Project().RootPage.get() : nullptr;
+}
+
+void TForm1::UpdateMacroPageVisibility(TPlatine& board) {
+    for (TPlatine* b = &board; b != nullptr && b->OwnerMacro != nullptr; b = b->ParentBoard) {
+        if (b->OwnerMacro->MacroPage != nullptr) b->OwnerMacro->MacroPage->ShowWhenHoldingElements();
+    }
+}
 
 std::string TForm1::LibraryFolderPath() const { return LibraryFolder(programFolder_); }
 

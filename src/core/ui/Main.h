@@ -37,6 +37,7 @@ class TBiboBox;
 class TBoardConfigSource;
 class TBoardView;
 class TCloseTimer;
+class TDesignLink;
 class THintBox;
 class TIniFile;
 class TInfoDlg;
@@ -73,6 +74,9 @@ struct TMainServices {
     std::function<void()> StartWebPublishing;
     // A hardware component is about to take another component's record: its driver is freed.
     std::function<void(TBauteil& component)> ReleaseHardwareDriver;
+    // The root front-panel page of a new project, hidden until the front-panel window shows it
+    // (empty: a page without front panel).
+    std::function<std::unique_ptr<TDesignLink>()> CreateRootPage;
 };
 
 class TForm1 : public QMainWindow {
@@ -171,6 +175,12 @@ private:
     void WriteSettings();
     void ShowHistoryEntries(const std::array<std::string, 4>& captions);
     void ProjectInUse(bool opened);
+    // The front-panel page that belongs to a board: its own page, the page of its macro, or the
+    // root page of the project shown.
+    TDesignLink* PageOfBoard(TPlatine& board);
+    // A macro's page is visible exactly when it holds an element other than pages; the same for
+    // every enclosing macro up to the main board.
+    void UpdateMacroPageVisibility(TPlatine& board);
     void UpdateBiboButton();
     void ShowPaletteError(const std::string& message);
 

@@ -25,21 +25,6 @@ namespace {
 
 constexpr TColorValue kDefaultPanelColor = 0xD8E9EC;
 
-void Bevel(QPainter& p, QRect& r, int kind, int width) {
-    if (kind == TPanelLook::bvNone) return;
-    const QColor hi = QApplication::palette().color(QPalette::Light);
-    const QColor sh = QApplication::palette().color(QPalette::Dark);
-    const QColor tl = kind == TPanelLook::bvLowered ? sh : hi;
-    const QColor br = kind == TPanelLook::bvLowered ? hi : sh;
-    for (int i = 0; i < width && r.width() > 0 && r.height() > 0; ++i) {
-        p.fillRect(r.left(), r.top(), r.width() - 1, 1, tl);
-        p.fillRect(r.left(), r.top(), 1, r.height() - 1, tl);
-        p.fillRect(r.right(), r.top(), 1, r.height(), br);
-        p.fillRect(r.left(), r.bottom(), r.width(), 1, br);
-        r.adjust(1, 1, -1, -1);
-    }
-}
-
 }  // namespace
 
 TColorShape::TColorShape(QWidget* parent) : QFrame(parent) {
@@ -68,9 +53,9 @@ void TPanelPreview::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QRect r = rect();
     p.fillRect(r, ColorValueToQColor(Look.FrameColor));
-    Bevel(p, r, Look.Outer, Look.BevelWidth);
+    DrawBevel(p, r, Look.Outer, Look.BevelWidth);
     r.adjust(Look.BorderWidth, Look.BorderWidth, -Look.BorderWidth, -Look.BorderWidth);
-    Bevel(p, r, Look.Inner, Look.BevelWidth);
+    DrawBevel(p, r, Look.Inner, Look.BevelWidth);
     if (r.width() > 0 && r.height() > 0) p.fillRect(r, ColorValueToQColor(Look.BackgroundColor));
 }
 
@@ -196,7 +181,7 @@ void TPanelDlg::Translate() {
     const int lang = LanguageIndex();
     const Texts& t = kTexts[(lang == 1 || lang == 2) ? lang : 0];
     auto s = [](const char* utf8) { return QString::fromUtf8(utf8); };
-    setWindowTitle(s(t.dialog));
+    setWindowTitle(PanelDlgCaption());
     frameGroup_->setTitle(s(t.frame));
     frameColorGroup_->setTitle(s(t.frameColour));
     VorschauGroup->setTitle(s(t.preview));
@@ -269,6 +254,10 @@ void TPanelDlg::PickShapeColor(TColorShape* shape, QRadioButton* individual) {
 bool TPanelDlg::event(QEvent* event) {
     if (HandleHelpEvent(event, kHelpContext)) return true;
     return QDialog::event(event);
+}
+
+QString PanelDlgCaption() {
+    return QString::fromUtf8(ByLanguage("Rahmen & Hintergrund", "Frame & Background", "Cadre & Fond"));
 }
 
 bool ExecutePanelDlg(const QString& caption, TPanelLook& look, std::function<TColorValue()> panelColor,

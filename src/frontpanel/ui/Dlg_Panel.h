@@ -83,6 +83,9 @@ private:
     QGroupBox *frameGroup_, *frameColorGroup_, *backgroundGroup_;
 };
 
+// The dialog's own caption in the program's language ("Rahmen & Hintergrund").
+QString PanelDlgCaption();
+
 // Shows a frame dialog titled with the caption and filled from the look; true on OK with the
 // look read back. The front panel's colour comes from panelColor when given.
 bool ExecutePanelDlg(const QString& caption, TPanelLook& look, std::function<TColorValue()> panelColor = {},

@@ -39,13 +39,6 @@ std::string FormatWithThousands(double value, int decimals) {
     return (negative ? "-" : "") + grouped + fraction;
 }
 
-bool ReplaceFirst(std::string& text, const std::string& what, const std::string& with) {
-    const std::size_t at = text.find(what);
-    if (at == std::string::npos) return false;
-    text.replace(at, what.size(), with);
-    return true;
-}
-
 std::string Chars(const std::string& text, std::size_t first, std::size_t last) {
     if (first < 1) first = 1;
     if (last < first || first > text.size()) return {};

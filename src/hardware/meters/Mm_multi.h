@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/ClassRegistry.h"
+#include "core/TextUtils.h"
 
 namespace nemrix {
 
@@ -35,8 +36,6 @@ struct TMeterReading {
 double MeterTextValue(const std::string& text);
 // value with the given decimals, "." before them and "," between thousands ("-12,340.000").
 std::string FormatWithThousands(double value, int decimals);
-// Replaces the first occurrence of what in text (nothing when absent); true when replaced.
-bool ReplaceFirst(std::string& text, const std::string& what, const std::string& with);
 // Characters first..last of text, counted from 1 (as far as the text reaches).
 std::string Chars(const std::string& text, std::size_t first, std::size_t last);
 // Everything from the first byte c on replaced by with (nothing when c is absent).

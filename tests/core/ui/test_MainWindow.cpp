@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -34,6 +35,8 @@
 #include "core/Translator.h"
 #include "core/formats.h"
 #include "frontpanel/PanelLook.h"
+#include "frontpanel/ui/FP_Designer.h"
+#include "core/BT_Makro.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
 #include "platform/VendorLibrary.h"
@@ -471,6 +474,61 @@ TEST_F(MainWindowTest, TextsInTheLanguageOfSprache) {
     EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("Hardware1"))->title(), QString::fromUtf8("Mat\u00e9riel"));
     form->close();
     SetLanguageIndex(0);
+}
+
+// The project's root page is a hidden front-panel page named by the window title; a macro read
+// onto the main board gets a page of its own on it, which goes with the macro.
+TEST_F(MainWindowTest, RootPageAndMacroPages) {
+    QTemporaryDir program;
+    auto form = StartForm(Path(program, kProductExecutableName));
+    auto* root = dynamic_cast<TDesign*>(form->Projects().Project().RootPage.get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->parentWidget(), nullptr);
+    EXPECT_TRUE(root->isHidden());
+    EXPECT_EQ(root->ElementName, "Frontplatte");
+    TPlatine& board = form->MainBoard();
+    EXPECT_EQ(board.Page, root);
+
+    // A macro record written by a board without front panel, read onto the main board.
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        TPlatine source(nullptr);
+        auto macro = NewObject<TMakro>();
+        auto inner = std::make_unique<TPlatine>(nullptr);
+        inner->OwnerMacro = macro.get();
+        inner->ParentBoard = &source;
+        macro->SetInnerBoard(std::move(inner));
+        macro->SetPinTotal(0);
+        source.AppendObject(std::move(macro));
+        TWriter writer(&buffer);
+        source.WriteObjects(&buffer, writer, false);
+    }
+    buffer.seek(0);
+    {
+        TReader reader(&buffer);
+        board.ReadObjects(&buffer, reader, 45);
+    }
+    auto* macro = dynamic_cast<TMakro*>(board.Objects.back().get());
+    ASSERT_NE(macro, nullptr);
+    auto* page = dynamic_cast<TDesign*>(macro->MacroPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->HolderPage(), root);
+    EXPECT_EQ(macro->HoldingPage, root);
+    EXPECT_EQ(macro->InnerBoard()->Page, page);
+    EXPECT_FALSE(page->GetisVisible());  // nothing on it yet
+    ASSERT_EQ(root->Elements.size(), 1u);
+
+    board.RemoveObject(macro);
+    EXPECT_TRUE(root->Elements.empty());
+
+    form->Projects().NewProject();
+    auto* fresh = dynamic_cast<TDesign*>(form->Projects().Project().RootPage.get());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(form->MainBoard().Page, fresh);
+    EXPECT_EQ(fresh->BorderWidth(), 0);
+    EXPECT_EQ(fresh->BevelOuter(), TFP_Element::bvNone);
+    EXPECT_EQ(fresh->Color(), 0xD8E9EC);
 }
 
 }  // namespace

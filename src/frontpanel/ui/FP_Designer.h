@@ -1,0 +1,148 @@
+#pragma once
+// TDesign: a front-panel page. It owns the elements on one front panel in its list of cells (the
+// list order is the stacking order, first = bottom) and is itself an element, so pages nest: the
+// root page belongs to the front-panel window and carries its tabs (every element has a panel
+// number; the root page shows the elements of the active panel and parks the others on the
+// parking widget), and every macro has a page of its own on the page of the board holding it.
+//
+// The page writes its decorations and its own look as the design block (core/DesignBlock.h);
+// elements coupled to components are written by their components through WriteElementData and
+// read through ReadElementData (Integer Left, Integer Top, the element record).
+#include <QRect>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontpanel/ui/FP_Element.h"
+
+class QTabBar;
+
+namespace nemrix {
+
+// One entry of a page's element list. Selection frames refer to the cell, not to the element.
+struct TElementCell {
+    TFP_Element* Element = nullptr;  // owned by the page
+};
+
+// "Klasse %s ist kein Frontplattenelement": a registered class that is no front-panel element.
+class ENotAnElement : public EReadError {
+public:
+    explicit ENotAnElement(const std::string& className);
+};
+
+class TDesign : public TFP_Element, public TDesignLink {
+    Q_OBJECT
+    NEMRIX_CLASS(TDesign, TFP_Element)
+
+public:
+    explicit TDesign(QWidget* parent = nullptr);
+    ~TDesign() override;
+
+    // ---- state
+    bool isEditing() const { return isEditing_; }
+    void SetisEditing(bool on);
+    bool GetisVisible() const { return isVisible_; }
+    void SetisVisible(bool on);
+    int32_t AktiveFrontplatte() const { return aktiveFrontplatte_; }
+    void SetAktiveFrontplatte(int32_t number);
+
+    std::vector<std::unique_ptr<TElementCell>> Elements;  // stacking order, first = bottom
+    bool CanMoveToPanel = false;        // the root page: elements may move to another tab
+    QTabBar* TabControl = nullptr;      // the root page: the window's tabs
+    bool ResizePending = false;         // the window was resized: refresh the transparent elements
+    std::function<void()> SettingsEvent;  // the root page: opens the window's settings dialog
+
+    // ---- elements
+    // A new element of the registered class on top of the page. Throws EClassNotFound for an
+    // unknown name and ENotAnElement for a class that is no front-panel element.
+    TFP_Element* AddElement(const std::string& className);
+    // Places a new element on top of the page (the page takes it over).
+    TFP_Element* AddElement(std::unique_ptr<TFP_Element> element);
+    void DeleteElement(TFP_Element* element);
+    void DeleteDecorElements();
+    int IndexOfElement(const TFP_Element* element) const;
+    static bool IsDecorElement(const TFP_Element* element);
+    void RenumberElements();
+    void SortByZOrder() override;
+    // Union of the bounds of all elements; an empty rectangle at (0,0) without elements.
+    QRect GetElementsBounds();
+    // A copy on top at +4/+4 (record copied with version 255), renumbered at once; nullptr when
+    // the element is not on the page.
+    TFP_Element* DuplicateElement(TFP_Element* element);
+    void ShowPanel(int32_t number);
+    // A page without elements, or whose elements are all pages holding only pages.
+    static bool ContainsOnlyDesigns(const TDesign* page);
+    // The page that is not placed on another page.
+    TDesign* RootDesign();
+    // Captures the background of every transparent element again, bottom to top, nested pages
+    // included.
+    void UpdateTransparentElements() override;
+    // What the page and its visible elements below the element draw under it.
+    QImage RenderBelow(const TFP_Element& element);
+
+    // ---- circuit stream
+    // Integer Left, Integer Top, the element record; nothing for an element not on the page.
+    void WriteElementData(TFP_Element* element, QIODevice* stream, TWriter& writer);
+    // Left, Top and the record; from a stream that is no file the element takes the page's own
+    // panel number.
+    void ReadElementData(TFP_Element* element, QIODevice* stream, int version, TReader& reader);
+
+    // ---- texts
+    // "Frontplatte " and the number of existing tabs + 1 (in the program's language).
+    static std::string GetPanelCaption(int tabCount);
+    std::string GetPanelCaption() const;
+    // The file name without folder and extension, in upper case.
+    static std::string FileTitleUpper(const std::string& fileName);
+
+    // ---- element operations
+    void Paint(QPainter& canvas) override;
+    void ResetToDefault() override;
+    void ClearContent() override;
+    void SetFrontplattenNR(int32_t number) override;
+    void SaveSettings(TIniFile& ini, const std::string& prefix) override;
+    bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) override;
+    bool MatchesSection(const std::string& prefix, const std::string& section) override;
+    void HotkeyDown(uint16_t key, uint8_t shift) override;
+    void HotkeyUp(uint16_t key, uint8_t shift) override;
+    bool IsPublished() const override;
+
+    // ---- the circuit side's view of the page
+    int32_t GetElementNumber() const override { return ElementNumber; }
+    void SetElementNumber(int32_t number) override { ElementNumber = number; }
+    bool GetTransparent() const override { return GetBisteTransparent(); }
+    void SetTransparent(bool on) override { SetBisteTransparent(on); }
+    int32_t GetLeft() const override { return x(); }
+    int32_t GetTop() const override { return y(); }
+    int32_t GetWidth() const override { return width(); }
+    int32_t GetHeight() const override { return height(); }
+    void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
+    int32_t GetFrontplattenNR() const override { return FrontplattenNR; }
+    std::string GetElementName() const override { return ElementName; }
+    void SetElementName(const std::string& name) override { ElementName = name; }
+    void PrepareForWriting() override;
+    void SortHoldingPageByZOrder() override;
+    void WriteDesignBlock(QIODevice* stream, TWriter& writer) override;
+    void ReadDesignBlock(QIODevice* stream, TReader& reader, uint8_t version) override;
+    TDesignLink* AddNestedPage() override;
+    void DeleteNestedPage(TDesignLink* page) override;
+    void FitToElements() override;
+    void ShowWhenHoldingElements() override;
+
+private:
+    TDesignLook Look() const;
+    // Whether an element brought back onto the page is shown (a page by its own visibility).
+    static bool ShownOnPage(const TFP_Element* element);
+
+    bool isEditing_ = true;
+    bool isVisible_ = true;
+    int32_t aktiveFrontplatte_ = 0;
+};
+
+// Registers the element base and the page class.
+void RegisterFrontPanelBase();
+
+// A hidden root page for a new project.
+std::unique_ptr<TDesignLink> CreateRootPage();
+
+}  // namespace nemrix

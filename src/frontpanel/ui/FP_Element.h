@@ -1,0 +1,205 @@
+#pragma once
+// TFP_Element: the base of everything that sits on a front-panel page (operating and display
+// elements, decorations, instruments and the page itself). It is a widget with a panel frame
+// (outer bevel, border, inner bevel, frame colour) around a background fill, and it holds what all
+// elements share: name and number, panel (tab) number, hint, hotkeys with their action list, the
+// element record every descendant extends, the run-time settings protocol, the default position of
+// a new element and run-time editing by double-click.
+//
+// Everything but painting works on an element that was never shown.
+//
+// Element record (the page writes Integer Left and Integer Top in front of it):
+//   Integer ElementNumber; Boolean transparent; Integer FrontplattenNR - 10000; raw int16
+//   ClientWidth; raw int16 ClientHeight; String hint; Boolean RuntimeEditable; Integers
+//   BorderWidth, BevelWidth, BevelInner, BevelOuter, HintergrundFarbe, Color; Booleans
+//   ColorFollowsPanel, BackgroundFollowsPanel; one hotkey record per hotkey; Integer
+//   WebSortOrder; Boolean published; Boolean WebTitle; Integer n + n Strings HtmlHead; Integer m +
+//   m Strings HtmlFoot. Readers stop after the transparency below version 3, after the run-time
+//   flag below 40 and after the hotkeys below 43. A page field that is not negative (the oldest
+//   files) carries no size words.
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ClassRegistry.h"
+#include "core/DesignBlock.h"
+#include "frontpanel/Hotkeys.h"
+
+class QIODevice;
+class QPainter;
+
+namespace nemrix {
+
+class TDesign;
+class TIOBauteil;
+class TIniFile;
+class TPropDialog;
+
+// The lines of a web page being built.
+using TWebPage = std::vector<std::string>;
+
+// Front-panel editing state shared by the elements, the pages and the front-panel window (which
+// owns and sets it).
+struct TFrontPanelState {
+    int32_t PanelColor = kDefaultPanelColor;  // $00BBGGRR, the front panel's colour
+    int GridStep = 16;                        // grid and snap step in pixels (1: no snapping)
+    bool GridVisible = false;
+    int32_t GridColor = 0x808080;
+    bool RuntimeMode = false;  // a packaged project runs
+    // Where elements of the panels not shown are parked; never shown. nullptr: a parking widget
+    // of the front panel's own.
+    QWidget* HiddenPanel = nullptr;
+};
+TFrontPanelState& FrontPanelState();
+inline int32_t PanelColor() { return FrontPanelState().PanelColor; }
+// The parking widget in force (the window's HiddenPanel, or the front panel's own).
+QWidget* HiddenPanel();
+
+// Where the next new element is placed; starts at (0,0).
+QPoint& DefaultPositionCascade();
+// Advances the cascade: 32 to the right, after 160 to the next row 32 lower, after the fifth row
+// back to (32,32).
+void NextDefaultPosition();
+
+class TFP_Element : public QWidget, public TPersistent {
+    Q_OBJECT
+    NEMRIX_CLASS(TFP_Element, TPersistent)
+
+public:
+    enum TBevel { bvNone = 0, bvLowered = 1, bvRaised = 2 };
+
+    explicit TFP_Element(QWidget* parent = nullptr);
+    ~TFP_Element() override;
+
+    // ---- the panel
+    int BorderWidth() const { return borderWidth_; }
+    int BevelWidth() const { return bevelWidth_; }
+    int BevelInner() const { return bevelInner_; }
+    int BevelOuter() const { return bevelOuter_; }
+    int32_t Color() const { return color_; }  // the frame colour, $00BBGGRR
+    void SetBorderWidth(int width);
+    void SetBevelWidth(int width);
+    void SetBevelInner(int kind);
+    void SetBevelOuter(int kind);
+    void SetColor(int32_t colour);
+    // Border width, plus the bevel width for each bevel that is not none.
+    int FrameInset() const;
+    // The width that keeps the ratio inside a frame: (height - 2 inset) x ratio, nearest (halves
+    // to even), + 2 inset.
+    static int AspectWidth(int height, int inset, long double ratio);
+    // The aspect rule: with an AspectRatio the width follows the height.
+    void ApplyAspectRatio();
+
+    // ---- fields
+    std::string FullName;       // settings section: prefix + "." + ElementName
+    bool PublishOnWeb = true;
+    int32_t FrontplattenNR = 0;  // the panel (tab) the element belongs to
+    int32_t HintergrundFarbe;    // background inside the frame
+    bool RuntimeEditable = false;
+    bool userEdit = false;       // the element is on a page in edit mode
+    std::string ElementName;     // the coupled component's tag and number
+    int32_t ElementNumber = 0;   // position in the page's list from 1: the stacking order
+    QImage BackgroundBitmap;     // what lies under a transparent element
+    TDesign* OwnerDesign = nullptr;  // the page, once the element is coupled to a component
+    bool ColorFollowsPanel = true;
+    bool BackgroundFollowsPanel = false;
+    std::vector<std::unique_ptr<THotkey>> Hotkeys;  // ten, five or none by class
+    std::vector<std::string> HotkeyActions;         // " ---" first; empty without hotkeys
+    TIOBauteil* LinkedComponent = nullptr;          // the component owning the element
+    int32_t WebSortOrder = 0;
+    bool WebTitle = true;
+    std::vector<std::string> HtmlHead;
+    std::vector<std::string> HtmlFoot;
+    std::string Hint;       // Windows-1252
+    bool ShowHint = true;   // the window shows the hint (decorations: off)
+
+    // The page the element lies on (set by the page; nullptr for a root page).
+    TDesign* HolderPage() const { return holder_; }
+    // The element sits on the parking widget.
+    bool IsParked() const;
+
+    // ---- virtual operations
+    virtual void WriteToStream(QIODevice* stream, TWriter& writer);
+    virtual void ReadFromStream(QIODevice* stream, TReader& reader, int version);
+    // The element's property dialog; its modal result (1 = OK). Nothing in the base (0).
+    virtual int EditProperties();
+    virtual void AddWebPage();
+    virtual int ShowWebDialog();
+    virtual void ApplyWebDialog();
+    // The frame and background dialog; the element takes the look over on OK.
+    virtual void EditFrameAndBackground();
+    // Renders what the program draws under the element into BackgroundBitmap.
+    virtual void CaptureBackground();
+    virtual void SetBisteTransparent(bool on);
+    virtual bool GetBisteTransparent() const;
+    virtual void ResetToDefault();
+    virtual void ClearContent();
+    virtual bool GetBisteHSkalierbar() const;
+    virtual bool GetBisteVSkalierbar() const;
+    virtual void SetFrontplattenNR(int32_t number);
+    virtual void SaveSettings(TIniFile& ini, const std::string& prefix);
+    virtual bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly);
+    // FullName := prefix + "." + ElementName; whether it equals the section exactly.
+    virtual bool MatchesSection(const std::string& prefix, const std::string& section);
+    // 0: free; otherwise the width/height ratio the content needs.
+    virtual long double AspectRatio() const;
+    virtual void SetHintergrundFarbe(int32_t colour);
+    virtual void HotkeyDown(uint16_t key, uint8_t shift);
+    virtual void HotkeyUp(uint16_t key, uint8_t shift);
+    virtual void WriteWebBlock(TWebPage& page);
+    virtual void WriteWebDetails(TWebPage& page);
+    virtual void WriteWebImage(TWebPage& page);
+    virtual void WriteWebTitle(TWebPage& page);
+    virtual void WriteWebImageMap(TWebPage& page);
+    virtual void WebAction(int code);
+    virtual void SetWebValue(const std::string& text);
+    // The element painted into the image at (0,0) (the image takes the element's size).
+    virtual void PaintToBitmap(QImage& bitmap);
+    virtual bool IsPublished() const;
+
+    // The element's look: the panel, then the background inside the frame. Descendants paint
+    // their content after calling it.
+    virtual void Paint(QPainter& canvas);
+
+    // General number format (8 digits, exponent with at least 4 digits, the locale's separator).
+    static std::string FloatToText(long double value);
+    // The first "," becomes "."; then a decimal number (blanks around it allowed); 0 for a text
+    // that is no number.
+    static long double TextToFloat(const std::string& text);
+    // A red triangle in the top-left corner: the element has the focus.
+    static void DrawFocusMarker(QPainter& canvas);
+
+    // Run-time editing: with userEdit or RuntimeEditable the property dialog opens.
+    void RunTimeEdit();
+
+protected:
+    // The standard end of every element's property dialog: the "Hotkeys" section with one row per
+    // hotkey, the "Optionen" section with "Hinweistext" and (while userEdit) "Zur Laufzeit
+    // einstellbar"; then the dialog is shown and its result returned.
+    int FinishPropertyDialog(TPropDialog& dialog);
+    // The shared property dialog captioned with the hint and the help context.
+    TPropDialog& BeginPropertyDialog(int helpContext);
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    friend class TDesign;
+
+    int borderWidth_ = 0;
+    int bevelWidth_ = 1;
+    int bevelInner_ = bvNone;
+    int bevelOuter_ = bvNone;
+    int32_t color_;
+    bool transparent_ = false;
+    TDesign* holder_ = nullptr;
+};
+
+}  // namespace nemrix

@@ -1,0 +1,175 @@
+// Front-panel pages inside projects and macro records: decorations on the root page and on a
+// macro's page survive a save and an open byte for byte, and a read that fails leaves the pages
+// as they were.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/BT_Makro.h"
+#include "core/BoardHooks.h"
+#include "core/Codepage.h"
+#include "core/ObjectStream.h"
+#include "core/ProjectFile.h"
+#include "core/Schaltung.h"
+#include "frontpanel/ui/TestElements.h"
+
+namespace nemrix {
+namespace {
+
+using fptest::TBeschriftung;
+
+// The page side of what the main window does for boards and projects.
+class TPageBoardHooks : public TBoardHooks {
+public:
+    void MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version) override {
+        if (!ReadMacroOnPage(macro, stream, reader, board, version, board.Page)) {
+            TBoardHooks::MacroRead(macro, stream, reader, board, version);
+        }
+    }
+    void ComponentRemoved(TPlatine& board, TIOBauteil& component) override {
+        if (auto* macro = dynamic_cast<TMakro*>(&component)) RemoveMacroPage(*macro);
+        TBoardHooks::ComponentRemoved(board, component);
+    }
+};
+
+class TPageProjectHooks : public TProjectHooks {
+public:
+    std::unique_ptr<TProject> CreateProject() override {
+        std::unique_ptr<TProject> project = TProjectHooks::CreateProject();
+        project->RootPage = CreateRootPage();
+        project->MainBoard->Page = project->RootPage.get();
+        project->MainBoard->SetHooks(&boardHooks);
+        return project;
+    }
+    TAnswer AskYesNoCancel(const std::string&, const std::string&) override { return TAnswer::No; }
+
+    TPageBoardHooks boardHooks;
+};
+
+class PanelProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fptest::RegisterTestElements();
+        RegisterClass<TMakro>();
+    }
+
+    // A macro on the board with a page of its own on the board's page.
+    static TMakro& AddMacro(TPlatine& board, const std::string& name) {
+        auto macro = NewObject<TMakro>();
+        macro->MacroName = name;
+        TDesignLink* page = board.Page->AddNestedPage();
+        macro->MacroPage = page;
+        macro->HoldingPage = board.Page;
+        auto inner = std::make_unique<TPlatine>(&board.Hooks());
+        inner->ParentBoard = &board;
+        inner->OwnerMacro = macro.get();
+        inner->RootBoard = board.RootBoard;
+        inner->Page = page;
+        macro->SetInnerBoard(std::move(inner));
+        macro->SetPinTotal(0);
+        TMakro& m = *macro;
+        board.AppendObject(std::move(macro));
+        board.RenumberClass(TMakro::ClassInfo());
+        return m;
+    }
+
+    static TDesign& Page(TDesignLink* link) { return *dynamic_cast<TDesign*>(link); }
+
+    static QByteArray FileBytes(const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+};
+
+TEST_F(PanelProjectTest, DecorationsOnRootAndMacroPagesRoundTrip) {
+    QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEPDIR"));
+    TPageProjectHooks hooks;
+    TProjectFiles files(&hooks);
+    TDesign& root = Page(files.Project().RootPage.get());
+    root.AddElement("TBeschriftung")->move(100, 120);
+    TMakro& macro = AddMacro(files.MainBoard(), "M");
+    TDesign& macroPage = Page(macro.MacroPage);
+    macroPage.AddElement("TBeschriftung")->Hint = "inside";
+    macroPage.SetBorderWidth(3);
+
+    const std::string first = ToCp1252(dir.filePath(QStringLiteral("a.prj")));
+    const std::string second = ToCp1252(dir.filePath(QStringLiteral("b.prj")));
+    ASSERT_TRUE(files.SaveProject(first).Ok);
+    const TFileResult opened = files.OpenProject(first);
+    ASSERT_TRUE(opened.Ok) << opened.Error;
+
+    TDesign& root2 = Page(files.Project().RootPage.get());
+    ASSERT_NE(&root2, &root);
+    ASSERT_EQ(root2.Elements.size(), 2u);  // the decoration and the macro's page
+    TMakro* macro2 = nullptr;
+    for (const auto& o : files.MainBoard().Objects) {
+        if (auto* m = dynamic_cast<TMakro*>(o.get())) macro2 = m;
+    }
+    ASSERT_NE(macro2, nullptr);
+    TDesign& page2 = Page(macro2->MacroPage);
+    EXPECT_EQ(page2.HolderPage(), &root2);
+    EXPECT_EQ(macro2->HoldingPage, &root2);
+    ASSERT_EQ(page2.Elements.size(), 1u);
+    EXPECT_EQ(page2.Elements[0]->Element->Hint, "inside");
+    EXPECT_EQ(page2.BorderWidth(), 3);
+    EXPECT_TRUE(page2.GetisVisible());  // it holds an element that is no page
+
+    ASSERT_TRUE(files.SaveProject(second).Ok);
+    EXPECT_EQ(FileBytes(FromCp1252(second)), FileBytes(FromCp1252(first)));
+}
+
+TEST_F(PanelProjectTest, MacroPagesGoWithTheirMacros) {
+    TPageProjectHooks hooks;
+    TProjectFiles files(&hooks);
+    TPlatine& board = files.MainBoard();
+    TDesign& root = Page(files.Project().RootPage.get());
+    root.AddElement("TBeschriftung");
+    TMakro& outer = AddMacro(board, "OUT");
+    TMakro& inner = AddMacro(*outer.InnerBoard(), "IN");
+    Page(inner.MacroPage).AddElement("TBeschriftung");
+    ASSERT_EQ(root.Elements.size(), 2u);
+
+    // A copy of the board read back onto it: two more pages, the inner one nested.
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        TWriter writer(&buffer);
+        board.WriteObjects(&buffer, writer, false);
+    }
+    const QByteArray bytes = buffer.data();
+    {
+        buffer.seek(0);
+        TReader reader(&buffer);
+        board.ReadObjects(&buffer, reader, 45);
+    }
+    ASSERT_EQ(root.Elements.size(), 3u);
+    auto* copy = dynamic_cast<TMakro*>(board.Objects.back().get());
+    ASSERT_NE(copy, nullptr);
+    TDesign& copyPage = Page(copy->MacroPage);
+    ASSERT_EQ(copyPage.Elements.size(), 1u);
+    EXPECT_EQ(TDesign::ContainsOnlyDesigns(&copyPage), false);
+
+    // A stream cut short anywhere in the macro records leaves board and pages as they were.
+    for (int cut : {8, 40, int(bytes.size()) - 2}) {
+        SCOPED_TRACE(cut);
+        QBuffer shortBuffer;
+        shortBuffer.setData(bytes.left(cut));
+        shortBuffer.open(QIODevice::ReadOnly);
+        const std::size_t objects = board.Objects.size();
+        TReader reader(&shortBuffer);
+        EXPECT_THROW(board.ReadObjects(&shortBuffer, reader, 45), EReadError);
+        EXPECT_EQ(board.Objects.size(), objects);
+        EXPECT_EQ(root.Elements.size(), 3u);
+    }
+
+    // Deleting the copied macro takes its page and the page nested in it.
+    board.RemoveObject(copy);
+    EXPECT_EQ(root.Elements.size(), 2u);
+}
+
+}  // namespace
+}  // namespace nemrix
