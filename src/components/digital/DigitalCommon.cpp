@@ -20,14 +20,27 @@ void NameNumberedPins(TIOBauteil::TPinList& pins, int first, int count, const ch
     }
 }
 
-std::string MemberTypeName(const TMemberTexts& texts) {
-    return ByLanguage(texts.Names[0], texts.Names[1], texts.Names[2]);
+TFamilyMemberBT::TFamilyMemberBT(const TMemberTexts& texts, int helpContext, int clockInput)
+    : texts_(texts), clockInput_(clockInput) {
+    ElementClassName.clear();
+    TypeTag = texts.Tag;
+    HasDialog = false;
+    HelpContext = helpContext;
 }
 
-void DrawMemberSymbol(TGrundBT& component, QPainter* canvas, const TMemberTexts& texts, int clockInput) {
+void TFamilyMemberBT::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
     if (canvas == nullptr) return;
-    if (clockInput >= 0) component.DrawClockMark(canvas, clockInput);
-    component.DrawBodyText(canvas, ByLanguage(texts.BodyTexts[0], texts.BodyTexts[1], texts.BodyTexts[2]), 0);
+    if (clockInput_ >= 0) DrawClockMark(canvas, clockInput_);
+    DrawBodyText(canvas, ByLanguage(texts_.BodyTexts[0], texts_.BodyTexts[1], texts_.BodyTexts[2]), 0);
+}
+
+std::string TFamilyMemberBT::GetTypeName() const {
+    return ByLanguage(texts_.Names[0], texts_.Names[1], texts_.Names[2]);
+}
+
+void TFamilyMemberBT::DriveAllLow() {
+    for (int i = 0; i < static_cast<int>(Outputs.size()); ++i) SetOutputBool(i, false);
 }
 
 }  // namespace nemrix

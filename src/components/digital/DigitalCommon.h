@@ -48,10 +48,26 @@ struct TMemberTexts {
     const char* BodyTexts[3];
 };
 
-// The member's type name in the current language.
-std::string MemberTypeName(const TMemberTexts& texts);
-// After TGrundBT::Paint: the clock wedge at the clock input (none when negative), then the body
-// text of the current language (black, red while selected).
-void DrawMemberSymbol(TGrundBT& component, QPainter* canvas, const TMemberTexts& texts, int clockInput);
+// The common part of a family member: its texts, help context and drawing. Members have no dialog,
+// no front-panel element and nothing stored beyond the component base record.
+class TFamilyMemberBT : public TGrundBT {
+    NEMRIX_CLASS(TFamilyMemberBT, TGrundBT)
+
+public:
+    // TGrundBT::Paint, the clock wedge at the clock input (none when negative), then the body
+    // text of the current language (black, red while selected).
+    void Paint(QPainter* canvas) override;
+    // The member's type name in the current language.
+    std::string GetTypeName() const override;
+
+protected:
+    TFamilyMemberBT(const TMemberTexts& texts, int helpContext, int clockInput);
+    // Every output low (the start of a run).
+    void DriveAllLow();
+
+private:
+    const TMemberTexts& texts_;
+    int clockInput_;
+};
 
 }  // namespace nemrix

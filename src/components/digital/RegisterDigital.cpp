@@ -16,6 +16,36 @@
 #include "components/digital/Bt_JKFF.h"
 #include "components/digital/Bt_dffz.h"
 #include "components/digital/Bt_dfff.h"
+#include "components/digital/BT_Zaehler_4Bit.h"
+#include "components/digital/BT_Zaehler_8Bit.h"
+#include "components/digital/BT_Zaehler_16Bit.h"
+#include "components/digital/BT_Zaehler_4Bit_Dekade.h"
+#include "components/digital/BT_Zaehler_4Bit_dekade_ladbar.h"
+#include "components/digital/BT_Zaehler_4Bit_ladbar.h"
+#include "components/digital/BT_Zaehler_8Bit_ladbar.h"
+#include "components/digital/BT_Zaehler_16Bit_ladbar.h"
+#include "components/digital/BT_Register_2Bit.h"
+#include "components/digital/BT_Register_4Bit.h"
+#include "components/digital/BT_Register_8Bit.h"
+#include "components/digital/BT_Register_16Bit.h"
+#include "components/digital/BT_Register_2Bit_transparent.h"
+#include "components/digital/BT_Register_4Bit_transparent.h"
+#include "components/digital/BT_Register_8Bit_transparent.h"
+#include "components/digital/BT_Register_16Bit_transparent.h"
+#include "components/digital/BT_Schieberegister_4Bit.h"
+#include "components/digital/BT_Schieberegister_8Bit.h"
+#include "components/digital/BT_Schieberegister_16Bit.h"
+#include "components/digital/BT_Schieberegister_4Bit_ladbar.h"
+#include "components/digital/BT_Schieberegister_8Bit_ladbar.h"
+#include "components/digital/BT_Schieberegister_16Bit_ladbar.h"
+#include "components/digital/Bt_mux2.h"
+#include "components/digital/Bt_mux4.h"
+#include "components/digital/Bt_mux8.h"
+#include "components/digital/BT_MUX16.h"
+#include "components/digital/Bt_dmux2.h"
+#include "components/digital/Bt_dmux4.h"
+#include "components/digital/Bt_dmux8.h"
+#include "components/digital/BT_DMUX16.h"
 #include "core/ClassRegistry.h"
 
 namespace nemrix {
@@ -40,6 +70,40 @@ void RegisterDigitalComponents() {
     RegisterClass<TBTJKFF>();
     RegisterClass<TBTDFFZ>();
     RegisterClass<TBTDFFF>();
+    // Counters.
+    RegisterClass<TBTCNT4>();
+    RegisterClass<TBTCNT8>();
+    RegisterClass<TBTCNT16>();
+    RegisterClass<TBTCNT4D>();
+    RegisterClass<TBTCNTLD>();
+    RegisterClass<TBTCNTL>();
+    RegisterClass<TBTCNTL8>();
+    RegisterClass<TBTCNTL16>();
+    // Registers and latches.
+    RegisterClass<TBTREG2>();
+    RegisterClass<TBTREG4>();
+    RegisterClass<TBTREG8>();
+    RegisterClass<TBTREG16>();
+    RegisterClass<TBTREG2_T>();
+    RegisterClass<TBTREG4_T>();
+    RegisterClass<TBTREG8_T>();
+    RegisterClass<TBTREG16_T>();
+    // Shift registers.
+    RegisterClass<TBTSREG>();
+    RegisterClass<TBTSREG8>();
+    RegisterClass<TBTSREG16>();
+    RegisterClass<TBTSREGL>();
+    RegisterClass<TBTSREGL8>();
+    RegisterClass<TBTSREGL16>();
+    // Multiplexers and demultiplexers.
+    RegisterClass<TBTMUX2>();
+    RegisterClass<TBTMUX4>();
+    RegisterClass<TBTMUX8>();
+    RegisterClass<TBTMUX16>();
+    RegisterClass<TBTDMUX2>();
+    RegisterClass<TBTDMUX4>();
+    RegisterClass<TBTDMUX8>();
+    RegisterClass<TBTDMUX16>();
 }
 
 }  // namespace nemrix

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
+#include "components/digital/DigitalBench.h"
 #include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/digital/Bt_JKFF.h"
@@ -33,24 +34,15 @@ constexpr long double L = 0.0L;
 bool Q(const TIOBauteil& ff) { return CircuitHarness::Out(ff, 1) >= 2.5L; }
 bool QN(const TIOBauteil& ff) { return CircuitHarness::Out(ff, 0) >= 2.5L; }
 
-// A flip-flop whose inputs are all driven by one test source (inputs listed get a source output;
-// the others stay unconnected).
+// A flip-flop on a bench (every input driven unless a list is given).
 template <class T>
-struct Driven {
-    CircuitHarness h;
-    TTestSource& source;
-    T& ff;
-    explicit Driven(std::vector<int> connected = {})
-        : source(h.Add<TTestSource>(static_cast<int>(T().Inputs.size()))), ff(h.Add<T>()) {
-        if (connected.empty()) {
-            for (int i = 0; i < static_cast<int>(ff.Inputs.size()); ++i) connected.push_back(i);
-        }
-        for (int i : connected) h.Connect(source, i, ff, i);
-    }
+struct Driven : test::DigitalBench<T> {
+    using test::DigitalBench<T>::DigitalBench;
+    T& ff = this->part;
     // Sets the inputs (in index order) and steps once; returns "Q".
-    bool Step(std::vector<long double> inputs) {
-        for (std::size_t i = 0; i < inputs.size(); ++i) source.Set(static_cast<int>(i), inputs[i]);
-        h.Step();
+    bool Step(const std::vector<long double>& inputs) {
+        for (std::size_t i = 0; i < inputs.size(); ++i) this->source.Set(static_cast<int>(i), inputs[i]);
+        this->h.Step();
         EXPECT_NE(Q(ff), QN(ff));
         return Q(ff);
     }

@@ -1,0 +1,11 @@
+#include "components/digital/BT_Register_4Bit_transparent.h"
+
+namespace nemrix {
+
+namespace {
+const TRegisterMember kMember = {{"4LAT", {"4-bit Latch", "Latch (4-bit)", "Latch 4 bits"}, {"Latch (4)", "Latch (4)", "Latch (4)"}}, 4, true};
+}  // namespace
+
+TBTREG4_T::TBTREG4_T() : TRegisterBT(kMember) {}
+
+}  // namespace nemrix

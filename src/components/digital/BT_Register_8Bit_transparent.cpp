@@ -1,0 +1,11 @@
+#include "components/digital/BT_Register_8Bit_transparent.h"
+
+namespace nemrix {
+
+namespace {
+const TRegisterMember kMember = {{"8LAT", {"8-bit Latch", "Latch (8-bit)", "Latch 8 bits"}, {"Latch (8)", "Latch (8)", "Latch (8)"}}, 8, true};
+}  // namespace
+
+TBTREG8_T::TBTREG8_T() : TRegisterBT(kMember) {}
+
+}  // namespace nemrix
