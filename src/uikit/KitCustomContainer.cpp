@@ -77,7 +77,7 @@ std::string KitListExtension(int kind, bool withDot) {
 
 int KitPixelFormatDepth(TKitSavePixelFormat format) {
     switch (format) {
-        case TKitSavePixelFormat::spf1bit: return 1;
+        case TKitSavePixelFormat::spfMono: return 1;
         case TKitSavePixelFormat::spf4bit: return 4;
         case TKitSavePixelFormat::spf8bit: return 8;
         default: return 24;

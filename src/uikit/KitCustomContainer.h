@@ -21,8 +21,8 @@ namespace nemrix {
 
 class TKitCustomContainer;
 
-// Saved pixel formats: default, or 1, 4, 8 and 24 bits per pixel.
-enum class TKitSavePixelFormat { spfDefault, spf1bit, spf4bit, spf8bit, spf24bit };
+// Saved pixel formats: default (24 bits), monochrome, 4, 8 and 16 bits per pixel (16 is written as 24).
+enum class TKitSavePixelFormat { spfDefault, spfMono, spf4bit, spf8bit, spf16bit };
 
 // List kinds and their file signatures; any other signature reads as kind 6.
 enum : int { lkImageList, lkBitmapList, lkWaveList, lkStringList, lkGlyphList, lkRichText, lkUnknown };

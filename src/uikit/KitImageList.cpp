@@ -190,7 +190,7 @@ void TKitImageListItem::WritePayload(TKitStreamWriter& w, bool compressed) const
     if (count_ <= 0) return;
     KitWriteBitmapPayload(w, strip_.copy(0, 0, count_ * width_, height_), compressed, PixelFormat());
     if (masked_)
-        KitWriteBitmapPayload(w, mask_.copy(0, 0, count_ * width_, height_), compressed, TKitSavePixelFormat::spf1bit);
+        KitWriteBitmapPayload(w, mask_.copy(0, 0, count_ * width_, height_), compressed, TKitSavePixelFormat::spfMono);
 }
 
 void TKitImageListItem::ReadPayload(TKitStreamReader& r, bool, bool compressed) {
