@@ -21,7 +21,9 @@
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_lpt.h"
 #include "hardware/framework/Io_ports.h"
+#include "hardware/framework/Io_wport.h"
 #include "hardware/framework/io_TCP.h"
+#include "hardware/framework/ui/DLG_Byte.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
 #include "platform/HidDevice.h"
@@ -63,6 +65,7 @@ void RegisterAllClasses() {
     RegisterHardwareFramework();
     RegisterLptInterface();
     RegisterTcpInterface();
+    RegisterPortRegisterInterfaces();
     RegisterBoardDrivers();
 }
 
@@ -100,6 +103,8 @@ void InstallDialogs() {
     // The property dialog first: it installs the pin dialog that the hardware framework's replaces.
     InstallPropertyDialogs();
     InstallHardwareDialogs();
+    // The byte-sequence dialog, made once for the program's life.
+    InstallByteDialog();
     // The panel-look, number-format and colour dialogs, reachable from the property pages.
     RegisterLookDialogs([] { return static_cast<TColorValue>(PanelColor()); });
 }
