@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,6 +66,11 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
     SavedBounds = geometry();
     SetRunning(false);
     qApp->installEventFilter(this);
+    // The tool panel's auto-hide looks at the pointer once a second.
+    auto* timer = new QTimer(this);
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, this, [this] { ToolPanelTick(); });
+    timer->start();
 }
 
 TFrontplatte::~TFrontplatte() {

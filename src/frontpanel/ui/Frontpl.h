@@ -7,6 +7,7 @@
 //
 // Running (a run is on) and runtime mode (a packaged project runs) are independent; the editing
 // look means neither.
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -143,8 +144,8 @@ private:
     void SetButtonClick(const std::string& name, std::function<void()> click);
 
     bool running_ = false;
-    TDesign* root_ = nullptr;
-    TDesign* shown_ = nullptr;
+    QPointer<TDesign> root_;   // the project's root page (the project owns it)
+    QPointer<TDesign> shown_;
     TBorderStyle border_;
     int gridStep_ = 16;  // the chosen step while snapping
     bool snap_ = true;
