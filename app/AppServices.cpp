@@ -29,6 +29,7 @@
 #include "hardware/framework/ui/DLG_Byte.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
+#include "hardware/meters/Io_dmm.h"
 #include "platform/HidDevice.h"
 #include "uikit/KitStartup.h"
 
@@ -70,6 +71,7 @@ void RegisterAllClasses() {
     RegisterTcpInterface();
     RegisterPortRegisterInterfaces();
     RegisterBoardDrivers();
+    RegisterMeterDrivers();
 }
 
 void InstallPaletteHardwareHooks() {

@@ -42,6 +42,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
+        {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
     };
     return placed;
 }
