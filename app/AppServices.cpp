@@ -21,6 +21,7 @@
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_lpt.h"
 #include "hardware/framework/Io_ports.h"
+#include "hardware/framework/Io_com.h"
 #include "hardware/framework/Io_wport.h"
 #include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/DLG_Byte.h"
@@ -66,6 +67,7 @@ void RegisterAllClasses() {
     RegisterLptInterface();
     RegisterTcpInterface();
     RegisterPortRegisterInterfaces();
+    RegisterComInterfaces();
     RegisterBoardDrivers();
 }
 
