@@ -12,6 +12,9 @@
 #include "core/Codepage.h"
 #include "core/GrundBT.h"
 #include "core/ObjectStream.h"
+#include "core/ProjectFile.h"
+#include "core/BoardEditor.h"
+#include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/LookDialogs.h"
@@ -27,6 +30,7 @@
 #include "hardware/framework/ui/DLG_Byte.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
+#include "hardware/meters/Io_dmm.h"
 #include "platform/HidDevice.h"
 #include "uikit/KitStartup.h"
 
@@ -69,6 +73,7 @@ void RegisterAllClasses() {
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
     RegisterBoardDrivers();
+    RegisterMeterDrivers();
 }
 
 void InstallPaletteHardwareHooks() {
@@ -148,7 +153,16 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
     // replaces.
     InstallDialogs();
     InstallMessageHandlers();
-    return std::make_unique<TForm1>(MainServices(), std::move(options));
+    auto form = std::make_unique<TForm1>(MainServices(), std::move(options));
+    // Page edits: the board editor's undo step before them, and the project is changed.
+    TForm1* window = form.get();
+    FrontPanelState().SaveUndoStep = [window] { window->BoardView().Editor().SaveUndoStep(); };
+    FrontPanelState().SetModified = [window] { window->Projects().SetFrontPanelModified(true); };
+    QObject::connect(window, &QObject::destroyed, [] {
+        FrontPanelState().SaveUndoStep = {};
+        FrontPanelState().SetModified = {};
+    });
+    return form;
 }
 
 }  // namespace nemrix

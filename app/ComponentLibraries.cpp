@@ -33,7 +33,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"schieber.bib", {"TBTSREG", "TBTSREG8", "TBTSREG16", "TBTSREGL", "TBTSREGL8", "TBTSREGL16"}},
         {"mux.bib", {"TBTMUX2", "TBTMUX4", "TBTMUX8", "TBTMUX16", "TBTDMUX2", "TBTDMUX4", "TBTDMUX8", "TBTDMUX16"}},
         {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv", "TBTFormel"}},
-        {"Regler.bib", {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler"}},
+        {"Regler.bib", {"TBT_P_Regler", "TBT_PI_Regler", "TBT_PD_Regler", "TBT_PID_Regler", "TBTIntegrierer",
+                        "TBTDifferenzierer", "TBTPT1", "TBTPT2", "TBTDT1"}},
         {"diverses.bib", {"TBTPin"}},
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP"}},
@@ -41,6 +42,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
          {"TComByteSenden", "TComBytefolgeSenden", "TComZahlSenden", "TComStringSenden", "TComByteEmpfangen",
           "TComZahlEmpfangen", "TComStringEmpfangen", "TComControl"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
+        {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
     };
     return placed;
 }

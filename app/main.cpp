@@ -9,9 +9,12 @@
 #include "app/AppServices.h"
 #include "app/TerminationClose.h"
 #include "core/Codepage.h"
+#include "core/IniFile.h"
 #include "core/Startup.h"
 #include "platform/Fonts.h"
+#include "uikit/KitClass.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitWidgetServices.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -23,7 +26,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("NEMRIX"));
     nemrix::platform::InstallFontSubstitutions();
+    nemrix::RegisterKitUnits();
+    nemrix::RegisterKitIniFiles();
     nemrix::KitScope kit;
+    nemrix::InstallKitWidgetServices();
     nemrix::InstallTerminationClose();
 
     nemrix::TForm1::TOptions options;

@@ -1,5 +1,7 @@
 #include "core/IniFile.h"
 
+#include <memory>
+
 #include "core/Codepage.h"
 
 #include <QFile>
@@ -449,6 +451,12 @@ bool TIniFile::Save(bool syncToDisk) {
     dirty_ = false;
     stamp_ = CurrentStamp();
     return true;
+}
+
+void RegisterKitIniFiles() {
+    SetKitIniFileOpener([](const std::string& fileName) -> std::unique_ptr<TKitIniFileIntf> {
+        return std::make_unique<TIniFile>(fileName);
+    });
 }
 
 }  // namespace nemrix

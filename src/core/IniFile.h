@@ -16,19 +16,21 @@
 #include <string>
 #include <vector>
 
+#include "uikit/KitIniFileIntf.h"
+
 namespace nemrix {
 
-class TIniFile {
+class TIniFile : public TKitIniFileIntf {
 public:
     // fileName as a Windows-1252 byte string, as engine code keeps paths.
     explicit TIniFile(const std::string& fileName, bool autoFlush = true);
     explicit TIniFile(const QString& fileName, bool autoFlush = true);
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
-    ~TIniFile();  // with AutoFlush off, unsaved changes are dropped: call UpdateFile()
+    ~TIniFile() override;  // with AutoFlush off, unsaved changes are dropped: call UpdateFile()
 
     std::string ReadString(const std::string& section, const std::string& ident,
-                           const std::string& defaultValue);
+                           const std::string& defaultValue) override;
     // Decimal, or hexadecimal after "$" or "0x" (an optional sign first); anything else, an empty
     // value or a number outside 32 bits gives the default.
     int32_t ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue);
@@ -40,7 +42,7 @@ public:
     // The writers return false when the value could not be stored (a name with a line break, or
     // with AutoFlush on, a failed save; ErrorString() then tells why). Line breaks inside a value
     // are stored as blanks so that a value can never add lines or sections to the file.
-    bool WriteString(const std::string& section, const std::string& ident, const std::string& value);
+    bool WriteString(const std::string& section, const std::string& ident, const std::string& value) override;
     bool WriteInteger(const std::string& section, const std::string& ident, int32_t value);
     bool WriteBool(const std::string& section, const std::string& ident, bool value);  // "1" / "0"
     bool WriteFloat(const std::string& section, const std::string& ident, double value);  // "1.5", "1E-5"
@@ -51,7 +53,7 @@ public:
     std::vector<std::string> ReadSection(const std::string& section);    // the keys
     std::vector<std::string> ReadSectionValues(const std::string& section);  // "key=value"
     bool EraseSection(const std::string& section);
-    bool DeleteKey(const std::string& section, const std::string& ident);
+    bool DeleteKey(const std::string& section, const std::string& ident) override;
 
     const std::string& FileName() const { return fileName_; }  // Windows-1252
     const QString& FilePath() const { return path_; }
@@ -111,5 +113,8 @@ private:
     std::vector<Line> preamble_;  // lines before the first section
     std::vector<Section> sections_;
 };
+
+// Lets the kit's INI control keep its files and registry roots in TIniFile files.
+void RegisterKitIniFiles();
 
 }  // namespace nemrix

@@ -1,53 +1,125 @@
 #include "uikit/KitSysInfo.h"
 
-#include <QDir>
-#include <QString>
+#include <algorithm>
+#include <cstdio>
 
-#include "platform/Locale.h"
+#include "uikit/KitSysQuery.h"
 
 namespace nemrix {
 
 namespace {
 
-// A path as Windows-1252 bytes ("?" for a character the code page lacks).
-std::string PathToBytes(const QString& path) {
-    static const char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    std::string out;
-    for (QChar c : path) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char b = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (kHigh[i] == u) b = static_cast<char>(0x80 + i);
-        }
-        out += b;
+std::string Percent(int value) { return std::to_string(value) + " %"; }
+
+std::string KnownOr(const std::string& text) { return text.empty() ? std::string(kKitUnknown) : text; }
+
+std::string ProcessorTypeText(int type) {
+    switch (type) {
+        case 386: return "Intel 386";
+        case 486: return "Intel 486";
+        case 586: return "Intel Pentium";
+        case 2000:
+        case 3000:
+        case 4000: return "Mips R" + std::to_string(type);
+        case 21064: return "Alpha 21064";
+        default: return std::to_string(type);
     }
-    return out;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> list) {
+    std::sort(list.begin(), list.end());
+    return list;
 }
 
 }  // namespace
 
-TKitSysInfo::TKitSysInfo(QObject* owner) : owner_(owner) {}
+TKitSysInfo::TKitSysInfo(QObject* owner)
+    : TKitCustomComponent(owner), processorInfo_(new TKitCPUInfoObject(this)) {}
 
-std::string TKitSysInfo::GetLocaleProp(int index) const {
-    if (index == LocaleDecimalSeparator) return platform::DecimalSeparator();
-    return {};
-}
+TKitSysInfo::~TKitSysInfo() { Destroying(); }
 
 std::string TKitSysInfo::GetStrProp(int index) const {
-    if (index == TempPath) {
-        QString path = QDir::tempPath();
-        if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-        return PathToBytes(path);
+    const TKitSystemSource& sys = KitSystemSource();
+    switch (index) {
+        case CurrentUserIndex: return SysUserName();
+        case RegisteredCompanyIndex: return KnownOr(sys.RegisteredCompany());
+        case RegisteredOwnerIndex: return KnownOr(sys.RegisteredOwner());
+        case VersionWINIndex: {
+            const TKitOSVersion v = sys.Version();
+            return std::to_string(v.major) + "." + std::to_string(v.minor);
+        }
+        case WinPathIndex: return KitWindowsDirectory();
+        case WinSysPathIndex: return KitSystemDirectory();
+        // The NT family keeps no separate resource heaps: "0 %".
+        case FreeGdiResIndex:
+        case FreeUsrResIndex:
+        case FreeSysResIndex: return Percent(0);
+        case MemoryLoadedIndex: return Percent(sys.Memory().memoryLoad & 0xFF);
+        case PlatformIndex: return kKitUnknown;
+        case TempPathIndex: {
+            std::string path = sys.TempFolder();
+            if (path.empty() || path.back() != '/') path += '/';
+            return path;
+        }
+        case ComputernameIndex: return KnownOr(sys.HostName());
+        case ProcessorTypeIndex: return ProcessorTypeText(sys.ProcessorType());
+        case DefaultLanguageStringIndex: return sys.LanguageName().substr(0, 255);
+        case TimeZoneIndex: return sys.TimeZoneName();
+        default: return {};
     }
-    return {};
 }
+
+int32_t TKitSysInfo::GetIntProp(int index) const {
+    const TKitSystemSource& sys = KitSystemSource();
+    switch (index) {
+        case BuildNumberIndex: return sys.Version().build & 0xFFFF;
+        case ScreenSaverDelayIndex: return sys.ScreenSaverTimeoutSeconds() / 60;
+        case DefaultLanguageIDIndex: return sys.LanguageID();
+        case TimeZoneDiffIndex: return sys.TimeZoneBiasMinutes();
+        case ScreenWidthIndex: return sys.Screen().width;
+        case ScreenHeightIndex: return sys.Screen().height;
+        case ScreenPPiIndex: return sys.Screen().pixelsPerInch;
+        default: return 0;
+    }
+}
+
+int64_t TKitSysInfo::GetInt64Prop(int index) const {
+    if (index < MemPhysTotalIndex || index > MemVirtExtendedIndex) return 0;
+    const TKitMemoryStatus m = KitSystemSource().Memory();
+    const int64_t bytes[] = {m.physTotal, m.physFree, m.virtTotal, m.virtFree, m.pageTotal, m.pageFree, m.virtExtended};
+    return bytes[index - MemPhysTotalIndex] / 1024;
+}
+
+bool TKitSysInfo::GetBoolProp(int index) const {
+    const TKitSystemSource& sys = KitSystemSource();
+    switch (index) {
+        case NumLockStateIndex: return sys.LockKeyOn(TKitLockKey::NumLock);
+        case CapsLockStateIndex: return sys.LockKeyOn(TKitLockKey::CapsLock);
+        case ScrollLockStateIndex: return sys.LockKeyOn(TKitLockKey::ScrollLock);
+        case WindowAnimationIndex: return sys.WindowAnimation();
+        case WarningBeepIndex: return sys.WarningBeep();
+        case ScreenSaveActiveIndex: return sys.ScreenSaverActive();
+        case FontSmoothingIndex: return KitPlusAvailable() && sys.FontSmoothing();
+        case DragFullWindowsIndex: return KitPlusAvailable() && sys.DragFullWindows();
+        case SnapToDefaultButtonIndex: return KitIsWinNT() && sys.SnapToDefaultButton();
+        case PlusAvailableIndex: return KitPlusAvailable();
+        default: return false;
+    }
+}
+
+std::string TKitSysInfo::GetLocaleProp(int index) const { return SysLocaleString(index); }
+
+const std::vector<std::string>& TKitSysInfo::GetEnvironment() {
+    environment_.clear();
+    environment_ = KitSystemSource().Environment();
+    return environment_;
+}
+
+std::vector<std::string> TKitSysInfo::AllFonts() const { return Sorted(KitSystemSource().Fonts()); }
+std::vector<std::string> TKitSysInfo::AllPrinters() const { return Sorted(KitSystemSource().Printers()); }
+uint8_t TKitSysInfo::ProcessorNumber() const { return uint8_t(KitSystemSource().ProcessorCount() & 0xFF); }
+uint8_t TKitSysInfo::ColorDepth() const { return uint8_t(KitSystemSource().Screen().colorDepth & 0xFF); }
+int32_t TKitSysInfo::KeyboardDelay() const { return KitSystemSource().KeyboardDelay(); }
+int32_t TKitSysInfo::KeyboardSpeed() const { return KitSystemSource().KeyboardSpeed(); }
 
 }  // namespace nemrix

@@ -1,29 +1,134 @@
 #pragma once
-// The kit's system-information object: selected facts about the system by property index.
+// The kit's system-information component: user and computer, version and folders, memory,
+// screen, keyboard and desktop settings, the locale's settings and the processor, each property
+// computed afresh from the kit's system source when read (the processor once, at construction).
+// Properties of a type share one getter selected by an index. Setters that would change
+// machine-wide settings (lock keys, locale, desktop) do nothing.
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-class QObject;
+#include "uikit/KitCPUInfoObject.h"
+#include "uikit/KitCustomComponent.h"
 
 namespace nemrix {
 
-class TKitSysInfo {
+class TKitSysInfo : public TKitCustomComponent {
+    Q_OBJECT
 public:
-    // Locale properties (GetLocaleProp).
-    static constexpr int LocaleDecimalSeparator = 15;
+    // Locale properties (GetLocaleProp), 0 ... 27.
+    enum {
+        LocaleCalendarType, LocaleCurrencyDigits, LocaleICurrency, LocaleDigits, LocaleFirstDayOfWeek,
+        LocaleFirstWeekOfYear, LocaleZero, LocaleMeasureSystem, LocaleNegativeCurrencyFormat,
+        LocaleNegativeNumberFormat, LocaleTime, LocaleMorningSymbol, LocaleAfternoonSymbol,
+        LocaleCurrencySymbol, LocaleDateSeparator, LocaleDecimalSeparator, LocaleNumericGrouping,
+        LocaleListSeparator, LocaleLongDateFormat, LocaleMonthDecimalSeparator, LocaleCurrencyGrouping,
+        LocaleThousandSeparator, LocaleNegativeSign, LocalePositiveSign, LocaleShortDateFormat,
+        LocaleThousand, LocaleTimeSeparator, LocaleShortTimeFormat
+    };
     // Text properties (GetStrProp).
-    static constexpr int TempPath = 11;
+    enum {
+        CurrentUserIndex, RegisteredCompanyIndex, RegisteredOwnerIndex, VersionWINIndex, WinPathIndex,
+        WinSysPathIndex, FreeGdiResIndex, FreeUsrResIndex, FreeSysResIndex, MemoryLoadedIndex,
+        PlatformIndex, TempPathIndex, ComputernameIndex, ProcessorTypeIndex, DefaultLanguageStringIndex,
+        TimeZoneIndex
+    };
+    // Integer properties (GetIntProp); other indexes read 0.
+    enum {
+        BuildNumberIndex = 0, ScreenSaverDelayIndex = 7, DefaultLanguageIDIndex = 8, TimeZoneDiffIndex = 9,
+        ScreenWidthIndex = 10, ScreenHeightIndex = 11, ScreenPPiIndex = 12
+    };
+    // 64-bit memory sizes in KiB (GetInt64Prop), 1 ... 7.
+    enum {
+        MemPhysTotalIndex = 1, MemPhysFreeIndex, MemVirtTotalIndex, MemVirtFreeIndex, MemPageTotalIndex,
+        MemPageFreeIndex, MemVirtExtendedIndex
+    };
+    // Boolean properties (GetBoolProp).
+    enum {
+        NumLockStateIndex, CapsLockStateIndex, ScrollLockStateIndex, WindowAnimationIndex, WarningBeepIndex,
+        ScreenSaveActiveIndex, FontSmoothingIndex, DragFullWindowsIndex, SnapToDefaultButtonIndex,
+        PlusAvailableIndex
+    };
 
     explicit TKitSysInfo(QObject* owner = nullptr);
-    virtual ~TKitSysInfo() = default;
+    ~TKitSysInfo() override;
 
-    // Locale value by index as Windows-1252 text; 15: the decimal symbol of the locale in force.
-    // Empty for an index it does not know or a value it cannot read.
-    std::string GetLocaleProp(int index) const;
-    // Text value by index; 11: the system's temporary folder with a trailing "/".
     std::string GetStrProp(int index) const;
+    void SetStrProp(int, const std::string&) {}
+    int32_t GetIntProp(int index) const;
+    void SetIntProp(int, int32_t) {}
+    int64_t GetInt64Prop(int index) const;
+    bool GetBoolProp(int index) const;
+    // Would change the system's setting; does nothing.
+    void SetBoolProp(int, bool) {}
+    // The locale service's value, Windows-1252; empty for an index outside the table.
+    std::string GetLocaleProp(int index) const;
+    // Would change the system's locale; does nothing.
+    void SetLocaleProp(int, const std::string&) {}
+
+    // Refilled at each read: one "name=value" line per environment entry.
+    const std::vector<std::string>& GetEnvironment();
+    const std::vector<std::string>& Environment() { return GetEnvironment(); }
+    // The installed font families and the printers, sorted.
+    std::vector<std::string> AllFonts() const;
+    std::vector<std::string> AllPrinters() const;
+    uint8_t ProcessorNumber() const;
+    uint8_t ColorDepth() const;
+    int32_t KeyboardDelay() const;
+    void SetKeyboardDelay(int32_t) {}
+    int32_t KeyboardSpeed() const;
+    void SetKeyboardSpeed(int32_t) {}
+    TKitCPUInfoObject* ProcessorInfo() const { return processorInfo_; }
+
+    // The published properties by name.
+    std::string CurrentUser() const { return GetStrProp(CurrentUserIndex); }
+    std::string RegisteredCompany() const { return GetStrProp(RegisteredCompanyIndex); }
+    std::string RegisteredOwner() const { return GetStrProp(RegisteredOwnerIndex); }
+    std::string VersionWIN() const { return GetStrProp(VersionWINIndex); }
+    std::string WinPath() const { return GetStrProp(WinPathIndex); }
+    std::string WinSysPath() const { return GetStrProp(WinSysPathIndex); }
+    std::string FreeGdiRes() const { return GetStrProp(FreeGdiResIndex); }
+    std::string FreeUsrRes() const { return GetStrProp(FreeUsrResIndex); }
+    std::string FreeSysRes() const { return GetStrProp(FreeSysResIndex); }
+    std::string MemoryLoaded() const { return GetStrProp(MemoryLoadedIndex); }
+    std::string Platform() const { return GetStrProp(PlatformIndex); }
+    std::string TempPath() const { return GetStrProp(TempPathIndex); }
+    std::string Computername() const { return GetStrProp(ComputernameIndex); }
+    std::string ProcessorType() const { return GetStrProp(ProcessorTypeIndex); }
+    std::string DefaultLanguageString() const { return GetStrProp(DefaultLanguageStringIndex); }
+    std::string TimeZone() const { return GetStrProp(TimeZoneIndex); }
+    int32_t BuildNumber() const { return GetIntProp(BuildNumberIndex); }
+    int32_t ScreenSaverDelay() const { return GetIntProp(ScreenSaverDelayIndex); }
+    int32_t DefaultLanguageID() const { return GetIntProp(DefaultLanguageIDIndex); }
+    int32_t TimeZoneDiff() const { return GetIntProp(TimeZoneDiffIndex); }
+    int32_t ScreenWidth() const { return GetIntProp(ScreenWidthIndex); }
+    int32_t ScreenHeight() const { return GetIntProp(ScreenHeightIndex); }
+    int32_t ScreenPPi() const { return GetIntProp(ScreenPPiIndex); }
+    int64_t MemPhysTotal() const { return GetInt64Prop(MemPhysTotalIndex); }
+    int64_t MemPhysFree() const { return GetInt64Prop(MemPhysFreeIndex); }
+    int64_t MemVirtTotal() const { return GetInt64Prop(MemVirtTotalIndex); }
+    int64_t MemVirtFree() const { return GetInt64Prop(MemVirtFreeIndex); }
+    int64_t MemPageTotal() const { return GetInt64Prop(MemPageTotalIndex); }
+    int64_t MemPageFree() const { return GetInt64Prop(MemPageFreeIndex); }
+    int64_t MemVirtExtended() const { return GetInt64Prop(MemVirtExtendedIndex); }
+    bool NumLockState() const { return GetBoolProp(NumLockStateIndex); }
+    bool CapsLockState() const { return GetBoolProp(CapsLockStateIndex); }
+    bool ScrollLockState() const { return GetBoolProp(ScrollLockStateIndex); }
+    bool WindowAnimation() const { return GetBoolProp(WindowAnimationIndex); }
+    bool WarningBeep() const { return GetBoolProp(WarningBeepIndex); }
+    bool ScreenSaveActive() const { return GetBoolProp(ScreenSaveActiveIndex); }
+    bool FontSmoothing() const { return GetBoolProp(FontSmoothingIndex); }
+    bool DragFullWindows() const { return GetBoolProp(DragFullWindowsIndex); }
+    bool SnapToDefaultButton() const { return GetBoolProp(SnapToDefaultButtonIndex); }
+    bool PlusAvailable() const { return GetBoolProp(PlusAvailableIndex); }
+    void SetNumLockState(bool value) { SetBoolProp(NumLockStateIndex, value); }
+    void SetCapsLockState(bool value) { SetBoolProp(CapsLockStateIndex, value); }
+    void SetScrollLockState(bool value) { SetBoolProp(ScrollLockStateIndex, value); }
 
 private:
-    QObject* owner_;
+    std::vector<std::string> environment_;
+    TKitCPUInfoObject* processorInfo_;  // owned as a child
 };
 
 }  // namespace nemrix

@@ -1,12 +1,17 @@
 #include "components/analog/RegisterAnalog.h"
 
 #include "components/analog/BT_Addition.h"
+#include "components/analog/BT_DT1_Glied.h"
+#include "components/analog/BT_Differenzierer.h"
 #include "components/analog/BT_Division.h"
 #include "components/analog/BT_Formel.h"
+#include "components/analog/BT_Integrierer.h"
 #include "components/analog/BT_Multiplikation.h"
 #include "components/analog/BT_PD_Regler.h"
 #include "components/analog/BT_PID_Regler.h"
 #include "components/analog/BT_PI_Regler.h"
+#include "components/analog/BT_PT1_Glied.h"
+#include "components/analog/BT_PT2_Glied.h"
 #include "components/analog/BT_P_Regler.h"
 #include "components/analog/BT_Subtraktion.h"
 #include "core/ClassRegistry.h"
@@ -21,6 +26,12 @@ void RegisterAnalogComponents() {
     RegisterClass<TBTDiv>();
     // Formula.
     RegisterClass<TBTFormel>();
+    // Integrator, differentiator and delay elements.
+    RegisterClass<TBTIntegrierer>();
+    RegisterClass<TBTDifferenzierer>();
+    RegisterClass<TBTPT1>();
+    RegisterClass<TBTPT2>();
+    RegisterClass<TBTDT1>();
     // Controllers.
     RegisterClass<TBT_P_Regler>();
     RegisterClass<TBT_PI_Regler>();

@@ -1,15 +1,23 @@
 #include "frontpanel/ui/FP_Designer.h"
 
 #include <QBuffer>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
 #include <algorithm>
+#include <cmath>
 
+#include "core/Codepage.h"
 #include "core/GrundBT.h"
 #include "core/ObjectStream.h"
 #include "core/ProjectFile.h"
 #include "core/Schaltung.h"
 #include "core/Translator.h"
+#include "frontpanel/ui/Sizer.h"
 
 namespace nemrix {
 
@@ -33,9 +41,30 @@ ENotAnElement::ENotAnElement(const std::string& className)
 
 // =============================================================================== life cycle
 
+// Draws the rubber band and the sizing rectangle over the page and its elements.
+class TEditOverlay : public QWidget {
+public:
+    explicit TEditOverlay(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QRect Band;       // page coordinates, empty: none
+    QRect SizingArea;  // page coordinates, empty: none
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        if (!Band.isNull()) p.drawRect(Band.adjusted(-1, -1, 1, 1));
+        if (!SizingArea.isNull()) p.drawRect(SizingArea);
+    }
+};
+
 TDesign::TDesign(QWidget* parent) : TFP_Element(parent) {
     setGeometry(0, 0, 60, 90);
     BackgroundFollowsPanel = true;
+    setMouseTracking(true);
 }
 
 TDesign::~TDesign() {
@@ -83,6 +112,7 @@ TFP_Element* TDesign::AddElement(std::unique_ptr<TFP_Element> owned) {
 void TDesign::DeleteElement(TFP_Element* element) {
     const int index = IndexOfElement(element);
     if (index < 0) return;
+    DeselectElement(Elements[std::size_t(index)].get());
     Elements.erase(Elements.begin() + index);
     delete element;
 }
@@ -124,6 +154,7 @@ void TDesign::SortByZOrder() {
 }
 
 QRect TDesign::GetElementsBounds() {
+    Deselect(-1);
     QRect bounds(0, 0, 0, 0);
     bool first = true;
     for (const auto& cell : Elements) {
@@ -135,7 +166,9 @@ QRect TDesign::GetElementsBounds() {
 }
 
 TFP_Element* TDesign::DuplicateElement(TFP_Element* element) {
-    if (IndexOfElement(element) < 0) return nullptr;
+    const int index = IndexOfElement(element);
+    if (index < 0) return nullptr;
+    DeselectElement(Elements[std::size_t(index)].get());
     TFP_Element* copy = AddElement(element->ClassName());
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
@@ -149,8 +182,7 @@ TFP_Element* TDesign::DuplicateElement(TFP_Element* element) {
         copy->ReadFromStream(&buffer, reader, 255);
     }
     copy->move(element->pos() + QPoint(4, 4));
-    copy->raise();
-    RenumberElements();
+    BringSelectedToFront();
     return copy;
 }
 
@@ -175,6 +207,7 @@ void TDesign::SetAktiveFrontplatte(int32_t number) {
 }
 
 void TDesign::ShowPanel(int32_t number) {
+    Deselect(-1);
     QWidget* parking = HiddenPanel();
     for (const auto& cell : Elements) {
         TFP_Element* element = cell->Element;
@@ -190,6 +223,7 @@ void TDesign::ShowPanel(int32_t number) {
 
 void TDesign::SetisEditing(bool on) {
     isEditing_ = on;
+    if (!on) Deselect(-1);
     for (const auto& cell : Elements) {
         TFP_Element* element = cell->Element;
         element->setEnabled(!on);
@@ -225,14 +259,23 @@ TDesign* TDesign::RootDesign() {
 void TDesign::UpdateTransparentElements() {
     ResizePending = false;
     for (const auto& cell : Elements) {
-        if (cell->Element->GetBisteTransparent()) cell->Element->hide();
+        if (!cell->Element->GetBisteTransparent()) continue;
+        if (TSizer* frame = FrameOfCell(cell.get())) {
+            frame->hide();
+        } else {
+            cell->Element->hide();
+        }
     }
     update();
     for (const auto& cell : Elements) {
         TFP_Element* element = cell->Element;
         if (element->GetBisteTransparent()) {
             element->CaptureBackground();
-            element->setVisible(ShownOnPage(element) && element->FrontplattenNR == aktiveFrontplatte_);
+            if (TSizer* frame = FrameOfCell(cell.get())) {
+                frame->show();
+            } else {
+                element->setVisible(ShownOnPage(element) && element->FrontplattenNR == aktiveFrontplatte_);
+            }
             update();
         }
         if (auto* page = dynamic_cast<TDesign*>(element)) page->UpdateTransparentElements();
@@ -240,19 +283,24 @@ void TDesign::UpdateTransparentElements() {
 }
 
 QImage TDesign::RenderBelow(const TFP_Element& element) {
-    QImage image(std::max(1, element.width()), std::max(1, element.height()), QImage::Format_RGB32);
+    const QRect area(element.mapTo(this, QPoint(0, 0)), element.size());
+    QImage image(std::max(1, area.width()), std::max(1, area.height()), QImage::Format_RGB32);
     image.fill(ColorFromBGR(static_cast<uint32_t>(PanelColor())));
     {
         QPainter p(&image);
-        p.translate(-element.pos());
+        p.translate(-area.topLeft());
         Paint(p);
     }
-    const QRect area = element.geometry();
     for (const auto& cell : Elements) {
         TFP_Element* below = cell->Element;
         if (below == &element) break;
-        if (below->parentWidget() != this || below->isHidden() || !below->geometry().intersects(area)) continue;
-        below->render(&image, below->pos() - element.pos(), QRegion(), QWidget::DrawChildren);
+        // Elements of this page (framed ones included) that are shown.
+        if (!isAncestorOf(below) || below->isHidden() || (below->parentWidget() != this && below->parentWidget()->isHidden())) {
+            continue;
+        }
+        const QRect where(below->mapTo(this, QPoint(0, 0)), below->size());
+        if (!where.intersects(area)) continue;
+        below->render(&image, where.topLeft() - area.topLeft(), QRegion(), QWidget::DrawChildren);
     }
     return image;
 }
@@ -260,13 +308,18 @@ QImage TDesign::RenderBelow(const TFP_Element& element) {
 // =============================================================================== circuit stream
 
 void TDesign::WriteElementData(TFP_Element* element, QIODevice* stream, TWriter& writer) {
-    if (IndexOfElement(element) < 0) return;
-    writer.WriteInteger(int32_t{element->x()});
-    writer.WriteInteger(int32_t{element->y()});
+    const int index = IndexOfElement(element);
+    if (index < 0) return;
+    // A selected element is written at its place on the page and goes back into its frame.
+    TSizer* frame = FrameOfCell(Elements[std::size_t(index)].get());
+    const QPoint at = frame != nullptr ? frame->pos() + QPoint(6, 6) : element->pos();
+    writer.WriteInteger(int32_t{at.x()});
+    writer.WriteInteger(int32_t{at.y()});
     element->WriteToStream(stream, writer);
 }
 
 void TDesign::ReadElementData(TFP_Element* element, QIODevice* stream, int version, TReader& reader) {
+    if (const int index = IndexOfElement(element); index >= 0) DeselectElement(Elements[std::size_t(index)].get());
     const int32_t left = reader.ReadInteger();
     const int32_t top = reader.ReadInteger();
     element->move(left, top);
@@ -446,6 +499,676 @@ void TDesign::HotkeyUp(uint16_t key, uint8_t shift) {
 bool TDesign::IsPublished() const {
     if (SettingsEvent) return true;
     return std::any_of(Elements.begin(), Elements.end(), [](const auto& cell) { return cell->Element->IsPublished(); });
+}
+
+// =============================================================================== selection
+
+void TDesign::Modified() {
+    if (FrontPanelState().SetModified) FrontPanelState().SetModified();
+}
+
+void TDesign::SelectElement(int index) {
+    if (index < 0 || index >= static_cast<int>(Elements.size())) return;
+    TElementCell* cell = Elements[std::size_t(index)].get();
+    TFP_Element* element = cell->Element;
+    if (IsSelected(cell) || element->parentWidget() != this || element->isHidden()) return;
+    auto* frame = new TSizer(*this, cell);
+    frame->Colour = HintergrundFarbe;
+    frame->MachTransparent = [this](TSizer*) { UpdateTransparentElements(); };
+    frame->OnChange = [this](TSizer* sender) { FramesChanged(sender); };
+    frame->OnSetMoving = [this](TSizer* sender) { BeginMove(sender); };
+    frame->OnResetMoving = [this](TSizer* sender) { EndMove(sender); };
+    frame->setGeometry(element->x() - 6, element->y() - 6, element->width() + 12, element->height() + 12);
+    frame->stackUnder(element);
+    element->setParent(frame);
+    element->move(6, 6);
+    element->show();
+    frame->show();
+    Selection.push_back(frame);
+    for (TSizer* f : Selection) f->SetSizeable(Selection.size() == 1);
+    update();
+}
+
+void TDesign::Deselect(int index) {
+    std::vector<TSizer*> frames;
+    if (index < 0) {
+        frames = Selection;
+    } else if (index < static_cast<int>(Elements.size())) {
+        if (TSizer* frame = FrameOfCell(Elements[std::size_t(index)].get())) frames.push_back(frame);
+    }
+    if (frames.empty()) return;
+    for (TSizer* frame : frames) {
+        if (forwardTo_ == frame) forwardTo_ = nullptr;
+        if (sizingFrame_ == frame) ShowSizingRect(nullptr);
+        TFP_Element* element = frame->Element();
+        element->setParent(this);
+        element->move(frame->pos() + QPoint(6, 6));
+        element->stackUnder(frame);
+        element->show();
+        Selection.erase(std::find(Selection.begin(), Selection.end(), frame));
+        delete frame;
+    }
+    for (TSizer* f : Selection) f->SetSizeable(Selection.size() == 1);
+    update();
+}
+
+void TDesign::DeselectElement(const TElementCell* cell) {
+    for (std::size_t i = 0; i < Elements.size(); ++i) {
+        if (Elements[i].get() == cell) Deselect(static_cast<int>(i));
+    }
+}
+
+bool TDesign::IsSelected(const TElementCell* cell) const { return FrameOfCell(cell) != nullptr; }
+
+TSizer* TDesign::FrameOfCell(const TElementCell* cell) const {
+    for (TSizer* frame : Selection) {
+        if (frame->ElementCell == cell) return frame;
+    }
+    return nullptr;
+}
+
+int TDesign::ElementAtPoint(QPoint point) const {
+    const auto holds = [&point](const QRect& r) {
+        return point.x() >= r.left() && point.x() <= r.x() + r.width() && point.y() >= r.top() &&
+               point.y() <= r.y() + r.height();
+    };
+    for (int i = static_cast<int>(Elements.size()) - 1; i >= 0; --i) {
+        const TElementCell* cell = Elements[std::size_t(i)].get();
+        if (const TSizer* frame = FrameOfCell(cell)) {
+            if (holds(frame->geometry())) return i;
+        } else if (cell->Element->parentWidget() == this && !cell->Element->isHidden() &&
+                   holds(cell->Element->geometry())) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int TDesign::Message1038(TElementCell* cell, QPoint point) {
+    const int index = ElementAtPoint(point);
+    if (index < 0 || IsSelected(Elements[std::size_t(index)].get())) return 0;
+    DeselectElement(cell);
+    SelectElement(index);
+    return 1;
+}
+
+void TDesign::Message1037(TElementCell* cell) { DeselectElement(cell); }
+
+void TDesign::ShowHintAt(QPoint point) {
+    const auto& hint = FrontPanelState().ShowElementHint;
+    if (!hint) return;
+    const bool busy = std::any_of(Selection.begin(), Selection.end(),
+                                  [](const TSizer* f) { return f->Moving || f->SizingHandle != 0 || f->OverHandle; });
+    const int index = busy ? -1 : ElementAtPoint(point);
+    if (index < 0) {
+        hint(std::string());
+        return;
+    }
+    const TFP_Element* element = Elements[std::size_t(index)]->Element;
+    const std::string text = element->isHidden() ? std::string() : element->Hint + " " + element->ElementName;
+    if (!text.empty() && text != " ") hint(text);
+}
+
+QRect TDesign::RubberBand() const { return QRect(anchor_, bandEnd_).normalized(); }
+
+void TDesign::UpdateOverlay() {
+    const bool band = bandDrawn_;
+    const bool sizing = sizingFrame_ != nullptr;
+    if (!band && !sizing) {
+        if (overlay_ != nullptr) overlay_->hide();
+        return;
+    }
+    if (overlay_ == nullptr) overlay_ = new TEditOverlay(this);
+    auto* overlay = static_cast<TEditOverlay*>(overlay_);
+    overlay->setGeometry(rect());
+    overlay->Band = band ? RubberBand() : QRect();
+    if (sizing) {
+        const TEdges& e = sizingFrame_->SizingRect;
+        const QPoint o = sizingFrame_->pos();
+        overlay->SizingArea = QRect(QPoint(std::min(e.Left, e.Right) + 1, std::min(e.Top, e.Bottom) + 1) + o,
+                                    QPoint(std::max(e.Left, e.Right) - 1, std::max(e.Top, e.Bottom) - 1) + o);
+    } else {
+        overlay->SizingArea = QRect();
+    }
+    overlay->raise();
+    overlay->show();
+    overlay->update();
+}
+
+void TDesign::ShowSizingRect(TSizer* frame) {
+    sizingFrame_ = frame;
+    UpdateOverlay();
+}
+
+// =============================================================================== moving
+
+void TDesign::BeginMove(TSizer*) {
+    moved_ = false;
+    for (TSizer* f : Selection) {
+        f->Moving = true;
+        f->update();
+    }
+    DefaultPositionCascade() = QPoint(32, 32);
+}
+
+void TDesign::EndMove(TSizer*) {
+    for (TSizer* f : Selection) {
+        f->Moving = false;
+        f->update();
+    }
+    if (moved_) {
+        UpdateTransparentElements();
+        moved_ = false;
+    }
+}
+
+void TDesign::FramesChanged(TSizer* sender) {
+    if (sender == nullptr || !sender->Moving) return;
+    int dx = sender->MoveStep.x(), dy = sender->MoveStep.y();
+    for (const TSizer* f : Selection) {
+        if (f->x() + dx < -6) dx = -f->x() - 6;
+        if (f->y() + dy < -6) dy = -f->y() - 6;
+        if (f->x() + f->width() + dx > width() + 6) dx = 0;
+        if (f->y() + f->height() + dy > height() + 6) dy = 0;
+    }
+    if (dx == 0 && dy == 0) return;
+    FrontPanelState().EditPending = true;
+    moved_ = true;
+    Modified();
+    const int g = FrontPanelState().GridStep;
+    for (TSizer* f : Selection) {
+        f->move(f->pos() + QPoint(dx, dy));
+        TFP_Element* element = f->Element();
+        if (element->GetBisteTransparent() && ((dx != 0 && dx != g) || (dy != 0 && dy != g))) {
+            element->hide();
+            f->update();
+            element->CaptureBackground();
+            element->show();
+        }
+    }
+    for (const auto& cell : Elements) cell->Element->update();
+}
+
+void TDesign::Nudge(int dx, int dy) {
+    if (Selection.empty()) return;
+    TSizer* frame = Selection.front();
+    frame->MoveStep = QPoint(dx, dy);
+    frame->Moving = true;
+    FramesChanged(frame);
+    frame->Moving = false;
+}
+
+void TDesign::AlignSelection(int kind) {
+    if (Selection.empty()) return;
+    const auto round = [](double v) { return static_cast<int>(std::nearbyint(v)); };
+    if (Selection.size() == 1) {
+        const int g = FrontPanelState().GridStep;
+        if (g < 2) return;
+        TFP_Element* element = Selection.front()->Element();
+        const int index = IndexOfElement(element);
+        Deselect(-1);
+        const int l = element->x(), t = element->y(), w = element->width(), h = element->height();
+        int nl = l, nt = t;
+        switch (kind) {
+            case 0: nl = round(double(l) / g) * g; break;
+            case 1: nl = round(double(l + w) / g) * g - w; break;
+            case 2: nt = round(double(t) / g) * g; break;
+            case 3: nt = round(double(t + h) / g) * g - h; break;
+            case 4: nl = round((l + w / 2.0) / g) * g - round(w / 2.0); break;
+            case 5: nt = round((t + h / 2.0) / g) * g - round(h / 2.0); break;
+            default: break;
+        }
+        element->move(nl, nt);
+        UpdateTransparentElements();
+        SelectElement(index);
+        Modified();
+        return;
+    }
+    TFP_Element* reference = Selection.back()->Element();
+    std::vector<TFP_Element*> others;
+    for (std::size_t i = 0; i + 1 < Selection.size(); ++i) others.push_back(Selection[i]->Element());
+    DeselectElement(Selection.back()->ElementCell);
+    const int l = reference->x(), t = reference->y(), w = reference->width(), h = reference->height();
+    const int values[6] = {l, l + w, t, t + h, l + w / 2, t + h / 2};
+    if (kind < 0 || kind > 5) return;
+    const int v = values[kind];
+    for (TFP_Element* e : others) {
+        DeselectElement(Elements[std::size_t(IndexOfElement(e))].get());
+        switch (kind) {
+            case 0: e->move(v, e->y()); break;
+            case 1: e->move(v - e->width(), e->y()); break;
+            case 2: e->move(e->x(), v); break;
+            case 3: e->move(e->x(), v - e->height()); break;
+            case 4: e->move(v - e->width() / 2, e->y()); break;
+            case 5: e->move(e->x(), v - e->height() / 2); break;
+            default: break;
+        }
+    }
+    UpdateTransparentElements();
+    Modified();
+}
+
+// =============================================================================== z-order and panels
+
+void TDesign::BringSelectedToFront() {
+    std::vector<std::unique_ptr<TElementCell>> kept, moved;
+    for (auto& cell : Elements) (IsSelected(cell.get()) ? moved : kept).push_back(std::move(cell));
+    Elements = std::move(kept);
+    for (auto& cell : moved) {
+        FrameOfCell(cell.get())->raise();
+        Elements.push_back(std::move(cell));
+    }
+    RenumberElements();
+}
+
+void TDesign::SendSelectedToBack() {
+    std::vector<std::unique_ptr<TElementCell>> kept, moved;
+    for (auto& cell : Elements) (IsSelected(cell.get()) ? moved : kept).push_back(std::move(cell));
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) FrameOfCell(it->get())->lower();
+    Elements = std::move(moved);
+    for (auto& cell : kept) Elements.push_back(std::move(cell));
+    RenumberElements();
+}
+
+void TDesign::MoveSelectedToPanel(int32_t number) {
+    for (TSizer* frame : Selection) frame->Element()->SetFrontplattenNR(number);
+    Deselect(-1);
+    Modified();
+}
+
+// =============================================================================== menu actions
+
+bool TDesign::AskCopyToSelection() {
+    const std::string caption = Translate("Eigenschaften");
+    const std::string text = Translate("S\xE4mtliche Eigenschaften f\xFCr gew\xE4hlte Objekte \xFC" "bernehmen?");
+    if (FrontPanelState().AskYesNo) return FrontPanelState().AskYesNo(caption, text);
+    return QMessageBox::question(this, FromCp1252(caption), FromCp1252(text), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void TDesign::CopyFirstToSelection() {
+    TFP_Element* first = Selection.front()->Element();
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        TWriter writer(&buffer);
+        first->WriteToStream(&buffer, writer);
+    }
+    for (std::size_t i = 1; i < Selection.size(); ++i) {
+        TFP_Element* other = Selection[i]->Element();
+        buffer.seek(0);
+        {
+            TReader reader(&buffer);
+            other->ReadFromStream(&buffer, reader, 255);
+        }
+        other->ApplyAspectRatio();
+        Selection[i]->resize(other->width() + 12, other->height() + 12);
+        other->update();
+    }
+}
+
+void TDesign::ApplyPropertiesToSelection() {
+    if (Selection.empty()) {
+        if (SettingsEvent) SettingsEvent();
+        return;
+    }
+    TFP_Element* first = Selection.front()->Element();
+    first->ApplyAspectRatio();
+    first->update();
+    const int result = first->EditProperties();
+    Selection.front()->resize(first->width() + 12, first->height() + 12);
+    if (result == 1 && Selection.size() > 1 && AskCopyToSelection()) CopyFirstToSelection();
+    Deselect(-1);
+    Modified();
+}
+
+void TDesign::FrameAndBackgroundOfSelection() {
+    if (Selection.empty()) {
+        EditFrameAndBackground();
+        Modified();
+        return;
+    }
+    TSizer* frame = Selection.front();
+    TFP_Element* first = frame->Element();
+    first->EditFrameAndBackground();
+    first->ApplyAspectRatio();
+    frame->resize(first->width() + 12, first->height() + 12);
+    UpdateTransparentElements();
+    first->update();
+    Modified();
+}
+
+void TDesign::WebOfSelection() {
+    if (Selection.empty()) return;
+    TFP_Element* first = Selection.front()->Element();
+    first->ApplyAspectRatio();
+    first->update();
+    first->AddWebPage();
+    if (first->ShowWebDialog() == 1) {
+        for (const auto& cell : Elements) {
+            if (cell->Element != first && cell->Element->WebSortOrder >= first->WebSortOrder) ++cell->Element->WebSortOrder;
+        }
+        std::vector<TFP_Element*> order;
+        for (const auto& cell : Elements) order.push_back(cell->Element);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const TFP_Element* a, const TFP_Element* b) { return a->WebSortOrder < b->WebSortOrder; });
+        int n = 0;
+        for (TFP_Element* e : order) {
+            if (e->IsPublished()) e->WebSortOrder = ++n;
+        }
+        if (Selection.size() > 1 && AskCopyToSelection()) CopyFirstToSelection();
+    }
+    Deselect(-1);
+    Modified();
+}
+
+void TDesign::DeleteSelected() {
+    if (FrontPanelState().SaveUndoStep) FrontPanelState().SaveUndoStep();
+    while (!Selection.empty()) DeleteElement(Selection.front()->Element());
+    Modified();
+}
+
+void TDesign::DuplicateSelected() {
+    if (FrontPanelState().SaveUndoStep) FrontPanelState().SaveUndoStep();
+    while (!Selection.empty()) DuplicateElement(Selection.front()->Element());
+    Modified();
+}
+
+// =============================================================================== context menu
+
+namespace {
+
+enum TMenuItem {
+    miProperties = 0, miFrame = 1, miWeb = 2, miFront = 4, miBack = 5, miLabel = 7, miShape = 8, miBorder = 9,
+    miBitmap = 10, miScale = 11, miDelete = 13, miDuplicate = 15, kMenuItems = 17
+};
+
+const char* const kDecorationOfItem[5] = {"TBeschriftung", "TFlaeche", "TRahmen", "TLogo", "TSkale"};
+
+QString MenuText(const char* german, const char* english, const char* french) {
+    return FromCp1252(ByLanguage(german, english, french));
+}
+
+}  // namespace
+
+void TDesign::BuildPopup() {
+    menu_ = new QMenu(this);
+    items_.assign(kMenuItems, nullptr);
+    const auto add = [this](int index, QString text, std::function<void()> action) {
+        QAction* a = menu_->addAction(text);
+        QObject::connect(a, &QAction::triggered, this, std::move(action));
+        items_[std::size_t(index)] = a;
+    };
+    const auto separator = [this](int index) { items_[std::size_t(index)] = menu_->addSeparator(); };
+    add(miProperties, MenuText("Eigenschaften...", "Properties...", "Propri\xE9t\xE9s..."),
+        [this] { ApplyPropertiesToSelection(); });
+    add(miFrame, MenuText("Rahmen && Hintergrund...", "Frame && Background...", "Cadre && Fond..."),
+        [this] { FrameAndBackgroundOfSelection(); });
+    add(miWeb, QStringLiteral("Web..."), [this] { WebOfSelection(); });
+    separator(3);
+    add(miFront, MenuText("Nach vorne holen", "To front", "Vers l\xB4" "avant"), [this] {
+        BringSelectedToFront();
+        Modified();
+    });
+    add(miBack, MenuText("Nach hinten setzen", "To back", "Vers l\xB4" "arri\xE8re"), [this] {
+        SendSelectedToBack();
+        Modified();
+    });
+    separator(6);
+    const char* const texts[5][3] = {{"Neuer Text", "Add label", "Ajouter texte"},
+                                     {"Neue Fl\xE4" "che", "Add shape", "Ajouter forme"},
+                                     {"Neuer Rahmen", "Add frame", "Ajouter cadre"},
+                                     {"Neue Bitmap", "Add bitmap", "Ajouter image"},
+                                     {"Neue Skale", "Add scale", "Ajouter \xE9" "chelle"}};
+    for (int i = 0; i < 5; ++i) {
+        const std::string cls = kDecorationOfItem[i];
+        add(miLabel + i, MenuText(texts[i][0], texts[i][1], texts[i][2]), [this, cls] {
+            AddElement(cls);
+            Modified();
+        });
+    }
+    separator(12);
+    add(miDelete, MenuText("L\xF6schen", "Delete", "Effacer"), [this] { DeleteSelected(); });
+    separator(14);
+    add(miDuplicate, MenuText("Duplizieren", "Dublicate", "Dupliquer"), [this] { DuplicateSelected(); });
+    separator(16);
+}
+
+QMenu* TDesign::PopupMenu() {
+    PreparePopup();
+    return menu_;
+}
+
+void TDesign::PreparePopup() {
+    if (menu_ == nullptr) BuildPopup();
+    std::vector<TFP_Element*> selected;
+    for (TSizer* frame : Selection) selected.push_back(frame->Element());
+    const bool any = !selected.empty();
+    const bool oneClass = any && std::all_of(selected.begin(), selected.end(), [&](const TFP_Element* e) {
+                              return &e->ClassType() == &selected.front()->ClassType();
+                          });
+    const bool allDecorations =
+        any && std::all_of(selected.begin(), selected.end(), [](const TFP_Element* e) { return IsDecorElement(e); });
+    items_[miProperties]->setEnabled(!any || (oneClass && dynamic_cast<TDesign*>(selected.front()) == nullptr));
+    items_[miFrame]->setEnabled(selected.size() < 2);
+    items_[miWeb]->setEnabled(selected.size() == 1 && CanPublishOnWeb(*selected.front()));
+    items_[miFront]->setEnabled(any);
+    items_[miBack]->setEnabled(any);
+    for (int i = 0; i < 5; ++i) {
+        const TClassInfo* cls = GetClass(kDecorationOfItem[i]);
+        items_[std::size_t(miLabel + i)]->setEnabled(cls != nullptr && cls->InheritsFrom(TFP_Element::ClassInfo()));
+    }
+    items_[miDelete]->setEnabled(allDecorations);
+    items_[miDuplicate]->setEnabled(allDecorations);
+
+    // The root page's tab items, made anew at every opening.
+    for (QAction* a : menu_->actions()) {
+        if (a->objectName() == QLatin1String("NEUEFP") || a->objectName() == QLatin1String("FPLSUB")) {
+            menu_->removeAction(a);
+            if (QMenu* sub = a->menu()) sub->deleteLater();
+            a->deleteLater();
+        }
+    }
+    if (TabControl == nullptr) return;
+    const QString addText = MenuText("Neue Frontplatte hinzuf\xFCgen", "Add new front panel",
+                                     "Ajouter nouveau panneau de contr\xF4le");
+    QAction* addPanel = menu_->addAction(addText);
+    addPanel->setObjectName(QStringLiteral("NEUEFP"));
+    QObject::connect(addPanel, &QAction::triggered, this, [this] { AddPanelFromMenu(false); });
+    auto* sub = new QMenu(MenuText("Auf andere Frontplatte setzen...", "Move to front panel...",
+                                   "D\xE9placer vers panneau de contr\xF4le..."),
+                          menu_);
+    QAction* subAction = menu_->addMenu(sub);
+    subAction->setObjectName(QStringLiteral("FPLSUB"));
+    subAction->setEnabled(any && CanMoveToPanel);
+    QObject::connect(sub->addAction(addText), &QAction::triggered, this, [this] { AddPanelFromMenu(true); });
+    sub->addSeparator();
+    for (int tab = 0; tab < TabControl->count(); ++tab) {
+        QObject::connect(sub->addAction(TabControl->tabText(tab)), &QAction::triggered, this,
+                         [this, tab] { MoveSelectionToTab(tab); });
+    }
+}
+
+void TDesign::AddPanelFromMenu(bool moveSelection) {
+    if (TabControl == nullptr) return;
+    if (moveSelection) MoveSelectedToPanel(TabControl->count());
+    TabControl->addTab(FromCp1252(GetPanelCaption()));
+    TabControl->setCurrentIndex(TabControl->count() - 1);
+    Modified();
+}
+
+void TDesign::MoveSelectionToTab(int tab) {
+    MoveSelectedToPanel(tab);
+    if (TabControl != nullptr) TabControl->setCurrentIndex(tab);
+}
+
+void TDesign::contextMenuEvent(QContextMenuEvent* event) {
+    if (!isEditing_) return;
+    PreparePopup();
+    menu_->exec(event->globalPos());
+}
+
+// =============================================================================== page mouse
+
+void TDesign::mousePressEvent(QMouseEvent* event) {
+    if (!isEditing_) return;
+    TFrontPanelState& state = FrontPanelState();
+    if (state.EditPending && state.SaveUndoStep) state.SaveUndoStep();
+    state.EditPending = false;
+    const QPoint point = event->position().toPoint();
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    anchor_ = point;
+    bandEnd_ = point;
+    forwardTo_ = nullptr;
+    const int index = ElementAtPoint(point);
+    if (index >= 0) {
+        TElementCell* cell = Elements[std::size_t(index)].get();
+        if (!IsSelected(cell)) {
+            if (!shift) Deselect(-1);
+            SelectElement(index);
+        }
+        // A drag that starts on the element moves it with its frame.
+        if (event->button() == Qt::LeftButton) forwardTo_ = FrameOfCell(cell);
+        return;
+    }
+    if (!Selection.empty() && !shift) {
+        Deselect(-1);
+        UpdateTransparentElements();
+    }
+    bandActive_ = event->button() == Qt::LeftButton;
+    bandDrawn_ = false;
+}
+
+void TDesign::mouseMoveEvent(QMouseEvent* event) {
+    if (!isEditing_) return;
+    if (ResizePending) UpdateTransparentElements();
+    const QPoint point = event->position().toPoint();
+    if (forwardTo_ != nullptr && (event->buttons() & Qt::LeftButton)) {
+        QMouseEvent forwarded(QEvent::MouseMove, QPointF(point - forwardTo_->pos()), event->globalPosition(),
+                              Qt::NoButton, event->buttons(), event->modifiers());
+        QCoreApplication::sendEvent(forwardTo_, &forwarded);
+        return;
+    }
+    if (bandActive_ && (event->buttons() & Qt::LeftButton)) {
+        // The band stays inside the page.
+        bandEnd_ = QPoint(std::clamp(point.x(), 2, std::max(2, width() - 4)), std::clamp(point.y(), 2, std::max(2, height() - 4)));
+        bandDrawn_ = true;
+        UpdateOverlay();
+        return;
+    }
+    ShowHintAt(point);
+}
+
+void TDesign::mouseReleaseEvent(QMouseEvent* event) {
+    if (!isEditing_ || event->button() == Qt::RightButton) return;
+    if (forwardTo_ != nullptr) {
+        TSizer* frame = forwardTo_;
+        forwardTo_ = nullptr;
+        QMouseEvent forwarded(QEvent::MouseButtonRelease, event->position() - QPointF(frame->pos()),
+                              event->globalPosition(), event->button(), event->buttons(), event->modifiers());
+        QCoreApplication::sendEvent(frame, &forwarded);
+    }
+    if (bandDrawn_) {
+        const QRect band = RubberBand();
+        bandDrawn_ = false;
+        UpdateOverlay();
+        for (std::size_t i = 0; i < Elements.size(); ++i) {
+            const TFP_Element* element = Elements[i]->Element;
+            if (element->parentWidget() == this && !element->isHidden() && element->geometry().intersects(band)) {
+                SelectElement(static_cast<int>(i));
+            }
+        }
+    }
+    bandActive_ = false;
+    TFrontPanelState& state = FrontPanelState();
+    if (state.RepaintAfterEdit) {
+        state.RepaintAfterEdit = false;
+        update();
+    }
+}
+
+// =============================================================================== web
+
+void TDesign::WriteWebTitle(TWebPage& page) {
+    if (WebTitle) page.push_back("</BR></BR>");
+    page.push_back(
+        "<table border=\"0\" width=\"100%\" bgcolor=#666666><colgroup><col width=\"40\"><col width=\"100\">"
+        "<col width=\"150\"></colgroup><tr>");
+    const auto cell = [](const std::string& text) {
+        return "<th><div align=\"left\"><FONT SIZE=\"2\"><FONT COLOR=#FFFFFF>" + HtmlEscape(text) + "</div></th>";
+    };
+    page.push_back(cell(""));
+    if (RunningFlag()) {
+        page.push_back(cell(""));
+        page.push_back(cell(ElementName));
+    } else {
+        page.push_back(cell(GetWebName()));
+        page.push_back(cell(ElementName));
+    }
+    page.push_back("</tr></table>");
+}
+
+void TDesign::WriteWebDetails(TWebPage& page) {
+    TFP_Element::WriteWebDetails(page);
+    WritePageElements(-1, std::string(), page);
+}
+
+void TDesign::WritePageElements(int32_t panel, const std::string& webName, TWebPage& page) {
+    std::vector<TFP_Element*> order;
+    for (const auto& cell : Elements) order.push_back(cell->Element);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TFP_Element* a, const TFP_Element* b) { return a->WebSortOrder < b->WebSortOrder; });
+    for (TFP_Element* element : order) {
+        if ((element->FrontplattenNR != panel && panel >= 0) || !element->IsPublished()) continue;
+        auto* nested = dynamic_cast<TDesign*>(element);
+        if (!webName.empty()) {
+            if (element->GetWebName() == webName) element->WriteWebDetails(page);
+            if (nested != nullptr) nested->WritePageElements(panel, webName, page);
+        } else if (nested != nullptr) {
+            if (nested->WebTitle) nested->WriteWebTitle(page);
+            page.insert(page.end(), nested->HtmlHead.begin(), nested->HtmlHead.end());
+            nested->WritePageElements(-1, std::string(), page);
+            page.insert(page.end(), nested->HtmlFoot.begin(), nested->HtmlFoot.end());
+            if (nested->WebTitle) page.push_back("<HR>");
+        } else {
+            if (element->WebTitle) page.push_back("</BR>");
+            element->WriteWebBlock(page);
+        }
+    }
+}
+
+void TDesign::ApplyWebForm(const std::string& form, int code) {
+    constexpr std::size_t kMaxItem = 1000;
+    std::size_t start = 0;
+    while (start <= form.size()) {
+        const std::size_t amp = form.find('&', start);
+        std::string item = form.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        if (item.size() > kMaxItem) item.resize(kMaxItem);
+        if (const std::size_t at = item.find("MainModul"); at != std::string::npos) item.erase(0, at);
+        const std::size_t eq = item.find('=');
+        const std::string key = item.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1, kMaxItem);
+        ApplyWebItem(key, value, code);
+        if (amp == std::string::npos) break;
+        start = amp + 1;
+    }
+}
+
+void TDesign::ApplyWebItem(const std::string& key, const std::string& value, int code) {
+    // The list may change under a web action: walk a copy and skip what went.
+    std::vector<TFP_Element*> elements;
+    for (const auto& cell : Elements) elements.push_back(cell->Element);
+    for (TFP_Element* element : elements) {
+        if (IndexOfElement(element) < 0) continue;
+        if (element->GetWebName() == key && element->IsPublished()) {
+            if (code == 12) {
+                element->SetWebValue(value);
+            } else {
+                element->WebAction(code);
+            }
+        }
+        if (auto* nested = dynamic_cast<TDesign*>(element)) nested->ApplyWebItem(key, value, code);
+    }
 }
 
 // =============================================================================== registration

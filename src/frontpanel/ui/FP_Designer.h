@@ -16,11 +16,15 @@
 
 #include "frontpanel/ui/FP_Element.h"
 
+class QAction;
+class QMenu;
 class QTabBar;
 
 namespace nemrix {
 
 // One entry of a page's element list. Selection frames refer to the cell, not to the element.
+class TSizer;
+
 struct TElementCell {
     TFP_Element* Element = nullptr;  // owned by the page
 };
@@ -81,6 +85,50 @@ public:
     // What the page and its visible elements below the element draw under it.
     QImage RenderBelow(const TFP_Element& element);
 
+    // ---- selection and editing (while the page edits)
+    std::vector<TSizer*> Selection;  // the frames, in the order they were made
+    void SelectElement(int index);
+    // The frame of the selected element at the index is removed (-1: every frame).
+    void Deselect(int index);
+    void DeselectElement(const TElementCell* cell);
+    bool IsSelected(const TElementCell* cell) const;
+    TSizer* FrameOfCell(const TElementCell* cell) const;
+    // The topmost element whose rectangle (its frame's when selected) holds the point, edges
+    // included; -1 when none. Parked elements are never hit.
+    int ElementAtPoint(QPoint point) const;
+    // A frame was clicked: when the element under the point is not selected, the frame is
+    // removed and that element selected (1); otherwise 0.
+    int Message1038(TElementCell* cell, QPoint point);
+    // The frame of the cell is removed.
+    void Message1037(TElementCell* cell);
+    // The hint of the element under the point goes to the window (empty: the hint is hidden).
+    void ShowHintAt(QPoint point);
+    // The overlay shows the frame's sizing rectangle (nullptr: hides it).
+    void ShowSizingRect(TSizer* frame);
+    // Frame events: the selection moves by the sender's step (kept within 6 pixels of the page).
+    void FramesChanged(TSizer* sender);
+    void BeginMove(TSizer* sender);
+    void EndMove(TSizer* sender);
+    // The window's nudge buttons: the selection moves by the step.
+    void Nudge(int dx, int dy);
+    // 0 left, 1 right, 2 top, 3 bottom edges, 4 horizontal, 5 vertical centres.
+    void AlignSelection(int kind);
+    void BringSelectedToFront();
+    void SendSelectedToBack();
+    void MoveSelectedToPanel(int32_t number);
+    void ApplyPropertiesToSelection();
+    void FrameAndBackgroundOfSelection();
+    void WebOfSelection();
+    void DeleteSelected();
+    void DuplicateSelected();
+    // The rubber band in page coordinates while it is drawn.
+    bool RubberBandShown() const { return bandDrawn_; }
+    QRect RubberBand() const;
+
+    // The context menu, prepared as for opening (items enabled, the root page's tab items made).
+    QMenu* PopupMenu();
+    void PreparePopup();
+
     // ---- circuit stream
     // Integer Left, Integer Top, the element record; nothing for an element not on the page.
     void WriteElementData(TFP_Element* element, QIODevice* stream, TWriter& writer);
@@ -106,6 +154,17 @@ public:
     void HotkeyDown(uint16_t key, uint8_t shift) override;
     void HotkeyUp(uint16_t key, uint8_t shift) override;
     bool IsPublished() const override;
+    void WriteWebTitle(TWebPage& page) override;
+    void WriteWebDetails(TWebPage& page) override;
+
+    // ---- web
+    // The published elements of a panel (all panels when the number is negative) in ascending
+    // WebSortOrder: with a web name the details of that element (nested pages searched too),
+    // without one the overview blocks.
+    void WritePageElements(int32_t panel, const std::string& webName, TWebPage& page);
+    // A web form's values ("Client1.FPL0.MainModul.PT1=5&..."): code 12 gives the value to the
+    // published element of that web name, any other code is its web action.
+    void ApplyWebForm(const std::string& form, int code);
 
     // ---- the circuit side's view of the page
     int32_t GetElementNumber() const override { return ElementNumber; }
@@ -129,12 +188,36 @@ public:
     void FitToElements() override;
     void ShowWhenHoldingElements() override;
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    void BuildPopup();
+    void AddPanelFromMenu(bool moveSelection);
+    void MoveSelectionToTab(int tab);
+    bool AskCopyToSelection();
+    void CopyFirstToSelection();
+    void Modified();
+    void UpdateOverlay();
+    void ApplyWebItem(const std::string& key, const std::string& value, int code);
     TDesignLook Look() const;
     // Whether an element brought back onto the page is shown (a page by its own visibility).
     static bool ShownOnPage(const TFP_Element* element);
 
     bool isEditing_ = true;
+    QPoint anchor_;
+    QPoint bandEnd_;
+    bool bandActive_ = false;
+    bool bandDrawn_ = false;
+    bool moved_ = false;
+    TSizer* forwardTo_ = nullptr;  // the frame of the element just clicked follows the drag
+    TSizer* sizingFrame_ = nullptr;
+    QWidget* overlay_ = nullptr;
+    QMenu* menu_ = nullptr;
+    std::vector<QAction*> items_;
     bool isVisible_ = true;
     int32_t aktiveFrontplatte_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "core/PinValueText.h"
 #include "core/Props.h"
 #include "core/Translator.h"
+#include "core/formats.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/Dlg_Panel.h"
 #include "frontpanel/ui/FP_Designer.h"
@@ -224,17 +225,195 @@ int TFP_Element::FinishPropertyDialog(TPropDialog& dialog) {
     return dialog.ShowModal();
 }
 
-// The web rows and output come with the web publishing of the front panel.
-void TFP_Element::AddWebPage() {}
-int TFP_Element::ShowWebDialog() { return 0; }
-void TFP_Element::ApplyWebDialog() {}
-void TFP_Element::WriteWebBlock(TWebPage&) {}
-void TFP_Element::WriteWebDetails(TWebPage&) {}
-void TFP_Element::WriteWebImage(TWebPage&) {}
-void TFP_Element::WriteWebTitle(TWebPage&) {}
+// =============================================================================== web output
+
+std::string HtmlEscape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string UrlEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' ||
+            b == '_' || b == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out;
+}
+
+std::string RectCoordsText(const QRect& r) {
+    return std::to_string(r.left()) + "," + std::to_string(r.top()) + "," + std::to_string(r.x() + r.width()) + "," +
+           std::to_string(r.y() + r.height());
+}
+
+std::string PointCoordsText(const QPoint& p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
+
+namespace {
+
+const char kTitleTableStart[] =
+    "</BR><table border=\"0\" width=\"100%\" bgcolor=#CCCCCC><colgroup><col width=\"40\"><col width=\"100\">"
+    "<col width=\"150\"></colgroup><tr>";
+const char kTitleTableEnd[] = "</tr></table></BR>";
+
+std::string TitleCell(const std::string& text) {
+    return "<th><div align=\"left\"><FONT SIZE=\"2\">" + HtmlEscape(text) + "</div></th>";
+}
+
+}  // namespace
+
+std::string TFP_Element::GetWebName() const {
+    std::string name = FullName;
+    const std::string root = FrontPanelState().RootPageName + ".";
+    for (std::size_t at = name.find(root); at != std::string::npos; at = name.find(root, at)) name.erase(at, root.size());
+    return name;
+}
+
+std::string TFP_Element::DetailsQuery(int action) const {
+    return "ClientNo=" + std::to_string(FrontPanelState().WebClientNo) + "&FPLNo=" + std::to_string(FrontplattenNR) +
+           "&Control=" + UrlEncode(GetWebName()) + "&Action=" + std::to_string(action);
+}
+
+std::string TFP_Element::DetailsHref(int action) const { return "HREF=\"/Details?" + DetailsQuery(action) + "\""; }
+
+std::string TFP_Element::ImageLink(const std::string& file, const std::string& alt, int action) const {
+    return "<A " + DetailsHref(action) + "><IMG BORDER=\"0\" SRC=\"" + HtmlEscape(file) + "\" Alt=\"" +
+           HtmlEscape(alt) + "\"></A> ";
+}
+
+std::string TFP_Element::ImageMapRect(int action, const QRect& rect, const std::string& name) const {
+    return "<area shape=\"rect\" coords=\"" + RectCoordsText(rect) + "\" " + DetailsHref(action) + "alt=\"" +
+           HtmlEscape(name) + "\" title=\"" + HtmlEscape(name) + "\">";
+}
+
+std::string TFP_Element::ImageMapPoly(int action, const QPoint (&points)[3], const std::string& name) const {
+    return "<area shape=\"poly\" coords=\"" + PointCoordsText(points[0]) + "," + PointCoordsText(points[1]) + "," +
+           PointCoordsText(points[2]) + "\" " + DetailsHref(action) + "alt=\"" + HtmlEscape(name) + "\" title=\"" +
+           HtmlEscape(name) + "\">";
+}
+
+std::string TFP_Element::SnapshotName() const {
+    std::string name = GetWebName();
+    std::replace(name.begin(), name.end(), ':', ' ');
+    return MakeValidFileName(name);
+}
+
+void TFP_Element::SaveSnapshot() {
+    const std::string& folder = FrontPanelState().WebRootFolder;
+    if (folder.empty()) return;  // no web server folder: nothing to publish into
+    QImage bitmap;
+    PaintToBitmap(bitmap);
+    bitmap.save(FromCp1252(folder + "TempFiles/" + SnapshotName() + ".JPG"), "JPG");
+}
+
+void TFP_Element::WriteWebTitle(TWebPage& page) {
+    page.push_back(kTitleTableStart);
+    if (RunningFlag()) {
+        page.push_back(TitleCell(""));
+        page.push_back(TitleCell(""));
+    } else {
+        page.push_back(TitleCell(ElementName));
+        if (LinkedComponent != nullptr) page.push_back(TitleCell(LinkedComponent->GetCaption()));
+    }
+    page.push_back(TitleCell(Hint));
+    page.push_back(kTitleTableEnd);
+}
+
+void TFP_Element::WriteWebBlock(TWebPage& page) {
+    if (WebTitle) WriteWebTitle(page);
+    page.insert(page.end(), HtmlHead.begin(), HtmlHead.end());
+    WriteWebImage(page);
+    page.insert(page.end(), HtmlFoot.begin(), HtmlFoot.end());
+}
+
+void TFP_Element::WriteWebImage(TWebPage& page) {
+    SaveSnapshot();
+    page.push_back(ImageLink("\\TempFiles\\" + SnapshotName() + ".jpg", Hint, 1));
+    WriteWebImageMap(page);
+}
+
+void TFP_Element::WriteWebDetails(TWebPage& page) {
+    WriteWebTitle(page);
+    page.insert(page.end(), HtmlHead.begin(), HtmlHead.end());
+    page.push_back("<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/" + HtmlEscape(SnapshotName()) +
+                   ".jpg\" Alt=\"" + HtmlEscape(Hint) + "\"> ");
+    WriteWebImageMap(page);
+    page.insert(page.end(), HtmlFoot.begin(), HtmlFoot.end());
+}
+
 void TFP_Element::WriteWebImageMap(TWebPage&) {}
-void TFP_Element::WebAction(int) {}
+
+void TFP_Element::WebAction(int code) {
+    if (code == 1) SaveSnapshot();
+}
+
 void TFP_Element::SetWebValue(const std::string&) {}
+
+void TFP_Element::WriteWebSelect(TWebPage& page, const std::vector<std::string>& items, int current, int listWidth,
+                                 const std::string& listHint, char prefix) const {
+    const auto width = static_cast<long long>(std::nearbyint(listWidth * 1.5));
+    page.push_back("<select style=\"width:" + std::to_string(width) + "px;\" name=\"Client" +
+                   std::to_string(FrontPanelState().WebClientNo) + ".FPL" + std::to_string(FrontplattenNR) + "." +
+                   HtmlEscape(GetWebName()) + "\">");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string value = HtmlEscape(std::string(1, prefix)) + std::to_string(i);
+        const bool selected = static_cast<int>(i) == current;
+        page.push_back("<option VALUE=\"" + value + (selected ? "\"selected>" : "\">") + HtmlEscape(items[i]));
+    }
+    page.push_back("</select> " + HtmlEscape(listHint) + "</BR>");
+}
+
+bool TFP_Element::CanPublishOnWeb(TFP_Element& element) {
+    if (element.IsPublished()) return true;
+    element.PublishOnWeb = true;
+    const bool can = element.IsPublished();
+    element.PublishOnWeb = false;
+    return can;
+}
+
+QRect TFP_Element::ControlRectToClient(const QWidget& child) const {
+    return QRect(mapFromGlobal(child.mapToGlobal(QPoint(0, 0))), child.size());
+}
+
+void TFP_Element::AddWebPage() {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(Hint);
+    TPropScrollbox& page = dialog.Page();
+    page.AddCaptionRow("Web");
+    page.AddCheckRow(Translate("Ver\xF6" "ffentlichen"), PublishOnWeb);
+    page.AddCheckRow(Translate("Titel"), WebTitle);
+    page.AddSpinRow(Translate("Sortierung"), WebSortOrder, -1, 10000, 60);
+    page.AddMemoRow("HTML (" + Translate("Kopf") + ")", HtmlHead, 250, 150);
+    page.AddMemoRow("HTML (" + Translate("Fuss") + ")", HtmlFoot, 250, 150);
+}
+
+int TFP_Element::ShowWebDialog() {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.HelpContext = 48100;
+    const int result = dialog.ShowModal();
+    if (result == 1) ApplyWebDialog();
+    return result;
+}
+
+void TFP_Element::ApplyWebDialog() {}
 
 void TFP_Element::EditFrameAndBackground() {
     TPanelLook look;
@@ -266,7 +445,7 @@ void TFP_Element::EditFrameAndBackground() {
 // =============================================================================== transparency
 
 void TFP_Element::CaptureBackground() {
-    if (holder_ != nullptr && parentWidget() == holder_) {
+    if (holder_ != nullptr && holder_->isAncestorOf(this) && !IsParked()) {
         BackgroundBitmap = holder_->RenderBelow(*this);
     } else {
         // Nothing of the program lies under an element that is not on a page.

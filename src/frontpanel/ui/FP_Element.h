@@ -21,6 +21,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,11 +54,34 @@ struct TFrontPanelState {
     // Where elements of the panels not shown are parked; never shown. nullptr: a parking widget
     // of the front panel's own.
     QWidget* HiddenPanel = nullptr;
+
+    // Web publishing (set by the web connection and the window).
+    int WebClientNo = 0;         // the number the web server gave this program
+    std::string WebRootFolder;   // the folder the web server serves, with a trailing "/"
+    std::string RootPageName;    // the root page's name (the window title)
+
+    // Page editing.
+    bool EditPending = false;       // a move or resize happened since the last undo step
+    bool RepaintAfterEdit = false;  // the window returned to edit mode: repaint after the next release
+    std::function<void()> SaveUndoStep;  // the board editor's undo step
+    std::function<void()> SetModified;   // the project was changed through the front panel
+    // Message 1040 to the window: an element's hint text, empty to hide it.
+    std::function<void(const std::string& text)> ShowElementHint;
+    // A question with Yes and No (Windows-1252 texts); true for Yes. Unset: the program's box.
+    std::function<bool(const std::string& caption, const std::string& text)> AskYesNo;
 };
 TFrontPanelState& FrontPanelState();
 inline int32_t PanelColor() { return FrontPanelState().PanelColor; }
 // The parking widget in force (the window's HiddenPanel, or the front panel's own).
 QWidget* HiddenPanel();
+
+// Web texts: HTML special characters as entities; everything but letters, digits and "-._~"
+// percent-encoded (bytes).
+std::string HtmlEscape(const std::string& text);
+std::string UrlEncode(const std::string& text);
+// "l,t,r,b" and "x,y".
+std::string RectCoordsText(const QRect& rect);
+std::string PointCoordsText(const QPoint& point);
 
 // Where the next new element is placed; starts at (0,0).
 QPoint& DefaultPositionCascade();
@@ -175,6 +199,27 @@ public:
 
     // Run-time editing: with userEdit or RuntimeEditable the property dialog opens.
     void RunTimeEdit();
+
+    // ---- web output
+    // FullName without the root page's name and its point.
+    std::string GetWebName() const;
+    std::string DetailsQuery(int action) const;
+    std::string DetailsHref(int action) const;
+    std::string ImageLink(const std::string& file, const std::string& alt, int action) const;
+    std::string ImageMapRect(int action, const QRect& rect, const std::string& name) const;
+    std::string ImageMapPoly(int action, const QPoint (&points)[3], const std::string& name) const;
+    // The snapshot's name: the web name with ":" as blanks and no character a file name cannot
+    // hold; the file is WebRootFolder + "TempFiles/" + name + ".JPG".
+    std::string SnapshotName() const;
+    void SaveSnapshot();
+    // A select list of the items with the current one marked; the element's SetWebValue receives
+    // the prefix character and the index.
+    void WriteWebSelect(TWebPage& page, const std::vector<std::string>& items, int current, int listWidth,
+                        const std::string& listHint, char prefix) const;
+    // Whether the element's class can publish at all.
+    static bool CanPublishOnWeb(TFP_Element& element);
+    // A child widget's rectangle in the element's coordinates.
+    QRect ControlRectToClient(const QWidget& child) const;
 
 protected:
     // The standard end of every element's property dialog: the "Hotkeys" section with one row per

@@ -93,6 +93,14 @@ void TSerialMultimeter::FrameTimer() {
     }
 }
 
+void TSerialMultimeter::ReadAllWaiting() {
+    for (;;) {
+        const std::string chunk = ReadWaiting(kChunk);
+        if (chunk.empty()) break;
+        Frame += chunk;
+    }
+}
+
 void TSerialMultimeter::Watchdog() {
     if (FrameReceived()) {
         SetFrameReceived(false);
@@ -107,11 +115,8 @@ void TSerialMultimeter::Watchdog() {
 
 void TSerialMultimeter::PollFrames(std::size_t frameLength, int missedLimit) {
     if (portNumber_ == 0) return;
-    for (;;) {
-        const std::string chunk = ReadWaiting(kChunk);
-        if (chunk.empty()) break;
-        Frame += chunk;
-    }
+    ReadAllWaiting();
+    SyncFrame();
     bool received = false;
     while (Frame.size() >= frameLength) {
         SetDataSeen(true);

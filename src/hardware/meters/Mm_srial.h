@@ -72,10 +72,14 @@ protected:
     void SetLine(TBaudRate rate, TDataBits data, TParity parity, TStopBits stop);
     // Disconnects the received-characters event (polling meters).
     void DisconnectRxEvent();
-    // The polling receive step of the meters read by their watchdog: reads every waiting byte in
-    // chunks of 99, decodes each frame of frameLength bytes (CR LF checked by the decoder) and
-    // keeps the missed count up to its limit.
+    // The polling receive step of the meters read by their watchdog: nothing without a COM port;
+    // reads every waiting byte in chunks of 99, lets SyncFrame drop what cannot start a frame,
+    // decodes each frame of frameLength bytes and removes it, and keeps the missed count up to
+    // its limit (channels 0.0 and data seen cleared at the limit).
     void PollFrames(std::size_t frameLength, int missedLimit);
+    // Appends every waiting byte to the frame, in chunks of 99.
+    void ReadAllWaiting();
+    virtual void SyncFrame() {}
 
     std::atomic<int> missedFrames_{0};
 

@@ -522,6 +522,15 @@ TEST_F(MainWindowTest, RootPageAndMacroPages) {
     board.RemoveObject(macro);
     EXPECT_TRUE(root->Elements.empty());
 
+    // An edit on the page marks the project changed.
+    root->resize(400, 300);
+    root->AddElement(NewObject<TFP_Element>())->setGeometry(40, 40, 30, 30);
+    root->SelectElement(0);
+    EXPECT_FALSE(form->Projects().FrontPanelModified());
+    root->Nudge(-4, 0);
+    EXPECT_TRUE(form->Projects().FrontPanelModified());
+    root->DeleteElement(root->Elements[0]->Element);
+
     form->Projects().NewProject();
     auto* fresh = dynamic_cast<TDesign*>(form->Projects().Project().RootPage.get());
     ASSERT_NE(fresh, nullptr);

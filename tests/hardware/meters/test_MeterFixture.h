@@ -3,7 +3,9 @@
 // says so), German texts, and a pseudo-terminal meter on a COM number.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/PtyPeer.h"
 #include "common/TestSupport.h"
@@ -50,6 +52,18 @@ inline TMeterReading DecodeOnce(TSerialMultimeter& meter, const std::string& fra
     meter.Frame = frame;
     meter.Decode();
     return meter.Reading();
+}
+
+// Decodes the frames in order and checks the channels (relative to 1e-12) and the display text.
+inline void ExpectDecoded(TSerialMultimeter& meter, const std::vector<std::string>& frames,
+                          const std::vector<double>& values, const std::string& display, const std::string& what) {
+    TMeterReading reading = meter.Reading();
+    for (const std::string& frame : frames) reading = DecodeOnce(meter, frame);
+    ASSERT_EQ(reading.Values.size(), values.size()) << what;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_NEAR(reading.Values[i], values[i], std::fabs(values[i]) * 1e-12) << what << " channel " << i + 1;
+    }
+    EXPECT_EQ(reading.DisplayText, display) << what;
 }
 
 }  // namespace nemrix::metertest

@@ -85,13 +85,7 @@ TEST_F(DecoderTest, FramesDecodeIntoChannelsAndDisplayText) {
     };
     for (const DecodeCase& c : cases) {
         std::unique_ptr<TSerialMultimeter> meter = c.make();
-        TMeterReading reading;
-        for (const std::string& frame : c.frames) reading = DecodeOnce(*meter, frame);
-        ASSERT_EQ(reading.Values.size(), c.values.size()) << c.what;
-        for (std::size_t i = 0; i < c.values.size(); ++i) {
-            EXPECT_NEAR(reading.Values[i], c.values[i], std::fabs(c.values[i]) * 1e-12) << c.what << " channel " << i + 1;
-        }
-        EXPECT_EQ(reading.DisplayText, c.display) << c.what;
+        ExpectDecoded(*meter, c.frames, c.values, c.display, c.what);
     }
 }
 
