@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-./scripts/build.sh >&2
-exec build/app/nemrix "$@"
+./scripts/build.sh nemrix >&2
+exec build/nemrix/nemrix "$@"

@@ -1,5 +1,7 @@
 #include "core/ProjectFile.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,12 +31,10 @@ constexpr const char* kHistoryKeys[4] = {"D1", "D2", "D3", "D4"};
 
 // A text of the main window's form in the current language (German as the project Parts give it).
 std::string FormText(const char* object, UiTextKind kind, const char* german) {
-    if (LanguageIndex() == 1 || LanguageIndex() == 2) {
-        for (const TMainWindowText& t : MainWindowTexts()) {
-            if (std::string(t.object) == object && t.kind == kind) {
-                const char* text = LanguageIndex() == 1 ? t.english : t.french;
-                if (text != nullptr) return text;
-            }
+    for (const TMainWindowText& t : MainWindowTexts()) {
+        if (std::string(t.object) == object && t.kind == kind) {
+            // A missing English or French text keeps the form's.
+            if (const char* text = ByLanguage(german, t.english, t.french)) return text;
         }
     }
     return german;
@@ -237,6 +237,7 @@ TProjectHooks& DefaultProjectHooks() {
 TProjectFiles::TProjectFiles(TProjectHooks* hooks, TIniFile* settings)
     : hooks_(hooks != nullptr ? hooks : &DefaultProjectHooks()), settings_(settings) {
     project_ = FreshProject(InitialWindowBlock());
+    MarkUnchanged();
 }
 
 TProjectFiles::~TProjectFiles() = default;
@@ -263,7 +264,7 @@ void TProjectFiles::SetProjectName(const std::string& fileName) {
 
 std::string TProjectFiles::Caption() const {
     std::string caption = kMainWindowTitle;
-    if (!projectFileName_.empty()) caption += " - [" + projectfile::Lower(projectFileName_) + "]";
+    if (!projectFileName_.empty()) caption += " - [" + projectFileName_ + "]";  // file names keep their case here
     return caption;
 }
 
@@ -310,7 +311,11 @@ TFileResult TProjectFiles::SaveProject(const std::string& fileName) {
 
     SetProjectName(fileName);
     AddToHistory(fileName);
-    if (macro) hooks_->MacroSaved(projectfile::FileDir(fileName));
+    if (macro) {
+        hooks_->MacroSaved(projectfile::FileDir(fileName));
+    } else {
+        MarkUnchanged();
+    }
     return result;
 }
 
@@ -361,6 +366,7 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
         if (!library) SetProjectsFolder(folder);
         frontPanelModified_ = false;
         ReplaceProject(std::move(fresh), true);
+        MarkUnchanged();
         SetProjectName(name);
         AddToHistory(name);
         if (library) QDir::setCurrent(rememberedDir);
@@ -380,13 +386,35 @@ void TProjectFiles::NewProject() {
     ResetWindowBlockForNewProject(window);
     frontPanelModified_ = false;
     ReplaceProject(FreshProject(window), false);
+    MarkUnchanged();
     SetProjectName(std::string());
     hooks_->SetWaitCursor(false);
+}
+
+QByteArray TProjectFiles::Fingerprint() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        TWriter writer(&buffer);
+        project_->RootPage->PrepareForWriting();
+        WriteProjectStreamImpl(&buffer, writer, *project_->MainBoard, *project_->RootPage, project_->Window, false, {});
+        writer.FlushBuffer();
+    } catch (const std::exception&) {
+        return {};  // never equal to a stored fingerprint: the question is asked
+    }
+    return QCryptographicHash::hash(buffer.data(), QCryptographicHash::Sha256);
+}
+
+bool TProjectFiles::Changed() {
+    if (frontPanelModified_) return true;
+    const QByteArray now = Fingerprint();
+    return now.isEmpty() || now != unchanged_;
 }
 
 bool TProjectFiles::AskSaveChanges() {
     if (runtimeMode_) return true;
     if (project_->MainBoard->Objects.empty() && !frontPanelModified_) return true;
+    if (!Changed()) return true;
     const TProjectHooks::TAnswer answer = hooks_->AskYesNoCancel(
         "Tessoran", ByLanguage("M\xF6" "chten Sie die aktuelle Schaltung speichern?", "Save changes?",
                                "Sauvegarder modifications ?"));
@@ -406,6 +434,7 @@ bool TProjectFiles::AskSaveChanges() {
 TFileResult TProjectFiles::SaveBackup() {
     if (runtimeMode_) return TFileResult::Done();
     const std::string previous = projectFileName_;
+    TValueScope<QByteArray> unchanged(unchanged_, unchanged_);  // a backup saves no changes away
     TFileResult result = SaveProject(ProgramFolder + "Backup.prj");
     SetProjectName(previous);
     return result;
@@ -415,6 +444,7 @@ TFileResult TProjectFiles::SavePackagedProject(const std::string& folder) {
     std::string target = folder;
     if (!target.empty() && target.back() != '/') target += '/';
     const std::string previous = projectFileName_;
+    TValueScope<QByteArray> unchanged(unchanged_, unchanged_);
     TFileResult result;
     {
         TValueScope<bool> packaged(packagedMode_, true);
@@ -452,7 +482,7 @@ void TProjectFiles::LoadHistory() {
 
 void TProjectFiles::ShowHistory() {
     std::array<std::string, 4> captions;
-    for (int i = 0; i < 4; ++i) captions[i] = "&" + std::to_string(i + 1) + " " + projectfile::Lower(history_[i]);
+    for (int i = 0; i < 4; ++i) captions[i] = "&" + std::to_string(i + 1) + " " + history_[i];
     hooks_->ShowHistory(captions);
     if (runtimeMode_ || settings_ == nullptr) return;
     for (int i = 0; i < 4; ++i) settings_->WriteString(kHistorySection, kHistoryKeys[i], history_[i]);
@@ -500,7 +530,9 @@ void TProjectFiles::OpenCommand() {
 }
 
 void TProjectFiles::ExamplesCommand() {
-    const std::string folder = ProgramFolder + ByLanguage("Beispiele", "Examples", "Exemples");
+    // The examples of the language, or the German ones when there are none of its own.
+    std::string folder = ProgramFolder + ByLanguage("Beispiele", "Examples", "Exemples");
+    if (!QFileInfo(FromCp1252(folder)).isDir()) folder = ProgramFolder + "Beispiele";
     const std::optional<std::string> name = hooks_->ChooseFile(OpenDialogRequest(folder));
     if (name) OpenProject(*name);
 }

@@ -18,6 +18,7 @@
 // failed load leaves the open project, its name, the projects folder and the front-panel values as
 // they were. Saving writes a temporary file beside the target and renames it over the old file
 // only when everything was written, so a failed save never damages the previous file.
+#include <QByteArray>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -150,7 +151,7 @@ public:
     virtual std::optional<std::string> ChooseFile(const TFileDialogRequest& request);
     virtual void SetCaption(const std::string& caption);
     virtual void SetWaitCursor(bool on);
-    // The captions of the four history menu entries ("&1 " + name in lower case ...).
+    // The captions of the four history menu entries ("&1 " + name as it was opened ...).
     virtual void ShowHistory(const std::array<std::string, 4>& captions);
 };
 
@@ -172,7 +173,7 @@ public:
     const std::string& ProjectFileName() const { return projectFileName_; }
     // Sets the project file name and the window caption.
     void SetProjectName(const std::string& fileName);
-    // "Tessoran Vardex 4.0", with a file name followed by " - [" + the name in lower case + "]".
+    // "Tessoran Vardex 4.0", with a file name followed by " - [" + the name + "]".
     std::string Caption() const;
     // The folder the file dialogs propose (the global ProjectFolder).
     static std::string ProjectsFolder();
@@ -200,8 +201,12 @@ public:
     // An empty project in place of the current one (the front-panel values reset as a new
     // project resets them).
     void NewProject();
+    // Asks to save only when the project changed since it was last opened, saved or made new.
     // False when the user cancels, or answered Yes and the project could not be saved.
     bool AskSaveChanges();
+    // The project differs from what was last opened, saved or made new (its stream compared), or
+    // the front panel was changed.
+    bool Changed();
 
     // The run start: saves "Backup.prj" in the program folder and keeps the project name.
     // Nothing in runtime mode.
@@ -234,6 +239,8 @@ private:
     std::unique_ptr<TProject> FreshProject(const TFrontplWindowBlock& window);
     void ReplaceProject(std::unique_ptr<TProject> project, bool opened);
     TFileResult WriteFile(const std::string& fileName, bool macro);
+    QByteArray Fingerprint();
+    void MarkUnchanged() { unchanged_ = Fingerprint(); }
 
     TProjectHooks* hooks_;
     TIniFile* settings_;
@@ -243,6 +250,7 @@ private:
     bool runtimeMode_ = false;
     bool packagedMode_ = false;
     bool frontPanelModified_ = false;
+    QByteArray unchanged_;  // fingerprint of the project as last opened, saved or made new
     std::function<int32_t()> prefixRandom_;
 };
 

@@ -141,7 +141,7 @@ TEST_F(ProjectFixture, SmallProjectReadsBackAndWritesTheSameBytes) {
     EXPECT_EQ(other.Project().Window, Files().Project().Window);
     EXPECT_EQ(other.Project().RootPage->GetElementName(), "Mixer");
     EXPECT_EQ(other.ProjectFileName(), first);
-    EXPECT_EQ(otherHooks.caption, "Tessoran Vardex 4.0 - [" + projectfile::Lower(first) + "]");
+    EXPECT_EQ(otherHooks.caption, "Tessoran Vardex 4.0 - [" + first + "]");
 
     const std::string second = Path("klein2.prj");
     ASSERT_TRUE(other.SaveProject(second).Ok);
@@ -479,7 +479,7 @@ TEST_F(ProjectFixture, BackupKeepsTheProjectName) {
     Files().SetProjectName(Path("mixer.prj"));
     ASSERT_TRUE(Files().SaveBackup().Ok);
     EXPECT_EQ(Files().ProjectFileName(), Path("mixer.prj"));
-    EXPECT_EQ(hooks.caption, "Tessoran Vardex 4.0 - [" + projectfile::Lower(Path("mixer.prj")) + "]");
+    EXPECT_EQ(hooks.caption, "Tessoran Vardex 4.0 - [" + Path("mixer.prj") + "]");
     // Added to the history like any ".prj" the first time.
     EXPECT_EQ(Files().History()[0], ProgramFolder + "Backup.prj");
     TProjectFiles other;

@@ -108,9 +108,12 @@ TEST_F(ProjectFixture, SaveUsesTheProjectNameAndOpenCommandsUseTheirDialogs) {
     EXPECT_EQ(hooks.dialogs[0].InitialDir, Path("projekte"));
     EXPECT_EQ(Files().ProjectFileName(), Path("projekte/a.prj"));
 
-    // "&Beispiele...": the examples folder of the language.
+    // "&Beispiele...": the examples folder of the language, else the German one.
     SetLanguageIndex(2);
     hooks.answers = {TAnswer::No};
+    Files().ExamplesCommand();
+    EXPECT_EQ(hooks.dialogs.back().InitialDir, ProgramFolder + "Beispiele");
+    ASSERT_TRUE(QDir().mkpath(FromCp1252(ProgramFolder + "Exemples")));
     Files().ExamplesCommand();
     EXPECT_EQ(hooks.dialogs.back().InitialDir, ProgramFolder + "Exemples");
     EXPECT_EQ(hooks.dialogs.back().Filter, "Projet|*.prj|Macro|*.mak");
@@ -122,7 +125,7 @@ TEST_F(ProjectFixture, HistoryKeepsFourNamesOncePerName) {
     settings.reset();
     Files().LoadHistory();
     EXPECT_EQ(Files().History()[0], "/p/Alt.prj");
-    EXPECT_EQ(hooks.historyCaptions[0], "&1 /p/alt.prj");
+    EXPECT_EQ(hooks.historyCaptions[0], "&1 /p/Alt.prj");  // as written: Linux names keep their case
     EXPECT_EQ(hooks.historyCaptions[1], "&2 ");
     EXPECT_TRUE(Files().HistoryEntryShown(0));
     EXPECT_FALSE(Files().HistoryEntryShown(1));
@@ -135,7 +138,7 @@ TEST_F(ProjectFixture, HistoryKeepsFourNamesOncePerName) {
     Files().AddToHistory("/p/e.prj");
     EXPECT_EQ(Files().History(), (std::array<std::string, 4>{"/p/e.prj", "/p/d.prj", "/p/C.PRJ", "/p/b.prj"}));
     EXPECT_EQ(settings->ReadString("History", "D3", ""), "/p/C.PRJ");
-    EXPECT_EQ(hooks.historyCaptions[2], "&3 /p/c.prj");
+    EXPECT_EQ(hooks.historyCaptions[2], "&3 /p/C.PRJ");
 
     // Runtime mode neither adds nor writes.
     Files().SetRuntimeMode(true);
@@ -144,10 +147,12 @@ TEST_F(ProjectFixture, HistoryKeepsFourNamesOncePerName) {
 
     // A history entry opens its file.
     Files().SetRuntimeMode(false);
-    ASSERT_TRUE(Files().SaveProject(Path("h.prj")).Ok);
+    ASSERT_TRUE(Files().SaveProject(Path("Backup.prj")).Ok);
     Files().NewProject();
+    EXPECT_EQ(hooks.historyCaptions[0], "&1 " + Path("Backup.prj"));
     Files().HistoryCommand(0);
-    EXPECT_EQ(Files().ProjectFileName(), Path("h.prj"));
+    EXPECT_EQ(Files().ProjectFileName(), Path("Backup.prj"));
+    EXPECT_EQ(hooks.caption, "Tessoran Vardex 4.0 - [" + Path("Backup.prj") + "]");
 }
 
 TEST_F(ProjectFixture, NewProjectResetsTheFrontPanelValuesItNames) {

@@ -1,7 +1,8 @@
 // mkbibo: writes the palette's component library files (one ".bib" per palette group, under the
-// group table's file names) into the folder given as the only argument.
+// group table's file names) into the library folder, and the example projects into the examples
+// folder when one is given.
 //
-//   mkbibo <library folder>
+//   mkbibo <library folder> [<examples folder>]
 #include <QGuiApplication>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/AppServices.h"
 #include "app/ComponentLibraries.h"
+#include "app/Examples.h"
 #include "core/Bauteil.h"
 #include "core/BT_Makro.h"
 #include "core/BT_Textlabel.h"
@@ -20,8 +22,8 @@
 #include "core/Translator.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mkbibo <library folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: mkbibo <library folder> [<examples folder>]\n");
         return 2;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -48,6 +50,10 @@ int main(int argc, char** argv) {
     }
     for (const std::string& name : unplaced) {
         std::fprintf(stderr, "mkbibo: %s has no palette group of its own\n", name.c_str());
+    }
+    if (argc == 3 && !nemrix::WriteExampleProjects(nemrix::ToCp1252(QString::fromLocal8Bit(argv[2])), &error)) {
+        std::fprintf(stderr, "mkbibo: %s\n", nemrix::Cp1252ToUtf8(error).c_str());
+        return 1;
     }
     return 0;
 }

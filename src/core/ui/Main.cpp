@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <exception>
 
 #include "core/BT_Makro.h"
@@ -108,12 +110,11 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 // The buttons of a question box in the program's language.
 void SetButtonTexts(QMessageBox& box) {
-    static const char* const kTexts[3][3] = {
-        {"&Ja", "&Nein", "Abbrechen"}, {"&Yes", "&No", "Cancel"}, {"&Oui", "&Non", "Annuler"}};
-    const int language = LanguageIndex() >= 0 && LanguageIndex() <= 2 ? LanguageIndex() : 0;
+    const char* const texts[3] = {ByLanguage("&Ja", "&Yes", "&Oui"), ByLanguage("&Nein", "&No", "&Non"),
+                                  ByLanguage("Abbrechen", "Cancel", "Annuler")};
     const QMessageBox::StandardButton buttons[3] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
     for (int i = 0; i < 3; ++i) {
-        if (QAbstractButton* b = box.button(buttons[i])) b->setText(QString::fromLatin1(kTexts[language][i]));
+        if (QAbstractButton* b = box.button(buttons[i])) b->setText(QString::fromLatin1(texts[i]));
     }
 }
 
@@ -905,8 +906,29 @@ void TForm1::ApplyOptions() {
     if (settings_.Max) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
-        setGeometry(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H);
+        std::vector<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
+        setGeometry(FitIntoScreens(QRect(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H), screens));
     }
+}
+
+QRect FitIntoScreens(const QRect& wanted, const std::vector<QRect>& available) {
+    if (available.empty()) return wanted;
+    const QRect* best = &available.front();
+    long long bestArea = 0;
+    for (const QRect& area : available) {
+        const QRect common = area.intersected(wanted);
+        const long long overlap = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
+        if (overlap > bestArea) {
+            bestArea = overlap;
+            best = &area;
+        }
+    }
+    QRect fitted(wanted.topLeft(), QSize(std::clamp(wanted.width(), 1, best->width()),
+                                         std::clamp(wanted.height(), 1, best->height())));
+    fitted.moveLeft(std::clamp(fitted.left(), best->left(), best->right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), best->top(), best->bottom() + 1 - fitted.height()));
+    return fitted;
 }
 
 void TForm1::ShowHistoryEntries(const std::array<std::string, 4>& captions) {
@@ -922,6 +944,8 @@ void TForm1::ShowHistoryEntries(const std::array<std::string, 4>& captions) {
 void TForm1::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery()) {
         event->accept();
+        // Closing the main window ends the program, whatever other windows are still shown.
+        QCoreApplication::quit();
     } else {
         event->ignore();
     }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <QRect>
 #include <vector>
 
 #include "core/LibraryGroups.h"
@@ -45,6 +46,10 @@ class TObjektliste;
 class TPlatine;
 class TProjectFiles;
 class TRunControl;
+
+// A window rectangle fitted into the screens' available areas: on the screen it overlaps most
+// (the first one when it is off every screen), no larger than that area, and moved inside it.
+QRect FitIntoScreens(const QRect& wanted, const std::vector<QRect>& available);
 
 // What the main window asks of the layers above the core, in the order of its start-up and
 // shut-down.

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
@@ -27,6 +29,7 @@
 
 #include "app/AppServices.h"
 #include "app/ComponentLibraries.h"
+#include "app/Examples.h"
 #include "common/TestSupport.h"
 #include "core/Bibo.h"
 #include "core/ClassRegistry.h"
@@ -60,13 +63,17 @@ namespace {
 
 using test::SpinUntil;
 
-// Closes any modal box that would block the test and fails the test with its text.
+// Closes any modal box that would block the test and fails the test with its text, unless the
+// test's handler answers it.
 class ModalWatchdog {
 public:
+    std::function<bool(QWidget*)> handler;
+
     ModalWatchdog() {
         timer_.setInterval(100);
-        QObject::connect(&timer_, &QTimer::timeout, [] {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (handler && handler(modal)) return;
                 QString text = modal->windowTitle();
                 for (QLabel* label : modal->findChildren<QLabel*>()) text += " | " + label->text();
                 ADD_FAILURE() << "modal window: " << text.toStdString();
@@ -455,6 +462,121 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
         EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cbSpeed"))->currentIndex(), 1);
         form->close();
     }
+}
+
+// Chooses "Beenden" from the window's file menu as a user does: the menu opened from the menu
+// bar, the command clicked. Returns whether the application's event loop ended within the time.
+bool QuitFromTheMenu(TForm1& form) {
+    QApplication::setQuitOnLastWindowClosed(false);  // the window itself must end the loop
+    QMenuBar* bar = form.menuBar();
+    auto* menu = form.findChild<QMenu*>(QStringLiteral("Datei1MenuPopup"));
+    QAction* quit = form.findChild<QAction*>(QStringLiteral("Beenden1"));
+    if (menu == nullptr || quit == nullptr) return false;
+    bool ended = false;
+    QTimer::singleShot(0, [&] {
+        const QPoint title = bar->actionGeometry(menu->menuAction()).center();
+        Click(bar, title);
+        if (!SpinUntil([&] { return menu->isVisible(); })) return;
+        Click(menu, menu->actionGeometry(quit).center());
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(8000);
+    ended = QApplication::exec() == 0;
+    QApplication::setQuitOnLastWindowClosed(true);
+    return ended;
+}
+
+TEST_F(MainWindowTest, QuittingFromTheMenuEndsTheProgram) {
+    QTemporaryDir program;
+    const std::string projectFile = Path(program, "Gates.prj");
+    int questions = 0;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    watchdog.handler = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
+        ++questions;
+        box->button(answer)->click();
+        // Refused: the loop goes on; ended here once the close has been handled.
+        if (answer == QMessageBox::Cancel) QTimer::singleShot(0, [] { QCoreApplication::exit(2); });
+        return true;
+    };
+    {
+        // Placed and saved: nothing changed since, so no question; the program ends.
+        auto form = StartForm(Path(program, kProductExecutableName));
+        ShowWithLibraries(*form);
+        QWidget* viewport = form->BoardView().viewport();
+        ASSERT_NE(TakeFromPalette(*form, 2, "TBTAnd", QPoint(viewport->width() / 3, viewport->height() / 3)), nullptr);
+        ASSERT_TRUE(form->Projects().SaveProject(projectFile).Ok);
+        EXPECT_TRUE(QuitFromTheMenu(*form));
+        EXPECT_EQ(questions, 0);
+        EXPECT_FALSE(form->isVisible());
+    }
+    const auto settingsWritten = [&] {
+        return TIniFile(Path(program, kMainSettingsName), false).SectionExists("HAUPTFENSTER");
+    };
+    EXPECT_TRUE(settingsWritten());
+    QFile::remove(FromCp1252(Path(program, kMainSettingsName)));
+    {
+        // Changed after loading: asked once; "Abbrechen" keeps the window and the circuit.
+        auto form = StartForm(Path(program, kProductExecutableName), {projectFile});
+        ShowWithLibraries(*form);
+        QWidget* viewport = form->BoardView().viewport();
+        ASSERT_NE(TakeFromPalette(*form, 2, "TBTInverter", QPoint(viewport->width() / 2, viewport->height() / 2)), nullptr);
+        const std::size_t objects = form->MainBoard().Objects.size();
+        answer = QMessageBox::Cancel;
+        EXPECT_FALSE(QuitFromTheMenu(*form));
+        EXPECT_EQ(questions, 1);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->MainBoard().Objects.size(), objects);
+        EXPECT_FALSE(settingsWritten());
+        // "Nein" ends the program without saving.
+        answer = QMessageBox::No;
+        EXPECT_TRUE(QuitFromTheMenu(*form));
+        EXPECT_EQ(questions, 2);
+        EXPECT_FALSE(form->isVisible());
+    }
+    EXPECT_TRUE(settingsWritten());
+}
+
+TEST_F(MainWindowTest, ExamplesOpenAndRun) {
+    QTemporaryDir program;
+    auto form = StartForm(Path(program, kProductExecutableName));
+    ShowWithLibraries(*form);
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(Path(program, "Beispiele"), &error)) << error;
+    ASSERT_EQ(ExampleProjectNames().size(), 3u);
+    for (const std::string& name : ExampleProjectNames()) {
+        const TFileResult opened = form->Projects().OpenProject(Path(program, "Beispiele/" + name));
+        ASSERT_TRUE(opened.Ok) << name << ": " << opened.Error;
+        TPlatine& board = form->MainBoard();
+        EXPECT_GE(board.Components.size() + board.Objects.size(), 4u) << name;
+        form->StartRequest();
+        ASSERT_TRUE(SpinUntil([&] { return board.StepCounter >= 1000; }, 30000)) << name;
+        form->StopRequest();
+        EXPECT_FALSE(form->Projects().Changed()) << name;  // running changes nothing to save
+    }
+    form->Projects().NewProject();
+    form->close();
+}
+
+TEST(MainWindowPlacement, StoredBoundsFitIntoTheScreens) {
+    const std::vector<QRect> one = {QRect(0, 0, 1600, 1000)};
+    const std::vector<QRect> two = {QRect(0, 0, 1600, 1000), QRect(1600, 0, 1920, 1080)};
+    const struct {
+        QRect wanted;
+        std::vector<QRect> screens;
+        QRect fitted;
+    } cases[] = {
+        {QRect(0, 0, 2048, 1400), one, QRect(0, 0, 1600, 1000)},         // too large
+        {QRect(100, 50, 800, 600), one, QRect(100, 50, 800, 600)},       // fits as it is
+        {QRect(1200, 700, 800, 600), one, QRect(800, 400, 800, 600)},    // reaches beyond
+        {QRect(-5000, 4000, 800, 600), one, QRect(0, 400, 800, 600)},    // off every screen
+        {QRect(3000, 100, 1000, 700), two, QRect(2520, 100, 1000, 700)}, // mostly on the second
+        {QRect(-50, -20, 640, 480), two, QRect(0, 0, 640, 480)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FitIntoScreens(c.wanted, c.screens), c.fitted) << c.wanted.x() << "," << c.wanted.y();
 }
 
 TEST_F(MainWindowTest, TextsInTheLanguageOfSprache) {
