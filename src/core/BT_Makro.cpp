@@ -93,8 +93,7 @@ void TMakro::SetMacroPinLabel(int a, const std::string& text) {
 
 std::string TMakro::GetTypeName() const {
     if (!MacroName.empty()) return MacroName;
-    const int language = LanguageIndex();
-    return language == 1 || language == 2 ? "Macro" : "Makro";
+    return ByLanguage("Makro", "Macro", "Macro");
 }
 
 std::string TMakro::GetHintText() { return GetTypeName() + " " + std::to_string(Number) + "\r" + MacroName; }

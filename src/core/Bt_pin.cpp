@@ -22,14 +22,7 @@ TBTPin::TBTPin() {
 }
 
 std::string TBTPin::GetTypeName() const {
-    switch (LanguageIndex()) {
-        case 1:
-            return "Macro pin";
-        case 2:
-            return "Broche macro";
-        default:
-            return "Pin (Makros)";
-    }
+    return ByLanguage("Pin (Makros)", "Macro pin", "Broche macro");
 }
 
 void TBTPin::NameInputPins() {

@@ -73,14 +73,7 @@ std::vector<std::string> ReadLines(TReader& reader) {
 }  // namespace
 
 std::string DefaultFrontPanelTitle() {
-    switch (LanguageIndex()) {
-        case 1:
-            return "Front panel";
-        case 2:
-            return "Panneau de contr\xF4le";
-        default:
-            return "Frontplatte";
-    }
+    return ByLanguage("Frontplatte", "Front panel", "Panneau de contr\xF4le");
 }
 
 std::string DefaultPanelCaption(int existingTabs) {

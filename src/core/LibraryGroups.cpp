@@ -96,13 +96,11 @@ const std::vector<int> kMenuOrder = {
 
 TLibraryGroupTable BuildLibraryGroupTable() {
     TLibraryGroupTable table;
-    const int language = LanguageIndex();
     for (int i = 0; i < kLibraryGroupCount; ++i) {
         const TGroupRecord& r = kGroups[i];
-        const char* caption = r.german;
-        if (language == 1 && r.english != nullptr) caption = r.english;
-        if (language == 2 && r.french != nullptr) caption = r.french;
-        table[i].Caption = caption;
+        // A group without an English or French caption keeps the German one.
+        const char* caption = ByLanguage(r.german, r.english, r.french);
+        table[i].Caption = caption != nullptr ? caption : r.german;
         table[i].FileName = r.file;
         table[i].Heading = r.heading;
     }

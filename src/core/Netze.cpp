@@ -137,11 +137,7 @@ TBauteilPin* DriverOf(const std::vector<TBauteilPin*>& drivers, int n) {
 }
 
 std::string PreparingCaption() {
-    switch (LanguageIndex()) {
-        case 1: return "Preparing... ";
-        case 2: return "Pr\xE9paration... ";
-        default: return "Schaltung vorbereiten... ";
-    }
+    return ByLanguage("Schaltung vorbereiten... ", "Preparing... ", "Pr\xE9paration... ");
 }
 
 void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {

@@ -31,12 +31,10 @@ constexpr const char* kHistoryKeys[4] = {"D1", "D2", "D3", "D4"};
 
 // A text of the main window's form in the current language (German as the project Parts give it).
 std::string FormText(const char* object, UiTextKind kind, const char* german) {
-    if (LanguageIndex() == 1 || LanguageIndex() == 2) {
-        for (const TMainWindowText& t : MainWindowTexts()) {
-            if (std::string(t.object) == object && t.kind == kind) {
-                const char* text = LanguageIndex() == 1 ? t.english : t.french;
-                if (text != nullptr) return text;
-            }
+    for (const TMainWindowText& t : MainWindowTexts()) {
+        if (std::string(t.object) == object && t.kind == kind) {
+            // A missing English or French text keeps the form's.
+            if (const char* text = ByLanguage(german, t.english, t.french)) return text;
         }
     }
     return german;

@@ -782,6 +782,8 @@ T* TPropScrollbox::Append(std::unique_ptr<T> row) {
     return raw;
 }
 
+TProp* TPropScrollbox::AddRow(std::unique_ptr<TProp> row) { return Append(std::move(row)); }
+
 TColorProp* TPropScrollbox::AddColorRow(const std::string& caption, int& colour) {
     return Append(std::make_unique<TColorProp>(*this, caption, &colour, nullptr));
 }

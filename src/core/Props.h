@@ -36,7 +36,8 @@ class TPropDialog;
 
 enum class TPropKind {
     Color, FontName, FontStyle, Hotkey, Combo, ImageCombo, EditCombo, Caption, Edit, Memo, Check,
-    File, SaveFile, Spin, Range, DayTime, Format, Sync, Dialog, Frame
+    File, SaveFile, Spin, Range, DayTime, Format, Sync, Dialog, Frame,
+    Custom  // a kind of its own: the dialog shows it through the view registered for its editor's class
 };
 
 // A form that a dialog row shows modally (a widget dialog implements it).
@@ -814,6 +815,9 @@ public:
     TSyncProp* AddSyncRow(const std::string& caption, std::string& text);
     TDialogProp* AddDialogRow(const std::string& caption, int& value, TPropForm* form);
     TFrameProp* AddFrameRow(const std::string& caption, std::string& prefix, std::string& suffix);
+
+    // A row of a kind of its own (the page owns it); the added row.
+    TProp* AddRow(std::unique_ptr<TProp> row);
 
     // Layout. RestackRows places the visible rows top to bottom (hidden rows sit at the top of
     // the next visible one); AlignCaptions sets the caption column to the widest caption + 10,

@@ -32,14 +32,7 @@ bool IsPinStub(const TBauteil* object) {
 }
 
 std::string ReadingCaption() {
-    switch (LanguageIndex()) {
-        case 1:
-            return "Reading... ";
-        case 2:
-            return "Lecture... ";
-        default:
-            return "\xD6" "ffnen... ";
-    }
+    return ByLanguage("\xD6" "ffnen... ", "Reading... ", "Lecture... ");
 }
 
 void WritePrintSettings(TWriter& writer, const TPrintSettings& p) {

@@ -58,6 +58,11 @@ void TKitBaseController::EraseAt(size_t pos) {
 void TKitBaseController::NotifyChanged() {
     if (IsUpdating() || IsLoading()) return;
     TKitCustomComponent::NotifyChanged();
+    NotifyLinks();
+}
+
+void TKitBaseController::NotifyLinks() {
+    if (IsUpdating() || IsLoading()) return;
     // A client may unregister or free links (its own or others) while it is told.
     std::ptrdiff_t i = 0;
     walks_.push_back(&i);

@@ -47,6 +47,8 @@ public:
 
     // Nothing while updating or loading; otherwise OnChange, then every link in list order.
     void NotifyChanged() override;
+    // Tells every link only (a change of one of the controller's items, for instance).
+    void NotifyLinks();
 
     int ClientCount() const { return static_cast<int>(clients_.size()); }
     TKitChangeLink* Client(int index) const;

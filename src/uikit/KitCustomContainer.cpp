@@ -314,7 +314,9 @@ void TKitListItem::Assign(const TKitListItem& source) {
 void TKitListItem::NotifyChanged() {
     if (IsUpdating()) return;
     TKitCustomComponent::NotifyChanged();
-    if (container_ != nullptr && container_->OnChange) container_->OnChange(this);
+    if (container_ == nullptr) return;
+    if (container_->OnChange) container_->OnChange(this);
+    container_->NotifyLinks();  // the controls showing the container's items repaint
 }
 
 // ---- TKitCustomContainer

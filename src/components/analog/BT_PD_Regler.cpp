@@ -84,11 +84,7 @@ void TBT_PD_Regler::NameInputPins() {
 }
 
 std::string TBT_PD_Regler::GetTypeName() const {
-    switch (LanguageIndex()) {
-        case 1: return "PD controller";
-        case 2: return "Contr\xF4leur-PD";
-        default: return "PD-Regler";
-    }
+    return ByLanguage("PD-Regler", "PD controller", "Contr\xF4leur-PD");
 }
 
 }  // namespace nemrix

@@ -110,11 +110,7 @@ void TBT_PID_Regler::NameInputPins() {
 }
 
 std::string TBT_PID_Regler::GetTypeName() const {
-    switch (LanguageIndex()) {
-        case 1: return "PID controller";
-        case 2: return "Contr\xF4leur-PID";
-        default: return "PID-Regler";
-    }
+    return ByLanguage("PID-Regler", "PID controller", "Contr\xF4leur-PID");
 }
 
 }  // namespace nemrix

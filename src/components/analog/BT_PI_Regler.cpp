@@ -107,11 +107,7 @@ void TBT_PI_Regler::NameInputPins() {
 }
 
 std::string TBT_PI_Regler::GetTypeName() const {
-    switch (LanguageIndex()) {
-        case 1: return "PI controller";
-        case 2: return "Contr\xF4leur-PI";
-        default: return "PI-Regler";
-    }
+    return ByLanguage("PI-Regler", "PI controller", "Contr\xF4leur-PI");
 }
 
 }  // namespace nemrix

@@ -30,11 +30,7 @@ void TBT_P_Regler::NameInputPins() {
 void TBT_P_Regler::NameOutputPins() { NameControllerOutput(*this); }
 
 std::string TBT_P_Regler::GetTypeName() const {
-    switch (LanguageIndex()) {
-        case 1: return "P controller";
-        case 2: return "Contr\xF4leur-P";
-        default: return "P-Regler";
-    }
+    return ByLanguage("P-Regler", "P controller", "Contr\xF4leur-P");
 }
 
 }  // namespace nemrix

@@ -32,11 +32,7 @@ namespace {
 const QString kFilter = QStringLiteral("Text (*.txt *.TXT)");
 
 QString Lang(const char* de, const char* en, const char* fr) {
-    switch (LanguageIndex()) {
-    case 1: return QString::fromUtf8(en);
-    case 2: return QString::fromUtf8(fr);
-    default: return QString::fromUtf8(de);
-    }
+    return QString::fromUtf8(ByLanguage(de, en, fr));
 }
 
 // A file name chosen in a dialog gets the default extension when it has none.
@@ -97,30 +93,13 @@ TSList::TSList(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(panel1);
     layout->addWidget(Memo);
 
-    // FormCreate: German stays as created.
-    switch (LanguageIndex()) {
-    case 1:
-        setWindowTitle(QStringLiteral("Components list"));
-        CB_Makros->setText(QStringLiteral("&Detailed macros"));
-        CB_Gruppen->setText(QStringLiteral("&Group headlines"));
-        SB_Load->setToolTip(QStringLiteral("Open"));
-        SB_Save->setToolTip(QStringLiteral("Save"));
-        SB_Print->setToolTip(QStringLiteral("Print"));
-        break;
-    case 2:
-        setWindowTitle(QStringLiteral("Liste de composants"));
-        CB_Makros->setText(QStringLiteral("&Macros détaillées"));
-        CB_Gruppen->setText(QStringLiteral("&En-têtes groupes"));
-        SB_Load->setToolTip(QStringLiteral("Ouvrir"));
-        SB_Save->setToolTip(QStringLiteral("Sauvegarder"));
-        SB_Print->setToolTip(QStringLiteral("Imprimer"));
-        break;
-    default:
-        SB_Load->setToolTip(QStringLiteral("Öffnen"));
-        SB_Save->setToolTip(QStringLiteral("Speichern"));
-        SB_Print->setToolTip(QStringLiteral("Drucken"));
-        break;
-    }
+    // FormCreate.
+    setWindowTitle(Lang("Stückliste", "Components list", "Liste de composants"));
+    CB_Makros->setText(Lang("Makros aufschlüsseln", "&Detailed macros", "&Macros détaillées"));
+    CB_Gruppen->setText(Lang("Gruppenüberschriften", "&Group headlines", "&En-têtes groupes"));
+    SB_Load->setToolTip(Lang("Öffnen", "Open", "Ouvrir"));
+    SB_Save->setToolTip(Lang("Speichern", "Save", "Sauvegarder"));
+    SB_Print->setToolTip(Lang("Drucken", "Print", "Imprimer"));
 
     auto refresh = [this] {
         if (Aktualisieren) Aktualisieren(this);

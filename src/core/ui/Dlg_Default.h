@@ -9,8 +9,11 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "core/Props.h"
+#include "core/ui/PropRowViews.h"
 #include "core/ui/SBEx.h"
 
 class QLabel;
@@ -65,7 +68,8 @@ private:
 };
 
 // One row: the caption column (NamePanel with NameLabel) and the editor column (PropPanel with
-// the kind's controls and the button "...").
+// the controls of the row's kind and the button "..."). The kind's view (PropRowViews.h) builds
+// and refreshes the controls; the row places itself and its caption column.
 class TPropRowWidget : public QWidget {
     Q_OBJECT
 public:
@@ -82,19 +86,26 @@ public:
 
     // Takes over the row's engine state.
     void Refresh();
+    // True while Refresh runs: control signals then are no user input.
+    bool Refreshing() const { return refreshing_; }
+
+    // Puts a control of the kind into the editor column at the given place.
+    template <class W>
+    W* Add(W* control, int left, int top, int width, int height) {
+        AddControl(control, left, top, width, height);
+        return control;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void Build();
-    template <class W>
-    W* Add(W* control, int left, int top, int width, int height);
-    void PlaceChangeBtn();
+    void AddControl(QWidget* control, int left, int top, int width, int height);
     void LayoutPanels();
 
     TProp& row_;
+    std::unique_ptr<TPropRowView> view_;
     std::vector<QWidget*> controls_;
     bool refreshing_ = false;
 };

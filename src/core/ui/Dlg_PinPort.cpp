@@ -16,7 +16,7 @@ TPinPortDlg::TPinPortDlg(QWidget* parent) : QDialog(parent) {
     PinEditArea->setObjectName(QStringLiteral("PinEditArea"));
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setDefault(true);
-    const char* cancel = LanguageIndex() == 1 ? "&Cancel" : LanguageIndex() == 2 ? "&Annuler" : "&Abbrechen";
+    const char* cancel = ByLanguage("&Abbrechen", "&Cancel", "&Annuler");
     CancelBtn = new QPushButton(QString::fromLatin1(cancel), this);
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });

@@ -75,20 +75,8 @@ TObjektliste::TObjektliste(QWidget* parent, bool runtimeMode) : QDialog(parent),
     });
 
     // FormCreate
-    switch (LanguageIndex()) {
-    case 1:
-        setWindowTitle(QStringLiteral("Configuration"));
-        button1_->setText(QStringLiteral("&Close"));
-        break;
-    case 2:
-        setWindowTitle(QStringLiteral("Configuration"));
-        button1_->setText(QStringLiteral("&Fermer"));
-        break;
-    default:
-        setWindowTitle(QStringLiteral("Konfiguration"));
-        button1_->setText(QStringLiteral("&Schliessen"));
-        break;
-    }
+    setWindowTitle(QString::fromUtf8(ByLanguage("Konfiguration", "Configuration", "Configuration")));
+    button1_->setText(QString::fromUtf8(ByLanguage("&Schliessen", "&Close", "&Fermer")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, !runtimeMode_);
 }
 

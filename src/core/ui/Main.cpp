@@ -112,12 +112,11 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 // The buttons of a question box in the program's language.
 void SetButtonTexts(QMessageBox& box) {
-    static const char* const kTexts[3][3] = {
-        {"&Ja", "&Nein", "Abbrechen"}, {"&Yes", "&No", "Cancel"}, {"&Oui", "&Non", "Annuler"}};
-    const int language = LanguageIndex() >= 0 && LanguageIndex() <= 2 ? LanguageIndex() : 0;
+    const char* const texts[3] = {ByLanguage("&Ja", "&Yes", "&Oui"), ByLanguage("&Nein", "&No", "&Non"),
+                                  ByLanguage("Abbrechen", "Cancel", "Annuler")};
     const QMessageBox::StandardButton buttons[3] = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
     for (int i = 0; i < 3; ++i) {
-        if (QAbstractButton* b = box.button(buttons[i])) b->setText(QString::fromLatin1(kTexts[language][i]));
+        if (QAbstractButton* b = box.button(buttons[i])) b->setText(QString::fromLatin1(texts[i]));
     }
 }
 

@@ -28,11 +28,7 @@ void SetIfPin(TIOPort& port, int index, bool high) {
 }  // namespace
 
 std::string LptInterfaceName() {
-    switch (LanguageIndex()) {
-        case 1: return "LPT port";
-        case 2: return "Port LPT";
-        default: return "LPT-Port";
-    }
+    return ByLanguage("LPT-Port", "LPT port", "Port LPT");
 }
 
 // ===================================================================================== ports

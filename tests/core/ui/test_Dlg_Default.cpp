@@ -13,8 +13,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 #include "common/TestSupport.h"
@@ -25,6 +27,7 @@
 #include "core/ui/Dlg_Frame.h"
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Sync.h"
+#include "core/ui/PropRowViews.h"
 #include "uikit/KitBitmapList.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitFileSaveEdit.h"
@@ -374,4 +377,81 @@ TEST(DefaultDlg, DialogRowShowsAWidgetDialogAsItsForm) {
     row->Edit();
     EXPECT_EQ(value, 1);
     EXPECT_EQ(before, 1);
+}
+
+// ---- a kind of row the program does not have, added by the test alone
+
+namespace {
+
+// A level 0..10 chosen with a slider.
+class TLevelPropEditor : public TPropEditor {
+public:
+    using TPropEditor::TPropEditor;
+    int Level() const { return level_; }
+    void SetLevel(int level) {
+        level_ = std::clamp(level, 0, 10);
+        StateChanged();
+    }
+    int ControlsExtent() const override { return 4 + 100; }
+
+private:
+    int level_ = 0;
+};
+
+class TLevelProp : public TProp {
+public:
+    TLevelProp(TPropScrollbox& box, const std::string& caption, int& value) : TProp(box, caption), value_(value) {
+        SetEditor(std::make_unique<TLevelPropEditor>(*this));
+        Level().SetLevel(value);
+    }
+    TPropKind Kind() const override { return TPropKind::Custom; }
+    TLevelPropEditor& Level() const { return static_cast<TLevelPropEditor&>(Editor()); }
+    void WriteBack() override { value_ = Level().Level(); }
+
+private:
+    int& value_;
+};
+
+class TLevelRowView : public TPropRowView {
+public:
+    void Build(TPropRowWidget& row) override {
+        auto& e = static_cast<TLevelPropEditor&>(row.Row().Editor());
+        slider_ = row.Add(new QSlider(Qt::Horizontal), 4, 1, 100, 20);
+        slider_->setRange(0, 10);
+        QObject::connect(slider_, &QSlider::valueChanged, &row, [&e, &row](int v) {
+            if (!row.Refreshing()) e.SetLevel(v);
+        });
+    }
+    void Refresh(TPropRowWidget& row) override {
+        slider_->setValue(static_cast<TLevelPropEditor&>(row.Row().Editor()).Level());
+    }
+
+private:
+    QSlider* slider_ = nullptr;
+};
+
+}  // namespace
+
+TEST(DefaultDlg, ARowKindOfItsOwnShowsThroughItsRegisteredView) {
+    TWidgetDialogs dialogs;
+    RegisterPropRowView<TLevelPropEditor, TLevelRowView>();
+    int level = 3;
+    bool check = false;
+    TPropDialog model;
+    auto* row = static_cast<TLevelProp*>(model.Page().AddRow(std::make_unique<TLevelProp>(model.Page(), "Pegel", level)));
+    model.Page().AddCheckRow("Aktivieren", check);
+    SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+        auto* slider = Control<QSlider>(dlg, row, 0);
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->value(), 3);
+        EXPECT_EQ(dlg.RowWidget(*row)->NameLabel->text(), QStringLiteral("Pegel"));
+        // The engine's state reaches the slider, and the slider's the engine.
+        row->Level().SetLevel(8);
+        EXPECT_EQ(slider->value(), 8);
+        slider->setValue(6);
+        EXPECT_EQ(row->Level().Level(), 6);
+        dlg.OKBtn->click();
+    });
+    EXPECT_EQ(model.ShowModal(), 1);
+    EXPECT_EQ(level, 6);
 }

@@ -32,7 +32,7 @@ TPinEditPanel::TPinEditPanel(TPinEdit& model, QWidget* parent) : QWidget(parent)
 
     PinBox = new QGroupBox(this);
     PinBox->setFixedHeight(65);
-    const char* configure = LanguageIndex() == 0 ? "&Konfigurieren..." : "&Configuration...";
+    const char* configure = ByLanguage("&Konfigurieren...", "&Configuration...", "&Configuration...");
     ConfigureBtn = new QPushButton(QString::fromLatin1(configure), PinBox);
     ConfigureBtn->setGeometry(40, 20, 120, 25);
     RangeLabel = new QLabel(PinBox);
