@@ -212,8 +212,13 @@ public:
         }
         SetShownBoard(board);
         if (form_.run_) form_.run_->SetRootBoard(board);
+        if (form_.services_.FrontPanel.ProjectReplaced) form_.services_.FrontPanel.ProjectReplaced(project, opened);
     }
-    void AfterOpen(bool) override {
+    void BeforeSave(TProject& project, bool macro) override {
+        if (form_.services_.FrontPanel.BeforeSave) form_.services_.FrontPanel.BeforeSave(project, macro);
+    }
+    void AfterOpen(bool loaded) override {
+        if (form_.services_.FrontPanel.AfterOpen) form_.services_.FrontPanel.AfterOpen(loaded);
         if (form_.boardView_ != nullptr) form_.boardView_->show();
     }
     TAnswer AskYesNoCancel(const std::string& caption, const std::string& text) override {
@@ -293,6 +298,14 @@ public:
         if (form_.boardView_ != nullptr) form_.boardView_->InvalidateAll();
     }
     void SetEditModeButtons() override {}
+    void RememberPanelBounds() override { Call(form_.services_.FrontPanel.RememberBounds); }
+    void SetPanelRunning(bool running) override {
+        if (form_.services_.FrontPanel.SetRunning) form_.services_.FrontPanel.SetRunning(running);
+    }
+    void ShowPanel() override { Call(form_.services_.FrontPanel.Show); }
+    void ResetElements() override { Call(form_.services_.FrontPanel.ResetElements); }
+    void UpdatePanelPage() override { Call(form_.services_.FrontPanel.UpdatePage); }
+    void BringPanelToFront() override { Call(form_.services_.FrontPanel.BringToFront); }
     void SetShowLevelsAll(bool on) override {
         if (form_.projects_) SetShowLevels(form_.MainBoard(), on);
     }
@@ -307,6 +320,10 @@ public:
     void ReportRunError(std::exception_ptr error) override { HandleApplicationException(error); }
 
 private:
+    static void Call(const std::function<void()>& hook) {
+        if (hook) hook();
+    }
+
     TForm1& form_;
     bool hourglass_ = false;
 };
@@ -888,6 +905,7 @@ void TForm1::FormShow() {
     settings_.Main = TWindowBounds{x(), y(), width(), height()};
     ReadMainOptions(*mainSettings_, settings_);
     ApplyOptions();
+    if (services_.FrontPanel.MainWindowShown) services_.FrontPanel.MainWindowShown();
 
     // 7. The command line.
     const TCommandLine line = ParseCommandLine(options_.Parameters);

@@ -39,6 +39,7 @@ class TBoardConfigSource;
 class TBoardView;
 class TCloseTimer;
 class TDesignLink;
+struct TProject;
 class THintBox;
 class TIniFile;
 class TInfoDlg;
@@ -86,6 +87,26 @@ struct TMainServices {
     // The root front-panel page of a new project, hidden until the front-panel window shows it
     // (empty: a page without front panel).
     std::function<std::unique_ptr<TDesignLink>()> CreateRootPage;
+
+    // The front-panel window's part of projects and runs (each may be empty).
+    struct TFrontPanelLink {
+        // Another project is in use: the window takes its root page and applies its window block.
+        std::function<void(TProject& project, bool opened)> ProjectReplaced;
+        // Before a save: the root page is shown (unless a macro is saved), the window's state goes
+        // into the project's window block.
+        std::function<void(TProject& project, bool macro)> BeforeSave;
+        // After an open and when the main window was first shown: the window is shown (not in
+        // runtime mode) and its page refreshes its transparent elements.
+        std::function<void(bool loaded)> AfterOpen;
+        std::function<void()> MainWindowShown;
+        // The run's steps of the window.
+        std::function<void(bool running)> SetRunning;
+        std::function<void()> RememberBounds;
+        std::function<void()> UpdatePage;
+        std::function<void()> Show;
+        std::function<void()> BringToFront;
+        std::function<void()> ResetElements;
+    } FrontPanel;
 };
 
 class TForm1 : public QMainWindow {

@@ -42,6 +42,7 @@
 #include "core/formats.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/Frontpl.h"
 #include "core/BT_Makro.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
@@ -624,15 +625,16 @@ TEST_F(MainWindowTest, TextsInTheLanguageOfSprache) {
     SetLanguageIndex(0);
 }
 
-// The project's root page is a hidden front-panel page named by the window title; a macro read
+// The project's root page is a front-panel page named by the window title, shown in the front-panel
+// window; a macro read
 // onto the main board gets a page of its own on it, which goes with the macro.
 TEST_F(MainWindowTest, RootPageAndMacroPages) {
     QTemporaryDir program;
     auto form = StartForm(Path(program, kProductExecutableName));
     auto* root = dynamic_cast<TDesign*>(form->Projects().Project().RootPage.get());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->parentWidget(), nullptr);
-    EXPECT_TRUE(root->isHidden());
+    // The front-panel window shows it.
+    EXPECT_NE(dynamic_cast<TFrontplatte*>(root->window()), nullptr);
     EXPECT_EQ(root->ElementName, "Frontplatte");
     TPlatine& board = form->MainBoard();
     EXPECT_EQ(board.Page, root);
