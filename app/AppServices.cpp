@@ -27,6 +27,7 @@
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_lpt.h"
 #include "hardware/framework/Io_ports.h"
+#include "hardware/framework/Io_com.h"
 #include "hardware/framework/Io_wport.h"
 #include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/DLG_Byte.h"
@@ -90,6 +91,7 @@ void RegisterAllClasses() {
     RegisterLptInterface();
     RegisterTcpInterface();
     RegisterPortRegisterInterfaces();
+    RegisterComInterfaces();
     RegisterBoardDrivers();
     RegisterMeterDrivers();
 }

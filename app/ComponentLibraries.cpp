@@ -41,6 +41,9 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"diverses.bib", {"TBTPin"}},
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP"}},
+        {"com.bib",
+         {"TComByteSenden", "TComBytefolgeSenden", "TComZahlSenden", "TComStringSenden", "TComByteEmpfangen",
+          "TComZahlEmpfangen", "TComStringEmpfangen", "TComControl"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
     };
