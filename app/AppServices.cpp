@@ -190,6 +190,17 @@ TMainServices MainServices() {
             w.activateWindow();
         });
     };
+    panel.LoadSettings = [](const std::string& projectFile) {
+        WithWindow([&](TFrontplatte& w) { w.LoadDefaultSettings(projectFile); });
+    };
+    panel.SaveSettings = [](const std::string& projectFile) {
+        WithWindow([&](TFrontplatte& w) { w.SaveDefaultSettings(projectFile); });
+    };
+    panel.SaveProjectSettings = [](TProject& project, const std::string& settingsFile) {
+        WithWindow([&](TFrontplatte& w) {
+            if (project.Window.AutoSave || w.Options.AutoSave) w.SaveSettingsInto(settingsFile);
+        });
+    };
     panel.ResetElements = [] {
         WithWindow([](TFrontplatte& w) {
             if (w.RootPage() != nullptr) w.RootPage()->ResetToDefault();
@@ -220,6 +231,7 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
     panel->OnStopRequest = [window] { window->StopRequest(); };
     panel->OnStartRequest = [window] { window->StartRequest(); };
     panel->OnCloseRequest = [window] { window->close(); };
+    panel->ProjectFileName = [window] { return window->Projects().ProjectFileName(); };
     FrontPanelState().ShowElementHint = [](const std::string& text) {
         WithWindow([&text](TFrontplatte& w) { w.ShowElementHint(text, w.mapFromGlobal(QCursor::pos())); });
     };

@@ -190,6 +190,9 @@ public:
         return project;
     }
     void SaveProjectSettings(TProject& project, const std::string& settingsFile) override {
+        if (form_.services_.FrontPanel.SaveProjectSettings) {
+            form_.services_.FrontPanel.SaveProjectSettings(project, settingsFile);
+        }
         TIniFile ini(settingsFile, false);
         SaveStates(*project.MainBoard, ini);
         ini.UpdateFile();
@@ -304,6 +307,12 @@ public:
     }
     void ShowPanel() override { Call(form_.services_.FrontPanel.Show); }
     void ResetElements() override { Call(form_.services_.FrontPanel.ResetElements); }
+    void LoadPanelSettings() override {
+        if (form_.services_.FrontPanel.LoadSettings) form_.services_.FrontPanel.LoadSettings(ProjectFileName());
+    }
+    void SavePanelSettings() override {
+        if (form_.services_.FrontPanel.SaveSettings) form_.services_.FrontPanel.SaveSettings(ProjectFileName());
+    }
     void UpdatePanelPage() override { Call(form_.services_.FrontPanel.UpdatePage); }
     void BringPanelToFront() override { Call(form_.services_.FrontPanel.BringToFront); }
     void SetShowLevelsAll(bool on) override {

@@ -106,6 +106,11 @@ struct TMainServices {
         std::function<void()> Show;
         std::function<void()> BringToFront;
         std::function<void()> ResetElements;
+        // The element values and window keys of the project's default settings file (run start
+        // and stop with AutoSave), and the front panel's share of "Speichern unter".
+        std::function<void(const std::string& projectFile)> LoadSettings;
+        std::function<void(const std::string& projectFile)> SaveSettings;
+        std::function<void(TProject& project, const std::string& settingsFile)> SaveProjectSettings;
     } FrontPanel;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -19,6 +20,7 @@
 
 #include "core/Codepage.h"
 #include "core/Globals.h"
+#include "core/IniFile.h"
 #include "core/ProjectFile.h"
 #include "core/Props.h"
 #include "core/Translator.h"
@@ -197,6 +199,8 @@ void TFrontplatte::CreateWidgets() {
     });
 
     // The buttons of the tool bar.
+    SetButtonClick("SaveBtn", [this] { SaveBtnClick(); });
+    SetButtonClick("OpenBtn", [this] { OpenBtnClick(); });
     SetButtonClick("DlgBtn", [this] {
         if (ButtonVisible("DlgBtn")) SetupBtnClick();
     });
@@ -528,6 +532,7 @@ int TFrontplatte::SetupBtnClick() {
     setWindowTitle(Q(Title));
     FrontPanelState().RootPageName = Title;
     if (root_ != nullptr) root_->ElementName = Title;
+    SaveWindowKeys(ProjectFileName ? ProjectFileName() : std::string());
     SetRunning(running_);
     if (shown_ != nullptr) ShowDesign(shown_);
     if (!Options.AutoSave && !running_ && root_ != nullptr) root_->ResetToDefault();
@@ -828,6 +833,207 @@ void TFrontplatte::closeEvent(QCloseEvent* event) {
 void TFrontplatte::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (ActivePage() != nullptr) ActivePage()->ResizePending = true;
+}
+
+// =============================================================================== settings files
+
+namespace {
+
+constexpr char kWindowSection[] = "Tessoran";
+constexpr char kPrefix[] = "MainModul";
+
+}  // namespace
+
+std::string TFrontplatte::SettingsFilter() {
+    return ByLanguage("Einstellungen (*.EST)|*.EST", "Settings (*.EST)|*.EST", "R\xE9glages (*.EST)|*.EST");
+}
+
+std::string TFrontplatte::DefaultSettingsFileName(const std::string& projectFile) {
+    if (projectFile.empty()) return ProgramFolder + "UNSAVED_Default.set";
+    const std::string folder = projectfile::FileDir(projectFile);
+    return (folder.empty() ? std::string() : folder + "/") + TDesign::FileTitleUpper(projectFile) + "_Default.set";
+}
+
+void TFrontplatte::WriteWindowSettings(TIniFile& ini) {
+    const char* s = kWindowSection;
+    ini.WriteBool(s, "InternalBtn", Options.InternalBtn);
+    ini.WriteBool(s, "OpenBtn", Options.OpenBtn);
+    ini.WriteBool(s, "SaveBtn", Options.SaveBtn);
+    ini.WriteBool(s, "HelpBtn", Options.HelpBtn);
+    ini.WriteBool(s, "ToolTitel", Options.ToolTitel);
+    ini.WriteInteger(s, "ToolbarMode", Options.ToolbarMode);
+    ini.WriteBool(s, "Skalierbar", Options.Skalierbar);
+    ini.WriteBool(s, "AutoSave", Options.AutoSave);
+    ini.WriteString(s, "HelpFile", Options.HelpFile);
+    ini.WriteBool(s, "ShowHint", Options.ShowHint);
+    ini.WriteBool(s, "HintBtn", Options.HintBtn);
+    ini.WriteBool(s, "PrintBtn", Options.PrintBtn);
+    ini.WriteBool(s, "CopyBtn", Options.CopyBtn);
+    ini.WriteString(s, "IconFile", Options.IconFile);
+    ini.WriteBool(s, "HWBtn", Options.HWBtn);
+    ini.WriteInteger(s, "Color", FrontPanelState().PanelColor);
+    ini.WriteBool(s, "FullScreen", Options.FullScreen);
+    const int state = (windowState() & Qt::WindowMaximized) ? 2 : (windowState() & Qt::WindowMinimized) ? 1 : 0;
+    ini.WriteInteger(s, "Window state", state);
+    if (state == 0) {
+        ini.WriteInteger(s, "Left", x());
+        ini.WriteInteger(s, "Top", y());
+        ini.WriteInteger(s, "Width", width());
+        ini.WriteInteger(s, "Height", height());
+    }
+}
+
+void TFrontplatte::ReadWindowSettings(TIniFile& ini, bool fromSetList) {
+    const char* s = kWindowSection;
+    Options.InternalBtn = ini.ReadBool(s, "InternalBtn", false);
+    Options.OpenBtn = ini.ReadBool(s, "OpenBtn", false);
+    Options.SaveBtn = ini.ReadBool(s, "SaveBtn", false);
+    Options.HelpBtn = ini.ReadBool(s, "HelpBtn", false);
+    Options.ToolTitel = ini.ReadBool(s, "ToolTitel", false);
+    Options.ToolbarMode = ini.ReadInteger(s, "ToolbarMode", 1);
+    Options.Skalierbar = ini.ReadBool(s, "Skalierbar", false);
+    Options.AutoSave = ini.ReadBool(s, "AutoSave", false);
+    Options.HelpFile = ini.ReadString(s, "HelpFile", "");
+    Options.ShowHint = ini.ReadBool(s, "ShowHint", false);
+    buttons_.at("HintBtn")->setChecked(Options.ShowHint);
+    Options.HintBtn = ini.ReadBool(s, "HintBtn", false);
+    Options.PrintBtn = ini.ReadBool(s, "PrintBtn", false);
+    Options.CopyBtn = ini.ReadBool(s, "CopyBtn", false);
+    SetIconFile(ini.ReadString(s, "IconFile", ""));
+    Options.HWBtn = ini.ReadBool(s, "HWBtn", false);
+    FrontPanelState().PanelColor = ini.ReadInteger(s, "Color", kDefaultPanelColor);
+    if (!fromSetList) {
+        Options.FullScreen = ini.ReadBool(s, "FullScreen", false);
+        const QRect bounds(ini.ReadInteger(s, "Left", 10), ini.ReadInteger(s, "Top", 10),
+                           std::max(0, ini.ReadInteger(s, "Width", 600)), std::max(0, ini.ReadInteger(s, "Height", 400)));
+        if (!Options.FullScreen) SavedBounds = bounds;
+        const int state = ini.ReadInteger(s, "Window state", 0);
+        setWindowState(Qt::WindowNoState);
+        setGeometry(bounds);
+        setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+        WindowState = state;
+    }
+    SetRunning(running_);
+}
+
+bool TFrontplatte::SaveBtnClick() {
+    if (!ButtonVisible("SaveBtn")) return false;
+    const std::string project = ProjectFileName ? ProjectFileName() : std::string();
+    std::string name = project.empty() ? std::string() : TDesign::FileTitleUpper(project);
+    if (name.empty()) name = ByLanguage("Neues_Projekt", "New_project", "Nouveau_projet");
+    const std::string proposed = LastSettingsFile.empty() ? name + ".EST" : LastSettingsFile;
+    std::optional<std::string> file;
+    if (ChooseSettingsFile) {
+        file = ChooseSettingsFile(true, proposed);
+    } else {
+        QFileDialog dialog(this, QString(), Q(proposed));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("EST"));
+        dialog.setNameFilter(Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            file = ToCp1252(dialog.selectedFiles().first());
+        }
+    }
+    if (!file) return false;
+    return SaveSettingsFile(*file);
+}
+
+bool TFrontplatte::SaveSettingsFile(const std::string& fileName) {
+    const std::string project = ProjectFileName ? ProjectFileName() : std::string();
+    TIniFile ini(fileName, false);
+    for (const std::string& section : ini.ReadSections()) ini.EraseSection(section);
+    ini.WriteString(kWindowSection, "Project", project.empty() ? std::string() : TDesign::FileTitleUpper(project));
+    WriteWindowSettings(ini);
+    if (root_ != nullptr) root_->SaveSettings(ini, kPrefix);
+    return ini.UpdateFile();
+}
+
+bool TFrontplatte::OpenBtnClick() {
+    if (!ButtonVisible("OpenBtn")) return false;
+    std::optional<std::string> file;
+    if (ChooseSettingsFile) {
+        file = ChooseSettingsFile(false, LastSettingsFile);
+    } else {
+        const QString chosen = QFileDialog::getOpenFileName(this, QString(), Q(LastSettingsFile),
+                                                            Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
+        if (!chosen.isEmpty()) file = ToCp1252(chosen);
+    }
+    if (!file) return false;
+    LastSettingsFile = *file;
+    return LoadSettingsFile(*file);
+}
+
+bool TFrontplatte::LoadSettingsFile(const std::string& fileName, bool fromSetList) {
+    TIniFile ini(fileName, false);
+    const auto message = [this](const std::string& caption, const std::string& text) {
+        if (FrontPanelState().ShowMessage) {
+            FrontPanelState().ShowMessage(caption, text);
+        } else {
+            QMessageBox::warning(this, Q(caption), Q(text));
+        }
+    };
+    if (ini.ReadString(kWindowSection, "Project", "ERROR") == "ERROR") {
+        message(ToCp1252(windowTitle()),
+                ByLanguage("Diese Datei enth\xE4lt keine g\xFCltigen Einstellungen!", "No valid setting found in this file!",
+                           "Aucun r\xE9glage valide trouv\xE9 dans ce fichier !"));
+        return false;
+    }
+    bool matches = root_ != nullptr;
+    if (root_ != nullptr) {
+        for (const std::string& section : ini.ReadSections()) {
+            if (section != kWindowSection && !root_->MatchesSection(kPrefix, section)) matches = false;
+        }
+        if (!root_->LoadSettings(ini, kPrefix, true)) matches = false;
+    }
+    if (!matches) {
+        const std::string caption = ByLanguage("Warnung", "Warning", "Warning");
+        const std::string text = ByLanguage(
+            "Die Einstellungsdatei stimmt nicht mit dem Projekt \xFC" "berein.\rDas Laden kann zu unerwarteten "
+            "Einstellungen f\xFChren.\r\rM\xF6" "chten Sie die Einstellung trotzdem laden?",
+            "The setting in this file does not match the project.\rUnexpected settings can occur.\r\rLoad setting "
+            "file anyway?",
+            "Les r\xE9glages de ce fichier ne correspondent pas \xE0 ce fichier.\rDes r\xE9glages inappropri\xE9s "
+            "peuvent survenir.\r\rCharger tout de m\xEAme les r\xE9glages ?");
+        const bool yes = FrontPanelState().AskYesNo
+                             ? FrontPanelState().AskYesNo(caption, text)
+                             : QMessageBox::warning(this, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) ==
+                                   QMessageBox::Yes;
+        if (!yes) return false;
+    }
+    ReadWindowSettings(ini, fromSetList);
+    if (root_ != nullptr) root_->LoadSettings(ini, kPrefix, false);
+    if (!matches) {
+        message(ByLanguage("Hinweis", "Information", "Information"),
+                ByLanguage("Bitte \xFC" "berpr\xFC" "fen Sie die Einstellungen und\rspeichern Sie die Einstellungsdatei "
+                           "neu ab.",
+                           "Please verify all settings and \rsave the setting file again.",
+                           "V\xE9rifiez s\xB4il vous plait tous les r\xE9glages et \rsauvegardez \xE0 nouveau le "
+                           "fichier des r\xE9glages."));
+    }
+    return true;
+}
+
+void TFrontplatte::SaveDefaultSettings(const std::string& projectFile) {
+    SaveSettingsInto(DefaultSettingsFileName(projectFile));
+}
+
+void TFrontplatte::SaveSettingsInto(const std::string& fileName) {
+    TIniFile ini(fileName, false);
+    WriteWindowSettings(ini);
+    if (root_ != nullptr) root_->SaveSettings(ini, kPrefix);
+    ini.UpdateFile();
+}
+
+void TFrontplatte::SaveWindowKeys(const std::string& projectFile) {
+    TIniFile ini(DefaultSettingsFileName(projectFile), false);
+    WriteWindowSettings(ini);
+    ini.UpdateFile();
+}
+
+void TFrontplatte::LoadDefaultSettings(const std::string& projectFile) {
+    TIniFile ini(DefaultSettingsFileName(projectFile), false);
+    ReadWindowSettings(ini, false);
+    if (root_ != nullptr) root_->LoadSettings(ini, kPrefix, false);
 }
 
 }  // namespace nemrix

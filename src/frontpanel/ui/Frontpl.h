@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ namespace nemrix {
 
 class TDesign;
 class THintBox;
+class TIniFile;
 
 // Border styles of the window: 0 none, 1 single, 2 sizeable, 4 tool window, 5 sizeable tool
 // window; and whether the minimise and maximise icons are offered.
@@ -106,6 +108,33 @@ public:
 
     // The settings dialog (title, colour, icon, options); its modal result.
     int SetupBtnClick();
+
+    // ---- settings files ("*.EST" and the project's default settings file)
+    // The project's file name (empty for an unsaved project); set by the main window.
+    std::function<std::string()> ProjectFileName;
+    // The settings-file dialog: the proposed name; nothing when cancelled. Unset: the toolkit's
+    // dialog with the settings filter.
+    std::function<std::optional<std::string>(bool save, const std::string& proposed)> ChooseSettingsFile;
+    std::string LastSettingsFile;  // the settings file chosen last
+    // "Einstellungen (*.EST)|*.EST" in the program's language.
+    static std::string SettingsFilter();
+    // Folder + title in upper case + "_Default.set"; "UNSAVED_Default.set" in the program folder
+    // for an unsaved project.
+    static std::string DefaultSettingsFileName(const std::string& projectFile);
+    void WriteWindowSettings(TIniFile& ini);
+    // fromSetList: position, size, state and FullScreen stay as they are.
+    void ReadWindowSettings(TIniFile& ini, bool fromSetList);
+    // F2: a settings file of the current values (dialog first); false when cancelled or hidden.
+    bool SaveBtnClick();
+    bool SaveSettingsFile(const std::string& fileName);
+    // F3: the dialog, then LoadSettingsFile.
+    bool OpenBtnClick();
+    bool LoadSettingsFile(const std::string& fileName, bool fromSetList = false);
+    void SaveDefaultSettings(const std::string& projectFile);
+    // The window keys and the elements' sections into a settings file; its other sections stay.
+    void SaveSettingsInto(const std::string& fileName);
+    void SaveWindowKeys(const std::string& projectFile);
+    void LoadDefaultSettings(const std::string& projectFile);
 
     // ---- keys and messages
     void FormKeyDown(uint16_t key, uint8_t shift);

@@ -7,10 +7,15 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "common/TestSupport.h"
+#include "core/Codepage.h"
 #include "core/FrontplWindowBlock.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/formats.h"
 #include "core/ObjectStream.h"
 #include "core/ui/Hintbox.h"
 #include "frontpanel/ui/Frontpl.h"
@@ -378,6 +383,120 @@ TEST_F(FrontplTest, ClosingAndIcon) {
     window->SetIconFile("/nonexistent/none.ico");
     EXPECT_TRUE(window->Options.IconFile.empty());
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FrontplTest, SettingsFiles) {
+    QTemporaryDir dir;
+    const auto path = [&dir](const char* name) { return ToCp1252(dir.filePath(QLatin1String(name))); };
+    Create();
+    std::string projectFile = path("pump.prj");
+    window->ProjectFileName = [&projectFile] { return projectFile; };
+    std::vector<std::string> proposed;
+    std::string chosen;
+    window->ChooseSettingsFile = [&](bool, const std::string& name) -> std::optional<std::string> {
+        proposed.push_back(name);
+        return chosen;
+    };
+    bool answer = false;
+    std::vector<std::string> questions;
+    FrontPanelState().AskYesNo = [&](const std::string& caption, const std::string&) {
+        questions.push_back(caption);
+        return answer;
+    };
+    TTenKeys* e = AddOn(0);
+    e->ElementName = "PT1";
+    e->Value = 2.5;
+
+    // An unnamed project proposes "New_project.EST" in English.
+    {
+        test::ScopedLanguage english(1);
+        projectFile.clear();
+        window->SetRunning(true);
+        chosen = path("a.EST");
+        EXPECT_TRUE(window->SaveBtnClick());
+        EXPECT_EQ(proposed.back(), "New_project.EST");
+    }
+    test::ScopedLanguage german(0);
+    projectFile = path("pump.prj");
+
+    // Saving over a file leaves none of its old sections; "Project" holds the title.
+    {
+        TIniFile old(path("b.EST"), false);
+        old.WriteString("Old.Section", "Value", "1");
+        old.UpdateFile();
+    }
+    chosen = path("b.EST");
+    ASSERT_TRUE(window->SaveBtnClick());
+    {
+        TIniFile saved(path("b.EST"), false);
+        EXPECT_FALSE(saved.SectionExists("Old.Section"));
+        EXPECT_EQ(saved.ReadString("Tessoran", "Project", ""), "PUMP");
+        EXPECT_EQ(saved.ReadString("MainModul.Frontplatte.PT1", "Value", ""), "2.5");
+    }
+
+    // Loading: the value comes back; a file without "Project" loads nothing.
+    e->Value = 0;
+    EXPECT_TRUE(window->LoadSettingsFile(path("b.EST")));
+    EXPECT_EQ(e->Value, 2.5);
+    {
+        TIniFile bad(path("c.EST"), false);
+        bad.WriteString("MainModul.Frontplatte.PT1", "Value", "9");
+        bad.UpdateFile();
+    }
+    e->Value = 1;
+    EXPECT_FALSE(window->LoadSettingsFile(path("c.EST")));
+    EXPECT_EQ(e->Value, 1);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("Diese Datei enth\xE4lt keine g\xFCltigen Einstellungen!"), std::string::npos);
+
+    // Saved under another window title: the warning; No loads nothing, Yes loads what matches.
+    window->Title = "Anlage";
+    root.ElementName = "Anlage";
+    e->Value = 0;
+    answer = false;
+    EXPECT_FALSE(window->LoadSettingsFile(path("b.EST")));
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(e->Value, 0);
+    answer = true;
+    messages.clear();
+    EXPECT_TRUE(window->LoadSettingsFile(path("b.EST")));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].substr(0, 8), "Hinweis|");
+    window->Title = "Frontplatte";
+    root.ElementName = "Frontplatte";
+
+    // The set-list flag leaves position and size alone; a maximised window writes no bounds.
+    window->setGeometry(50, 60, 500, 400);
+    {
+        TIniFile keys(path("d.EST"), false);
+        keys.WriteString("Tessoran", "Project", "PUMP");
+        keys.WriteInteger("Tessoran", "Left", 5);
+        keys.WriteInteger("Tessoran", "Width", 300);
+        keys.UpdateFile();
+    }
+    ASSERT_TRUE(window->LoadSettingsFile(path("d.EST"), true));
+    EXPECT_EQ(window->geometry(), QRect(50, 60, 500, 400));
+    ASSERT_TRUE(window->LoadSettingsFile(path("d.EST")));
+    EXPECT_EQ(window->SavedBounds, QRect(5, 10, 300, 400));  // missing keys read their defaults
+    EXPECT_EQ(window->Options.ToolbarMode, 1);
+    EXPECT_EQ(FrontPanelState().PanelColor, 14215660);
+    window->setWindowState(Qt::WindowMaximized);
+    window->SaveWindowKeys(projectFile);
+    {
+        TIniFile keys(TFrontplatte::DefaultSettingsFileName(projectFile), false);
+        EXPECT_EQ(keys.ReadInteger("Tessoran", "Window state", 0), 2);
+        EXPECT_FALSE(keys.ValueExists("Tessoran", "Left"));
+    }
+
+    EXPECT_EQ(TFrontplatte::DefaultSettingsFileName("/data/pump.prj"), "/data/PUMP_Default.set");
+    EXPECT_EQ(TFrontplatte::DefaultSettingsFileName(""), ProgramFolder + "UNSAVED_Default.set");
+
+    // The default settings file: values saved at a stop come back at the next start.
+    e->Value = 7;
+    window->SaveDefaultSettings(projectFile);
+    e->Value = 0;
+    window->LoadDefaultSettings(projectFile);
+    EXPECT_EQ(e->Value, 7);
 }
 
 }  // namespace
