@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "components/analog/RegisterAnalog.h"
+#include "components/analog/ui/AnalogDialogs.h"
 #include "components/digital/RegisterDigital.h"
 #include "core/Bibo.h"
 #include "core/Codepage.h"
@@ -132,6 +133,8 @@ void InstallDialogs() {
     InstallHardwareDialogs();
     // The byte-sequence dialog, made once for the program's life.
     InstallByteDialog();
+    // The correction-table editor.
+    InstallAnalogDialogs();
     // The panel-look, number-format and colour dialogs, reachable from the property pages.
     RegisterLookDialogs([] { return static_cast<TColorValue>(PanelColor()); });
 }

@@ -23,6 +23,13 @@
 #include "components/analog/BT_Polynom.h"
 #include "components/analog/BT_Spiel.h"
 #include "components/analog/BT_Subtraktion.h"
+#include "components/analog/BT_Mittelwert.h"
+#include "components/analog/BT_Korrekturtabelle.h"
+#include "components/analog/BT_Jump.h"
+#include "components/analog/BT_Jump_Target.h"
+#include "components/analog/BT_SimStop.h"
+#include "components/analog/BT_TestPunkt.h"
+#include "components/analog/BT_RangeCheck.h"
 #include "components/analog/BT_Totzone.h"
 #include "core/ClassRegistry.h"
 
@@ -58,6 +65,15 @@ void RegisterAnalogComponents() {
     RegisterClass<TBT_PI_Regler>();
     RegisterClass<TBT_PID_Regler>();
     RegisterClass<TBT_PD_Regler>();
+    // Averaging and correction.
+    RegisterClass<TBTMittelwert>();
+    RegisterClass<TBTKorrekturtabelle>();
+    // Jumps and run control.
+    RegisterClass<TBTJump>();
+    RegisterClass<TBTJumpTarget>();
+    RegisterClass<TBTStop>();
+    RegisterClass<TBTTestpunkt>();
+    RegisterClass<TBTRangeCheck>();
 }
 
 }  // namespace nemrix

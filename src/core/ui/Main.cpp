@@ -153,6 +153,20 @@ public:
     void ReleaseHardwareDriver(TBauteil& component) override {
         if (form_.services_.ReleaseHardwareDriver) form_.services_.ReleaseHardwareDriver(component);
     }
+    // Handled once the step that raised it has ended. The main window closes as it does for the
+    // user (a run stops first, the program closes a second later). Addressed to the front-panel
+    // window, the request stops the run and leaves the windows open (the front-panel window's
+    // rule for a close request during a run in the editor).
+    void CloseRequest(TPlatine&, TCloseTarget target) override {
+        TForm1* form = &form_;
+        QTimer::singleShot(0, form, [form, target] {
+            if (target == TCloseTarget::MainWindow) {
+                form->close();
+            } else if (form->run_->Running()) {
+                form->StopRequest();
+            }
+        });
+    }
 
     // A macro's page is made on the page of the board holding it (the current page) and read with
     // the macro's inner board.
