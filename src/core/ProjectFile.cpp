@@ -282,8 +282,19 @@ TFileResult TProjectFiles::WriteFile(const std::string& fileName, bool macro) {
     TDesignModel blank;
     if (page == nullptr) page = &blank;
 
+    // Saving writes only onto a regular file (or a new name): a device, a pipe or a socket under
+    // the name is refused rather than replaced by a file.
+    const QFileInfo target(FromCp1252(fileName));
+    if (target.exists() && !target.isDir() && !target.isFile()) {
+        return TFileResult::Failed(CreateError(
+            fileName, FromCp1252(ByLanguage("Das Ziel ist keine normale Datei.", "The target is not a regular file.",
+                                            "La cible n'est pas un fichier ordinaire."))));
+    }
     QSaveFile file(FromCp1252(fileName));
-    if (!file.open(QIODevice::WriteOnly)) return TFileResult::Failed(CreateError(fileName, file.errorString()));
+    // Unbuffered: a write that fails reports the system's reason (a full disk) at once.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return TFileResult::Failed(CreateError(fileName, file.errorString()));
+    }
     try {
         TWriter writer(&file);
         WriteProjectStream(&file, writer, *board, *page, project_->Window, packagedMode_, prefixRandom_);

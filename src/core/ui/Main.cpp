@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +26,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -399,6 +401,7 @@ void TForm1::FormCreate() {
     // 2.-3. The widgets with their German texts; the language index and the other languages' texts.
     programFolder_ = FolderOf(options_.ExecutablePath);
     LoadLanguageIndex(programFolder_);
+    InstallQtTranslations(LanguageIndex());
     CreateWidgets();
     CreateMenus();
     ApplyLocalization();
@@ -951,6 +954,20 @@ void TForm1::ApplyOptions() {
         for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
         setGeometry(FitIntoScreens(QRect(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H), screens));
     }
+}
+
+void InstallQtTranslations(int language) {
+    static QTranslator* installed = nullptr;
+    if (installed != nullptr) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const char* name = language == 1 ? "qtbase_en" : language == 2 ? "qtbase_fr" : "qtbase_de";
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLatin1String(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
 }
 
 QRect FitIntoScreens(const QRect& wanted, const std::vector<QRect>& available) {

@@ -48,6 +48,10 @@ class TPlatine;
 class TProjectFiles;
 class TRunControl;
 
+// Qt's own texts (file dialogs, standard buttons) in the language (0 German, 1 English,
+// 2 French), replacing those installed before; nothing when the translations are missing.
+void InstallQtTranslations(int language);
+
 // A window rectangle fitted into the screens' available areas: on the screen it overlaps most
 // (the first one when it is off every screen), no larger than that area, and moved inside it.
 QRect FitIntoScreens(const QRect& wanted, const std::vector<QRect>& available);

@@ -7,7 +7,9 @@
 #include <QBuffer>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QProcessEnvironment>
 #include <QScrollArea>
 #include <QShortcut>
@@ -560,6 +563,29 @@ TEST_F(MainWindowTest, ExamplesOpenAndRun) {
     }
     form->Projects().NewProject();
     form->close();
+}
+
+TEST(MainWindowLanguage, QtDialogsSpeakTheProgramsLanguage) {
+    const struct {
+        int language;
+        const char* save;
+        const char* cancel;
+    } cases[] = {{0, "Speichern", "Abbrechen"}, {1, "Save", "Cancel"}, {2, "Enregistrer", "Annuler"}, {0, "Speichern", "Abbrechen"}};
+    for (const auto& c : cases) {
+        InstallQtTranslations(c.language);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        const auto text = [&](QDialogButtonBox::StandardButton b) {
+            QAbstractButton* button = buttons->button(b);
+            return button != nullptr ? button->text().remove(QLatin1Char('&')) : QString();
+        };
+        EXPECT_EQ(text(QDialogButtonBox::Save), QString::fromLatin1(c.save)) << c.language;
+        EXPECT_EQ(text(QDialogButtonBox::Cancel), QString::fromLatin1(c.cancel)) << c.language;
+    }
+    InstallQtTranslations(1);
 }
 
 TEST(MainWindowPlacement, StoredBoundsFitIntoTheScreens) {
