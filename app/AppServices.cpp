@@ -1,12 +1,15 @@
 #include "app/AppServices.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QPointer>
 #include <QMessageBox>
 #include <QWidget>
 #include <exception>
 #include <stdexcept>
 
 #include "components/analog/RegisterAnalog.h"
+#include "components/analog/ui/AnalogDialogs.h"
 #include "components/digital/RegisterDigital.h"
 #include "core/Bibo.h"
 #include "core/Codepage.h"
@@ -17,6 +20,7 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -24,6 +28,7 @@
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_lpt.h"
 #include "hardware/framework/Io_ports.h"
+#include "hardware/framework/Io_com.h"
 #include "hardware/framework/Io_wport.h"
 #include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/DLG_Byte.h"
@@ -57,6 +62,23 @@ QString ExceptionText(std::exception_ptr error) {
 
 const TBTHardware* AsHardware(const TBauteil& entry) { return dynamic_cast<const TBTHardware*>(&entry); }
 
+// The front-panel window (a window of the main window's, created once it exists).
+QPointer<TFrontplatte>& FrontPanelWindow() {
+    static QPointer<TFrontplatte> window;
+    return window;
+}
+
+void AttachProject(TFrontplatte& window, TProject& project) {
+    window.SetRootPage(dynamic_cast<TDesign*>(project.RootPage.get()));
+    window.ApplyWindowBlock(project.Window);
+}
+
+// Runs the action when the window exists.
+template <class F>
+void WithWindow(F&& action) {
+    if (TFrontplatte* window = FrontPanelWindow().data()) action(*window);
+}
+
 }  // namespace
 
 void RegisterAllClasses() {
@@ -70,6 +92,7 @@ void RegisterAllClasses() {
     RegisterLptInterface();
     RegisterTcpInterface();
     RegisterPortRegisterInterfaces();
+    RegisterComInterfaces();
     RegisterBoardDrivers();
     RegisterMeterDrivers();
 }
@@ -110,6 +133,8 @@ void InstallDialogs() {
     InstallHardwareDialogs();
     // The byte-sequence dialog, made once for the program's life.
     InstallByteDialog();
+    // The correction-table editor.
+    InstallAnalogDialogs();
     // The panel-look, number-format and colour dialogs, reachable from the property pages.
     RegisterLookDialogs([] { return static_cast<TColorValue>(PanelColor()); });
 }
@@ -137,6 +162,53 @@ TMainServices MainServices() {
     services.StartWebPublishing = [] {};
     services.ReleaseHardwareDriver = [](TBauteil& component) { nemrix::ReleaseHardwareDriver(component); };
     services.CreateRootPage = [] { return CreateRootPage(); };
+    TMainServices::TFrontPanelLink& panel = services.FrontPanel;
+    panel.ProjectReplaced = [](TProject& project, bool) { WithWindow([&](TFrontplatte& w) { AttachProject(w, project); }); };
+    panel.BeforeSave = [](TProject& project, bool macro) {
+        WithWindow([&](TFrontplatte& w) {
+            if (!macro && w.RootPage() != nullptr) w.ShowDesign(w.RootPage());
+            w.TakeWindowBlock(project.Window);
+        });
+    };
+    const auto showWindow = [] {
+        WithWindow([](TFrontplatte& w) {
+            if (w.RuntimeMode) return;
+            w.show();
+            if (w.ActivePage() != nullptr) w.ActivePage()->UpdateTransparentElements();
+        });
+    };
+    panel.AfterOpen = [showWindow](bool) { showWindow(); };
+    panel.MainWindowShown = showWindow;
+    panel.SetRunning = [](bool running) { WithWindow([running](TFrontplatte& w) { w.SetRunning(running); }); };
+    panel.RememberBounds = [] { WithWindow([](TFrontplatte& w) { w.SavedBounds = w.geometry(); }); };
+    panel.UpdatePage = [] {
+        WithWindow([](TFrontplatte& w) {
+            if (w.ActivePage() != nullptr) w.ActivePage()->UpdateTransparentElements();
+        });
+    };
+    panel.Show = [] { WithWindow([](TFrontplatte& w) { w.show(); }); };
+    panel.BringToFront = [] {
+        WithWindow([](TFrontplatte& w) {
+            w.raise();
+            w.activateWindow();
+        });
+    };
+    panel.LoadSettings = [](const std::string& projectFile) {
+        WithWindow([&](TFrontplatte& w) { w.LoadDefaultSettings(projectFile); });
+    };
+    panel.SaveSettings = [](const std::string& projectFile) {
+        WithWindow([&](TFrontplatte& w) { w.SaveDefaultSettings(projectFile); });
+    };
+    panel.SaveProjectSettings = [](TProject& project, const std::string& settingsFile) {
+        WithWindow([&](TFrontplatte& w) {
+            if (project.Window.AutoSave || w.Options.AutoSave) w.SaveSettingsInto(settingsFile);
+        });
+    };
+    panel.ResetElements = [] {
+        WithWindow([](TFrontplatte& w) {
+            if (w.RootPage() != nullptr) w.RootPage()->ResetToDefault();
+        });
+    };
     services.UnloadVendorLibraries = [] {
         // In the program's order; the loaders of the drivers that do not exist yet join it here.
         FreeGradientLibrary();
@@ -152,13 +224,40 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
     InstallDialogs();
     InstallMessageHandlers();
     auto form = std::make_unique<TForm1>(MainServices(), std::move(options));
-    // Page edits: the board editor's undo step before them, and the project is changed.
+    // The front-panel window beside the main window, showing the project's root page.
     TForm1* window = form.get();
+    auto* panel = new TFrontplatte(window);
+    // The program ends with its main window, whatever the front-panel window shows.
+    panel->setAttribute(Qt::WA_QuitOnClose, false);
+    FrontPanelWindow() = panel;
+    panel->RuntimeMode = window->RuntimeMode();
+    panel->OnStopRequest = [window] { window->StopRequest(); };
+    panel->OnStartRequest = [window] { window->StartRequest(); };
+    panel->OnCloseRequest = [window] { window->close(); };
+    panel->ProjectFileName = [window] { return window->Projects().ProjectFileName(); };
+    FrontPanelState().ShowElementHint = [](const std::string& text) {
+        WithWindow([&text](TFrontplatte& w) { w.ShowElementHint(text, w.mapFromGlobal(QCursor::pos())); });
+    };
+    AttachProject(*panel, window->Projects().Project());
+    // The front-panel window goes out of sight with the main window (which ends the program).
+    class THideWithMainWindow : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Hide && watched == parent()) {
+                WithWindow([](TFrontplatte& w) { w.hide(); });
+            }
+            return false;
+        }
+    };
+    window->installEventFilter(new THideWithMainWindow(window));
+    // Page edits: the board editor's undo step before them, and the project is changed.
     FrontPanelState().SaveUndoStep = [window] { window->BoardView().Editor().SaveUndoStep(); };
     FrontPanelState().SetModified = [window] { window->Projects().SetFrontPanelModified(true); };
     QObject::connect(window, &QObject::destroyed, [] {
         FrontPanelState().SaveUndoStep = {};
         FrontPanelState().SetModified = {};
+        FrontPanelState().ShowElementHint = {};
     });
     return form;
 }

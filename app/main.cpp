@@ -1,6 +1,7 @@
 // The nemrix executable: the editor, or the runtime of a packaged project when the executable
 // bears another file name.
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    // Qt takes the user's locale for the C library on start-up; number texts in files, formulas and
+    // device frames are always written and read with a point, so the C library keeps the C numbers.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("NEMRIX"));
     nemrix::platform::InstallFontSubstitutions();
     nemrix::RegisterKitUnits();

@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-serialport-dev qt6-serialbus-dev qt6-multimedia-dev qt6-svg-dev
-  qt6-tools-dev qt6-l10n-tools
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libhidapi-dev librtmidi-dev libcurl4-openssl-dev libftdi1-dev libusb-1.0-0-dev
   fonts-dejavu-core fonts-liberation2 xvfb

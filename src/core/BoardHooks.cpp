@@ -151,6 +151,7 @@ void TBoardHooks::SetModified() {}
 bool TBoardHooks::AskYesNo(const std::string&, const std::string&) { return false; }
 void TBoardHooks::CopySelectionPicture(TPlatine&) {}
 void TBoardHooks::PlacingStarted(TPlatine&) {}
+void TBoardHooks::CloseRequest(TPlatine&, TCloseTarget) {}
 void TBoardHooks::ProgressCaption(const std::string&) {}
 void TBoardHooks::ProgressPosition(int) {}
 void TBoardHooks::ProgressShow() {}

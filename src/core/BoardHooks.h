@@ -22,6 +22,12 @@ class TReader;
 class TDesignLink;
 struct TRect;
 
+// Which window a close request raised by the circuit is addressed to.
+enum class TCloseTarget {
+    PanelWindow,  // the front-panel window (editor): it stays open and stops the run
+    MainWindow,   // the main window (runtime mode): it stops the run and closes the program
+};
+
 class TBoardHooks {
 public:
     virtual ~TBoardHooks() = default;
@@ -80,6 +86,9 @@ public:
     virtual bool AskYesNo(const std::string& caption, const std::string& text);
     // A picture of the board's selection goes to the system clipboard (after a copy).
     virtual void CopySelectionPicture(TPlatine& board);
+    // The circuit asks, during a step, for the window to close (the simulation stop component).
+    // The window handles it as its own close request during a run; the base does nothing.
+    virtual void CloseRequest(TPlatine& board, TCloseTarget target);
     // Pasted objects now follow the mouse: the view shows the hand cursor, confines the mouse to
     // the scroll box and moves it to the scroll box's centre.
     virtual void PlacingStarted(TPlatine& board);

@@ -420,15 +420,6 @@ std::vector<TIOBauteil*> CollectComponents(TPlatine& root) {
     return components;
 }
 
-TBauteilPin* FindNetDriver(TPlatine& root, int n) {
-    for (TIOBauteil* component : CollectComponents(root)) {
-        for (const auto& pin : component->Outputs) {
-            if (StubNet(*pin) == n) return pin.get();
-        }
-    }
-    return nullptr;
-}
-
 void ResolveDrivers(TPlatine& board) { ResolveBoard(board, NetDrivers(RootOf(board))); }
 
 void SetUpDdeConversations(TPlatine& board) {

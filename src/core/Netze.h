@@ -74,8 +74,6 @@ void NumberNets(TPlatine& board, int& counter);
 // The components in net-driver order: a macro contributes, in its place, the collection of its
 // inner board; macro pins are left out.
 std::vector<TIOBauteil*> CollectComponents(TPlatine& root);
-// The first output, in CollectComponents order, whose stub lies on net n; nullptr when none.
-TBauteilPin* FindNetDriver(TPlatine& root, int n);
 // Every input's Source, every macro's InputDrivers / OutputDrivers and every wire's Driver,
 // recursively.
 void ResolveDrivers(TPlatine& board);

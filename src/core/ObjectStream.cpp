@@ -55,6 +55,23 @@ void TWriter::WriteTag(StreamTag tag) {
     WriteBytes(&b, 1);
 }
 
+namespace {
+
+// The whole block, or EWriteError. A short write (the disk filled up part-way) is continued: the
+// next write fails with the system's reason.
+void WriteAll(QIODevice* device, const uint8_t* data, std::size_t length) {
+    const char* p = reinterpret_cast<const char*>(data);
+    auto left = static_cast<qint64>(length);
+    while (left > 0) {
+        const qint64 written = device->write(p, left);
+        if (written <= 0) throw EWriteError(device->errorString().toStdString());
+        p += written;
+        left -= written;
+    }
+}
+
+}  // namespace
+
 void TWriter::WriteBytes(const void* data, std::size_t length) {
     const auto* p = static_cast<const uint8_t*>(data);
     if (buffer_.size() + length <= bufferSize_) {
@@ -63,15 +80,11 @@ void TWriter::WriteBytes(const void* data, std::size_t length) {
     }
     // Spill what is buffered; a block as large as the buffer goes out directly.
     if (!buffer_.empty()) {
-        const auto n = static_cast<qint64>(buffer_.size());
-        if (device_->write(reinterpret_cast<const char*>(buffer_.data()), n) != n)
-            throw EWriteError(device_->errorString().toStdString());
+        WriteAll(device_, buffer_.data(), buffer_.size());
         buffer_.clear();
     }
     if (length >= bufferSize_) {
-        const auto n = static_cast<qint64>(length);
-        if (device_->write(reinterpret_cast<const char*>(p), n) != n)
-            throw EWriteError(device_->errorString().toStdString());
+        WriteAll(device_, p, length);
     } else {
         buffer_.insert(buffer_.end(), p, p + length);
     }
@@ -79,10 +92,9 @@ void TWriter::WriteBytes(const void* data, std::size_t length) {
 
 void TWriter::FlushBuffer() {
     if (!buffer_.empty()) {
-        const auto n = static_cast<qint64>(buffer_.size());
-        const qint64 written = device_->write(reinterpret_cast<const char*>(buffer_.data()), n);
-        buffer_.clear();
-        if (written != n) throw EWriteError(device_->errorString().toStdString());
+        std::vector<uint8_t> pending;
+        pending.swap(buffer_);
+        WriteAll(device_, pending.data(), pending.size());
     }
     // A file keeps its own write buffer: push it to the system so that a full disk shows here.
     if (auto* file = qobject_cast<QFileDevice*>(device_)) {

@@ -162,8 +162,10 @@ TProject::~TProject() {
 
 namespace {
 
-void WriteProjectStreamImpl(QIODevice* stream, TWriter& writer, TPlatine& board, TDesignLink& page,
-                            const TFrontplWindowBlock& window, bool packaged, const std::function<int32_t()>& random) {
+// Writes a whole file: prefix (when packaged), header, the board's circuit block, the page's design
+// block and the window block.
+void WriteProjectStream(QIODevice* stream, TWriter& writer, TPlatine& board, TDesignLink& page,
+                        const TFrontplWindowBlock& window, bool packaged, const std::function<int32_t()>& random) {
     if (packaged) WritePackagePrefix(writer, random);
     WriteFileHeader(writer);
     board.WriteObjects(stream, writer, false);
@@ -173,10 +175,6 @@ void WriteProjectStreamImpl(QIODevice* stream, TWriter& writer, TPlatine& board,
 
 }  // namespace
 
-void WriteProjectStream(QIODevice* stream, TWriter& writer, TPlatine& board, TDesignLink& page,
-                        const TFrontplWindowBlock& window, bool packaged) {
-    WriteProjectStreamImpl(stream, writer, board, page, window, packaged, {});
-}
 
 uint8_t ReadProjectStream(QIODevice* stream, TReader& reader, TProject& project, bool packaged, bool libraryOnly) {
     if (packaged) SkipPackagePrefix(reader);
@@ -284,11 +282,22 @@ TFileResult TProjectFiles::WriteFile(const std::string& fileName, bool macro) {
     TDesignModel blank;
     if (page == nullptr) page = &blank;
 
+    // Saving writes only onto a regular file (or a new name): a device, a pipe or a socket under
+    // the name is refused rather than replaced by a file.
+    const QFileInfo target(FromCp1252(fileName));
+    if (target.exists() && !target.isDir() && !target.isFile()) {
+        return TFileResult::Failed(CreateError(
+            fileName, FromCp1252(ByLanguage("Das Ziel ist keine normale Datei.", "The target is not a regular file.",
+                                            "La cible n'est pas un fichier ordinaire."))));
+    }
     QSaveFile file(FromCp1252(fileName));
-    if (!file.open(QIODevice::WriteOnly)) return TFileResult::Failed(CreateError(fileName, file.errorString()));
+    // Unbuffered: a write that fails reports the system's reason (a full disk) at once.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return TFileResult::Failed(CreateError(fileName, file.errorString()));
+    }
     try {
         TWriter writer(&file);
-        WriteProjectStreamImpl(&file, writer, *board, *page, project_->Window, packagedMode_, prefixRandom_);
+        WriteProjectStream(&file, writer, *board, *page, project_->Window, packagedMode_, prefixRandom_);
         writer.FlushBuffer();
     } catch (const std::exception& e) {
         file.cancelWriting();
@@ -397,7 +406,7 @@ QByteArray TProjectFiles::Fingerprint() {
     try {
         TWriter writer(&buffer);
         project_->RootPage->PrepareForWriting();
-        WriteProjectStreamImpl(&buffer, writer, *project_->MainBoard, *project_->RootPage, project_->Window, false, {});
+        WriteProjectStream(&buffer, writer, *project_->MainBoard, *project_->RootPage, project_->Window, false, {});
         writer.FlushBuffer();
     } catch (const std::exception&) {
         return {};  // never equal to a stored fingerprint: the question is asked

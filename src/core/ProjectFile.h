@@ -67,10 +67,6 @@ struct TProject {
     TFrontplWindowBlock Window;
 };
 
-// Writes a whole file: prefix (when packaged), header, the board's circuit block, the page's design
-// block and the window block.
-void WriteProjectStream(QIODevice* stream, TWriter& writer, TPlatine& board, TDesignLink& page,
-                        const TFrontplWindowBlock& window, bool packaged);
 // Reads a whole file into a project and returns the file version. With libraryOnly, reading stops
 // after the circuit block. Throws EReadError (or a class registry error) on a damaged file.
 uint8_t ReadProjectStream(QIODevice* stream, TReader& reader, TProject& project, bool packaged, bool libraryOnly);

@@ -50,16 +50,20 @@ std::string StepRateText(int64_t rate) {
     return std::to_string(tenths / 10) + platform::DecimalSeparator() + std::to_string(tenths % 10) + " kHz";
 }
 
+// Section and key of the speed setting.
+constexpr char kSpeedSection[] = "Speed";
+constexpr char kFastKey[] = "Fast";
+
 std::string SpeedIniName(const std::string& programFolder) { return programFolder + kSpeedSettingsName; }
 
 bool ReadSpeedSetting(const std::string& programFolder) {
     TIniFile ini(SpeedIniName(programFolder), false);
-    return ini.ReadBool("Speed", "Fast", true);
+    return ini.ReadBool(kSpeedSection, kFastKey, true);
 }
 
 bool WriteSpeedSetting(const std::string& programFolder, bool fast, std::string* errorText) {
     TIniFile ini(SpeedIniName(programFolder), false);
-    ini.WriteBool("Speed", "Fast", fast);
+    ini.WriteBool(kSpeedSection, kFastKey, fast);
     if (ini.UpdateFile()) return true;
     if (errorText != nullptr) *errorText = ToCp1252(ini.ErrorString());
     return false;

@@ -135,6 +135,22 @@ void SetSettingsLocation(TSettingsLocation location) { Location() = std::move(lo
 
 // ---- main settings file
 
+// Sections and keys of the main settings file.
+constexpr char kOptionsSection[] = "OPTIONS";
+constexpr char kMainWindowSection[] = "HAUPTFENSTER";
+constexpr char kDirectoriesSection[] = "DIRECTORIES";
+constexpr char kRasterKey[] = "RASTER";
+constexpr char kFPGridVisibleKey[] = "FPGridVisible";
+constexpr char kFPGridColorKey[] = "FPGridColor";
+constexpr char kFPGridKey[] = "FPGrid";
+constexpr char kUpdateInfoKey[] = "UpdateInfo";
+constexpr char kTextOnlyKey[] = "TextOnly";
+constexpr char kComponentHintKey[] = "COMPONENTHINT";
+constexpr char kHintKey[] = "HINT";
+constexpr char kMaxKey[] = "MAX";
+constexpr char kMacrosKey[] = "MACROS";
+constexpr char kProjectsKey[] = "PROJECTS";
+
 std::string DefaultMacroFolder(const std::string& programFolder) {
     const std::string folder = WithSlash(programFolder);
     const QDir program(FromCp1252(folder));
@@ -147,43 +163,43 @@ std::string DefaultMacroFolder(const std::string& programFolder) {
 }
 
 void ReadMainOptions(TIniFile& ini, TMainSettings& s) {
-    s.Raster = ini.ReadBool("OPTIONS", "RASTER", false);
-    s.FPGridVisible = ini.ReadBool("OPTIONS", "FPGridVisible", false);
-    s.FPGridColor = ini.ReadInteger("OPTIONS", "FPGridColor", 12632256);
-    s.FPGrid = ini.ReadInteger("OPTIONS", "FPGrid", 16);
-    s.UpdateInfo = ini.ReadBool("OPTIONS", "UpdateInfo", false);
-    s.TextOnly = ini.ReadBool("OPTIONS", "TextOnly", false);
-    s.ComponentHint = ini.ReadBool("OPTIONS", "COMPONENTHINT", true);
-    s.Hint = ini.ReadBool("OPTIONS", "HINT", true);
-    s.Max = ini.ReadBool("HAUPTFENSTER", "MAX", true);
+    s.Raster = ini.ReadBool(kOptionsSection, kRasterKey, false);
+    s.FPGridVisible = ini.ReadBool(kOptionsSection, kFPGridVisibleKey, false);
+    s.FPGridColor = ini.ReadInteger(kOptionsSection, kFPGridColorKey, 12632256);
+    s.FPGrid = ini.ReadInteger(kOptionsSection, kFPGridKey, 16);
+    s.UpdateInfo = ini.ReadBool(kOptionsSection, kUpdateInfoKey, false);
+    s.TextOnly = ini.ReadBool(kOptionsSection, kTextOnlyKey, false);
+    s.ComponentHint = ini.ReadBool(kOptionsSection, kComponentHintKey, true);
+    s.Hint = ini.ReadBool(kOptionsSection, kHintKey, true);
+    s.Max = ini.ReadBool(kMainWindowSection, kMaxKey, true);
     if (!s.Max) {
-        s.Main.X = ini.ReadInteger("HAUPTFENSTER", "X", s.Main.X);
-        s.Main.Y = ini.ReadInteger("HAUPTFENSTER", "Y", s.Main.Y);
-        s.Main.W = ini.ReadInteger("HAUPTFENSTER", "W", s.Main.W);
-        s.Main.H = ini.ReadInteger("HAUPTFENSTER", "H", s.Main.H);
+        s.Main.X = ini.ReadInteger(kMainWindowSection, "X", s.Main.X);
+        s.Main.Y = ini.ReadInteger(kMainWindowSection, "Y", s.Main.Y);
+        s.Main.W = ini.ReadInteger(kMainWindowSection, "W", s.Main.W);
+        s.Main.H = ini.ReadInteger(kMainWindowSection, "H", s.Main.H);
     }
 }
 
 void ReadMainDirectories(TIniFile& ini, const std::string& programFolder, TMainSettings& s) {
-    s.Macros = ini.ReadString("DIRECTORIES", "MACROS", DefaultMacroFolder(programFolder));
-    s.Projects = ini.ReadString("DIRECTORIES", "PROJECTS", s.Projects);
+    s.Macros = ini.ReadString(kDirectoriesSection, kMacrosKey, DefaultMacroFolder(programFolder));
+    s.Projects = ini.ReadString(kDirectoriesSection, kProjectsKey, s.Projects);
 }
 
 void WriteMainSettings(TIniFile& ini, const TMainSettings& s) {
-    ini.WriteBool("OPTIONS", "RASTER", s.Raster);
-    ini.WriteBool("OPTIONS", "FPGridVisible", s.FPGridVisible);
-    ini.WriteInteger("OPTIONS", "FPGridColor", s.FPGridColor);
-    ini.WriteInteger("OPTIONS", "FPGrid", s.FPGrid);
-    ini.WriteBool("OPTIONS", "UpdateInfo", s.UpdateInfo);
-    ini.WriteBool("OPTIONS", "TextOnly", s.TextOnly);
-    ini.WriteBool("OPTIONS", "COMPONENTHINT", s.ComponentHint);
-    ini.WriteBool("OPTIONS", "HINT", s.Hint);
-    ini.WriteBool("OPTIONS", "FPMAX", s.FPMax);
-    WriteBounds(ini, "OPTIONS", "FPX", "FPY", "FPW", "FPH", s.FP);
-    ini.WriteBool("HAUPTFENSTER", "MAX", s.Max);
-    WriteBounds(ini, "HAUPTFENSTER", "X", "Y", "W", "H", s.Main);
-    ini.WriteString("DIRECTORIES", "MACROS", s.Macros);
-    ini.WriteString("DIRECTORIES", "PROJECTS", s.Projects);
+    ini.WriteBool(kOptionsSection, kRasterKey, s.Raster);
+    ini.WriteBool(kOptionsSection, kFPGridVisibleKey, s.FPGridVisible);
+    ini.WriteInteger(kOptionsSection, kFPGridColorKey, s.FPGridColor);
+    ini.WriteInteger(kOptionsSection, kFPGridKey, s.FPGrid);
+    ini.WriteBool(kOptionsSection, kUpdateInfoKey, s.UpdateInfo);
+    ini.WriteBool(kOptionsSection, kTextOnlyKey, s.TextOnly);
+    ini.WriteBool(kOptionsSection, kComponentHintKey, s.ComponentHint);
+    ini.WriteBool(kOptionsSection, kHintKey, s.Hint);
+    ini.WriteBool(kOptionsSection, "FPMAX", s.FPMax);
+    WriteBounds(ini, kOptionsSection, "FPX", "FPY", "FPW", "FPH", s.FP);
+    ini.WriteBool(kMainWindowSection, kMaxKey, s.Max);
+    WriteBounds(ini, kMainWindowSection, "X", "Y", "W", "H", s.Main);
+    ini.WriteString(kDirectoriesSection, kMacrosKey, s.Macros);
+    ini.WriteString(kDirectoriesSection, kProjectsKey, s.Projects);
 }
 
 }  // namespace nemrix

@@ -80,8 +80,28 @@ tcflag_t SizeFlag(uint8_t byteSize) {
 
 }  // namespace
 
+namespace {
+std::mutex g_openHookMutex;
+SerialDevice::OpenHook& OpenHookStore() {
+    static SerialDevice::OpenHook hook;
+    return hook;
+}
+}  // namespace
+
+void SerialDevice::SetOpenHook(OpenHook hook) {
+    std::lock_guard lock(g_openHookMutex);
+    OpenHookStore() = std::move(hook);
+}
+
 std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, int& error) {
     error = 0;
+    {
+        std::lock_guard lock(g_openHookMutex);
+        if (const OpenHook& hook = OpenHookStore()) {
+            if (std::unique_ptr<SerialDevice> device = hook(path, error)) return device;
+            if (error != 0) return nullptr;
+        }
+    }
     if (path.empty()) {
         error = ENOENT;
         return nullptr;
@@ -130,6 +150,8 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const std::string& path, int& e
     }
     return dev;
 }
+
+SerialDevice::SerialDevice(std::string path, bool pseudo) : fd_(-1), path_(std::move(path)), pseudo_(pseudo) {}
 
 SerialDevice::SerialDevice(int fd, std::string path, bool pseudo)
     : fd_(fd), path_(std::move(path)), pseudo_(pseudo) {

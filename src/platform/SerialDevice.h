@@ -29,6 +29,7 @@
 // meant to be serialised by the caller, as are writes. WaitEvent is meant for one thread at a time.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -116,9 +117,13 @@ struct SerialWriteResult {
 
 class SerialDevice {
 public:
-    // Opens the device; nullptr and error set (an errno value) when it cannot be opened.
+    // Opens the device; nullptr and error set (an errno value) when it cannot be opened. An
+    // installed open hook is asked first: a device it returns is used for that path.
     static std::unique_ptr<SerialDevice> Open(const std::string& path, int& error);
-    ~SerialDevice();
+    using OpenHook = std::function<std::unique_ptr<SerialDevice>(const std::string& path, int& error)>;
+    // Tests install a hook that hands out fake devices; an empty hook removes it.
+    static void SetOpenHook(OpenHook hook);
+    virtual ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
 
@@ -126,25 +131,30 @@ public:
     bool IsPseudoTerminal() const { return pseudo_; }
 
     // Each returns 0 or an errno value.
-    int GetState(SerialState& state);
-    int SetState(const SerialState& state);
-    int SetReadsReturnAtOnce();
-    int Read(void* buffer, uint32_t count, uint32_t& got);
-    int GetStatus(SerialStatus& status);
-    int Purge(uint32_t flags);
-    int EscapeFunction(uint32_t function);
-    int GetModemStatus(uint32_t& bits);
+    virtual int GetState(SerialState& state);
+    virtual int SetState(const SerialState& state);
+    virtual int SetReadsReturnAtOnce();
+    virtual int Read(void* buffer, uint32_t count, uint32_t& got);
+    virtual int GetStatus(SerialStatus& status);
+    virtual int Purge(uint32_t flags);
+    virtual int EscapeFunction(uint32_t function);
+    virtual int GetModemStatus(uint32_t& bits);
 
-    SerialWriteResult Write(const void* buffer, uint32_t count, uint32_t timeoutMs);
+    virtual SerialWriteResult Write(const void* buffer, uint32_t count, uint32_t timeoutMs);
 
     enum class WaitResult { Event, Cancelled, Failed };
     // Waits until one of the events in mask happens (events := those that did) or CancelWait().
-    WaitResult WaitEvent(uint32_t mask, uint32_t& events);
+    virtual WaitResult WaitEvent(uint32_t mask, uint32_t& events);
     // Ends the current and every later WaitEvent.
-    void CancelWait();
+    virtual void CancelWait();
     // Ends waits and a waiting write, waits for calls still inside the device and closes it: when
     // Shutdown returns, the device is free for the next open. Later calls fail with EBADF.
-    void Shutdown();
+    virtual void Shutdown();
+
+protected:
+    // A device without a terminal behind it, for devices that model one (tests, chip models):
+    // they override every operation.
+    SerialDevice(std::string path, bool pseudo);
 
 private:
     struct LineCounts {

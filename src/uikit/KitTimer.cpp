@@ -130,6 +130,7 @@ FakeTickSource::FakeTickSource(platform::FakeClock* clock, uint32_t minPeriod, u
     : clock_(clock), minPeriod_(minPeriod), maxPeriod_(maxPeriod) {}
 
 uint32_t FakeTickSource::StartEvent(uint32_t periodMs, TickProc tick) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (exhausted_ || periodMs < minPeriod_ || periodMs > maxPeriod_ || periodMs == 0 || !tick) return 0;
     ++startCount_;
     const uint32_t id = NextEventId(lastId_, events_);
@@ -137,9 +138,13 @@ uint32_t FakeTickSource::StartEvent(uint32_t periodMs, TickProc tick) {
     return id;
 }
 
-void FakeTickSource::KillEvent(uint32_t eventId) { events_.erase(eventId); }
+void FakeTickSource::KillEvent(uint32_t eventId) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.erase(eventId);
+}
 
 void FakeTickSource::AdvanceNs(int64_t ns) {
+    std::unique_lock<std::mutex> lock(mutex_);
     const int64_t target = nowNs_ + std::max<int64_t>(ns, 0);
     for (;;) {
         auto due = std::min_element(events_.begin(), events_.end(), [](const auto& a, const auto& b) {
@@ -151,23 +156,51 @@ void FakeTickSource::AdvanceNs(int64_t ns) {
         due->second.nextNs += int64_t(due->second.periodMs) * 1000000;
         const uint32_t id = due->first;
         TickProc tick = due->second.tick;  // the entry may go while the tick runs
+        // The tick runs without the lock: it may start and kill events, and another thread may.
+        lock.unlock();
         tick(id);
+        lock.lock();
     }
     if (clock_) clock_->AdvanceNs(target - nowNs_);
     nowNs_ = target;
 }
 
 bool FakeTickSource::Fire(uint32_t eventId) {
-    auto it = events_.find(eventId);
-    if (it == events_.end()) return false;
-    TickProc tick = it->second.tick;
+    TickProc tick;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = events_.find(eventId);
+        if (it == events_.end()) return false;
+        tick = it->second.tick;
+    }
     tick(eventId);
     return true;
 }
 
+void FakeTickSource::SetExhausted(bool exhausted) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    exhausted_ = exhausted;
+}
+
+int FakeTickSource::LiveEvents() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(events_.size());
+}
+
 uint32_t FakeTickSource::PeriodOf(uint32_t eventId) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     auto it = events_.find(eventId);
     return it == events_.end() ? 0 : it->second.periodMs;
+}
+
+int64_t FakeTickSource::NowNs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nowNs_;
+}
+
+int FakeTickSource::StartCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return startCount_;
 }
 
 // ---------------------------------------------------------------------------------------------

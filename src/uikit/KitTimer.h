@@ -110,6 +110,7 @@ private:
 
 // Virtual-time tick source for tests: ticks fire only when the test advances time or fires an
 // event by hand, on the calling thread, through the same hand-over as the system's ticks.
+// Safe to drive from one thread while another starts and kills events (a tick runs unlocked).
 class FakeTickSource final : public TKitTickSource {
 public:
     // clock, when given, is moved on in step with the source's virtual time.
@@ -127,13 +128,13 @@ public:
     // Fires a live event once, out of its schedule; false for an unknown event.
     bool Fire(uint32_t eventId);
     // Makes StartEvent fail (answer 0) while set.
-    void SetExhausted(bool exhausted) { exhausted_ = exhausted; }
+    void SetExhausted(bool exhausted);
 
-    int LiveEvents() const { return static_cast<int>(events_.size()); }
+    int LiveEvents() const;
     // Period of a live event; 0 for an unknown one.
     uint32_t PeriodOf(uint32_t eventId) const;
-    int64_t NowNs() const { return nowNs_; }
-    int StartCount() const { return startCount_; }
+    int64_t NowNs() const;
+    int StartCount() const;
 
 private:
     struct Event {
@@ -141,6 +142,7 @@ private:
         int64_t nextNs;
         TickProc tick;
     };
+    mutable std::mutex mutex_;  // guards what follows
     platform::FakeClock* clock_;
     uint32_t minPeriod_;
     uint32_t maxPeriod_;

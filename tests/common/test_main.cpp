@@ -1,6 +1,7 @@
 // Test entry point: a QApplication on the offscreen platform, then every GoogleTest case.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <clocale>
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("FONTCONFIG_FILE")) qputenv("FONTCONFIG_FILE", NEMRIX_TEST_FONTCONFIG);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Qt takes the user's locale for the C library on start-up; number texts in files, formulas and
+    // device frames are always written and read with a point, so the C library keeps the C numbers.
+    std::setlocale(LC_NUMERIC, "C");
     nemrix::platform::InstallFontSubstitutions();
     return RUN_ALL_TESTS();
 }

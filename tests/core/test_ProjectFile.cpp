@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/sysmacros.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -329,6 +333,43 @@ TEST_F(ProjectFixture, LibraryWithNestedMacrosLoadsUnderTheLibraryFlag) {
     EXPECT_EQ(ObjectsOf<TBTPin>(*n.InnerBoard()).size(), 1u);
 }
 
+TEST_F(ProjectFixture, SavesWriteOnlyOntoRegularFiles) {
+    BuildSmallProject(Files().Project());
+    std::vector<std::string> targets;
+    targets.push_back(Path("pipe.prj"));
+    ASSERT_EQ(::mkfifo(targets.back().c_str(), 0600), 0);
+    if (::geteuid() == 0) {
+        targets.push_back(Path("device.prj"));  // a device node like /dev/null
+        ASSERT_EQ(::mknod(targets.back().c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    }
+    for (const std::string& target : targets) {
+        const TFileResult r = Files().SaveProject(target);
+        EXPECT_FALSE(r.Ok) << target;
+        EXPECT_EQ(r.Error.rfind("Datei \"" + target + "\" kann nicht erstellt werden.", 0), 0u) << r.Error;
+        struct stat st {};
+        ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)) << target << " was replaced";
+    }
+}
+
+TEST_F(ProjectFixture, ASaveOntoAFullDiskReportsTheSystemsReason) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string folder = Path("klein");
+    ASSERT_TRUE(QDir().mkpath(FromCp1252(folder)));
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16k") != 0) GTEST_SKIP() << "no tmpfs here";
+    for (int i = 0; i < 3000; ++i) PlaceComponent<TProjectTestGate>(Files().MainBoard(), 300 + 20 * (i % 500), 300);
+    const std::string target = folder + "/voll.prj";
+    const TFileResult r = Files().SaveProject(target);
+    const QStringList left = QDir(FromCp1252(folder)).entryList(QDir::Files);
+    ::umount(folder.c_str());
+    EXPECT_FALSE(r.Ok);
+    const std::string prefix = "Datei \"" + target + "\" kann nicht geschrieben werden.";
+    EXPECT_EQ(r.Error.rfind(prefix, 0), 0u) << r.Error;
+    EXPECT_GT(r.Error.size(), prefix.size() + 3) << r.Error;
+    EXPECT_EQ(r.Error.find("Unknown error"), std::string::npos) << r.Error;
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(ProjectFixture, FailedSavesReportAndKeepThePreviousFile) {
     BuildSmallProject(Files().Project());
     const std::string good = Path("alt.prj");
@@ -364,7 +405,11 @@ TEST_F(ProjectFixture, FailedSavesReportAndKeepThePreviousFile) {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(full.Ok);
-    EXPECT_EQ(full.Error.rfind("Datei \"" + good + "\" kann nicht geschrieben werden.", 0), 0u) << full.Error;
+    const std::string prefix = "Datei \"" + good + "\" kann nicht geschrieben werden.";
+    EXPECT_EQ(full.Error.rfind(prefix, 0), 0u) << full.Error;
+    // The system's reason follows (its words depend on the locale).
+    EXPECT_GT(full.Error.size(), prefix.size() + 3) << full.Error;
+    EXPECT_EQ(full.Error.find("Unknown error"), std::string::npos) << full.Error;
     EXPECT_EQ(Bytes(good), old);
     // No temporary file is left behind, and the old file still opens.
     QStringList left = QDir(dir.path()).entryList(QDir::Files);

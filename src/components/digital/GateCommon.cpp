@@ -47,6 +47,12 @@ void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* t
     canvas->restore();
 }
 
+int SymbolTextWidth(const std::string& text, int height) {
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
+    font.setPixelSize(height);
+    return QFontMetrics(font).horizontalAdvance(FromCp1252(text));
+}
+
 void DrawNegationStroke(QPainter* canvas, const TIOBauteil& component) {
     if (canvas == nullptr) return;
     const TRect& body = component.BodyRect;

@@ -31,6 +31,9 @@ QColor SymbolColor(const TIOBauteil& component);
 // drawn in SymbolColor with a transparent background.
 void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y);
 
+// The width of a symbol text in font "ARIAL" of the given height (board units), for centring it.
+int SymbolTextWidth(const std::string& text, int height);
+
 // The short negation stroke at the output side of a gate body (pen width 3, SymbolColor).
 void DrawNegationStroke(QPainter* canvas, const TIOBauteil& component);
 

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +26,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -151,6 +153,20 @@ public:
     void ReleaseHardwareDriver(TBauteil& component) override {
         if (form_.services_.ReleaseHardwareDriver) form_.services_.ReleaseHardwareDriver(component);
     }
+    // Handled once the step that raised it has ended. The main window closes as it does for the
+    // user (a run stops first, the program closes a second later). Addressed to the front-panel
+    // window, the request stops the run and leaves the windows open (the front-panel window's
+    // rule for a close request during a run in the editor).
+    void CloseRequest(TPlatine&, TCloseTarget target) override {
+        TForm1* form = &form_;
+        QTimer::singleShot(0, form, [form, target] {
+            if (target == TCloseTarget::MainWindow) {
+                form->close();
+            } else if (form->run_->Running()) {
+                form->StopRequest();
+            }
+        });
+    }
 
     // A macro's page is made on the page of the board holding it (the current page) and read with
     // the macro's inner board.
@@ -188,6 +204,9 @@ public:
         return project;
     }
     void SaveProjectSettings(TProject& project, const std::string& settingsFile) override {
+        if (form_.services_.FrontPanel.SaveProjectSettings) {
+            form_.services_.FrontPanel.SaveProjectSettings(project, settingsFile);
+        }
         TIniFile ini(settingsFile, false);
         SaveStates(*project.MainBoard, ini);
         ini.UpdateFile();
@@ -210,8 +229,13 @@ public:
         }
         SetShownBoard(board);
         if (form_.run_) form_.run_->SetRootBoard(board);
+        if (form_.services_.FrontPanel.ProjectReplaced) form_.services_.FrontPanel.ProjectReplaced(project, opened);
     }
-    void AfterOpen(bool) override {
+    void BeforeSave(TProject& project, bool macro) override {
+        if (form_.services_.FrontPanel.BeforeSave) form_.services_.FrontPanel.BeforeSave(project, macro);
+    }
+    void AfterOpen(bool loaded) override {
+        if (form_.services_.FrontPanel.AfterOpen) form_.services_.FrontPanel.AfterOpen(loaded);
         if (form_.boardView_ != nullptr) form_.boardView_->show();
     }
     TAnswer AskYesNoCancel(const std::string& caption, const std::string& text) override {
@@ -291,6 +315,20 @@ public:
         if (form_.boardView_ != nullptr) form_.boardView_->InvalidateAll();
     }
     void SetEditModeButtons() override {}
+    void RememberPanelBounds() override { Call(form_.services_.FrontPanel.RememberBounds); }
+    void SetPanelRunning(bool running) override {
+        if (form_.services_.FrontPanel.SetRunning) form_.services_.FrontPanel.SetRunning(running);
+    }
+    void ShowPanel() override { Call(form_.services_.FrontPanel.Show); }
+    void ResetElements() override { Call(form_.services_.FrontPanel.ResetElements); }
+    void LoadPanelSettings() override {
+        if (form_.services_.FrontPanel.LoadSettings) form_.services_.FrontPanel.LoadSettings(ProjectFileName());
+    }
+    void SavePanelSettings() override {
+        if (form_.services_.FrontPanel.SaveSettings) form_.services_.FrontPanel.SaveSettings(ProjectFileName());
+    }
+    void UpdatePanelPage() override { Call(form_.services_.FrontPanel.UpdatePage); }
+    void BringPanelToFront() override { Call(form_.services_.FrontPanel.BringToFront); }
     void SetShowLevelsAll(bool on) override {
         if (form_.projects_) SetShowLevels(form_.MainBoard(), on);
     }
@@ -305,6 +343,10 @@ public:
     void ReportRunError(std::exception_ptr error) override { HandleApplicationException(error); }
 
 private:
+    static void Call(const std::function<void()>& hook) {
+        if (hook) hook();
+    }
+
     TForm1& form_;
     bool hourglass_ = false;
 };
@@ -359,6 +401,7 @@ void TForm1::FormCreate() {
     // 2.-3. The widgets with their German texts; the language index and the other languages' texts.
     programFolder_ = FolderOf(options_.ExecutablePath);
     LoadLanguageIndex(programFolder_);
+    InstallQtTranslations(LanguageIndex());
     CreateWidgets();
     CreateMenus();
     ApplyLocalization();
@@ -885,6 +928,7 @@ void TForm1::FormShow() {
     settings_.Main = TWindowBounds{x(), y(), width(), height()};
     ReadMainOptions(*mainSettings_, settings_);
     ApplyOptions();
+    if (services_.FrontPanel.MainWindowShown) services_.FrontPanel.MainWindowShown();
 
     // 7. The command line.
     const TCommandLine line = ParseCommandLine(options_.Parameters);
@@ -910,6 +954,20 @@ void TForm1::ApplyOptions() {
         for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
         setGeometry(FitIntoScreens(QRect(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H), screens));
     }
+}
+
+void InstallQtTranslations(int language) {
+    static QTranslator* installed = nullptr;
+    if (installed != nullptr) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const char* name = language == 1 ? "qtbase_en" : language == 2 ? "qtbase_fr" : "qtbase_de";
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLatin1String(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
 }
 
 QRect FitIntoScreens(const QRect& wanted, const std::vector<QRect>& available) {

@@ -39,6 +39,7 @@ class TBoardConfigSource;
 class TBoardView;
 class TCloseTimer;
 class TDesignLink;
+struct TProject;
 class THintBox;
 class TIniFile;
 class TInfoDlg;
@@ -46,6 +47,10 @@ class TObjektliste;
 class TPlatine;
 class TProjectFiles;
 class TRunControl;
+
+// Qt's own texts (file dialogs, standard buttons) in the language (0 German, 1 English,
+// 2 French), replacing those installed before; nothing when the translations are missing.
+void InstallQtTranslations(int language);
 
 // A window rectangle fitted into the screens' available areas: on the screen it overlaps most
 // (the first one when it is off every screen), no larger than that area, and moved inside it.
@@ -82,6 +87,31 @@ struct TMainServices {
     // The root front-panel page of a new project, hidden until the front-panel window shows it
     // (empty: a page without front panel).
     std::function<std::unique_ptr<TDesignLink>()> CreateRootPage;
+
+    // The front-panel window's part of projects and runs (each may be empty).
+    struct TFrontPanelLink {
+        // Another project is in use: the window takes its root page and applies its window block.
+        std::function<void(TProject& project, bool opened)> ProjectReplaced;
+        // Before a save: the root page is shown (unless a macro is saved), the window's state goes
+        // into the project's window block.
+        std::function<void(TProject& project, bool macro)> BeforeSave;
+        // After an open and when the main window was first shown: the window is shown (not in
+        // runtime mode) and its page refreshes its transparent elements.
+        std::function<void(bool loaded)> AfterOpen;
+        std::function<void()> MainWindowShown;
+        // The run's steps of the window.
+        std::function<void(bool running)> SetRunning;
+        std::function<void()> RememberBounds;
+        std::function<void()> UpdatePage;
+        std::function<void()> Show;
+        std::function<void()> BringToFront;
+        std::function<void()> ResetElements;
+        // The element values and window keys of the project's default settings file (run start
+        // and stop with AutoSave), and the front panel's share of "Speichern unter".
+        std::function<void(const std::string& projectFile)> LoadSettings;
+        std::function<void(const std::string& projectFile)> SaveSettings;
+        std::function<void(TProject& project, const std::string& settingsFile)> SaveProjectSettings;
+    } FrontPanel;
 };
 
 class TForm1 : public QMainWindow {

@@ -69,6 +69,8 @@ struct TFrontPanelState {
     std::function<void(const std::string& text)> ShowElementHint;
     // A question with Yes and No (Windows-1252 texts); true for Yes. Unset: the program's box.
     std::function<bool(const std::string& caption, const std::string& text)> AskYesNo;
+    // An information box (Windows-1252 texts). Unset: the program's box.
+    std::function<void(const std::string& caption, const std::string& text)> ShowMessage;
 };
 TFrontPanelState& FrontPanelState();
 inline int32_t PanelColor() { return FrontPanelState().PanelColor; }

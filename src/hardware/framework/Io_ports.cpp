@@ -549,17 +549,17 @@ long double TIOInterface::GetPinValue(int index) {
 }
 
 long double TIOInterface::GetOutputValue(int index) {
-    const TPin& flat = PinAt(index + InputCount);
+    const TPin& flat = PinAt(index + FirstOutputPin());
     return PortOf(SubPorts, flat).GetOutputValue(flat.PinIndex);
 }
 
 std::string TIOInterface::getStringInput(int index) {
-    const TPin& flat = PinAt(index + InputCount);
+    const TPin& flat = PinAt(index + FirstOutputPin());
     return PortOf(SubPorts, flat).getStringInput(flat.PinIndex);
 }
 
 int64_t TIOInterface::GetPinTime(int index) {
-    const TPin& flat = PinAt(index + InputCount);
+    const TPin& flat = PinAt(index + FirstOutputPin());
     return PortOf(SubPorts, flat).GetPinTime(flat.PinIndex);
 }
 
@@ -638,7 +638,7 @@ void TIOInterface::SetPinWired(int index, bool wired) {
 }
 
 void TIOInterface::SetOutputPinWired(int index, bool wired) {
-    const TPin& flat = PinAt(index + InputCount);
+    const TPin& flat = PinAt(index + FirstOutputPin());
     PortOf(SubPorts, flat).SetOutputPinWired(flat.PinIndex, wired);
 }
 
@@ -648,7 +648,7 @@ constexpr const char* kNoSuchLabel = "!!!";
 }  // namespace
 
 std::string TIOInterface::OutputPinName(int index) {
-    const int flat = index + InputCount;
+    const int flat = index + FirstOutputPin();
     return index >= 0 && IsPinIndex(flat) ? PinAt(flat).Description : kNoSuchPin;
 }
 
@@ -657,7 +657,7 @@ std::string TIOInterface::InputPinName(int index) {
 }
 
 std::string TIOInterface::OutputPinLabel(int index) {
-    const int flat = index + InputCount;
+    const int flat = index + FirstOutputPin();
     return index >= 0 && IsPinIndex(flat) ? PinAt(flat).Label : kNoSuchLabel;
 }
 

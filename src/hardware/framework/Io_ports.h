@@ -304,6 +304,9 @@ public:
     virtual std::string Praefix() const;
     virtual std::string BiboName() const;
     virtual std::string Beschriftung() const;
+    // The flat pin index of output 0: the input count, unless one of the driver's inputs is no
+    // pin (the clock of the port and COM receivers), whose drivers give the number of input pins.
+    virtual int FirstOutputPin() const { return InputCount; }
 
     // Rebuilds the flat table and returns its pin count minus the input count.
     int OutputCount();

@@ -94,28 +94,6 @@ void TPortRegisterInterface::readFromStream(QIODevice* stream, TReader& reader) 
     InputCount = ComponentInputCount();
 }
 
-long double TPortRegisterInterface::GetOutputValue(int index) {
-    return TTVicInterface::GetOutputValue(OutputAt(index));
-}
-
-std::string TPortRegisterInterface::getStringInput(int index) {
-    return TTVicInterface::getStringInput(OutputAt(index));
-}
-
-int64_t TPortRegisterInterface::GetPinTime(int index) { return TTVicInterface::GetPinTime(OutputAt(index)); }
-
-void TPortRegisterInterface::SetOutputPinWired(int index, bool wired) {
-    TTVicInterface::SetOutputPinWired(OutputAt(index), wired);
-}
-
-std::string TPortRegisterInterface::OutputPinName(int index) {
-    return TTVicInterface::OutputPinName(OutputAt(index));
-}
-
-std::string TPortRegisterInterface::OutputPinLabel(int index) {
-    return TTVicInterface::OutputPinLabel(OutputAt(index));
-}
-
 // ===================================================================================== TwPort
 
 TwPortDOutPort::TwPortDOutPort() { AddRegisterDataPins(*this, 8, "Bit ", false); }

@@ -44,13 +44,8 @@ public:
     void getKonfigData() override;
     void ApplyConfig() override;
     void readFromStream(QIODevice* stream, TReader& reader) override;
-    // Outputs of the read drivers start at flat index 0.
-    long double GetOutputValue(int index) override;
-    std::string getStringInput(int index) override;
-    int64_t GetPinTime(int index) override;
-    void SetOutputPinWired(int index, bool wired) override;
-    std::string OutputPinName(int index) override;
-    std::string OutputPinLabel(int index) override;
+    // The read drivers' flat table holds only the data pins: outputs start at flat index 0.
+    int FirstOutputPin() const override { return writer_ ? InputCount : 0; }
 
 protected:
     TPortRegisterInterface() = default;
@@ -58,9 +53,6 @@ protected:
     void Build(std::unique_ptr<TIOPort> dataPort, int dataCount, bool writer, const std::string& name);
 
 private:
-    // The output index as TIOInterface maps it (index + input count) for flat index `index`.
-    int OutputAt(int index) const { return writer_ ? index : index - InputCount; }
-
     int dataCount_ = 8;
     bool writer_ = true;
 };

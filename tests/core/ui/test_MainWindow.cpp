@@ -7,7 +7,9 @@
 #include <QBuffer>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QProcessEnvironment>
 #include <QScrollArea>
 #include <QShortcut>
@@ -39,6 +42,7 @@
 #include "core/formats.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/Frontpl.h"
 #include "core/BT_Makro.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
@@ -561,6 +565,29 @@ TEST_F(MainWindowTest, ExamplesOpenAndRun) {
     form->close();
 }
 
+TEST(MainWindowLanguage, QtDialogsSpeakTheProgramsLanguage) {
+    const struct {
+        int language;
+        const char* save;
+        const char* cancel;
+    } cases[] = {{0, "Speichern", "Abbrechen"}, {1, "Save", "Cancel"}, {2, "Enregistrer", "Annuler"}, {0, "Speichern", "Abbrechen"}};
+    for (const auto& c : cases) {
+        InstallQtTranslations(c.language);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        const auto text = [&](QDialogButtonBox::StandardButton b) {
+            QAbstractButton* button = buttons->button(b);
+            return button != nullptr ? button->text().remove(QLatin1Char('&')) : QString();
+        };
+        EXPECT_EQ(text(QDialogButtonBox::Save), QString::fromLatin1(c.save)) << c.language;
+        EXPECT_EQ(text(QDialogButtonBox::Cancel), QString::fromLatin1(c.cancel)) << c.language;
+    }
+    InstallQtTranslations(1);
+}
+
 TEST(MainWindowPlacement, StoredBoundsFitIntoTheScreens) {
     const std::vector<QRect> one = {QRect(0, 0, 1600, 1000)};
     const std::vector<QRect> two = {QRect(0, 0, 1600, 1000), QRect(1600, 0, 1920, 1080)};
@@ -598,15 +625,16 @@ TEST_F(MainWindowTest, TextsInTheLanguageOfSprache) {
     SetLanguageIndex(0);
 }
 
-// The project's root page is a hidden front-panel page named by the window title; a macro read
+// The project's root page is a front-panel page named by the window title, shown in the front-panel
+// window; a macro read
 // onto the main board gets a page of its own on it, which goes with the macro.
 TEST_F(MainWindowTest, RootPageAndMacroPages) {
     QTemporaryDir program;
     auto form = StartForm(Path(program, kProductExecutableName));
     auto* root = dynamic_cast<TDesign*>(form->Projects().Project().RootPage.get());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->parentWidget(), nullptr);
-    EXPECT_TRUE(root->isHidden());
+    // The front-panel window shows it.
+    EXPECT_NE(dynamic_cast<TFrontplatte*>(root->window()), nullptr);
     EXPECT_EQ(root->ElementName, "Frontplatte");
     TPlatine& board = form->MainBoard();
     EXPECT_EQ(board.Page, root);

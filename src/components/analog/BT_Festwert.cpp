@@ -1,0 +1,81 @@
+#include "components/analog/BT_Festwert.h"
+
+#include "components/digital/GateCommon.h"
+#include "core/Codepage.h"
+#include "core/ObjectStream.h"
+#include "core/PinValueText.h"
+#include "core/Props.h"
+#include "core/RealCodecs.h"
+#include "core/Translator.h"
+
+namespace nemrix {
+
+namespace {
+const char* LanguageTag() { return ByLanguage("FW", "FV", "VF"); }
+}  // namespace
+
+TBTFest::TBTFest() {
+    SetInputCount(0);
+    SetOutputCount(1);
+    ElementClassName.clear();
+    TypeTag = LanguageTag();
+    HasDialog = true;
+    HelpContext = kHelpContext;
+}
+
+std::string TBTFest::BodyText() const { return LocalizeDecimalSeparator(FormatGeneral(Value, 3, 3)); }
+
+void TBTFest::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    if (canvas == nullptr) return;
+    const std::string text = BodyText();
+    DrawSymbolText(canvas, *this, text.c_str(), 30, BodyCenterX(*this) - SymbolTextWidth(text, 30) / 2,
+                   BodyCenterY(*this) - 32);
+}
+
+void TBTFest::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TGrundBT::WriteToStream(stream, writer);
+    const ExtendedBytes bytes = EncodeExtended(Value);
+    writer.Write(bytes.data(), bytes.size());
+}
+
+void TBTFest::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TGrundBT::ReadFromStream(stream, reader, version);
+    ExtendedBytes bytes{};
+    reader.Read(bytes.data(), bytes.size());
+    Value = DecodeExtended(bytes.data());
+    TypeTag = LanguageTag();
+}
+
+int TBTFest::EditProperties() {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(GetCaption());
+    dialog.HelpContext = HelpContext;
+    TPropScrollbox& page = dialog.Page();
+    std::string text = ValueToText(Value);
+    page.AddEditRow(Translate("Wert"), text, 0, 64);
+    std::string name = GetCaption();
+    bool adjustable = RuntimeAdjustable;
+    const bool options = AddOptionRows(page, name, adjustable);
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        Value = TextToPinValue(text);
+        if (options) {
+            SetCaption(name);
+            RuntimeAdjustable = adjustable;
+        }
+    }
+    return result;
+}
+
+std::string TBTFest::GetHintText() { return TGrundBT::GetHintText() + "\r= " + ValueToText(Value); }
+
+void TBTFest::SimStart() { SetOutputValue(0, Value); }
+
+void TBTFest::NameOutputPins() {
+    if (!Outputs.empty()) Outputs[0]->PinLabel.clear();
+}
+
+std::string TBTFest::GetTypeName() const { return ByLanguage("Festwert", "Fixed value", "Valeur fixe"); }
+
+}  // namespace nemrix

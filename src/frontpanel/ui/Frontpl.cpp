@@ -1,0 +1,1039 @@
+#include "frontpanel/ui/Frontpl.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/Codepage.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/ProjectFile.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+#include "core/formats.h"
+#include "core/ui/Hintbox.h"
+#include "frontpanel/Hotkeys.h"
+#include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/PickColor.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr int kToolPanelHeight = 25;
+constexpr int kStatusbarHeight = 24;
+constexpr int kClosedHeight = 2;
+
+QString Q(const std::string& text) { return FromCp1252(text); }
+
+std::string Config(const char* what) { return Translate("Konfiguration") + ": " + Translate(what); }
+
+}  // namespace
+
+std::vector<THotkeyReceiver*>& HotkeyReceivers() {
+    static std::vector<THotkeyReceiver*> receivers;
+    return receivers;
+}
+
+// =============================================================================== creation
+
+TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("Frontplatte"));
+    CreateWidgets();
+    TFrontPanelState& state = FrontPanelState();
+    state.HiddenPanel = hiddenPanel_;
+    state.GridStep = 16;
+    state.GridVisible = false;
+    state.GridColor = 0x808080;
+    state.PanelColor = kDefaultPanelColor;
+    Title = DefaultFrontPanelTitle();
+    TranslateCaptions();
+    setWindowTitle(Q(Title));
+    TabControl1->addTab(Q(DefaultPanelCaption(0)));
+    resize(640, 480);
+    SavedBounds = geometry();
+    SetRunning(false);
+    qApp->installEventFilter(this);
+    // The tool panel's auto-hide looks at the pointer once a second.
+    auto* timer = new QTimer(this);
+    timer->setInterval(1000);
+    QObject::connect(timer, &QTimer::timeout, this, [this] { ToolPanelTick(); });
+    timer->start();
+}
+
+TFrontplatte::~TFrontplatte() {
+    qApp->removeEventFilter(this);
+    // The pages belong to the project: they leave the window before it goes.
+    if (shown_ != nullptr) {
+        scrollBox_->takeWidget();
+        shown_->setParent(nullptr);
+    }
+    if (FrontPanelState().HiddenPanel == hiddenPanel_) FrontPanelState().HiddenPanel = nullptr;
+    // Elements parked here belong to their pages.
+    for (QObject* child : hiddenPanel_->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child)) w->setParent(nullptr);
+    }
+}
+
+void TFrontplatte::CreateWidgets() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    toolPanel_ = new QWidget(this);
+    toolPanel_->setObjectName(QStringLiteral("NewToolPanel"));
+    toolPanel_->setFixedHeight(kToolPanelHeight);
+    auto* tools = new QHBoxLayout(toolPanel_);
+    tools->setContentsMargins(0, 0, 0, 0);
+    TabControl1 = new QTabBar(toolPanel_);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setContextMenuPolicy(Qt::CustomContextMenu);
+    tools->addWidget(TabControl1, 1);
+    toolBar_ = new QWidget(toolPanel_);
+    auto* bar = new QHBoxLayout(toolBar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    for (const char* name : {"OpenBtn", "SaveBtn", "PrintBtn", "CopyBtn", "InternalBtn", "HWBtn", "DlgBtn", "HintBtn",
+                             "HelpBtn"}) {
+        auto* b = new QToolButton(toolBar_);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QString::fromLatin1(name).left(QString::fromLatin1(name).size() - 3));
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        buttons_[name] = b;
+    }
+    buttons_["HintBtn"]->setCheckable(true);
+    buttons_["HintBtn"]->setChecked(true);
+    tools->addWidget(toolBar_);
+    layout->addWidget(toolPanel_);
+
+    scrollBox_ = new QScrollArea(this);
+    scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
+    scrollBox_->setFrameShape(QFrame::NoFrame);
+    scrollBox_->setWidgetResizable(true);
+    layout->addWidget(scrollBox_, 1);
+
+    statusbar_ = new QWidget(this);
+    statusbar_->setObjectName(QStringLiteral("Statusbar"));
+    statusbar_->setFixedHeight(kStatusbarHeight);
+    auto* status = new QHBoxLayout(statusbar_);
+    status->setContentsMargins(2, 0, 2, 0);
+    const auto tool = [this, status](const char* name, const QString& text, bool checkable) {
+        auto* b = new QToolButton(statusbar_);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setCheckable(checkable);
+        b->setAutoRaise(true);
+        status->addWidget(b);
+        buttons_[name] = b;
+        return b;
+    };
+    QToolButton* raster = tool("SB_Raster", QStringLiteral("Raster"), true);
+    raster->setChecked(true);
+    QObject::connect(raster, &QToolButton::toggled, this, [this](bool on) { SetSnap(on); });
+    for (int step : {4, 8, 16, 32}) {
+        QToolButton* b = tool(("SB_R" + std::to_string(step)).c_str(), QString::number(step), true);
+        b->setAutoExclusive(true);
+        b->setChecked(step == 16);
+        QObject::connect(b, &QToolButton::clicked, this, [this, step] { SetGridStep(step); });
+    }
+    QToolButton* show = tool("SB_ZeichneRaster", QStringLiteral("V"), true);
+    QObject::connect(show, &QToolButton::toggled, this, [this](bool on) { SetGridVisible(on); });
+    QToolButton* colour = tool("GridColorBtn", QString(), false);
+    QObject::connect(colour, &QToolButton::clicked, this, [this] {
+        FrontPanelState().GridColor = PickColor(FrontPanelState().GridColor);
+        if (ActivePage() != nullptr) {
+            ActivePage()->update();
+            ActivePage()->UpdateTransparentElements();
+        }
+    });
+    const struct {
+        const char* name;
+        const char* text;
+        int tag;
+    } cursors[] = {{"SB_Left", "<", 1}, {"SB_Up", "^", 2}, {"SB_Down", "v", 3}, {"SB_Right", ">", 4}};
+    for (const auto& c : cursors) {
+        const int tag = c.tag;
+        QObject::connect(tool(c.name, QLatin1String(c.text), false), &QToolButton::clicked, this,
+                         [this, tag] { CursorClick(tag); });
+    }
+    const struct {
+        const char* name;
+        const char* text;
+        int kind;
+    } aligns[] = {{"ar_Links_Btn", "|<", 0}, {"SpeedButton3", "|", 4}, {"ar_Rechts_Btn", ">|", 1},
+                  {"ar_Oben_Btn", "T", 2},   {"SpeedButton4", "-", 5}, {"ar_Unten_Btn", "_", 3}};
+    for (const auto& a : aligns) {
+        const int kind = a.kind;
+        QObject::connect(tool(a.name, QLatin1String(a.text), false), &QToolButton::clicked, this,
+                         [this, kind] { AlignClick(kind); });
+    }
+    status->addStretch(1);
+    layout->addWidget(statusbar_);
+
+    hiddenPanel_ = new QWidget(this);
+    hiddenPanel_->setObjectName(QStringLiteral("HiddenPanel"));
+    hiddenPanel_->setGeometry(-100, -100, 10, 10);
+    hiddenPanel_->setEnabled(false);
+    hiddenPanel_->hide();
+
+    hintBox_ = new THintBox(this);
+    hintBox_->hide();
+
+    QObject::connect(TabControl1, &QTabBar::currentChanged, this, [this](int) { TabControl1Change(); });
+    QObject::connect(TabControl1, &QTabBar::customContextMenuRequested, this, [this](QPoint at) {
+        if (EditingLook()) TabMenu()->exec(TabControl1->mapToGlobal(at));
+    });
+
+    // The buttons of the tool bar.
+    SetButtonClick("SaveBtn", [this] { SaveBtnClick(); });
+    SetButtonClick("OpenBtn", [this] { OpenBtnClick(); });
+    SetButtonClick("DlgBtn", [this] {
+        if (ButtonVisible("DlgBtn")) SetupBtnClick();
+    });
+    SetButtonClick("HintBtn", [this] { Options.ShowHint = buttons_["HintBtn"]->isChecked(); });
+    SetButtonClick("HWBtn", [this] {
+        if (OnHardwareRequest) OnHardwareRequest();
+    });
+    SetButtonClick("InternalBtn", [this] {
+        if (OnConfigRequest) OnConfigRequest();
+    });
+    toolPanel_->installEventFilter(this);
+    statusbar_->installEventFilter(this);
+}
+
+void TFrontplatte::SetButtonClick(const std::string& name, std::function<void()> click) {
+    QObject::connect(buttons_.at(name), &QToolButton::clicked, this, std::move(click));
+}
+
+void TFrontplatte::TranslateCaptions() {
+    const auto hint = [this](const char* name, const std::string& text) { buttons_.at(name)->setToolTip(Q(text)); };
+    hint("InternalBtn", Config("Anwendung") + "...");
+    hint("HWBtn", Config("Hardware") + "... F6");
+    hint("DlgBtn", Config("Frontplatte") + "... F7");
+    hint("OpenBtn", ByLanguage("Einstellungen laden... F3", "Load setting... F3", "Charger r\xE9glages... F3"));
+    hint("SaveBtn", ByLanguage("Einstellungen speichern... F2", "Save setting... F2", "Sauvegarder r\xE9glages... F2"));
+    hint("PrintBtn", ByLanguage("Frontplatte drucken... F5", "Print front panel... F5",
+                                "Imprimer panneau de contr\xF4le... F5"));
+    hint("CopyBtn", ByLanguage("Frontplatte in die Zwischenablage F4", "Copy front panel to clipboard F4",
+                               "Copier panneau de contr\xF4le dans presse-papiers F4"));
+    hint("HintBtn", ByLanguage("Hinweistexte ein/aus F8", "Hints on/off F8", "Commentaires on/off F8"));
+    hint("HelpBtn", ByLanguage("Hilfedokument anzeigen... F1", "Show help document... F1",
+                               "Montrer document d\xB4" "aide... F1"));
+    buttons_.at("SB_Raster")->setText(Q(ByLanguage("Raster", "Grid", "Grille")));
+    hint("SB_Raster", ByLanguage("Fangen ein/aus", "Capture on/off", "Capture on/off"));
+    for (int step : {4, 8, 16, 32}) {
+        hint(("SB_R" + std::to_string(step)).c_str(),
+             std::string(ByLanguage("Raster: ", "Grid: ", "Grille: ")) + std::to_string(step) + " Pixel" +
+                 (LanguageIndex() == 1 || LanguageIndex() == 2 ? "s" : ""));
+    }
+    hint("SB_ZeichneRaster", ByLanguage("Raster anzeigen", "Show grid", "Montrer grille"));
+    hint("SB_Left", ByLanguage("Nach links", "Move left", "D\xE9placer \xE0 gauche"));
+    hint("SB_Right", ByLanguage("Nach rechts", "Move right", "D\xE9placer \xE0 droite"));
+    hint("SB_Up", ByLanguage("Nach oben", "Move up", "D\xE9placer en haut"));
+    hint("SB_Down", ByLanguage("Nach unten", "Move down", "D\xE9placer en bas"));
+    hint("ar_Links_Btn", ByLanguage("Links ausrichten", "Adjust left", "Ajuster \xE0 gauche"));
+    hint("ar_Rechts_Btn", ByLanguage("Rechts ausrichten", "Adjust right", "Ajuster \xE0 droite"));
+    hint("ar_Oben_Btn", ByLanguage("Oben ausrichten", "Adjust top", "Ajuster en haut"));
+    hint("ar_Unten_Btn", ByLanguage("Unten ausrichten", "Adjust bottom", "Ajuster en bas"));
+    hint("SpeedButton3", ByLanguage("Zentrieren", "Adjust center", "Ajuster au centre"));
+    hint("SpeedButton4", ByLanguage("Zentrieren", "Adjust center", "Ajuster au centre"));
+    hint("GridColorBtn", ByLanguage("Rasterfarbe", "Grid colour", "Couleur grille"));
+}
+
+QToolButton* TFrontplatte::Button(const std::string& name) const {
+    const auto it = buttons_.find(name);
+    return it != buttons_.end() ? it->second : nullptr;
+}
+
+bool TFrontplatte::ButtonVisible(const std::string& name) const {
+    const QToolButton* b = Button(name);
+    return b != nullptr && !b->isHidden();
+}
+
+// =============================================================================== pages
+
+void TFrontplatte::SetRootPage(TDesign* page) {
+    if (root_ == page) return;
+    if (shown_ != nullptr) {
+        scrollBox_->takeWidget();
+        if (shown_ != root_) shown_->setParent(nullptr);
+    }
+    if (root_ != nullptr) {
+        root_->setParent(nullptr);
+        root_->TabControl = nullptr;
+        root_->SettingsEvent = nullptr;
+    }
+    root_ = page;
+    shown_ = nullptr;
+    if (page == nullptr) return;
+    page->CanMoveToPanel = true;
+    page->TabControl = TabControl1;
+    page->ElementName = Title;
+    FrontPanelState().RootPageName = Title;
+    ShowDesign(page);
+}
+
+void TFrontplatte::ShowDesign(TDesign* page) {
+    if (page == nullptr) return;
+    if (shown_ != nullptr && shown_ != page) {
+        shown_->Deselect(-1);
+        shown_->RenumberElements();
+        shown_->SortByZOrder();
+        scrollBox_->takeWidget();
+        // A macro's page goes back onto the page that holds it.
+        if (TDesign* holder = shown_->HolderPage()) {
+            shown_->setParent(holder);
+            shown_->show();
+        } else {
+            shown_->setParent(nullptr);
+        }
+    }
+    shown_ = page;
+    if (scrollBox_->widget() != page) scrollBox_->setWidget(page);
+    page->setEnabled(true);
+    if (Options.FullScreen && page == root_ && !EditingLook()) {
+        scrollBox_->setWidgetResizable(false);
+        const QRect screen = this->screen() != nullptr ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
+        page->setGeometry(0, 0, screen.width(), screen.height() - 2);
+    } else {
+        scrollBox_->setWidgetResizable(true);
+    }
+    page->SortByZOrder();
+    if (page == root_) {
+        page->SettingsEvent = [this] { SetupBtnClick(); };
+        setWindowTitle(Q(Title));
+    } else {
+        setWindowTitle(Q(projectfile::Upper(page->ElementName)));
+        if (page->FrontplattenNR >= 0 && page->FrontplattenNR < TabControl1->count()) {
+            TabControl1->setCurrentIndex(page->FrontplattenNR);
+        }
+    }
+    ShowTabBar();
+    TabControl1Change();
+}
+
+void TFrontplatte::ShowTabBar() { TabControl1->setVisible(TabControl1->count() > 1 && shown_ == root_); }
+
+void TFrontplatte::SetRunning(bool running) {
+    if (!running) FrontPanelState().RepaintAfterEdit = true;
+    running_ = running;
+    ApplyWindowLook();
+    if (ActivePage() != nullptr) ActivePage()->UpdateTransparentElements();
+}
+
+void TFrontplatte::SetEditMode(bool editing, TDesign* page) {
+    if (page == nullptr) return;
+    // The page itself stays enabled: in editing its mouse handlers arrange the elements.
+    page->SetisEditing(editing);
+    page->setEnabled(true);
+}
+
+TBorderStyle TFrontplatte::ComputeBorderStyle(bool editingLook, bool running, bool runtimeMode,
+                                              const TOptions& options) {
+    TBorderStyle b;
+    b.Style = (editingLook || (running && options.Skalierbar)) ? 2 : 1;
+    if (options.ToolTitel && (options.Skalierbar || editingLook)) b.Style = 5;
+    if (options.ToolTitel && !options.Skalierbar && (running || runtimeMode)) b.Style = 4;
+    if (options.FullScreen && (running || runtimeMode)) b.Style = 0;
+    b.MinMax = (options.Skalierbar && !options.FullScreen) || editingLook;
+    return b;
+}
+
+void TFrontplatte::ApplyWindowLook() {
+    const TBorderStyle computed = ComputeBorderStyle(EditingLook(), running_, RuntimeMode, Options);
+    const auto apply = [this](const TBorderStyle& b) {
+        Qt::WindowFlags flags = Qt::Window;
+        if (b.Style == 0) flags |= Qt::FramelessWindowHint;
+        if (b.Style == 4 || b.Style == 5) flags |= Qt::Tool;
+        if (b.Style == 1 || b.Style == 4) flags |= Qt::MSWindowsFixedSizeDialogHint;
+        flags |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        if (b.MinMax) flags |= Qt::WindowMinMaxButtonsHint;
+        if (b.Style == 0) flags &= ~(Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+        if (windowFlags() != flags) {
+            const bool shown = isVisible();
+            setWindowFlags(flags);
+            if (shown) show();
+        }
+        border_ = b;
+    };
+    if ((!Options.FullScreen && border_.Style == 0) || EditingLook()) {
+        apply(computed);
+        setWindowState(Qt::WindowNoState);
+        if (!Options.AutoSave && SavedBounds.isValid()) setGeometry(SavedBounds);
+    }
+    apply(computed);
+    if (computed.Style == 0) setWindowState(Qt::WindowMaximized);
+    toolBar_->show();
+    const bool editing = EditingLook();
+    const auto shownWhile = [this](const char* name, bool on) { buttons_.at(name)->setVisible(on); };
+    shownWhile("OpenBtn", Options.OpenBtn && running_);
+    shownWhile("SaveBtn", Options.SaveBtn && running_);
+    shownWhile("HintBtn", Options.HintBtn && running_);
+    shownWhile("DlgBtn", Options.DlgBtn || editing);
+    shownWhile("HelpBtn", Options.HelpBtn || editing);
+    shownWhile("HWBtn", Options.HWBtn || editing);
+    shownWhile("PrintBtn", Options.PrintBtn || editing);
+    shownWhile("CopyBtn", Options.CopyBtn || editing);
+    shownWhile("InternalBtn", Options.InternalBtn || editing);
+    statusbar_->setVisible(editing);
+    SetEditMode(editing, root_);
+    if (root_ != nullptr && root_ == shown_ && !scrollBox_->widgetResizable()) root_->move(root_->x(), 0);
+}
+
+// =============================================================================== window block
+
+void TFrontplatte::ApplyWindowBlock(const TFrontplWindowBlock& block) {
+    Block = block;
+    SavedBounds = QRect(block.Left, block.Top, std::max(0, block.Width), std::max(0, block.Height));
+    setGeometry(SavedBounds);
+    Title = block.Title;
+    setWindowTitle(Q(Title));
+    FrontPanelState().RootPageName = Title;
+    if (root_ != nullptr) root_->ElementName = Title;
+    {
+        const QSignalBlocker quiet(TabControl1);
+        while (TabControl1->count() > 0) TabControl1->removeTab(0);
+        for (const std::string& caption : block.TabCaptions) TabControl1->addTab(Q(caption));
+        if (TabControl1->count() == 0) TabControl1->addTab(Q(DefaultPanelCaption(0)));
+        TabControl1->setCurrentIndex(std::clamp(block.TabIndex, 0, TabControl1->count() - 1));
+    }
+    Options.DlgBtn = block.DlgBtn;
+    Options.OpenBtn = block.OpenBtn;
+    Options.SaveBtn = block.SaveBtn;
+    Options.HelpBtn = block.HelpBtn;
+    Options.ToolTitel = block.ToolTitel;
+    Options.Skalierbar = block.Skalierbar;
+    Options.AutoSave = block.AutoSave;
+    Options.HelpFile = block.HelpFile;
+    Options.ShowHint = block.ShowHint;
+    Options.HintBtn = block.HintBtn;
+    Options.PrintBtn = block.PrintBtn;
+    Options.CopyBtn = block.CopyBtn;
+    Options.HWBtn = block.HWBtn;
+    Options.InternalBtn = block.InternalBtn;
+    Options.ToolbarMode = block.ToolbarMode;
+    Options.FullScreen = block.FullScreen;
+    WindowState = block.WindowState;
+    buttons_.at("HintBtn")->setChecked(Options.ShowHint);
+    SetIconFile(block.IconFile);
+    FrontPanelState().PanelColor = block.Color;
+    TabControl1Change();
+    SetRunning(running_);
+    if (shown_ != nullptr) ShowDesign(shown_);
+}
+
+void TFrontplatte::TakeWindowBlock(TFrontplWindowBlock& block) const {
+    const QRect bounds = geometry();
+    block.Left = bounds.x();
+    block.Top = bounds.y();
+    block.Width = bounds.width();
+    block.Height = bounds.height();
+    block.Title = Title.substr(0, kWindowTitleLength);
+    block.TabCaptions.clear();
+    for (int i = 0; i < TabControl1->count(); ++i) block.TabCaptions.push_back(ToCp1252(TabControl1->tabText(i)));
+    block.TabIndex = TabControl1->currentIndex();
+    block.DlgBtn = Options.DlgBtn;
+    block.OpenBtn = Options.OpenBtn;
+    block.SaveBtn = Options.SaveBtn;
+    block.HelpBtn = Options.HelpBtn;
+    block.ToolTitel = Options.ToolTitel;
+    block.Skalierbar = Options.Skalierbar;
+    block.AutoSave = Options.AutoSave;
+    block.HelpFile = Options.HelpFile;
+    block.ShowHint = Options.ShowHint;
+    block.HintBtn = Options.HintBtn;
+    block.PrintBtn = Options.PrintBtn;
+    block.CopyBtn = Options.CopyBtn;
+    block.IconFile = Options.IconFile;
+    block.HWBtn = Options.HWBtn;
+    block.Color = FrontPanelState().PanelColor;
+    block.InternalBtn = Options.InternalBtn;
+    block.ToolbarMode = Options.ToolbarMode;
+    block.WindowState = (windowState() & Qt::WindowMaximized) ? 2 : (windowState() & Qt::WindowMinimized) ? 1 : 0;
+    block.FullScreen = Options.FullScreen;
+}
+
+// =============================================================================== settings dialog
+
+int TFrontplatte::SetupBtnClick() {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = Q(Title);
+    dialog.HelpContext = 5400;
+    TPropScrollbox& page = dialog.Page();
+    std::string title = Title;
+    std::string tabCaption = TabControl1->currentIndex() >= 0 ? ToCp1252(TabControl1->tabText(TabControl1->currentIndex()))
+                                                              : std::string();
+    int colour = FrontPanelState().PanelColor;
+    bool showHint = Options.ShowHint;
+    int toolbarMode = Options.ToolbarMode;
+    int webMode = Block.WebMode;
+    int refresh = Block.RefreshSeconds;
+    page.AddCaptionRow(Translate("Optionen"));
+    page.AddEditRow(Translate("Titel"), title, static_cast<int>(kWindowTitleLength), 180);
+    page.AddEditRow(Translate("Name"), tabCaption, 0, 180);
+    page.AddColorRow(Translate("Farbe"), colour);
+    page.AddFileRow("Icon", Options.IconFile, 0, 180, "Icons (*.ico)|*.ico", ".ICO");
+    page.AddCheckRow(Translate("Letzte Einstellung merken"), Options.AutoSave);
+    page.AddCheckRow(Translate("Kleine Titelzeile"), Options.ToolTitel);
+    page.AddCheckRow(Translate("Hinweistexte anzeigen"), showHint);
+    page.AddCaptionRow(Translate("Laufzeit-Optionen"));
+    page.AddComboRow(Translate("Werkzeugleiste"), toolbarMode,
+                     {Translate("Offen"), "Auto", Translate("Geschlossen")}, 180);
+    page.AddCheckRow(Translate("Einstellungen laden"), Options.OpenBtn);
+    page.AddCheckRow(Translate("Einstellungen speichern"), Options.SaveBtn);
+    if (EditingLook()) page.AddCheckRow(Config("Frontplatte"), Options.DlgBtn);
+    page.AddCheckRow(Config("Anwendung"), Options.InternalBtn);
+    page.AddCheckRow(Config("Hardware"), Options.HWBtn);
+    page.AddCheckRow(Translate("Hinweistexte ein-/ausschaltbar"), Options.HintBtn);
+    page.AddCheckRow(Translate("Drucken"), Options.PrintBtn);
+    page.AddCheckRow(Translate("Zwischenablage"), Options.CopyBtn);
+    page.AddCheckRow(Translate("Hilfe"), Options.HelpBtn);
+    page.AddFileRow(Translate("Datei") + " [" + Translate("Hilfe") + "]", Options.HelpFile, 0, 180,
+                    ByLanguage("Hilfedateien (*.HLP;*.CHM)|*.HLP;*.CHM|Textdateien (*.TXT;*.RTF)|*.TXT;*.RTF|"
+                               "Word-Dokumente (*.DOC;*.WRI)|*.DOC;*.WRI|HTML-Dokumente (*.HTM)|*.HTM|"
+                               "Acrobat-Dateien (*.PDF)|*.PDF|Alle Dateien (*.*)|*.*",
+                               "Help files (*.HLP;*.CHM)|*.HLP;*.CHM|Text files (*.TXT;*.RTF)|*.TXT;*.RTF|"
+                               "Word documents (*.DOC;*.WRI)|*.DOC;*.WRI|HTML files (*.HTM)|*.HTM|"
+                               "Acrobat files (*.PDF)|*.PDF|All files (*.*)|*.*",
+                               "Fichiers d\xB4" "aide (*.HLP;*.CHM)|*.HLP;*.CHM|Fichiers texte (*.TXT;*.RTF)|*.TXT;*.RTF|"
+                               "Documents Word (*.DOC;*.WRI)|*.DOC;*.WRI|Fichiers HTML (*.HTM)|*.HTM|"
+                               "Fichiers Acrobat (*.PDF)|*.PDF|Tous fichiers (*.*)|*.*"),
+                    "");
+    page.AddCheckRow(Translate("Gr\xF6sse einstellbar"), Options.Skalierbar);
+    page.AddCheckRow(Translate("Vollbild"), Options.FullScreen);
+    page.AddCaptionRow("WebServer");
+    page.AddComboRow(Translate("Ver\xF6" "ffentlichen"), webMode,
+                     {Translate("Niemals"), Translate("Nur zur Laufzeit"), Translate("Jederzeit")}, 200);
+    page.AddSpinRow("Refresh [s]", refresh, 0, 3600, 40);
+    const int result = dialog.ShowModal();
+    if (result != 1) return result;
+    Title = title.substr(0, kWindowTitleLength);
+    FrontPanelState().PanelColor = colour;
+    Block.RefreshSeconds = refresh;
+    Options.ToolbarMode = toolbarMode;
+    if (TabControl1->currentIndex() >= 0) TabControl1->setTabText(TabControl1->currentIndex(), Q(tabCaption));
+    Options.ShowHint = showHint;
+    buttons_.at("HintBtn")->setChecked(showHint);
+    SetIconFile(Options.IconFile);
+    setWindowTitle(Q(Title));
+    FrontPanelState().RootPageName = Title;
+    if (root_ != nullptr) root_->ElementName = Title;
+    SaveWindowKeys(ProjectFileName ? ProjectFileName() : std::string());
+    SetRunning(running_);
+    if (shown_ != nullptr) ShowDesign(shown_);
+    if (!Options.AutoSave && !running_ && root_ != nullptr) root_->ResetToDefault();
+    Block.WebMode = webMode;
+    if (FrontPanelState().SetModified) FrontPanelState().SetModified();
+    return result;
+}
+
+// =============================================================================== panels
+
+void TFrontplatte::TabControl1Change() {
+    if (TDesign* page = ActivePage()) {
+        page->Deselect(-1);
+        page->SetAktiveFrontplatte(std::max(0, TabControl1->currentIndex()));
+        ShowTabBar();
+        page->UpdateTransparentElements();
+    } else {
+        ShowTabBar();
+    }
+}
+
+void TFrontplatte::CheckeFrontplattenNummern() {
+    if (root_ == nullptr) return;
+    {
+        const QSignalBlocker quiet(TabControl1);
+        for (const auto& cell : root_->Elements) {
+            const int32_t number = cell->Element->FrontplattenNR;
+            if (number < TabControl1->count()) continue;
+            while (TabControl1->count() <= number) TabControl1->addTab(Q(DefaultPanelCaption(TabControl1->count())));
+            TabControl1->setCurrentIndex(TabControl1->count() - 1);
+        }
+    }
+    TabControl1Change();
+}
+
+void TFrontplatte::DeleteAllElements() {
+    if (root_ == nullptr) return;
+    while (!root_->Elements.empty()) root_->DeleteElement(root_->Elements.front()->Element);
+}
+
+void TFrontplatte::NewPanel() {
+    const int number = TabControl1->count();
+    TabControl1->addTab(Q(DefaultPanelCaption(number)));
+    if (root_ != nullptr) root_->MoveSelectedToPanel(number);
+    TabControl1->setCurrentIndex(number);
+    if (FrontPanelState().SetModified) FrontPanelState().SetModified();
+}
+
+bool TFrontplatte::DeletePanel() {
+    const int index = TabControl1->currentIndex();
+    if (root_ == nullptr || index < 0) return false;
+    const bool used = std::any_of(root_->Elements.begin(), root_->Elements.end(),
+                                  [index](const auto& cell) { return cell->Element->FrontplattenNR == index; });
+    if (used) {
+        const std::string caption =
+            ByLanguage("Frontplatte l\xF6schen", "Delete front panel", "Effacer panneau de contr\xF4le");
+        const std::string text = ByLanguage("Es k\xF6nnen nur leere Frontplatten gel\xF6scht werden!",
+                                            "Only empty front panels can be deleted!",
+                                            "Seuls les panneaux de contr\xF4le vides peuvent \xEAtre effac\xE9s !");
+        if (FrontPanelState().ShowMessage) {
+            FrontPanelState().ShowMessage(caption, text);
+        } else {
+            QMessageBox::information(this, Q(caption), Q(text));
+        }
+        return false;
+    }
+    {
+        const QSignalBlocker quiet(TabControl1);
+        TabControl1->removeTab(index);
+        for (const auto& cell : root_->Elements) {
+            if (cell->Element->FrontplattenNR > index) cell->Element->SetFrontplattenNR(cell->Element->FrontplattenNR - 1);
+        }
+        TabControl1->setCurrentIndex(std::min(index, TabControl1->count() - 1));
+    }
+    TabControl1Change();
+    if (FrontPanelState().SetModified) FrontPanelState().SetModified();
+    return true;
+}
+
+void TFrontplatte::MovePanel(int direction) {
+    const int index = TabControl1->currentIndex();
+    const int other = index + direction;
+    if (root_ == nullptr || index < 0 || other < 0 || other >= TabControl1->count()) return;
+    for (const auto& cell : root_->Elements) {
+        TFP_Element* e = cell->Element;
+        if (e->FrontplattenNR == index) {
+            e->SetFrontplattenNR(other);
+        } else if (e->FrontplattenNR == other) {
+            e->SetFrontplattenNR(index);
+        }
+    }
+    const QString caption = TabControl1->tabText(index);
+    TabControl1->setTabText(index, TabControl1->tabText(other));
+    TabControl1->setTabText(other, caption);
+    TabControl1->setCurrentIndex(other);
+    TabControl1Change();
+    if (FrontPanelState().SetModified) FrontPanelState().SetModified();
+}
+
+QMenu* TFrontplatte::TabMenu() {
+    if (tabMenu_ == nullptr) {
+        tabMenu_ = new QMenu(this);
+        QObject::connect(tabMenu_->addAction(Q(Translate("Eigenschaften") + "...")), &QAction::triggered, this, [this] {
+            if (root_ != nullptr && root_->SettingsEvent) root_->SettingsEvent();
+        });
+        tabMenu_->addSeparator();
+        menuLeft_ = tabMenu_->addAction(Q(ByLanguage("Nach links setzen", "Move left", "D\xE9placer \xE0 gauche")));
+        QObject::connect(menuLeft_, &QAction::triggered, this, [this] { MovePanel(-1); });
+        menuRight_ = tabMenu_->addAction(Q(ByLanguage("Nach rechts setzen", "Move right", "D\xE9placer \xE0 droite")));
+        QObject::connect(menuRight_, &QAction::triggered, this, [this] { MovePanel(1); });
+        tabMenu_->addSeparator();
+        QObject::connect(tabMenu_->addAction(Q(ByLanguage("Neue Frontplatte hinzuf\xFCgen", "Add new front panel",
+                                                          "Ajouter nouveau panneau de contr\xF4le"))),
+                         &QAction::triggered, this, [this] { NewPanel(); });
+        tabMenu_->addSeparator();
+        QObject::connect(tabMenu_->addAction(Q(ByLanguage("Frontplatte l\xF6schen", "Remove front panel",
+                                                          "Enlever panneau decontr\xF4le"))),
+                         &QAction::triggered, this, [this] { DeletePanel(); });
+    }
+    const int index = TabControl1->currentIndex();
+    menuLeft_->setEnabled(index > 0);
+    menuRight_->setEnabled(index >= 0 && index < TabControl1->count() - 1);
+    return tabMenu_;
+}
+
+// =============================================================================== keys and messages
+
+void TFrontplatte::FormKeyDown(uint16_t key, uint8_t shift) {
+    if (key == vk::Escape && OnStopRequest) OnStopRequest();
+    if (key == vk::F1 + 8 && OnStartRequest) OnStartRequest();  // F9
+    if (running_) {
+        const auto click = [this](const char* name) {
+            QToolButton* b = buttons_.at(name);
+            if (!b->isHidden()) b->click();
+        };
+        switch (key) {
+            case vk::F1: click("HelpBtn"); break;
+            case vk::F1 + 1: click("SaveBtn"); break;
+            case vk::F1 + 2: click("OpenBtn"); break;
+            case vk::F1 + 3: click("CopyBtn"); break;
+            case vk::F1 + 4: click("PrintBtn"); break;
+            case vk::F1 + 5: click("HWBtn"); break;
+            case vk::F1 + 6: click("DlgBtn"); break;
+            case vk::F1 + 7: buttons_.at("HintBtn")->toggle(); break;
+            default: break;
+        }
+        if (root_ != nullptr) root_->HotkeyDown(key, shift);
+        for (THotkeyReceiver* receiver : std::vector<THotkeyReceiver*>(HotkeyReceivers())) (*receiver)(key, shift, true);
+        return;
+    }
+    TFrontPanelState& state = FrontPanelState();
+    const int step = state.GridStep;
+    if (shift & kCtrlBit) state.GridStep = 1;
+    switch (key) {
+        case vk::Left: CursorClick(1); break;
+        case vk::Up: CursorClick(2); break;
+        case vk::Right: CursorClick(4); break;
+        case vk::Down: CursorClick(3); break;
+        default: break;
+    }
+    state.GridStep = step;
+}
+
+void TFrontplatte::FormKeyUp(uint16_t key, uint8_t shift) {
+    if (!running_) return;
+    if (root_ != nullptr) root_->HotkeyUp(key, shift);
+    for (THotkeyReceiver* receiver : std::vector<THotkeyReceiver*>(HotkeyReceivers())) (*receiver)(key, shift, false);
+}
+
+void TFrontplatte::FPActivate(int lParam) {
+    const int index = (lParam & 4095) - 1;
+    if (index >= 0 && index < TabControl1->count()) TabControl1->setCurrentIndex(index);
+    TabControl1Change();
+    if ((lParam & 4096) != 0 && PrintPanel) PrintPanel(TabControl1->currentIndex());
+}
+
+void TFrontplatte::ShowElementHint(const std::string& text, QPoint pointer) {
+    if (text.empty()) {
+        hintBox_->hide();
+        return;
+    }
+    hintBox_->ShowAt(text, pointer);
+}
+
+// =============================================================================== tool panel and tools
+
+int TFrontplatte::ToolPanelHeight() const { return toolPanel_->height(); }
+int TFrontplatte::StatusbarHeight() const { return statusbar_->height(); }
+
+void TFrontplatte::ToolPanelTick() {
+    const QPoint pointer = PointerPosition ? PointerPosition() : QCursor::pos();
+    if (Options.ToolbarMode == 1 || Options.ToolbarMode == 2) {
+        const QRect tools(toolPanel_->mapToGlobal(QPoint(0, -5)), QSize(toolPanel_->width(), toolPanel_->height() + 5));
+        if (!tools.contains(pointer)) toolPanel_->setFixedHeight(kClosedHeight);
+        const QRect status(statusbar_->mapToGlobal(QPoint(0, -5)), QSize(statusbar_->width(), statusbar_->height() + 5));
+        statusbar_->setFixedHeight(status.contains(pointer) ? kStatusbarHeight : kClosedHeight);
+    } else {
+        toolPanel_->setFixedHeight(kToolPanelHeight);
+        if (EditingLook()) statusbar_->setFixedHeight(kStatusbarHeight);
+    }
+}
+
+void TFrontplatte::SetGridStep(int step) {
+    gridStep_ = step;
+    FrontPanelState().GridStep = snap_ ? step : 1;
+    if (ActivePage() != nullptr) {
+        ActivePage()->update();
+        ActivePage()->UpdateTransparentElements();
+    }
+}
+
+void TFrontplatte::SetSnap(bool on) {
+    snap_ = on;
+    for (int step : {4, 8, 16, 32}) buttons_.at("SB_R" + std::to_string(step))->setEnabled(on);
+    buttons_.at("SB_ZeichneRaster")->setEnabled(on);
+    SetGridStep(gridStep_);
+}
+
+void TFrontplatte::SetGridVisible(bool on) {
+    FrontPanelState().GridVisible = on;
+    if (ActivePage() != nullptr) {
+        ActivePage()->update();
+        ActivePage()->UpdateTransparentElements();
+    }
+}
+
+void TFrontplatte::CursorClick(int tag) {
+    TDesign* page = ActivePage();
+    if (page == nullptr || page->Selection.empty()) return;
+    const int step = FrontPanelState().GridStep;
+    switch (tag) {
+        case 1: page->Nudge(-step, 0); break;
+        case 2: page->Nudge(0, -step); break;
+        case 3: page->Nudge(0, step); break;
+        case 4: page->Nudge(step, 0); break;
+        default: break;
+    }
+}
+
+void TFrontplatte::AlignClick(int kind) {
+    if (ActivePage() != nullptr) ActivePage()->AlignSelection(kind);
+}
+
+// =============================================================================== icon, events
+
+void TFrontplatte::SetIconFile(const std::string& name) {
+    QString path = Q(name);
+    const QString inProgram = Q(ProgramFolder) + path;
+    if (!name.empty() && QFileInfo::exists(inProgram)) path = inProgram;
+    if (!name.empty() && QFileInfo(path).isFile() && QImageReader(path).canRead()) {
+        setWindowIcon(QIcon(path));
+        Options.IconFile = name;
+        return;
+    }
+    setWindowIcon(QApplication::windowIcon());
+    Options.IconFile.clear();
+}
+
+bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == toolPanel_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
+        if (!(Options.ToolbarMode == 2 && (running_ || RuntimeMode))) toolPanel_->setFixedHeight(kToolPanelHeight);
+    } else if (watched == statusbar_ && event->type() == QEvent::MouseMove) {
+        statusbar_->setFixedHeight(kStatusbarHeight);
+    }
+    // The window sees every key of its widgets first.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w != nullptr && (w == this || isAncestorOf(w)) && w->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const uint16_t vkey = KeyEventToVirtualKey(key->key(), key->modifiers(), key->nativeScanCode());
+            const uint8_t shift = ModifiersToShiftState(key->modifiers());
+            if (vkey != 0) {
+                if (event->type() == QEvent::KeyPress) {
+                    FormKeyDown(vkey, shift);
+                } else if (!key->isAutoRepeat()) {
+                    FormKeyUp(vkey, shift);
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrontplatte::closeEvent(QCloseEvent* event) {
+    if (RuntimeMode) {
+        if (OnCloseRequest) OnCloseRequest();
+        event->ignore();
+        return;
+    }
+    if (running_) {
+        if (OnStopRequest) OnStopRequest();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TFrontplatte::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (ActivePage() != nullptr) ActivePage()->ResizePending = true;
+}
+
+// =============================================================================== settings files
+
+namespace {
+
+constexpr char kWindowSection[] = "Tessoran";
+constexpr char kPrefix[] = "MainModul";
+
+}  // namespace
+
+std::string TFrontplatte::SettingsFilter() {
+    return ByLanguage("Einstellungen (*.EST)|*.EST", "Settings (*.EST)|*.EST", "R\xE9glages (*.EST)|*.EST");
+}
+
+std::string TFrontplatte::DefaultSettingsFileName(const std::string& projectFile) {
+    if (projectFile.empty()) return ProgramFolder + "UNSAVED_Default.set";
+    const std::string folder = projectfile::FileDir(projectFile);
+    return (folder.empty() ? std::string() : folder + "/") + TDesign::FileTitleUpper(projectFile) + "_Default.set";
+}
+
+void TFrontplatte::WriteWindowSettings(TIniFile& ini) {
+    const char* s = kWindowSection;
+    ini.WriteBool(s, "InternalBtn", Options.InternalBtn);
+    ini.WriteBool(s, "OpenBtn", Options.OpenBtn);
+    ini.WriteBool(s, "SaveBtn", Options.SaveBtn);
+    ini.WriteBool(s, "HelpBtn", Options.HelpBtn);
+    ini.WriteBool(s, "ToolTitel", Options.ToolTitel);
+    ini.WriteInteger(s, "ToolbarMode", Options.ToolbarMode);
+    ini.WriteBool(s, "Skalierbar", Options.Skalierbar);
+    ini.WriteBool(s, "AutoSave", Options.AutoSave);
+    ini.WriteString(s, "HelpFile", Options.HelpFile);
+    ini.WriteBool(s, "ShowHint", Options.ShowHint);
+    ini.WriteBool(s, "HintBtn", Options.HintBtn);
+    ini.WriteBool(s, "PrintBtn", Options.PrintBtn);
+    ini.WriteBool(s, "CopyBtn", Options.CopyBtn);
+    ini.WriteString(s, "IconFile", Options.IconFile);
+    ini.WriteBool(s, "HWBtn", Options.HWBtn);
+    ini.WriteInteger(s, "Color", FrontPanelState().PanelColor);
+    ini.WriteBool(s, "FullScreen", Options.FullScreen);
+    const int state = (windowState() & Qt::WindowMaximized) ? 2 : (windowState() & Qt::WindowMinimized) ? 1 : 0;
+    ini.WriteInteger(s, "Window state", state);
+    if (state == 0) {
+        ini.WriteInteger(s, "Left", x());
+        ini.WriteInteger(s, "Top", y());
+        ini.WriteInteger(s, "Width", width());
+        ini.WriteInteger(s, "Height", height());
+    }
+}
+
+void TFrontplatte::ReadWindowSettings(TIniFile& ini, bool fromSetList) {
+    const char* s = kWindowSection;
+    Options.InternalBtn = ini.ReadBool(s, "InternalBtn", false);
+    Options.OpenBtn = ini.ReadBool(s, "OpenBtn", false);
+    Options.SaveBtn = ini.ReadBool(s, "SaveBtn", false);
+    Options.HelpBtn = ini.ReadBool(s, "HelpBtn", false);
+    Options.ToolTitel = ini.ReadBool(s, "ToolTitel", false);
+    Options.ToolbarMode = ini.ReadInteger(s, "ToolbarMode", 1);
+    Options.Skalierbar = ini.ReadBool(s, "Skalierbar", false);
+    Options.AutoSave = ini.ReadBool(s, "AutoSave", false);
+    Options.HelpFile = ini.ReadString(s, "HelpFile", "");
+    Options.ShowHint = ini.ReadBool(s, "ShowHint", false);
+    buttons_.at("HintBtn")->setChecked(Options.ShowHint);
+    Options.HintBtn = ini.ReadBool(s, "HintBtn", false);
+    Options.PrintBtn = ini.ReadBool(s, "PrintBtn", false);
+    Options.CopyBtn = ini.ReadBool(s, "CopyBtn", false);
+    SetIconFile(ini.ReadString(s, "IconFile", ""));
+    Options.HWBtn = ini.ReadBool(s, "HWBtn", false);
+    FrontPanelState().PanelColor = ini.ReadInteger(s, "Color", kDefaultPanelColor);
+    if (!fromSetList) {
+        Options.FullScreen = ini.ReadBool(s, "FullScreen", false);
+        const QRect bounds(ini.ReadInteger(s, "Left", 10), ini.ReadInteger(s, "Top", 10),
+                           std::max(0, ini.ReadInteger(s, "Width", 600)), std::max(0, ini.ReadInteger(s, "Height", 400)));
+        if (!Options.FullScreen) SavedBounds = bounds;
+        const int state = ini.ReadInteger(s, "Window state", 0);
+        setWindowState(Qt::WindowNoState);
+        setGeometry(bounds);
+        setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+        WindowState = state;
+    }
+    SetRunning(running_);
+}
+
+bool TFrontplatte::SaveBtnClick() {
+    if (!ButtonVisible("SaveBtn")) return false;
+    const std::string project = ProjectFileName ? ProjectFileName() : std::string();
+    std::string name = project.empty() ? std::string() : TDesign::FileTitleUpper(project);
+    if (name.empty()) name = ByLanguage("Neues_Projekt", "New_project", "Nouveau_projet");
+    const std::string proposed = LastSettingsFile.empty() ? name + ".EST" : LastSettingsFile;
+    std::optional<std::string> file;
+    if (ChooseSettingsFile) {
+        file = ChooseSettingsFile(true, proposed);
+    } else {
+        QFileDialog dialog(this, QString(), Q(proposed));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("EST"));
+        dialog.setNameFilter(Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            file = ToCp1252(dialog.selectedFiles().first());
+        }
+    }
+    if (!file) return false;
+    return SaveSettingsFile(*file);
+}
+
+bool TFrontplatte::SaveSettingsFile(const std::string& fileName) {
+    const std::string project = ProjectFileName ? ProjectFileName() : std::string();
+    TIniFile ini(fileName, false);
+    for (const std::string& section : ini.ReadSections()) ini.EraseSection(section);
+    ini.WriteString(kWindowSection, "Project", project.empty() ? std::string() : TDesign::FileTitleUpper(project));
+    WriteWindowSettings(ini);
+    if (root_ != nullptr) root_->SaveSettings(ini, kPrefix);
+    return ini.UpdateFile();
+}
+
+bool TFrontplatte::OpenBtnClick() {
+    if (!ButtonVisible("OpenBtn")) return false;
+    std::optional<std::string> file;
+    if (ChooseSettingsFile) {
+        file = ChooseSettingsFile(false, LastSettingsFile);
+    } else {
+        const QString chosen = QFileDialog::getOpenFileName(this, QString(), Q(LastSettingsFile),
+                                                            Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
+        if (!chosen.isEmpty()) file = ToCp1252(chosen);
+    }
+    if (!file) return false;
+    LastSettingsFile = *file;
+    return LoadSettingsFile(*file);
+}
+
+bool TFrontplatte::LoadSettingsFile(const std::string& fileName, bool fromSetList) {
+    TIniFile ini(fileName, false);
+    const auto message = [this](const std::string& caption, const std::string& text) {
+        if (FrontPanelState().ShowMessage) {
+            FrontPanelState().ShowMessage(caption, text);
+        } else {
+            QMessageBox::warning(this, Q(caption), Q(text));
+        }
+    };
+    if (ini.ReadString(kWindowSection, "Project", "ERROR") == "ERROR") {
+        message(ToCp1252(windowTitle()),
+                ByLanguage("Diese Datei enth\xE4lt keine g\xFCltigen Einstellungen!", "No valid setting found in this file!",
+                           "Aucun r\xE9glage valide trouv\xE9 dans ce fichier !"));
+        return false;
+    }
+    bool matches = root_ != nullptr;
+    if (root_ != nullptr) {
+        for (const std::string& section : ini.ReadSections()) {
+            if (section != kWindowSection && !root_->MatchesSection(kPrefix, section)) matches = false;
+        }
+        if (!root_->LoadSettings(ini, kPrefix, true)) matches = false;
+    }
+    if (!matches) {
+        const std::string caption = ByLanguage("Warnung", "Warning", "Warning");
+        const std::string text = ByLanguage(
+            "Die Einstellungsdatei stimmt nicht mit dem Projekt \xFC" "berein.\rDas Laden kann zu unerwarteten "
+            "Einstellungen f\xFChren.\r\rM\xF6" "chten Sie die Einstellung trotzdem laden?",
+            "The setting in this file does not match the project.\rUnexpected settings can occur.\r\rLoad setting "
+            "file anyway?",
+            "Les r\xE9glages de ce fichier ne correspondent pas \xE0 ce fichier.\rDes r\xE9glages inappropri\xE9s "
+            "peuvent survenir.\r\rCharger tout de m\xEAme les r\xE9glages ?");
+        const bool yes = FrontPanelState().AskYesNo
+                             ? FrontPanelState().AskYesNo(caption, text)
+                             : QMessageBox::warning(this, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) ==
+                                   QMessageBox::Yes;
+        if (!yes) return false;
+    }
+    ReadWindowSettings(ini, fromSetList);
+    if (root_ != nullptr) root_->LoadSettings(ini, kPrefix, false);
+    if (!matches) {
+        message(ByLanguage("Hinweis", "Information", "Information"),
+                ByLanguage("Bitte \xFC" "berpr\xFC" "fen Sie die Einstellungen und\rspeichern Sie die Einstellungsdatei "
+                           "neu ab.",
+                           "Please verify all settings and \rsave the setting file again.",
+                           "V\xE9rifiez s\xB4il vous plait tous les r\xE9glages et \rsauvegardez \xE0 nouveau le "
+                           "fichier des r\xE9glages."));
+    }
+    return true;
+}
+
+void TFrontplatte::SaveDefaultSettings(const std::string& projectFile) {
+    SaveSettingsInto(DefaultSettingsFileName(projectFile));
+}
+
+void TFrontplatte::SaveSettingsInto(const std::string& fileName) {
+    TIniFile ini(fileName, false);
+    WriteWindowSettings(ini);
+    if (root_ != nullptr) root_->SaveSettings(ini, kPrefix);
+    ini.UpdateFile();
+}
+
+void TFrontplatte::SaveWindowKeys(const std::string& projectFile) {
+    TIniFile ini(DefaultSettingsFileName(projectFile), false);
+    WriteWindowSettings(ini);
+    ini.UpdateFile();
+}
+
+void TFrontplatte::LoadDefaultSettings(const std::string& projectFile) {
+    TIniFile ini(DefaultSettingsFileName(projectFile), false);
+    ReadWindowSettings(ini, false);
+    if (root_ != nullptr) root_->LoadSettings(ini, kPrefix, false);
+}
+
+}  // namespace nemrix

@@ -1,0 +1,192 @@
+#pragma once
+// TFrontplatte: the front-panel window. It shows the project's root page (or a macro's page) in
+// its scroll box, one tab per front panel, a tool bar whose buttons the user chooses for the
+// running look, and in the editing look a status bar with the grid, nudge and alignment tools. It
+// applies the project's window block and takes its state back into it, dispatches keys to the
+// hotkeys, selects panels on request of the circuit (message 1147) and shows element hints.
+//
+// Running (a run is on) and runtime mode (a packaged project runs) are independent; the editing
+// look means neither.
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/FrontplWindowBlock.h"
+
+class QScrollArea;
+class QTabBar;
+class QToolButton;
+class QMenu;
+class QAction;
+
+namespace nemrix {
+
+class TDesign;
+class THintBox;
+class TIniFile;
+
+// Border styles of the window: 0 none, 1 single, 2 sizeable, 4 tool window, 5 sizeable tool
+// window; and whether the minimise and maximise icons are offered.
+struct TBorderStyle {
+    int Style = 2;
+    bool MinMax = true;
+    bool operator==(const TBorderStyle&) const = default;
+};
+
+// A hotkey-receiving component: it tests the key against its own hotkey record.
+using THotkeyReceiver = std::function<void(uint16_t key, uint8_t shift, bool down)>;
+// The global list of hotkey-receiving components (filled by their component class).
+std::vector<THotkeyReceiver*>& HotkeyReceivers();
+
+class TFrontplatte : public QWidget {
+    Q_OBJECT
+public:
+    struct TOptions {
+        bool OpenBtn = true, SaveBtn = true, DlgBtn = true, InternalBtn = false, HWBtn = false, HintBtn = false,
+             PrintBtn = true, CopyBtn = true, HelpBtn = false, ToolTitel = false, Skalierbar = false,
+             AutoSave = false, FullScreen = false, ShowHint = true;
+        int ToolbarMode = 0;  // 0 open, 1 auto-hide, 2 closed
+        std::string HelpFile;
+        std::string IconFile;
+    };
+
+    explicit TFrontplatte(QWidget* parent = nullptr);
+    ~TFrontplatte() override;
+
+    // ---- state
+    TOptions Options;
+    std::string Title;
+    bool RuntimeMode = false;
+    bool Running() const { return running_; }
+    bool EditingLook() const { return !running_ && !RuntimeMode; }
+    TDesign* RootPage() const { return root_; }
+    TDesign* ShownPage() const { return shown_; }
+    TDesign* ActivePage() const { return shown_; }
+    QRect SavedBounds;     // the editing geometry
+    int WindowState = 0;   // 0 normal, 1 minimised, 2 maximised (of the window block)
+    TFrontplWindowBlock Block;  // print and web values kept for their owners
+
+    // Request events of the main window.
+    std::function<void()> OnStopRequest, OnStartRequest, OnCloseRequest, OnHardwareRequest, OnConfigRequest;
+    // Printing a panel at once (message 1147 with bit 12); the printing of panels fills it.
+    std::function<void(int tab)> PrintPanel;
+    // The pointer position the tool panel's timer reads (tests give their own).
+    std::function<QPoint()> PointerPosition;
+
+    // ---- pages
+    // The project's root page becomes the window's (the window does not own it).
+    void SetRootPage(TDesign* page);
+    void ShowDesign(TDesign* page);
+    void SetRunning(bool running);
+    void SetEditMode(bool editing, TDesign* page);
+    void ApplyWindowLook();
+    static TBorderStyle ComputeBorderStyle(bool editingLook, bool running, bool runtimeMode, const TOptions& options);
+    TBorderStyle BorderStyle() const { return border_; }
+
+    // ---- window block
+    void ApplyWindowBlock(const TFrontplWindowBlock& block);
+    void TakeWindowBlock(TFrontplWindowBlock& block) const;
+    // What a new project resets.
+    void ResetForNewProject();
+
+    // ---- panels
+    QTabBar* TabControl1 = nullptr;
+    void TabControl1Change();
+    void CheckeFrontplattenNummern();
+    void DeleteAllElements();
+    void NewPanel();
+    // False (and the message) when the current panel still holds elements.
+    bool DeletePanel();
+    void MovePanel(int direction);  // -1 left, +1 right
+    // The tab menu prepared as for opening.
+    QMenu* TabMenu();
+
+    // The settings dialog (title, colour, icon, options); its modal result.
+    int SetupBtnClick();
+
+    // ---- settings files ("*.EST" and the project's default settings file)
+    // The project's file name (empty for an unsaved project); set by the main window.
+    std::function<std::string()> ProjectFileName;
+    // The settings-file dialog: the proposed name; nothing when cancelled. Unset: the toolkit's
+    // dialog with the settings filter.
+    std::function<std::optional<std::string>(bool save, const std::string& proposed)> ChooseSettingsFile;
+    std::string LastSettingsFile;  // the settings file chosen last
+    // "Einstellungen (*.EST)|*.EST" in the program's language.
+    static std::string SettingsFilter();
+    // Folder + title in upper case + "_Default.set"; "UNSAVED_Default.set" in the program folder
+    // for an unsaved project.
+    static std::string DefaultSettingsFileName(const std::string& projectFile);
+    void WriteWindowSettings(TIniFile& ini);
+    // fromSetList: position, size, state and FullScreen stay as they are.
+    void ReadWindowSettings(TIniFile& ini, bool fromSetList);
+    // F2: a settings file of the current values (dialog first); false when cancelled or hidden.
+    bool SaveBtnClick();
+    bool SaveSettingsFile(const std::string& fileName);
+    // F3: the dialog, then LoadSettingsFile.
+    bool OpenBtnClick();
+    bool LoadSettingsFile(const std::string& fileName, bool fromSetList = false);
+    void SaveDefaultSettings(const std::string& projectFile);
+    // The window keys and the elements' sections into a settings file; its other sections stay.
+    void SaveSettingsInto(const std::string& fileName);
+    void SaveWindowKeys(const std::string& projectFile);
+    void LoadDefaultSettings(const std::string& projectFile);
+
+    // ---- keys and messages
+    void FormKeyDown(uint16_t key, uint8_t shift);
+    void FormKeyUp(uint16_t key, uint8_t shift);
+    void FPActivate(int lParam);  // message 1147
+    // Message 1040: the hint at the pointer (window coordinates); empty hides it.
+    void ShowElementHint(const std::string& text, QPoint pointer);
+    THintBox* HintBox() const { return hintBox_; }
+
+    // ---- tool panel and editing tools
+    void ToolPanelTick();  // the one-second timer
+    int ToolPanelHeight() const;
+    int StatusbarHeight() const;
+    void SetGridStep(int step);
+    void SetSnap(bool on);
+    void SetGridVisible(bool on);
+    void CursorClick(int tag);  // 1 left, 2 up, 3 down, 4 right
+    void AlignClick(int kind);
+
+    // ---- icon and buttons
+    void SetIconFile(const std::string& name);
+    QToolButton* Button(const std::string& name) const;
+    bool ButtonVisible(const std::string& name) const;
+    QWidget* HiddenPanel() const { return hiddenPanel_; }
+    QWidget* Statusbar() const { return statusbar_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateWidgets();
+    void TranslateCaptions();
+    void ShowTabBar();
+    void SetButtonClick(const std::string& name, std::function<void()> click);
+
+    bool running_ = false;
+    QPointer<TDesign> root_;   // the project's root page (the project owns it)
+    QPointer<TDesign> shown_;
+    TBorderStyle border_;
+    int gridStep_ = 16;  // the chosen step while snapping
+    bool snap_ = true;
+    QWidget* toolPanel_ = nullptr;
+    QWidget* toolBar_ = nullptr;
+    QWidget* statusbar_ = nullptr;
+    QScrollArea* scrollBox_ = nullptr;
+    QWidget* hiddenPanel_ = nullptr;
+    THintBox* hintBox_ = nullptr;
+    QMenu* tabMenu_ = nullptr;
+    QAction *menuLeft_ = nullptr, *menuRight_ = nullptr;
+    std::map<std::string, QToolButton*> buttons_;
+};
+
+}  // namespace nemrix

@@ -1,0 +1,67 @@
+#pragma once
+// A serial device in memory: what is written is kept, what the test hands in is read, and every
+// line call (escape function) is recorded. It serves ports that a pseudo-terminal cannot stand
+// for (modem lines); installed through SerialDevice::SetOpenHook for one device path.
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/SerialDevice.h"
+
+namespace nemrix::platform {
+
+class FakeSerialDevice final : public SerialDevice {
+public:
+    explicit FakeSerialDevice(std::string path);
+
+    // The escape functions called so far (kSetRts, kClrDtr ...), in order.
+    std::vector<uint32_t> EscapeCalls() const;
+    void ClearEscapeCalls();
+    // Bytes written so far.
+    std::string Written() const;
+    // Bytes for the receive queue.
+    void Receive(const std::string& bytes);
+
+    int GetState(SerialState& state) override;
+    int SetState(const SerialState& state) override;
+    int SetReadsReturnAtOnce() override { return 0; }
+    int Read(void* buffer, uint32_t count, uint32_t& got) override;
+    int GetStatus(SerialStatus& status) override;
+    int Purge(uint32_t flags) override;
+    int EscapeFunction(uint32_t function) override;
+    int GetModemStatus(uint32_t& bits) override;
+    SerialWriteResult Write(const void* buffer, uint32_t count, uint32_t timeoutMs) override;
+    WaitResult WaitEvent(uint32_t mask, uint32_t& events) override;
+    void CancelWait() override;
+    void Shutdown() override;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool cancelled_ = false;
+    SerialState state_;
+    std::string received_;
+    std::string written_;
+    std::vector<uint32_t> escapes_;
+};
+
+// Installs an open hook that hands out the device for its path for the lifetime of the guard (the
+// device is shared: the port object closes and frees its own wrapper only).
+class ScopedFakeSerialDevice {
+public:
+    explicit ScopedFakeSerialDevice(const std::string& path);
+    ~ScopedFakeSerialDevice();
+    ScopedFakeSerialDevice(const ScopedFakeSerialDevice&) = delete;
+    ScopedFakeSerialDevice& operator=(const ScopedFakeSerialDevice&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The device most recently opened (nullptr before the first open).
+    FakeSerialDevice* Device() const { return device_; }
+
+private:
+    std::string path_;
+    FakeSerialDevice* device_ = nullptr;
+};
+
+}  // namespace nemrix::platform

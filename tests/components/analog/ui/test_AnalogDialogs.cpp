@@ -1,0 +1,48 @@
+// The correction-table editor's widgets follow its model: grid, edits, button states, and the
+// buttons act through the model's handlers.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "common/TestSupport.h"
+#include "components/analog/DLG_Korrekturtabelle.h"
+#include "components/analog/ui/AnalogDialogs.h"
+#include "platform/Locale.h"
+
+namespace nemrix {
+namespace {
+
+TEST(CorrectionTableForm, WidgetsFollowTheModel) {
+    test::ScopedLanguage english(1);
+    platform::ScopedLocale locale(platform::LocaleSettings::EnglishUS());
+    TKorrekturtabelleDlg model;
+    model.Caption = "Linear";
+    model.RuntimeEditVisible = false;
+    model.FormShow();
+    TKorrekturtabelleForm form(model);
+    form.ShowModel();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Linear"));
+    EXPECT_EQ(form.Grid()->rowCount(), 2);
+    EXPECT_EQ(form.Grid()->horizontalHeaderItem(0)->text(), QStringLiteral("Input"));
+    EXPECT_EQ(form.Grid()->item(1, 1)->text(), QStringLiteral("1"));
+    EXPECT_FALSE(form.DeleteButton()->isEnabled());
+    EXPECT_FALSE(form.AddButton()->isEnabled());
+    EXPECT_TRUE(form.RuntimeEditBox()->isHidden());
+
+    form.EEdit()->setFocus();
+    form.EEdit()->selectAll();
+    form.EEdit()->insert(QStringLiteral("5"));  // as typed: textEdited reaches the model
+    EXPECT_EQ(model.EText(), "5");
+    EXPECT_TRUE(form.AddButton()->isEnabled());
+    form.AddButton()->click();
+    EXPECT_EQ(model.Table.Count(), 3);
+    EXPECT_EQ(form.Grid()->rowCount(), 3);
+    EXPECT_EQ(form.Grid()->item(2, 0)->text(), QStringLiteral("5"));
+    EXPECT_TRUE(form.DeleteButton()->isEnabled());
+}
+
+}  // namespace
+}  // namespace nemrix

@@ -1,0 +1,503 @@
+// The front-panel window: creation, the window block, looks and border styles, panels as tabs,
+// keys, message 1147, the tool panel's auto-hide, element hints, closing and the icon.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "common/TestSupport.h"
+#include "core/Codepage.h"
+#include "core/FrontplWindowBlock.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/formats.h"
+#include "core/ObjectStream.h"
+#include "core/ui/Hintbox.h"
+#include "frontpanel/ui/Frontpl.h"
+#include "frontpanel/ui/TestElements.h"
+
+namespace nemrix {
+namespace {
+
+using fptest::TTenKeys;
+
+class FrontplTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fptest::RegisterTestElements();
+        saved_ = FrontPanelState();
+        FrontPanelState().ShowMessage = [this](const std::string& caption, const std::string& text) {
+            messages.push_back(caption + "|" + text);
+        };
+    }
+    void TearDown() override {
+        window.reset();
+        FrontPanelState() = saved_;
+        FrontPanelState().HiddenPanel = nullptr;
+    }
+    void Create() {
+        window = std::make_unique<TFrontplatte>();
+        FrontPanelState().ShowMessage = [this](const std::string& caption, const std::string& text) {
+            messages.push_back(caption + "|" + text);
+        };
+        window->SetRootPage(&root);
+        root.resize(400, 300);
+    }
+    TTenKeys* AddOn(int panel, QPoint at = QPoint(40, 40)) {
+        auto* e = static_cast<TTenKeys*>(root.AddElement("TTenKeys"));
+        e->move(at);
+        e->SetFrontplattenNR(panel);
+        return e;
+    }
+
+    TDesign root;
+    std::unique_ptr<TFrontplatte> window;
+    std::vector<std::string> messages;
+
+private:
+    TFrontPanelState saved_;
+};
+
+TEST_F(FrontplTest, Creation) {
+    test::ScopedLanguage german(0);
+    Create();
+    EXPECT_EQ(window->Title, "Frontplatte");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Frontplatte"));
+    ASSERT_EQ(window->TabControl1->count(), 1);
+    EXPECT_EQ(window->TabControl1->tabText(0), QStringLiteral("Frontplatte 1"));
+    EXPECT_TRUE(window->TabControl1->isHidden());
+    EXPECT_EQ(FrontPanelState().GridStep, 16);
+    EXPECT_FALSE(FrontPanelState().GridVisible);
+    EXPECT_EQ(FrontPanelState().GridColor, 0x808080);
+    EXPECT_EQ(FrontPanelState().PanelColor, 14215660);
+    EXPECT_EQ(FrontPanelState().HiddenPanel, window->HiddenPanel());
+    EXPECT_EQ(root.ElementName, "Frontplatte");
+    EXPECT_TRUE(root.CanMoveToPanel);
+    EXPECT_EQ(root.TabControl, window->TabControl1);
+    EXPECT_TRUE(window->Options.OpenBtn && window->Options.SaveBtn && window->Options.DlgBtn);
+    EXPECT_FALSE(window->Options.HelpBtn || window->Options.AutoSave || window->Options.FullScreen);
+    window.reset();
+
+    test::ScopedLanguage english(1);
+    Create();
+    EXPECT_EQ(window->Title, "Front panel");
+    EXPECT_EQ(window->Button("OpenBtn")->toolTip(), QStringLiteral("Load setting... F3"));
+}
+
+TEST_F(FrontplTest, WindowBlockApplied) {
+    test::ScopedLanguage german(0);
+    Create();
+    TFrontplWindowBlock source = InitialWindowBlock();
+    source.Title = "Anlage";
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        TWriter writer(&buffer);
+        WriteFrontplWindowBlock(writer, source);
+    }
+    const auto read = [&buffer](uint8_t version) {
+        buffer.seek(0);
+        TFrontplWindowBlock block = InitialWindowBlock();
+        block.DlgBtn = block.OpenBtn = block.SaveBtn = block.PrintBtn = block.CopyBtn = true;
+        TReader reader(&buffer);
+        ReadFrontplWindowBlock(reader, version, block);
+        return block;
+    };
+    window->ApplyWindowBlock(read(2));
+    EXPECT_EQ(window->Title, "Anlage");
+    EXPECT_EQ(root.ElementName, "Anlage");
+    EXPECT_EQ(window->TabControl1->count(), 1);
+    EXPECT_TRUE(window->Options.Skalierbar);
+    EXPECT_TRUE(window->Options.AutoSave);
+    const TFrontplatte::TOptions& o = window->Options;
+    EXPECT_FALSE(o.DlgBtn || o.OpenBtn || o.SaveBtn || o.HelpBtn || o.ToolTitel || o.HintBtn || o.PrintBtn ||
+                 o.CopyBtn || o.HWBtn);
+    EXPECT_EQ(FrontPanelState().PanelColor, 14215660);
+
+    window->ApplyWindowBlock(read(39));
+    EXPECT_EQ(window->Block.WebMode, 0);
+    EXPECT_EQ(window->Block.RefreshSeconds, 5);
+    window->ApplyWindowBlock(read(43));
+    EXPECT_EQ(window->WindowState, 0);
+    EXPECT_FALSE(window->Options.FullScreen);
+
+    // Taken back: the tabs, the options and a title cut to 50 characters.
+    window->Title = std::string(60, 'x');
+    window->TabControl1->addTab(QStringLiteral("Zwei"));
+    window->Options.AutoSave = true;
+    TFrontplWindowBlock taken;
+    window->TakeWindowBlock(taken);
+    EXPECT_EQ(taken.Title, std::string(50, 'x'));
+    EXPECT_EQ(taken.TabCaptions, (std::vector<std::string>{"Frontplatte 1", "Zwei"}));
+    EXPECT_TRUE(taken.AutoSave);
+}
+
+TEST_F(FrontplTest, LooksAndBorderStyles) {
+    using O = TFrontplatte::TOptions;
+    struct Case {
+        const char* name;
+        bool editing, running, runtime, sizeable, tool, full;
+        int style;
+        bool minMax;
+    };
+    const Case cases[] = {
+        {"editing", true, false, false, false, false, false, 2, true},
+        {"editing, tool title", true, false, false, false, true, false, 5, true},
+        {"running", false, true, false, false, false, false, 1, false},
+        {"running, sizeable", false, true, false, true, false, false, 2, true},
+        {"running, tool title", false, true, false, false, true, false, 4, false},
+        {"running, sizeable tool title", false, true, false, true, true, false, 5, true},
+        {"running, full screen", false, true, false, false, false, true, 0, false},
+        {"runtime, full screen", false, false, true, true, false, true, 0, false},
+        {"runtime, tool title", false, false, true, false, true, false, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        O o;
+        o.Skalierbar = c.sizeable;
+        o.ToolTitel = c.tool;
+        o.FullScreen = c.full;
+        EXPECT_EQ(TFrontplatte::ComputeBorderStyle(c.editing, c.running, c.runtime, o), (TBorderStyle{c.style, c.minMax}));
+    }
+
+    Create();
+    window->Options.HintBtn = true;
+    window->SetRunning(false);
+    EXPECT_FALSE(window->ButtonVisible("OpenBtn"));
+    EXPECT_FALSE(window->ButtonVisible("HintBtn"));
+    EXPECT_TRUE(window->ButtonVisible("HWBtn"));  // every button in the editing look
+    EXPECT_FALSE(window->Statusbar()->isHidden());
+    window->SetRunning(true);
+    EXPECT_TRUE(window->ButtonVisible("OpenBtn"));
+    EXPECT_TRUE(window->ButtonVisible("SaveBtn"));
+    EXPECT_TRUE(window->ButtonVisible("HintBtn"));
+    EXPECT_FALSE(window->ButtonVisible("HWBtn"));
+    EXPECT_FALSE(window->ButtonVisible("HelpBtn"));
+    EXPECT_TRUE(window->Statusbar()->isHidden());
+    EXPECT_FALSE(root.isEditing());
+    window->Options.FullScreen = true;
+    window->SetRunning(true);
+    EXPECT_EQ(window->BorderStyle().Style, 0);
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    window->ShowDesign(&root);
+    const QRect screen = window->screen()->geometry();
+    EXPECT_EQ(root.size(), QSize(screen.width(), screen.height() - 2));
+}
+
+TEST_F(FrontplTest, PanelsAsTabs) {
+    test::ScopedLanguage german(0);
+    Create();
+    QTabBar* tabs = window->TabControl1;
+    window->NewPanel();
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_FALSE(tabs->isHidden());
+    window->NewPanel();
+    window->NewPanel();  // four panels
+    TTenKeys* on1 = AddOn(1);
+    TTenKeys* on3 = AddOn(3);
+
+    tabs->setCurrentIndex(1);
+    EXPECT_FALSE(window->DeletePanel());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Frontplatte l\xF6schen|Es k\xF6nnen nur leere Frontplatten gel\xF6scht werden!");
+    EXPECT_EQ(tabs->count(), 4);
+
+    tabs->setCurrentIndex(2);  // a middle panel without elements
+    EXPECT_TRUE(window->DeletePanel());
+    EXPECT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(on1->FrontplattenNR, 1);
+    EXPECT_EQ(on3->FrontplattenNR, 2);
+    EXPECT_EQ(on3->parentWidget(), &root);  // the panel shown now
+
+    root.DeleteElement(on3);
+    tabs->setCurrentIndex(2);  // the last, selected
+    EXPECT_TRUE(window->DeletePanel());
+    EXPECT_EQ(tabs->currentIndex(), 1);
+
+    tabs->setCurrentIndex(0);
+    QMenu* menu = window->TabMenu();
+    EXPECT_FALSE(menu->actions()[2]->isEnabled());  // left
+    EXPECT_TRUE(menu->actions()[3]->isEnabled());   // right
+    tabs->setCurrentIndex(1);
+    window->TabMenu();
+    EXPECT_TRUE(menu->actions()[2]->isEnabled());
+    EXPECT_FALSE(menu->actions()[3]->isEnabled());
+
+    window->MovePanel(-1);
+    EXPECT_EQ(on1->FrontplattenNR, 0);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Frontplatte 2"));
+
+    // An element numbered beyond the last tab adds tabs up to it.
+    AddOn(4);
+    window->CheckeFrontplattenNummern();
+    EXPECT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->currentIndex(), 4);
+}
+
+TEST_F(FrontplTest, Keys) {
+    Create();
+    int stops = 0, starts = 0;
+    window->OnStopRequest = [&stops] { ++stops; };
+    window->OnStartRequest = [&starts] { ++starts; };
+    window->FormKeyDown(vk::Escape, 0);
+    window->FormKeyDown(vk::F1 + 8, 0);
+    window->SetRunning(true);
+    window->FormKeyDown(vk::Escape, 0);
+    window->FormKeyDown(vk::F1 + 8, 0);
+    EXPECT_EQ(stops, 2);
+    EXPECT_EQ(starts, 2);
+
+    // Running: hidden buttons do nothing, F8 toggles the hint button, keys reach the hotkeys.
+    int hardware = 0;
+    window->OnHardwareRequest = [&hardware] { ++hardware; };
+    window->FormKeyDown(vk::F1 + 5, 0);  // F6 with HWBtn hidden
+    EXPECT_EQ(hardware, 0);
+    window->Options.HWBtn = true;
+    window->SetRunning(true);
+    window->FormKeyDown(vk::F1 + 5, 0);
+    EXPECT_EQ(hardware, 1);
+    const bool pressed = window->Button("HintBtn")->isChecked();
+    window->FormKeyDown(vk::F1 + 7, 0);
+    EXPECT_NE(window->Button("HintBtn")->isChecked(), pressed);
+    TTenKeys* e = AddOn(0);
+    e->Hotkeys[0]->Key = 'A';
+    e->Hotkeys[0]->Action = 1;
+    int received = 0;
+    THotkeyReceiver receiver = [&received](uint16_t key, uint8_t, bool down) {
+        if (key == 'A' && down) ++received;
+    };
+    HotkeyReceivers().push_back(&receiver);
+    window->FormKeyDown('A', 0);
+    window->FormKeyDown('A', 0);  // held
+    window->FormKeyUp('A', 0);
+    HotkeyReceivers().clear();
+    EXPECT_EQ(e->Fired, 1);
+    EXPECT_EQ(received, 2);
+
+    // Stopped: arrows nudge the selection by the grid step, with Ctrl by one pixel.
+    window->SetRunning(false);
+    root.SelectElement(root.IndexOfElement(e));
+    FrontPanelState().GridStep = 16;
+    window->FormKeyDown(vk::Right, 0);
+    EXPECT_EQ(e->mapTo(&root, QPoint(0, 0)), QPoint(56, 40));
+    window->FormKeyDown(vk::Down, kCtrlBit);
+    EXPECT_EQ(e->mapTo(&root, QPoint(0, 0)), QPoint(56, 41));
+    EXPECT_EQ(FrontPanelState().GridStep, 16);
+}
+
+TEST_F(FrontplTest, Message1147) {
+    Create();
+    window->NewPanel();
+    std::vector<int> printed;
+    window->PrintPanel = [&printed](int tab) { printed.push_back(tab); };
+    window->FPActivate(4098);
+    EXPECT_EQ(window->TabControl1->currentIndex(), 1);
+    EXPECT_EQ(printed, std::vector<int>{1});
+    window->FPActivate(1);
+    EXPECT_EQ(window->TabControl1->currentIndex(), 0);
+    EXPECT_EQ(printed.size(), 1u);
+}
+
+TEST_F(FrontplTest, ToolPanelAutoHide) {
+    Create();
+    window->resize(500, 400);
+    QPoint pointer(-1000, -1000);
+    window->PointerPosition = [&pointer] { return pointer; };
+    QWidget* tools = window->findChild<QWidget*>(QStringLiteral("NewToolPanel"));
+    ASSERT_NE(tools, nullptr);
+    const auto enter = [tools] {
+        QEvent event(QEvent::Enter);
+        QApplication::sendEvent(tools, &event);
+    };
+    const QPoint over = tools->mapToGlobal(QPoint(10, 1));
+
+    window->Options.ToolbarMode = 2;
+    window->SetRunning(true);
+    window->ToolPanelTick();
+    EXPECT_EQ(window->ToolPanelHeight(), 2);
+    pointer = over;
+    enter();
+    window->ToolPanelTick();
+    EXPECT_EQ(window->ToolPanelHeight(), 2);
+
+    window->Options.ToolbarMode = 1;
+    enter();
+    EXPECT_EQ(window->ToolPanelHeight(), 25);
+    window->ToolPanelTick();
+    EXPECT_EQ(window->ToolPanelHeight(), 25);
+    pointer = QPoint(-1000, -1000);
+    window->ToolPanelTick();
+    EXPECT_EQ(window->ToolPanelHeight(), 2);
+
+    window->Options.ToolbarMode = 0;
+    window->ToolPanelTick();
+    EXPECT_EQ(window->ToolPanelHeight(), 25);
+}
+
+TEST_F(FrontplTest, ElementHintPlacement) {
+    Create();
+    window->resize(300, 200);
+    window->ShowElementHint("Ein recht langer Hinweistext", QPoint(290, 150));
+    THintBox* box = window->HintBox();
+    ASSERT_FALSE(box->isHidden());
+    EXPECT_EQ(box->x(), 300 - box->width() - 10);
+    EXPECT_EQ(box->y() + box->height(), 145);
+    window->ShowElementHint("", QPoint(0, 0));
+    EXPECT_TRUE(box->isHidden());
+}
+
+TEST_F(FrontplTest, ClosingAndIcon) {
+    Create();
+    int closes = 0, stops = 0;
+    window->OnCloseRequest = [&closes] { ++closes; };
+    window->OnStopRequest = [&stops] { ++stops; };
+    window->RuntimeMode = true;
+    {
+        QCloseEvent event;
+        QApplication::sendEvent(window.get(), &event);
+        EXPECT_FALSE(event.isAccepted());
+    }
+    EXPECT_EQ(closes, 1);
+    window->RuntimeMode = false;
+    window->SetRunning(true);
+    {
+        QCloseEvent event;
+        QApplication::sendEvent(window.get(), &event);
+        EXPECT_FALSE(event.isAccepted());
+    }
+    EXPECT_EQ(stops, 1);
+    window->SetRunning(false);
+    {
+        QCloseEvent event;
+        QApplication::sendEvent(window.get(), &event);
+        EXPECT_TRUE(event.isAccepted());
+    }
+
+    window->SetIconFile("/nonexistent/none.ico");
+    EXPECT_TRUE(window->Options.IconFile.empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FrontplTest, SettingsFiles) {
+    QTemporaryDir dir;
+    const auto path = [&dir](const char* name) { return ToCp1252(dir.filePath(QLatin1String(name))); };
+    Create();
+    std::string projectFile = path("pump.prj");
+    window->ProjectFileName = [&projectFile] { return projectFile; };
+    std::vector<std::string> proposed;
+    std::string chosen;
+    window->ChooseSettingsFile = [&](bool, const std::string& name) -> std::optional<std::string> {
+        proposed.push_back(name);
+        return chosen;
+    };
+    bool answer = false;
+    std::vector<std::string> questions;
+    FrontPanelState().AskYesNo = [&](const std::string& caption, const std::string&) {
+        questions.push_back(caption);
+        return answer;
+    };
+    TTenKeys* e = AddOn(0);
+    e->ElementName = "PT1";
+    e->Value = 2.5;
+
+    // An unnamed project proposes "New_project.EST" in English.
+    {
+        test::ScopedLanguage english(1);
+        projectFile.clear();
+        window->SetRunning(true);
+        chosen = path("a.EST");
+        EXPECT_TRUE(window->SaveBtnClick());
+        EXPECT_EQ(proposed.back(), "New_project.EST");
+    }
+    test::ScopedLanguage german(0);
+    projectFile = path("pump.prj");
+
+    // Saving over a file leaves none of its old sections; "Project" holds the title.
+    {
+        TIniFile old(path("b.EST"), false);
+        old.WriteString("Old.Section", "Value", "1");
+        old.UpdateFile();
+    }
+    chosen = path("b.EST");
+    ASSERT_TRUE(window->SaveBtnClick());
+    {
+        TIniFile saved(path("b.EST"), false);
+        EXPECT_FALSE(saved.SectionExists("Old.Section"));
+        EXPECT_EQ(saved.ReadString("Tessoran", "Project", ""), "PUMP");
+        EXPECT_EQ(saved.ReadString("MainModul.Frontplatte.PT1", "Value", ""), "2.5");
+    }
+
+    // Loading: the value comes back; a file without "Project" loads nothing.
+    e->Value = 0;
+    EXPECT_TRUE(window->LoadSettingsFile(path("b.EST")));
+    EXPECT_EQ(e->Value, 2.5);
+    {
+        TIniFile bad(path("c.EST"), false);
+        bad.WriteString("MainModul.Frontplatte.PT1", "Value", "9");
+        bad.UpdateFile();
+    }
+    e->Value = 1;
+    EXPECT_FALSE(window->LoadSettingsFile(path("c.EST")));
+    EXPECT_EQ(e->Value, 1);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("Diese Datei enth\xE4lt keine g\xFCltigen Einstellungen!"), std::string::npos);
+
+    // Saved under another window title: the warning; No loads nothing, Yes loads what matches.
+    window->Title = "Anlage";
+    root.ElementName = "Anlage";
+    e->Value = 0;
+    answer = false;
+    EXPECT_FALSE(window->LoadSettingsFile(path("b.EST")));
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(e->Value, 0);
+    answer = true;
+    messages.clear();
+    EXPECT_TRUE(window->LoadSettingsFile(path("b.EST")));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].substr(0, 8), "Hinweis|");
+    window->Title = "Frontplatte";
+    root.ElementName = "Frontplatte";
+
+    // The set-list flag leaves position and size alone; a maximised window writes no bounds.
+    window->setGeometry(50, 60, 500, 400);
+    {
+        TIniFile keys(path("d.EST"), false);
+        keys.WriteString("Tessoran", "Project", "PUMP");
+        keys.WriteInteger("Tessoran", "Left", 5);
+        keys.WriteInteger("Tessoran", "Width", 300);
+        keys.UpdateFile();
+    }
+    ASSERT_TRUE(window->LoadSettingsFile(path("d.EST"), true));
+    EXPECT_EQ(window->geometry(), QRect(50, 60, 500, 400));
+    ASSERT_TRUE(window->LoadSettingsFile(path("d.EST")));
+    EXPECT_EQ(window->SavedBounds, QRect(5, 10, 300, 400));  // missing keys read their defaults
+    EXPECT_EQ(window->Options.ToolbarMode, 1);
+    EXPECT_EQ(FrontPanelState().PanelColor, 14215660);
+    window->setWindowState(Qt::WindowMaximized);
+    window->SaveWindowKeys(projectFile);
+    {
+        TIniFile keys(TFrontplatte::DefaultSettingsFileName(projectFile), false);
+        EXPECT_EQ(keys.ReadInteger("Tessoran", "Window state", 0), 2);
+        EXPECT_FALSE(keys.ValueExists("Tessoran", "Left"));
+    }
+
+    EXPECT_EQ(TFrontplatte::DefaultSettingsFileName("/data/pump.prj"), "/data/PUMP_Default.set");
+    EXPECT_EQ(TFrontplatte::DefaultSettingsFileName(""), ProgramFolder + "UNSAVED_Default.set");
+
+    // The default settings file: values saved at a stop come back at the next start.
+    e->Value = 7;
+    window->SaveDefaultSettings(projectFile);
+    e->Value = 0;
+    window->LoadDefaultSettings(projectFile);
+    EXPECT_EQ(e->Value, 7);
+}
+
+}  // namespace
+}  // namespace nemrix
