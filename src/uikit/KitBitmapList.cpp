@@ -1,10 +1,66 @@
 #include "uikit/KitBitmapList.h"
 
+#include <QFileInfo>
+
 #include <stdexcept>
+
+#include "uikit/KitStringList.h"
+#include "uikit/KitUtils.h"
 
 namespace nemrix {
 
 TKitBitmapListItem::TKitBitmapListItem(QObject* owner) : TKitListItem(owner) {}
+
+const QImage& TKitBitmapListItem::Bitmap() const {
+    if (bitmap_.isNull() && !loading_) LoadFromSource();
+    return bitmap_;
+}
+
+std::string TKitBitmapListItem::NumberedFileName() const {
+    const TKitCustomContainer* c = Container();
+    const std::string& file = c->FileName();
+    std::string folder;
+    if (c->FilePrefix() == TKitPathPrefix::ppFixed) {
+        const size_t slash = file.find_last_of('/');
+        folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    } else {
+        folder = KitPathPrefix(c->FilePrefix(), true);
+    }
+    return folder + KitExtractFileName(file).substr(0, 3) + std::to_string(Ident()) + KitListExtension(lkBitmapList, true);
+}
+
+void TKitBitmapListItem::LoadFromSource() const {
+    const TKitCustomContainer* c = Container();
+    if (c == nullptr || c->IsDesigning() || c->IsLoading() || IsDesigning() || IsLoading()) return;
+    loading_ = true;
+    try {
+        switch (c->SourceKind()) {
+            case 1: {  // one item of a kit list file
+                TKitBitmapListItem scratch;
+                LoadListItem(c->FullFileName(), lkBitmapList, Ident(), scratch);
+                bitmap_ = scratch.bitmap_;
+                break;
+            }
+            case 3: {  // a library: nothing is loaded from it
+                const std::string library = int(c->FilePrefix()) < 2 ? c->FileName() : NumberedFileName();
+                KitLoadLibraryBitmap(library, Ident(), bitmap_);
+                break;
+            }
+            case 4: {  // a numbered bitmap file
+                QFile f(KitFromBytes(NumberedFileName()));
+                if (f.open(QIODevice::ReadOnly)) {
+                    const QByteArray raw = f.readAll();
+                    bitmap_ = KitReadDib(TKitBytes(raw.begin(), raw.end()));
+                }
+                break;
+            }
+            default: break;  // the form, or program resources (the program has no numbered ones)
+        }
+    } catch (const std::exception&) {
+        bitmap_ = QImage();  // a missing or malformed source leaves the item empty
+    }
+    loading_ = false;
+}
 
 void TKitBitmapListItem::SetBitmap(const QImage& bitmap) {
     bitmap_ = bitmap;
@@ -17,8 +73,8 @@ void TKitBitmapListItem::Clear() {
 }
 
 void TKitBitmapListItem::Assign(const TKitListItem& source) {
-    if (const auto* other = dynamic_cast<const TKitBitmapListItem*>(&source)) bitmap_ = other->bitmap_;
-    TKitListItem::Assign(source);
+    if (const auto* other = dynamic_cast<const TKitBitmapListItem*>(&source)) bitmap_ = other->Bitmap();
+    TKitListItem::Assign(source);  // the base fields with the pixel format
 }
 
 void TKitBitmapListItem::WritePayload(TKitStreamWriter& w, bool compressed) const {
@@ -44,7 +100,7 @@ TKitBitmapListItem* TKitBitmapList::Item(int index) const { return dynamic_cast<
 
 const QImage& TKitBitmapList::Bitmap(int index) const {
     const TKitBitmapListItem* item = Item(index);
-    if (item == nullptr) throw std::out_of_range("Listenindex \xFC" "berschreitet das Maximum (" + std::to_string(index) + ")");
+    if (item == nullptr) KitRaiseListIndex(index);
     return item->Bitmap();
 }
 
@@ -68,7 +124,7 @@ int TKitBitmapList::ListDimension(int list, int which) const {
 
 int TKitBitmapList::ImageCount(int list) const {
     const TKitBitmapListItem* item = Item(list);
-    return item && !item->IsEmpty() ? 1 : 0;
+    return item && !item->Bitmap().isNull() ? 1 : 0;
 }
 
 QImage TKitBitmapList::GetBitmap(int list, int) const {
@@ -78,7 +134,7 @@ QImage TKitBitmapList::GetBitmap(int list, int) const {
 
 QRgb TKitBitmapList::TransparentColor(int list, int) const {
     const TKitBitmapListItem* item = Item(list);
-    return item && !item->IsEmpty() ? KitTransparentColor(item->Bitmap()) : qRgb(255, 255, 255);
+    return item && !item->Bitmap().isNull() ? KitTransparentColor(item->Bitmap()) : qRgb(255, 255, 255);
 }
 
 QRgb TKitBitmapList::PixelAt(QPoint point, int list, int) const {
@@ -93,14 +149,14 @@ void TKitBitmapList::Draw(QPainter& p, int x, int y, int list, int) const {
 
 TRect TKitBitmapList::DrawInRect(QPainter& p, const TRect& r, int list, int image, unsigned flags) const {
     const TKitBitmapListItem* item = Item(list);
-    if (item == nullptr || item->IsEmpty()) return r;
+    if (item == nullptr || item->Bitmap().isNull()) return r;
     return KitPlaceBitmap(p, r, item->Bitmap(), nullptr, KitRgbToColor(TransparentColor(list, image)), flags);
 }
 
 TRect TKitBitmapList::DrawClipped(QPainter& p, const TRect& r, TColor color, QPoint offset, int list, int,
                                   unsigned flags) const {
     const TKitBitmapListItem* item = Item(list);
-    if (item == nullptr || item->IsEmpty()) return r;
+    if (item == nullptr || item->Bitmap().isNull()) return r;
     return KitPlaceBitmap(p, r, item->Bitmap(), nullptr, color, flags | kpClip, TRect{}, offset);
 }
 

@@ -13,8 +13,11 @@ class TKitBitmapListItem : public TKitListItem {
 public:
     explicit TKitBitmapListItem(QObject* owner = nullptr);
 
-    const QImage& Bitmap() const { return bitmap_; }
+    // The bitmap; an empty one of an item in a container that is not loading or designing is
+    // first loaded from the container's source.
+    const QImage& Bitmap() const;
     void SetBitmap(const QImage& bitmap);
+    // Whether the bitmap held now is empty (loads nothing).
     bool IsEmpty() const override { return bitmap_.isNull(); }
     // Replaces the bitmap by an empty one.
     void Clear() override;
@@ -25,7 +28,13 @@ protected:
     void WritePayload(TKitStreamWriter& w, bool compressed) const override;
 
 private:
-    QImage bitmap_;
+    void LoadFromSource() const;
+    // The numbered file of the container's source kind 3 and 4: folder, the first three letters
+    // of the container file's name, the identifier and ".bmp".
+    std::string NumberedFileName() const;
+
+    mutable QImage bitmap_;
+    mutable bool loading_ = false;
 };
 
 class TKitBitmapList : public TKitCustomImageList {

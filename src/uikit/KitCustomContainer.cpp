@@ -330,6 +330,11 @@ TKitCustomContainer::~TKitCustomContainer() {
     items_.clear();
 }
 
+std::string TKitCustomContainer::FullFileName() const {
+    if (filePrefix_ == TKitPathPrefix::ppFixed) return fileName_;
+    return KitPathPrefix(filePrefix_, true) + fileName_;
+}
+
 TKitListItem* TKitCustomContainer::Items(int index) const {
     return index >= 0 && index < int(items_.size()) ? items_[size_t(index)] : nullptr;
 }

@@ -112,6 +112,13 @@ public:
     void SetFileName(const std::string& value) { fileName_ = value; }
     TKitPathPrefix FilePrefix() const { return filePrefix_; }
     void SetFilePrefix(TKitPathPrefix value) { filePrefix_ = value; }
+    // Where items that were not stored with the container load their data from on first use:
+    // 0 the form (nothing to load), 1 a kit list file, 2 the program's resources, 3 a library,
+    // 4 numbered files.
+    int SourceKind() const { return sourceKind_; }
+    void SetSourceKind(int value) { sourceKind_ = value; }
+    // The file name behind its path prefix (as it stands for ppFixed).
+    std::string FullFileName() const;
 
     virtual int Count() const { return int(items_.size()); }
     virtual bool IsEmpty() const { return items_.empty(); }
@@ -142,6 +149,7 @@ private:
     bool defaultCompressed_ = false;
     std::string fileName_;
     TKitPathPrefix filePrefix_ = TKitPathPrefix::ppProgram;
+    int sourceKind_ = 0;
     std::vector<TKitListItem*> items_;  // children of the container
 };
 

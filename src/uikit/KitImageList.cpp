@@ -113,6 +113,18 @@ void TKitImageListItem::AppendFrom(const TKitImageListItem& other) {
     AddImage(images, mask.isNull() ? nullptr : &mask);
 }
 
+void TKitImageListItem::ReplaceImage(int index, const QImage& image, const QImage* mask) {
+    if (index < 0 || index >= count_ || image.size() != QSize(width_, height_))
+        throw EInvalidGraphicOperation(kKitInvalidImageSize);
+    Blit(strip_, index * width_, image.convertToFormat(QImage::Format_RGB32));
+    if (masked_) {
+        const QImage m = mask != nullptr && mask->size() == image.size() ? mask->convertToFormat(QImage::Format_RGB32)
+                                                                         : Blank(width_, height_, qRgb(0, 0, 0));
+        Blit(mask_, index * width_, m);
+    }
+    NotifyChanged();
+}
+
 TRect TKitImageListItem::ImageRect(int index) const {
     return Rect(index * width_, 0, (index + 1) * width_, height_);
 }
