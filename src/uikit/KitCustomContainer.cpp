@@ -220,15 +220,16 @@ void KitWriteStringsPayload(TKitStreamWriter& w, const std::vector<std::string>&
     }
 }
 
+TKitBytes KitReadPayloadBytes(TKitStreamReader& r, bool compressed) {
+    if (!compressed) return r.ReadBytes(size_t(r.ReadCount()));
+    size_t pos = r.Position();
+    TKitBytes bytes = KitDecompressBlocks(r.Data(), pos);
+    r.Seek(pos);
+    return bytes;
+}
+
 std::vector<std::string> KitReadStringsPayload(TKitStreamReader& r, bool compressed) {
-    TKitBytes bytes;
-    if (compressed) {
-        size_t pos = r.Position();
-        bytes = KitDecompressBlocks(r.Data(), pos);
-        r.Seek(pos);
-    } else {
-        bytes = r.ReadBytes(size_t(r.ReadCount()));
-    }
+    const TKitBytes bytes = KitReadPayloadBytes(r, compressed);
     std::vector<std::string> lines;
     std::string line;
     for (size_t i = 0; i < bytes.size(); ++i) {

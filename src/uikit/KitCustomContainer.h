@@ -46,6 +46,8 @@ int KitPixelFormatDepth(TKitSavePixelFormat format);
 // and the bitmap file.
 void KitWriteBitmapPayload(TKitStreamWriter& w, const QImage& image, bool compressed, TKitSavePixelFormat format);
 QImage KitReadBitmapPayload(TKitStreamReader& r, bool compressed);
+// The bytes of a payload: decompressed, or a 32-bit length and the bytes.
+TKitBytes KitReadPayloadBytes(TKitStreamReader& r, bool compressed);
 // String-list payload: compressed, or a 32-bit length and the list's text (lines ended by CR LF).
 void KitWriteStringsPayload(TKitStreamWriter& w, const std::vector<std::string>& lines, bool compressed);
 std::vector<std::string> KitReadStringsPayload(TKitStreamReader& r, bool compressed);

@@ -417,6 +417,20 @@ QImage Pattern(TColor color) {
     return pattern;
 }
 
+// The focus rectangle (inset 3, or 4 when pressed) and the content rectangle: the face inset by
+// 3, one pixel further right and down when pressed.
+TRect FinishFace(QPainter& p, const TRect& face, bool focused, bool pressed) {
+    if (focused) {
+        TRect f = face;
+        KitInflateRect(f, pressed ? -4 : -3, pressed ? -4 : -3);
+        FocusRect(p, f);
+    }
+    TRect content = face;
+    KitInflateRect(content, -3, -3);
+    if (pressed) content = Rect(content.Left + 1, content.Top + 1, content.Right + 1, content.Bottom + 1);
+    return content;
+}
+
 }  // namespace
 
 TRect KitPaintButtonFace(QPainter& p, bool hot, TColor faceColor, unsigned stateFlags, int state,
@@ -426,8 +440,6 @@ TRect KitPaintButtonFace(QPainter& p, bool hot, TColor faceColor, unsigned state
     const bool isHot = hot || (stateFlags & kbMouseOver);
     const bool focused = stateFlags & kbFocused;
     TRect r = rect;
-    TRect content = rect;
-    KitInflateRect(content, -3, -3);
 
     if (style == S::ubsOffice || style == S::ubsOfficeTransp) {
         TColor fill = faceColor;
@@ -440,15 +452,7 @@ TRect KitPaintButtonFace(QPainter& p, bool hot, TColor faceColor, unsigned state
         } else if (style == S::ubsOffice) {
             KitFillRect(p, r, faceColor);
         }
-        if (focused) {
-            TRect f = rect;
-            KitInflateRect(f, pressed ? -4 : -3, pressed ? -4 : -3);
-            FocusRect(p, f);
-        }
-        if (pressed) {
-            content.Left += 1; content.Right += 1; content.Top += 1; content.Bottom += 1;
-        }
-        return content;
+        return FinishFace(p, rect, focused, pressed);
     }
 
     const bool explorer = style == S::ubsExplorer || style == S::ubsExplorerColored;
@@ -545,15 +549,7 @@ TRect KitPaintButtonFace(QPainter& p, bool hot, TColor faceColor, unsigned state
             else if (isHot) KitDrawEdge(p, r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
             break;
     }
-    if (focused) {
-        TRect f = rect;
-        KitInflateRect(f, pressed ? -4 : -3, pressed ? -4 : -3);
-        FocusRect(p, f);
-    }
-    if (pressed) {
-        content.Left += 1; content.Right += 1; content.Top += 1; content.Bottom += 1;
-    }
-    return content;
+    return FinishFace(p, rect, focused, pressed);
 }
 
 // ---- built-in glyphs

@@ -42,14 +42,7 @@ void TKitWaveListItem::ReadPayload(TKitStreamReader& r, bool data, bool compress
         wave_->Clear();
         return;
     }
-    TKitBytes bytes;
-    if (compressed) {
-        size_t pos = r.Position();
-        bytes = KitDecompressBlocks(r.Data(), pos);
-        r.Seek(pos);
-    } else {
-        bytes = r.ReadBytes(size_t(r.ReadCount()));
-    }
+    TKitBytes bytes = KitReadPayloadBytes(r, compressed);
     if (bytes.empty()) {
         wave_->Clear();
         return;
