@@ -1,10 +1,8 @@
 #include "components/analog/BT_Limiter.h"
 
-#include <QPainter>
-#include <QPen>
-#include <QPolygon>
+#include <QPoint>
 
-#include "components/digital/GateCommon.h"
+#include "components/analog/ControllerCommon.h"
 #include "core/Translator.h"
 
 namespace nemrix {
@@ -24,19 +22,8 @@ TBTLimiter::TBTLimiter() {
 
 void TBTLimiter::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);
-    if (canvas == nullptr) return;
-    const int cx = BodyCenterX(*this);
-    const int cy = BodyCenterY(*this);
-    canvas->save();
-    canvas->setBrush(Qt::NoBrush);
-    canvas->setPen(QPen(QColor(0, 0, 0), 2));
-    canvas->drawLine(cx - 40, cy - 14, cx + 40, cy - 14);
-    canvas->drawLine(cx, cy - 54, cx, cy + 26);
-    canvas->setPen(QPen(QColor(255, 0, 0), 2));
-    QPolygon curve;
-    curve << QPoint(cx - 30, cy + 16) << QPoint(cx - 15, cy + 16) << QPoint(cx + 15, cy - 44) << QPoint(cx + 30, cy - 44);
-    canvas->drawPolyline(curve);
-    canvas->restore();
+    static const QPoint kCurve[] = {{-30, 16}, {-15, 16}, {15, -44}, {30, -44}};
+    DrawCharacteristicSymbol(canvas, *this, kCurve, 4);
 }
 
 void TBTLimiter::Calculate() {
@@ -46,13 +33,7 @@ void TBTLimiter::Calculate() {
     const long double lo = GetInputValue(kLow);
     const bool high = enabled && v > hi;
     const bool low = enabled && v < lo;
-    if (low) {
-        SetOutputValue(kOutA, lo);
-    } else if (high) {
-        SetOutputValue(kOutA, hi);
-    } else {
-        SetOutputValue(kOutA, v);
-    }
+    SetOutputValue(kOutA, enabled ? LimitValue(v, lo, hi) : v);
     SetOutputBool(kOutClipHigh, high);
     SetOutputBool(kOutClipLow, low);
 }

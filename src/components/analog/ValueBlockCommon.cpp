@@ -26,26 +26,28 @@ void TValueBlockCommon::ReadFromStream(QIODevice* stream, TReader& reader, uint8
     Value = reader.ReadFloat();
 }
 
-int TValueBlockCommon::EditProperties() {
+int EditValueWithOptions(TIOBauteil& component, const std::string& caption, long double& value) {
     TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
+    dialog.Caption = FromCp1252(component.GetCaption());
+    dialog.HelpContext = component.HelpContext;
     TPropScrollbox& page = dialog.Page();
-    std::string text = ValueToText(Value);
-    page.AddEditRow(ValueCaption(), text, 0, 64);
-    std::string name = GetCaption();
-    bool adjustable = RuntimeAdjustable;
+    std::string text = ValueToText(value);
+    page.AddEditRow(caption, text, 0, 64);
+    std::string name = component.GetCaption();
+    bool adjustable = component.RuntimeAdjustable;
     const bool options = AddOptionRows(page, name, adjustable);
     const int result = dialog.ShowModal();
     if (result == 1) {
-        Value = TextToPinValue(text);
+        value = TextToPinValue(text);
         if (options) {
-            SetCaption(name);
-            RuntimeAdjustable = adjustable;
+            component.SetCaption(name);
+            component.RuntimeAdjustable = adjustable;
         }
     }
     return result;
 }
+
+int TValueBlockCommon::EditProperties() { return EditValueWithOptions(*this, ValueCaption(), Value); }
 
 std::string TValueBlockCommon::GetHintText() { return TGrundBT::GetHintText() + "\r= " + ValueToText(Value); }
 

@@ -6,6 +6,12 @@
 
 namespace nemrix {
 
+// The dialog of a component set by one value: caption the component's caption, its help context,
+// an edit row (width 64, no length limit) with the value as `ValueToText` text, then the options
+// block outside a run and runtime mode. OK takes the value (`TextToPinValue`) and the options;
+// Cancel changes nothing. Returns the modal result.
+int EditValueWithOptions(TIOBauteil& component, const std::string& caption, long double& value);
+
 class TValueBlockCommon : public TGrundBT {
     NEMRIX_CLASS(TValueBlockCommon, TGrundBT)
 
