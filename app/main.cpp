@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("NEMRIX"));
     nemrix::platform::InstallFontSubstitutions();
+    nemrix::platform::InstallDialogFont();
     nemrix::RegisterKitUnits();
     nemrix::RegisterKitWidgetUnits();
     nemrix::RegisterKitIniFiles();
