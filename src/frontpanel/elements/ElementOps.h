@@ -29,13 +29,13 @@ T* ElementOps(TFP_Element* element) {
 // ---- the display elements' operations
 
 // The pointer instrument.
-class TMeterOps : public TElementOps {
+class TMeterOps : public virtual TElementOps {
 public:
     virtual void SetMWert(double value) = 0;
 };
 
 // The numeric, LED and text displays.
-class TNumDisplayOps : public TElementOps {
+class TNumDisplayOps : public virtual TElementOps {
 public:
     virtual bool FormatUnformatted() const = 0;
     virtual const std::string& NDUserText() const = 0;
@@ -46,7 +46,7 @@ public:
     virtual const std::string& NumberText() const = 0;
 };
 
-class TLEDDisplayOps : public TNumDisplayOps {
+class TLEDDisplayOps : public virtual TElementOps {
 public:
     virtual void SetNDEingeschaltet(bool on) = 0;
     // The lit-segment colour of the LED label ($00BBGGRR).

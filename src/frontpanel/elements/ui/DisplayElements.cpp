@@ -2,6 +2,7 @@
 
 #include "core/ClassRegistry.h"
 #include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/elements/ui/FP_NumDisplay.h"
 #include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 
 namespace nemrix {
@@ -9,6 +10,9 @@ namespace nemrix {
 void RegisterDisplayElements() {
     SetElementOpsResolver([](TFP_Element* element) -> TElementOps* { return dynamic_cast<TElementOps*>(element); });
     RegisterClass<TMeter>();
+    RegisterClass<TNumDisplay>();
+    RegisterClass<TLEDDisplay>();
+    RegisterClass<TTDisplay>();
 }
 
 }  // namespace nemrix
