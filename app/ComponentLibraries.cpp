@@ -56,6 +56,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
+        {"anzeigen.bib", {"TBTZeiger", "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay"}},
     };
     return placed;
 }
