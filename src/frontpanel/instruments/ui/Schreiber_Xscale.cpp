@@ -1,7 +1,6 @@
 #include "frontpanel/instruments/ui/Schreiber_Xscale.h"
 
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "core/Codepage.h"
@@ -10,7 +9,7 @@
 
 namespace nemrix {
 
-TXScale::TXScale(QWidget* parent) : QWidget(parent) { setCursor(Qt::SizeHorCursor); }
+TXScale::TXScale(QWidget* parent) : TChartScaleBase(parent) { setCursor(Qt::SizeHorCursor); }
 
 void TXScale::SetRange(double xMin, double xMax) {
     XMin = xMin;
@@ -86,15 +85,5 @@ void TXScale::paintEvent(QPaintEvent*) {
 }
 
 void TXScale::resizeEvent(QResizeEvent*) { ComputeStep(); }
-
-void TXScale::mousePressEvent(QMouseEvent* event) {
-    if (OnMousePress) OnMousePress(event);
-}
-void TXScale::mouseMoveEvent(QMouseEvent* event) {
-    if (OnMouseMove) OnMouseMove(event);
-}
-void TXScale::mouseReleaseEvent(QMouseEvent* event) {
-    if (OnMouseRelease) OnMouseRelease(event);
-}
 
 }  // namespace nemrix

@@ -1,18 +1,18 @@
 #pragma once
 // The recorder chart's x scale below the grid: ticks and labels at the label step, in the chart's
 // time mode (plain numbers, durations, clock times with the date below).
-#include <QWidget>
 #include <cstdint>
-#include <functional>
 
 #include "core/formats.h"
 #include "frontpanel/instruments/ChartMath.h"
+
+#include "frontpanel/instruments/ui/ChartScaleBase.h"
 
 class QPainter;
 
 namespace nemrix {
 
-class TXScale : public QWidget {
+class TXScale : public TChartScaleBase {
 public:
     explicit TXScale(QWidget* parent);
 
@@ -29,15 +29,10 @@ public:
     void PaintScreen(QPainter& painter) const;
     void PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool background, double s) const;
 
-    // Mouse: the chart handles dragging.
-    std::function<void(QMouseEvent*)> OnMousePress, OnMouseMove, OnMouseRelease;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 }  // namespace nemrix

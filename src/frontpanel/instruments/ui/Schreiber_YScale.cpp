@@ -1,7 +1,6 @@
 #include "frontpanel/instruments/ui/Schreiber_YScale.h"
 
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -12,7 +11,7 @@
 
 namespace nemrix {
 
-TYScale::TYScale(QWidget* parent) : QWidget(parent) {
+TYScale::TYScale(QWidget* parent) : TChartScaleBase(parent) {
     setCursor(Qt::SizeVerCursor);
     setAutoFillBackground(true);
 }
@@ -80,15 +79,5 @@ void TYScale::paintEvent(QPaintEvent*) {
 }
 
 void TYScale::resizeEvent(QResizeEvent*) { ComputeStep(); }
-
-void TYScale::mousePressEvent(QMouseEvent* event) {
-    if (OnMousePress) OnMousePress(event);
-}
-void TYScale::mouseMoveEvent(QMouseEvent* event) {
-    if (OnMouseMove) OnMouseMove(event);
-}
-void TYScale::mouseReleaseEvent(QMouseEvent* event) {
-    if (OnMouseRelease) OnMouseRelease(event);
-}
 
 }  // namespace nemrix

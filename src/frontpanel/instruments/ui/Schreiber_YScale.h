@@ -1,15 +1,16 @@
 #pragma once
 // The recorder chart's y scale left of the grid: labels at its own step (near-zero values read
 // "0"), right-aligned.
-#include <QWidget>
 #include <cstdint>
-#include <functional>
+#include <vector>
+
+#include "frontpanel/instruments/ui/ChartScaleBase.h"
 
 class QPainter;
 
 namespace nemrix {
 
-class TYScale : public QWidget {
+class TYScale : public TChartScaleBase {
 public:
     explicit TYScale(QWidget* parent);
 
@@ -26,14 +27,10 @@ public:
     void PaintScreen(QPainter& painter) const;
     void PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool background, double s) const;
 
-    std::function<void(QMouseEvent*)> OnMousePress, OnMouseMove, OnMouseRelease;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 }  // namespace nemrix
