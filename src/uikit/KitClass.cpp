@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "uikit/KitCont.h"
+#include "uikit/KitFaceController.h"
 #include "uikit/KitGlyph.h"
 #include "uikit/KitIniCtrl.h"
 #include "uikit/KitStartup.h"
@@ -378,6 +379,7 @@ void RegisterKitUnits() {
             g_application = nullptr;
         });
     RegisterKitUnit(KitUnit::Cont, [] { KitCreateContainer(); }, [] { KitFreeContainer(); });
+    RegisterKitUnit(KitUnit::FaceState, [] { KitRegisterFaceStates(); }, [] { KitFreeFaceStates(); });
 }
 
 }  // namespace nemrix
