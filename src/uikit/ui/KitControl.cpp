@@ -70,13 +70,7 @@ void TKitControl::MouseLeft() {
     if (isEnabled() && OnMouseExit) OnMouseExit(this);
 }
 
-void TKitControl::PaintDesignFrame(QPainter& p) {
-    p.save();
-    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(0, 0, width() - 1, height() - 1);
-    p.restore();
-}
+void TKitControl::PaintDesignFrame(QPainter& p) { KitPaintDesignFrame(p, this); }
 
 bool TKitControl::event(QEvent* e) {
     if (e->type() == CM_THEMESCHANGED || e->type() == QEvent::ThemeChange) {

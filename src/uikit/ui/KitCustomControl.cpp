@@ -88,6 +88,14 @@ void RefreshBackgroundChildren(QWidget* control, QObject* sender) {
     }
 }
 
+void KitPaintDesignFrame(QPainter& p, const QWidget* control) {
+    p.save();
+    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(0, 0, control->width() - 1, control->height() - 1);
+    p.restore();
+}
+
 // ---- TKitCustomControl
 
 TKitCustomControl::TKitCustomControl(QWidget* parent)
@@ -327,11 +335,7 @@ void TKitCustomControl::Paint(QPainter& p) {
             PaintFlatBorder(p);
         }
     } else if (ShowDesignFrame()) {
-        p.save();
-        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(0, 0, width() - 1, height() - 1);
-        p.restore();
+        KitPaintDesignFrame(p, this);
     }
 }
 

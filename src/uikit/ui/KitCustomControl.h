@@ -62,6 +62,8 @@ const QImage* ParentBackgroundBitmap(const QWidget* control);
 bool ParentBackgroundAvailable(const QWidget* control);
 QPoint ParentBackgroundOffset(const QWidget* control, QPoint point);
 void RefreshBackgroundChildren(QWidget* control, QObject* sender = nullptr);
+// The design frame: a dashed black rectangle around the control.
+void KitPaintDesignFrame(QPainter& p, const QWidget* control);
 
 class TKitCustomControl : public QWidget, public IKitFaceState, public IKitBackground {
     Q_OBJECT
