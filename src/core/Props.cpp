@@ -947,9 +947,13 @@ void TPropScrollbox::Clear() {
     totalHeight_ = 0;
 }
 
-bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable) {
+bool StructureRowsAllowed() {
     const auto& runtimeMode = PropServices().RuntimeMode;
-    if (RunningFlag() || (runtimeMode && runtimeMode())) return false;
+    return !RunningFlag() && !(runtimeMode && runtimeMode());
+}
+
+bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable) {
+    if (!StructureRowsAllowed()) return false;
     page.AddCaptionRow(Translate("Optionen"));
     page.AddEditRow(Translate("Name"), name, 0, 120);
     page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), adjustable);

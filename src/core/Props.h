@@ -852,6 +852,9 @@ private:
 // in runtime mode: heading "Optionen", edit row "Name" (width 120) bound to name, check row
 // "Zur Laufzeit einstellbar" bound to adjustable. Returns whether the rows were added.
 bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable);
+// Rows that change a component's structure (pin counts) and the options block are offered only
+// while no run is active and the program is not in runtime mode.
+bool StructureRowsAllowed();
 
 // Link rules of the edit row.
 // True when the text has an "@" after its first character and, from the "@" on, a "." at

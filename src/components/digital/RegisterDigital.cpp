@@ -46,6 +46,26 @@
 #include "components/digital/Bt_dmux4.h"
 #include "components/digital/Bt_dmux8.h"
 #include "components/digital/BT_DMUX16.h"
+#include "components/digital/BT_Str_Konstante.h"
+#include "components/digital/BT_Str_Val.h"
+#include "components/digital/BT_String_Plus.h"
+#include "components/digital/BT_String_Copy.h"
+#include "components/digital/BT_String_Replace.h"
+#include "components/digital/BT_String_Compare.h"
+#include "components/digital/BT_String_CHR.h"
+#include "components/digital/BT_String_ASCII.h"
+#include "components/digital/BT_String_Insert.h"
+#include "components/digital/BT_String_Length.h"
+#include "components/digital/BT_String_Pos.h"
+#include "components/digital/BT_String_Trim.h"
+#include "components/digital/BT_String_Upper.h"
+#include "components/digital/BT_String_Index.h"
+#include "components/digital/BT_String_Delete.h"
+#include "components/digital/BT_String_Fomat.h"
+#include "components/digital/BT_String_Parts.h"
+#include "components/digital/BT_String_Buffer.h"
+#include "components/digital/BT_String_Mux.h"
+#include "components/digital/BT_String_Hold.h"
 #include "core/ClassRegistry.h"
 
 namespace nemrix {
@@ -104,6 +124,27 @@ void RegisterDigitalComponents() {
     RegisterClass<TBTDMUX4>();
     RegisterClass<TBTDMUX8>();
     RegisterClass<TBTDMUX16>();
+    // Text components.
+    RegisterClass<TBT_Str_Fest>();
+    RegisterClass<TBT_Str_Value>();
+    RegisterClass<TBTStrPlus>();
+    RegisterClass<TBTStrCopy>();
+    RegisterClass<TBTStrReplace>();
+    RegisterClass<TBTStrCompare>();
+    RegisterClass<TBTStrChr>();
+    RegisterClass<TBTStrASCII>();
+    RegisterClass<TBTStrInsert>();
+    RegisterClass<TBTStrLength>();
+    RegisterClass<TBTStrPos>();
+    RegisterClass<TBTStrTrim>();
+    RegisterClass<TBTStrUpper>();
+    RegisterClass<TBTStrIndex>();
+    RegisterClass<TBTStrDelete>();
+    RegisterClass<TBTStrFormat>();
+    RegisterClass<TBTStrParts>();
+    RegisterClass<TBTStrBuffer>();
+    RegisterClass<TBTStrMux>();
+    RegisterClass<TBTStrHold>();
 }
 
 }  // namespace nemrix

@@ -1,0 +1,51 @@
+#include "components/digital/BT_Str_Konstante.h"
+
+#include "core/Codepage.h"
+#include "core/ObjectStream.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+
+namespace nemrix {
+
+namespace {
+const TTextMember kMember = {"$CNST", {"$Const", "$Const", "$Const"}, "CNST", {}, {"$"}};
+}  // namespace
+
+TBT_Str_Fest::TBT_Str_Fest() : TTextBT(kMember) { HasDialog = true; }
+
+void TBT_Str_Fest::SimStart() { SetOutputText(0, Text); }
+
+int TBT_Str_Fest::EditProperties() {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(GetCaption());
+    dialog.HelpContext = HelpContext;
+    TPropScrollbox& page = dialog.Page();
+    std::string text = Text;
+    page.AddEditRow(Translate("String"), text, 0, 200);
+    std::string name = GetCaption();
+    bool adjustable = RuntimeAdjustable;
+    const bool options = AddOptionRows(page, name, adjustable);
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        Text = text;
+        if (options) {
+            SetCaption(name);
+            RuntimeAdjustable = adjustable;
+        }
+    }
+    return result;
+}
+
+void TBT_Str_Fest::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TTextBT::WriteToStream(stream, writer);
+    writer.WriteString(Text);
+}
+
+void TBT_Str_Fest::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TTextBT::ReadFromStream(stream, reader, version);
+    Text = reader.ReadString();
+}
+
+std::string TBT_Str_Fest::GetHintText() { return TTextBT::GetHintText() + "\r= \"" + Text + "\""; }
+
+}  // namespace nemrix
