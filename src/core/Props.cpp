@@ -1134,4 +1134,23 @@ TPropDialog& Default_Dlg() {
     return dialog;
 }
 
+// ================================================================================ component dialogs
+
+TPropDialog& ComponentDialog(const TIOBauteil& component) {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(component.GetCaption());
+    dialog.HelpContext = component.HelpContext;
+    return dialog;
+}
+
+TOptionRows::TOptionRows(TPropScrollbox& page, TIOBauteil& component)
+    : component_(component), name_(component.GetCaption()), adjustable_(component.RuntimeAdjustable),
+      added_(AddOptionRows(page, name_, adjustable_)) {}
+
+void TOptionRows::Apply() {
+    if (!added_) return;
+    component_.SetCaption(name_);
+    component_.RuntimeAdjustable = adjustable_;
+}
+
 }  // namespace nemrix

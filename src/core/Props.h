@@ -29,6 +29,7 @@
 namespace nemrix {
 
 class TFormat;
+class TIOBauteil;
 class TKitBitmapList;
 class TProp;
 class TPropScrollbox;
@@ -942,5 +943,24 @@ private:
 
 // The shared property dialog.
 TPropDialog& Default_Dlg();
+
+// The shared dialog made ready for a component's own dialog: caption = the component's caption,
+// help context = its help context.
+TPropDialog& ComponentDialog(const TIOBauteil& component);
+
+// The options block of a component's dialog (AddOptionRows), bound to copies of the component's
+// caption and run-time flag; Apply writes them back when the rows were offered (call it on OK).
+class TOptionRows {
+public:
+    TOptionRows(TPropScrollbox& page, TIOBauteil& component);
+    void Apply();
+    bool Added() const { return added_; }
+
+private:
+    TIOBauteil& component_;
+    std::string name_;
+    bool adjustable_;
+    bool added_;
+};
 
 }  // namespace nemrix

@@ -1,6 +1,5 @@
 #include "components/digital/BT_Str_Konstante.h"
 
-#include "core/Codepage.h"
 #include "core/ObjectStream.h"
 #include "core/Props.h"
 #include "core/Translator.h"
@@ -16,22 +15,14 @@ TBT_Str_Fest::TBT_Str_Fest() : TTextBT(kMember) { HasDialog = true; }
 void TBT_Str_Fest::SimStart() { SetOutputText(0, Text); }
 
 int TBT_Str_Fest::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
-    TPropScrollbox& page = dialog.Page();
+    TPropDialog& dialog = ComponentDialog(*this);
     std::string text = Text;
-    page.AddEditRow(Translate("String"), text, 0, 200);
-    std::string name = GetCaption();
-    bool adjustable = RuntimeAdjustable;
-    const bool options = AddOptionRows(page, name, adjustable);
+    dialog.Page().AddEditRow(Translate("String"), text, 0, 200);
+    TOptionRows options(dialog.Page(), *this);
     const int result = dialog.ShowModal();
     if (result == 1) {
         Text = text;
-        if (options) {
-            SetCaption(name);
-            RuntimeAdjustable = adjustable;
-        }
+        options.Apply();
     }
     return result;
 }

@@ -1,6 +1,5 @@
 #include "components/digital/BT_String_Fomat.h"
 
-#include "core/Codepage.h"
 #include "core/Props.h"
 #include "core/Translator.h"
 
@@ -15,19 +14,11 @@ TBTStrFormat::TBTStrFormat() : TTextBT(kMember) { HasDialog = true; }
 void TBTStrFormat::Calculate() { SetOutputText(0, Format.FormatValue(static_cast<double>(GetInputValue(0)))); }
 
 int TBTStrFormat::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
-    TPropScrollbox& page = dialog.Page();
-    page.AddFormatRow(Translate("Format"), Format);
-    std::string name = GetCaption();
-    bool adjustable = RuntimeAdjustable;
-    const bool options = AddOptionRows(page, name, adjustable);
+    TPropDialog& dialog = ComponentDialog(*this);
+    dialog.Page().AddFormatRow(Translate("Format"), Format);
+    TOptionRows options(dialog.Page(), *this);
     const int result = dialog.ShowModal();
-    if (result == 1 && options) {
-        SetCaption(name);
-        RuntimeAdjustable = adjustable;
-    }
+    if (result == 1) options.Apply();
     return result;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/Codepage.h"
 #include "core/ObjectStream.h"
 #include "core/Props.h"
 #include "core/Translator.h"
@@ -62,27 +61,18 @@ void TBTStrParts::NameOutputPins() {
 }
 
 int TBTStrParts::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = ComponentDialog(*this);
     TPropScrollbox& page = dialog.Page();
     int delimiter = Delimiter;
     page.AddComboRow(Translate("Trennzeichen"), delimiter, DelimiterItems(), 64);
     int outputs = OutputCount - kMinOutputs;
-    if (StructureRowsAllowed()) {
-        page.AddComboRow(Translate("Ausg\xE4nge"), outputs, OutputCountItems(), 64);
-    }
-    std::string name = GetCaption();
-    bool adjustable = RuntimeAdjustable;
-    const bool options = AddOptionRows(page, name, adjustable);
+    if (StructureRowsAllowed()) page.AddComboRow(Translate("Ausg\xE4nge"), outputs, OutputCountItems(), 64);
+    TOptionRows options(page, *this);
     const int result = dialog.ShowModal();
     if (result == 1) {
         if (outputs >= 0 && outputs <= kMaxOutputs - kMinOutputs) SetOutputCount(outputs + kMinOutputs);
         if (delimiter >= 0 && delimiter <= 255) Delimiter = delimiter;
-        if (options) {
-            SetCaption(name);
-            RuntimeAdjustable = adjustable;
-        }
+        options.Apply();
     }
     return result;
 }
