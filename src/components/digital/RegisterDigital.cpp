@@ -66,6 +66,22 @@
 #include "components/digital/BT_String_Buffer.h"
 #include "components/digital/BT_String_Mux.h"
 #include "components/digital/BT_String_Hold.h"
+#include "components/digital/BT_Monoflop.h"
+#include "components/digital/BT_Monoflop_Dynamisch.h"
+#include "components/digital/BT_Ein_Aus_Verzoegerung.h"
+#include "components/digital/BT_Bustreiber.h"
+#include "components/digital/BT_Adressdekoder.h"
+#include "components/digital/BT_Addierer_2Bit.h"
+#include "components/digital/Bt_Addierer_4Bit.h"
+#include "components/digital/BT_Addierer_8Bit.h"
+#include "components/digital/BT_Vergleicher_4Bit.h"
+#include "components/digital/BT_Vergleicher_8Bit.h"
+#include "components/digital/Bt_masse.h"
+#include "components/digital/BT_Delay.h"
+#include "components/digital/BT_Power_On_Reset.h"
+#include "components/digital/BT_BCD_Decoder.h"
+#include "components/digital/BT_Seg7Decoder.h"
+#include "components/digital/BT_String_CRC.h"
 #include "core/ClassRegistry.h"
 
 namespace nemrix {
@@ -145,6 +161,24 @@ void RegisterDigitalComponents() {
     RegisterClass<TBTStrBuffer>();
     RegisterClass<TBTStrMux>();
     RegisterClass<TBTStrHold>();
+    // Monoflops, delays, bus driver, address decoder, adders, comparators, ground, reset,
+    // decoders and the CRC.
+    RegisterClass<TBTMonoFlop>();
+    RegisterClass<TBTMonoFlopDyn>();
+    RegisterClass<TBTOnOffDelay>();
+    RegisterClass<TBTBustreiber>();
+    RegisterClass<TBTAdressdekoder>();
+    RegisterClass<TBTADD2>();
+    RegisterClass<TBTADD4>();
+    RegisterClass<TBTADD8>();
+    RegisterClass<TBTVGL4>();
+    RegisterClass<TBTVGL8>();
+    RegisterClass<TBTMasse>();
+    RegisterClass<TBTVerzoegerung>();
+    RegisterClass<TBTPowerOnReset>();
+    RegisterClass<TBTBCDDekoder>();
+    RegisterClass<TBTSeg7Decoder>();
+    RegisterClass<TBTStrCRC>();
 }
 
 }  // namespace nemrix
