@@ -448,6 +448,7 @@ TEST(SwitchDelay, EdgesDelayedInDisplayTicks) {
 // ---- adders and comparators
 
 TEST(AddersAndComparators, Tables) {
+    RegisterDigitalComponents();
     {
         CircuitHarness h;
         auto& add = h.Add<TBTADD4>();
