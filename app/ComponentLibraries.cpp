@@ -41,7 +41,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
                         "TBTKorrekturtabelle"}},
         {"Vergleicher.bib", {"TBTRangeCheck"}},
         {"Masse.bib", {"TBTTestpunkt"}},
-        {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop"}},
+        {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate"}},
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP"}},
         {"com.bib",
