@@ -30,6 +30,7 @@
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/Io_com.h"
 #include "hardware/framework/Io_wport.h"
+#include "hardware/framework/IO_TCP_Pure.h"
 #include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/DLG_Byte.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
@@ -93,6 +94,7 @@ void RegisterAllClasses() {
     RegisterHardwareFramework();
     RegisterLptInterface();
     RegisterTcpInterface();
+    RegisterPureTcpInterface();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
     RegisterBoardDrivers();
@@ -149,8 +151,15 @@ TMainServices MainServices() {
         LoadTcpSettings(mainSettings);
     };
     // The TCP registries; the MIDI administrator joins them here.
-    services.CreateRegistries = [] { CreateTcpRegistries(); };
-    services.FreeRegistries = [] { FreeTcpRegistries(); };
+    services.CreateRegistries = [] {
+        CreateTcpRegistries();
+        CreatePureTcpRegistries();
+    };
+    // The plain TCP records go first: freeing the value channel's ends the network thread.
+    services.FreeRegistries = [] {
+        FreePureTcpRegistries();
+        FreeTcpRegistries();
+    };
     services.RegisterClasses = [] {
         RegisterAllClasses();
         InstallPaletteHardwareHooks();

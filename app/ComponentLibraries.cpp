@@ -43,7 +43,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Masse.bib", {"TBTTestpunkt"}},
         {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate"}},
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
-        {"hardware.bib", {"TTCP"}},
+        {"hardware.bib", {"TTCP", "TPureTCP"}},
         {"com.bib",
          {"TComByteSenden", "TComBytefolgeSenden", "TComZahlSenden", "TComStringSenden", "TComByteEmpfangen",
           "TComZahlEmpfangen", "TComStringEmpfangen", "TComControl"}},
