@@ -19,6 +19,8 @@
 #include "core/BoardEditor.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
+#include "frontpanel/elements/RegisterDisplays.h"
+#include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/LookDialogs.h"
@@ -30,6 +32,8 @@
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/Io_com.h"
 #include "hardware/framework/Io_wport.h"
+#include "hardware/framework/IO_ModbusRTU.h"
+#include "hardware/framework/IO_ModbusTCP.h"
 #include "hardware/framework/IO_TCP_Pure.h"
 #include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/DLG_Byte.h"
@@ -87,6 +91,8 @@ void WithWindow(F&& action) {
 void RegisterAllClasses() {
     // The front panel's element base and pages.
     RegisterFrontPanelBase();
+    RegisterDisplayElements();
+    RegisterDisplayComponents();
     // Components.
     RegisterDigitalComponents();
     RegisterAnalogComponents();
@@ -95,6 +101,8 @@ void RegisterAllClasses() {
     RegisterLptInterface();
     RegisterTcpInterface();
     RegisterPureTcpInterface();
+    RegisterModbusTcpInterfaces();
+    RegisterModbusRtuInterfaces();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
     RegisterBoardDrivers();

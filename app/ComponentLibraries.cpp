@@ -49,8 +49,14 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"com.bib",
          {"TComByteSenden", "TComBytefolgeSenden", "TComZahlSenden", "TComStringSenden", "TComByteEmpfangen",
           "TComZahlEmpfangen", "TComStringEmpfangen", "TComControl"}},
+        {"modbus.bib",
+         {"TModbus_ReadCoils", "TModbus_ReadDiscreteInputs", "TModbus_ReadRegs", "TModbus_ReadInputRegs",
+          "TModbus_WriteSingleCoil", "TModbus_WriteSingleReg", "TModbus_WriteCoils", "TModbus_WriteRegs",
+          "TModbusRTU_ReadCoils", "TModbusRTU_ReadDiscreteInputs", "TModbusRTU_ReadRegs", "TModbusRTU_ReadInputRegs",
+          "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
+        {"anzeigen.bib", {"TBTZeiger", "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay"}},
     };
     return placed;
 }
