@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "core/Codepage.h"
@@ -178,6 +181,7 @@ void TGraf::ScrollBy(int n) {
     const QRect area(Raster->x(), Raster->y(), w, h);
     PlotPanel->scroll(-n, 0, area);
     Raster->SetPendingStrip(n);
+    for (TKurve* curve : Curves) curve->SetPendingTail(n);
     PlotPanel->update(QRect(Raster->x() + w - n - 1, Raster->y(), n + 1, h));
     XScale->update();
 }
@@ -393,6 +397,40 @@ QImage TGraf::ClipboardPicture() {
     QPainter painter(&image);
     PaintToCanvas(painter, TChartCanvasKind::Clipboard, size(), false, true);
     return image;
+}
+
+void TGraf::PreviewPaint(QPainter& painter, QSize paintBox, bool blackWhite, bool background) {
+    PaintToCanvas(painter, TChartCanvasKind::Preview, paintBox, blackWhite, background);
+}
+
+void TGraf::PreviewTextChanged(const std::string& headline, const std::vector<std::string>& lines) {
+    Headline = headline;
+    CommentLines = lines;
+}
+
+void TGraf::PreviewZoomChanged(int position) {
+    PreviewZoom = std::clamp(position, 0, 200);
+    PrintScale = std::pow(10.0, (200 - PreviewZoom) / 100.0) / 10;
+}
+
+void TGraf::PrintPage(QPrinter* printer) {
+    std::unique_ptr<QPrinter> own;
+    if (printer == nullptr) {
+        const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+        if (PrinterIndex >= 0 && PrinterIndex < printers.size()) {
+            own = std::make_unique<QPrinter>(printers[PrinterIndex], QPrinter::HighResolution);
+        } else {
+            own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        }
+        own->setPageOrientation(PrintOrientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer = own.get();
+    }
+    printer->setDocName(QStringLiteral("Plot"));
+    QPainter painter;
+    if (!painter.begin(printer)) return;
+    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    PaintToCanvas(painter, TChartCanvasKind::Printer, page.size(), PrintBW, PrintBackground);
+    painter.end();
 }
 
 void TGraf::CopyToClipboard() {

@@ -22,6 +22,7 @@
 
 class QPainter;
 class QImage;
+class QPrinter;
 
 namespace nemrix {
 
@@ -83,6 +84,17 @@ public:
     // The chart at scale 1.0 with background and colours, as a picture of the chart's size.
     QImage ClipboardPicture();
     void CopyToClipboard();
+
+    // The print preview's handlers: the page into the preview's paint box; the headline and the
+    // comment lines from its text dialog; the print scale from its size bar (position 0 gives 10,
+    // 100 gives 1, 200 gives 0.1).
+    void PreviewPaint(QPainter& painter, QSize paintBox, bool blackWhite, bool background);
+    void PreviewTextChanged(const std::string& headline, const std::vector<std::string>& lines);
+    void PreviewZoomChanged(int position);
+    // One page without a dialog: the stored printer (when 0 <= index < the number of printers, else
+    // the default one) and orientation, job title "Plot", the chart with the stored black-and-white
+    // and background flags. With a printer given (a PDF file, say), that one is used as it is.
+    void PrintPage(QPrinter* printer = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

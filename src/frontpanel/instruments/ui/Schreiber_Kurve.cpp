@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <utility>
 
 #include "core/GrundBT.h"
 #include "frontpanel/instruments/ChartMath.h"
@@ -65,8 +66,13 @@ void TKurve::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, doubl
     painter.restore();
 }
 
-void TKurve::paintEvent(QPaintEvent*) {
+void TKurve::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const int tail = std::exchange(pendingTail_, -1);
+    if (tail >= 0 && event->rect().left() >= width() - tail - 1) {
+        PaintTail(painter, tail);
+        return;
+    }
     PaintScreen(painter);
 }
 

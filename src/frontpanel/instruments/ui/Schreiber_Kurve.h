@@ -36,12 +36,17 @@ public:
     void PaintTail(QPainter& painter, int n) const;
     // The curve on a page at (x, y) chart pixels, scale s: segments touching the sentinel skipped.
     void PaintToPage(QPainter& painter, int x, int y, bool blackWhite, double s) const;
+    // The next paint event of the strip of the rightmost n + 1 columns draws only the last n
+    // segments (set by the chart's soft scrolling).
+    void SetPendingTail(int n) { pendingTail_ = n; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void PaintRange(QPainter& painter, const std::vector<TChartPoint>& points, std::size_t first) const;
+
+    int pendingTail_ = -1;
 };
 
 }  // namespace nemrix

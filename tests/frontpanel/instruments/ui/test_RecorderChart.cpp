@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QFile>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -480,6 +483,36 @@ TEST_F(ChartTest, PreviewCentresWhatThePrintPlaces) {
     const int p = PageRound(600 / 2 / s - chart->PlotPanel->height() / 2.0);
     EXPECT_EQ(chart->PrintOffset, QPoint(q, p));
     EXPECT_EQ(chart->PreviewOffset, QPoint(PageRound(q * s), PageRound(p * s)));
+}
+
+}  // namespace
+}  // namespace nemrix
+
+namespace nemrix {
+namespace {
+
+TEST_F(ChartTest, PrintPageAndPreviewHandlers) {
+    chart->PreviewZoomChanged(0);
+    EXPECT_DOUBLE_EQ(chart->PrintScale, 10);
+    chart->PreviewZoomChanged(200);
+    EXPECT_DOUBLE_EQ(chart->PrintScale, 0.1);
+    chart->PreviewZoomChanged(100);
+    EXPECT_DOUBLE_EQ(chart->PrintScale, 1);
+    chart->PreviewTextChanged("Run 7", {"line 1", "line 2"});
+    EXPECT_EQ(chart->Headline, "Run 7");
+    EXPECT_EQ(chart->CommentLines.size(), 2u);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("plot.pdf"));
+    chart->SetRange(0, 10, 0, 10);
+    chart->AddCurve()->Points = {{1, 1}, {9, 9}};
+    chart->PrintPage(&printer);
+    EXPECT_EQ(printer.docName(), "Plot");
+    QFile pdf(dir.filePath("plot.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    EXPECT_GT(pdf.size(), 1000);
 }
 
 }  // namespace
