@@ -1,0 +1,18 @@
+#include "frontpanel/elements/ui/RegisterElementClasses.h"
+
+#include "core/ClassRegistry.h"
+#include "frontpanel/elements/ElementLink.h"
+#include "frontpanel/elements/ui/FP_PanelLED.h"
+#include "frontpanel/elements/ui/FP_Schalter.h"
+
+namespace nemrix {
+
+void RegisterElementClasses() {
+    SetElementCast([](TFP_Element* element) -> TElementInterface* { return dynamic_cast<TElementInterface*>(element); });
+    RegisterClass<TSchalter>();
+    RegisterClass<TPLED>();
+    RegisterClass<TDuoLED>();
+    RegisterClass<TRGBLED>();
+}
+
+}  // namespace nemrix
