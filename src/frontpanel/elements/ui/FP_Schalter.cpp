@@ -103,9 +103,10 @@ TSchalter::~TSchalter() = default;
 
 bool TSchalter::GetEingeschaltet() {
     const bool s = eingeschaltet_;
-    if (PressTick != 0 && platform::GetClock().TickCount() - PressTick > kWebPressMs) {
+    if (webPress_ && platform::GetClock().TickCount() - PressTick > kWebPressMs) {
         SetEingeschaltet(false);
         PressTick = 0;
+        webPress_ = false;
     }
     return s;
 }
@@ -380,7 +381,7 @@ void TSchalter::WebAction(int code) {
     if (taster_) {
         SetEingeschaltet(true);
         PressTick = platform::GetClock().TickCount();
-        if (PressTick == 0) PressTick = 1;  // 0 means no press
+        webPress_ = true;
     } else {
         SetEingeschaltet(!eingeschaltet_);
     }

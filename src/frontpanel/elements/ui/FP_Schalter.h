@@ -56,7 +56,7 @@ public:
     bool DefaultState = false;
     TStreamPicture OnPicture;
     TStreamPicture OffPicture;
-    uint32_t PressTick = 0;  // tick of a web press in push-button mode; 0: none
+    uint32_t PressTick = 0;  // tick of a web press in push-button mode
 
     TGradBtn& ButtonFace() const { return *buttonFace_; }
     TIAgaloLED& LampFace() const { return *lampFace_; }
@@ -114,6 +114,7 @@ private:
     bool Scalable() const;
 
     bool eingeschaltet_ = false;
+    bool webPress_ = false;  // a web press is under way (a press may fall on tick 0)
     TFarbe farbe_ = TFarbe::schwarz;
     bool clicksound_ = true;
     TSchalterTyp typ_ = TSchalterTyp::Kippschalter2;
