@@ -49,6 +49,9 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TComZahlEmpfangen", "TComStringEmpfangen", "TComControl"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
+        {"bedien_d.bib", {"TBTSchalter", "TBTTaster"}},
+        {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2"}},
+        {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED"}},
     };
     return placed;
 }
