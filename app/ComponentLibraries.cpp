@@ -51,7 +51,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster"}},
         {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2"}},
-        {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED"}},
+        {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter"}},
     };
     return placed;
 }

@@ -1,7 +1,10 @@
 #include "frontpanel/elements/RegisterElements.h"
 
 #include "core/ClassRegistry.h"
+#include "frontpanel/elements/BT_Counter.h"
 #include "frontpanel/elements/BT_LED.h"
+#include "frontpanel/elements/BT_LEDbar.h"
+#include "frontpanel/elements/BT_Leuchtbalken.h"
 #include "frontpanel/elements/BT_LED_RGB.h"
 #include "frontpanel/elements/BT_Led_Duo.h"
 #include "frontpanel/elements/BT_Schalter.h"
@@ -23,6 +26,9 @@ void RegisterElementComponents() {
     RegisterClass<TBTLed>();
     RegisterClass<TBTDuoLED>();
     RegisterClass<TBTRGB_LED>();
+    RegisterClass<TBTLedBar>();
+    RegisterClass<TBTLeuchtbalken>();
+    RegisterClass<TBTCounter>();
 }
 
 }  // namespace nemrix

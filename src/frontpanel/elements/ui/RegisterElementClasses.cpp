@@ -2,6 +2,9 @@
 
 #include "core/ClassRegistry.h"
 #include "frontpanel/elements/ElementLink.h"
+#include "frontpanel/elements/ui/FP_COUNTER.h"
+#include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "frontpanel/elements/ui/FP_Leuchtbalken.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
 
@@ -13,6 +16,9 @@ void RegisterElementClasses() {
     RegisterClass<TPLED>();
     RegisterClass<TDuoLED>();
     RegisterClass<TRGBLED>();
+    RegisterClass<TLEDBAR>();
+    RegisterClass<TLeuchtbalken>();
+    RegisterClass<TCounter>();
 }
 
 }  // namespace nemrix
