@@ -49,8 +49,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TComZahlEmpfangen", "TComStringEmpfangen", "TComControl"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
-        {"bedien_d.bib", {"TBTSchalter", "TBTTaster"}},
-        {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2"}},
+        {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti"}},
+        {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2", "TBTPoti"}},
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter"}},
     };
     return placed;

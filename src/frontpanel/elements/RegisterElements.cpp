@@ -6,6 +6,8 @@
 #include "frontpanel/elements/BT_LEDbar.h"
 #include "frontpanel/elements/BT_Leuchtbalken.h"
 #include "frontpanel/elements/BT_LED_RGB.h"
+#include "frontpanel/elements/BT_Poti_analog.h"
+#include "frontpanel/elements/BT_Poti_digital.h"
 #include "frontpanel/elements/BT_Led_Duo.h"
 #include "frontpanel/elements/BT_Schalter.h"
 #include "frontpanel/elements/BT_Schalter_analog_2.h"
@@ -29,6 +31,8 @@ void RegisterElementComponents() {
     RegisterClass<TBTLedBar>();
     RegisterClass<TBTLeuchtbalken>();
     RegisterClass<TBTCounter>();
+    RegisterClass<TBTPoti>();
+    RegisterClass<TBTDPoti>();
 }
 
 }  // namespace nemrix

@@ -6,6 +6,7 @@
 #include "frontpanel/elements/ui/FP_LEDbar.h"
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
+#include "frontpanel/elements/ui/FP_Poti.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
 
 namespace nemrix {
@@ -19,6 +20,8 @@ void RegisterElementClasses() {
     RegisterClass<TLEDBAR>();
     RegisterClass<TLeuchtbalken>();
     RegisterClass<TCounter>();
+    RegisterClass<TPoti>();
+    RegisterClass<TDPoti>();
 }
 
 }  // namespace nemrix

@@ -1,0 +1,27 @@
+#pragma once
+// The analog knob component: the knob's value on one output, written in the first step of a run
+// and afterwards only in steps after the value changed.
+#include "frontpanel/Bt_Front.h"
+#include "frontpanel/elements/PotiFace.h"
+
+namespace nemrix {
+
+class TBTPoti : public TBTFront {
+    NEMRIX_CLASS(TBTPoti, TBTFront)
+
+public:
+    TBTPoti();
+
+    void Paint(QPainter* canvas) override;
+    void Calculate() override;
+    void SimStart() override;
+    void NameOutputPins() override;
+    std::string GetTypeName() const override;
+
+    double LastValue = 1e-8;
+
+private:
+    TElementRef<TValueFace> face_;
+};
+
+}  // namespace nemrix
