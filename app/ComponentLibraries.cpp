@@ -49,8 +49,9 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TComZahlEmpfangen", "TComStringEmpfangen", "TComControl"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
-        {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti"}},
-        {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2", "TBTPoti"}},
+        {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider"}},
+        {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2", "TBTPoti",
+                          "TBTSlider"}},
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter"}},
     };
     return placed;

@@ -15,6 +15,8 @@
 #include "frontpanel/elements/BT_Taster_Analog_1.h"
 #include "frontpanel/elements/BT_Taster_Analog_2.h"
 #include "frontpanel/elements/Bt_Schalter_Analog_1.h"
+#include "frontpanel/elements/Bt_dslid.h"
+#include "frontpanel/elements/Bt_slide.h"
 
 namespace nemrix {
 
@@ -33,6 +35,8 @@ void RegisterElementComponents() {
     RegisterClass<TBTCounter>();
     RegisterClass<TBTPoti>();
     RegisterClass<TBTDPoti>();
+    RegisterClass<TBTSlider>();
+    RegisterClass<TBTDSlider>();
 }
 
 }  // namespace nemrix

@@ -7,6 +7,7 @@
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/FP_Poti.h"
+#include "frontpanel/elements/ui/FP_Slider.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
 
 namespace nemrix {
@@ -22,6 +23,8 @@ void RegisterElementClasses() {
     RegisterClass<TCounter>();
     RegisterClass<TPoti>();
     RegisterClass<TDPoti>();
+    RegisterClass<TSlider>();
+    RegisterClass<TDSlider>();
 }
 
 }  // namespace nemrix
