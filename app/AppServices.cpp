@@ -21,6 +21,8 @@
 #include "core/BoardEditor.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
+#include "frontpanel/elements/RegisterDisplays.h"
+#include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/LookDialogs.h"
@@ -32,6 +34,7 @@
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/Io_com.h"
 #include "hardware/framework/Io_wport.h"
+#include "hardware/framework/IO_TCP_Pure.h"
 #include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/DLG_Byte.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
@@ -86,6 +89,8 @@ void WithWindow(F&& action) {
 void RegisterAllClasses() {
     // The front panel's element base and pages.
     RegisterFrontPanelBase();
+    RegisterDisplayElements();
+    RegisterDisplayComponents();
     // Components.
     RegisterDigitalComponents();
     RegisterAnalogComponents();
@@ -96,6 +101,7 @@ void RegisterAllClasses() {
     RegisterHardwareFramework();
     RegisterLptInterface();
     RegisterTcpInterface();
+    RegisterPureTcpInterface();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
     RegisterBoardDrivers();
@@ -152,8 +158,15 @@ TMainServices MainServices() {
         LoadTcpSettings(mainSettings);
     };
     // The TCP registries; the MIDI administrator joins them here.
-    services.CreateRegistries = [] { CreateTcpRegistries(); };
-    services.FreeRegistries = [] { FreeTcpRegistries(); };
+    services.CreateRegistries = [] {
+        CreateTcpRegistries();
+        CreatePureTcpRegistries();
+    };
+    // The plain TCP records go first: freeing the value channel's ends the network thread.
+    services.FreeRegistries = [] {
+        FreePureTcpRegistries();
+        FreeTcpRegistries();
+    };
     services.RegisterClasses = [] {
         RegisterAllClasses();
         InstallPaletteHardwareHooks();

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("NEMRIX"));
     nemrix::platform::InstallFontSubstitutions();
+    nemrix::platform::InstallDialogFont();
     nemrix::RegisterKitUnits();
     nemrix::RegisterKitIniFiles();
     nemrix::KitScope kit;

@@ -110,40 +110,8 @@ public:
     void drawPoints(const QPoint* points, int n) override {
         if (Ready()) inner_.drawPoints(points, n);
     }
-    void drawPolygon(const QPointF* points, int n, PolygonDrawMode mode) override {
-        if (!Ready()) return;
-        switch (mode) {
-            case OddEvenMode:
-                inner_.drawPolygon(points, n, Qt::OddEvenFill);
-                break;
-            case WindingMode:
-                inner_.drawPolygon(points, n, Qt::WindingFill);
-                break;
-            case ConvexMode:
-                inner_.drawConvexPolygon(points, n);
-                break;
-            case PolylineMode:
-                inner_.drawPolyline(points, n);
-                break;
-        }
-    }
-    void drawPolygon(const QPoint* points, int n, PolygonDrawMode mode) override {
-        if (!Ready()) return;
-        switch (mode) {
-            case OddEvenMode:
-                inner_.drawPolygon(points, n, Qt::OddEvenFill);
-                break;
-            case WindingMode:
-                inner_.drawPolygon(points, n, Qt::WindingFill);
-                break;
-            case ConvexMode:
-                inner_.drawConvexPolygon(points, n);
-                break;
-            case PolylineMode:
-                inner_.drawPolyline(points, n);
-                break;
-        }
-    }
+    void drawPolygon(const QPointF* points, int n, PolygonDrawMode mode) override { DrawPolygon(points, n, mode); }
+    void drawPolygon(const QPoint* points, int n, PolygonDrawMode mode) override { DrawPolygon(points, n, mode); }
     void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override {
         if (Ready()) inner_.drawPixmap(r, pm, sr);
     }
@@ -191,6 +159,25 @@ public:
     }
 
 private:
+    template <typename TPoint>
+    void DrawPolygon(const TPoint* points, int n, PolygonDrawMode mode) {
+        if (!Ready()) return;
+        switch (mode) {
+            case OddEvenMode:
+                inner_.drawPolygon(points, n, Qt::OddEvenFill);
+                break;
+            case WindingMode:
+                inner_.drawPolygon(points, n, Qt::WindingFill);
+                break;
+            case ConvexMode:
+                inner_.drawConvexPolygon(points, n);
+                break;
+            case PolylineMode:
+                inner_.drawPolyline(points, n);
+                break;
+        }
+    }
+
     // Before a drawing: false while a state hand-over is swallowed; otherwise the pending pen and
     // brush are set on the target's painter.
     bool Ready() {

@@ -550,7 +550,11 @@ void TBoardEditor::FinishMove(TMouseButton button) {
         view_->UpdateWindow();
         if (board_->PlacedFromPalette && button == TMouseButton::Left) {
             Confine(false);
-            if (!board_->Objects.empty() && IsHardwareComponent(board_->Objects.back().get())) board_->EditSelection();
+            // The last object placed (its pin stubs come after it) shows its properties at once
+            // when it is a hardware component.
+            auto last = std::find_if(board_->Objects.rbegin(), board_->Objects.rend(),
+                                     [](const auto& o) { return !IsPinStub(o.get()); });
+            if (last != board_->Objects.rend() && IsHardwareComponent(last->get())) board_->EditSelection();
         }
     }
     InvalidateRubberBands();

@@ -3,11 +3,12 @@
 #include <memory>
 
 #include "core/Codepage.h"
+#include "platform/SafeSave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <sys/stat.h>
@@ -162,7 +163,14 @@ void TIniFile::Load() {
         error_ = file.errorString();
         return;
     }
-    const QByteArray data = file.read(kMaxFileSize);
+    // Read as much as the file holds (not a buffer of the limit's size), on to the end should it
+    // have grown meanwhile, and never beyond the limit.
+    QByteArray data = file.read(std::min<qint64>(std::max<qint64>(file.size(), 0), kMaxFileSize));
+    while (data.size() < kMaxFileSize && file.error() == QFileDevice::NoError) {
+        const QByteArray more = file.read(std::min<qint64>(64 * 1024, kMaxFileSize - data.size()));
+        if (more.isEmpty()) break;
+        data += more;
+    }
     if (file.error() != QFileDevice::NoError || !file.read(1).isEmpty()) {
         truncated_ = true;
         error_ = QStringLiteral("%1: file too large or unreadable").arg(path_);
@@ -418,34 +426,19 @@ bool TIniFile::Save(bool syncToDisk) {
         error_ = QStringLiteral("%1 could not be read completely and is not overwritten").arg(path_);
         return false;
     }
-    // Write through a symbolic link to the file it names, keeping the link.
-    QString target = path_;
-    const QFileInfo info(path_);
-    if (info.isSymLink()) target = info.symLinkTarget();
-
+    // Written through a symbolic link to the file it names, keeping the link.
     const std::string data = Serialize();
-    const QString tempName = QStringLiteral("%1.~%2.tmp")
-                                 .arg(target)
-                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar('0'));
-    QFile tmp(tempName);
-    if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error_ = QStringLiteral("%1: %2").arg(tempName, tmp.errorString());
+    platform::SafeSaveFile file(path_);
+    const QString target = file.TargetPath();
+    bool ok = file.Open();
+    ok = ok && file.Device().write(data.data(), static_cast<qint64>(data.size())) == static_cast<qint64>(data.size());
+    if (!ok) {
+        error_ = QStringLiteral("%1: %2").arg(target, file.ErrorString().isEmpty() ? file.Device().errorString()
+                                                                                    : file.ErrorString());
         return false;
     }
-    bool ok = tmp.write(data.data(), static_cast<qint64>(data.size())) ==
-              static_cast<qint64>(data.size());
-    ok = ok && tmp.flush();
-    if (ok && syncToDisk) ok = ::fsync(tmp.handle()) == 0;
-    if (!ok) error_ = QStringLiteral("%1: %2").arg(tempName, tmp.errorString());
-    tmp.close();
-    if (ok && QFileInfo::exists(target)) tmp.setPermissions(QFile::permissions(target));
-    if (ok && std::rename(QFile::encodeName(tempName).constData(),
-                          QFile::encodeName(target).constData()) != 0) {
-        ok = false;
-        error_ = QStringLiteral("%1: cannot replace the file").arg(target);
-    }
-    if (!ok) {
-        QFile::remove(tempName);
+    if (!file.Commit(syncToDisk)) {
+        error_ = QStringLiteral("%1: cannot replace the file (%2)").arg(target, file.ErrorString());
         return false;
     }
     dirty_ = false;

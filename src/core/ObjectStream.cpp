@@ -64,7 +64,7 @@ void WriteAll(QIODevice* device, const uint8_t* data, std::size_t length) {
     auto left = static_cast<qint64>(length);
     while (left > 0) {
         const qint64 written = device->write(p, left);
-        if (written <= 0) throw EWriteError(device->errorString().toStdString());
+        if (written <= 0) throw EWriteError(ToCp1252(device->errorString()));
         p += written;
         left -= written;
     }
@@ -98,7 +98,7 @@ void TWriter::FlushBuffer() {
     }
     // A file keeps its own write buffer: push it to the system so that a full disk shows here.
     if (auto* file = qobject_cast<QFileDevice*>(device_)) {
-        if (!file->flush()) throw EWriteError(file->errorString().toStdString());
+        if (!file->flush()) throw EWriteError(ToCp1252(file->errorString()));
     }
 }
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <algorithm>
 #include <exception>
 
@@ -19,6 +18,7 @@
 #include "core/Translator.h"
 #include "core/ValueScope.h"
 #include "core/formats.h"
+#include "platform/SafeSave.h"
 
 namespace nemrix {
 
@@ -290,20 +290,18 @@ TFileResult TProjectFiles::WriteFile(const std::string& fileName, bool macro) {
             fileName, FromCp1252(ByLanguage("Das Ziel ist keine normale Datei.", "The target is not a regular file.",
                                             "La cible n'est pas un fichier ordinaire."))));
     }
-    QSaveFile file(FromCp1252(fileName));
-    // Unbuffered: a write that fails reports the system's reason (a full disk) at once.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return TFileResult::Failed(CreateError(fileName, file.errorString()));
-    }
+    // The temporary file goes beside the target; stale ones that killed saves left there go first.
+    platform::SafeSaveFile file(FromCp1252(fileName));
+    if (!file.Open()) return TFileResult::Failed(CreateError(fileName, file.ErrorString()));
     try {
-        TWriter writer(&file);
-        WriteProjectStream(&file, writer, *board, *page, project_->Window, packagedMode_, prefixRandom_);
+        TWriter writer(&file.Device());
+        WriteProjectStream(&file.Device(), writer, *board, *page, project_->Window, packagedMode_, prefixRandom_);
         writer.FlushBuffer();
     } catch (const std::exception& e) {
-        file.cancelWriting();
-        return TFileResult::Failed(WriteError(fileName, QString::fromUtf8(e.what())));
+        file.Cancel();
+        return TFileResult::Failed(WriteError(fileName, FromCp1252(e.what())));
     }
-    if (!file.commit()) return TFileResult::Failed(WriteError(fileName, file.errorString()));
+    if (!file.Commit()) return TFileResult::Failed(WriteError(fileName, file.ErrorString()));
     return TFileResult::Done();
 }
 

@@ -31,6 +31,14 @@ bool IsPinStub(const TBauteil* object) {
     return s != nullptr && s->IsStub();
 }
 
+// Boards nest no deeper than the reader follows them: a paste, a palette entry or a file that
+// would go deeper is refused, and a circuit built deeper in code is not written.
+EReadError NestedTooDeeply() {
+    return EReadError(ByLanguage("Makros sind zu tief verschachtelt (h\xF6" "chstens 200 Ebenen).",
+                                 "Macros are nested too deeply (200 levels at most).",
+                                 "Les macros sont imbriqu\xE9" "es trop profond\xE9" "ment (200 niveaux au plus)."));
+}
+
 std::string ReadingCaption() {
     return ByLanguage("\xD6" "ffnen... ", "Reading... ", "Lecture... ");
 }
@@ -251,6 +259,7 @@ int TPlatine::NestingDepth() const {
 bool TPlatine::IsFileStream(const QIODevice* stream) { return qobject_cast<const QFileDevice*>(stream) != nullptr; }
 
 void TPlatine::WriteObjects(QIODevice* stream, TWriter& writer, bool selectedOnly) {
+    if (NestingDepth() > kMaxMacroNesting) throw NestedTooDeeply();
     auto written = [selectedOnly](const TBauteil* o) { return !IsPinStub(o) && (!selectedOnly || o->Selected); };
     int32_t count = 0;
     for (const auto& o : Objects) {
@@ -272,7 +281,7 @@ void TPlatine::WriteObjects(QIODevice* stream, TWriter& writer, bool selectedOnl
 }
 
 void TPlatine::ReadObjects(QIODevice* stream, TReader& reader, uint8_t version) {
-    if (NestingDepth() > kMaxMacroNesting) throw InvalidPropertyValue();
+    if (NestingDepth() > kMaxMacroNesting) throw NestedTooDeeply();
     const bool file = IsFileStream(stream);
     if (OwnerMacro != nullptr) {
         hooks_->ProgressCaption(ReadingCaption() + OwnerMacro->MacroName);

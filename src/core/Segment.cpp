@@ -455,50 +455,126 @@ void TPlatine::RunCleanUp(bool dotsBeforeSplit, bool markAttached) {
     WorkSegments.clear();
 }
 
-void TPlatine::MergeSegments() {
-    std::unordered_map<const TSegment*, std::size_t> order;
-    TEndCounter ends;
-    std::unordered_map<uint64_t, std::vector<TSegment*>> groups;
-    for (std::size_t i = 0; i < WorkSegments.size(); ++i) {
-        TSegment* s = WorkSegments[i];
-        if (!order.emplace(s, i).second) continue;  // listed twice
-        ends.Add(*s);
-        TSpan span;
-        if (!s->IsStub() && SpanOf(*s, span)) groups[span.line].push_back(s);
+namespace {
+
+// One merge pass over the work segments: the straight segments (not pin stubs) grouped by their
+// line, how many work segments end at each point, and the segments merged away so far.
+class TSegmentMerger {
+public:
+    TSegmentMerger(TPlatine& board, const std::vector<TSegment*>& work) : board_(board) {
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            TSegment* s = work[i];
+            if (!order_.emplace(s, i).second) continue;  // listed twice
+            ends_.Add(*s);
+            TSpan span;
+            if (!s->IsStub() && SpanOf(*s, span)) lines_[span.line].push_back(s);
+        }
     }
 
-    std::unordered_set<const TSegment*> dead;
-    std::vector<TBauteil*> removed;
-    auto span = [](const TSegment* s) {
+    // Merges on every line until no pair of it merges any more.
+    void MergeAll() {
+        for (auto& entry : lines_) {
+            std::vector<TSegment*>& segs = entry.second;
+            if (segs.size() < 2) continue;
+            while (SweepLine(segs)) {
+            }
+        }
+    }
+
+    bool Merged(const TSegment* s) const { return dead_.count(s) != 0; }
+    const std::vector<TBauteil*>& Removed() const { return removed_; }
+
+private:
+    static TSpan Span(const TSegment* s) {
         TSpan sp;
         SpanOf(*s, sp);
         return sp;
-    };
+    }
+
+    // Along the line by extent; equal extents in work-list order.
+    void SortAlongLine(std::vector<TSegment*>& segs) {
+        std::sort(segs.begin(), segs.end(), [&](const TSegment* l, const TSegment* r) {
+            const TSpan a = Span(l);
+            const TSpan b = Span(r);
+            if (a.a != b.a) return a.a < b.a;
+            if (a.b != b.b) return a.b < b.b;
+            return order_[l] < order_[r];
+        });
+    }
+
+    // One sweep along a line: each segment meets the earlier ones still reaching it. True when a
+    // pair merged (the line is swept again).
+    bool SweepLine(std::vector<TSegment*>& segs) {
+        bool changed = false;
+        segs.erase(std::remove_if(segs.begin(), segs.end(), [&](TSegment* s) { return Merged(s); }), segs.end());
+        SortAlongLine(segs);
+        std::vector<TSegment*> active;
+        for (TSegment* j : segs) {
+            if (Merged(j)) continue;
+            const int ja = Span(j).a;
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [&](TSegment* s) { return Merged(s) || Span(s).b < ja; }),
+                         active.end());
+            bool jAlive = true;
+            for (std::size_t k = 0; k < active.size();) {
+                TSegment* i = active[k];
+                if (!Meet(i, j)) {
+                    ++k;
+                    continue;
+                }
+                changed = true;
+                if (MergePair(i, j) == i) {
+                    active.erase(active.begin() + static_cast<std::ptrdiff_t>(k));
+                    continue;  // j goes on with the larger extent
+                }
+                jAlive = false;  // i took j in
+                break;
+            }
+            if (jAlive) active.push_back(j);
+        }
+        return changed;
+    }
+
     // The pair meets at a point whose EndsAt is below 3 (end to end, or an end of one inside the
     // other): some end point of one lying on the other.
-    auto mayMerge = [&](const TSegment* i, const TSegment* j) {
-        const TSpan si = span(i);
-        const TSpan sj = span(j);
+    bool Meet(const TSegment* i, const TSegment* j) const {
+        const TSpan si = Span(i);
+        const TSpan sj = Span(j);
         if (std::max(si.a, sj.a) > std::min(si.b, sj.b)) return false;
         for (const int pos : {si.a, si.b}) {
-            if (pos >= sj.a && pos <= sj.b && ends.At(PointOnSpan(si, pos)) < 3) return true;
+            if (pos >= sj.a && pos <= sj.b && ends_.At(PointOnSpan(si, pos)) < 3) return true;
         }
         for (const int pos : {sj.a, sj.b}) {
-            if (pos >= si.a && pos <= si.b && ends.At(PointOnSpan(sj, pos)) < 3) return true;
+            if (pos >= si.a && pos <= si.b && ends_.At(PointOnSpan(sj, pos)) < 3) return true;
         }
         return false;
-    };
+    }
+
+    // The earlier of the two in the work list stretches over both; the other is merged away.
+    // Returns the one merged away.
+    TSegment* MergePair(TSegment* i, TSegment* j) {
+        TSegment* keep = order_[i] < order_[j] ? i : j;
+        TSegment* drop = keep == i ? j : i;
+        ends_.Remove(*i);
+        ends_.Remove(*j);
+        Stretch(keep, drop);
+        ends_.Add(*keep);
+        dead_.insert(drop);
+        removed_.push_back(drop);
+        return drop;
+    }
+
     // keep takes the extent of both; the dots go with the end points that remain.
-    auto stretch = [&](TSegment* keep, TSegment* drop) {
-        const TSpan sk = span(keep);
-        const TSpan sd = span(drop);
+    void Stretch(TSegment* keep, const TSegment* drop) {
+        const TSpan sk = Span(keep);
+        const TSpan sd = Span(drop);
         const int a = std::min(sk.a, sd.a);
         const int b = std::max(sk.b, sd.b);
         const bool startDot = (sk.a == a && keep->StartDot) || (sd.a == a && drop->StartDot);
         const bool endDot = (sk.b == b && keep->EndDot) || (sd.b == b && drop->EndDot);
         TRect oldArea;
         keep->GetOuterRect(oldArea);
-        hooks_->InvalidateArea(*this, oldArea);
+        board_.Hooks().InvalidateArea(board_, oldArea);
         const QPoint p1 = PointOnSpan(sk, a);
         const QPoint p2 = PointOnSpan(sk, b);
         keep->X1 = p1.x();
@@ -507,64 +583,27 @@ void TPlatine::MergeSegments() {
         keep->Y2 = p2.y();
         keep->StartDot = startDot;
         keep->EndDot = endDot;
-        RepaintObject(keep);
-    };
-
-    for (auto& entry : groups) {
-        std::vector<TSegment*>& segs = entry.second;
-        if (segs.size() < 2) continue;
-        bool changed = true;
-        while (changed) {
-            changed = false;
-            segs.erase(std::remove_if(segs.begin(), segs.end(), [&](TSegment* s) { return dead.count(s) != 0; }),
-                       segs.end());
-            std::sort(segs.begin(), segs.end(), [&](const TSegment* l, const TSegment* r) {
-                const TSpan a = span(l);
-                const TSpan b = span(r);
-                if (a.a != b.a) return a.a < b.a;
-                if (a.b != b.b) return a.b < b.b;
-                return order[l] < order[r];
-            });
-            std::vector<TSegment*> active;
-            for (TSegment* j : segs) {
-                if (dead.count(j) != 0) continue;
-                const int ja = span(j).a;
-                active.erase(std::remove_if(active.begin(), active.end(),
-                                            [&](TSegment* s) { return dead.count(s) != 0 || span(s).b < ja; }),
-                             active.end());
-                bool jAlive = true;
-                for (std::size_t k = 0; k < active.size();) {
-                    TSegment* i = active[k];
-                    if (!mayMerge(i, j)) {
-                        ++k;
-                        continue;
-                    }
-                    TSegment* keep = order[i] < order[j] ? i : j;
-                    TSegment* drop = keep == i ? j : i;
-                    ends.Remove(*i);
-                    ends.Remove(*j);
-                    stretch(keep, drop);
-                    ends.Add(*keep);
-                    dead.insert(drop);
-                    removed.push_back(drop);
-                    changed = true;
-                    if (drop == i) {
-                        active.erase(active.begin() + static_cast<std::ptrdiff_t>(k));
-                        continue;  // j goes on with the larger extent
-                    }
-                    jAlive = false;  // i took j in
-                    break;
-                }
-                if (jAlive) active.push_back(j);
-            }
-        }
+        board_.RepaintObject(keep);
     }
 
-    if (removed.empty()) return;
+    TPlatine& board_;
+    std::unordered_map<const TSegment*, std::size_t> order_;  // first place in the work list
+    TEndCounter ends_;
+    std::unordered_map<uint64_t, std::vector<TSegment*>> lines_;
+    std::unordered_set<const TSegment*> dead_;
+    std::vector<TBauteil*> removed_;
+};
+
+}  // namespace
+
+void TPlatine::MergeSegments() {
+    TSegmentMerger merger(*this, WorkSegments);
+    merger.MergeAll();
+    if (merger.Removed().empty()) return;
     WorkSegments.erase(std::remove_if(WorkSegments.begin(), WorkSegments.end(),
-                                      [&](TSegment* s) { return dead.count(s) != 0; }),
+                                      [&](TSegment* s) { return merger.Merged(s); }),
                        WorkSegments.end());
-    RemoveObjectsImpl(removed, false);
+    RemoveObjectsImpl(merger.Removed(), false);
 }
 
 void TPlatine::SplitSegments() {

@@ -82,4 +82,8 @@ void InstallFontSubstitutions() {
     }
 }
 
+QFont DialogFont() { return MakeFont(QStringLiteral("MS Sans Serif"), 11); }
+
+void InstallDialogFont() { QGuiApplication::setFont(DialogFont()); }
+
 }  // namespace nemrix::platform

@@ -23,4 +23,10 @@ QFont MakeFont(const QString& name, int pixelSize, bool bold = false, bool itali
 // anywhere, e.g. stored in a file or typed by the user). Called once at start-up.
 void InstallFontSubstitutions();
 
+// The face the program's dialogs were laid out for (a small sans-serif of 8 points at 96 dots per
+// inch, 11 pixels): with it the fixed layouts show their texts whole.
+QFont DialogFont();
+// Makes it the application's font (windows, dialogs, menus). Called once at start-up.
+void InstallDialogFont();
+
 }  // namespace nemrix::platform

@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
     // device frames are always written and read with a point, so the C library keeps the C numbers.
     std::setlocale(LC_NUMERIC, "C");
     nemrix::platform::InstallFontSubstitutions();
+    nemrix::platform::InstallDialogFont();
     return RUN_ALL_TESTS();
 }

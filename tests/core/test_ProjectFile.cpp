@@ -11,6 +11,7 @@
 
 #include "ProjectFileTestSupport.h"
 #include "core/DesignBlock.h"
+#include "platform/SafeSave.h"
 
 using namespace nemrix;
 using namespace nemrix::test;
@@ -331,6 +332,88 @@ TEST_F(ProjectFixture, LibraryWithNestedMacrosLoadsUnderTheLibraryFlag) {
     EXPECT_EQ(n.PinTotal, 2);
     EXPECT_EQ(ObjectsOf<TProjectTestGate>(*n.InnerBoard()).size(), 1u);
     EXPECT_EQ(ObjectsOf<TBTPin>(*n.InnerBoard()).size(), 1u);
+}
+
+// The innermost board of a chain of macros, and how many macros lie above it.
+std::pair<TPlatine*, int> Innermost(TPlatine& main) {
+    TPlatine* board = &main;
+    int depth = 0;
+    for (;;) {
+        const auto macros = ObjectsOf<TMakro>(*board);
+        if (macros.empty()) return {board, depth};
+        board = macros.front()->InnerBoard();
+        ++depth;
+    }
+}
+
+TEST_F(ProjectFixture, MacrosNestAsDeepAsFilesOpenAndNoDeeper) {
+    const std::string tooDeep = "Makros sind zu tief verschachtelt (h\xF6" "chstens 200 Ebenen).";
+    TPlatine* board = &Files().MainBoard();
+    for (int level = 1; level <= TPlatine::kMaxMacroNesting; ++level) {
+        board = PlaceMacro(*board, "M" + std::to_string(level), {})->InnerBoard();
+    }
+    PlaceComponent<TProjectTestGate>(*board, 300, 300)->Level = 9;
+    const std::string name = Path("tief.prj");
+    ASSERT_TRUE(Files().SaveProject(name).Ok);
+    const QByteArray saved = Bytes(name);
+    hooks.answers = {TProjectHooks::TAnswer::No};
+    Files().NewProject();
+    const TFileResult opened = Files().OpenProject(name);
+    ASSERT_TRUE(opened.Ok) << opened.Error;
+    auto [innermost, depth] = Innermost(Files().MainBoard());
+    EXPECT_EQ(depth, TPlatine::kMaxMacroNesting);
+    ASSERT_EQ(ObjectsOf<TProjectTestGate>(*innermost).size(), 1u);
+    EXPECT_EQ(ObjectsOf<TProjectTestGate>(*innermost)[0]->Level, 9);
+
+    // Placing a macro on the innermost board would make the next level: refused, nothing changes.
+    TPlatine scratch;
+    QBuffer clipboard;
+    clipboard.open(QIODevice::ReadWrite);
+    scratch.ClipboardStream = &clipboard;
+    scratch.SelectObject(PlaceMacro(scratch, "Neu", {"E"}), true);
+    scratch.CopySelection();
+    const std::size_t before = innermost->Objects.size();
+    try {
+        innermost->PasteFromStream(&clipboard, TPlatine::kCurrentVersion);
+        ADD_FAILURE() << "the paste was taken";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(std::string(e.what()), tooDeep);
+    }
+    EXPECT_EQ(innermost->Objects.size(), before);
+    EXPECT_EQ(innermost->EditMode, TPlatine::kModeEdit);
+
+    // A deeper circuit built in code is not written: the save fails and the file stays as it was.
+    PlaceMacro(*innermost, "Zu tief", {});
+    const TFileResult r = Files().SaveProject(name);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Error.find(tooDeep), std::string::npos) << r.Error;
+    EXPECT_EQ(Bytes(name), saved);
+}
+
+TEST_F(ProjectFixture, ASaveRemovesTheTemporaryFilesThatKilledSavesLeft) {
+    BuildSmallProject(Files().Project());
+    const std::string name = Path("anlage.prj");
+    ASSERT_TRUE(Files().SaveProject(name).Ok);
+    const QByteArray full = Bytes(name);
+    // A save still under way holds its temporary file; killed saves left theirs behind.
+    platform::SafeSaveFile running(FromCp1252(Path("anlage.prj")));
+    ASSERT_TRUE(running.Open());
+    const QString held = QFileInfo(running.TemporaryPath()).fileName();
+    const QStringList stale{"anlage.prj.~0123456789abcdef.tmp", "anlage.prj.~fedcba9876543210.tmp"};
+    // Names that only look alike: other files, another project's temporary file.
+    const QStringList others{"anlage.prj.backup", "anlage.prj.~0123.tmp", "anlage.prj.~0123456789ABCDEF.tmp",
+                             "andere.prj.~0123456789abcdef.tmp", "xanlage.prj.~0123456789abcdef.tmp"};
+    for (const QString& f : stale + others) Put(ToCp1252(dir.filePath(f)), full);
+
+    ASSERT_TRUE(Files().SaveProject(name).Ok);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList expected = others + QStringList{"anlage.prj", held};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(Bytes(name), full);
+    running.Cancel();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(held)));
 }
 
 TEST_F(ProjectFixture, SavesWriteOnlyOntoRegularFiles) {

@@ -9,15 +9,7 @@
 
 namespace nemrix {
 
-TBTHiTakt::TBTHiTakt() {
-    SetInputCount(0);
-    SetOutputCount(1);
-    ElementClassName.clear();
-    TypeTag = "G";
-    NeedsTick = true;
-    HasDialog = true;
-    HelpContext = kHelpContext;
-}
+TBTHiTakt::TBTHiTakt() { SetUpClockGenerator(*this, kHelpContext); }
 
 void TBTHiTakt::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);

@@ -6,15 +6,7 @@
 
 namespace nemrix {
 
-TBTTaktgeber::TBTTaktgeber() {
-    SetInputCount(0);
-    SetOutputCount(1);
-    ElementClassName.clear();
-    TypeTag = "G";
-    NeedsTick = true;
-    HasDialog = true;
-    HelpContext = kHelpContext;
-}
+TBTTaktgeber::TBTTaktgeber() { SetUpClockGenerator(*this, kHelpContext); }
 
 void TBTTaktgeber::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);

@@ -11,6 +11,16 @@
 
 namespace nemrix {
 
+void SetUpClockGenerator(TIOBauteil& component, int helpContext) {
+    component.SetInputCount(0);
+    component.SetOutputCount(1);
+    component.ElementClassName.clear();
+    component.TypeTag = "G";
+    component.NeedsTick = true;
+    component.HasDialog = true;
+    component.HelpContext = helpContext;
+}
+
 void DrawClockSymbol(QPainter* canvas, const TIOBauteil& component) {
     if (canvas == nullptr) return;
     const int cx = BodyCenterX(component);

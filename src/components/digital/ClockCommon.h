@@ -9,6 +9,10 @@ namespace nemrix {
 
 class TIOBauteil;
 
+// The set-up both clock generators share: no inputs, one output, no element, tag "G", ticked by
+// the display timer, a dialog, the given help context.
+void SetUpClockGenerator(TIOBauteil& component, int helpContext);
+
 // Two and a half square-wave periods in the upper half of the body (pen width 2, red while
 // selected, else the symbol colour).
 void DrawClockSymbol(QPainter* canvas, const TIOBauteil& component);

@@ -330,25 +330,18 @@ void TBoardView::resizeEvent(QResizeEvent* event) {
 
 // =============================================================================== live display
 
-void TBoardView::DrawWireStates() {
-    if (board_ == nullptr) return;
-    EnsureBacking();
-    RenderDirty();
-    TBoardCanvas canvas(&backing_);
-    QPainter p(&canvas);
-    SetMapping(p, *board_);
-    const TRect drawn = nemrix::DrawWireStates(*board_, &p);
-    if (drawn.Width() > 0 && drawn.Height() > 0) viewport()->update(BoardToDeviceRect(*board_, drawn).adjusted(-2, -2, 2, 2));
-}
+void TBoardView::DrawWireStates() { DrawLive(nemrix::DrawWireStates); }
 
-void TBoardView::DrawLiveStates() {
+void TBoardView::DrawLiveStates() { DrawLive(nemrix::DrawLiveStates); }
+
+void TBoardView::DrawLive(TRect (*draw)(TPlatine& board, QPainter* canvas)) {
     if (board_ == nullptr) return;
     EnsureBacking();
     RenderDirty();
     TBoardCanvas canvas(&backing_);
     QPainter p(&canvas);
     SetMapping(p, *board_);
-    const TRect drawn = nemrix::DrawLiveStates(*board_, &p);
+    const TRect drawn = draw(*board_, &p);
     if (drawn.Width() > 0 && drawn.Height() > 0) viewport()->update(BoardToDeviceRect(*board_, drawn).adjusted(-2, -2, 2, 2));
 }
 

@@ -89,6 +89,8 @@ private:
     // alone moves the picture and leaves only the uncovered strips to paint.
     void FollowMapping();
     void RenderDirty();
+    // Draws a live layer (wire levels, component states) into the backing image and shows what it drew.
+    void DrawLive(TRect (*draw)(TPlatine& board, QPainter* canvas));
     void PaintOverlays(QPainter& painter);
     void SyncScrollBars();
     void ApplyCursor();

@@ -17,6 +17,7 @@
 #include "core/Codepage.h"
 #include "core/Props.h"
 #include "core/Translator.h"
+#include "core/ui/DialogButtons.h"
 #include "core/ui/Dlg_Frame.h"
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Sync.h"
@@ -224,7 +225,7 @@ TPropRowWidget* TDefault_Dlg::RowWidget(const TProp& row) const {
 }
 
 void TDefault_Dlg::Localize() {
-    CancelBtn->setText(QString::fromLatin1(ByLanguage("&Abbrechen", "&Cancel", "&Annuler")));
+    CancelBtn->setText(CancelCaption());
     PinBtn->setToolTip(FromCp1252(ByLanguage("Anschl\xFCsse...", "Pins connections...", "Raccordements...")));
 }
 

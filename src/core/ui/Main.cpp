@@ -393,11 +393,7 @@ void TForm1::RegisterBaseClasses() {
 }
 
 void TForm1::FormCreate() {
-    // 1. Translation table, program-wide objects; the serial-port slots are emptied.
-    BuildTranslationTable();
-    GradientsEnabled = true;
-    if (services_.FreeSerialPorts) services_.FreeSerialPorts();
-
+    CreateProgramObjects();
     // 2.-3. The widgets with their German texts; the language index and the other languages' texts.
     programFolder_ = FolderOf(options_.ExecutablePath);
     LoadLanguageIndex(programFolder_);
@@ -406,78 +402,14 @@ void TForm1::FormCreate() {
     CreateMenus();
     ApplyLocalization();
 
-    // 4. Runtime mode by the executable's name; a packaged program takes "ICON.ICO" of the
-    // current folder as its icon.
-    runtimeMode_ = IsRuntimeExecutable(options_.ExecutablePath);
-    if (runtimeMode_ && QFileInfo::exists(QDir::current().filePath(QStringLiteral("ICON.ICO")))) {
-        QApplication::setWindowIcon(QIcon(QDir::current().filePath(QStringLiteral("ICON.ICO"))));
-    }
-
-    // 5. The program folder (and where the program's own settings files go).
-    nemrix::ProgramFolder = programFolder_;
-    SetSettingsLocation(TSettingsLocation(programFolder_, UserConfigFolder(), FolderWritable(programFolder_)));
-
-    // 6. The splash in editor mode.
-    if (!runtimeMode_ && options_.ShowSplash) {
-        auto* splash = new TInfoDlg(this);
-        if (splash->LoadTitel(Q(programFolder_), QStringLiteral("TITEL.BMP"))) {
-            splash->MakeSplash();
-            splash->show();
-            splash_ = splash;
-        } else {
-            delete splash;
-        }
-    }
-
-    // 7. The hardware-links file and the main settings file, open for the whole run.
-    const TSettingsLocation& location = SettingsLocation();
-    hardwareLinks_ = std::make_unique<TIniFile>(location.PrepareWritable(kHardwareLinksName));
-    mainSettings_ = std::make_unique<TIniFile>(location.PrepareWritable(kMainSettingsName));
-    if (services_.HardwareLinksOpened) services_.HardwareLinksOpened(hardwareLinks_.get());
-    if (services_.SettingsOpened) services_.SettingsOpened(*mainSettings_);
-
-    // 8. The logical palette: background and grid of the boards.
-    BoardColors().Background = PaletteEntry(1);
-    BoardColors().Grid = PaletteEntry(2);
-
-    // 9. Every class that can be stored, by name.
-    RegisterBaseClasses();
-    if (services_.RegisterClasses) services_.RegisterClasses();
-
-    // 10. The board clipboard and the main board "MAIN" (the project files create it with the
-    // window's hooks); it is the board shown and the only open board.
-    boardHooks_ = std::make_unique<TBoardHooksImpl>(*this);
-    projectHooks_ = std::make_unique<TProjectHooksImpl>(*this);
-    runHooks_ = std::make_unique<TRunHooksImpl>(*this);
-    clipboard_ = std::make_unique<QBuffer>();
-    clipboard_->open(QIODevice::ReadWrite);
-    // The run's live display (wire levels, component states) is drawn by the view of the board.
-    SetLiveDisplayHooks({BoardDrawWireStates, BoardDrawLiveStates});
-    WebPublishingHooks() = {services_.StopWebPublishing, services_.StartWebPublishing};
-    PropServices().RuntimeMode = [this] { return runtimeMode_; };
-    SetRepaintObjectHook([this](TBauteil* object) {
-        if (boardView_ != nullptr && object != nullptr && object->Board == boardView_->Board()) {
-            boardView_->RedrawObject(object);
-        }
-    });
-    projects_ = std::make_unique<TProjectFiles>(projectHooks_.get(), mainSettings_.get());
-    projects_->SetRuntimeMode(runtimeMode_);
-    run_ = std::make_unique<TRunControl>(runHooks_.get());
-    projectHooks_->ProjectReplaced(projects_->Project(), false);
-
-    // 11. The palette: hooks and width; the library folder is the program folder + "VRX_BIBO/".
-    TBibo& bibo = Bibo();
-    bibo.OnItemClick = [this](QIODevice* stream) {
-        // While the button is still down the palette holds the mouse: the objects start following
-        // it once the click is over (the palette's button release).
-        if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
-            pendingPaste_ = stream->readAll();
-            return;
-        }
-        PastePaletteItem(stream);
-    };
-    bibo.OnReadHeader = [&bibo](QIODevice*, TReader& reader) { bibo.LibraryVersion = ReadFileHeader(reader); };
-    biboBox_->UpdateLayout();
+    DetectRuntimeMode();
+    SetProgramFolder();
+    ShowSplash();
+    OpenSettingsFiles();
+    CreateLogicalPalette();
+    RegisterAllClasses();
+    CreateMainBoard();
+    CreatePalette();
 
     // 12. Caption without a project; no run; packaged-project mode off.
     projects_->SetProjectName(std::string());
@@ -498,18 +430,8 @@ void TForm1::FormCreate() {
     // 16. No port-I/O driver service is installed: the port-access layer finds its own way to
     // the ports when a driver uses them.
 
-    // 17. The hint box; the TCP registries.
-    hintBox_ = new THintBox(this);
-    hintBox_->hide();
-    boardView_->SetHintBox(hintBox_);
-    if (services_.CreateRegistries) services_.CreateRegistries();
-
-    // 18. The speed setting.
-    const bool fast = ReadSpeedSetting(location.ReadBase(kSpeedSettingsName));
-    SetFastMode(fast);
-    cbSpeed_->blockSignals(true);
-    cbSpeed_->setCurrentIndex(fast ? 0 : 1);
-    cbSpeed_->blockSignals(false);
+    CreateHintBoxAndRegistries();
+    ApplySpeedSetting();
 
     closeTimer_ = new TCloseTimer([this] { close(); }, this);
     qApp->installEventFilter(this);
@@ -518,15 +440,156 @@ void TForm1::FormCreate() {
     objektliste_ = new TObjektliste(this, runtimeMode_);
 }
 
+// 1. Translation table, program-wide objects; the serial-port slots are emptied.
+void TForm1::CreateProgramObjects() {
+    BuildTranslationTable();
+    GradientsEnabled = true;
+    if (services_.FreeSerialPorts) services_.FreeSerialPorts();
+}
+
+// 4. Runtime mode by the executable's name; a packaged program takes "ICON.ICO" of the current
+// folder as its icon.
+void TForm1::DetectRuntimeMode() {
+    runtimeMode_ = IsRuntimeExecutable(options_.ExecutablePath);
+    if (runtimeMode_ && QFileInfo::exists(QDir::current().filePath(QStringLiteral("ICON.ICO")))) {
+        QApplication::setWindowIcon(QIcon(QDir::current().filePath(QStringLiteral("ICON.ICO"))));
+    }
+}
+
+// 5. The program folder (and where the program's own settings files go).
+void TForm1::SetProgramFolder() {
+    nemrix::ProgramFolder = programFolder_;
+    SetSettingsLocation(TSettingsLocation(programFolder_, UserConfigFolder(), FolderWritable(programFolder_)));
+}
+
+// 6. The splash in editor mode.
+void TForm1::ShowSplash() {
+    if (runtimeMode_ || !options_.ShowSplash) return;
+    auto* splash = new TInfoDlg(this);
+    if (splash->LoadTitel(Q(programFolder_), QStringLiteral("TITEL.BMP"))) {
+        splash->MakeSplash();
+        splash->show();
+        splash_ = splash;
+    } else {
+        delete splash;
+    }
+}
+
+// 7. The hardware-links file and the main settings file, open for the whole run.
+void TForm1::OpenSettingsFiles() {
+    const TSettingsLocation& location = SettingsLocation();
+    hardwareLinks_ = std::make_unique<TIniFile>(location.PrepareWritable(kHardwareLinksName));
+    mainSettings_ = std::make_unique<TIniFile>(location.PrepareWritable(kMainSettingsName));
+    if (services_.HardwareLinksOpened) services_.HardwareLinksOpened(hardwareLinks_.get());
+    if (services_.SettingsOpened) services_.SettingsOpened(*mainSettings_);
+}
+
+// 8. The logical palette: background and grid of the boards.
+void TForm1::CreateLogicalPalette() {
+    BoardColors().Background = PaletteEntry(1);
+    BoardColors().Grid = PaletteEntry(2);
+}
+
+// 9. Every class that can be stored, by name.
+void TForm1::RegisterAllClasses() {
+    RegisterBaseClasses();
+    if (services_.RegisterClasses) services_.RegisterClasses();
+}
+
+// 10. The board clipboard and the main board "MAIN" (the project files create it with the
+// window's hooks); it is the board shown and the only open board.
+void TForm1::CreateMainBoard() {
+    boardHooks_ = std::make_unique<TBoardHooksImpl>(*this);
+    projectHooks_ = std::make_unique<TProjectHooksImpl>(*this);
+    runHooks_ = std::make_unique<TRunHooksImpl>(*this);
+    clipboard_ = std::make_unique<QBuffer>();
+    clipboard_->open(QIODevice::ReadWrite);
+    // The run's live display (wire levels, component states) is drawn by the view of the board.
+    SetLiveDisplayHooks({BoardDrawWireStates, BoardDrawLiveStates});
+    WebPublishingHooks() = {services_.StopWebPublishing, services_.StartWebPublishing};
+    PropServices().RuntimeMode = [this] { return runtimeMode_; };
+    SetRepaintObjectHook([this](TBauteil* object) {
+        if (boardView_ != nullptr && object != nullptr && object->Board == boardView_->Board()) {
+            boardView_->RedrawObject(object);
+        }
+    });
+    projects_ = std::make_unique<TProjectFiles>(projectHooks_.get(), mainSettings_.get());
+    projects_->SetRuntimeMode(runtimeMode_);
+    run_ = std::make_unique<TRunControl>(runHooks_.get());
+    projectHooks_->ProjectReplaced(projects_->Project(), false);
+}
+
+// 11. The palette: hooks and width; the library folder is the program folder + "VRX_BIBO/".
+void TForm1::CreatePalette() {
+    TBibo& bibo = Bibo();
+    bibo.OnItemClick = [this](QIODevice* stream) {
+        // While the button is still down the palette holds the mouse: the objects start following
+        // it once the click is over (the palette's button release).
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
+            pendingPaste_ = stream->readAll();
+            return;
+        }
+        PastePaletteItem(stream);
+    };
+    bibo.OnReadHeader = [&bibo](QIODevice*, TReader& reader) { bibo.LibraryVersion = ReadFileHeader(reader); };
+    biboBox_->UpdateLayout();
+}
+
+// 17. The hint box; the TCP registries.
+void TForm1::CreateHintBoxAndRegistries() {
+    hintBox_ = new THintBox(this);
+    hintBox_->hide();
+    boardView_->SetHintBox(hintBox_);
+    if (services_.CreateRegistries) services_.CreateRegistries();
+}
+
+// 18. The speed setting.
+void TForm1::ApplySpeedSetting() {
+    const bool fast = ReadSpeedSetting(SettingsLocation().ReadBase(kSpeedSettingsName));
+    SetFastMode(fast);
+    cbSpeed_->blockSignals(true);
+    cbSpeed_->setCurrentIndex(fast ? 0 : 1);
+    cbSpeed_->blockSignals(false);
+}
+
 void TForm1::CreateWidgets() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("CentralPanel"));
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addWidget(CreateToolBar(central));
 
-    // The toolbar with the step-rate label and the speed box at its right.
-    toolBar_ = new QWidget(central);
+    auto* body = new QWidget(central);
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    bodyLayout->addWidget(CreateRunColumn(body));
+
+    splitter_ = new QSplitter(Qt::Horizontal, body);
+    splitter_->setObjectName(QStringLiteral("Splitter1"));
+    CreatePalettePanel(splitter_);
+
+    // The board area.
+    boardView_ = new TBoardView(splitter_);
+    boardView_->setObjectName(QStringLiteral("PlatineScrollbox"));
+    splitter_->addWidget(biboPanel_);
+    splitter_->addWidget(boardView_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({190, 900});
+    bodyLayout->addWidget(splitter_, 1);
+    outer->addWidget(body, 1);
+    setCentralWidget(central);
+    resize(1024, 700);
+
+    ConnectRunControls();
+    ConnectPaletteControls();
+}
+
+// The toolbar with the step-rate label and the speed box at its right.
+QWidget* TForm1::CreateToolBar(QWidget* parent) {
+    toolBar_ = new QWidget(parent);
     toolBar_->setObjectName(QStringLiteral("ToolBar1"));
     auto* toolLayout = new QHBoxLayout(toolBar_);
     toolLayout->setContentsMargins(4, 2, 4, 2);
@@ -546,15 +609,12 @@ void TForm1::CreateWidgets() {
     panel5Layout->addWidget(status_);
     panel5Layout->addWidget(cbSpeed_);
     toolLayout->addWidget(panel5);
-    outer->addWidget(toolBar_);
+    return toolBar_;
+}
 
-    auto* body = new QWidget(central);
-    auto* bodyLayout = new QHBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
-
-    // The left column: run buttons and the palette switch.
-    auto* panel7 = new QWidget(body);
+// The left column: run buttons and the palette switch.
+QWidget* TForm1::CreateRunColumn(QWidget* parent) {
+    auto* panel7 = new QWidget(parent);
     panel7->setObjectName(QStringLiteral("Panel7"));
     auto* column = new QVBoxLayout(panel7);
     column->setContentsMargins(2, 2, 2, 2);
@@ -568,13 +628,12 @@ void TForm1::CreateWidgets() {
     column->addStretch(1);
     closeBibo_ = MakeButton(panel7, "CloseBibo", QStringLiteral("<<<"));
     column->addWidget(closeBibo_);
-    bodyLayout->addWidget(panel7);
+    return panel7;
+}
 
-    splitter_ = new QSplitter(Qt::Horizontal, body);
-    splitter_->setObjectName(QStringLiteral("Splitter1"));
-
-    // The palette panel.
-    biboPanel_ = new QWidget(splitter_);
+// The palette panel: group switch, text-only button, macro path and the palette itself.
+void TForm1::CreatePalettePanel(QWidget* parent) {
+    biboPanel_ = new QWidget(parent);
     biboPanel_->setObjectName(QStringLiteral("P_Bibo"));
     auto* biboLayout = new QVBoxLayout(biboPanel_);
     biboLayout->setContentsMargins(0, 0, 0, 0);
@@ -616,21 +675,10 @@ void TForm1::CreateWidgets() {
     biboBox_->installEventFilter(this);
     biboLayout->addWidget(biboScroll_, 1);
     biboPanel_->setMinimumWidth(120);
+}
 
-    // The board area.
-    boardView_ = new TBoardView(splitter_);
-    boardView_->setObjectName(QStringLiteral("PlatineScrollbox"));
-    splitter_->addWidget(biboPanel_);
-    splitter_->addWidget(boardView_);
-    splitter_->setStretchFactor(0, 0);
-    splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({190, 900});
-    bodyLayout->addWidget(splitter_, 1);
-    outer->addWidget(body, 1);
-    setCentralWidget(central);
-    resize(1024, 700);
-
-    // Run controls.
+// Run controls: the buttons, the speed box, F9, Esc and the configuration window's shortcut.
+void TForm1::ConnectRunControls() {
     connect(sbStart_, &QToolButton::clicked, this, [this] { StartRequest(); });
     connect(sbStop_, &QToolButton::clicked, this, [this] { StopRequest(); });
     connect(sbHilo_, &QToolButton::toggled, this, [this](bool on) { run_->SetShowWireLevels(on); });
@@ -651,8 +699,10 @@ void TForm1::CreateWidgets() {
     connect(configuration, &QShortcut::activated, this, [this] {
         if (!uiLocked_) ShowConfiguration();
     });
+}
 
-    // Palette controls.
+// Palette controls.
+void TForm1::ConnectPaletteControls() {
     connect(biboPlus_, &QToolButton::clicked, this, [this] { NextLibraryGroup(); });
     connect(biboMinus_, &QToolButton::clicked, this, [this] { PreviousLibraryGroup(); });
     connect(nurText_, &QToolButton::toggled, this, [this](bool on) { SetTextOnly(on); });

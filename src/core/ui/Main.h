@@ -201,7 +201,25 @@ private:
     bool FormCloseQuery();
     void FormDestroy();
 
+    // Start-up steps, in the order FormCreate runs them.
+    void CreateProgramObjects();
+    void DetectRuntimeMode();
+    void SetProgramFolder();
+    void ShowSplash();
+    void OpenSettingsFiles();
+    void CreateLogicalPalette();
+    void RegisterAllClasses();
+    void CreateMainBoard();
+    void CreatePalette();
+    void CreateHintBoxAndRegistries();
+    void ApplySpeedSetting();
+
     void CreateWidgets();
+    QWidget* CreateToolBar(QWidget* parent);
+    QWidget* CreateRunColumn(QWidget* parent);
+    void CreatePalettePanel(QWidget* parent);
+    void ConnectRunControls();
+    void ConnectPaletteControls();
     void CreateMenus();
     void ApplyLocalization();
     void BuildLibraryGroups();

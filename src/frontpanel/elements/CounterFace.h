@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "frontpanel/elements/ElementLink.h"
+#include "frontpanel/elements/ElementOps.h"
 
 namespace nemrix {
 
-class TCounterFace : public TElementInterface {
+class TCounterFace : public virtual TElementOps {
 public:
     virtual int32_t Count() const = 0;
     virtual void SetCount(int32_t value) = 0;  // wraps at the digit range

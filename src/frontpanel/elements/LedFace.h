@@ -2,11 +2,11 @@
 // What the LED components ask of their element.
 #include <cstdint>
 
-#include "frontpanel/elements/ElementLink.h"
+#include "frontpanel/elements/ElementOps.h"
 
 namespace nemrix {
 
-class TLedFace : public TElementInterface {
+class TLedFace : public virtual TElementOps {
 public:
     virtual bool GetEingeschaltet() const = 0;
     virtual void SetEingeschaltet(bool value) = 0;

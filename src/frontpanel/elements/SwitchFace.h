@@ -1,10 +1,10 @@
 #pragma once
 // What the switch and push-button components ask of their element.
-#include "frontpanel/elements/ElementLink.h"
+#include "frontpanel/elements/ElementOps.h"
 
 namespace nemrix {
 
-class TSwitchFace : public TElementInterface {
+class TSwitchFace : public virtual TElementOps {
 public:
     // The state; a read more than 250 ms after a press from the web page ends that press (the
     // read that ends it still returns on).

@@ -16,6 +16,7 @@
 #include "core/Codepage.h"
 #include "core/Translator.h"
 #include "core/formats.h"
+#include "core/ui/DialogButtons.h"
 #include "core/ui/DialogHelp.h"
 
 namespace nemrix {
@@ -77,6 +78,18 @@ TFormatDlg::TFormatDlg(QWidget* parent) : QDialog(parent) {
     setProperty("HelpContext", kHelpContext);
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
 
+    CreateKindControls();
+    CreateFrameGroup();
+    CreateExamplesGroup();
+    CreateButtons();
+    LayOut();
+    ConnectControls();
+    Translate();
+}
+
+// The kind buttons, the places spins (construction defaults VK 4, NK 2, fStellen 4) and the two
+// check boxes.
+void TFormatDlg::CreateKindControls() {
     FixedBtn = new QRadioButton(this);
     FloatBtn = new QRadioButton(this);
     ExpBtn = new QRadioButton(this);
@@ -100,7 +113,10 @@ TFormatDlg::TFormatDlg(QWidget* parent) : QDialog(parent) {
     stellenLabel_ = new QLabel(this);
     Zero = new QCheckBox(this);
     cbPlus = new QCheckBox(this);
+}
 
+// "Datenrahmen": prefix and suffix.
+void TFormatDlg::CreateFrameGroup() {
     frameGroup_ = new QGroupBox(this);
     prefixLabel_ = new QLabel(frameGroup_);
     suffixLabel_ = new QLabel(frameGroup_);
@@ -111,7 +127,10 @@ TFormatDlg::TFormatDlg(QWidget* parent) : QDialog(parent) {
     fl->addWidget(PrefixEdit, 0, 1);
     fl->addWidget(suffixLabel_, 1, 0);
     fl->addWidget(SuffixEdit, 1, 1);
+}
 
+// "Formatbeispiele": the minimum and maximum examples.
+void TFormatDlg::CreateExamplesGroup() {
     examplesGroup_ = new QGroupBox(this);
     minLabel_ = new QLabel(QStringLiteral("Min."), examplesGroup_);
     maxLabel_ = new QLabel(QStringLiteral("Max."), examplesGroup_);
@@ -127,14 +146,19 @@ TFormatDlg::TFormatDlg(QWidget* parent) : QDialog(parent) {
     el->addWidget(maxLabel_, 1, 0);
     el->addWidget(bis, 1, 1);
     el->setColumnStretch(1, 1);
+}
 
+// "Format für alle Kanäle &übernehmen" (hidden unless the caller shows it), OK and Cancel.
+void TFormatDlg::CreateButtons() {
     cb_AllChannels = new QCheckBox(this);
     cb_AllChannels->setVisible(false);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(this);
+}
 
+void TFormatDlg::LayOut() {
     auto* kinds = new QGridLayout;
     kinds->addWidget(FixedBtn, 0, 0);
     kinds->addWidget(vkLabel_, 0, 1);
@@ -162,7 +186,9 @@ TFormatDlg::TFormatDlg(QWidget* parent) : QDialog(parent) {
     main->addWidget(examplesGroup_);
     main->addWidget(cb_AllChannels);
     main->addLayout(buttons);
+}
 
+void TFormatDlg::ConnectControls() {
     connect(FixedBtn, &QRadioButton::clicked, this, [this] { KindClicked(fmFixed); });
     connect(FloatBtn, &QRadioButton::clicked, this, [this] { KindClicked(fmFloat); });
     connect(ExpBtn, &QRadioButton::clicked, this, [this] { KindClicked(fmExponential); });
@@ -178,47 +204,30 @@ TFormatDlg::TFormatDlg(QWidget* parent) : QDialog(parent) {
     for (QLineEdit* e : {PrefixEdit, SuffixEdit}) connect(e, &QLineEdit::textChanged, this, [this] { UpdateExamples(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
-
-    Translate();
 }
 
 void TFormatDlg::Translate() {
-    struct Texts {
-        const char *fixed, *flt, *unform, *zero, *vk, *nk, *stellen, *plus, *frame, *prefix, *suffix, *examples,
-            *all, *cancel;
+    auto t = [](const char* german, const char* english, const char* french) {
+        return QString::fromUtf8(ByLanguage(german, english, french));
     };
-    // German, English, French.
-    static const Texts kTexts[3] = {
-        {"Komma &fest:", "&Fliesskomma:", "&Unformatiert/$String", "führende &Nullen unterdrücken", "Vorkomma",
-         "Nachkomma", "Stellen", "&Pluszeichen anzeigen", "Datenrahmen", "Prefix:", "Suffix:", "Formatbeispiele",
-         "Format für alle Kanäle &übernehmen", "&Abbrechen"},
-        {"&Fixed:", "F&loat:", "&Unformated/$String", "Suppress leading zero", "Digits", "Digits", "Digits",
-         "Add ´+´ to positive values", "Data frame", "Prefix:", "Suffix:", "Format examples",
-         "Assign format to &all channels", "&Cancel"},
-        {"&Fixe:", "F&lottante:", "&Unformated/$String", "Suppression zéro d´entête", "Digits", "Digits", "Digits",
-         "Ajouter ´+´ aux valeurs positives", "Trame", "Préfixe", "Suffixe", "Exemples de format",
-         "Assignez le format à &tous les canaux", "&Annuler"},
-    };
-    const int lang = LanguageIndex();
-    const Texts& t = kTexts[(lang == 1 || lang == 2) ? lang : 0];
-    auto s = [](const char* utf8) { return QString::fromUtf8(utf8); };
-    FixedBtn->setText(s(t.fixed));
-    FloatBtn->setText(s(t.flt));
+    FixedBtn->setText(t("Komma &fest:", "&Fixed:", "&Fixe:"));
+    FloatBtn->setText(t("&Fliesskomma:", "F&loat:", "F&lottante:"));
     ExpBtn->setText(QStringLiteral("&Exp:"));
     HexBtn->setText(QStringLiteral("&Hex:"));
     BinBtn->setText(QStringLiteral("&Bin:"));
-    UnformBtn->setText(s(t.unform));
-    Zero->setText(s(t.zero));
-    vkLabel_->setText(s(t.vk));
-    nkLabel_->setText(s(t.nk));
-    stellenLabel_->setText(s(t.stellen));
-    cbPlus->setText(s(t.plus));
-    frameGroup_->setTitle(s(t.frame));
-    prefixLabel_->setText(s(t.prefix));
-    suffixLabel_->setText(s(t.suffix));
-    examplesGroup_->setTitle(s(t.examples));
-    cb_AllChannels->setText(s(t.all));
-    CancelBtn->setText(s(t.cancel));
+    UnformBtn->setText(t("&Unformatiert/$String", "&Unformated/$String", "&Unformated/$String"));
+    Zero->setText(t("führende &Nullen unterdrücken", "Suppress leading zero", "Suppression zéro d´entête"));
+    vkLabel_->setText(t("Vorkomma", "Digits", "Digits"));
+    nkLabel_->setText(t("Nachkomma", "Digits", "Digits"));
+    stellenLabel_->setText(t("Stellen", "Digits", "Digits"));
+    cbPlus->setText(t("&Pluszeichen anzeigen", "Add ´+´ to positive values", "Ajouter ´+´ aux valeurs positives"));
+    frameGroup_->setTitle(t("Datenrahmen", "Data frame", "Trame"));
+    prefixLabel_->setText(t("Prefix:", "Prefix:", "Préfixe"));
+    suffixLabel_->setText(t("Suffix:", "Suffix:", "Suffixe"));
+    examplesGroup_->setTitle(t("Formatbeispiele", "Format examples", "Exemples de format"));
+    cb_AllChannels->setText(
+        t("Format für alle Kanäle &übernehmen", "Assign format to &all channels", "Assignez le format à &tous les canaux"));
+    CancelBtn->setText(CancelCaption());
 }
 
 void TFormatDlg::SetValues(const TFormatDlgValues& v) {

@@ -47,6 +47,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Construction steps.
+    void CreateKindControls();
+    void CreateFrameGroup();
+    void CreateExamplesGroup();
+    void CreateButtons();
+    void LayOut();
+    void ConnectControls();
+
     void KindClicked(uint8_t kindBit);
     void UpdateExamples();
     void Translate();

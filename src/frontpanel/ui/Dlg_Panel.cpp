@@ -17,6 +17,7 @@
 
 #include "core/Translator.h"
 #include "core/formats.h"
+#include "core/ui/DialogButtons.h"
 #include "core/ui/DialogHelp.h"
 
 namespace nemrix {
@@ -159,46 +160,29 @@ TPanelDlg::TPanelDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TPanelDlg::Translate() {
-    struct Texts {
-        const char *dialog, *frame, *frameColour, *preview, *background, *border, *outer, *inner, *bevel,
-            *transparent, *individual, *match, *bkIndividual, *bkMatch, *cancel, *none, *lowered, *raised;
+    auto t = [](const char* german, const char* english, const char* french) {
+        return QString::fromUtf8(ByLanguage(german, english, french));
     };
-    // German, English, French.
-    static const Texts kTexts[3] = {
-        {"Rahmen & Hintergrund", "Rand", "Randfarbe", "Vorschau", "Hintergrundfarbe", "Randbreite:",
-         "Äusserer Rand:", "Innerer Rand:", "Höhe/Tiefe:", "&transparent (Rahmen unsichtbar)",
-         "&individuelle Farbe:", "an &Frontplatte anpassen", "i&ndividuelle Farbe:", "an F&rontplatte anpassen",
-         "&Abbrechen", "Kein", "Vertiefung", "Erhöhung"},
-        {"Frame & Background", "Frame", "Frame colour", "Preview", "Background colour", "Frame width:",
-         "Outer frame:", "Inner frame:", "Pen width:", "transparent (invisible frame)", "&individual colour:",
-         "&match with frontpanel", "&individual colour:", "&match with frontpanel", "&Cancel", "None", "Lowered",
-         "Raised"},
-        {"Cadre & Fond", "Bordure", "Couleur bordure", "Prévision", "Couleur fond", "Largeur bordure:",
-         "Bordure externe:", "Bordure intérieur:", "Pen width:", "&transparent", "&couleur individuellement:",
-         "a&dapter avant panneau de contrôle", "c&ouleur individuellement:", "ada&pter avant panneau de contrôle",
-         "&Annuler", "Aucun", "Enfoncé", "Surélevé"},
-    };
-    const int lang = LanguageIndex();
-    const Texts& t = kTexts[(lang == 1 || lang == 2) ? lang : 0];
-    auto s = [](const char* utf8) { return QString::fromUtf8(utf8); };
     setWindowTitle(PanelDlgCaption());
-    frameGroup_->setTitle(s(t.frame));
-    frameColorGroup_->setTitle(s(t.frameColour));
-    VorschauGroup->setTitle(s(t.preview));
-    backgroundGroup_->setTitle(s(t.background));
-    lb_Border->setText(s(t.border));
-    lb_Outer->setText(s(t.outer));
-    lb_Inner->setText(s(t.inner));
-    lb_Bevel->setText(s(t.bevel));
-    cb_Transparent->setText(s(t.transparent));
-    rb_Individuell->setText(s(t.individual));
-    rb_Anpassen->setText(s(t.match));
-    rb_BK_Individuell->setText(s(t.bkIndividual));
-    rb_BK_Anpassen->setText(s(t.bkMatch));
-    CancelBtn->setText(s(t.cancel));
+    frameGroup_->setTitle(t("Rand", "Frame", "Bordure"));
+    frameColorGroup_->setTitle(t("Randfarbe", "Frame colour", "Couleur bordure"));
+    VorschauGroup->setTitle(t("Vorschau", "Preview", "Prévision"));
+    backgroundGroup_->setTitle(t("Hintergrundfarbe", "Background colour", "Couleur fond"));
+    lb_Border->setText(t("Randbreite:", "Frame width:", "Largeur bordure:"));
+    lb_Outer->setText(t("Äusserer Rand:", "Outer frame:", "Bordure externe:"));
+    lb_Inner->setText(t("Innerer Rand:", "Inner frame:", "Bordure intérieur:"));
+    lb_Bevel->setText(t("Höhe/Tiefe:", "Pen width:", "Pen width:"));
+    cb_Transparent->setText(t("&transparent (Rahmen unsichtbar)", "transparent (invisible frame)", "&transparent"));
+    rb_Individuell->setText(t("&individuelle Farbe:", "&individual colour:", "&couleur individuellement:"));
+    rb_Anpassen->setText(t("an &Frontplatte anpassen", "&match with frontpanel", "a&dapter avant panneau de contrôle"));
+    rb_BK_Individuell->setText(t("i&ndividuelle Farbe:", "&individual colour:", "c&ouleur individuellement:"));
+    rb_BK_Anpassen->setText(
+        t("an F&rontplatte anpassen", "&match with frontpanel", "ada&pter avant panneau de contrôle"));
+    CancelBtn->setText(CancelCaption());
     for (QComboBox* c : {cb_Outer, cb_Inner}) {
         c->clear();
-        c->addItems({s(t.none), s(t.lowered), s(t.raised)});
+        c->addItems({t("Kein", "None", "Aucun"), t("Vertiefung", "Lowered", "Enfoncé"),
+                     t("Erhöhung", "Raised", "Surélevé")});
         c->setCurrentIndex(0);
     }
 }

@@ -164,4 +164,49 @@ private:
     int attempt_ = 0;
 };
 
+// The program-wide lists of shared records of the TCP drivers. A server list holds at most one
+// record per port (T(port), with Port() and SetActive(bool)); a new record listens at once while
+// the list is active. A client list holds at most one record per host and port (T(host, port),
+// with Host() and Port()).
+template <class T>
+class TTcpServerList {
+public:
+    T& ForPort(uint16_t port) {
+        for (auto& item : items_) {
+            if (item->Port() == port) return *item;
+        }
+        items_.push_back(std::make_unique<T>(port));
+        if (active_) items_.back()->SetActive(true);
+        return *items_.back();
+    }
+    void SetActive(bool on) {
+        active_ = on;
+        for (auto& item : items_) item->SetActive(on);
+    }
+    bool Active() const { return active_; }
+    void Clear() { items_.clear(); }
+    std::size_t Count() const { return items_.size(); }
+
+private:
+    std::vector<std::unique_ptr<T>> items_;
+    bool active_ = false;
+};
+
+template <class T>
+class TTcpClientList {
+public:
+    T& For(uint16_t port, const std::string& host) {
+        for (auto& item : items_) {
+            if (item->Port() == port && item->Host() == host) return *item;
+        }
+        items_.push_back(std::make_unique<T>(host, port));
+        return *items_.back();
+    }
+    void Clear() { items_.clear(); }
+    std::size_t Count() const { return items_.size(); }
+
+private:
+    std::vector<std::unique_ptr<T>> items_;
+};
+
 }  // namespace nemrix

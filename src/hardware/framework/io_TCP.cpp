@@ -117,22 +117,6 @@ void TPLServer::Receive(QByteArray& pending) {
     });
 }
 
-TPLServer& TServers::ServerForPort(uint16_t port) {
-    for (auto& server : servers_) {
-        if (server->Port() == port) return *server;
-    }
-    servers_.push_back(std::make_unique<TPLServer>(port));
-    if (active_) servers_.back()->SetActive(true);
-    return *servers_.back();
-}
-
-void TServers::SetActive(bool on) {
-    active_ = on;
-    for (auto& server : servers_) server->SetActive(on);
-}
-
-void TServers::Clear() { servers_.clear(); }
-
 // ===================================================================================== client
 
 TPLClient::TPLClient(const std::string& host, uint16_t port)
@@ -151,14 +135,9 @@ void TPLClient::Receive(QByteArray& pending) {
 }
 
 TPLClient& TClients::ClientFor(uint16_t port, const std::string& host) {
-    for (auto& client : clients_) {
-        if (client->Port() == port && client->Host() == host) {
-            client->Reading = true;
-            return *client;
-        }
-    }
-    clients_.push_back(std::make_unique<TPLClient>(host, port));
-    return *clients_.back();
+    TPLClient& client = For(port, host);
+    client.Reading = true;
+    return client;
 }
 
 void TClients::StopThread(TPLClient* client) {
@@ -166,8 +145,6 @@ void TClients::StopThread(TPLClient* client) {
     client->Reading = false;
     client->Connection().Disconnect();
 }
-
-void TClients::Clear() { clients_.clear(); }
 
 // ===================================================================================== program-wide
 

@@ -89,18 +89,10 @@ private:
     TTcpListener listener_;  // last: closed before the values go
 };
 
-class TServers {
+class TServers : public TTcpServerList<TPLServer> {
 public:
     // The server of the port, made when there is none (listening at once while active).
-    TPLServer& ServerForPort(uint16_t port);
-    void SetActive(bool on);
-    bool Active() const { return active_; }
-    void Clear();
-    std::size_t Count() const { return servers_.size(); }
-
-private:
-    std::vector<std::unique_ptr<TPLServer>> servers_;
-    bool active_ = false;
+    TPLServer& ServerForPort(uint16_t port) { return ForPort(port); }
 };
 
 // One connection to a host and port with the 256 channel values it received.
@@ -126,16 +118,11 @@ private:
     TTcpConnection connection_;  // last: closed before the values go
 };
 
-class TClients {
+class TClients : public TTcpClientList<TPLClient> {
 public:
     TPLClient& ClientFor(uint16_t port, const std::string& host);
     // Ends the client's receiving side and closes its connection.
     void StopThread(TPLClient* client);
-    void Clear();
-    std::size_t Count() const { return clients_.size(); }
-
-private:
-    std::vector<std::unique_ptr<TPLClient>> clients_;
 };
 
 // The program-wide registries (nullptr before CreateTcpRegistries and after FreeTcpRegistries).

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "common/TestSupport.h"
+#include "common/TextFit.h"
 #include "core/Codepage.h"
 #include "core/ui/Dlg_Frame.h"
 #include "core/ui/Dlg_Sync.h"
@@ -90,6 +91,17 @@ TEST(SyncFrameDialogs, SyncPreviewIsCutAt255Characters) {
     sync.SynchronEdit->setText(QStringLiteral("13 $0a"));
     EXPECT_EQ(sync.MonitorMemo->toPlainText(), QStringLiteral(" 0D 0A"));
     sync.hide();
+}
+
+// The two fixed dialogs show every text whole in the program's dialog font, in every language.
+TEST(SyncFrameDialogs, TextsShowWholeInEveryLanguage) {
+    for (int language : {0, 1, 2}) {
+        test::ScopedLanguage scope(language);
+        TSync_Dlg sync;
+        EXPECT_EQ(test::ClippedTexts(sync), std::vector<std::string>{}) << language;
+        TFrame_Dlg frame;
+        EXPECT_EQ(test::ClippedTexts(frame), std::vector<std::string>{}) << language;
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "common/TestSupport.h"
+#include "common/TextFit.h"
 #include "core/Codepage.h"
 #include "core/Props.h"
 #include "core/Translator.h"
@@ -431,4 +432,16 @@ TEST(PanelDialog, ServiceShowsTheDialogModally) {
     });
     EXPECT_FALSE(EditPanelLook(QStringLiteral("LED1"), look));
     EXPECT_EQ(look, before);
+}
+
+// The frame and format dialogs show every text whole in the program's dialog font, in every
+// language.
+TEST(LookDialogs, TextsShowWholeInEveryLanguage) {
+    for (int language : {0, 1, 2}) {
+        test::ScopedLanguage scope(language);
+        TPanelDlg panel;
+        EXPECT_EQ(test::ClippedTexts(panel), std::vector<std::string>{}) << language;
+        TFormatDlg format;
+        EXPECT_EQ(test::ClippedTexts(format), std::vector<std::string>{}) << language;
+    }
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/BoardEditor.h"
+#include "core/Schaltung.h"
 #include "hardware/framework/test_HardwareFixture.h"
 
 namespace nemrix::hwtest {
@@ -362,6 +364,44 @@ TEST_F(ComponentTest, PropertyEdit) {
     hardware->EditProperties();
     PropServices().RuntimeMode = nullptr;
     EXPECT_EQ(presenter.shown, 4);
+}
+
+// Placing a hardware component from the palette shows its properties once the left click has
+// put it down; a right click (which removes it again) or an ordinary paste shows nothing.
+TEST_F(ComponentTest, PlacingFromThePaletteOpensThePropertyDialog) {
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    auto hardware = HostedTestDriver();
+    ASSERT_FALSE(hardware->Inputs.empty() && hardware->Outputs.empty());  // its pin stubs follow it
+    const QByteArray entry = WriteRecord([&](QIODevice* s, TWriter& w) {
+        w.WriteInteger(1);
+        w.WriteString("TBTHardware");
+        hardware->WriteToStream(s, w);
+        w.WriteBoolean(false);  // no front-panel element
+    });
+    struct Case {
+        bool fromPalette;
+        TMouseButton button;
+        int shown;
+    };
+    for (const Case& c : {Case{true, TMouseButton::Left, 1}, Case{true, TMouseButton::Right, 0},
+                          Case{false, TMouseButton::Left, 0}}) {
+        presenter.shown = 0;
+        TBoardHooks hooks;
+        TPlatine board(&hooks);
+        TBoardEditor editor(&board);
+        QByteArray bytes = entry;
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        board.PlacedFromPalette = c.fromPalette;
+        board.PasteFromStream(&stream, TPlatine::kCurrentVersion);
+        ASSERT_EQ(board.EditMode, TPlatine::kModePlace);
+        editor.MouseMove(0, QPoint(300, 200));
+        editor.MouseDown(c.button, 0, QPoint(300, 200));
+        editor.MouseUp(c.button, 0, QPoint(300, 200));
+        EXPECT_EQ(presenter.shown, c.shown) << c.fromPalette << int(c.button);
+        EXPECT_EQ(board.EditMode, TPlatine::kModeEdit);
+    }
 }
 
 TEST_F(ComponentTest, PinDialogEditsAreUndoneByCancellingTheDriverDialog) {

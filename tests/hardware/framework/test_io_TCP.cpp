@@ -27,6 +27,7 @@
 #include "core/RunServices.h"
 #include "hardware/framework/io_TCP.h"
 #include "hardware/framework/test_HardwareFixture.h"
+#include "hardware/framework/test_TcpPeers.h"
 
 namespace nemrix::hwtest {
 namespace {
@@ -34,53 +35,10 @@ namespace {
 using test::CircuitHarness;
 using test::TTestSource;
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes ToBytes(const QByteArray& data) { return Bytes(data.begin(), data.end()); }
+using hwtest::ToBytes;
+using hwtest::ToData;
 Bytes ToBytes(const TTcpPacketBytes& packet) { return Bytes(packet.begin(), packet.end()); }
-QByteArray ToData(const Bytes& bytes) { return QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
 QByteArray ToData(const TTcpPacketBytes& packet) { return ToData(ToBytes(packet)); }
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// A port that was free a moment ago on 127.0.0.1.
-uint16_t FreePort() {
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    return probe.serverPort();
-}
-
-// Polls the condition (processing events) until it holds or a generous real-time limit passes.
-bool WaitUntil(const std::function<bool()>& condition, int limitMs = 5000) {
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// Reads exactly n bytes from a raw peer, stepping the circuit (when given) while it waits.
-Bytes ReadExactly(QTcpSocket& socket, int n, CircuitHarness* h = nullptr) {
-    QByteArray data;
-    QDeadlineTimer deadline(5000);
-    while (data.size() < n && !deadline.hasExpired()) {
-        if (h != nullptr) h->Step();
-        if (socket.bytesAvailable() == 0) socket.waitForReadyRead(h != nullptr ? 2 : 50);
-        data += socket.read(n - data.size());
-    }
-    return ToBytes(data);
-}
-
-void SendRaw(QTcpSocket& socket, const QByteArray& data) {
-    socket.write(data);
-    ASSERT_TRUE(socket.waitForBytesWritten(2000));
-}
 
 class TcpTest : public HardwareTest {
 protected:

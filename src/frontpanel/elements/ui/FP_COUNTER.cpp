@@ -11,6 +11,7 @@
 #include "core/GrundBT.h"
 #include "core/IniFile.h"
 #include "core/ObjectStream.h"
+#include "frontpanel/elements/RawFields.h"
 #include "core/Props.h"
 #include "core/Translator.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
@@ -199,24 +200,21 @@ bool TCounter::LoadSettings(TIniFile& ini, const std::string& prefix, bool check
 
 void TCounter::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
-    WriteRawValue(writer, static_cast<int16_t>(box_->CStellen));
-    WriteRawValue(writer, box_->Vorgabe);
-    WriteRawValue(writer, static_cast<int16_t>(height()));
-    WriteRawValue(writer, static_cast<int16_t>(width()));
+    WriteRawInt16(writer, box_->CStellen);
+    WriteRawInt32(writer, box_->Vorgabe);
+    WriteRawInt16(writer, height());
+    WriteRawInt16(writer, width());
     writer.WriteInteger(static_cast<int32_t>(box_->ZiffernFarbe));
 }
 
 void TCounter::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
-    const int digits = ReadRawValue<int16_t>(reader);
-    uint8_t preset[4];
-    reader.Read(preset, 4);
-    box_->Vorgabe = static_cast<int32_t>(uint32_t{preset[0]} | (uint32_t{preset[1]} << 8) |
-                                         (uint32_t{preset[2]} << 16) | (uint32_t{preset[3]} << 24));
+    const int digits = ReadRawInt16(reader);
+    box_->Vorgabe = ReadRawInt32(reader);
     SetCStellen(digits);
     SetCount(box_->Vorgabe);
-    const int h = ReadRawValue<int16_t>(reader);
-    const int w = ReadRawValue<int16_t>(reader);
+    const int h = ReadRawInt16(reader);
+    const int w = ReadRawInt16(reader);
     box_->ZiffernFarbe = version >= 40 ? static_cast<uint32_t>(reader.ReadInteger()) : 0xFFFFFF;
     setGeometry(x(), y(), std::max(0, w), std::max(0, h));
     box_->update();

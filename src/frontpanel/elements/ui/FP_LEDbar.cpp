@@ -7,6 +7,7 @@
 
 #include "core/GrundBT.h"
 #include "core/ObjectStream.h"
+#include "frontpanel/elements/RawFields.h"
 #include "core/Props.h"
 #include "core/Translator.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
@@ -14,19 +15,6 @@
 namespace nemrix {
 
 // =============================================================================== shared parts
-
-void WriteRaw(TWriter& writer, const void* data, std::size_t size) { writer.Write(data, size); }
-
-template <class T>
-T ReadRawValue(TReader& reader) {
-    T value{};
-    reader.Read(&value, sizeof value);
-    return value;
-}
-template uint8_t ReadRawValue<uint8_t>(TReader&);
-template int16_t ReadRawValue<int16_t>(TReader&);
-template uint32_t ReadRawValue<uint32_t>(TReader&);
-template double ReadRawValue<double>(TReader&);
 
 uint32_t TBarZones::ColorAt(double percent, bool atLimit) const {
     const auto reaches = [&](int limit) { return atLimit ? percent >= limit : percent > limit; };
@@ -37,23 +25,23 @@ uint32_t TBarZones::ColorAt(double percent, bool atLimit) const {
 }
 
 void TBarZones::Write(TWriter& writer) const {
-    WriteRawValue(writer, Zone2Farbe);
-    WriteRawValue(writer, Zone3Farbe);
-    WriteRawValue(writer, Zone4Farbe);
-    WriteRawValue(writer, Zone1Farbe);
-    WriteRawValue(writer, static_cast<int16_t>(Grenze1));
-    WriteRawValue(writer, static_cast<int16_t>(Grenze2));
-    WriteRawValue(writer, static_cast<int16_t>(Grenze3));
+    WriteRawInt32(writer, static_cast<int32_t>(Zone2Farbe));
+    WriteRawInt32(writer, static_cast<int32_t>(Zone3Farbe));
+    WriteRawInt32(writer, static_cast<int32_t>(Zone4Farbe));
+    WriteRawInt32(writer, static_cast<int32_t>(Zone1Farbe));
+    WriteRawInt16(writer, Grenze1);
+    WriteRawInt16(writer, Grenze2);
+    WriteRawInt16(writer, Grenze3);
 }
 
 void TBarZones::Read(TReader& reader) {
-    Zone2Farbe = ReadRawValue<uint32_t>(reader);
-    Zone3Farbe = ReadRawValue<uint32_t>(reader);
-    Zone4Farbe = ReadRawValue<uint32_t>(reader);
-    Zone1Farbe = ReadRawValue<uint32_t>(reader);
-    Grenze1 = ReadRawValue<int16_t>(reader);
-    Grenze2 = ReadRawValue<int16_t>(reader);
-    Grenze3 = ReadRawValue<int16_t>(reader);
+    Zone2Farbe = static_cast<uint32_t>(ReadRawInt32(reader));
+    Zone3Farbe = static_cast<uint32_t>(ReadRawInt32(reader));
+    Zone4Farbe = static_cast<uint32_t>(ReadRawInt32(reader));
+    Zone1Farbe = static_cast<uint32_t>(ReadRawInt32(reader));
+    Grenze1 = ReadRawInt16(reader);
+    Grenze2 = ReadRawInt16(reader);
+    Grenze3 = ReadRawInt16(reader);
 }
 
 int BarPercent(long double value, double von, double bis) {
@@ -259,37 +247,37 @@ void TLEDBAR::Paint(QPainter& canvas) {
 void TLEDBAR::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
     Zones.Write(writer);
-    WriteRawValue(writer, Form);
-    WriteRawValue(writer, static_cast<int16_t>(n_));
-    WriteRawValue(writer, static_cast<uint8_t>(modus_));
-    WriteRawValue(writer, static_cast<uint8_t>(peakHold_ ? 1 : 0));
-    WriteRawValue(writer, static_cast<int16_t>(attack_));
-    WriteRawValue(writer, static_cast<int16_t>(decay_));
-    WriteRawValue(writer, static_cast<uint8_t>(orientation_));
-    WriteRawValue(writer, int16_t{0});
-    WriteRawValue(writer, Von);
-    WriteRawValue(writer, Bis);
-    WriteRawValue(writer, static_cast<int16_t>(Abstand));
+    WriteRawByte(writer, Form);
+    WriteRawInt16(writer, n_);
+    WriteRawByte(writer, static_cast<uint8_t>(modus_));
+    WriteRawByte(writer, static_cast<uint8_t>(peakHold_ ? 1 : 0));
+    WriteRawInt16(writer, attack_);
+    WriteRawInt16(writer, decay_);
+    WriteRawByte(writer, static_cast<uint8_t>(orientation_));
+    WriteRawInt16(writer, 0);
+    WriteRawDouble(writer, Von);
+    WriteRawDouble(writer, Bis);
+    WriteRawInt16(writer, Abstand);
 }
 
 void TLEDBAR::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
     Zones.Read(reader);
-    Form = ReadRawValue<uint8_t>(reader);
+    Form = ReadRawByte(reader);
     if (Form > 5) Form = 0;
-    const int n = ReadRawValue<int16_t>(reader);
-    const uint8_t modus = ReadRawValue<uint8_t>(reader);
+    const int n = ReadRawInt16(reader);
+    const uint8_t modus = ReadRawByte(reader);
     modus_ = modus == 1 ? TModus::Punkt : TModus::Balken;
-    const bool peak = ReadRawValue<uint8_t>(reader) != 0;
-    const int attack = ReadRawValue<int16_t>(reader);
-    const int decay = ReadRawValue<int16_t>(reader);
-    const uint8_t orientation = ReadRawValue<uint8_t>(reader);
+    const bool peak = ReadRawByte(reader) != 0;
+    const int attack = ReadRawInt16(reader);
+    const int decay = ReadRawInt16(reader);
+    const uint8_t orientation = ReadRawByte(reader);
     orientation_ = orientation <= 3 ? static_cast<TOrientation>(orientation) : TOrientation::LBoben;
-    ReadRawValue<int16_t>(reader);  // reserved
-    Von = ReadRawValue<double>(reader);
-    Bis = ReadRawValue<double>(reader);
+    ReadRawInt16(reader);  // reserved
+    Von = ReadRawDouble(reader);
+    Bis = ReadRawDouble(reader);
     if (version >= 40) {
-        Abstand = std::max<int>(0, ReadRawValue<int16_t>(reader));
+        Abstand = std::max<int>(0, ReadRawInt16(reader));
     } else {
         Abstand = Form == 0 ? 2 : 0;
         if (Form == 2) Form = 1;

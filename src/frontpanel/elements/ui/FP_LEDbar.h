@@ -62,15 +62,6 @@ void AddBarZoneRows(TPropScrollbox& page, TBarDialogValues& v);
 // The new range when it is one (bis above von by more than 1e-4); the old one otherwise.
 void ApplyBarRange(const TBarDialogValues& v, double& von, double& bis);
 
-// Raw fields of the bar records.
-void WriteRaw(TWriter& writer, const void* data, std::size_t size);
-template <class T>
-void WriteRawValue(TWriter& writer, T value) {
-    WriteRaw(writer, &value, sizeof value);
-}
-template <class T>
-T ReadRawValue(TReader& reader);
-
 class TLEDBAR : public TFP_Element, public TBarFace {
     NEMRIX_CLASS(TLEDBAR, TFP_Element)
 

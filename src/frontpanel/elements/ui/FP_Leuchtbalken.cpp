@@ -6,6 +6,7 @@
 
 #include "core/GrundBT.h"
 #include "core/ObjectStream.h"
+#include "frontpanel/elements/RawFields.h"
 #include "core/Props.h"
 #include "core/Translator.h"
 
@@ -230,12 +231,12 @@ void TLeuchtbalken::WriteToStream(QIODevice* stream, TWriter& writer) {
     writer.WriteInteger(int32_t{width()});
     writer.WriteInteger(int32_t{height()});
     Zones.Write(writer);
-    WriteRawValue(writer, static_cast<uint8_t>(modus_));
-    WriteRawValue(writer, static_cast<int16_t>(attack_));
-    WriteRawValue(writer, static_cast<int16_t>(decay_));
-    WriteRawValue(writer, static_cast<uint8_t>(orientation_));
-    WriteRawValue(writer, Von);
-    WriteRawValue(writer, Bis);
+    WriteRawByte(writer, static_cast<uint8_t>(modus_));
+    WriteRawInt16(writer, attack_);
+    WriteRawInt16(writer, decay_);
+    WriteRawByte(writer, static_cast<uint8_t>(orientation_));
+    WriteRawDouble(writer, Von);
+    WriteRawDouble(writer, Bis);
 }
 
 void TLeuchtbalken::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
@@ -243,13 +244,13 @@ void TLeuchtbalken::ReadFromStream(QIODevice* stream, TReader& reader, int versi
     const int w = reader.ReadInteger();
     const int h = reader.ReadInteger();
     Zones.Read(reader);
-    modus_ = ReadRawValue<uint8_t>(reader) == 1 ? TModus::Punkt : TModus::Balken;
-    const int attack = ReadRawValue<int16_t>(reader);
-    const int decay = ReadRawValue<int16_t>(reader);
-    const uint8_t orientation = ReadRawValue<uint8_t>(reader);
+    modus_ = ReadRawByte(reader) == 1 ? TModus::Punkt : TModus::Balken;
+    const int attack = ReadRawInt16(reader);
+    const int decay = ReadRawInt16(reader);
+    const uint8_t orientation = ReadRawByte(reader);
     orientation_ = orientation <= 3 ? static_cast<TOrientation>(orientation) : TOrientation::LBoben;
-    Von = ReadRawValue<double>(reader);
-    Bis = ReadRawValue<double>(reader);
+    Von = ReadRawDouble(reader);
+    Bis = ReadRawDouble(reader);
     setGeometry(x(), y(), std::max(0, w), std::max(0, h));
     SetLEDAttack(attack);
     SetLEDDecay(decay);

@@ -10,23 +10,13 @@
 #include "core/Codepage.h"
 #include "core/GrundBT.h"
 #include "core/ObjectStream.h"
+#include "frontpanel/elements/RawFields.h"
 #include "core/Props.h"
 #include "core/Translator.h"
 
 namespace nemrix {
 
 namespace {
-
-void WriteRaw32(TWriter& w, uint32_t v) {
-    uint8_t b[4];
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-    w.Write(b, 4);
-}
-uint32_t ReadRaw32(TReader& r) {
-    uint8_t b[4];
-    r.Read(b, 4);
-    return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
-}
 
 // The font height as stored: negative, the character height in pixels.
 int32_t StoredFontHeight(const QFont& font) {
@@ -202,13 +192,12 @@ void TPLED::mouseMoveEvent(QMouseEvent* event) {
 
 void TPLED::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
-    WriteRaw32(writer, Farbe1);
-    WriteRaw32(writer, static_cast<uint32_t>(Color()));
-    writer.Write(&Stil, 1);
-    const uint8_t legacy[2] = {0, 0};
-    writer.Write(legacy, 2);
-    WriteRaw32(writer, Farbe2);
-    WriteRaw32(writer, Farbe3);
+    WriteRawInt32(writer, static_cast<int32_t>(Farbe1));
+    WriteRawInt32(writer, Color());
+    WriteRawByte(writer, Stil);
+    WriteRawInt16(writer, 0);  // the legacy size
+    WriteRawInt32(writer, static_cast<int32_t>(Farbe2));
+    WriteRawInt32(writer, static_cast<int32_t>(Farbe3));
     writer.WriteString(LEDText);
     writer.WriteString(ToCp1252(LedFont.family()));
     writer.WriteInteger(StoredFontHeight(LedFont));
@@ -221,17 +210,15 @@ void TPLED::WriteToStream(QIODevice* stream, TWriter& writer) {
 
 void TPLED::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
-    Farbe1 = ReadRaw32(reader);
-    const auto panel = static_cast<int32_t>(ReadRaw32(reader));
+    Farbe1 = static_cast<uint32_t>(ReadRawInt32(reader));
+    const int32_t panel = ReadRawInt32(reader);
     if (panel >= 0) SetColor(panel);
-    reader.Read(&Stil, 1);
+    Stil = ReadRawByte(reader);
     if (Stil >= kLEDShapeCount) Stil = lsRund;
-    uint8_t legacy[2];
-    reader.Read(legacy, 2);
-    const auto size = static_cast<int16_t>(static_cast<uint16_t>(legacy[0] | (legacy[1] << 8)));
+    const int16_t size = ReadRawInt16(reader);
     if (version > 2) {
-        Farbe2 = ReadRaw32(reader);
-        Farbe3 = ReadRaw32(reader);
+        Farbe2 = static_cast<uint32_t>(ReadRawInt32(reader));
+        Farbe3 = static_cast<uint32_t>(ReadRawInt32(reader));
     }
     if (version >= 40) {
         LEDText = reader.ReadString();

@@ -10,6 +10,7 @@
 #include "core/GrundBT.h"
 #include "core/IniFile.h"
 #include "core/ObjectStream.h"
+#include "frontpanel/elements/RawFields.h"
 #include "core/Props.h"
 #include "core/Translator.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
@@ -418,14 +419,14 @@ void TPoti::WebAction(int code) {
 
 void TPoti::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
-    WriteRawValue(writer, PointerColor);
-    WriteRawValue(writer, min_);
-    WriteRawValue(writer, max_);
-    WriteRawValue(writer, static_cast<int16_t>(resolution_));
-    WriteRawValue(writer, static_cast<uint8_t>(characteristic_));
-    WriteRawValue(writer, DefaultValue);
+    WriteRawInt32(writer, static_cast<int32_t>(PointerColor));
+    WriteRawDouble(writer, min_);
+    WriteRawDouble(writer, max_);
+    WriteRawInt16(writer, resolution_);
+    WriteRawByte(writer, static_cast<uint8_t>(characteristic_));
+    WriteRawDouble(writer, DefaultValue);
     writer.WriteInteger(int32_t{knobStyle_});
-    WriteRawValue(writer, ScaleColor);
+    WriteRawInt32(writer, static_cast<int32_t>(ScaleColor));
     writer.WriteInteger(int32_t{ScaleCharacteristic});
     writer.WriteInteger(int32_t{Teilungen});
     writer.WriteInteger(int32_t{ScaleStart});
@@ -437,12 +438,12 @@ void TPoti::WriteToStream(QIODevice* stream, TWriter& writer) {
 
 void TPoti::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
-    PointerColor = ReadRawValue<uint32_t>(reader);
-    const double low = ReadRawValue<double>(reader);
-    const double high = ReadRawValue<double>(reader);
-    const int resolution = ReadRawValue<int16_t>(reader);
-    const int characteristic = ReadRawValue<uint8_t>(reader);
-    DefaultValue = ReadRawValue<double>(reader);
+    PointerColor = static_cast<uint32_t>(ReadRawInt32(reader));
+    const double low = ReadRawDouble(reader);
+    const double high = ReadRawDouble(reader);
+    const int resolution = ReadRawInt16(reader);
+    const int characteristic = ReadRawByte(reader);
+    DefaultValue = ReadRawDouble(reader);
     SetMin(low);
     SetMax(high);
     SetResolution(resolution);
@@ -451,7 +452,7 @@ void TPoti::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
         resize(40, 40);
     } else {
         SetKnobStyle(reader.ReadInteger());
-        ScaleColor = ReadRawValue<uint32_t>(reader);
+        ScaleColor = static_cast<uint32_t>(ReadRawInt32(reader));
         ScaleCharacteristic = reader.ReadInteger();
         Teilungen = reader.ReadInteger();
         ScaleStart = reader.ReadInteger();

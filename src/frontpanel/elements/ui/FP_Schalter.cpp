@@ -10,6 +10,7 @@
 #include "core/Codepage.h"
 #include "core/IniFile.h"
 #include "core/ObjectStream.h"
+#include "frontpanel/elements/RawFields.h"
 #include "core/Translator.h"
 #include "frontpanel/ui/GradBtn.h"
 #include "frontpanel/ui/IAgaloLED.h"
@@ -22,35 +23,7 @@ namespace nemrix {
 namespace {
 
 constexpr int kHotkeyCount = 10;
-constexpr int kFontNameBytes = 32;
 constexpr int kMaxFontNameLength = 31;
-
-void WriteRaw8(TWriter& w, uint8_t v) { w.Write(&v, 1); }
-void WriteRaw16(TWriter& w, int v) {
-    const auto u = static_cast<uint16_t>(static_cast<int16_t>(v));
-    const uint8_t b[2] = {static_cast<uint8_t>(u & 0xFF), static_cast<uint8_t>(u >> 8)};
-    w.Write(b, 2);
-}
-void WriteRaw32(TWriter& w, uint32_t v) {
-    uint8_t b[4];
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-    w.Write(b, 4);
-}
-uint8_t ReadRaw8(TReader& r) {
-    uint8_t v = 0;
-    r.Read(&v, 1);
-    return v;
-}
-int16_t ReadRaw16(TReader& r) {
-    uint8_t b[2];
-    r.Read(b, 2);
-    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
-}
-uint32_t ReadRaw32(TReader& r) {
-    uint8_t b[4];
-    r.Read(b, 4);
-    return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
-}
 
 TIALedClass LampClassFromByte(uint8_t v) {
     return v <= static_cast<uint8_t>(TIALedClass::ialcTrapezium) ? static_cast<TIALedClass>(v)
@@ -398,35 +371,31 @@ void TSchalter::WriteWebImage(TWebPage& page) {
 
 void TSchalter::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
-    WriteRaw8(writer, static_cast<uint8_t>(farbe_));
-    WriteRaw8(writer, static_cast<uint8_t>(typ_));
+    WriteRawByte(writer, static_cast<uint8_t>(farbe_));
+    WriteRawByte(writer, static_cast<uint8_t>(typ_));
     writer.WriteBoolean(DefaultState);
     writer.WriteBoolean(representation_ == 1);
     writer.WriteString(ToCp1252(buttonFace_->Caption()));
     // The released order: a pressed face shows its colours swapped.
     const bool swapped = buttonFace_->PressedState();
-    WriteRaw32(writer, swapped ? buttonFace_->EndColor() : buttonFace_->BeginColor());
-    WriteRaw32(writer, swapped ? buttonFace_->BeginColor() : buttonFace_->EndColor());
-    WriteRaw8(writer, static_cast<uint8_t>(buttonFace_->GradientStyle()));
-    WriteRaw8(writer, static_cast<uint8_t>(buttonFace_->TextStyle()));
+    WriteRawInt32(writer, static_cast<int32_t>(swapped ? buttonFace_->EndColor() : buttonFace_->BeginColor()));
+    WriteRawInt32(writer, static_cast<int32_t>(swapped ? buttonFace_->BeginColor() : buttonFace_->EndColor()));
+    WriteRawByte(writer, static_cast<uint8_t>(buttonFace_->GradientStyle()));
+    WriteRawByte(writer, static_cast<uint8_t>(buttonFace_->TextStyle()));
     writer.WriteInteger(int32_t{width()});
     writer.WriteInteger(int32_t{height()});
-    uint8_t fontName[kFontNameBytes] = {};
-    const std::size_t length = std::min<std::size_t>(buttonFontName_.size(), kMaxFontNameLength);
-    fontName[0] = static_cast<uint8_t>(length);
-    std::memcpy(fontName + 1, buttonFontName_.data(), length);
-    writer.Write(fontName, kFontNameBytes);
-    WriteRaw16(writer, buttonFontHeight_);
-    WriteRaw8(writer, ButtonFontStyle());
-    WriteRaw32(writer, buttonFace_->FontColor());
-    WriteRaw16(writer, representation_);
-    WriteRaw8(writer, static_cast<uint8_t>(rotation_));
+    WriteRawShortString(writer, buttonFontName_, kMaxFontNameLength);
+    WriteRawInt16(writer, buttonFontHeight_);
+    WriteRawByte(writer, ButtonFontStyle());
+    WriteRawInt32(writer, static_cast<int32_t>(buttonFace_->FontColor()));
+    WriteRawInt16(writer, representation_);
+    WriteRawByte(writer, static_cast<uint8_t>(rotation_));
     if (representation_ == 2) {
         WriteBmpPicture(writer, OnPicture);
         WriteBmpPicture(writer, OffPicture);
     } else if (representation_ == 3) {
-        WriteRaw32(writer, lampFace_->LedPlasticColor());
-        WriteRaw8(writer, static_cast<uint8_t>(lampFace_->LedClass()));
+        WriteRawInt32(writer, static_cast<int32_t>(lampFace_->LedPlasticColor()));
+        WriteRawByte(writer, static_cast<uint8_t>(lampFace_->LedClass()));
         writer.WriteInteger(int32_t{lampFace_->Angle()});
         writer.WriteInteger(int32_t{lampFace_->OuterBorderDepth()});
     }
@@ -434,8 +403,8 @@ void TSchalter::WriteToStream(QIODevice* stream, TWriter& writer) {
 
 void TSchalter::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
-    farbe_ = static_cast<TFarbe>(ReadRaw8(reader));
-    typ_ = static_cast<TSchalterTyp>(ReadRaw8(reader));
+    farbe_ = static_cast<TFarbe>(ReadRawByte(reader));
+    typ_ = static_cast<TSchalterTyp>(ReadRawByte(reader));
     DefaultState = reader.ReadBoolean();
     SetFarbe(farbe_);
     SetTyp(typ_);
@@ -445,13 +414,13 @@ void TSchalter::ReadFromStream(QIODevice* stream, TReader& reader, int version) 
         if (reader.ReadBoolean()) representation = 1;
         buttonFace_->SetPressed(false);  // colours are taken in the released order
         buttonFace_->SetCaption(FromCp1252(reader.ReadString()));
-        buttonFace_->SetBeginColor(ReadRaw32(reader));
-        buttonFace_->SetEndColor(ReadRaw32(reader));
-        const uint8_t gradient = ReadRaw8(reader);
+        buttonFace_->SetBeginColor(static_cast<uint32_t>(ReadRawInt32(reader)));
+        buttonFace_->SetEndColor(static_cast<uint32_t>(ReadRawInt32(reader)));
+        const uint8_t gradient = ReadRawByte(reader);
         buttonFace_->SetGradientStyle(gradient <= static_cast<uint8_t>(TGradientStyle::gsHorizCenter)
                                           ? static_cast<TGradientStyle>(gradient)
                                           : TGradientStyle::gsHorizontal);
-        const uint8_t text = ReadRaw8(reader);
+        const uint8_t text = ReadRawByte(reader);
         buttonFace_->SetTextStyle(text <= static_cast<uint8_t>(TTextStyle::tsInset) ? static_cast<TTextStyle>(text)
                                                                                      : TTextStyle::tsNormal);
         const int w = reader.ReadInteger();
@@ -461,25 +430,22 @@ void TSchalter::ReadFromStream(QIODevice* stream, TReader& reader, int version) 
         buttonFace_->setVisible(representation_ == 1);
         buttonFace_->SetTxtHiliteClr(buttonFace_->BeginColor());
         buttonFace_->SetTxtShadowClr(buttonFace_->EndColor());
-        uint8_t fontName[kFontNameBytes];
-        reader.Read(fontName, kFontNameBytes);
-        const std::size_t length = std::min<std::size_t>(fontName[0], kMaxFontNameLength);
-        const std::string name(reinterpret_cast<const char*>(fontName + 1), length);
-        const int fontHeight = ReadRaw16(reader);
-        const uint8_t style = ReadRaw8(reader);
+        const std::string name = ReadRawShortString(reader, kMaxFontNameLength);
+        const int fontHeight = ReadRawInt16(reader);
+        const uint8_t style = ReadRawByte(reader);
         SetButtonFont(name, fontHeight, style);
-        buttonFace_->SetFontColor(ReadRaw32(reader));
+        buttonFace_->SetFontColor(static_cast<uint32_t>(ReadRawInt32(reader)));
         if (version >= 3) {
-            representation_ = ReadRaw16(reader);
-            rotation_ = ReadRaw8(reader) & 3;
+            representation_ = ReadRawInt16(reader);
+            rotation_ = ReadRawByte(reader) & 3;
             SetFarbe(farbe_);
             if (representation_ == 2) {
                 ReadBmpPicture(reader, OnPicture);
                 ReadBmpPicture(reader, OffPicture);
                 SetBisteTransparent(GetBisteTransparent());
             } else if (representation_ == 3) {
-                lampFace_->SetLedPlasticColor(ReadRaw32(reader));
-                lampFace_->SetLedClass(LampClassFromByte(ReadRaw8(reader)));
+                lampFace_->SetLedPlasticColor(static_cast<uint32_t>(ReadRawInt32(reader)));
+                lampFace_->SetLedClass(LampClassFromByte(ReadRawByte(reader)));
                 lampFace_->SetAngle(reader.ReadInteger());
                 lampFace_->SetOuterBorderDepth(reader.ReadInteger());
                 AlignLampFace();

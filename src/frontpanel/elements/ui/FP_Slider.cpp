@@ -10,6 +10,7 @@
 
 #include "core/IniFile.h"
 #include "core/ObjectStream.h"
+#include "frontpanel/elements/RawFields.h"
 #include "core/Props.h"
 #include "core/Translator.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
@@ -417,14 +418,14 @@ void TSlider::WebAction(int code) {
 
 void TSlider::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
-    WriteRawValue(writer, SkalenFarbe);
-    WriteRawValue(writer, static_cast<uint32_t>(HintergrundFarbe));
-    WriteRawValue(writer, static_cast<uint8_t>(GanzWert ? 1 : 0));
-    WriteRawValue(writer, static_cast<int16_t>(max_));
-    WriteRawValue(writer, static_cast<int16_t>(min_));
-    WriteRawValue(writer, static_cast<uint8_t>(senkrecht_ ? 1 : 0));
-    WriteRawValue(writer, static_cast<int16_t>(height()));
-    WriteRawValue(writer, static_cast<int16_t>(width()));
+    WriteRawInt32(writer, static_cast<int32_t>(SkalenFarbe));
+    WriteRawInt32(writer, HintergrundFarbe);
+    WriteRawByte(writer, static_cast<uint8_t>(GanzWert ? 1 : 0));
+    WriteRawInt16(writer, max_);
+    WriteRawInt16(writer, min_);
+    WriteRawByte(writer, static_cast<uint8_t>(senkrecht_ ? 1 : 0));
+    WriteRawInt16(writer, height());
+    WriteRawInt16(writer, width());
     writer.WriteInteger(int32_t{DefaultValue});
     writer.WriteInteger(int32_t{ValueCharacteristic});
     writer.WriteInteger(int32_t{ScaleCharacteristic});
@@ -436,14 +437,14 @@ void TSlider::WriteToStream(QIODevice* stream, TWriter& writer) {
 
 void TSlider::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
-    const uint32_t scale = ReadRawValue<uint32_t>(reader);
-    const auto background = static_cast<int32_t>(ReadRawValue<uint32_t>(reader));
-    GanzWert = ReadRawValue<uint8_t>(reader) != 0;
-    const int high = ReadRawValue<int16_t>(reader);
-    const int low = ReadRawValue<int16_t>(reader);
-    const bool vertical = ReadRawValue<uint8_t>(reader) != 0;
-    const int h = ReadRawValue<int16_t>(reader);
-    const int w = ReadRawValue<int16_t>(reader);
+    const uint32_t scale = static_cast<uint32_t>(ReadRawInt32(reader));
+    const auto background = ReadRawInt32(reader);
+    GanzWert = ReadRawByte(reader) != 0;
+    const int high = ReadRawInt16(reader);
+    const int low = ReadRawInt16(reader);
+    const bool vertical = ReadRawByte(reader) != 0;
+    const int h = ReadRawInt16(reader);
+    const int w = ReadRawInt16(reader);
     DefaultValue = reader.ReadInteger();
     if (version >= 3) {
         ValueCharacteristic = reader.ReadInteger();

@@ -1,7 +1,7 @@
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 
 #include "core/ClassRegistry.h"
-#include "frontpanel/elements/ElementLink.h"
+#include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_COUNTER.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
@@ -13,7 +13,7 @@
 namespace nemrix {
 
 void RegisterElementClasses() {
-    SetElementCast([](TFP_Element* element) -> TElementInterface* { return dynamic_cast<TElementInterface*>(element); });
+    InstallElementOpsResolver();
     RegisterClass<TSchalter>();
     RegisterClass<TPLED>();
     RegisterClass<TDuoLED>();

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "common/TestSupport.h"
+#include "common/TextFit.h"
 #include "components/analog/DLG_Korrekturtabelle.h"
 #include "components/analog/ui/AnalogDialogs.h"
 #include "platform/Locale.h"
@@ -42,6 +43,19 @@ TEST(CorrectionTableForm, WidgetsFollowTheModel) {
     EXPECT_EQ(form.Grid()->rowCount(), 3);
     EXPECT_EQ(form.Grid()->item(2, 0)->text(), QStringLiteral("5"));
     EXPECT_TRUE(form.DeleteButton()->isEnabled());
+}
+
+// The correction table keeps its fixed size; every text shows whole in the dialog font.
+TEST(CorrectionTableForm, TextsShowWholeInEveryLanguage) {
+    for (int language : {0, 1, 2}) {
+        test::ScopedLanguage scope(language);
+        TKorrekturtabelleDlg model;
+        model.Caption = "Linear";
+        model.FormShow();
+        TKorrekturtabelleForm form(model);
+        form.ShowModel();
+        EXPECT_EQ(test::ClippedTexts(form), std::vector<std::string>{}) << language;
+    }
 }
 
 }  // namespace

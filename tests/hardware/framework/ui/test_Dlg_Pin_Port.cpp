@@ -12,9 +12,12 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "common/TestSupport.h"
+#include "common/TextFit.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_PinPort.h"
 #include "hardware/framework/test_HardwareFixture.h"
+#include "hardware/framework/ui/DLG_Byte.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
 #include "hardware/framework/ui/Pin_edit.h"
 #include "platform/VendorLibrary.h"
@@ -109,6 +112,22 @@ TEST_F(PinPanelTest, PinDialogTakesCommentsBackOnCancelToo) {
     PinEdit().OnPinSettings = [](TPin&) {};
     { TPropDialog dialog; }
     EXPECT_FALSE(PinEdit().OnPinSettings);
+}
+
+// The fixed-size dialogs of the drivers show every text whole in the program's dialog font, in
+// every language.
+TEST_F(PinPanelTest, FixedDialogsShowTheirTextsWhole) {
+    for (int language : {0, 1, 2}) {
+        nemrix::test::ScopedLanguage scope(language);
+        TTestDriver driver;
+        PinEdit().SetPortliste(driver.PortPointers());
+        TPinPortDlg pins;
+        PinEditPanel(pins);
+        EXPECT_EQ(nemrix::test::ClippedTexts(pins), std::vector<std::string>{}) << "Pins & Ports, language " << language;
+        PinEdit().SetPortliste({});
+        TByte_Dlg bytes;
+        EXPECT_EQ(nemrix::test::ClippedTexts(bytes), std::vector<std::string>{}) << "byte sequence, language " << language;
+    }
 }
 
 TEST_F(PinPanelTest, DriverRequiredMessageBox) {

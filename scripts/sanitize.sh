@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs groups of tests under the sanitizers, each sanitizer kind in a build directory of its own:
+#   address: AddressSanitizer + UndefinedBehaviorSanitizer   (build-sanitize-address)
+#   thread:  ThreadSanitizer                                 (build-sanitize-thread)
+# Groups:
+#   serial:    serial port object, shared port table, device table (pseudo-terminals), frame timer,
+#              the serial meters' reception
+#   kitfiles:  the kit's list files, image lists, compressed blocks, buffers and waves, with their
+#              truncation and corruption sweeps                                   (address only)
+#   tcp:       the TCP value channel: packets, loopback peers, two endpoints, a second program
+#   readers:   the file fuzz targets' corpus replay (project, INI and library readers) (address only)
+#
+# Usage: scripts/sanitize.sh [address|thread|all] [group...]   (default: all kinds, every group)
+# Environment: JOBS (parallel compile jobs, default 3), REPEAT (test repetitions, default 3),
+#              SANITIZE_BUILD_PREFIX (default build-sanitize-).
+# Exit code 0 when every run passed without a sanitizer report. The build directories are kept, so
+# a second run only rebuilds what changed. The test executables link every subsystem, so the whole
+# tree must compile; the first build takes a while.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+KINDS=${1:-all}
+shift || true
+GROUPS_WANTED=("$@")
+if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp readers); fi
+JOBS=${JOBS:-3}
+REPEAT=${REPEAT:-3}
+PREFIX=${SANITIZE_BUILD_PREFIX:-build-sanitize-}
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+export FONTCONFIG_FILE=$(pwd)/tests/fonts/fonts.conf
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/scripts/tsan.supp"
+
+# group -> "kinds|executable filter" lines
+group_runs() {
+  case $1 in
+    serial)
+      echo "address thread|test_hwframework ComPortNaming.*:ComDevices.*:ComPortClosed.*:PtyPort.*:MMTimer*"
+      echo "address thread|test_meters ReceptionTest.*:MetexEndToEnd.*:HidMeterPolling.*" ;;
+    kitfiles)
+      echo "address|test_uikit KitImageList.*:KitDib.*:KitCompress.*:KitBuffer*:KitWave*:KitBitmapList*:KitContainer*:KitList*" ;;
+    tcp)
+      echo "address thread|test_hwframework TcpPacket.*:TcpTest.*:TcpSettings.*" ;;
+    readers)
+      echo "address|test_core FuzzCorpus.*" ;;
+    *) echo "unknown group: $1" >&2; return 2 ;;
+  esac
+}
+
+run_kind() {
+  local kind=$1 flags dir=${PREFIX}$1 g line kinds exe filter
+  case $kind in
+    address) flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" ;;
+    thread) flags="-fsanitize=thread" ;;
+    *) echo "unknown sanitizer: $kind" >&2; return 2 ;;
+  esac
+  local runs=() targets=()
+  for g in "${GROUPS_WANTED[@]}"; do
+    while IFS= read -r line; do
+      kinds=${line%%|*}
+      [[ " $kinds " == *" $kind "* ]] || continue
+      runs+=("${line#*|}")
+      exe=${line#*|}; exe=${exe%% *}
+      [[ " ${targets[*]-} " == *" $exe "* ]] || targets+=("$exe")
+    done < <(group_runs "$g")
+  done
+  [ ${#runs[@]} -gt 0 ] || return 0
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+      -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
+  fi
+  ninja -C "$dir" -j "$JOBS" "${targets[@]}"
+  local run
+  for run in "${runs[@]}"; do
+    exe=${run%% *}; filter=${run#* }
+    echo "== $kind sanitizer: $exe --gtest_filter=$filter (x$REPEAT)"
+    "$dir/tests/$exe" --gtest_filter="$filter" --gtest_repeat="$REPEAT" --gtest_brief=1
+  done
+}
+
+case $KINDS in
+  all) run_kind address && run_kind thread ;;
+  *) run_kind "$KINDS" ;;
+esac
+echo "== sanitizer runs passed"

@@ -1,0 +1,22 @@
+#include "frontpanel/elements/ui/DisplayElements.h"
+
+#include "core/ClassRegistry.h"
+#include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/elements/ui/FP_NumDisplay.h"
+#include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
+
+namespace nemrix {
+
+void InstallElementOpsResolver() {
+    SetElementOpsResolver([](TFP_Element* element) -> TElementOps* { return dynamic_cast<TElementOps*>(element); });
+}
+
+void RegisterDisplayElements() {
+    InstallElementOpsResolver();
+    RegisterClass<TMeter>();
+    RegisterClass<TNumDisplay>();
+    RegisterClass<TLEDDisplay>();
+    RegisterClass<TTDisplay>();
+}
+
+}  // namespace nemrix

@@ -1,0 +1,131 @@
+#include "platform/SafeSave.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+
+namespace nemrix::platform {
+
+namespace {
+
+constexpr int kRandomDigits = 16;
+const QString kMarker = QStringLiteral(".~");
+const QString kSuffix = QStringLiteral(".tmp");
+
+QString ResolveTarget(const QString& target) {
+    const QFileInfo info(target);
+    return info.isSymLink() ? info.symLinkTarget() : target;
+}
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+}  // namespace
+
+SafeSaveFile::SafeSaveFile(const QString& target) : target_(ResolveTarget(target)) {}
+
+SafeSaveFile::~SafeSaveFile() {
+    if (temp_.isOpen() || !temp_.fileName().isEmpty()) Cancel();
+}
+
+bool SafeSaveFile::IsTemporaryNameOf(const QString& fileName, const QString& targetFileName) {
+    const qsizetype length = targetFileName.size() + kMarker.size() + kRandomDigits + kSuffix.size();
+    if (fileName.size() != length || !fileName.startsWith(targetFileName) || !fileName.endsWith(kSuffix)) return false;
+    if (QStringView(fileName).mid(targetFileName.size(), kMarker.size()) != kMarker) return false;
+    for (const QChar c : QStringView(fileName).mid(targetFileName.size() + kMarker.size(), kRandomDigits)) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    }
+    return true;
+}
+
+int SafeSaveFile::RemoveStaleTemporaries(const QString& target) {
+    const QFileInfo info(ResolveTarget(target));
+    const QString name = info.fileName();
+    if (name.isEmpty()) return 0;
+    const QDir folder = info.absoluteDir();
+    int removed = 0;
+    for (const QString& entry : folder.entryList({name + kMarker + QStringLiteral("*") + kSuffix},
+                                                 QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!IsTemporaryNameOf(entry, name)) continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(entry));
+        // Only a regular file that no running save holds: its lock went with the killed process.
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale && ::unlink(path.constData()) == 0) ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+bool SafeSaveFile::Open() {
+    error_.clear();
+    // Only a regular file (or a new name) is replaced.
+    const QFileInfo info(target_);
+    if (info.exists() && !info.isFile()) {
+        error_ = SystemReason(info.isDir() ? EISDIR : EEXIST);
+        return false;
+    }
+    RemoveStaleTemporaries(target_);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString name = QStringLiteral("%1%2%3%4")
+                                 .arg(target_, kMarker)
+                                 .arg(QRandomGenerator::global()->generate64(), kRandomDigits, 16, QChar(u'0'))
+                                 .arg(kSuffix);
+        temp_.setFileName(name);
+        if (temp_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            // Held until the file is renamed or removed; a killed save lets it go.
+            ::flock(temp_.handle(), LOCK_EX | LOCK_NB);
+            return true;
+        }
+        if (temp_.error() != QFileDevice::OpenError || !QFileInfo::exists(name)) break;  // not a name clash
+    }
+    error_ = temp_.errorString();
+    temp_.setFileName(QString());
+    return false;
+}
+
+bool SafeSaveFile::Commit(bool syncToDisk) {
+    if (!temp_.isOpen()) {
+        error_ = QStringLiteral("not open");
+        return false;
+    }
+    bool ok = temp_.flush();
+    int reason = 0;
+    if (ok && syncToDisk && ::fdatasync(temp_.handle()) != 0) {
+        ok = false;
+        reason = errno;
+    }
+    if (ok) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(target_).constData(), &st) == 0) ::fchmod(temp_.handle(), st.st_mode & 07777);
+        if (::rename(QFile::encodeName(temp_.fileName()).constData(), QFile::encodeName(target_).constData()) != 0) {
+            ok = false;
+            reason = errno;
+        }
+    }
+    if (!ok) {
+        error_ = reason != 0 ? SystemReason(reason) : temp_.errorString();
+        Cancel();
+        return false;
+    }
+    temp_.close();
+    temp_.setFileName(QString());
+    return true;
+}
+
+void SafeSaveFile::Cancel() {
+    const QString name = temp_.fileName();
+    temp_.close();
+    if (!name.isEmpty()) QFile::remove(name);
+    temp_.setFileName(QString());
+}
+
+}  // namespace nemrix::platform

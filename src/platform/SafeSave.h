@@ -1,0 +1,47 @@
+#pragma once
+// Saving a file without ever damaging the one already there: the data goes into a temporary file
+// beside the target ("<name>.~<16 hex digits>.tmp"), which replaces the target by a rename only
+// once everything was written and synced. The writer holds a lock on its temporary file, so a
+// later save of the same target can tell a temporary file left by a save that was killed (nobody
+// holds its lock) from one still being written, and removes the stale ones.
+#include <QFile>
+#include <QString>
+
+namespace nemrix::platform {
+
+class SafeSaveFile {
+public:
+    // The target; a symbolic link is written through to the file it names (the link stays).
+    explicit SafeSaveFile(const QString& target);
+    ~SafeSaveFile();  // a file neither committed nor cancelled is cancelled
+    SafeSaveFile(const SafeSaveFile&) = delete;
+    SafeSaveFile& operator=(const SafeSaveFile&) = delete;
+
+    // Removes stale temporary files of the target, then creates this save's temporary file
+    // (unbuffered: a failed write reports the system's reason at once). False with ErrorString().
+    bool Open();
+    // The temporary file to write into (open after a successful Open()).
+    QFile& Device() { return temp_; }
+    // Syncs the data (unless told not to), takes the target's permissions and renames the
+    // temporary file onto the target. False with ErrorString(); the temporary file is removed
+    // either way.
+    bool Commit(bool syncToDisk = true);
+    // Drops the temporary file; the target stays as it was.
+    void Cancel();
+
+    QString ErrorString() const { return error_; }
+    QString TargetPath() const { return target_; }
+    QString TemporaryPath() const { return temp_.fileName(); }
+
+    // Removes the temporary files of the target that no save holds any more; answers how many.
+    static int RemoveStaleTemporaries(const QString& target);
+    // Whether a file name is one of the temporary names of the target's file name.
+    static bool IsTemporaryNameOf(const QString& fileName, const QString& targetFileName);
+
+private:
+    QString target_;
+    QFile temp_;
+    QString error_;
+};
+
+}  // namespace nemrix::platform
