@@ -31,17 +31,18 @@ void TBTPoti::Paint(QPainter* canvas) {
     canvas->restore();
 }
 
-void TBTPoti::SimStart() { LastValue = 1e-8; }
-
-void TBTPoti::Calculate() {
-    TValueFace* face = face_.Get(*this);
+void PassValue(TIOBauteil& component, TValueFace* face, long double& last) {
     if (face == nullptr) return;
-    const double v = face->GetValue();
-    if (v != LastValue) {
-        SetOutputValue(0, v);
-        LastValue = v;
+    const long double v = face->GetValue();
+    if (v != last) {
+        component.SetOutputValue(0, v);
+        last = v;
     }
 }
+
+void TBTPoti::SimStart() { LastValue = 1e-8L; }
+
+void TBTPoti::Calculate() { PassValue(*this, face_.Get(*this), LastValue); }
 
 void TBTPoti::NameOutputPins() {
     if (!Outputs.empty()) Outputs[0]->PinLabel.clear();

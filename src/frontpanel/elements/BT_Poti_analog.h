@@ -6,6 +6,10 @@
 
 namespace nemrix {
 
+// The value step of the knob and slider components: output 0 := the element's value when it
+// differs from the last one written.
+void PassValue(TIOBauteil& component, TValueFace* face, long double& last);
+
 class TBTPoti : public TBTFront {
     NEMRIX_CLASS(TBTPoti, TBTFront)
 
@@ -18,7 +22,7 @@ public:
     void NameOutputPins() override;
     std::string GetTypeName() const override;
 
-    double LastValue = 1e-8;
+    long double LastValue = 1e-8L;
 
 private:
     TElementRef<TValueFace> face_;

@@ -12,6 +12,20 @@ void WriteByteOutputs(TIOBauteil& component, int value) {
     for (int k = 0; k < 8; ++k) component.SetOutputBool(7 - k, ((value >> k) & 1) != 0);
 }
 
+void PassByte(TIOBauteil& component, TValueFace* face, int& last) {
+    if (face == nullptr) return;
+    const int n = static_cast<int>(std::nearbyint(face->GetValue()));
+    if (n == last) return;
+    WriteByteOutputs(component, n);
+    last = n;
+}
+
+void NameByteOutputs(TIOBauteil& component) {
+    for (std::size_t k = 0; k < component.Outputs.size() && k < 8; ++k) {
+        component.Outputs[k]->PinLabel = "D" + std::to_string(7 - k);
+    }
+}
+
 TBTDPoti::TBTDPoti() {
     SetInputCount(0);
     SetOutputCount(8);
@@ -39,18 +53,9 @@ void TBTDPoti::Paint(QPainter* canvas) {
     canvas->restore();
 }
 
-void TBTDPoti::Calculate() {
-    TValueFace* face = face_.Get(*this);
-    if (face == nullptr) return;
-    const int n = static_cast<int>(std::nearbyint(face->GetValue()));
-    if (n == LastValue) return;
-    WriteByteOutputs(*this, n);
-    LastValue = n;
-}
+void TBTDPoti::Calculate() { PassByte(*this, face_.Get(*this), LastValue); }
 
-void TBTDPoti::NameOutputPins() {
-    for (std::size_t k = 0; k < Outputs.size() && k < 8; ++k) Outputs[k]->PinLabel = "D" + std::to_string(7 - k);
-}
+void TBTDPoti::NameOutputPins() { NameByteOutputs(*this); }
 
 std::string TBTDPoti::GetTypeName() const {
     return ByLanguage("Einsteller digital\r(Potentiometer)", "Adjustor digital\r(Potentiometer)",

@@ -25,5 +25,10 @@ private:
 
 // The eight bits of a value on outputs "D7" … "D0" (outputs 0 … 7).
 void WriteByteOutputs(TIOBauteil& component, int value);
+// The digital knob's and slider's step: the element's value rounded (halves to even) goes to the
+// eight outputs when it differs from the last one written.
+void PassByte(TIOBauteil& component, TValueFace* face, int& last);
+// "D7" … "D0".
+void NameByteOutputs(TIOBauteil& component);
 
 }  // namespace nemrix

@@ -38,18 +38,9 @@ void TBTDSlider::Paint(QPainter* canvas) {
 
 void TBTDSlider::SimStart() { LastValue = -1; }
 
-void TBTDSlider::Calculate() {
-    TValueFace* face = face_.Get(*this);
-    if (face == nullptr) return;
-    const int n = static_cast<int>(std::nearbyint(face->GetValue()));
-    if (n == LastValue) return;
-    WriteByteOutputs(*this, n);
-    LastValue = n;
-}
+void TBTDSlider::Calculate() { PassByte(*this, face_.Get(*this), LastValue); }
 
-void TBTDSlider::NameOutputPins() {
-    for (std::size_t k = 0; k < Outputs.size() && k < 8; ++k) Outputs[k]->PinLabel = "D" + std::to_string(7 - k);
-}
+void TBTDSlider::NameOutputPins() { NameByteOutputs(*this); }
 
 std::string TBTDSlider::GetTypeName() const {
     return ByLanguage("Einsteller digital\r(Schieber)", "Slider (digital)", "Curseur (digital)");

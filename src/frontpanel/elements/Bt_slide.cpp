@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/Translator.h"
+#include "frontpanel/elements/BT_Poti_analog.h"
 
 namespace nemrix {
 
@@ -33,15 +34,7 @@ void TBTSlider::Paint(QPainter* canvas) {
 
 void TBTSlider::SimStart() { LastValue = 1e-8L; }
 
-void TBTSlider::Calculate() {
-    TValueFace* face = face_.Get(*this);
-    if (face == nullptr) return;
-    const long double w = face->GetValue();
-    if (w != LastValue) {
-        SetOutputValue(0, w);
-        LastValue = w;
-    }
-}
+void TBTSlider::Calculate() { PassValue(*this, face_.Get(*this), LastValue); }
 
 void TBTSlider::NameOutputPins() {
     if (!Outputs.empty()) Outputs[0]->PinLabel.clear();

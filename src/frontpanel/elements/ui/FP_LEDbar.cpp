@@ -52,6 +52,18 @@ int BarPercent(long double value, double von, double bis) {
     return p > 100 ? 100 : static_cast<int>(p);
 }
 
+TBarDialogValues::TBarDialogValues(double low, double high, TOrientation o, TModus m, int rise, int fall,
+                                   const TBarZones& z)
+    : von(TFP_Element::FloatToText(low)),
+      bis(TFP_Element::FloatToText(high)),
+      orientation(static_cast<int>(o)),
+      modus(static_cast<int>(m)),
+      attack(rise),
+      decay(fall),
+      zones(z) {}
+
+TOrientation TBarDialogValues::Orientation() const { return static_cast<TOrientation>(std::clamp(orientation, 0, 3)); }
+
 void AddBarRangeRows(TPropScrollbox& page, TBarDialogValues& v) {
     page.AddRangeRow(Translate("Bereich"), v.von, v.bis);
     page.AddComboRow(Translate("Orientierung"), v.orientation,
@@ -63,13 +75,13 @@ void AddBarRangeRows(TPropScrollbox& page, TBarDialogValues& v) {
 
 void AddBarZoneRows(TPropScrollbox& page, TBarDialogValues& v) {
     page.AddCaptionRow(Translate("Farbe"));
-    page.AddColorRow(Translate("Farbe") + " 1", v.farbe1);
-    page.AddSpinRow(Translate("Grenze") + " 1 [%]", v.grenze1, 1, 100, 64);
-    page.AddColorRow(Translate("Farbe") + " 2", v.farbe2);
-    page.AddSpinRow(Translate("Grenze") + " 2 [%]", v.grenze2, 1, 100, 64);
-    page.AddColorRow(Translate("Farbe") + " 3", v.farbe3);
-    page.AddSpinRow(Translate("Grenze") + " 3 [%]", v.grenze3, 1, 100, 64);
-    page.AddColorRow(Translate("Farbe") + " 4", v.farbe4);
+    page.AddColorRow(Translate("Farbe") + " 1", v.zones.Zone1Farbe);
+    page.AddSpinRow(Translate("Grenze") + " 1 [%]", v.zones.Grenze1, 1, 100, 64);
+    page.AddColorRow(Translate("Farbe") + " 2", v.zones.Zone2Farbe);
+    page.AddSpinRow(Translate("Grenze") + " 2 [%]", v.zones.Grenze2, 1, 100, 64);
+    page.AddColorRow(Translate("Farbe") + " 3", v.zones.Zone3Farbe);
+    page.AddSpinRow(Translate("Grenze") + " 3 [%]", v.zones.Grenze3, 1, 100, 64);
+    page.AddColorRow(Translate("Farbe") + " 4", v.zones.Zone4Farbe);
 }
 
 void ApplyBarRange(const TBarDialogValues& v, double& von, double& bis) {
@@ -295,20 +307,7 @@ void TLEDBAR::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
 int TLEDBAR::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(18020);
     TPropScrollbox& page = dialog.Page();
-    TBarDialogValues v;
-    v.von = FloatToText(Von);
-    v.bis = FloatToText(Bis);
-    v.orientation = static_cast<int>(orientation_);
-    v.modus = static_cast<int>(modus_);
-    v.attack = attack_;
-    v.decay = decay_;
-    v.grenze1 = Zones.Grenze1;
-    v.grenze2 = Zones.Grenze2;
-    v.grenze3 = Zones.Grenze3;
-    v.farbe1 = Zones.Zone1Farbe;
-    v.farbe2 = Zones.Zone2Farbe;
-    v.farbe3 = Zones.Zone3Farbe;
-    v.farbe4 = Zones.Zone4Farbe;
+    TBarDialogValues v(Von, Bis, orientation_, modus_, attack_, decay_, Zones);
     AddBarRangeRows(page, v);
     bool peak = peakHold_;
     page.AddCheckRow("Peak hold", peak);
@@ -329,19 +328,13 @@ int TLEDBAR::EditProperties() {
     if (userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
     const int result = dialog.ShowModal();
     if (result == 1) {
-        Zones.Grenze1 = v.grenze1;
-        Zones.Grenze2 = v.grenze2;
-        Zones.Grenze3 = v.grenze3;
-        Zones.Zone1Farbe = v.farbe1;
-        Zones.Zone2Farbe = v.farbe2;
-        Zones.Zone3Farbe = v.farbe3;
-        Zones.Zone4Farbe = v.farbe4;
+        Zones = v.zones;
         SetLEDAttack(v.attack);
         SetLEDDecay(v.decay);
-        SetLEDModus(v.modus == 1 ? TModus::Punkt : TModus::Balken);
+        SetLEDModus(v.Modus());
         peakHold_ = peak;
         if (form >= 0 && form <= 5) Form = static_cast<uint8_t>(form);
-        const auto orientation = static_cast<TOrientation>(std::clamp(v.orientation, 0, 3));
+        const TOrientation orientation = v.Orientation();
         if (IsVertical(orientation) != IsVertical(orientation_)) resize(height(), width());
         SetLEDOrientation(orientation);
         SetLEDAnzahl(count);

@@ -52,10 +52,13 @@ int BarPercent(long double value, double von, double bis);
 // The dialog rows both bars share, bound to the caller's variables: range, orientation and mode,
 // rise and fall times. zoneRows: the "Farbe" section.
 struct TBarDialogValues {
+    TBarDialogValues(double von, double bis, TOrientation orientation, TModus modus, int attack, int decay,
+                     const TBarZones& zones);
     std::string von, bis;
     int orientation = 0, modus = 0, attack = 0, decay = 0;
-    int grenze1 = 0, grenze2 = 0, grenze3 = 0;
-    uint32_t farbe1 = 0, farbe2 = 0, farbe3 = 0, farbe4 = 0;
+    TBarZones zones;
+    TOrientation Orientation() const;
+    TModus Modus() const { return modus == 1 ? TModus::Punkt : TModus::Balken; }
 };
 void AddBarRangeRows(TPropScrollbox& page, TBarDialogValues& v);
 void AddBarZoneRows(TPropScrollbox& page, TBarDialogValues& v);

@@ -263,20 +263,7 @@ void TLeuchtbalken::ReadFromStream(QIODevice* stream, TReader& reader, int versi
 int TLeuchtbalken::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(18025);
     TPropScrollbox& page = dialog.Page();
-    TBarDialogValues v;
-    v.von = FloatToText(Von);
-    v.bis = FloatToText(Bis);
-    v.orientation = static_cast<int>(orientation_);
-    v.modus = static_cast<int>(modus_);
-    v.attack = attack_;
-    v.decay = decay_;
-    v.grenze1 = Zones.Grenze1;
-    v.grenze2 = Zones.Grenze2;
-    v.grenze3 = Zones.Grenze3;
-    v.farbe1 = Zones.Zone1Farbe;
-    v.farbe2 = Zones.Zone2Farbe;
-    v.farbe3 = Zones.Zone3Farbe;
-    v.farbe4 = Zones.Zone4Farbe;
+    TBarDialogValues v(Von, Bis, orientation_, modus_, attack_, decay_, Zones);
     AddBarRangeRows(page, v);
     AddBarZoneRows(page, v);
     page.AddCaptionRow(Translate("Optionen"));
@@ -284,17 +271,11 @@ int TLeuchtbalken::EditProperties() {
     if (userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
     const int result = dialog.ShowModal();
     if (result == 1) {
-        Zones.Grenze1 = v.grenze1;
-        Zones.Grenze2 = v.grenze2;
-        Zones.Grenze3 = v.grenze3;
-        Zones.Zone1Farbe = v.farbe1;
-        Zones.Zone2Farbe = v.farbe2;
-        Zones.Zone3Farbe = v.farbe3;
-        Zones.Zone4Farbe = v.farbe4;
+        Zones = v.zones;
         SetLEDAttack(v.attack);
         SetLEDDecay(v.decay);
-        SetLEDModus(v.modus == 1 ? TModus::Punkt : TModus::Balken);
-        const auto orientation = static_cast<TOrientation>(std::clamp(v.orientation, 0, 3));
+        SetLEDModus(v.Modus());
+        const TOrientation orientation = v.Orientation();
         if (IsVertical(orientation) != IsVertical(orientation_)) resize(height(), width());
         SetLEDOrientation(orientation);
         ApplyBarRange(v, Von, Bis);

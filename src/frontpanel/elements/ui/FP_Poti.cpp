@@ -375,15 +375,51 @@ bool TPoti::LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnl
     return true;
 }
 
+std::string WriteWebMapOpening(TFP_Element& element, TWebPage& page) {
+    element.SaveSnapshot();
+    std::string name = element.GetWebName();
+    std::replace(name.begin(), name.end(), ':', ' ');
+    page.push_back("<img src=\"\\TempFiles\\" + HtmlEscape(name) + ".jpg\" border=\"0\" alt=\"" +
+                   HtmlEscape(element.Hint) + "\" usemap=\"#" + HtmlEscape(name) + "\">");
+    page.push_back("<map name=\"" + HtmlEscape(name) + "\">");
+    return name;
+}
+
+void WriteWebDetailsWithMap(TFP_Element& element, TWebPage& page) {
+    element.WriteWebTitle(page);
+    page.insert(page.end(), element.HtmlHead.begin(), element.HtmlHead.end());
+    page.push_back("<meta http-equiv=\"refresh\" content=\"3\">");
+    element.WriteWebImageMap(page);
+    page.insert(page.end(), element.HtmlFoot.begin(), element.HtmlFoot.end());
+}
+
+void AddScaleAndHotkeyRows(TFP_Element& element, TPropScrollbox& page, TScaleRowValues&& scale,
+                           int32_t& background) {
+    page.AddCaptionRow(Translate("Skale"));
+    page.AddColorRow(Translate("Farbe"), scale.colour);
+    page.AddSpinRow(Translate("Teilungen"), scale.divisions, 1, 100, 64);
+    page.AddSpinRow(Translate("Abstand"), scale.spacing, 1, 100, 64);
+    page.AddSpinRow(Translate("Start"), scale.start, 1, 100, 64);
+    page.AddComboRow(Translate("Charakteristik"), scale.characteristic,
+                     {Translate("Keine"), Translate("Linear"), Words("Logarithmisch", "Auf"),
+                      Words("Logarithmisch", "Ab")},
+                     120);
+    page.AddCaptionRow(Translate("Hotkeys"));
+    for (std::size_t k = 0; k < element.Hotkeys.size(); ++k) {
+        page.AddHotkeyRow(Translate("Hotkey") + " " + std::to_string(k + 1), *element.Hotkeys[k],
+                          &element.HotkeyActions);
+    }
+    page.AddCaptionRow(Translate("Optionen"));
+    if (!element.BackgroundFollowsPanel && !element.GetBisteTransparent()) {
+        page.AddColorRow(Translate("Hintergrund"), background);
+    }
+    page.AddEditRow(Translate("Hinweistext"), element.Hint, 0, 190);
+    if (element.userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), element.RuntimeEditable);
+}
+
 void TPoti::WriteWebImage(TWebPage& page) { WriteWebImageMap(page); }
 
-void TPoti::WriteWebDetails(TWebPage& page) {
-    WriteWebTitle(page);
-    page.insert(page.end(), HtmlHead.begin(), HtmlHead.end());
-    page.push_back("<meta http-equiv=\"refresh\" content=\"3\">");
-    WriteWebImageMap(page);
-    page.insert(page.end(), HtmlFoot.begin(), HtmlFoot.end());
-}
+void TPoti::WriteWebDetails(TWebPage& page) { WriteWebDetailsWithMap(*this, page); }
 
 void TPoti::WriteWebImageMap(TWebPage& page) {
     static constexpr int kPercent[13][2] = {{50, 50}, {20, 100}, {0, 70},  {0, 50},   {0, 30},   {10, 0},  {40, 0},
@@ -393,12 +429,7 @@ void TPoti::WriteWebImageMap(TWebPage& page) {
         points[k] = QPoint(static_cast<int>(std::lround(kPercent[k][0] * width() / 100.0)),
                            static_cast<int>(std::lround(kPercent[k][1] * height() / 100.0)));
     }
-    SaveSnapshot();
-    std::string name = GetWebName();
-    std::replace(name.begin(), name.end(), ':', ' ');
-    page.push_back("<img src=\"\\TempFiles\\" + HtmlEscape(name) + ".jpg\" border=\"0\" alt=\"" + HtmlEscape(Hint) +
-                   "\" usemap=\"#" + HtmlEscape(name) + "\">");
-    page.push_back("<map name=\"" + HtmlEscape(name) + "\">");
+    WriteWebMapOpening(*this, page);
     for (int k = 0; k <= 10; ++k) {
         const QPoint wedge[3] = {points[0], points[k + 1], points[k + 2]};
         page.push_back(ImageMapPoly(100 + k, wedge, std::to_string(k * 10) + "%"));
@@ -491,23 +522,8 @@ int TPoti::EditProperties() {
                      120);
     page.AddColorRow(Translate("Zeiger"), pointer);
     page.AddCheckRow(Translate("Mittelstellung einrastend"), detent);
-    page.AddCaptionRow(Translate("Skale"));
-    page.AddColorRow(Translate("Farbe"), scaleColour);
-    page.AddSpinRow(Translate("Teilungen"), divisions, 1, 100, 64);
-    page.AddSpinRow(Translate("Abstand"), spacing, 1, 100, 64);
-    page.AddSpinRow(Translate("Start"), start, 1, 100, 64);
-    page.AddComboRow(Translate("Charakteristik"), scaleCharacteristic,
-                     {Translate("Keine"), Translate("Linear"), Words("Logarithmisch", "Auf"),
-                      Words("Logarithmisch", "Ab")},
-                     120);
-    page.AddCaptionRow(Translate("Hotkeys"));
-    for (std::size_t k = 0; k < Hotkeys.size(); ++k) {
-        page.AddHotkeyRow(Translate("Hotkey") + " " + std::to_string(k + 1), *Hotkeys[k], &HotkeyActions);
-    }
-    page.AddCaptionRow(Translate("Optionen"));
-    if (!BackgroundFollowsPanel && !GetBisteTransparent()) page.AddColorRow(Translate("Hintergrund"), background);
-    page.AddEditRow(Translate("Hinweistext"), Hint, 0, 190);
-    if (userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
+    AddScaleAndHotkeyRows(*this, page, TScaleRowValues{scaleColour, divisions, spacing, start, scaleCharacteristic},
+                          background);
     const int result = dialog.ShowModal();
     if (result == 1) {
         if (!digital_) {

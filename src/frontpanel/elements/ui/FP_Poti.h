@@ -23,6 +23,28 @@
 
 namespace nemrix {
 
+class TPropScrollbox;
+
+// Web output of the knob and its siblings: the snapshot, the image line with its map and the map
+// opening; the web name used (":" as blanks) is returned for the areas that follow.
+std::string WriteWebMapOpening(TFP_Element& element, TWebPage& page);
+// The details page: title table, head lines, a 3-second refresh, the image with its map, foot lines.
+void WriteWebDetailsWithMap(TFP_Element& element, TWebPage& page);
+
+// The end of the knob's and the slider's dialogs: the "Skale" section bound to the variables,
+// "Hotkeys" with the element's hotkeys, "Optionen" with "Hintergrund" (when the background does not
+// follow the panel and the element is not transparent), "Hinweistext" and, while editing, "Zur
+// Laufzeit einstellbar".
+struct TScaleRowValues {
+    uint32_t& colour;
+    int& divisions;
+    int& spacing;
+    int& start;
+    int& characteristic;
+};
+void AddScaleAndHotkeyRows(TFP_Element& element, TPropScrollbox& page, TScaleRowValues&& scale,
+                           int32_t& background);
+
 class TPoti : public TFP_Element, public TValueFace {
     NEMRIX_CLASS(TPoti, TFP_Element)
 

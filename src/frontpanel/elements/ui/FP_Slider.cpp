@@ -14,6 +14,7 @@
 #include "core/Props.h"
 #include "core/Translator.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "frontpanel/elements/ui/FP_Poti.h"
 #include "uikit/ui/KitFill.h"
 
 namespace nemrix {
@@ -376,21 +377,10 @@ bool TSlider::LoadSettings(TIniFile& ini, const std::string& prefix, bool checkO
 
 void TSlider::WriteWebImage(TWebPage& page) { WriteWebImageMap(page); }
 
-void TSlider::WriteWebDetails(TWebPage& page) {
-    WriteWebTitle(page);
-    page.insert(page.end(), HtmlHead.begin(), HtmlHead.end());
-    page.push_back("<meta http-equiv=\"refresh\" content=\"3\">");
-    WriteWebImageMap(page);
-    page.insert(page.end(), HtmlFoot.begin(), HtmlFoot.end());
-}
+void TSlider::WriteWebDetails(TWebPage& page) { WriteWebDetailsWithMap(*this, page); }
 
 void TSlider::WriteWebImageMap(TWebPage& page) {
-    SaveSnapshot();
-    std::string name = GetWebName();
-    std::replace(name.begin(), name.end(), ':', ' ');
-    page.push_back("<img src=\"\\TempFiles\\" + HtmlEscape(name) + ".jpg\" border=\"0\" alt=\"" + HtmlEscape(Hint) +
-                   "\" usemap=\"#" + HtmlEscape(name) + "\">");
-    page.push_back("<map name=\"" + HtmlEscape(name) + "\">");
+    WriteWebMapOpening(*this, page);
     const double l = pHi_ - pLo_;
     for (int k = 0; k <= 20; ++k) {
         const int a = static_cast<int>(std::lround(k * l / 21.0));
@@ -484,23 +474,8 @@ int TSlider::EditProperties() {
     page.AddCheckRow(Translate("Senkrecht"), vertical);
     page.AddCaptionRow(Translate("Knopf"));
     page.AddCheckRow(Translate("Mittelstellung einrastend"), detent);
-    page.AddCaptionRow(Translate("Skale"));
-    page.AddColorRow(Translate("Farbe"), scaleColour);
-    page.AddSpinRow(Translate("Teilungen"), divisions, 1, 100, 64);
-    page.AddSpinRow(Translate("Abstand"), spacing, 1, 100, 64);
-    page.AddSpinRow(Translate("Start"), start, 1, 100, 64);
-    page.AddComboRow(Translate("Charakteristik"), scaleCharacteristic,
-                     {Translate("Keine"), Translate("Linear"), Words("Logarithmisch", "Auf"),
-                      Words("Logarithmisch", "Ab")},
-                     120);
-    page.AddCaptionRow(Translate("Hotkeys"));
-    for (std::size_t k = 0; k < Hotkeys.size(); ++k) {
-        page.AddHotkeyRow(Translate("Hotkey") + " " + std::to_string(k + 1), *Hotkeys[k], &HotkeyActions);
-    }
-    page.AddCaptionRow(Translate("Optionen"));
-    if (!BackgroundFollowsPanel && !GetBisteTransparent()) page.AddColorRow(Translate("Hintergrund"), background);
-    page.AddEditRow(Translate("Hinweistext"), Hint, 0, 190);
-    if (userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
+    AddScaleAndHotkeyRows(*this, page, TScaleRowValues{scaleColour, divisions, spacing, start, scaleCharacteristic},
+                          background);
     const int result = dialog.ShowModal();
     if (result != 1) return result;
     GanzWert = whole;
