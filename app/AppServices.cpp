@@ -34,6 +34,8 @@
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/Io_com.h"
 #include "hardware/framework/Io_wport.h"
+#include "hardware/framework/IO_ModbusRTU.h"
+#include "hardware/framework/IO_ModbusTCP.h"
 #include "hardware/framework/IO_TCP_Pure.h"
 #include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/DLG_Byte.h"
@@ -76,6 +78,8 @@ QPointer<TFrontplatte>& FrontPanelWindow() {
 void AttachProject(TFrontplatte& window, TProject& project) {
     window.SetRootPage(dynamic_cast<TDesign*>(project.RootPage.get()));
     window.ApplyWindowBlock(project.Window);
+    // Elements stored on panels beyond the stored tabs get their tabs.
+    window.CheckeFrontplattenNummern();
 }
 
 // Runs the action when the window exists.
@@ -102,6 +106,8 @@ void RegisterAllClasses() {
     RegisterLptInterface();
     RegisterTcpInterface();
     RegisterPureTcpInterface();
+    RegisterModbusTcpInterfaces();
+    RegisterModbusRtuInterfaces();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
     RegisterBoardDrivers();
@@ -222,6 +228,15 @@ TMainServices MainServices() {
             if (project.Window.AutoSave || w.Options.AutoSave) w.SaveSettingsInto(settingsFile);
         });
     };
+    panel.CheckPanelNumbers = [](TDesignLink& page) {
+        WithWindow([&page](TFrontplatte& w) {
+            auto* design = dynamic_cast<TDesign*>(&page);
+            if (design != nullptr && w.RootPage() != nullptr && design->RootDesign() == w.RootPage()) {
+                w.CheckeFrontplattenNummern();
+            }
+        });
+    };
+    panel.PanelCommand = [](int32_t command) { WithWindow([command](TFrontplatte& w) { w.FPActivate(command); }); };
     panel.ResetElements = [] {
         WithWindow([](TFrontplatte& w) {
             if (w.RootPage() != nullptr) w.RootPage()->ResetToDefault();
