@@ -15,7 +15,6 @@ const std::vector<TCompanionRow>& CompanionTable() {
         {"TBTLeuchtbalken", "TLeuchtbalken", {"LE", "LE", "LE"}, 18025},
         {"TBTNumDisplay", "TNumDisplay", {"ND", "ND", "ND"}, 18030},
         {"TBTTextDisplay", "TTDisplay", {"TD", "TD", "TD"}, 18035},
-        {"TBTLEDDisplay", "TLEDDisplay", {"LD", "LD", "LD"}, 18044},
         {"TBTHexDisplay", "THexDisplay", {"HD", "HD", "HD"}, 18040},
         {"TBTStrDisplay", "TTDisplay", {"$DSP", "$DSP", "$DSP"}, 18042},
         {"TBT7Segment", "T7Segment", {"7Seg", "7Seg", "7Seg"}, 18045},
