@@ -1,5 +1,6 @@
 #include "components/analog/BT_Festwert.h"
 
+#include "components/analog/ValueBlockCommon.h"
 #include "components/digital/GateCommon.h"
 #include "core/Codepage.h"
 #include "core/ObjectStream.h"
@@ -47,26 +48,7 @@ void TBTFest::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version
     TypeTag = LanguageTag();
 }
 
-int TBTFest::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
-    TPropScrollbox& page = dialog.Page();
-    std::string text = ValueToText(Value);
-    page.AddEditRow(Translate("Wert"), text, 0, 64);
-    std::string name = GetCaption();
-    bool adjustable = RuntimeAdjustable;
-    const bool options = AddOptionRows(page, name, adjustable);
-    const int result = dialog.ShowModal();
-    if (result == 1) {
-        Value = TextToPinValue(text);
-        if (options) {
-            SetCaption(name);
-            RuntimeAdjustable = adjustable;
-        }
-    }
-    return result;
-}
+int TBTFest::EditProperties() { return EditValueWithOptions(*this, Translate("Wert"), Value); }
 
 std::string TBTFest::GetHintText() { return TGrundBT::GetHintText() + "\r= " + ValueToText(Value); }
 

@@ -1,10 +1,8 @@
 #include "components/analog/BT_Totzone.h"
 
-#include <QPainter>
-#include <QPen>
+#include <QPoint>
 
 #include "components/analog/ControllerCommon.h"
-#include "components/digital/GateCommon.h"
 #include "core/Translator.h"
 
 namespace nemrix {
@@ -19,19 +17,8 @@ TBT_Totzone::TBT_Totzone() {
 
 void TBT_Totzone::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);
-    if (canvas == nullptr) return;
-    const int cx = BodyCenterX(*this);
-    const int cy = BodyCenterY(*this);
-    canvas->save();
-    canvas->setBrush(Qt::NoBrush);
-    canvas->setPen(QPen(QColor(0, 0, 0), 2));
-    canvas->drawLine(cx - 40, cy - 14, cx + 40, cy - 14);
-    canvas->drawLine(cx, cy - 54, cx, cy + 26);
-    canvas->setPen(QPen(QColor(255, 0, 0), 2));
-    canvas->drawLine(cx - 30, cy + 16, cx - 15, cy - 14);
-    canvas->drawLine(cx + 15, cy - 14, cx + 30, cy - 44);
-    canvas->drawLine(cx - 15, cy - 14, cx + 15, cy - 14);
-    canvas->restore();
+    static const QPoint kCurve[] = {{-30, 16}, {-15, -14}, {15, -14}, {30, -44}};
+    DrawCharacteristicSymbol(canvas, *this, kCurve, 4);
 }
 
 void TBT_Totzone::Calculate() {

@@ -30,6 +30,22 @@ void DrawControllerSymbol(QPainter* canvas, const TIOBauteil& component, const Q
     canvas->restore();
 }
 
+void DrawCharacteristicSymbol(QPainter* canvas, const TIOBauteil& component, const QPoint* points, int count) {
+    if (canvas == nullptr) return;
+    const int cx = BodyCenterX(component);
+    const int cy = BodyCenterY(component);
+    canvas->save();
+    canvas->setBrush(Qt::NoBrush);
+    canvas->setPen(QPen(QColor(0, 0, 0), 2));
+    canvas->drawLine(cx - 40, cy - 14, cx + 40, cy - 14);
+    canvas->drawLine(cx, cy - 54, cx, cy + 26);
+    canvas->setPen(QPen(QColor(255, 0, 0), 2));
+    QPolygon curve;
+    for (int i = 0; i < count; ++i) curve << QPoint(cx + points[i].x(), cy + points[i].y());
+    canvas->drawPolyline(curve);
+    canvas->restore();
+}
+
 void NameControllerOutput(TIOBauteil& component) {
     if (!component.Outputs.empty()) component.Outputs[0]->PinLabel = "Y";
 }

@@ -28,6 +28,11 @@ inline long double LimitValue(long double value, long double lower, long double 
 // step-response sketch through the given points (offsets from the body centre), pen width 2.
 void DrawControllerSymbol(QPainter* canvas, const TIOBauteil& component, const QPoint* points, int count);
 
+// The symbol of a static characteristic: black axes through (cx, cy - 14), from cx - 40 to cx + 40
+// and from cy - 54 to cy + 26, and a red curve through the given points (offsets from the body
+// centre), pen width 2.
+void DrawCharacteristicSymbol(QPainter* canvas, const TIOBauteil& component, const QPoint* points, int count);
+
 // The controllers' single output is named "Y".
 void NameControllerOutput(TIOBauteil& component);
 

@@ -31,6 +31,21 @@
 #include "components/analog/BT_TestPunkt.h"
 #include "components/analog/BT_RangeCheck.h"
 #include "components/analog/BT_Totzone.h"
+#include "components/analog/BT_AnalogMux.h"
+#include "components/analog/BT_AnalogVergleicher.h"
+#include "components/analog/BT_Funktionsgenerator.h"
+#include "components/analog/BT_Gain.h"
+#include "components/analog/BT_Limiter.h"
+#include "components/analog/BT_Offset.h"
+#include "components/analog/BT_Pulsgenerator.h"
+#include "components/analog/BT_Rampengenerator.h"
+#include "components/analog/BT_Random.h"
+#include "components/analog/BT_Relais.h"
+#include "components/analog/BT_Relais_2.h"
+#include "components/analog/BT_Sample_and_Hold.h"
+#include "components/analog/BT_VCC.h"
+#include "components/analog/BT_Verstaerker.h"
+#include "components/analog/Bt_AnalogDemux.h"
 #include "core/ClassRegistry.h"
 
 namespace nemrix {
@@ -74,6 +89,24 @@ void RegisterAnalogComponents() {
     RegisterClass<TBTStop>();
     RegisterClass<TBTTestpunkt>();
     RegisterClass<TBTRangeCheck>();
+    // Generators and sources.
+    RegisterClass<TBTFktGenerator>();
+    RegisterClass<TBTPulse>();
+    RegisterClass<TBTRampenGenerator>();
+    RegisterClass<TBTRandom>();
+    RegisterClass<TBTVcc>();
+    // Comparator, sample and hold, relays and analog multiplexers.
+    RegisterClass<TBTAnalogVgl>();
+    RegisterClass<TBTSample>();
+    RegisterClass<TBTRelais>();
+    RegisterClass<TBTRelais_2>();
+    RegisterClass<TBTAnalogMux>();
+    RegisterClass<TBTAnalogDemux>();
+    // Amplifiers and limiter.
+    RegisterClass<TBTVerstaerker>();
+    RegisterClass<TBTGain>();
+    RegisterClass<TBTOffset>();
+    RegisterClass<TBTLimiter>();
 }
 
 }  // namespace nemrix

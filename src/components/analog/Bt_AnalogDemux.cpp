@@ -1,0 +1,46 @@
+#include "components/analog/Bt_AnalogDemux.h"
+
+#include <string>
+
+#include "core/Translator.h"
+
+namespace nemrix {
+
+TBTAnalogDemux::TBTAnalogDemux() : TAnalogMuxCommon("ADMX", kHelpContext) { SetKind(kDefaultKind); }
+
+void TBTAnalogDemux::Calculate() {
+    const int kind = Kind();
+    const long double v = GetInputValue(1);
+    const int selection = kind >= 0 && GetInputBool(0) ? SelectValue(2, kind) : -1;
+    if (selection != LastSelection) {
+        for (int j = 0; j < static_cast<int>(Outputs.size()); ++j) SetOutputValue(j, j == selection ? v : 0.0L);
+        LastSelection = selection;
+    } else if (v != LastValue && selection >= 0) {
+        LastValue = v;
+        SetOutputValue(selection, v);
+    }
+}
+
+void TBTAnalogDemux::SimStart() {
+    for (int j = 0; j < static_cast<int>(Outputs.size()); ++j) SetOutputValue(j, 0.0L);
+    LastValue = 0.0L;
+    LastSelection = -1;
+}
+
+void TBTAnalogDemux::NameInputPins() {
+    const int kind = Kind();
+    if (kind < 0) return;
+    Inputs[0]->PinLabel = "EN";
+    Inputs[1]->PinLabel = "IN";
+    NameSelectInputs(2, kind);
+}
+
+void TBTAnalogDemux::NameOutputPins() {
+    for (std::size_t j = 0; j < Outputs.size(); ++j) Outputs[j]->PinLabel = "A" + std::to_string(j);
+}
+
+std::string TBTAnalogDemux::GetTypeName() const {
+    return ByLanguage("Demultiplexer\ranalog", "Analogue\rDemultiplexer", "D\xE9multiplexeur\ranalogique");
+}
+
+}  // namespace nemrix

@@ -1,0 +1,56 @@
+#include "components/analog/ValueBlockCommon.h"
+
+#include "core/Codepage.h"
+#include "core/ObjectStream.h"
+#include "core/PinValueText.h"
+#include "core/Props.h"
+
+namespace nemrix {
+
+TValueBlockCommon::TValueBlockCommon(const char* tag, int helpContext, long double value) : Value(value) {
+    ElementClassName.clear();
+    TypeTag = tag;
+    HasDialog = true;
+    HelpContext = helpContext;
+}
+
+std::string TValueBlockCommon::ValueText() const { return LocalizeDecimalSeparator(FormatGeneral(Value, 3, 3)); }
+
+void TValueBlockCommon::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TGrundBT::WriteToStream(stream, writer);
+    writer.WriteFloat(Value);
+}
+
+void TValueBlockCommon::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TGrundBT::ReadFromStream(stream, reader, version);
+    Value = reader.ReadFloat();
+}
+
+int EditValueWithOptions(TIOBauteil& component, const std::string& caption, long double& value) {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(component.GetCaption());
+    dialog.HelpContext = component.HelpContext;
+    TPropScrollbox& page = dialog.Page();
+    std::string text = ValueToText(value);
+    page.AddEditRow(caption, text, 0, 64);
+    std::string name = component.GetCaption();
+    bool adjustable = component.RuntimeAdjustable;
+    const bool options = AddOptionRows(page, name, adjustable);
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        value = TextToPinValue(text);
+        if (options) {
+            component.SetCaption(name);
+            component.RuntimeAdjustable = adjustable;
+        }
+    }
+    return result;
+}
+
+int TValueBlockCommon::EditProperties() { return EditValueWithOptions(*this, ValueCaption(), Value); }
+
+std::string TValueBlockCommon::GetHintText() { return TGrundBT::GetHintText() + "\r= " + ValueToText(Value); }
+
+void TValueBlockCommon::SimStart() { SetOutputValue(0, 0.0L); }
+
+}  // namespace nemrix
