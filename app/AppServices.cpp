@@ -19,6 +19,8 @@
 #include "core/BoardEditor.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
+#include "frontpanel/elements/RegisterDisplays.h"
+#include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/LookDialogs.h"
@@ -85,6 +87,8 @@ void WithWindow(F&& action) {
 void RegisterAllClasses() {
     // The front panel's element base and pages.
     RegisterFrontPanelBase();
+    RegisterDisplayElements();
+    RegisterDisplayComponents();
     // Components.
     RegisterDigitalComponents();
     RegisterAnalogComponents();

@@ -51,6 +51,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TComZahlEmpfangen", "TComStringEmpfangen", "TComControl"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
+        {"anzeigen.bib", {"TBTZeiger", "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay"}},
     };
     return placed;
 }

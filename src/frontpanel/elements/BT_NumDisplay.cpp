@@ -1,0 +1,215 @@
+#include "frontpanel/elements/BT_NumDisplay.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
+
+#include "core/Codepage.h"
+#include "core/ObjectStream.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+#include "frontpanel/elements/DisplaySymbols.h"
+#include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/elements/RawFields.h"
+#include "platform/Fonts.h"
+
+namespace nemrix {
+
+namespace {
+
+// The symbol's display window: a grey rectangle (red while selected).
+void DrawDisplayBox(QPainter* canvas, const TIOBauteil& c, QRect box) {
+    canvas->setPen(QPen(SymbolPenColor(c), 2));
+    canvas->setBrush(c.Selected ? QColor(255, 0, 0) : QColor(0x80, 0x80, 0x80));
+    canvas->drawRect(box);
+}
+
+void DrawSymbolText(QPainter* canvas, const std::string& text, int height, QColor colour, int x, int top,
+                    bool centred) {
+    const QFont font = platform::MakeFont(QStringLiteral("ARIAL"), height, true);
+    canvas->setFont(font);
+    canvas->setPen(colour);
+    canvas->setBrush(Qt::NoBrush);
+    const QFontMetrics m(font);
+    const QString t = FromCp1252(text);
+    if (centred) x -= m.horizontalAdvance(t) / 2;
+    canvas->drawText(x, top + m.ascent(), t);
+}
+
+}  // namespace
+
+// =============================================================================== TBTNumDisplay
+
+TBTNumDisplay::TBTNumDisplay() {
+    SetInputCount(1);
+    SetOutputCount(0);
+    ElementClassName = "TNumDisplay";
+    TypeTag = "ND";
+    HelpContext = kHelpContext;
+}
+
+std::string TBTNumDisplay::GetTypeName() const {
+    return ByLanguage("Numerisches\rDisplay", "Numeric display", "Afficheur\rnum\xE9rique");
+}
+
+void TBTNumDisplay::SimStart() {
+    TGrundBT::SimStart();
+    if (auto* display = ElementOps<TNumDisplayOps>(FrontElement)) display->SetNDValue(0);
+}
+
+void TBTNumDisplay::PassInput(int input) {
+    auto* display = ElementOps<TNumDisplayOps>(FrontElement);
+    if (display == nullptr) return;
+    if (display->FormatUnformatted()) {
+        const std::string text = GetInputText(input);
+        if (text != display->NDUserText()) display->SetNDUserText(text);
+        return;
+    }
+    const double v = static_cast<double>(GetInputValue(input));
+    if (v < display->NDValue() || v > display->NDValue()) display->SetNDValue(v);
+}
+
+void TBTNumDisplay::Calculate() { PassInput(0); }
+
+void TBTNumDisplay::PaintSymbol(QPainter* canvas) {
+    const TSymbolCentre c = SymbolCentre(*this);
+    canvas->save();
+    DrawDisplayBox(canvas, *this, QRect(QPoint(c.x - 35, c.y - 18), QPoint(c.x + 35, c.y + 20)));
+    std::string text = "1,23";
+    QColor colour(0xC0, 0xC0, 0xC0);
+    auto* display = ElementOps<TNumDisplayOps>(FrontElement);
+    if (ShowStates && display != nullptr) {
+        const std::string& number = display->NumberText();
+        const std::size_t first = number.find_first_not_of(' ');
+        text = first == std::string::npos ? std::string() : number.substr(first, 4);
+        colour = QColor(0, 0xFF, 0);
+    }
+    drawnText_ = display != nullptr ? display->NumberText() : std::string();
+    DrawSymbolText(canvas, text, 25, colour, c.x, c.y - 12, true);
+    canvas->restore();
+}
+
+void TBTNumDisplay::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    if (canvas != nullptr) PaintSymbol(canvas);
+}
+
+void TBTNumDisplay::DrawLiveState(QPainter* canvas) {
+    TGrundBT::DrawLiveState(canvas);
+    auto* display = ElementOps<TNumDisplayOps>(FrontElement);
+    if (canvas != nullptr && display != nullptr && display->NumberText() != drawnText_) PaintSymbol(canvas);
+}
+
+// =============================================================================== TBTLEDDisplay
+
+TBTLEDDisplay::TBTLEDDisplay() {
+    SetInputCount(5);
+    ElementClassName = "TLEDDisplay";
+    TypeTag = "LD";
+    HelpContext = kHelpContext;
+}
+
+std::string TBTLEDDisplay::GetTypeName() const {
+    return ByLanguage("LED-Display", "LED display", "Afficheur\rnum\xE9rique LED");
+}
+
+void TBTLEDDisplay::SetInputCount(int n) {
+    TBTNumDisplay::SetInputCount(n);
+    if (Inputs.size() < 5) return;
+    static const char* const kNames[5] = {"IN", "R", "G", "B", "EN"};
+    for (std::size_t i = 0; i < 5; ++i) Inputs[i]->PinLabel = kNames[i];
+}
+
+int TBTLEDDisplay::ColorByte(long double value) {
+    long double c = value / 5 * 255;
+    if (!(c >= 0)) c = 0;
+    if (c > 255) c = 255;
+    return static_cast<int>(std::nearbyint(c));
+}
+
+void TBTLEDDisplay::Calculate() {
+    if (auto* led = ElementOps<TLEDDisplayOps>(FrontElement)) {
+        const int32_t colour = ColorByte(GetInputDigital(1)) + ColorByte(GetInputDigital(2)) * 256 +
+                               ColorByte(GetInputDigital(3)) * 65536;
+        if (colour != led->ActiveColor()) led->SetActiveColor(colour);
+        led->SetNDEingeschaltet(GetInputBool(4));
+    }
+    PassInput(0);
+}
+
+// =============================================================================== TBTTextDisplay
+
+TBTTextDisplay::TBTTextDisplay() {
+    SetInputCount(4);
+    SetOutputCount(0);
+    static const char* const kNames[4] = {"E0", "E1", "E2", "E3"};
+    for (std::size_t i = 0; i < 4; ++i) Inputs[i]->PinLabel = kNames[i];
+    ElementClassName = "TTDisplay";
+    TypeTag = "TD";
+    HelpContext = kHelpContext;
+    HasDialog = true;
+}
+
+std::string TBTTextDisplay::GetTypeName() const { return ByLanguage("Text-Display", "Text display", "Afficheur texte"); }
+
+void TBTTextDisplay::SimStart() {
+    TGrundBT::SimStart();
+    if (auto* display = ElementOps<TNumDisplayOps>(FrontElement)) display->SetNDUserText(Translate("Text"));
+}
+
+void TBTTextDisplay::Calculate() {
+    const int i = (GetInputBool(0) ? 1 : 0) + (GetInputBool(1) ? 2 : 0) + (GetInputBool(2) ? 4 : 0) +
+                  (GetInputBool(3) ? 8 : 0);
+    auto* display = ElementOps<TNumDisplayOps>(FrontElement);
+    if (display != nullptr && Texts[static_cast<std::size_t>(i)] != display->NDUserText()) {
+        display->SetNDUserText(Texts[static_cast<std::size_t>(i)]);
+    }
+}
+
+void TBTTextDisplay::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    if (canvas == nullptr) return;
+    const TSymbolCentre c = SymbolCentre(*this);
+    canvas->save();
+    DrawDisplayBox(canvas, *this, QRect(QPoint(c.x - 35, c.y - 13), QPoint(c.x + 35, c.y + 19)));
+    DrawSymbolText(canvas, "TXT", 32, QColor(0xC0, 0xC0, 0xC0), c.x - 25, c.y - 13, false);
+    canvas->restore();
+}
+
+void TBTTextDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TGrundBT::WriteToStream(stream, writer);
+    for (const std::string& text : Texts) WriteRawShortString(writer, text, kTextLength);
+}
+
+void TBTTextDisplay::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TGrundBT::ReadFromStream(stream, reader, version);
+    std::array<std::string, 16> texts;
+    for (std::string& text : texts) text = ReadRawShortString(reader, kTextLength);
+    Texts = std::move(texts);
+}
+
+int TBTTextDisplay::EditProperties() {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(GetCaption());
+    dialog.HelpContext = HelpContext;
+    TPropScrollbox& page = dialog.Page();
+    std::array<std::string, 16> texts = Texts;
+    page.AddCaptionRow(Translate("Text"));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        page.AddEditRow("E = " + std::to_string(i), texts[i], static_cast<int>(kTextLength), 180);
+    }
+    std::string name = GetCaption();
+    bool adjustable = RuntimeAdjustable;
+    const bool options = AddOptionRows(page, name, adjustable);
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        for (std::size_t i = 0; i < texts.size(); ++i) Texts[i] = texts[i].substr(0, kTextLength);
+        if (options) {
+            SetCaption(name);
+            RuntimeAdjustable = adjustable;
+        }
+    }
+    return result;
+}
+
+}  // namespace nemrix

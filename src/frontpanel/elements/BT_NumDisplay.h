@@ -1,0 +1,72 @@
+#pragma once
+// The components of the numeric, LED and text displays. TBTNumDisplay passes its input's value
+// (or, for the Unformatted kind, its text) to its TNumDisplay; TBTLEDDisplay adds the segment
+// colour from "R", "G", "B" and the enable input "EN"; TBTTextDisplay shows one of sixteen texts
+// chosen by the inputs E0 to E3 (stored after the base record as 16 blocks of a length byte and 50
+// characters).
+#include <array>
+#include <string>
+
+#include "core/GrundBT.h"
+
+namespace nemrix {
+
+class TBTNumDisplay : public TGrundBT {
+    NEMRIX_CLASS(TBTNumDisplay, TGrundBT)
+
+public:
+    static constexpr int kHelpContext = 18030;
+
+    TBTNumDisplay();
+
+    std::string GetTypeName() const override;
+    void SimStart() override;
+    void Calculate() override;
+    void Paint(QPainter* canvas) override;
+    void DrawLiveState(QPainter* canvas) override;
+
+protected:
+    void PaintSymbol(QPainter* canvas);
+    // Passes the input's value or text to the element.
+    void PassInput(int input);
+
+private:
+    std::string drawnText_;  // the number text the symbol showed last
+};
+
+class TBTLEDDisplay : public TBTNumDisplay {
+    NEMRIX_CLASS(TBTLEDDisplay, TBTNumDisplay)
+
+public:
+    static constexpr int kHelpContext = 18044;
+
+    TBTLEDDisplay();
+
+    std::string GetTypeName() const override;
+    void SetInputCount(int n) override;
+    void Calculate() override;
+    // A colour input's byte: value / 5 x 255, limited to 0 ... 255, nearest.
+    static int ColorByte(long double value);
+};
+
+class TBTTextDisplay : public TGrundBT {
+    NEMRIX_CLASS(TBTTextDisplay, TGrundBT)
+
+public:
+    static constexpr int kHelpContext = 18035;
+    static constexpr std::size_t kTextLength = 50;
+
+    TBTTextDisplay();
+
+    std::array<std::string, 16> Texts;
+
+    std::string GetTypeName() const override;
+    void SimStart() override;
+    void Calculate() override;
+    void Paint(QPainter* canvas) override;
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
+    int EditProperties() override;
+};
+
+}  // namespace nemrix

@@ -1,0 +1,24 @@
+#pragma once
+// TBTZeiger: the circuit component of the pointer instrument. Its one input drives the needle of
+// its element (TMeter); only a changed value is passed on.
+#include "core/GrundBT.h"
+
+namespace nemrix {
+
+class TBTZeiger : public TGrundBT {
+    NEMRIX_CLASS(TBTZeiger, TGrundBT)
+
+public:
+    static constexpr int kHelpContext = 18055;
+
+    TBTZeiger();
+
+    long double LastValue = 0;  // the value passed on last
+
+    std::string GetTypeName() const override;
+    void SimStart() override;
+    void Calculate() override;
+    void Paint(QPainter* canvas) override;
+};
+
+}  // namespace nemrix

@@ -1,0 +1,57 @@
+#pragma once
+// What a circuit component calls on its front-panel element. Elements are widgets, so the engine
+// sees them only through interfaces of this kind: each element class implements the one of its
+// kind, and its component reaches it through its FrontElement.
+#include <cstdint>
+#include <string>
+
+namespace nemrix {
+
+class TFP_Element;
+
+class TElementOps {
+public:
+    virtual ~TElementOps() = default;
+};
+
+// How the widget side finds an element's operations (it alone knows what an element is). Set
+// when the element classes are registered; unset, components reach no element.
+using TElementOpsResolver = TElementOps* (*)(TFP_Element* element);
+void SetElementOpsResolver(TElementOpsResolver resolver);
+TElementOps* ResolveElementOps(TFP_Element* element);
+
+// The element's operations of kind T, or nullptr (no element, or one of another kind).
+template <class T>
+T* ElementOps(TFP_Element* element) {
+    return element != nullptr ? dynamic_cast<T*>(ResolveElementOps(element)) : nullptr;
+}
+
+// ---- the display elements' operations
+
+// The pointer instrument.
+class TMeterOps : public virtual TElementOps {
+public:
+    virtual void SetMWert(double value) = 0;
+};
+
+// The numeric, LED and text displays.
+class TNumDisplayOps : public virtual TElementOps {
+public:
+    virtual bool FormatUnformatted() const = 0;
+    virtual const std::string& NDUserText() const = 0;
+    virtual void SetNDUserText(const std::string& text) = 0;
+    virtual double NDValue() const = 0;
+    virtual void SetNDValue(double value) = 0;
+    // The formatted value last produced (Windows-1252).
+    virtual const std::string& NumberText() const = 0;
+};
+
+class TLEDDisplayOps : public virtual TElementOps {
+public:
+    virtual void SetNDEingeschaltet(bool on) = 0;
+    // The lit-segment colour of the LED label ($00BBGGRR).
+    virtual int32_t ActiveColor() const = 0;
+    virtual void SetActiveColor(int32_t colour) = 0;
+};
+
+}  // namespace nemrix

@@ -1,0 +1,16 @@
+#include "frontpanel/elements/RegisterDisplays.h"
+
+#include "core/ClassRegistry.h"
+#include "frontpanel/elements/BT_NumDisplay.h"
+#include "frontpanel/elements/BT_Zeigerinstrument.h"
+
+namespace nemrix {
+
+void RegisterDisplayComponents() {
+    RegisterClass<TBTZeiger>();
+    RegisterClass<TBTNumDisplay>();
+    RegisterClass<TBTLEDDisplay>();
+    RegisterClass<TBTTextDisplay>();
+}
+
+}  // namespace nemrix

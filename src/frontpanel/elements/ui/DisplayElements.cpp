@@ -1,0 +1,18 @@
+#include "frontpanel/elements/ui/DisplayElements.h"
+
+#include "core/ClassRegistry.h"
+#include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/elements/ui/FP_NumDisplay.h"
+#include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
+
+namespace nemrix {
+
+void RegisterDisplayElements() {
+    SetElementOpsResolver([](TFP_Element* element) -> TElementOps* { return dynamic_cast<TElementOps*>(element); });
+    RegisterClass<TMeter>();
+    RegisterClass<TNumDisplay>();
+    RegisterClass<TLEDDisplay>();
+    RegisterClass<TTDisplay>();
+}
+
+}  // namespace nemrix

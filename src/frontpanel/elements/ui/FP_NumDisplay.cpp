@@ -1,0 +1,448 @@
+#include "frontpanel/elements/ui/FP_NumDisplay.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "core/Codepage.h"
+#include "core/GrundBT.h"
+#include "core/ObjectStream.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+#include "frontpanel/elements/RawFields.h"
+#include "platform/Fonts.h"
+#include "uikit/KitLED.h"
+#include "uikit/ui/KitLEDLabel.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr std::size_t kFontNameLength = 31;
+constexpr char kUnitRedrawAll[] = "\xA7\xA7\xA7\xA7\xA7\xA7\xA7";  // no unit ever looks like it
+
+int TextWidth(const QFont& font, const std::string& text) {
+    return QFontMetrics(font).horizontalAdvance(FromCp1252(text));
+}
+
+uint8_t StyleBits(const QFont& f) {
+    return static_cast<uint8_t>((f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
+                                (f.strikeOut() ? 8 : 0));
+}
+
+}  // namespace
+
+// =============================================================================== TNumDisplay
+
+TNumDisplay::TNumDisplay(QWidget* parent) : TFP_Element(parent) {
+    HintergrundFarbe = 0xC0C0C0;
+    SetBevelOuter(bvLowered);
+    SetBevelWidth(2);
+    DisplayFont = platform::MakeFont(QStringLiteral("Arial"), 20, true);
+    numberText_ = Format.FormatValue(0);
+    resize(160, 32);
+    ComputeCellWidth();
+    Hint = ByLanguage("Anzeige", "Display", "Afficheur");
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TNumDisplay::SetNDUserText(const std::string& text) {
+    ndUserText_ = text;
+    lastUnit_ = kUnitRedrawAll;
+    lastNumberText_.clear();
+    RequestUpdate(rect());
+}
+
+void TNumDisplay::SetNDValue(double value) {
+    ndValue_ = value;
+    UpdateDisplay();
+}
+
+void TNumDisplay::SetNDEingeschaltet(bool on) {
+    if (on == ndEingeschaltet_) return;
+    ndEingeschaltet_ = on;
+    UpdateDisplay();
+    RequestUpdate(rect());
+}
+
+void TNumDisplay::SetNDEinheit(const std::string& unit) {
+    ndEinheit_ = unit.substr(0, kUnitLength);
+    ComputeCellWidth();
+    UpdateDisplay();
+}
+
+void TNumDisplay::SetNDFormat(uint8_t flags) {
+    Format.Flags = flags;
+    RequestUpdate(rect());
+    UpdateDisplay();
+}
+
+void TNumDisplay::SetNDVorKomma(int digits) {
+    ndVorKomma_ = std::min(digits, 12);
+    ComputeCellWidth();
+}
+
+void TNumDisplay::SetNDNachKomma(int digits) {
+    ndNachKomma_ = std::min(digits, 12);
+    ComputeCellWidth();
+}
+
+void TNumDisplay::ComputeCellWidth() {
+    const QFontMetrics m(DisplayFont);
+    int widest = 0;
+    for (char c = '0'; c <= '9'; ++c) {
+        widest = std::max(widest, static_cast<int>(std::trunc(m.horizontalAdvance(QLatin1Char(c)) * 1.1)));
+    }
+    if (Format.Flags & fmHexadecimal) {
+        for (char c = 'A'; c <= 'F'; ++c) widest = std::max(widest, m.horizontalAdvance(QLatin1Char(c)));
+    }
+    zellbreite_ = widest;
+    plusWidth_ = m.horizontalAdvance(QLatin1Char('+'));
+}
+
+void TNumDisplay::ApplyAutoRange(double v, const std::string& u, double& scaled, std::string& unitShown) {
+    const double a = std::fabs(v);
+    scaled = v / 1e-12;
+    unitShown = "p" + u;
+    if (!(a < 1e-9)) {
+        scaled = v / 1e-9;
+        unitShown = "n" + u;
+    }
+    if (!(a < 1e-6)) {
+        scaled = v / 1e-6;
+        unitShown = "\xB5" + u;
+    }
+    if (!(a < 0.001)) {
+        scaled = v / 0.001;
+        unitShown = "m" + u;
+    }
+    if (a >= 1) {
+        scaled = v;
+        unitShown = u;
+    }
+    if (a >= 1000) {
+        scaled = v / 1e3;
+        unitShown = "k" + u;
+    }
+    if (a >= 1e6) {
+        scaled = v / 1e6;
+        unitShown = "M" + u;
+    }
+    if (a >= 1e9) {
+        scaled = v / 1e9;
+        unitShown = "G" + u;
+    }
+    if (a <= 1e-12) {
+        scaled = 0;
+        unitShown = u;
+    }
+}
+
+void TNumDisplay::RequestUpdate(const QRect& area) { update(area); }
+
+void TNumDisplay::UpdateDisplay() {
+    const int m = FrameInset();
+    const int h = height();
+    const int z = zellbreite_;
+    double shown = ndValue_;
+    unitShown_ = ndEinheit_;
+    if (AutoRange) ApplyAutoRange(ndValue_, ndEinheit_, shown, unitShown_);
+    numberText_ = Format.FormatValue(shown);
+
+    int x = m - (3 * z) / 4;
+    if (numberText_.size() == lastNumberText_.size()) {
+        const int w = static_cast<int>(std::nearbyint(1.5 * z));
+        for (std::size_t i = 0; i < numberText_.size(); ++i) {
+            const char c = numberText_[i];
+            x += c == '+' ? 2 * z - plusWidth_ : z;
+            if (c != lastNumberText_[i]) RequestUpdate(QRect(QPoint(x - w, m), QPoint(x + w, h - m - 1)));
+            if (c == '+') x -= z - plusWidth_;
+        }
+    } else {
+        RequestUpdate(QRect(QPoint(m, m), QPoint(width() - m - 1, h - m - 1)));
+    }
+    if (unitShown_ != lastUnit_) RequestUpdate(QRect(QPoint(x + 2 * z, m), QPoint(width() - m - 1, h - m - 1)));
+    lastNumberText_ = numberText_;
+    lastUnit_ = unitShown_;
+}
+
+std::string TNumDisplay::DisplayText() const {
+    return FormatUnformatted() ? Format.DecorateText(ndUserText_) : ndUserText_;
+}
+
+void TNumDisplay::SetBisteTransparent(bool on) { TFP_Element::SetBisteTransparent(on); }
+
+void TNumDisplay::SetHintergrundFarbe(int32_t colour) {
+    if (colour == HintergrundFarbe) return;
+    HintergrundFarbe = colour;
+    update();
+}
+
+void TNumDisplay::resizeEvent(QResizeEvent* event) {
+    TFP_Element::resizeEvent(event);
+    ComputeCellWidth();
+}
+
+void TNumDisplay::Paint(QPainter& canvas) {
+    TFP_Element::Paint(canvas);
+    const int m = FrameInset();
+    const int w = width();
+    const int h = height();
+    if (!GetBisteTransparent() && !BackgroundFollowsPanel) {
+        const uint32_t bg = static_cast<uint32_t>(HintergrundFarbe);
+        FillGradientRect(&canvas, TRect{m, m, w - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
+    }
+    if (!ndEingeschaltet_ || labelDrawnByChild_) return;
+    canvas.save();
+    canvas.setClipRect(QRect(QPoint(m, m), QPoint(w - m - 1, h - m - 1)));
+    canvas.setFont(DisplayFont);
+    canvas.setPen(ColorFromBGR(static_cast<uint32_t>(FontColor)));
+    canvas.setBrush(Qt::NoBrush);
+    const QFontMetrics metrics(DisplayFont);
+    const int top = m + h / 10 - 2;
+    const int baseline = top + metrics.ascent();
+    auto draw = [&](int x, const std::string& text) { canvas.drawText(x, baseline, FromCp1252(text)); };
+    if (InTextMode()) {
+        const std::string text = DisplayText();
+        const int tw = TextWidth(DisplayFont, text);
+        const int iw = TextWidth(DisplayFont, "I");
+        int x = w / 2 - tw / 2;
+        if (Alignment == taLeft) x = m + iw;
+        if (Alignment == taRight) x = w - m - tw - iw;
+        draw(x, text);
+    } else {
+        const int z = zellbreite_;
+        int x = m - (3 * z) / 4;
+        for (const char c : numberText_) {
+            x += z;
+            const std::string one(1, c);
+            if (c == '+') {
+                x += z - plusWidth_;
+                draw(x, one);
+                x -= z - plusWidth_;
+            } else if (c == ',' || c == '.') {
+                draw(x + z / 4, one);
+            } else {
+                draw(x, one);
+            }
+        }
+        draw(x + 2 * z, unitShown_);
+    }
+    canvas.restore();
+}
+
+void TNumDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TFP_Element::WriteToStream(stream, writer);
+    WriteRawShortString(writer, ToCp1252(DisplayFont.family()), kFontNameLength);
+    WriteRawInt16(writer, -DisplayFont.pixelSize());
+    WriteRawByte(writer, StyleBits(DisplayFont));
+    WriteRawInt32(writer, FontColor);
+    WriteRawInt32(writer, HintergrundFarbe);
+    WriteRawByte(writer, AutoRange ? 1 : 0);
+    WriteRawShortString(writer, ndEinheit_, kUnitLength);
+    WriteRawByte(writer, Format.Flags);
+    WriteRawInt16(writer, ndVorKomma_);
+    WriteRawInt16(writer, ndNachKomma_);
+    const int m = FrameInset();
+    WriteRawInt16(writer, width() - 2 * m);
+    WriteRawInt16(writer, height() - 2 * m);
+    Format.WriteToStream(writer);
+    writer.WriteInteger(int32_t{Alignment});
+}
+
+void TNumDisplay::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
+    TFP_Element::ReadFromStream(stream, reader, version);
+    const std::string fontName = ReadRawShortString(reader, kFontNameLength);
+    const int fontHeight = ReadRawInt16(reader);
+    const uint8_t style = ReadRawByte(reader);
+    const int32_t fontColor = ReadRawInt32(reader);
+    const int32_t background = ReadRawInt32(reader);
+    AutoRange = ReadRawByte(reader) != 0;
+    const std::string unit = ReadRawShortString(reader, kUnitLength);
+    Format.Flags = ReadRawByte(reader);
+    ndVorKomma_ = std::clamp<int>(ReadRawInt16(reader), 0, 12);
+    ndNachKomma_ = std::clamp<int>(ReadRawInt16(reader), 0, 12);
+    Format.Digits = ndVorKomma_;
+    Format.Decimals = ndNachKomma_;
+    const int clientWidth = ReadRawInt16(reader);
+    const int clientHeight = ReadRawInt16(reader);
+    if (version >= 40) {
+        Format.ReadFromStream(reader, version);
+        Alignment = std::clamp(reader.ReadInteger(), 0, 2);
+    }
+    QFont font = platform::MakeFont(FromCp1252(fontName), std::max(1, std::abs(fontHeight)), (style & 1) != 0,
+                                    (style & 2) != 0);
+    font.setUnderline((style & 4) != 0);
+    font.setStrikeOut((style & 8) != 0);
+    DisplayFont = font;
+    if (fontColor >= 0) FontColor = fontColor;
+    if (background >= 0) SetHintergrundFarbe(background);
+    ComputeCellWidth();
+    SetNDEinheit(unit);
+    const int m = FrameInset();
+    setGeometry(x(), y(), std::max(0, clientWidth) + 2 * m, std::max(0, clientHeight) + 2 * m);
+}
+
+int TNumDisplay::EditProperties() {
+    const bool text = qobject_cast<TTDisplay*>(this) != nullptr;
+    TPropDialog& dialog = BeginPropertyDialog(text ? kTextHelpContext : kHelpContext);
+    TPropScrollbox& page = dialog.Page();
+    int fontColor = FontColor;
+    int background = HintergrundFarbe;
+    QFont font = DisplayFont;
+    page.AddCaptionRow(Translate("Farbe"));
+    page.AddColorRow(Translate("Text"), fontColor);
+    const bool ownBackground = !GetBisteTransparent() && !BackgroundFollowsPanel;
+    if (ownBackground) page.AddColorRow(Translate("Hintergrund"), background);
+    page.AddCaptionRow(Translate("Schriftart"));
+    page.AddFontNameRow(Translate("Schriftart"), font);
+    page.AddFontStyleRow(Translate("Stil"), font);
+    // Left, centre, right in the list; left 0, right 1, centre 2 in the element.
+    static constexpr int kListOfAlignment[3] = {0, 2, 1};
+    static constexpr int kAlignmentOfList[3] = {taLeft, taCenter, taRight};
+    int alignment = kListOfAlignment[std::clamp(Alignment, 0, 2)];
+    std::string unit = ndEinheit_;
+    TFormat format = Format;
+    if (InTextMode()) {
+        page.AddComboRow(Translate("Ausrichtung"), alignment,
+                         {Translate("Links"), Translate("Mitte"), Translate("Rechts")}, 80);
+    } else {
+        page.AddCaptionRow(Translate("Anzeige"));
+        page.AddFormatRow(Translate("Format"), format);
+        page.AddEditRow(Translate("Einheit"), unit, 10, 64);
+        page.AddCheckRow("AutoRange", AutoRange);
+    }
+    const int result = FinishPropertyDialog(dialog);
+    if (result != 1) return result;
+    FontColor = fontColor;
+    if (ownBackground) HintergrundFarbe = background;
+    DisplayFont = font;
+    Format = format;
+    Alignment = kAlignmentOfList[std::clamp(alignment, 0, 2)];
+    SetNDEinheit(text ? std::string() : unit);
+    update();
+    return result;
+}
+
+// =============================================================================== TLEDDisplay
+
+TLEDDisplay::TLEDDisplay(QWidget* parent) : TNumDisplay(parent), label_(new TKitLEDLabel(this)) {
+    Textmodus = true;
+    Format.Digits = 4;
+    numberText_ = Format.FormatValue(0);
+    labelDrawnByChild_ = true;
+    label_->setGeometry(FrameInset(), FrameInset(), width() - 2 * FrameInset(), height() - 2 * FrameInset());
+    label_->SetTransparent(true);
+    label_->setEnabled(true);
+    label_->OnDblClick = [this] { RunTimeEdit(); };
+    label_->SetBevelBorderInnerWidth(3);
+    label_->SetBevelBorderColor(clBlack);
+    label_->LED()->SetColorProp(0, 0xFFFFFF);
+    label_->LED()->SetColorProp(1, 0x808080);
+    label_->LED()->SetByteProp(3, 5);
+    label_->LED()->SetByteProp(1, 8);
+}
+
+void TLEDDisplay::SetNDEingeschaltet(bool on) { TNumDisplay::SetNDEingeschaltet(on); }
+
+int32_t TLEDDisplay::ActiveColor() const { return label_->LED()->GetColorProp(0); }
+
+void TLEDDisplay::SetActiveColor(int32_t colour) { label_->LED()->SetColorProp(0, colour); }
+
+std::string TLEDDisplay::BuildCaption() const {
+    std::string caption = (FormatUnformatted() ? DisplayText() : numberText_) + " " + UnitShown();
+    if (AutoRange && UnitShown() == NDEinheit()) caption += " ";
+    for (char& c : caption) {
+        if (c == ',') c = '.';
+        if (!NDEingeschaltet()) c = ' ';
+    }
+    return caption;
+}
+
+void TLEDDisplay::SetBisteTransparent(bool on) {
+    label_->SetTransparent(on);
+    TNumDisplay::SetBisteTransparent(on);
+}
+
+void TLEDDisplay::SetHintergrundFarbe(int32_t colour) {
+    label_->SetColor(colour);
+    label_->SetBevelBorderColor(colour);
+    TNumDisplay::SetHintergrundFarbe(colour);
+}
+
+void TLEDDisplay::resizeEvent(QResizeEvent* event) {
+    TNumDisplay::resizeEvent(event);
+    const int m = FrameInset();
+    label_->setGeometry(m, m, std::max(0, width() - 2 * m), std::max(0, height() - 2 * m));
+}
+
+void TLEDDisplay::Paint(QPainter& canvas) {
+    TNumDisplay::Paint(canvas);
+    label_->SetCaption(BuildCaption());
+}
+
+void TLEDDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TNumDisplay::WriteToStream(stream, writer);
+    writer.WriteInteger(int32_t{label_->LED()->GetByteProp(2)});
+    writer.WriteInteger(int32_t{label_->LED()->GetByteProp(3)});
+    writer.WriteInteger(int32_t{label_->LED()->GetByteProp(1)});
+    writer.WriteInteger(int32_t{label_->LED()->GetColorProp(1)});
+}
+
+void TLEDDisplay::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
+    TNumDisplay::ReadFromStream(stream, reader, version);
+    const int thickness = reader.ReadInteger();
+    const int vert = reader.ReadInteger();
+    const int horz = reader.ReadInteger();
+    const int32_t inactive = reader.ReadInteger();
+    label_->LED()->SetByteProp(2, thickness);
+    label_->LED()->SetByteProp(3, vert);
+    label_->LED()->SetByteProp(1, horz);
+    label_->LED()->SetColorProp(1, inactive);
+}
+
+int TLEDDisplay::EditProperties() {
+    TPropDialog& dialog = BeginPropertyDialog(kHelpContext);
+    TPropScrollbox& page = dialog.Page();
+    int inactive = label_->LED()->GetColorProp(1);
+    int background = HintergrundFarbe;
+    int vert = label_->LED()->GetByteProp(3);
+    int horz = label_->LED()->GetByteProp(1);
+    int thick = label_->LED()->GetByteProp(2);
+    std::string unit = NDEinheit();
+    TFormat format = Format;
+    page.AddCaptionRow(Translate("Farbe"));
+    page.AddColorRow(Translate("Inaktive Segmente"), inactive);
+    const bool ownBackground = !GetBisteTransparent() && !BackgroundFollowsPanel;
+    if (ownBackground) page.AddColorRow(Translate("Hintergrund"), background);
+    page.AddCaptionRow("LED");
+    page.AddSpinRow(Translate("H\xF6he"), vert, 1, 255, 64);
+    page.AddSpinRow(Translate("Breite"), horz, 1, 255, 64);
+    page.AddSpinRow(Translate("Dicke"), thick, 1, 255, 64);
+    page.AddCaptionRow(Translate("Anzeige"));
+    page.AddFormatRow(Translate("Format"), format);
+    page.AddEditRow(Translate("Einheit"), unit, 10, 64);
+    page.AddCheckRow("AutoRange", AutoRange);
+    const int result = FinishPropertyDialog(dialog);
+    if (result != 1) return result;
+    if (ownBackground) SetHintergrundFarbe(background);
+    label_->LED()->SetColorProp(1, inactive);
+    label_->LED()->SetByteProp(3, vert);
+    label_->LED()->SetByteProp(1, horz);
+    label_->LED()->SetByteProp(2, thick);
+    Format = format;
+    SetNDEinheit(unit);
+    update();
+    return result;
+}
+
+// =============================================================================== TTDisplay
+
+TTDisplay::TTDisplay(QWidget* parent) : TNumDisplay(parent) {
+    Textmodus = true;
+    SetNDUserText(Translate("Text"));
+}
+
+}  // namespace nemrix

@@ -1,0 +1,145 @@
+#pragma once
+// The numeric display (TNumDisplay), the LED display (TLEDDisplay) and the text display
+// (TTDisplay). The numeric display shows a value formatted by its TFormat, followed by the unit,
+// optionally scaled with an engineering prefix (AutoRange); in text mode it shows NDUserText. It
+// redraws only the character cells that changed. The LED display shows the same text on a
+// seven-segment LED label; the text display shows a plain text.
+//
+// Record tail (after the element record; fields 1 to 11 raw): font name (length byte + 31), int16
+// font height, byte style bits (bold 1, italic 2, underline 4, strike-out 8), font colour (4),
+// background colour (4), byte AutoRange, NDEinheit (length byte + 255), byte format kind flags,
+// int16 NDVorKomma, int16 NDNachKomma, int16 client width, int16 client height; from file version
+// 40 the format record and Integer alignment (0 left, 1 right, 2 centre). TLEDDisplay appends the
+// Integers Thickness, Vertsize, Horzsize and InActiveColor.
+#include <QFont>
+#include <QRect>
+#include <string>
+
+#include "core/formats.h"
+#include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/ui/FP_Element.h"
+
+namespace nemrix {
+
+class TKitLEDLabel;
+
+class TNumDisplay : public TFP_Element, public TNumDisplayOps {
+    Q_OBJECT
+    NEMRIX_CLASS(TNumDisplay, TFP_Element)
+
+public:
+    static constexpr int kHelpContext = 18030;
+    static constexpr int kTextHelpContext = 18042;
+    static constexpr std::size_t kUnitLength = 255;
+    enum TAlignment { taLeft = 0, taRight = 1, taCenter = 2 };
+
+    explicit TNumDisplay(QWidget* parent = nullptr);
+
+    TFormat Format{fmFloat, 6, 2};
+    bool AutoRange = false;
+    bool Textmodus = false;
+    int Alignment = taCenter;
+    int32_t FontColor = 0x000000;
+    QFont DisplayFont;
+
+    // ---- the operations its components use
+    bool FormatUnformatted() const override { return (Format.Flags & fmUnformatted) != 0; }
+    const std::string& NDUserText() const override { return ndUserText_; }
+    void SetNDUserText(const std::string& text) override;
+    double NDValue() const override { return ndValue_; }
+    void SetNDValue(double value) override;
+    const std::string& NumberText() const override { return numberText_; }
+
+    const std::string& NDEinheit() const { return ndEinheit_; }
+    void SetNDEinheit(const std::string& unit);
+    bool NDEingeschaltet() const { return ndEingeschaltet_; }
+    virtual void SetNDEingeschaltet(bool on);
+    void SetNDFormat(uint8_t flags);
+    int NDVorKomma() const { return ndVorKomma_; }
+    int NDNachKomma() const { return ndNachKomma_; }
+    void SetNDVorKomma(int digits);
+    void SetNDNachKomma(int digits);
+
+    // The widest digit (x 1.1), for hexadecimal at least the widest of "A" to "F".
+    void ComputeCellWidth();
+    int Zellbreite() const { return zellbreite_; }
+    // The scaled value and the prefixed unit of a value under AutoRange.
+    static void ApplyAutoRange(double value, const std::string& unit, double& scaled, std::string& unitShown);
+    // The unit shown now (prefixed under AutoRange).
+    const std::string& UnitShown() const { return unitShown_; }
+    // New number text, then invalidates only what changed.
+    void UpdateDisplay();
+    // The text of text mode (decorated for the Unformatted kind).
+    std::string DisplayText() const;
+    bool InTextMode() const { return Textmodus || FormatUnformatted(); }
+
+    void SetBisteTransparent(bool on) override;
+    void SetHintergrundFarbe(int32_t colour) override;
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
+    int EditProperties() override;
+    void Paint(QPainter& canvas) override;
+
+protected:
+    // An update request of a part of the element (the cell-wise redraw goes through it).
+    virtual void RequestUpdate(const QRect& area);
+    void resizeEvent(QResizeEvent* event) override;
+    // The numeric paint leaves the text to a child.
+    bool labelDrawnByChild_ = false;
+    std::string numberText_;
+
+private:
+    std::string ndEinheit_ = "V";
+    bool ndEingeschaltet_ = true;
+    double ndValue_ = 0;
+    std::string ndUserText_;
+    int ndVorKomma_ = 0;
+    int ndNachKomma_ = 0;
+    int zellbreite_ = 0;
+    int plusWidth_ = 0;
+    std::string lastNumberText_;
+    std::string lastUnit_;
+    std::string unitShown_;
+};
+
+class TLEDDisplay : public TNumDisplay, public TLEDDisplayOps {
+    Q_OBJECT
+    NEMRIX_CLASS(TLEDDisplay, TNumDisplay)
+
+public:
+    static constexpr int kHelpContext = 18044;
+
+    explicit TLEDDisplay(QWidget* parent = nullptr);
+
+    TKitLEDLabel& Label() const { return *label_; }
+    void SetNDEingeschaltet(bool on) override;
+    int32_t ActiveColor() const override;
+    void SetActiveColor(int32_t colour) override;
+    // The label's caption: the text (text of the Unformatted kind, else the number text), a
+    // blank and the unit shown (one more blank under AutoRange without a prefix), "," as ".",
+    // all blanks when unlit.
+    std::string BuildCaption() const;
+
+    void SetBisteTransparent(bool on) override;
+    void SetHintergrundFarbe(int32_t colour) override;
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
+    int EditProperties() override;
+    void Paint(QPainter& canvas) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TKitLEDLabel* label_;
+};
+
+class TTDisplay : public TNumDisplay {
+    Q_OBJECT
+    NEMRIX_CLASS(TTDisplay, TNumDisplay)
+
+public:
+    explicit TTDisplay(QWidget* parent = nullptr);
+};
+
+}  // namespace nemrix

@@ -1,0 +1,90 @@
+#pragma once
+// TMeter: the pointer instrument element. It holds a movement (tmesswerk) that fills its client
+// area and shows a value between MLinks and MRechts as a needle, with unit, caption, colour preset,
+// characteristic and the movement's scale settings. Its component is TBTZeiger.
+//
+// Record tail (after the element record; raw bytes up to the background colour): Double MLinks,
+// Double MRechts, MEinheit (length byte + 255), Caption (length byte + 20), int16 MTraegheit,
+// int16 MSkalenteile, int16 MGrossStart, int16 MGrossSchritt, byte FarbStil, int16 width; from
+// file version 3: the four colours (4 bytes each), then tagged Integers height, Typ,
+// Charakteristik, Skalenart.
+#include <QTimer>
+#include <string>
+
+#include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/elements/messwerk.h"
+#include "frontpanel/ui/FP_Element.h"
+
+namespace nemrix {
+
+class TKitBitmapList;
+
+class TMeter : public TFP_Element, public TMeterOps {
+    Q_OBJECT
+    NEMRIX_CLASS(TMeter, TFP_Element)
+
+public:
+    static constexpr int kHelpContext = 18055;
+    static constexpr std::size_t kUnitLength = 255;
+    static constexpr std::size_t kCaptionLength = 20;
+
+    explicit TMeter(QWidget* parent = nullptr);
+
+    double MLinks() const { return mLinks_; }
+    double MRechts() const { return mRechts_; }
+    double MWert() const { return mWert_; }
+    const std::string& MEinheit() const { return mEinheit_; }
+    TFarbStil FarbStil() const { return farbStil_; }
+    int Charakteristik = 0;  // 0 linear, 1 logarithmic up, 2 logarithmic down
+
+    void SetMWert(double value) override;
+    void SetMLinks(double value);
+    void SetMRechts(double value);
+    void SetMEinheit(const std::string& unit);
+    void SetFarbStil(TFarbStil style);
+    const std::string& Caption() const { return movement_.Texts[tmesswerk::kCaption].Text; }
+    void SetCaption(const std::string& caption);
+    // Each clamps to at most 100 and repaints; the inertia re-applies MWert.
+    void SetMSkalenteile(int n);
+    void SetMGrossStart(int n);
+    void SetMGrossSchritt(int n);
+    void SetMTraegheit(int k);
+    // Unit, start value and end value texts from the fields.
+    void UpdateTexts();
+
+    tmesswerk& Movement() { return movement_; }
+    const tmesswerk& Movement() const { return movement_; }
+    // The inertia timer (50 ms; its tick is the movement's inertia step).
+    QTimer& InertiaTimer() { return timer_; }
+
+    long double AspectRatio() const override;
+    void SetBisteTransparent(bool on) override;
+    void SetHintergrundFarbe(int32_t colour) override;
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
+    int EditProperties() override;
+    void Paint(QPainter& canvas) override;
+
+    // The eight instrument pictures of the "Typ" row, one per type.
+    static const TKitBitmapList& MeterBitmaps();
+    // The shortest general number text (up to 15 significant digits).
+    static std::string ValueText(double value);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void SizeMovement();
+    // The height that keeps the type's aspect ratio for the current width (when it has one).
+    void KeepAspectFromWidth();
+
+    double mLinks_ = 0;
+    double mRechts_ = 100;
+    double mWert_ = 0;
+    std::string mEinheit_ = "mA";
+    TFarbStil farbStil_ = weiss;
+    tmesswerk movement_;
+    QTimer timer_;
+};
+
+}  // namespace nemrix

@@ -1,0 +1,297 @@
+// The numeric, LED and text displays: AutoRange, the cell-wise redraw, the LED caption, the
+// records and the three components.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <vector>
+
+#include "common/CircuitHarness.h"
+#include "core/Codepage.h"
+#include "core/ObjectStream.h"
+#include "core/Translator.h"
+#include "frontpanel/elements/BT_NumDisplay.h"
+#include "frontpanel/elements/RawFields.h"
+#include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/elements/ui/FP_NumDisplay.h"
+
+namespace nemrix {
+namespace {
+
+// A numeric display that records its update requests.
+template <class T>
+class TRecording : public T {
+public:
+    std::vector<QRect> Requests;
+    using T::RequestUpdate;
+
+protected:
+    void RequestUpdate(const QRect& area) override {
+        Requests.push_back(area);
+        T::RequestUpdate(area);
+    }
+};
+
+TEST(NumDisplay, AutoRangeScalesWithAPrefix) {
+    struct Case {
+        double value;
+        double scaled;
+        const char* unit;
+    };
+    for (const Case& c : {Case{0.0042, 4.2, "mV"}, Case{12500, 12.5, "kV"}, Case{2e9, 2, "GV"}, Case{5e-11, 50, "pV"},
+                          Case{1e-13, 0, "V"}, Case{3.5, 3.5, "V"}, Case{-0.0042, -4.2, "mV"},
+                          Case{4.2e-6, 4.2, "\xB5V"}, Case{7e-9, 7, "nV"}, Case{3e6, 3, "MV"}}) {
+        double scaled = 0;
+        std::string unit;
+        TNumDisplay::ApplyAutoRange(c.value, "V", scaled, unit);
+        EXPECT_NEAR(scaled, c.scaled, 1e-9 * std::max(1.0, std::fabs(c.scaled))) << c.value;
+        EXPECT_EQ(unit, c.unit) << c.value;
+    }
+    // The prefix is the byte $B5 in the element's text and "µ" on screen.
+    EXPECT_EQ(FromCp1252("\xB5V"), QStringLiteral("\u00B5V"));
+}
+
+TEST(NumDisplay, OnlyChangedCellsAreRedrawn) {
+    TRecording<TNumDisplay> display;
+    const int m = display.FrameInset();
+    const QRect inner(QPoint(m, m), QPoint(display.width() - m - 1, display.height() - m - 1));
+    display.SetNDValue(1.23);
+    display.Requests.clear();
+
+    // One digit: one cell, nothing else.
+    display.SetNDValue(1.24);
+    ASSERT_EQ(display.Requests.size(), 1u);
+    const int w = static_cast<int>(std::nearbyint(1.5 * display.Zellbreite()));
+    EXPECT_EQ(display.Requests[0].width(), 2 * w + 1);
+    EXPECT_EQ(display.Requests[0].top(), m);
+
+    // The same value: nothing.
+    display.Requests.clear();
+    display.SetNDValue(1.24);
+    EXPECT_TRUE(display.Requests.empty());
+
+    // A text of another length: the whole inner rectangle.
+    display.Requests.clear();
+    display.Format.Digits = 4;
+    display.SetNDValue(10.0);
+    ASSERT_FALSE(display.Requests.empty());
+    EXPECT_EQ(display.Requests[0], inner);
+
+    // A new unit: its area to the right edge.
+    display.Requests.clear();
+    display.SetNDEinheit("A");
+    ASSERT_EQ(display.Requests.size(), 1u);
+    EXPECT_EQ(display.Requests[0].right(), display.width() - m - 1);
+    EXPECT_GT(display.Requests[0].left(), m);
+
+    // A new user text: everything.
+    display.Requests.clear();
+    display.SetNDUserText("abc");
+    ASSERT_EQ(display.Requests.size(), 1u);
+    EXPECT_EQ(display.Requests[0], display.rect());
+}
+
+TEST(LEDDisplay, CaptionKeepsItsLength) {
+    TLEDDisplay led;
+    led.SetNDEinheit("V");
+    led.AutoRange = true;
+    led.SetNDValue(3.5);
+    const std::string big = led.BuildCaption();
+    EXPECT_EQ(big, led.NumberText() + " V ");
+    led.SetNDValue(0.0035);
+    const std::string small = led.BuildCaption();
+    EXPECT_EQ(small, led.NumberText() + " mV");
+    EXPECT_EQ(big.size(), small.size());
+
+    led.SetNDEingeschaltet(false);
+    EXPECT_EQ(led.BuildCaption(), std::string(small.size(), ' '));
+    led.SetNDEingeschaltet(true);
+
+    led.Format.Flags = fmUnformatted;
+    led.AutoRange = false;
+    led.UpdateDisplay();
+    led.SetNDUserText("1,5");
+    EXPECT_EQ(led.BuildCaption(), "1.5 V");
+}
+
+TEST(LEDDisplay, TheComponentColoursAndSwitchesTheLabel) {
+    class TCountingLED : public TLEDDisplay {
+    public:
+        int ColourSets = 0;
+        void SetActiveColor(int32_t colour) override {
+            ++ColourSets;
+            TLEDDisplay::SetActiveColor(colour);
+        }
+    };
+    RegisterDisplayElements();
+    EXPECT_EQ(TBTLEDDisplay::ColorByte(2.5L), 128);
+    EXPECT_EQ(TBTLEDDisplay::ColorByte(-1), 0);
+    EXPECT_EQ(TBTLEDDisplay::ColorByte(7), 255);
+
+    test::CircuitHarness h;
+    auto& src = h.Add<test::TTestSource>(3);
+    auto& comp = h.Add<TBTLEDDisplay>();
+    EXPECT_EQ(comp.Inputs[4]->PinLabel, "EN");
+    h.Connect(src, 0, comp, 0);  // IN
+    h.Connect(src, 1, comp, 1);  // R
+    h.Connect(src, 2, comp, 3);  // B; G unconnected
+    TCountingLED led;
+    comp.FrontElement = &led;
+    src.Set(0, 7.25L);
+    src.Set(1, 2.5L);
+    src.Set(2, -1.0L);
+    h.Start();
+    h.Step(4);
+    EXPECT_EQ(led.ActiveColor(), 128 + 255 * 256);
+    EXPECT_EQ(led.ColourSets, 1);
+    EXPECT_TRUE(led.NDEingeschaltet());  // "EN" unconnected reads on
+    EXPECT_DOUBLE_EQ(led.NDValue(), 7.25);
+    h.Stop();
+    comp.FrontElement = nullptr;
+}
+
+TEST(TextDisplay, InputsChooseOneOfSixteenTexts) {
+    BuildTranslationTable();
+    RegisterDisplayElements();
+    test::CircuitHarness h;
+    auto& src = h.Add<test::TTestSource>(4);
+    auto& comp = h.Add<TBTTextDisplay>();
+    for (int i = 0; i < 16; ++i) comp.Texts[static_cast<std::size_t>(i)] = "text " + std::to_string(i);
+    TTDisplay display;
+    EXPECT_EQ(display.NDUserText(), "Text");
+    comp.FrontElement = &display;
+    display.SetNDUserText("before");
+    h.Start();
+    EXPECT_EQ(display.NDUserText(), "Text");
+    h.Step(2);
+    EXPECT_EQ(display.NDUserText(), "text 15");  // all inputs unconnected read high
+    for (int i = 0; i < 4; ++i) h.Connect(src, i, comp, i);
+    h.Stop();
+    src.Set(0, 5);
+    src.Set(3, 5);
+    h.Start();
+    h.Step(2);
+    EXPECT_EQ(display.NDUserText(), "text 9");
+    h.Stop();
+    comp.FrontElement = nullptr;
+}
+
+TEST(TextDisplay, UnformattedNumericDisplayShowsTheInputText) {
+    RegisterDisplayElements();
+    test::CircuitHarness h;
+    auto& src = h.Add<test::TTestSource>();
+    auto& comp = h.Add<TBTNumDisplay>();
+    h.Connect(src, 0, comp, 0);
+    src.SetText(0, "hello");
+    TNumDisplay display;
+    display.Format.Flags = fmUnformatted;
+    display.Format.Prefix = "<";
+    comp.FrontElement = &display;
+    h.Start();
+    h.Step(2);
+    EXPECT_EQ(display.NDUserText(), "hello");
+    EXPECT_TRUE(display.InTextMode());
+    EXPECT_EQ(display.DisplayText(), "<hello");
+    h.Stop();
+    comp.FrontElement = nullptr;
+}
+
+TEST(TextDisplay, SixteenTextsRoundTripAsRawBlocks) {
+    TBTTextDisplay comp;
+    comp.Texts[0] = "first";
+    comp.Texts[9] = std::string(60, 'x');
+    comp.Texts[15] = "last";
+    QBuffer base;
+    base.open(QIODevice::WriteOnly);
+    {
+        TWriter w(&base);
+        comp.TGrundBT::WriteToStream(&base, w);
+    }
+    QBuffer full;
+    full.open(QIODevice::WriteOnly);
+    {
+        TWriter w(&full);
+        comp.WriteToStream(&full, w);
+    }
+    EXPECT_EQ(full.data().size() - base.data().size(), 16 * 51);
+    full.close();
+    full.open(QIODevice::ReadOnly);
+    TReader r(&full);
+    TBTTextDisplay copy;
+    copy.ReadFromStream(&full, r, 45);
+    EXPECT_EQ(copy.Texts[0], "first");
+    EXPECT_EQ(copy.Texts[9], std::string(50, 'x'));
+    EXPECT_EQ(copy.Texts[15], "last");
+}
+
+TEST(NumDisplay, RecordsOfBothVersions) {
+    // Written by this program and read back.
+    TLEDDisplay led;
+    led.SetNDEinheit("mA");
+    led.AutoRange = true;
+    led.Format = TFormat{fmFixed, 3, 1};
+    led.Alignment = TNumDisplay::taRight;
+    led.resize(200, 50);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TWriter w(&buffer);
+        led.WriteToStream(&buffer, w);
+    }
+    buffer.close();
+    buffer.open(QIODevice::ReadOnly);
+    {
+        TReader r(&buffer);
+        TLEDDisplay copy;
+        copy.ReadFromStream(&buffer, r, 45);
+        EXPECT_EQ(copy.NDEinheit(), "mA");
+        EXPECT_TRUE(copy.AutoRange);
+        EXPECT_EQ(copy.Format.Flags, fmFixed);
+        EXPECT_EQ(copy.Format.Digits, 3);
+        EXPECT_EQ(copy.Format.Decimals, 1);
+        EXPECT_EQ(copy.Alignment, TNumDisplay::taRight);
+        EXPECT_EQ(copy.size(), QSize(200, 50));
+    }
+
+    // Older than version 40: no format record; digits and decimals from the integer fields.
+    QBuffer old;
+    old.open(QIODevice::WriteOnly);
+    {
+        TWriter w(&old);
+        w.WriteInteger(int32_t{1});
+        w.WriteBoolean(false);
+        w.WriteInteger(int32_t{-10000 + 1});  // panel 1, with size words
+        WriteRawInt16(w, 100);
+        WriteRawInt16(w, 30);
+        w.WriteString("hint");
+        w.WriteBoolean(false);
+        WriteRawShortString(w, "Courier New", 31);
+        WriteRawInt16(w, -14);
+        WriteRawByte(w, 1);
+        WriteRawInt32(w, 0x0000FF);
+        WriteRawInt32(w, -1);  // negative: the background stays
+        WriteRawByte(w, 0);
+        WriteRawShortString(w, "Hz", 255);
+        WriteRawByte(w, fmFixed);
+        WriteRawInt16(w, 5);
+        WriteRawInt16(w, 3);
+        WriteRawInt16(w, 120);
+        WriteRawInt16(w, 28);
+    }
+    QByteArray bytes = old.data();
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TReader r(&in);
+    TNumDisplay display;
+    const int32_t background = display.HintergrundFarbe;
+    display.ReadFromStream(&in, r, 39);
+    EXPECT_EQ(display.Format.Digits, 5);
+    EXPECT_EQ(display.Format.Decimals, 3);
+    EXPECT_EQ(display.NDEinheit(), "Hz");
+    EXPECT_EQ(display.FontColor, 0x0000FF);
+    EXPECT_EQ(display.HintergrundFarbe, background);
+    EXPECT_EQ(display.DisplayFont.pixelSize(), 14);
+    EXPECT_EQ(display.width() - 2 * display.FrameInset(), 120);
+}
+
+}  // namespace
+}  // namespace nemrix
