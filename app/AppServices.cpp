@@ -32,6 +32,8 @@
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/Io_com.h"
 #include "hardware/framework/Io_wport.h"
+#include "hardware/framework/IO_ModbusRTU.h"
+#include "hardware/framework/IO_ModbusTCP.h"
 #include "hardware/framework/IO_TCP_Pure.h"
 #include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/DLG_Byte.h"
@@ -97,6 +99,8 @@ void RegisterAllClasses() {
     RegisterLptInterface();
     RegisterTcpInterface();
     RegisterPureTcpInterface();
+    RegisterModbusTcpInterfaces();
+    RegisterModbusRtuInterfaces();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
     RegisterBoardDrivers();

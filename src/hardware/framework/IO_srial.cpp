@@ -4,6 +4,7 @@
 
 #include "core/Codepage.h"
 #include "core/IniFile.h"
+#include "core/ObjectStream.h"
 #include "core/Props.h"
 #include "core/Translator.h"
 
@@ -230,5 +231,40 @@ const std::vector<std::string>& SerialBaudRates() { return SharedLists().baudRat
 const std::vector<std::string>& SerialParities() { return SharedLists().parities; }
 const std::vector<std::string>& SerialDataBits() { return SharedLists().dataBits; }
 const std::vector<std::string>& SerialStopBits() { return SharedLists().stopBits; }
+
+void AddLineSettingRows(TPropScrollbox& page) {
+    TSerialLineChoice& choice = SerialLineChoice();
+    page.AddComboRow("Baud", choice.BaudRate, SerialBaudRates(), TSerialInterface::kComRowWidth);
+    page.AddComboRow("Data", choice.DataBits, SerialDataBits(), TSerialInterface::kComRowWidth);
+    page.AddComboRow("Parity", choice.Parity, SerialParities(), TSerialInterface::kComRowWidth);
+    page.AddComboRow("Stop", choice.StopBits, SerialStopBits(), TSerialInterface::kComRowWidth);
+}
+
+void WriteLineSettings(TWriter& writer, const TCate& comm) {
+    writer.WriteInteger(static_cast<int32_t>(comm.BaudRate()));
+    writer.WriteInteger(static_cast<int32_t>(comm.Parity()));
+    writer.WriteInteger(static_cast<int32_t>(comm.Databits()));
+    writer.WriteInteger(static_cast<int32_t>(comm.Stopbits()));
+}
+
+TLineSettings ReadLineSettings(TReader& reader) {
+    const int32_t baud = reader.ReadInteger();
+    const int32_t parity = reader.ReadInteger();
+    const int32_t dataBits = reader.ReadInteger();
+    const int32_t stopBits = reader.ReadInteger();
+    if (baud < 0 || baud > static_cast<int32_t>(TBaudRate::_921600) || parity < 0 || parity > 4 || dataBits < 0 ||
+        dataBits > 4 || stopBits < 0 || stopBits > 2) {
+        throw InvalidPropertyValue();
+    }
+    return {static_cast<TBaudRate>(baud), static_cast<TParity>(parity), static_cast<TDataBits>(dataBits),
+            static_cast<TStopBits>(stopBits)};
+}
+
+void ApplyLineSettings(TCate& comm, const TLineSettings& settings) {
+    comm.SetBaudRate(settings.BaudRate);
+    comm.SetParity(settings.Parity);
+    comm.SetDatabits(settings.DataBits);
+    comm.SetStopbits(settings.StopBits);
+}
 
 }  // namespace nemrix

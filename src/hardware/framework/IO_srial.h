@@ -129,4 +129,23 @@ const std::vector<std::string>& SerialParities();
 const std::vector<std::string>& SerialDataBits();
 const std::vector<std::string>& SerialStopBits();
 
+class TPropScrollbox;
+class TWriter;
+class TReader;
+
+// The combo rows "Baud", "Data", "Parity" and "Stop" (width 90) over the shared lists, bound to the
+// shared dialog values.
+void AddLineSettingRows(TPropScrollbox& page);
+// The four line settings of a driver record: Integers baud rate, parity, data bits, stop bits.
+void WriteLineSettings(TWriter& writer, const TCate& comm);
+struct TLineSettings {
+    TBaudRate BaudRate = TBaudRate::___9600;
+    TParity Parity = TParity::None;
+    TDataBits DataBits = TDataBits::_8;
+    TStopBits StopBits = TStopBits::_1;
+};
+// Reads them; a value outside its list is a read error.
+TLineSettings ReadLineSettings(TReader& reader);
+void ApplyLineSettings(TCate& comm, const TLineSettings& settings);
+
 }  // namespace nemrix

@@ -394,11 +394,7 @@ void TComInterface::getKonfigData() {
     if (Mode == 5) return;
     TPropScrollbox& page = ConfigPage();
     page.AddCaptionRow(Translate("Parameter"));
-    TSerialLineChoice& choice = SerialLineChoice();
-    page.AddComboRow("Baud", choice.BaudRate, SerialBaudRates(), kComRowWidth);
-    page.AddComboRow("Data", choice.DataBits, SerialDataBits(), kComRowWidth);
-    page.AddComboRow("Parity", choice.Parity, SerialParities(), kComRowWidth);
-    page.AddComboRow("Stop", choice.StopBits, SerialStopBits(), kComRowWidth);
+    AddLineSettingRows(page);
     page.AddCaptionRow(Translate("Optionen"));
     if (Mode == 1) {
         auto& port = static_cast<TComBytefolgeOutPort&>(Port());
@@ -440,10 +436,7 @@ void TComInterface::writeToStream(QIODevice* stream, TWriter& writer) {
     TSerialInterface::writeToStream(stream, writer);
     std::shared_ptr<TCate> comm = Comm();
     writer.WriteInteger(int32_t{comNumber_});
-    writer.WriteInteger(static_cast<int32_t>(comm->BaudRate()));
-    writer.WriteInteger(static_cast<int32_t>(comm->Parity()));
-    writer.WriteInteger(static_cast<int32_t>(comm->Databits()));
-    writer.WriteInteger(static_cast<int32_t>(comm->Stopbits()));
+    WriteLineSettings(writer, *comm);
     writer.WriteString(PrefixText);
     writer.WriteString(SuffixText);
 }
@@ -454,22 +447,11 @@ void TComInterface::readFromStream(QIODevice* stream, TReader& reader) {
     SetMode(mode);
     TSerialInterface::readFromStream(stream, reader);
     const int32_t com = reader.ReadInteger();
-    const int32_t baud = reader.ReadInteger();
-    const int32_t parity = reader.ReadInteger();
-    const int32_t dataBits = reader.ReadInteger();
-    const int32_t stopBits = reader.ReadInteger();
-    if (baud < 0 || baud > static_cast<int32_t>(TBaudRate::_921600) || parity < 0 || parity > 4 || dataBits < 0 ||
-        dataBits > 4 || stopBits < 0 || stopBits > 2) {
-        throw InvalidPropertyValue();
-    }
+    const TLineSettings line = ReadLineSettings(reader);
     std::string prefix = reader.ReadString();
     std::string suffix = reader.ReadString();
     SetComPort(com);
-    std::shared_ptr<TCate> comm = Comm();
-    comm->SetBaudRate(static_cast<TBaudRate>(baud));
-    comm->SetParity(static_cast<TParity>(parity));
-    comm->SetDatabits(static_cast<TDataBits>(dataBits));
-    comm->SetStopbits(static_cast<TStopBits>(stopBits));
+    ApplyLineSettings(*Comm(), line);
     PrefixText = std::move(prefix);
     SuffixText = std::move(suffix);
     ParseFrame();
