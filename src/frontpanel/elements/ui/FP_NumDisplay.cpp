@@ -285,6 +285,13 @@ void TNumDisplay::ReadFromStream(QIODevice* stream, TReader& reader, int version
     setGeometry(x(), y(), std::max(0, clientWidth) + 2 * m, std::max(0, clientHeight) + 2 * m);
 }
 
+void TNumDisplay::AddNumberRows(TPropScrollbox& page, TFormat& format, std::string& unit) {
+    page.AddCaptionRow(Translate("Anzeige"));
+    page.AddFormatRow(Translate("Format"), format);
+    page.AddEditRow(Translate("Einheit"), unit, 10, 64);
+    page.AddCheckRow("AutoRange", AutoRange);
+}
+
 int TNumDisplay::EditProperties() {
     const bool text = qobject_cast<TTDisplay*>(this) != nullptr;
     TPropDialog& dialog = BeginPropertyDialog(text ? kTextHelpContext : kHelpContext);
@@ -309,10 +316,7 @@ int TNumDisplay::EditProperties() {
         page.AddComboRow(Translate("Ausrichtung"), alignment,
                          {Translate("Links"), Translate("Mitte"), Translate("Rechts")}, 80);
     } else {
-        page.AddCaptionRow(Translate("Anzeige"));
-        page.AddFormatRow(Translate("Format"), format);
-        page.AddEditRow(Translate("Einheit"), unit, 10, 64);
-        page.AddCheckRow("AutoRange", AutoRange);
+        AddNumberRows(page, format, unit);
     }
     const int result = FinishPropertyDialog(dialog);
     if (result != 1) return result;
@@ -421,10 +425,7 @@ int TLEDDisplay::EditProperties() {
     page.AddSpinRow(Translate("H\xF6he"), vert, 1, 255, 64);
     page.AddSpinRow(Translate("Breite"), horz, 1, 255, 64);
     page.AddSpinRow(Translate("Dicke"), thick, 1, 255, 64);
-    page.AddCaptionRow(Translate("Anzeige"));
-    page.AddFormatRow(Translate("Format"), format);
-    page.AddEditRow(Translate("Einheit"), unit, 10, 64);
-    page.AddCheckRow("AutoRange", AutoRange);
+    AddNumberRows(page, format, unit);
     const int result = FinishPropertyDialog(dialog);
     if (result != 1) return result;
     if (ownBackground) SetHintergrundFarbe(background);

@@ -22,6 +22,7 @@
 namespace nemrix {
 
 class TKitLEDLabel;
+class TPropScrollbox;
 
 class TNumDisplay : public TFP_Element, public TNumDisplayOps {
     Q_OBJECT
@@ -84,6 +85,8 @@ protected:
     // An update request of a part of the element (the cell-wise redraw goes through it).
     virtual void RequestUpdate(const QRect& area);
     void resizeEvent(QResizeEvent* event) override;
+    // Heading "Anzeige": the format row, the unit (at most 10 characters) and "AutoRange".
+    void AddNumberRows(TPropScrollbox& page, TFormat& format, std::string& unit);
     // The numeric paint leaves the text to a child.
     bool labelDrawnByChild_ = false;
     std::string numberText_;

@@ -180,7 +180,10 @@ void TMeter::KeepAspectFromWidth() {
 
 void TMeter::SetBisteTransparent(bool on) {
     TFP_Element::SetBisteTransparent(on);
-    movement_.Durchsichtig = on || BackgroundFollowsPanel;
+    const bool durchsichtig = on || BackgroundFollowsPanel;
+    if (durchsichtig == movement_.Durchsichtig) return;
+    movement_.Durchsichtig = durchsichtig;
+    movement_.Paint();
 }
 
 void TMeter::SetHintergrundFarbe(int32_t colour) {
@@ -207,8 +210,21 @@ void TMeter::resizeEvent(QResizeEvent* event) {
 void TMeter::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
     const int inset = FrameInset();
-    movement_.PanelColor = PanelColor();
     if (movement_.Width() != width() - 2 * inset || movement_.Height() != height() - 2 * inset) SizeMovement();
+    if (movement_.Durchsichtig) {
+        // A transparent face shows what lies under the element; the needle XORs against the panel.
+        QImage under;
+        if (GetBisteTransparent() && !BackgroundBitmap.isNull()) {
+            under = BackgroundBitmap.copy(inset, inset, movement_.Width(), movement_.Height())
+                        .convertToFormat(QImage::Format_RGB32);
+        }
+        const bool changed = movement_.PanelColor != PanelColor() || under != movement_.Underground;
+        movement_.PanelColor = PanelColor();
+        if (changed) {
+            movement_.Underground = under;
+            movement_.Paint();
+        }
+    }
     canvas.drawImage(inset, inset, movement_.Image());
 }
 
