@@ -12,6 +12,7 @@
 #include "core/Iobt.h"
 #include "core/Schaltung.h"
 #include "core/Segment.h"
+#include "core/XorFigures.h"
 
 namespace nemrix {
 
@@ -353,19 +354,9 @@ void TBoardEditor::FreeSelector() {
 QRect TBoardEditor::SelectorRect() const {
     if (board_ == nullptr) return {};
     const QPoint a = board_->BoardToDevice(selector_.anchor);
-    int dx = selector_.corner.x() - a.x();
-    int dy = selector_.corner.y() - a.y();
-    if (selector_.square) {
-        // The shorter side follows the longer one.
-        const int side = std::max(std::abs(dx), std::abs(dy));
-        dx = dx < 0 ? -side : side;
-        dy = dy < 0 ? -side : side;
-    }
-    QPoint from = a;
-    const QPoint to(a.x() + dx, a.y() + dy);
-    if (selector_.centred) from = QPoint(a.x() - dx, a.y() - dy);
-    return QRect(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
-                 QPoint(std::max(from.x(), to.x()) - 1, std::max(from.y(), to.y()) - 1));
+    const TRect r = SelectorRectangle(a, selector_.corner, selector_.square, selector_.centred);
+    return QRect(QPoint(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom)),
+                 QPoint(std::max(r.Left, r.Right) - 1, std::max(r.Top, r.Bottom) - 1));
 }
 
 void TBoardEditor::SelectInSelector() {

@@ -1,0 +1,148 @@
+#include "frontpanel/instruments/ui/KommentarDlg.h"
+
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <charconv>
+#include <exception>
+
+#include "core/Codepage.h"
+#include "core/Translator.h"
+#include "frontpanel/instruments/ChartMath.h"
+#include "platform/Fonts.h"
+#include "uikit/KitStartup.h"
+
+namespace nemrix {
+
+std::function<int(TKommentarDlg&)> TKommentarDlg::Runner;
+std::function<QFont(const QFont&)> TKommentarDlg::FontChooser;
+
+EFloatConvertError::EFloatConvertError(const std::string& text)
+    : std::runtime_error("'" + text + "' ist kein g\xFCltiger Gleitkommawert") {}
+
+double StrToFloat(const std::string& text) {
+    std::string t = text;
+    const auto first = t.find_first_not_of(' ');
+    const auto last = t.find_last_not_of(' ');
+    t = first == std::string::npos ? std::string() : t.substr(first, last - first + 1);
+    for (char& c : t) {
+        if (c == ',') c = '.';
+    }
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (b != e && *b == '+') ++b;
+    double v = 0;
+    const auto r = std::from_chars(b, e, v, std::chars_format::general);
+    if (b == e || r.ec != std::errc() || r.ptr != e) throw EFloatConvertError(text);
+    return v;
+}
+
+namespace {
+QString Q(const char* cp1252) { return FromCp1252(cp1252); }
+}  // namespace
+
+TKommentarDlg::TKommentarDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("KommentarDlg"));
+    setWindowTitle(Q("Beschriftung bearbeiten"));
+    setFixedSize(315, 191);
+    setFont(platform::DialogFont());
+    GroupBox1 = new QGroupBox(Q("kommentierter Punkt"), this);
+    GroupBox1->setGeometry(8, 4, 300, 52);
+    Label2 = new QLabel(Q("x-Wert:"), GroupBox1);
+    Label2->setGeometry(8, 22, 44, 16);
+    xEdit = new QLineEdit(GroupBox1);
+    xEdit->setGeometry(54, 20, 90, 21);
+    Label3 = new QLabel(Q("y-Wert:"), GroupBox1);
+    Label3->setGeometry(154, 22, 44, 16);
+    yEdit = new QLineEdit(GroupBox1);
+    yEdit->setGeometry(200, 20, 90, 21);
+    Label4 = new QLabel(Q("Text:"), this);
+    Label4->setGeometry(8, 68, 40, 16);
+    KommentarEdit = new QLineEdit(this);
+    KommentarEdit->setGeometry(50, 66, 258, 21);
+    defaultBtn = new QPushButton(Q("&Standardtext"), this);
+    defaultBtn->setGeometry(50, 94, 126, 23);
+    FontBtn = new QPushButton(Q("Schri&ftart..."), this);
+    FontBtn->setGeometry(182, 94, 126, 23);
+    BitBtn1 = new QPushButton(Q("   Beschriftung &l\xF6schen"), this);
+    BitBtn1->setGeometry(8, 158, 140, 25);
+    Button1 = new QPushButton(Q("&OK"), this);
+    Button1->setGeometry(156, 158, 72, 25);
+    Button1->setDefault(true);
+    Button2 = new QPushButton(Q("&Abbrechen"), this);
+    Button2->setGeometry(236, 158, 72, 25);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(kDelete); });
+    connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
+    connect(Button2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(defaultBtn, &QPushButton::clicked, this, [this] {
+        try {
+            defaultBtnClick();
+        } catch (...) {
+            HandleApplicationException(std::current_exception());
+        }
+    });
+    connect(FontBtn, &QPushButton::clicked, this, [this] { FontBtnClick(); });
+    ApplyLanguage();
+}
+
+void TKommentarDlg::ApplyLanguage() {
+    const int language = LanguageIndex();
+    if (language == 0) return;
+    const bool en = language == 1;
+    setWindowTitle(Q(en ? "Edit inscription" : "Editer inscription"));
+    GroupBox1->setTitle(Q("Point"));
+    BitBtn1->setText(Q(en ? "      Delete inscription" : "      Effacer inscription"));
+    defaultBtn->setText(Q(en ? "Default inscription" : "Inscription par d\xE9" "faut"));
+    Label2->setText(Q(en ? "x-value:" : "Valeur x:"));
+    Label3->setText(Q(en ? "y-value:" : "Valeur y:"));
+    Label4->setText(Q(en ? "Text:" : "Texte:"));
+    FontBtn->setText(Q(en ? "&Font..." : "&Fonte..."));
+    Button2->setText(Q(en ? "&Cancel" : "&Annuler"));
+}
+
+void TKommentarDlg::FormShow() {
+    xEdit->setText(FromCp1252(ChartNumber(XValue, 4, 4)));
+    yEdit->setText(FromCp1252(ChartNumber(YValue, 4, 4)));
+}
+
+void TKommentarDlg::FormClose() {
+    const double x = StrToFloat(ToCp1252(xEdit->text()));
+    const double y = StrToFloat(ToCp1252(yEdit->text()));
+    XValue = x;
+    YValue = y;
+}
+
+void TKommentarDlg::defaultBtnClick() {
+    FormClose();
+    KommentarEdit->setText(
+        FromCp1252("x=" + ChartNumber(XValue, 4, 4) + " ; y=" + ChartNumber(YValue, 4, 4)));
+}
+
+void TKommentarDlg::FontBtnClick() {
+    if (LabelFont == nullptr) return;
+    QFont chosen = *LabelFont;
+    if (FontChooser) {
+        chosen = FontChooser(*LabelFont);
+    } else {
+        QFontDialog dialog(*LabelFont, this);
+        dialog.exec();
+        chosen = dialog.currentFont();
+    }
+    *LabelFont = chosen;
+}
+
+int TKommentarDlg::Execute() {
+    FormShow();
+    const int result = Runner ? Runner(*this) : exec();
+    try {
+        FormClose();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+        return 2;
+    }
+    return result;
+}
+
+}  // namespace nemrix

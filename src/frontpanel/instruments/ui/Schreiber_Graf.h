@@ -1,0 +1,114 @@
+#pragma once
+// The recorder chart that both recorder elements use: curves over a grid, an x scale below and a
+// y scale on the left, unit and x captions, the play cursor and comment notes. SetRange is the one
+// way to change the view; the owner stores points in the curves, scrolls the chart while
+// recording (ScrollBy) and reads the range back. The user zooms with a rubber band on the grid,
+// pans and stretches by dragging either scale (Shift stretches), reads the values under the mouse
+// and double-clicks to place a note.
+#include <QFrame>
+#include <QLabel>
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/formats.h"
+#include "frontpanel/instruments/ChartMath.h"
+#include "frontpanel/instruments/ui/Schreiber_Kurve.h"
+#include "frontpanel/instruments/ui/Schreiber_Raster.h"
+#include "frontpanel/instruments/ui/Schreiber_Xscale.h"
+#include "frontpanel/instruments/ui/Schreiber_YScale.h"
+
+class QPainter;
+class QImage;
+class QPrinter;
+
+namespace nemrix {
+
+// What a page painting draws on: a printer page, the clipboard picture or the preview's paint
+// box (whose size is given).
+enum class TChartCanvasKind { Printer, Clipboard, Preview };
+
+class TGraf : public QFrame {
+public:
+    explicit TGraf(QWidget* parent = nullptr);
+
+    static constexpr int kFrameWidth = 6;  // outer bevel, border 4, inner bevel
+
+    QWidget* PlotPanel;
+    TYScale* YScale;
+    QWidget* XStrip;
+    TXScale* XScale;
+    TRaster* Raster;
+    std::vector<TKurve*> Curves;
+    QLabel* XCaption;
+    QLabel* UnitCaption;
+    QWidget* PlayCursor;
+
+    TTimeMode TimeMode = TTimeMode::tmZeit;
+    TDateTime StartZeit = 0;
+    std::function<void()> OnZoomChanged;
+    double XLowLimit = -1e33, XHighLimit = 1e33;
+    double YLowLimit = -1e20, YHighLimit = 1e20;
+    bool AutoZoom = false;
+    bool Locked = false;
+    bool SoftScroll = true;
+    std::string Headline;
+    std::vector<std::string> CommentLines;
+    double PrintScale = 1.0;
+    int PreviewZoom = 100;
+    bool PrintBW = false, PrintCentred = true, PrintBackground = false;
+    int PrinterIndex = -1;
+    int PrintOrientation = 0;
+    QPoint PrintOffset{0, 0};
+    QPoint PreviewOffset{0, 0};
+
+    TKurve* AddCurve();
+    // Clamps to the limits, orders the pairs, ignores a span below 1e-15 or above 1e15, widens a
+    // tiny span by |min / 10000|, hands the range to the grid, the scales and every curve, and
+    // fires OnZoomChanged. Repaints nothing.
+    void SetRange(double xMin, double xMax, double yMin, double yMax);
+    void SetTimeMode(TTimeMode mode);
+    void SetStartZeit(TDateTime t);
+    void SetLocked(bool locked);
+    void ZoomYIn();
+    void ZoomYOut();
+    void ZoomXIn();
+    void ZoomXOut();
+    // Shows n new pixel columns at the right edge after the range moved right by n pixels.
+    void ScrollBy(int n);
+    // The whole chart on a page: printer page, clipboard picture (scale 1) or preview paint box of
+    // the given size.
+    void PaintToCanvas(QPainter& painter, TChartCanvasKind kind, QSize canvasSize, bool blackWhite, bool background);
+    // The chart at scale 1.0 with background and colours, as a picture of the chart's size.
+    QImage ClipboardPicture();
+    void CopyToClipboard();
+
+    // The print preview's handlers: the page into the preview's paint box; the headline and the
+    // comment lines from its text dialog; the print scale from its size bar (position 0 gives 10,
+    // 100 gives 1, 200 gives 0.1).
+    void PreviewPaint(QPainter& painter, QSize paintBox, bool blackWhite, bool background);
+    void PreviewTextChanged(const std::string& headline, const std::vector<std::string>& lines);
+    void PreviewZoomChanged(int position);
+    // One page without a dialog: the stored printer (when 0 <= index < the number of printers, else
+    // the default one) and orientation, job title "Plot", the chart with the stored black-and-white
+    // and background flags. With a printer given (a PDF file, say), that one is used as it is.
+    void PrintPage(QPrinter* printer = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void LayoutParts();
+    void RepaintPlot();
+    void XScaleMouse(QMouseEvent* event, int phase);
+    void YScaleMouse(QMouseEvent* event, int phase);
+
+    bool draggingX_ = false;
+    bool draggingY_ = false;
+    QPoint last_;
+};
+
+}  // namespace nemrix
