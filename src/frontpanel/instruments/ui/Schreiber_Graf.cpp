@@ -380,7 +380,6 @@ void TGraf::PaintToCanvas(QPainter& painter, TChartCanvasKind kind, QSize canvas
         const QSize box(metrics.horizontalAdvance(text), metrics.height());
         QPoint at(r(3 * s), r(3 * s));
         if (caption == XCaption) {
-            if (!XCaption->isVisible() && isVisible()) continue;
             at = QPoint(r(plotWidth * s) - box.width() - r(5 * s), r(Raster->height() * s) - box.height() - r(5 * s));
         }
         if (fill) painter.fillRect(QRect(at, box), PlotPanel->palette().color(QPalette::Window));
