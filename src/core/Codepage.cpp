@@ -145,4 +145,21 @@ std::string ToCp1252(const QString& text) {
     return Utf16ToCp1252(u16);
 }
 
+std::string AnsiUpperCase(const std::string& text) {
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            const QChar unicode(ByteToUnicode(static_cast<unsigned char>(c)));
+            const char32_t upper = unicode.toUpper().unicode();
+            const char back = UnicodeToByte(upper);
+            // '?' stands for "none" unless the capital really is '?'.
+            t[static_cast<std::size_t>(c)] = (back != '?' || upper == U'?') ? back : static_cast<char>(c);
+        }
+        return t;
+    }();
+    std::string out = text;
+    for (char& c : out) c = table[static_cast<unsigned char>(c)];
+    return out;
+}
+
 }  // namespace nemrix

@@ -1,5 +1,7 @@
 #include "core/Hex_Fkt.h"
 
+#include <algorithm>
+
 namespace nemrix {
 
 std::vector<uint8_t> ParseByteString(const std::string& text) {
@@ -67,6 +69,34 @@ std::string HexBytesLine(const std::vector<uint8_t>& bytes) {
         line += kDigits[LoNibble(b)];
     }
     return line;
+}
+
+uint16_t HexToWord(const std::string& text) {
+    uint16_t result = 0;
+    const std::size_t n = std::min<std::size_t>(text.size(), 4);
+    for (std::size_t k = 0; k < n; ++k) {
+        const char c = text[text.size() - 1 - k];
+        int digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        }
+        result = static_cast<uint16_t>(result + (digit << (4 * k)));
+    }
+    return result;
+}
+
+std::string WordToHex4(uint16_t value) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text(4, '0');
+    for (int k = 3; k >= 0; --k) {
+        text[static_cast<std::size_t>(k)] = kDigits[value & 0xF];
+        value = static_cast<uint16_t>(value >> 4);
+    }
+    return text;
 }
 
 }  // namespace nemrix

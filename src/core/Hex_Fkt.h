@@ -19,6 +19,12 @@ uint8_t HexToByte(const std::string& text);
 // Keeps the digits 0-9 in their order and reads them as a decimal number; 0 when there is none or
 // the number is above 255 (any number of digits).
 uint8_t DecToByte(const std::string& text);
+// Reads the four rightmost characters of the text as hexadecimal digits (other characters count
+// as 0); characters further left are ignored.
+uint16_t HexToWord(const std::string& text);
+// "0378": 4 upper-case hexadecimal digits.
+std::string WordToHex4(uint16_t value);
+
 inline uint8_t HiNibble(uint8_t b) { return static_cast<uint8_t>(b >> 4); }
 inline uint8_t LoNibble(uint8_t b) { return static_cast<uint8_t>(b & 15); }
 

@@ -947,9 +947,13 @@ void TPropScrollbox::Clear() {
     totalHeight_ = 0;
 }
 
-bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable) {
+bool StructureRowsAllowed() {
     const auto& runtimeMode = PropServices().RuntimeMode;
-    if (RunningFlag() || (runtimeMode && runtimeMode())) return false;
+    return !RunningFlag() && !(runtimeMode && runtimeMode());
+}
+
+bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable) {
+    if (!StructureRowsAllowed()) return false;
     page.AddCaptionRow(Translate("Optionen"));
     page.AddEditRow(Translate("Name"), name, 0, 120);
     page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), adjustable);
@@ -1128,6 +1132,25 @@ const TKitBitmapList& TPropDialog::MeterBitmaps() {
 TPropDialog& Default_Dlg() {
     static TPropDialog dialog;
     return dialog;
+}
+
+// ================================================================================ component dialogs
+
+TPropDialog& ComponentDialog(const TIOBauteil& component) {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(component.GetCaption());
+    dialog.HelpContext = component.HelpContext;
+    return dialog;
+}
+
+TOptionRows::TOptionRows(TPropScrollbox& page, TIOBauteil& component)
+    : component_(component), name_(component.GetCaption()), adjustable_(component.RuntimeAdjustable),
+      added_(AddOptionRows(page, name_, adjustable_)) {}
+
+void TOptionRows::Apply() {
+    if (!added_) return;
+    component_.SetCaption(name_);
+    component_.RuntimeAdjustable = adjustable_;
 }
 
 }  // namespace nemrix

@@ -29,6 +29,7 @@
 namespace nemrix {
 
 class TFormat;
+class TIOBauteil;
 class TKitBitmapList;
 class TProp;
 class TPropScrollbox;
@@ -852,6 +853,9 @@ private:
 // in runtime mode: heading "Optionen", edit row "Name" (width 120) bound to name, check row
 // "Zur Laufzeit einstellbar" bound to adjustable. Returns whether the rows were added.
 bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable);
+// Rows that change a component's structure (pin counts) and the options block are offered only
+// while no run is active and the program is not in runtime mode.
+bool StructureRowsAllowed();
 
 // Link rules of the edit row.
 // True when the text has an "@" after its first character and, from the "@" on, a "." at
@@ -939,5 +943,24 @@ private:
 
 // The shared property dialog.
 TPropDialog& Default_Dlg();
+
+// The shared dialog made ready for a component's own dialog: caption = the component's caption,
+// help context = its help context.
+TPropDialog& ComponentDialog(const TIOBauteil& component);
+
+// The options block of a component's dialog (AddOptionRows), bound to copies of the component's
+// caption and run-time flag; Apply writes them back when the rows were offered (call it on OK).
+class TOptionRows {
+public:
+    TOptionRows(TPropScrollbox& page, TIOBauteil& component);
+    void Apply();
+    bool Added() const { return added_; }
+
+private:
+    TIOBauteil& component_;
+    std::string name_;
+    bool adjustable_;
+    bool added_;
+};
 
 }  // namespace nemrix

@@ -225,4 +225,76 @@ void ReadHardwareSettings(TPlatine& root, const std::string& fileName) {
     ReadHardwareIni(root, ini, counter);
 }
 
+// ---- texts kept whole
+
+namespace {
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+}  // namespace
+
+std::string EncodeStateText(const std::string& text) {
+    bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '"');
+    for (const char c : text) quote = quote || IsControl(static_cast<unsigned char>(c));
+    if (!quote) return text;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (IsControl(u)) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string DecodeStateText(const std::string& value) {
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return value;
+    std::string out;
+    const std::size_t end = value.size() - 1;
+    for (std::size_t i = 1; i < end; ++i) {
+        const char c = value[i];
+        if (c != '\\' || i + 1 >= end) {
+            out += c;
+            continue;
+        }
+        const char e = value[++i];
+        if (e == 'r') {
+            out += '\r';
+        } else if (e == 'n') {
+            out += '\n';
+        } else if (e == 'x' && i + 2 < end && HexDigit(value[i + 1]) >= 0 && HexDigit(value[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2]));
+            i += 2;
+        } else {
+            out += e;  // \\, \" and anything unknown: the character itself
+        }
+    }
+    return out;
+}
+
+bool WriteStateText(TIniFile& ini, const std::string& section, const std::string& key, const std::string& text) {
+    return ini.WriteString(section, key, EncodeStateText(text));
+}
+
+std::string ReadStateText(TIniFile& ini, const std::string& section, const std::string& key) {
+    return DecodeStateText(ini.ReadString(section, key, ""));
+}
+
 }  // namespace nemrix

@@ -38,6 +38,19 @@ void LoadStates(TPlatine& board, TIniFile& ini);
 void WriteHardwareIni(TPlatine& board, TIniFile& ini, int& counter);
 void ReadHardwareIni(TPlatine& board, TIniFile& ini, int& counter);
 
+// ---- texts kept whole
+
+// A retained text as one state-file value. The INI file turns line breaks into blanks and drops
+// blanks around a value, so a text that holds a control character, begins or ends with a blank or
+// begins with a double quote is written between double quotes with backslash escapes (\r, \n,
+// \\, \", \xHH); any other text is written as it stands. The reader undoes it, and reads a value
+// that is not quoted as it stands.
+std::string EncodeStateText(const std::string& text);
+std::string DecodeStateText(const std::string& value);
+// WriteString / ReadString of a text through the two above; a missing key reads as "".
+bool WriteStateText(TIniFile& ini, const std::string& section, const std::string& key, const std::string& text);
+std::string ReadStateText(TIniFile& ini, const std::string& section, const std::string& key);
+
 // ---- the files
 
 // The state file of a project file name (Windows-1252 path, "/" separators; empty: no name).

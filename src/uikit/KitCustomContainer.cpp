@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "uikit/KitUtils.h"
 #include "uikit/KitWave.h"
 
 namespace nemrix {
@@ -229,20 +230,7 @@ std::vector<std::string> KitReadStringsPayload(TKitStreamReader& r, bool compres
     } else {
         bytes = r.ReadBytes(size_t(r.ReadCount()));
     }
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = char(bytes[i]);
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
+    return KitTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // ---- TKitListItem

@@ -46,6 +46,23 @@ std::string KitInsert(const std::string& part, const std::string& text, int posi
 
 const char* KitPChar(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
+std::vector<std::string> KitTextLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 void KitSplitText(const std::string& text, char separator, TKitStrings* list) {
     if (list == nullptr || text.empty()) return;
     list->clear();

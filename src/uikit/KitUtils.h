@@ -3,6 +3,7 @@
 // engine keeps texts) and keep no state. Paths use "/" as their separator.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nemrix {
@@ -30,6 +31,9 @@ const char* KitPChar(const std::string& text);
 // separators is an empty line, a separator at the very end adds nothing after it. Nothing
 // happens without a list or for an empty text.
 void KitSplitText(const std::string& text, char separator, TKitStrings* list);
+// The lines of a text whose lines end with CR, LF or CR LF; a last line without an end is kept
+// when it is not empty.
+std::vector<std::string> KitTextLines(std::string_view text);
 // Adds 1 and returns the new value.
 int KitAddOne(int& value);
 

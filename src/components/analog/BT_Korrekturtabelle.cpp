@@ -11,6 +11,7 @@
 #include "core/PinValueText.h"
 #include "core/Props.h"
 #include "core/Translator.h"
+#include "uikit/KitUtils.h"
 
 namespace nemrix {
 
@@ -148,18 +149,7 @@ void TKorrekturwerte::ImportFile(const std::string& fileName) {
     QFile file(FromCp1252(fileName));
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        std::string line;
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const char c = bytes[i];
-            if (c == '\r' || c == '\n') {
-                lines.push_back(line);
-                line.clear();
-                if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            } else {
-                line += c;
-            }
-        }
-        if (!line.empty()) lines.push_back(line);
+        lines = KitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     ImportLines(lines);
 }

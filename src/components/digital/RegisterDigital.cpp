@@ -46,6 +46,42 @@
 #include "components/digital/Bt_dmux4.h"
 #include "components/digital/Bt_dmux8.h"
 #include "components/digital/BT_DMUX16.h"
+#include "components/digital/BT_Str_Konstante.h"
+#include "components/digital/BT_Str_Val.h"
+#include "components/digital/BT_String_Plus.h"
+#include "components/digital/BT_String_Copy.h"
+#include "components/digital/BT_String_Replace.h"
+#include "components/digital/BT_String_Compare.h"
+#include "components/digital/BT_String_CHR.h"
+#include "components/digital/BT_String_ASCII.h"
+#include "components/digital/BT_String_Insert.h"
+#include "components/digital/BT_String_Length.h"
+#include "components/digital/BT_String_Pos.h"
+#include "components/digital/BT_String_Trim.h"
+#include "components/digital/BT_String_Upper.h"
+#include "components/digital/BT_String_Index.h"
+#include "components/digital/BT_String_Delete.h"
+#include "components/digital/BT_String_Fomat.h"
+#include "components/digital/BT_String_Parts.h"
+#include "components/digital/BT_String_Buffer.h"
+#include "components/digital/BT_String_Mux.h"
+#include "components/digital/BT_String_Hold.h"
+#include "components/digital/BT_Monoflop.h"
+#include "components/digital/BT_Monoflop_Dynamisch.h"
+#include "components/digital/BT_Ein_Aus_Verzoegerung.h"
+#include "components/digital/BT_Bustreiber.h"
+#include "components/digital/BT_Adressdekoder.h"
+#include "components/digital/BT_Addierer_2Bit.h"
+#include "components/digital/Bt_Addierer_4Bit.h"
+#include "components/digital/BT_Addierer_8Bit.h"
+#include "components/digital/BT_Vergleicher_4Bit.h"
+#include "components/digital/BT_Vergleicher_8Bit.h"
+#include "components/digital/Bt_masse.h"
+#include "components/digital/BT_Delay.h"
+#include "components/digital/BT_Power_On_Reset.h"
+#include "components/digital/BT_BCD_Decoder.h"
+#include "components/digital/BT_Seg7Decoder.h"
+#include "components/digital/BT_String_CRC.h"
 #include "core/ClassRegistry.h"
 
 namespace nemrix {
@@ -104,6 +140,45 @@ void RegisterDigitalComponents() {
     RegisterClass<TBTDMUX4>();
     RegisterClass<TBTDMUX8>();
     RegisterClass<TBTDMUX16>();
+    // Text components.
+    RegisterClass<TBT_Str_Fest>();
+    RegisterClass<TBT_Str_Value>();
+    RegisterClass<TBTStrPlus>();
+    RegisterClass<TBTStrCopy>();
+    RegisterClass<TBTStrReplace>();
+    RegisterClass<TBTStrCompare>();
+    RegisterClass<TBTStrChr>();
+    RegisterClass<TBTStrASCII>();
+    RegisterClass<TBTStrInsert>();
+    RegisterClass<TBTStrLength>();
+    RegisterClass<TBTStrPos>();
+    RegisterClass<TBTStrTrim>();
+    RegisterClass<TBTStrUpper>();
+    RegisterClass<TBTStrIndex>();
+    RegisterClass<TBTStrDelete>();
+    RegisterClass<TBTStrFormat>();
+    RegisterClass<TBTStrParts>();
+    RegisterClass<TBTStrBuffer>();
+    RegisterClass<TBTStrMux>();
+    RegisterClass<TBTStrHold>();
+    // Monoflops, delays, bus driver, address decoder, adders, comparators, ground, reset,
+    // decoders and the CRC.
+    RegisterClass<TBTMonoFlop>();
+    RegisterClass<TBTMonoFlopDyn>();
+    RegisterClass<TBTOnOffDelay>();
+    RegisterClass<TBTBustreiber>();
+    RegisterClass<TBTAdressdekoder>();
+    RegisterClass<TBTADD2>();
+    RegisterClass<TBTADD4>();
+    RegisterClass<TBTADD8>();
+    RegisterClass<TBTVGL4>();
+    RegisterClass<TBTVGL8>();
+    RegisterClass<TBTMasse>();
+    RegisterClass<TBTVerzoegerung>();
+    RegisterClass<TBTPowerOnReset>();
+    RegisterClass<TBTBCDDekoder>();
+    RegisterClass<TBTSeg7Decoder>();
+    RegisterClass<TBTStrCRC>();
 }
 
 }  // namespace nemrix

@@ -773,34 +773,6 @@ void TIOInterface::ShowPortsInPinEditor() const { PinEdit().SetPortliste(PortPoi
 
 // ===================================================================================== routines
 
-uint16_t HexToWord(const std::string& text) {
-    uint16_t result = 0;
-    const std::size_t n = std::min<std::size_t>(text.size(), 4);
-    for (std::size_t k = 0; k < n; ++k) {
-        const char c = text[text.size() - 1 - k];
-        int digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        }
-        result = static_cast<uint16_t>(result + (digit << (4 * k)));
-    }
-    return result;
-}
-
-std::string WordToHex4(uint16_t value) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text(4, '0');
-    for (int k = 3; k >= 0; --k) {
-        text[static_cast<std::size_t>(k)] = kDigits[value & 0xF];
-        value = static_cast<uint16_t>(value >> 4);
-    }
-    return text;
-}
-
 long double RoundToDigits(int digits, long double x) {
     if (digits < 1 || digits > 11 || x == 0.0L || !std::isfinite(x)) return x;
     long double scale = 1.0L;

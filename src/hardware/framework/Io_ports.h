@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Hex_Fkt.h"
 #include "core/ClassRegistry.h"
 
 class QIODevice;
@@ -327,11 +328,7 @@ public:
 
 // ===================================================================================== routines
 
-// Reads the four rightmost characters of the text as hexadecimal digits (other characters count
-// as 0); characters further left are ignored.
-uint16_t HexToWord(const std::string& text);
-// "0378": 4 upper-case hexadecimal digits.
-std::string WordToHex4(uint16_t value);
+// HexToWord and WordToHex4: core/Hex_Fkt.h.
 // x to the given number of significant digits (1..11; otherwise x unchanged).
 long double RoundToDigits(int digits, long double x);
 // Feeds one byte into a 16-bit CRC (polynomial 0xA001, low bit first).

@@ -1,0 +1,17 @@
+#include "components/digital/BT_Str_Val.h"
+
+#include "core/PinValueText.h"
+
+namespace nemrix {
+
+namespace {
+const TTextMember kMember = {"$VAL", {"$Value", "$Value", "$Value"}, "VAL", {"$"}, {"V"}};
+}  // namespace
+
+TBT_Str_Value::TBT_Str_Value() : TTextBT(kMember) {}
+
+void TBT_Str_Value::Calculate() {
+    SetOutputValue(0, TextToPinValue(GetInputText(0)));
+}
+
+}  // namespace nemrix

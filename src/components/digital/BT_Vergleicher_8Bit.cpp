@@ -1,0 +1,11 @@
+#include "components/digital/BT_Vergleicher_8Bit.h"
+
+namespace nemrix {
+
+namespace {
+const TAdderMember kMember = {{"VGL", {"8-bit Vergleicher", "Comparator (8 bit)", "Comparateur\r8 bits"}, {"Vergleicher (8)", "Comparator (8)", "Comparateur (8)"}}, 8};
+}  // namespace
+
+TBTVGL8::TBTVGL8() : TComparatorBT(kMember) {}
+
+}  // namespace nemrix
