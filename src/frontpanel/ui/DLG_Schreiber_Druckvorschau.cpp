@@ -252,7 +252,7 @@ std::function<int(TPreviewDlg&)>& PreviewExecHook() {
     return hook;
 }
 
-int RunPrintPreview(QWidget* owner, TPrintSettings& settings, bool hideColourBoxes, const TPreviewHandlers& handlers) {
+int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, bool hideColourBoxes, const TPreviewHandlers& handlers) {
     TPrinterService& service = Printers();
     const int index = SelectPrinterIndex(settings.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
     const std::unique_ptr<QPrinter> printer = service.CreatePrinter(index, settings.Orientation);

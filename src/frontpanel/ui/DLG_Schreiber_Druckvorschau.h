@@ -104,7 +104,7 @@ private:
 };
 
 // What a caller keeps of the preview between calls.
-struct TPrintSettings {
+struct TPreviewSettings {
     int PrinterIndex = -1;  // -1: the default printer
     int Orientation = 0;    // 0 portrait, 1 landscape
     bool Centred = true;
@@ -133,6 +133,6 @@ std::function<int(TPreviewDlg&)>& PreviewExecHook();
 // the default printer) and orientation, the dialog filled from the settings (the black-and-white
 // and background boxes hidden when asked), the zoom handler once, the dialog shown modally; on
 // any result but 2 the settings are taken back. Returns the result (6 asks the caller to print).
-int RunPrintPreview(QWidget* owner, TPrintSettings& settings, bool hideColourBoxes, const TPreviewHandlers& handlers);
+int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, bool hideColourBoxes, const TPreviewHandlers& handlers);
 
 }  // namespace nemrix

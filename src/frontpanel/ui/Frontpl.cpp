@@ -749,8 +749,8 @@ namespace {
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
-TPrintSettings SettingsOf(const TFrontplWindowBlock& block) {
-    TPrintSettings s;
+TPreviewSettings SettingsOf(const TFrontplWindowBlock& block) {
+    TPreviewSettings s;
     s.PrinterIndex = block.PrinterIndex;
     s.Orientation = block.Orientation;
     s.Centred = block.Centred;
@@ -761,6 +761,20 @@ TPrintSettings SettingsOf(const TFrontplWindowBlock& block) {
     s.CommentLines = block.CommentLines;
     s.PreviewOffset = QPoint(block.PreviewOffsetX, block.PreviewOffsetY);
     return s;
+}
+
+void StoreSettings(TFrontplWindowBlock& block, const TPreviewSettings& s) {
+    block.PrinterIndex = s.PrinterIndex;
+    block.Orientation = s.Orientation;
+    block.Centred = s.Centred;
+    block.BlackWhite = s.BlackWhite;
+    block.Background = s.Background;
+    block.Zoom = s.Zoom;
+    block.PrintScale = ZoomToScale(s.Zoom);
+    block.Headline = s.Headline;
+    block.CommentLines = s.CommentLines;
+    block.PreviewOffsetX = s.PreviewOffset.x();
+    block.PreviewOffsetY = s.PreviewOffset.y();
 }
 
 std::string NoPrinterText() {
@@ -848,7 +862,7 @@ TFrontplatte::TPanelImagePlacement TFrontplatte::DrawPanelImage(QPainter& painte
 
 int TFrontplatte::ShowPrintPreview(const QImage& image) {
     const TFrontplWindowBlock before = Block;
-    TPrintSettings settings = SettingsOf(Block);
+    TPreviewSettings settings = SettingsOf(Block);
     TPreviewHandlers handlers;
     handlers.Paint = [this, &image](TPreviewDlg& dialog, QPainter& painter, QSize box) {
         Block.PreviewOffsetX = dialog.Offset.x();
@@ -869,17 +883,7 @@ int TFrontplatte::ShowPrintPreview(const QImage& image) {
         Block = before;
         return result;
     }
-    Block.PrinterIndex = settings.PrinterIndex;
-    Block.Orientation = settings.Orientation;
-    Block.Centred = settings.Centred;
-    Block.BlackWhite = settings.BlackWhite;
-    Block.Background = settings.Background;
-    Block.Zoom = settings.Zoom;
-    Block.PrintScale = ZoomToScale(settings.Zoom);
-    Block.Headline = settings.Headline;
-    Block.CommentLines = settings.CommentLines;
-    Block.PreviewOffsetX = settings.PreviewOffset.x();
-    Block.PreviewOffsetY = settings.PreviewOffset.y();
+    StoreSettings(Block, settings);
     if (result == TPreviewDlg::kPrint && !PrintPanelImage(image)) {
         const std::string caption = Translate("Drucken");
         if (FrontPanelState().ShowMessage) {

@@ -148,7 +148,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<TPdfPrinterService> service;
     TPreviewHandlers handlers;
-    TPrintSettings settings;
+    TPreviewSettings settings;
     bool hide = false;
     bool shownSW = false;
     int paints = 0;

@@ -433,7 +433,7 @@ void TGraf::PrintPage(QPrinter* printer) {
 }
 
 int TGraf::Print() {
-    TPrintSettings settings;
+    TPreviewSettings settings;
     settings.PrinterIndex = PrinterIndex;
     settings.Orientation = PrintOrientation;
     settings.Centred = PrintCentred;
