@@ -251,10 +251,6 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
     panel->OnStopRequest = [window] { window->StopRequest(); };
     panel->OnStartRequest = [window] { window->StartRequest(); };
     panel->OnCloseRequest = [window] { window->close(); };
-    // The run's error report, as for a failing step.
-    panel->OnRunError = [](const std::string& text) {
-        HandleApplicationException(std::make_exception_ptr(std::runtime_error(text)));
-    };
     panel->ProjectFileName = [window] { return window->Projects().ProjectFileName(); };
     FrontPanelState().ShowElementHint = [](const std::string& text) {
         WithWindow([&text](TFrontplatte& w) { w.ShowElementHint(text, w.mapFromGlobal(QCursor::pos())); });

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <exception>
+#include <stdexcept>
 
 #include "core/Codepage.h"
 #include "core/Globals.h"
@@ -38,6 +40,7 @@
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/PickColor.h"
+#include "uikit/KitStartup.h"
 
 namespace nemrix {
 
@@ -83,6 +86,9 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
     QObject::connect(timer, &QTimer::timeout, this, [this] { ToolPanelTick(); });
     timer->start();
     PrintPanel = [this](int) { PrintRequest(); };
+    OnRunError = [](const std::string& text) {
+        HandleApplicationException(std::make_exception_ptr(std::runtime_error(text)));
+    };
 }
 
 TFrontplatte::~TFrontplatte() {

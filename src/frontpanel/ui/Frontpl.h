@@ -78,7 +78,8 @@ public:
     // Printing a panel at once (message 1147 with bit 12): captures the panel shown and prints it
     // with the stored settings (PrintRequest).
     std::function<void(int tab)> PrintPanel;
-    // Where a print request of a running circuit reports that nothing could print (once per run).
+    // Where a print request of a running circuit reports that nothing could print (once per run);
+    // the application's error report unless replaced.
     std::function<void(const std::string& text)> OnRunError;
     // The pointer position the tool panel's timer reads (tests give their own).
     std::function<QPoint()> PointerPosition;
