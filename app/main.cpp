@@ -16,6 +16,7 @@
 #include "uikit/KitClass.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitWidgetServices.h"
+#include "uikit/ui/KitWndProcComponent.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     nemrix::platform::InstallFontSubstitutions();
     nemrix::platform::InstallDialogFont();
     nemrix::RegisterKitUnits();
+    nemrix::RegisterKitWidgetUnits();
     nemrix::RegisterKitIniFiles();
     nemrix::KitScope kit;
     nemrix::InstallKitWidgetServices();

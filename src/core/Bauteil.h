@@ -9,6 +9,7 @@
 #include <QPoint>
 
 #include "core/ClassRegistry.h"
+#include "uikit/KitRect.h"
 
 class QPainter;
 class QIODevice;
@@ -21,19 +22,6 @@ class TReader;
 class TPlatine;
 class TIniFile;
 struct TColorPalette;  // the main window's colour palette (four entries)
-
-// Rectangle in board units with exclusive right and bottom edges, as the board stores it.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-    friend bool operator==(const TRect&, const TRect&) = default;
-};
 
 class TBauteil : public TPersistent {
     NEMRIX_CLASS(TBauteil, TPersistent)

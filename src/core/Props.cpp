@@ -1121,12 +1121,12 @@ QImage MeterPicture(int type) {
 }  // namespace
 
 const TKitBitmapList& TPropDialog::MeterBitmaps() {
-    static const TKitBitmapList list = [] {
-        TKitBitmapList l;
-        for (int type = 0; type < 8; ++type) l.Add(MeterPicture(type));
+    static const TKitBitmapList* const list = [] {
+        auto* l = new TKitBitmapList();  // kept for the program's lifetime
+        for (int type = 0; type < 8; ++type) l->Add(MeterPicture(type));
         return l;
     }();
-    return list;
+    return *list;
 }
 
 TPropDialog& Default_Dlg() {

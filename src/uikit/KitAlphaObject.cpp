@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "uikit/KitBmp.h"
+#include "uikit/KitCont.h"
 
 namespace nemrix {
 
@@ -89,6 +90,14 @@ void TKitAlphaObject::BlendAlpha(QImage& bitmap) const {
     bitmap = bitmap.convertToFormat(QImage::Format_BGR888);
     BlendBitmaps(bitmap, painted, Rect(0, 0, bitmap.width(), bitmap.height()), QPoint(0, 0), strength_, bitmap,
                  QPoint(0, 0));
+}
+
+bool TKitAlphaObject::StoresImageList() const { return imageList_ != nullptr && !IsGlobalList(imageList_); }
+
+void TKitAlphaObject::WriteInternal(TKitStreamWriter& w) const { WriteGlobalListRef(w, imageList_); }
+
+void TKitAlphaObject::ReadInternal(TKitStreamReader& r) {
+    if (TKitCustomImageList* list = ReadGlobalListRef(r)) SetImageList(list);
 }
 
 }  // namespace nemrix

@@ -38,6 +38,12 @@ public:
     // Blends the fill over the bitmap (converted to 24 bits) with the strength.
     void BlendAlpha(QImage& bitmap) const;
 
+    // The image list is stored as a component reference only when it is not one of the global
+    // container's; those travel as a marker in the "Internal" property.
+    bool StoresImageList() const;
+    void WriteInternal(TKitStreamWriter& w) const;
+    void ReadInternal(TKitStreamReader& r);
+
 private:
     TKitCustomImageList* imageList_ = nullptr;
     std::unique_ptr<TKitChangeLink> link_;

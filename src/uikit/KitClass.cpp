@@ -9,6 +9,9 @@
 #include <algorithm>
 
 #include "platform/Clock.h"
+#include "uikit/KitCont.h"
+#include "uikit/KitFaceController.h"
+#include "uikit/KitGlyph.h"
 #include "uikit/KitIniCtrl.h"
 #include "uikit/KitStartup.h"
 #include "uikit/KitUtils.h"
@@ -364,6 +367,10 @@ std::string KitRegistryPath() {
 
 void RegisterKitUnits() {
     if (KitStarted()) return;
+    // Live glyphs keep the cache's lists; an empty cache goes with the kit.
+    RegisterKitUnit(KitUnit::Glyph, nullptr, [] {
+        if (KitGlyphCache() != nullptr && KitGlyphCache()->IsEmpty()) KitFreeGlyphCache();
+    });
     RegisterKitUnit(KitUnit::SystemQuery, [] { DetectPlatform(); }, nullptr);
     RegisterKitUnit(
         KitUnit::Class, [] { g_application = new TKitApplication(); },
@@ -371,6 +378,8 @@ void RegisterKitUnits() {
             delete g_application;
             g_application = nullptr;
         });
+    RegisterKitUnit(KitUnit::Cont, [] { KitCreateContainer(); }, [] { KitFreeContainer(); });
+    RegisterKitUnit(KitUnit::FaceState, [] { KitRegisterFaceStates(); }, [] { KitFreeFaceStates(); });
 }
 
 }  // namespace nemrix

@@ -184,6 +184,8 @@ public:
     bool ThemesSupported() const;
     void SetThemesQuery(std::function<bool()> query) { themesQuery_ = std::move(query); }
     bool GetUseThemes() const { return useThemes_ && ThemesSupported(); }
+    // The stored flag alone.
+    bool UseThemesFlag() const { return useThemes_; }
     void SetUseThemes(bool value);
     bool KitOnly() const { return kitOnly_; }
     void SetKitOnly(bool value) { kitOnly_ = value; }

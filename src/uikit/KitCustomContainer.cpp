@@ -78,7 +78,7 @@ std::string KitListExtension(int kind, bool withDot) {
 
 int KitPixelFormatDepth(TKitSavePixelFormat format) {
     switch (format) {
-        case TKitSavePixelFormat::spf1bit: return 1;
+        case TKitSavePixelFormat::spfMono: return 1;
         case TKitSavePixelFormat::spf4bit: return 4;
         case TKitSavePixelFormat::spf8bit: return 8;
         default: return 24;
@@ -221,15 +221,16 @@ void KitWriteStringsPayload(TKitStreamWriter& w, const std::vector<std::string>&
     }
 }
 
+TKitBytes KitReadPayloadBytes(TKitStreamReader& r, bool compressed) {
+    if (!compressed) return r.ReadBytes(size_t(r.ReadCount()));
+    size_t pos = r.Position();
+    TKitBytes bytes = KitDecompressBlocks(r.Data(), pos);
+    r.Seek(pos);
+    return bytes;
+}
+
 std::vector<std::string> KitReadStringsPayload(TKitStreamReader& r, bool compressed) {
-    TKitBytes bytes;
-    if (compressed) {
-        size_t pos = r.Position();
-        bytes = KitDecompressBlocks(r.Data(), pos);
-        r.Seek(pos);
-    } else {
-        bytes = r.ReadBytes(size_t(r.ReadCount()));
-    }
+    const TKitBytes bytes = KitReadPayloadBytes(r, compressed);
     return KitTextLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -316,6 +317,11 @@ TKitCustomContainer::~TKitCustomContainer() {
     Destroying();
     for (TKitListItem* item : items_) delete item;
     items_.clear();
+}
+
+std::string TKitCustomContainer::FullFileName() const {
+    if (filePrefix_ == TKitPathPrefix::ppFixed) return fileName_;
+    return KitPathPrefix(filePrefix_, true) + fileName_;
 }
 
 TKitListItem* TKitCustomContainer::Items(int index) const {

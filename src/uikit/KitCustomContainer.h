@@ -21,8 +21,8 @@ namespace nemrix {
 
 class TKitCustomContainer;
 
-// Saved pixel formats: default, or 1, 4, 8 and 24 bits per pixel.
-enum class TKitSavePixelFormat { spfDefault, spf1bit, spf4bit, spf8bit, spf24bit };
+// Saved pixel formats: default (24 bits), monochrome, 4, 8 and 16 bits per pixel (16 is written as 24).
+enum class TKitSavePixelFormat { spfDefault, spfMono, spf4bit, spf8bit, spf16bit };
 
 // List kinds and their file signatures; any other signature reads as kind 6.
 enum : int { lkImageList, lkBitmapList, lkWaveList, lkStringList, lkGlyphList, lkRichText, lkUnknown };
@@ -46,6 +46,8 @@ int KitPixelFormatDepth(TKitSavePixelFormat format);
 // and the bitmap file.
 void KitWriteBitmapPayload(TKitStreamWriter& w, const QImage& image, bool compressed, TKitSavePixelFormat format);
 QImage KitReadBitmapPayload(TKitStreamReader& r, bool compressed);
+// The bytes of a payload: decompressed, or a 32-bit length and the bytes.
+TKitBytes KitReadPayloadBytes(TKitStreamReader& r, bool compressed);
 // String-list payload: compressed, or a 32-bit length and the list's text (lines ended by CR LF).
 void KitWriteStringsPayload(TKitStreamWriter& w, const std::vector<std::string>& lines, bool compressed);
 std::vector<std::string> KitReadStringsPayload(TKitStreamReader& r, bool compressed);
@@ -112,6 +114,13 @@ public:
     void SetFileName(const std::string& value) { fileName_ = value; }
     TKitPathPrefix FilePrefix() const { return filePrefix_; }
     void SetFilePrefix(TKitPathPrefix value) { filePrefix_ = value; }
+    // Where items that were not stored with the container load their data from on first use:
+    // 0 the form (nothing to load), 1 a kit list file, 2 the program's resources, 3 a library,
+    // 4 numbered files.
+    int SourceKind() const { return sourceKind_; }
+    void SetSourceKind(int value) { sourceKind_ = value; }
+    // The file name behind its path prefix (as it stands for ppFixed).
+    std::string FullFileName() const;
 
     virtual int Count() const { return int(items_.size()); }
     virtual bool IsEmpty() const { return items_.empty(); }
@@ -142,6 +151,7 @@ private:
     bool defaultCompressed_ = false;
     std::string fileName_;
     TKitPathPrefix filePrefix_ = TKitPathPrefix::ppProgram;
+    int sourceKind_ = 0;
     std::vector<TKitListItem*> items_;  // children of the container
 };
 

@@ -16,20 +16,10 @@
 #include <vector>
 
 #include "uikit/KitColors.h"
+#include "uikit/KitRect.h"
 
 namespace nemrix {
 
-struct TRect {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
-    static TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-    bool operator==(const TRect&) const = default;
-};
-
-inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
 void KitInflateRect(TRect& r, int dx, int dy);
 
 // ---- primitive painting in the kit's conventions

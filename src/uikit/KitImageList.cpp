@@ -113,6 +113,18 @@ void TKitImageListItem::AppendFrom(const TKitImageListItem& other) {
     AddImage(images, mask.isNull() ? nullptr : &mask);
 }
 
+void TKitImageListItem::ReplaceImage(int index, const QImage& image, const QImage* mask) {
+    if (index < 0 || index >= count_ || image.size() != QSize(width_, height_))
+        throw EInvalidGraphicOperation(kKitInvalidImageSize);
+    Blit(strip_, index * width_, image.convertToFormat(QImage::Format_RGB32));
+    if (masked_) {
+        const QImage m = mask != nullptr && mask->size() == image.size() ? mask->convertToFormat(QImage::Format_RGB32)
+                                                                         : Blank(width_, height_, qRgb(0, 0, 0));
+        Blit(mask_, index * width_, m);
+    }
+    NotifyChanged();
+}
+
 TRect TKitImageListItem::ImageRect(int index) const {
     return Rect(index * width_, 0, (index + 1) * width_, height_);
 }
@@ -190,7 +202,7 @@ void TKitImageListItem::WritePayload(TKitStreamWriter& w, bool compressed) const
     if (count_ <= 0) return;
     KitWriteBitmapPayload(w, strip_.copy(0, 0, count_ * width_, height_), compressed, PixelFormat());
     if (masked_)
-        KitWriteBitmapPayload(w, mask_.copy(0, 0, count_ * width_, height_), compressed, TKitSavePixelFormat::spf1bit);
+        KitWriteBitmapPayload(w, mask_.copy(0, 0, count_ * width_, height_), compressed, TKitSavePixelFormat::spfMono);
 }
 
 void TKitImageListItem::ReadPayload(TKitStreamReader& r, bool, bool compressed) {

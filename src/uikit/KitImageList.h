@@ -56,6 +56,8 @@ public:
     // Adds the images with a mask made from the key colour.
     int AddMasked(const QImage& image, TColor key);
     void AppendFrom(const TKitImageListItem& other);
+    // Overwrites the image at index (below Count) with one image of the list's size and its mask.
+    void ReplaceImage(int index, const QImage& image, const QImage* mask = nullptr);
 
     TRect ImageRect(int index) const;
     QImage Image(int index) const;

@@ -19,6 +19,7 @@ void InstallKitWidgetServices() {
     });
     TKitApplication* app = KitApplication();
     if (app == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    app->SetThemesQuery([] { return false; });  // no desktop visual styles here: the kit draws its own look
     const QStyle* style = QApplication::style();
     app->SetCheckBoxGlyphSize(style->pixelMetric(QStyle::PM_IndicatorWidth),
                               style->pixelMetric(QStyle::PM_IndicatorHeight));

@@ -300,8 +300,9 @@ void TMeter::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
 // =============================================================================== dialog
 
 const TKitBitmapList& TMeter::MeterBitmaps() {
-    static const TKitBitmapList list = [] {
-        TKitBitmapList l;
+    // A bitmap list is a container object: built in place and kept for the program's lifetime.
+    static const TKitBitmapList* const list = [] {
+        auto* l = new TKitBitmapList();
         for (int typ = 0; typ < 8; ++typ) {
             tmesswerk m;
             m.Typ = typ;
@@ -316,11 +317,11 @@ const TKitBitmapList& TMeter::MeterBitmaps() {
             QPainter p(&picture);
             p.drawImage((40 - m.Width()) / 2, (32 - m.Height()) / 2, m.Image());
             p.end();
-            l.Add(picture);
+            l->Add(picture);
         }
         return l;
     }();
-    return list;
+    return *list;
 }
 
 int TMeter::EditProperties() {
