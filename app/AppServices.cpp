@@ -11,6 +11,7 @@
 #include "components/analog/RegisterAnalog.h"
 #include "components/analog/ui/AnalogDialogs.h"
 #include "components/digital/RegisterDigital.h"
+#include "components/digital/ui/DigitalDialogs.h"
 #include "core/Bibo.h"
 #include "core/Codepage.h"
 #include "core/GrundBT.h"
@@ -145,6 +146,7 @@ void InstallDialogs() {
     InstallByteDialog();
     // The correction-table editor.
     InstallAnalogDialogs();
+    InstallDigitalDialogs();
     // The panel-look, number-format and colour dialogs, reachable from the property pages.
     RegisterLookDialogs([] { return static_cast<TColorValue>(PanelColor()); });
 }

@@ -34,6 +34,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"register.bib", {"TBTREG2", "TBTREG4", "TBTREG8", "TBTREG16", "TBTREG2_T", "TBTREG4_T", "TBTREG8_T", "TBTREG16_T"}},
         {"schieber.bib", {"TBTSREG", "TBTSREG8", "TBTSREG16", "TBTSREGL", "TBTSREGL8", "TBTSREGL16"}},
         {"mux.bib", {"TBTMUX2", "TBTMUX4", "TBTMUX8", "TBTMUX16", "TBTDMUX2", "TBTDMUX4", "TBTDMUX8", "TBTDMUX16"}},
+        {"ramrom.bib", {"TBTRAM", "TBTROM"}},
         {"arithm.bib", {"TBTADD2", "TBTADD4", "TBTADD8", "TBTVGL4", "TBTVGL8"}},
         {"digital.bib", {"TBTBustreiber"}},
         {"dekoder.bib", {"TBTAdressdekoder", "TBTBCDDekoder", "TBTSeg7Decoder"}},

@@ -82,6 +82,8 @@
 #include "components/digital/BT_BCD_Decoder.h"
 #include "components/digital/BT_Seg7Decoder.h"
 #include "components/digital/BT_String_CRC.h"
+#include "components/digital/Bt_ram.h"
+#include "components/digital/Bt_rom.h"
 #include "core/ClassRegistry.h"
 
 namespace nemrix {
@@ -179,6 +181,9 @@ void RegisterDigitalComponents() {
     RegisterClass<TBTBCDDekoder>();
     RegisterClass<TBTSeg7Decoder>();
     RegisterClass<TBTStrCRC>();
+    // Memories.
+    RegisterClass<TBTRAM>();
+    RegisterClass<TBTROM>();
 }
 
 }  // namespace nemrix
