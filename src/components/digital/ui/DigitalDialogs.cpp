@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include <QWhatsThis>
 
 #include "components/digital/DLG_RAM_ROM.h"
 #include "core/Codepage.h"
@@ -292,7 +293,9 @@ void THexEditorForm::reject() {
 }
 
 bool THexEditorForm::event(QEvent* event) {
+    // The title bar's help button opens the editor's help page.
     if (event->type() == QEvent::EnterWhatsThisMode) {
+        QWhatsThis::leaveWhatsThisMode();
         editor_.HandleHelpCommand();
         return true;
     }
