@@ -77,6 +77,8 @@ QPointer<TFrontplatte>& FrontPanelWindow() {
 void AttachProject(TFrontplatte& window, TProject& project) {
     window.SetRootPage(dynamic_cast<TDesign*>(project.RootPage.get()));
     window.ApplyWindowBlock(project.Window);
+    // Elements stored on panels beyond the stored tabs get their tabs.
+    window.CheckeFrontplattenNummern();
 }
 
 // Runs the action when the window exists.
@@ -223,6 +225,15 @@ TMainServices MainServices() {
             if (project.Window.AutoSave || w.Options.AutoSave) w.SaveSettingsInto(settingsFile);
         });
     };
+    panel.CheckPanelNumbers = [](TDesignLink& page) {
+        WithWindow([&page](TFrontplatte& w) {
+            auto* design = dynamic_cast<TDesign*>(&page);
+            if (design != nullptr && w.RootPage() != nullptr && design->RootDesign() == w.RootPage()) {
+                w.CheckeFrontplattenNummern();
+            }
+        });
+    };
+    panel.PanelCommand = [](int32_t command) { WithWindow([command](TFrontplatte& w) { w.FPActivate(command); }); };
     panel.ResetElements = [] {
         WithWindow([](TFrontplatte& w) {
             if (w.RootPage() != nullptr) w.RootPage()->ResetToDefault();

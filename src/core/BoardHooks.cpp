@@ -151,6 +151,7 @@ void TBoardHooks::SetModified() {}
 bool TBoardHooks::AskYesNo(const std::string&, const std::string&) { return false; }
 void TBoardHooks::CopySelectionPicture(TPlatine&) {}
 void TBoardHooks::PlacingStarted(TPlatine&) {}
+void TBoardHooks::PanelCommand(TPlatine&, int32_t) {}
 void TBoardHooks::CloseRequest(TPlatine&, TCloseTarget) {}
 void TBoardHooks::ProgressCaption(const std::string&) {}
 void TBoardHooks::ProgressPosition(int) {}
@@ -160,6 +161,91 @@ void TBoardHooks::ProgressClose() {}
 TBoardHooks& DefaultBoardHooks() {
     static TBoardHooks hooks;
     return hooks;
+}
+
+// =============================================================================== TPanelBoardHooks
+
+TElementCouplingHooks& ElementCouplingHooks() {
+    static TElementCouplingHooks hooks;
+    return hooks;
+}
+
+TDesignLink* TPanelBoardHooks::CurrentPage(TPlatine& board) {
+    if (board.Page != nullptr) return board.Page;
+    return board.OwnerMacro != nullptr ? board.OwnerMacro->MacroPage : nullptr;
+}
+
+void TPanelBoardHooks::CheckPanelNumbers(TDesignLink&) {}
+
+void TPanelBoardHooks::UpdateMacroPageVisibility(TPlatine& board) {
+    int depth = 0;
+    for (TPlatine* b = &board; b != nullptr && b->OwnerMacro != nullptr && depth <= TPlatine::kMaxMacroNesting;
+         b = b->ParentBoard, ++depth) {
+        if (b->OwnerMacro->MacroPage != nullptr) b->OwnerMacro->MacroPage->ShowWhenHoldingElements();
+    }
+}
+
+void TPanelBoardHooks::ComponentAdded(TPlatine& board, TIOBauteil& component, QIODevice* stream, TReader& reader,
+                                      uint8_t version) {
+    const TElementCouplingHooks& coupling = ElementCouplingHooks();
+    TDesignLink* page = CurrentPage(board);
+    const bool pin = dynamic_cast<TBTPin*>(&component) != nullptr;
+    if (LibraryLoading() || component.ElementClassName.empty()) {
+        if (!LibraryLoading()) reader.ReadBoolean();  // read and ignored
+        if (pin) SetMacroPinsFromBoard(board, nullptr);
+        return;
+    }
+    if (page == nullptr || !coupling.CreateElement) {
+        // No front panel to hold the element: its data cannot be read.
+        TBoardHooks::ComponentAdded(board, component, stream, reader, version);
+        return;
+    }
+    coupling.CreateElement(*page, component);
+    if (component.FrontElement == nullptr) {
+        // A page that holds no elements: the element's data cannot be read.
+        TBoardHooks::ComponentAdded(board, component, stream, reader, version);
+        return;
+    }
+    if (reader.ReadBoolean() && coupling.ReadElement) coupling.ReadElement(*page, component, stream, reader, version);
+    UpdateMacroPageVisibility(board);
+    CheckPanelNumbers(*page);
+    if (pin) SetMacroPinsFromBoard(board, nullptr);
+}
+
+void TPanelBoardHooks::ComponentRemoved(TPlatine& board, TIOBauteil& component) {
+    if (auto* macro = dynamic_cast<TMakro*>(&component)) RemoveMacroPage(*macro);
+    TBoardHooks::ComponentRemoved(board, component);
+    const TElementCouplingHooks& coupling = ElementCouplingHooks();
+    if (component.FrontElement != nullptr && coupling.DeleteElement) coupling.DeleteElement(component);
+}
+
+void TPanelBoardHooks::WriteElementData(TPlatine&, TIOBauteil& component, QIODevice* stream, TWriter& writer) {
+    const TElementCouplingHooks& coupling = ElementCouplingHooks();
+    if (component.FrontElement != nullptr && coupling.WriteElement) coupling.WriteElement(component, stream, writer);
+}
+
+void TPanelBoardHooks::MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board,
+                                 uint8_t version) {
+    if (!ReadMacroOnPage(macro, stream, reader, board, version, CurrentPage(board))) {
+        TBoardHooks::MacroRead(macro, stream, reader, board, version);
+    }
+}
+
+void TPanelBoardHooks::ComponentNumbered(TPlatine&, TIOBauteil& component) {
+    const TElementCouplingHooks& coupling = ElementCouplingHooks();
+    if (component.FrontElement != nullptr && coupling.NameElement) coupling.NameElement(component);
+}
+
+void TPanelBoardHooks::SelectionFollows(TPlatine&, TIOBauteil& component, bool selected) {
+    const TElementCouplingHooks& coupling = ElementCouplingHooks();
+    if (component.FrontElement != nullptr) {
+        if (coupling.SelectElement) coupling.SelectElement(component, selected);
+        return;
+    }
+    auto* macro = dynamic_cast<TMakro*>(&component);
+    if (macro != nullptr && macro->MacroPage != nullptr && coupling.SelectPage) {
+        coupling.SelectPage(*macro->MacroPage, selected);
+    }
 }
 
 }  // namespace nemrix

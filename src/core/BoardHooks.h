@@ -7,6 +7,7 @@
 //
 // The hooks object must outlive every board bound to it (boards call it while they are destroyed).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QIODevice;
@@ -92,6 +93,9 @@ public:
     // Pasted objects now follow the mouse: the view shows the hand cursor, confines the mouse to
     // the scroll box and moves it to the scroll box's centre.
     virtual void PlacingStarted(TPlatine& board);
+    // The circuit asks the front-panel window to show a panel (bits 0..11: the tab counted from
+    // 1) or, with bit 12 set, to print it. The base does nothing.
+    virtual void PanelCommand(TPlatine& board, int32_t command);
 
     // ---- progress window
     virtual void ProgressCaption(const std::string& caption);
@@ -120,5 +124,66 @@ void RemoveMacroPage(TMakro& macro);
 
 // The hooks of boards created without any (one shared instance of the base behaviour).
 TBoardHooks& DefaultBoardHooks();
+
+// What the coupling of components to their front-panel elements needs of the front panel. The
+// front-panel framework fills it when it registers its classes; while it is unset (no front
+// panel) components get no elements.
+struct TElementCouplingHooks {
+    // Creates the element of the component's ElementClassName on the page (the class looked up
+    // without regard to case): named type tag + number, OwnerDesign the page, linked both ways
+    // (SetFrontElement, LinkedComponent), then completed by the component's class. Throws
+    // EClassNotFound or "is no front-panel element" for a class that cannot be one.
+    std::function<void(TDesignLink& page, TIOBauteil& component)> CreateElement;
+    // The element's data from the circuit stream: the page first takes the active panel of its
+    // root page as its own number, then reads Integer Left, Integer Top and the element record.
+    std::function<void(TDesignLink& page, TIOBauteil& component, QIODevice* stream, TReader& reader,
+                       uint8_t version)>
+        ReadElement;
+    // Integer Left, Integer Top and the element record through the element's page.
+    std::function<void(TIOBauteil& component, QIODevice* stream, TWriter& writer)> WriteElement;
+    // The element is deleted from its page (the component forgets it).
+    std::function<void(TIOBauteil& component)> DeleteElement;
+    // The element takes the name type tag + number.
+    std::function<void(TIOBauteil& component)> NameElement;
+    // The element follows the component's selection on its page.
+    std::function<void(TIOBauteil& component, bool selected)> SelectElement;
+    // A macro's page follows the macro's selection on the page holding it.
+    std::function<void(TDesignLink& page, bool selected)> SelectPage;
+    // The element's hint text (empty without one).
+    std::function<std::string(const TIOBauteil& component)> ElementHint;
+};
+TElementCouplingHooks& ElementCouplingHooks();
+
+// The board hooks of a program with a front panel: components get, keep and lose their elements
+// on the pages of their boards, and macros their pages. The main window derives from it; tests
+// use it as it stands.
+class TPanelBoardHooks : public TBoardHooks {
+public:
+    // The page elements of a component on the board go to: the board's own page, else the page
+    // of its macro.
+    virtual TDesignLink* CurrentPage(TPlatine& board);
+    // Elements arrived on the page: the front-panel window adds tabs up to every element's panel.
+    // The base does nothing.
+    virtual void CheckPanelNumbers(TDesignLink& page);
+
+    // Nothing during a library load. A component with an element class gets its element on the
+    // current page and reads the has-element Boolean: true reads the element's data, false
+    // leaves its defaults; then the macro pages up to the main board are visible exactly when
+    // they hold more than pages, and the window checks its tabs. Without an element class the
+    // Boolean is read and ignored. A macro pin updates its macro's pins (the base's rule).
+    void ComponentAdded(TPlatine& board, TIOBauteil& component, QIODevice* stream, TReader& reader,
+                        uint8_t version) override;
+    // A macro takes its page from the holding page; a component its element from its page.
+    void ComponentRemoved(TPlatine& board, TIOBauteil& component) override;
+    void WriteElementData(TPlatine& board, TIOBauteil& component, QIODevice* stream, TWriter& writer) override;
+    // The macro's page is made on the current page (ReadMacroOnPage); without one, the base.
+    void MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version) override;
+    void ComponentNumbered(TPlatine& board, TIOBauteil& component) override;
+    void SelectionFollows(TPlatine& board, TIOBauteil& component, bool selected) override;
+
+    // The macro pages from the board up to the main board are visible exactly when they hold
+    // more than pages.
+    static void UpdateMacroPageVisibility(TPlatine& board);
+};
 
 }  // namespace nemrix

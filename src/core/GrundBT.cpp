@@ -505,6 +505,31 @@ bool FillGradientRect(QPainter* canvas, const TRect& rect, uint32_t colour1, uin
     return true;
 }
 
+QColor SymbolColor(const TIOBauteil& component) {
+    // The component model has no per-component symbol colour yet: the default, black.
+    return component.Selected ? QColor(255, 0, 0) : QColor(0, 0, 0);
+}
+
+void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y) {
+    if (canvas == nullptr) return;
+    canvas->save();
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
+    font.setPixelSize(height);
+    canvas->setFont(font);
+    canvas->setPen(SymbolColor(component));
+    canvas->setBackgroundMode(Qt::TransparentMode);
+    canvas->drawText(QPoint(x, y + QFontMetrics(font).ascent()), QString::fromLatin1(text));
+    canvas->restore();
+}
+
+int BodyCenterX(const TIOBauteil& component) {
+    return component.BodyRect.Left + (component.BodyRect.Right - component.BodyRect.Left) / 2;
+}
+
+int BodyCenterY(const TIOBauteil& component) {
+    return component.BodyRect.Top + (component.BodyRect.Bottom - component.BodyRect.Top) / 2;
+}
+
 uint32_t ScaleColor(uint32_t colour, double factor) {
     uint32_t result = 0;
     for (int shift = 0; shift <= 16; shift += 8) {

@@ -33,6 +33,14 @@ bool FillGradientRect(QPainter* canvas, const TRect& rect, uint32_t colour1, uin
 // Red, green and blue each multiplied by the factor, nearest integer (halves to even), at most
 // 255 (and at least 0); the high byte of the result is 0.
 uint32_t ScaleColor(uint32_t colour, double factor);
+// Pen and font colour of a component's symbol: red while selected, otherwise black.
+QColor SymbolColor(const TIOBauteil& component);
+// Text of a symbol in font "ARIAL" of the given height (board units), its top left at (x, y),
+// drawn in SymbolColor with a transparent background.
+void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y);
+// Integer centre of the body: L + (R - L) / 2, T + (B - T) / 2.
+int BodyCenterX(const TIOBauteil& component);
+int BodyCenterY(const TIOBauteil& component);
 // The gradient painter is part of the toolkit here: loading always succeeds.
 bool LoadGradientLibrary();
 void FreeGradientLibrary();

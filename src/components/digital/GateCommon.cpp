@@ -30,23 +30,6 @@ int EditInputCount(TIOBauteil& component) {
     return result;
 }
 
-QColor SymbolColor(const TIOBauteil& component) {
-    // The component model has no per-component symbol colour yet: the default, black.
-    return component.Selected ? QColor(255, 0, 0) : QColor(0, 0, 0);
-}
-
-void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y) {
-    if (canvas == nullptr) return;
-    canvas->save();
-    QFont font = platform::MakeFont(QStringLiteral("Arial"));
-    font.setPixelSize(height);
-    canvas->setFont(font);
-    canvas->setPen(SymbolColor(component));
-    canvas->setBackgroundMode(Qt::TransparentMode);
-    canvas->drawText(QPoint(x, y + QFontMetrics(font).ascent()), QString::fromLatin1(text));
-    canvas->restore();
-}
-
 int SymbolTextWidth(const std::string& text, int height) {
     QFont font = platform::MakeFont(QStringLiteral("Arial"));
     font.setPixelSize(height);
@@ -67,14 +50,6 @@ void DrawNegationStroke(QPainter* canvas, const TIOBauteil& component) {
         canvas->drawLine(body.Right + 16, cy, body.Right, cy - 16);
     }
     canvas->restore();
-}
-
-int BodyCenterX(const TIOBauteil& component) {
-    return component.BodyRect.Left + (component.BodyRect.Right - component.BodyRect.Left) / 2;
-}
-
-int BodyCenterY(const TIOBauteil& component) {
-    return component.BodyRect.Top + (component.BodyRect.Bottom - component.BodyRect.Top) / 2;
 }
 
 // ---- TGateCommon

@@ -24,22 +24,11 @@ std::vector<std::string> InputCountItems();
 // without a chosen item, leaves the pins as they are. Returns the modal result.
 int EditInputCount(TIOBauteil& component);
 
-// Pen and font colour of a symbol: red while selected, otherwise the symbol colour (black).
-QColor SymbolColor(const TIOBauteil& component);
-
-// Text of a symbol in font "ARIAL" of the given height (board units), its top left at (x, y),
-// drawn in SymbolColor with a transparent background.
-void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y);
-
 // The width of a symbol text in font "ARIAL" of the given height (board units), for centring it.
 int SymbolTextWidth(const std::string& text, int height);
 
 // The short negation stroke at the output side of a gate body (pen width 3, SymbolColor).
 void DrawNegationStroke(QPainter* canvas, const TIOBauteil& component);
-
-// Integer centre of the body: L + (R - L) / 2, T + (B - T) / 2.
-int BodyCenterX(const TIOBauteil& component);
-int BodyCenterY(const TIOBauteil& component);
 
 // A logic gate: one output and unlabelled inputs (2 to 16 through the input-count dialog; a gate
 // made with one input has no dialog), rewritten in every step from the number of inputs that read

@@ -125,7 +125,7 @@ void SetButtonTexts(QMessageBox& box) {
 // =============================================================================== hooks
 
 // What a board asks of the main window.
-class TForm1::TBoardHooksImpl : public TBoardHooks {
+class TForm1::TBoardHooksImpl : public TPanelBoardHooks {
 public:
     explicit TBoardHooksImpl(TForm1& form) : form_(form) {}
 
@@ -168,18 +168,13 @@ public:
         });
     }
 
-    // A macro's page is made on the page of the board holding it (the current page) and read with
-    // the macro's inner board.
-    void MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version) override {
-        if (!ReadMacroOnPage(macro, stream, reader, board, version, form_.PageOfBoard(board))) {
-            TBoardHooks::MacroRead(macro, stream, reader, board, version);
-        }
+    // The current page: the board's own page, its macro's page, or the root page of the project.
+    TDesignLink* CurrentPage(TPlatine& board) override { return form_.PageOfBoard(board); }
+    void CheckPanelNumbers(TDesignLink& page) override {
+        if (form_.services_.FrontPanel.CheckPanelNumbers) form_.services_.FrontPanel.CheckPanelNumbers(page);
     }
-
-    // A macro leaving the board takes its page, and everything on it, from the page holding it.
-    void ComponentRemoved(TPlatine& board, TIOBauteil& component) override {
-        if (auto* macro = dynamic_cast<TMakro*>(&component)) RemoveMacroPage(*macro);
-        TBoardHooks::ComponentRemoved(board, component);
+    void PanelCommand(TPlatine&, int32_t command) override {
+        if (form_.services_.FrontPanel.PanelCommand) form_.services_.FrontPanel.PanelCommand(command);
     }
 
 private:
@@ -371,12 +366,6 @@ TDesignLink* TForm1::PageOfBoard(TPlatine& board) {
     if (board.Page != nullptr) return board.Page;
     if (board.OwnerMacro != nullptr) return board.OwnerMacro->MacroPage;
     return projects_ ? projects_->Project().RootPage.get() : nullptr;
-}
-
-void TForm1::UpdateMacroPageVisibility(TPlatine& board) {
-    for (TPlatine* b = &board; b != nullptr && b->OwnerMacro != nullptr; b = b->ParentBoard) {
-        if (b->OwnerMacro->MacroPage != nullptr) b->OwnerMacro->MacroPage->ShowWhenHoldingElements();
-    }
 }
 
 std::string TForm1::LibraryFolderPath() const { return LibraryFolder(programFolder_); }

@@ -111,6 +111,11 @@ struct TMainServices {
         std::function<void(const std::string& projectFile)> LoadSettings;
         std::function<void(const std::string& projectFile)> SaveSettings;
         std::function<void(TProject& project, const std::string& settingsFile)> SaveProjectSettings;
+        // Elements arrived on a page: the window adds tabs up to every element's panel when the
+        // page belongs to the page it shows.
+        std::function<void(TDesignLink& page)> CheckPanelNumbers;
+        // The circuit's panel command (message 1147): show the tab, or print it with bit 12.
+        std::function<void(int32_t command)> PanelCommand;
     } FrontPanel;
 };
 
@@ -231,9 +236,6 @@ private:
     // The front-panel page that belongs to a board: its own page, the page of its macro, or the
     // root page of the project shown.
     TDesignLink* PageOfBoard(TPlatine& board);
-    // A macro's page is visible exactly when it holds an element other than pages; the same for
-    // every enclosing macro up to the main board.
-    void UpdateMacroPageVisibility(TPlatine& board);
     void UpdateBiboButton();
     void ShowPaletteError(const std::string& message);
 

@@ -17,7 +17,10 @@
 #include "core/ProjectFile.h"
 #include "core/Schaltung.h"
 #include "core/Translator.h"
+#include "frontpanel/BT_FrontplatteAktivieren.h"
+#include "frontpanel/Bt_Front.h"
 #include "frontpanel/ui/Sizer.h"
+#include "frontpanel/ui/FrontCoupling.h"
 
 namespace nemrix {
 
@@ -1176,6 +1179,10 @@ void TDesign::ApplyWebItem(const std::string& key, const std::string& value, int
 void RegisterFrontPanelBase() {
     RegisterClass<TFP_Element>();
     RegisterClass<TDesign>();
+    // The circuit side: the components' base and the panel activation.
+    RegisterClass<TBTFront>();
+    RegisterClass<TBTFPActivate>();
+    InstallElementCoupling();
 }
 
 std::unique_ptr<TDesignLink> CreateRootPage() {

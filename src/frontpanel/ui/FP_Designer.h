@@ -222,7 +222,8 @@ private:
     int32_t aktiveFrontplatte_ = 0;
 };
 
-// Registers the element base and the page class.
+// Registers the element base, the page class, the components' base and the panel activation, and
+// installs the coupling of components to their elements.
 void RegisterFrontPanelBase();
 
 // A hidden root page for a new project.

@@ -20,19 +20,8 @@ namespace {
 
 using fptest::TBeschriftung;
 
-// The page side of what the main window does for boards and projects.
-class TPageBoardHooks : public TBoardHooks {
-public:
-    void MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version) override {
-        if (!ReadMacroOnPage(macro, stream, reader, board, version, board.Page)) {
-            TBoardHooks::MacroRead(macro, stream, reader, board, version);
-        }
-    }
-    void ComponentRemoved(TPlatine& board, TIOBauteil& component) override {
-        if (auto* macro = dynamic_cast<TMakro*>(&component)) RemoveMacroPage(*macro);
-        TBoardHooks::ComponentRemoved(board, component);
-    }
-};
+// The page side of what the main window does for boards.
+using TPageBoardHooks = TPanelBoardHooks;
 
 class TPageProjectHooks : public TProjectHooks {
 public:

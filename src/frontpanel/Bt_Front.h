@@ -1,0 +1,44 @@
+#pragma once
+// TBTFront: the base of every circuit component that owns an operating or display element on a
+// front panel. The companion table ties each such component class to the class of its element, its
+// type tag (by language for a few classes) and its help context; a component takes its row when it
+// is constructed. The element itself is made, read, written and deleted through the board's hooks
+// (TPanelBoardHooks, core/BoardHooks.h).
+#include <string>
+#include <vector>
+
+#include "core/GrundBT.h"
+
+namespace nemrix {
+
+// One row of the companion table.
+struct TCompanionRow {
+    const char* Component;     // the component class (exact name)
+    const char* ElementClass;  // the element class name the component stores (looked up without case)
+    const char* Tag[3];        // type tag: German, English, French
+    int HelpContext;
+};
+
+// Every component class that owns an element, in the order of the program's table. A component
+// class of a new element adds its row here.
+const std::vector<TCompanionRow>& CompanionTable();
+// The row of a component class (exact name), or nullptr.
+const TCompanionRow* FindCompanion(const std::string& componentClass);
+
+class TBTFront : public TGrundBT {
+    NEMRIX_CLASS(TBTFront, TGrundBT)
+
+public:
+    static constexpr int kHelpContext = 17900;
+
+    TBTFront();
+
+    // Takes the class's companion row (element class, type tag in the program's language, help
+    // context), then completes the construction.
+    void AfterConstruction() override;
+    // The component hint; when the element has a hint text, a carriage return and that text in
+    // double quotes.
+    std::string GetHintText() override;
+};
+
+}  // namespace nemrix
