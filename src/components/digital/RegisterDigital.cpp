@@ -84,6 +84,8 @@
 #include "components/digital/BT_String_CRC.h"
 #include "components/digital/Bt_ram.h"
 #include "components/digital/Bt_rom.h"
+#include "components/digital/BT_String_Display.h"
+#include "components/digital/BT_String_Edit.h"
 #include "core/ClassRegistry.h"
 
 namespace nemrix {
@@ -163,6 +165,8 @@ void RegisterDigitalComponents() {
     RegisterClass<TBTStrBuffer>();
     RegisterClass<TBTStrMux>();
     RegisterClass<TBTStrHold>();
+    RegisterClass<TBTStrEdit>();
+    RegisterClass<TBTStrDisplay>();
     // Monoflops, delays, bus driver, address decoder, adders, comparators, ground, reset,
     // decoders and the CRC.
     RegisterClass<TBTMonoFlop>();
