@@ -12,6 +12,8 @@
 #include "components/analog/ui/AnalogDialogs.h"
 #include "components/digital/RegisterDigital.h"
 #include "components/digital/ui/DigitalDialogs.h"
+#include "frontpanel/elements/RegisterElements.h"
+#include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "core/Bibo.h"
 #include "core/Codepage.h"
 #include "core/GrundBT.h"
@@ -97,6 +99,9 @@ void RegisterAllClasses() {
     // Components.
     RegisterDigitalComponents();
     RegisterAnalogComponents();
+    // Operating and display elements with their components.
+    RegisterElementClasses();
+    RegisterElementComponents();
     // The hardware framework (driver root, legacy names of hardware components) and the drivers.
     RegisterHardwareFramework();
     RegisterLptInterface();

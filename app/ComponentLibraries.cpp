@@ -66,7 +66,11 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
-        {"anzeigen.bib", {"TBTZeiger", "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay"}},
+        {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider"}},
+        {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2", "TBTPoti",
+                          "TBTSlider"}},
+        {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter", "TBTZeiger",
+                          "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay"}},
     };
     return placed;
 }

@@ -27,6 +27,26 @@ T* ElementOps(TFP_Element* element) {
     return element != nullptr ? dynamic_cast<T*>(ResolveElementOps(element)) : nullptr;
 }
 
+// The operations of kind T of a component's element, looked up again only when the element changed
+// (an element's destructor clears its component's link without telling the component). For
+// components that ask in every step.
+template <class T>
+class TElementRef {
+public:
+    template <class TComponent>
+    T* Get(const TComponent& component) {
+        if (component.FrontElement != element_) {
+            element_ = component.FrontElement;
+            ops_ = ElementOps<T>(element_);
+        }
+        return ops_;
+    }
+
+private:
+    TFP_Element* element_ = nullptr;
+    T* ops_ = nullptr;
+};
+
 // ---- the display elements' operations
 
 // The pointer instrument.

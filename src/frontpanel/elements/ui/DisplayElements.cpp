@@ -7,8 +7,12 @@
 
 namespace nemrix {
 
-void RegisterDisplayElements() {
+void InstallElementOpsResolver() {
     SetElementOpsResolver([](TFP_Element* element) -> TElementOps* { return dynamic_cast<TElementOps*>(element); });
+}
+
+void RegisterDisplayElements() {
+    InstallElementOpsResolver();
     RegisterClass<TMeter>();
     RegisterClass<TNumDisplay>();
     RegisterClass<TLEDDisplay>();

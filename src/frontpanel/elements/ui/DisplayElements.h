@@ -5,5 +5,8 @@
 namespace nemrix {
 
 void RegisterDisplayElements();
+// Installs the resolver through which components reach their elements' operations (every
+// registration of element classes calls it).
+void InstallElementOpsResolver();
 
 }  // namespace nemrix

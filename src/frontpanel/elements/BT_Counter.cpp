@@ -1,0 +1,104 @@
+#include "frontpanel/elements/BT_Counter.h"
+
+#include <QPainter>
+
+#include "core/Translator.h"
+#include "platform/Fonts.h"
+
+namespace nemrix {
+
+TBTCounter::TBTCounter() {
+    SetInputCount(3);
+    SetOutputCount(1);
+}
+
+void TBTCounter::SetOutputCount(int) { TBTFront::SetOutputCount(1); }
+
+void TBTCounter::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    PaintSymbol(canvas);
+}
+
+void TBTCounter::PaintSymbol(QPainter* canvas) {
+    if (canvas == nullptr) return;
+    const int cx = BodyRect.Left + BodyRect.Width() / 2;
+    const int cy = BodyRect.Top + BodyRect.Height() / 2 - 18;
+    canvas->save();
+    const QColor frame = Selected ? QColor(0xFF, 0, 0) : QColor(0, 0, 0);
+    canvas->setPen(QPen(frame, 2));
+    canvas->setBrush(frame);
+    canvas->drawRect(QRect(QPoint(cx - 40, cy - 13), QPoint(cx + 39, cy + 18)));
+    std::string digits = "0001";
+    QColor colour(0xFF, 0xFF, 0xFF);
+    TCounterFace* face = face_.Get(*this);
+    if (ShowStates && face != nullptr) {
+        digits = face->LastDigits();
+        if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+        digits = digits.substr(digits.size() - 4);
+        colour = QColor(0, 0xFF, 0);
+    }
+    QFont font = platform::MakeFont(QStringLiteral("ARIAL"), 30, true);
+    canvas->setFont(font);
+    canvas->setPen(colour);
+    const int ascent = QFontMetrics(font).ascent();
+    for (int i = 0; i < 4; ++i) {
+        canvas->drawText(cx - 37 + 20 * i, cy - 12 + ascent, QString(QLatin1Char(digits[static_cast<std::size_t>(i)])));
+    }
+    canvas->setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1));
+    for (int x : {cx - 20, cx, cx + 20}) canvas->drawLine(x, cy - 13, x, cy + 19);
+    canvas->restore();
+}
+
+void TBTCounter::SimStart() {
+    LastUp = false;
+    LastDown = false;
+    if (TCounterFace* face = face_.Get(*this)) SetOutputValue(0, face->Count());
+    FirstStep = true;
+}
+
+void TBTCounter::Calculate() {
+    TCounterFace* face = face_.Get(*this);
+    if (face == nullptr) return;
+    const bool up = GetInputBool(0);
+    const bool down = GetInputBool(1);
+    const bool reset = GetInputBool(2);
+    if (FirstStep) {
+        SetOutputValue(0, face->Count());
+        FirstStep = false;
+    }
+    if (reset) {
+        if (LastUp && !up) face->CountUp();
+        if (LastDown && !down) face->CountDown();
+    } else {
+        face->SetCount(face->Preset());
+    }
+    SetOutputValue(0, face->Count());
+    LastUp = up;
+    LastDown = down;
+}
+
+void TBTCounter::NameInputPins() {
+    if (Inputs.size() >= 3) {
+        Inputs[0]->PinLabel = "|UP";
+        Inputs[1]->PinLabel = "|DN";
+        Inputs[2]->PinLabel = "/RST";
+    }
+}
+
+void TBTCounter::NameOutputPins() {
+    if (!Outputs.empty()) Outputs[0]->PinLabel = "Z";
+}
+
+std::string TBTCounter::GetTypeName() const { return ByLanguage("Z\xE4hler", "Counter", "Compteur"); }
+
+void TBTCounter::DrawLiveState(QPainter* canvas) {
+    if (TCounterFace* face = face_.Get(*this)) {
+        if (face->LastDigits() != ShownDigits) {
+            ShownDigits = face->LastDigits();
+            PaintSymbol(canvas);
+        }
+    }
+    TGrundBT::DrawLiveState(canvas);
+}
+
+}  // namespace nemrix

@@ -1,0 +1,91 @@
+#include "frontpanel/elements/BT_LED.h"
+
+#include <QPainter>
+
+#include "core/Codepage.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+
+namespace nemrix {
+
+void DrawLedSymbol(QPainter* canvas, const TIOBauteil& c, uint32_t fill) {
+    if (canvas == nullptr) return;
+    const int cx = c.BodyRect.Left + (c.BodyRect.Right - c.BodyRect.Left) / 2;
+    const int cy = c.BodyRect.Top + (c.BodyRect.Bottom - c.BodyRect.Top) / 2 - 12;
+    canvas->save();
+    canvas->setPen(QPen(c.Selected ? QColor(0xFF, 0, 0) : QColor(0, 0, 0), 2));
+    canvas->setBrush(QColor(static_cast<int>(fill & 0xFF), static_cast<int>((fill >> 8) & 0xFF),
+                            static_cast<int>((fill >> 16) & 0xFF)));
+    canvas->drawEllipse(QRect(cx - 10, cy - 10, 21, 21));
+    canvas->restore();
+}
+
+TBTLed::TBTLed() {
+    SetInputCount(1);
+    SetOutputCount(0);
+}
+
+void TBTLed::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    TLedFace* face = face_.Get(*this);
+    DrawLedSymbol(canvas, *this, ShowStates && face != nullptr ? face->GetLEDColor() : kGrey);
+}
+
+void TBTLed::Calculate() {
+    TLedFace* face = face_.Get(*this);
+    if (face == nullptr) return;
+    const bool on = GetInputBool(0);
+    if (on != LastState) {
+        face->SetEingeschaltet(on);
+        LastState = on;
+    }
+    if (!Outputs.empty()) {
+        SetOutputBool(0, face->SensorDrin());
+        SetOutputBool(1, face->SensorRechts());
+        SetOutputBool(2, face->SensorLinks());
+    }
+}
+
+void TBTLed::SimStart() {
+    if (TLedFace* face = face_.Get(*this)) face->SetEingeschaltet(false);
+    LastState = false;
+}
+
+void TBTLed::NameInputPins() {
+    if (!Inputs.empty()) Inputs[0]->PinLabel.clear();
+}
+
+void TBTLed::NameOutputPins() {
+    static const char* const kNames[3] = {"S", "R", "L"};
+    for (std::size_t i = 0; i < Outputs.size() && i < 3; ++i) Outputs[i]->PinLabel = kNames[i];
+}
+
+std::string TBTLed::GetTypeName() const { return ByLanguage("LED", "LED", "Led"); }
+
+void TBTLed::DrawLiveState(QPainter* canvas) {
+    if (TLedFace* face = face_.Get(*this)) {
+        const bool on = face->GetEingeschaltet();
+        if (on != ShownOn) {
+            ShownOn = on;
+            DrawLedSymbol(canvas, *this, ShowStates ? face->GetLEDColor() : kGrey);
+        }
+    }
+    TGrundBT::DrawLiveState(canvas);
+}
+
+int TBTLed::EditProperties() {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(GetTypeName());
+    dialog.HelpContext = 18005;
+    bool sensors = !Outputs.empty();
+    dialog.Page().AddCheckRow(Translate("Sensorausg\xE4nge"), sensors);
+    const int result = dialog.ShowModal();
+    const int count = sensors ? 3 : 0;
+    if (count != static_cast<int>(Outputs.size())) {
+        SetOutputCount(count);
+        NameOutputPins();
+    }
+    return result;
+}
+
+}  // namespace nemrix

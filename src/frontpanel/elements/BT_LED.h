@@ -1,0 +1,40 @@
+#pragma once
+// The LED component: it lights its LED element while its input is high (an unconnected input
+// reads high) and tells the element only when the level changed. With the sensor option it has
+// three outputs that report the mouse on the LED: "S" pointer inside, "R" right button held, "L"
+// left button held. The board symbol is a lamp in the element's colour while the board shows
+// live states.
+#include "frontpanel/Bt_Front.h"
+#include "frontpanel/elements/LedFace.h"
+
+namespace nemrix {
+
+// The lamp of the LED components' symbols: a circle of radius 10 above the body's centre, pen 2,
+// red when selected.
+void DrawLedSymbol(QPainter* canvas, const TIOBauteil& component, uint32_t fill);
+
+class TBTLed : public TBTFront {
+    NEMRIX_CLASS(TBTLed, TBTFront)
+
+public:
+    static constexpr uint32_t kGrey = 0x808080;
+
+    TBTLed();
+
+    void Paint(QPainter* canvas) override;
+    void Calculate() override;
+    void SimStart() override;
+    void NameInputPins() override;
+    void NameOutputPins() override;
+    std::string GetTypeName() const override;
+    void DrawLiveState(QPainter* canvas) override;
+    int EditProperties() override;
+
+    bool LastState = false;  // the input level last passed to the element
+    bool ShownOn = false;    // the on state the symbol shows
+
+private:
+    TElementRef<TLedFace> face_;
+};
+
+}  // namespace nemrix

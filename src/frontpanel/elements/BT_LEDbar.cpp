@@ -1,0 +1,51 @@
+#include "frontpanel/elements/BT_LEDbar.h"
+
+#include <QPainter>
+
+#include "core/Translator.h"
+
+namespace nemrix {
+
+void PassBarValue(TBarFace* face, long double value, long double& last) {
+    if (face == nullptr) return;
+    if (value < last || value > last) {
+        face->SetWert(value);
+        last = value;
+    }
+}
+
+TBTLedBar::TBTLedBar() {
+    SetInputCount(1);
+    SetOutputCount(0);
+}
+
+void TBTLedBar::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    if (canvas == nullptr) return;
+    const int cx = BodyRect.Left + BodyRect.Width() / 2;
+    const int cy = BodyRect.Top + BodyRect.Height() / 2 - 14;
+    static constexpr QRgb kFills[4] = {qRgb(0, 0x80, 0), qRgb(0, 0x80, 0), qRgb(0xFF, 0xFF, 0), qRgb(0xFF, 0, 0)};
+    canvas->save();
+    canvas->setPen(QPen(Selected ? QColor(0xFF, 0, 0) : QColor(0x80, 0x80, 0x80), 1));
+    for (int i = 0; i < 4; ++i) {
+        const int x = cx - 30 + 20 * i;
+        canvas->setBrush(QColor::fromRgb(kFills[i]));
+        canvas->drawEllipse(QRect(x - 8, cy - 8, 17, 17));
+    }
+    canvas->restore();
+}
+
+void TBTLedBar::Calculate() { PassBarValue(face_.Get(*this), GetInputValue(0), LastValue); }
+
+void TBTLedBar::SimStart() {
+    LastValue = kNoValue;
+    if (TBarFace* face = face_.Get(*this)) face->ClearAtOnce();
+}
+
+void TBTLedBar::NameInputPins() {
+    if (!Inputs.empty()) Inputs[0]->PinLabel.clear();
+}
+
+std::string TBTLedBar::GetTypeName() const { return ByLanguage("LED-Bar", "LED bar", "Bar-Graph Led"); }
+
+}  // namespace nemrix

@@ -1,0 +1,33 @@
+#pragma once
+// The LED bar component: its input value goes to the LED bar element whenever it changed; a run
+// starts with the bar dark and the peak cleared.
+#include "frontpanel/Bt_Front.h"
+#include "frontpanel/elements/BarFace.h"
+
+namespace nemrix {
+
+class TBTLedBar : public TBTFront {
+    NEMRIX_CLASS(TBTLedBar, TBTFront)
+
+public:
+    static constexpr long double kNoValue = -1e8L;
+
+    TBTLedBar();
+
+    void Paint(QPainter* canvas) override;
+    void Calculate() override;
+    void SimStart() override;
+    void NameInputPins() override;
+    std::string GetTypeName() const override;
+
+    long double LastValue = kNoValue;
+
+private:
+    TElementRef<TBarFace> face_;
+};
+
+// The bar components' shared step: the value goes on when it is less or greater than the last
+// one (a NaN never passes).
+void PassBarValue(TBarFace* face, long double value, long double& last);
+
+}  // namespace nemrix

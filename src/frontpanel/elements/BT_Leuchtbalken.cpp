@@ -1,0 +1,44 @@
+#include "frontpanel/elements/BT_Leuchtbalken.h"
+
+#include <QPainter>
+
+#include "core/Translator.h"
+#include "frontpanel/elements/BT_LEDbar.h"
+
+namespace nemrix {
+
+TBTLeuchtbalken::TBTLeuchtbalken() {
+    SetInputCount(1);
+    SetOutputCount(0);
+}
+
+void TBTLeuchtbalken::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    if (canvas == nullptr) return;
+    const int cx = BodyRect.Left + BodyRect.Width() / 2;
+    const int cy = BodyRect.Top + BodyRect.Height() / 2 - 14;
+    canvas->save();
+    canvas->setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    canvas->setBrush(QColor(0, 0xFF, 0));
+    canvas->drawRect(QRect(QPoint(cx - 30, cy - 8), QPoint(cx + 14, cy + 7)));
+    canvas->setBrush(QColor(0xFF, 0, 0));
+    canvas->drawRect(QRect(QPoint(cx + 15, cy - 8), QPoint(cx + 29, cy + 7)));
+    canvas->restore();
+}
+
+void TBTLeuchtbalken::Calculate() { PassBarValue(face_.Get(*this), GetInputValue(0), LastValue); }
+
+void TBTLeuchtbalken::SimStart() {
+    LastValue = TBTLedBar::kNoValue;
+    if (TBarFace* face = face_.Get(*this)) face->ClearAtOnce();
+}
+
+void TBTLeuchtbalken::NameInputPins() {
+    if (!Inputs.empty()) Inputs[0]->PinLabel.clear();
+}
+
+std::string TBTLeuchtbalken::GetTypeName() const {
+    return ByLanguage("Leuchtbalken", "Luminous row", "Rampe lumineuse");
+}
+
+}  // namespace nemrix

@@ -1,0 +1,11 @@
+#include "frontpanel/elements/BT_Taster.h"
+
+#include "core/Translator.h"
+
+namespace nemrix {
+
+std::string TBTTaster::GetTypeName() const {
+    return ByLanguage("Taster\rlogisch", "Push button", "Boutton-poussoir");
+}
+
+}  // namespace nemrix

@@ -1,0 +1,259 @@
+#include "frontpanel/elements/ui/FP_COUNTER.h"
+
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPainter>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/Codepage.h"
+#include "core/GrundBT.h"
+#include "core/IniFile.h"
+#include "core/ObjectStream.h"
+#include "frontpanel/elements/RawFields.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+#include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "platform/Fonts.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr int kHotkeyCount = 10;
+constexpr char kCountKey[] = "Count";
+
+// "ARIAL" bold with a cell height in pixels (the character takes the part without the leading).
+QFont DigitFont(int cellHeight) {
+    QFont font = platform::MakeFont(QStringLiteral("ARIAL"));
+    font.setBold(true);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(cellHeight / 1.15))));
+    return font;
+}
+
+// A whole decimal number of at most the text's length, or nothing.
+bool ParseInteger(const std::string& text, int32_t& value) {
+    std::string s = text;
+    const std::size_t first = s.find_first_not_of(' ');
+    const std::size_t last = s.find_last_not_of(' ');
+    if (first == std::string::npos) return false;
+    s = s.substr(first, last - first + 1);
+    const char* begin = s.data();
+    if (*begin == '+') ++begin;
+    const auto [end, error] = std::from_chars(begin, s.data() + s.size(), value);
+    return error == std::errc() && end == s.data() + s.size();
+}
+
+}  // namespace
+
+// =============================================================================== TZiffern
+
+TZiffern::TZiffern(TCounter& owner) : QWidget(&owner), owner_(owner) {
+    setEnabled(false);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+int TZiffern::CellX(int i) const {
+    return static_cast<int>(std::nearbyint(static_cast<double>(width()) / CStellen * i));
+}
+
+std::string TZiffern::ShownDigits(int32_t count, int digits) {
+    const std::string text = std::to_string(count);
+    const int length = static_cast<int>(text.size());
+    std::string shown;
+    for (int i = 0; i < digits; ++i) {
+        const int at = i + length - digits;
+        shown += at >= 0 ? text[static_cast<std::size_t>(at)] : '0';
+    }
+    return shown;
+}
+
+void TZiffern::UpdateDigits() {
+    std::string digits = std::to_string(CZaehlerstand);
+    if (static_cast<int>(digits.size()) < CStellen) digits.insert(0, static_cast<std::size_t>(CStellen) - digits.size(), '0');
+    if (static_cast<int>(LastDigits.size()) < CStellen) {
+        owner_.InvalidateDigits(QRect(x(), y(), width(), height()));
+    } else {
+        for (int i = 0; i < CStellen; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            if (at >= digits.size() || at >= LastDigits.size() || digits[at] != LastDigits[at]) {
+                owner_.InvalidateDigits(QRect(x() + CellX(i), y(), CellX(i + 1) - CellX(i), height()));
+            }
+        }
+    }
+    LastDigits = digits;
+}
+
+void TZiffern::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font());
+    const std::string shown = ShownDigits(CZaehlerstand, CStellen);
+    const QColor background = ColorFromBGR(static_cast<uint32_t>(owner_.HintergrundFarbe));
+    const QFontMetrics fm(font());
+    for (int i = 0; i < CStellen; ++i) {
+        const QRect cell(CellX(i), 0, CellX(i + 1) - CellX(i), height());
+        if (!Transparent) p.fillRect(cell, background);
+        const char digit = shown[static_cast<std::size_t>(i)];
+        p.setPen(ColorFromBGR(ZiffernFarbe));
+        p.drawText(CellX(i) + 1, fm.ascent(), QString(QLatin1Char(digit)));
+        if (!Transparent && i > 0) {
+            p.setPen(ColorFromBGR(static_cast<uint32_t>(PanelColor())));
+            p.drawLine(CellX(i) - 1, 0, CellX(i) - 1, height());
+        }
+    }
+}
+
+// =============================================================================== TCounter
+
+TCounter::TCounter() {
+    box_ = new TZiffern(*this);
+    SetBevelOuter(bvLowered);
+    SetBevelInner(bvLowered);
+    HintergrundFarbe = 0;
+    Hint = ByLanguage("Z\xE4hler", "Counter", "Compteur");
+    for (int i = 0; i < kHotkeyCount; ++i) {
+        auto hotkey = std::make_unique<THotkey>();
+        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
+        Hotkeys.push_back(std::move(hotkey));
+    }
+    HotkeyActions = {" ---", "= NUL", "= RST", "= INC", "= DEC"};
+    resize(width(), 32);
+    box_->UpdateDigits();
+}
+
+int32_t TCounter::Maximum() const {
+    int32_t max = 9;
+    for (int i = 1; i < box_->CStellen; ++i) max = max * 10 + 9;
+    return max;
+}
+
+void TCounter::SetCount(int32_t value) {
+    if (value == box_->CZaehlerstand) return;
+    if (value > Maximum()) value = 0;
+    if (value < 0) value = Maximum();
+    box_->CZaehlerstand = value;
+    box_->UpdateDigits();
+}
+
+void TCounter::CountUp() {
+    if (box_->CZaehlerstand < INT32_MAX) SetCount(box_->CZaehlerstand + 1);
+}
+
+void TCounter::CountDown() { SetCount(box_->CZaehlerstand - 1); }
+
+void TCounter::SetCStellen(int digits) {
+    box_->CStellen = std::clamp(digits, 1, 8);
+    SetCount(box_->CZaehlerstand);
+    FitWidth();
+}
+
+void TCounter::HotkeyAction(THotkey* sender) {
+    switch (sender->Action) {
+        case 1: SetCount(0); break;
+        case 2: SetCount(box_->Vorgabe); break;
+        case 3: CountUp(); break;
+        case 4: CountDown(); break;
+        default: break;
+    }
+}
+
+void TCounter::FitWidth() {
+    if (fitting_) return;
+    fitting_ = true;
+    const int inset = FrameInset();
+    box_->setGeometry(inset, inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
+    box_->setFont(DigitFont(box_->height()));
+    const int digitWidth = QFontMetrics(box_->font()).horizontalAdvance(QLatin1Char('5')) + 2;
+    resize(digitWidth * box_->CStellen + 2 * inset - 1, height());
+    box_->setGeometry(inset, inset, std::max(0, width() - 2 * inset), std::max(0, height() - 2 * inset));
+    fitting_ = false;
+    update();
+}
+
+void TCounter::resizeEvent(QResizeEvent* event) {
+    TFP_Element::resizeEvent(event);
+    FitWidth();
+}
+
+void TCounter::InvalidateDigits(const QRect& rect) { update(rect); }
+
+void TCounter::ResetToDefault() { SetCount(box_->Vorgabe); }
+
+void TCounter::SetBisteTransparent(bool on) {
+    TFP_Element::SetBisteTransparent(on);
+    if (box_ != nullptr) box_->Transparent = on;
+}
+
+void TCounter::SaveSettings(TIniFile& ini, const std::string& prefix) {
+    ini.WriteInteger(prefix + "." + ElementName, kCountKey, box_->CZaehlerstand);
+    update();
+}
+
+bool TCounter::LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) {
+    const std::string section = prefix + "." + ElementName;
+    update();
+    if (checkOnly) return ini.ValueExists(section, kCountKey);
+    SetCount(ini.ReadInteger(section, kCountKey, box_->Vorgabe));
+    return true;
+}
+
+void TCounter::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TFP_Element::WriteToStream(stream, writer);
+    WriteRawInt16(writer, box_->CStellen);
+    WriteRawInt32(writer, box_->Vorgabe);
+    WriteRawInt16(writer, height());
+    WriteRawInt16(writer, width());
+    writer.WriteInteger(static_cast<int32_t>(box_->ZiffernFarbe));
+}
+
+void TCounter::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
+    TFP_Element::ReadFromStream(stream, reader, version);
+    const int digits = ReadRawInt16(reader);
+    box_->Vorgabe = ReadRawInt32(reader);
+    SetCStellen(digits);
+    SetCount(box_->Vorgabe);
+    const int h = ReadRawInt16(reader);
+    const int w = ReadRawInt16(reader);
+    box_->ZiffernFarbe = version >= 40 ? static_cast<uint32_t>(reader.ReadInteger()) : 0xFFFFFF;
+    setGeometry(x(), y(), std::max(0, w), std::max(0, h));
+    box_->update();
+}
+
+int TCounter::EditProperties() {
+    TPropDialog& dialog = BeginPropertyDialog(18050);
+    TPropScrollbox& page = dialog.Page();
+    int digits = box_->CStellen;
+    std::string preset = std::to_string(box_->Vorgabe);
+    uint32_t colour = box_->ZiffernFarbe;
+    int32_t background = HintergrundFarbe;
+    page.AddSpinRow(Translate("Stellen"), digits, 1, 8, 64);
+    page.AddEditRow(Translate("Vorgabe"), preset, 8, 64);
+    page.AddColorRow(Translate("Farbe"), colour);
+    if (!BackgroundFollowsPanel) page.AddColorRow(Translate("Hintergrund"), background);
+    const int result = FinishPropertyDialog(dialog);
+    if (result == 1) {
+        int32_t value = 0;
+        if (!ParseInteger(preset, value)) {
+            const std::string text = "'" + preset + "' ist kein g\xFCltiger Integerwert";
+            if (FrontPanelState().ShowMessage) {
+                FrontPanelState().ShowMessage("Tessoran", text);
+            } else {
+                QMessageBox::critical(this, QStringLiteral("Tessoran"), FromCp1252(text));
+            }
+        } else {
+            box_->Vorgabe = value;
+            box_->ZiffernFarbe = colour;
+            SetHintergrundFarbe(background);
+            SetCStellen(digits);
+            if (userEdit) SetCount(box_->Vorgabe);
+            SetCount(box_->CZaehlerstand + 1);
+            SetCount(box_->CZaehlerstand - 1);
+        }
+    }
+    box_->update();
+    update();
+    return result;
+}
+
+}  // namespace nemrix

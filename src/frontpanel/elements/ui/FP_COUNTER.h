@@ -1,0 +1,83 @@
+#pragma once
+// TCounter: a mechanical-counter-like display of 1 to 8 digits that also holds the count. It wraps
+// at its digit range (9999 + 1 gives 0, 0 − 1 gives 9999), counts on hotkeys, resets to its preset
+// and keeps the count in settings files under "Count". The digits are drawn by the child digit
+// box TZiffern, which repaints only the cells whose digit changed. The width follows the height.
+//
+// Record tail (raw): int16 CStellen, int32 Vorgabe, int16 height, int16 width; from version 40
+// Integer ZiffernFarbe.
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "frontpanel/elements/CounterFace.h"
+#include "frontpanel/ui/FP_Element.h"
+
+namespace nemrix {
+
+class TCounter;
+
+class TZiffern : public QWidget {
+public:
+    explicit TZiffern(TCounter& owner);
+
+    int CStellen = 4;
+    int32_t CZaehlerstand = 0;
+    int32_t Vorgabe = 0;
+    std::string LastDigits;
+    bool Transparent = false;
+    uint32_t ZiffernFarbe = 0xFFFFFF;
+
+    int CellX(int i) const;
+    // The characters the cells show: the last `digits` of the count, padded with "0".
+    static std::string ShownDigits(int32_t count, int digits);
+    void UpdateDigits();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TCounter& owner_;
+};
+
+class TCounter : public TFP_Element, public TCounterFace {
+    NEMRIX_CLASS(TCounter, TFP_Element)
+
+public:
+    TCounter();
+
+    int32_t Count() const override { return box_->CZaehlerstand; }
+    void SetCount(int32_t value) override;
+    void CountUp() override;
+    void CountDown() override;
+    int32_t Preset() const override { return box_->Vorgabe; }
+    void SetPreset(int32_t value) { box_->Vorgabe = value; }
+    const std::string& LastDigits() const override { return box_->LastDigits; }
+    int CStellen() const { return box_->CStellen; }
+    void SetCStellen(int digits);
+    int32_t Maximum() const;
+    TZiffern& Box() const { return *box_; }
+
+    void HotkeyAction(THotkey* sender);
+    void FitWidth();
+
+    void ResetToDefault() override;
+    void SetBisteTransparent(bool on) override;
+    void SaveSettings(TIniFile& ini, const std::string& prefix) override;
+    bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) override;
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
+    int EditProperties() override;
+
+    // A digit cell (or the whole box) needs repainting (tests record it).
+    virtual void InvalidateDigits(const QRect& rect);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TZiffern* box_ = nullptr;
+    bool fitting_ = false;
+};
+
+}  // namespace nemrix

@@ -1,0 +1,289 @@
+#include "frontpanel/elements/ui/FP_Leuchtbalken.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/GrundBT.h"
+#include "core/ObjectStream.h"
+#include "frontpanel/elements/RawFields.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr uint32_t kUnlit = 0x808080;
+constexpr uint32_t kRaster = 0xC0C0C0;
+
+void ApplyTimer(QTimer& timer, int interval) {
+    timer.setInterval(interval);
+    if (interval > 0) {
+        timer.start();
+    } else {
+        timer.stop();
+    }
+}
+
+}  // namespace
+
+TLeuchtbalken::TLeuchtbalken() {
+    ColorFollowsPanel = true;
+    connect(&fallTimer_, &QTimer::timeout, this, [this] { DecayStep(); });
+    connect(&riseTimer_, &QTimer::timeout, this, [this] { AttackStep(); });
+    ApplyTimer(fallTimer_, decay_);
+    ApplyTimer(riseTimer_, attack_);
+    Hint = ByLanguage("Leuchtbalken", "Luminous row", "Rampe lumineuse");
+    resize(16, 160);
+    SnapSize();
+    wert_ = 0;
+    anzeige_ = ziel_ = PercentToPixel(0);
+}
+
+int TLeuchtbalken::PercentToPixel(double p) const {
+    const int m = FrameInset();
+    const int size = IsVertical(orientation_) ? height() : width();
+    const double f = RisesTowardSmaller() ? (100.0 - p) / 100.0 : p / 100.0;
+    return m + static_cast<int>((size - 2 * m - 2) * f) + 1;
+}
+
+void TLeuchtbalken::SetLEDAttack(int ms) {
+    attack_ = std::max(0, ms);
+    ApplyTimer(riseTimer_, attack_);
+}
+
+void TLeuchtbalken::SetLEDDecay(int ms) {
+    decay_ = std::max(0, ms);
+    ApplyTimer(fallTimer_, decay_);
+}
+
+void TLeuchtbalken::SetLEDModus(TModus m) {
+    modus_ = m;
+    SetLEDProzent(prozent_);
+}
+
+void TLeuchtbalken::SetLEDOrientation(TOrientation o) {
+    if (o == orientation_) return;
+    orientation_ = o;
+    SetWert(wert_);
+    SnapSize();
+    RebuildPicture();
+}
+
+void TLeuchtbalken::SetWert(long double value) {
+    wert_ = value;
+    SetLEDProzent(BarPercent(value, Von, Bis));
+}
+
+void TLeuchtbalken::ClearAtOnce() {
+    const int attack = attack_, decay = decay_;
+    SetLEDAttack(0);
+    SetLEDDecay(0);
+    SetWert(-1e8L);
+    SetLEDAttack(attack);
+    SetLEDDecay(decay);
+}
+
+void TLeuchtbalken::SetLEDProzent(int p) {
+    prozent_ = std::clamp(p, 0, 100);
+    ziel_ = PercentToPixel(prozent_);
+    const bool rise = RisesTowardSmaller() ? ziel_ < anzeige_ : ziel_ > anzeige_;
+    const bool fall = RisesTowardSmaller() ? ziel_ > anzeige_ : ziel_ < anzeige_;
+    if ((rise && attack_ == 0) || (fall && decay_ == 0)) {
+        DrawLevel(ziel_);
+        anzeige_ = ziel_;
+    }
+}
+
+void TLeuchtbalken::AttackStep() {
+    const int step = std::max(1, std::abs(ziel_ - anzeige_) / 10);
+    if (RisesTowardSmaller()) {
+        if (ziel_ < anzeige_) anzeige_ -= step;
+    } else if (ziel_ > anzeige_) {
+        anzeige_ += step;
+    }
+    DrawLevel(anzeige_);
+}
+
+void TLeuchtbalken::DecayStep() {
+    const int step = std::max(1, std::abs(ziel_ - anzeige_) / 10);
+    if (RisesTowardSmaller()) {
+        if (ziel_ > anzeige_) anzeige_ += step;
+    } else if (ziel_ < anzeige_) {
+        anzeige_ -= step;
+    }
+    DrawLevel(anzeige_);
+}
+
+void TLeuchtbalken::FillSpan(QPainter& p, int from, int to, uint32_t colour) {
+    // Along the bar [min, max); across it from m + 1 to the cross size - m - 2.
+    const int m = FrameInset();
+    const int a = std::min(from, to), b = std::max(from, to);
+    if (b <= a) return;
+    const QColor c = ColorFromBGR(colour);
+    if (IsVertical(orientation_)) {
+        p.fillRect(QRect(m + 1, a, width() - 2 * m - 3, b - a), c);
+    } else {
+        p.fillRect(QRect(a, m + 1, b - a, height() - 2 * m - 3), c);
+    }
+}
+
+void TLeuchtbalken::DrawLevel(int y) {
+    if (y == lastDrawn_) return;
+    if (picture_.size() != size() || picture_.isNull()) {
+        RebuildPicture();
+        return;
+    }
+    const int previous = lastDrawn_;
+    QPainter p(&picture_);
+    const auto P = [this](double q) { return PercentToPixel(q); };
+    const int pct = prozent_;
+    const TBarZones& z = Zones;
+    if (modus_ == TModus::Balken) {
+        if (z.Grenze3 < pct) {
+            FillSpan(p, P(z.Grenze3), y, z.Zone4Farbe);
+            FillSpan(p, P(z.Grenze2), P(z.Grenze3), z.Zone3Farbe);
+            FillSpan(p, P(z.Grenze1), P(z.Grenze2), z.Zone2Farbe);
+            FillSpan(p, P(0), P(z.Grenze1), z.Zone1Farbe);
+        } else if (z.Grenze2 < pct) {
+            FillSpan(p, P(z.Grenze2), y, z.Zone3Farbe);
+            FillSpan(p, P(z.Grenze1), P(z.Grenze2), z.Zone2Farbe);
+            FillSpan(p, P(0), P(z.Grenze1), z.Zone1Farbe);
+        } else if (z.Grenze1 < pct) {
+            FillSpan(p, P(z.Grenze1), y, z.Zone2Farbe);
+            FillSpan(p, P(0), P(z.Grenze1), z.Zone1Farbe);
+        } else {
+            FillSpan(p, P(0), y, z.Zone1Farbe);
+        }
+        FillSpan(p, P(100), y, kUnlit);
+    } else {
+        FillSpan(p, previous - 2, previous + 1, kUnlit);
+        FillSpan(p, y - 2, y + 1, z.ColorAt(pct, false));
+    }
+    // The raster.
+    const int m = FrameInset();
+    const int size = IsVertical(orientation_) ? height() : width();
+    int length = size - 2 * m - 2;
+    if (length < 0) length = size - 2 * m + 1;
+    if (length >= 0) {
+        p.setPen(ColorFromBGR(kRaster));
+        for (int h = 0; h <= length / 4; ++h) {
+            const int at = m + 1 + 4 * h;
+            if (IsVertical(orientation_)) {
+                p.drawLine(m + 1, at, width() - m - 3, at);
+            } else {
+                p.drawLine(at, m + 1, at, height() - m - 3);
+            }
+        }
+    }
+    p.end();
+    lastDrawn_ = y;
+    // Only the span between the old and the new end (and the dot's lines) changed.
+    const int lo = std::min(previous, y) - 3, hi = std::max(previous, y) + 3;
+    const QRect span = IsVertical(orientation_) ? QRect(0, lo, width(), hi - lo + 1)
+                                                : QRect(lo, 0, hi - lo + 1, height());
+    update(modus_ == TModus::Balken ? span : rect());
+}
+
+void TLeuchtbalken::RebuildPicture() {
+    picture_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+    picture_.fill(Qt::transparent);
+    const int m = FrameInset();
+    QPainter p(&picture_);
+    p.setPen(ColorFromBGR(kUnlit));
+    p.setBrush(ColorFromBGR(kUnlit));
+    p.drawRect(QRect(QPoint(m + 1, m + 1), QPoint(width() - m - 2, height() - m - 2)));
+    p.end();
+    lastDrawn_ = anzeige_ - 1;
+    DrawLevel(anzeige_);
+    update();
+}
+
+void TLeuchtbalken::SnapSize() {
+    if (IsVertical(orientation_)) {
+        const int h = height() / 4 * 4 + 1;
+        if (h != height()) resize(width(), h);
+    } else {
+        const int w = width() / 4 * 4 + 1;
+        if (w != width()) resize(w, height());
+    }
+}
+
+void TLeuchtbalken::resizeEvent(QResizeEvent* event) {
+    TFP_Element::resizeEvent(event);
+    SetWert(wert_);
+    SnapSize();
+    anzeige_ = ziel_;
+    RebuildPicture();
+}
+
+void TLeuchtbalken::Paint(QPainter& canvas) {
+    TFP_Element::Paint(canvas);
+    if (picture_.size() != size()) RebuildPicture();
+    canvas.drawImage(0, 0, picture_);
+}
+
+// =============================================================================== record
+
+void TLeuchtbalken::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TFP_Element::WriteToStream(stream, writer);
+    writer.WriteInteger(int32_t{width()});
+    writer.WriteInteger(int32_t{height()});
+    Zones.Write(writer);
+    WriteRawByte(writer, static_cast<uint8_t>(modus_));
+    WriteRawInt16(writer, attack_);
+    WriteRawInt16(writer, decay_);
+    WriteRawByte(writer, static_cast<uint8_t>(orientation_));
+    WriteRawDouble(writer, Von);
+    WriteRawDouble(writer, Bis);
+}
+
+void TLeuchtbalken::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
+    TFP_Element::ReadFromStream(stream, reader, version);
+    const int w = reader.ReadInteger();
+    const int h = reader.ReadInteger();
+    Zones.Read(reader);
+    modus_ = ReadRawByte(reader) == 1 ? TModus::Punkt : TModus::Balken;
+    const int attack = ReadRawInt16(reader);
+    const int decay = ReadRawInt16(reader);
+    const uint8_t orientation = ReadRawByte(reader);
+    orientation_ = orientation <= 3 ? static_cast<TOrientation>(orientation) : TOrientation::LBoben;
+    Von = ReadRawDouble(reader);
+    Bis = ReadRawDouble(reader);
+    setGeometry(x(), y(), std::max(0, w), std::max(0, h));
+    SetLEDAttack(attack);
+    SetLEDDecay(decay);
+    SetWert(wert_);
+    RebuildPicture();
+}
+
+// =============================================================================== dialog
+
+int TLeuchtbalken::EditProperties() {
+    TPropDialog& dialog = BeginPropertyDialog(18025);
+    TPropScrollbox& page = dialog.Page();
+    TBarDialogValues v(Von, Bis, orientation_, modus_, attack_, decay_, Zones);
+    AddBarRangeRows(page, v);
+    AddBarZoneRows(page, v);
+    page.AddCaptionRow(Translate("Optionen"));
+    page.AddEditRow(Translate("Hinweistext"), Hint, 0, 190);
+    if (userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        Zones = v.zones;
+        SetLEDAttack(v.attack);
+        SetLEDDecay(v.decay);
+        SetLEDModus(v.Modus());
+        const TOrientation orientation = v.Orientation();
+        if (IsVertical(orientation) != IsVertical(orientation_)) resize(height(), width());
+        SetLEDOrientation(orientation);
+        ApplyBarRange(v, Von, Bis);
+        SetWert(wert_);
+        RebuildPicture();
+    }
+    update();
+    return result;
+}
+
+}  // namespace nemrix

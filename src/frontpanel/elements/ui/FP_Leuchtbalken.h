@@ -1,0 +1,79 @@
+#pragma once
+// TLeuchtbalken: the continuous sibling of the LED bar: one bar whose end moves pixel by pixel in
+// the four colour zones, under a raster of grey lines every 4 pixels, with the same rise and fall
+// timers. The element keeps its picture in an image: a move of the bar end redraws the bar there
+// and asks for a repaint of the span between the old and the new end only.
+//
+// Record tail: Integers width and height; raw zone colours 2, 3, 4, 1 and limits 1 … 3; byte
+// LEDModus; int16 LEDAttack, LEDDecay; byte LEDOrientation; doubles Von, Bis.
+#include <QImage>
+#include <QTimer>
+
+#include "frontpanel/elements/BarFace.h"
+#include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "frontpanel/ui/FP_Element.h"
+
+namespace nemrix {
+
+class TLeuchtbalken : public TFP_Element, public TBarFace {
+    NEMRIX_CLASS(TLeuchtbalken, TFP_Element)
+
+public:
+    TLeuchtbalken();
+
+    int LEDProzent() const { return prozent_; }
+    void SetLEDProzent(int p);
+    TModus LEDModus() const { return modus_; }
+    void SetLEDModus(TModus m);
+    int LEDAttack() const { return attack_; }
+    void SetLEDAttack(int ms);
+    int LEDDecay() const { return decay_; }
+    void SetLEDDecay(int ms);
+    TOrientation LEDOrientation() const { return orientation_; }
+    void SetLEDOrientation(TOrientation o);
+    double Von = 0, Bis = 100;
+    long double Wert() const { return wert_; }
+    void SetWert(long double value) override;
+    void ClearAtOnce() override;
+    TBarZones Zones;
+
+    int Anzeigepixel() const { return anzeige_; }
+    int Zielpixel() const { return ziel_; }
+    int PercentToPixel(double p) const;
+    void AttackStep();
+    void DecayStep();
+    void DrawLevel(int y);
+    // The element as painted (frame and background, then the bar picture).
+    const QImage& Picture() const { return picture_; }
+
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
+    int EditProperties() override;
+    void Paint(QPainter& canvas) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool RisesTowardSmaller() const {
+        return orientation_ == TOrientation::LBoben || orientation_ == TOrientation::LBlinks;
+    }
+    void FillSpan(QPainter& p, int from, int to, uint32_t colour);
+    void RebuildPicture();
+    void SnapSize();
+
+    int prozent_ = 0;
+    TModus modus_ = TModus::Balken;
+    int attack_ = 0;
+    int decay_ = 50;
+    TOrientation orientation_ = TOrientation::LBoben;
+    long double wert_ = 0;
+    int lastDrawn_ = -1;
+    int anzeige_ = 0;
+    int ziel_ = 0;
+    QImage picture_;
+    QTimer fallTimer_;
+    QTimer riseTimer_;
+};
+
+}  // namespace nemrix
