@@ -7,7 +7,8 @@
 #              the serial meters' reception
 #   kitfiles:  the kit's list files, image lists, compressed blocks, buffers and waves, with their
 #              truncation and corruption sweeps                                   (address only)
-#   tcp:       the TCP value channel: packets, loopback peers, two endpoints, a second program
+#   tcp:       the TCP value channel (packets, loopback peers, two endpoints, a second program), the
+#              plain TCP text component and the Modbus TCP and RTU components
 #   readers:   the file fuzz targets' corpus replay (project, INI and library readers) (address only)
 #
 # Usage: scripts/sanitize.sh [address|thread|all] [group...]   (default: all kinds, every group)
@@ -44,7 +45,7 @@ group_runs() {
     kitfiles)
       echo "address|test_uikit KitImageList.*:KitDib.*:KitCompress.*:KitBuffer*:KitWave*:KitBitmapList*:KitContainer*:KitList*" ;;
     tcp)
-      echo "address thread|test_hwframework TcpPacket.*:TcpTest.*:TcpSettings.*" ;;
+      echo "address thread|test_hwframework TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
     readers)
       echo "address|test_core FuzzCorpus.*" ;;
     *) echo "unknown group: $1" >&2; return 2 ;;

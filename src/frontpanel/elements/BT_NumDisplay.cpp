@@ -53,7 +53,7 @@ std::string TBTNumDisplay::GetTypeName() const {
 }
 
 void TBTNumDisplay::SimStart() {
-    TGrundBT::SimStart();
+    TBTFront::SimStart();
     if (auto* display = ElementOps<TNumDisplayOps>(FrontElement)) display->SetNDValue(0);
 }
 
@@ -90,12 +90,12 @@ void TBTNumDisplay::PaintSymbol(QPainter* canvas) {
 }
 
 void TBTNumDisplay::Paint(QPainter* canvas) {
-    TGrundBT::Paint(canvas);
+    TBTFront::Paint(canvas);
     if (canvas != nullptr) PaintSymbol(canvas);
 }
 
 void TBTNumDisplay::DrawLiveState(QPainter* canvas) {
-    TGrundBT::DrawLiveState(canvas);
+    TBTFront::DrawLiveState(canvas);
     auto* display = ElementOps<TNumDisplayOps>(FrontElement);
     if (canvas != nullptr && display != nullptr && display->NumberText() != drawnText_) PaintSymbol(canvas);
 }
@@ -153,7 +153,7 @@ TBTTextDisplay::TBTTextDisplay() {
 std::string TBTTextDisplay::GetTypeName() const { return ByLanguage("Text-Display", "Text display", "Afficheur texte"); }
 
 void TBTTextDisplay::SimStart() {
-    TGrundBT::SimStart();
+    TBTFront::SimStart();
     if (auto* display = ElementOps<TNumDisplayOps>(FrontElement)) display->SetNDUserText(Translate("Text"));
 }
 
@@ -167,7 +167,7 @@ void TBTTextDisplay::Calculate() {
 }
 
 void TBTTextDisplay::Paint(QPainter* canvas) {
-    TGrundBT::Paint(canvas);
+    TBTFront::Paint(canvas);
     if (canvas == nullptr) return;
     const TSymbolCentre c = SymbolCentre(*this);
     canvas->save();
@@ -177,12 +177,12 @@ void TBTTextDisplay::Paint(QPainter* canvas) {
 }
 
 void TBTTextDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {
-    TGrundBT::WriteToStream(stream, writer);
+    TBTFront::WriteToStream(stream, writer);
     for (const std::string& text : Texts) WriteRawShortString(writer, text, kTextLength);
 }
 
 void TBTTextDisplay::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
-    TGrundBT::ReadFromStream(stream, reader, version);
+    TBTFront::ReadFromStream(stream, reader, version);
     std::array<std::string, 16> texts;
     for (std::string& text : texts) text = ReadRawShortString(reader, kTextLength);
     Texts = std::move(texts);

@@ -7,12 +7,12 @@
 #include <array>
 #include <string>
 
-#include "core/GrundBT.h"
+#include "frontpanel/Bt_Front.h"
 
 namespace nemrix {
 
-class TBTNumDisplay : public TGrundBT {
-    NEMRIX_CLASS(TBTNumDisplay, TGrundBT)
+class TBTNumDisplay : public TBTFront {
+    NEMRIX_CLASS(TBTNumDisplay, TBTFront)
 
 public:
     static constexpr int kHelpContext = 18030;
@@ -49,8 +49,8 @@ public:
     static int ColorByte(long double value);
 };
 
-class TBTTextDisplay : public TGrundBT {
-    NEMRIX_CLASS(TBTTextDisplay, TGrundBT)
+class TBTTextDisplay : public TBTFront {
+    NEMRIX_CLASS(TBTTextDisplay, TBTFront)
 
 public:
     static constexpr int kHelpContext = 18035;

@@ -19,7 +19,7 @@ TBTZeiger::TBTZeiger() {
 std::string TBTZeiger::GetTypeName() const { return ByLanguage("Zeigerinstrument", "Meter", "Afficheur\ranalogique"); }
 
 void TBTZeiger::SimStart() {
-    TGrundBT::SimStart();
+    TBTFront::SimStart();
     LastValue = -1e8L;
     if (auto* meter = ElementOps<TMeterOps>(FrontElement)) meter->SetMWert(-1e8);
 }
@@ -32,7 +32,7 @@ void TBTZeiger::Calculate() {
 }
 
 void TBTZeiger::Paint(QPainter* canvas) {
-    TGrundBT::Paint(canvas);
+    TBTFront::Paint(canvas);
     if (canvas == nullptr) return;
     const TSymbolCentre c = SymbolCentre(*this);
     canvas->save();

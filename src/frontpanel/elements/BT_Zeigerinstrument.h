@@ -1,12 +1,12 @@
 #pragma once
 // TBTZeiger: the circuit component of the pointer instrument. Its one input drives the needle of
 // its element (TMeter); only a changed value is passed on.
-#include "core/GrundBT.h"
+#include "frontpanel/Bt_Front.h"
 
 namespace nemrix {
 
-class TBTZeiger : public TGrundBT {
-    NEMRIX_CLASS(TBTZeiger, TGrundBT)
+class TBTZeiger : public TBTFront {
+    NEMRIX_CLASS(TBTZeiger, TBTFront)
 
 public:
     static constexpr int kHelpContext = 18055;

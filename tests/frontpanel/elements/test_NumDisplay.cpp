@@ -131,6 +131,10 @@ TEST(LEDDisplay, TheComponentColoursAndSwitchesTheLabel) {
     auto& src = h.Add<test::TTestSource>(3);
     auto& comp = h.Add<TBTLEDDisplay>();
     EXPECT_EQ(comp.Inputs[4]->PinLabel, "EN");
+    EXPECT_EQ(comp.TypeTag, "LD");
+    EXPECT_EQ(comp.ElementClassName, "TLEDDisplay");
+    EXPECT_EQ(comp.HelpContext, TBTLEDDisplay::kHelpContext);
+    EXPECT_EQ(comp.BodyColor1, 0xEAEAEAu);  // a front-panel component
     h.Connect(src, 0, comp, 0);  // IN
     h.Connect(src, 1, comp, 1);  // R
     h.Connect(src, 2, comp, 3);  // B; G unconnected
