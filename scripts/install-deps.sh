@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running NEMRIX needs.
-# Quick no-op when everything is present already.
+# Quick no-op when everything is present already. clang and its runtime build the fuzz targets
+# (scripts/fuzz.sh).
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
@@ -10,6 +11,7 @@ PKGS=(
   libhidapi-dev librtmidi-dev libcurl4-openssl-dev libftdi1-dev libusb-1.0-0-dev
   fonts-dejavu-core fonts-liberation2 xvfb
   python3 python3-pymodbus python3-serial-asyncio
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -36,7 +36,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/scripts/tsan.supp"
 
-# group -> "kinds|executable filter" lines
+# group -> "kinds|executable (under tests/) filter" lines
 group_runs() {
   case $1 in
     serial)
@@ -47,7 +47,7 @@ group_runs() {
     tcp)
       echo "address thread|test_hwframework TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
     readers)
-      echo "address|test_core FuzzCorpus.*" ;;
+      echo "address|fuzz/test_fuzzcorpus *" ;;
     *) echo "unknown group: $1" >&2; return 2 ;;
   esac
 }
@@ -65,7 +65,7 @@ run_kind() {
       kinds=${line%%|*}
       [[ " $kinds " == *" $kind "* ]] || continue
       runs+=("${line#*|}")
-      exe=${line#*|}; exe=${exe%% *}
+      exe=${line#*|}; exe=${exe%% *}; exe=${exe##*/}
       [[ " ${targets[*]-} " == *" $exe "* ]] || targets+=("$exe")
     done < <(group_runs "$g")
   done

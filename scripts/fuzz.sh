@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Fuzzes the file readers (project/macro/packaged, INI, component library) with libFuzzer for a
+# while each, in a clang build of its own (build-fuzz, AddressSanitizer + UndefinedBehaviorSanitizer).
+# The working corpus starts from the seeds the program writes and the inputs kept in
+# tests/fuzz/corpus/; it grows in build-fuzz/corpus/<target>/. A crash, leak or hang stops that
+# target and its input lands in build-fuzz/crashes/<target>/: copy it into tests/fuzz/corpus/<target>/
+# once the fault is mended, so that ./test.sh replays it from then on.
+#
+# Usage: scripts/fuzz.sh [seconds per target, default 300] [target...]   (targets: project ini library)
+# Environment: JOBS (parallel compile jobs, default 3), FUZZ_BUILD (default build-fuzz).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_PER_TARGET=${1:-300}
+shift || true
+TARGETS=("$@")
+if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(project ini library); fi
+JOBS=${JOBS:-3}
+DIR=${FUZZ_BUILD:-build-fuzz}
+
+command -v clang++ > /dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
+flags="-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+if [ ! -f "$DIR/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEMRIX_FUZZ=ON \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+fi
+builds=(mkfuzzseeds nemrix_fuzzseeds)
+for t in "${TARGETS[@]}"; do builds+=("fuzz_$t"); done
+ninja -C "$DIR" -j "$JOBS" "${builds[@]}"
+
+export QT_QPA_PLATFORM=offscreen
+export FONTCONFIG_FILE=$(pwd)/tests/fonts/fonts.conf
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+status=0
+for t in "${TARGETS[@]}"; do
+  corpus=$DIR/corpus/$t
+  crashes=$DIR/crashes/$t
+  mkdir -p "$corpus" "$crashes"
+  echo "== fuzzing the $t reader for $SECONDS_PER_TARGET s"
+  if ! "$DIR/tests/fuzz/fuzz_$t" "$corpus" "$DIR/tests/fuzz/seeds/$t" "tests/fuzz/corpus/$t" \
+      -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=3072 -max_len=262144 \
+      -artifact_prefix="$crashes/" -print_final_stats=1; then
+    echo "== $t: a fault was found; its input is in $crashes/" >&2
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,37 @@
+// Replays every input of each reader's corpus through its fuzz target: the seeds the program
+// wrote at build time and the inputs kept here (files that once found a fault).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "fuzz/FuzzTargets.h"
+
+namespace nemrix::fuzz {
+namespace {
+
+class FuzzCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FuzzCorpus, EveryInputReadsWithoutAFault) {
+    const TTarget target = TargetNamed(GetParam());
+    ASSERT_NE(target, nullptr);
+    int inputs = 0;
+    for (const char* root : {NEMRIX_FUZZ_SEEDS, NEMRIX_FUZZ_CORPUS}) {
+        const QDir folder(QString::fromLocal8Bit(root) + QLatin1Char('/') + QString::fromStdString(GetParam()));
+        for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+            QFile file(folder.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            const QByteArray bytes = file.readAll();
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(target(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())), 0);
+            ++inputs;
+        }
+    }
+    EXPECT_GT(inputs, 1) << "the seeds were not written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, FuzzCorpus, ::testing::ValuesIn(TargetNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
+}  // namespace nemrix::fuzz
