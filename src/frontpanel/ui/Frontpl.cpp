@@ -1,6 +1,10 @@
 #include "frontpanel/ui/Frontpl.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPainter>
+#include <QPrinter>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileDialog>
@@ -13,10 +17,14 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
 
 #include "core/Codepage.h"
 #include "core/Globals.h"
@@ -26,9 +34,13 @@
 #include "core/Translator.h"
 #include "core/formats.h"
 #include "core/ui/Hintbox.h"
+#include "core/ui/PrinterService.h"
 #include "frontpanel/Hotkeys.h"
+#include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
+#include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/PickColor.h"
+#include "uikit/KitStartup.h"
 
 namespace nemrix {
 
@@ -73,6 +85,10 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
     timer->setInterval(1000);
     QObject::connect(timer, &QTimer::timeout, this, [this] { ToolPanelTick(); });
     timer->start();
+    PrintPanel = [this](int) { PrintRequest(); };
+    OnRunError = [](const std::string& text) {
+        HandleApplicationException(std::make_exception_ptr(std::runtime_error(text)));
+    };
 }
 
 TFrontplatte::~TFrontplatte() {
@@ -204,6 +220,8 @@ void TFrontplatte::CreateWidgets() {
     SetButtonClick("DlgBtn", [this] {
         if (ButtonVisible("DlgBtn")) SetupBtnClick();
     });
+    SetButtonClick("CopyBtn", [this] { CopyBtnClick(); });
+    SetButtonClick("PrintBtn", [this] { PrintBtnClick(); });
     SetButtonClick("HintBtn", [this] { Options.ShowHint = buttons_["HintBtn"]->isChecked(); });
     SetButtonClick("HWBtn", [this] {
         if (OnHardwareRequest) OnHardwareRequest();
@@ -330,6 +348,7 @@ void TFrontplatte::ShowTabBar() { TabControl1->setVisible(TabControl1->count() >
 
 void TFrontplatte::SetRunning(bool running) {
     if (!running) FrontPanelState().RepaintAfterEdit = true;
+    if (running && !running_) printErrorReported_ = false;
     running_ = running;
     ApplyWindowLook();
     if (ActivePage() != nullptr) ActivePage()->UpdateTransparentElements();
@@ -463,6 +482,19 @@ void TFrontplatte::TakeWindowBlock(TFrontplWindowBlock& block) const {
     block.Color = FrontPanelState().PanelColor;
     block.InternalBtn = Options.InternalBtn;
     block.ToolbarMode = Options.ToolbarMode;
+    block.PrintOffsetX = Block.PrintOffsetX;
+    block.PrintOffsetY = Block.PrintOffsetY;
+    block.PreviewOffsetX = Block.PreviewOffsetX;
+    block.PreviewOffsetY = Block.PreviewOffsetY;
+    block.Zoom = Block.Zoom;
+    block.PrintScale = Block.PrintScale;
+    block.Headline = Block.Headline;
+    block.BlackWhite = Block.BlackWhite;
+    block.Centred = Block.Centred;
+    block.Background = Block.Background;
+    block.PrinterIndex = Block.PrinterIndex;
+    block.Orientation = Block.Orientation;
+    block.CommentLines = Block.CommentLines;
     block.WindowState = (windowState() & Qt::WindowMaximized) ? 2 : (windowState() & Qt::WindowMinimized) ? 1 : 0;
     block.FullScreen = Options.FullScreen;
 }
@@ -715,6 +747,177 @@ void TFrontplatte::ShowElementHint(const std::string& text, QPoint pointer) {
         return;
     }
     hintBox_->ShowAt(text, pointer);
+}
+
+// =============================================================================== printing and copying
+
+namespace {
+
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+
+TPreviewSettings SettingsOf(const TFrontplWindowBlock& block) {
+    TPreviewSettings s;
+    s.PrinterIndex = block.PrinterIndex;
+    s.Orientation = block.Orientation;
+    s.Centred = block.Centred;
+    s.BlackWhite = block.BlackWhite;
+    s.Background = block.Background;
+    s.Zoom = block.Zoom;
+    s.Headline = block.Headline;
+    s.CommentLines = block.CommentLines;
+    s.PreviewOffset = QPoint(block.PreviewOffsetX, block.PreviewOffsetY);
+    return s;
+}
+
+void StoreSettings(TFrontplWindowBlock& block, const TPreviewSettings& s) {
+    block.PrinterIndex = s.PrinterIndex;
+    block.Orientation = s.Orientation;
+    block.Centred = s.Centred;
+    block.BlackWhite = s.BlackWhite;
+    block.Background = s.Background;
+    block.Zoom = s.Zoom;
+    block.PrintScale = ZoomToScale(s.Zoom);
+    block.Headline = s.Headline;
+    block.CommentLines = s.CommentLines;
+    block.PreviewOffsetX = s.PreviewOffset.x();
+    block.PreviewOffsetY = s.PreviewOffset.y();
+}
+
+std::string NoPrinterText() {
+    return ByLanguage("Es ist kein Drucker installiert.", "No printer is installed.", "Aucune imprimante n'est install\xE9" "e.");
+}
+
+}  // namespace
+
+QImage TFrontplatte::CapturePanel() {
+    toolPanel_->setFixedHeight(kClosedHeight);
+    const bool parked = !hiddenPanel_->isHidden();
+    hiddenPanel_->hide();
+    if (layout() != nullptr) layout()->activate();
+    // Rendered from the widgets themselves: nothing lying over the window can get in.
+    QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (parked) hiddenPanel_->show();
+    return image;
+}
+
+void TFrontplatte::CopyBtnClick() {
+    const QImage image = CapturePanel();
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(image);
+    if (root_ != nullptr) root_->UpdateTransparentElements();
+}
+
+void TFrontplatte::PrintBtnClick() {
+    const QImage image = CapturePanel();
+    ShowPrintPreview(image);
+}
+
+TFrontplatte::TPanelImagePlacement TFrontplatte::DrawPanelImage(QPainter& painter, QSize canvas, bool preview,
+                                                                 const QImage& image, bool centredBox) {
+    TPanelImagePlacement placed;
+    const double iw = std::max(1, image.width()), ih = std::max(1, image.height());
+    const double scale = static_cast<double>(Block.PrintScale);
+    double f = 0;
+    int x = 0, y = 0;
+    if (!preview) {
+        f = std::min(canvas.width() / iw, canvas.height() / ih) * scale;
+        x = Block.PrintOffsetX;
+        y = Block.PrintOffsetY;
+    } else {
+        f = std::min(canvas.height() / ih, canvas.width() / iw) * scale;
+        if (f <= 0) return placed;
+        x = Round(Block.PreviewOffsetX / f);
+        y = Round(Block.PreviewOffsetY / f);
+        painter.fillRect(QRect(QPoint(0, 0), canvas), Qt::white);
+        if (centredBox) {
+            x = Round(canvas.width() / 2.0 / f - iw / 2);
+            y = Round(canvas.height() / 2.0 / f - ih / 2);
+            Block.PreviewOffsetX = Round(f * x);
+            Block.PreviewOffsetY = Round(f * y);
+        }
+        Block.PrintOffsetX = x;
+        Block.PrintOffsetY = y;
+    }
+    placed.F = f;
+    placed.Image = QRect(Round(x * f), Round(y * f), Round(iw * f), Round(ih * f));
+    painter.drawImage(placed.Image, image);
+
+    QFont headlineFont(QStringLiteral("Arial"));
+    placed.HeadlineHeight = Round(f * 20);
+    headlineFont.setPixelSize(std::max(1, placed.HeadlineHeight));
+    headlineFont.setBold(true);
+    painter.setPen(Qt::black);
+    if (!Block.Headline.empty()) {
+        const QFontMetrics metrics(headlineFont, painter.device());
+        const QString text = Q(Block.Headline);
+        const int left = Round(iw * f / 2 - metrics.horizontalAdvance(text) / 2.0 + f * x);
+        const int top = Round(f * y - 3.0 * metrics.height() / 2);
+        painter.setFont(headlineFont);
+        painter.drawText(QPoint(left, top + metrics.ascent()), text);
+    }
+    QFont commentFont(QStringLiteral("Arial"));
+    placed.CommentHeight = Round(f * 12);
+    commentFont.setPixelSize(std::max(1, placed.CommentHeight));
+    const QFontMetrics metrics(commentFont, painter.device());
+    painter.setFont(commentFont);
+    for (std::size_t i = 0; i < Block.CommentLines.size(); ++i) {
+        const int top = Round(f * (ih + y) + (static_cast<double>(i) + 1) * metrics.height());
+        painter.drawText(QPoint(Round(x * f), top + metrics.ascent()), Q(Block.CommentLines[i]));
+    }
+    return placed;
+}
+
+int TFrontplatte::ShowPrintPreview(const QImage& image) {
+    const TFrontplWindowBlock before = Block;
+    TPreviewSettings settings = SettingsOf(Block);
+    TPreviewHandlers handlers;
+    handlers.Paint = [this, &image](TPreviewDlg& dialog, QPainter& painter, QSize box) {
+        Block.PreviewOffsetX = dialog.Offset.x();
+        Block.PreviewOffsetY = dialog.Offset.y();
+        DrawPanelImage(painter, box, true, image, dialog.CB_Mitte->isChecked());
+        dialog.Offset = QPoint(Block.PreviewOffsetX, Block.PreviewOffsetY);
+    };
+    handlers.TextChanged = [this](TPreviewDlg& dialog) {
+        Block.Headline = dialog.TextDlg->Headline();
+        Block.CommentLines = dialog.TextDlg->Lines();
+    };
+    handlers.ZoomChanged = [this](TPreviewDlg& dialog) {
+        Block.Zoom = dialog.ZoomScroller->value();
+        Block.PrintScale = ZoomToScale(Block.Zoom);
+    };
+    const int result = RunPrintPreview(this, settings, true, handlers);
+    if (result == TPreviewDlg::kCancel) {
+        Block = before;
+        return result;
+    }
+    StoreSettings(Block, settings);
+    if (result == TPreviewDlg::kPrint && !PrintPanelImage(image)) {
+        const std::string caption = Translate("Drucken");
+        if (FrontPanelState().ShowMessage) {
+            FrontPanelState().ShowMessage(caption, NoPrinterText());
+        } else {
+            QMessageBox::information(this, Q(caption), Q(NoPrinterText()));
+        }
+    }
+    return result;
+}
+
+bool TFrontplatte::PrintPanelImage(const QImage& image) {
+    TPrinterService& service = Printers();
+    if (!service.HasPrinter()) return false;
+    const int index = SelectPrinterIndex(Block.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
+    const std::unique_ptr<QPrinter> printer = service.CreatePrinter(index, Block.Orientation);
+    printer->setDocName(QStringLiteral("FPL"));
+    QPainter painter;
+    if (!painter.begin(printer.get())) return false;
+    DrawPanelImage(painter, QSize(printer->width(), printer->height()), false, image, false);
+    painter.end();
+    return true;
+}
+
+void TFrontplatte::PrintRequest() {
+    if (PrintPanelImage(CapturePanel())) return;
+    if (!printErrorReported_ && OnRunError) OnRunError(NoPrinterText());
+    printErrorReported_ = true;
 }
 
 // =============================================================================== tool panel and tools

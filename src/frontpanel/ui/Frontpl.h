@@ -23,6 +23,8 @@ class QTabBar;
 class QToolButton;
 class QMenu;
 class QAction;
+class QImage;
+class QPainter;
 
 namespace nemrix {
 
@@ -73,8 +75,12 @@ public:
 
     // Request events of the main window.
     std::function<void()> OnStopRequest, OnStartRequest, OnCloseRequest, OnHardwareRequest, OnConfigRequest;
-    // Printing a panel at once (message 1147 with bit 12); the printing of panels fills it.
+    // Printing a panel at once (message 1147 with bit 12): captures the panel shown and prints it
+    // with the stored settings (PrintRequest).
     std::function<void(int tab)> PrintPanel;
+    // Where a print request of a running circuit reports that nothing could print (once per run);
+    // the application's error report unless replaced.
+    std::function<void(const std::string& text)> OnRunError;
     // The pointer position the tool panel's timer reads (tests give their own).
     std::function<QPoint()> PointerPosition;
 
@@ -144,6 +150,33 @@ public:
     void ShowElementHint(const std::string& text, QPoint pointer);
     THintBox* HintBox() const { return hintBox_; }
 
+    // ---- printing and copying (the print settings live in Block)
+    // The client area as the program's own widgets draw it: the tool panel at height 2, the parking
+    // panel hidden; never read from the screen.
+    QImage CapturePanel();
+    // F4: the captured image on the clipboard, then the root page's transparent elements refreshed.
+    void CopyBtnClick();
+    // F5: the capture through the print preview.
+    void PrintBtnClick();
+    // The preview protocol for the captured image; its result (6: printed).
+    int ShowPrintPreview(const QImage& image);
+    // The image printed at once with the stored settings, job title "FPL"; false when no printer.
+    bool PrintPanelImage(const QImage& image);
+    // The circuit's print request: capture and print without a dialog; with no printer the text
+    // goes to OnRunError, once per run.
+    void PrintRequest();
+    struct TPanelImagePlacement {
+        double F = 1.0;      // scale of window pixels to canvas pixels
+        QRect Image;         // where the image went on the canvas
+        int HeadlineHeight = 0;
+        int CommentHeight = 0;
+    };
+    // The image with headline and comment lines on a printer page or the preview's paint box
+    // (centredBox: the preview's "Seitenmitte"); the preview writes the print offset (and, centred,
+    // the preview offset) back into Block.
+    TPanelImagePlacement DrawPanelImage(QPainter& painter, QSize canvas, bool preview, const QImage& image,
+                                        bool centredBox);
+
     // ---- tool panel and editing tools
     void ToolPanelTick();  // the one-second timer
     int ToolPanelHeight() const;
@@ -173,6 +206,7 @@ private:
     void SetButtonClick(const std::string& name, std::function<void()> click);
 
     bool running_ = false;
+    bool printErrorReported_ = false;
     QPointer<TDesign> root_;   // the project's root page (the project owns it)
     QPointer<TDesign> shown_;
     TBorderStyle border_;

@@ -7,13 +7,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QCheckBox>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
 
 #include "core/Codepage.h"
+#include "core/ui/PrinterService.h"
+#include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
+#include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "core/GrundBT.h"
 #include "platform/Fonts.h"
 
@@ -415,13 +419,9 @@ void TGraf::PreviewZoomChanged(int position) {
 void TGraf::PrintPage(QPrinter* printer) {
     std::unique_ptr<QPrinter> own;
     if (printer == nullptr) {
-        const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-        if (PrinterIndex >= 0 && PrinterIndex < printers.size()) {
-            own = std::make_unique<QPrinter>(printers[PrinterIndex], QPrinter::HighResolution);
-        } else {
-            own = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        }
-        own->setPageOrientation(PrintOrientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        TPrinterService& service = Printers();
+        own = service.CreatePrinter(SelectPrinterIndex(PrinterIndex, static_cast<int>(service.PrinterNames().size())),
+                                    PrintOrientation);
         printer = own.get();
     }
     printer->setDocName(QStringLiteral("Plot"));
@@ -430,6 +430,59 @@ void TGraf::PrintPage(QPrinter* printer) {
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     PaintToCanvas(painter, TChartCanvasKind::Printer, page.size(), PrintBW, PrintBackground);
     painter.end();
+}
+
+int TGraf::Print() {
+    TPreviewSettings settings;
+    settings.PrinterIndex = PrinterIndex;
+    settings.Orientation = PrintOrientation;
+    settings.Centred = PrintCentred;
+    settings.BlackWhite = PrintBW;
+    settings.Background = PrintBackground;
+    settings.Zoom = PreviewZoom;
+    settings.Headline = Headline;
+    settings.CommentLines = CommentLines;
+    settings.PreviewOffset = PreviewOffset;
+    // The handlers work on the chart's own fields; a cancelled preview gets the old ones back.
+    const auto headline = Headline;
+    const auto lines = CommentLines;
+    const double scale = PrintScale;
+    const int zoom = PreviewZoom;
+    const bool centred = PrintCentred;
+    const QPoint printOffset = PrintOffset, previewOffset = PreviewOffset;
+    TPreviewHandlers handlers;
+    handlers.Paint = [this](TPreviewDlg& dialog, QPainter& painter, QSize box) {
+        PreviewOffset = dialog.Offset;
+        PrintCentred = dialog.CB_Mitte->isChecked();
+        PreviewPaint(painter, box, dialog.CB_SW->isChecked(), dialog.cb_Hintergrund->isChecked());
+        dialog.Offset = PreviewOffset;
+    };
+    handlers.TextChanged = [this](TPreviewDlg& dialog) {
+        PreviewTextChanged(dialog.TextDlg->Headline(), dialog.TextDlg->Lines());
+    };
+    handlers.ZoomChanged = [this](TPreviewDlg& dialog) { PreviewZoomChanged(dialog.ZoomScroller->value()); };
+    const int result = RunPrintPreview(this, settings, false, handlers);
+    if (result == TPreviewDlg::kCancel) {
+        Headline = headline;
+        CommentLines = lines;
+        PrintScale = scale;
+        PreviewZoom = zoom;
+        PrintCentred = centred;
+        PrintOffset = printOffset;
+        PreviewOffset = previewOffset;
+        return result;
+    }
+    PrinterIndex = settings.PrinterIndex;
+    PrintOrientation = settings.Orientation;
+    PrintCentred = settings.Centred;
+    PrintBW = settings.BlackWhite;
+    PrintBackground = settings.Background;
+    PreviewZoomChanged(settings.Zoom);
+    Headline = settings.Headline;
+    CommentLines = settings.CommentLines;
+    PreviewOffset = settings.PreviewOffset;
+    if (result == TPreviewDlg::kPrint) PrintPage();
+    return result;
 }
 
 void TGraf::CopyToClipboard() {

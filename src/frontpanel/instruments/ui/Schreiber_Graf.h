@@ -95,6 +95,9 @@ public:
     // the default one) and orientation, job title "Plot", the chart with the stored black-and-white
     // and background flags. With a printer given (a PDF file, say), that one is used as it is.
     void PrintPage(QPrinter* printer = nullptr);
+    // The print preview with the stored settings; they are taken back unless cancelled, and the
+    // print result prints the page. Returns the preview's result (6 print, 1 OK, 2 cancel).
+    int Print();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

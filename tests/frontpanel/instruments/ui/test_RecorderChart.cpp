@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QFile>
 #include <cmath>
@@ -21,7 +23,10 @@
 #include "core/Codepage.h"
 #include "core/XorFigures.h"
 #include "core/formats.h"
+#include "core/ui/PrinterService.h"
 #include "frontpanel/instruments/ChartMath.h"
+#include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
+#include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/instruments/ui/KommentarDlg.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
 #include "uikit/KitStartup.h"
@@ -513,6 +518,56 @@ TEST_F(ChartTest, PrintPageAndPreviewHandlers) {
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     EXPECT_GT(pdf.size(), 1000);
+}
+
+// The chart through the print preview: its handlers paint the dialog's paper, the settings come
+// back unless cancelled, and "Drucken" prints one page titled "Plot" on the stored printer.
+TEST_F(ChartTest, PrintThroughThePreview) {
+    QTemporaryDir dir;
+    TPdfPrinterService service(dir.path(), {"Laser", "Ink"});
+    SetPrinterService(&service);
+    chart->SetRange(0, 10, 0, 10);
+    chart->PrinterIndex = 1;
+    chart->PrintBackground = true;
+    const auto user = [](int result) {
+        return [result](TPreviewDlg& dialog) {
+            EXPECT_FALSE(dialog.CB_SW->isHidden());
+            EXPECT_TRUE(dialog.cb_Hintergrund->isChecked());
+            dialog.pvPaintBox->setGeometry(0, 0, 400, 300);
+            dialog.ZoomScroller->setValue(0);
+            dialog.TextDlg->SetHeadline("Lauf");
+            dialog.CB_Mitte->setChecked(false);
+            dialog.Offset = QPoint(12, 34);
+            QImage blank(400, 300, QImage::Format_RGB32);
+            blank.fill(Qt::white);
+            EXPECT_NE(dialog.RenderPaintBox(), blank);  // the chart painted the paper
+            return result;
+        };
+    };
+    PreviewExecHook() = user(2);
+    EXPECT_EQ(chart->Print(), 2);
+    EXPECT_EQ(chart->PreviewZoom, 100);
+    EXPECT_DOUBLE_EQ(chart->PrintScale, 1);
+    EXPECT_TRUE(chart->PrintCentred);
+    EXPECT_EQ(chart->PreviewOffset, QPoint(0, 0));
+    EXPECT_EQ(chart->Headline, "");
+
+    PreviewExecHook() = user(6);
+    EXPECT_EQ(chart->Print(), 6);
+    PreviewExecHook() = nullptr;
+    SetPrinterService(nullptr);
+    EXPECT_EQ(chart->PreviewZoom, 0);
+    EXPECT_DOUBLE_EQ(chart->PrintScale, 10);
+    EXPECT_FALSE(chart->PrintCentred);
+    EXPECT_EQ(chart->PreviewOffset, QPoint(12, 34));
+    EXPECT_EQ(chart->Headline, "Lauf");
+    EXPECT_EQ(chart->PrinterIndex, 1);
+    // The preview's printer and the print job's, both the stored one.
+    EXPECT_EQ(service.Selected, (QStringList{"Ink", "Ink", "Ink"}));
+    EXPECT_EQ(service.Titles.back(), QStringLiteral("Plot"));
+    QFile pdf(service.Files.back());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
 }
 
 }  // namespace

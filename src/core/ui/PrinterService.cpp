@@ -1,0 +1,97 @@
+#include "core/ui/PrinterService.h"
+
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace nemrix {
+
+namespace {
+
+TPrinterService*& Installed() {
+    static TPrinterService* service = nullptr;
+    return service;
+}
+
+void SetOrientation(QPrinter& printer, int orientation) {
+    printer.setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+}  // namespace
+
+int SelectPrinterIndex(int stored, int count) { return stored >= 0 && stored < count ? stored : -1; }
+
+QStringList TPrinterService::PrinterNames() const { return QPrinterInfo::availablePrinterNames(); }
+
+bool TPrinterService::HasPrinter() const {
+    return !QPrinterInfo::availablePrinterNames().isEmpty() || !QPrinterInfo::defaultPrinter().isNull();
+}
+
+std::unique_ptr<QPrinter> TPrinterService::CreatePrinter(int index, int orientation) {
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    const int selected = SelectPrinterIndex(index, static_cast<int>(printers.size()));
+    auto printer = selected >= 0 ? std::make_unique<QPrinter>(printers[selected], QPrinter::HighResolution)
+                                 : std::make_unique<QPrinter>(QPrinter::HighResolution);
+    SetOrientation(*printer, orientation);
+    return printer;
+}
+
+bool TPrinterService::RunSetup(QPrinter& printer, QWidget* parent) {
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int TPrinterService::IndexOf(const QPrinter& printer) const {
+    return static_cast<int>(PrinterNames().indexOf(printer.printerName()));
+}
+
+TPrinterService& Printers() {
+    static TPrinterService system;
+    return Installed() != nullptr ? *Installed() : system;
+}
+
+void SetPrinterService(TPrinterService* service) { Installed() = service; }
+
+// A PDF printer that tells its service its job title when it is freed.
+class TRecordingPrinter : public QPrinter {
+public:
+    explicit TRecordingPrinter(TPdfPrinterService& service) : QPrinter(QPrinter::HighResolution), service_(service) {}
+    ~TRecordingPrinter() override {
+        service_.Titles.push_back(docName());
+        service_.indexes_.erase(this);
+    }
+
+private:
+    TPdfPrinterService& service_;
+};
+
+std::unique_ptr<QPrinter> TPdfPrinterService::CreatePrinter(int index, int orientation) {
+    const int selected = SelectPrinterIndex(index, static_cast<int>(names_.size()));
+    std::unique_ptr<QPrinter> printer = std::make_unique<TRecordingPrinter>(*this);
+    indexes_[printer.get()] = selected;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setResolution(72);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    // The PDF engine keeps no printer name: the file name carries the selection.
+    const QString name = selected >= 0 ? names_[selected] : QString();
+    Selected.push_back(name);
+    const QString file = folder_ + QStringLiteral("/print-%1.pdf").arg(Files.size() + 1);
+    printer->setOutputFileName(file);
+    Files.push_back(file);
+    SetOrientation(*printer, orientation);
+    return printer;
+}
+
+bool TPdfPrinterService::RunSetup(QPrinter& printer, QWidget*) { return Setup ? Setup(printer) : true; }
+
+int TPdfPrinterService::IndexOf(const QPrinter& printer) const {
+    const auto found = indexes_.find(&printer);
+    return found != indexes_.end() ? found->second : -1;
+}
+
+void TPdfPrinterService::SelectIndex(QPrinter& printer, int index) {
+    indexes_[&printer] = SelectPrinterIndex(index, static_cast<int>(names_.size()));
+}
+
+}  // namespace nemrix

@@ -1,0 +1,70 @@
+#pragma once
+// The program's one printer service: the installed printers by index, the default printer, and
+// the printers that print jobs draw on. Tests install a service whose printers write PDF files.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace nemrix {
+
+class TPrinterService {
+public:
+    virtual ~TPrinterService() = default;
+    // The installed printers' names, by index.
+    virtual QStringList PrinterNames() const;
+    // Whether any printer (an installed one or the default one) can print.
+    virtual bool HasPrinter() const;
+    // The printer of that index when 0 <= index < the number of printers, else the default
+    // printer; with the orientation (0 portrait, 1 landscape). Never null.
+    virtual std::unique_ptr<QPrinter> CreatePrinter(int index, int orientation);
+    // The printer set-up dialog on the printer; false when cancelled.
+    virtual bool RunSetup(QPrinter& printer, QWidget* parent);
+    // The printer's index in PrinterNames(), or -1 when it is not one of them (the default).
+    virtual int IndexOf(const QPrinter& printer) const;
+};
+
+// The index a stored printer index selects: itself when 0 <= index < count, else -1 (default).
+int SelectPrinterIndex(int stored, int count);
+
+TPrinterService& Printers();
+// Installs a service (not owned; nullptr: the system's again).
+void SetPrinterService(TPrinterService* service);
+
+// Printers that write PDF files into a folder, one file per printer created ("print-<n>.pdf"), with a
+// given list of printer names (tests use it in place of the system's printers).
+class TPdfPrinterService : public TPrinterService {
+public:
+    TPdfPrinterService(QString folder, QStringList names) : folder_(std::move(folder)), names_(std::move(names)) {}
+    QStringList PrinterNames() const override { return names_; }
+    bool HasPrinter() const override { return hasPrinter_; }
+    std::unique_ptr<QPrinter> CreatePrinter(int index, int orientation) override;
+    bool RunSetup(QPrinter& printer, QWidget* parent) override;
+    int IndexOf(const QPrinter& printer) const override;
+
+    void SetHasPrinter(bool on) { hasPrinter_ = on; }
+    // What a set-up dialog does when the user picks another printer of the list.
+    void SelectIndex(QPrinter& printer, int index);
+    // The printer names the created printers were selected by ("" for the default printer).
+    QStringList Selected;
+    // The files the created printers write, in order of creation.
+    QStringList Files;
+    // The job titles of the printers, recorded when each printer is freed.
+    QStringList Titles;
+    // What RunSetup does instead of a dialog (tests); unset: accepts unchanged.
+    std::function<bool(QPrinter&)> Setup;
+
+private:
+    QString folder_;
+    QStringList names_;
+    bool hasPrinter_ = true;
+    std::map<const QPrinter*, int> indexes_;
+
+    friend class TRecordingPrinter;
+};
+
+}  // namespace nemrix
