@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QPointer>
@@ -239,6 +240,13 @@ TMainServices MainServices() {
         });
     };
     panel.PanelCommand = [](int32_t command) { WithWindow([command](TFrontplatte& w) { w.FPActivate(command); }); };
+    panel.ShowDesign = [](TDesignLink* page) {
+        WithWindow([page](TFrontplatte& w) {
+            if (auto* design = dynamic_cast<TDesign*>(page)) w.ShowDesign(design);
+        });
+    };
+    panel.ApplyMainSettings = [](const TMainSettings& s) { WithWindow([&s](TFrontplatte& w) { w.ApplyMainSettings(s); }); };
+    panel.TakeMainSettings = [](TMainSettings& s) { WithWindow([&s](TFrontplatte& w) { w.TakeMainSettings(s); }); };
     panel.ResetElements = [] {
         WithWindow([](TFrontplatte& w) {
             if (w.RootPage() != nullptr) w.RootPage()->ResetToDefault();
@@ -286,6 +294,11 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
         }
     };
     window->installEventFilter(new THideWithMainWindow(window));
+    // The idle check: the panel's hint box goes once the pointer has left the panel window.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, panel,
+                         [] { WithWindow([](TFrontplatte& w) { w.HideHintOutside(QCursor::pos()); }); });
+    }
     // Page edits: the board editor's undo step before them, and the project is changed.
     FrontPanelState().SaveUndoStep = [window] { window->BoardView().Editor().SaveUndoStep(); };
     FrontPanelState().SetModified = [window] { window->Projects().SetFrontPanelModified(true); };

@@ -324,6 +324,12 @@ public:
     }
     void UpdatePanelPage() override { Call(form_.services_.FrontPanel.UpdatePage); }
     void BringPanelToFront() override { Call(form_.services_.FrontPanel.BringToFront); }
+    void ShowEditedDesign() override {
+        TPlatine* board = form_.ShownBoard();
+        if (board != nullptr && form_.services_.FrontPanel.ShowDesign) {
+            form_.services_.FrontPanel.ShowDesign(form_.PageOfBoard(*board));
+        }
+    }
     void SetShowLevelsAll(bool on) override {
         if (form_.projects_) SetShowLevels(form_.MainBoard(), on);
     }
@@ -966,6 +972,7 @@ void TForm1::FormShow() {
     // 6. The options of the main settings file.
     settings_.Main = TWindowBounds{x(), y(), width(), height()};
     ReadMainOptions(*mainSettings_, settings_);
+    if (services_.FrontPanel.ApplyMainSettings) services_.FrontPanel.ApplyMainSettings(settings_);
     ApplyOptions();
     if (services_.FrontPanel.MainWindowShown) services_.FrontPanel.MainWindowShown();
 
@@ -1098,6 +1105,7 @@ void TForm1::WriteSettings() {
     const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
     settings_.Main = TWindowBounds{g.x(), g.y(), g.width(), g.height()};
     settings_.Projects = TProjectFiles::ProjectsFolder();
+    if (services_.FrontPanel.TakeMainSettings) services_.FrontPanel.TakeMainSettings(settings_);
     WriteMainSettings(*mainSettings_, settings_);
 }
 

@@ -116,6 +116,11 @@ struct TMainServices {
         std::function<void(TDesignLink& page)> CheckPanelNumbers;
         // The circuit's panel command (message 1147): show the tab, or print it with bit 12.
         std::function<void(int32_t command)> PanelCommand;
+        // The window shows the page (the run's stop: the page the main window edits).
+        std::function<void(TDesignLink* page)> ShowDesign;
+        // The window's share of the main settings file: applied on showing, taken at shut-down.
+        std::function<void(const TMainSettings& settings)> ApplyMainSettings;
+        std::function<void(TMainSettings& settings)> TakeMainSettings;
     } FrontPanel;
 };
 

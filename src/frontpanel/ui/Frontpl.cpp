@@ -47,6 +47,7 @@ namespace nemrix {
 namespace {
 
 constexpr int kToolPanelHeight = 25;
+constexpr int kProgramHelpContext = 5000;
 constexpr int kStatusbarHeight = 24;
 constexpr int kClosedHeight = 2;
 
@@ -223,6 +224,7 @@ void TFrontplatte::CreateWidgets() {
     SetButtonClick("CopyBtn", [this] { CopyBtnClick(); });
     SetButtonClick("PrintBtn", [this] { PrintBtnClick(); });
     SetButtonClick("HintBtn", [this] { Options.ShowHint = buttons_["HintBtn"]->isChecked(); });
+    SetButtonClick("HelpBtn", [this] { HelpBtnClick(); });
     SetButtonClick("HWBtn", [this] {
         if (OnHardwareRequest) OnHardwareRequest();
     });
@@ -715,6 +717,7 @@ void TFrontplatte::FormKeyDown(uint16_t key, uint8_t shift) {
         for (THotkeyReceiver* receiver : std::vector<THotkeyReceiver*>(HotkeyReceivers())) (*receiver)(key, shift, true);
         return;
     }
+    if (key == vk::F1) ShowHelpContext(kProgramHelpContext);
     TFrontPanelState& state = FrontPanelState();
     const int step = state.GridStep;
     if (shift & kCtrlBit) state.GridStep = 1;
@@ -960,6 +963,47 @@ void TFrontplatte::SetGridVisible(bool on) {
         ActivePage()->update();
         ActivePage()->UpdateTransparentElements();
     }
+}
+
+void TFrontplatte::ApplyMainSettings(const TMainSettings& settings) {
+    buttons_.at("SB_ZeichneRaster")->setChecked(settings.FPGridVisible);
+    SetGridVisible(settings.FPGridVisible);
+    FrontPanelState().GridColor = settings.FPGridColor;
+    const int step = settings.FPGrid;
+    const bool known = step == 4 || step == 8 || step == 16 || step == 32;
+    if (known) buttons_.at("SB_R" + std::to_string(step))->setChecked(true);
+    buttons_.at("SB_Raster")->setChecked(known);
+    SetSnap(known);
+    if (known) SetGridStep(step);
+}
+
+void TFrontplatte::TakeMainSettings(TMainSettings& settings) const {
+    const TFrontPanelState& state = FrontPanelState();
+    settings.FPGridVisible = state.GridVisible;
+    settings.FPGridColor = state.GridColor;
+    settings.FPGrid = state.GridStep;
+    settings.FPMax = isMaximized();
+    const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+    settings.FP = TWindowBounds{g.x(), g.y(), g.width(), g.height()};
+}
+
+void TFrontplatte::HelpBtnClick() {
+    if (!ButtonVisible("HelpBtn")) return;
+    if (!running_) {
+        ShowHelpContext(kProgramHelpContext);
+        return;
+    }
+    std::string name = Options.HelpFile;
+    if (name.empty()) return;
+    const QFileInfo inProgramFolder(FromCp1252(ProgramFolder) + QFileInfo(FromCp1252(name)).fileName());
+    if (inProgramFolder.isFile()) name = ToCp1252(inProgramFolder.filePath());
+    // A document only: a program is never started from here.
+    OpenLink(FromCp1252(name));
+}
+
+void TFrontplatte::HideHintOutside(QPoint globalPointer) {
+    if (hintBox_ == nullptr || hintBox_->isHidden()) return;
+    if (!rect().contains(mapFromGlobal(globalPointer))) hintBox_->hide();
 }
 
 void TFrontplatte::CursorClick(int tag) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/FrontplWindowBlock.h"
+#include "core/Startup.h"
 
 class QScrollArea;
 class QTabBar;
@@ -186,6 +187,18 @@ public:
     void SetGridVisible(bool on);
     void CursorClick(int tag);  // 1 left, 2 up, 3 down, 4 right
     void AlignClick(int kind);
+    // The grid of the main settings file (on showing): shown, colour, and a size of 4, 8, 16 or
+    // 32 presses its button; any other size releases the grid button (no snapping).
+    void ApplyMainSettings(const TMainSettings& settings);
+    // At shut-down: the grid (shown, colour, size; 1 without snapping), maximised and the bounds.
+    void TakeMainSettings(TMainSettings& settings) const;
+
+    // ---- help
+    // The help button (only while shown): running, the help document HelpFile (a file of that
+    // name in the program folder first), opened only as a document; stopped, the program's help.
+    void HelpBtnClick();
+    // The idle check: the hint box hides once the pointer (global) is outside the window.
+    void HideHintOutside(QPoint globalPointer);
 
     // ---- icon and buttons
     void SetIconFile(const std::string& name);

@@ -20,6 +20,7 @@
 #include "core/ui/Hintbox.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/TestElements.h"
+#include "platform/Help.h"
 
 namespace nemrix {
 namespace {
@@ -351,6 +352,71 @@ TEST_F(FrontplTest, ElementHintPlacement) {
     EXPECT_EQ(box->y() + box->height(), 145);
     window->ShowElementHint("", QPoint(0, 0));
     EXPECT_TRUE(box->isHidden());
+}
+
+TEST_F(FrontplTest, IdleCheckHidesTheHintOutsideTheWindow) {
+    Create();
+    window->resize(300, 200);
+    window->ShowElementHint("Hinweis", QPoint(100, 100));
+    THintBox* box = window->HintBox();
+    window->HideHintOutside(window->mapToGlobal(QPoint(150, 120)));
+    EXPECT_FALSE(box->isHidden());
+    window->HideHintOutside(window->mapToGlobal(QPoint(-40, 120)));
+    EXPECT_TRUE(box->isHidden());
+}
+
+TEST_F(FrontplTest, GridOfTheMainSettingsFileInAndOut) {
+    Create();
+    struct Case {
+        int grid;
+        bool visible;
+        int colour;
+        bool snap;
+        int step;
+    };
+    for (const Case& c : {Case{8, true, 0x123456, true, 8}, Case{32, false, 12632256, true, 32},
+                          Case{5, true, 0x00FF00, false, 1}, Case{16, false, 0, true, 16}}) {
+        SCOPED_TRACE(c.grid);
+        TMainSettings in;
+        in.FPGrid = c.grid;
+        in.FPGridVisible = c.visible;
+        in.FPGridColor = c.colour;
+        window->ApplyMainSettings(in);
+        EXPECT_EQ(window->Button("SB_Raster")->isChecked(), c.snap);
+        if (c.snap) EXPECT_TRUE(window->Button("SB_R" + std::to_string(c.grid))->isChecked());
+        EXPECT_EQ(FrontPanelState().GridStep, c.step);
+        EXPECT_EQ(FrontPanelState().GridVisible, c.visible);
+        EXPECT_EQ(window->Button("SB_ZeichneRaster")->isChecked(), c.visible);
+        window->setGeometry(20, 30, 640, 480);
+        TMainSettings out;
+        window->TakeMainSettings(out);
+        EXPECT_EQ(out.FPGrid, c.step);
+        EXPECT_EQ(out.FPGridVisible, c.visible);
+        EXPECT_EQ(out.FPGridColor, c.colour);
+        EXPECT_FALSE(out.FPMax);
+        EXPECT_EQ(out.FP.W, 640);
+        EXPECT_EQ(out.FP.H, 480);
+    }
+}
+
+TEST_F(FrontplTest, HelpOpensTheProgramsHelpWhenStopped) {
+    class TRecordingHelp : public platform::HelpService {
+    public:
+        void ShowContext(const QString&, int context) override { contexts.push_back(context); }
+        std::vector<int> contexts;
+    } help;
+    platform::ScopedHelpService scope(help);
+    Create();
+    window->FormKeyDown(vk::F1, 0);  // F1 in the editing look
+    window->HelpBtnClick();          // the help button shows in the editing look
+    EXPECT_EQ(help.contexts, (std::vector<int>{5000, 5000}));
+    // Running with the button switched off: F1 and the button do nothing.
+    window->Options.HelpBtn = false;
+    window->SetRunning(true);
+    window->FormKeyDown(vk::F1, 0);
+    window->HelpBtnClick();
+    EXPECT_EQ(help.contexts.size(), 2u);
+    window->SetRunning(false);
 }
 
 TEST_F(FrontplTest, ClosingAndIcon) {
