@@ -12,6 +12,7 @@
 #include "components/analog/RegisterAnalog.h"
 #include "components/analog/ui/AnalogDialogs.h"
 #include "components/digital/RegisterDigital.h"
+#include "components/digital/ui/DigitalDialogs.h"
 #include "frontpanel/elements/RegisterElements.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "core/Bibo.h"
@@ -153,6 +154,7 @@ void InstallDialogs() {
     InstallByteDialog();
     // The correction-table editor.
     InstallAnalogDialogs();
+    InstallDigitalDialogs();
     // The panel-look, number-format and colour dialogs, reachable from the property pages.
     RegisterLookDialogs([] { return static_cast<TColorValue>(PanelColor()); });
 }

@@ -82,6 +82,10 @@
 #include "components/digital/BT_BCD_Decoder.h"
 #include "components/digital/BT_Seg7Decoder.h"
 #include "components/digital/BT_String_CRC.h"
+#include "components/digital/Bt_ram.h"
+#include "components/digital/Bt_rom.h"
+#include "components/digital/BT_String_Display.h"
+#include "components/digital/BT_String_Edit.h"
 #include "core/ClassRegistry.h"
 
 namespace nemrix {
@@ -161,6 +165,8 @@ void RegisterDigitalComponents() {
     RegisterClass<TBTStrBuffer>();
     RegisterClass<TBTStrMux>();
     RegisterClass<TBTStrHold>();
+    RegisterClass<TBTStrEdit>();
+    RegisterClass<TBTStrDisplay>();
     // Monoflops, delays, bus driver, address decoder, adders, comparators, ground, reset,
     // decoders and the CRC.
     RegisterClass<TBTMonoFlop>();
@@ -179,6 +185,9 @@ void RegisterDigitalComponents() {
     RegisterClass<TBTBCDDekoder>();
     RegisterClass<TBTSeg7Decoder>();
     RegisterClass<TBTStrCRC>();
+    // Memories.
+    RegisterClass<TBTRAM>();
+    RegisterClass<TBTROM>();
 }
 
 }  // namespace nemrix

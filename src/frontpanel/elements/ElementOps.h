@@ -3,6 +3,7 @@
 // sees them only through interfaces of this kind: each element class implements the one of its
 // kind, and its component reaches it through its FrontElement.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace nemrix {
@@ -72,6 +73,19 @@ public:
     // The lit-segment colour of the LED label ($00BBGGRR).
     virtual int32_t ActiveColor() const = 0;
     virtual void SetActiveColor(int32_t colour) = 0;
+};
+
+// ---- the text input's operations
+
+class TStrEditOps : public virtual TElementOps {
+public:
+    // The handler the element calls when it takes a new text (its OnSetWert event); replaces any
+    // earlier one.
+    virtual void SetOnSetWert(std::function<void()> handler) = 0;
+    // Takes the edit text as the element's value and fires OnSetWert.
+    virtual void ApplyText() = 0;
+    // The element's current text value (Windows-1252).
+    virtual const std::string& TextValue() const = 0;
 };
 
 }  // namespace nemrix

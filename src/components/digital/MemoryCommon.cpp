@@ -1,0 +1,153 @@
+#include "components/digital/MemoryCommon.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+
+#include "components/digital/DLG_RAM_ROM.h"
+#include "components/digital/DigitalCommon.h"
+#include "core/Codepage.h"
+#include "core/ObjectStream.h"
+#include "core/Props.h"
+#include "core/formats.h"
+
+namespace nemrix {
+
+namespace {
+int UpperHexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+int LoadMemoryFile(const std::string& fileName, uint8_t* content, int size) {
+    std::fill(content, content + size, uint8_t{0});
+    QFile file(FromCp1252(ResolveDataFile(fileName)));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    int stored = 0;
+    while (stored < size && !file.atEnd()) {
+        const QByteArray line = file.readLine(1 << 20);
+        for (qsizetype i = 0; i + 1 < line.size() && stored < size; ++i) {
+            const int high = UpperHexDigit(line[i]);
+            const int low = UpperHexDigit(line[i + 1]);
+            if (high < 0 || low < 0) continue;
+            content[stored++] = static_cast<uint8_t>(high * 16 + low);
+            ++i;
+        }
+    }
+    return stored;
+}
+
+bool SaveMemoryFile(const std::string& fileName, const uint8_t* content, int size, std::string* error) {
+    static const char kHex[] = "0123456789ABCDEF";
+    QByteArray text;
+    text.reserve(size * 4);
+    for (int i = 0; i < size; ++i) {
+        text.append(kHex[content[i] >> 4]);
+        text.append(kHex[content[i] & 15]);
+        text.append("\r\n");
+    }
+    QSaveFile file(FromCp1252(fileName));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        if (error != nullptr) *error = ToCp1252(file.errorString());
+        return false;
+    }
+    return true;
+}
+
+TMemoryBT::TMemoryBT(const char* tag, int helpContext, int extraInputs, int defaultBits)
+    : extraInputs_(extraInputs) {
+    ElementClassName.clear();
+    TypeTag = tag;
+    HasDialog = true;
+    HelpContext = helpContext;
+    SetOutputCount(8);
+    SetInputCount(defaultBits + extraInputs);
+}
+
+int TMemoryBT::Size() const { return 1 << std::clamp(AddressBits(), kMinAddressBits, kMaxAddressBits); }
+
+void TMemoryBT::SetAddressBits(int bits) {
+    SetInputCount(std::clamp(bits, kMinAddressBits, kMaxAddressBits) + extraInputs_);
+    LayoutPins();
+}
+
+void TMemoryBT::SimStart() {
+    LastValue = -1;
+    if (AutoLoad) LoadMemoryFile(FileName, Content.data(), Size());
+}
+
+void TMemoryBT::NameInputPins() { NameNumberedPins(Inputs, 0, AddressBits(), "A", false); }
+
+void TMemoryBT::NameOutputPins() { NameNumberedPins(Outputs, 0, 8, "D", true); }
+
+void TMemoryBT::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    DrawBodyText(canvas, TypeTag, 0);
+}
+
+std::string TMemoryBT::GetTypeName() const { return TypeTag; }
+
+std::string TMemoryBT::GetHintText() {
+    std::string hint = TGrundBT::GetHintText() + "\r" + std::to_string(Size()) + " Bytes";
+    if (AutoLoad && !FileName.empty()) {
+        const std::size_t slash = FileName.find_last_of("\\/");
+        hint += "\r" + (slash == std::string::npos ? FileName : FileName.substr(slash + 1));
+    }
+    return hint;
+}
+
+int TMemoryBT::ReadAddress() const { return ReadBits(*this, 0, std::clamp(AddressBits(), 0, kMaxAddressBits)); }
+
+void TMemoryBT::Show(int value) {
+    if (value == LastValue) return;
+    // Output 7 - i carries bit i.
+    DriveBits(*this, 0, 8, value);
+    LastValue = value;
+}
+
+void TMemoryBT::CheckStoredSize() const {
+    const int bits = AddressBits();
+    if (bits < kMinAddressBits || bits > kMaxAddressBits) throw StreamReadError();
+}
+
+void TMemoryBT::ReadContent(TReader& reader) {
+    const int size = Size();
+    if (!reader.HasBytesLeft(size)) throw StreamReadError();
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    reader.Read(bytes.data(), bytes.size());
+    std::fill(Content.begin(), Content.end(), uint8_t{0});
+    std::copy(bytes.begin(), bytes.end(), Content.begin());
+}
+
+void TMemoryBT::WriteContent(TWriter& writer) const { writer.Write(Content.data(), static_cast<std::size_t>(Size())); }
+
+int TMemoryBT::EditProperties() {
+    THexEditor editor;
+    editor.FormCreate();
+    editor.Caption = GetCaption();
+    editor.HelpContext = HelpContext;
+    editor.cb_GroesseChange(AddressBits() - kMinAddressBits);
+    editor.AutoLoad = AutoLoad;
+    editor.FileName = FileName;
+    editor.SetDisplayBase(DisplayBase);
+    std::copy(Content.begin(), Content.begin() + Size(), editor.Content.begin());
+    editor.FillGrid();
+    const bool structure = StructureRowsAllowed();
+    editor.RuntimeEditVisible = structure;
+    editor.SizeEnabled = structure;
+    editor.RuntimeEditChecked = RuntimeAdjustable;
+    const int result = editor.Execute();
+    if (result != 1) return result;
+    RuntimeAdjustable = editor.RuntimeEditChecked;
+    SetAddressBits(editor.SizeIndex() + kMinAddressBits);
+    AutoLoad = editor.AutoLoad;
+    FileName = editor.FileName;
+    std::copy(editor.Content.begin(), editor.Content.begin() + Size(), Content.begin());
+    DisplayBase = editor.DisplayBase();
+    return result;
+}
+
+}  // namespace nemrix

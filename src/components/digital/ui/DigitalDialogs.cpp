@@ -1,0 +1,310 @@
+#include "components/digital/ui/DigitalDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMetaProperty>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QWhatsThis>
+
+#include "components/digital/DLG_RAM_ROM.h"
+#include "core/Codepage.h"
+#include "uikit/ui/KitFileOpenEdit.h"
+#include "uikit/ui/KitSpinEdit.h"
+
+namespace nemrix {
+
+namespace {
+
+QString Q(const std::string& text) { return FromCp1252(text); }
+
+QWidget* ActiveParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+// "Alle Dateien|*.*" as a Qt filter.
+QString QtFilter(const std::string& filter) {
+    const QString text = Q(filter);
+    const int bar = text.indexOf('|');
+    return bar < 0 ? text : text.left(bar) + QStringLiteral(" (") + text.mid(bar + 1) + QStringLiteral(")");
+}
+
+class THexEditorWidgetPresenter : public THexEditorPresenter {
+public:
+    int Execute(THexEditor& editor) override {
+        THexEditorForm form(editor, ActiveParent());
+        editor.AskOkCancel = [&form](const std::string& caption, const std::string& text) {
+            return QMessageBox::question(&form, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel) ==
+                   QMessageBox::Ok;
+        };
+        editor.Warn = [&form](const std::string& caption, const std::string& text) {
+            QMessageBox::warning(&form, Q(caption), Q(text));
+        };
+        editor.Inform = [&form](const std::string& caption, const std::string& text) {
+            QMessageBox::information(&form, Q(caption), Q(text));
+        };
+        editor.ChooseOpenFile = [&form]() -> std::optional<std::string> {
+            const QString file =
+                QFileDialog::getOpenFileName(&form, QString(), QString(), QtFilter(THexEditor::FileFilter()));
+            if (file.isEmpty()) return std::nullopt;
+            return ToCp1252(file);
+        };
+        editor.ChooseSaveFile = [&form]() -> std::optional<std::string> {
+            const QString file =
+                QFileDialog::getSaveFileName(&form, QString(), QString(), QtFilter(THexEditor::FileFilter()));
+            if (file.isEmpty()) return std::nullopt;
+            return ToCp1252(file);
+        };
+        form.ShowModel();
+        const int result = form.exec() == QDialog::Accepted ? 1 : 2;
+        editor.AskOkCancel = nullptr;
+        editor.Warn = nullptr;
+        editor.Inform = nullptr;
+        editor.ChooseOpenFile = nullptr;
+        editor.ChooseSaveFile = nullptr;
+        editor.OnGridFilled = nullptr;
+        return result;
+    }
+};
+
+}  // namespace
+
+// ---- the grid
+
+THexGridModel::THexGridModel(THexEditor& editor, QObject* parent) : QAbstractTableModel(parent), editor_(editor) {}
+
+int THexGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : editor_.RowCount() - 1;
+}
+
+int THexGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : THexEditor::kColumns - 1;
+}
+
+QVariant THexGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return Q(editor_.CellText(index.row() + 1, index.column() + 1));
+}
+
+QVariant THexGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    return orientation == Qt::Horizontal ? Q(editor_.CellText(0, section + 1)) : Q(editor_.CellText(section + 1, 0));
+}
+
+Qt::ItemFlags THexGridModel::flags(const QModelIndex& index) const {
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+bool THexGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    if (closing_) return true;
+    refused_ = !editor_.HexGridSelectCell(index.row() + 1, index.column() + 1, ToCp1252(value.toString()));
+    if (refused_) return false;
+    // A binary cell shows its bit, the others their byte; the neighbours are unchanged.
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+void THexGridModel::Refill() {
+    beginResetModel();
+    endResetModel();
+}
+
+QWidget* THexCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    open_ = editor;
+    index_ = index;
+    return editor;
+}
+
+void THexCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    if (open_ == editor) open_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+// ---- the form
+
+THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(parent), editor_(editor) {
+    setObjectName(QStringLiteral("HexEditor"));
+    setWindowTitle(Q(editor.Caption));
+    Qt::WindowFlags windowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (editor.HelpButtonShown) windowFlags |= Qt::WindowContextHelpButtonHint;
+    setWindowFlags(windowFlags);
+    setFixedSize(THexEditor::kClientWidth, THexEditor::kClientHeight);
+
+    auto* sizeLabel = new QLabel(Q(THexEditor::SizeLabel()), this);
+    sizeLabel->setGeometry(8, 10, 140, 16);
+    size_ = new QComboBox(this);
+    size_->setObjectName(QStringLiteral("cb_Groesse"));
+    size_->setGeometry(150, 6, 64, 22);
+    for (const std::string& item : THexEditor::SizeItems()) size_->addItem(Q(item));
+
+    model_ = new THexGridModel(editor, this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("HexGrid"));
+    grid_->setGeometry(8, 34, 266, 270);
+    grid_->setModel(model_);
+    delegate_ = new THexCellDelegate(grid_);
+    grid_->setItemDelegate(delegate_);
+    grid_->verticalHeader()->setDefaultSectionSize(16);
+    grid_->verticalHeader()->setMinimumWidth(43);
+    grid_->horizontalHeader()->setDefaultSectionSize(26);
+    grid_->horizontalHeader()->setMinimumSectionSize(20);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::SelectedClicked);
+
+    auto* group = new QGroupBox(Q(THexEditor::DisplayGroupText()), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    group->setGeometry(284, 30, 106, 88);
+    const std::string texts[3] = {THexEditor::HexText(), THexEditor::BinaryText(), THexEditor::DecimalText()};
+    const char* names[3] = {"RB_Hex", "RB_Bin", "RB_Dez"};
+    for (int b = 0; b < 3; ++b) {
+        bases_[b] = new QRadioButton(Q(texts[b]), group);
+        bases_[b]->setObjectName(QString::fromLatin1(names[b]));
+        bases_[b]->setGeometry(10, 18 + 22 * b, 90, 20);
+        connect(bases_[b], &QRadioButton::clicked, this, [this, b] {
+            const int row = grid_->rowAt(0);
+            editor_.RB_HexClick(b, row < 0 ? 1 : row + 1);
+        });
+    }
+    auto* fillLabel = new QLabel(Q(THexEditor::FillLabel()), this);
+    fillLabel->setGeometry(284, 124, 106, 16);
+    fill_ = new TKitSpinEdit(this);
+    fill_->setObjectName(QStringLiteral("SE_Fill"));
+    fill_->setGeometry(284, 142, 56, 22);
+    fill_->SetIntProp(TKitCustomSpinEdit::ipMinValue, 0);
+    fill_->SetIntProp(TKitCustomSpinEdit::ipMaxValue, 255);
+    fillBtn_ = new QPushButton(Q(THexEditor::FillButtonText()), this);
+    fillBtn_->setObjectName(QStringLiteral("Button5"));
+    fillBtn_->setGeometry(284, 168, 106, 25);
+    loadBtn_ = new QPushButton(Q(THexEditor::LoadButtonText()), this);
+    loadBtn_->setObjectName(QStringLiteral("Button3"));
+    loadBtn_->setGeometry(284, 200, 106, 25);
+    saveBtn_ = new QPushButton(Q(THexEditor::SaveButtonText()), this);
+    saveBtn_->setObjectName(QStringLiteral("Button4"));
+    saveBtn_->setGeometry(284, 230, 106, 25);
+    auto* ok = new QPushButton(Q(THexEditor::OkText()), this);
+    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setGeometry(284, 276, 106, 25);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(Q(THexEditor::CancelText()), this);
+    cancel->setObjectName(QStringLiteral("Button2"));
+    cancel->setGeometry(284, 306, 106, 25);
+
+    bitsHint_ = new QLabel(Q(THexEditor::BitsHintText()), this);
+    bitsHint_->setObjectName(QStringLiteral("L_Bin"));
+    bitsHint_->setGeometry(8, 306, 266, 16);
+    autoLoad_ = new QCheckBox(Q(THexEditor::AutoLoadText()), this);
+    autoLoad_->setObjectName(QStringLiteral("CB_AutoLoad"));
+    autoLoad_->setGeometry(8, 322, 266, 18);
+    file_ = new TKitFileOpenEdit(this);
+    file_->setObjectName(QStringLiteral("E_Datei"));
+    file_->setGeometry(8, 340, 266, 22);
+    runtime_ = new QCheckBox(Q(THexEditor::RuntimeEditText()), this);
+    runtime_->setObjectName(QStringLiteral("cb_RuntimeEdit"));
+    runtime_->setGeometry(284, 340, 110, 18);
+
+    connect(size_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        editor_.cb_GroesseChange(index);
+    });
+    connect(fillBtn_, &QPushButton::clicked, this, [this] {
+        TakeModel();
+        editor_.Button5Click();
+    });
+    connect(loadBtn_, &QPushButton::clicked, this, [this] { editor_.Button3Click(); });
+    connect(saveBtn_, &QPushButton::clicked, this, [this] { editor_.Button4Click(); });
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        editor_.HexGridDblClick(index.row() + 1, index.column() + 1);
+        Q_EMIT model_->dataChanged(index, index);
+    });
+    connect(ok, &QPushButton::clicked, this, &THexEditorForm::accept);
+    connect(cancel, &QPushButton::clicked, this, &THexEditorForm::reject);
+    // A refused entry goes back into editing (the selection of the other cell is refused).
+    connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (!model_->Refused()) return;
+        const QModelIndex index = grid_->currentIndex();
+        QTimer::singleShot(0, this, [this, index] {
+            grid_->setCurrentIndex(index);
+            grid_->edit(index);
+        });
+    });
+    editor_.OnGridFilled = [this] { GridFilled(); };
+}
+
+void THexEditorForm::GridFilled() {
+    model_->Refill();
+    bitsHint_->setVisible(editor_.BitsHintShown());
+    bases_[editor_.DisplayBase()]->setChecked(true);
+    if (size_->currentIndex() != editor_.SizeIndex()) size_->setCurrentIndex(editor_.SizeIndex());
+    const QModelIndex top = model_->index(editor_.FirstVisibleRow() - 1, 0);
+    if (top.isValid()) grid_->scrollTo(top, QAbstractItemView::PositionAtTop);
+}
+
+void THexEditorForm::ShowModel() {
+    setWindowTitle(Q(editor_.Caption));
+    size_->setEnabled(editor_.SizeEnabled);
+    autoLoad_->setChecked(editor_.AutoLoad);
+    file_->SetText(Q(editor_.FileName));
+    runtime_->setChecked(editor_.RuntimeEditChecked);
+    runtime_->setVisible(editor_.RuntimeEditVisible);
+    fill_->SetIntProp(TKitCustomSpinEdit::ipValue, editor_.FillValue);
+    GridFilled();
+}
+
+void THexEditorForm::TakeModel() {
+    editor_.AutoLoad = autoLoad_->isChecked();
+    editor_.FileName = ToCp1252(file_->GetText());
+    editor_.RuntimeEditChecked = runtime_->isChecked();
+    editor_.FillValue = fill_->Value();
+}
+
+void THexEditorForm::CloseEditing() {
+    if (QWidget* open = delegate_->OpenEditor()) {
+        const QModelIndex index = delegate_->OpenIndex();
+        const QString text = open->metaObject()->userProperty().read(open).toString();
+        model_->SetClosing(true);
+        editor_.FormClose(index.row() + 1, index.column() + 1, ToCp1252(text));
+    }
+    TakeModel();
+}
+
+void THexEditorForm::accept() {
+    CloseEditing();
+    QDialog::accept();
+    model_->SetClosing(false);
+}
+
+void THexEditorForm::reject() {
+    model_->SetClosing(true);
+    QDialog::reject();
+    model_->SetClosing(false);
+}
+
+bool THexEditorForm::event(QEvent* event) {
+    // The title bar's help button opens the editor's help page.
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        QWhatsThis::leaveWhatsThisMode();
+        editor_.HandleHelpCommand();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void InstallDigitalDialogs() {
+    static THexEditorWidgetPresenter presenter;
+    SetHexEditorPresenter(&presenter);
+}
+
+}  // namespace nemrix

@@ -1,0 +1,127 @@
+#pragma once
+// The windows of the digital components: the memory editor of the RAM and the ROM as a widget
+// dialog over its engine model (THexEditor), installed as the model's presenter. The grid is a
+// model view that makes its rows on demand, so a 64 KiB memory in binary stays light.
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace nemrix {
+
+class THexEditor;
+class TKitFileOpenEdit;
+class TKitSpinEdit;
+
+// The grid's cells: row r, column c of the view are row r + 1, column c + 1 of the editor (its
+// fixed row and column are the headers). An edited cell is committed through the editor's cell
+// check; a refused entry leaves the cell in editing.
+class THexGridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit THexGridModel(THexEditor& editor, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // The editor's grid was filled anew.
+    void Refill();
+    // While the form closes, commits of the cell editor are ignored (the form committed it).
+    void SetClosing(bool closing) { closing_ = closing; }
+    // The last setData was refused.
+    bool Refused() const { return refused_; }
+
+private:
+    THexEditor& editor_;
+    bool refused_ = false;
+    bool closing_ = false;
+};
+
+// Keeps the cell editor that is open, so that closing the form can commit its text.
+class THexCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+    // The open cell editor and its cell (nullptr when none is open).
+    QWidget* OpenEditor() const { return open_; }
+    QModelIndex OpenIndex() const { return index_; }
+
+private:
+    mutable QPointer<QWidget> open_;
+    mutable QPersistentModelIndex index_;
+};
+
+class THexEditorForm : public QDialog {
+    Q_OBJECT
+
+public:
+    THexEditorForm(THexEditor& editor, QWidget* parent = nullptr);
+
+    QTableView* Grid() const { return grid_; }
+    THexGridModel* GridModel() const { return model_; }
+    QComboBox* SizeBox() const { return size_; }
+    QRadioButton* BaseButton(int base) const { return bases_[base]; }
+    QLabel* BitsHint() const { return bitsHint_; }
+    TKitSpinEdit* FillEdit() const { return fill_; }
+    QCheckBox* AutoLoadCheck() const { return autoLoad_; }
+    TKitFileOpenEdit* FileEdit() const { return file_; }
+    QCheckBox* RuntimeCheck() const { return runtime_; }
+    QPushButton* FillButton() const { return fillBtn_; }
+    QPushButton* LoadButton() const { return loadBtn_; }
+    QPushButton* SaveButton() const { return saveBtn_; }
+
+    // The widgets show the editor's state (checks, file, size, base, grid).
+    void ShowModel();
+    // The widgets' values go back to the editor (checks, file name, fill value).
+    void TakeModel();
+    // FormClose: the cell being edited is committed (an invalid entry dropped), then the values are
+    // taken.
+    void CloseEditing();
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void GridFilled();
+
+    THexEditor& editor_;
+    THexGridModel* model_ = nullptr;
+    THexCellDelegate* delegate_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QComboBox* size_ = nullptr;
+    QRadioButton* bases_[3] = {};
+    QLabel* bitsHint_ = nullptr;
+    TKitSpinEdit* fill_ = nullptr;
+    QCheckBox* autoLoad_ = nullptr;
+    TKitFileOpenEdit* file_ = nullptr;
+    QCheckBox* runtime_ = nullptr;
+    QPushButton* fillBtn_ = nullptr;
+    QPushButton* loadBtn_ = nullptr;
+    QPushButton* saveBtn_ = nullptr;
+};
+
+// Installs the widget dialogs of the digital components as their models' presenters.
+void InstallDigitalDialogs();
+
+}  // namespace nemrix

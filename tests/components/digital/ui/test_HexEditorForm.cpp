@@ -1,0 +1,109 @@
+// The memory editor's window, offscreen: what it shows of its model, cell edits committed into the
+// editor's copy only, the closing commit, and the whole flow from a component's dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+
+#include "common/TestSupport.h"
+#include "components/digital/Bt_rom.h"
+#include "components/digital/DLG_RAM_ROM.h"
+#include "components/digital/ui/DigitalDialogs.h"
+#include "uikit/ui/KitFileOpenEdit.h"
+
+namespace nemrix {
+namespace {
+
+TEST(HexEditorForm, ShowsTheModelAndCommitsCells) {
+    test::ScopedLanguage language(1);
+    THexEditor editor;
+    editor.FormCreate();
+    editor.Caption = "My ROM";
+    editor.cb_GroesseChange(1);
+    editor.Content[9] = 0xAB;
+    editor.AutoLoad = true;
+    editor.FileName = "rom.txt";
+    THexEditorForm form(editor);
+    form.ShowModel();
+    EXPECT_EQ(form.windowTitle(), QString("My ROM"));
+    EXPECT_EQ(form.SizeBox()->currentText(), QString("512"));
+    EXPECT_EQ(form.GridModel()->rowCount(), 64);
+    EXPECT_EQ(form.GridModel()->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QString("$0008"));
+    EXPECT_EQ(form.GridModel()->data(form.GridModel()->index(1, 1), Qt::DisplayRole).toString(), QString("AB"));
+    EXPECT_TRUE(form.BaseButton(THexEditor::dbHex)->isChecked());
+    EXPECT_TRUE(form.AutoLoadCheck()->isChecked());
+    EXPECT_EQ(form.FileEdit()->GetText(), QString("rom.txt"));
+    EXPECT_TRUE(form.BitsHint()->isHidden());
+
+    // A committed cell changes the editor's copy; a refused one warns and changes nothing.
+    std::vector<std::string> warnings;
+    editor.Warn = [&](const std::string&, const std::string& text) { warnings.push_back(text); };
+    EXPECT_TRUE(form.GridModel()->setData(form.GridModel()->index(0, 2), "7f", Qt::EditRole));
+    EXPECT_EQ(editor.Content[2], 0x7F);
+    EXPECT_EQ(form.GridModel()->data(form.GridModel()->index(0, 2), Qt::DisplayRole).toString(), QString("7F"));
+    EXPECT_FALSE(form.GridModel()->setData(form.GridModel()->index(0, 3), "G1", Qt::EditRole));
+    EXPECT_TRUE(form.GridModel()->Refused());
+    EXPECT_EQ(warnings, std::vector<std::string>{"Invalid HEX value"});
+
+    // Binary: one row per byte, the hint shown.
+    form.BaseButton(THexEditor::dbBinary)->click();
+    EXPECT_EQ(editor.DisplayBase(), THexEditor::dbBinary);
+    EXPECT_EQ(form.GridModel()->rowCount(), 512);
+    EXPECT_FALSE(form.BitsHint()->isHidden());
+    EXPECT_EQ(form.GridModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("bit 0"));
+
+    // 64 KiB in binary: 65536 rows, made on demand.
+    form.SizeBox()->setCurrentIndex(8);
+    editor.cb_GroesseChange(8);
+    EXPECT_EQ(form.GridModel()->rowCount(), 65536);
+}
+
+TEST(HexEditorForm, ClosingCommitsTheOpenCellAndDropsAnInvalidOne) {
+    for (const bool valid : {true, false}) {
+        THexEditor editor;
+        editor.FormCreate();
+        int warnings = 0;
+        editor.Warn = [&](const std::string&, const std::string&) { ++warnings; };
+        THexEditorForm form(editor);
+        form.ShowModel();
+        form.show();
+        const QModelIndex cell = form.GridModel()->index(0, 0);
+        form.Grid()->setCurrentIndex(cell);
+        form.Grid()->edit(cell);
+        auto* line = form.Grid()->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->setText(valid ? "5a" : "xyz");
+        form.accept();
+        EXPECT_EQ(editor.Content[0], valid ? 0x5A : 0);
+        EXPECT_EQ(warnings, 0);
+    }
+}
+
+TEST(HexEditorForm, ComponentDialogThroughTheWindow) {
+    InstallDigitalDialogs();
+    auto rom = NewObject<TBTROM>();
+    rom->SetCaption("Table");
+    rom->Content[0] = 1;
+    THexEditorForm* seen = nullptr;
+    QTimer::singleShot(0, [&] {
+        seen = qobject_cast<THexEditorForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(seen->windowTitle(), QString("Table"));
+        EXPECT_EQ(seen->SizeBox()->currentText(), QString("1k"));
+        seen->GridModel()->setData(seen->GridModel()->index(0, 0), "22", Qt::EditRole);
+        EXPECT_EQ(rom->Content[0], 1);  // the copy only, until OK
+        seen->accept();
+    });
+    EXPECT_EQ(rom->EditProperties(), 1);
+    EXPECT_EQ(rom->Content[0], 0x22);
+    SetHexEditorPresenter(nullptr);
+}
+
+}  // namespace
+}  // namespace nemrix
