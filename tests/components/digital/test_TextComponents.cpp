@@ -1,5 +1,6 @@
 // The text components on a board: each rule as a table of inputs and outputs, the dialogs, the
 // records and the retained states of the buffer and the hold.
+#include "core/PinValueText.h"
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -295,7 +296,7 @@ TEST(TextComponents, PlusConcatenatesInPinOrder) {
     EXPECT_EQ(bench.part.Inputs[15]->PinLabel, "$16");
     EXPECT_EQ(CircuitHarness::OutText(bench.Run(inputs), 0), expected);
     // A value source is written as its number text.
-    EXPECT_EQ(TextOut<TBTStrPlus>({T("U="), V(1.5L)}), "U=1.5");
+    EXPECT_EQ(TextOut<TBTStrPlus>({T("U="), V(1.5L)}), "U=" + LocalizeDecimalSeparator("1.5"));
 }
 
 TEST(TextComponents, PartsSplitAtTheDelimiter) {

@@ -1,6 +1,7 @@
 // Monoflops, the switch delay, the bus driver, the address decoder, adders, comparators, ground,
 // the delay line, the power-on reset, the BCD and seven-segment decoders and the CRC component on a
 // board, with virtual time where they are timed.
+#include "core/PinValueText.h"
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -325,7 +326,7 @@ TEST(Monoflops, RecordsDialogAndHint) {
     EXPECT_EQ(copy->Duration, 1.5L);
     EXPECT_FALSE(copy->Retrigger);
     const std::string hint = mf->GetHintText();
-    EXPECT_EQ(hint.substr(hint.size() - 6), "\r1.5 s");
+    EXPECT_EQ(hint.substr(hint.size() - 6), "\r" + LocalizeDecimalSeparator("1.5") + " s");
 
     // Version 39: the base record without the run-time flag and the caption, then only the legacy
     // Integer (20 x 50 ms).
@@ -353,7 +354,7 @@ TEST(Monoflops, RecordsDialogAndHint) {
     presenter.Edit = [](TPropDialog& dialog) {
         auto* row = TScriptedPresenter::Row<TEditProp>(dialog, "Duration [s]");
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->EditEditor().Text(), QString("1.5"));
+        EXPECT_EQ(row->EditEditor().Text(), QString::fromStdString(LocalizeDecimalSeparator("1.5")));
         row->EditEditor().SetText("0,25");
         TScriptedPresenter::Row<TCheckProp>(dialog, "Retrigger")->CheckEditor().SetChecked(true);
     };

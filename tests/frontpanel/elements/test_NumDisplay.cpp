@@ -1,5 +1,6 @@
 // The numeric, LED and text displays: AutoRange, the cell-wise redraw, the LED caption, the
 // records and the three components.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -95,11 +96,17 @@ TEST(LEDDisplay, CaptionKeepsItsLength) {
     led.SetNDEinheit("V");
     led.AutoRange = true;
     led.SetNDValue(3.5);
+    // The LED label always shows a point, whatever the decimal separator of the number text.
+    const auto pointed = [&led] {
+        std::string number = led.NumberText();
+        std::replace(number.begin(), number.end(), ',', '.');
+        return number;
+    };
     const std::string big = led.BuildCaption();
-    EXPECT_EQ(big, led.NumberText() + " V ");
+    EXPECT_EQ(big, pointed() + " V ");
     led.SetNDValue(0.0035);
     const std::string small = led.BuildCaption();
-    EXPECT_EQ(small, led.NumberText() + " mV");
+    EXPECT_EQ(small, pointed() + " mV");
     EXPECT_EQ(big.size(), small.size());
 
     led.SetNDEingeschaltet(false);
