@@ -274,9 +274,10 @@ void TForm1::CreateModeButtons(QWidget* column) {
         return b;
     };
     layout->insertSpacing(position++, 6);
-    TKitSpeedButton* standard = add("StandardBtn", "STANDARD", 1, false);
-    TKitSpeedButton* line = add("LineBtn", "LINE", 1, false);
-    TKitSpeedButton* zoom = add("ZoomBtn", "ZOOM", 1, false);
+    // Groups of their own beside the run buttons' (1 start/stop, 2 wire levels).
+    TKitSpeedButton* standard = add("StandardBtn", "STANDARD", 3, false);
+    TKitSpeedButton* line = add("LineBtn", "LINE", 3, false);
+    TKitSpeedButton* zoom = add("ZoomBtn", "ZOOM", 3, false);
     modeButtons_ = {standard, zoom, line};  // tags 1, 2, 3
     for (int tag = 1; tag <= 3; ++tag) {
         Kit(modeButtons_[tag - 1])->OnClick = [this, tag](QObject*) { SetModeButton(tag); };
@@ -285,10 +286,10 @@ void TForm1::CreateModeButtons(QWidget* column) {
     auto* front = add("SB_Front", "FRONT", 0, false);
     front->OnClick = [this](QObject*) { ShowFrontPanelCommand(); };
     sbFront_ = front;
-    auto* status = add("SB_Status", "STATUS", 2, true);
+    auto* status = add("SB_Status", "STATUS", 4, true);
     status->OnClick = [this, status](QObject*) { SetComponentStates(status->Pressed()); };
     sbStatus_ = status;
-    auto* hint = add("HintBtn", "HINT", 3, true);
+    auto* hint = add("HintBtn", "HINT", 5, true);
     hint->OnClick = [this, hint](QObject*) { SetComponentHints(hint->Pressed()); };
     hintBtn_ = hint;
     standard->SetPressed(true);
