@@ -68,7 +68,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel"}},
         {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2", "TBTPoti",
-                          "TBTSlider", "TBTJoyst"}},
+                          "TBTSlider", "TBTJoyst", "TBTNumEingabe"}},
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter", "TBTZeiger",
                           "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBT7Segment", "TBTLampe",
                           "TBTASCII_Display"}},

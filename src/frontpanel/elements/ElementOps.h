@@ -88,4 +88,18 @@ public:
     virtual const std::string& TextValue() const = 0;
 };
 
+// ---- the numeric input's operations
+
+class TNumInputOps : public virtual TElementOps {
+public:
+    // The handler the element calls at every take-over (its OnSetWert event).
+    virtual void SetOnSetWert(std::function<void()> handler) = 0;
+    // Takes the edit text over as the value and fires OnSetWert.
+    virtual void ApplyValue() = 0;
+    // The value last taken over.
+    virtual double Value() const = 0;
+    // The text in the field now (Windows-1252).
+    virtual std::string EditText() const = 0;
+};
+
 }  // namespace nemrix

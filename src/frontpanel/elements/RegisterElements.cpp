@@ -2,6 +2,7 @@
 
 #include "core/ClassRegistry.h"
 #include "frontpanel/elements/BT_Counter.h"
+#include "frontpanel/elements/BT_NumEingabe.h"
 #include "frontpanel/elements/BT_HEX_Eingabe.h"
 #include "frontpanel/elements/BT_Joystick.h"
 #include "frontpanel/elements/BT_LED.h"
@@ -41,6 +42,7 @@ void RegisterElementComponents() {
     RegisterClass<TBTSlider>();
     RegisterClass<TBTDSlider>();
     RegisterClass<TBTHexInput>();
+    RegisterClass<TBTNumEingabe>();
     RegisterClass<TBTJoyst>();
     RegisterClass<TBTRaendel>();
 }

@@ -8,6 +8,7 @@
 #include "frontpanel/elements/ui/FP_Label.h"
 #include "frontpanel/elements/ui/FP_HEX_Eingabe.h"
 #include "frontpanel/elements/ui/FP_Joystick.h"
+#include "frontpanel/elements/ui/FP_String_Eingabe.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
 #include "frontpanel/elements/ui/FP_Logo.h"
@@ -45,6 +46,8 @@ void RegisterElementClasses() {
     RegisterClass<TSlider>();
     RegisterClass<TDSlider>();
     RegisterClass<THexInput>();
+    RegisterClass<TNumEingabe>();
+    RegisterClass<TFP_Str_Edit>();
     RegisterClass<TFPJoystick>();
     RegisterClass<TFPRaendel>();
 
