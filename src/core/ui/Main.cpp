@@ -323,6 +323,8 @@ public:
         if (form_.services_.FrontPanel.SaveSettings) form_.services_.FrontPanel.SaveSettings(ProjectFileName());
     }
     void UpdatePanelPage() override { Call(form_.services_.FrontPanel.UpdatePage); }
+    void StartWebPublishing() override { Call(form_.services_.StartWebPublishing); }
+    void SetWebMode() override { Call(form_.services_.SetWebMode); }
     void BringPanelToFront() override { Call(form_.services_.FrontPanel.BringToFront); }
     void ShowEditedDesign() override {
         TPlatine* board = form_.ShownBoard();
