@@ -166,6 +166,7 @@ void TFrontplatte::CreateWidgets() {
         b->setObjectName(QLatin1String(name));
         b->SetCaption(text);
         b->SetButtonStyle(TKitUserButtonStyle::ubsFlat);
+        b->SetColor(clBtnFace);
         b->SetGroupIndex(group);
         b->SetAllowAllUp(allUp);
         b->setFixedSize(width, 22);
