@@ -193,6 +193,13 @@ TMainServices MainServices() {
     services.StopWebPublishing = [] { WithWindow([](TFrontplatte& w) { w.StopWebPublishing(); }); };
     services.StartWebPublishing = [] { WithWindow([](TFrontplatte& w) { w.StartWebPublishing(); }); };
     services.SetWebMode = [] { WithWindow([](TFrontplatte& w) { w.SetWebMode(w.WebMode()); }); };
+    // The ten-second timer: a dropped link is made again while the mode publishes.
+    services.FrontPanel.WebReconnect = [](bool running) {
+        WithWindow([running](TFrontplatte& w) {
+            const int mode = w.WebMode();
+            if (!w.WebConnected() && mode != 0 && (mode != 1 || running)) w.StartWebPublishing();
+        });
+    };
     services.ReleaseHardwareDriver = [](TBauteil& component) { nemrix::ReleaseHardwareDriver(component); };
     services.CreateRootPage = [] { return CreateRootPage(); };
     TMainServices::TFrontPanelLink& panel = services.FrontPanel;

@@ -1192,6 +1192,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 bool TForm1::FormCloseQuery() {
     if (closing_) return true;
+    // 1. Web publishing stops (the reconnect timer starts it again when the close is refused).
+    if (services_.StopWebPublishing) services_.StopWebPublishing();
     // 2. A run stops first; the close is asked again one second later.
     const bool timerRunning = closeTimer_->Enabled();
     const bool running = run_->Running();
@@ -1215,6 +1217,7 @@ bool TForm1::FormCloseQuery() {
         }
     }
     projects_->SetPackagedMode(false);
+    timer10Sec_->stop();
     if (services_.UnloadPlatformLibraries) services_.UnloadPlatformLibraries();
 
     // d. Editor mode: a new project, then the options, window and folder settings.

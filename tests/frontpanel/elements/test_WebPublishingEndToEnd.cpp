@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -228,6 +230,54 @@ TEST(WebPublishingEndToEnd, TheBrowserSeesTheSwitchAndSwitchesTheLed) {
         ASSERT_NE(esc, nullptr);
         Q_EMIT esc->activated();
         EXPECT_FALSE(window->WebConnected());
+    }
+    ProgramFolder = savedProgram;
+    WebLinkSettings() = savedLink;
+}
+
+
+TEST(WebPublishingEndToEnd, TheTimerMakesADroppedLinkAgainAndClosingEndsIt) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    QTcpServer companion;
+    ASSERT_TRUE(companion.listen(QHostAddress::LocalHost, 0));
+    const TWebLinkSettings savedLink = WebLinkSettings();
+    WebLinkSettings().Port = companion.serverPort();
+    WebLinkSettings().DataFolder = ToCp1252(data.path());
+
+    QTemporaryDir program;
+    const std::string savedProgram = ProgramFolder;
+    TForm1::TOptions options;
+    options.ExecutablePath = program.path() + QStringLiteral("/nemrix");
+    options.ShowSplash = false;
+    {
+        auto form = CreateMainForms(std::move(options));
+        form->show();
+        ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }));
+        auto* window = form->findChild<TFrontplatte*>();
+        auto* timer = form->findChild<QTimer*>(QStringLiteral("Timer10Sec"));
+        ASSERT_TRUE(window && timer);
+        window->LaunchCompanion = [](const std::string&, const std::vector<std::string>&) { return false; };
+        const auto accept = [&]() -> std::unique_ptr<webtest::TLinePeer> {
+            if (!SpinUntil([&] { return companion.hasPendingConnections(); })) return nullptr;
+            return std::make_unique<webtest::TLinePeer>(companion.nextPendingConnection());
+        };
+
+        window->SetWebMode(2);
+        auto peer = accept();
+        ASSERT_NE(peer, nullptr);
+        peer->Send({"ShutDown!"});
+        ASSERT_TRUE(SpinUntil([&] { return peer->Closed(); }));
+        // The timer's next tick (made due at once here) connects again.
+        timer->start(1);
+        peer = accept();
+        ASSERT_NE(peer, nullptr);
+        timer->stop();
+
+        form->close();
+        EXPECT_TRUE(SpinUntil([&] { return peer->Closed(); }));
+        peer->Send({"FPL=0", ""});
+        EXPECT_FALSE(peer->Line(300).has_value());
     }
     ProgramFolder = savedProgram;
     WebLinkSettings() = savedLink;
