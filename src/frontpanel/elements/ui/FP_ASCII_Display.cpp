@@ -53,6 +53,22 @@ void TakeDialogFont(const QFont& font, const QFont& before, std::string& name, i
                                  (font.strikeOut() ? 8 : 0));
 }
 
+TTextFieldRows::TTextFieldRows(TFP_Element& element, int32_t text, const QFont& font)
+    : Text(text),
+      Background(element.HintergrundFarbe),
+      Font(font),
+      Before(font),
+      OwnBackground(!element.BackgroundFollowsPanel && !element.GetBisteTransparent()) {}
+
+void TTextFieldRows::Add(TPropScrollbox& page) {
+    page.AddCaptionRow(Translate("Farbe"));
+    page.AddColorRow(Translate("Text"), Text);
+    if (OwnBackground) page.AddColorRow(Translate("Hintergrund"), Background);
+    page.AddCaptionRow(Translate("Schriftart"));
+    page.AddFontNameRow(Translate("Schriftart"), Font);
+    page.AddFontStyleRow(Translate("Stil"), Font);
+}
+
 void TTextFieldTail::Write(TWriter& writer) const {
     writer.WriteInteger(int32_t{Width});
     writer.WriteInteger(int32_t{Height});
@@ -207,23 +223,13 @@ void TASCII_Display::ReadFromStream(QIODevice* stream, TReader& reader, int vers
 
 int TASCII_Display::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(0);
-    TPropScrollbox& page = dialog.Page();
-    int32_t text = fontColor_;
-    int32_t background = HintergrundFarbe;
-    QFont font = memo_->font();
-    const QFont before = font;
-    page.AddCaptionRow(Translate("Farbe"));
-    page.AddColorRow(Translate("Text"), text);
-    const bool ownBackground = !BackgroundFollowsPanel && !GetBisteTransparent();
-    if (ownBackground) page.AddColorRow(Translate("Hintergrund"), background);
-    page.AddCaptionRow(Translate("Schriftart"));
-    page.AddFontNameRow(Translate("Schriftart"), font);
-    page.AddFontStyleRow(Translate("Stil"), font);
+    TTextFieldRows rows(*this, fontColor_, memo_->font());
+    rows.Add(dialog.Page());
     const int result = FinishPropertyDialog(dialog);
     if (result != 1) return result;
-    SetFontColor(text);
-    if (ownBackground) SetHintergrundFarbe(background);
-    TakeDialogFont(font, before, FontName, FontHeight, FontStyle);
+    SetFontColor(rows.Text);
+    if (rows.OwnBackground) SetHintergrundFarbe(rows.Background);
+    TakeDialogFont(rows.Font, rows.Before, FontName, FontHeight, FontStyle);
     ApplyFont();
     update();
     return result;

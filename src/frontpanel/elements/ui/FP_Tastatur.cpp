@@ -119,24 +119,14 @@ void TTastatur::PaintToBitmap(QImage& bitmap) { PaintWithChildren(*this, bitmap)
 
 int TTastatur::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(0);
-    TPropScrollbox& page = dialog.Page();
-    int32_t text = fontColor_;
-    int32_t background = HintergrundFarbe;
-    QFont font = field_->font();
-    const QFont before = font;
-    page.AddCaptionRow(Translate("Farbe"));
-    page.AddColorRow(Translate("Text"), text);
-    const bool ownBackground = !BackgroundFollowsPanel && !GetBisteTransparent();
-    if (ownBackground) page.AddColorRow(Translate("Hintergrund"), background);
-    page.AddCaptionRow(Translate("Schriftart"));
-    page.AddFontNameRow(Translate("Schriftart"), font);
-    page.AddFontStyleRow(Translate("Stil"), font);
+    TTextFieldRows rows(*this, fontColor_, field_->font());
+    rows.Add(dialog.Page());
     const int result = FinishPropertyDialog(dialog);
     if (result != 1) return result;
-    SetFontColor(text);
+    SetFontColor(rows.Text);
     // The field takes the background when the setter runs (loading, the frame dialog).
-    if (ownBackground) HintergrundFarbe = background;
-    TakeDialogFont(font, before, FontName, FontHeight, FontStyle);
+    if (rows.OwnBackground) HintergrundFarbe = rows.Background;
+    TakeDialogFont(rows.Font, rows.Before, FontName, FontHeight, FontStyle);
     ApplyFont();
     update();
     return result;
