@@ -256,6 +256,7 @@ void TAuswahlliste::ReadFromStream(QIODevice* stream, TReader& reader, int versi
     HintergrundFarbe = background;
     DefaultIndex = preset;
     Select(DefaultIndex);
+    Relayout();
     update();
 }
 

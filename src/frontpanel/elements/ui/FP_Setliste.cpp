@@ -250,6 +250,7 @@ void TSetliste::ReadFromStream(QIODevice* stream, TReader& reader, int version) 
     SetTextColor(colour);
     DefaultIndex = preset;
     Select(DefaultIndex);
+    AlignList();
     update();
 }
 
