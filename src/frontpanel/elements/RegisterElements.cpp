@@ -21,6 +21,8 @@
 #include "frontpanel/elements/Bt_Schalter_Analog_1.h"
 #include "frontpanel/elements/Bt_dslid.h"
 #include "frontpanel/elements/Bt_slide.h"
+#include "frontpanel/elements/BT_SetListe.h"
+#include "frontpanel/elements/BT_Tastatur.h"
 
 namespace nemrix {
 
@@ -45,6 +47,8 @@ void RegisterElementComponents() {
     RegisterClass<TBTNumEingabe>();
     RegisterClass<TBTJoyst>();
     RegisterClass<TBTRaendel>();
+    RegisterClass<TBTSetliste>();
+    RegisterClass<TBTTastatur>();
 }
 
 }  // namespace nemrix
