@@ -71,6 +71,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
                           "TBTSlider"}},
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter", "TBTZeiger",
                           "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay"}},
+        {"Schreiber.bib", {"TBTGraf"}},
     };
     return placed;
 }
