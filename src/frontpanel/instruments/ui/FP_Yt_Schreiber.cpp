@@ -558,9 +558,7 @@ void TFPGraf::Clear() {
     for (TKurve* curve : Chart->Curves) curve->Points.clear();
     for (TKommentar* note : Chart->Raster->Comments) delete note;
     Chart->Raster->Comments.clear();
-    const double xMin = TimeWindow > 0 ? 0.0 : Chart->Raster->XMin;
-    const double xMax = TimeWindow > 0 ? static_cast<double>(TimeWindow) : Chart->Raster->XMax;
-    Chart->SetRange(xMin, xMax, static_cast<double>(YRangeLow), static_cast<double>(YRangeHigh));
+    ResetRange();
     Advance(1);
     RepaintAll();
 }
@@ -672,10 +670,14 @@ void TFPGraf::ZoomAll() {
     RepaintAll();
 }
 
-void TFPGraf::ZoomReset() {
+void TFPGraf::ResetRange() {
     const double xMin = TimeWindow > 0 ? 0.0 : Chart->Raster->XMin;
     const double xMax = TimeWindow > 0 ? static_cast<double>(TimeWindow) : Chart->Raster->XMax;
     Chart->SetRange(xMin, xMax, static_cast<double>(YRangeLow), static_cast<double>(YRangeHigh));
+}
+
+void TFPGraf::ZoomReset() {
+    ResetRange();
     RepaintAll();
 }
 
@@ -834,13 +836,6 @@ void TFPGraf::LoadGrf(const std::string& fileName) {
 
 // =============================================================================== dialog
 
-void TFPGraf::ApplyRangeAfterEdit() {
-    const double xMin = TimeWindow > 0 ? 0.0 : Chart->Raster->XMin;
-    const double xMax = TimeWindow > 0 ? static_cast<double>(TimeWindow) : Chart->Raster->XMax;
-    Chart->SetRange(xMin, xMax, static_cast<double>(YRangeLow), static_cast<double>(YRangeHigh));
-    RepaintAll();
-}
-
 int TFPGraf::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(kHelpContext);
     TPropScrollbox& page = dialog.Page();
@@ -929,7 +924,7 @@ int TFPGraf::EditProperties() {
     TimeWindow = Round48(TextToFloat(window));
     SetTextColour(textColour);
     SetUnitCaption();
-    ApplyRangeAfterEdit();
+    ZoomReset();
     return result;
 }
 
@@ -1074,7 +1069,7 @@ void TFPGraf::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
         ReadTextLines(reader, Chart->CommentLines);
         if (version >= 41) TimeWindow = Round48(reader.ReadFloat());
     }
-    ApplyRangeAfterEdit();
+    ZoomReset();
 }
 
 // =============================================================================== web

@@ -160,7 +160,8 @@ protected:
 private:
     void LayoutParts();
     void RepaintAll();
-    void ApplyRangeAfterEdit();
+    // x = 0 … TimeWindow (or as it is without a window), y = YRangeLow … YRangeHigh.
+    void ResetRange();
     void SetUnitCaption();
     void SetTextColour(uint32_t colour);
     void ReportError(std::exception_ptr error);
