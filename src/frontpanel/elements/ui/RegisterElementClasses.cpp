@@ -4,10 +4,13 @@
 #include "frontpanel/elements/PotiFace.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_COUNTER.h"
+#include "frontpanel/elements/ui/FP_HEX_Eingabe.h"
+#include "frontpanel/elements/ui/FP_Joystick.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/FP_Poti.h"
+#include "frontpanel/elements/ui/FP_Raendel.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
 #include "frontpanel/elements/ui/FP_Slider.h"
 #include "frontpanel/ui/FrontCoupling.h"
@@ -27,6 +30,9 @@ void RegisterElementClasses() {
     RegisterClass<TDPoti>();
     RegisterClass<TSlider>();
     RegisterClass<TDSlider>();
+    RegisterClass<THexInput>();
+    RegisterClass<TFPJoystick>();
+    RegisterClass<TFPRaendel>();
 
     // The push-button components' switch elements work as push buttons; the digital knob and
     // slider run 0 … 255 in whole steps.
