@@ -120,7 +120,7 @@ void TEditFieldElement::WriteWebDetails(TWebPage& page) {
     WriteWebTitle(page);
     page.push_back("</BR>");
     const TFrontPanelState& state = FrontPanelState();
-    page.push_back("<form action=\"" + state.WebAddressPrefix + "/Submit\">");
+    page.push_back("<form action=\"" + state.WebLinkPrefix + "/Submit\">");
     page.push_back("<input style=\"width:" + std::to_string(width()) + "px;\" name=\"Client" +
                    std::to_string(state.WebClientNo) + ".FPL" + std::to_string(FrontplattenNR) + "." +
                    HtmlEscape(GetWebName()) + "\" type=\"text\" size=\"30\" maxlength=\"30\" Value=\"" +
