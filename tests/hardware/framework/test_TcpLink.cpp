@@ -1,6 +1,7 @@
 // The network thread of the TCP drivers: work handed over from several threads runs there in each
 // sender's order, stopping runs what was queued before and joins, calls wait and nest, and a
-// stopped thread starts again with a working event loop for the sockets.
+// stopped thread starts again with a working event loop for the sockets. The number texts of
+// ports and settings.
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
@@ -84,6 +85,40 @@ TEST_F(NetworkThread, StartsAgainAfterStopWithSocketsWorking) {
         peer.abort();
         EXPECT_TRUE(WaitUntil([&] { return listener.PeerCount() == 0; }));
     }
+}
+
+TEST(NumberText, WholeNumbersAndPortsOrTheConversionError) {
+    struct Case {
+        const char* text;
+        bool valid;
+        int32_t value;
+    };
+    for (const Case& c : std::vector<Case>{{"5", true, 5},
+                                           {" 42 ", true, 42},
+                                           {"+7", true, 7},
+                                           {"-3", true, -3},
+                                           {"2147483647", true, 2147483647},
+                                           {"2147483648", false, 0},
+                                           {"x", false, 0},
+                                           {"", false, 0},
+                                           {"+", false, 0},
+                                           {"+-1", false, 0},
+                                           {"$10", false, 0},
+                                           {"1 2", false, 0}}) {
+        if (c.valid) {
+            EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
+        } else {
+            try {
+                StrToInt(c.text);
+                ADD_FAILURE() << c.text;
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(std::string(e.what()), std::string("'") + c.text + "' ist kein g\xFCltiger Integerwert");
+            }
+        }
+    }
+    EXPECT_EQ(TcpPortFromText(" 65535"), 65535);
+    EXPECT_THROW(TcpPortFromText("0"), EConvertError);
+    EXPECT_THROW(TcpPortFromText("70000"), EConvertError);
 }
 
 }  // namespace
