@@ -66,11 +66,11 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
-        {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider"}},
+        {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel"}},
         {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2", "TBTPoti",
-                          "TBTSlider"}},
+                          "TBTSlider", "TBTJoyst"}},
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter", "TBTZeiger",
-                          "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay"}},
+                          "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay"}},
     };
     return placed;
 }

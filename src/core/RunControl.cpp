@@ -200,6 +200,8 @@ void TRunControl::StartSimulation() {
 }
 
 void TRunControl::Stop() {
+    // A start asked for and not yet begun is called off.
+    startRequested_ = false;
     simTimer_->SetEnabled(false);
     if (!running_) return;
     statusTimer_->SetEnabled(false);

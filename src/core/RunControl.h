@@ -120,8 +120,10 @@ public:
     bool SteppingFailed() const { return failed_; }
     bool UILocked() const { return uiLocked_; }
 
-    // The start button's click: the run starts once the click has been handled (a queued call).
+    // The start key: the run starts once the key has been handled (a queued call).
     void RequestStart();
+    // The start button's click: only the request; the button's next mouse move starts the run.
+    void MarkStartRequested() { startRequested_ = true; }
     bool StartRequested() const { return startRequested_; }
     // The start sequence. Started while a step runs (from a driver's wait) it waits for the step
     // to end.

@@ -65,6 +65,7 @@
 #include "core/ui/Hintbox.h"
 #include "core/ui/info_dlg.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
 
@@ -107,6 +108,18 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     b->setCheckable(checkable);
     b->setAutoRaise(false);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+// A flat run button of the left column, latching in its group.
+TKitSpeedButton* MakeRunButton(QWidget* parent, const char* name, const QString& caption, int group) {
+    auto* b = new TKitSpeedButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->SetCaption(caption);
+    b->SetButtonStyle(TKitUserButtonStyle::ubsFlat);
+    b->SetColor(clBtnFace);
+    b->SetGroupIndex(group);
+    b->setFixedSize(48, 25);
     return b;
 }
 
@@ -413,7 +426,7 @@ void TForm1::FormCreate() {
     // 13. The palette groups and their menu; the history; "Standard" and "Stop (ESC)" pressed.
     BuildLibraryGroups();
     projects_->LoadHistory();
-    sbStop_->setChecked(true);
+    sbStop_->SetPressed(true);
 
     // 14. The projects folder is the program folder; library-load flag off.
     TProjectFiles::SetProjectsFolder(programFolder_);
@@ -613,13 +626,13 @@ QWidget* TForm1::CreateRunColumn(QWidget* parent) {
     panel7->setObjectName(QStringLiteral("Panel7"));
     auto* column = new QVBoxLayout(panel7);
     column->setContentsMargins(2, 2, 2, 2);
-    sbStart_ = MakeButton(panel7, "SB_Start", QStringLiteral("Start"), true);
-    sbStop_ = MakeButton(panel7, "SB_Stop", QStringLiteral("Stop"), true);
-    sbHilo_ = MakeButton(panel7, "SB_HILO", QStringLiteral("H/L"), true);
-    for (QToolButton* b : {sbStart_, sbStop_, sbHilo_}) {
-        b->setMinimumWidth(48);
-        column->addWidget(b);
-    }
+    // Start and Stop are one group (one of them is always pressed); the wire-level button latches
+    // on its own.
+    sbStart_ = MakeRunButton(panel7, "SB_Start", QStringLiteral("Start"), 1);
+    sbStop_ = MakeRunButton(panel7, "SB_Stop", QStringLiteral("Stop"), 1);
+    sbHilo_ = MakeRunButton(panel7, "SB_HILO", QStringLiteral("H/L"), 2);
+    sbHilo_->SetAllowAllUp(true);
+    for (TKitSpeedButton* b : {sbStart_, sbStop_, sbHilo_}) column->addWidget(b);
     column->addStretch(1);
     closeBibo_ = MakeButton(panel7, "CloseBibo", QStringLiteral("<<<"));
     column->addWidget(closeBibo_);
@@ -674,9 +687,14 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
 
 // Run controls: the buttons, the speed box, F9, Esc and the configuration window's shortcut.
 void TForm1::ConnectRunControls() {
-    connect(sbStart_, &QToolButton::clicked, this, [this] { StartRequest(); });
-    connect(sbStop_, &QToolButton::clicked, this, [this] { StopRequest(); });
-    connect(sbHilo_, &QToolButton::toggled, this, [this](bool on) { run_->SetShowWireLevels(on); });
+    // A click on Start only asks for the run; it starts when the mouse next moves over the button,
+    // once the click has been handled.
+    sbStart_->OnClick = [this](QObject*) { run_->MarkStartRequested(); };
+    sbStart_->OnMouseMove = [this](QObject*, QMouseEvent*) {
+        if (run_->StartRequested()) run_->StartSimulation();
+    };
+    sbStop_->OnClick = [this](QObject*) { StopRequest(); };
+    sbHilo_->OnClick = [this](QObject*) { run_->SetShowWireLevels(sbHilo_->Pressed()); };
     connect(cbSpeed_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) { SetSpeedIndex(i); });
     auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
     f9->setObjectName(QStringLiteral("F9"));
@@ -865,14 +883,12 @@ void TForm1::PastePaletteItem(QIODevice* stream) {
 
 void TForm1::StartRequest() {
     if (run_->Running()) return;
-    sbStart_->setChecked(true);
-    sbStop_->setChecked(false);
+    sbStart_->SetPressed(true);
     run_->RequestStart();
 }
 
 void TForm1::StopRequest() {
-    sbStop_->setChecked(true);
-    sbStart_->setChecked(false);
+    sbStop_->SetPressed(true);
     run_->Stop();
 }
 
@@ -912,10 +928,7 @@ void TForm1::LockUI(bool locked) {
     for (const char* name : {"SearchBtn", "FileListBox", "StandardBtn", "LineBtn", "ZoomBtn"}) {
         if (QWidget* w = findChild<QWidget*>(QLatin1String(name))) w->setEnabled(enabled);
     }
-    if (!locked) {
-        sbStop_->setChecked(true);
-        sbStart_->setChecked(false);
-    }
+    if (!locked) sbStop_->SetPressed(true);
 }
 
 // =============================================================================== configuration

@@ -47,6 +47,7 @@ class TObjektliste;
 class TPlatine;
 class TProjectFiles;
 class TRunControl;
+class TKitSpeedButton;
 
 // Qt's own texts (file dialogs, standard buttons) in the language (0 German, 1 English,
 // 2 French), replacing those installed before; nothing when the translations are missing.
@@ -281,9 +282,9 @@ private:
     QWidget* toolBar_ = nullptr;      // "ToolBar1"
     QLabel* status_ = nullptr;        // "Status"
     QComboBox* cbSpeed_ = nullptr;    // "cbSpeed"
-    QToolButton* sbStart_ = nullptr;  // "SB_Start"
-    QToolButton* sbStop_ = nullptr;   // "SB_Stop"
-    QToolButton* sbHilo_ = nullptr;   // "SB_HILO"
+    TKitSpeedButton* sbStart_ = nullptr;  // "SB_Start"
+    TKitSpeedButton* sbStop_ = nullptr;   // "SB_Stop"
+    TKitSpeedButton* sbHilo_ = nullptr;   // "SB_HILO"
     QToolButton* closeBibo_ = nullptr;   // "CloseBibo"
     QWidget* biboPanel_ = nullptr;       // "P_Bibo"
     QToolButton* biboButton_ = nullptr;  // "BiboButton"

@@ -14,6 +14,7 @@
 #include "core/formats.h"
 #include "platform/ShellOpen.h"
 #include "platform/Fonts.h"
+#include "uikit/ui/KitSimpleLabel.h"
 
 namespace nemrix {
 
@@ -46,16 +47,20 @@ TInfoDlg::TInfoDlg(QWidget* parent) : QDialog(parent) {
     L_Adresse->setAlignment(Qt::AlignHCenter);
     L_Adresse->setTextFormat(Qt::PlainText);
 
-    WebLabel = new QLabel(QString::fromUtf8(kWebAddress), this);
+    // The web address: a kit label in navy that underlines under the mouse and opens the home
+    // page through the dialog's own click handler.
+    WebLabel = new TKitSimpleLabel(this);
+    WebLabel->setObjectName(QStringLiteral("WebLabel"));
     QFont webFont = platform::MakeFont(QStringLiteral("Tahoma"));
     webFont.setPointSize(10);
     WebLabel->setFont(webFont);
-    QPalette pal = WebLabel->palette();
-    pal.setColor(QPalette::WindowText, QColor(0, 0, 0x80));  // navy
-    WebLabel->setPalette(pal);
+    WebLabel->SetFontColor(0x800000);  // navy
+    WebLabel->SetShowAccelChar(false);
+    WebLabel->SetCaption(QString::fromUtf8(kWebAddress));
     WebLabel->setCursor(Qt::PointingHandCursor);
-    WebLabel->setTextFormat(Qt::PlainText);
-    WebLabel->installEventFilter(this);
+    WebLabel->OnClick = [this](QObject*) { SB_HomepageClick(); };
+    WebLabel->OnMouseEnter = [this](QObject*) { WebLabelMouseEnter(); };
+    WebLabel->OnMouseExit = [this](QObject*) { WebLabelMouseExit(); };
 
     OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->resize(89, 26);
@@ -73,7 +78,6 @@ void TInfoDlg::LayoutBox() {
                                 L_Adresse->sizeHint().width() + 2 * kTitelLeft});
     L_Adresse->adjustSize();
     L_Adresse->move((width - L_Adresse->width()) / 2, kAddressTop);
-    WebLabel->adjustSize();
     WebLabel->move((width - WebLabel->width()) / 2, L_Adresse->geometry().bottom() + 1 + 10);
     OKBtn->move((width - OKBtn->width()) / 2, WebLabel->y() + 34);
     // The form's outer height is the button's top + 65; the client area is that less the title
@@ -179,18 +183,6 @@ void TInfoDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool TInfoDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == WebLabel) {
-        switch (event->type()) {
-        case QEvent::Enter: WebLabelMouseEnter(); break;
-        case QEvent::Leave: WebLabelMouseExit(); break;
-        case QEvent::MouseButtonRelease: SB_HomepageClick(); return true;
-        default: break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TInfoDlg::ShowInfo(QWidget* parent) {

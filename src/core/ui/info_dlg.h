@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace nemrix {
 
+class TKitSimpleLabel;
+
 class TInfoDlg : public QDialog {
     Q_OBJECT
 public:
@@ -36,7 +38,8 @@ public:
     // The splash: "TITEL.BMP" from the program folder, shown at once; the caller closes it.
     static TInfoDlg* ShowSplash();
 
-    QLabel *Titel, *L_Adresse, *WebLabel;
+    QLabel *Titel, *L_Adresse;
+    TKitSimpleLabel* WebLabel;
     QPushButton* OKBtn;
     QColor SplashKeyColor() const;  // $459C7B
     int FrameColor = 0xFFFFFF;       // of the splash picture's frame, $00BBGGRR
@@ -44,7 +47,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LayoutBox();

@@ -1,6 +1,7 @@
 #include "frontpanel/elements/RegisterDisplays.h"
 
 #include "core/ClassRegistry.h"
+#include "frontpanel/elements/BT_HEX_Display.h"
 #include "frontpanel/elements/BT_NumDisplay.h"
 #include "frontpanel/elements/BT_Zeigerinstrument.h"
 
@@ -11,6 +12,7 @@ void RegisterDisplayComponents() {
     RegisterClass<TBTNumDisplay>();
     RegisterClass<TBTLEDDisplay>();
     RegisterClass<TBTTextDisplay>();
+    RegisterClass<TBTHexDisplay>();
 }
 
 }  // namespace nemrix

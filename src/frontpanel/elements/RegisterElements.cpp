@@ -2,12 +2,15 @@
 
 #include "core/ClassRegistry.h"
 #include "frontpanel/elements/BT_Counter.h"
+#include "frontpanel/elements/BT_HEX_Eingabe.h"
+#include "frontpanel/elements/BT_Joystick.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/elements/BT_LEDbar.h"
 #include "frontpanel/elements/BT_Leuchtbalken.h"
 #include "frontpanel/elements/BT_LED_RGB.h"
 #include "frontpanel/elements/BT_Poti_analog.h"
 #include "frontpanel/elements/BT_Poti_digital.h"
+#include "frontpanel/elements/BT_Raendel.h"
 #include "frontpanel/elements/BT_Led_Duo.h"
 #include "frontpanel/elements/BT_Schalter.h"
 #include "frontpanel/elements/BT_Schalter_analog_2.h"
@@ -37,6 +40,9 @@ void RegisterElementComponents() {
     RegisterClass<TBTDPoti>();
     RegisterClass<TBTSlider>();
     RegisterClass<TBTDSlider>();
+    RegisterClass<TBTHexInput>();
+    RegisterClass<TBTJoyst>();
+    RegisterClass<TBTRaendel>();
 }
 
 }  // namespace nemrix

@@ -87,12 +87,14 @@ std::array<TRect, 4> TKitCustomBevelPanel::FlatBorderStrips() const {
     return {Rect(0, 0, w, e), Rect(0, e, e, h), Rect(e, h - x - 1, w, h), Rect(w - x, e, w, h - x)};
 }
 
-void TKitCustomBevelPanel::PaintWindowFrame(QPainter& p) {
-    TRect r = ClientRect();
-    if (IsThemed()) KitFrameRect(p, r, clBtnShadow);
-    else if (Ctl3D()) KitDrawEdge(p, r, EDGE_SUNKEN, BF_RECT);
-    else KitFrameRect(p, r, clWindowFrame);
+void KitPaintWindowFrame(QPainter& p, const TRect& r, bool themed, bool ctl3D) {
+    TRect edge = r;
+    if (themed) KitFrameRect(p, edge, clBtnShadow);
+    else if (ctl3D) KitDrawEdge(p, edge, EDGE_SUNKEN, BF_RECT);
+    else KitFrameRect(p, edge, clWindowFrame);
 }
+
+void TKitCustomBevelPanel::PaintWindowFrame(QPainter& p) { KitPaintWindowFrame(p, ClientRect(), IsThemed(), Ctl3D()); }
 
 void TKitCustomBevelPanel::PaintActiveBorder(QPainter& p) {
     if (GetFaceBevel()->Mode() == TKitBevelMode::bmWindows) TKitCustomPanel::PaintActiveBorder(p);

@@ -50,5 +50,8 @@ private:
 inline constexpr int kKitSizeGripCell = 16;
 // Draws the size grip's diagonal ridges into the rectangle.
 void KitDrawSizeGrip(QPainter& p, const TRect& r);
+// The window's own frame in bmWindows mode: a one-pixel themed ring, the two-pixel sunken client
+// edge, or a one-pixel border.
+void KitPaintWindowFrame(QPainter& p, const TRect& r, bool themed, bool ctl3D);
 
 }  // namespace nemrix

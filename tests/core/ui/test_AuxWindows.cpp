@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -24,6 +26,7 @@
 #include "core/ui/Hintbox.h"
 #include "core/ui/info_dlg.h"
 #include "platform/ShellOpen.h"
+#include "uikit/ui/KitSimpleLabel.h"
 
 using namespace nemrix;
 
@@ -349,6 +352,28 @@ TEST(InfoBox, HomePageByLanguageAndLinkLook) {
     dlg.WebLabelMouseEnter();
     EXPECT_TRUE(dlg.WebLabel->font().underline());
     dlg.WebLabelMouseExit();
+    EXPECT_FALSE(dlg.WebLabel->font().underline());
+
+    // The kit label: navy, hand cursor, underlined while the mouse is over it, and a click opens
+    // the home page through the dialog's handler.
+    EXPECT_EQ(dlg.WebLabel->FontColor(), 0x800000);
+    EXPECT_EQ(dlg.WebLabel->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_GT(dlg.WebLabel->width(), 0);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(dlg.WebLabel->mapToGlobal(QPoint(2, 2))));
+    QCoreApplication::sendEvent(dlg.WebLabel, &enter);
+    EXPECT_TRUE(dlg.WebLabel->font().underline());
+    {
+        test::ScopedLanguage lang(0);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(2, 2), QPointF(dlg.WebLabel->mapToGlobal(QPoint(2, 2))), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(dlg.WebLabel, &e);
+        }
+    }
+    ASSERT_EQ(opener.opened.size(), 2u);
+    EXPECT_EQ(opener.opened[1], QUrl(TInfoDlg::HomePage(0)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(dlg.WebLabel, &leave);
     EXPECT_FALSE(dlg.WebLabel->font().underline());
 }
 

@@ -48,6 +48,7 @@
 #include "hardware/framework/Io_ports.h"
 #include "platform/VendorLibrary.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitSpeedButton.h"
 #include "core/BoardRender.h"
 #include "core/Codepage.h"
 #include "core/IniFile.h"
@@ -440,17 +441,43 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
         QFile::remove(FromCp1252(form->LibraryFolderPath() + "Regler.bib"));
         form->ShowLibraryGroup(34);
         EXPECT_TRUE(form->Bibo().Entries().empty());
-        // F9 starts the run (once the key has been handled), Esc stops it.
+        // F9 starts the run (once the key has been handled) and presses Start, Esc stops it and
+        // presses Stop; the two buttons are one group.
         auto* f9 = form->findChild<QShortcut*>(QStringLiteral("F9"));
         auto* esc = form->findChild<QShortcut*>(QStringLiteral("Esc"));
-        ASSERT_TRUE(f9 && esc);
+        auto* start = form->findChild<TKitSpeedButton*>(QStringLiteral("SB_Start"));
+        auto* stop = form->findChild<TKitSpeedButton*>(QStringLiteral("SB_Stop"));
+        ASSERT_TRUE(f9 && esc && start && stop);
+        EXPECT_TRUE(stop->Pressed());
+        EXPECT_FALSE(start->Pressed());
         Q_EMIT f9->activated();
         EXPECT_FALSE(form->Run().Running());
+        EXPECT_TRUE(start->Pressed());
+        EXPECT_FALSE(stop->Pressed());
         ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
-        EXPECT_TRUE(form->findChild<QAbstractButton*>(QStringLiteral("SB_Start"))->isChecked());
         Q_EMIT esc->activated();
         EXPECT_FALSE(form->Run().Running());
-        EXPECT_TRUE(form->findChild<QAbstractButton*>(QStringLiteral("SB_Stop"))->isChecked());
+        EXPECT_TRUE(stop->Pressed());
+        EXPECT_FALSE(start->Pressed());
+        // A click on Start only asks for the run; the next mouse move over the button starts it.
+        Click(start, QPoint(10, 10));
+        EXPECT_TRUE(start->Pressed());
+        EXPECT_FALSE(form->Run().Running());
+        EXPECT_TRUE(form->Run().StartRequested());
+        MoveTo(start, QPoint(11, 10));
+        EXPECT_TRUE(form->Run().Running());
+        // A click on the pressed Start raises nothing; a click on Stop stops.
+        Click(start, QPoint(10, 10));
+        EXPECT_FALSE(form->Run().StartRequested());
+        Click(stop, QPoint(10, 10));
+        EXPECT_FALSE(form->Run().Running());
+        EXPECT_TRUE(stop->Pressed());
+        // A stop request calls off a start asked for and not yet begun.
+        Click(start, QPoint(10, 10));
+        Click(stop, QPoint(10, 10));
+        EXPECT_FALSE(form->Run().StartRequested());
+        MoveTo(start, QPoint(12, 10));
+        EXPECT_FALSE(form->Run().Running());
         // The speed box writes its setting.
         form->SetSpeedIndex(1);
         form->close();

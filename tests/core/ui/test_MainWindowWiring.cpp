@@ -4,9 +4,11 @@
 // folder is not writable.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -40,6 +42,7 @@
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "platform/VendorLibrary.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
 namespace {
@@ -154,9 +157,15 @@ TEST_F(MainWindowWiring, RunShowsTheWireLevelsInTheBoardView) {
     ASSERT_NE(loose, nullptr);
     EXPECT_FALSE(loose->LiveHigh);
 
-    auto* hilo = form->findChild<QToolButton*>(QStringLiteral("SB_HILO"));
+    auto* hilo = form->findChild<TKitSpeedButton*>(QStringLiteral("SB_HILO"));
     ASSERT_NE(hilo, nullptr);
-    hilo->click();
+    const auto mouse = [hilo](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(5, 5), QPointF(hilo->mapToGlobal(QPoint(5, 5))), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(hilo, &e);
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_TRUE(hilo->Pressed());
     form->StartRequest();
     ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
     // The live display reaches the wire through the view of the board shown.

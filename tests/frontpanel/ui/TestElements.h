@@ -1,7 +1,7 @@
 #pragma once
 // Element classes for the front-panel tests: an operable element with ten hotkeys and a settings
-// key "Value", one with five hotkeys, and a filled decoration under the name of the label
-// decoration. Registered only by the tests.
+// key "Value" and one with five hotkeys, registered only by the tests, with the program's
+// decorations.
 #include <QBuffer>
 #include <QByteArray>
 #include <QPainter>
@@ -11,6 +11,8 @@
 #include "core/ClassRegistry.h"
 #include "core/IniFile.h"
 #include "core/ObjectStream.h"
+#include "frontpanel/elements/ui/FP_Label.h"
+#include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
 
@@ -51,24 +53,19 @@ class TFiveKeys : public THotkeyElement<5> {
     NEMRIX_CLASS(TFiveKeys, TFP_Element)
 };
 
-// A filled rectangle in one colour, no frame, under the label decoration's class name.
-class TBeschriftung : public TFP_Element {
-    NEMRIX_CLASS(TBeschriftung, TFP_Element)
-public:
-    TBeschriftung() { resize(50, 20); }
-    int32_t Fill = 0x0000FF;  // red
-    void Paint(QPainter& canvas) override {
-        TFP_Element::Paint(canvas);
-        if (!GetBisteTransparent() || IsParked()) canvas.fillRect(rect(), QColor(0xFF, 0, 0));
-    }
-    bool IsPublished() const override { return false; }
-};
+// A label without text that fills its place in one colour.
+inline TBeschriftung* MakeFilled(TBeschriftung* label, int32_t colour) {
+    label->SetText("");
+    label->BackgroundFollowsPanel = false;
+    label->SetHintergrundFarbe(colour);
+    return label;
+}
 
 inline void RegisterTestElements() {
     RegisterFrontPanelBase();
     RegisterClass<TTenKeys>();
     RegisterClass<TFiveKeys>();
-    RegisterClass<TBeschriftung>();
+    RegisterDecorations();
 }
 
 // The bytes an element's record takes.

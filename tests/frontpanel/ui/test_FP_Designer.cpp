@@ -16,7 +16,6 @@
 namespace nemrix {
 namespace {
 
-using fptest::TBeschriftung;
 using fptest::TTenKeys;
 
 class FPDesignerTest : public ::testing::Test {
@@ -350,7 +349,7 @@ QImage Grab(TFP_Element& e) {
 TEST_F(FPDesignerTest, TransparencyShowsWhatLiesBelow) {
     TDesign root;
     root.resize(200, 200);
-    auto* fill = Add<TBeschriftung>(root, QPoint(10, 10));
+    auto* fill = fptest::MakeFilled(Add<TBeschriftung>(root, QPoint(10, 10)), 0x0000FF);
     fill->resize(50, 50);
     auto* glass = Add<TTenKeys>(root, QPoint(40, 40));
     glass->resize(40, 40);

@@ -18,7 +18,6 @@
 namespace nemrix {
 namespace {
 
-using fptest::TBeschriftung;
 using fptest::TTenKeys;
 
 class TSquare : public fptest::THotkeyElement<0> {
@@ -275,9 +274,8 @@ TEST_F(FPEditingTest, MenuEnabling) {
         EXPECT_EQ(actions[13]->isEnabled(), c.del);
         EXPECT_EQ(actions[15]->isEnabled(), c.del);
         EXPECT_EQ(actions[13]->text(), QStringLiteral("Löschen"));
-        // The decorations' classes: only the one registered here.
-        EXPECT_TRUE(actions[7]->isEnabled());
-        EXPECT_FALSE(actions[8]->isEnabled());
+        // The five decorations' items.
+        for (int item = 7; item <= 11; ++item) EXPECT_TRUE(actions[item]->isEnabled()) << item;
     }
 
     // The root page's tab items.

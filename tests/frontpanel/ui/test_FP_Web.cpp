@@ -15,7 +15,6 @@
 namespace nemrix {
 namespace {
 
-using fptest::TBeschriftung;
 using fptest::TTenKeys;
 
 // An element that records what the web sends it.

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "core/BT_Makro.h"
 #include "core/BoardHooks.h"
@@ -13,12 +14,15 @@
 #include "core/ObjectStream.h"
 #include "core/ProjectFile.h"
 #include "core/Schaltung.h"
+#include "frontpanel/elements/ui/FP_Flaeche.h"
+#include "frontpanel/elements/ui/FP_Logo.h"
+#include "frontpanel/elements/ui/FP_Rahmen.h"
+#include "frontpanel/elements/ui/FP_Skale.h"
 #include "frontpanel/ui/TestElements.h"
 
 namespace nemrix {
 namespace {
 
-using fptest::TBeschriftung;
 
 // The page side of what the main window does for boards.
 using TPageBoardHooks = TPanelBoardHooks;
@@ -66,6 +70,27 @@ protected:
 
     static TDesign& Page(TDesignLink* link) { return *dynamic_cast<TDesign*>(link); }
 
+    // The other four decorations, each with values of its own.
+    static void AddDecorations(TDesign& page) {
+        auto* scale = dynamic_cast<TSkale*>(page.AddElement("TSkale"));
+        scale->SetSKTeile(7);
+        scale->SetSKOrientierung(TSkale::soLinks);
+        scale->SkaleFarbe = 0x102030;
+        auto* frame = dynamic_cast<TRahmen*>(page.AddElement("TRahmen"));
+        frame->SetShape(bsLeftLine);
+        frame->SetStyle(bsRaised);
+        frame->resize(12, 90);
+        auto* shape = dynamic_cast<TFlaeche*>(page.AddElement("TFlaeche"));
+        shape->SetShapeType(stRoundSquare);
+        shape->PenWidth = 5;
+        shape->BrushColor = 0x00FFFF;
+        // A picture whose file is missing: its placeholder (loaded before the save, as opening does).
+        auto* logo = dynamic_cast<TLogo*>(page.AddElement("TLogo"));
+        logo->FileName = "nirgends.bmp";
+        logo->SetBorderWidth(2);
+        logo->LoadPicture();
+    }
+
     static QByteArray FileBytes(const QString& path) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -80,9 +105,11 @@ TEST_F(PanelProjectTest, DecorationsOnRootAndMacroPagesRoundTrip) {
     TProjectFiles files(&hooks);
     TDesign& root = Page(files.Project().RootPage.get());
     root.AddElement("TBeschriftung")->move(100, 120);
+    AddDecorations(root);
     TMakro& macro = AddMacro(files.MainBoard(), "M");
     TDesign& macroPage = Page(macro.MacroPage);
     macroPage.AddElement("TBeschriftung")->Hint = "inside";
+    AddDecorations(macroPage);
     macroPage.SetBorderWidth(3);
 
     const std::string first = ToCp1252(dir.filePath(QStringLiteral("a.prj")));
@@ -93,7 +120,7 @@ TEST_F(PanelProjectTest, DecorationsOnRootAndMacroPagesRoundTrip) {
 
     TDesign& root2 = Page(files.Project().RootPage.get());
     ASSERT_NE(&root2, &root);
-    ASSERT_EQ(root2.Elements.size(), 2u);  // the decoration and the macro's page
+    ASSERT_EQ(root2.Elements.size(), 6u);  // the decorations and the macro's page
     TMakro* macro2 = nullptr;
     for (const auto& o : files.MainBoard().Objects) {
         if (auto* m = dynamic_cast<TMakro*>(o.get())) macro2 = m;
@@ -102,8 +129,13 @@ TEST_F(PanelProjectTest, DecorationsOnRootAndMacroPagesRoundTrip) {
     TDesign& page2 = Page(macro2->MacroPage);
     EXPECT_EQ(page2.HolderPage(), &root2);
     EXPECT_EQ(macro2->HoldingPage, &root2);
-    ASSERT_EQ(page2.Elements.size(), 1u);
+    ASSERT_EQ(page2.Elements.size(), 5u);
     EXPECT_EQ(page2.Elements[0]->Element->Hint, "inside");
+    for (const char* cls : {"TBeschriftung", "TSkale", "TRahmen", "TFlaeche", "TLogo"}) {
+        EXPECT_TRUE(std::any_of(page2.Elements.begin(), page2.Elements.end(),
+                                [cls](const auto& cell) { return cell->Element->ClassName() == cls; }))
+            << cls;
+    }
     EXPECT_EQ(page2.BorderWidth(), 3);
     EXPECT_TRUE(page2.GetisVisible());  // it holds an element that is no page
 

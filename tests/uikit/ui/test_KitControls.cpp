@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@
 #include "uikit/KitClass.h"
 #include "uikit/KitStartup.h"
 #include "uikit/KitTimer.h"
+#include "uikit/ui/KitCustomScrollBox.h"
 #include "uikit/ui/KitSimpleLabel.h"
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
@@ -243,6 +245,121 @@ TEST_F(KitControlsTest, PanelsLayTheirChildrenOutInsideTheFrame) {
     EXPECT_EQ(strips[1], Rect(0, e, e, 25));
     EXPECT_EQ(strips[2], Rect(e, 25 - x - 1, 415, 25));
     EXPECT_EQ(strips[3], Rect(415 - x, e, 415, 25 - x));
+}
+
+// Counts the events of one type that reach it.
+class EventCounter : public QWidget {
+public:
+    EventCounter(QWidget* parent, QEvent::Type type) : QWidget(parent), type_(type) {}
+    int count = 0;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == type_) ++count;
+        return QWidget::event(e);
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+TEST_F(KitControlsTest, ScrollBoxFrameBackgroundAndScrolling) {
+    RegisterKitUnits();
+    KitScope kit;
+    KitApplication()->SetThemesQuery([] { return true; });
+    auto& provider = *new Provider;
+    provider.setParent(&window);
+    provider.resize(300, 300);
+    provider.bitmap = QImage(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) provider.bitmap.setPixel(x, y, qRgb(x % 256, y % 256, 7));
+    provider.show();
+
+    auto* box = new TKitCustomScrollBox(&provider);
+    EXPECT_EQ(box->size(), QSize(185, 41));
+    EXPECT_EQ(box->BorderStyle(), TKitCustomScrollBox::bsNone);
+    EXPECT_EQ(box->Bevel()->Mode(), TKitBevelMode::bmWindows);
+    box->setGeometry(10, 20, 120, 80);
+    box->SetColor(0x0000FF);
+    box->show();
+    Pump();
+
+    // The frame's band, which the viewport (and any scroll bar) lies inside: the theme's ring, the
+    // client edge, or the plain border.
+    const struct {
+        bool xp, ctl3D;
+        int band;
+    } looks[] = {{true, true, 1}, {false, true, 2}, {false, false, 1}, {true, false, 1}};
+    for (const auto& look : looks) {
+        box->SetCtlXP(look.xp);
+        box->SetCtl3D(look.ctl3D);
+        EXPECT_EQ(box->viewport()->geometry(), QRect(look.band, look.band, 120 - 2 * look.band, 80 - 2 * look.band))
+            << look.xp << look.ctl3D;
+    }
+    box->SetCtl3D(true);
+    box->SetCtlXP(true);
+    QImage shown = Render(box);
+    EXPECT_EQ(shown.pixel(0, 40), KitColorToRgb(clBtnShadow));
+    EXPECT_EQ(shown.pixel(1, 40), qRgb(255, 0, 0));
+    box->SetCtlXP(false);
+    shown = Render(box);
+    EXPECT_EQ(shown.pixel(0, 40), KitColorToRgb(clBtnShadow));
+    EXPECT_EQ(shown.pixel(119, 40), KitColorToRgb(clBtnHighlight));
+    EXPECT_EQ(shown.pixel(2, 40), qRgb(255, 0, 0));
+
+    // A custom bevel whose right and bottom band is wider; the window-frame flag stays set.
+    TKitBevel shadow;
+    shadow.SetStyleInner(TKitBevelStyle::bvShadow);
+    shadow.SetWidthOuter(3);
+    box->SetBevel(shadow);
+    EXPECT_TRUE(box->Bevel()->WindowFrame());
+    EXPECT_EQ(box->FrameMargins(), QMargins(1, 1, 4, 4));
+    EXPECT_EQ(box->viewport()->geometry(), QRect(1, 1, 115, 75));
+    box->SetBevel(TKitScrollBoxBevel());
+    box->SetCtlXP(true);
+    EXPECT_EQ(box->FrameMargins(), QMargins(1, 1, 1, 1));
+
+    // See-through: the parent's background under the client area; opaque: the colour.
+    box->SetTransparent(true);
+    EXPECT_EQ(Render(box).pixel(50, 30), qRgb(10 + 1 + 49, 20 + 1 + 29, 7));
+    provider.offers = false;
+    EXPECT_EQ(Render(box).pixel(50, 30), qRgb(255, 0, 0));
+    provider.offers = true;
+
+    // The scroll range follows the controls; a see-through control on the client gets the
+    // background shifted by the scroll position.
+    auto* child = new TKitCustomPanel(box->Client());
+    child->setGeometry(5, 200, 40, 40);
+    child->SetTransparent(true);
+    child->show();
+    auto* counter = new EventCounter(box->Client(), CM_BACKGROUNDSCROLLED);
+    counter->setGeometry(0, 0, 1, 1);
+    counter->show();
+    Pump();
+    QScrollBar* bar = box->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 240 - box->viewport()->height());
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+    int scrolls = 0;
+    box->OnScroll = [&](QObject*) { ++scrolls; };
+    bar->setValue(30);
+    bar->setValue(30);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(counter->count, 1);
+    EXPECT_EQ(child->TranslateToBackground(QPoint(0, 0)), QPoint(10 + 1 + 5, 20 + 1 + 200 - 30));
+    EXPECT_EQ(Render(child).pixel(3, 3), qRgb(10 + 1 + 5 + 3, 20 + 1 + 200 - 30 + 3, 7));
+    child->move(5, 300);
+    EXPECT_EQ(bar->maximum(), 340 - box->viewport()->height());
+
+    // Opaque, scrolling tells the controls nothing; a range of its own without AutoScroll.
+    box->SetTransparent(false);
+    bar->setValue(40);
+    EXPECT_EQ(scrolls, 2);
+    EXPECT_EQ(counter->count, 1);
+    box->SetAutoScroll(false);
+    box->SetScrollRange(500, 0);
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 500 - box->viewport()->width());
+    EXPECT_EQ(bar->maximum(), 0);
+    KitApplication()->SetThemesQuery(nullptr);
 }
 
 TEST_F(KitControlsTest, LabelsPaintTwinkleAndOpenTheirLinks) {

@@ -2,6 +2,7 @@
 
 #include "core/ClassRegistry.h"
 #include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
 #include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 
@@ -17,6 +18,7 @@ void RegisterDisplayElements() {
     RegisterClass<TNumDisplay>();
     RegisterClass<TLEDDisplay>();
     RegisterClass<TTDisplay>();
+    RegisterClass<THexDisplay>();
 }
 
 }  // namespace nemrix

@@ -4,18 +4,35 @@
 #include "frontpanel/elements/PotiFace.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_COUNTER.h"
+#include "frontpanel/elements/ui/FP_Flaeche.h"
+#include "frontpanel/elements/ui/FP_Label.h"
+#include "frontpanel/elements/ui/FP_HEX_Eingabe.h"
+#include "frontpanel/elements/ui/FP_Joystick.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
+#include "frontpanel/elements/ui/FP_Logo.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/FP_Poti.h"
+#include "frontpanel/elements/ui/FP_Rahmen.h"
+#include "frontpanel/elements/ui/FP_Raendel.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
+#include "frontpanel/elements/ui/FP_Skale.h"
 #include "frontpanel/elements/ui/FP_Slider.h"
 #include "frontpanel/ui/FrontCoupling.h"
 
 namespace nemrix {
 
+void RegisterDecorations() {
+    RegisterClass<TBeschriftung>();
+    RegisterClass<TLogo>();
+    RegisterClass<TRahmen>();
+    RegisterClass<TFlaeche>();
+    RegisterClass<TSkale>();
+}
+
 void RegisterElementClasses() {
     InstallElementOpsResolver();
+    RegisterDecorations();
     RegisterClass<TSchalter>();
     RegisterClass<TPLED>();
     RegisterClass<TDuoLED>();
@@ -27,6 +44,9 @@ void RegisterElementClasses() {
     RegisterClass<TDPoti>();
     RegisterClass<TSlider>();
     RegisterClass<TDSlider>();
+    RegisterClass<THexInput>();
+    RegisterClass<TFPJoystick>();
+    RegisterClass<TFPRaendel>();
 
     // The push-button components' switch elements work as push buttons; the digital knob and
     // slider run 0 … 255 in whole steps.

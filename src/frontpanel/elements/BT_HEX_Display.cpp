@@ -1,0 +1,54 @@
+#include "frontpanel/elements/BT_HEX_Display.h"
+
+#include "core/Translator.h"
+#include "frontpanel/elements/BT_HEX_Eingabe.h"
+
+namespace nemrix {
+
+TBTHexDisplay::TBTHexDisplay() {
+    SetInputCount(4);
+    SetOutputCount(0);
+}
+
+void TBTHexDisplay::DrawSymbol(QPainter* canvas, THexFace* face) {
+    const int cy = BodyCenterY(*this);
+    DrawHexSymbol(canvas, *this, face, cy - 62, cy, cy + 5);
+}
+
+void TBTHexDisplay::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    if (canvas == nullptr) return;
+    THexFace* face = face_.Get(*this);
+    DrawSymbol(canvas, face);
+    if (face != nullptr) ShownChar = face->LastDrawnChar();
+}
+
+void TBTHexDisplay::SimStart() {
+    if (THexFace* face = face_.Get(*this)) face->SetStand(0);
+}
+
+void TBTHexDisplay::Calculate() {
+    THexFace* face = face_.Get(*this);
+    if (face == nullptr) return;
+    int v = 0;
+    for (int i = 0; i < 4; ++i) v |= (GetInputBool(i) ? 1 : 0) << i;
+    if (v != face->GetStand()) face->SetStand(v);
+}
+
+void TBTHexDisplay::NameInputPins() {
+    for (std::size_t i = 0; i < Inputs.size() && i < 4; ++i) Inputs[i]->PinLabel = "E" + std::to_string(i);
+}
+
+std::string TBTHexDisplay::GetTypeName() const { return ByLanguage("HEX-Display", "HEX display", "Afficheur HEX"); }
+
+void TBTHexDisplay::DrawLiveState(QPainter* canvas) {
+    if (THexFace* face = face_.Get(*this)) {
+        if (face->LastDrawnChar() != ShownChar) {
+            ShownChar = face->LastDrawnChar();
+            DrawSymbol(canvas, face);
+        }
+    }
+    TGrundBT::DrawLiveState(canvas);
+}
+
+}  // namespace nemrix

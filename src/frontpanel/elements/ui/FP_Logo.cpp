@@ -1,0 +1,119 @@
+#include "frontpanel/elements/ui/FP_Logo.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+
+#include "core/ObjectStream.h"
+#include "core/formats.h"
+#include "frontpanel/elements/RawFields.h"
+#include "frontpanel/elements/ui/DecorationSupport.h"
+
+namespace nemrix {
+
+namespace {
+
+// Qt's reader for the picture formats by the file's extension; nullptr: the reader decides.
+const char* FormatOfExtension(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("bmp")) return "bmp";
+    if (ext == QLatin1String("gif")) return "gif";
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe")) return "jpeg";
+    return nullptr;
+}
+
+}  // namespace
+
+TLogo::TLogo() {
+    Hint = "Bitmap";
+    resize(185, 41);
+}
+
+QImage TLogo::Placeholder() {
+    QImage image(kPlaceholderSize, kPlaceholderSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    const int last = kPlaceholderSize - 1;
+    p.drawRect(0, 0, last, last);
+    p.drawLine(0, 0, last, last);
+    p.drawLine(last, 0, 0, last);
+    return image;
+}
+
+void TLogo::LoadPicture() {
+    FileName = ResolveDataFile(FileName);
+    if (FileName.size() > kMaxFileName) FileName.resize(kMaxFileName);
+    const QString path = FromCp1252(FileName);
+    QImage image;
+    if (!FileName.empty() && QFileInfo(path).isFile()) {
+        QImageReader reader(path, FormatOfExtension(path));
+        reader.setDecideFormatFromContent(true);
+        image = reader.read();
+    }
+    if (image.isNull()) {
+        picture_ = Placeholder();
+        placeholder_ = true;
+        SizeToPicture();
+    } else {
+        picture_ = image;
+        placeholder_ = false;
+    }
+    update();
+}
+
+void TLogo::SizeToPicture() {
+    if (picture_.isNull()) return;
+    const int m = 2 * FrameInset();
+    resize(picture_.width() + m, picture_.height() + m);
+}
+
+void TLogo::Paint(QPainter& canvas) {
+    TFP_Element::Paint(canvas);
+    if (picture_.isNull()) return;
+    const int i = FrameInset();
+    const QRect area(i, i, width() - 2 * i, height() - 2 * i);
+    if (area.isEmpty()) return;
+    canvas.drawImage(area, picture_);
+}
+
+void TLogo::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TFP_Element::WriteToStream(stream, writer);
+    WriteRawShortString(writer, FileName, kMaxFileName);
+    WriteRawInt16(writer, width());
+    WriteRawInt16(writer, height());
+}
+
+void TLogo::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
+    TFP_Element::ReadFromStream(stream, reader, version);
+    FileName = ReadRawShortString(reader, kMaxFileName);
+    const int w = ReadRawInt16(reader);
+    const int h = ReadRawInt16(reader);
+    if (w != 0 && h != 0) LoadPicture();
+}
+
+int TLogo::EditProperties() {
+    TPropDialog& dialog = BeginDecorationDialog(Hint);
+    TPropScrollbox& page = dialog.Page();
+    std::string file = FileName;
+    bool oneToOne = false;
+    page.AddFileRow("Bitmap", file, static_cast<int>(kMaxFileName), 300,
+                    "Bitmap (*.bmp)|*.bmp|Bitmap (*.gif)|*.gif|Bitmap (*.jpg)|*.jpg", "BMP");
+    page.AddCheckRow(Translate("Gr\xF6sse") + " 1:1", oneToOne);
+    const int result = FinishDecorationDialog(*this, dialog);
+    if (result != 1) return result;
+    FileName = file;
+    LoadPicture();
+    if (oneToOne) SizeToPicture();
+    update();
+    return result;
+}
+
+void TLogo::EditFrameAndBackground() {
+    TFP_Element::EditFrameAndBackground();
+    SizeToPicture();
+    update();
+}
+
+}  // namespace nemrix
