@@ -41,6 +41,8 @@
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/PickColor.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitSimplePanel.h"
+#include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
 
@@ -72,6 +74,7 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
     state.GridStep = 16;
     state.GridVisible = false;
     state.GridColor = 0x808080;
+    ShowGridColor();
     state.PanelColor = kDefaultPanelColor;
     Title = DefaultFrontPanelTitle();
     TranslateCaptions();
@@ -111,11 +114,17 @@ void TFrontplatte::CreateWidgets() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    toolPanel_ = new QWidget(this);
+    // The tool strip: an etched edge at the bottom; it opens and closes by its height.
+    toolPanel_ = new TKitSimplePanel(this);
     toolPanel_->setObjectName(QStringLiteral("NewToolPanel"));
+    toolPanel_->SetCtlXP(false);
+    toolPanel_->resize(415, kToolPanelHeight);
+    toolPanel_->Bevel()->SetMode(TKitBevelMode::bmEdge);
+    toolPanel_->Bevel()->SetBorderSides(fsBottom);
     toolPanel_->setFixedHeight(kToolPanelHeight);
     auto* tools = new QHBoxLayout(toolPanel_);
     tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(0);
     TabControl1 = new QTabBar(toolPanel_);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -132,8 +141,8 @@ void TFrontplatte::CreateWidgets() {
         bar->addWidget(b);
         buttons_[name] = b;
     }
-    buttons_["HintBtn"]->setCheckable(true);
-    buttons_["HintBtn"]->setChecked(true);
+    Button("HintBtn")->setCheckable(true);
+    Button("HintBtn")->setChecked(true);
     tools->addWidget(toolBar_);
     layout->addWidget(toolPanel_);
 
@@ -148,35 +157,39 @@ void TFrontplatte::CreateWidgets() {
     statusbar_->setFixedHeight(kStatusbarHeight);
     auto* status = new QHBoxLayout(statusbar_);
     status->setContentsMargins(2, 0, 2, 0);
-    const auto tool = [this, status](const char* name, const QString& text, bool checkable) {
-        auto* b = new QToolButton(statusbar_);
+    // Flat speed buttons; a group index makes a button latch (with AllowAllUp it toggles).
+    const auto tool = [this, status](const char* name, const QString& text, int width, int group, bool allUp) {
+        auto* b = new TKitSpeedButton(statusbar_);
         b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setCheckable(checkable);
-        b->setAutoRaise(true);
+        b->SetCaption(text);
+        b->SetButtonStyle(TKitUserButtonStyle::ubsFlat);
+        b->SetColor(clBtnFace);
+        b->SetGroupIndex(group);
+        b->SetAllowAllUp(allUp);
+        b->setFixedSize(width, 22);
         status->addWidget(b);
         buttons_[name] = b;
         return b;
     };
-    QToolButton* raster = tool("SB_Raster", QStringLiteral("Raster"), true);
-    raster->setChecked(true);
-    QObject::connect(raster, &QToolButton::toggled, this, [this](bool on) { SetSnap(on); });
+    TKitSpeedButton* raster = tool("SB_Raster", QStringLiteral("Raster"), 48, 1, true);
+    raster->SetPressed(true);
+    raster->OnClick = [this, raster](QObject*) { SetSnap(raster->Pressed()); };
     for (int step : {4, 8, 16, 32}) {
-        QToolButton* b = tool(("SB_R" + std::to_string(step)).c_str(), QString::number(step), true);
-        b->setAutoExclusive(true);
-        b->setChecked(step == 16);
-        QObject::connect(b, &QToolButton::clicked, this, [this, step] { SetGridStep(step); });
+        TKitSpeedButton* b = tool(("SB_R" + std::to_string(step)).c_str(), QString::number(step), 23, 2, false);
+        b->SetPressed(step == 16);
+        b->OnClick = [this, step](QObject*) { SetGridStep(step); };
     }
-    QToolButton* show = tool("SB_ZeichneRaster", QStringLiteral("V"), true);
-    QObject::connect(show, &QToolButton::toggled, this, [this](bool on) { SetGridVisible(on); });
-    QToolButton* colour = tool("GridColorBtn", QString(), false);
-    QObject::connect(colour, &QToolButton::clicked, this, [this] {
+    TKitSpeedButton* show = tool("SB_ZeichneRaster", QStringLiteral("V"), 23, 3, true);
+    show->OnClick = [this, show](QObject*) { SetGridVisible(show->Pressed()); };
+    TKitSpeedButton* colour = tool("GridColorBtn", QString(), 23, 0, false);
+    colour->OnClick = [this](QObject*) {
         FrontPanelState().GridColor = PickColor(FrontPanelState().GridColor);
+        ShowGridColor();
         if (ActivePage() != nullptr) {
             ActivePage()->update();
             ActivePage()->UpdateTransparentElements();
         }
-    });
+    };
     const struct {
         const char* name;
         const char* text;
@@ -184,8 +197,7 @@ void TFrontplatte::CreateWidgets() {
     } cursors[] = {{"SB_Left", "<", 1}, {"SB_Up", "^", 2}, {"SB_Down", "v", 3}, {"SB_Right", ">", 4}};
     for (const auto& c : cursors) {
         const int tag = c.tag;
-        QObject::connect(tool(c.name, QLatin1String(c.text), false), &QToolButton::clicked, this,
-                         [this, tag] { CursorClick(tag); });
+        tool(c.name, QLatin1String(c.text), 23, 0, false)->OnClick = [this, tag](QObject*) { CursorClick(tag); };
     }
     const struct {
         const char* name;
@@ -195,8 +207,7 @@ void TFrontplatte::CreateWidgets() {
                   {"ar_Oben_Btn", "T", 2},   {"SpeedButton4", "-", 5}, {"ar_Unten_Btn", "_", 3}};
     for (const auto& a : aligns) {
         const int kind = a.kind;
-        QObject::connect(tool(a.name, QLatin1String(a.text), false), &QToolButton::clicked, this,
-                         [this, kind] { AlignClick(kind); });
+        tool(a.name, QLatin1String(a.text), 23, 0, false)->OnClick = [this, kind](QObject*) { AlignClick(kind); };
     }
     status->addStretch(1);
     layout->addWidget(statusbar_);
@@ -223,7 +234,7 @@ void TFrontplatte::CreateWidgets() {
     });
     SetButtonClick("CopyBtn", [this] { CopyBtnClick(); });
     SetButtonClick("PrintBtn", [this] { PrintBtnClick(); });
-    SetButtonClick("HintBtn", [this] { Options.ShowHint = buttons_["HintBtn"]->isChecked(); });
+    SetButtonClick("HintBtn", [this] { Options.ShowHint = Button("HintBtn")->isChecked(); });
     SetButtonClick("HelpBtn", [this] { HelpBtnClick(); });
     SetButtonClick("HWBtn", [this] {
         if (OnHardwareRequest) OnHardwareRequest();
@@ -236,7 +247,7 @@ void TFrontplatte::CreateWidgets() {
 }
 
 void TFrontplatte::SetButtonClick(const std::string& name, std::function<void()> click) {
-    QObject::connect(buttons_.at(name), &QToolButton::clicked, this, std::move(click));
+    QObject::connect(Button(name), &QToolButton::clicked, this, std::move(click));
 }
 
 void TFrontplatte::TranslateCaptions() {
@@ -253,7 +264,7 @@ void TFrontplatte::TranslateCaptions() {
     hint("HintBtn", ByLanguage("Hinweistexte ein/aus F8", "Hints on/off F8", "Commentaires on/off F8"));
     hint("HelpBtn", ByLanguage("Hilfedokument anzeigen... F1", "Show help document... F1",
                                "Montrer document d\xB4" "aide... F1"));
-    buttons_.at("SB_Raster")->setText(Q(ByLanguage("Raster", "Grid", "Grille")));
+    SpeedButton("SB_Raster")->SetCaption(Q(ByLanguage("Raster", "Grid", "Grille")));
     hint("SB_Raster", ByLanguage("Fangen ein/aus", "Capture on/off", "Capture on/off"));
     for (int step : {4, 8, 16, 32}) {
         hint(("SB_R" + std::to_string(step)).c_str(),
@@ -276,13 +287,20 @@ void TFrontplatte::TranslateCaptions() {
 
 QToolButton* TFrontplatte::Button(const std::string& name) const {
     const auto it = buttons_.find(name);
-    return it != buttons_.end() ? it->second : nullptr;
+    return it != buttons_.end() ? qobject_cast<QToolButton*>(it->second) : nullptr;
+}
+
+TKitSpeedButton* TFrontplatte::SpeedButton(const std::string& name) const {
+    const auto it = buttons_.find(name);
+    return it != buttons_.end() ? qobject_cast<TKitSpeedButton*>(it->second) : nullptr;
 }
 
 bool TFrontplatte::ButtonVisible(const std::string& name) const {
-    const QToolButton* b = Button(name);
-    return b != nullptr && !b->isHidden();
+    const auto it = buttons_.find(name);
+    return it != buttons_.end() && !it->second->isHidden();
 }
+
+void TFrontplatte::ShowGridColor() { SpeedButton("GridColorBtn")->SetColor(TColor(FrontPanelState().GridColor)); }
 
 // =============================================================================== pages
 
@@ -449,7 +467,7 @@ void TFrontplatte::ApplyWindowBlock(const TFrontplWindowBlock& block) {
     Options.ToolbarMode = block.ToolbarMode;
     Options.FullScreen = block.FullScreen;
     WindowState = block.WindowState;
-    buttons_.at("HintBtn")->setChecked(Options.ShowHint);
+    Button("HintBtn")->setChecked(Options.ShowHint);
     SetIconFile(block.IconFile);
     FrontPanelState().PanelColor = block.Color;
     TabControl1Change();
@@ -561,7 +579,7 @@ int TFrontplatte::SetupBtnClick() {
     Options.ToolbarMode = toolbarMode;
     if (TabControl1->currentIndex() >= 0) TabControl1->setTabText(TabControl1->currentIndex(), Q(tabCaption));
     Options.ShowHint = showHint;
-    buttons_.at("HintBtn")->setChecked(showHint);
+    Button("HintBtn")->setChecked(showHint);
     SetIconFile(Options.IconFile);
     setWindowTitle(Q(Title));
     FrontPanelState().RootPageName = Title;
@@ -699,7 +717,7 @@ void TFrontplatte::FormKeyDown(uint16_t key, uint8_t shift) {
     if (key == vk::F1 + 8 && OnStartRequest) OnStartRequest();  // F9
     if (running_) {
         const auto click = [this](const char* name) {
-            QToolButton* b = buttons_.at(name);
+            QToolButton* b = Button(name);
             if (!b->isHidden()) b->click();
         };
         switch (key) {
@@ -710,7 +728,7 @@ void TFrontplatte::FormKeyDown(uint16_t key, uint8_t shift) {
             case vk::F1 + 4: click("PrintBtn"); break;
             case vk::F1 + 5: click("HWBtn"); break;
             case vk::F1 + 6: click("DlgBtn"); break;
-            case vk::F1 + 7: buttons_.at("HintBtn")->toggle(); break;
+            case vk::F1 + 7: Button("HintBtn")->toggle(); break;
             default: break;
         }
         if (root_ != nullptr) root_->HotkeyDown(key, shift);
@@ -966,13 +984,14 @@ void TFrontplatte::SetGridVisible(bool on) {
 }
 
 void TFrontplatte::ApplyMainSettings(const TMainSettings& settings) {
-    buttons_.at("SB_ZeichneRaster")->setChecked(settings.FPGridVisible);
+    SpeedButton("SB_ZeichneRaster")->SetPressed(settings.FPGridVisible);
     SetGridVisible(settings.FPGridVisible);
     FrontPanelState().GridColor = settings.FPGridColor;
+    ShowGridColor();
     const int step = settings.FPGrid;
     const bool known = step == 4 || step == 8 || step == 16 || step == 32;
-    if (known) buttons_.at("SB_R" + std::to_string(step))->setChecked(true);
-    buttons_.at("SB_Raster")->setChecked(known);
+    if (known) SpeedButton("SB_R" + std::to_string(step))->SetPressed(true);
+    SpeedButton("SB_Raster")->SetPressed(known);
     SetSnap(known);
     if (known) SetGridStep(step);
 }
@@ -1142,7 +1161,7 @@ void TFrontplatte::ReadWindowSettings(TIniFile& ini, bool fromSetList) {
     Options.AutoSave = ini.ReadBool(s, "AutoSave", false);
     Options.HelpFile = ini.ReadString(s, "HelpFile", "");
     Options.ShowHint = ini.ReadBool(s, "ShowHint", false);
-    buttons_.at("HintBtn")->setChecked(Options.ShowHint);
+    Button("HintBtn")->setChecked(Options.ShowHint);
     Options.HintBtn = ini.ReadBool(s, "HintBtn", false);
     Options.PrintBtn = ini.ReadBool(s, "PrintBtn", false);
     Options.CopyBtn = ini.ReadBool(s, "CopyBtn", false);

@@ -32,6 +32,8 @@ namespace nemrix {
 class TDesign;
 class THintBox;
 class TIniFile;
+class TKitSimplePanel;
+class TKitSpeedButton;
 
 // Border styles of the window: 0 none, 1 single, 2 sizeable, 4 tool window, 5 sizeable tool
 // window; and whether the minimise and maximise icons are offered.
@@ -202,8 +204,11 @@ public:
 
     // ---- icon and buttons
     void SetIconFile(const std::string& name);
+    // The tool bar's buttons, and the status bar's speed buttons.
     QToolButton* Button(const std::string& name) const;
+    TKitSpeedButton* SpeedButton(const std::string& name) const;
     bool ButtonVisible(const std::string& name) const;
+    TKitSimplePanel* ToolPanel() const { return toolPanel_; }
     QWidget* HiddenPanel() const { return hiddenPanel_; }
     QWidget* Statusbar() const { return statusbar_; }
 
@@ -217,6 +222,8 @@ private:
     void TranslateCaptions();
     void ShowTabBar();
     void SetButtonClick(const std::string& name, std::function<void()> click);
+    // The grid colour on the face of its button.
+    void ShowGridColor();
 
     bool running_ = false;
     bool printErrorReported_ = false;
@@ -225,7 +232,7 @@ private:
     TBorderStyle border_;
     int gridStep_ = 16;  // the chosen step while snapping
     bool snap_ = true;
-    QWidget* toolPanel_ = nullptr;
+    TKitSimplePanel* toolPanel_ = nullptr;  // "NewToolPanel"
     QWidget* toolBar_ = nullptr;
     QWidget* statusbar_ = nullptr;
     QScrollArea* scrollBox_ = nullptr;
@@ -233,7 +240,7 @@ private:
     THintBox* hintBox_ = nullptr;
     QMenu* tabMenu_ = nullptr;
     QAction *menuLeft_ = nullptr, *menuRight_ = nullptr;
-    std::map<std::string, QToolButton*> buttons_;
+    std::map<std::string, QWidget*> buttons_;  // by name: tool buttons and speed buttons
 };
 
 }  // namespace nemrix

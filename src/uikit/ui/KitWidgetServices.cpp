@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "uikit/KitClass.h"
+#include "uikit/KitColors.h"
 #include "uikit/KitSysQuery.h"
 
 namespace nemrix {
@@ -20,6 +21,8 @@ void InstallKitWidgetServices() {
     TKitApplication* app = KitApplication();
     if (app == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
     app->SetThemesQuery([] { return false; });  // no desktop visual styles here: the kit draws its own look
+    // The system colours are the desktop's, so kit controls match the widgets around them.
+    KitLoadSystemColors(QApplication::palette());
     const QStyle* style = QApplication::style();
     app->SetCheckBoxGlyphSize(style->pixelMetric(QStyle::PM_IndicatorWidth),
                               style->pixelMetric(QStyle::PM_IndicatorHeight));

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -21,6 +22,10 @@
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Help.h"
+#include "frontpanel/ui/PickColor.h"
+#include "uikit/KitColors.h"
+#include "uikit/ui/KitSimplePanel.h"
+#include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
 namespace {
@@ -342,6 +347,70 @@ TEST_F(FrontplTest, ToolPanelAutoHide) {
     EXPECT_EQ(window->ToolPanelHeight(), 25);
 }
 
+void ClickAt(QWidget* w, QPoint at = QPoint(5, 5)) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+TEST_F(FrontplTest, ToolStripAndStatusBarAreKitControls) {
+    KitLoadClassicColors();
+    Create();
+    window->resize(500, 400);
+    window->show();
+    // The tool strip: children 2 pixels inside, only the etched bottom edge drawn.
+    TKitSimplePanel* strip = window->ToolPanel();
+    ASSERT_EQ(strip, window->findChild<QWidget*>(QStringLiteral("NewToolPanel")));
+    EXPECT_EQ(strip->Bevel()->Mode(), TKitBevelMode::bmEdge);
+    EXPECT_EQ(strip->contentsRect(), QRect(2, 2, strip->width() - 4, 21));
+    QImage edge(strip->size(), QImage::Format_RGB32);
+    strip->render(&edge, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    EXPECT_EQ(edge.pixel(200, 23), KitColorToRgb(clBtnShadow));
+    EXPECT_EQ(edge.pixel(200, 24), KitColorToRgb(clBtnHighlight));
+    EXPECT_EQ(edge.pixel(200, 0), KitColorToRgb(clBtnFace));
+
+    // The grid step buttons are one group; the snap and grid buttons toggle.
+    ClickAt(window->SpeedButton("SB_R8"));
+    EXPECT_EQ(FrontPanelState().GridStep, 8);
+    EXPECT_TRUE(window->SpeedButton("SB_R8")->Pressed());
+    EXPECT_FALSE(window->SpeedButton("SB_R16")->Pressed());
+    ClickAt(window->SpeedButton("SB_R8"));  // latched: nothing
+    EXPECT_TRUE(window->SpeedButton("SB_R8")->Pressed());
+    ClickAt(window->SpeedButton("SB_Raster"));
+    EXPECT_FALSE(window->SpeedButton("SB_Raster")->Pressed());
+    EXPECT_EQ(FrontPanelState().GridStep, 1);
+    EXPECT_FALSE(window->SpeedButton("SB_R32")->isEnabled());
+    EXPECT_FALSE(window->SpeedButton("SB_ZeichneRaster")->isEnabled());
+    ClickAt(window->SpeedButton("SB_Raster"));
+    EXPECT_EQ(FrontPanelState().GridStep, 8);
+    ClickAt(window->SpeedButton("SB_ZeichneRaster"));
+    EXPECT_TRUE(FrontPanelState().GridVisible);
+    ClickAt(window->SpeedButton("SB_ZeichneRaster"));
+    EXPECT_FALSE(FrontPanelState().GridVisible);
+
+    // The grid colour button picks the colour and shows it.
+    QTemporaryDir program;
+    const std::string savedProgram = ProgramFolder;
+    ProgramFolder = ToCp1252(program.path()) + "/";
+    SetColorDialogRunner([](TColorValue& colour, TCustomColors&, QWidget*) {
+        colour = 0x00FF00;
+        return true;
+    });
+    TKitSpeedButton* colour = window->SpeedButton("GridColorBtn");
+    EXPECT_EQ(colour->Color(), 0x808080);
+    ClickAt(colour);
+    SetColorDialogRunner(nullptr);
+    ProgramFolder = savedProgram;
+    EXPECT_EQ(FrontPanelState().GridColor, 0x00FF00);
+    EXPECT_EQ(colour->Color(), 0x00FF00);
+    EXPECT_EQ(colour->ButtonStyle(), TKitUserButtonStyle::ubsFlat);
+    QImage face(colour->size(), QImage::Format_RGB32);
+    colour->render(&face);
+    EXPECT_EQ(face.pixel(face.width() / 2, face.height() / 2), qRgb(0, 255, 0));
+}
+
 TEST_F(FrontplTest, ElementHintPlacement) {
     Create();
     window->resize(300, 200);
@@ -382,11 +451,12 @@ TEST_F(FrontplTest, GridOfTheMainSettingsFileInAndOut) {
         in.FPGridVisible = c.visible;
         in.FPGridColor = c.colour;
         window->ApplyMainSettings(in);
-        EXPECT_EQ(window->Button("SB_Raster")->isChecked(), c.snap);
-        if (c.snap) EXPECT_TRUE(window->Button("SB_R" + std::to_string(c.grid))->isChecked());
+        EXPECT_EQ(window->SpeedButton("SB_Raster")->Pressed(), c.snap);
+        if (c.snap) EXPECT_TRUE(window->SpeedButton("SB_R" + std::to_string(c.grid))->Pressed());
         EXPECT_EQ(FrontPanelState().GridStep, c.step);
         EXPECT_EQ(FrontPanelState().GridVisible, c.visible);
-        EXPECT_EQ(window->Button("SB_ZeichneRaster")->isChecked(), c.visible);
+        EXPECT_EQ(window->SpeedButton("SB_ZeichneRaster")->Pressed(), c.visible);
+        EXPECT_EQ(window->SpeedButton("GridColorBtn")->Color(), c.colour);
         window->setGeometry(20, 30, 640, 480);
         TMainSettings out;
         window->TakeMainSettings(out);
