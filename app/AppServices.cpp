@@ -19,7 +19,9 @@
 #include "core/Codepage.h"
 #include "core/GrundBT.h"
 #include "core/ObjectStream.h"
+#include "core/Netze.h"
 #include "core/ProjectFile.h"
+#include "core/RunControl.h"
 #include "core/BoardEditor.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
@@ -252,6 +254,32 @@ TMainServices MainServices() {
             if (w.RootPage() != nullptr) w.RootPage()->ResetToDefault();
         });
     };
+    panel.AddPanel = [] {
+        WithWindow([](TFrontplatte& w) {
+            if (w.RootPage() != nullptr && w.ActivePage() == w.RootPage()) w.NewPanel();
+        });
+    };
+    panel.DeletePanel = [] { WithWindow([](TFrontplatte& w) { w.DeletePanel(); }); };
+    panel.Setup = [] { WithWindow([](TFrontplatte& w) { w.SetupBtnClick(); }); };
+    panel.Print = [] { WithWindow([](TFrontplatte& w) { w.PrintBtnClick(); }); };
+    panel.Copy = [] { WithWindow([](TFrontplatte& w) { w.CopyBtnClick(); }); };
+    panel.PanelCount = [] {
+        int count = 0;
+        WithWindow([&count](TFrontplatte& w) { count = w.TabControl1->count(); });
+        return count;
+    };
+    panel.ShowsRootPage = [] {
+        bool root = false;
+        WithWindow([&root](TFrontplatte& w) { root = w.RootPage() != nullptr && w.ActivePage() == w.RootPage(); });
+        return root;
+    };
+    panel.ShowBoardPage = [](TDesignLink* page, bool running) {
+        WithWindow([page, running](TFrontplatte& w) {
+            // During a run the window keeps showing the root page in run mode.
+            auto* design = running ? w.RootPage() : dynamic_cast<TDesign*>(page);
+            if (design != nullptr) w.ShowDesign(design);
+        });
+    };
     services.UnloadVendorLibraries = [] {
         // In the program's order; the loaders of the drivers that do not exist yet join it here.
         FreeGradientLibrary();
@@ -278,6 +306,15 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
     panel->OnStartRequest = [window] { window->StartRequest(); };
     panel->OnCloseRequest = [window] { window->close(); };
     panel->ProjectFileName = [window] { return window->Projects().ProjectFileName(); };
+    // The window's hardware and configuration buttons: the main window's commands, with the
+    // components stopped around them during a run.
+    panel->OnHardwareRequest = [window] { window->HardwareOverviewCommand(); };
+    panel->OnConfigRequest = [window] {
+        const bool running = window->Run().Running();
+        if (running) SimStopAll(window->MainBoard());
+        window->ShowConfiguration();
+        if (running) SimStartAll(window->MainBoard());
+    };
     FrontPanelState().ShowElementHint = [](const std::string& text) {
         WithWindow([&text](TFrontplatte& w) { w.ShowElementHint(text, w.mapFromGlobal(QCursor::pos())); });
     };

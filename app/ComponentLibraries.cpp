@@ -70,7 +70,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2", "TBTPoti",
                           "TBTSlider", "TBTJoyst"}},
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter", "TBTZeiger",
-                          "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay"}},
+                          "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBT7Segment", "TBTLampe",
+                          "TBTASCII_Display"}},
     };
     return placed;
 }

@@ -115,6 +115,12 @@ void TBibo::LoadFile(const std::string& fileName) {
     Relayout();
 }
 
+void TBibo::SetEntries(TEntryList entries) {
+    Clear();
+    entries_ = std::move(entries);
+    Relayout();
+}
+
 void TBibo::ReadStream(QIODevice* stream) {
     stream->seek(0);
     if (stream->size() > 1) {

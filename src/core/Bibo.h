@@ -111,6 +111,8 @@ public:
     // Reads a library stream (from its first byte) into the entry list and lays it out.
     void ReadStream(QIODevice* stream);
     void Clear();
+    // Destroys the entries and takes the given ones (entries built without a library file).
+    void SetEntries(TEntryList entries);
     // Positions, bottom marks and the control's height.
     void Relayout();
 

@@ -121,6 +121,8 @@ public:
     virtual void FitToElements() {}
     // The page is visible exactly when it holds an element other than pages.
     virtual void ShowWhenHoldingElements() {}
+    // The selected elements go to the front of their page.
+    virtual void BringSelectedToFront() {}
 };
 
 // A page without a front panel: it keeps the values of its macro record and its design block and

@@ -29,6 +29,9 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QTabBar>
 #include <algorithm>
 #include <exception>
 
@@ -63,7 +66,10 @@
 #include "core/ui/CloseTimer.h"
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/Hintbox.h"
+#include "core/ui/MainText.h"
 #include "core/ui/info_dlg.h"
+#include "core/ui/DLG_Stueckliste.h"
+#include "uikit/ui/KitBrowseEdit.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSpeedButton.h"
 
@@ -73,21 +79,13 @@ namespace {
 
 constexpr char kMessageCaption[] = "Tessoran";
 
-QString Q(const std::string& text) { return FromCp1252(text); }
+using mainui::FormGerman;
+using mainui::Q;
 
 // The window's logical palette (red, green, blue): entry 1 is the boards' background, entry 2
 // their grid.
 constexpr int kLogicalPalette[4][3] = {{230, 240, 248}, {255, 255, 246}, {230, 230, 230}, {220, 220, 250}};
 QColor PaletteEntry(int i) { return QColor(kLogicalPalette[i][0], kLogicalPalette[i][1], kLogicalPalette[i][2]); }
-
-// The German text of a form object as the form holds it (the English and French ones replace it
-// at start-up).
-QString FormGerman(const char* object, UiTextKind kind, int item = 0) {
-    for (const TMainWindowText& t : MainWindowTexts()) {
-        if (t.kind == kind && t.item == item && std::string(t.object) == object) return Q(t.german);
-    }
-    return {};
-}
 
 // "Projekt|*.prj|Makro|*.mak" as a Qt filter list.
 QString QtFilter(const std::string& filter, int index, QString* selected) {
@@ -157,6 +155,38 @@ public:
         return box.exec() == QMessageBox::Yes;
     }
     void CopySelectionPicture(TPlatine& board) override { CopySelectionPictureToClipboard(board); }
+    void PopupRequest(TPlatine& board) override {
+        if (form_.boardView_ != nullptr && form_.boardView_->Board() == &board) form_.PopupComponentMenu(QCursor::pos());
+    }
+    void ModeChanged(TPlatine& board) override {
+        if (form_.boardView_ != nullptr && form_.boardView_->Board() == &board) form_.ApplyEditMode(board.EditMode);
+    }
+    void AktTools(TPlatine&) override { form_.UpdateEditTools(); }
+    // A macro read from a stream: its page and inner board as the front panel has them; its
+    // property dialog renames its tab and page.
+    void MacroRead(TMakro& macro, QIODevice* stream, TReader& reader, TPlatine& board, uint8_t version) override {
+        TPanelBoardHooks::MacroRead(macro, stream, reader, board, version);
+        TForm1* form = &form_;
+        macro.OnNameChanged = [form](TMakro* m) { form->RenameMacroWindow(*m); };
+    }
+    // A macro that goes closes its tabs and those of the macros inside it.
+    void ComponentRemoved(TPlatine& board, TIOBauteil& component) override {
+        if (auto* macro = dynamic_cast<TMakro*>(&component)) form_.CloseMacroBoards(*macro);
+        TPanelBoardHooks::ComponentRemoved(board, component);
+    }
+    void ProgressCaption(const std::string& caption) override {
+        if (form_.progress_ != nullptr) form_.progress_->setWindowTitle(Q(caption));
+    }
+    void ProgressPosition(int percent) override {
+        if (form_.progress_ == nullptr) return;
+        if (auto* bar = form_.progress_->findChild<QProgressBar*>()) bar->setValue(percent);
+    }
+    void ProgressShow() override {
+        if (form_.progress_ != nullptr) form_.progress_->show();
+    }
+    void ProgressClose() override {
+        if (form_.progress_ != nullptr) form_.progress_->hide();
+    }
     void PlacingStarted(TPlatine& board) override {
         if (form_.boardView_ != nullptr && form_.boardView_->Board() == &board) form_.boardView_->Editor().PlacingStarted();
     }
@@ -211,6 +241,16 @@ public:
         project->MainBoard->ClipboardStream = form_.clipboard_.get();
         return project;
     }
+    // A macro file holds the board shown with its page.
+    TPlatine* ShownBoard(TProject& project) override {
+        TPlatine* shown = form_.ShownBoard();
+        return shown != nullptr ? shown : project.MainBoard.get();
+    }
+    TDesignLink* PageOfBoard(TProject&, TPlatine& board) override { return form_.PageOfBoard(board); }
+    void MacroSaved(const std::string& folder) override {
+        form_.settings_.Macros = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        form_.MakeMacroLibrary();
+    }
     void SaveProjectSettings(TProject& project, const std::string& settingsFile) override {
         if (form_.services_.FrontPanel.SaveProjectSettings) {
             form_.services_.FrontPanel.SaveProjectSettings(project, settingsFile);
@@ -230,6 +270,12 @@ public:
         // The grid is the main window's option: the new main board keeps it.
         board->BoardGrid = form_.openBoards_.empty() ? form_.settings_.Raster : form_.openBoards_.front()->BoardGrid;
         form_.openBoards_.assign(1, board);
+        if (form_.tabSet_ != nullptr) {
+            form_.switchingTabs_ = true;
+            while (form_.tabSet_->count() > 1) form_.tabSet_->removeTab(form_.tabSet_->count() - 1);
+            form_.tabSet_->setCurrentIndex(0);
+            form_.switchingTabs_ = false;
+        }
         if (form_.boardView_ != nullptr) {
             form_.boardView_->SetBoard(board);
             if (opened) form_.boardView_->Editor().ZoomToObjects(false);
@@ -238,6 +284,8 @@ public:
         SetShownBoard(board);
         if (form_.run_) form_.run_->SetRootBoard(board);
         if (form_.services_.FrontPanel.ProjectReplaced) form_.services_.FrontPanel.ProjectReplaced(project, opened);
+        if (form_.tabSet_ != nullptr) form_.UpdateSaveButtons();
+        form_.UpdateEditTools();
     }
     void BeforeSave(TProject& project, bool macro) override {
         if (form_.services_.FrontPanel.BeforeSave) form_.services_.FrontPanel.BeforeSave(project, macro);
@@ -322,7 +370,9 @@ public:
     void RepaintShownBoard() override {
         if (form_.boardView_ != nullptr) form_.boardView_->InvalidateAll();
     }
-    void SetEditModeButtons() override {}
+    void SetEditModeButtons() override {
+        if (TPlatine* board = form_.ShownBoard()) form_.ApplyEditMode(board->EditMode);
+    }
     void RememberPanelBounds() override { Call(form_.services_.FrontPanel.RememberBounds); }
     void SetPanelRunning(bool running) override {
         if (form_.services_.FrontPanel.SetRunning) form_.services_.FrontPanel.SetRunning(running);
@@ -337,6 +387,10 @@ public:
     }
     void UpdatePanelPage() override { Call(form_.services_.FrontPanel.UpdatePage); }
     void BringPanelToFront() override { Call(form_.services_.FrontPanel.BringToFront); }
+    void RefreshEditTools() override {
+        form_.UpdateEditTools();
+        form_.UpdateSaveButtons();
+    }
     void ShowEditedDesign() override {
         TPlatine* board = form_.ShownBoard();
         if (board != nullptr && form_.services_.FrontPanel.ShowDesign) {
@@ -385,6 +439,17 @@ TDesignLink* TForm1::PageOfBoard(TPlatine& board) {
     if (board.Page != nullptr) return board.Page;
     if (board.OwnerMacro != nullptr) return board.OwnerMacro->MacroPage;
     return projects_ ? projects_->Project().RootPage.get() : nullptr;
+}
+
+std::optional<std::string> TForm1::ChooseFileFor(const TFileDialogRequest& request) {
+    return projectHooks_->ChooseFile(request);
+}
+
+void TForm1::ShowFileError(const std::string& message) { projectHooks_->ShowError(message); }
+
+TDesignLink* TForm1::CurrentPage() {
+    TPlatine* board = ShownBoard();
+    return board != nullptr ? PageOfBoard(*board) : nullptr;
 }
 
 std::string TForm1::LibraryFolderPath() const { return LibraryFolder(programFolder_); }
@@ -444,8 +509,25 @@ void TForm1::FormCreate() {
     closeTimer_ = new TCloseTimer([this] { close(); }, this);
     qApp->installEventFilter(this);
 
-    // The configuration window, alive until the end.
+    // The parts-list and progress windows in the program's form order; the configuration
+    // window, alive until the end.
+    auto* sList = new TSList(this);
+    sList->setWindowFlag(Qt::Window);
+    sList->hide();
+    sList_ = sList;
+    CreateProgressWindow();
     objektliste_ = new TObjektliste(this, runtimeMode_);
+
+    // Every ten seconds the front panel's web publishing is started again when it dropped.
+    timer10Sec_ = new QTimer(this);
+    timer10Sec_->setObjectName(QStringLiteral("Timer10Sec"));
+    timer10Sec_->setInterval(10000);
+    connect(timer10Sec_, &QTimer::timeout, this, [this] {
+        if (services_.FrontPanel.WebReconnect) services_.FrontPanel.WebReconnect(run_->Running());
+    });
+    timer10Sec_->start();
+    UpdateEditTools();
+    UpdateSaveButtons();
 }
 
 // 1. Translation table, program-wide objects; the serial-port slots are emptied.
@@ -540,6 +622,19 @@ void TForm1::CreatePalette() {
         PastePaletteItem(stream);
     };
     bibo.OnReadHeader = [&bibo](QIODevice*, TReader& reader) { bibo.LibraryVersion = ReadFileHeader(reader); };
+    bibo.OnMacroClick = [this, &bibo](QIODevice*) {
+        int entry = -1;
+        for (std::size_t i = 0; i < bibo.Entries().size(); ++i) {
+            if (bibo.Entries()[i].get() == bibo.LastMacro) entry = int(i);
+        }
+        if (entry < 0 || entry >= int(macroFiles_.size())) return;
+        // As with any palette entry, the macro follows the mouse once the click is over.
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
+            pendingMacro_ = macroFiles_[entry];
+            return;
+        }
+        ImportPaletteMacro(entry);
+    };
     biboBox_->UpdateLayout();
 }
 
@@ -578,11 +673,29 @@ void TForm1::CreateWidgets() {
     splitter_->setObjectName(QStringLiteral("Splitter1"));
     CreatePalettePanel(splitter_);
 
-    // The board area.
-    boardView_ = new TBoardView(splitter_);
+    // The board area: the board view and the tab bar of the open boards.
+    auto* panel4 = new QWidget(splitter_);
+    panel4->setObjectName(QStringLiteral("Panel4"));
+    auto* panel4Layout = new QVBoxLayout(panel4);
+    panel4Layout->setContentsMargins(0, 0, 0, 0);
+    panel4Layout->setSpacing(0);
+    boardView_ = new TBoardView(panel4);
     boardView_->setObjectName(QStringLiteral("PlatineScrollbox"));
+    tabSet_ = new QTabBar(panel4);
+    tabSet_->setObjectName(QStringLiteral("TabSet"));
+    tabSet_->setShape(QTabBar::RoundedSouth);
+    tabSet_->setExpanding(false);
+    tabSet_->addTab(FormGerman("TabSet", UiTextKind::Tab));
+    for (const TUiText& t : MainWindowLocalization()) {
+        if (t.object == "TabSet" && t.kind == UiTextKind::Tab) tabSet_->setTabText(0, Q(t.text));
+    }
+    connect(tabSet_, &QTabBar::currentChanged, this, [this](int index) {
+        if (!switchingTabs_) ShowBoardTab(index);
+    });
+    panel4Layout->addWidget(boardView_, 1);
+    panel4Layout->addWidget(tabSet_);
     splitter_->addWidget(biboPanel_);
-    splitter_->addWidget(boardView_);
+    splitter_->addWidget(panel4);
     splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     splitter_->setSizes({190, 900});
@@ -602,6 +715,7 @@ QWidget* TForm1::CreateToolBar(QWidget* parent) {
     auto* toolLayout = new QHBoxLayout(toolBar_);
     toolLayout->setContentsMargins(4, 2, 4, 2);
     toolLayout->addStretch(1);
+    CreateToolButtons(toolBar_);
     auto* panel5 = new QWidget(toolBar_);
     panel5->setObjectName(QStringLiteral("Panel5"));
     auto* panel5Layout = new QHBoxLayout(panel5);
@@ -634,6 +748,7 @@ QWidget* TForm1::CreateRunColumn(QWidget* parent) {
     sbHilo_->SetAllowAllUp(true);
     for (TKitSpeedButton* b : {sbStart_, sbStop_, sbHilo_}) column->addWidget(b);
     column->addStretch(1);
+    CreateModeButtons(panel7);
     closeBibo_ = MakeButton(panel7, "CloseBibo", QStringLiteral("<<<"));
     column->addWidget(closeBibo_);
     return panel7;
@@ -663,9 +778,10 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
     nurText_ = MakeButton(biboPanel_, "cb_NurText", QStringLiteral("Text"), true);
     nurText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     biboLayout->addWidget(nurText_);
-    auto* makroPath = new QLineEdit(biboPanel_);
+    auto* makroPath = new TKitBrowseEdit(biboPanel_);
     makroPath->setObjectName(QStringLiteral("MakroPathEdit"));
-    makroPath->setReadOnly(true);
+    makroPath->StartWithLast = true;
+    makroPath->OnChange = [this](TKitBrowseEdit*) { MacroPathChanged(); };
     makroPath->hide();
     makroPathEdit_ = makroPath;
     biboLayout->addWidget(makroPath);
@@ -707,11 +823,6 @@ void TForm1::ConnectRunControls() {
         if (run_->Running()) StopRequest();
     });
 
-    auto* configuration = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
-    configuration->setObjectName(QStringLiteral("Anwendung1"));
-    connect(configuration, &QShortcut::activated, this, [this] {
-        if (!uiLocked_) ShowConfiguration();
-    });
 }
 
 // Palette controls.
@@ -757,6 +868,8 @@ void TForm1::CreateMenus() {
     popupBibo_ = new QMenu(biboButton_);
     popupBibo_->setObjectName(QStringLiteral("PopupBibo"));
     biboButton_->setMenu(popupBibo_);
+    connect(popupBibo_, &QMenu::aboutToShow, this, [this] { PrepareLibraryMenu(); });
+    CreateEditMenus();
 }
 
 void TForm1::ApplyLocalization() {
@@ -814,6 +927,7 @@ void TForm1::BuildLibraryGroups() {
         item->setData(index);
         connect(item, &QAction::triggered, this, [this, index] { ShowLibraryGroup(index); });
     }
+    CreateMacroMenuItems();
 }
 
 void TForm1::UpdateBiboButton() {
@@ -825,6 +939,8 @@ void TForm1::UpdateBiboButton() {
 void TForm1::ShowLibraryGroup(int record) {
     if (record < 0 || record >= kLibraryGroupCount) record = kDefaultLibraryGroup;
     makroPathEdit_->hide();
+    macroFiles_.clear();
+    biboButton_->setIcon(QIcon());
     shownGroup_ = record;
     UpdateBiboButton();
     const std::string file = LibraryFolderPath() + groups_[record].FileName;
@@ -928,7 +1044,11 @@ void TForm1::LockUI(bool locked) {
     for (const char* name : {"SearchBtn", "FileListBox", "StandardBtn", "LineBtn", "ZoomBtn"}) {
         if (QWidget* w = findChild<QWidget*>(QLatin1String(name))) w->setEnabled(enabled);
     }
-    if (!locked) sbStop_->SetPressed(true);
+    if (!locked) {
+        sbStop_->SetPressed(true);
+        UpdateEditTools();
+        if (tabSet_ != nullptr) UpdateSaveButtons();
+    }
 }
 
 // =============================================================================== configuration
@@ -963,7 +1083,7 @@ void TForm1::FormShow() {
     settings_.Projects = TProjectFiles::ProjectsFolder();
     ReadMainDirectories(*mainSettings_, programFolder_, settings_);
     TProjectFiles::SetProjectsFolder(settings_.Projects);
-    static_cast<QLineEdit*>(makroPathEdit_)->setText(Q(settings_.Macros));
+    static_cast<TKitBrowseEdit*>(makroPathEdit_)->SetText(Q(settings_.Macros));
 
     // 4. Runtime mode: the packaged project runs at once, the main window out of sight.
     if (runtimeMode_) {
@@ -1004,7 +1124,7 @@ void TForm1::ApplyOptions() {
     } else {
         SetTextOnly(settings_.TextOnly);
     }
-    boardView_->Editor().ComponentHints = settings_.ComponentHint;
+    SetComponentHints(settings_.ComponentHint);
     hintsEnabled_ = settings_.Hint;
     if (settings_.Max) {
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -1153,10 +1273,25 @@ void TForm1::FormDestroy() {
 // =============================================================================== events
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // The window's tool tips are shown only while "HINT" is on.
+    // The window's tool tips (and the parts list's) are shown only while "HINT" is on.
     if (event->type() == QEvent::ToolTip && !hintsEnabled_) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this) return true;
+        if (widget != nullptr && (widget->window() == this || (sList_ != nullptr && widget->window() == sList_))) return true;
+    }
+    // The window previews every key of its own widgets; a released key re-arms the Ctrl
+    // shortcuts (a held key's repeats do not).
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (widget != nullptr && widget->window() == this) {
+            if (event->type() == QEvent::KeyRelease) {
+                if (!key->isAutoRepeat()) FormKeyUp();
+            } else {
+                auto* edit = qobject_cast<QLineEdit*>(widget);
+                const bool typing = edit != nullptr && !edit->isReadOnly();
+                if (!typing && FormKeyDown(key->key(), key->modifiers())) return true;
+            }
+        }
     }
     // Mouse wheel over the palette: with the middle button held a step shows the previous or next
     // group, otherwise the palette scrolls by a tenth of its range.
@@ -1173,6 +1308,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             const int step = (bar->maximum() - bar->minimum()) / 10;
             bar->setValue(bar->value() + (delta > 0 ? -step : step));
         }
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == biboBox_ && !pendingMacro_.empty()) {
+        std::string file;
+        file.swap(pendingMacro_);
+        if (TPlatine* board = ShownBoard()) ImportMacro(file, true, *board);
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease && watched == biboBox_ && !pendingPaste_.isEmpty()) {

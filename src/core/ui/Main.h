@@ -10,10 +10,14 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QMainWindow>
+#include <QKeySequence>
+#include <QPoint>
 #include <QString>
+#include <QUrl>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <QRect>
 #include <vector>
@@ -27,6 +31,8 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class QSplitter;
+class QTimer;
+class QTabBar;
 class QToolButton;
 class QWidget;
 
@@ -43,6 +49,8 @@ struct TProject;
 class THintBox;
 class TIniFile;
 class TInfoDlg;
+class TMakro;
+struct TFileDialogRequest;
 class TObjektliste;
 class TPlatine;
 class TProjectFiles;
@@ -122,7 +130,32 @@ struct TMainServices {
         // The window's share of the main settings file: applied on showing, taken at shut-down.
         std::function<void(const TMainSettings& settings)> ApplyMainSettings;
         std::function<void(TMainSettings& settings)> TakeMainSettings;
+        // The "&Frontplatte" menu: a new panel (the root page's selected elements move onto it),
+        // deleting the current panel, the setup dialog, printing and copying the panel.
+        std::function<void()> AddPanel;
+        std::function<void()> DeletePanel;
+        std::function<void()> Setup;
+        std::function<void()> Print;
+        std::function<void()> Copy;
+        // The number of panels (tabs), and whether the window shows the root page.
+        std::function<int()> PanelCount;
+        std::function<bool()> ShowsRootPage;
+        // The window shows the page with its tool panel for new panels only on the root page; during
+        // a run the root page is shown again in run mode.
+        std::function<void(TDesignLink* page, bool running)> ShowBoardPage;
+        // Every ten seconds: web publishing starts again when its link is down and it should be on.
+        std::function<void(bool running)> WebReconnect;
     } FrontPanel;
+
+    // Commands whose dialogs and operations other parts of the program bring; while one is empty
+    // its menu item and tool button stay disabled.
+    struct TCommandLink {
+        std::function<void(TPlatine& board)> PrintBoard;  // "&Drucken..." (the board shown)
+        std::function<void(TPlatine& mainBoard)> PartsList;  // "&Stückliste erstellen..."
+        std::function<void(bool show)> QuickSearch;       // "Schnell finden..."
+        std::function<void()> Package;                    // "&Compilieren..."
+        std::function<void(bool& updateInfo)> InternetUpdate;  // "Internet &Update..."
+    } Commands;
 };
 
 class TForm1 : public QMainWindow {
@@ -189,6 +222,86 @@ public:
     void ShowConfiguration();
     TObjektliste& Objektliste() { return *objektliste_; }
 
+    // ---- commands of the menus, tool buttons and the component menu
+    void CutCommand();            // "A&usschneiden"
+    void CopyCommand();           // "Kopieren"
+    void PasteCommand();          // "&Einfügen"
+    void DuplicateCommand();      // "&Duplizieren"
+    void SelectAllCommand();      // "&Alles auswählen"
+    void TidyUpCommand();         // "Aufräumen"
+    void DeleteCommand();         // "&Löschen" (only while the main window is the active window)
+    void BringToFrontCommand();   // "Nach &vorne setzen"
+    void SendToBackCommand();     // "Nach &hinten setzen"
+    void PropertiesCommand();     // "Eigenschaften"
+    void MirrorCommand();         // "Drehen"
+    void ComponentHelpCommand();  // the component menu's help item
+    void ManufacturerInfoCommand();  // "Weitere Informationen..."
+    void HelpCommand();           // "&Hilfethemen..." and F1
+    void AddFrontPanelCommand();  // "&Hinzufügen"
+    void ShowFrontPanelCommand(); // "&Anzeigen", "SB_Front", F12
+    void ToggleGridCommand();     // "&Raster", "SB_Raster"
+    void ToggleHintsCommand();    // "&Hinweistexte"
+    void NewTextCommand();        // "Neuer Text"
+    void ZoomCommand(int kind);   // 0 plus, 1 minus, 2 whole board, 3 all objects, 4 selected objects
+    // "&Hardware...": the drivers' settings of the whole circuit through the hardware overview
+    // dialog (see HardwareOverview.h); during a run the components are stopped around it.
+    void HardwareOverviewCommand();
+    void SupportedHardwareCommand();  // "Unterstütze Har&dware..."
+    void UpdateCommand();             // "Internet &Update..."
+    void ForumCommand();              // "Internet &Forum..."
+    void InfoCommand();               // "I&nfo..."
+    // The forum's address from the main settings file (OPTIONS, FORUM): only http and https
+    // addresses; invalid when there is none.
+    QUrl ForumAddress() const;
+
+    // ---- macro files and macro windows
+    void SaveAsMacroCommand();        // "Als Makro s&peichern..."
+    void ImportMacroCommand();        // "&Makro importieren..."
+    void EditMacroCommand();          // "Makro bearbeiten"
+    void NextMacroWindowCommand();    // "&Nächstes", Ctrl+Tab
+    void CloseMacroWindowCommand();   // "Makro&fenster schliessen", Ctrl+F4
+    // Reads a macro file onto the target board as a new macro (named by the file, at most 10
+    // characters) and selects it; with follow it then follows the mouse until placed. A file that
+    // cannot be read shows its error (unless quiet) and leaves the board and its pages as they
+    // were. The new macro, or nullptr.
+    TMakro* ImportMacro(const std::string& fileName, bool follow, TPlatine& target, bool quiet = false);
+    // The macro's inner board in a tab below the board (selected when already open).
+    void OpenMacroWindow(TMakro& macro);
+    // The tab bar: the board of the tab is shown with its page.
+    void ShowBoardTab(int index);
+    // The macro's tab and page name follow its name.
+    void RenameMacroWindow(TMakro& macro);
+    QTabBar* TabSet() const { return tabSet_; }
+    // The macro palette: every ".mak" file of the macro folder, named by its file.
+    void MakeMacroLibrary();
+    const std::string& MacroFolder() const { return settings_.Macros; }
+    // The macro folder's source file of each macro palette entry.
+    const std::vector<std::string>& MacroPaletteFiles() const { return macroFiles_; }
+    // A macro palette entry taken with the left button: imported, following the mouse.
+    void ImportPaletteMacro(int entry);
+    // "Makro löschen" for a macro palette entry: asks, deletes the file, rebuilds the palette.
+    void DeleteMacroFile(int entry);
+    // "SpeedBtnClick": tag 1 standard, 2 zoom, 3 wiring, for every open board.
+    void SetModeButton(int tag);
+    // "SB_Status" and "HintBtn".
+    void SetComponentStates(bool on);
+    void SetComponentHints(bool on);
+    // The enabling of the edit menu, the tool buttons and the component menu ("OnAktTools").
+    void UpdateEditTools();
+    // The component menu at a screen point (the board's popup request); prepared, not shown,
+    // with show false.
+    void PopupComponentMenu(QPoint screen, bool show = true);
+    // Keys of the window (the form previews every key): true when the key was taken.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void FormKeyUp();
+    // A menu item, tool button or component menu item by its form name.
+    QAction* Action(const QString& name) const;
+    QMenu* ComponentMenu() const { return bauteilMenu_; }
+    // The boards open on the tab bar (the main board first) and the front-panel page that goes
+    // with a board.
+    const std::vector<TPlatine*>& OpenBoards() const { return openBoards_; }
+    TDesignLink* CurrentPage();
+
     // ---- start-up and shut-down steps (public for the program's own use)
     // True once FormShow has run.
     bool Shown() const { return shown_; }
@@ -242,6 +355,26 @@ private:
     // The front-panel page that belongs to a board: its own page, the page of its macro, or the
     // root page of the project shown.
     TDesignLink* PageOfBoard(TPlatine& board);
+    // Commands: menus, tool buttons, mode buttons, the component menu and their enabling.
+    QAction* AddCommand(QMenu* menu, const char* name, QKeySequence shortcut, std::function<void()> handler,
+                        const QString& keyText = QString());
+    void CreateEditMenus();
+    void CreateToolButtons(QWidget* toolBar);
+    void CreateModeButtons(QWidget* column);
+    void CreateComponentMenu();
+    void PrepareMenus();
+    void ApplyEditMode(uint8_t mode);
+    void CreateProgressWindow();
+    void CreateMacroMenuItems();
+    // The project files' file dialog and error box.
+    std::optional<std::string> ChooseFileFor(const TFileDialogRequest& request);
+    void ShowFileError(const std::string& message);
+    void PrepareLibraryMenu();
+    void MacroPathChanged();
+    // The tabs of the macro and of every macro inside it close (the macro goes).
+    void CloseMacroBoards(TMakro& macro);
+    void RemoveOpenBoard(int index);
+    void UpdateSaveButtons();
     void UpdateBiboButton();
     void ShowPaletteError(const std::string& message);
 
@@ -300,6 +433,21 @@ private:
     TBoardView* boardView_ = nullptr;    // the board area
     QMenu* dateiMenu_ = nullptr;         // "Datei1"
     std::vector<QAction*> historyActions_;
+    QMenu* bauteilMenu_ = nullptr;       // "BauteilMenu"
+    QMenu* frontMenu_ = nullptr;         // "Frontplatte1"
+    std::vector<QWidget*> modeButtons_;  // "StandardBtn", "ZoomBtn", "LineBtn" (tags 1, 2, 3)
+    QWidget* sbFront_ = nullptr;         // "SB_Front"
+    QWidget* sbStatus_ = nullptr;        // "SB_Status"
+    QWidget* hintBtn_ = nullptr;         // "HintBtn"
+    QTimer* timer10Sec_ = nullptr;       // "Timer10Sec"
+    QWidget* progress_ = nullptr;        // "ProgressWindow"
+    QWidget* sList_ = nullptr;           // the parts-list window
+    bool ctrlLatch_ = false;             // a Ctrl shortcut acted; cleared by any key release
+    QTabBar* tabSet_ = nullptr;          // "TabSet", parallel to openBoards_
+    bool switchingTabs_ = false;
+    std::vector<std::string> macroFiles_;  // source file of each macro palette entry
+    std::string pendingMacro_;           // a macro entry taken while the mouse button is still down
+    int deleteMacroEntry_ = -1;          // the entry "Makro löschen" acts on
 };
 
 }  // namespace nemrix

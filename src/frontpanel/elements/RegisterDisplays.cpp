@@ -1,7 +1,10 @@
 #include "frontpanel/elements/RegisterDisplays.h"
 
 #include "core/ClassRegistry.h"
+#include "frontpanel/elements/BT_7Segment.h"
+#include "frontpanel/elements/BT_ASCII_Display.h"
 #include "frontpanel/elements/BT_HEX_Display.h"
+#include "frontpanel/elements/BT_Lampe.h"
 #include "frontpanel/elements/BT_NumDisplay.h"
 #include "frontpanel/elements/BT_Zeigerinstrument.h"
 
@@ -13,6 +16,9 @@ void RegisterDisplayComponents() {
     RegisterClass<TBTLEDDisplay>();
     RegisterClass<TBTTextDisplay>();
     RegisterClass<TBTHexDisplay>();
+    RegisterClass<TBT7Segment>();
+    RegisterClass<TBTLampe>();
+    RegisterClass<TBTASCII_Display>();
 }
 
 }  // namespace nemrix

@@ -113,7 +113,7 @@ public:
     void Nudge(int dx, int dy);
     // 0 left, 1 right, 2 top, 3 bottom edges, 4 horizontal, 5 vertical centres.
     void AlignSelection(int kind);
-    void BringSelectedToFront();
+    void BringSelectedToFront() override;
     void SendSelectedToBack();
     void MoveSelectedToPanel(int32_t number);
     void ApplyPropertiesToSelection();

@@ -328,6 +328,7 @@ void TIAgaloLED::BuildGeometry() {
 // =============================================================================== rendering
 
 void TIAgaloLED::RenderImages() {
+    ++renderCount_;
     offImage_ = Render(false);
     onImage_ = Render(true);
 }

@@ -92,6 +92,8 @@ public:
     void UpdateSize();
     void BuildGeometry();
     void RenderImages();
+    // How often the lit and unlit images were rendered.
+    int RenderCount() const { return renderCount_; }
     const std::array<std::vector<QPointF>, 4>& Outlines() const { return outlines_; }
     const std::array<QPolygon, 4>& IntOutlines() const { return intOutlines_; }
     const QImage& OnImage() const { return onImage_; }
@@ -149,6 +151,7 @@ private:
     int computedWidth_ = 24, computedHeight_ = 14;
     bool haloEraseNeeded_ = false;
     bool sizing_ = false;
+    int renderCount_ = 0;
     QRect lastHaloRect_;
     std::mt19937 noise_{1u};
 };

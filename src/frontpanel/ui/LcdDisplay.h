@@ -34,6 +34,9 @@ public:
     void SetLightOnColor(TColor v);
     TColor LightOffColor() const { return lightOffColor_; }
     void SetLightOffColor(TColor v);
+    // An owner that writes a colour without the setter: it shows at the next rebuild.
+    void StoreLightOnColor(TColor v) { lightOnColor_ = v; }
+    void StoreLightOffColor(TColor v) { lightOffColor_ = v; }
 
     // Segments 1 … 7: a (top), b (upper right), c (lower right), d (bottom), e (lower left),
     // f (upper left), g (middle). The setters rebuild without repainting, and only on a change.

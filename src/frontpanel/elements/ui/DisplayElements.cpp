@@ -2,7 +2,10 @@
 
 #include "core/ClassRegistry.h"
 #include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/elements/ui/FP_7Segment.h"
+#include "frontpanel/elements/ui/FP_ASCII_Display.h"
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
+#include "frontpanel/elements/ui/FP_Lampe.h"
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
 #include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 
@@ -19,6 +22,9 @@ void RegisterDisplayElements() {
     RegisterClass<TLEDDisplay>();
     RegisterClass<TTDisplay>();
     RegisterClass<THexDisplay>();
+    RegisterClass<T7Segment>();
+    RegisterClass<TPLampe>();
+    RegisterClass<TASCII_Display>();
 }
 
 }  // namespace nemrix

@@ -1,0 +1,395 @@
+// The main window's macros: saving the board shown as a macro file, importing macro files, the
+// macro palette with its folder field and deleting macro files, and the macro windows (the tab
+// bar of open macro boards below the board).
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <algorithm>
+#include <exception>
+
+#include "core/BT_Makro.h"
+#include "core/Bibo.h"
+#include "core/BoardEditor.h"
+#include "core/BoardHooks.h"
+#include "core/ClassRegistry.h"
+#include "core/DesignBlock.h"
+#include "core/Netze.h"
+#include "core/ObjectStream.h"
+#include "core/ProjectFile.h"
+#include "core/RunControl.h"
+#include "core/Schaltung.h"
+#include "core/TextUtils.h"
+#include "core/ui/BiboBox.h"
+#include "core/ui/BoardView.h"
+#include "core/ui/Main.h"
+#include "core/ui/MainText.h"
+#include "core/ui/ToolGlyphs.h"
+#include "uikit/KitStartup.h"
+#include "uikit/ui/KitBrowseEdit.h"
+
+namespace nemrix {
+
+using mainui::FormGerman;
+using mainui::Q;
+
+namespace {
+
+constexpr char kMessageCaption[] = "Tessoran";
+
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    return folder;
+}
+
+// The file name without folder and extension, cut to a macro name's length.
+std::string MacroNameOf(const std::string& fileName) {
+    const QString base = QFileInfo(Q(fileName)).completeBaseName();
+    return ToCp1252(base).substr(0, std::min<std::size_t>(ToCp1252(base).size(), TMakro::kNameLength));
+}
+
+bool Inside(const TPlatine* board, const TPlatine* inner) {
+    for (const TPlatine* b = board; b != nullptr; b = b->ParentBoard) {
+        if (b == inner) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// =============================================================================== saving and importing
+
+void TForm1::SaveAsMacroCommand() {
+    TPlatine* board = ShownBoard();
+    if (board == nullptr) return;
+    const int tab = tabSet_->currentIndex();
+    const std::string caption = std::string(ByLanguage("Als Makro speichern (", "Save as macro (", "Sauvegarder comme une macro (")) +
+                                ToCp1252(tabSet_->tabText(std::max(tab, 0))) + ")";
+    auto refuse = [&](const char* german, const char* english, const char* french) {
+        QString text = QString::fromLatin1(ByLanguage(german, english, french));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QMessageBox::information(this, Q(caption), text);
+    };
+    if (board->CountMacroPins() == 0) {
+        refuse("Diese Schaltung hat keine Pins f\xFCr Makros definiert.\rWechseln Sie evt. in das Innenleben eines Makros\rum dieses zu \xE4ndern und zu speichern.",
+               "Missing macro pins!\rActivate a macro circuit or add macro pins\rbefore saving as macro.",
+               "Aucune broche macro n\xB4" "est pr\xE9sente !\rActivez un circuit macro ou ajoutez des broches macro\ravant de sauvegarder comme une macro.");
+        return;
+    }
+    const bool rootShown = !services_.FrontPanel.ShowsRootPage || services_.FrontPanel.ShowsRootPage();
+    const int panels = services_.FrontPanel.PanelCount ? services_.FrontPanel.PanelCount() : 1;
+    if (rootShown && panels >= 2) {
+        refuse("Diese Schaltung verwendet mehr als eine Frontplatte.\rDies ist f\xFCr Makros nicht erlaubt. Setzen Sie alle Bedienungs-\relemente des Makros nur auf eine Frontplatte.",
+               "This circuit contains more than one front panel.\rMove all macro controls to a single front panel\rbefore saving as macro.",
+               "Ce circuit dispose de plusieurs panneaux de contr\xF4le.\rD\xE9placez toutes les commandes de macro sur un seul panneau de contr\xF4le\ravant de sauvegarder comme une macro.");
+        return;
+    }
+    TFileDialogRequest request;
+    request.Save = true;
+    request.Title = ByLanguage("Makro speichern", "Save macro", "Sauvegarder macro");
+    request.Filter = ByLanguage("Makro|*.mak", "Macro|*.mak", "Macro|*.mak");
+    request.FilterIndex = 1;
+    request.DefaultExt = "mak";
+    request.FileName = "*.mak";
+    request.InitialDir = settings_.Macros;
+    request.OverwritePrompt = true;
+    const std::optional<std::string> file = ChooseFileFor(request);
+    if (!file) return;
+    const TFileResult result = projects_->SaveProject(*file);
+    if (!result.Ok && !result.Cancelled) ShowFileError(result.Error);
+}
+
+void TForm1::ImportMacroCommand() {
+    TPlatine* board = ShownBoard();
+    if (board == nullptr) return;
+    TFileDialogRequest request;
+    request.Filter = ByLanguage("Projekt|*.prj|Makro|*.mak", "Project|*.prj|Macro|*.mak", "Projet|*.prj|Macro|*.mak");
+    request.FilterIndex = 2;
+    request.DefaultExt = "mak";
+    request.FileName = "*.mak";
+    request.InitialDir = settings_.Macros;
+    const std::optional<std::string> file = ChooseFileFor(request);
+    if (file) ImportMacro(*file, true, *board);
+}
+
+TMakro* TForm1::ImportMacro(const std::string& fileName, bool follow, TPlatine& target, bool quiet) {
+    QFile file(Q(fileName));
+    TMakro* macro = nullptr;
+    try {
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw EReadError(std::string(ByLanguage("Datei kann nicht ge\xF6" "ffnet werden: ", "Cannot open file: ",
+                                                    "Impossible d'ouvrir le fichier : ")) +
+                             fileName);
+        }
+        TReader reader(&file);
+        const uint8_t version = ReadFileHeader(reader);
+        std::unique_ptr<TMakro> created = NewObject<TMakro>();
+        created->MacroName = MacroNameOf(fileName);
+        // The page, the inner board with its circuit and the page's elements; a failure takes
+        // the page and everything read so far away again.
+        target.Hooks().MacroRead(*created, &file, reader, target, version);
+        macro = static_cast<TMakro*>(target.AppendObject(std::move(created)));
+    } catch (...) {
+        if (!quiet) HandleApplicationException(std::current_exception());
+        return nullptr;
+    }
+    target.RenumberClass(TMakro::ClassInfo());
+    macro->OnNameChanged = [this](TMakro* m) { RenameMacroWindow(*m); };
+    target.SelectAll(false);
+    target.SelectObject(macro, true);
+    if (follow && &target == ShownBoard()) {
+        // Cut and pasted again: the macro follows the mouse until it is placed.
+        target.CopySelection();
+        boardView_->Editor().DeleteSelection();
+        macro = nullptr;
+        try {
+            target.PasteFromStream(clipboard_.get(), TPlatine::kCurrentVersion);
+        } catch (...) {
+            HandleApplicationException(std::current_exception());
+        }
+        for (auto it = target.Objects.rbegin(); it != target.Objects.rend() && macro == nullptr; ++it) {
+            macro = dynamic_cast<TMakro*>(it->get());
+        }
+        boardView_->InvalidateAll();
+    }
+    if (TDesignLink* root = projects_->Project().RootPage.get()) root->UpdateTransparentElements();
+    UpdateEditTools();
+    return macro;
+}
+
+// =============================================================================== macro windows
+
+void TForm1::EditMacroCommand() {
+    TPlatine* board = ShownBoard();
+    if (board == nullptr) return;
+    for (const auto& object : board->Objects) {
+        auto* macro = dynamic_cast<TMakro*>(object.get());
+        if (macro != nullptr && macro->Selected && macro->InnerBoard() != nullptr) {
+            OpenMacroWindow(*macro);
+            return;
+        }
+    }
+}
+
+void TForm1::OpenMacroWindow(TMakro& macro) {
+    TPlatine* inner = macro.InnerBoard();
+    if (inner == nullptr) return;
+    const auto it = std::find(openBoards_.begin(), openBoards_.end(), inner);
+    if (it != openBoards_.end()) {
+        tabSet_->setCurrentIndex(int(it - openBoards_.begin()));
+        return;
+    }
+    inner->SelectAll(false);
+    inner->EditMode = MainBoard().EditMode == TPlatine::kModePlace ? TPlatine::kModeEdit : MainBoard().SavedMode;
+    inner->SavedMode = inner->EditMode;
+    openBoards_.push_back(inner);
+    switchingTabs_ = true;
+    tabSet_->addTab(Q(" " + macro.MacroName + " "));
+    switchingTabs_ = false;
+    tabSet_->setCurrentIndex(tabSet_->count() - 1);
+    boardView_->Editor().ZoomToObjects(false);
+    boardView_->InvalidateAll();
+}
+
+void TForm1::ShowBoardTab(int index) {
+    if (index < 0 || index >= int(openBoards_.size())) return;
+    TPlatine* board = openBoards_[index];
+    if (tabSet_->currentIndex() != index) {
+        switchingTabs_ = true;
+        tabSet_->setCurrentIndex(index);
+        switchingTabs_ = false;
+    }
+    // Every board keeps its own scroll position; the view takes the board's.
+    boardView_->SetBoard(board);
+    SetShownBoard(board);
+    boardView_->viewport()->update();
+    if (services_.FrontPanel.ShowBoardPage) services_.FrontPanel.ShowBoardPage(PageOfBoard(*board), run_->Running());
+    UpdateSaveButtons();
+    UpdateEditTools();
+}
+
+void TForm1::UpdateSaveButtons() {
+    const bool mainShown = tabSet_->currentIndex() <= 0;
+    if (QAction* save = findChild<QAction*>(QStringLiteral("Speichern1"))) save->setEnabled(mainShown);
+    if (auto* save = findChild<QToolButton*>(QStringLiteral("ToolButton3"))) save->setEnabled(mainShown && !uiLocked_);
+}
+
+void TForm1::NextMacroWindowCommand() {
+    if (openBoards_.size() < 2) return;
+    ShowBoardTab((tabSet_->currentIndex() + 1) % int(openBoards_.size()));
+}
+
+void TForm1::CloseMacroWindowCommand() {
+    const int index = tabSet_->currentIndex();
+    if (index <= 0) return;
+    ShowBoardTab(index + 1 < int(openBoards_.size()) ? index + 1 : index - 1);
+    RemoveOpenBoard(index);
+}
+
+void TForm1::RemoveOpenBoard(int index) {
+    if (index <= 0 || index >= int(openBoards_.size())) return;
+    const bool shown = ShownBoard() == openBoards_[index];
+    if (shown) ShowBoardTab(0);
+    openBoards_.erase(openBoards_.begin() + index);
+    switchingTabs_ = true;
+    tabSet_->removeTab(index);
+    switchingTabs_ = false;
+    UpdateSaveButtons();
+    UpdateEditTools();
+}
+
+void TForm1::CloseMacroBoards(TMakro& macro) {
+    TPlatine* inner = macro.InnerBoard();
+    if (inner == nullptr) return;
+    for (int i = int(openBoards_.size()) - 1; i > 0; --i) {
+        if (Inside(openBoards_[i], inner)) RemoveOpenBoard(i);
+    }
+}
+
+void TForm1::RenameMacroWindow(TMakro& macro) {
+    if (boardView_ != nullptr) boardView_->InvalidateAll();
+    const auto it = std::find(openBoards_.begin(), openBoards_.end(), macro.InnerBoard());
+    if (it != openBoards_.end() && macro.InnerBoard() != nullptr) {
+        tabSet_->setTabText(int(it - openBoards_.begin()), Q(" " + macro.MacroName + " "));
+    }
+    if (macro.MacroPage != nullptr) macro.MacroPage->SetElementName("Makro: " + macro.MacroName);
+}
+
+// =============================================================================== macro palette
+
+void TForm1::CreateMacroMenuItems() {
+    QAction* macros = popupBibo_->addAction(FormGerman("Makros1", UiTextKind::Caption));
+    macros->setObjectName(QStringLiteral("Makros1"));
+    macros->setIcon(ToolGlyphIcon("MAKRO"));
+    connect(macros, &QAction::triggered, this, [this] { MakeMacroLibrary(); });
+    QAction* del = popupBibo_->addAction(FormGerman("Del1", UiTextKind::Hint));
+    del->setObjectName(QStringLiteral("Del1"));
+    del->setVisible(false);
+    connect(del, &QAction::triggered, this, [this] { DeleteMacroFile(deleteMacroEntry_); });
+    for (const TUiText& t : MainWindowLocalization()) {
+        if (t.object == "Makros1" && t.kind == UiTextKind::Caption) macros->setText(Q(t.text));
+    }
+}
+
+void TForm1::PrepareLibraryMenu() {
+    QAction* del = findChild<QAction*>(QStringLiteral("Del1"));
+    if (del == nullptr) return;
+    TBibo& bibo = Bibo();
+    int entry = -1;
+    if (shownGroup_ == -1 && bibo.LastMacro != nullptr) {
+        for (std::size_t i = 0; i < bibo.Entries().size(); ++i) {
+            if (bibo.Entries()[i].get() == bibo.LastMacro) entry = int(i);
+        }
+    }
+    bibo.LastMacro = nullptr;
+    deleteMacroEntry_ = entry;
+    del->setVisible(entry >= 0);
+    if (entry >= 0) {
+        std::string hint = FormGerman("Del1", UiTextKind::Hint).toStdString();
+        for (const TUiText& t : MainWindowLocalization()) {
+            if (t.object == "Del1" && t.kind == UiTextKind::Hint) hint = t.text;
+        }
+        auto* macro = dynamic_cast<TMakro*>(bibo.Entries()[entry].get());
+        del->setText(Q(hint) + Q(macro != nullptr ? macro->MacroName : std::string()));
+    }
+}
+
+void TForm1::MakeMacroLibrary() {
+    std::string folder = settings_.Macros;
+    if (folder.empty() || !QFileInfo(Q(folder)).isDir()) {
+        folder = programFolder_;
+        QDir program(Q(programFolder_));
+        for (const QString& name : program.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (name.compare(QLatin1String("MAKROS"), Qt::CaseInsensitive) == 0) folder = programFolder_ + ToCp1252(name);
+        }
+    }
+    folder = WithSlash(folder);
+    settings_.Macros = folder;
+    auto* path = static_cast<TKitBrowseEdit*>(makroPathEdit_);
+    path->SetText(Q(folder));
+    path->setToolTip(Q(folder));
+
+    shownGroup_ = -1;
+    biboButton_->setText(QString::fromLatin1(ByLanguage("Makros", "Macros", "Macros")));
+    biboButton_->setIcon(ToolGlyphIcon("MAKRO"));
+
+    // The folder's macro files by name; a folder that cannot be listed gives none.
+    QDir dir(Q(folder));
+    dir.setNameFilters({QStringLiteral("*.mak")});
+    dir.setFilter(QDir::Files | QDir::Readable);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    const QStringList files = dir.exists() ? dir.entryList() : QStringList();
+
+    // The macros are read onto a board of their own, whose elements go onto a page of their own:
+    // nothing of the open project is touched, and nothing is written to disk.
+    TPanelBoardHooks scratchHooks;
+    std::unique_ptr<TDesignLink> scratchPage = services_.CreateRootPage ? services_.CreateRootPage() : nullptr;
+    TBibo::TEntryList entries;
+    macroFiles_.clear();
+    {
+        TPlatine scratch(&scratchHooks);
+        scratch.RootBoard = &scratch;
+        scratch.Page = scratchPage.get();
+        for (const QString& name : files) {
+            const std::string file = folder + ToCp1252(name);
+            TMakro* read = ImportMacro(file, false, scratch, true);
+            if (read == nullptr || read->InnerBoard() == nullptr) continue;
+            std::unique_ptr<TMakro> entry = NewObject<TMakro>();
+            entry->MacroName = MacroNameOf(file);
+            TPlatine& inner = *read->InnerBoard();
+            entry->SetPinTotal(inner.CountMacroPins());
+            for (int a = 1; a <= entry->PinTotal; ++a) entry->SetMacroPinLabel(a, inner.MacroPinName(a));
+            entries.push_back(std::move(entry));
+            macroFiles_.push_back(file);
+        }
+    }
+    Bibo().SetEntries(std::move(entries));
+    Bibo().FileName.clear();
+    biboBox_->UpdateLayout();
+    biboScroll_->verticalScrollBar()->setValue(0);
+    path->show();
+    UpdateEditTools();
+}
+
+void TForm1::MacroPathChanged() {
+    auto* path = static_cast<TKitBrowseEdit*>(makroPathEdit_);
+    const QString text = path->GetText();
+    if (!path->isVisible() || text.isEmpty() || !QFileInfo(text).isDir()) return;
+    const std::string folder = WithSlash(ToCp1252(text));
+    if (folder == settings_.Macros) return;
+    settings_.Macros = folder;
+    MakeMacroLibrary();
+}
+
+void TForm1::ImportPaletteMacro(int entry) {
+    TPlatine* board = ShownBoard();
+    if (board == nullptr || entry < 0 || entry >= int(macroFiles_.size())) return;
+    ImportMacro(macroFiles_[entry], true, *board);
+}
+
+void TForm1::DeleteMacroFile(int entry) {
+    if (entry < 0 || entry >= int(macroFiles_.size()) || entry >= int(Bibo().Entries().size())) return;
+    auto* macro = dynamic_cast<TMakro*>(Bibo().Entries()[entry].get());
+    const std::string name = macro != nullptr ? macro->MacroName : MacroNameOf(macroFiles_[entry]);
+    const std::string question = std::string(ByLanguage("M\xF6" "chten Sie das Makro ", "OK to delete macro ",
+                                                        "OK pour effacer la macro ")) +
+                                 "\"" + name + "\"" + ByLanguage(" wirklich l\xF6schen?", " ?", " ?");
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(ByLanguage("Makro l\xF6schen", "Delete macro", "Effacer macro")),
+                    Q(question), QMessageBox::Ok | QMessageBox::Cancel, this);
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) {
+        cancel->setText(QString::fromLatin1(ByLanguage("Abbrechen", "Cancel", "Annuler")));
+    }
+    if (box.exec() != QMessageBox::Ok) return;
+    QFile::remove(Q(macroFiles_[entry]));
+    MakeMacroLibrary();
+}
+
+}  // namespace nemrix

@@ -1,0 +1,32 @@
+#pragma once
+// The lamp component: hands its input voltage to its lamp element in every step (the element
+// recolours only when the voltage changed). The board symbol is filled with the lamp's colour
+// while the board shows live states.
+#include <cstdint>
+
+#include "frontpanel/Bt_Front.h"
+#include "frontpanel/elements/LampFace.h"
+
+namespace nemrix {
+
+class TBTLampe : public TBTFront {
+    NEMRIX_CLASS(TBTLampe, TBTFront)
+
+public:
+    static constexpr uint32_t kGrey = 0x808080;
+
+    TBTLampe();
+
+    void Paint(QPainter* canvas) override;
+    void Calculate() override;
+    void NameInputPins() override;
+    std::string GetTypeName() const override;
+    void DrawLiveState(QPainter* canvas) override;
+
+    uint32_t ShownColor = kGrey;  // the colour the symbol shows
+
+private:
+    TElementRef<TLampFace> face_;
+};
+
+}  // namespace nemrix

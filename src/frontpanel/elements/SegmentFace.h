@@ -1,0 +1,20 @@
+#pragma once
+// What the seven-segment component asks of its element.
+#include <cstdint>
+
+#include "frontpanel/elements/ElementOps.h"
+
+namespace nemrix {
+
+class TSegmentFace : public virtual TElementOps {
+public:
+    // Sets all seven segments from the pattern (bit 0 = a … bit 6 = g) at once, builds the digit
+    // image once and repaints.
+    virtual void ShowSegments(uint8_t pattern) = 0;
+    // Every segment off, through the display's own setters, then a repaint.
+    virtual void SwitchSegmentsOff() = 0;
+    // The segments the display holds (bit 0 = a … bit 6 = g).
+    virtual uint8_t SegmentPattern() const = 0;
+};
+
+}  // namespace nemrix

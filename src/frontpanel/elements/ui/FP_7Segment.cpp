@@ -1,0 +1,113 @@
+#include "frontpanel/elements/ui/FP_7Segment.h"
+
+#include <algorithm>
+
+#include "core/ObjectStream.h"
+#include "core/Props.h"
+#include "core/Translator.h"
+#include "frontpanel/elements/RawFields.h"
+#include "frontpanel/elements/ui/FP_HEX_Display.h"
+#include "frontpanel/ui/LcdDisplay.h"
+
+namespace nemrix {
+
+T7Segment::T7Segment() {
+    SetBevelOuter(bvNone);
+    SetBevelWidth(1);
+    display_ = new TLcdDisplay(this);
+    display_->SetNumDigits(1);
+    display_->SetBackgroundColor(0x000000);
+    display_->setEnabled(false);
+    display_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    HintergrundFarbe = 0x000000;
+    BackgroundFollowsPanel = false;
+    setMinimumSize(10, 16);
+    resize(32, 64);
+    Hint = ByLanguage("7-Segment-Anzeige", "7 segment display", "Afficheur 7 segments");
+    Relayout();
+}
+
+T7Segment::~T7Segment() = default;
+
+void T7Segment::Relayout() {
+    const int i = FrameInset();
+    display_->setGeometry(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
+    display_->SetDigitHeight(height() - 2 * i - 4);
+    display_->SetDigitWidth(width() - 2 * i - 4);
+    display_->SetDigitLineWidth((height() - 2 * i) / 10 + 2);
+}
+
+void T7Segment::resizeEvent(QResizeEvent* event) {
+    TFP_Element::resizeEvent(event);
+    Relayout();
+}
+
+void T7Segment::RepaintDisplay() {
+    ++repaints_;
+    display_->update();
+}
+
+void T7Segment::ShowSegments(uint8_t pattern) {
+    for (int k = 0; k < 7; ++k) display_->StoreSegByte(k + 1, static_cast<uint8_t>((pattern >> k) & 1));
+    display_->BuildDigitBitmaps();
+    RepaintDisplay();
+}
+
+void T7Segment::SwitchSegmentsOff() {
+    for (int k = 1; k <= 7; ++k) display_->SetSeg(k, false);
+    RepaintDisplay();
+}
+
+uint8_t T7Segment::SegmentPattern() const {
+    uint8_t pattern = 0;
+    for (int k = 0; k < 7; ++k) {
+        if (display_->Seg(k + 1)) pattern = static_cast<uint8_t>(pattern | (1u << k));
+    }
+    return pattern;
+}
+
+void T7Segment::SetHintergrundFarbe(int32_t colour) {
+    if (display_ != nullptr && colour != display_->BackgroundColor()) display_->SetBackgroundColor(colour);
+    TFP_Element::SetHintergrundFarbe(colour);
+}
+
+void T7Segment::PaintToBitmap(QImage& bitmap) { PaintWithChildren(*this, bitmap); }
+
+void T7Segment::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TFP_Element::WriteToStream(stream, writer);
+    writer.WriteInteger(int32_t{width()});
+    writer.WriteInteger(int32_t{height()});
+    WriteRawInt32(writer, display_->LightOnColor());
+    WriteRawInt32(writer, display_->LightOffColor());
+}
+
+void T7Segment::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
+    TFP_Element::ReadFromStream(stream, reader, version);
+    const int w = reader.ReadInteger();
+    const int h = reader.ReadInteger();
+    const int32_t on = ReadRawInt32(reader);
+    const int32_t off = ReadRawInt32(reader);
+    setGeometry(x(), y(), std::max(0, w), std::max(0, h));
+    Relayout();
+    display_->SetLightOnColor(on);
+    display_->SetLightOffColor(off);
+}
+
+int T7Segment::EditProperties() {
+    TPropDialog& dialog = BeginPropertyDialog(18045);
+    TPropScrollbox& page = dialog.Page();
+    int on = display_->LightOnColor();
+    int off = display_->LightOffColor();
+    page.AddColorRow("Segment [H]", on);
+    page.AddColorRow("Segment [L]", off);
+    page.AddEditRow(Translate("Hinweistext"), Hint, 0, 190);
+    if (userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        display_->StoreLightOnColor(on);
+        display_->StoreLightOffColor(off);
+    }
+    return result;
+}
+
+}  // namespace nemrix

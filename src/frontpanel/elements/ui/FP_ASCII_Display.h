@@ -1,0 +1,61 @@
+#pragma once
+// TASCII_Display: a terminal-like text window fed byte by byte. Printable bytes are appended to
+// the last line, CR starts a new line (at most 500 lines are kept, the oldest dropped), BS
+// deletes, BEL beeps, DC2 clears, LF is ignored. The element keeps its lines as Windows-1252 byte
+// strings; a read-only kit memo shows them. The text is never stored.
+//
+// Record tail: Integers width and height, String font name, Integer font height, raw byte font
+// style (bold 1, italic 2, underline 4, strike-out 8), raw 4-byte font colour and memo colour
+// (each applied only when not negative).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontpanel/elements/AsciiFace.h"
+#include "frontpanel/ui/FP_Element.h"
+
+namespace nemrix {
+
+class TKitMemo;
+
+class TASCII_Display : public TFP_Element, public TAsciiFace {
+    NEMRIX_CLASS(TASCII_Display, TFP_Element)
+
+public:
+    static constexpr std::size_t kMaxLines = 500;
+
+    TASCII_Display();
+
+    TKitMemo& Memo() const { return *memo_; }
+    const std::vector<std::string>& Lines() const { return lines_; }
+    void PutChar(uint8_t code) override;
+    void ClearText() override;
+    void HotkeyAction(THotkey* sender);
+
+    std::string FontName = "MS Sans Serif";
+    int FontHeight = -11;  // negative: character height in pixels; positive: cell height
+    uint8_t FontStyle = 0;
+    int32_t FontColor() const { return fontColor_; }
+    void SetFontColor(int32_t colour);
+    // The memo shows the font.
+    void ApplyFont();
+
+    void SetHintergrundFarbe(int32_t colour) override;
+    void WriteWebDetails(TWebPage& page) override;
+    void PaintToBitmap(QImage& bitmap) override;
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
+    int EditProperties() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void AlignMemo();
+
+    TKitMemo* memo_ = nullptr;
+    std::vector<std::string> lines_;
+    int32_t fontColor_ = 0x808000;
+};
+
+}  // namespace nemrix

@@ -1,0 +1,484 @@
+// The main window's commands: enabling over board states, the window's keys, the mode buttons, the
+// front-panel menu and the hardware overview against a test double of its dialog.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+#include <string>
+
+#include "app/AppServices.h"
+#include "common/TestSupport.h"
+#include "core/BoardTestSupport.h"
+#include "core/Bibo.h"
+#include "core/ClassRegistry.h"
+#include "core/Codepage.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/Netze.h"
+#include "core/ProjectFile.h"
+#include "core/Props.h"
+#include "core/RunControl.h"
+#include "core/RunServices.h"
+#include "core/Schaltung.h"
+#include "core/Startup.h"
+#include "core/Translator.h"
+#include "core/formats.h"
+#include "core/ui/BoardView.h"
+#include "core/ui/HardwareOverview.h"
+#include "core/ui/Main.h"
+#include "frontpanel/PanelLook.h"
+#include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/Frontpl.h"
+#include "hardware/framework/DRV_Port.h"
+#include "hardware/framework/Io_ports.h"
+#include "platform/VendorLibrary.h"
+#include "uikit/KitStartup.h"
+#include "uikit/ui/KitSpeedButton.h"
+
+namespace nemrix {
+namespace {
+
+using test::SpinUntil;
+using namespace test;
+
+// A component whose type name spans two lines.
+class TTwoLineGate : public TGrundBT {
+    NEMRIX_CLASS(TTwoLineGate, TGrundBT)
+
+public:
+    TTwoLineGate() {
+        TypeTag = "TL";
+        SetInputCount(1);
+        SetOutputCount(1);
+    }
+    std::string GetTypeName() const override { return "Zwei\rZeilen"; }
+};
+
+// A hardware component as the hardware overview sees it: one setting, and whether it runs.
+class TFakeHardware : public TGrundBT {
+    NEMRIX_CLASS(TFakeHardware, TGrundBT)
+
+public:
+    TFakeHardware() {
+        TypeTag = "HW";
+        SetInputCount(1);
+        SetOutputCount(1);
+    }
+    void SimStart() override {
+        TGrundBT::SimStart();
+        running = true;
+    }
+    void SimStop() override {
+        TGrundBT::SimStop();
+        running = false;
+    }
+    std::string setting = "none";
+    bool running = false;
+};
+
+class MainCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        props_ = PropServices();
+        presenter_ = PropDialogPresenter();
+        panelDlg_ = PanelDlgService();
+        classHooks_ = HardwareClassHooks();
+        programFolder_ = ProgramFolder;
+        projectFolder_ = ProjectFolder;
+        location_ = SettingsLocation();
+        fast_ = FastMode();
+        boardColors_ = BoardColors();
+        cwd_ = QDir::currentPath();
+        watchdog_.setInterval(100);
+        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                if (handler && handler(modal)) return;
+                QString text = modal->windowTitle();
+                for (QLabel* label : modal->findChildren<QLabel*>()) text += " | " + label->text();
+                ADD_FAILURE() << "modal window: " << text.toStdString();
+                modal->close();
+            }
+        });
+        watchdog_.start();
+    }
+    void TearDown() override {
+        form.reset();
+        QDir::setCurrent(cwd_);
+        PropServices() = props_;
+        SetPropDialogPresenter(presenter_);
+        PanelDlgService() = panelDlg_;
+        SetHardwareClassHooks(classHooks_);
+        SetHardwareRunHooks({});
+        SetHardwareOverviewDialog({});
+        SetApplicationExceptionHandler({});
+        SetPortWarningHook({});
+        SetDriverMessageHook({});
+        platform::SetMissingLibraryHook({});
+        SetPaletteHardwareHooks({});
+        ProgramFolder = programFolder_;
+        ProjectFolder = projectFolder_;
+        SetSettingsLocation(location_);
+        SetFastMode(fast_);
+        BoardColors() = boardColors_;
+        BuildTranslationTable();
+    }
+
+    void Start() {
+        TForm1::TOptions options;
+        options.ExecutablePath = program.path() + QStringLiteral("/") + QLatin1String(kProductExecutableName);
+        options.ShowSplash = false;
+        form = CreateMainForms(std::move(options));
+        RegisterBoardTestClasses();
+        RegisterClass<TTwoLineGate>();
+        RegisterClass<TFakeHardware>();
+        form->resize(1000, 700);
+        form->show();
+        ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }));
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }));
+    }
+
+    TPlatine& Board() { return *form->ShownBoard(); }
+    bool Enabled(const char* name) { return form->Action(QLatin1String(name))->isEnabled(); }
+    bool Visible(const char* name) { return form->Action(QLatin1String(name))->isVisible(); }
+    bool ToolEnabled(const char* name) { return form->findChild<QWidget*>(QLatin1String(name))->isEnabled(); }
+    TKitSpeedButton* Button(const char* name) { return form->findChild<TKitSpeedButton*>(QLatin1String(name)); }
+    TFrontplatte* Panel() { return form->findChild<TFrontplatte*>(); }
+
+    void Key(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false, QWidget* target = nullptr) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+        QApplication::sendEvent(target != nullptr ? target : form.get(), &press);
+    }
+    void Release(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false) {
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
+        QApplication::sendEvent(form.get(), &release);
+    }
+    void EmptyClipboard() {
+        QBuffer* clip = Board().ClipboardStream;
+        clip->buffer().clear();
+        clip->seek(0);
+    }
+
+    std::function<bool(QWidget*)> handler;
+    QTemporaryDir program;
+    std::unique_ptr<TForm1> form;
+
+private:
+    QTimer watchdog_;
+    TPropServices props_;
+    TPropDialogPresenter* presenter_ = nullptr;
+    TPanelDlgService panelDlg_;
+    THardwareClassHooks classHooks_;
+    std::string programFolder_;
+    std::string projectFolder_;
+    TSettingsLocation location_;
+    bool fast_ = true;
+    TBoardColors boardColors_;
+    QString cwd_;
+};
+
+TEST_F(MainCommands, EnablingFollowsTheBoardState) {
+    Start();
+    TPaletteHardwareHooks hardwareHooks;
+    hardwareHooks.IsHardware = [](const TBauteil& c) { return dynamic_cast<const TFakeHardware*>(&c) != nullptr; };
+    SetPaletteHardwareHooks(hardwareHooks);
+
+    struct Row {
+        const char* state;
+        std::function<void(TPlatine&)> make;
+        // Cut, paste, select all, zoom to objects (tool), flip, edit macro, help visible,
+        // manufacturer information visible.
+        bool cut, paste, selectAll, zoomObjects, flip, editMacro, help, info;
+    };
+    const Row rows[] = {
+        {"empty", [](TPlatine&) {}, false, false, false, false, false, false, false, false},
+        {"objects", [](TPlatine& b) { PlaceComponent<TBoardTestGate>(b, 400, 400); },
+         false, false, true, true, false, false, false, false},
+        {"selection of two",
+         [](TPlatine& b) {
+             b.SelectObject(PlaceComponent<TBoardTestGate>(b, 400, 400), true);
+             b.SelectObject(PlaceComponent<TBoardTestGate>(b, 1400, 400), true);
+         },
+         true, false, true, true, false, false, false, false},
+        {"one component",
+         [](TPlatine& b) { b.SelectObject(PlaceComponent<TTwoLineGate>(b, 400, 400), true); },
+         true, false, true, true, true, false, true, false},
+        {"one macro", [](TPlatine& b) { b.SelectObject(PlaceMacro(b, "M", {"a", "b"}), true); },
+         true, false, true, true, true, true, true, false},
+        {"one hardware component",
+         [](TPlatine& b) { b.SelectObject(PlaceComponent<TFakeHardware>(b, 400, 400), true); },
+         true, false, true, true, true, false, true, true},
+        {"clipboard filled",
+         [](TPlatine& b) {
+             TBauteil* gate = PlaceComponent<TBoardTestGate>(b, 400, 400);
+             b.SelectObject(gate, true);
+             b.CopySelection();
+             b.SelectAll(false);
+         },
+         false, true, true, true, false, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        form->Projects().NewProject();
+        EmptyClipboard();
+        row.make(Board());
+        form->UpdateEditTools();
+        for (const char* name : {"Ausschneiden1", "Kopieren1", "Duplizieren1", "Lschen1", "Nachvornesetzen1",
+                                 "Ausschneiden2", "Kopieren", "Lschen2", "NachVorn", "NachHinten"}) {
+            EXPECT_EQ(Enabled(name), row.cut) << name;
+        }
+        for (const char* name : {"ToolButton6", "ToolButton7", "ToolButton9", "ToolButton12", "tb_ZoomMarked"}) {
+            EXPECT_EQ(ToolEnabled(name), row.cut) << name;
+        }
+        EXPECT_EQ(Enabled("Einfgen1"), row.paste);
+        EXPECT_EQ(Enabled("Einfgen"), row.paste);
+        EXPECT_EQ(ToolEnabled("ToolButton8"), row.paste);
+        EXPECT_EQ(Enabled("Allesauswhlen1"), row.selectAll);
+        EXPECT_EQ(Enabled("Aufrumen1"), row.selectAll);
+        EXPECT_EQ(ToolEnabled("tb_ZoomObjects"), row.zoomObjects);
+        EXPECT_EQ(Enabled("Tauschen"), row.flip);
+        EXPECT_EQ(Enabled("Bearbeiten2"), row.editMacro);
+        EXPECT_EQ(Visible("Hilfe2"), row.help);
+        EXPECT_EQ(Visible("HerstellerDatenblattVertrieb1"), row.info);
+    }
+
+    // The help item names the single component, each line break a blank.
+    form->Projects().NewProject();
+    Board().SelectObject(PlaceComponent<TTwoLineGate>(Board(), 400, 400), true);
+    form->PopupComponentMenu(QPoint(10, 10), false);
+    EXPECT_EQ(form->Action(QStringLiteral("Hilfe2"))->text(), QString::fromLatin1("Hilfe zu \xB4Zwei Zeilen\xB4"));
+    {
+        test::ScopedLanguage english(1);
+        form->UpdateEditTools();
+        EXPECT_EQ(form->Action(QStringLiteral("Hilfe2"))->text(), QString::fromLatin1("Help for \xB4Zwei Zeilen\xB4"));
+    }
+    // Commands whose parts are not there are disabled; the hardware overview is there once its
+    // dialog is installed.
+    EXPECT_FALSE(Enabled("Compilieren"));
+    EXPECT_FALSE(Enabled("Hardware2"));
+    SetHardwareOverviewDialog([](const std::string&, bool) { return false; });
+    form->UpdateEditTools();
+    EXPECT_TRUE(Enabled("Hardware2"));
+    EXPECT_TRUE(ToolEnabled("tb_ConfigHW"));
+    // The forum needs a web address in the main settings file.
+    EXPECT_FALSE(Enabled("InternetForum1"));
+    form->MainSettings()->WriteString("OPTIONS", "FORUM", "ftp://example.org/forum");
+    form->UpdateEditTools();
+    EXPECT_FALSE(Enabled("InternetForum1"));
+    form->MainSettings()->WriteString("OPTIONS", "FORUM", "https://example.org/forum");
+    form->UpdateEditTools();
+    EXPECT_TRUE(Enabled("InternetForum1"));
+    form->Projects().NewProject();
+}
+
+TEST_F(MainCommands, KeysActOnTheBoardShownOnlyInTheActiveMainWindow) {
+    Start();
+    TPlatine& board = Board();
+    TBauteil* gate = PlaceComponent<TBoardTestGate>(board, 400, 400);
+    PlaceComponent<TBoardTestGate>(board, 1400, 400);
+    const std::size_t objects = board.Objects.size();
+
+    // Ctrl+A selects all.
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Release(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(board.SelectedCount(), 2);
+
+    // Ctrl+C held down copies once; a released key re-arms it (the repeats' releases do not).
+    board.SelectAll(false);
+    board.SelectObject(gate, true);
+    EmptyClipboard();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(board.ClipboardFilled());
+    EmptyClipboard();
+    Release(Qt::Key_C, Qt::ControlModifier, true);
+    Key(Qt::Key_C, Qt::ControlModifier, true);
+    EXPECT_FALSE(board.ClipboardFilled());
+    Release(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(board.ClipboardFilled());
+    Release(Qt::Key_C, Qt::ControlModifier);
+
+    // Del while the front-panel window is the active window deletes nothing.
+    Panel()->show();
+    QApplication::setActiveWindow(Panel());
+    ASSERT_TRUE(SpinUntil([&] { return !form->isActiveWindow(); }));
+    Key(Qt::Key_Delete, Qt::NoModifier);
+    form->DeleteCommand();
+    EXPECT_EQ(board.Objects.size(), objects);
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }));
+    Key(Qt::Key_Delete, Qt::NoModifier);
+    Release(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_LT(board.Objects.size(), objects);
+    EXPECT_EQ(board.IndexOf(gate), -1);
+
+    // Ctrl+V pastes the copy, which follows the mouse; Esc ends placing; Ctrl+X cuts it again.
+    const std::size_t before = board.Objects.size();
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Release(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_GT(board.Objects.size(), before);
+    EXPECT_EQ(board.EditMode, TPlatine::kModePlace);
+    form->BoardView().Editor().FinishMove(TMouseButton::Left);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    Release(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(board.Objects.size(), before);
+    // Ctrl+D duplicates the selection.
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Release(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Release(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(board.Objects.size(), 2 * before);
+    form->BoardView().Editor().FinishMove(TMouseButton::Left);
+    form->Projects().NewProject();
+}
+
+TEST_F(MainCommands, ModeButtonsSetTheModeOfEveryOpenBoard) {
+    Start();
+    TMakro* macro = PlaceMacro(Board(), "Innen", {"a", "b"});
+    form->OpenMacroWindow(*macro);
+    ASSERT_EQ(form->OpenBoards().size(), 2u);
+    struct Row {
+        int tag;
+        uint8_t mode;
+        const char* pressed;
+    };
+    for (const Row& row : {Row{2, 0, "ZoomBtn"}, Row{3, 2, "LineBtn"}, Row{1, 1, "StandardBtn"}}) {
+        form->SetModeButton(row.tag);
+        for (TPlatine* b : form->OpenBoards()) {
+            EXPECT_EQ(b->EditMode, row.mode) << row.tag;
+            EXPECT_EQ(b->SavedMode, row.mode) << row.tag;
+        }
+        for (const char* name : {"StandardBtn", "LineBtn", "ZoomBtn"}) {
+            EXPECT_EQ(Button(name)->Pressed(), std::string(name) == row.pressed) << row.tag << " " << name;
+        }
+    }
+    // A board that changes its own mode presses the matching button on every board.
+    TPlatine& shown = Board();
+    shown.EditMode = TPlatine::kModeZoom;
+    shown.Hooks().ModeChanged(shown);
+    EXPECT_TRUE(Button("ZoomBtn")->Pressed());
+    EXPECT_EQ(form->MainBoard().EditMode, TPlatine::kModeZoom);
+    // Text mode presses none.
+    shown.EditMode = TPlatine::kModeText;
+    shown.Hooks().ModeChanged(shown);
+    EXPECT_TRUE(Button("ZoomBtn")->Pressed());
+    form->Projects().NewProject();
+}
+
+TEST_F(MainCommands, FrontPanelMenuFollowsThePanels) {
+    Start();
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    form->UpdateEditTools();
+    EXPECT_TRUE(Enabled("NeueFrontplatteerzeugen1"));
+    EXPECT_TRUE(Enabled("Eigenschaften1"));
+    EXPECT_FALSE(Enabled("Lschen3"));
+    panel->hide();
+    form->AddFrontPanelCommand();
+    EXPECT_EQ(panel->TabControl1->count(), 2);
+    EXPECT_EQ(panel->TabControl1->currentIndex(), 1);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(Enabled("Lschen3"));
+    // A macro page shown: no new panels, no setup.
+    TDesign* root = panel->RootPage();
+    auto* page = dynamic_cast<TDesign*>(root->AddNestedPage());
+    ASSERT_NE(page, nullptr);
+    panel->ShowDesign(page);
+    form->UpdateEditTools();
+    EXPECT_FALSE(Enabled("NeueFrontplatteerzeugen1"));
+    EXPECT_FALSE(Enabled("Eigenschaften1"));
+    form->AddFrontPanelCommand();
+    EXPECT_EQ(panel->TabControl1->count(), 2);
+    panel->ShowDesign(root);
+    root->DeleteNestedPage(page);
+    form->Projects().NewProject();
+}
+
+class HardwareOverview : public MainCommands {
+protected:
+    void InstallDrivers() {
+        THardwareRunHooks hooks;
+        hooks.IsHardwareComponent = [](const TBauteil& o) { return dynamic_cast<const TFakeHardware*>(&o) != nullptr; };
+        hooks.WriteSettings = [](TBauteil& c, TIniFile& ini, const std::string& section) {
+            ini.WriteString(section, "Name", static_cast<TFakeHardware&>(c).setting);
+            ini.WriteString(section, "Basisadresse", "0378");
+        };
+        hooks.ReadSettings = [](TBauteil& c, TIniFile& ini, const std::string& section) {
+            static_cast<TFakeHardware&>(c).setting = ini.ReadString(section, "Name", "default");
+        };
+        SetHardwareRunHooks(hooks);
+    }
+};
+
+TEST_F(HardwareOverview, TheDialogEditsEveryDriverThroughAPrivateFile) {
+    Start();
+    InstallDrivers();
+    TFakeHardware* outer = PlaceComponent<TFakeHardware>(Board(), 400, 400);
+    TMakro* macro = PlaceMacro(Board(), "M", {"a", "b"}, 1400, 400);
+    TFakeHardware* inner = PlaceComponent<TFakeHardware>(*macro->InnerBoard(), 600, 600);
+    outer->setting = "outer";
+    inner->setting = "inner";
+
+    struct Seen {
+        std::string file;
+        std::vector<std::string> sections;
+        std::string outer, inner;
+        bool help = false;
+        bool stopped = false;
+    } seen;
+    bool confirm = true;
+    SetHardwareOverviewDialog([&](const std::string& file, bool help) {
+        seen.file = file;
+        seen.help = help;
+        seen.stopped = !outer->running && !inner->running;
+        TIniFile ini(file, false);
+        seen.sections = ini.ReadSections();
+        seen.outer = ini.ReadString("1.HW1", "Name", "");
+        seen.inner = ini.ReadString("2.HW1", "Name", "");
+        ini.WriteString("1.HW1", "Name", "edited outer");
+        ini.WriteString("2.HW1", "Name", "edited inner");
+        ini.UpdateFile();
+        return confirm;
+    });
+
+    // Cancelled: the drivers keep their settings; no file is left either way.
+    confirm = false;
+    form->HardwareOverviewCommand();
+    EXPECT_EQ(seen.sections, (std::vector<std::string>{"1.HW1", "2.HW1"}));
+    EXPECT_EQ(seen.outer, "outer");
+    EXPECT_EQ(seen.inner, "inner");
+    EXPECT_TRUE(seen.help);
+    EXPECT_EQ(outer->setting, "outer");
+    EXPECT_FALSE(QFile::exists(FromCp1252(seen.file)));
+
+    confirm = true;
+    form->HardwareOverviewCommand();
+    EXPECT_EQ(outer->setting, "edited outer");
+    EXPECT_EQ(inner->setting, "edited inner");
+    EXPECT_FALSE(QFile::exists(FromCp1252(seen.file)));
+
+    // During a run every component is stopped before and started again after the dialog.
+    form->StartRequest();
+    ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
+    ASSERT_TRUE(outer->running && inner->running);
+    form->HardwareOverviewCommand();
+    EXPECT_TRUE(seen.stopped);
+    EXPECT_TRUE(outer->running && inner->running);
+    form->StopRequest();
+    form->Projects().NewProject();
+}
+
+}  // namespace
+}  // namespace nemrix
