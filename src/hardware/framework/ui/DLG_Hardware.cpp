@@ -12,6 +12,7 @@
 #include "core/Props.h"
 #include "core/Translator.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/HardwareOverview.h"
 #include "hardware/framework/HardwareDevices.h"
 #include "hardware/framework/TcpLink.h"
 #include "uikit/KitStartup.h"
@@ -260,6 +261,8 @@ bool ShowHardwareOverview(const std::string& iniFile, bool helpButton) {
     if (dialog.exec() != QDialog::Accepted) return false;
     return dialog.SaveToIni(iniFile);
 }
+
+void InstallHardwareOverview() { SetHardwareOverviewDialog(ShowHardwareOverview); }
 
 void SetHardwareDlgAfterShow(std::function<void(THardware_Dlg& dialog)> hook) { AfterShowHook() = std::move(hook); }
 

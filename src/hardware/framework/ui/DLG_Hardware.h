@@ -72,6 +72,8 @@ private:
 // The whole dialog on a hardware settings file: loads it, shows itself modally (with its help
 // button when asked) and on OK saves into the file; true for OK.
 bool ShowHardwareOverview(const std::string& iniFile, bool helpButton);
+// Makes ShowHardwareOverview the dialog of the main window's hardware overview command.
+void InstallHardwareOverview();
 // Tests: runs once the dialog of ShowHardwareOverview is showing (it then decides how it closes).
 void SetHardwareDlgAfterShow(std::function<void(THardware_Dlg& dialog)> hook);
 

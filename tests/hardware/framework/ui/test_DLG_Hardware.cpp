@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
+#include "core/ui/HardwareOverview.h"
 #include "core/IniFile.h"
 #include "hardware/framework/HardwareDevices.h"
 #include "hardware/framework/test_HardwareFixture.h"
@@ -270,6 +272,36 @@ TEST_F(HardwareOverviewTest, OkSavesIntoTheFileAndCancelWritesNothing) {
         EXPECT_EQ(helpShown, ok);
         EXPECT_EQ(ReadFile(), ok ? Crlf("[1.A1]\nName=A\nCOM=9\n") : file);
     }
+}
+
+TEST_F(HardwareOverviewTest, MainWindowCommandReachesTheDriverInsideAMacro) {
+    test::CircuitHarness h;
+    auto place = [&](TPlatine& board, uint16_t address) -> TTestDriver& {
+        auto driver = NewObject<TTestDriver>();
+        driver->BaseAddress = address;
+        auto hardware = NewObject<TBTHardware>();
+        hardware->SetDriver(std::move(driver));
+        return static_cast<TTestDriver&>(*h.Place(board, std::move(hardware)).Driver);
+    };
+    TTestDriver& outer = place(h.Main(), 0x378);
+    TTestDriver& inner = place(*h.AddMacro().InnerBoard(), 0x278);
+
+    InstallHardwareOverview();
+    std::vector<std::string> sections;
+    SetHardwareDlgAfterShow([&](THardware_Dlg& dialog) {
+        for (const THardwareRow& row : dialog.Rows()) sections.push_back(row.Section);
+        dialog.ListBox1->SetSelected(1, true);
+        ConfirmWith([](TProp& row) { Type(row, "2f8"); });
+        dialog.ChangeBtn->click();
+        dialog.OKBtn->click();
+    });
+    EXPECT_TRUE(RunHardwareOverview(h.Main(), HardwareOverviewDialog(), true));
+    SetHardwareOverviewDialog({});
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[0].substr(0, 2), "1.");
+    EXPECT_EQ(sections[1].substr(0, 2), "2.");
+    EXPECT_EQ(inner.BaseAddress, 0x2F8);
+    EXPECT_EQ(outer.BaseAddress, 0x378);
 }
 
 }  // namespace
