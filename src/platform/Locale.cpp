@@ -97,6 +97,7 @@ std::string DecimalSeparator() {
 
 QString ShortDateFormat() { return CurrentLocale().shortDateFormat; }
 QString LongTimeFormat() { return CurrentLocale().longTimeFormat; }
+int TwoDigitYearCenturyWindow() { return CurrentLocale().twoDigitYearCenturyWindow; }
 
 void SetLocale(const LocaleSettings& settings) {
     std::lock_guard<std::mutex> lock(StateMutex());

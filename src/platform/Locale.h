@@ -18,6 +18,9 @@ struct LocaleSettings {
     QString longTimeFormat = QStringLiteral("HH:mm:ss");
     // Source of day and month names and of the AM/PM designators.
     QLocale names = QLocale::c();
+    // How two-digit years are widened: a year above this window falls into the previous century
+    // (49 reads 2049 and 51 reads 1951 with the default 50).
+    int twoDigitYearCenturyWindow = 50;
 
     static LocaleSettings FromSystem();          // QLocale::system()
     static LocaleSettings FromQLocale(const QLocale& locale);
@@ -30,6 +33,7 @@ LocaleSettings CurrentLocale();
 std::string DecimalSeparator();
 QString ShortDateFormat();
 QString LongTimeFormat();
+int TwoDigitYearCenturyWindow();
 
 // Replace parts or all of the settings in force; ResetLocale returns to the system's.
 void SetLocale(const LocaleSettings& settings);

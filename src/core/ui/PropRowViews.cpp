@@ -402,8 +402,11 @@ public:
         auto& e = EditorOf<TSpinPropEditor>(row);
         spin_ = row.Add(new TKitSpinEdit, 4, 1, e.SpinWidth(), 20);
         spin_->SetCtlXP(false);
-        spin_->OnChange = [&e, &row](TKitCustomSpinEdit* s) {
-            if (!row.Refreshing()) e.SetValue(s->Value());
+        spin_->OnChange = [this, &e, &row](QObject*) {
+            if (row.Refreshing()) return;
+            fromSpin_ = true;
+            e.SetValue(spin_->Value());
+            fromSpin_ = false;
         };
     }
     void Refresh(TPropRowWidget& row) override {
@@ -411,11 +414,14 @@ public:
         spin_->resize(e.SpinWidth(), spin_->height());
         spin_->SetIntProp(TKitCustomSpinEdit::ipMinValue, e.MinValue());
         spin_->SetIntProp(TKitCustomSpinEdit::ipMaxValue, e.MaxValue());
-        spin_->SetIntProp(TKitCustomSpinEdit::ipValue, e.Value());
+        // A number typed beyond the bounds already reads as the bound: it stays as typed until
+        // the field is left.
+        if (!fromSpin_) spin_->SetIntProp(TKitCustomSpinEdit::ipValue, e.Value());
     }
 
 private:
     TKitSpinEdit* spin_ = nullptr;
+    bool fromSpin_ = false;
 };
 
 class TRangeRowView : public TPropRowView {
@@ -454,17 +460,20 @@ public:
             spin->SetIntProp(TKitCustomSpinEdit::ipMinValue, 0);
             spin->SetIntProp(TKitCustomSpinEdit::ipMaxValue, maxima[i]);
             spin->setToolTip(QString::fromLatin1(kHints[i]));
-            spin->OnChange = [&e, &row, i](TKitCustomSpinEdit* s) {
+            spin->OnChange = [this, &e, &row, i, spin](QObject*) {
                 if (row.Refreshing()) return;
-                if (i == 0) e.SetHour(s->Value());
-                if (i == 1) e.SetMinute(s->Value());
-                if (i == 2) e.SetSecond(s->Value());
+                fromSpin_ = true;
+                if (i == 0) e.SetHour(spin->Value());
+                if (i == 1) e.SetMinute(spin->Value());
+                if (i == 2) e.SetSecond(spin->Value());
+                fromSpin_ = false;
             };
             spins_[i] = spin;
         }
     }
     void Refresh(TPropRowWidget& row) override {
         auto& e = EditorOf<TDayTimePropEditor>(row);
+        if (fromSpin_) return;
         spins_[0]->SetIntProp(TKitCustomSpinEdit::ipValue, e.Hour());
         spins_[1]->SetIntProp(TKitCustomSpinEdit::ipValue, e.Minute());
         spins_[2]->SetIntProp(TKitCustomSpinEdit::ipValue, e.Second());
@@ -472,6 +481,7 @@ public:
 
 private:
     TKitSpinEdit* spins_[3] = {};
+    bool fromSpin_ = false;
 };
 
 // The format, sync and frame rows: a label with the value and the button "...".

@@ -1,5 +1,7 @@
 #include "frontpanel/ui/DLG_Format.h"
 
+#include "uikit/ui/KitSpinEdit.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -10,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "core/Codepage.h"
@@ -99,15 +100,16 @@ void TFormatDlg::CreateKindControls() {
     auto* group = new QButtonGroup(this);
     for (QRadioButton* b : {FixedBtn, FloatBtn, ExpBtn, HexBtn, BinBtn, UnformBtn}) group->addButton(b);
 
-    VK = new QSpinBox(this);
-    VK->setRange(1, 12);
-    VK->setValue(4);
-    NK = new QSpinBox(this);
-    NK->setRange(0, 12);
-    NK->setValue(2);
-    fStellen = new QSpinBox(this);
-    fStellen->setRange(2, 12);
-    fStellen->setValue(4);
+    auto spin = [this](int minimum, int maximum, int value) {
+        auto* s = new TKitSpinEdit(this);
+        s->SetIntProp(TKitCustomSpinEdit::ipMinValue, minimum);
+        s->SetIntProp(TKitCustomSpinEdit::ipMaxValue, maximum);
+        s->SetIntProp(TKitCustomSpinEdit::ipValue, value);
+        return s;
+    };
+    VK = spin(1, 12, 4);
+    NK = spin(0, 12, 2);
+    fStellen = spin(2, 12, 4);
     vkLabel_ = new QLabel(this);
     nkLabel_ = new QLabel(this);
     stellenLabel_ = new QLabel(this);
@@ -200,7 +202,7 @@ void TFormatDlg::ConnectControls() {
         UpdateExamples();
     });
     connect(cbPlus, &QCheckBox::toggled, this, [this] { UpdateExamples(); });
-    for (QSpinBox* s : {VK, NK, fStellen}) connect(s, &QSpinBox::valueChanged, this, [this] { UpdateExamples(); });
+    for (TKitSpinEdit* s : {VK, NK, fStellen}) s->OnChange = [this](QObject*) { UpdateExamples(); };
     for (QLineEdit* e : {PrefixEdit, SuffixEdit}) connect(e, &QLineEdit::textChanged, this, [this] { UpdateExamples(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
@@ -232,9 +234,9 @@ void TFormatDlg::Translate() {
 
 void TFormatDlg::SetValues(const TFormatDlgValues& v) {
     flags_ = v.Flags;
-    VK->setValue(v.VK);
-    NK->setValue(v.NK);
-    fStellen->setValue(v.Stellen);
+    VK->SetValue(v.VK);
+    NK->SetValue(v.NK);
+    fStellen->SetValue(v.Stellen);
     PrefixEdit->setText(FromCp1252(v.Prefix));
     SuffixEdit->setText(FromCp1252(v.Suffix));
     cbPlus->setChecked(v.PlusSign);
@@ -250,9 +252,9 @@ void TFormatDlg::SetValues(const TFormatDlgValues& v) {
 TFormatDlgValues TFormatDlg::Values() const {
     TFormatDlgValues v;
     v.Flags = flags_;
-    v.VK = VK->value();
-    v.NK = NK->value();
-    v.Stellen = fStellen->value();
+    v.VK = VK->Value();
+    v.NK = NK->Value();
+    v.Stellen = fStellen->Value();
     v.Prefix = ToCp1252(PrefixEdit->text());
     v.Suffix = ToCp1252(SuffixEdit->text());
     v.PlusSign = cbPlus->isChecked();
@@ -300,12 +302,12 @@ void TFormatDlg::UpdateExamples() {
 }
 
 QString TFormatDlg::MinExample() const {
-    return Example(false, flags_, VK->value(), NK->value(), fStellen->value(), cbPlus->isChecked(),
+    return Example(false, flags_, VK->Value(), NK->Value(), fStellen->Value(), cbPlus->isChecked(),
                    PrefixEdit->text(), SuffixEdit->text());
 }
 
 QString TFormatDlg::MaxExample() const {
-    return Example(true, flags_, VK->value(), NK->value(), fStellen->value(), cbPlus->isChecked(),
+    return Example(true, flags_, VK->Value(), NK->Value(), fStellen->Value(), cbPlus->isChecked(),
                    PrefixEdit->text(), SuffixEdit->text());
 }
 

@@ -10,11 +10,12 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QSpinBox;
 class QGroupBox;
 class QPushButton;
 
 namespace nemrix {
+
+class TKitSpinEdit;
 
 class TFormatDlg : public QDialog {
     Q_OBJECT
@@ -36,7 +37,7 @@ public:
                            const QString& prefix, const QString& suffix);
 
     QRadioButton *FixedBtn, *FloatBtn, *ExpBtn, *HexBtn, *BinBtn, *UnformBtn;
-    QSpinBox *VK, *NK, *fStellen;
+    TKitSpinEdit *VK, *NK, *fStellen;
     QCheckBox *Zero, *cbPlus, *cb_AllChannels;
     QLineEdit *PrefixEdit, *SuffixEdit;
     QLabel *von, *bis;

@@ -12,9 +12,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "uikit/ui/KitSpinEdit.h"
 #include "core/Translator.h"
 #include "core/formats.h"
 #include "core/ui/DialogButtons.h"
@@ -72,10 +72,12 @@ TPanelDlg::TPanelDlg(QWidget* parent) : QDialog(parent) {
     lb_Outer = new QLabel(frameGroup_);
     lb_Inner = new QLabel(frameGroup_);
     lb_Bevel = new QLabel(frameGroup_);
-    se_Border = new QSpinBox(frameGroup_);
-    se_Border->setRange(0, 100);
-    se_Bevel = new QSpinBox(frameGroup_);
-    se_Bevel->setRange(1, 100);
+    se_Border = new TKitSpinEdit(frameGroup_);
+    se_Border->SetIntProp(TKitCustomSpinEdit::ipMinValue, 0);
+    se_Border->SetIntProp(TKitCustomSpinEdit::ipMaxValue, 100);
+    se_Bevel = new TKitSpinEdit(frameGroup_);
+    se_Bevel->SetIntProp(TKitCustomSpinEdit::ipMinValue, 1);
+    se_Bevel->SetIntProp(TKitCustomSpinEdit::ipMaxValue, 100);
     cb_Outer = new QComboBox(frameGroup_);
     cb_Inner = new QComboBox(frameGroup_);
     lb_Outer->setBuddy(cb_Outer);
@@ -135,8 +137,8 @@ TPanelDlg::TPanelDlg(QWidget* parent) : QDialog(parent) {
     Translate();
 
     connect(cb_Transparent, &QCheckBox::toggled, this, [this] { Changed(); });
-    connect(se_Border, &QSpinBox::valueChanged, this, [this] { Changed(); });
-    connect(se_Bevel, &QSpinBox::valueChanged, this, [this] { Changed(); });
+    se_Border->OnChange = [this](QObject*) { Changed(); };
+    se_Bevel->OnChange = [this](QObject*) { Changed(); };
     connect(cb_Outer, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
     connect(cb_Inner, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
     connect(rb_Individuell, &QRadioButton::toggled, this, [this] { Changed(); });
@@ -193,8 +195,8 @@ void TPanelDlg::SetLook(const TPanelLook& look) {
     cb_Transparent->setChecked(look.Transparent);
     cb_Outer->setCurrentIndex(look.Outer >= 0 && look.Outer <= 2 ? look.Outer : 0);
     cb_Inner->setCurrentIndex(look.Inner >= 0 && look.Inner <= 2 ? look.Inner : 0);
-    se_Border->setValue(look.BorderWidth);
-    se_Bevel->setValue(look.BevelWidth);
+    se_Border->SetValue(look.BorderWidth);
+    se_Bevel->SetValue(look.BevelWidth);
     ColorShape->SetBrush(look.FrameColor);
     BK_Shape->SetBrush(look.BackgroundColor);
     (look.FrameFollowsPanel ? rb_Anpassen : rb_Individuell)->setChecked(true);
@@ -207,8 +209,8 @@ TPanelLook TPanelDlg::Look() const {
     look.Transparent = cb_Transparent->isChecked();
     look.Outer = cb_Outer->currentIndex();
     look.Inner = cb_Inner->currentIndex();
-    look.BorderWidth = se_Border->value();
-    look.BevelWidth = se_Bevel->value();
+    look.BorderWidth = se_Border->Value();
+    look.BevelWidth = se_Bevel->Value();
     look.FrameColor = ColorShape->Brush();
     look.FrameFollowsPanel = rb_Anpassen->isChecked();
     look.BackgroundColor = BK_Shape->Brush();

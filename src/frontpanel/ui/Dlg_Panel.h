@@ -14,9 +14,10 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 
 namespace nemrix {
+
+class TKitSpinEdit;
 
 // A colour field that reports clicks.
 class TColorShape : public QFrame {
@@ -63,7 +64,7 @@ public:
 
     QCheckBox* cb_Transparent;
     QComboBox *cb_Outer, *cb_Inner;
-    QSpinBox *se_Border, *se_Bevel;
+    TKitSpinEdit *se_Border, *se_Bevel;
     TColorShape *ColorShape, *BK_Shape;
     QRadioButton *rb_Individuell, *rb_Anpassen, *rb_BK_Individuell, *rb_BK_Anpassen;
     QGroupBox* VorschauGroup;

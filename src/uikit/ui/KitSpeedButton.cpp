@@ -19,6 +19,11 @@ bool Inside(QPoint p, int w, int h) { return p.x() >= 0 && p.x() <= w && p.y() >
 
 void SetKitMenuPopup(TKitMenuPopup popup) { g_popup = std::move(popup); }
 
+void KitPopupMenu(QMenu* menu, QPoint screen) {
+    if (g_popup) g_popup(menu, screen);
+    else menu->exec(screen);
+}
+
 // ---- TKitBaseGraphicButton
 
 TKitBaseGraphicButton::TKitBaseGraphicButton(QWidget* parent)
@@ -240,8 +245,7 @@ void TKitBaseGraphicButton::DropDown() {
     if (OnDropDown) OnDropDown(this);
     const QPoint at = dropDownRight_ ? mapToGlobal(QPoint(width(), dropDownIndent_))
                                      : mapToGlobal(QPoint(dropDownIndent_, height()));
-    if (g_popup) g_popup(menu_, at);
-    else menu_->exec(at);
+    KitPopupMenu(menu_, at);
     // Mouse events that queued up while the menu was open are not for the button.
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
                               QEvent::MouseMove})

@@ -28,6 +28,8 @@ enum TKitButtonFaceState : uint8_t {
 // unless a test installs another).
 using TKitMenuPopup = std::function<void(QMenu* menu, QPoint screen)>;
 void SetKitMenuPopup(TKitMenuPopup popup);
+// Shows a menu through the installed popup (the menu's own loop when none).
+void KitPopupMenu(QMenu* menu, QPoint screen);
 
 class TKitBaseGraphicButton : public TKitBaseControl {
     Q_OBJECT

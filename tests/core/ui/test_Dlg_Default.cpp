@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -175,12 +176,12 @@ TEST(DefaultDlg, EveryRowKindThroughItsEditorsAndOK) {
         Control<QCheckBox>(dlg, r[10], 0)->click();
         Control<TKitFileOpenEdit>(dlg, r[11], 0)->SetText(QStringLiteral("c.grf"));
         Control<TKitFileSaveEdit>(dlg, r[12], 0)->SetText(QStringLiteral("d.smp"));
-        Control<TKitSpinEdit>(dlg, r[13], 0)->setValue(33);
+        Control<TKitSpinEdit>(dlg, r[13], 0)->SetValue(33);
         Control<QLineEdit>(dlg, r[14], 0)->setText(QStringLiteral("-5"));
         Control<QLineEdit>(dlg, r[14], 1)->setText(QStringLiteral("5"));
-        Control<TKitSpinEdit>(dlg, r[15], 0)->setValue(8);
-        Control<TKitSpinEdit>(dlg, r[15], 1)->setValue(30);
-        Control<TKitSpinEdit>(dlg, r[15], 2)->setValue(15);
+        Control<TKitSpinEdit>(dlg, r[15], 0)->SetValue(8);
+        Control<TKitSpinEdit>(dlg, r[15], 1)->SetValue(30);
+        Control<TKitSpinEdit>(dlg, r[15], 2)->SetValue(15);
         dlg.RowWidget(*r[16])->ChangeBtn->click();  // format: fake dialog
         EXPECT_EQ(Control<QLabel>(dlg, r[16], 0)->text(), QStringLiteral("Hexadezimal"));
         WhenModalOpens<TSync_Dlg>([](TSync_Dlg& d) {
@@ -454,4 +455,37 @@ TEST(DefaultDlg, ARowKindOfItsOwnShowsThroughItsRegisteredView) {
     });
     EXPECT_EQ(model.ShowModal(), 1);
     EXPECT_EQ(level, 6);
+}
+
+TEST(DefaultDlg, EnterOnASpinRowStillShowingAnOutOfRangeNumberWritesTheBound) {
+    TWidgetDialogs dialogs;
+    int months = 3;
+    double time = 0.0;
+    TPropDialog model;
+    TProp* spinRow = &model.Page().AddSpinRow("Monat", months, 1, 12, 64)->Prop();
+    TProp* timeRow = model.Page().AddDayTimeRow("Zeit", time);
+    bool hookRan = false;
+    SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+        hookRan = true;
+        auto* spin = Control<TKitSpinEdit>(dlg, spinRow, 0);
+        EXPECT_EQ(spin->GetText(), QStringLiteral("3"));
+        spin->setFocus();
+        spin->SelectAll();
+        for (const char* key : {"5", "0"}) {
+            QKeyEvent press(QEvent::KeyPress, key[0], Qt::NoModifier, QString::fromLatin1(key));
+            QApplication::sendEvent(spin, &press);
+        }
+        EXPECT_EQ(spin->GetText(), QStringLiteral("50"));
+        // The day-time row's spins step and stay in their bounds.
+        auto* hours = Control<TKitSpinEdit>(dlg, timeRow, 0);
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        for (int i = 0; i < 30; ++i) QApplication::sendEvent(hours, &up);
+        EXPECT_EQ(hours->GetText(), QStringLiteral("23"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(spin, &enter);
+    });
+    EXPECT_EQ(model.ShowModal(), 1);
+    ASSERT_TRUE(hookRan);
+    EXPECT_EQ(months, 12);
+    EXPECT_DOUBLE_EQ(time, 23 * 3600 / 86400.0);
 }

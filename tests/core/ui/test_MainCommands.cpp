@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -37,8 +38,10 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/HardwareOverview.h"
 #include "core/ui/Main.h"
+#include "core/ui/PrinterService.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
@@ -407,6 +410,47 @@ TEST_F(MainCommands, FrontPanelMenuFollowsThePanels) {
     EXPECT_EQ(panel->TabControl1->count(), 2);
     panel->ShowDesign(root);
     root->DeleteNestedPage(page);
+    form->Projects().NewProject();
+}
+
+// The front-panel menu's print and copy reach the front-panel window: "Drucken" through the print
+// preview onto the printer, "Kopieren" as the panel's picture on the clipboard. The program's
+// decorations are known to the window's pages.
+TEST_F(MainCommands, FrontPanelPrintAndCopy) {
+    QTemporaryDir out;
+    TPdfPrinterService printers(out.path(), {QStringLiteral("Laser")});
+    SetPrinterService(&printers);
+    int previews = 0;
+    PreviewExecHook() = [&previews](TPreviewDlg&) {
+        ++previews;
+        return 6;  // "Drucken"
+    };
+    Start();
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    for (const char* decoration : {"TBeschriftung", "TFlaeche", "TRahmen", "TLogo", "TSkale"}) {
+        EXPECT_NE(panel->RootPage()->AddElement(decoration), nullptr) << decoration;
+    }
+    panel->resize(400, 300);
+    panel->show();
+    form->UpdateEditTools();
+    ASSERT_TRUE(Enabled("Drucken2"));
+    ASSERT_TRUE(Enabled("Zwischenablage1"));
+
+    form->Action(QStringLiteral("Drucken2"))->trigger();
+    EXPECT_EQ(previews, 1);
+    // The preview's printer gives the page its shape; the job titled "FPL" printed the panel.
+    EXPECT_EQ(printers.Titles.count(QStringLiteral("FPL")), 1);
+    EXPECT_EQ(printers.Titles.size(), printers.Files.size());
+
+    QApplication::clipboard()->clear();
+    form->Action(QStringLiteral("Zwischenablage1"))->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), panel->CapturePanel().size());
+
+    PreviewExecHook() = nullptr;
+    SetPrinterService(nullptr);
     form->Projects().NewProject();
 }
 

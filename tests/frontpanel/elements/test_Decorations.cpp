@@ -261,7 +261,8 @@ TEST_F(DecorationTest, LabelAlignmentByRecordVersion) {
         int version;
         int alignment;
     } cases[] = {{&right, 45, TBeschriftung::laRight}, {&right, 3, TBeschriftung::laRight},
-                 {&right, 2, TBeschriftung::laCenter}, {&seven, 45, TBeschriftung::laCenter}};
+                 {&right, 2, TBeschriftung::laCenter}, {&seven, 45, TBeschriftung::laCenter},
+                 {&seven, 3, TBeschriftung::laCenter}};
     for (const auto& c : cases) {
         TBeschriftung read;
         read.SetAlignment(TBeschriftung::laCenter);  // the current alignment

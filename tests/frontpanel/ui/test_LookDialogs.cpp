@@ -23,6 +23,7 @@
 #include "core/Props.h"
 #include "core/Translator.h"
 #include "core/formats.h"
+#include "uikit/ui/KitSpinEdit.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/DLG_Format.h"
 #include "frontpanel/ui/Dlg_Panel.h"
@@ -115,23 +116,23 @@ TEST(FormatDialog, EditsAFormatAndShowsTheExamples) {
     TFormat format;  // Float, 3 digits
     format.Digits = 5;
     TFormatDlg dlg;
-    EXPECT_EQ(dlg.VK->value(), 4);
-    EXPECT_EQ(dlg.NK->value(), 2);
-    EXPECT_EQ(dlg.fStellen->value(), 4);
+    EXPECT_EQ(dlg.VK->Value(), 4);
+    EXPECT_EQ(dlg.NK->Value(), 2);
+    EXPECT_EQ(dlg.fStellen->Value(), 4);
     dlg.SetValues(FormatDlgValuesFrom(format, false));
     dlg.show();
     EXPECT_TRUE(dlg.FloatBtn->isChecked());
     EXPECT_TRUE(dlg.fStellen->isEnabled());
     EXPECT_FALSE(dlg.VK->isEnabled());
-    EXPECT_EQ(dlg.fStellen->value(), 5);
+    EXPECT_EQ(dlg.fStellen->Value(), 5);
     EXPECT_TRUE(dlg.cb_AllChannels->isHidden());
     EXPECT_EQ(dlg.bis->text(), QStringLiteral("99999"));
 
     dlg.FixedBtn->click();
     EXPECT_TRUE(dlg.VK->isEnabled() && dlg.NK->isEnabled() && dlg.Zero->isEnabled());
     EXPECT_FALSE(dlg.fStellen->isEnabled());
-    dlg.VK->setValue(3);
-    dlg.NK->setValue(2);
+    dlg.VK->SetValue(3);
+    dlg.NK->SetValue(2);
     dlg.Zero->click();
     EXPECT_EQ(dlg.von->text(), QStringLiteral("0,01"));
     EXPECT_EQ(dlg.bis->text(), QStringLiteral("999,99"));
@@ -194,7 +195,7 @@ TEST(FormatDialog, CancelLeavesTheFormatAndOkTakesIt) {
 
     OnModal<TFormatDlg>([](TFormatDlg* dlg) {
         dlg->BinBtn->click();
-        dlg->fStellen->setValue(8);
+        dlg->fStellen->SetValue(8);
         dlg->cb_AllChannels->setChecked(true);
         dlg->OKBtn->click();
     });
@@ -418,7 +419,7 @@ TEST(PanelDialog, ServiceShowsTheDialogModally) {
     OnModal<TPanelDlg>([](TPanelDlg* dlg) {
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("LED1"));
         dlg->rb_Anpassen->click();
-        dlg->se_Border->setValue(4);
+        dlg->se_Border->SetValue(4);
         dlg->OKBtn->click();
     });
     ASSERT_TRUE(EditPanelLook(QStringLiteral("LED1"), look));
@@ -427,7 +428,7 @@ TEST(PanelDialog, ServiceShowsTheDialogModally) {
     EXPECT_EQ(look.BorderWidth, 4);
     const TPanelLook before = look;
     OnModal<TPanelDlg>([](TPanelDlg* dlg) {
-        dlg->se_Border->setValue(9);
+        dlg->se_Border->SetValue(9);
         dlg->CancelBtn->click();
     });
     EXPECT_FALSE(EditPanelLook(QStringLiteral("LED1"), look));

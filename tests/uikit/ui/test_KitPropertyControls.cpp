@@ -29,7 +29,7 @@ void Key(QWidget* w, int key, const QString& text = QString()) {
 TEST(KitSpinEdit, IntPropertiesByIndexKeepTheValueInItsBounds) {
     TKitSpinEdit spin;
     int changes = 0;
-    spin.OnChange = [&](TKitCustomSpinEdit*) { ++changes; };
+    spin.OnChange = [&](QObject*) { ++changes; };
     EXPECT_EQ(spin.GetIntProp(2), 0);
     EXPECT_EQ(spin.GetIntProp(3), 100);
     EXPECT_EQ(spin.GetIntProp(0), 1);

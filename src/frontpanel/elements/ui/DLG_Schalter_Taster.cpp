@@ -322,7 +322,7 @@ void TSchalterDlg::BuildControls() {
         connect(cbWinkel, &QComboBox::currentIndexChanged, this, [this](int i) {
             if (i >= 0) PreviewLamp->SetAngle(i * 900);
         });
-        SE_Rand->OnChange = [this](TKitCustomSpinEdit*) {
+        SE_Rand->OnChange = [this](QObject*) {
             PreviewLamp->SetOuterBorderDepth(SE_Rand->GetIntProp(TKitCustomSpinEdit::ipValue));
             PreviewLamp->SetBounds(PreviewLamp->x(), PreviewLamp->y(), 95, 60);
         };
