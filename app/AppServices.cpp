@@ -29,6 +29,7 @@
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/Frontpl.h"
+#include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -170,6 +171,7 @@ TMainServices MainServices() {
     services.SettingsOpened = [](TIniFile& mainSettings) {
         LoadComDevices(mainSettings);
         LoadTcpSettings(mainSettings);
+        ReadWebLinkSettings(mainSettings);
     };
     // The TCP registries; the MIDI administrator joins them here.
     services.CreateRegistries = [] {
@@ -189,9 +191,18 @@ TMainServices MainServices() {
     // hidapi: a machine without it starts and lists no HID devices.
     services.LoadPlatformLibraries = [] { platform::LoadHidLibrary(); };
     services.UnloadPlatformLibraries = [] { platform::UnloadHidLibrary(); };
-    // The front-panel window's web publishing is not there yet: nothing to stop or start.
-    services.StopWebPublishing = [] {};
-    services.StartWebPublishing = [] {};
+    // The front-panel window's web publishing: stopped and started around deleting objects and
+    // by the run; the run's stop sets the window's mode again.
+    services.StopWebPublishing = [] { WithWindow([](TFrontplatte& w) { w.StopWebPublishing(); }); };
+    services.StartWebPublishing = [] { WithWindow([](TFrontplatte& w) { w.StartWebPublishing(); }); };
+    services.SetWebMode = [] { WithWindow([](TFrontplatte& w) { w.SetWebMode(w.WebMode()); }); };
+    // The ten-second timer: a dropped link is made again while the mode publishes.
+    services.FrontPanel.WebReconnect = [](bool running) {
+        WithWindow([running](TFrontplatte& w) {
+            const int mode = w.WebMode();
+            if (!w.WebConnected() && mode != 0 && (mode != 1 || running)) w.StartWebPublishing();
+        });
+    };
     services.ReleaseHardwareDriver = [](TBauteil& component) { nemrix::ReleaseHardwareDriver(component); };
     services.CreateRootPage = [] { return CreateRootPage(); };
     TMainServices::TFrontPanelLink& panel = services.FrontPanel;

@@ -11,6 +11,7 @@ PKGS=(
   libhidapi-dev librtmidi-dev libcurl4-openssl-dev libftdi1-dev libusb-1.0-0-dev
   fonts-dejavu-core fonts-liberation2 xvfb
   python3 python3-pymodbus python3-serial-asyncio
+  chromium
   clang libclang-rt-dev
 )
 missing=()

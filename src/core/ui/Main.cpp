@@ -386,6 +386,8 @@ public:
         if (form_.services_.FrontPanel.SaveSettings) form_.services_.FrontPanel.SaveSettings(ProjectFileName());
     }
     void UpdatePanelPage() override { Call(form_.services_.FrontPanel.UpdatePage); }
+    void StartWebPublishing() override { Call(form_.services_.StartWebPublishing); }
+    void SetWebMode() override { Call(form_.services_.SetWebMode); }
     void BringPanelToFront() override { Call(form_.services_.FrontPanel.BringToFront); }
     void RefreshEditTools() override {
         form_.UpdateEditTools();
@@ -1190,6 +1192,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 bool TForm1::FormCloseQuery() {
     if (closing_) return true;
+    // 1. Web publishing stops (the reconnect timer starts it again when the close is refused).
+    if (services_.StopWebPublishing) services_.StopWebPublishing();
     // 2. A run stops first; the close is asked again one second later.
     const bool timerRunning = closeTimer_->Enabled();
     const bool running = run_->Running();
@@ -1213,6 +1217,7 @@ bool TForm1::FormCloseQuery() {
         }
     }
     projects_->SetPackagedMode(false);
+    timer10Sec_->stop();
     if (services_.UnloadPlatformLibraries) services_.UnloadPlatformLibraries();
 
     // d. Editor mode: a new project, then the options, window and folder settings.

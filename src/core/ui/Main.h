@@ -91,6 +91,8 @@ struct TMainServices {
     // The web publishing of the front panel, stopped and started again around deleting objects.
     std::function<void()> StopWebPublishing;
     std::function<void()> StartWebPublishing;
+    // The run's stop: web publishing to the window's mode again.
+    std::function<void()> SetWebMode;
     // A hardware component is about to take another component's record: its driver is freed.
     std::function<void(TBauteil& component)> ReleaseHardwareDriver;
     // The root front-panel page of a new project, hidden until the front-panel window shows it

@@ -1,8 +1,8 @@
 #include "frontpanel/elements/BT_Poti_analog.h"
 
-#include <QPainter>
 
 #include "core/Translator.h"
+#include "frontpanel/elements/DisplaySymbols.h"
 
 namespace nemrix {
 
@@ -14,21 +14,10 @@ TBTPoti::TBTPoti() {
 void TBTPoti::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);
     if (canvas == nullptr) return;
-    const int cx = BodyRect.Left + BodyRect.Width() / 2;
-    const int cy = BodyRect.Top + BodyRect.Height() / 2;
-    const QColor pen = Selected ? QColor(0xFF, 0, 0) : QColor(0, 0, 0);
-    canvas->save();
-    canvas->setPen(QPen(pen, 2));
-    canvas->setBrush(Qt::white);
-    canvas->drawRect(QRect(QPoint(cx - 25, cy - 22), QPoint(cx + 24, cy - 3)));
-    canvas->setPen(QPen(pen, 1));
-    canvas->setBrush(Qt::NoBrush);
-    canvas->drawLine(cx - 35, cy - 12, cx - 25, cy - 12);
-    canvas->drawLine(cx + 35, cy - 12, cx + 25, cy - 12);
-    canvas->drawLine(cx + 20, cy - 34, cx - 20, cy + 10);
-    canvas->drawLine(cx + 20, cy - 34, cx + 12, cy - 34);
-    canvas->drawLine(cx + 20, cy - 34, cx + 20, cy - 26);
-    canvas->restore();
+    static const TAdjustorSymbol kSymbol{2, QRect(QPoint(-25, -22), QPoint(24, -3)), 1,
+                                         {{{-35, -12, -25, -12}, {35, -12, 25, -12}, {20, -34, -20, 10},
+                                           {20, -34, 12, -34}, {20, -34, 20, -26}}}};
+    PaintAdjustorSymbol(canvas, *this, kSymbol);
 }
 
 void PassValue(TIOBauteil& component, TValueFace* face, long double& last) {

@@ -1,10 +1,9 @@
 #include "frontpanel/elements/BT_Poti_digital.h"
 
-#include <QPainter>
 #include <cmath>
 
 #include "core/Translator.h"
-#include "platform/Fonts.h"
+#include "frontpanel/elements/DisplaySymbols.h"
 
 namespace nemrix {
 
@@ -34,23 +33,11 @@ TBTDPoti::TBTDPoti() {
 void TBTDPoti::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);
     if (canvas == nullptr) return;
-    const int cx = BodyRect.Left + BodyRect.Width() / 2;
-    const int cy = BodyRect.Top + BodyRect.Height() / 2;
-    const QColor pen = Selected ? QColor(0xFF, 0, 0) : QColor(0, 0, 0);
-    canvas->save();
-    canvas->setPen(QPen(pen, 5));
-    canvas->setBrush(Qt::white);
-    canvas->drawRect(QRect(QPoint(cx - 18, cy - 60), QPoint(cx + 17, cy + 39)));
-    canvas->setPen(QPen(pen, 2));
-    canvas->drawLine(cx, cy - 78, cx, cy - 60);
-    canvas->drawLine(cx, cy + 58, cx, cy + 40);
-    canvas->drawLine(cx - 36, cy + 22, cx + 36, cy - 42);
-    canvas->drawLine(cx + 36, cy - 42, cx + 24, cy - 42);
-    canvas->drawLine(cx + 36, cy - 42, cx + 36, cy - 30);
-    canvas->setFont(platform::MakeFont(QStringLiteral("ARIAL"), 25));
-    canvas->setPen(QColor(0x80, 0x80, 0x80));
-    canvas->drawText(cx - 45, cy + 90 + QFontMetrics(canvas->font()).ascent(), QStringLiteral("h00...hFF"));
-    canvas->restore();
+    static const TAdjustorSymbol kSymbol{5, QRect(QPoint(-18, -60), QPoint(17, 39)), 2,
+                                         {{{0, -78, 0, -60}, {0, 58, 0, 40}, {-36, 22, 36, -42},
+                                           {36, -42, 24, -42}, {36, -42, 36, -30}}},
+                                         90};
+    PaintAdjustorSymbol(canvas, *this, kSymbol);
 }
 
 void TBTDPoti::Calculate() { PassByte(*this, face_.Get(*this), LastValue); }

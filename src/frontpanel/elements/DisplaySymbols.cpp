@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/Iobt.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -27,6 +28,26 @@ void DrawArcBetween(QPainter* canvas, const QRect& box, QPoint from, QPoint to) 
     double span = degrees(to) - start;
     if (span < 0) span += 360;
     canvas->drawArc(box, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(span * 16)));
+}
+
+void PaintAdjustorSymbol(QPainter* canvas, const TIOBauteil& component, const TAdjustorSymbol& symbol) {
+    const TRect& body = component.BodyRect;
+    const QPoint centre(body.Left + body.Width() / 2, body.Top + body.Height() / 2);
+    const QColor pen = SymbolPenColor(component);
+    canvas->save();
+    canvas->setPen(QPen(pen, symbol.boxPen));
+    canvas->setBrush(Qt::white);
+    canvas->drawRect(symbol.box.translated(centre));
+    canvas->setPen(QPen(pen, symbol.linePen));
+    canvas->setBrush(Qt::NoBrush);
+    for (const QLine& line : symbol.lines) canvas->drawLine(line.translated(centre));
+    if (symbol.captionY != 0) {
+        canvas->setFont(platform::MakeFont(QStringLiteral("ARIAL"), 25));
+        canvas->setPen(QColor(0x80, 0x80, 0x80));
+        canvas->drawText(centre.x() - 45, centre.y() + symbol.captionY + QFontMetrics(canvas->font()).ascent(),
+                         QStringLiteral("h00...hFF"));
+    }
+    canvas->restore();
 }
 
 }  // namespace nemrix

@@ -1,8 +1,10 @@
 #pragma once
-// Drawing helpers shared by the board symbols of the display components.
+// Drawing helpers shared by the board symbols of the display and adjustor components.
 #include <QColor>
+#include <QLine>
 #include <QPoint>
 #include <QRect>
+#include <array>
 
 class QPainter;
 
@@ -21,5 +23,18 @@ QColor SymbolPenColor(const TIOBauteil& component);
 // The arc of the ellipse in the box from the ray toward `from` counter-clockwise to the ray
 // toward `to`.
 void DrawArcBetween(QPainter* canvas, const QRect& box, QPoint from, QPoint to);
+
+// The symbol of a knob or slider component, in coordinates relative to the body centre: a white
+// box drawn with a pen of boxPen pixels, five lines (leads and arrow) with linePen pixels and, when
+// captionY is not 0, the grey caption "h00...hFF" whose top stands captionY below the centre.
+struct TAdjustorSymbol {
+    int boxPen;
+    QRect box;
+    int linePen;
+    std::array<QLine, 5> lines;
+    int captionY = 0;
+};
+// Draws the symbol over the component's body, in the pen colour of SymbolPenColor.
+void PaintAdjustorSymbol(QPainter* canvas, const TIOBauteil& component, const TAdjustorSymbol& symbol);
 
 }  // namespace nemrix

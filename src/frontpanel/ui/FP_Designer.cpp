@@ -1147,14 +1147,19 @@ void TDesign::ApplyWebForm(const std::string& form, int code) {
         const std::size_t amp = form.find('&', start);
         std::string item = form.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
         if (item.size() > kMaxItem) item.resize(kMaxItem);
-        if (const std::size_t at = item.find("MainModul"); at != std::string::npos) item.erase(0, at);
-        const std::size_t eq = item.find('=');
-        const std::string key = item.substr(0, eq);
-        const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1, kMaxItem);
-        ApplyWebItem(key, value, code);
+        ApplyWebFormItem(std::move(item), code);
         if (amp == std::string::npos) break;
         start = amp + 1;
     }
+}
+
+void TDesign::ApplyWebFormItem(std::string item, int code) {
+    constexpr std::size_t kMaxValue = 1000;
+    if (const std::size_t at = item.find("MainModul"); at != std::string::npos) item.erase(0, at);
+    const std::size_t eq = item.find('=');
+    const std::string key = item.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1, kMaxValue);
+    ApplyWebItem(key, value, code);
 }
 
 void TDesign::ApplyWebItem(const std::string& key, const std::string& value, int code) {

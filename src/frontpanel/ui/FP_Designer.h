@@ -165,6 +165,8 @@ public:
     // A web form's values ("Client1.FPL0.MainModul.PT1=5&..."): code 12 gives the value to the
     // published element of that web name, any other code is its web action.
     void ApplyWebForm(const std::string& form, int code);
+    // One item of a web form ("Client1.FPL0.MainModul.PT1=5"), as ApplyWebForm applies each.
+    void ApplyWebFormItem(std::string item, int code);
 
     // ---- the circuit side's view of the page
     int32_t GetElementNumber() const override { return ElementNumber; }

@@ -39,6 +39,7 @@
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/PickColor.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSimplePanel.h"
@@ -97,6 +98,8 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 TFrontplatte::~TFrontplatte() {
     qApp->removeEventFilter(this);
+    // No request is served once the window is gone.
+    StopWebPublishing();
     // The pages belong to the project: they leave the window before it goes.
     if (shown_ != nullptr) {
         scrollBox_->takeWidget();
@@ -473,6 +476,7 @@ void TFrontplatte::ApplyWindowBlock(const TFrontplWindowBlock& block) {
     TabControl1Change();
     SetRunning(running_);
     if (shown_ != nullptr) ShowDesign(shown_);
+    SetWebMode(block.WebMode);
 }
 
 void TFrontplatte::TakeWindowBlock(TFrontplWindowBlock& block) const {
@@ -515,6 +519,10 @@ void TFrontplatte::TakeWindowBlock(TFrontplWindowBlock& block) const {
     block.PrinterIndex = Block.PrinterIndex;
     block.Orientation = Block.Orientation;
     block.CommentLines = Block.CommentLines;
+    // The companion path is written back as it was read; it is never started.
+    block.CompanionPath = Block.CompanionPath;
+    block.WebMode = Block.WebMode;
+    block.RefreshSeconds = Block.RefreshSeconds;
     block.WindowState = (windowState() & Qt::WindowMaximized) ? 2 : (windowState() & Qt::WindowMinimized) ? 1 : 0;
     block.FullScreen = Options.FullScreen;
 }
@@ -588,7 +596,7 @@ int TFrontplatte::SetupBtnClick() {
     SetRunning(running_);
     if (shown_ != nullptr) ShowDesign(shown_);
     if (!Options.AutoSave && !running_ && root_ != nullptr) root_->ResetToDefault();
-    Block.WebMode = webMode;
+    SetWebMode(webMode);
     if (FrontPanelState().SetModified) FrontPanelState().SetModified();
     return result;
 }

@@ -26,6 +26,7 @@ class QMenu;
 class QAction;
 class QImage;
 class QPainter;
+class QTcpSocket;
 
 namespace nemrix {
 
@@ -34,6 +35,8 @@ class THintBox;
 class TIniFile;
 class TKitSimplePanel;
 class TKitSpeedButton;
+class TWebThread;
+using TWebPage = std::vector<std::string>;
 
 // Border styles of the window: 0 none, 1 single, 2 sizeable, 4 tool window, 5 sizeable tool
 // window; and whether the minimise and maximise icons are offered.
@@ -202,6 +205,39 @@ public:
     // The idle check: the hint box hides once the pointer (global) is outside the window.
     void HideHintOutside(QPoint globalPointer);
 
+    // ---- web publishing (the link to the web-server companion; Frontpl_Web.cpp)
+    // The link's socket; the web thread reads and writes it.
+    QTcpSocket* WebClient = nullptr;
+    int WebMode() const { return Block.WebMode; }
+    // Stores the mode: 0 stops publishing; 1 starts it while a run is on, else stops it; 2 starts
+    // it; other values are only stored.
+    void SetWebMode(int mode);
+    // Nothing in mode 0, nor in mode 1 while no run is on. Otherwise, unless the link is up or
+    // being made: the old link is stopped, a new web thread serves the client, which connects
+    // (asynchronously). When no companion answers and none we started still runs, the companion
+    // of the local settings is started and the link tried once more a second later.
+    void StartWebPublishing();
+    // The link is closed and its web thread ended.
+    void StopWebPublishing();
+    bool WebConnected() const;
+    // Whether the link is connected or being made.
+    bool WebLinkActive() const;
+    TWebThread* WebThread() const;
+    // The page of one panel for the companion: nothing in mode 0; else the element names
+    // refreshed, the frame, and the root page's published elements of the panel (the details of
+    // the element named by request when it is not empty).
+    void BuildWebPage(int panel, const std::string& request, TWebPage& page);
+    // Font, background, title, caption, the tab links and the help link; nothing in mode 0.
+    void WriteWebPageFrame(int panel, TWebPage& page);
+    // Starting the companion: the program file and its arguments; true when it started. Unset:
+    // the program started detached.
+    std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> LaunchCompanion;
+    // Whether the companion started last still runs. Unset: its process is looked up.
+    std::function<bool()> CompanionRunning;
+    // A link refused for safety is reported here (once until a link succeeds); the application's
+    // error report unless replaced.
+    std::function<void(const std::string& text)> OnWebError;
+
     // ---- icon and buttons
     void SetIconFile(const std::string& name);
     // The tool bar's buttons, and the status bar's speed buttons.
@@ -225,8 +261,21 @@ private:
     // The grid colour on the face of its button.
     void ShowGridColor();
 
+    friend class TWebThread;
+    void WebConnectFailed();
+    void WebConnectedCheck();
+    void ReportWebError(const std::string& text);
+    // The shared root-page name set again and the full names of all elements refreshed.
+    void RefreshWebNames();
+    bool RunsNow() const { return running_; }
+
     bool running_ = false;
     bool printErrorReported_ = false;
+    QPointer<TWebThread> webThread_;
+    int64_t companionPid_ = 0;
+    bool webErrorReported_ = false;
+    bool webRetryPending_ = false;  // the companion was started; the link is tried again soon
+    bool webRetrying_ = false;      // that second try is under way
     QPointer<TDesign> root_;   // the project's root page (the project owns it)
     QPointer<TDesign> shown_;
     TBorderStyle border_;

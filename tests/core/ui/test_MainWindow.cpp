@@ -34,6 +34,7 @@
 #include "app/ComponentLibraries.h"
 #include "app/Examples.h"
 #include "common/TestSupport.h"
+#include "core/ui/MainWindowTestState.h"
 #include "core/Bibo.h"
 #include "core/ClassRegistry.h"
 #include "core/Netze.h"
@@ -180,54 +181,16 @@ void Wire(TForm1& form, const std::vector<QPoint>& boardPoints) {
 
 QPoint StubEnd(const TBauteilPin& pin) { return {pin.StubX, pin.StubY}; }
 
-// The program-wide services and state the main window installs; put back after each test so
-// that the other tests of this executable see what they expect.
+// Puts back the program-wide services and state the main window installs after each test.
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        props_ = PropServices();
-        presenter_ = PropDialogPresenter();
-        panelDlg_ = PanelDlgService();
-        classHooks_ = HardwareClassHooks();
-        programFolder_ = ProgramFolder;
-        projectFolder_ = ProjectFolder;
-        location_ = SettingsLocation();
-        fast_ = FastMode();
-        boardColors_ = BoardColors();  // the window sets them from its palette
-        cwd_ = QDir::currentPath();
-    }
-    void TearDown() override {
-        QDir::setCurrent(cwd_);  // opening a project moves into its folder, which the test removes
-        PropServices() = props_;
-        SetPropDialogPresenter(presenter_);
-        platform::SetMissingLibraryHook({});
-        PanelDlgService() = panelDlg_;
-        SetHardwareClassHooks(classHooks_);
-        SetApplicationExceptionHandler({});
-        SetPortWarningHook({});
-        SetDriverMessageHook({});
-        SetPaletteHardwareHooks({});
-        ProgramFolder = programFolder_;
-        ProjectFolder = projectFolder_;
-        SetSettingsLocation(location_);
-        SetFastMode(fast_);
-        BoardColors() = boardColors_;
-        BuildTranslationTable();
-    }
+    void SetUp() override { state_.Save(); }
+    void TearDown() override { state_.Restore(); }
 
     ModalWatchdog watchdog;
 
 private:
-    TPropServices props_;
-    TPropDialogPresenter* presenter_ = nullptr;
-    TPanelDlgService panelDlg_;
-    THardwareClassHooks classHooks_;
-    std::string programFolder_;
-    std::string projectFolder_;
-    TSettingsLocation location_;
-    bool fast_ = true;
-    TBoardColors boardColors_;
-    QString cwd_;
+    test::TMainWindowTestState state_;
 };
 
 TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {

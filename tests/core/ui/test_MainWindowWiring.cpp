@@ -16,6 +16,7 @@
 
 #include "app/AppServices.h"
 #include "common/TestSupport.h"
+#include "core/ui/MainWindowTestState.h"
 #include "core/Bibo.h"
 #include "core/BoardConfigTree.h"
 #include "core/BoardEditor.h"
@@ -54,35 +55,8 @@ std::string Folder(const QTemporaryDir& dir) { return ToCp1252(dir.path()) + "/"
 // Puts back every program-wide service and setting the window or the tests change.
 class MainWindowWiring : public ::testing::Test {
 protected:
-    void SetUp() override {
-        props_ = PropServices();
-        presenter_ = PropDialogPresenter();
-        panelDlg_ = PanelDlgService();
-        classHooks_ = HardwareClassHooks();
-        programFolder_ = ProgramFolder;
-        projectFolder_ = ProjectFolder;
-        location_ = SettingsLocation();
-        fast_ = FastMode();
-        boardColors_ = BoardColors();  // the window sets them from its palette
-    }
-    void TearDown() override {
-        PropServices() = props_;
-        SetPropDialogPresenter(presenter_);
-        PanelDlgService() = panelDlg_;
-        SetHardwareClassHooks(classHooks_);
-        SetApplicationExceptionHandler({});
-        SetPortWarningHook({});
-        SetDriverMessageHook({});
-        platform::SetMissingLibraryHook({});
-        SetPaletteHardwareHooks({});
-        SetColorDialogRunner({});
-        ProgramFolder = programFolder_;
-        ProjectFolder = projectFolder_;
-        SetSettingsLocation(location_);
-        SetFastMode(fast_);
-        BoardColors() = boardColors_;
-        BuildTranslationTable();
-    }
+    void SetUp() override { state_.Save(); }
+    void TearDown() override { state_.Restore(); }
 
     std::unique_ptr<TForm1> StartForm(const QTemporaryDir& program) {
         TForm1::TOptions options;
@@ -92,15 +66,7 @@ protected:
     }
 
 private:
-    TPropServices props_;
-    TPropDialogPresenter* presenter_ = nullptr;
-    TPanelDlgService panelDlg_;
-    THardwareClassHooks classHooks_;
-    std::string programFolder_;
-    std::string projectFolder_;
-    TSettingsLocation location_;
-    bool fast_ = true;
-    TBoardColors boardColors_;
+    test::TMainWindowTestState state_;
 };
 
 TEST_F(MainWindowWiring, StartUpInstallsTheServicesAndShutDownTakesThemBack) {

@@ -157,7 +157,12 @@ void TSlider::Relayout() {
     if (relayouting_) return;
     relayouting_ = true;
     // The value across the size change, held as a 32-bit float.
-    const float value = static_cast<float>(Wert());
+    ApplyLayout(static_cast<float>(Wert()));
+    relayouting_ = false;
+    update();
+}
+
+void TSlider::ApplyLayout(float value) {
     UpdateTrack();
     UpdateScale();
     SetWert(value);
@@ -166,8 +171,6 @@ void TSlider::Relayout() {
     } else {
         knob_->move(knob_->x(), static_cast<int>(std::lround(height() / 2.0 - knob_->height() / 2.0)));
     }
-    relayouting_ = false;
-    update();
 }
 
 void TSlider::resizeEvent(QResizeEvent* event) {
@@ -175,7 +178,6 @@ void TSlider::resizeEvent(QResizeEvent* event) {
     const QSize old = event->oldSize();
     if (old.isValid() && !relayouting_) {
         relayouting_ = true;
-        const QSize now = size();
         const int i = FrameInset();
         const int oldLength = senkrecht_ ? old.height() : old.width();
         // Stellung against the old size.
@@ -187,15 +189,7 @@ void TSlider::resizeEvent(QResizeEvent* event) {
         const float value = static_cast<float>(PositionToValue(s));
         pLo_ = savedLo;
         pHi_ = savedHi;
-        (void)now;
-        UpdateTrack();
-        UpdateScale();
-        SetWert(value);
-        if (senkrecht_) {
-            knob_->move(static_cast<int>(std::lround(width() / 2.0 - knob_->width() / 2.0)), knob_->y());
-        } else {
-            knob_->move(knob_->x(), static_cast<int>(std::lround(height() / 2.0 - knob_->height() / 2.0)));
-        }
+        ApplyLayout(value);
         relayouting_ = false;
     }
     TFP_Element::resizeEvent(event);

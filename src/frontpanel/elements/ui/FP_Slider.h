@@ -100,6 +100,9 @@ protected:
 
 private:
     void ShapeKnob();
+    // The track and scale for the current size, the value set again and the knob centred across
+    // the track.
+    void ApplyLayout(float value);
 
     TKitFill* knob_ = nullptr;
     int min_ = 0;

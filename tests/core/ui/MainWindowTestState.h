@@ -1,0 +1,74 @@
+#pragma once
+// The program-wide services, hooks and settings the main window installs or changes, saved before a
+// test and put back after it, so that the other tests of the executable see what they expect.
+#include <QDir>
+#include <QString>
+#include <string>
+
+#include "core/Bibo.h"
+#include "core/BoardRender.h"
+#include "core/ClassRegistry.h"
+#include "core/Netze.h"
+#include "core/Props.h"
+#include "core/Startup.h"
+#include "core/Translator.h"
+#include "core/formats.h"
+#include "frontpanel/PanelLook.h"
+#include "frontpanel/ui/PickColor.h"
+#include "hardware/framework/DRV_Port.h"
+#include "hardware/framework/Io_ports.h"
+#include "platform/VendorLibrary.h"
+#include "uikit/KitStartup.h"
+
+namespace nemrix::test {
+
+class TMainWindowTestState {
+public:
+    void Save() {
+        props_ = PropServices();
+        presenter_ = PropDialogPresenter();
+        panelDlg_ = PanelDlgService();
+        classHooks_ = HardwareClassHooks();
+        programFolder_ = ProgramFolder;
+        projectFolder_ = ProjectFolder;
+        location_ = SettingsLocation();
+        fast_ = FastMode();
+        boardColors_ = BoardColors();  // the window sets them from its palette
+        cwd_ = QDir::currentPath();
+    }
+
+    // The saved values back, the hooks the window installs emptied.
+    void Restore() {
+        QDir::setCurrent(cwd_);  // opening a project moves into its folder, which the test removes
+        PropServices() = props_;
+        SetPropDialogPresenter(presenter_);
+        PanelDlgService() = panelDlg_;
+        SetHardwareClassHooks(classHooks_);
+        SetApplicationExceptionHandler({});
+        SetPortWarningHook({});
+        SetDriverMessageHook({});
+        platform::SetMissingLibraryHook({});
+        SetPaletteHardwareHooks({});
+        SetColorDialogRunner({});
+        ProgramFolder = programFolder_;
+        ProjectFolder = projectFolder_;
+        SetSettingsLocation(location_);
+        SetFastMode(fast_);
+        BoardColors() = boardColors_;
+        BuildTranslationTable();
+    }
+
+private:
+    TPropServices props_;
+    TPropDialogPresenter* presenter_ = nullptr;
+    TPanelDlgService panelDlg_;
+    THardwareClassHooks classHooks_;
+    std::string programFolder_;
+    std::string projectFolder_;
+    TSettingsLocation location_;
+    bool fast_ = true;
+    TBoardColors boardColors_;
+    QString cwd_;
+};
+
+}  // namespace nemrix::test

@@ -1,0 +1,401 @@
+// Web publishing of the front-panel window against a companion on a loopback port: the line
+// protocol byte for byte, the page head and frame, the publishing modes, starting the companion,
+// and the checks that keep other users and other folders out.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTabBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include "core/Codepage.h"
+#include "core/formats.h"
+#include "frontpanel/ui/Frontpl.h"
+#include "frontpanel/ui/Frontpl_Web.h"
+#include "frontpanel/ui/TestElements.h"
+#include "frontpanel/ui/WebTestPeers.h"
+
+namespace nemrix {
+namespace {
+
+using webtest::TLinePeer;
+
+// An element that records what the web sends it.
+class TWebProbe : public fptest::THotkeyElement<0> {
+    NEMRIX_CLASS(TWebProbe, TFP_Element)
+public:
+    std::vector<std::string> Values;
+    std::vector<int> Actions;
+    void SetWebValue(const std::string& text) override { Values.push_back(text); }
+    void WebAction(int code) override { Actions.push_back(code); }
+};
+
+const std::vector<std::string> kScript = {
+    "<meta http-equiv=\"cache-control\" content=\"no-cache\">",
+    "<script type=\"text/JavaScript\">",
+    "function detectScrollbar()",
+    "{if (navigator.appName == \"Microsoft Internet Explorer\") {window.name=document.body.scrollTop;}",
+    "else {window.name=window.pageYOffset;}}",
+    "function doScroll()",
+    "{if (window.name) window.scrollTo(0, window.name);}</script></head>",
+    "<body onload=\"doScroll()\" onunload=\"detectScrollbar()\">"};
+
+std::vector<std::string> Head(int refresh) {
+    std::vector<std::string> head = {"<head>"};
+    if (refresh > 0) head.push_back("<meta http-equiv=\"refresh\" content=\"" + std::to_string(refresh) + "\">");
+    head.insert(head.end(), kScript.begin(), kScript.end());
+    return head;
+}
+
+class WebPublishingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fptest::RegisterTestElements();
+        RegisterClass<TWebProbe>();
+        savedState_ = FrontPanelState();
+        savedLink_ = WebLinkSettings();
+        ASSERT_TRUE(dir.isValid());
+        dataFolder = dir.path() + QStringLiteral("/data/");
+        ASSERT_TRUE(QDir().mkpath(dataFolder + QStringLiteral("TempFiles")));
+        ASSERT_TRUE(companion.listen(QHostAddress::LocalHost, 0));
+        WebLinkSettings() = TWebLinkSettings{};
+        WebLinkSettings().DataFolder = ToCp1252(dataFolder);
+        WebLinkSettings().Port = companion.serverPort();
+        WebLinkSettings().CompanionPath = ToCp1252(dir.path() + QStringLiteral("/no-companion"));
+        FrontPanelState().WebClientNo = 0;
+        FrontPanelState().WebRootFolder.clear();
+
+        window = std::make_unique<TFrontplatte>();
+        window->Title = "Anlage";
+        window->SetRootPage(&root);
+        root.resize(400, 300);
+        window->OnWebError = [this](const std::string& text) { reports.push_back(text); };
+        window->LaunchCompanion = [this](const std::string& program, const std::vector<std::string>& args) {
+            launches.push_back(program);
+            launchArguments = args;
+            return true;
+        };
+        window->CompanionRunning = [] { return false; };
+        window->Block.RefreshSeconds = 5;
+
+        s1 = AddProbe("S1", 2, "Schalter");
+        AddProbe("L1", 0, "Lampe");
+    }
+    void TearDown() override {
+        window.reset();
+        FrontPanelState() = savedState_;
+        FrontPanelState().HiddenPanel = nullptr;
+        WebLinkSettings() = savedLink_;
+    }
+
+    TWebProbe* AddProbe(const std::string& name, int panel, const std::string& hint) {
+        auto* e = static_cast<TWebProbe*>(root.AddElement("TWebProbe"));
+        e->ElementName = name;
+        e->Hint = hint;
+        e->SetFrontplattenNR(panel);
+        return e;
+    }
+    // The companion's side of the link once the window connected.
+    bool Accept() {
+        if (!test::SpinUntil([&] { return companion.hasPendingConnections(); })) return false;
+        linkSocket = companion.nextPendingConnection();
+        peer = std::make_unique<TLinePeer>(linkSocket);
+        return true;
+    }
+    bool ConnectsWithin(int ms) {
+        test::SpinUntil([&] { return companion.hasPendingConnections(); }, ms);
+        return companion.hasPendingConnections();
+    }
+    // Connected and named: the companion gives number 7.
+    void Link() {
+        window->SetWebMode(2);
+        ASSERT_TRUE(Accept());
+        peer->Send({"Name?", dataFolder.toStdString()});
+        ASSERT_EQ(peer->Lines(2), (std::vector<std::string>{"Anlage", "0"}));
+        peer->Send({"7"});
+        ASSERT_TRUE(test::SpinUntil([] { return FrontPanelState().WebClientNo == 7; }));
+    }
+    std::vector<std::string> AskPage(const std::string& fpl, const std::string& request) {
+        peer->Send({fpl, request});
+        std::vector<std::string> page = peer->Page();
+        peer->Send({"OK"});
+        return page;
+    }
+    // The page the window itself builds, for comparison.
+    std::vector<std::string> Built(int panel, const std::string& request) {
+        TWebPage page;
+        window->BuildWebPage(panel, request, page);
+        return page;
+    }
+
+    QTemporaryDir dir;
+    QString dataFolder;
+    QTcpServer companion;
+    QTcpSocket* linkSocket = nullptr;
+    std::unique_ptr<TLinePeer> peer;
+    TDesign root;
+    std::unique_ptr<TFrontplatte> window;
+    TWebProbe* s1 = nullptr;
+    std::vector<std::string> reports;
+    std::vector<std::string> launches;
+    std::vector<std::string> launchArguments;
+
+private:
+    TFrontPanelState savedState_;
+    TWebLinkSettings savedLink_;
+};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(WebPublishingTest, NameRequestAnswersCaptionAndNumberAndWritesTheIcon) {
+    Link();
+    EXPECT_EQ(FrontPanelState().WebRootFolder, ToCp1252(QFileInfo(dataFolder).canonicalFilePath()) + "/");
+    const QString icon = dataFolder + QStringLiteral("TempFiles/7.JPG");
+    ASSERT_TRUE(test::SpinUntil([&] { return QFileInfo::exists(icon); }));
+    EXPECT_FALSE(QImage(icon).isNull());
+    EXPECT_TRUE(reports.empty());
+    // Asked again, the program offers the number it has.
+    peer->Send({"Name?", dataFolder.toStdString()});
+    EXPECT_EQ(peer->Lines(2), (std::vector<std::string>{"Anlage", "7"}));
+    peer->Send({"x7"});  // not a number: the old one stays
+    peer->Send({"FPL=0", ""});
+    ASSERT_FALSE(peer->Page().empty());
+    EXPECT_EQ(FrontPanelState().WebClientNo, 7);
+}
+
+TEST_F(WebPublishingTest, PagesWithHeadFrameAndElementsByteForByte) {
+    Link();
+    // The raw bytes of a page: the count and every line end with CR LF.
+    peer->Send({"FPL=2", ""});
+    ASSERT_TRUE(test::SpinUntil([&] { return peer->Pending().contains("<body onload"); }));
+    EXPECT_TRUE(peer->Pending().startsWith("21\r\n<head>\r\n<meta http-equiv=\"refresh\" content=\"5\">\r\n"));
+    std::vector<std::string> page = peer->Page();
+    peer->Send({"OK"});
+    const std::vector<std::string> frame = {"<BASEFONT SIZE=\"2\">", "<BODY BGCOLOR=#ECE9D8>", "<TITLE>Anlage</TITLE>",
+                                            "<FONT Size=\"5\">Anlage</FONT></BR></BR>", "</BR>"};
+    ASSERT_EQ(page.size(), 21u);
+    EXPECT_EQ(std::vector<std::string>(page.begin(), page.begin() + 10), Head(5));
+    EXPECT_EQ(std::vector<std::string>(page.begin() + 10, page.begin() + 15), frame);
+    // Panel 2 holds S1 only: a break, its title row and its image link.
+    EXPECT_EQ(page[15], "</BR>");
+    EXPECT_EQ(page[17], "<th><div align=\"left\"><FONT SIZE=\"2\">S1</div></th>");
+    EXPECT_NE(page[20].find("Control=MainModul.S1&Action=1"), std::string::npos);
+    EXPECT_EQ(std::vector<std::string>(page.begin() + 10, page.end()), Built(2, ""));
+
+    // With a request text: no head, the details of that element.
+    const std::vector<std::string> details = AskPage("FPL=2", "MainModul.S1");
+    EXPECT_EQ(details, Built(2, "MainModul.S1"));
+    EXPECT_NE(details.back().find("<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.S1.jpg\""),
+              std::string::npos)
+        << details.back();
+
+    // A panel number that does not parse: an empty page.
+    EXPECT_TRUE(AskPage("FPL=zwei", "").empty());
+    EXPECT_TRUE(AskPage("FPL=", "").empty());
+}
+
+TEST_F(WebPublishingTest, ActionsReachTheElementsAndRefreshTheNextPageSoon) {
+    window->Block.RefreshSeconds = 0;
+    Link();
+    const auto head = [&] {
+        std::vector<std::string> page = AskPage("FPL=0", "");
+        return std::vector<std::string>(page.begin(), page.begin() + std::min<std::size_t>(page.size(), 2));
+    };
+    EXPECT_EQ(head()[1], kScript[0]);  // refresh 0 and no action: no refresh line
+
+    peer->Send({"Action!", "ClientNo=7&FPLNo=2&Control=MainModul.S1&Action=2", "2"});
+    EXPECT_EQ(head()[1], "<meta http-equiv=\"refresh\" content=\"5\">");
+    EXPECT_EQ(s1->Actions, (std::vector<int>{2}));
+    EXPECT_EQ(head()[1], kScript[0]);
+
+    // Form values: "+" is a blank, an encoded "+" or "&" stays what the user typed.
+    peer->Send({"Action!", "Client7.FPL2.MainModul.S1=a%2Bb+c%26d&Client7.FPL2.MainModul.S1=12%2C5", "12"});
+    peer->Send({"Action!", "Control=MainModul.S1", "drei"});  // a code that does not parse: ignored
+    ASSERT_TRUE(test::SpinUntil([&] { return s1->Values.size() == 2; }));
+    EXPECT_EQ(s1->Values, (std::vector<std::string>{"a+b c&d", "12,5"}));
+    window->Block.RefreshSeconds = 9;
+    EXPECT_EQ(head()[1], "<meta http-equiv=\"refresh\" content=\"5\">");
+    EXPECT_EQ(head()[1], "<meta http-equiv=\"refresh\" content=\"9\">");
+    EXPECT_EQ(s1->Actions, (std::vector<int>{2}));
+}
+
+TEST_F(WebPublishingTest, LongLinesArriveInPiecesAndEmptyLinesAreIgnored) {
+    Link();
+    // 120000 characters: the action text is the first 100000, the code the remaining 20000
+    // (zeros and a 2).
+    std::string text = "Control=MainModul.S1&";
+    text += std::string(100000 - text.size(), 'x');
+    text += std::string(19999, '0') + "2";
+    peer->Send({"", "", "Action!", text});
+    ASSERT_TRUE(test::SpinUntil([&] { return !s1->Actions.empty(); }));
+    EXPECT_EQ(s1->Actions, (std::vector<int>{2}));
+    EXPECT_FALSE(AskPage("FPL=2", "").empty());
+}
+
+TEST_F(WebPublishingTest, ShutDownEndsTheLinkUntilTheNextStart) {
+    Link();
+    peer->Send({"ShutDown!"});
+    ASSERT_TRUE(test::SpinUntil([&] { return peer->Closed(); }));
+    EXPECT_FALSE(window->WebConnected());
+    EXPECT_FALSE(ConnectsWithin(300));
+    // The reconnect timer's call.
+    window->StartWebPublishing();
+    EXPECT_TRUE(Accept());
+}
+
+TEST_F(WebPublishingTest, FrameLines) {
+    test::ScopedLanguage german(0);
+    window->Block.WebMode = 2;
+    FrontPanelState().WebClientNo = 3;
+    TWebPage one;
+    window->WriteWebPageFrame(0, one);
+    EXPECT_EQ(one, (TWebPage{"<BASEFONT SIZE=\"2\">", "<BODY BGCOLOR=#ECE9D8>", "<TITLE>Anlage</TITLE>",
+                             "<FONT Size=\"5\">Anlage</FONT></BR></BR>", "</BR>"}));
+
+    window->TabControl1->setTabText(0, QStringLiteral("Kessel"));
+    window->TabControl1->addTab(QStringLiteral("Pumpe"));
+    window->Options.HelpBtn = true;
+    window->Options.HelpFile = "/doc/<b>/Hilfe <1>.txt";
+    window->Title = "Anlage & Co";
+    root.BackgroundFollowsPanel = false;
+    root.HintergrundFarbe = 0x123456;
+    TWebPage two;
+    window->WriteWebPageFrame(1, two);
+    EXPECT_EQ(two, (TWebPage{"<BASEFONT SIZE=\"2\">", "<BODY BGCOLOR=#563412>",
+                             "<TITLE>Anlage &amp; Co - Pumpe</TITLE>", "<FONT Size=\"5\">Anlage &amp; Co</FONT></BR></BR>",
+                             " | ", "<span style=\"font-weight:normal\">",
+                             "<A HREF=\"/Front?ClientNo=3&FPLNo=0\">Kessel</A>", "</span> | ",
+                             "<span style=\"font-weight:bold\">", "<A HREF=\"/Front?ClientNo=3&FPLNo=1\">Pumpe</A>",
+                             "</span> | ", "<a href=\"\\TempFiles\\Hilfe &lt;1&gt;.txt\">Help</a>", "</BR>"}));
+
+    window->Block.WebMode = 0;
+    TWebPage none;
+    window->WriteWebPageFrame(1, none);
+    window->BuildWebPage(1, "", none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(WebPublishingTest, ProgramTextsAreEscapedInTheServedPage) {
+    s1->Hint = "<script>alert(1)</script>";
+    Link();
+    const std::vector<std::string> page = AskPage("FPL=2", "");
+    bool escaped = false;
+    for (const std::string& line : page) {
+        EXPECT_EQ(line.find("<script>alert"), std::string::npos) << line;
+        if (line.find("&lt;script&gt;alert(1)&lt;/script&gt;") != std::string::npos) escaped = true;
+    }
+    EXPECT_TRUE(escaped);
+}
+
+TEST_F(WebPublishingTest, ModesDecideWhenTheLinkIsUp) {
+    // Mode 1 while stopped: no link; the run's start makes it, the run's stop ends it.
+    window->SetWebMode(1);
+    window->StartWebPublishing();  // also what deleting objects calls afterwards
+    EXPECT_FALSE(ConnectsWithin(300));
+    window->SetRunning(true);
+    window->StartWebPublishing();
+    ASSERT_TRUE(Accept());
+    ASSERT_TRUE(test::SpinUntil([&] { return window->WebConnected(); }));
+    window->SetRunning(false);
+    window->SetWebMode(window->WebMode());
+    EXPECT_TRUE(test::SpinUntil([&] { return peer->Closed(); }));
+    EXPECT_FALSE(window->WebConnected());
+
+    // Mode 2 publishes while stopped; mode 0 ends it.
+    window->SetWebMode(2);
+    ASSERT_TRUE(Accept());
+    window->SetWebMode(0);
+    EXPECT_TRUE(test::SpinUntil([&] { return peer->Closed(); }));
+    EXPECT_TRUE(launches.empty());  // a companion answered every time
+}
+
+TEST_F(WebPublishingTest, TheCompanionOfTheLocalSettingsIsStartedWhenNoneAnswers) {
+    const quint16 port = companion.serverPort();
+    companion.close();
+    QFile program(QString::fromStdString(WebLinkSettings().CompanionPath));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    window->Block.CompanionPath = ToCp1252(dir.path()) + "/item40.exe";  // kept, never started
+    window->SetWebMode(2);
+    ASSERT_TRUE(test::SpinUntil([&] { return !launches.empty(); }));
+    EXPECT_EQ(launches, (std::vector<std::string>{WebLinkSettings().CompanionPath}));
+    EXPECT_EQ(launchArguments, (std::vector<std::string>{"--data-folder", ToCp1252(dataFolder), "--link-port",
+                                                         std::to_string(port)}));
+    // The companion comes up: the second try a moment later connects.
+    ASSERT_TRUE(companion.listen(QHostAddress::LocalHost, port));
+    EXPECT_TRUE(Accept());
+    EXPECT_EQ(launches.size(), 1u);
+
+    // One that is still running is not started again.
+    window->StopWebPublishing();
+    companion.close();
+    window->CompanionRunning = [] { return true; };
+    window->StartWebPublishing();
+    EXPECT_FALSE(test::SpinUntil([&] { return launches.size() > 1; }, 300));
+}
+
+TEST_F(WebPublishingTest, AnotherFolderEndsTheLinkWithOneReportAndNoFile) {
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    ASSERT_TRUE(QDir().mkpath(other.path() + QStringLiteral("/TempFiles")));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        window->StartWebPublishing();
+        window->SetWebMode(2);
+        ASSERT_TRUE(Accept());
+        peer->Send({"Name?", other.path().toStdString(), "7"});
+        EXPECT_TRUE(test::SpinUntil([&] { return peer->Closed(); }));
+        EXPECT_EQ(peer->Pending(), QByteArray());  // not even the caption
+    }
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(QDir(other.path() + QStringLiteral("/TempFiles")).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(FrontPanelState().WebRootFolder.empty());
+    EXPECT_EQ(FrontPanelState().WebClientNo, 0);
+}
+
+TEST_F(WebPublishingTest, TheHelpDocumentIsCopiedOnlyFromTheProgramOrProjectFolder) {
+    QTemporaryDir elsewhere;
+    const QString project = dir.path() + QStringLiteral("/projekt");
+    ASSERT_TRUE(QDir().mkpath(project));
+    const auto write = [](const QString& name) {
+        QFile f(name);
+        f.open(QIODevice::WriteOnly);
+        f.write("Hilfe");
+    };
+    write(project + QStringLiteral("/Hilfe.txt"));
+    write(elsewhere.path() + QStringLiteral("/Fremd.txt"));
+    window->ProjectFileName = [project] { return ToCp1252(project) + "/anlage.prj"; };
+    window->Options.HelpBtn = true;
+    struct Case {
+        QString file;
+        bool copied;
+    };
+    const std::vector<Case> cases = {{project + QStringLiteral("/Hilfe.txt"), true},
+                                     {elsewhere.path() + QStringLiteral("/Fremd.txt"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        window->Options.HelpFile = ToCp1252(c.file);
+        window->StopWebPublishing();
+        Link();
+        const QString target = dataFolder + QStringLiteral("TempFiles/") + QFileInfo(c.file).fileName();
+        ASSERT_TRUE(test::SpinUntil([&] { return QFileInfo::exists(dataFolder + QStringLiteral("TempFiles/7.JPG")); }));
+        EXPECT_EQ(QFileInfo::exists(target), c.copied);
+        FrontPanelState().WebClientNo = 0;
+    }
+}
+
+TEST_F(WebPublishingTest, ClosingTheWindowEndsTheLink) {
+    Link();
+    window.reset();
+    EXPECT_TRUE(test::SpinUntil([&] { return peer->Closed(); }));
+    peer->Send({"FPL=0", ""});
+    EXPECT_FALSE(peer->Line(300).has_value());
+}
+
+}  // namespace
+}  // namespace nemrix
