@@ -67,6 +67,7 @@
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/Hintbox.h"
 #include "core/ui/MainText.h"
+#include "core/ui/ToolGlyphs.h"
 #include "core/ui/info_dlg.h"
 #include "core/ui/DLG_Stueckliste.h"
 #include "uikit/ui/KitBrowseEdit.h"
@@ -942,7 +943,7 @@ void TForm1::ShowLibraryGroup(int record) {
     if (record < 0 || record >= kLibraryGroupCount) record = kDefaultLibraryGroup;
     makroPathEdit_->hide();
     macroFiles_.clear();
-    biboButton_->setIcon(QIcon());
+    biboButton_->setIcon(ToolGlyphIcon("BIBO"));
     shownGroup_ = record;
     UpdateBiboButton();
     const std::string file = LibraryFolderPath() + groups_[record].FileName;

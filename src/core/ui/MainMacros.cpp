@@ -84,7 +84,8 @@ void TForm1::SaveAsMacroCommand() {
                "Aucune broche macro n\xB4" "est pr\xE9sente !\rActivez un circuit macro ou ajoutez des broches macro\ravant de sauvegarder comme une macro.");
         return;
     }
-    const bool rootShown = !services_.FrontPanel.ShowsRootPage || services_.FrontPanel.ShowsRootPage();
+    // The page that goes with the board shown: the root page only on the main board's tab.
+    const bool rootShown = CurrentPage() == projects_->Project().RootPage.get();
     const int panels = services_.FrontPanel.PanelCount ? services_.FrontPanel.PanelCount() : 1;
     if (rootShown && panels >= 2) {
         refuse("Diese Schaltung verwendet mehr als eine Frontplatte.\rDies ist f\xFCr Makros nicht erlaubt. Setzen Sie alle Bedienungs-\relemente des Makros nur auf eine Frontplatte.",
@@ -266,6 +267,11 @@ void TForm1::RenameMacroWindow(TMakro& macro) {
 // =============================================================================== macro palette
 
 void TForm1::CreateMacroMenuItems() {
+    // The group headings' glyphs.
+    static const char* const kHeadingGlyphs[] = {"LED", "GATTER", "ANALOG", "DIVERSES", "HARDWARE"};
+    for (std::size_t h = 0; h < headingMenus_.size() && h < std::size(kHeadingGlyphs); ++h) {
+        headingMenus_[h]->menuAction()->setIcon(ToolGlyphIcon(kHeadingGlyphs[h]));
+    }
     QAction* macros = popupBibo_->addAction(FormGerman("Makros1", UiTextKind::Caption));
     macros->setObjectName(QStringLiteral("Makros1"));
     macros->setIcon(ToolGlyphIcon("MAKRO"));
@@ -293,12 +299,12 @@ void TForm1::PrepareLibraryMenu() {
     deleteMacroEntry_ = entry;
     del->setVisible(entry >= 0);
     if (entry >= 0) {
-        std::string hint = FormGerman("Del1", UiTextKind::Hint).toStdString();
+        QString hint = FormGerman("Del1", UiTextKind::Hint);
         for (const TUiText& t : MainWindowLocalization()) {
-            if (t.object == "Del1" && t.kind == UiTextKind::Hint) hint = t.text;
+            if (t.object == "Del1" && t.kind == UiTextKind::Hint) hint = Q(t.text);
         }
         auto* macro = dynamic_cast<TMakro*>(bibo.Entries()[entry].get());
-        del->setText(Q(hint) + Q(macro != nullptr ? macro->MacroName : std::string()));
+        del->setText(hint + Q(macro != nullptr ? macro->MacroName : std::string()));
     }
 }
 

@@ -20,6 +20,8 @@
 #include "frontpanel/elements/Bt_Schalter_Analog_1.h"
 #include "frontpanel/elements/Bt_dslid.h"
 #include "frontpanel/elements/Bt_slide.h"
+#include "frontpanel/elements/BT_SetListe.h"
+#include "frontpanel/elements/BT_Tastatur.h"
 
 namespace nemrix {
 
@@ -43,6 +45,8 @@ void RegisterElementComponents() {
     RegisterClass<TBTHexInput>();
     RegisterClass<TBTJoyst>();
     RegisterClass<TBTRaendel>();
+    RegisterClass<TBTSetliste>();
+    RegisterClass<TBTTastatur>();
 }
 
 }  // namespace nemrix

@@ -71,6 +71,9 @@ struct TFrontPanelState {
     std::function<bool(const std::string& caption, const std::string& text)> AskYesNo;
     // An information box (Windows-1252 texts). Unset: the program's box.
     std::function<void(const std::string& caption, const std::string& text)> ShowMessage;
+    // The front-panel window's settings-file load as the set list uses it (the window's position
+    // and size stay as they are); unset without a window.
+    std::function<bool(const std::string& fileName)> LoadSetFile;
 };
 TFrontPanelState& FrontPanelState();
 inline int32_t PanelColor() { return FrontPanelState().PanelColor; }

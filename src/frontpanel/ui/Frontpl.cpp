@@ -91,6 +91,7 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
     QObject::connect(timer, &QTimer::timeout, this, [this] { ToolPanelTick(); });
     timer->start();
     PrintPanel = [this](int) { PrintRequest(); };
+    state.LoadSetFile = [this](const std::string& fileName) { return LoadSettingsFile(fileName, true); };
     OnRunError = [](const std::string& text) {
         HandleApplicationException(std::make_exception_ptr(std::runtime_error(text)));
     };
@@ -106,6 +107,7 @@ TFrontplatte::~TFrontplatte() {
         shown_->setParent(nullptr);
     }
     if (FrontPanelState().HiddenPanel == hiddenPanel_) FrontPanelState().HiddenPanel = nullptr;
+    FrontPanelState().LoadSetFile = nullptr;
     // Elements parked here belong to their pages.
     for (QObject* child : hiddenPanel_->children()) {
         if (auto* w = qobject_cast<QWidget*>(child)) w->setParent(nullptr);

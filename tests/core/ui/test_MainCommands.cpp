@@ -18,35 +18,23 @@
 #include <memory>
 #include <string>
 
-#include "app/AppServices.h"
-#include "common/TestSupport.h"
 #include "core/BoardTestSupport.h"
-#include "core/Bibo.h"
 #include "core/ClassRegistry.h"
 #include "core/Codepage.h"
-#include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/Netze.h"
 #include "core/ProjectFile.h"
-#include "core/Props.h"
 #include "core/RunControl.h"
 #include "core/RunServices.h"
 #include "core/Schaltung.h"
-#include "core/Startup.h"
-#include "core/Translator.h"
-#include "core/formats.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/HardwareOverview.h"
-#include "core/ui/Main.h"
+#include "core/ui/MainFormFixture.h"
 #include "core/ui/PrinterService.h"
-#include "frontpanel/PanelLook.h"
-#include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
+#include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/Frontpl.h"
-#include "hardware/framework/DRV_Port.h"
-#include "hardware/framework/Io_ports.h"
-#include "platform/VendorLibrary.h"
-#include "uikit/KitStartup.h"
+#include "platform/ShellOpen.h"
 #include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
@@ -90,106 +78,23 @@ public:
     bool running = false;
 };
 
-class MainCommands : public ::testing::Test {
+class MainCommands : public MainFormTest {
 protected:
-    void SetUp() override {
-        props_ = PropServices();
-        presenter_ = PropDialogPresenter();
-        panelDlg_ = PanelDlgService();
-        classHooks_ = HardwareClassHooks();
-        programFolder_ = ProgramFolder;
-        projectFolder_ = ProjectFolder;
-        location_ = SettingsLocation();
-        fast_ = FastMode();
-        boardColors_ = BoardColors();
-        cwd_ = QDir::currentPath();
-        watchdog_.setInterval(100);
-        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                if (handler && handler(modal)) return;
-                QString text = modal->windowTitle();
-                for (QLabel* label : modal->findChildren<QLabel*>()) text += " | " + label->text();
-                ADD_FAILURE() << "modal window: " << text.toStdString();
-                modal->close();
-            }
-        });
-        watchdog_.start();
-    }
-    void TearDown() override {
-        form.reset();
-        QDir::setCurrent(cwd_);
-        PropServices() = props_;
-        SetPropDialogPresenter(presenter_);
-        PanelDlgService() = panelDlg_;
-        SetHardwareClassHooks(classHooks_);
-        SetHardwareRunHooks({});
-        SetHardwareOverviewDialog({});
-        SetApplicationExceptionHandler({});
-        SetPortWarningHook({});
-        SetDriverMessageHook({});
-        platform::SetMissingLibraryHook({});
-        SetPaletteHardwareHooks({});
-        ProgramFolder = programFolder_;
-        ProjectFolder = projectFolder_;
-        SetSettingsLocation(location_);
-        SetFastMode(fast_);
-        BoardColors() = boardColors_;
-        BuildTranslationTable();
-    }
-
     void Start() {
-        TForm1::TOptions options;
-        options.ExecutablePath = program.path() + QStringLiteral("/") + QLatin1String(kProductExecutableName);
-        options.ShowSplash = false;
-        form = CreateMainForms(std::move(options));
-        RegisterBoardTestClasses();
+        MainFormTest::Start();
         RegisterClass<TTwoLineGate>();
         RegisterClass<TFakeHardware>();
-        form->resize(1000, 700);
-        form->show();
-        ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }));
-        form->activateWindow();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }));
     }
 
-    TPlatine& Board() { return *form->ShownBoard(); }
     bool Enabled(const char* name) { return form->Action(QLatin1String(name))->isEnabled(); }
     bool Visible(const char* name) { return form->Action(QLatin1String(name))->isVisible(); }
     bool ToolEnabled(const char* name) { return form->findChild<QWidget*>(QLatin1String(name))->isEnabled(); }
     TKitSpeedButton* Button(const char* name) { return form->findChild<TKitSpeedButton*>(QLatin1String(name)); }
-    TFrontplatte* Panel() { return form->findChild<TFrontplatte*>(); }
-
-    void Key(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false, QWidget* target = nullptr) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
-        QApplication::sendEvent(target != nullptr ? target : form.get(), &press);
-    }
-    void Release(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false) {
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(), autoRepeat);
-        QApplication::sendEvent(form.get(), &release);
-    }
     void EmptyClipboard() {
         QBuffer* clip = Board().ClipboardStream;
         clip->buffer().clear();
         clip->seek(0);
     }
-
-    std::function<bool(QWidget*)> handler;
-    QTemporaryDir program;
-    std::unique_ptr<TForm1> form;
-
-private:
-    QTimer watchdog_;
-    TPropServices props_;
-    TPropDialogPresenter* presenter_ = nullptr;
-    TPanelDlgService panelDlg_;
-    THardwareClassHooks classHooks_;
-    std::string programFolder_;
-    std::string projectFolder_;
-    TSettingsLocation location_;
-    bool fast_ = true;
-    TBoardColors boardColors_;
-    QString cwd_;
 };
 
 TEST_F(MainCommands, EnablingFollowsTheBoardState) {
@@ -411,6 +316,36 @@ TEST_F(MainCommands, FrontPanelMenuFollowsThePanels) {
     panel->ShowDesign(root);
     root->DeleteNestedPage(page);
     form->Projects().NewProject();
+}
+
+TEST_F(MainCommands, ViewerAndForumOpenOnlyWhatIsSafe) {
+    Start();
+    // The supported-hardware viewer is looked for only in the program's library folder; missing,
+    // the command says so.
+    QString seen;
+    handler = [&](QWidget* modal) {
+        seen = ModalText(modal);
+        modal->close();
+        return true;
+    };
+    form->SupportedHardwareCommand();
+    EXPECT_TRUE(seen.contains(QStringLiteral("nicht installiert"))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(program.path() + QStringLiteral("/lib/"))) << seen.toStdString();
+
+    // The forum: only an http or https address from the main settings file is opened.
+    platform::FakeShellOpener opener;
+    platform::ScopedShellOpener scope(opener);
+    struct Row {
+        const char* address;
+        bool opened;
+    };
+    for (const Row& row : {Row{"", false}, Row{"file:///etc/passwd", false}, Row{"javascript:alert(1)", false},
+                           Row{"https://forum.example.org/nemrix", true}, Row{"www.example.org", true}}) {
+        opener.opened.clear();
+        form->MainSettings()->WriteString("OPTIONS", "FORUM", row.address);
+        form->ForumCommand();
+        EXPECT_EQ(opener.opened.size(), row.opened ? 1u : 0u) << row.address;
+    }
 }
 
 // The front-panel menu's print and copy reach the front-panel window: "Drucken" through the print

@@ -20,11 +20,6 @@ namespace {
 constexpr int kHotkeyCount = 5;
 constexpr uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kReturn = 13, kClear = 18;
 
-uint8_t StyleBits(const QFont& f) {
-    return static_cast<uint8_t>((f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
-                                (f.strikeOut() ? 8 : 0));
-}
-
 // The memo is writable only while the element changes its text.
 class TWritable {
 public:
@@ -38,6 +33,63 @@ private:
 };
 
 }  // namespace
+
+QFont TextFieldFont(const std::string& name, int height, uint8_t style) {
+    const int pixels = height < 0 ? -height : (height > 0 ? std::max(1, height * 4 / 5) : 11);
+    QFont font = platform::MakeFont(FromCp1252(name), std::max(1, pixels), (style & 1) != 0, (style & 2) != 0);
+    font.setUnderline((style & 4) != 0);
+    font.setStrikeOut((style & 8) != 0);
+    return font;
+}
+
+void TakeDialogFont(const QFont& font, const QFont& before, std::string& name, int& height, uint8_t& style) {
+    if (font.family() != before.family()) name = ToCp1252(font.family());
+    if (font.pixelSize() > 0) {
+        height = -font.pixelSize();
+    } else if (font.pointSizeF() > 0) {
+        height = -std::max(1, static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0)));
+    }
+    style = static_cast<uint8_t>((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+                                 (font.strikeOut() ? 8 : 0));
+}
+
+TTextFieldRows::TTextFieldRows(TFP_Element& element, int32_t text, const QFont& font)
+    : Text(text),
+      Background(element.HintergrundFarbe),
+      Font(font),
+      Before(font),
+      OwnBackground(!element.BackgroundFollowsPanel && !element.GetBisteTransparent()) {}
+
+void TTextFieldRows::Add(TPropScrollbox& page) {
+    page.AddCaptionRow(Translate("Farbe"));
+    page.AddColorRow(Translate("Text"), Text);
+    if (OwnBackground) page.AddColorRow(Translate("Hintergrund"), Background);
+    page.AddCaptionRow(Translate("Schriftart"));
+    page.AddFontNameRow(Translate("Schriftart"), Font);
+    page.AddFontStyleRow(Translate("Stil"), Font);
+}
+
+void TTextFieldTail::Write(TWriter& writer) const {
+    writer.WriteInteger(int32_t{Width});
+    writer.WriteInteger(int32_t{Height});
+    writer.WriteString(FontName);
+    writer.WriteInteger(int32_t{static_cast<int16_t>(FontHeight)});
+    WriteRawByte(writer, FontStyle);
+    WriteRawInt32(writer, FontColor);
+    WriteRawInt32(writer, Background);
+}
+
+TTextFieldTail TTextFieldTail::Read(TReader& reader) {
+    TTextFieldTail tail;
+    tail.Width = std::max(0, static_cast<int>(reader.ReadInteger()));
+    tail.Height = std::max(0, static_cast<int>(reader.ReadInteger()));
+    tail.FontName = reader.ReadString();
+    tail.FontHeight = static_cast<int16_t>(reader.ReadInteger());
+    tail.FontStyle = static_cast<uint8_t>(ReadRawByte(reader) & 0x0F);
+    tail.FontColor = ReadRawInt32(reader);
+    tail.Background = ReadRawInt32(reader);
+    return tail;
+}
 
 TASCII_Display::TASCII_Display() {
     SetBevelInner(bvLowered);
@@ -129,14 +181,7 @@ void TASCII_Display::SetFontColor(int32_t colour) {
     memo_->SetFontColor(colour);
 }
 
-void TASCII_Display::ApplyFont() {
-    const int pixels = FontHeight < 0 ? -FontHeight : (FontHeight > 0 ? std::max(1, FontHeight * 4 / 5) : 11);
-    QFont font = platform::MakeFont(FromCp1252(FontName), std::max(1, pixels), (FontStyle & 1) != 0,
-                                    (FontStyle & 2) != 0);
-    font.setUnderline((FontStyle & 4) != 0);
-    font.setStrikeOut((FontStyle & 8) != 0);
-    memo_->setFont(font);
-}
+void TASCII_Display::ApplyFont() { memo_->setFont(TextFieldFont(FontName, FontHeight, FontStyle)); }
 
 void TASCII_Display::SetHintergrundFarbe(int32_t colour) {
     TFP_Element::SetHintergrundFarbe(colour);
@@ -158,58 +203,33 @@ void TASCII_Display::WriteWebDetails(TWebPage& page) {
 
 void TASCII_Display::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
-    writer.WriteInteger(int32_t{width()});
-    writer.WriteInteger(int32_t{height()});
-    writer.WriteString(FontName);
-    writer.WriteInteger(int32_t{static_cast<int16_t>(FontHeight)});
-    WriteRawByte(writer, FontStyle);
-    WriteRawInt32(writer, fontColor_);
-    WriteRawInt32(writer, memo_->Color());
+    TTextFieldTail{width(), height(), FontName, FontHeight, FontStyle, fontColor_, memo_->Color()}.Write(writer);
 }
 
 void TASCII_Display::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
-    const int w = reader.ReadInteger();
-    const int h = reader.ReadInteger();
-    FontName = reader.ReadString();
-    FontHeight = static_cast<int16_t>(reader.ReadInteger());
-    FontStyle = static_cast<uint8_t>(ReadRawByte(reader) & 0x0F);
-    const int32_t fontColour = ReadRawInt32(reader);
-    const int32_t memoColour = ReadRawInt32(reader);
-    setGeometry(x(), y(), std::max(0, w), std::max(0, h));
+    const TTextFieldTail tail = TTextFieldTail::Read(reader);
+    FontName = tail.FontName;
+    FontHeight = tail.FontHeight;
+    FontStyle = tail.FontStyle;
+    setGeometry(x(), y(), tail.Width, tail.Height);
     AlignMemo();
     ApplyFont();
-    if (fontColour >= 0) SetFontColor(fontColour);
-    if (memoColour >= 0) memo_->SetMemoColor(memoColour);
+    if (tail.FontColor >= 0) SetFontColor(tail.FontColor);
+    if (tail.Background >= 0) memo_->SetMemoColor(tail.Background);
 }
 
 // =============================================================================== dialog
 
 int TASCII_Display::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(0);
-    TPropScrollbox& page = dialog.Page();
-    int32_t text = fontColor_;
-    int32_t background = HintergrundFarbe;
-    QFont font = memo_->font();
-    const QFont before = font;
-    page.AddCaptionRow(Translate("Farbe"));
-    page.AddColorRow(Translate("Text"), text);
-    const bool ownBackground = !BackgroundFollowsPanel && !GetBisteTransparent();
-    if (ownBackground) page.AddColorRow(Translate("Hintergrund"), background);
-    page.AddCaptionRow(Translate("Schriftart"));
-    page.AddFontNameRow(Translate("Schriftart"), font);
-    page.AddFontStyleRow(Translate("Stil"), font);
+    TTextFieldRows rows(*this, fontColor_, memo_->font());
+    rows.Add(dialog.Page());
     const int result = FinishPropertyDialog(dialog);
     if (result != 1) return result;
-    SetFontColor(text);
-    if (ownBackground) SetHintergrundFarbe(background);
-    if (font.family() != before.family()) FontName = ToCp1252(font.family());
-    if (font.pixelSize() > 0) {
-        FontHeight = -font.pixelSize();
-    } else if (font.pointSizeF() > 0) {
-        FontHeight = -std::max(1, static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0)));
-    }
-    FontStyle = StyleBits(font);
+    SetFontColor(rows.Text);
+    if (rows.OwnBackground) SetHintergrundFarbe(rows.Background);
+    TakeDialogFont(rows.Font, rows.Before, FontName, FontHeight, FontStyle);
     ApplyFont();
     update();
     return result;

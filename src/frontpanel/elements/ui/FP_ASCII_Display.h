@@ -7,6 +7,7 @@
 // Record tail: Integers width and height, String font name, Integer font height, raw byte font
 // style (bold 1, italic 2, underline 4, strike-out 8), raw 4-byte font colour and memo colour
 // (each applied only when not negative).
+#include <QFont>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,36 @@
 namespace nemrix {
 
 class TKitMemo;
+class TPropScrollbox;
+
+// The font of a text field as its records keep it: name, height (negative: character height in
+// pixels; positive: cell height) and style bits (bold 1, italic 2, underline 4, strike-out 8).
+QFont TextFieldFont(const std::string& name, int height, uint8_t style);
+// Takes a font chosen in a property dialog (`before` is what the dialog started with).
+void TakeDialogFont(const QFont& font, const QFont& before, std::string& name, int& height, uint8_t& style);
+// The look rows of a text field's property dialog: heading "Farbe", "Text", "Hintergrund" (only
+// with a background of its own), heading "Schriftart", "Schriftart", "Stil". The rows edit the
+// fields; they must live until the dialog has closed.
+struct TTextFieldRows {
+    int32_t Text = 0;
+    int32_t Background = 0;
+    QFont Font;
+    QFont Before;
+    bool OwnBackground = false;
+    TTextFieldRows(TFP_Element& element, int32_t text, const QFont& font);
+    void Add(TPropScrollbox& page);
+};
+// The record tail of a text field: size, font and two colours.
+struct TTextFieldTail {
+    int Width = 0, Height = 0;
+    std::string FontName;
+    int FontHeight = 0;
+    uint8_t FontStyle = 0;
+    int32_t FontColor = 0, Background = 0;
+    void Write(TWriter& writer) const;
+    // Negative sizes read as 0; the style keeps its four bits.
+    static TTextFieldTail Read(TReader& reader);
+};
 
 class TASCII_Display : public TFP_Element, public TAsciiFace {
     NEMRIX_CLASS(TASCII_Display, TFP_Element)

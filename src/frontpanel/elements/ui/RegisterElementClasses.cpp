@@ -18,6 +18,9 @@
 #include "frontpanel/elements/ui/FP_Schalter.h"
 #include "frontpanel/elements/ui/FP_Skale.h"
 #include "frontpanel/elements/ui/FP_Slider.h"
+#include "frontpanel/elements/ui/FP_Auswahlliste.h"
+#include "frontpanel/elements/ui/FP_Setliste.h"
+#include "frontpanel/elements/ui/FP_Tastatur.h"
 #include "frontpanel/ui/FrontCoupling.h"
 
 namespace nemrix {
@@ -47,6 +50,9 @@ void RegisterElementClasses() {
     RegisterClass<THexInput>();
     RegisterClass<TFPJoystick>();
     RegisterClass<TFPRaendel>();
+    RegisterClass<TAuswahlliste>();
+    RegisterClass<TSetliste>();
+    RegisterClass<TTastatur>();
 
     // The push-button components' switch elements work as push buttons; the digital knob and
     // slider run 0 … 255 in whole steps.

@@ -1,0 +1,291 @@
+// Macro files, macro windows and the macro palette of the main window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "core/BT_Makro.h"
+#include "core/Codepage.h"
+#include "core/ProjectFile.h"
+#include "core/Schaltung.h"
+#include "core/BoardEditor.h"
+#include "core/ui/BoardView.h"
+#include "core/ui/MainFormFixture.h"
+#include "frontpanel/ui/FP_Designer.h"
+#include "uikit/ui/KitBrowseEdit.h"
+
+namespace nemrix {
+namespace {
+
+using namespace test;
+
+class MainMacros : public MainFormTest {
+protected:
+    // A macro file whose circuit holds the given macro pins: a macro placed for it, saved from its
+    // window and removed again.
+    void WriteMacroFile(const std::string& file, const std::vector<std::string>& pins) {
+        TMakro* source = PlaceMacro(form->MainBoard(), "Quelle", pins);
+        form->OpenMacroWindow(*source);
+        const TFileResult saved = form->Projects().SaveProject(file);
+        ASSERT_TRUE(saved.Ok) << saved.Error;
+        form->ShowBoardTab(0);
+        form->MainBoard().RemoveObject(source);
+        ASSERT_EQ(form->OpenBoards().size(), 1u);
+    }
+
+    std::vector<TMakro*> Macros(TPlatine& board) { return ObjectsOf<TMakro>(board); }
+    QStringList Tabs() {
+        QStringList tabs;
+        for (int i = 0; i < form->TabSet()->count(); ++i) tabs << form->TabSet()->tabText(i);
+        return tabs;
+    }
+
+    QTemporaryDir macros;
+};
+
+TEST_F(MainMacros, SavingAsMacroNeedsMacroPinsAndOneFrontPanel) {
+    Start();
+    QString seen;
+    handler = [&](QWidget* modal) {
+        seen = ModalText(modal);
+        modal->close();
+        return true;
+    };
+    // No macro pins on the main board.
+    form->SaveAsMacroCommand();
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("Als Makro speichern ( Hauptschaltung ) | Diese Schaltung hat keine Pins"))) << seen.toStdString();
+
+    // Pins, but two front panels on the main level.
+    PlaceComponent<TBTPin>(Board(), 400, 400);
+    Panel()->NewPanel();
+    seen.clear();
+    form->SaveAsMacroCommand();
+    EXPECT_TRUE(seen.contains(QStringLiteral("mehr als eine Frontplatte"))) << seen.toStdString();
+
+    // From inside a macro it is allowed: the file dialog opens in the macro folder.
+    TMakro* macro = PlaceMacro(Board(), "Innen", {"x", "y"});
+    form->OpenMacroWindow(*macro);
+    QString title;
+    handler = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr || !title.isEmpty()) return false;
+        title = dialog->windowTitle();
+        static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+        return true;
+    };
+    form->SaveAsMacroCommand();
+    EXPECT_EQ(title, QStringLiteral("Makro speichern"));
+    // The macro file holds the board shown.
+    const std::string file = Folder(macros) + "Gespeichert.mak";
+    ASSERT_TRUE(form->Projects().SaveProject(file).Ok);
+    TMakro* back = form->ImportMacro(file, false, form->MainBoard());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->PinTotal, 2);
+    EXPECT_EQ(back->InnerBoard()->MacroPinName(2), "y");
+    // The file's folder is the macro folder now, and the palette shows its macros.
+    EXPECT_EQ(form->MacroFolder(), Folder(macros));
+    EXPECT_EQ(form->MacroPaletteFiles(), std::vector<std::string>{file});
+    form->Projects().NewProject();
+}
+
+TEST_F(MainMacros, ImportedMacrosAreIndependentAndNamedByTheirFile) {
+    Start();
+    const std::string file = Folder(macros) + "MischpultLinks.mak";
+    WriteMacroFile(file, {"ein", "aus"});
+    TPlatine& board = form->MainBoard();
+    TMakro* first = form->ImportMacro(file, false, board);
+    TMakro* second = form->ImportMacro(file, false, board);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_EQ(first->MacroName, "MischpultL");
+    EXPECT_NE(first->InnerBoard(), second->InnerBoard());
+    EXPECT_NE(first->MacroPage, second->MacroPage);
+    EXPECT_EQ(first->PinTotal, 2);
+    EXPECT_EQ(first->InnerBoard()->MacroPinName(1), "ein");
+    EXPECT_EQ(first->InnerBoard()->ParentBoard, &board);
+    EXPECT_EQ(first->Number, 1);
+    EXPECT_EQ(second->Number, 2);
+    // The new macro is the selection.
+    EXPECT_FALSE(first->Selected);
+    EXPECT_TRUE(second->Selected);
+    // Independent: a change inside one leaves the other alone.
+    PlaceComponent<TBoardTestGate>(*first->InnerBoard(), 900, 900);
+    EXPECT_NE(first->InnerBoard()->Objects.size(), second->InnerBoard()->Objects.size());
+
+    // Imported into the board shown, the macro follows the mouse until placed.
+    const std::size_t before = board.Objects.size();
+    TMakro* following = form->ImportMacro(file, true, board);
+    ASSERT_NE(following, nullptr);
+    EXPECT_EQ(board.EditMode, TPlatine::kModePlace);
+    EXPECT_GT(board.Objects.size(), before);
+    form->BoardView().Editor().FinishMove(TMouseButton::Left);
+    form->Projects().NewProject();
+}
+
+TEST_F(MainMacros, ATruncatedMacroFileChangesNothing) {
+    Start();
+    const std::string file = Folder(macros) + "Ganz.mak";
+    WriteMacroFile(file, {"a", "b"});
+    QFile whole(FromCp1252(file));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const std::string cut = Folder(macros) + "Kaputt.mak";
+    QFile broken(FromCp1252(cut));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(bytes.left(bytes.size() / 4));
+    broken.close();
+
+    TPlatine& board = form->MainBoard();
+    PlaceComponent<TBoardTestGate>(board, 400, 400);
+    const std::size_t objects = board.Objects.size();
+    TDesign* root = Panel()->RootPage();
+    const std::size_t elements = root->Elements.size();
+    QString seen;
+    handler = [&](QWidget* modal) {
+        seen = ModalText(modal);
+        modal->close();
+        return true;
+    };
+    EXPECT_EQ(form->ImportMacro(cut, true, board), nullptr);
+    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_EQ(board.Objects.size(), objects);
+    EXPECT_EQ(root->Elements.size(), elements);
+    EXPECT_TRUE(Macros(board).empty());
+    form->Projects().NewProject();
+}
+
+TEST_F(MainMacros, MacroWindowsAreTabsBelowTheBoard) {
+    Start();
+    TPlatine& main = form->MainBoard();
+    TMakro* a = PlaceMacro(main, "Alpha", {"p", "q"}, 400, 400);
+    TMakro* b = PlaceMacro(main, "Beta", {"p", "q"}, 1400, 400);
+    EXPECT_EQ(Tabs(), QStringList{QStringLiteral(" Hauptschaltung ")});
+
+    // "Makro bearbeiten" opens the first selected macro; a second time only selects its tab.
+    main.SelectObject(a, true);
+    form->EditMacroCommand();
+    EXPECT_EQ(Tabs(), (QStringList{" Hauptschaltung ", " Alpha "}));
+    EXPECT_EQ(form->ShownBoard(), a->InnerBoard());
+    form->ShowBoardTab(0);
+    form->EditMacroCommand();
+    EXPECT_EQ(form->TabSet()->count(), 2);
+    EXPECT_EQ(form->ShownBoard(), a->InnerBoard());
+    // The save commands only on the main board's tab.
+    EXPECT_FALSE(form->Action(QStringLiteral("Speichern1"))->isEnabled());
+    form->OpenMacroWindow(*b);
+    EXPECT_EQ(form->TabSet()->currentIndex(), 2);
+
+    // Ctrl+Tab after the last tab shows the first.
+    Key(Qt::Key_Tab, Qt::ControlModifier);
+    Release(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form->ShownBoard(), &main);
+    EXPECT_TRUE(form->Action(QStringLiteral("Speichern1"))->isEnabled());
+
+    // Closing the last of three shows the second; closing the second of three shows the third.
+    form->ShowBoardTab(2);
+    form->CloseMacroWindowCommand();
+    EXPECT_EQ(form->ShownBoard(), a->InnerBoard());
+    EXPECT_EQ(form->TabSet()->count(), 2);
+    form->OpenMacroWindow(*b);
+    form->ShowBoardTab(1);
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    Release(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(form->ShownBoard(), b->InnerBoard());
+    EXPECT_EQ(Tabs(), (QStringList{" Hauptschaltung ", " Beta "}));
+    // Nothing to close on the main board's tab.
+    form->ShowBoardTab(0);
+    form->CloseMacroWindowCommand();
+    EXPECT_EQ(form->TabSet()->count(), 2);
+
+    // Renaming a macro renames its tab and its page.
+    b->MacroName = "Gamma";
+    b->OnNameChanged = [&](TMakro* m) { form->RenameMacroWindow(*m); };
+    b->OnNameChanged(b);
+    EXPECT_EQ(Tabs(), (QStringList{" Hauptschaltung ", " Gamma "}));
+    EXPECT_EQ(b->MacroPage->GetElementName(), "Makro: Gamma");
+
+    // A macro that goes takes its tab with it.
+    form->ShowBoardTab(1);
+    main.RemoveObject(b);
+    EXPECT_EQ(form->TabSet()->count(), 1);
+    EXPECT_EQ(form->ShownBoard(), &main);
+    form->Projects().NewProject();
+}
+
+TEST_F(MainMacros, ThePaletteListsTheMacroFolder) {
+    Start();
+    for (const auto& [name, pins] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"Beta.mak", {"a", "b", "c", "d"}}, {"Alpha.mak", {"e", "f"}}, {"Zeitschaltung12.mak", {"g", "h"}}}) {
+        WriteMacroFile(Folder(macros) + name, pins);
+    }
+    // The palette reads nothing through the temporary folder.
+    QTemporaryDir temp;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    auto* path = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
+    form->MakeMacroLibrary();
+    path->SetText(FromCp1252(Folder(macros)));
+    qputenv("TMPDIR", savedTemp);
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    EXPECT_TRUE(path->isVisible());
+    EXPECT_EQ(form->ShownLibraryGroup(), -1);
+    const auto& entries = form->Bibo().Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    std::vector<std::string> names;
+    std::vector<int> pins;
+    for (const auto& entry : entries) {
+        auto* macro = dynamic_cast<TMakro*>(entry.get());
+        ASSERT_NE(macro, nullptr);
+        names.push_back(macro->MacroName);
+        pins.push_back(macro->PinTotal);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta", "Zeitschalt"}));
+    EXPECT_EQ(pins, (std::vector<int>{2, 4, 2}));
+    EXPECT_EQ(dynamic_cast<TMakro*>(entries[1].get())->Inputs[1]->PinLabel.str(), "b");
+
+    // A left click imports the entry, following the mouse.
+    form->ImportPaletteMacro(1);
+    EXPECT_EQ(Board().EditMode, TPlatine::kModePlace);
+    ASSERT_EQ(Macros(Board()).size(), 1u);
+    EXPECT_EQ(Macros(Board())[0]->MacroName, "Beta");
+    form->BoardView().Editor().FinishMove(TMouseButton::Left);
+
+    // "Makro löschen" for the entry clicked last asks first.
+    form->Bibo().LastMacro = entries[1].get();
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("PopupBibo"));
+    Q_EMIT menu->aboutToShow();
+    QAction* del = form->Action(QStringLiteral("Del1"));
+    EXPECT_TRUE(del->isVisible());
+    EXPECT_EQ(del->text(), QStringLiteral("Makro l\u00F6schen: Beta"));
+    QString asked;
+    bool confirm = false;
+    handler = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
+        asked = box->windowTitle() + " | " + box->text();
+        box->button(confirm ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        return true;
+    };
+    del->trigger();
+    EXPECT_EQ(asked, QStringLiteral("Makro l\u00F6schen | M\u00F6chten Sie das Makro \"Beta\" wirklich l\u00F6schen?"));
+    EXPECT_TRUE(QFile::exists(FromCp1252(Folder(macros) + "Beta.mak")));
+    confirm = true;
+    form->DeleteMacroFile(1);
+    EXPECT_FALSE(QFile::exists(FromCp1252(Folder(macros) + "Beta.mak")));
+    EXPECT_EQ(form->Bibo().Entries().size(), 2u);
+    Q_EMIT menu->aboutToShow();
+    EXPECT_FALSE(del->isVisible());
+
+    form->Projects().NewProject();
+}
+
+}  // namespace
+}  // namespace nemrix
