@@ -27,6 +27,8 @@
 #include "core/ui/Dlg_Default.h"
 #include "frontpanel/elements/RegisterDisplays.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/instruments/RegisterInstruments.h"
+#include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/Frontpl_Web.h"
@@ -107,6 +109,9 @@ void RegisterAllClasses() {
     // Operating and display elements with their components.
     RegisterElementClasses();
     RegisterElementComponents();
+    // The front-panel instruments with their components.
+    RegisterInstrumentElements();
+    RegisterInstrumentComponents();
     // The hardware framework (driver root, legacy names of hardware components) and the drivers.
     RegisterHardwareFramework();
     RegisterLptInterface();

@@ -59,6 +59,7 @@ struct TFrontPanelState {
     int WebClientNo = 0;         // the number the web server gave this program
     std::string WebRootFolder;   // the folder the web server serves, with a trailing "/"
     std::string RootPageName;    // the root page's name (the window title)
+    std::string WebLinkPrefix;   // what the pages put before "/Front" and "/Submit"
 
     // Page editing.
     bool EditPending = false;       // a move or resize happened since the last undo step

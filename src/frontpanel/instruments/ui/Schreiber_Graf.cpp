@@ -83,6 +83,14 @@ TGraf::TGraf(QWidget* parent) : QFrame(parent) {
     LayoutParts();
 }
 
+void TGraf::SetFramed(bool framed) {
+    framed_ = framed;
+    const int m = framed ? kFrameWidth : 0;
+    setContentsMargins(m, m, m, m);
+    LayoutParts();
+    update();
+}
+
 TKurve* TGraf::AddCurve() {
     auto* curve = new TKurve(PlotPanel);
     curve->setGeometry(Raster->geometry());
@@ -219,6 +227,7 @@ void TGraf::LayoutParts() {
 void TGraf::resizeEvent(QResizeEvent*) { LayoutParts(); }
 
 void TGraf::paintEvent(QPaintEvent*) {
+    if (!framed_) return;
     QPainter painter(this);
     const QRect r = rect();
     // Raised outer bevel, lowered inner bevel.

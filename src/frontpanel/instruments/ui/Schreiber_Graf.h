@@ -64,6 +64,10 @@ public:
     QPoint PrintOffset{0, 0};
     QPoint PreviewOffset{0, 0};
 
+    // With the frame (bevels and border, the default) or without (an owner that frames the chart).
+    void SetFramed(bool framed);
+    bool Framed() const { return framed_; }
+
     TKurve* AddCurve();
     // Clamps to the limits, orders the pairs, ignores a span below 1e-15 or above 1e15, widens a
     // tiny span by |min / 10000|, hands the range to the grid, the scales and every curve, and
@@ -109,6 +113,7 @@ private:
     void XScaleMouse(QMouseEvent* event, int phase);
     void YScaleMouse(QMouseEvent* event, int phase);
 
+    bool framed_ = true;
     bool draggingX_ = false;
     bool draggingY_ = false;
     QPoint last_;
