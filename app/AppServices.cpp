@@ -46,6 +46,7 @@
 #include "hardware/framework/IO_TCP_Pure.h"
 #include "hardware/framework/io_TCP.h"
 #include "hardware/framework/ui/DLG_Byte.h"
+#include "hardware/framework/ui/DLG_Hardware.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
 #include "hardware/meters/Io_dmm.h"
@@ -160,6 +161,8 @@ void InstallDialogs() {
     InstallHardwareDialogs();
     // The byte-sequence dialog, made once for the program's life.
     InstallByteDialog();
+    // The hardware overview of the main window's "Hardware..." command.
+    InstallHardwareOverview();
     // The correction-table editor.
     InstallAnalogDialogs();
     InstallDigitalDialogs();

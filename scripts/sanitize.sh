@@ -45,7 +45,7 @@ group_runs() {
     kitfiles)
       echo "address|test_uikit KitImageList.*:KitDib.*:KitCompress.*:KitBuffer*:KitWave*:KitBitmapList*:KitContainer*:KitList*" ;;
     tcp)
-      echo "address thread|test_hwframework TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
+      echo "address thread|test_hwframework NetworkThread.*:TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
     readers)
       echo "address|fuzz/test_fuzzcorpus *" ;;
     *) echo "unknown group: $1" >&2; return 2 ;;

@@ -15,10 +15,13 @@ constexpr TColor KitSysColorValue(int index) { return TColor(0x80000000u | uint3
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clGray = 0x808080;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 inline constexpr TColor clScrollBar = KitSysColorValue(0);
 inline constexpr TColor clBackground = KitSysColorValue(1);
+inline constexpr TColor clInactiveCaption = KitSysColorValue(3);
 inline constexpr TColor clWindow = KitSysColorValue(5);
 inline constexpr TColor clWindowFrame = KitSysColorValue(6);
 inline constexpr TColor clWindowText = KitSysColorValue(8);
@@ -28,6 +31,7 @@ inline constexpr TColor clBtnFace = KitSysColorValue(15);
 inline constexpr TColor clBtnShadow = KitSysColorValue(16);
 inline constexpr TColor clGrayText = KitSysColorValue(17);
 inline constexpr TColor clBtnText = KitSysColorValue(18);
+inline constexpr TColor clInactiveCaptionText = KitSysColorValue(19);
 inline constexpr TColor clBtnHighlight = KitSysColorValue(20);
 inline constexpr TColor cl3DDkShadow = KitSysColorValue(21);
 inline constexpr TColor cl3DLight = KitSysColorValue(22);

@@ -1,14 +1,22 @@
 #include "hardware/framework/TcpLink.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHostAddress>
-#include <QMetaObject>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <deque>
+#include <thread>
 
 #include "core/IniFile.h"
 
@@ -19,16 +27,22 @@ namespace nemrix {
 EConvertError::EConvertError(const std::string& text)
     : std::runtime_error("'" + text + "' ist kein g\xFCltiger Integerwert") {}
 
-uint16_t TcpPortFromText(const std::string& text) {
+int32_t StrToInt(const std::string& text) {
     std::size_t first = text.find_first_not_of(' ');
     std::size_t last = text.find_last_not_of(' ');
     if (first == std::string::npos) throw EConvertError(text);
     const char* begin = text.data() + first;
     const char* end = text.data() + last + 1;
-    if (*begin == '+') ++begin;
-    int64_t value = 0;
+    if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
+    int32_t value = 0;
     const auto [stop, ec] = std::from_chars(begin, end, value);
-    if (begin == end || ec != std::errc() || stop != end || value < 1 || value > 65535) throw EConvertError(text);
+    if (ec != std::errc() || stop != end) throw EConvertError(text);
+    return value;
+}
+
+uint16_t TcpPortFromText(const std::string& text) {
+    const int32_t value = StrToInt(text);
+    if (value < 1 || value > 65535) throw EConvertError(text);
     return static_cast<uint16_t>(value);
 }
 
@@ -93,27 +107,89 @@ void LoadTcpSettings(TIniFile& ini) {
 
 namespace {
 
+// The network thread: a thread of our own with a Qt event loop for the sockets. Work is handed
+// over through a queue under our own lock, and the thread is woken through an event counter that
+// its loop watches; the thread is ended by work queued like any other and then joined. So every
+// hand-over between the threads is ordered by the lock, the counter and the join alone, without
+// relying on Qt's cross-thread event queue (the thread sanitizer, which does not see inside the
+// Qt libraries, can follow it).
 class TNetworkThread {
 public:
-    TNetworkThread() {
-        context_ = new QObject;
-        context_->moveToThread(&thread_);
-        thread_.setObjectName(QStringLiteral("network"));
-        thread_.start();
+    TNetworkThread() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (wakeFd_ < 0) throw std::runtime_error("network thread: no event counter");
+        thread_ = std::thread([this] { Run(); });
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return running_; });
     }
     ~TNetworkThread() {
-        thread_.quit();
-        thread_.wait();
-        delete context_;
+        Post([this] { stopping_ = true; });
+        thread_.join();
+        ::close(wakeFd_);
     }
+    TNetworkThread(const TNetworkThread&) = delete;
+    TNetworkThread& operator=(const TNetworkThread&) = delete;
+
     void Post(std::function<void()> work) {
-        QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+        bool wake;
+        {
+            std::lock_guard lock(mutex_);
+            wake = queue_.empty();
+            queue_.push_back(std::move(work));
+        }
+        if (wake) {
+            const uint64_t one = 1;
+            while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+            }
+        }
     }
-    bool InThread() const { return QThread::currentThread() == &thread_; }
+    bool InThread() const { return std::this_thread::get_id() == id_; }
 
 private:
-    QThread thread_;
-    QObject* context_ = nullptr;
+    void Run() {
+        QThread::currentThread()->setObjectName(QStringLiteral("network"));
+        {
+            QEventLoop loop;
+            QSocketNotifier notifier(wakeFd_, QSocketNotifier::Read);
+            QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this, &loop] {
+                uint64_t count = 0;
+                while (::read(wakeFd_, &count, sizeof count) < 0 && errno == EINTR) {
+                }
+                Drain();
+                if (stopping_) loop.quit();
+            });
+            {
+                std::lock_guard lock(mutex_);
+                id_ = std::this_thread::get_id();
+                running_ = true;
+            }
+            changed_.notify_all();
+            Drain();
+            if (!stopping_) loop.exec();
+            // Sockets dropped during the last work are deleted here, in their own thread.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // Runs the queued work in order, including work queued meanwhile (network thread).
+    void Drain() {
+        for (;;) {
+            std::deque<std::function<void()>> work;
+            {
+                std::lock_guard lock(mutex_);
+                work.swap(queue_);
+            }
+            if (work.empty()) return;
+            for (auto& item : work) item();
+        }
+    }
+
+    const int wakeFd_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> queue_;  // under mutex_
+    bool running_ = false;                     // under mutex_
+    std::thread::id id_;                       // set before running_, constant afterwards
+    bool stopping_ = false;                    // network thread only
+    std::thread thread_;
 };
 
 std::mutex g_threadMutex;

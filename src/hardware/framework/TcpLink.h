@@ -45,6 +45,10 @@ public:
     explicit EConvertError(const std::string& text);
 };
 
+// A whole number from its text: decimal digits with an optional sign, blanks around them allowed,
+// within the 32-bit range; else EConvertError.
+int32_t StrToInt(const std::string& text);
+
 // A TCP port from its text: a decimal integer from 1 to 65535 (blanks around it allowed), else
 // EConvertError.
 uint16_t TcpPortFromText(const std::string& text);

@@ -172,10 +172,14 @@ TEST_F(MainCommands, EnablingFollowsTheBoardState) {
         form->UpdateEditTools();
         EXPECT_EQ(form->Action(QStringLiteral("Hilfe2"))->text(), QString::fromLatin1("Help for \xB4Zwei Zeilen\xB4"));
     }
-    // Commands whose parts are not there are disabled; the hardware overview is there once its
-    // dialog is installed.
+    // Commands whose parts are not there are disabled; the hardware overview is there while its
+    // dialog is installed (the program installs it).
     EXPECT_FALSE(Enabled("Compilieren"));
+    EXPECT_TRUE(Enabled("Hardware2"));
+    SetHardwareOverviewDialog({});
+    form->UpdateEditTools();
     EXPECT_FALSE(Enabled("Hardware2"));
+    EXPECT_FALSE(ToolEnabled("tb_ConfigHW"));
     SetHardwareOverviewDialog([](const std::string&, bool) { return false; });
     form->UpdateEditTools();
     EXPECT_TRUE(Enabled("Hardware2"));
