@@ -23,7 +23,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 names=$(sed -n '/^PKGS=(/,/^)/p' "$root/scripts/install-deps.sh" | sed '1d;$d' | tr -s ' \t' '\n' | sed '/^$/d')
 [ -n "$names" ] || fail "no package list found"
 for p in $names; do
-  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' || fail "$p is not an installed package"
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == *"install ok installed"* ]] || fail "$p is not an installed package"
 done
 
 # Everything installed: no output, no package manager, twice.
@@ -34,7 +35,8 @@ done
 [ ! -e "$scratch/calls" ] || fail "a package manager was called: $(cat "$scratch/calls")"
 
 # One package missing: the package lists are refreshed and only that package is installed.
-missing=$(echo "$names" | head -n 1)
+# (sed reads all its input: an early exit would make the writer die of SIGPIPE under pipefail)
+missing=$(printf '%s\n' "$names" | sed -n 1p)
 cat > "$scratch/bin/dpkg-query" <<STUB
 #!/usr/bin/env bash
 for a in "\$@"; do last=\$a; done
