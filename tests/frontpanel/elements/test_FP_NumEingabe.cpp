@@ -9,6 +9,7 @@
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
 #include "core/IniFile.h"
+#include "core/PinValueText.h"
 #include "frontpanel/elements/BT_NumEingabe.h"
 #include "frontpanel/elements/RegisterElements.h"
 #include "frontpanel/elements/ui/FP_String_Eingabe.h"
@@ -62,7 +63,7 @@ TEST_F(InputFieldTest, NumericInputTakesTheValueOverAndDrivesItsOutput) {
     EXPECT_EQ(edit.Color(), TColor(0xFFFFFF ^ 0xFFFF00));  // not yet taken over
     Enter(&edit);
     EXPECT_EQ(test::CircuitHarness::Out(c, 0), 12.5L);
-    EXPECT_EQ(field.EditText(), " 12.5");
+    EXPECT_EQ(field.EditText(), LocalizeDecimalSeparator(" 12.5"));
     EXPECT_EQ(edit.Color(), TColor(0x000000));
     EXPECT_EQ(edit.FontColor(), TColor(0xFFFF00));
     Keys(&edit, QStringLiteral("7"));
@@ -149,7 +150,7 @@ TEST_F(InputFieldTest, RecordsRoundTripByteForByte) {
     fptest::ReadRecord(copy, bytes, 255);
     EXPECT_EQ(copy.Vorgabe, 1.5);
     EXPECT_EQ(copy.size(), QSize(120, 25));
-    EXPECT_EQ(copy.EditText(), " 1.5");
+    EXPECT_EQ(copy.EditText(), LocalizeDecimalSeparator(" 1.5"));
     EXPECT_EQ(fptest::RecordBytes(copy), bytes);
 
     TFP_Str_Edit text;
