@@ -146,14 +146,14 @@ int RoundIndex(double v) {
 
 TYT_Control::TYT_Control(QWidget* parent) : QWidget(parent) {
     resize(kWidth, kHeight);
-    struct TSpec {
+    struct TButtonDef {
         QToolButton** button;
         const char* name;
         int tag;
         const char* hint;
         const char* caption;
     };
-    const TSpec row1[] = {
+    const TButtonDef row1[] = {
         {&SB_Start, "SB_Start", 1, "Aufnahme", nullptr},
         {&SB_Stop, "SB_Stop", 2, "Stop", nullptr},
         {&SB_Play, "SB_Play", 13, "Wiedergabe", nullptr},
@@ -163,7 +163,7 @@ TYT_Control::TYT_Control(QWidget* parent) : QWidget(parent) {
         {&SB_Clipboard, "SB_Clipboard", 10, "Zwischenablage", nullptr},
         {&SB_YRange, "SB_YRange", 9, "Eigenschaften", nullptr},
     };
-    const TSpec row2[] = {
+    const TButtonDef row2[] = {
         {&SB_ZoomPlus, "SB_ZoomPlus", 11, "Zoom Y+", nullptr},
         {&SB_ZoomMinus, "SB_ZoomMinus", 12, "Zoom Y-", nullptr},
         {&sb_ZoomXPlus, "sb_ZoomXPlus", 17, "Zoom X+", nullptr},
@@ -173,21 +173,21 @@ TYT_Control::TYT_Control(QWidget* parent) : QWidget(parent) {
         {&sb_PageMinus, "sb_PageMinus", 15, "Vorherige Seite", "<"},
         {&sb_PagePlus, "sb_PagePlus", 16, "N\xE4" "chste Seite", ">"},
     };
-    const auto make = [this](const TSpec& spec, int x, int y) {
+    const auto make = [this](const TButtonDef& def, int x, int y) {
         auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(spec.name));
+        b->setObjectName(QLatin1String(def.name));
         b->setAutoRaise(true);
         b->setGeometry(x, y, kButton, kButton);
-        b->setProperty("tag", spec.tag);
-        b->setToolTip(FromCp1252(spec.hint));
-        b->setProperty("germanHint", FromCp1252(spec.hint));
-        if (spec.caption != nullptr) {
-            b->setText(QLatin1String(spec.caption));
+        b->setProperty("tag", def.tag);
+        b->setToolTip(FromCp1252(def.hint));
+        b->setProperty("germanHint", FromCp1252(def.hint));
+        if (def.caption != nullptr) {
+            b->setText(QLatin1String(def.caption));
         } else {
-            b->setIcon(Glyph(GlyphBody(spec.name)));
+            b->setIcon(Glyph(GlyphBody(def.name)));
             b->setIconSize(QSize(16, 16));
         }
-        *spec.button = b;
+        *def.button = b;
     };
     for (int i = 0; i < 8; ++i) make(row1[i], 2 + i * kButton, 1);
     for (int i = 0; i < 8; ++i) make(row2[i], 2 + i * kButton, 1 + kButton);
