@@ -29,6 +29,7 @@
 #include "core/formats.h"
 #include "core/ui/HardwareOverview.h"
 #include "core/ui/Main.h"
+#include "core/ui/MainWindowTestState.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/framework/DRV_Port.h"
@@ -41,16 +42,7 @@ namespace nemrix::test {
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        props_ = PropServices();
-        presenter_ = PropDialogPresenter();
-        panelDlg_ = PanelDlgService();
-        classHooks_ = HardwareClassHooks();
-        programFolder_ = ProgramFolder;
-        projectFolder_ = ProjectFolder;
-        location_ = SettingsLocation();
-        fast_ = FastMode();
-        boardColors_ = BoardColors();
-        cwd_ = QDir::currentPath();
+        state_.Save();
         watchdog_.setInterval(100);
         QObject::connect(&watchdog_, &QTimer::timeout, [this] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -63,24 +55,9 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        QDir::setCurrent(cwd_);
-        PropServices() = props_;
-        SetPropDialogPresenter(presenter_);
-        PanelDlgService() = panelDlg_;
-        SetHardwareClassHooks(classHooks_);
+        state_.Restore();
         SetHardwareRunHooks({});
         SetHardwareOverviewDialog({});
-        SetApplicationExceptionHandler({});
-        SetPortWarningHook({});
-        SetDriverMessageHook({});
-        platform::SetMissingLibraryHook({});
-        SetPaletteHardwareHooks({});
-        ProgramFolder = programFolder_;
-        ProjectFolder = projectFolder_;
-        SetSettingsLocation(location_);
-        SetFastMode(fast_);
-        BoardColors() = boardColors_;
-        BuildTranslationTable();
     }
 
     // The title and the texts of a modal window, joined by " | ".
@@ -126,16 +103,7 @@ protected:
 
 private:
     QTimer watchdog_;
-    TPropServices props_;
-    TPropDialogPresenter* presenter_ = nullptr;
-    TPanelDlgService panelDlg_;
-    THardwareClassHooks classHooks_;
-    std::string programFolder_;
-    std::string projectFolder_;
-    TSettingsLocation location_;
-    bool fast_ = true;
-    TBoardColors boardColors_;
-    QString cwd_;
+    TMainWindowTestState state_;
 };
 
 }  // namespace nemrix::test
