@@ -10,10 +10,12 @@
 #   tcp:       the TCP value channel (packets, loopback peers, two endpoints, a second program), the
 #              plain TCP text component and the Modbus TCP and RTU components
 #   readers:   the file fuzz targets' corpus replay (project, INI and library readers) (address only)
+#   all:       every test executable through ctest, once, in the surroundings ./test.sh gives
+#              (address only; not part of the default groups)
 #
 # Usage: scripts/sanitize.sh [address|thread|all] [group...]   (default: all kinds, every group)
-# Environment: JOBS (parallel compile jobs, default 3), REPEAT (test repetitions, default 3),
-#              SANITIZE_BUILD_PREFIX (default build-sanitize-).
+# Environment: JOBS (parallel compile jobs and ctest jobs, default 3), REPEAT (test repetitions,
+#              default 3; the group "all" runs once), SANITIZE_BUILD_PREFIX (default build-sanitize-).
 # Exit code 0 when every run passed without a sanitizer report. The build directories are kept, so
 # a second run only rebuilds what changed. The test executables link every subsystem, so the whole
 # tree must compile; the first build takes a while.
@@ -34,6 +36,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export FONTCONFIG_FILE=$(pwd)/tests/fonts/fonts.conf
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/scripts/tsan.supp"
 
 # group -> "kinds|executable (under tests/) filter" lines
@@ -48,9 +51,30 @@ group_runs() {
       echo "address thread|test_hwframework NetworkThread.*:TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
     readers)
       echo "address|fuzz/test_fuzzcorpus *" ;;
+    all)
+      echo "address|ctest" ;;
     *) echo "unknown group: $1" >&2; return 2 ;;
   esac
 }
+
+# Every test of a build directory, with the locale, time zone, home and temporary folder of
+# ./test.sh, so the tests see what they see there.
+run_ctest() (
+  local scratch
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  mkdir -p "$scratch/home" "$scratch/runtime"
+  chmod 700 "$scratch/runtime"
+  unset LANGUAGE LC_CTYPE LC_NUMERIC LC_TIME LC_COLLATE LC_MONETARY LC_MESSAGES LC_PAPER LC_NAME \
+        LC_ADDRESS LC_TELEPHONE LC_MEASUREMENT LC_IDENTIFICATION
+  unset DISPLAY WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
+        QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE
+  export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
+  export XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_HOME=$scratch/home/.local/share
+  export XDG_CACHE_HOME=$scratch/home/.cache TMPDIR=$scratch
+  echo "== address sanitizer: every test (ctest -j $JOBS)"
+  cd "$1" && ctest --output-on-failure -j "$JOBS"
+)
 
 run_kind() {
   local kind=$1 flags dir=${PREFIX}$1 g line kinds exe filter
@@ -59,13 +83,14 @@ run_kind() {
     thread) flags="-fsanitize=thread" ;;
     *) echo "unknown sanitizer: $kind" >&2; return 2 ;;
   esac
-  local runs=() targets=()
+  local runs=() targets=() everything=0
   for g in "${GROUPS_WANTED[@]}"; do
     while IFS= read -r line; do
       kinds=${line%%|*}
       [[ " $kinds " == *" $kind "* ]] || continue
       runs+=("${line#*|}")
       exe=${line#*|}; exe=${exe%% *}; exe=${exe##*/}
+      if [ "$exe" = ctest ]; then everything=1; continue; fi
       [[ " ${targets[*]-} " == *" $exe "* ]] || targets+=("$exe")
     done < <(group_runs "$g")
   done
@@ -75,10 +100,11 @@ run_kind() {
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
   fi
-  ninja -C "$dir" -j "$JOBS" "${targets[@]}"
+  if [ $everything = 1 ]; then ninja -C "$dir" -j "$JOBS"; else ninja -C "$dir" -j "$JOBS" "${targets[@]}"; fi
   local run
   for run in "${runs[@]}"; do
     exe=${run%% *}; filter=${run#* }
+    if [ "$exe" = ctest ]; then run_ctest "$dir"; continue; fi
     echo "== $kind sanitizer: $exe --gtest_filter=$filter (x$REPEAT)"
     "$dir/tests/$exe" --gtest_filter="$filter" --gtest_repeat="$REPEAT" --gtest_brief=1
   done
