@@ -24,23 +24,28 @@ if [ ! -f "$DIR/build.ninja" ]; then
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 fi
-builds=(mkfuzzseeds nemrix_fuzzseeds)
-for t in "${TARGETS[@]}"; do builds+=("fuzz_$t"); done
-ninja -C "$DIR" -j "$JOBS" "${builds[@]}"
-
+# The build runs the instrumented seed writer too, so the surroundings come first.
 export QT_QPA_PLATFORM=offscreen
 export FONTCONFIG_FILE=$(pwd)/tests/fonts/fonts.conf
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
+builds=(mkfuzzseeds nemrix_fuzzseeds)
+for t in "${TARGETS[@]}"; do builds+=("fuzz_$t"); done
+ninja -C "$DIR" -j "$JOBS" "${builds[@]}"
+
+# Absolute paths: opening a project makes its folder the current one.
+root=$(pwd)
+case $DIR in /*) ;; *) DIR=$root/$DIR ;; esac
 status=0
 for t in "${TARGETS[@]}"; do
   corpus=$DIR/corpus/$t
   crashes=$DIR/crashes/$t
   mkdir -p "$corpus" "$crashes"
   echo "== fuzzing the $t reader for $SECONDS_PER_TARGET s"
-  if ! "$DIR/tests/fuzz/fuzz_$t" "$corpus" "$DIR/tests/fuzz/seeds/$t" "tests/fuzz/corpus/$t" \
+  if ! "$DIR/tests/fuzz/fuzz_$t" "$corpus" "$DIR/tests/fuzz/seeds/$t" "$root/tests/fuzz/corpus/$t" \
       -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=3072 -max_len=262144 \
       -artifact_prefix="$crashes/" -print_final_stats=1; then
     echo "== $t: a fault was found; its input is in $crashes/" >&2

@@ -3,6 +3,7 @@
 // bitmap with a strength (1 keeps the bitmap, 0 shows only the fill). The fill's list bitmap can
 // come from an image list.
 #include <QImage>
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -45,7 +46,7 @@ public:
     void ReadInternal(TKitStreamReader& r);
 
 private:
-    TKitCustomImageList* imageList_ = nullptr;
+    QPointer<TKitCustomImageList> imageList_;  // forgotten when the list goes away first
     std::unique_ptr<TKitChangeLink> link_;
     int imageIndex_ = 0;
     int listIndex_ = 0;

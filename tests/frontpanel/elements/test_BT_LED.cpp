@@ -41,12 +41,13 @@ protected:
         return *led;
     }
 
+    CircuitHarness h;  // outlives the elements, which point at its components
+
 private:
     std::vector<std::unique_ptr<TPLED>> elements_;
 };
 
 TEST_F(LedComponentTest, UnconnectedLedLightsAndSteadyInputsRepaintNothing) {
-    CircuitHarness h;
     auto& src = h.Add<TTestSource>();
     auto& led = h.Add<TBTLed>();
     auto& open = h.Add<TBTLed>();
@@ -75,7 +76,6 @@ TEST_F(LedComponentTest, UnconnectedLedLightsAndSteadyInputsRepaintNothing) {
 }
 
 TEST_F(LedComponentTest, DuoStatusAndStop) {
-    CircuitHarness h;
     auto& src = h.Add<TTestSource>(2);
     auto& duo = h.Add<TBTDuoLED>();
     h.Connect(src, 0, duo, 0);
@@ -101,7 +101,6 @@ TEST_F(LedComponentTest, RgbChannelsAndStop) {
     EXPECT_EQ(RgbChannel(-1.0L), 0);
     EXPECT_EQ(RgbChannel(7.0L), 255);
     EXPECT_EQ(RgbChannel(std::numeric_limits<long double>::quiet_NaN()), 0);
-    CircuitHarness h;
     auto& src = h.Add<TTestSource>(3);
     auto& rgb = h.Add<TBTRGB_LED>();
     for (int i = 0; i < 3; ++i) h.Connect(src, i, rgb, i);
@@ -117,7 +116,6 @@ TEST_F(LedComponentTest, RgbChannelsAndStop) {
 }
 
 TEST_F(LedComponentTest, SensorOutputsFollowTheMouse) {
-    CircuitHarness h;
     auto& led = h.Add<TBTLed>();
     led.SetOutputCount(3);
     led.NameOutputPins();

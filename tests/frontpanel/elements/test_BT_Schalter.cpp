@@ -43,12 +43,13 @@ protected:
         return *elements_.back();
     }
 
+    CircuitHarness h;  // outlives the elements, which point at its components
+
 private:
     std::vector<std::unique_ptr<TSchalter>> elements_;
 };
 
 TEST_F(SwitchComponentTest, LogicalSwitchFollowsItsElement) {
-    CircuitHarness h;
     auto& sw = h.Add<TBTSchalter>();
     TSchalter& element = Couple(sw);
     element.SetEingeschaltet(true);
@@ -68,7 +69,6 @@ TEST_F(SwitchComponentTest, LogicalSwitchFollowsItsElement) {
 }
 
 TEST_F(SwitchComponentTest, InvertedOutputDrivesLowWhenOn) {
-    CircuitHarness h;
     auto& sw = h.Add<TBTSchalter>();
     sw.Outputs[0]->Inverted = true;
     Couple(sw).SetEingeschaltet(true);
@@ -80,7 +80,6 @@ TEST_F(SwitchComponentTest, InvertedOutputDrivesLowWhenOn) {
 TEST_F(SwitchComponentTest, WebPressDrivesAQuarterSecond) {
     platform::FakeClock clock;
     platform::ScopedClock scoped(clock);
-    CircuitHarness h;
     auto& button = h.Add<TBTTaster>();
     TSchalter& element = Couple(button);
     h.Start();
@@ -97,10 +96,10 @@ TEST_F(SwitchComponentTest, WebPressDrivesAQuarterSecond) {
     EXPECT_FALSE(element.State());
     h.Step();
     EXPECT_EQ(CircuitHarness::Out(button, 0), 0.0L);
+    h.Stop();  // while the fake clock is the clock
 }
 
 TEST_F(SwitchComponentTest, TwoInputChangeOver) {
-    CircuitHarness h;
     auto& src = h.Add<TTestSource>(2);
     auto& sw = h.Add<TBTAnalogSchalter>();
     auto& open = h.Add<TBTAnalogSchalter>();
@@ -124,7 +123,6 @@ TEST_F(SwitchComponentTest, TwoInputChangeOver) {
 }
 
 TEST_F(SwitchComponentTest, TwoOutputPushButton) {
-    CircuitHarness h;
     auto& src = h.Add<TTestSource>();
     auto& button = h.Add<TBTAnalogTaster2>();
     h.Connect(src, 0, button, 0);
@@ -157,7 +155,6 @@ public:
 };
 
 TEST_F(SwitchComponentTest, LiveDisplayRedrawsOnlyOnChange) {
-    CircuitHarness h;
     auto& sw = h.Place(h.Main(), NewObject<TCountingSwitch>());
     TSchalter& element = Couple(sw);
     QImage image(400, 400, QImage::Format_RGB32);

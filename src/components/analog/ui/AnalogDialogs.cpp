@@ -138,7 +138,10 @@ TKorrekturtabelleForm::TKorrekturtabelleForm(TKorrekturtabelleDlg& model, QWidge
     });
     auto act = [this](QPushButton* b, void (TKorrekturtabelleDlg::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] {
-            (model_.*handler)();
+            // Through a local reference: GCC 12 with -fsanitize=vptr miscompiles a member-function
+            // pointer called on a data member directly (a wrong object pointer, then a crash).
+            TKorrekturtabelleDlg& model = model_;
+            (model.*handler)();
             ShowModel();
             if (sender() != nullptr) eEdit_->selectAll();
         });
