@@ -58,22 +58,6 @@ struct PanelBoard {
     }
     ~PanelBoard() { board.ClipboardStream = nullptr; }
 
-    // The component as the palette brings it: a one-object block pasted onto the board.
-    template <class T>
-    T& Paste() {
-        TPlatine source;
-        source.AppendObject(NewObject<T>());
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        {
-            TWriter writer(&buffer);
-            source.WriteObjects(&buffer, writer, false);
-        }
-        buffer.seek(0);
-        TReader reader(&buffer);
-        board.ReadObjects(&buffer, reader, 45);
-        return *Last<T>();
-    }
     template <class T>
     T* Last() {
         for (auto it = board.Objects.rbegin(); it != board.Objects.rend(); ++it) {
@@ -164,7 +148,9 @@ TEST_F(InputFieldTest, NumericInputTakesTheValueOverAndDrivesItsOutput) {
 TEST_F(InputFieldTest, EnglishNumericInputIsNI1WithItsElementAndSettingsSection) {
     test::ScopedLanguage english(1);
     PanelBoard b;
-    auto& c = b.Paste<TBTNumEingabe>();
+    auto* component = fptest::PasteNew<TBTNumEingabe>(b.board);
+    ASSERT_NE(component, nullptr);
+    TBTNumEingabe& c = *component;
     EXPECT_EQ(c.TypeTag, "NI");
     EXPECT_EQ(c.Label(), "NI1");
     auto* field = dynamic_cast<TNumEingabe*>(c.FrontElement);
@@ -353,16 +339,6 @@ QByteArray Version42Record(const std::function<void(TWriter&)>& tail) {
     return buffer.data();
 }
 
-// Reads the whole record; false when bytes are left over.
-bool ReadWhole(TFP_Element& element, const QByteArray& bytes, int version) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    TReader reader(&buffer);
-    element.ReadFromStream(&buffer, reader, version);
-    return reader.BytesLeft() == 0;
-}
-
 TEST_F(InputFieldTest, RecordsBeforeVersion43HaveABevelOneWider) {
     const QByteArray numberBytes = Version42Record([](TWriter& w) {
         w.WriteInteger(int32_t{110});
@@ -372,7 +348,7 @@ TEST_F(InputFieldTest, RecordsBeforeVersion43HaveABevelOneWider) {
         WriteRawInt32(w, 0x00FF00);
     });
     TNumEingabe number;
-    ASSERT_TRUE(ReadWhole(number, numberBytes, 42));
+    ASSERT_TRUE(fptest::ReadRecord(number, numberBytes, 42));
     EXPECT_EQ(number.BevelWidth(), 1);
     EXPECT_EQ(number.Hint, "alt");
     EXPECT_EQ(number.FrontplattenNR, 1);
@@ -391,7 +367,7 @@ TEST_F(InputFieldTest, RecordsBeforeVersion43HaveABevelOneWider) {
         WriteRawInt32(w, 0xFFFFFF);
     });
     TFP_Str_Edit text;
-    ASSERT_TRUE(ReadWhole(text, textBytes, 42));
+    ASSERT_TRUE(fptest::ReadRecord(text, textBytes, 42));
     EXPECT_EQ(text.BevelWidth(), 1);
     EXPECT_EQ(text.size(), QSize(150, 22));
     EXPECT_EQ(text.Vorgabe, "Ventil");
@@ -402,7 +378,7 @@ TEST_F(InputFieldTest, RecordsBeforeVersion43HaveABevelOneWider) {
     // From version 43 on the stored bevel stands.
     text.SetBevelWidth(2);
     TFP_Str_Edit current;
-    ASSERT_TRUE(ReadWhole(current, fptest::RecordBytes(text), 43));
+    ASSERT_TRUE(fptest::ReadRecord(current, fptest::RecordBytes(text), 43));
     EXPECT_EQ(current.BevelWidth(), 2);
 }
 
@@ -421,7 +397,9 @@ TEST_F(InputFieldTest, TextInputsDefaultTextSurvivesADuplicate) {
 
     // With its component on the board.
     PanelBoard b;
-    auto& c = b.Paste<TBTStrEdit>();
+    auto* component = fptest::PasteNew<TBTStrEdit>(b.board);
+    ASSERT_NE(component, nullptr);
+    TBTStrEdit& c = *component;
     auto* element = dynamic_cast<TFP_Str_Edit*>(c.FrontElement);
     ASSERT_NE(element, nullptr);
     element->Vorgabe = "Sollwert";

@@ -26,34 +26,12 @@
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/FP_Poti.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
+#include "frontpanel/ui/TestElements.h"
 
 namespace nemrix {
 namespace {
 
 using test::SpinUntil;
-
-// The component as the palette brings it: a one-object block pasted onto the board, where the
-// coupling gives it its element on the front panel.
-template <class T>
-T* Paste(TPlatine& board, int x, int y) {
-    TPlatine source;
-    auto component = NewObject<T>();
-    component->MoveBy(x - component->X, y - component->Y);
-    source.AppendObject(std::move(component));
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        TWriter writer(&buffer);
-        source.WriteObjects(&buffer, writer, false);
-    }
-    buffer.seek(0);
-    TReader reader(&buffer);
-    board.ReadObjects(&buffer, reader, 45);
-    for (auto it = board.Objects.rbegin(); it != board.Objects.rend(); ++it) {
-        if (auto* c = dynamic_cast<T*>(it->get())) return c;
-    }
-    return nullptr;
-}
 
 void Wire(TPlatine& board, const TBauteilPin& a, const TBauteilPin& b) {
     board.CreateSegment(QPoint(a.StubX, a.StubY), QPoint(b.StubX, b.StubY));
@@ -78,9 +56,9 @@ TEST(SwitchToLedEndToEnd, ClickLightsTheLedThroughTheGate) {
         ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }));
 
         TPlatine& board = form->MainBoard();
-        auto* sw = Paste<TBTSchalter>(board, 1000, 1000);
-        auto* gate = Paste<TBTAnd>(board, 1600, 1000);
-        auto* led = Paste<TBTLed>(board, 2200, 1000);
+        auto* sw = fptest::PasteNew<TBTSchalter>(board, QPoint(1000, 1000));
+        auto* gate = fptest::PasteNew<TBTAnd>(board, QPoint(1600, 1000));
+        auto* led = fptest::PasteNew<TBTLed>(board, QPoint(2200, 1000));
         ASSERT_TRUE(sw && gate && led);
         auto* switchElement = dynamic_cast<TSchalter*>(sw->FrontElement);
         auto* ledElement = dynamic_cast<TPLED*>(led->FrontElement);
@@ -107,14 +85,14 @@ TEST(SwitchToLedEndToEnd, ClickLightsTheLedThroughTheGate) {
 
         // The coupling completes the elements of the push-button and digital components.
         test::ScopedLanguage english(1);
-        auto* button = Paste<TBTAnalogTaster2>(board, 1000, 3000);
+        auto* button = fptest::PasteNew<TBTAnalogTaster2>(board, QPoint(1000, 3000));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->TypeTag, "PBA");
         auto* buttonElement = dynamic_cast<TSchalter*>(button->FrontElement);
         ASSERT_NE(buttonElement, nullptr);
         EXPECT_EQ(buttonElement->ElementName, "PBA1");
         EXPECT_TRUE(buttonElement->Taster());
-        auto* knob = Paste<TBTDPoti>(board, 1600, 3000);
+        auto* knob = fptest::PasteNew<TBTDPoti>(board, QPoint(1600, 3000));
         ASSERT_NE(knob, nullptr);
         auto* knobElement = dynamic_cast<TPoti*>(knob->FrontElement);
         ASSERT_NE(knobElement, nullptr);

@@ -16,31 +16,12 @@
 #include "core/ui/Main.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
+#include "frontpanel/ui/TestElements.h"
 
 namespace nemrix {
 namespace {
 
 using test::SpinUntil;
-
-TBTGraf* PasteRecorder(TPlatine& board) {
-    TPlatine source;
-    auto component = NewObject<TBTGraf>();
-    component->MoveBy(1000 - component->X, 1000 - component->Y);
-    source.AppendObject(std::move(component));
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        TWriter writer(&buffer);
-        source.WriteObjects(&buffer, writer, false);
-    }
-    buffer.seek(0);
-    TReader reader(&buffer);
-    board.ReadObjects(&buffer, reader, 45);
-    for (auto it = board.Objects.rbegin(); it != board.Objects.rend(); ++it) {
-        if (auto* c = dynamic_cast<TBTGraf*>(it->get())) return c;
-    }
-    return nullptr;
-}
 
 TEST(YtRecorderEndToEnd, ButtonsRunTheComponentDuringARun) {
     QTemporaryDir program;
@@ -53,7 +34,7 @@ TEST(YtRecorderEndToEnd, ButtonsRunTheComponentDuringARun) {
         form->resize(900, 600);
         form->show();
         ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }));
-        TBTGraf* recorder = PasteRecorder(form->MainBoard());
+        TBTGraf* recorder = fptest::PasteNew<TBTGraf>(form->MainBoard(), QPoint(1000, 1000));
         ASSERT_NE(recorder, nullptr);
         auto* element = dynamic_cast<TFPGraf*>(recorder->FrontElement);
         ASSERT_NE(element, nullptr);
