@@ -11,6 +11,7 @@
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
 #include "components/digital/BT_String_Edit.h"
+#include "core/BoardTestSupport.h"
 #include "core/BoardHooks.h"
 #include "core/IniFile.h"
 #include "core/ObjectStream.h"
@@ -57,14 +58,6 @@ struct PanelBoard {
         board.ClipboardStream = &clipboard;
     }
     ~PanelBoard() { board.ClipboardStream = nullptr; }
-
-    template <class T>
-    T* Last() {
-        for (auto it = board.Objects.rbegin(); it != board.Objects.rend(); ++it) {
-            if (auto* c = dynamic_cast<T*>(it->get())) return c;
-        }
-        return nullptr;
-    }
 };
 
 void Keys(QWidget* w, const QString& text) {
@@ -148,7 +141,7 @@ TEST_F(InputFieldTest, NumericInputTakesTheValueOverAndDrivesItsOutput) {
 TEST_F(InputFieldTest, EnglishNumericInputIsNI1WithItsElementAndSettingsSection) {
     test::ScopedLanguage english(1);
     PanelBoard b;
-    auto* component = fptest::PasteNew<TBTNumEingabe>(b.board);
+    auto* component = test::PasteFromPalette<TBTNumEingabe>(b.board, 1000, 1000);
     ASSERT_NE(component, nullptr);
     TBTNumEingabe& c = *component;
     EXPECT_EQ(c.TypeTag, "NI");
@@ -397,7 +390,7 @@ TEST_F(InputFieldTest, TextInputsDefaultTextSurvivesADuplicate) {
 
     // With its component on the board.
     PanelBoard b;
-    auto* component = fptest::PasteNew<TBTStrEdit>(b.board);
+    auto* component = test::PasteFromPalette<TBTStrEdit>(b.board, 1000, 1000);
     ASSERT_NE(component, nullptr);
     TBTStrEdit& c = *component;
     auto* element = dynamic_cast<TFP_Str_Edit*>(c.FrontElement);
@@ -406,7 +399,9 @@ TEST_F(InputFieldTest, TextInputsDefaultTextSurvivesADuplicate) {
     b.board.SelectAll(false);
     b.board.SelectObject(&c, true);
     b.board.Duplicate();
-    auto& duplicate = *b.Last<TBTStrEdit>();
+    const std::vector<TBTStrEdit*> components = test::ObjectsOf<TBTStrEdit>(b.board);
+    ASSERT_EQ(components.size(), 2u);
+    TBTStrEdit& duplicate = *components.back();
     ASSERT_NE(&duplicate, &c);
     auto* duplicated = dynamic_cast<TFP_Str_Edit*>(duplicate.FrontElement);
     ASSERT_NE(duplicated, nullptr);

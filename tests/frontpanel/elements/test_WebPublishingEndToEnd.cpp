@@ -4,12 +4,10 @@
 // form field reaches the numeric and the text input.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QShortcut>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTimer>
@@ -17,15 +15,10 @@
 #include <QUrl>
 #include <cstdlib>
 
-#include "app/AppServices.h"
 #include "common/TestSupport.h"
 #include "components/digital/BT_String_Edit.h"
 #include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/RunControl.h"
-#include "core/Schaltung.h"
-#include "core/formats.h"
-#include "core/ui/Main.h"
+#include "core/ui/MainFormFixture.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/elements/BT_NumEingabe.h"
 #include "frontpanel/elements/BT_Schalter.h"
@@ -42,27 +35,6 @@ namespace nemrix {
 namespace {
 
 using test::SpinUntil;
-
-template <class T>
-T* Paste(TPlatine& board, int x, int y) {
-    TPlatine source;
-    auto component = NewObject<T>();
-    component->MoveBy(x - component->X, y - component->Y);
-    source.AppendObject(std::move(component));
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        TWriter writer(&buffer);
-        source.WriteObjects(&buffer, writer, false);
-    }
-    buffer.seek(0);
-    TReader reader(&buffer);
-    board.ReadObjects(&buffer, reader, 45);
-    for (auto it = board.Objects.rbegin(); it != board.Objects.rend(); ++it) {
-        if (auto* c = dynamic_cast<T*>(it->get())) return c;
-    }
-    return nullptr;
-}
 
 // The headless browser: one page loaded, its DOM or a screenshot; the program keeps serving
 // while it runs. No traffic leaves the machine: every name but the loopback address fails.
@@ -153,32 +125,24 @@ bool ShowsPicture(const QImage& screen, const QImage& picture) {
     return false;
 }
 
-// The program's windows, offscreen in a program folder of their own, linked to a companion on a
-// free loopback port; starting the companion is recorded, never done. The link settings and the
-// program folder are put back afterwards.
-class WebPublishingEndToEnd : public ::testing::Test {
+// The program's windows linked to a companion on a free loopback port; starting the companion is
+// recorded, never done. The link settings are put back afterwards.
+class WebPublishingEndToEnd : public test::MainFormTest {
 protected:
     void SetUp() override {
+        MainFormTest::SetUp();
         savedLink_ = WebLinkSettings();
-        savedProgram_ = ProgramFolder;
     }
     void TearDown() override {
-        form.reset();
-        ProgramFolder = savedProgram_;
+        MainFormTest::TearDown();
         WebLinkSettings() = savedLink_;
     }
 
     void Start(quint16 linkPort, const QString& dataFolder) {
         WebLinkSettings().Port = linkPort;
         WebLinkSettings().DataFolder = ToCp1252(dataFolder);
-        TForm1::TOptions options;
-        options.ExecutablePath = program.path() + QStringLiteral("/nemrix");
-        options.ShowSplash = false;
-        form = CreateMainForms(std::move(options));
-        form->resize(900, 600);
-        form->show();
-        ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }, 30000));
-        window = form->findChild<TFrontplatte*>();
+        ASSERT_NO_FATAL_FAILURE(MainFormTest::Start());
+        window = Panel();
         ASSERT_NE(window, nullptr);
         window->LaunchCompanion = [this](const std::string& path, const std::vector<std::string>&) {
             launches.push_back(path);
@@ -186,34 +150,25 @@ protected:
         };
     }
 
-    // Published only while running: the run's start (F9) makes the link, the companion numbers it.
+    // Published only while running: the run's start makes the link, the companion numbers it.
     void StartPublishedRun() {
         window->SetWebMode(1);
-        auto* f9 = form->findChild<QShortcut*>(QStringLiteral("F9"));
-        ASSERT_NE(f9, nullptr);
-        Q_EMIT f9->activated();
-        ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
         ASSERT_TRUE(SpinUntil([] { return FrontPanelState().WebClientNo == 1; }, 30000));
         EXPECT_TRUE(launches.empty());
     }
 
-    // The run's stop (Esc) ends publishing in that mode.
+    // The run's stop ends publishing in that mode.
     void StopPublishedRun() {
-        auto* esc = form->findChild<QShortcut*>(QStringLiteral("Esc"));
-        ASSERT_NE(esc, nullptr);
-        Q_EMIT esc->activated();
-        EXPECT_FALSE(form->Run().Running());
+        StopRunByKey();
         EXPECT_FALSE(window->WebConnected());
     }
 
-    QTemporaryDir program;
-    std::unique_ptr<TForm1> form;
     TFrontplatte* window = nullptr;
     std::vector<std::string> launches;
 
 private:
     TWebLinkSettings savedLink_;
-    std::string savedProgram_;
 };
 
 TEST_F(WebPublishingEndToEnd, TheBrowserSeesTheSwitchAndSwitchesTheLed) {
@@ -223,15 +178,14 @@ TEST_F(WebPublishingEndToEnd, TheBrowserSeesTheSwitchAndSwitchesTheLed) {
     ASSERT_TRUE(companion.Start());
     ASSERT_NO_FATAL_FAILURE(Start(companion.LinkPort, companion.DataFolder));
 
-    TPlatine& board = form->MainBoard();
-    auto* sw = Paste<TBTSchalter>(board, 1000, 1000);
-    auto* led = Paste<TBTLed>(board, 2200, 1000);
+    auto* sw = Paste<TBTSchalter>(1000, 1000);
+    auto* led = Paste<TBTLed>(2200, 1000);
     ASSERT_TRUE(sw && led);
     auto* switchElement = dynamic_cast<TSchalter*>(sw->FrontElement);
     auto* ledElement = dynamic_cast<TPLED*>(led->FrontElement);
     ASSERT_TRUE(switchElement && ledElement);
     switchElement->Hint = "Pumpe <ein>";
-    board.CreateSegment(QPoint(sw->Outputs[0]->StubX, sw->Outputs[0]->StubY),
+    Board().CreateSegment(QPoint(sw->Outputs[0]->StubX, sw->Outputs[0]->StubY),
                         QPoint(led->Inputs[0]->StubX, led->Inputs[0]->StubY));
     ASSERT_NO_FATAL_FAILURE(StartPublishedRun());
 
@@ -278,9 +232,8 @@ TEST_F(WebPublishingEndToEnd, ASubmittedFieldReachesTheNumericAndTheTextInput) {
 
     // The element names the fields carry ("NE1") are the German ones.
     test::ScopedLanguage german(0);
-    TPlatine& board = form->MainBoard();
-    auto* number = Paste<TBTNumEingabe>(board, 1000, 1000);
-    auto* text = Paste<TBTStrEdit>(board, 2200, 1000);
+    auto* number = Paste<TBTNumEingabe>(1000, 1000);
+    auto* text = Paste<TBTStrEdit>(2200, 1000);
     ASSERT_TRUE(number && text);
     auto* numberElement = dynamic_cast<TNumEingabe*>(number->FrontElement);
     auto* textElement = dynamic_cast<TFP_Str_Edit*>(text->FrontElement);

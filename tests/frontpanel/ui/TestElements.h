@@ -11,7 +11,6 @@
 #include "core/ClassRegistry.h"
 #include "core/IniFile.h"
 #include "core/ObjectStream.h"
-#include "core/Schaltung.h"
 #include "frontpanel/elements/ui/FP_Label.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "frontpanel/ui/FP_Designer.h"
@@ -88,30 +87,6 @@ inline bool ReadRecord(TFP_Element& element, const QByteArray& bytes, int versio
     TReader reader(&buffer);
     element.ReadFromStream(&buffer, reader, version);
     return reader.BytesLeft() == 0;
-}
-
-// A new component as the palette brings it: its one-object block read onto the board, where the
-// board's hooks give it its element; the component on the board. A place other than (0, 0) moves
-// it there first.
-template <class T>
-T* PasteNew(TPlatine& board, QPoint at = QPoint()) {
-    TPlatine source;
-    auto component = NewObject<T>();
-    if (!at.isNull()) component->MoveBy(at.x() - component->X, at.y() - component->Y);
-    source.AppendObject(std::move(component));
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        TWriter writer(&buffer);
-        source.WriteObjects(&buffer, writer, false);
-    }
-    buffer.seek(0);
-    TReader reader(&buffer);
-    board.ReadObjects(&buffer, reader, 45);
-    for (auto it = board.Objects.rbegin(); it != board.Objects.rend(); ++it) {
-        if (auto* c = dynamic_cast<T*>(it->get())) return c;
-    }
-    return nullptr;
 }
 
 }  // namespace nemrix::fptest
