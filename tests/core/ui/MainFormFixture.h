@@ -94,23 +94,7 @@ protected:
     // (x, y), where the front-panel coupling gives it its element.
     template <class T>
     T* Paste(int x, int y) {
-        TPlatine source;
-        auto component = NewObject<T>();
-        component->MoveBy(x - component->X, y - component->Y);
-        source.AppendObject(std::move(component));
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        {
-            TWriter writer(&buffer);
-            source.WriteObjects(&buffer, writer, false);
-        }
-        buffer.seek(0);
-        TReader reader(&buffer);
-        Board().ReadObjects(&buffer, reader, 45);
-        for (auto it = Board().Objects.rbegin(); it != Board().Objects.rend(); ++it) {
-            if (auto* c = dynamic_cast<T*>(it->get())) return c;
-        }
-        return nullptr;
+        return PasteFromPalette<T>(Board(), x, y);
     }
 
     // The run started (F9) and stopped (Esc) through the window's shortcuts, as the user does.
