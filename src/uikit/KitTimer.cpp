@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/Clock.h"
+#include "platform/HandOver.h"
 #include "uikit/KitStartup.h"
 
 namespace nemrix {
@@ -232,6 +233,36 @@ void ApplyThreadPriority(TThreadPriority priority) {
     if (nice != 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
 }
 
+// A call that the worker hands to the owner's thread and waits for.
+struct SynchronizedCall {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    void Finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        ended.wait(lock, [&] { return done; });
+    }
+};
+
+// Ends the wait for a call when the last reference to it goes.
+class CallDone {
+public:
+    explicit CallDone(std::shared_ptr<SynchronizedCall> call) : call_(std::move(call)) {}
+    ~CallDone() { call_->Finish(); }
+    CallDone(const CallDone&) = delete;
+    CallDone& operator=(const CallDone&) = delete;
+
+private:
+    std::shared_ptr<SynchronizedCall> call_;
+};
+
 }  // namespace
 
 void TKitThreadedTimer::Run(const std::shared_ptr<Shared>& s) {
@@ -245,14 +276,16 @@ void TKitThreadedTimer::Run(const std::shared_ptr<Shared>& s) {
         if (!s->owner->Enabled()) continue;
         if (s->owner->Synchronize()) {
             // The owner's thread runs the call while this one waits; terminated is checked again
-            // there, in the thread that sets it.
+            // there, in the thread that sets it. The wait ends when the call's captures are freed:
+            // after the call, or without it when the application drops the call.
             lock.unlock();
-            QMetaObject::invokeMethod(
-                app,
-                [s] {
-                    if (!s->terminated && s->owner->Enabled()) s->owner->CallHandler();
-                },
-                Qt::BlockingQueuedConnection);
+            auto call = std::make_shared<SynchronizedCall>();
+            auto done = std::make_shared<CallDone>(call);
+            platform::PostHandOverCall(app, [s, done] {
+                if (!s->terminated && s->owner->Enabled()) s->owner->CallHandler();
+            });
+            done.reset();
+            call->Wait();
             lock.lock();
         } else {
             s->owner->CallHandler();  // under the mutex: Terminate waits for the call to end
@@ -309,6 +342,7 @@ public:
     explicit TickWindow(TKitHiTimer* timer) : timer_(timer) {}
     bool event(QEvent* e) override {
         if (e->type() != kTickEvent) return QObject::event(e);
+        platform::ReceiveHandOver();  // the tick was posted by the tick source's thread
         if (timer_) timer_->TimerWndProc(static_cast<TickEvent*>(e)->eventId);
         return true;
     }
@@ -415,7 +449,7 @@ void TKitHiTimer::UpdateTimer() {
         // Runs on the tick source's thread: only hands the tick over. The event is killed before
         // the window goes, so the window outlives every call.
         eventId_ = source_.StartEvent(interval_, [window](uint32_t id) {
-            QCoreApplication::postEvent(window, new TickEvent(id));
+            platform::PostHandOverEvent(window, new TickEvent(id));
         });
         inHandler_ = false;
         errorReported_ = false;
@@ -454,7 +488,7 @@ void TKitHiTimer::ReportHandlerError(std::exception_ptr error) {
         HandleApplicationException(error);
         return;
     }
-    QMetaObject::invokeMethod(app, [error] { HandleApplicationException(error); }, Qt::QueuedConnection);
+    platform::PostHandOverCall(app, [error] { HandleApplicationException(error); });
 }
 
 }  // namespace nemrix

@@ -1,6 +1,7 @@
 #include "hardware/framework/DRV_Com.h"
 
 #include "core/IniFile.h"
+#include "platform/HandOver.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -49,11 +50,6 @@ struct DeviceTable {
 DeviceTable& Devices() {
     static DeviceTable table;
     return table;
-}
-
-std::mutex& PostLock() {
-    static std::mutex lock;
-    return lock;
 }
 
 bool OnGuiThread() {
@@ -186,13 +182,9 @@ private:
         std::shared_ptr<EventHandoff> h = handoff_;
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return true;  // nobody to hand them to
-        // The call is posted under PostLock() and takes it first, so what it carries is published by
-        // a lock that race checkers see too (Qt's own locks are invisible to them).
-        std::unique_lock post(PostLock());
-        const bool posted = QMetaObject::invokeMethod(
+        const bool posted = platform::PostHandOverCall(
             app,
             [h, events, number] {
-                { std::lock_guard sync(PostLock()); }
                 TCustomComm* target;
                 {
                     std::lock_guard lock(h->mutex);
@@ -213,9 +205,7 @@ private:
                     h->done = number;
                 }
                 h->cv.notify_all();
-            },
-            Qt::QueuedConnection);
-        post.unlock();
+            });
         if (!posted) return true;
         std::unique_lock lock(h->mutex);
         h->cv.wait(lock, [&] { return h->stopping || h->done >= number; });
