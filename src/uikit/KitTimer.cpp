@@ -341,8 +341,8 @@ class TKitHiTimer::TickWindow final : public QObject {
 public:
     explicit TickWindow(TKitHiTimer* timer) : timer_(timer) {}
     bool event(QEvent* e) override {
+        platform::ReceiveHandOver();  // ticks come from the tick source's thread: before e is read
         if (e->type() != kTickEvent) return QObject::event(e);
-        platform::ReceiveHandOver();  // the tick was posted by the tick source's thread
         if (timer_) timer_->TimerWndProc(static_cast<TickEvent*>(e)->eventId);
         return true;
     }
