@@ -377,7 +377,8 @@ TEST_F(TcpTest, ExchangesValuesWithASecondProgram) {
             probe.connectToHost(QHostAddress::LocalHost, port);
             return probe.waitForConnected(200);
         },
-        30000));
+        30000))
+        << process.Errors();
 
     CircuitHarness h;
     TEndpoint client = Place(h, 0, 0, port, 0);
