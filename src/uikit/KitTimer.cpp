@@ -281,7 +281,7 @@ void TKitThreadedTimer::Run(const std::shared_ptr<Shared>& s) {
             lock.unlock();
             auto call = std::make_shared<SynchronizedCall>();
             auto done = std::make_shared<CallDone>(call);
-            platform::PostHandOverCall(app, [s, done] {
+            platform::PostToApplication([s, done] {
                 if (!s->terminated && s->owner->Enabled()) s->owner->CallHandler();
             });
             done.reset();
@@ -339,14 +339,29 @@ public:
 // The hidden receiver of the ticks; lives in the thread that armed event mode.
 class TKitHiTimer::TickWindow final : public QObject {
 public:
-    explicit TickWindow(TKitHiTimer* timer) : timer_(timer) {}
+    explicit TickWindow(TKitHiTimer* timer)
+        : timer_(timer), handOver_(platform::THandOverQueue::ForCurrentThread()) {}
+    ~TickWindow() override {
+        if (handOver_) handOver_->Discard(this);
+    }
+    // Runs on the tick source's thread: hands the tick to this object's thread, where it is posted
+    // to this object. The GUI thread takes it through the hand-over queue; another thread through
+    // Qt's queue directly.
+    void HandOver(uint32_t id) {
+        if (handOver_) {
+            handOver_->Post(this, [this, id] { QCoreApplication::postEvent(this, new TickEvent(id)); });
+        } else {
+            platform::PostHandOverEvent(this, new TickEvent(id));
+        }
+    }
     bool event(QEvent* e) override {
-        platform::ReceiveHandOver();  // ticks come from the tick source's thread: before e is read
+        if (!handOver_) platform::ReceiveHandOver();  // posted by another thread: before e is read
         if (e->type() != kTickEvent) return QObject::event(e);
         if (timer_) timer_->TimerWndProc(static_cast<TickEvent*>(e)->eventId);
         return true;
     }
     TKitHiTimer* timer_;
+    platform::THandOverQueue* const handOver_;  // the GUI thread's queue when this lives there
 };
 
 TKitHiTimer::TKitHiTimer(QObject* owner) : TKitHiTimer(owner, 1000) {}
@@ -433,6 +448,7 @@ void TKitHiTimer::UpdateTimer() {
     if (useThread_) {
         ReleaseWindow();
         if (enabled_ && onTimer_) {
+            platform::THandOverQueue::ForCurrentThread();  // made here, where synchronized calls go
             auto worker = std::make_unique<TKitThreadedTimer>(this);
             worker->SetInterval(interval_);
             worker->SetPriority(priority_);
@@ -448,9 +464,7 @@ void TKitHiTimer::UpdateTimer() {
         TickWindow* window = window_.get();
         // Runs on the tick source's thread: only hands the tick over. The event is killed before
         // the window goes, so the window outlives every call.
-        eventId_ = source_.StartEvent(interval_, [window](uint32_t id) {
-            platform::PostHandOverEvent(window, new TickEvent(id));
-        });
+        eventId_ = source_.StartEvent(interval_, [window](uint32_t id) { window->HandOver(id); });
         inHandler_ = false;
         errorReported_ = false;
         if (eventId_ == 0) throw EOutOfResources("Nicht gen\xFCgend Timer verf\xFCgbar");
@@ -488,7 +502,7 @@ void TKitHiTimer::ReportHandlerError(std::exception_ptr error) {
         HandleApplicationException(error);
         return;
     }
-    platform::PostHandOverCall(app, [error] { HandleApplicationException(error); });
+    platform::PostToApplication([error] { HandleApplicationException(error); });
 }
 
 }  // namespace nemrix

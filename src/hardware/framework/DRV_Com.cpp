@@ -145,6 +145,7 @@ public:
     TCommEventThread(std::shared_ptr<platform::SerialDevice> device, uint32_t mask, TCustomComm* target)
         : device_(std::move(device)), mask_(mask), handoff_(std::make_shared<EventHandoff>()) {
         handoff_->target = target;
+        platform::THandOverQueue::ForCurrentThread();  // made in the GUI thread, where events go
         thread_ = std::thread([this] { Run(); });
     }
     ~TCommEventThread() { Stop(); }
@@ -180,10 +181,8 @@ private:
     // Hands the events to the GUI thread and waits until they were dispatched; false when stopping.
     bool HandOff(uint32_t events, uint64_t number) {
         std::shared_ptr<EventHandoff> h = handoff_;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return true;  // nobody to hand them to
-        const bool posted = platform::PostHandOverCall(
-            app,
+        if (!QCoreApplication::instance()) return true;  // nobody to hand them to
+        const bool posted = platform::PostToApplication(
             [h, events, number] {
                 TCustomComm* target;
                 {
