@@ -272,6 +272,20 @@ std::vector<T*> ObjectsOf(const TPlatine& board) {
     return list;
 }
 
+// A new component as the palette brings it: its one-object block read onto the board at (x, y),
+// where the board's hooks give it what a read gives (its front-panel element, for one); the last
+// component of the class on the board.
+template <class T>
+T* PasteFromPalette(TPlatine& board, int x, int y) {
+    TPlatine source;
+    auto component = NewObject<T>();
+    component->MoveBy(x - component->X, y - component->Y);
+    source.AppendObject(std::move(component));
+    ReadBlockFromMemory(board, WriteBlockToMemory(source));
+    const std::vector<T*> all = ObjectsOf<T>(board);
+    return all.empty() ? nullptr : all.back();
+}
+
 // The wire segments (pin stubs left out).
 inline std::vector<TSegment*> Wires(const TPlatine& board) {
     std::vector<TSegment*> list;

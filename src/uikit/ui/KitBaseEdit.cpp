@@ -722,6 +722,7 @@ void TKitBaseEdit::mouseDoubleClickEvent(QMouseEvent* e) {
     MoveCaret(PositionFromX(e->position().toPoint().x()));
     SelectWord();
     e->accept();
+    if (OnDblClick) OnDblClick(this);
 }
 
 QMenu* TKitBaseEdit::BuildContextMenu() {
