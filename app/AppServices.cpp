@@ -211,7 +211,12 @@ TMainServices MainServices() {
     services.ReleaseHardwareDriver = [](TBauteil& component) { nemrix::ReleaseHardwareDriver(component); };
     services.CreateRootPage = [] { return CreateRootPage(); };
     TMainServices::TFrontPanelLink& panel = services.FrontPanel;
-    panel.ProjectReplaced = [](TProject& project, bool) { WithWindow([&](TFrontplatte& w) { AttachProject(w, project); }); };
+    panel.ProjectReplaced = [](TProject& project, bool opened) {
+        WithWindow([&](TFrontplatte& w) {
+            if (!opened) w.ResetForNewProject();
+            AttachProject(w, project);
+        });
+    };
     panel.BeforeSave = [](TProject& project, bool macro) {
         WithWindow([&](TFrontplatte& w) {
             if (!macro && w.RootPage() != nullptr) w.ShowDesign(w.RootPage());

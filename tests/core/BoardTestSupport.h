@@ -263,6 +263,27 @@ inline TMakro* PlaceMacro(TPlatine& board, const std::string& name, const std::v
     return raw;
 }
 
+// A macro without pins whose page is nested in the board's page (on a front panel, the components
+// inside it get their elements there).
+inline TMakro& PlaceMacroOnPage(TPlatine& board, const std::string& name) {
+    auto macro = NewObject<TMakro>();
+    macro->MacroName = name;
+    TDesignLink* page = board.Page->AddNestedPage();
+    macro->MacroPage = page;
+    macro->HoldingPage = board.Page;
+    auto inner = std::make_unique<TPlatine>(&board.Hooks());
+    inner->ParentBoard = &board;
+    inner->OwnerMacro = macro.get();
+    inner->RootBoard = board.RootBoard;
+    inner->Page = page;
+    macro->SetInnerBoard(std::move(inner));
+    macro->SetPinTotal(0);
+    TMakro& m = *macro;
+    board.AppendObject(std::move(macro));
+    board.RenumberClass(TMakro::ClassInfo());
+    return m;
+}
+
 template <class T>
 std::vector<T*> ObjectsOf(const TPlatine& board) {
     std::vector<T*> list;
@@ -270,6 +291,20 @@ std::vector<T*> ObjectsOf(const TPlatine& board) {
         if (auto* t = dynamic_cast<T*>(o.get())) list.push_back(t);
     }
     return list;
+}
+
+// A new component as the palette brings it: its one-object block read onto the board at (x, y),
+// where the board's hooks give it what a read gives (its front-panel element, for one); the last
+// component of the class on the board.
+template <class T>
+T* PasteFromPalette(TPlatine& board, int x, int y) {
+    TPlatine source;
+    auto component = NewObject<T>();
+    component->MoveBy(x - component->X, y - component->Y);
+    source.AppendObject(std::move(component));
+    ReadBlockFromMemory(board, WriteBlockToMemory(source));
+    const std::vector<T*> all = ObjectsOf<T>(board);
+    return all.empty() ? nullptr : all.back();
 }
 
 // The wire segments (pin stubs left out).

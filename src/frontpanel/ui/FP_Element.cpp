@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <limits>
 #include <charconv>
 #include <cmath>
 
@@ -204,10 +205,21 @@ void TFP_Element::ReadFromStream(QIODevice*, TReader& reader, int version) {
 int TFP_Element::EditProperties() { return 0; }
 
 TPropDialog& TFP_Element::BeginPropertyDialog(int helpContext) {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(Hint);
-    dialog.HelpContext = helpContext;
-    return dialog;
+    return Default_Dlg(Hint, helpContext);
+}
+
+void TFP_Element::AddHotkeys(int count, const THotkey::TEvent& down, const THotkey::TEvent& up) {
+    for (int i = 0; i < count; ++i) {
+        auto hotkey = std::make_unique<THotkey>();
+        hotkey->OnKeyDown = down;
+        hotkey->OnKeyUp = up;
+        Hotkeys.push_back(std::move(hotkey));
+    }
+}
+
+QRect TFP_Element::InsideRect() const {
+    const int i = FrameInset();
+    return QRect(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
 }
 
 int TFP_Element::FinishPropertyDialog(TPropDialog& dialog) {
@@ -554,6 +566,24 @@ long double TFP_Element::TextToFloat(const std::string& text) {
     const auto [end, error] = std::from_chars(begin, s.data() + s.size(), value);
     if (error != std::errc() || end != s.data() + s.size()) return 0.0L;
     return value;
+}
+
+std::errc TFP_Element::TextToWhole(const std::string& text, long long& value) {
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t last = text.find_last_not_of(' ');
+    if (first == std::string::npos) return std::errc::invalid_argument;
+    const std::string s = text.substr(first, last - first + 1);
+    const char* begin = s.data();
+    if (*begin == '+') ++begin;
+    long long v = 0;
+    const auto [end, error] = std::from_chars(begin, s.data() + s.size(), v);
+    if (error == std::errc::result_out_of_range) {
+        value = s[0] == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+        return error;
+    }
+    if (error != std::errc() || end != s.data() + s.size()) return std::errc::invalid_argument;
+    value = v;
+    return std::errc();
 }
 
 // =============================================================================== mouse and focus

@@ -21,6 +21,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <system_error>
 #include <functional>
 #include <memory>
 #include <string>
@@ -200,6 +201,10 @@ public:
     // The first "," becomes "."; then a decimal number (blanks around it allowed); 0 for a text
     // that is no number.
     static long double TextToFloat(const std::string& text);
+    // A whole decimal number with an optional sign (blanks around it allowed): std::errc() and the
+    // value; result_out_of_range beyond 64 bits (the value is then the extreme of its sign);
+    // invalid_argument for a text that is no whole number.
+    static std::errc TextToWhole(const std::string& text, long long& value);
     // A red triangle in the top-left corner: the element has the focus.
     static void DrawFocusMarker(QPainter& canvas);
 
@@ -234,6 +239,11 @@ protected:
     int FinishPropertyDialog(TPropDialog& dialog);
     // The shared property dialog captioned with the hint and the help context.
     TPropDialog& BeginPropertyDialog(int helpContext);
+    // The class's hotkeys: `count` more of them, each firing `down` at its key press and, when
+    // given, `up` at its release.
+    void AddHotkeys(int count, const THotkey::TEvent& down, const THotkey::TEvent& up = {});
+    // The inside of the frame (FrameInset from every edge), for a child that fills it.
+    QRect InsideRect() const;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

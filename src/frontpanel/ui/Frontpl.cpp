@@ -481,6 +481,11 @@ void TFrontplatte::ApplyWindowBlock(const TFrontplWindowBlock& block) {
     SetWebMode(block.WebMode);
 }
 
+void TFrontplatte::ResetForNewProject() {
+    LastSettingsFile.clear();
+    SetRunning(false);
+}
+
 void TFrontplatte::TakeWindowBlock(TFrontplWindowBlock& block) const {
     const QRect bounds = geometry();
     block.Left = bounds.x();

@@ -18,6 +18,7 @@
 
 #include "core/FrontplWindowBlock.h"
 #include "core/Startup.h"
+#include "frontpanel/ui/FP_Designer.h"
 
 class QScrollArea;
 class QTabBar;
@@ -30,7 +31,6 @@ class QTcpSocket;
 
 namespace nemrix {
 
-class TDesign;
 class THintBox;
 class TIniFile;
 class TKitSimplePanel;
@@ -103,7 +103,8 @@ public:
     // ---- window block
     void ApplyWindowBlock(const TFrontplWindowBlock& block);
     void TakeWindowBlock(TFrontplWindowBlock& block) const;
-    // What a new project resets.
+    // What a new project resets beyond its window block: the editing look (no run) and the
+    // settings file chosen last.
     void ResetForNewProject();
 
     // ---- panels

@@ -158,6 +158,8 @@ public:
     int QpHeight() const;
 
     TNotifyEvent OnChange, OnModified, OnCursorPosChanged;
+    // A left double-click, after the word under the mouse was selected.
+    TNotifyEvent OnDblClick;
     TKitTextChangeEvent OnTextChangedAt;
     TKitKeyPressEvent OnKeyPress;
     TKitKeyEvent OnKeyDown;

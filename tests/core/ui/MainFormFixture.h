@@ -1,14 +1,17 @@
 #pragma once
-// A fixture for tests of the whole main window: it starts the program's windows in a program
-// folder of its own, with the board test classes registered, the window shown and active, closes
-// any modal box the test does not answer (failing the test with its text), and puts back every
-// program-wide service and setting the window changes.
+// A fixture for tests of the whole main window and of the program end to end: it starts the
+// program's windows in a program folder of its own, with the board test classes registered, the
+// window shown and active, closes any modal box the test does not answer (failing the test with
+// its text), and puts back every program-wide service and setting the window changes. Components
+// come onto the board as the palette brings them, and the run starts and stops by its keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -20,9 +23,12 @@
 #include "core/Bibo.h"
 #include "core/BoardTestSupport.h"
 #include "core/BoardRender.h"
+#include "core/Codepage.h"
 #include "core/Globals.h"
 #include "core/Netze.h"
+#include "core/ObjectStream.h"
 #include "core/Props.h"
+#include "core/RunControl.h"
 #include "core/RunServices.h"
 #include "core/Startup.h"
 #include "core/Translator.h"
@@ -31,6 +37,7 @@
 #include "core/ui/Main.h"
 #include "core/ui/MainWindowTestState.h"
 #include "frontpanel/PanelLook.h"
+#include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
@@ -77,10 +84,31 @@ protected:
         RegisterBoardTestClasses();
         form->resize(1000, 700);
         form->show();
-        ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }));
+        ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }, 30000));
         form->activateWindow();
         QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }));
+        ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    }
+
+    // A component as the palette brings it: its one-object block pasted onto the shown board at
+    // (x, y), where the front-panel coupling gives it its element.
+    template <class T>
+    T* Paste(int x, int y) {
+        return PasteFromPalette<T>(Board(), x, y);
+    }
+
+    // The run started (F9) and stopped (Esc) through the window's shortcuts, as the user does.
+    void StartRunByKey() {
+        auto* f9 = form->findChild<QShortcut*>(QStringLiteral("F9"));
+        ASSERT_NE(f9, nullptr);
+        Q_EMIT f9->activated();
+        ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }, 30000));
+    }
+    void StopRunByKey() {
+        auto* esc = form->findChild<QShortcut*>(QStringLiteral("Esc"));
+        ASSERT_NE(esc, nullptr);
+        Q_EMIT esc->activated();
+        EXPECT_FALSE(form->Run().Running());
     }
 
     TPlatine& Board() { return *form->ShownBoard(); }

@@ -1,16 +1,25 @@
-// The numeric and text inputs offscreen with synthetic keys, their component in the circuit
-// harness, their web forms, settings and records.
+// The numeric and text inputs offscreen with synthetic keys and mouse events, their components in
+// the circuit harness and on a board, their web forms, dialogs, settings and records.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
+#include "components/digital/BT_String_Edit.h"
+#include "core/BoardTestSupport.h"
+#include "core/BoardHooks.h"
 #include "core/IniFile.h"
+#include "core/ObjectStream.h"
 #include "core/PinValueText.h"
+#include "core/Schaltung.h"
 #include "frontpanel/elements/BT_NumEingabe.h"
+#include "frontpanel/elements/ElementTestSupport.h"
+#include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/RegisterElements.h"
 #include "frontpanel/elements/ui/FP_String_Eingabe.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
@@ -23,9 +32,32 @@ namespace {
 class InputFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        RegisterFrontPanelBase();
         RegisterElementComponents();
         RegisterElementClasses();
+        RegisterClass<TBTStrEdit>();
+        saved_ = FrontPanelState();
     }
+    void TearDown() override {
+        FrontPanelState() = saved_;
+        FrontPanelState().HiddenPanel = nullptr;
+    }
+
+private:
+    TFrontPanelState saved_;
+};
+
+// A board whose components get their elements on a page, as the program's boards do.
+struct PanelBoard {
+    TPanelBoardHooks hooks;
+    TDesign page;
+    TPlatine board{&hooks};
+    QBuffer clipboard;
+    PanelBoard() {
+        board.Page = &page;
+        board.ClipboardStream = &clipboard;
+    }
+    ~PanelBoard() { board.ClipboardStream = nullptr; }
 };
 
 void Keys(QWidget* w, const QString& text) {
@@ -33,6 +65,20 @@ void Keys(QWidget* w, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(w, &press);
     }
+}
+
+void DoubleClick(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+// The edit loses the focus to a click elsewhere.
+void LeaveEdit(QWidget* w) {
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+    QCoreApplication::sendPostedEvents(w);
 }
 
 void Enter(QWidget* w) {
@@ -81,7 +127,40 @@ TEST_F(InputFieldTest, NumericInputTakesTheValueOverAndDrivesItsOutput) {
     EXPECT_EQ(test::CircuitHarness::Out(c, 0), 2.5L);
     field.SetWebValue("7,5");
     EXPECT_EQ(test::CircuitHarness::Out(c, 0), 7.5L);
+
+    // Typing without Enter, then a click elsewhere: taken over like Enter.
+    Keys(&edit, QStringLiteral("4,75"));
+    EXPECT_EQ(test::CircuitHarness::Out(c, 0), 7.5L);
+    LeaveEdit(&edit);
+    EXPECT_EQ(test::CircuitHarness::Out(c, 0), 4.75L);
+    EXPECT_EQ(field.EditText(), LocalizeDecimalSeparator(" 4.75"));
+    EXPECT_EQ(edit.Color(), TColor(0x000000));
     c.SetFrontElement(nullptr);
+}
+
+TEST_F(InputFieldTest, EnglishNumericInputIsNI1WithItsElementAndSettingsSection) {
+    test::ScopedLanguage english(1);
+    PanelBoard b;
+    auto* component = test::PasteFromPalette<TBTNumEingabe>(b.board, 1000, 1000);
+    ASSERT_NE(component, nullptr);
+    TBTNumEingabe& c = *component;
+    EXPECT_EQ(c.TypeTag, "NI");
+    EXPECT_EQ(c.Label(), "NI1");
+    auto* field = dynamic_cast<TNumEingabe*>(c.FrontElement);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->ElementName, "NI1");
+    EXPECT_EQ(field->Hint, "Numeric input");
+
+    QTemporaryDir dir;
+    TIniFile ini((dir.path() + QStringLiteral("/s.est")).toStdString());
+    field->SetEditText("3,5");
+    field->ApplyValue();
+    b.page.SaveSettings(ini, "MainModul");
+    EXPECT_EQ(ini.ReadString("MainModul.NI1", "Value", "none"), LocalizeDecimalSeparator("3.5"));
+    field->SetEditText("0");
+    ASSERT_TRUE(b.page.LoadSettings(ini, "MainModul", false));
+    EXPECT_EQ(field->Value(), 3.5);
+    b.board.RemoveObject(&c);
 }
 
 TEST_F(InputFieldTest, WebFormsCharacterForCharacter) {
@@ -102,6 +181,19 @@ TEST_F(InputFieldTest, WebFormsCharacterForCharacter) {
                                "\" type=\"text\" size=\"30\" maxlength=\"30\" Value=\"&lt;b&gt;\">");
     EXPECT_EQ(page[n - 2], "<input type=\"submit\" value=\"Absenden\">");
     EXPECT_EQ(page[n - 1], "</form>");
+
+    // As the issue's panel has it: client 1, panel 0, the field of the main module.
+    FrontPanelState().WebClientNo = 1;
+    FrontPanelState().RootPageName = "Frontplatte";
+    field.FullName = "MainModul.Frontplatte.NE1";
+    field.SetEditText("12,5");
+    field.Apply();
+    TWebPage named;
+    field.WriteWebDetails(named);
+    ASSERT_GE(named.size(), 4u);
+    EXPECT_EQ(named[named.size() - 3], "<input style=\"width:96px;\" name=\"Client1.FPL0.MainModul.NE1\" type=\"text\" "
+                                       "size=\"30\" maxlength=\"30\" Value=\"" +
+                                           LocalizeDecimalSeparator(" 12.5") + "\">");
 
     TWebPage map;
     field.WriteWebImage(map);
@@ -139,6 +231,185 @@ TEST_F(InputFieldTest, TextInputPassesItsTextUnchanged) {
     EXPECT_TRUE(other.LoadSettings(ini, "P", true));
     other.LoadSettings(ini, "P", false);
     EXPECT_EQ(other.TextValue(), "stored");
+}
+
+TEST_F(InputFieldTest, DoubleClickInTheEditOpensTheDialogWhereEditingIsAllowed) {
+    const struct {
+        bool userEdit;
+        bool runtimeEditable;
+        int opened;
+    } cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 1}};
+    for (const auto& k : cases) {
+        int opened = 0;
+        elemtest::ScopedPresenter presenter([&opened](TPropDialog&) {
+            ++opened;
+            return 2;
+        });
+        TNumEingabe number;
+        TFP_Str_Edit text;
+        for (TEditFieldElement* field : {static_cast<TEditFieldElement*>(&number), static_cast<TEditFieldElement*>(&text)}) {
+            field->userEdit = k.userEdit;
+            field->RuntimeEditable = k.runtimeEditable;
+            field->resize(field->size());
+            DoubleClick(&field->Edit());
+        }
+        EXPECT_EQ(opened, 2 * k.opened) << k.userEdit << k.runtimeEditable;
+    }
+}
+
+TEST_F(InputFieldTest, TextColourFromTheDialogShowsRightAfterOk) {
+    test::ScopedLanguage german(0);
+    TNumEingabe number;
+    TFP_Str_Edit text;
+    const struct {
+        TEditFieldElement* field;
+        int help;
+        const char* preset;
+    } cases[] = {{&number, 18160, "2,5"}, {&text, 18180, "Start"}};
+    for (const auto& k : cases) {
+        TEditFieldElement& field = *k.field;
+        field.BackgroundFollowsPanel = false;
+        field.SetHintergrundFarbe(0x101010);
+        Keys(&field.Edit(), QStringLiteral("9"));  // the edited look is on
+        for (int result : {2, 1}) {
+            int help = 0;
+            elemtest::ScopedPresenter presenter([&](TPropDialog& d) {
+                help = d.HelpContext;
+                auto* colour = elemtest::FindRow<TColorProp>(d, "Farbe");
+                auto* background = elemtest::FindRow<TColorProp>(d, "Hintergrund");
+                auto* preset = elemtest::FindRow<TEditProp>(d, "Vorgabe");
+                if (colour == nullptr || background == nullptr || preset == nullptr) return 3;
+                colour->ColorEditor().SetColor(0x0000FF);
+                background->ColorEditor().SetColor(0x204060);
+                preset->EditEditor().SetText(QString::fromLatin1(k.preset));
+                return result;
+            });
+            EXPECT_EQ(field.EditProperties(), result);
+            EXPECT_EQ(help, k.help);
+            if (result == 2) {
+                EXPECT_EQ(field.TextColor(), 0xFFFF00u);
+                EXPECT_EQ(field.Edit().FontColor(), TColor(0xFFFF00));
+            }
+        }
+        EXPECT_EQ(field.TextColor(), 0x0000FFu);
+        EXPECT_EQ(field.Edit().FontColor(), TColor(0x0000FF));
+        EXPECT_EQ(field.Edit().Color(), TColor(0x204060));
+        EXPECT_EQ(field.HintergrundFarbe, 0x204060);
+    }
+    EXPECT_EQ(number.Vorgabe, 2.5);
+    EXPECT_EQ(text.Vorgabe, "Start");
+}
+
+// A record as files before version 43 hold it: the element part ends after the hotkeys, without
+// the web fields; the tail follows.
+QByteArray Version42Record(const std::function<void(TWriter&)>& tail) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        TWriter w(&buffer);
+        w.WriteInteger(int32_t{7});          // element number
+        w.WriteBoolean(false);               // transparent
+        w.WriteInteger(int32_t{1});          // panel 1, no size
+        w.WriteString("alt");                // hint
+        w.WriteBoolean(true);                // editable at run time
+        w.WriteInteger(int32_t{0});          // border width
+        w.WriteInteger(int32_t{2});          // bevel width
+        w.WriteInteger(int32_t{0});          // inner bevel
+        w.WriteInteger(int32_t{TFP_Element::bvLowered});  // outer bevel
+        w.WriteInteger(int32_t{0x000000});   // background
+        w.WriteInteger(int32_t{0x000000});   // colour
+        w.WriteBoolean(false);
+        w.WriteBoolean(false);
+        for (int i = 0; i < 5; ++i) {
+            w.WriteInteger(int32_t{0});
+            w.WriteBoolean(false);
+            w.WriteBoolean(false);
+            w.WriteBoolean(false);
+            w.WriteInteger(int32_t{i == 4 ? 2 : 0});
+        }
+        tail(w);
+    }
+    return buffer.data();
+}
+
+TEST_F(InputFieldTest, RecordsBeforeVersion43HaveABevelOneWider) {
+    const QByteArray numberBytes = Version42Record([](TWriter& w) {
+        w.WriteInteger(int32_t{110});
+        w.WriteInteger(int32_t{23});
+        WriteRawDouble(w, 1.25);
+        WriteRawInt32(w, 0x112233);
+        WriteRawInt32(w, 0x00FF00);
+    });
+    TNumEingabe number;
+    ASSERT_TRUE(fptest::ReadRecord(number, numberBytes, 42));
+    EXPECT_EQ(number.BevelWidth(), 1);
+    EXPECT_EQ(number.Hint, "alt");
+    EXPECT_EQ(number.FrontplattenNR, 1);
+    EXPECT_EQ(number.Hotkeys[4]->Action, 2);
+    EXPECT_EQ(number.size(), QSize(110, 23));
+    EXPECT_EQ(number.Vorgabe, 1.25);
+    EXPECT_EQ(number.EditText(), LocalizeDecimalSeparator(" 1.25"));
+    EXPECT_EQ(number.Edit().Color(), TColor(0x112233));
+    EXPECT_EQ(number.Edit().FontColor(), TColor(0x00FF00));
+
+    const QByteArray textBytes = Version42Record([](TWriter& w) {
+        w.WriteInteger(int32_t{150});
+        w.WriteInteger(int32_t{22});
+        w.WriteString("Ventil");
+        WriteRawInt32(w, 0x000080);
+        WriteRawInt32(w, 0xFFFFFF);
+    });
+    TFP_Str_Edit text;
+    ASSERT_TRUE(fptest::ReadRecord(text, textBytes, 42));
+    EXPECT_EQ(text.BevelWidth(), 1);
+    EXPECT_EQ(text.size(), QSize(150, 22));
+    EXPECT_EQ(text.Vorgabe, "Ventil");
+    EXPECT_EQ(text.EditText(), "Ventil");
+    EXPECT_EQ(text.Edit().Color(), TColor(0x000080));
+    EXPECT_EQ(text.Edit().FontColor(), TColor(0xFFFFFF));
+
+    // From version 43 on the stored bevel stands.
+    text.SetBevelWidth(2);
+    TFP_Str_Edit current;
+    ASSERT_TRUE(fptest::ReadRecord(current, fptest::RecordBytes(text), 43));
+    EXPECT_EQ(current.BevelWidth(), 2);
+}
+
+TEST_F(InputFieldTest, TextInputsDefaultTextSurvivesADuplicate) {
+    // On the page.
+    TDesign page;
+    auto* field = dynamic_cast<TFP_Str_Edit*>(page.AddElement("TFP_Str_Edit"));
+    ASSERT_NE(field, nullptr);
+    field->Vorgabe = "Sollwert";
+    field->SetEditText("getippt");
+    auto* copy = dynamic_cast<TFP_Str_Edit*>(page.DuplicateElement(field));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, field);
+    EXPECT_EQ(copy->Vorgabe, "Sollwert");
+    EXPECT_EQ(copy->EditText(), "Sollwert");
+
+    // With its component on the board.
+    PanelBoard b;
+    auto* component = test::PasteFromPalette<TBTStrEdit>(b.board, 1000, 1000);
+    ASSERT_NE(component, nullptr);
+    TBTStrEdit& c = *component;
+    auto* element = dynamic_cast<TFP_Str_Edit*>(c.FrontElement);
+    ASSERT_NE(element, nullptr);
+    element->Vorgabe = "Sollwert";
+    b.board.SelectAll(false);
+    b.board.SelectObject(&c, true);
+    b.board.Duplicate();
+    const std::vector<TBTStrEdit*> components = test::ObjectsOf<TBTStrEdit>(b.board);
+    ASSERT_EQ(components.size(), 2u);
+    TBTStrEdit& duplicate = *components.back();
+    ASSERT_NE(&duplicate, &c);
+    auto* duplicated = dynamic_cast<TFP_Str_Edit*>(duplicate.FrontElement);
+    ASSERT_NE(duplicated, nullptr);
+    ASSERT_NE(duplicated, element);
+    EXPECT_EQ(duplicated->Vorgabe, "Sollwert");
+    EXPECT_EQ(duplicated->EditText(), "Sollwert");
+    duplicated->ResetToDefault();
+    EXPECT_EQ(duplicated->TextValue(), "Sollwert");
 }
 
 TEST_F(InputFieldTest, RecordsRoundTripByteForByte) {

@@ -239,7 +239,7 @@ TEST(NumDisplay, RecordsOfBothVersions) {
     TLEDDisplay led;
     led.SetNDEinheit("mA");
     led.AutoRange = true;
-    led.Format = TFormat{fmFixed, 3, 1};
+    led.Format = TFormat{fmFixed, 3, 1, {}, {}, false};
     led.Alignment = TNumDisplay::taRight;
     led.resize(200, 50);
     QBuffer buffer;

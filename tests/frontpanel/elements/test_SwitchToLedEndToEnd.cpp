@@ -5,20 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QMouseEvent>
-#include <QShortcut>
-#include <QTemporaryDir>
 
-#include "app/AppServices.h"
 #include "common/TestSupport.h"
 #include "components/digital/Bt_And.h"
-#include "core/Codepage.h"
-#include "core/formats.h"
-#include "core/ObjectStream.h"
-#include "core/RunControl.h"
-#include "core/Schaltung.h"
-#include "core/ui/Main.h"
+#include "core/ui/MainFormFixture.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/elements/BT_Poti_digital.h"
 #include "frontpanel/elements/BT_Schalter.h"
@@ -32,28 +23,7 @@ namespace {
 
 using test::SpinUntil;
 
-// The component as the palette brings it: a one-object block pasted onto the board, where the
-// coupling gives it its element on the front panel.
-template <class T>
-T* Paste(TPlatine& board, int x, int y) {
-    TPlatine source;
-    auto component = NewObject<T>();
-    component->MoveBy(x - component->X, y - component->Y);
-    source.AppendObject(std::move(component));
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        TWriter writer(&buffer);
-        source.WriteObjects(&buffer, writer, false);
-    }
-    buffer.seek(0);
-    TReader reader(&buffer);
-    board.ReadObjects(&buffer, reader, 45);
-    for (auto it = board.Objects.rbegin(); it != board.Objects.rend(); ++it) {
-        if (auto* c = dynamic_cast<T*>(it->get())) return c;
-    }
-    return nullptr;
-}
+class SwitchToLedEndToEnd : public test::MainFormTest {};
 
 void Wire(TPlatine& board, const TBauteilPin& a, const TBauteilPin& b) {
     board.CreateSegment(QPoint(a.StubX, a.StubY), QPoint(b.StubX, b.StubY));
@@ -65,63 +35,45 @@ void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButtons buttons) {
     QApplication::sendEvent(target, &event);
 }
 
-TEST(SwitchToLedEndToEnd, ClickLightsTheLedThroughTheGate) {
-    QTemporaryDir program;
-    const std::string savedProgram = ProgramFolder;
-    TForm1::TOptions options;
-    options.ExecutablePath = program.path() + QStringLiteral("/nemrix");
-    options.ShowSplash = false;
-    {
-        auto form = CreateMainForms(std::move(options));
-        form->resize(900, 600);
-        form->show();
-        ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }));
+TEST_F(SwitchToLedEndToEnd, ClickLightsTheLedThroughTheGate) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto* sw = Paste<TBTSchalter>(1000, 1000);
+    auto* gate = Paste<TBTAnd>(1600, 1000);
+    auto* led = Paste<TBTLed>(2200, 1000);
+    ASSERT_TRUE(sw && gate && led);
+    auto* switchElement = dynamic_cast<TSchalter*>(sw->FrontElement);
+    auto* ledElement = dynamic_cast<TPLED*>(led->FrontElement);
+    ASSERT_NE(switchElement, nullptr);
+    ASSERT_NE(ledElement, nullptr);
+    Wire(Board(), *sw->Outputs[0], *gate->Inputs[0]);
+    Wire(Board(), *gate->Outputs[0], *led->Inputs[0]);
 
-        TPlatine& board = form->MainBoard();
-        auto* sw = Paste<TBTSchalter>(board, 1000, 1000);
-        auto* gate = Paste<TBTAnd>(board, 1600, 1000);
-        auto* led = Paste<TBTLed>(board, 2200, 1000);
-        ASSERT_TRUE(sw && gate && led);
-        auto* switchElement = dynamic_cast<TSchalter*>(sw->FrontElement);
-        auto* ledElement = dynamic_cast<TPLED*>(led->FrontElement);
-        ASSERT_NE(switchElement, nullptr);
-        ASSERT_NE(ledElement, nullptr);
-        Wire(board, *sw->Outputs[0], *gate->Inputs[0]);
-        Wire(board, *gate->Outputs[0], *led->Inputs[0]);
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    EXPECT_FALSE(ledElement->GetEingeschaltet());
 
-        auto* f9 = form->findChild<QShortcut*>(QStringLiteral("F9"));
-        auto* esc = form->findChild<QShortcut*>(QStringLiteral("Esc"));
-        ASSERT_TRUE(f9 && esc);
-        Q_EMIT f9->activated();
-        ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
-        EXPECT_FALSE(ledElement->GetEingeschaltet());
+    SendMouse(switchElement, QEvent::MouseButtonPress, Qt::LeftButton);
+    SendMouse(switchElement, QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_TRUE(switchElement->State());
+    EXPECT_TRUE(SpinUntil([&] { return ledElement->GetEingeschaltet(); }, 30000));
 
-        SendMouse(switchElement, QEvent::MouseButtonPress, Qt::LeftButton);
-        SendMouse(switchElement, QEvent::MouseButtonRelease, Qt::NoButton);
-        EXPECT_TRUE(switchElement->State());
-        EXPECT_TRUE(SpinUntil([&] { return ledElement->GetEingeschaltet(); }));
+    StopRunByKey();
+    EXPECT_FALSE(ledElement->GetEingeschaltet());
 
-        Q_EMIT esc->activated();
-        EXPECT_FALSE(form->Run().Running());
-        EXPECT_FALSE(ledElement->GetEingeschaltet());
-
-        // The coupling completes the elements of the push-button and digital components.
-        test::ScopedLanguage english(1);
-        auto* button = Paste<TBTAnalogTaster2>(board, 1000, 3000);
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->TypeTag, "PBA");
-        auto* buttonElement = dynamic_cast<TSchalter*>(button->FrontElement);
-        ASSERT_NE(buttonElement, nullptr);
-        EXPECT_EQ(buttonElement->ElementName, "PBA1");
-        EXPECT_TRUE(buttonElement->Taster());
-        auto* knob = Paste<TBTDPoti>(board, 1600, 3000);
-        ASSERT_NE(knob, nullptr);
-        auto* knobElement = dynamic_cast<TPoti*>(knob->FrontElement);
-        ASSERT_NE(knobElement, nullptr);
-        EXPECT_TRUE(knobElement->Digital());
-        EXPECT_EQ(knobElement->Resolution(), 255);
-    }
-    ProgramFolder = savedProgram;
+    // The coupling completes the elements of the push-button and digital components.
+    test::ScopedLanguage english(1);
+    auto* button = Paste<TBTAnalogTaster2>(1000, 3000);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->TypeTag, "PBA");
+    auto* buttonElement = dynamic_cast<TSchalter*>(button->FrontElement);
+    ASSERT_NE(buttonElement, nullptr);
+    EXPECT_EQ(buttonElement->ElementName, "PBA1");
+    EXPECT_TRUE(buttonElement->Taster());
+    auto* knob = Paste<TBTDPoti>(1600, 3000);
+    ASSERT_NE(knob, nullptr);
+    auto* knobElement = dynamic_cast<TPoti*>(knob->FrontElement);
+    ASSERT_NE(knobElement, nullptr);
+    EXPECT_TRUE(knobElement->Digital());
+    EXPECT_EQ(knobElement->Resolution(), 255);
 }
 
 }  // namespace

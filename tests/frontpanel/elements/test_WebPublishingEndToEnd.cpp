@@ -1,32 +1,31 @@
 // Web publishing end to end: the program (offscreen main and front-panel windows) and the
 // web-server companion on free loopback ports, and a headless browser that loads the pages. The
-// browser sees the switch's snapshot, and loading the switch's link switches the LED.
+// browser sees the switch's snapshot, loading the switch's link switches the LED, and a submitted
+// form field reaches the numeric and the text input.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QShortcut>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <cstdlib>
 
-#include "app/AppServices.h"
 #include "common/TestSupport.h"
+#include "components/digital/BT_String_Edit.h"
 #include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/RunControl.h"
-#include "core/Schaltung.h"
-#include "core/formats.h"
-#include "core/ui/Main.h"
+#include "core/ui/MainFormFixture.h"
 #include "frontpanel/elements/BT_LED.h"
+#include "frontpanel/elements/BT_NumEingabe.h"
 #include "frontpanel/elements/BT_Schalter.h"
+#include "frontpanel/elements/ui/FP_NumEingabe.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
+#include "frontpanel/elements/ui/FP_String_Eingabe.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/Frontpl_Web.h"
@@ -36,27 +35,6 @@ namespace nemrix {
 namespace {
 
 using test::SpinUntil;
-
-template <class T>
-T* Paste(TPlatine& board, int x, int y) {
-    TPlatine source;
-    auto component = NewObject<T>();
-    component->MoveBy(x - component->X, y - component->Y);
-    source.AppendObject(std::move(component));
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        TWriter writer(&buffer);
-        source.WriteObjects(&buffer, writer, false);
-    }
-    buffer.seek(0);
-    TReader reader(&buffer);
-    board.ReadObjects(&buffer, reader, 45);
-    for (auto it = board.Objects.rbegin(); it != board.Objects.rend(); ++it) {
-        if (auto* c = dynamic_cast<T*>(it->get())) return c;
-    }
-    return nullptr;
-}
 
 // The headless browser: one page loaded, its DOM or a screenshot; the program keeps serving
 // while it runs. No traffic leaves the machine: every name but the loopback address fails.
@@ -147,140 +125,173 @@ bool ShowsPicture(const QImage& screen, const QImage& picture) {
     return false;
 }
 
-TEST(WebPublishingEndToEnd, TheBrowserSeesTheSwitchAndSwitchesTheLed) {
+// The program's windows linked to a companion on a free loopback port; starting the companion is
+// recorded, never done. The link settings are put back afterwards.
+class WebPublishingEndToEnd : public test::MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        savedLink_ = WebLinkSettings();
+    }
+    void TearDown() override {
+        MainFormTest::TearDown();
+        WebLinkSettings() = savedLink_;
+    }
+
+    void Start(quint16 linkPort, const QString& dataFolder) {
+        WebLinkSettings().Port = linkPort;
+        WebLinkSettings().DataFolder = ToCp1252(dataFolder);
+        ASSERT_NO_FATAL_FAILURE(MainFormTest::Start());
+        window = Panel();
+        ASSERT_NE(window, nullptr);
+        window->LaunchCompanion = [this](const std::string& path, const std::vector<std::string>&) {
+            launches.push_back(path);
+            return false;
+        };
+    }
+
+    // Published only while running: the run's start makes the link, the companion numbers it.
+    void StartPublishedRun() {
+        window->SetWebMode(1);
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ASSERT_TRUE(SpinUntil([] { return FrontPanelState().WebClientNo == 1; }, 30000));
+        EXPECT_TRUE(launches.empty());
+    }
+
+    // The run's stop ends publishing in that mode.
+    void StopPublishedRun() {
+        StopRunByKey();
+        EXPECT_FALSE(window->WebConnected());
+    }
+
+    TFrontplatte* window = nullptr;
+    std::vector<std::string> launches;
+
+private:
+    TWebLinkSettings savedLink_;
+};
+
+TEST_F(WebPublishingEndToEnd, TheBrowserSeesTheSwitchAndSwitchesTheLed) {
     const QString chromium = TBrowser::Find();
     if (chromium.isEmpty()) GTEST_SKIP() << "no chromium";
     webtest::TCompanion companion;
     ASSERT_TRUE(companion.Start());
-    const TWebLinkSettings savedLink = WebLinkSettings();
-    WebLinkSettings().Port = companion.LinkPort;
-    WebLinkSettings().DataFolder = ToCp1252(companion.DataFolder);
+    ASSERT_NO_FATAL_FAILURE(Start(companion.LinkPort, companion.DataFolder));
 
-    QTemporaryDir program;
-    const std::string savedProgram = ProgramFolder;
-    TForm1::TOptions options;
-    options.ExecutablePath = program.path() + QStringLiteral("/nemrix");
-    options.ShowSplash = false;
-    {
-        auto form = CreateMainForms(std::move(options));
-        form->resize(900, 600);
-        form->show();
-        ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }));
-        auto* window = form->findChild<TFrontplatte*>();
-        ASSERT_NE(window, nullptr);
-        std::vector<std::string> launches;
-        window->LaunchCompanion = [&](const std::string& path, const std::vector<std::string>&) {
-            launches.push_back(path);
-            return false;
-        };
+    auto* sw = Paste<TBTSchalter>(1000, 1000);
+    auto* led = Paste<TBTLed>(2200, 1000);
+    ASSERT_TRUE(sw && led);
+    auto* switchElement = dynamic_cast<TSchalter*>(sw->FrontElement);
+    auto* ledElement = dynamic_cast<TPLED*>(led->FrontElement);
+    ASSERT_TRUE(switchElement && ledElement);
+    switchElement->Hint = "Pumpe <ein>";
+    Board().CreateSegment(QPoint(sw->Outputs[0]->StubX, sw->Outputs[0]->StubY),
+                        QPoint(led->Inputs[0]->StubX, led->Inputs[0]->StubY));
+    ASSERT_NO_FATAL_FAILURE(StartPublishedRun());
 
-        TPlatine& board = form->MainBoard();
-        auto* sw = Paste<TBTSchalter>(board, 1000, 1000);
-        auto* led = Paste<TBTLed>(board, 2200, 1000);
-        ASSERT_TRUE(sw && led);
-        auto* switchElement = dynamic_cast<TSchalter*>(sw->FrontElement);
-        auto* ledElement = dynamic_cast<TPLED*>(led->FrontElement);
-        ASSERT_TRUE(switchElement && ledElement);
-        switchElement->Hint = "Pumpe <ein>";
-        board.CreateSegment(QPoint(sw->Outputs[0]->StubX, sw->Outputs[0]->StubY),
-                            QPoint(led->Inputs[0]->StubX, led->Inputs[0]->StubY));
+    TBrowser browser(chromium);
+    const QString base = QStringLiteral("http://127.0.0.1:") + QString::number(companion.HttpPort);
+    const auto dom = browser.Run({QStringLiteral("--dump-dom")}, base + QStringLiteral("/Front?ClientNo=1&FPLNo=0"));
+    ASSERT_TRUE(dom.has_value());
+    const std::string webName = switchElement->GetWebName();
+    const QByteArray image = QByteArray::fromStdString("src=\"/TempFiles/" + webName + ".jpg\"");
+    EXPECT_TRUE(dom->contains(image)) << dom->toStdString();
+    EXPECT_TRUE(dom->contains("Pumpe &lt;ein&gt;")) << dom->toStdString();
+    EXPECT_FALSE(dom->contains("<ein>"));
 
-        // Published only while running: the run's start makes the link, the companion numbers it.
-        window->SetWebMode(1);
-        auto* f9 = form->findChild<QShortcut*>(QStringLiteral("F9"));
-        ASSERT_NE(f9, nullptr);
-        Q_EMIT f9->activated();
-        ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
-        ASSERT_TRUE(SpinUntil([] { return FrontPanelState().WebClientNo == 1; }, 10000));
-        EXPECT_TRUE(launches.empty());
+    QTemporaryDir shots;
+    const QString shot = shots.path() + QStringLiteral("/front.png");
+    ASSERT_TRUE(browser.Run({QStringLiteral("--screenshot=") + shot, QStringLiteral("--hide-scrollbars")},
+                            base + QStringLiteral("/Front?ClientNo=1&FPLNo=0"))
+                    .has_value());
+    const QImage snapshot(companion.DataFolder + QStringLiteral("TempFiles/") + QString::fromStdString(webName) +
+                          QStringLiteral(".JPG"));
+    ASSERT_FALSE(snapshot.isNull());
+    EXPECT_TRUE(ShowsPicture(QImage(shot), snapshot));
+    QImage negative = snapshot;
+    negative.invertPixels();
+    EXPECT_FALSE(ShowsPicture(QImage(shot), negative));
 
-        TBrowser browser(chromium);
-        const QString base = QStringLiteral("http://127.0.0.1:") + QString::number(companion.HttpPort);
-        const auto dom = browser.Run({QStringLiteral("--dump-dom")}, base + QStringLiteral("/Front?ClientNo=1&FPLNo=0"));
-        ASSERT_TRUE(dom.has_value());
-        const std::string webName = switchElement->GetWebName();
-        const QByteArray image = QByteArray::fromStdString("src=\"/TempFiles/" + webName + ".jpg\"");
-        EXPECT_TRUE(dom->contains(image)) << dom->toStdString();
-        EXPECT_TRUE(dom->contains("Pumpe &lt;ein&gt;")) << dom->toStdString();
-        EXPECT_FALSE(dom->contains("<ein>"));
+    // The switch's link: action 2 switches it; the LED follows at the next step.
+    EXPECT_FALSE(ledElement->GetEingeschaltet());
+    const QString details = QStringLiteral("/Details?ClientNo=1&FPLNo=0&Control=") + QString::fromStdString(webName) +
+                            QStringLiteral("&Action=2");
+    ASSERT_TRUE(browser.Run({QStringLiteral("--dump-dom")}, base + details).has_value());
+    EXPECT_TRUE(switchElement->State());
+    EXPECT_TRUE(SpinUntil([&] { return ledElement->GetEingeschaltet(); }, 30000));
 
-        QTemporaryDir shots;
-        const QString shot = shots.path() + QStringLiteral("/front.png");
-        ASSERT_TRUE(browser.Run({QStringLiteral("--screenshot=") + shot, QStringLiteral("--hide-scrollbars")},
-                                base + QStringLiteral("/Front?ClientNo=1&FPLNo=0"))
-                        .has_value());
-        const QImage snapshot(companion.DataFolder + QStringLiteral("TempFiles/") + QString::fromStdString(webName) +
-                              QStringLiteral(".JPG"));
-        ASSERT_FALSE(snapshot.isNull());
-        EXPECT_TRUE(ShowsPicture(QImage(shot), snapshot));
-        QImage negative = snapshot;
-        negative.invertPixels();
-        EXPECT_FALSE(ShowsPicture(QImage(shot), negative));
-
-        // The switch's link: action 2 switches it; the LED follows at the next step.
-        EXPECT_FALSE(ledElement->GetEingeschaltet());
-        const QString details = QStringLiteral("/Details?ClientNo=1&FPLNo=0&Control=") +
-                                QString::fromStdString(webName) + QStringLiteral("&Action=2");
-        ASSERT_TRUE(browser.Run({QStringLiteral("--dump-dom")}, base + details).has_value());
-        EXPECT_TRUE(switchElement->State());
-        EXPECT_TRUE(SpinUntil([&] { return ledElement->GetEingeschaltet(); }));
-
-        // The run's stop ends publishing in this mode.
-        auto* esc = form->findChild<QShortcut*>(QStringLiteral("Esc"));
-        ASSERT_NE(esc, nullptr);
-        Q_EMIT esc->activated();
-        EXPECT_FALSE(window->WebConnected());
-    }
-    ProgramFolder = savedProgram;
-    WebLinkSettings() = savedLink;
+    StopPublishedRun();
 }
 
+TEST_F(WebPublishingEndToEnd, ASubmittedFieldReachesTheNumericAndTheTextInput) {
+    const QString chromium = TBrowser::Find();
+    if (chromium.isEmpty()) GTEST_SKIP() << "no chromium";
+    webtest::TCompanion companion;
+    ASSERT_TRUE(companion.Start());
+    ASSERT_NO_FATAL_FAILURE(Start(companion.LinkPort, companion.DataFolder));
 
-TEST(WebPublishingEndToEnd, TheTimerMakesADroppedLinkAgainAndClosingEndsIt) {
+    // The element names the fields carry ("NE1") are the German ones.
+    test::ScopedLanguage german(0);
+    auto* number = Paste<TBTNumEingabe>(1000, 1000);
+    auto* text = Paste<TBTStrEdit>(2200, 1000);
+    ASSERT_TRUE(number && text);
+    auto* numberElement = dynamic_cast<TNumEingabe*>(number->FrontElement);
+    auto* textElement = dynamic_cast<TFP_Str_Edit*>(text->FrontElement);
+    ASSERT_TRUE(numberElement && textElement);
+    ASSERT_EQ(numberElement->ElementName, "NE1");
+    ASSERT_NO_FATAL_FAILURE(StartPublishedRun());
+
+    // The numeric input reads the decimal comma; the answer is the panel's page.
+    TBrowser browser(chromium);
+    const QString base = QStringLiteral("http://127.0.0.1:") + QString::number(companion.HttpPort);
+    const auto page =
+        browser.Run({QStringLiteral("--dump-dom")}, base + QStringLiteral("/Submit?Client1.FPL0.MainModul.NE1=12%2C5"));
+    ASSERT_TRUE(page.has_value());
+    EXPECT_TRUE(page->contains("MainModul.NE1")) << page->toStdString();
+    EXPECT_TRUE(SpinUntil([&] { return number->Outputs[0]->Value == 12.5L; }, 30000))
+        << double(number->Outputs[0]->Value);
+
+    // An encoded "+" reaches the text input as it was typed.
+    const QByteArray field = "Client1.FPL0." + QUrl::toPercentEncoding(FromCp1252(textElement->GetWebName()));
+    ASSERT_TRUE(browser.Run({QStringLiteral("--dump-dom")},
+                            base + QStringLiteral("/Submit?") + QString::fromLatin1(field) + QStringLiteral("=a%2Bb"))
+                    .has_value());
+    EXPECT_TRUE(SpinUntil([&] { return text->Outputs[0]->Text == "a+b"; }, 30000)) << text->Outputs[0]->Text;
+    EXPECT_EQ(textElement->TextValue(), "a+b");
+    EXPECT_EQ(number->Outputs[0]->Value, 12.5L);
+
+    StopPublishedRun();
+}
+
+TEST_F(WebPublishingEndToEnd, TheTimerMakesADroppedLinkAgainAndClosingEndsIt) {
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     QTcpServer companion;
     ASSERT_TRUE(companion.listen(QHostAddress::LocalHost, 0));
-    const TWebLinkSettings savedLink = WebLinkSettings();
-    WebLinkSettings().Port = companion.serverPort();
-    WebLinkSettings().DataFolder = ToCp1252(data.path());
+    ASSERT_NO_FATAL_FAILURE(Start(companion.serverPort(), data.path()));
+    auto* timer = form->findChild<QTimer*>(QStringLiteral("Timer10Sec"));
+    ASSERT_NE(timer, nullptr);
+    const auto accept = [&]() -> std::unique_ptr<webtest::TLinePeer> {
+        if (!SpinUntil([&] { return companion.hasPendingConnections(); }, 30000)) return nullptr;
+        return std::make_unique<webtest::TLinePeer>(companion.nextPendingConnection());
+    };
 
-    QTemporaryDir program;
-    const std::string savedProgram = ProgramFolder;
-    TForm1::TOptions options;
-    options.ExecutablePath = program.path() + QStringLiteral("/nemrix");
-    options.ShowSplash = false;
-    {
-        auto form = CreateMainForms(std::move(options));
-        form->show();
-        ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }));
-        auto* window = form->findChild<TFrontplatte*>();
-        auto* timer = form->findChild<QTimer*>(QStringLiteral("Timer10Sec"));
-        ASSERT_TRUE(window && timer);
-        window->LaunchCompanion = [](const std::string&, const std::vector<std::string>&) { return false; };
-        const auto accept = [&]() -> std::unique_ptr<webtest::TLinePeer> {
-            if (!SpinUntil([&] { return companion.hasPendingConnections(); })) return nullptr;
-            return std::make_unique<webtest::TLinePeer>(companion.nextPendingConnection());
-        };
+    window->SetWebMode(2);
+    auto peer = accept();
+    ASSERT_NE(peer, nullptr);
+    peer->Send({"ShutDown!"});
+    ASSERT_TRUE(SpinUntil([&] { return peer->Closed(); }, 30000));
+    // The timer's next tick (made due at once here) connects again.
+    timer->start(1);
+    peer = accept();
+    ASSERT_NE(peer, nullptr);
+    timer->stop();
 
-        window->SetWebMode(2);
-        auto peer = accept();
-        ASSERT_NE(peer, nullptr);
-        peer->Send({"ShutDown!"});
-        ASSERT_TRUE(SpinUntil([&] { return peer->Closed(); }));
-        // The timer's next tick (made due at once here) connects again.
-        timer->start(1);
-        peer = accept();
-        ASSERT_NE(peer, nullptr);
-        timer->stop();
-
-        form->close();
-        EXPECT_TRUE(SpinUntil([&] { return peer->Closed(); }));
-        peer->Send({"FPL=0", ""});
-        EXPECT_FALSE(peer->Line(300).has_value());
-    }
-    ProgramFolder = savedProgram;
-    WebLinkSettings() = savedLink;
+    form->close();
+    EXPECT_TRUE(SpinUntil([&] { return peer->Closed(); }, 30000));
+    peer->Send({"FPL=0", ""});
+    EXPECT_FALSE(peer->Line(300).has_value());
+    EXPECT_TRUE(launches.empty());
 }
 
 }  // namespace

@@ -79,12 +79,14 @@ inline QByteArray RecordBytes(TFP_Element& element) {
     return buffer.data();
 }
 
-inline void ReadRecord(TFP_Element& element, const QByteArray& bytes, int version) {
+// Reads the record; true when it took every byte.
+inline bool ReadRecord(TFP_Element& element, const QByteArray& bytes, int version) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     TReader reader(&buffer);
     element.ReadFromStream(&buffer, reader, version);
+    return reader.BytesLeft() == 0;
 }
 
 }  // namespace nemrix::fptest

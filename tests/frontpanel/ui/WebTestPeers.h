@@ -79,14 +79,14 @@ public:
         process_.setArguments({QStringLiteral("--data-folder"), DataFolder, QStringLiteral("--link-port"),
                                QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
         process_.start();
-        if (!process_.waitForStarted(10000)) return false;
+        if (!process_.waitForStarted(30000)) return false;
         QByteArray out;
         if (!test::SpinUntil(
                 [&] {
                     out += process_.readAllStandardOutput();
                     return out.contains('\n') || process_.state() == QProcess::NotRunning;
                 },
-                10000)) {
+                30000)) {
             return false;
         }
         const QList<QByteArray> words = out.trimmed().split(' ');

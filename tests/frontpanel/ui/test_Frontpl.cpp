@@ -452,7 +452,9 @@ TEST_F(FrontplTest, GridOfTheMainSettingsFileInAndOut) {
         in.FPGridColor = c.colour;
         window->ApplyMainSettings(in);
         EXPECT_EQ(window->SpeedButton("SB_Raster")->Pressed(), c.snap);
-        if (c.snap) EXPECT_TRUE(window->SpeedButton("SB_R" + std::to_string(c.grid))->Pressed());
+        if (c.snap) {
+            EXPECT_TRUE(window->SpeedButton("SB_R" + std::to_string(c.grid))->Pressed());
+        }
         EXPECT_EQ(FrontPanelState().GridStep, c.step);
         EXPECT_EQ(FrontPanelState().GridVisible, c.visible);
         EXPECT_EQ(window->SpeedButton("SB_ZeichneRaster")->Pressed(), c.visible);
@@ -633,6 +635,20 @@ TEST_F(FrontplTest, SettingsFiles) {
     e->Value = 0;
     window->LoadDefaultSettings(projectFile);
     EXPECT_EQ(e->Value, 7);
+
+    // A file opened is proposed again; a new project forgets it and goes back to the editing look.
+    window->Options.OpenBtn = window->Options.SaveBtn = true;
+    window->SetRunning(true);
+    chosen = path("b.EST");
+    ASSERT_TRUE(window->OpenBtnClick());
+    ASSERT_TRUE(window->SaveBtnClick());
+    EXPECT_EQ(proposed.back(), path("b.EST"));
+    window->ResetForNewProject();
+    EXPECT_FALSE(window->Running());
+    EXPECT_TRUE(window->EditingLook());
+    window->SetRunning(true);
+    ASSERT_TRUE(window->SaveBtnClick());
+    EXPECT_EQ(proposed.back(), "PUMP.EST");
 }
 
 }  // namespace

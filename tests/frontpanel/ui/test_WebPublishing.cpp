@@ -148,11 +148,6 @@ private:
     TWebLinkSettings savedLink_;
 };
 
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST_F(WebPublishingTest, NameRequestAnswersCaptionAndNumberAndWritesTheIcon) {
     Link();
     EXPECT_EQ(FrontPanelState().WebRootFolder, ToCp1252(QFileInfo(dataFolder).canonicalFilePath()) + "/");

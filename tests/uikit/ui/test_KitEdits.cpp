@@ -203,10 +203,18 @@ TEST_F(KitEditsTest, DoubleClickSelectsAWordAndDraggingMovesTheSelection) {
     e->SetText(QStringLiteral("foo bar baz"));
     const int y = e->height() / 2;
     const int inBar = e->PosFromChar(5).x() + 1;  // inside "a" of "bar"
+    std::vector<QString> doubleClicks;  // the selection each double-click event sees
+    e->OnDblClick = [&](QObject* sender) {
+        EXPECT_EQ(sender, e);
+        doubleClicks.push_back(e->GetSelText());
+    };
     Mouse(e, QEvent::MouseButtonPress, QPoint(inBar, y));
     Mouse(e, QEvent::MouseButtonRelease, QPoint(inBar, y));
     Mouse(e, QEvent::MouseButtonDblClick, QPoint(inBar, y));
     EXPECT_EQ(e->GetSelText(), QStringLiteral("bar"));
+    Mouse(e, QEvent::MouseButtonDblClick, QPoint(inBar, y), Qt::RightButton);
+    EXPECT_EQ(doubleClicks, std::vector<QString>{QStringLiteral("bar")});
+    e->OnDblClick = nullptr;
 
     e->SetText(QStringLiteral("foo bar"));
     e->SetSel(0, 3);

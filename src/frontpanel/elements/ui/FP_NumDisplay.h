@@ -36,7 +36,7 @@ public:
 
     explicit TNumDisplay(QWidget* parent = nullptr);
 
-    TFormat Format{fmFloat, 6, 2};
+    TFormat Format{fmFloat, 6, 2, {}, {}, false};
     bool AutoRange = false;
     bool Textmodus = false;
     int Alignment = taCenter;

@@ -71,6 +71,8 @@ TEditFieldElement::TEditFieldElement() {
     };
     edit_->OnAfterEnter = [this](QObject*) { edit_->SetSel(-1, 0); };
     edit_->OnAfterExit = [this](QObject*) { Apply(); };
+    // A double-click in the edit is one on the element: the property dialog where editing is allowed.
+    edit_->OnDblClick = [this](QObject*) { RunTimeEdit(); };
     for (int i = 0; i < kHotkeyCount; ++i) Hotkeys.push_back(std::make_unique<THotkey>());
     RestoreColours();
 }

@@ -3,76 +3,31 @@
 // buttons run the component during a run, and the run's end stops the recording.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QShortcut>
-#include <QTemporaryDir>
-
-#include "app/AppServices.h"
-#include "common/TestSupport.h"
-#include "core/ObjectStream.h"
-#include "core/RunControl.h"
-#include "core/Schaltung.h"
-#include "core/formats.h"
-#include "core/ui/Main.h"
+#include "core/ui/MainFormFixture.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 
 namespace nemrix {
 namespace {
 
-using test::SpinUntil;
+class YtRecorderEndToEnd : public test::MainFormTest {};
 
-TBTGraf* PasteRecorder(TPlatine& board) {
-    TPlatine source;
-    auto component = NewObject<TBTGraf>();
-    component->MoveBy(1000 - component->X, 1000 - component->Y);
-    source.AppendObject(std::move(component));
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    {
-        TWriter writer(&buffer);
-        source.WriteObjects(&buffer, writer, false);
-    }
-    buffer.seek(0);
-    TReader reader(&buffer);
-    board.ReadObjects(&buffer, reader, 45);
-    for (auto it = board.Objects.rbegin(); it != board.Objects.rend(); ++it) {
-        if (auto* c = dynamic_cast<TBTGraf*>(it->get())) return c;
-    }
-    return nullptr;
-}
+TEST_F(YtRecorderEndToEnd, ButtonsRunTheComponentDuringARun) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TBTGraf* recorder = Paste<TBTGraf>(1000, 1000);
+    ASSERT_NE(recorder, nullptr);
+    auto* element = dynamic_cast<TFPGraf*>(recorder->FrontElement);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->ElementName, "YT1");
 
-TEST(YtRecorderEndToEnd, ButtonsRunTheComponentDuringARun) {
-    QTemporaryDir program;
-    const std::string savedProgram = ProgramFolder;
-    TForm1::TOptions options;
-    options.ExecutablePath = program.path() + QStringLiteral("/nemrix");
-    options.ShowSplash = false;
-    {
-        auto form = CreateMainForms(std::move(options));
-        form->resize(900, 600);
-        form->show();
-        ASSERT_TRUE(SpinUntil([&] { return form->Shown(); }));
-        TBTGraf* recorder = PasteRecorder(form->MainBoard());
-        ASSERT_NE(recorder, nullptr);
-        auto* element = dynamic_cast<TFPGraf*>(recorder->FrontElement);
-        ASSERT_NE(element, nullptr);
-        EXPECT_EQ(element->ElementName, "YT1");
-
-        auto* f9 = form->findChild<QShortcut*>(QStringLiteral("F9"));
-        auto* esc = form->findChild<QShortcut*>(QStringLiteral("Esc"));
-        ASSERT_TRUE(f9 && esc);
-        Q_EMIT f9->activated();
-        ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
-        element->Controls->SB_Start->click();
-        EXPECT_TRUE(recorder->Recording);
-        EXPECT_TRUE(element->HiTimer().Enabled());
-        EXPECT_EQ(element->Controls->StatusLabel->text(), "REC");
-        Q_EMIT esc->activated();
-        EXPECT_FALSE(recorder->Recording);
-        EXPECT_FALSE(element->HiTimer().Enabled());
-    }
-    ProgramFolder = savedProgram;
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    element->Controls->SB_Start->click();
+    EXPECT_TRUE(recorder->Recording);
+    EXPECT_TRUE(element->HiTimer().Enabled());
+    EXPECT_EQ(element->Controls->StatusLabel->text(), "REC");
+    StopRunByKey();
+    EXPECT_FALSE(recorder->Recording);
+    EXPECT_FALSE(element->HiTimer().Enabled());
 }
 
 }  // namespace
