@@ -62,24 +62,12 @@ group_runs() {
   esac
 }
 
-# Every test of a build directory, with the locale, time zone, home and temporary folder of
-# ./test.sh, so the tests see what they see there.
-run_ctest() (
-  local scratch
-  scratch=$(mktemp -d)
-  trap 'rm -rf "$scratch"' EXIT
-  mkdir -p "$scratch/home" "$scratch/runtime"
-  chmod 700 "$scratch/runtime"
-  unset LANGUAGE LC_CTYPE LC_NUMERIC LC_TIME LC_COLLATE LC_MONETARY LC_MESSAGES LC_PAPER LC_NAME \
-        LC_ADDRESS LC_TELEPHONE LC_MEASUREMENT LC_IDENTIFICATION
-  unset DISPLAY WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR \
-        QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE
-  export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime
-  export XDG_CONFIG_HOME=$scratch/home/.config XDG_DATA_HOME=$scratch/home/.local/share
-  export XDG_CACHE_HOME=$scratch/home/.cache TMPDIR=$scratch
+# Every test of a build directory, through ./test.sh (its locale, time zone, home and temporary
+# folder), with the sanitizer options set here.
+run_ctest() {
   echo "== address sanitizer: every test (ctest -j $JOBS)"
-  cd "$1" && ctest --output-on-failure -j "$JOBS"
-)
+  BUILD_DIR=$1 ./test.sh -j "$JOBS"
+}
 
 run_kind() {
   local kind=$1 flags dir=${PREFIX}$1 g line kinds exe filter
