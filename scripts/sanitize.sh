@@ -34,7 +34,12 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export FONTCONFIG_FILE=$(pwd)/tests/fonts/fonts.conf
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/scripts/tsan.supp"
+# Qt and the other system libraries are not built with ThreadSanitizer: the checker cannot see their
+# own locks, so what their internal threads (Qt's raster thread pool, its proxy lookup) copy, allocate
+# and free looks unordered to it. ignore_noninstrumented_modules leaves out the memory accesses made
+# inside those libraries (through memcpy, malloc, free, ...) and keeps checking every access of our
+# own code and every lock from anywhere.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(pwd)/scripts/tsan.supp"
 
 # group -> "kinds|executable (under tests/) filter" lines
 group_runs() {

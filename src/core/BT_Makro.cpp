@@ -99,9 +99,7 @@ std::string TMakro::GetTypeName() const {
 std::string TMakro::GetHintText() { return GetTypeName() + " " + std::to_string(Number) + "\r" + MacroName; }
 
 int TMakro::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetTypeName());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetTypeName(), HelpContext);
     std::string name = MacroName;
     dialog.Page().AddEditRow(Translate("Bezeichnung"), name, static_cast<int>(kNameLength), 120);
     const int result = dialog.ShowModal();

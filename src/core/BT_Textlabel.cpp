@@ -123,9 +123,7 @@ int TText::EditProperties() {
     std::string text = LabelText;
     uint32_t colour = LabelFont.Color;
 
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(Translate("Text"));
-    dialog.HelpContext = 0;
+    TPropDialog& dialog = Default_Dlg(Translate("Text"), 0);
     TPropScrollbox& page = dialog.Page();
     page.AddEditRow(Translate("Text"), text, static_cast<int>(kTextLength), 200);
     page.AddCaptionRow(Translate("Schriftart"));

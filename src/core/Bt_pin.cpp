@@ -50,9 +50,7 @@ void TBTPin::Paint(QPainter* canvas) {
 }
 
 int TBTPin::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetTypeName());
-    dialog.HelpContext = 18520;
+    TPropDialog& dialog = Default_Dlg(GetTypeName(), 18520);
     std::string name = PinName;
     dialog.Page().AddEditRow(Translate("Bezeichnung"), name, static_cast<int>(kNameLength), 120);
     const int result = dialog.ShowModal();

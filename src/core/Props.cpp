@@ -1134,13 +1134,17 @@ TPropDialog& Default_Dlg() {
     return dialog;
 }
 
+TPropDialog& Default_Dlg(const std::string& caption, int helpContext) {
+    TPropDialog& dialog = Default_Dlg();
+    dialog.Caption = FromCp1252(caption);
+    dialog.HelpContext = helpContext;
+    return dialog;
+}
+
 // ================================================================================ component dialogs
 
 TPropDialog& ComponentDialog(const TIOBauteil& component) {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(component.GetCaption());
-    dialog.HelpContext = component.HelpContext;
-    return dialog;
+    return Default_Dlg(component.GetCaption(), component.HelpContext);
 }
 
 TOptionRows::TOptionRows(TPropScrollbox& page, TIOBauteil& component)

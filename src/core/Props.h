@@ -943,6 +943,8 @@ private:
 
 // The shared property dialog.
 TPropDialog& Default_Dlg();
+// The shared property dialog captioned (a Windows-1252 text) and given its help context.
+TPropDialog& Default_Dlg(const std::string& caption, int helpContext);
 
 // The shared dialog made ready for a component's own dialog: caption = the component's caption,
 // help context = its help context.

@@ -45,9 +45,7 @@ std::string TBTFPActivate::GetHintText() {
 }
 
 int TBTFPActivate::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetCaption(), HelpContext);
     TPropScrollbox& page = dialog.Page();
     bool print = (PanelCommand & kPrintBit) != 0;
     int panel = PanelCommand & ~kPrintBit;

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/Clock.h"
+#include "platform/HandOver.h"
 #include "uikit/KitStartup.h"
 
 namespace nemrix {
@@ -232,6 +233,36 @@ void ApplyThreadPriority(TThreadPriority priority) {
     if (nice != 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
 }
 
+// A call that the worker hands to the owner's thread and waits for.
+struct SynchronizedCall {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    void Finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        ended.wait(lock, [&] { return done; });
+    }
+};
+
+// Ends the wait for a call when the last reference to it goes.
+class CallDone {
+public:
+    explicit CallDone(std::shared_ptr<SynchronizedCall> call) : call_(std::move(call)) {}
+    ~CallDone() { call_->Finish(); }
+    CallDone(const CallDone&) = delete;
+    CallDone& operator=(const CallDone&) = delete;
+
+private:
+    std::shared_ptr<SynchronizedCall> call_;
+};
+
 }  // namespace
 
 void TKitThreadedTimer::Run(const std::shared_ptr<Shared>& s) {
@@ -245,14 +276,16 @@ void TKitThreadedTimer::Run(const std::shared_ptr<Shared>& s) {
         if (!s->owner->Enabled()) continue;
         if (s->owner->Synchronize()) {
             // The owner's thread runs the call while this one waits; terminated is checked again
-            // there, in the thread that sets it.
+            // there, in the thread that sets it. The wait ends when the call's captures are freed:
+            // after the call, or without it when the application drops the call.
             lock.unlock();
-            QMetaObject::invokeMethod(
-                app,
-                [s] {
-                    if (!s->terminated && s->owner->Enabled()) s->owner->CallHandler();
-                },
-                Qt::BlockingQueuedConnection);
+            auto call = std::make_shared<SynchronizedCall>();
+            auto done = std::make_shared<CallDone>(call);
+            platform::PostToApplication([s, done] {
+                if (!s->terminated && s->owner->Enabled()) s->owner->CallHandler();
+            });
+            done.reset();
+            call->Wait();
             lock.lock();
         } else {
             s->owner->CallHandler();  // under the mutex: Terminate waits for the call to end
@@ -306,13 +339,29 @@ public:
 // The hidden receiver of the ticks; lives in the thread that armed event mode.
 class TKitHiTimer::TickWindow final : public QObject {
 public:
-    explicit TickWindow(TKitHiTimer* timer) : timer_(timer) {}
+    explicit TickWindow(TKitHiTimer* timer)
+        : timer_(timer), handOver_(platform::THandOverQueue::ForCurrentThread()) {}
+    ~TickWindow() override {
+        if (handOver_) handOver_->Discard(this);
+    }
+    // Runs on the tick source's thread: hands the tick to this object's thread, where it is posted
+    // to this object. The GUI thread takes it through the hand-over queue; another thread through
+    // Qt's queue directly.
+    void HandOver(uint32_t id) {
+        if (handOver_) {
+            handOver_->Post(this, [this, id] { QCoreApplication::postEvent(this, new TickEvent(id)); });
+        } else {
+            platform::PostHandOverEvent(this, new TickEvent(id));
+        }
+    }
     bool event(QEvent* e) override {
+        if (!handOver_) platform::ReceiveHandOver();  // posted by another thread: before e is read
         if (e->type() != kTickEvent) return QObject::event(e);
         if (timer_) timer_->TimerWndProc(static_cast<TickEvent*>(e)->eventId);
         return true;
     }
     TKitHiTimer* timer_;
+    platform::THandOverQueue* const handOver_;  // the GUI thread's queue when this lives there
 };
 
 TKitHiTimer::TKitHiTimer(QObject* owner) : TKitHiTimer(owner, 1000) {}
@@ -399,6 +448,7 @@ void TKitHiTimer::UpdateTimer() {
     if (useThread_) {
         ReleaseWindow();
         if (enabled_ && onTimer_) {
+            platform::THandOverQueue::ForCurrentThread();  // made here, where synchronized calls go
             auto worker = std::make_unique<TKitThreadedTimer>(this);
             worker->SetInterval(interval_);
             worker->SetPriority(priority_);
@@ -414,9 +464,7 @@ void TKitHiTimer::UpdateTimer() {
         TickWindow* window = window_.get();
         // Runs on the tick source's thread: only hands the tick over. The event is killed before
         // the window goes, so the window outlives every call.
-        eventId_ = source_.StartEvent(interval_, [window](uint32_t id) {
-            QCoreApplication::postEvent(window, new TickEvent(id));
-        });
+        eventId_ = source_.StartEvent(interval_, [window](uint32_t id) { window->HandOver(id); });
         inHandler_ = false;
         errorReported_ = false;
         if (eventId_ == 0) throw EOutOfResources("Nicht gen\xFCgend Timer verf\xFCgbar");
@@ -454,7 +502,7 @@ void TKitHiTimer::ReportHandlerError(std::exception_ptr error) {
         HandleApplicationException(error);
         return;
     }
-    QMetaObject::invokeMethod(app, [error] { HandleApplicationException(error); }, Qt::QueuedConnection);
+    platform::PostToApplication([error] { HandleApplicationException(error); });
 }
 
 }  // namespace nemrix

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <QDir>
 #include <QFile>
+#include <QNetworkProxyFactory>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -27,5 +28,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     nemrix::platform::InstallFontSubstitutions();
     nemrix::platform::InstallDialogFont();
+    // Tests talk to peers on this machine only and do not depend on its proxy settings: the
+    // system's proxy configuration is not asked (which would also start Qt's proxy-lookup thread).
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
     return RUN_ALL_TESTS();
 }

@@ -45,9 +45,7 @@ void TAnalogMuxCommon::ReadFromStream(QIODevice* stream, TReader& reader, uint8_
 }
 
 int TAnalogMuxCommon::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(TypeTag);
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(TypeTag, HelpContext);
     int kind = Kind();
     dialog.Page().AddComboRow(Translate("Kan\xE4le"), kind, {"2", "4", "8", "16"}, 64);
     const int result = dialog.ShowModal();

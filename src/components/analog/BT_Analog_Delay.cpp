@@ -43,9 +43,7 @@ void TBT_AnalogDelay::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t
 }
 
 int TBT_AnalogDelay::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetCaption(), HelpContext);
     TPropScrollbox& page = dialog.Page();
     int length = length_;
     page.AddSpinRow(Translate("Verz\xF6gerung") + " [x CLK]", length, kMinLength, kMaxLength, 64);

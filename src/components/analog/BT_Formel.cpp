@@ -84,9 +84,7 @@ void TBTFormel::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t versi
 }
 
 int TBTFormel::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetCaption(), HelpContext);
     TPropScrollbox& page = dialog.Page();
     const auto& runtimeMode = PropServices().RuntimeMode;
     const bool structure = !RunningFlag() && !(runtimeMode && runtimeMode());

@@ -65,9 +65,7 @@ void TBTJump::Paint(QPainter* canvas) {
 void TBTJump::GetOuterRect(TRect& rect) const { JumpOuterRect(*this, rect); }
 
 int TBTJump::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(Translate("Sprung"));
-    dialog.HelpContext = kHelpContext;
+    TPropDialog& dialog = Default_Dlg(Translate("Sprung"), kHelpContext);
     std::string name = GetCaption();
     dialog.Page().AddEditRow(Translate("Name"), name, kMaxNameLength, 80);
     const int result = dialog.ShowModal();

@@ -43,9 +43,7 @@ std::vector<std::string> TBTJumpTarget::JumpNames() const {
 }
 
 int TBTJumpTarget::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetTypeName());
-    dialog.HelpContext = kHelpContext;
+    TPropDialog& dialog = Default_Dlg(GetTypeName(), kHelpContext);
     const std::vector<std::string> names = JumpNames();
     int index = -1;
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -186,9 +186,7 @@ void TBTMath::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version
 int TBTMath::EditProperties() {
     std::vector<std::string> items;
     for (int i = 0; !FunctionName(i).empty(); ++i) items.push_back(FunctionName(i));
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetTypeName());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetTypeName(), HelpContext);
     int index = Function;
     dialog.Page().AddComboRow(Translate("Funktion"), index, items, 80);
     const int result = dialog.ShowModal();

@@ -100,9 +100,7 @@ void TBTMittelwert::TimerTick() {
 }
 
 int TBTMittelwert::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = kHelpContext;
+    TPropDialog& dialog = Default_Dlg(GetCaption(), kHelpContext);
     TPropScrollbox& page = dialog.Page();
     std::vector<std::string> captions;
     for (int i = 0; i < kIntervals; ++i) captions.push_back(IntervalCaption(i));

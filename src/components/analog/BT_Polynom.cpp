@@ -28,9 +28,7 @@ void TBTPolynom::Paint(QPainter* canvas) {
 }
 
 int TBTPolynom::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetTypeName());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetTypeName(), HelpContext);
     int degree = static_cast<int>(Inputs.size()) - 2;
     dialog.Page().AddSpinRow("n-Polynom", degree, 0, kMaxDegree, 80);
     const int result = dialog.ShowModal();

@@ -79,9 +79,7 @@ void TBTRandom::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t versi
 }
 
 int TBTRandom::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetTypeName());
-    dialog.HelpContext = kHelpContext;
+    TPropDialog& dialog = Default_Dlg(GetTypeName(), kHelpContext);
     TPropScrollbox& page = dialog.Page();
     int mode = Digital ? 1 : 0;
     int minimum = Minimum;

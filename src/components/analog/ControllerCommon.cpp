@@ -88,9 +88,7 @@ TFilter TControllerBT::ReadFilterRecord(QIODevice* stream, TReader& reader, cons
 
 int TControllerBT::EditControllerProperties(const std::function<void(TPropScrollbox&)>& addRows,
                                             const std::function<void()>& apply) {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetCaption(), HelpContext);
     TPropScrollbox& page = dialog.Page();
     int index = Sample.Index;
     AddSampleRateRow(page, index);

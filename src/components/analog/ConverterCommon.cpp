@@ -87,9 +87,7 @@ void TConverterBT::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t ve
 }
 
 int TConverterBT::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetCaption(), HelpContext);
     TPropScrollbox& page = dialog.Page();
     const auto& runtimeMode = PropServices().RuntimeMode;
     const bool structure = !RunningFlag() && !(runtimeMode && runtimeMode());

@@ -59,9 +59,7 @@ void TSampledBT::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t vers
 }
 
 int TSampledBT::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetCaption(), HelpContext);
     TPropScrollbox& page = dialog.Page();
     int index = Sample.Index;
     AddSampleRateRow(page, index);

@@ -27,9 +27,7 @@ void TValueBlockCommon::ReadFromStream(QIODevice* stream, TReader& reader, uint8
 }
 
 int EditValueWithOptions(TIOBauteil& component, const std::string& caption, long double& value) {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(component.GetCaption());
-    dialog.HelpContext = component.HelpContext;
+    TPropDialog& dialog = Default_Dlg(component.GetCaption(), component.HelpContext);
     TPropScrollbox& page = dialog.Page();
     std::string text = ValueToText(value);
     page.AddEditRow(caption, text, 0, 64);

@@ -73,9 +73,7 @@ std::string TBTBustreiber::GetTypeName() const {
 }
 
 int TBTBustreiber::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetTypeName());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetTypeName(), HelpContext);
     int type = Type();
     dialog.Page().AddComboRow(Translate("Kan\xE4le"), type, SizeItems(), 64);
     const int result = dialog.ShowModal();

@@ -45,9 +45,7 @@ void TBTStrMux::NameInputPins() {
 }
 
 int TBTStrMux::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(TypeTag);
-    dialog.HelpContext = kTextHelpContext;
+    TPropDialog& dialog = Default_Dlg(TypeTag, kTextHelpContext);
     int type = Type();
     dialog.Page().AddComboRow(Translate("Kan\xE4le"), type, {"2", "4", "8", "16"}, 64);
     const int result = dialog.ShowModal();

@@ -39,9 +39,7 @@ void DrawClockSymbol(QPainter* canvas, const TIOBauteil& component) {
 }
 
 int EditClockProperties(TIOBauteil& component, const std::string& rowCaption, int& value, int minimum, int maximum) {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(component.GetCaption());
-    dialog.HelpContext = component.HelpContext;
+    TPropDialog& dialog = Default_Dlg(component.GetCaption(), component.HelpContext);
     TPropScrollbox& page = dialog.Page();
     int edited = value;
     page.AddSpinRow(rowCaption, edited, minimum, maximum, 64);

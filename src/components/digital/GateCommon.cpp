@@ -20,9 +20,7 @@ std::vector<std::string> InputCountItems() {
 }
 
 int EditInputCount(TIOBauteil& component) {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(component.GetTypeName());
-    dialog.HelpContext = component.HelpContext;
+    TPropDialog& dialog = Default_Dlg(component.GetTypeName(), component.HelpContext);
     int index = component.InputCount - kMinGateInputs;
     dialog.Page().AddComboRow(Translate("Eing\xE4nge"), index, InputCountItems(), 64);
     const int result = dialog.ShowModal();

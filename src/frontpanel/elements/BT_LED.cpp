@@ -74,9 +74,7 @@ void TBTLed::DrawLiveState(QPainter* canvas) {
 }
 
 int TBTLed::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetTypeName());
-    dialog.HelpContext = 18005;
+    TPropDialog& dialog = Default_Dlg(GetTypeName(), 18005);
     bool sensors = !Outputs.empty();
     dialog.Page().AddCheckRow(Translate("Sensorausg\xE4nge"), sensors);
     const int result = dialog.ShowModal();

@@ -189,9 +189,7 @@ void TBTTextDisplay::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t 
 }
 
 int TBTTextDisplay::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = HelpContext;
+    TPropDialog& dialog = Default_Dlg(GetCaption(), HelpContext);
     TPropScrollbox& page = dialog.Page();
     std::array<std::string, 16> texts = Texts;
     page.AddCaptionRow(Translate("Text"));

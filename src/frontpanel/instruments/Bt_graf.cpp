@@ -284,9 +284,7 @@ void TBTGraf::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version
 }
 
 int TBTGraf::EditProperties() {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(GetCaption());
-    dialog.HelpContext = kHelpContext;
+    TPropDialog& dialog = Default_Dlg(GetCaption(), kHelpContext);
     TPropScrollbox& page = dialog.Page();
     std::string name = GetCaption();
     bool playback = AllowPlayback;

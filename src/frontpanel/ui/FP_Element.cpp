@@ -204,10 +204,21 @@ void TFP_Element::ReadFromStream(QIODevice*, TReader& reader, int version) {
 int TFP_Element::EditProperties() { return 0; }
 
 TPropDialog& TFP_Element::BeginPropertyDialog(int helpContext) {
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(Hint);
-    dialog.HelpContext = helpContext;
-    return dialog;
+    return Default_Dlg(Hint, helpContext);
+}
+
+void TFP_Element::AddHotkeys(int count, const THotkey::TEvent& down, const THotkey::TEvent& up) {
+    for (int i = 0; i < count; ++i) {
+        auto hotkey = std::make_unique<THotkey>();
+        hotkey->OnKeyDown = down;
+        hotkey->OnKeyUp = up;
+        Hotkeys.push_back(std::move(hotkey));
+    }
+}
+
+QRect TFP_Element::InsideRect() const {
+    const int i = FrameInset();
+    return QRect(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
 }
 
 int TFP_Element::FinishPropertyDialog(TPropDialog& dialog) {

@@ -234,6 +234,11 @@ protected:
     int FinishPropertyDialog(TPropDialog& dialog);
     // The shared property dialog captioned with the hint and the help context.
     TPropDialog& BeginPropertyDialog(int helpContext);
+    // The class's hotkeys: `count` more of them, each firing `down` at its key press and, when
+    // given, `up` at its release.
+    void AddHotkeys(int count, const THotkey::TEvent& down, const THotkey::TEvent& up = {});
+    // The inside of the frame (FrameInset from every edge), for a child that fills it.
+    QRect InsideRect() const;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,6 +1,7 @@
 #include "hardware/framework/DRV_Com.h"
 
 #include "core/IniFile.h"
+#include "platform/HandOver.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -49,11 +50,6 @@ struct DeviceTable {
 DeviceTable& Devices() {
     static DeviceTable table;
     return table;
-}
-
-std::mutex& PostLock() {
-    static std::mutex lock;
-    return lock;
 }
 
 bool OnGuiThread() {
@@ -149,6 +145,7 @@ public:
     TCommEventThread(std::shared_ptr<platform::SerialDevice> device, uint32_t mask, TCustomComm* target)
         : device_(std::move(device)), mask_(mask), handoff_(std::make_shared<EventHandoff>()) {
         handoff_->target = target;
+        platform::THandOverQueue::ForCurrentThread();  // made in the GUI thread, where events go
         thread_ = std::thread([this] { Run(); });
     }
     ~TCommEventThread() { Stop(); }
@@ -184,15 +181,9 @@ private:
     // Hands the events to the GUI thread and waits until they were dispatched; false when stopping.
     bool HandOff(uint32_t events, uint64_t number) {
         std::shared_ptr<EventHandoff> h = handoff_;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return true;  // nobody to hand them to
-        // The call is posted under PostLock() and takes it first, so what it carries is published by
-        // a lock that race checkers see too (Qt's own locks are invisible to them).
-        std::unique_lock post(PostLock());
-        const bool posted = QMetaObject::invokeMethod(
-            app,
+        if (!QCoreApplication::instance()) return true;  // nobody to hand them to
+        const bool posted = platform::PostToApplication(
             [h, events, number] {
-                { std::lock_guard sync(PostLock()); }
                 TCustomComm* target;
                 {
                     std::lock_guard lock(h->mutex);
@@ -213,9 +204,7 @@ private:
                     h->done = number;
                 }
                 h->cv.notify_all();
-            },
-            Qt::QueuedConnection);
-        post.unlock();
+            });
         if (!posted) return true;
         std::unique_lock lock(h->mutex);
         h->cv.wait(lock, [&] { return h->stopping || h->done >= number; });

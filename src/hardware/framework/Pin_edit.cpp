@@ -201,9 +201,7 @@ void TPinEdit::ConfigurePin() {
         if (afterChange) afterChange();
         return;
     }
-    TPropDialog& dialog = Default_Dlg();
-    dialog.HelpContext = 0;
-    dialog.Caption = FromCp1252(pin->Description);
+    TPropDialog& dialog = Default_Dlg(pin->Description, 0);
     dialog.PinBtnVisible = false;
     if (pin->DirectionSelectable == 1) {
         int direction = pin->Direction;

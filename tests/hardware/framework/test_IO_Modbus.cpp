@@ -6,10 +6,10 @@
 
 #include <QFile>
 #include <QHostAddress>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <cstring>
 #include <memory>
 #include <netinet/in.h>
 #include <string>
@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/ChildProcess.h"
 #include "common/CircuitHarness.h"
 #include "common/PtyPeer.h"
 #include "core/RunServices.h"
@@ -179,31 +180,23 @@ else:
 
 class ModbusServer {
 public:
-    explicit ModbusServer(const QStringList& arguments) {
-        script_ = dir_.path() + "/server.py";
-        QFile file(script_);
+    explicit ModbusServer(const std::vector<std::string>& arguments) {
+        const QString script = dir_.path() + "/server.py";
+        QFile file(script);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kServerScript);
         file.close();
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start("/usr/bin/python3", QStringList{script_} + arguments);
-        EXPECT_TRUE(process_.waitForStarted(10000));
-    }
-    ~ModbusServer() {
-        process_.kill();
-        process_.waitForFinished(10000);
+        std::vector<std::string> all{script.toStdString()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        EXPECT_TRUE(process_.Start("/usr/bin/python3", all)) << std::strerror(process_.error());
     }
     // The first line the server printed.
-    std::string Line() {
-        if (!WaitUntil([&] { return process_.canReadLine() || process_.state() != QProcess::Running; }, 20000)) return {};
-        return process_.readLine().trimmed().toStdString();
-    }
-    QString Errors() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
+    std::string Line() { return process_.FirstLine(20000); }
+    std::string Errors() const { return process_.Errors(); }
 
 private:
     QTemporaryDir dir_;
-    QString script_;
-    QProcess process_;
+    test::ChildProcess process_;
 };
 
 class ModbusTest : public HardwareTest {
@@ -329,7 +322,7 @@ protected:
 
 TEST_F(ModbusTest, TcpReadsAndWritesAModbusServer) {
     const uint16_t port = FreePort();
-    ModbusServer server({"tcp", QString::number(port)});
+    ModbusServer server({"tcp", std::to_string(port)});
     ASSERT_TRUE(WaitUntil(
         [&] {
             QTcpSocket probe;
@@ -337,7 +330,7 @@ TEST_F(ModbusTest, TcpReadsAndWritesAModbusServer) {
             return probe.waitForConnected(200);
         },
         30000))
-        << server.Errors().toStdString();
+        << server.Errors();
 
     CircuitHarness h;
     TPlaced coils = PlaceTcp(h, "TModbus_ReadCoils", port, 10);
@@ -717,7 +710,7 @@ TEST_F(ModbusRtuPeerTest, SilenceGarbageBroadcastAndScheduling) {
 TEST_F(ModbusTest, RtuReadsAndWritesAModbusSlave) {
     ModbusServer server({"rtu", "9600"});
     const std::string path = server.Line();
-    ASSERT_FALSE(path.empty()) << server.Errors().toStdString();
+    ASSERT_FALSE(path.empty()) << server.Errors();
     test::MapComPort(kCom, path);
 
     CircuitHarness h;

@@ -7,8 +7,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,9 +14,11 @@
 #include <chrono>
 #include <csignal>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <thread>
 
+#include "common/ChildProcess.h"
 #include "common/CircuitHarness.h"
 #include "core/Codepage.h"
 #include "core/IniFile.h"
@@ -367,13 +367,9 @@ TEST_F(TcpTest, ExchangesValuesWithASecondProgram) {
     }
     const QString executable = package.path() + QStringLiteral("/Gegenstelle");
     ASSERT_TRUE(QFile::copy(QStringLiteral(NEMRIX_EXECUTABLE), executable));
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(package.path());
-    process.start(executable, {});
-    ASSERT_TRUE(process.waitForStarted(10000));
+    test::ChildProcess process;
+    ASSERT_TRUE(process.Start(executable.toStdString(), {}, {"QT_QPA_PLATFORM=offscreen"}, package.path().toStdString()))
+        << std::strerror(process.error());
     // The other program serves once its run has started.
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -381,7 +377,8 @@ TEST_F(TcpTest, ExchangesValuesWithASecondProgram) {
             probe.connectToHost(QHostAddress::LocalHost, port);
             return probe.waitForConnected(200);
         },
-        30000));
+        30000))
+        << process.Errors();
 
     CircuitHarness h;
     TEndpoint client = Place(h, 0, 0, port, 0);
@@ -390,8 +387,8 @@ TEST_F(TcpTest, ExchangesValuesWithASecondProgram) {
     EXPECT_TRUE(StepUntil(h, [&] { return client.Connected() == 5.0L && client.Received() == 5.0L; }));
     StopRun(h);
 
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    EXPECT_TRUE(process.waitForFinished(20000));
+    process.Signal(SIGTERM);
+    EXPECT_TRUE(process.WaitForExit(20000));
 }
 
 // ------------------------------------------------------------------------------- access

@@ -31,7 +31,7 @@ T7Segment::~T7Segment() = default;
 
 void T7Segment::Relayout() {
     const int i = FrameInset();
-    display_->setGeometry(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
+    display_->setGeometry(InsideRect());
     display_->SetDigitHeight(height() - 2 * i - 4);
     display_->SetDigitWidth(width() - 2 * i - 4);
     display_->SetDigitLineWidth((height() - 2 * i) / 10 + 2);

@@ -110,19 +110,14 @@ TASCII_Display::TASCII_Display() {
     SetHintergrundFarbe(0x09EAB7);
     resize(160, 64);
     Hint = "ASCII-Display";
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
     HotkeyActions = {" ---", "= CLR"};
     ApplyFont();
     AlignMemo();
 }
 
 void TASCII_Display::AlignMemo() {
-    const int i = FrameInset();
-    memo_->setGeometry(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
+    memo_->setGeometry(InsideRect());
 }
 
 void TASCII_Display::resizeEvent(QResizeEvent* event) {

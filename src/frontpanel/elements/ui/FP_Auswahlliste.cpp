@@ -63,6 +63,17 @@ void WriteWholeElementMap(TFP_Element& element, TWebPage& page) {
     page.push_back("</map>");
 }
 
+std::optional<int> ListHotkeyIndex(int action, int current, int count, int defaultIndex) {
+    switch (action) {
+        case 1: return 0;
+        case 2: return count - 1;
+        case 3: return defaultIndex;
+        case 4: return current + 1 < count ? std::optional<int>(current + 1) : std::nullopt;
+        case 5: return current > 0 ? std::optional<int>(current - 1) : std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
 // =============================================================================== the element
 
 TAuswahlliste::TAuswahlliste() {
@@ -76,11 +87,7 @@ TAuswahlliste::TAuswahlliste() {
     list_->SetDropDownCount(kDropDownCount);
     HintergrundFarbe = 0;
     Hint = ByLanguage("Auswahlliste", "Selection", "S\xE9lection");
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
     HotkeyActions = {" ---", "= MIN", "= MAX", "= RST", "= INC", "= DEC"};
     Relayout();
 }
@@ -108,17 +115,8 @@ void TAuswahlliste::Select(int index) {
 
 void TAuswahlliste::HotkeyAction(THotkey* sender) {
     const int current = list_->ItemIndex();
-    switch (sender->Action) {
-        case 1: list_->SetItemIndex(0); break;
-        case 2: list_->SetItemIndex(list_->count() - 1); break;
-        case 3: list_->SetItemIndex(DefaultIndex); break;
-        case 4:
-            if (current + 1 < list_->count()) list_->SetItemIndex(current + 1);
-            break;
-        case 5:
-            if (current > 0) list_->SetItemIndex(current - 1);
-            break;
-        default: break;
+    if (const std::optional<int> index = ListHotkeyIndex(sender->Action, current, list_->count(), DefaultIndex)) {
+        list_->SetItemIndex(*index);
     }
     TakeSelectedIndex();
 }

@@ -35,6 +35,9 @@ struct TWebListForm {
 void WriteWebListForm(const TFP_Element& element, TWebPage& page, const TWebListForm& form);
 // The image map block over the whole element with action 1.
 void WriteWholeElementMap(TFP_Element& element, TWebPage& page);
+// The entry a list's hotkey picks by its action (1 the first, 2 the last, 3 the default, 4 the
+// next, 5 the previous one); nothing where the action leaves the selection as it is.
+std::optional<int> ListHotkeyIndex(int action, int current, int count, int defaultIndex);
 
 class TAuswahlliste : public TFP_Element, public TSelectionListFace {
     NEMRIX_CLASS(TAuswahlliste, TFP_Element)

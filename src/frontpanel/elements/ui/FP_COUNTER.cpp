@@ -112,11 +112,7 @@ TCounter::TCounter() {
     SetBevelInner(bvLowered);
     HintergrundFarbe = 0;
     Hint = ByLanguage("Z\xE4hler", "Counter", "Compteur");
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
     HotkeyActions = {" ---", "= NUL", "= RST", "= INC", "= DEC"};
     resize(width(), 32);
     box_->UpdateDigits();

@@ -45,11 +45,7 @@ THexInput::THexInput() {
     plus_ = MakeButton(this, "+");
     minus_->OnClick = [this](QObject*) { StepDown(); };
     plus_->OnClick = [this](QObject*) { StepUp(); };
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
     HotkeyActions = {" ---", "= MIN", "= MAX", "= RST", "= INC", "= DEC"};
     resize(27, 41);
     Relayout();

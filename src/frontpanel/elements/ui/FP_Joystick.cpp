@@ -85,12 +85,8 @@ TFPJoystick::TFPJoystick() {
     horizontal_ = new TLine(this);
     vertical_ = new TLine(this);
     knob_ = new TKnopf(*this);
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyDown(sender); };
-        hotkey->OnKeyUp = [this](THotkey* sender) { HotkeyUp(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyDown(sender); },
+               [this](THotkey* sender) { HotkeyUp(sender); });
     HotkeyActions = {" ---", "= NUL", "= RST", "= N", "= NW", "= W", "= SW", "= S", "= SE", "= E", "= NE"};
     resize(96, 96);
     Relayout();

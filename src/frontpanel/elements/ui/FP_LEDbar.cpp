@@ -101,14 +101,13 @@ TLEDBAR::TLEDBAR() {
     fallTimer_.setInterval(decay_);
     connect(&fallTimer_, &QTimer::timeout, this, [this] { DecayStep(); });
     connect(&riseTimer_, &QTimer::timeout, this, [this] { AttackStep(); });
-    ApplyTimer(fallTimer_, decay_);
-    ApplyTimer(riseTimer_, attack_);
+    ApplyStepTimer(fallTimer_, decay_);
+    ApplyStepTimer(riseTimer_, attack_);
     Hint = ByLanguage("LED-Bar", "LED bar", "Bargraph \xE0 leds");
     resize(16, 160);
 }
 
-void TLEDBAR::ApplyTimer(QTimer& timer, int interval) {
-    // An interval of 0 never fires (a toolkit timer of 0 would fire continuously).
+void ApplyStepTimer(QTimer& timer, int interval) {
     timer.setInterval(interval);
     if (interval > 0) {
         timer.start();
@@ -134,12 +133,12 @@ void TLEDBAR::SetLEDAnzahl(int n) {
 
 void TLEDBAR::SetLEDAttack(int ms) {
     attack_ = std::max(0, ms);
-    ApplyTimer(riseTimer_, attack_);
+    ApplyStepTimer(riseTimer_, attack_);
 }
 
 void TLEDBAR::SetLEDDecay(int ms) {
     decay_ = std::max(0, ms);
-    ApplyTimer(fallTimer_, decay_);
+    ApplyStepTimer(fallTimer_, decay_);
 }
 
 void TLEDBAR::SetLEDModus(TModus m) {

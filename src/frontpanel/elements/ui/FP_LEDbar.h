@@ -49,6 +49,10 @@ struct TBarZones {
 // clamped to 0 … 100; 0 for an empty range.
 int BarPercent(long double value, double von, double bis);
 
+// Both bars' rise and fall timers: the interval set, running only when it is above 0 (a timer of
+// 0 would fire continuously).
+void ApplyStepTimer(QTimer& timer, int interval);
+
 // The dialog rows both bars share, bound to the caller's variables: range, orientation and mode,
 // rise and fall times. zoneRows: the "Farbe" section.
 struct TBarDialogValues {
@@ -116,7 +120,6 @@ protected:
 
 private:
     void Recolor();
-    void ApplyTimer(QTimer& timer, int interval);
 
     int n_ = 10;
     int prozent_ = 0;

@@ -33,8 +33,8 @@ TPLampe::TPLampe() {
 }
 
 void TPLampe::AlignFace() {
-    const int i = FrameInset();
-    face_->SetBounds(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
+    const QRect inside = InsideRect();
+    face_->SetBounds(inside.x(), inside.y(), inside.width(), inside.height());
 }
 
 void TPLampe::resizeEvent(QResizeEvent* event) {

@@ -17,23 +17,14 @@ namespace {
 constexpr uint32_t kUnlit = 0x808080;
 constexpr uint32_t kRaster = 0xC0C0C0;
 
-void ApplyTimer(QTimer& timer, int interval) {
-    timer.setInterval(interval);
-    if (interval > 0) {
-        timer.start();
-    } else {
-        timer.stop();
-    }
-}
-
 }  // namespace
 
 TLeuchtbalken::TLeuchtbalken() {
     ColorFollowsPanel = true;
     connect(&fallTimer_, &QTimer::timeout, this, [this] { DecayStep(); });
     connect(&riseTimer_, &QTimer::timeout, this, [this] { AttackStep(); });
-    ApplyTimer(fallTimer_, decay_);
-    ApplyTimer(riseTimer_, attack_);
+    ApplyStepTimer(fallTimer_, decay_);
+    ApplyStepTimer(riseTimer_, attack_);
     Hint = ByLanguage("Leuchtbalken", "Luminous row", "Rampe lumineuse");
     resize(16, 160);
     SnapSize();
@@ -50,12 +41,12 @@ int TLeuchtbalken::PercentToPixel(double p) const {
 
 void TLeuchtbalken::SetLEDAttack(int ms) {
     attack_ = std::max(0, ms);
-    ApplyTimer(riseTimer_, attack_);
+    ApplyStepTimer(riseTimer_, attack_);
 }
 
 void TLeuchtbalken::SetLEDDecay(int ms) {
     decay_ = std::max(0, ms);
-    ApplyTimer(fallTimer_, decay_);
+    ApplyStepTimer(fallTimer_, decay_);
 }
 
 void TLeuchtbalken::SetLEDModus(TModus m) {

@@ -41,11 +41,7 @@ TPoti::TPoti() {
     setFocusPolicy(Qt::StrongFocus);
     BackgroundFollowsPanel = true;
     Hint = ByLanguage("Potentiometer", "Potentiometer", "Potentiom\xE8tre");
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
     HotkeyActions = {" ---", "= MIN", "= MAX", "= CTR", "= RST", "= INC", "= DEC"};
     SetKnobStyle(0);
     UpdateValue();

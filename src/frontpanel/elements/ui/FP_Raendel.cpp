@@ -77,19 +77,14 @@ TFPRaendel::TFPRaendel() {
     Hint = ByLanguage("Einstellrad", "Thumbwheel", "Molette");
     setFocusPolicy(Qt::StrongFocus);
     knurl_ = new TKnopf(*this);
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
     HotkeyActions = {" ---", "= INC", "= DEC"};
     resize(16, 32);
     AlignKnurl();
 }
 
 void TFPRaendel::AlignKnurl() {
-    const int i = FrameInset();
-    knurl_->setGeometry(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
+    knurl_->setGeometry(InsideRect());
 }
 
 void TFPRaendel::resizeEvent(QResizeEvent* event) {

@@ -58,12 +58,8 @@ TSchalter::TSchalter() {
     SetButtonFont(buttonFontName_, buttonFontHeight_, 0);
 
     Hint = ByLanguage("Schalter", "Switch", "Interrupteur");
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyPressed(sender); };
-        hotkey->OnKeyUp = [this](THotkey* sender) { HotkeyReleased(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyPressed(sender); },
+               [this](THotkey* sender) { HotkeyReleased(sender); });
     SetFarbe(TFarbe::schwarz);
     SetTyp(TSchalterTyp::Kippschalter2);
     SetTaster(false);

@@ -64,11 +64,7 @@ TSetliste::TSetliste() {
     list_->setFont(font);
     HintergrundFarbe = 0;
     Hint = ByLanguage("Setliste", "Setlist", "Liste de r\xE9glages");
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
     HotkeyActions = {" ---", "= MIN", "= MAX", "= RST", "= INC", "= DEC"};
     ApplyColours();
     AlignList();
@@ -124,17 +120,8 @@ void TSetliste::ClearSelection() { list_->setCurrentRow(-1); }
 
 void TSetliste::HotkeyAction(THotkey* sender) {
     const int current = list_->currentRow();
-    switch (sender->Action) {
-        case 1: Select(0); break;
-        case 2: Select(list_->count() - 1); break;
-        case 3: Select(DefaultIndex); break;
-        case 4:
-            if (current + 1 < list_->count()) Select(current + 1);
-            break;
-        case 5:
-            if (current > 0) Select(current - 1);
-            break;
-        default: break;
+    if (const std::optional<int> index = ListHotkeyIndex(sender->Action, current, list_->count(), DefaultIndex)) {
+        Select(*index);
     }
     LoadSelected();
 }
@@ -164,8 +151,7 @@ void TSetliste::SetHintergrundFarbe(int32_t colour) {
 }
 
 void TSetliste::AlignList() {
-    const int i = FrameInset();
-    list_->setGeometry(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
+    list_->setGeometry(InsideRect());
 }
 
 void TSetliste::resizeEvent(QResizeEvent* event) {

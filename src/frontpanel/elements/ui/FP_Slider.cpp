@@ -73,11 +73,7 @@ TSlider::TSlider() {
     resize(32, 160);
     BackgroundFollowsPanel = true;
     Hint = ByLanguage("Einsteller", "Adjustor", "Ajusteur");
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
     HotkeyActions = {" ---", "= MIN", "= MAX", "= CTR", "= RST", "= INC", "= DEC"};
     setFocusPolicy(Qt::StrongFocus);
     ShapeKnob();

@@ -56,11 +56,7 @@ TTastatur::TTastatur() {
     Hint = ByLanguage("ASCII-Eingabefeld", "ASCII input field", "Entr\xE9" "e de saisie ASCII");
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(field_);
-    for (int i = 0; i < kHotkeyCount; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
     HotkeyActions = {" ---", "= CLR"};
     ApplyFont();
     ApplyColours();
@@ -104,8 +100,7 @@ void TTastatur::SetHintergrundFarbe(int32_t colour) {
 }
 
 void TTastatur::AlignField() {
-    const int i = FrameInset();
-    field_->setGeometry(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
+    field_->setGeometry(InsideRect());
 }
 
 void TTastatur::resizeEvent(QResizeEvent* event) {

@@ -315,12 +315,8 @@ TFPGraf::TFPGraf(QWidget* parent) : TFP_Element(parent), sampleInterval_(Round48
     ActionNames = {" ---",  "= REC", "= STP", "= PLY", "= CPY", "= PRT", "= ZM+",
                    "= ZM-", "= ZMA", "= ZMR", "= SC+", "= SC-", "= TB+", "= TB-"};
     HotkeyActions = ActionNames;
-    for (int i = 0; i < 10; ++i) {
-        auto hotkey = std::make_unique<THotkey>();
-        hotkey->OnKeyDown = [this](THotkey* sender) { HotkeyAction(sender); };
-        hotkey->OnKeyUp = [this](THotkey* sender) { HotkeyRelease(sender); };
-        Hotkeys.push_back(std::move(hotkey));
-    }
+    AddHotkeys(10, [this](THotkey* sender) { HotkeyAction(sender); },
+               [this](THotkey* sender) { HotkeyRelease(sender); });
 
     ApplyHints();
     resize(320, 192);

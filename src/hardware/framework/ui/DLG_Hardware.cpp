@@ -212,9 +212,7 @@ void THardware_Dlg::ChangeSelected() {
     const THardwareRow& first = rows_[static_cast<std::size_t>(remembered_)];
     const std::string kind = first.Kind;
 
-    TPropDialog& dialog = Default_Dlg();
-    dialog.Caption = FromCp1252(selected.size() == 1 ? first.Name : kind);
-    dialog.HelpContext = 0;
+    TPropDialog& dialog = Default_Dlg(selected.size() == 1 ? first.Name : kind, 0);
     TPropScrollbox& page = dialog.Page();
     std::string text = first.Value;
     int index = -1;
