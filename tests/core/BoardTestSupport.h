@@ -263,6 +263,27 @@ inline TMakro* PlaceMacro(TPlatine& board, const std::string& name, const std::v
     return raw;
 }
 
+// A macro without pins whose page is nested in the board's page (on a front panel, the components
+// inside it get their elements there).
+inline TMakro& PlaceMacroOnPage(TPlatine& board, const std::string& name) {
+    auto macro = NewObject<TMakro>();
+    macro->MacroName = name;
+    TDesignLink* page = board.Page->AddNestedPage();
+    macro->MacroPage = page;
+    macro->HoldingPage = board.Page;
+    auto inner = std::make_unique<TPlatine>(&board.Hooks());
+    inner->ParentBoard = &board;
+    inner->OwnerMacro = macro.get();
+    inner->RootBoard = board.RootBoard;
+    inner->Page = page;
+    macro->SetInnerBoard(std::move(inner));
+    macro->SetPinTotal(0);
+    TMakro& m = *macro;
+    board.AppendObject(std::move(macro));
+    board.RenumberClass(TMakro::ClassInfo());
+    return m;
+}
+
 template <class T>
 std::vector<T*> ObjectsOf(const TPlatine& board) {
     std::vector<T*> list;

@@ -784,7 +784,7 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
     auto* makroPath = new TKitBrowseEdit(biboPanel_);
     makroPath->setObjectName(QStringLiteral("MakroPathEdit"));
     makroPath->StartWithLast = true;
-    makroPath->OnChange = [this](TKitBrowseEdit*) { MacroPathChanged(); };
+    makroPath->OnChange = [this](QObject*) { MacroPathChanged(); };
     makroPath->hide();
     makroPathEdit_ = makroPath;
     biboLayout->addWidget(makroPath);

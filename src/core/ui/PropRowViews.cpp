@@ -379,8 +379,8 @@ public:
                          : static_cast<TKitCustomFileEdit*>(new TKitFileOpenEdit);
         row.Add(edit_, 4, 1, e.EditWidth(), 20);
         edit_->SetCtlXP(false);
-        edit_->OnChange = [&e, &row](TKitCustomFileEdit* c) {
-            if (!row.Refreshing()) e.SetText(ToCp1252(c->GetText()));
+        edit_->OnChange = [this, &e, &row](QObject*) {
+            if (!row.Refreshing()) e.SetText(ToCp1252(edit_->GetText()));
         };
     }
     void Refresh(TPropRowWidget& row) override {

@@ -282,7 +282,8 @@ void TKitBaseEdit::ReplaceSelection(const QString& insertText) {
             restore();
             return;
         }
-        if (maxLength_ > 0 && TextLength() - selLength_ + int(text.size()) > maxLength_) {
+        // Only an insertion can break the limit: deleting from a longer text stays possible.
+        if (maxLength_ > 0 && !text.isEmpty() && TextLength() - selLength_ + int(text.size()) > maxLength_) {
             restore();
             RepaintText();
             return;

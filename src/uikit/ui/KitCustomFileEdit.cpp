@@ -2,51 +2,13 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QRegularExpression>
-#include <QToolButton>
-
-#include "uikit/ui/KitLengthValidator.h"
 
 namespace nemrix {
 
-TKitCustomFileEdit::TKitCustomFileEdit(bool save, QWidget* owner) : QWidget(owner), save_(save) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    edit_ = new QLineEdit(this);
-    button_ = new QToolButton(this);
-    button_->setText(QStringLiteral("..."));
-    button_->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(edit_, 1);
-    layout->addWidget(button_);
-    setFocusProxy(edit_);
-    connect(edit_, &QLineEdit::textChanged, this, [this](const QString&) {
-        if (OnChange) OnChange(this);
-    });
-    connect(button_, &QToolButton::clicked, this, [this] { Browse(); });
-}
+TKitCustomFileEdit::TKitCustomFileEdit(bool save, QWidget* owner) : TKitCustomBrowseEdit(owner), save_(save) {}
 
 TKitCustomFileEdit::~TKitCustomFileEdit() = default;
-
-void TKitCustomFileEdit::SetText(const QString& text) {
-    QString t = text;
-    if (maxLength_ > 0 && t.size() > maxLength_) t.truncate(maxLength_);
-    if (edit_->text() == t) return;
-    edit_->setText(t);
-    edit_->setCursorPosition(0);
-    edit_->deselect();
-}
-
-QString TKitCustomFileEdit::GetText() const { return edit_->text(); }
-
-void TKitCustomFileEdit::SetIntProp(int index, int value) {
-    if (index != 0) return;
-    maxLength_ = std::max(0, value);
-    // Limits typing only: a longer text already in the edit stays.
-    TKitLengthValidator::Install(edit_, maxLength_);
-}
 
 QString TKitCustomFileEdit::QtFilter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -69,7 +31,7 @@ QString TKitCustomFileEdit::QtFilter(const QString& filter) {
 }
 
 void TKitCustomFileEdit::Browse() {
-    edit_->setFocus();
+    setFocus();
     QFileDialog dialog(window(), Title);
     dialog.setAcceptMode(save_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save_ ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -85,6 +47,7 @@ void TKitCustomFileEdit::Browse() {
     const QString chosen = dialog.selectedFiles().first();
     if (save_) lastFolder_ = QFileInfo(chosen).absolutePath();
     SetText(chosen);
+    if (OnDlgChange) OnDlgChange(this);
 }
 
 }  // namespace nemrix

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -13,6 +14,7 @@
 #include "core/BT_Makro.h"
 #include "core/BoardConfigTree.h"
 #include "core/BoardHooks.h"
+#include "core/BoardTestSupport.h"
 #include "core/Codepage.h"
 #include "core/Globals.h"
 #include "core/ObjectStream.h"
@@ -306,6 +308,139 @@ TEST_F(FrontCouplingTest, MacroTakesItsPageAndEverythingOnIt) {
 
     Board().RemoveObject(macro);
     EXPECT_TRUE(Root().Elements.empty());
+}
+
+// ---- components inside macros
+
+// A macro outside holding a component and a macro inside, which holds a component of its own; a
+// component on the board beside them.
+struct TNestedMacros {
+    TTestFront* Beside = nullptr;
+    TMakro* Outer = nullptr;
+    TMakro* Inner = nullptr;
+    TTestFront* InOuter = nullptr;
+    TTestFront* InInner = nullptr;
+};
+
+class MacroElementsTest : public FrontCouplingTest {
+protected:
+    TNestedMacros Nest() {
+        TNestedMacros n;
+        n.Beside = &AddComponent(Board());
+        n.Outer = &test::PlaceMacroOnPage(Board(), "OUT");
+        n.InOuter = &AddComponent(*n.Outer->InnerBoard());
+        n.Inner = &test::PlaceMacroOnPage(*n.Outer->InnerBoard(), "IN");
+        n.InInner = &AddComponent(*n.Inner->InnerBoard());
+        return n;
+    }
+    static TDesign* PageOf(const TMakro& macro) { return dynamic_cast<TDesign*>(macro.MacroPage); }
+};
+
+TEST_F(MacroElementsTest, ElementsInsideGoWithTheMacrosPage) {
+    enum class Gone { Outer, OuterWithInsideSelected, Inner, NewProject, OpenedProject };
+    QTemporaryDir dir;
+    const std::string file = ToCp1252(dir.filePath(QStringLiteral("nested.prj")));
+    for (Gone gone : {Gone::Outer, Gone::OuterWithInsideSelected, Gone::Inner, Gone::NewProject, Gone::OpenedProject}) {
+        SCOPED_TRACE(static_cast<int>(gone));
+        files.NewProject();
+        TNestedMacros n = Nest();
+        if (gone == Gone::OpenedProject) {
+            // The same macros as a project file reads them.
+            ASSERT_TRUE(files.SaveProject(file).Ok);
+            ASSERT_TRUE(files.OpenProject(file).Ok);
+            n = {};
+            for (const auto& o : Board().Objects) {
+                if (auto* m = dynamic_cast<TMakro*>(o.get())) n.Outer = m;
+                if (auto* c = dynamic_cast<TTestFront*>(o.get())) n.Beside = c;
+            }
+            ASSERT_NE(n.Outer, nullptr);
+            n.InOuter = Last<TTestFront>(*n.Outer->InnerBoard());
+            n.Inner = Last<TMakro>(*n.Outer->InnerBoard());
+            ASSERT_NE(n.Inner, nullptr);
+            n.InInner = Last<TTestFront>(*n.Inner->InnerBoard());
+        }
+        ASSERT_NE(n.InOuter, nullptr);
+        ASSERT_NE(n.InInner, nullptr);
+        TDesign* outerPage = PageOf(*n.Outer);
+        TDesign* innerPage = PageOf(*n.Inner);
+        ASSERT_NE(outerPage, nullptr);
+        ASSERT_NE(innerPage, nullptr);
+        ASSERT_EQ(Root().Elements.size(), 2u);
+        ASSERT_EQ(outerPage->Elements.size(), 2u);
+        ASSERT_EQ(innerPage->Elements.size(), 1u);
+        ASSERT_EQ(n.InOuter->FrontElement->OwnerDesign, outerPage);
+        ASSERT_EQ(n.InInner->FrontElement->OwnerDesign, innerPage);
+        const QPointer<TFP_Element> besideElement = n.Beside->FrontElement;
+        const QPointer<TFP_Element> outerElement = n.InOuter->FrontElement;
+        const QPointer<TFP_Element> innerElement = n.InInner->FrontElement;
+        const QPointer<TDesign> outerPageAlive = outerPage;
+        const QPointer<TDesign> innerPageAlive = innerPage;
+
+        switch (gone) {
+            case Gone::OuterWithInsideSelected:
+                for (auto [board, component] : {std::pair{n.Outer->InnerBoard(), n.InOuter},
+                                                 std::pair{n.Inner->InnerBoard(), n.InInner}}) {
+                    board->SelectAll(false);
+                    board->SelectObject(component, true);
+                }
+                ASSERT_EQ(outerPage->Selection.size(), 1u);
+                ASSERT_EQ(innerPage->Selection.size(), 1u);
+                [[fallthrough]];
+            case Gone::Outer:
+            case Gone::OpenedProject:
+                Board().RemoveObject(n.Outer);
+                break;
+            case Gone::Inner:
+                n.Outer->InnerBoard()->RemoveObject(n.Inner);
+                break;
+            case Gone::NewProject:
+                files.NewProject();
+                break;
+        }
+
+        EXPECT_TRUE(innerElement.isNull());
+        EXPECT_TRUE(innerPageAlive.isNull());
+        if (gone == Gone::NewProject) {
+            EXPECT_TRUE(besideElement.isNull());
+            EXPECT_TRUE(outerElement.isNull());
+            EXPECT_TRUE(Root().Elements.empty());
+            continue;
+        }
+        // What stays keeps its element; the board is written as before.
+        ASSERT_FALSE(besideElement.isNull());
+        EXPECT_EQ(n.Beside->FrontElement, besideElement.data());
+        if (gone == Gone::Inner) {
+            ASSERT_FALSE(outerElement.isNull());
+            EXPECT_EQ(n.InOuter->FrontElement, outerElement.data());
+            EXPECT_EQ(outerPage->Elements.size(), 1u);
+            EXPECT_EQ(Root().Elements.size(), 2u);
+        } else {
+            EXPECT_TRUE(outerElement.isNull());
+            EXPECT_TRUE(outerPageAlive.isNull());
+            EXPECT_EQ(Root().Elements.size(), 1u);
+        }
+        const QByteArray block = Block(Board());
+        Paste(Board(), block);
+        EXPECT_EQ(Root().Elements.size(), gone == Gone::Inner ? 4u : 2u);
+    }
+}
+
+TEST_F(MacroElementsTest, ACutMacroRecordLeavesNoElementBehind) {
+    Nest();
+    const QByteArray block = Block(Board());
+    files.NewProject();
+    TTestFront& kept = AddComponent(Board());
+    const std::size_t objects = Board().Objects.size();
+    // Everywhere in the records of the macros and the components inside them.
+    for (int cut = 8; cut < block.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        EXPECT_THROW(Paste(Board(), block.left(cut)), EReadError);
+        ASSERT_EQ(Board().Objects.size(), objects);
+        ASSERT_EQ(Root().Elements.size(), 1u);
+        EXPECT_EQ(Root().Elements[0]->Element, kept.FrontElement);
+    }
+    Paste(Board(), block);
+    EXPECT_EQ(Root().Elements.size(), 3u);
 }
 
 TEST_F(FrontCouplingTest, ElementFollowsTheComponentsSelection) {

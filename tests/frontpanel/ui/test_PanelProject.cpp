@@ -10,6 +10,7 @@
 
 #include "core/BT_Makro.h"
 #include "core/BoardHooks.h"
+#include "core/BoardTestSupport.h"
 #include "core/Codepage.h"
 #include "core/ObjectStream.h"
 #include "core/ProjectFile.h"
@@ -46,26 +47,6 @@ protected:
     void SetUp() override {
         fptest::RegisterTestElements();
         RegisterClass<TMakro>();
-    }
-
-    // A macro on the board with a page of its own on the board's page.
-    static TMakro& AddMacro(TPlatine& board, const std::string& name) {
-        auto macro = NewObject<TMakro>();
-        macro->MacroName = name;
-        TDesignLink* page = board.Page->AddNestedPage();
-        macro->MacroPage = page;
-        macro->HoldingPage = board.Page;
-        auto inner = std::make_unique<TPlatine>(&board.Hooks());
-        inner->ParentBoard = &board;
-        inner->OwnerMacro = macro.get();
-        inner->RootBoard = board.RootBoard;
-        inner->Page = page;
-        macro->SetInnerBoard(std::move(inner));
-        macro->SetPinTotal(0);
-        TMakro& m = *macro;
-        board.AppendObject(std::move(macro));
-        board.RenumberClass(TMakro::ClassInfo());
-        return m;
     }
 
     static TDesign& Page(TDesignLink* link) { return *dynamic_cast<TDesign*>(link); }
@@ -106,7 +87,7 @@ TEST_F(PanelProjectTest, DecorationsOnRootAndMacroPagesRoundTrip) {
     TDesign& root = Page(files.Project().RootPage.get());
     root.AddElement("TBeschriftung")->move(100, 120);
     AddDecorations(root);
-    TMakro& macro = AddMacro(files.MainBoard(), "M");
+    TMakro& macro = test::PlaceMacroOnPage(files.MainBoard(), "M");
     TDesign& macroPage = Page(macro.MacroPage);
     macroPage.AddElement("TBeschriftung")->Hint = "inside";
     AddDecorations(macroPage);
@@ -149,8 +130,8 @@ TEST_F(PanelProjectTest, MacroPagesGoWithTheirMacros) {
     TPlatine& board = files.MainBoard();
     TDesign& root = Page(files.Project().RootPage.get());
     root.AddElement("TBeschriftung");
-    TMakro& outer = AddMacro(board, "OUT");
-    TMakro& inner = AddMacro(*outer.InnerBoard(), "IN");
+    TMakro& outer = test::PlaceMacroOnPage(board, "OUT");
+    TMakro& inner = test::PlaceMacroOnPage(*outer.InnerBoard(), "IN");
     Page(inner.MacroPage).AddElement("TBeschriftung");
     ASSERT_EQ(root.Elements.size(), 2u);
 

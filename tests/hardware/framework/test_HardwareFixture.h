@@ -110,11 +110,12 @@ public:
     int requests = 0;
 };
 
-// Stands for a device-choosing driver class whose stored name wins.
-class TDMMInterface : public TIOInterface {
-    NEMRIX_CLASS(TDMMInterface, TIOInterface)
+// A second driver: one analogue input, as a multimeter has. Its class name is no real driver's, so
+// it never meets one in the class registry.
+class TTestMeterDriver : public TIOInterface {
+    NEMRIX_CLASS(TTestMeterDriver, TIOInterface)
 public:
-    TDMMInterface() {
+    TTestMeterDriver() {
         Name = "Multimeter";
         SubPorts.push_back(std::make_unique<TAInPort>());
         SubPorts[0]->AddPin("Wert", "V", 0.0L, 5.0L, false);
@@ -194,7 +195,7 @@ protected:
         RegisterHardwareFramework();
         RegisterClass<TTestDriver>();
         RegisterClass<TTestPortDriver>();
-        RegisterClass<TDMMInterface>();
+        RegisterClass<TTestMeterDriver>();
         RegisterClass<TNotADriver>();
         SetRunFastMode(false);
         PinEdit().SetPortliste({});

@@ -272,20 +272,21 @@ TEST_F(DriverTest, RecordRoundTrip) {
     }
 }
 
-TEST_F(DriverTest, DeviceChoosingDriversKeepTheStoredName) {
-    TDMMInterface meter;
-    meter.Name = "Metex M-3850";
-    const QByteArray data = WriteRecord([&](QIODevice* s, TWriter& w) { meter.writeToStream(s, w); });
-    TDMMInterface read;
-    ReadRecord(data, [&](QIODevice* s, TReader& r) { read.readFromStream(s, r); });
-    EXPECT_EQ(read.Name, "Metex M-3850");
-
+// Only the drivers whose name is the device the user chose keep the stored name (the meter drivers'
+// tests show that with the real classes); every other driver takes its constructor's name.
+TEST_F(DriverTest, OtherDriversTakeTheirOwnNameOverTheStoredOne) {
+    auto readBack = [](TIOInterface& written, TIOInterface& read) {
+        written.Name = "Metex M-3850";
+        const QByteArray data = WriteRecord([&](QIODevice* s, TWriter& w) { written.writeToStream(s, w); });
+        ReadRecord(data, [&](QIODevice* s, TReader& r) { read.readFromStream(s, r); });
+        return read.Name;
+    };
     TTestDriver driver;
-    driver.Name = "Anders";
-    const QByteArray other = WriteRecord([&](QIODevice* s, TWriter& w) { driver.writeToStream(s, w); });
     TTestDriver readDriver;
-    ReadRecord(other, [&](QIODevice* s, TReader& r) { readDriver.readFromStream(s, r); });
-    EXPECT_EQ(readDriver.Name, "Testger\xE4t");
+    EXPECT_EQ(readBack(driver, readDriver), "Testger\xE4t");
+    TTestMeterDriver meter;
+    TTestMeterDriver readMeter;
+    EXPECT_EQ(readBack(meter, readMeter), "Multimeter");
 }
 
 }  // namespace

@@ -151,18 +151,18 @@ TEST(KitImageComboBox, ReferencesItsImagesAndKeepsTheIndexInRange) {
 TEST(KitFileEdit, TextMaximumLengthAndFilter) {
     TKitFileOpenEdit open;
     int changes = 0;
-    open.OnChange = [&](TKitCustomFileEdit*) { ++changes; };
+    open.OnChange = [&](QObject*) { ++changes; };
     // The rows set the text, then the maximum length: a longer stored name stays whole.
     open.SetText(QStringLiteral("/data/a-rather-long-name.grf"));
     open.SetIntProp(0, 8);
     EXPECT_EQ(open.GetText(), QStringLiteral("/data/a-rather-long-name.grf"));
     EXPECT_EQ(changes, 1);
     // Typing cannot make it longer, deleting can make it shorter.
-    open.Edit()->setFocus();
-    open.Edit()->end(false);
-    Key(open.Edit(), Qt::Key_X, QStringLiteral("x"));
+    open.setFocus();
+    open.SetCaretPos(open.TextLength() + 1);
+    Key(&open, Qt::Key_X, QStringLiteral("x"));
     EXPECT_EQ(open.GetText(), QStringLiteral("/data/a-rather-long-name.grf"));
-    Key(open.Edit(), Qt::Key_Backspace);
+    Key(&open, Qt::Key_Backspace);
     EXPECT_EQ(open.GetText(), QStringLiteral("/data/a-rather-long-name.gr"));
     // Set while a maximum is in force: cut to it.
     open.SetText(QStringLiteral("0123456789"));

@@ -60,14 +60,14 @@ TEST_F(ManufacturerTest, LinksOpenOnlyOnClickAndOnlyAsWebAddresses) {
 }
 
 TEST_F(ManufacturerTest, AMissingSectionIsCreatedWithThreeEmptyKeys) {
-    TDMMInterface driver;
+    TTestMeterDriver driver;
     SetManufacturerDlgAfterShow([](THerstellerDlg& dialog) {
         EXPECT_TRUE(dialog.LinkEdit1->text().isEmpty());
         dialog.reject();  // Esc closes like the window's close button
     });
-    EXPECT_FALSE(ini->SectionExists("TDMMInterface"));
+    EXPECT_FALSE(ini->SectionExists("TTestMeterDriver"));
     EXPECT_EQ(ShowManufacturerInfo(driver), 1);
-    EXPECT_EQ(ini->ReadSection("TDMMInterface"), (std::vector<std::string>{"Link1", "Link2", "Link3"}));
+    EXPECT_EQ(ini->ReadSection("TTestMeterDriver"), (std::vector<std::string>{"Link1", "Link2", "Link3"}));
     EXPECT_TRUE(opener.opened.empty());
 
     // A cancelled window writes nothing; without a links file the window still works.
@@ -76,7 +76,7 @@ TEST_F(ManufacturerTest, AMissingSectionIsCreatedWithThreeEmptyKeys) {
         dialog.done(2);
     });
     EXPECT_EQ(ShowManufacturerInfo(driver), 2);
-    EXPECT_EQ(ini->ReadString("TDMMInterface", "Link1", "?"), "");
+    EXPECT_EQ(ini->ReadString("TTestMeterDriver", "Link1", "?"), "");
     SetHardwareLinksIni(nullptr);
     EXPECT_EQ(ShowManufacturerInfo(driver), 2);
 }
