@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <limits>
 #include <charconv>
 #include <cmath>
 
@@ -565,6 +566,24 @@ long double TFP_Element::TextToFloat(const std::string& text) {
     const auto [end, error] = std::from_chars(begin, s.data() + s.size(), value);
     if (error != std::errc() || end != s.data() + s.size()) return 0.0L;
     return value;
+}
+
+std::errc TFP_Element::TextToWhole(const std::string& text, long long& value) {
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t last = text.find_last_not_of(' ');
+    if (first == std::string::npos) return std::errc::invalid_argument;
+    const std::string s = text.substr(first, last - first + 1);
+    const char* begin = s.data();
+    if (*begin == '+') ++begin;
+    long long v = 0;
+    const auto [end, error] = std::from_chars(begin, s.data() + s.size(), v);
+    if (error == std::errc::result_out_of_range) {
+        value = s[0] == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+        return error;
+    }
+    if (error != std::errc() || end != s.data() + s.size()) return std::errc::invalid_argument;
+    value = v;
+    return std::errc();
 }
 
 // =============================================================================== mouse and focus

@@ -21,6 +21,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
+#include <system_error>
 #include <functional>
 #include <memory>
 #include <string>
@@ -200,6 +201,10 @@ public:
     // The first "," becomes "."; then a decimal number (blanks around it allowed); 0 for a text
     // that is no number.
     static long double TextToFloat(const std::string& text);
+    // A whole decimal number with an optional sign (blanks around it allowed): std::errc() and the
+    // value; result_out_of_range beyond 64 bits (the value is then the extreme of its sign);
+    // invalid_argument for a text that is no whole number.
+    static std::errc TextToWhole(const std::string& text, long long& value);
     // A red triangle in the top-left corner: the element has the focus.
     static void DrawFocusMarker(QPainter& canvas);
 

@@ -230,7 +230,9 @@ TEST_F(PanelLedTest, ShapesFillTheirOutline) {
         p.setBrush(Qt::red);
         DrawLEDShape(p, QRect(0, 0, 20, 20), c.style, QFont(), Qt::black, "");
         p.end();
-        if (c.inside.x() >= 0) EXPECT_EQ(image.pixelColor(c.inside), QColor(Qt::red)) << c.style;
+        if (c.inside.x() >= 0) {
+            EXPECT_EQ(image.pixelColor(c.inside), QColor(Qt::red)) << c.style;
+        }
         EXPECT_EQ(image.pixelColor(c.outside), QColor(Qt::white)) << c.style;
     }
 }

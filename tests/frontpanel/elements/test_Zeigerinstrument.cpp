@@ -153,7 +153,9 @@ TEST(Meter, TheSecondNeedleDrawingRestoresTheFace) {
         const QLine needle = m.LastNeedle();
         const QPoint mid = (needle.p1() + needle.p2()) / 2;
         const QRgb pixel = m.Image().pixel(mid);
-        if (!transparent) EXPECT_EQ(pixel & 0xFFFFFF, qRgb(0xFF, 0, 0) & 0xFFFFFF);
+        if (!transparent) {
+            EXPECT_EQ(pixel & 0xFFFFFF, qRgb(0xFF, 0, 0) & 0xFFFFFF);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // texts.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QBuffer>
 #include <QMouseEvent>
 #include <QApplication>
@@ -124,7 +126,9 @@ TEST_F(FPElementTest, RecordGatesByVersion) {
         EXPECT_EQ(f.title, s4 ? full.title : none.title);
         EXPECT_EQ(f.head, s4 ? full.head : none.head);
         EXPECT_EQ(f.foot, s4 ? full.foot : none.foot);
-        if (c.version == 255) EXPECT_EQ(RecordBytes(copy), bytes);
+        if (c.version == 255) {
+            EXPECT_EQ(RecordBytes(copy), bytes);
+        }
     }
 }
 
@@ -327,6 +331,28 @@ TEST_F(FPElementTest, NumberTexts) {
     EXPECT_DOUBLE_EQ(double(TFP_Element::TextToFloat("1e3")), 1000.0);
     EXPECT_EQ(TFP_Element::TextToFloat("abc"), 0.0L);
     EXPECT_DOUBLE_EQ(double(TFP_Element::TextToFloat(TFP_Element::FloatToText(0.125L))), 0.125);
+
+    struct Whole {
+        const char* text;
+        std::errc error;
+        long long value;
+    };
+    const Whole wholes[] = {
+        {" +12 ", std::errc(), 12},
+        {"-7", std::errc(), -7},
+        {"99999999999999999999", std::errc::result_out_of_range, std::numeric_limits<long long>::max()},
+        {"-99999999999999999999", std::errc::result_out_of_range, std::numeric_limits<long long>::min()},
+        {"", std::errc::invalid_argument, 5},
+        {"1.5", std::errc::invalid_argument, 5},
+        {"12a", std::errc::invalid_argument, 5},
+        {"+", std::errc::invalid_argument, 5},
+    };
+    for (const Whole& w : wholes) {
+        SCOPED_TRACE(w.text);
+        long long value = 5;  // kept when the text is no whole number
+        EXPECT_EQ(TFP_Element::TextToWhole(w.text, value), w.error);
+        EXPECT_EQ(value, w.value);
+    }
 }
 
 TEST_F(FPElementTest, FocusMarkerIsARedTriangleInTheCorner) {

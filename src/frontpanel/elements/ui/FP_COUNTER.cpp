@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/Codepage.h"
@@ -34,15 +33,10 @@ QFont DigitFont(int cellHeight) {
 
 // A whole decimal number of at most the text's length, or nothing.
 bool ParseInteger(const std::string& text, int32_t& value) {
-    std::string s = text;
-    const std::size_t first = s.find_first_not_of(' ');
-    const std::size_t last = s.find_last_not_of(' ');
-    if (first == std::string::npos) return false;
-    s = s.substr(first, last - first + 1);
-    const char* begin = s.data();
-    if (*begin == '+') ++begin;
-    const auto [end, error] = std::from_chars(begin, s.data() + s.size(), value);
-    return error == std::errc() && end == s.data() + s.size();
+    long long v = 0;
+    if (TFP_Element::TextToWhole(text, v) != std::errc() || v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<int32_t>(v);
+    return true;
 }
 
 }  // namespace

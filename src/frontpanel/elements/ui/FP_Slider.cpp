@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/IniFile.h"
@@ -32,20 +31,9 @@ std::string Words(const char* a, const char* b) { return Translate(a) + " " + Tr
 
 // A whole number clamped into the 16-bit fields; false for a text that is no whole number.
 bool ParseWhole16(const std::string& text, int& value) {
-    std::string s = text;
-    const std::size_t first = s.find_first_not_of(' ');
-    const std::size_t last = s.find_last_not_of(' ');
-    if (first == std::string::npos) return false;
-    s = s.substr(first, last - first + 1);
-    const char* begin = s.data();
-    if (*begin == '+') ++begin;
     long long v = 0;
-    const auto [end, error] = std::from_chars(begin, s.data() + s.size(), v);
-    if (error == std::errc::result_out_of_range) {
-        v = s[0] == '-' ? INT16_MIN : INT16_MAX;
-    } else if (error != std::errc() || end != s.data() + s.size()) {
-        return false;
-    }
+    const std::errc error = TFP_Element::TextToWhole(text, v);
+    if (error != std::errc() && error != std::errc::result_out_of_range) return false;
     value = static_cast<int>(std::clamp<long long>(v, INT16_MIN, INT16_MAX));
     return true;
 }
