@@ -435,19 +435,11 @@ const TMainWindowText kMainWindowTexts[] = {
 int LanguageIndex() { return g_languageIndex.load(std::memory_order_relaxed); }
 
 const char* ByLanguage(const char* german, const char* english, const char* french) {
-    switch (LanguageIndex()) {
-        case 1: return english;
-        case 2: return french;
-        default: return german;
-    }
+    return ByLanguage<const char*>(LanguageIndex(), german, english, french);
 }
 
 std::string ByLanguage(const std::string& german, const std::string& english, const std::string& french) {
-    switch (LanguageIndex()) {
-        case 1: return english;
-        case 2: return french;
-        default: return german;
-    }
+    return ByLanguage<const std::string&>(LanguageIndex(), german, english, french);
 }
 
 void SetLanguageIndex(int index) {

@@ -2,6 +2,7 @@
 // The program's language and the shared German -> English/French text table. All texts are
 // Windows-1252 byte strings.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nemrix {
@@ -15,6 +16,24 @@ void SetLanguageIndex(int index);
 // language and what every file and setting falls back to.
 const char* ByLanguage(const char* german, const char* english, const char* french);
 std::string ByLanguage(const std::string& german, const std::string& english, const std::string& french);
+
+// The same choice for the given language index in place of the current one (the language being
+// set up, a stored one), for texts and values of any type.
+template <class T>
+T ByLanguage(int language, T german, T english, T french) {
+    switch (language) {
+        case 1: return english;
+        case 2: return french;
+        default: return german;
+    }
+}
+
+// The same choice for values of other types: QStrings, lists of texts, numbers. A list built from
+// braces names its type: ByLanguage<std::vector<std::string>>({...}, {...}, {...}).
+template <class T>
+T ByLanguage(T german, T english, T french) {
+    return ByLanguage<T>(LanguageIndex(), std::move(german), std::move(english), std::move(french));
+}
 
 // Reads section "Sprache", key "Sprache" of "SPRACHE.INI" in the given folder; 0 when the file,
 // the section or the key is missing or the value is no integer.

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/Translator.h"
 
@@ -113,6 +116,32 @@ TEST_F(TranslatorTest, UnknownTextsAndLanguagesGiveQuestionMarks) {
     EXPECT_EQ(Translate("Farbe"), "???");
     AddTranslation("Farbe", "Color", "Teinte");  // a table of one entry
     EXPECT_EQ(Translate("Farbe"), "Color");
+}
+
+TEST_F(TranslatorTest, ByLanguageTakesTheThirdOfTheLanguageAndGermanOtherwise) {
+    using Texts = std::vector<std::string>;
+    const struct {
+        int language;
+        int chosen;  // 0 German, 1 English, 2 French
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {255, 0}, {-1, 0}};
+    const char* const texts[] = {"Farbe", "Colour", "Couleur"};
+    const std::string strings[] = {"gr\xFCn", "green", "vert"};
+    const QString qstrings[] = {QStringLiteral("Drucken"), QStringLiteral("Print"), QStringLiteral("Imprimer")};
+    const Texts lists[] = {{"rot", "blau"}, {"red", "blue"}, {"rouge", "bleu"}};
+    for (const auto& c : cases) {
+        // The given language, whatever the current one is.
+        SetLanguageIndex(c.language == 1 ? 2 : 1);
+        EXPECT_EQ(ByLanguage(c.language, texts[0], texts[1], texts[2]), texts[c.chosen]) << c.language;
+        EXPECT_EQ(ByLanguage(c.language, 10, 11, 12), 10 + c.chosen) << c.language;
+        if (c.language < 0) continue;  // the current language keeps only the index's low byte
+        // The current language, for each kind of value.
+        SetLanguageIndex(c.language);
+        EXPECT_EQ(ByLanguage(texts[0], texts[1], texts[2]), texts[c.chosen]) << c.language;
+        EXPECT_EQ(ByLanguage(strings[0], strings[1], strings[2]), strings[c.chosen]) << c.language;
+        EXPECT_EQ(ByLanguage(qstrings[0], qstrings[1], qstrings[2]), qstrings[c.chosen]) << c.language;
+        EXPECT_EQ(ByLanguage<Texts>({"rot", "blau"}, {"red", "blue"}, {"rouge", "bleu"}), lists[c.chosen])
+            << c.language;
+    }
 }
 
 TEST_F(TranslatorTest, LanguageFileGivesTheIndex) {

@@ -1145,7 +1145,7 @@ void InstallQtTranslations(int language) {
         delete installed;
         installed = nullptr;
     }
-    const char* name = language == 1 ? "qtbase_en" : language == 2 ? "qtbase_fr" : "qtbase_de";
+    const char* name = ByLanguage(language, "qtbase_de", "qtbase_en", "qtbase_fr");
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QLatin1String(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
     installed = translator.release();

@@ -149,12 +149,9 @@ void TInfoDlg::showEvent(QShowEvent* event) {
 }
 
 QString TInfoDlg::HomePage(int languageIndex) {
-    switch (languageIndex) {
-    case 0: return QString::fromLatin1(kHomePageGerman);
-    case 1:
-    case 2: return QString::fromLatin1(kHomePageEnglish);
-    default: return QString();
-    }
+    // Only the program's three languages have a page; French readers get the English one.
+    if (languageIndex < 0 || languageIndex > 2) return QString();
+    return QString::fromLatin1(ByLanguage(languageIndex, kHomePageGerman, kHomePageEnglish, kHomePageEnglish));
 }
 
 void TInfoDlg::SB_HomepageClick() {

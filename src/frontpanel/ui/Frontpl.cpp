@@ -273,8 +273,8 @@ void TFrontplatte::TranslateCaptions() {
     hint("SB_Raster", ByLanguage("Fangen ein/aus", "Capture on/off", "Capture on/off"));
     for (int step : {4, 8, 16, 32}) {
         hint(("SB_R" + std::to_string(step)).c_str(),
-             std::string(ByLanguage("Raster: ", "Grid: ", "Grille: ")) + std::to_string(step) + " Pixel" +
-                 (LanguageIndex() == 1 || LanguageIndex() == 2 ? "s" : ""));
+             std::string(ByLanguage("Raster: ", "Grid: ", "Grille: ")) + std::to_string(step) +
+                 ByLanguage(" Pixel", " Pixels", " Pixels"));
     }
     hint("SB_ZeichneRaster", ByLanguage("Raster anzeigen", "Show grid", "Montrer grille"));
     hint("SB_Left", ByLanguage("Nach links", "Move left", "D\xE9placer \xE0 gauche"));

@@ -10,6 +10,7 @@
 #include "core/ObjectStream.h"
 #include "core/Props.h"
 #include "core/Translator.h"
+#include "core/ValueScope.h"
 
 namespace nemrix {
 
@@ -350,10 +351,11 @@ void RegisterHardwareFramework() {
     run.TypeTagInLanguage = [](TBauteil& component, int language) -> std::string {
         auto* hardware = dynamic_cast<TBTHardware*>(&component);
         if (hardware == nullptr || !hardware->Driver) return {};
-        const int current = LanguageIndex();
-        SetLanguageIndex(language);
-        std::string tag = hardware->Driver->Praefix();
-        SetLanguageIndex(current);
+        std::string tag;
+        {
+            const TValueScope<int> probeLanguage(LanguageIndex, SetLanguageIndex, language);
+            tag = hardware->Driver->Praefix();
+        }
         return tag == hardware->TypeTag ? std::string() : tag;
     };
     run.RunStarting = [] { RearmPortAccessWarning(); };

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "common/TestSupport.h"
+#include "core/Codepage.h"
 #include "core/IniFile.h"
 #include "core/ObjectStream.h"
 #include "frontpanel/elements/ui/DLG_Schalter_Taster.h"
@@ -403,6 +404,33 @@ TEST_F(SchalterTest, DialogShowsTheLampAngleAndTheElement) {
     EXPECT_EQ(angle, QString::fromUtf8("270°"));
     EXPECT_EQ(caption, QStringLiteral("Pumpe"));
     EXPECT_TRUE(defaultOn);
+}
+
+TEST_F(SchalterTest, DialogListsInTheThreeLanguages) {
+    const struct {
+        int language;
+        const char* representation;  // the last of each list
+        const char* type;
+        const char* colour;  // the first
+        const char* shape;   // the fifth
+    } cases[] = {
+        {0, "Plastiklampenschalter", "Drucktaster", "schwarz/wei\xDF", "Trapez"},
+        {1, "Plastic lamp switch", "Push button", "Black / White", "Trapezium"},
+        {2, "Interrupteur avec lampe plastique", "Mod\xE8le \xE0 poussoir rond", "Noir / Blanc", "Trap\xE8ze"},
+    };
+    for (const auto& c : cases) {
+        test::ScopedLanguage language(c.language);
+        TSchalter s;
+        TSchalterDlg d(s);
+        ASSERT_EQ(d.TypCombo->count(), 4) << c.language;
+        ASSERT_EQ(d.Typ->count(), 11) << c.language;
+        ASSERT_EQ(d.Farbe->count(), 5) << c.language;
+        ASSERT_EQ(d.CB_Form->count(), 6) << c.language;
+        EXPECT_EQ(ToCp1252(d.TypCombo->itemText(3)), c.representation) << c.language;
+        EXPECT_EQ(ToCp1252(d.Typ->itemText(10)), c.type) << c.language;
+        EXPECT_EQ(ToCp1252(d.Farbe->itemText(0)), c.colour) << c.language;
+        EXPECT_EQ(ToCp1252(d.CB_Form->itemText(4)), c.shape) << c.language;
+    }
 }
 
 TEST_F(SchalterTest, DialogCancelChangesNothingButTheHotkeys) {

@@ -95,6 +95,19 @@ TEST_F(FrontplTest, Creation) {
     EXPECT_EQ(window->Button("OpenBtn")->toolTip(), QStringLiteral("Load setting... F3"));
 }
 
+TEST_F(FrontplTest, GridStepHintsInTheThreeLanguages) {
+    const struct {
+        int language;
+        const char* hint;
+    } cases[] = {{0, "Raster: 8 Pixel"}, {1, "Grid: 8 Pixels"}, {2, "Grille: 8 Pixels"}, {3, "Raster: 8 Pixel"}};
+    for (const auto& c : cases) {
+        test::ScopedLanguage language(c.language);
+        Create();
+        EXPECT_EQ(window->SpeedButton("SB_R8")->toolTip(), QString::fromLatin1(c.hint)) << c.language;
+        window.reset();
+    }
+}
+
 TEST_F(FrontplTest, WindowBlockApplied) {
     test::ScopedLanguage german(0);
     Create();

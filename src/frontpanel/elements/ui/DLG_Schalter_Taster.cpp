@@ -51,41 +51,32 @@ int PointsToHeight(int points) { return -static_cast<int>(std::lround(points * 9
 }  // namespace
 
 std::vector<std::string> SchalterTypTexts() {
-    switch (LanguageIndex()) {
-        case 1:
-            return {"Flip switch I", "Button switch", "Bob switch", "Rotary switch I", "Flip switch II",
-                    "Bob switch on/off", "Bob switch simple", "Bob switch with illumination I",
-                    "Bob switch with illumination II", "Rotary switch II", "Push button"};
-        case 2:
-            return {"Mod\xE8le \xE0 levier - 1", "Mod\xE8le \xE0 poussoir carr\xE9", "Mod\xE8le \xE0 bascule",
-                    "Mod\xE8le rotatif - 1", "Mod\xE8le \xE0 levier - 2", "Mod\xE8le \xE0 bascule on/off",
-                    "Mod\xE8le \xE0 bascule simple", "Mod\xE8le \xE0 bascule avec \xE9" "clairage - 1",
-                    "Mod\xE8le \xE0 bascule avec \xE9" "clairage - 2", "Mod\xE8le rotatif - 2",
-                    "Mod\xE8le \xE0 poussoir rond"};
-        default:
-            return {"Kippschalter I", "Druckschalter", "Wippschalter", "Drehschalter I", "Kippschalter II",
-                    "Wippschalter ein/aus", "Wippschalter einfach", "Wippschalter mit Beleuchtung I",
-                    "Wippschalter mit Beleuchtung II", "Drehschalter II", "Drucktaster"};
-    }
+    return ByLanguage<std::vector<std::string>>(
+        {"Kippschalter I", "Druckschalter", "Wippschalter", "Drehschalter I", "Kippschalter II",
+         "Wippschalter ein/aus", "Wippschalter einfach", "Wippschalter mit Beleuchtung I",
+         "Wippschalter mit Beleuchtung II", "Drehschalter II", "Drucktaster"},
+        {"Flip switch I", "Button switch", "Bob switch", "Rotary switch I", "Flip switch II", "Bob switch on/off",
+         "Bob switch simple", "Bob switch with illumination I", "Bob switch with illumination II",
+         "Rotary switch II", "Push button"},
+        {"Mod\xE8le \xE0 levier - 1", "Mod\xE8le \xE0 poussoir carr\xE9", "Mod\xE8le \xE0 bascule",
+         "Mod\xE8le rotatif - 1", "Mod\xE8le \xE0 levier - 2", "Mod\xE8le \xE0 bascule on/off",
+         "Mod\xE8le \xE0 bascule simple", "Mod\xE8le \xE0 bascule avec \xE9" "clairage - 1",
+         "Mod\xE8le \xE0 bascule avec \xE9" "clairage - 2", "Mod\xE8le rotatif - 2",
+         "Mod\xE8le \xE0 poussoir rond"});
 }
 
 std::vector<std::string> FarbeTexts() {
-    switch (LanguageIndex()) {
-        case 1: return {"Black / White", "Green", "Yellow", "Red", "Blue"};
-        case 2: return {"Noir / Blanc", "Vert", "Jaune", "Rouge", "Bleu"};
-        default: return {"schwarz/wei\xDF", "gr\xFCn", "gelb", "rot", "blau"};
-    }
+    return ByLanguage<std::vector<std::string>>({"schwarz/wei\xDF", "gr\xFCn", "gelb", "rot", "blau"},
+                                                {"Black / White", "Green", "Yellow", "Red", "Blue"},
+                                                {"Noir / Blanc", "Vert", "Jaune", "Rouge", "Bleu"});
 }
 
 std::vector<std::string> RepresentationTexts() {
-    switch (LanguageIndex()) {
-        case 1: return {"Switch / Push button", "Active area", "User-defined bitmap", "Plastic lamp switch"};
-        case 2:
-            return {"Interrupteur / Bouton-poussoir", "Zone active", "Avec image personnalis\xE9" "e",
-                    "Interrupteur avec lampe plastique"};
-        default:
-            return {"Schalter / Taster", "Schaltfl\xE4" "che", "Benutzerdefinierte Bitmap", "Plastiklampenschalter"};
-    }
+    return ByLanguage<std::vector<std::string>>(
+        {"Schalter / Taster", "Schaltfl\xE4" "che", "Benutzerdefinierte Bitmap", "Plastiklampenschalter"},
+        {"Switch / Push button", "Active area", "User-defined bitmap", "Plastic lamp switch"},
+        {"Interrupteur / Bouton-poussoir", "Zone active", "Avec image personnalis\xE9" "e",
+         "Interrupteur avec lampe plastique"});
 }
 
 std::function<int(TSchalterDlg&)>& TSchalterDlg::ExecHook() {
@@ -275,15 +266,10 @@ void TSchalterDlg::BuildControls() {
         auto* g = new QGridLayout(gbDesign);
         LampSwatch = new QPushButton(gbDesign);
         CB_Form = new QComboBox(gbDesign);
-        switch (LanguageIndex()) {
-            case 1:
-                FillCombo(CB_Form, {"Rectangle", "Circle", "Semicircle", "Triangle", "Trapezium", "Rhomb"});
-                break;
-            case 2:
-                FillCombo(CB_Form, {"Rectangle", "Cercle", "Demi-cercle", "Triangle", "Trap\xE8ze", "Losange"});
-                break;
-            default: FillCombo(CB_Form, {"Rechteck", "Kreis", "Halbkreis", "Dreieck", "Trapez", "Raute"}); break;
-        }
+        FillCombo(CB_Form, ByLanguage<std::vector<std::string>>(
+                               {"Rechteck", "Kreis", "Halbkreis", "Dreieck", "Trapez", "Raute"},
+                               {"Rectangle", "Circle", "Semicircle", "Triangle", "Trapezium", "Rhomb"},
+                               {"Rectangle", "Cercle", "Demi-cercle", "Triangle", "Trap\xE8ze", "Losange"}));
         cbWinkel = new QComboBox(gbDesign);
         FillCombo(cbWinkel, {"0\xB0", "90\xB0", "180\xB0", "270\xB0"});
         SE_Rand = new TKitSpinEdit(gbDesign);

@@ -336,8 +336,6 @@ TFPGraf::~TFPGraf() {
 void TFPGraf::ApplyHints() {
     Controls->TB_Combo->setToolTip(FromCp1252(Translate("Abtastrate")));
     for (QToolButton* b : Controls->Buttons()) b->setToolTip(b->property("germanHint").toString());
-    const int language = LanguageIndex();
-    if (language == 0) return;
     const std::string properties = Translate("Eigenschaften");
     struct THint {
         QToolButton* button;
@@ -362,7 +360,8 @@ void TFPGraf::ApplyHints() {
         {c.sb_PageMinus, "Previous page", "Prochaine pr\xE9" "c\xE9" "dente"},
     };
     for (const THint& h : hints) {
-        const char* text = language == 1 ? h.en : h.fr;
+        // German, and English where none is given, keep the buttons' own hints.
+        const char* text = ByLanguage<const char*>(nullptr, h.en, h.fr);
         if (text != nullptr) h.button->setToolTip(FromCp1252(text));
     }
 }

@@ -45,33 +45,32 @@ QString Q(const char* cp1252) { return FromCp1252(cp1252); }
 
 TKommentarDlg::TKommentarDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("KommentarDlg"));
-    setWindowTitle(Q("Beschriftung bearbeiten"));
     setFixedSize(315, 191);
     setFont(platform::DialogFont());
-    GroupBox1 = new QGroupBox(Q("kommentierter Punkt"), this);
+    GroupBox1 = new QGroupBox(this);
     GroupBox1->setGeometry(8, 4, 300, 52);
-    Label2 = new QLabel(Q("x-Wert:"), GroupBox1);
+    Label2 = new QLabel(GroupBox1);
     Label2->setGeometry(8, 22, 44, 16);
     xEdit = new QLineEdit(GroupBox1);
     xEdit->setGeometry(54, 20, 90, 21);
-    Label3 = new QLabel(Q("y-Wert:"), GroupBox1);
+    Label3 = new QLabel(GroupBox1);
     Label3->setGeometry(154, 22, 44, 16);
     yEdit = new QLineEdit(GroupBox1);
     yEdit->setGeometry(200, 20, 90, 21);
-    Label4 = new QLabel(Q("Text:"), this);
+    Label4 = new QLabel(this);
     Label4->setGeometry(8, 68, 40, 16);
     KommentarEdit = new QLineEdit(this);
     KommentarEdit->setGeometry(50, 66, 258, 21);
-    defaultBtn = new QPushButton(Q("&Standardtext"), this);
+    defaultBtn = new QPushButton(this);
     defaultBtn->setGeometry(50, 94, 126, 23);
-    FontBtn = new QPushButton(Q("Schri&ftart..."), this);
+    FontBtn = new QPushButton(this);
     FontBtn->setGeometry(182, 94, 126, 23);
-    BitBtn1 = new QPushButton(Q("   Beschriftung &l\xF6schen"), this);
+    BitBtn1 = new QPushButton(this);
     BitBtn1->setGeometry(8, 158, 140, 25);
     Button1 = new QPushButton(Q("&OK"), this);
     Button1->setGeometry(156, 158, 72, 25);
     Button1->setDefault(true);
-    Button2 = new QPushButton(Q("&Abbrechen"), this);
+    Button2 = new QPushButton(this);
     Button2->setGeometry(236, 158, 72, 25);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(kDelete); });
     connect(Button1, &QPushButton::clicked, this, [this] { done(1); });
@@ -88,18 +87,16 @@ TKommentarDlg::TKommentarDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TKommentarDlg::ApplyLanguage() {
-    const int language = LanguageIndex();
-    if (language == 0) return;
-    const bool en = language == 1;
-    setWindowTitle(Q(en ? "Edit inscription" : "Editer inscription"));
-    GroupBox1->setTitle(Q("Point"));
-    BitBtn1->setText(Q(en ? "      Delete inscription" : "      Effacer inscription"));
-    defaultBtn->setText(Q(en ? "Default inscription" : "Inscription par d\xE9" "faut"));
-    Label2->setText(Q(en ? "x-value:" : "Valeur x:"));
-    Label3->setText(Q(en ? "y-value:" : "Valeur y:"));
-    Label4->setText(Q(en ? "Text:" : "Texte:"));
-    FontBtn->setText(Q(en ? "&Font..." : "&Fonte..."));
-    Button2->setText(Q(en ? "&Cancel" : "&Annuler"));
+    setWindowTitle(Q(ByLanguage("Beschriftung bearbeiten", "Edit inscription", "Editer inscription")));
+    GroupBox1->setTitle(Q(ByLanguage("kommentierter Punkt", "Point", "Point")));
+    BitBtn1->setText(
+        Q(ByLanguage("   Beschriftung &l\xF6schen", "      Delete inscription", "      Effacer inscription")));
+    defaultBtn->setText(Q(ByLanguage("&Standardtext", "Default inscription", "Inscription par d\xE9" "faut")));
+    Label2->setText(Q(ByLanguage("x-Wert:", "x-value:", "Valeur x:")));
+    Label3->setText(Q(ByLanguage("y-Wert:", "y-value:", "Valeur y:")));
+    Label4->setText(Q(ByLanguage("Text:", "Text:", "Texte:")));
+    FontBtn->setText(Q(ByLanguage("Schri&ftart...", "&Font...", "&Fonte...")));
+    Button2->setText(Q(ByLanguage("&Abbrechen", "&Cancel", "&Annuler")));
 }
 
 void TKommentarDlg::FormShow() {

@@ -48,7 +48,7 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
 
-    // English and French captions; German keeps the built-in texts.
+    // The captions in the program's language.
     void ApplyLanguage();
     // xEdit and yEdit from XValue and YValue (general format, precision 4, 4 digits).
     void FormShow();

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -323,6 +325,39 @@ TEST_F(NoteTest, DialogResults) {
     grid->DeleteTimerTick();
     EXPECT_TRUE(grid->Comments.empty());
     EXPECT_FALSE(grid->DeleteTimerActive());
+}
+
+TEST(KommentarDialog, TextsInTheThreeLanguages) {
+    const struct {
+        int language;
+        const char* title;
+        const char* group;
+        const char* deleteButton;
+        const char* x;
+        const char* text;
+        const char* font;
+        const char* cancel;
+    } cases[] = {
+        {0, "Beschriftung bearbeiten", "kommentierter Punkt", "   Beschriftung &l\xF6schen", "x-Wert:", "Text:",
+         "Schri&ftart...", "&Abbrechen"},
+        {1, "Edit inscription", "Point", "      Delete inscription", "x-value:", "Text:", "&Font...", "&Cancel"},
+        {2, "Editer inscription", "Point", "      Effacer inscription", "Valeur x:", "Texte:", "&Fonte...",
+         "&Annuler"},
+        {7, "Beschriftung bearbeiten", "kommentierter Punkt", "   Beschriftung &l\xF6schen", "x-Wert:", "Text:",
+         "Schri&ftart...", "&Abbrechen"},
+    };
+    for (const auto& c : cases) {
+        test::ScopedLanguage language(c.language);
+        TKommentarDlg dialog;
+        EXPECT_EQ(ToCp1252(dialog.windowTitle()), c.title) << c.language;
+        EXPECT_EQ(ToCp1252(dialog.GroupBox1->title()), c.group) << c.language;
+        EXPECT_EQ(ToCp1252(dialog.BitBtn1->text()), c.deleteButton) << c.language;
+        EXPECT_EQ(ToCp1252(dialog.Label2->text()), c.x) << c.language;
+        EXPECT_EQ(ToCp1252(dialog.Label4->text()), c.text) << c.language;
+        EXPECT_EQ(ToCp1252(dialog.FontBtn->text()), c.font) << c.language;
+        EXPECT_EQ(ToCp1252(dialog.Button2->text()), c.cancel) << c.language;
+        EXPECT_EQ(dialog.Button1->text(), "&OK") << c.language;
+    }
 }
 
 TEST(KommentarDialog, EnglishTextsDefaultTextAndBadNumbers) {
