@@ -24,22 +24,6 @@ namespace nemrix {
 
 // ===================================================================================== numbers
 
-EConvertError::EConvertError(const std::string& text)
-    : std::runtime_error("'" + text + "' ist kein g\xFCltiger Integerwert") {}
-
-int32_t StrToInt(const std::string& text) {
-    std::size_t first = text.find_first_not_of(' ');
-    std::size_t last = text.find_last_not_of(' ');
-    if (first == std::string::npos) throw EConvertError(text);
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+' && end - begin > 1 && begin[1] != '-') ++begin;
-    int32_t value = 0;
-    const auto [stop, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || stop != end) throw EConvertError(text);
-    return value;
-}
-
 uint16_t TcpPortFromText(const std::string& text) {
     const int32_t value = StrToInt(text);
     if (value < 1 || value > 65535) throw EConvertError(text);

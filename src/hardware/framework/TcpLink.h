@@ -32,22 +32,14 @@
 #include <string>
 #include <vector>
 
+#include "core/TextUtils.h"
+
 class QTcpServer;
 class QTcpSocket;
 
 namespace nemrix {
 
 class TIniFile;
-
-// The number conversion's error: "'<text>' ist kein gültiger Integerwert".
-class EConvertError : public std::runtime_error {
-public:
-    explicit EConvertError(const std::string& text);
-};
-
-// A whole number from its text: decimal digits with an optional sign, blanks around them allowed,
-// within the 32-bit range; else EConvertError.
-int32_t StrToInt(const std::string& text);
 
 // A TCP port from its text: a decimal integer from 1 to 65535 (blanks around it allowed), else
 // EConvertError.

@@ -14,7 +14,7 @@
 #include "core/ui/DialogHelp.h"
 #include "core/ui/HardwareOverview.h"
 #include "hardware/framework/HardwareDevices.h"
-#include "hardware/framework/TcpLink.h"
+#include "core/TextUtils.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitListBox.h"
 
