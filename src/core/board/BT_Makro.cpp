@@ -1,4 +1,4 @@
-#include "core/BT_Makro.h"
+#include "core/board/BT_Makro.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -8,14 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/DesignBlock.h"
-#include "core/Globals.h"
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Schaltung.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/board/DesignBlock.h"
+#include "core/model/Globals.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/board/Schaltung.h"
+#include "core/text/Translator.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

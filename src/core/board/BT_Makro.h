@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Iobt.h"
+#include "core/model/Iobt.h"
 
 namespace nemrix {
 

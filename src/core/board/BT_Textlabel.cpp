@@ -1,4 +1,4 @@
-#include "core/BT_Textlabel.h"
+#include "core/board/BT_Textlabel.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/Globals.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/model/Globals.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

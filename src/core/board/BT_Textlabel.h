@@ -12,7 +12,7 @@
 
 #include <QFont>
 
-#include "core/Bauteil.h"
+#include "core/model/Bauteil.h"
 
 namespace nemrix {
 

@@ -1,9 +1,9 @@
-#include "core/BoardConfigTree.h"
+#include "core/board/BoardConfigTree.h"
 
-#include "core/BT_Makro.h"
-#include "core/Bt_pin.h"
-#include "core/Iobt.h"
-#include "core/Schaltung.h"
+#include "core/board/BT_Makro.h"
+#include "core/board/Bt_pin.h"
+#include "core/model/Iobt.h"
+#include "core/board/Schaltung.h"
 
 namespace nemrix {
 

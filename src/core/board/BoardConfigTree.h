@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/ConfigTree.h"
+#include "core/stream/ConfigTree.h"
 
 namespace nemrix {
 

@@ -1,15 +1,15 @@
-#include "core/BoardHooks.h"
+#include "core/board/BoardHooks.h"
 
 #include <QIODevice>
 #include <memory>
 #include <vector>
 
-#include "core/BT_Makro.h"
-#include "core/Bt_pin.h"
-#include "core/DesignBlock.h"
-#include "core/Globals.h"
-#include "core/ObjectStream.h"
-#include "core/Schaltung.h"
+#include "core/board/BT_Makro.h"
+#include "core/board/Bt_pin.h"
+#include "core/board/DesignBlock.h"
+#include "core/model/Globals.h"
+#include "core/stream/ObjectStream.h"
+#include "core/board/Schaltung.h"
 
 namespace nemrix {
 

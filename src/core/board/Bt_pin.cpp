@@ -1,14 +1,14 @@
-#include "core/Bt_pin.h"
+#include "core/board/Bt_pin.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "core/Codepage.h"
-#include "core/Globals.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Globals.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

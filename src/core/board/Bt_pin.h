@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,7 +1,7 @@
-#include "core/DesignBlock.h"
+#include "core/board/DesignBlock.h"
 
-#include "core/ClassRegistry.h"
-#include "core/ObjectStream.h"
+#include "core/model/ClassRegistry.h"
+#include "core/stream/ObjectStream.h"
 
 namespace nemrix {
 

@@ -1,20 +1,20 @@
-#include "core/Schaltung.h"
+#include "core/board/Schaltung.h"
 
 #include <QFileDevice>
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
-#include "core/BT_Makro.h"
-#include "core/BT_Textlabel.h"
-#include "core/Bt_pin.h"
-#include "core/ClassRegistry.h"
-#include "core/DesignBlock.h"
-#include "core/Iobt.h"
-#include "core/JumpDdeLinks.h"
-#include "core/ObjectStream.h"
-#include "core/Segment.h"
-#include "core/Translator.h"
+#include "core/board/BT_Makro.h"
+#include "core/board/BT_Textlabel.h"
+#include "core/board/Bt_pin.h"
+#include "core/model/ClassRegistry.h"
+#include "core/board/DesignBlock.h"
+#include "core/model/Iobt.h"
+#include "core/board/JumpDdeLinks.h"
+#include "core/stream/ObjectStream.h"
+#include "core/board/Segment.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -26,8 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Bauteil.h"
-#include "core/BoardHooks.h"
+#include "core/model/Bauteil.h"
+#include "core/board/BoardHooks.h"
 
 namespace nemrix {
 

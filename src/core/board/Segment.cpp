@@ -1,4 +1,4 @@
-#include "core/Segment.h"
+#include "core/board/Segment.h"
 
 #include <QPainter>
 #include <QPen>
@@ -11,10 +11,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/BT_Makro.h"
-#include "core/Iobt.h"
-#include "core/ObjectStream.h"
-#include "core/Schaltung.h"
+#include "core/board/BT_Makro.h"
+#include "core/model/Iobt.h"
+#include "core/stream/ObjectStream.h"
+#include "core/board/Schaltung.h"
 
 namespace nemrix {
 

@@ -5,7 +5,7 @@
 // this unit (Segment.cpp).
 #include <QPoint>
 
-#include "core/Bauteil.h"
+#include "core/model/Bauteil.h"
 
 namespace nemrix {
 

@@ -1,4 +1,4 @@
-#include "core/BoardEditor.h"
+#include "core/editor/BoardEditor.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "core/BT_Makro.h"
-#include "core/BT_Textlabel.h"
-#include "core/Bt_pin.h"
-#include "core/Iobt.h"
-#include "core/Schaltung.h"
-#include "core/Segment.h"
-#include "core/XorFigures.h"
+#include "core/board/BT_Makro.h"
+#include "core/board/BT_Textlabel.h"
+#include "core/board/Bt_pin.h"
+#include "core/model/Iobt.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
+#include "core/editor/XorFigures.h"
 
 namespace nemrix {
 

@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/BoardRender.h"
+#include "core/editor/BoardRender.h"
 
 namespace nemrix {
 

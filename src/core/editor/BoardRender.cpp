@@ -1,4 +1,4 @@
-#include "core/BoardRender.h"
+#include "core/editor/BoardRender.h"
 
 #include <QImage>
 #include <QPainter>
@@ -9,12 +9,12 @@
 #include <optional>
 #include <unordered_map>
 
-#include "core/BT_Makro.h"
-#include "core/BoardCanvas.h"
-#include "core/GrundBT.h"
-#include "core/Iobt.h"
-#include "core/Schaltung.h"
-#include "core/Segment.h"
+#include "core/board/BT_Makro.h"
+#include "core/model/BoardCanvas.h"
+#include "core/model/GrundBT.h"
+#include "core/model/Iobt.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
 
 namespace nemrix {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/Bauteil.h"
+#include "core/model/Bauteil.h"
 
 class QImage;
 class QPainter;

@@ -1,4 +1,4 @@
-#include "core/XorFigures.h"
+#include "core/editor/XorFigures.h"
 
 #include <QImage>
 #include <QPolygon>

@@ -13,7 +13,7 @@
 #include <QRect>
 #include <vector>
 
-#include "core/Bauteil.h"
+#include "core/model/Bauteil.h"
 
 class QImage;
 class QObject;

@@ -1,11 +1,11 @@
-#include "core/FrontplWindowBlock.h"
+#include "core/files/FrontplWindowBlock.h"
 
 #include <algorithm>
 #include <array>
 
-#include "core/ObjectStream.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DesignBlock.h"
+#include "core/board/DesignBlock.h"
 
 namespace nemrix {
 

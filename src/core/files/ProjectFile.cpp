@@ -1,4 +1,4 @@
-#include "core/ProjectFile.h"
+#include "core/files/ProjectFile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/BT_Makro.h"
-#include "core/Codepage.h"
-#include "core/Globals.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
-#include "core/Schaltung.h"
-#include "core/Translator.h"
-#include "core/ValueScope.h"
-#include "core/formats.h"
+#include "core/board/BT_Makro.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Globals.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/board/Schaltung.h"
+#include "core/text/Translator.h"
+#include "core/model/ValueScope.h"
+#include "core/text/formats.h"
 #include "platform/SafeSave.h"
 
 namespace nemrix {

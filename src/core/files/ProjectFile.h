@@ -26,8 +26,8 @@
 #include <optional>
 #include <string>
 
-#include "core/DesignBlock.h"
-#include "core/FrontplWindowBlock.h"
+#include "core/board/DesignBlock.h"
+#include "core/files/FrontplWindowBlock.h"
 
 class QIODevice;
 

@@ -1,4 +1,4 @@
-#include "core/Startup.h"
+#include "core/files/Startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +7,8 @@
 #include <QTemporaryFile>
 #include <utility>
 
-#include "core/Codepage.h"
-#include "core/IniFile.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
 
 namespace nemrix {
 

@@ -1,4 +1,4 @@
-#include "core/Bauteil.h"
+#include "core/model/Bauteil.h"
 
 #include <QPainter>
 #include <QPointF>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 
 namespace nemrix {
 

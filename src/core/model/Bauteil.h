@@ -8,7 +8,7 @@
 
 #include <QPoint>
 
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 #include "uikit/KitRect.h"
 
 class QPainter;

@@ -1,6 +1,6 @@
-#include "core/BauteilPin.h"
+#include "core/model/BauteilPin.h"
 
-#include "core/PinValueText.h"
+#include "core/text/PinValueText.h"
 
 namespace nemrix {
 

@@ -1,4 +1,4 @@
-#include "core/BoardCanvas.h"
+#include "core/model/BoardCanvas.h"
 
 #include <QImage>
 #include <QPaintEngine>

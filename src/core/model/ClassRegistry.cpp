@@ -1,8 +1,8 @@
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 
 #include <utility>
 
-#include "core/Bauteil.h"
+#include "core/model/Bauteil.h"
 
 namespace nemrix {
 

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 
 namespace nemrix {
 

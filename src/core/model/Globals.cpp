@@ -1,4 +1,4 @@
-#include "core/Globals.h"
+#include "core/model/Globals.h"
 
 #include <utility>
 

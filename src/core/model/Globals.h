@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/ValueScope.h"
+#include "core/model/ValueScope.h"
 
 namespace nemrix {
 

@@ -1,4 +1,4 @@
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -16,9 +16,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "core/BoardCanvas.h"
-#include "core/Codepage.h"
-#include "core/PinValueText.h"
+#include "core/model/BoardCanvas.h"
+#include "core/stream/Codepage.h"
+#include "core/text/PinValueText.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

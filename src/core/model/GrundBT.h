@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Iobt.h"
+#include "core/model/Iobt.h"
 
 namespace nemrix {
 

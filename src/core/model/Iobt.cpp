@@ -1,4 +1,4 @@
-#include "core/Iobt.h"
+#include "core/model/Iobt.h"
 
 #include <QColor>
 #include <QFont>
@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/Globals.h"
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Globals.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

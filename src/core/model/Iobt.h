@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Bauteil.h"
-#include "core/BauteilPin.h"
+#include "core/model/Bauteil.h"
+#include "core/model/BauteilPin.h"
 
 namespace nemrix {
 

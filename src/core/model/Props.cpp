@@ -1,4 +1,4 @@
-#include "core/Props.h"
+#include "core/model/Props.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "platform/ShellOpen.h"
 #include "uikit/KitBitmapList.h"
 #include "platform/Fonts.h"

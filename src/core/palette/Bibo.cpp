@@ -1,4 +1,4 @@
-#include "core/Bibo.h"
+#include "core/palette/Bibo.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/BT_Makro.h"
-#include "core/Bauteil.h"
-#include "core/ClassRegistry.h"
-#include "core/Codepage.h"
-#include "core/Globals.h"
-#include "core/GrundBT.h"
-#include "core/Iobt.h"
-#include "core/ObjectStream.h"
-#include "core/ProjectFile.h"
-#include "core/formats.h"
+#include "core/board/BT_Makro.h"
+#include "core/model/Bauteil.h"
+#include "core/model/ClassRegistry.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Globals.h"
+#include "core/model/GrundBT.h"
+#include "core/model/Iobt.h"
+#include "core/stream/ObjectStream.h"
+#include "core/files/ProjectFile.h"
+#include "core/text/formats.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

@@ -1,7 +1,7 @@
-#include "core/LibraryGroups.h"
+#include "core/palette/LibraryGroups.h"
 
-#include "core/Startup.h"
-#include "core/Translator.h"
+#include "core/files/Startup.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

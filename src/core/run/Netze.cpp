@@ -1,4 +1,4 @@
-#include "core/Netze.h"
+#include "core/run/Netze.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -7,15 +7,15 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/BT_Makro.h"
-#include "core/Bt_pin.h"
-#include "core/Iobt.h"
-#include "core/JumpDdeLinks.h"
-#include "core/RunServices.h"
-#include "core/Schaltung.h"
-#include "core/Segment.h"
-#include "core/Translator.h"
-#include "core/ValueScope.h"
+#include "core/board/BT_Makro.h"
+#include "core/board/Bt_pin.h"
+#include "core/model/Iobt.h"
+#include "core/board/JumpDdeLinks.h"
+#include "core/run/RunServices.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
+#include "core/text/Translator.h"
+#include "core/model/ValueScope.h"
 #include "platform/DdeClient.h"
 
 namespace nemrix {

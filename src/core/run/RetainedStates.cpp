@@ -1,20 +1,20 @@
-#include "core/RetainedStates.h"
+#include "core/run/RetainedStates.h"
 
 #include <QString>
 #include <map>
 #include <utility>
 #include <vector>
 
-#include "core/BT_Makro.h"
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/Iobt.h"
-#include "core/ProjectFile.h"
-#include "core/RunServices.h"
-#include "core/Schaltung.h"
-#include "core/Translator.h"
-#include "core/ValueScope.h"
-#include "core/formats.h"
+#include "core/board/BT_Makro.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/model/Iobt.h"
+#include "core/files/ProjectFile.h"
+#include "core/run/RunServices.h"
+#include "core/board/Schaltung.h"
+#include "core/text/Translator.h"
+#include "core/model/ValueScope.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 

@@ -1,21 +1,21 @@
-#include "core/RunControl.h"
+#include "core/run/RunControl.h"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
-#include "core/BauteilPin.h"
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/IniFile.h"
-#include "core/Netze.h"
-#include "core/PinValueText.h"
-#include "core/RetainedStates.h"
-#include "core/RunServices.h"
-#include "core/Schaltung.h"
-#include "core/Startup.h"
-#include "core/ValueScope.h"
-#include "core/formats.h"
+#include "core/model/BauteilPin.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/IniFile.h"
+#include "core/run/Netze.h"
+#include "core/text/PinValueText.h"
+#include "core/run/RetainedStates.h"
+#include "core/run/RunServices.h"
+#include "core/board/Schaltung.h"
+#include "core/files/Startup.h"
+#include "core/model/ValueScope.h"
+#include "core/text/formats.h"
 #include "platform/Locale.h"
 #include "uikit/KitStartup.h"
 

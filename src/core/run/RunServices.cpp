@@ -1,4 +1,4 @@
-#include "core/RunServices.h"
+#include "core/run/RunServices.h"
 
 #include <utility>
 

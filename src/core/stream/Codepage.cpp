@@ -1,4 +1,4 @@
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 
 #include <array>
 

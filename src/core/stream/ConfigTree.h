@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 
 namespace nemrix {
 

@@ -1,8 +1,8 @@
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 
 #include <memory>
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 #include "platform/SafeSave.h"
 
 #include <QFile>

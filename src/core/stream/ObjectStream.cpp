@@ -1,7 +1,7 @@
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 
-#include "core/Codepage.h"
-#include "core/RealCodecs.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/RealCodecs.h"
 
 #include <QFileDevice>
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "core/RealCodecs.h"
+#include "core/stream/RealCodecs.h"
 
 #include <cmath>
 

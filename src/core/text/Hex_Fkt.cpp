@@ -1,4 +1,4 @@
-#include "core/Hex_Fkt.h"
+#include "core/text/Hex_Fkt.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/PinValueText.h"
+#include "core/text/PinValueText.h"
 
 #include <algorithm>
 #include <clocale>

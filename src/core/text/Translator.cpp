@@ -1,11 +1,11 @@
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 
 namespace nemrix {
 

@@ -1,4 +1,4 @@
-#include "core/formats.h"
+#include "core/text/formats.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <locale.h>
 
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
+#include "core/text/Translator.h"
 #include "platform/Help.h"
 #include "platform/Locale.h"
 

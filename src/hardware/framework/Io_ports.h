@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Hex_Fkt.h"
-#include "core/ClassRegistry.h"
+#include "core/text/Hex_Fkt.h"
+#include "core/model/ClassRegistry.h"
 
 class QIODevice;
 

@@ -1,6 +1,6 @@
-#include "hardware/framework/ByteSequences.h"
+#include "hardware/protocols/ByteSequences.h"
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 
 namespace nemrix {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Props.h"
+#include "core/model/Props.h"
 
 namespace nemrix {
 

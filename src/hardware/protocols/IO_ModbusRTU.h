@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "hardware/framework/IO_ModbusTCP.h"
+#include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/framework/IO_srial.h"
 
 namespace nemrix {

@@ -1,11 +1,11 @@
-#include "hardware/framework/IO_ModbusTCP.h"
+#include "hardware/protocols/IO_ModbusTCP.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

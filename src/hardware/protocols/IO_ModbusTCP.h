@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "hardware/framework/IO_TCP_Pure.h"
+#include "hardware/protocols/IO_TCP_Pure.h"
 
 namespace nemrix {
 

@@ -1,13 +1,13 @@
-#include "hardware/framework/IO_TCP_Pure.h"
+#include "hardware/protocols/IO_TCP_Pure.h"
 
 #include <algorithm>
 
-#include "core/Hex_Fkt.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/RunServices.h"
-#include "core/Translator.h"
+#include "core/text/Hex_Fkt.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/run/RunServices.h"
+#include "core/text/Translator.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

@@ -1,13 +1,13 @@
-#include "hardware/framework/Io_com.h"
+#include "hardware/protocols/Io_com.h"
 
 #include <algorithm>
 
-#include "core/Hex_Fkt.h"
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
-#include "core/Translator.h"
-#include "hardware/framework/ByteSequences.h"
+#include "core/text/Hex_Fkt.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "hardware/protocols/ByteSequences.h"
 
 namespace nemrix {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/formats.h"
+#include "core/text/formats.h"
 #include "hardware/framework/IO_srial.h"
 
 namespace nemrix {

@@ -1,6 +1,6 @@
-#include "hardware/framework/Io_rport.h"
+#include "hardware/protocols/Io_rport.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "hardware/framework/DRV_Port.h"
 
 namespace nemrix {

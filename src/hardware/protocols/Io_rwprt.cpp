@@ -1,6 +1,6 @@
-#include "hardware/framework/Io_rwprt.h"
+#include "hardware/protocols/Io_rwprt.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "hardware/framework/DRV_Port.h"
 
 namespace nemrix {

@@ -1,6 +1,6 @@
 #pragma once
 // TrPort16: reads 16 bits of an I/O port at each falling edge of "|CK" (see Io_wport.h).
-#include "hardware/framework/Io_wport.h"
+#include "hardware/protocols/Io_wport.h"
 
 namespace nemrix {
 

@@ -1,12 +1,12 @@
-#include "hardware/framework/Io_wport.h"
+#include "hardware/protocols/Io_wport.h"
 
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "hardware/framework/DRV_NT40.h"
 #include "hardware/framework/DRV_Port.h"
-#include "hardware/framework/Io_rport.h"
-#include "hardware/framework/Io_rwprt.h"
-#include "hardware/framework/Io_wwprt.h"
+#include "hardware/protocols/Io_rport.h"
+#include "hardware/protocols/Io_rwprt.h"
+#include "hardware/protocols/Io_wwprt.h"
 
 namespace nemrix {
 

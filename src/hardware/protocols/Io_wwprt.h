@@ -1,6 +1,6 @@
 #pragma once
 // TwPort16: writes 16 bits to an I/O port at each falling edge of "|CK" (see Io_wport.h).
-#include "hardware/framework/Io_wport.h"
+#include "hardware/protocols/Io_wport.h"
 
 namespace nemrix {
 

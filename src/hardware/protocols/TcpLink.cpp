@@ -1,4 +1,4 @@
-#include "hardware/framework/TcpLink.h"
+#include "hardware/protocols/TcpLink.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -18,7 +18,7 @@
 #include <deque>
 #include <thread>
 
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 
 namespace nemrix {
 

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 
 class QTcpServer;
 class QTcpSocket;

@@ -1,4 +1,4 @@
-#include "hardware/framework/io_TCP.h"
+#include "hardware/protocols/io_TCP.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/RunServices.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/run/RunServices.h"
+#include "core/text/Translator.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "hardware/framework/Io_ports.h"
-#include "hardware/framework/TcpLink.h"
+#include "hardware/protocols/TcpLink.h"
 
 namespace nemrix {
 

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "core/BT_Makro.h"
-#include "core/BT_Textlabel.h"
-#include "core/BoardHooks.h"
-#include "core/Bt_pin.h"
-#include "core/ClassRegistry.h"
-#include "core/DesignBlock.h"
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Schaltung.h"
-#include "core/Segment.h"
+#include "core/board/BT_Makro.h"
+#include "core/board/BT_Textlabel.h"
+#include "core/board/BoardHooks.h"
+#include "core/board/Bt_pin.h"
+#include "core/model/ClassRegistry.h"
+#include "core/board/DesignBlock.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
 
 namespace nemrix::test {
 

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "BoardTestSupport.h"
-#include "core/Translator.h"
+#include "core/board/BoardTestSupport.h"
+#include "core/text/Translator.h"
 
 using namespace nemrix;
 using namespace nemrix::test;

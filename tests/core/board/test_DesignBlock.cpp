@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "BoardTestSupport.h"
-#include "core/DesignBlock.h"
+#include "core/board/BoardTestSupport.h"
+#include "core/board/DesignBlock.h"
 
 using namespace nemrix;
 using namespace nemrix::test;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <set>
 
-#include "BoardTestSupport.h"
-#include "core/DesignBlock.h"
-#include "core/Globals.h"
-#include "core/JumpDdeLinks.h"
-#include "core/Translator.h"
+#include "core/board/BoardTestSupport.h"
+#include "core/board/DesignBlock.h"
+#include "core/model/Globals.h"
+#include "core/board/JumpDdeLinks.h"
+#include "core/text/Translator.h"
 
 using namespace nemrix;
 using namespace nemrix::test;

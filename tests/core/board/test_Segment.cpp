@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "BoardTestSupport.h"
+#include "core/board/BoardTestSupport.h"
 
 using namespace nemrix;
 using namespace nemrix::test;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "BoardTestSupport.h"
-#include "core/BoardEditor.h"
-#include "core/BoardRender.h"
+#include "core/board/BoardTestSupport.h"
+#include "core/editor/BoardEditor.h"
+#include "core/editor/BoardRender.h"
 
 namespace nemrix::test {
 namespace {

@@ -9,12 +9,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "core/BoardCanvas.h"
-#include "core/BoardConfigTree.h"
-#include "core/BoardRender.h"
-#include "core/GrundBT.h"
-#include "core/Netze.h"
-#include "BoardTestSupport.h"
+#include "core/model/BoardCanvas.h"
+#include "core/board/BoardConfigTree.h"
+#include "core/editor/BoardRender.h"
+#include "core/model/GrundBT.h"
+#include "core/run/Netze.h"
+#include "core/board/BoardTestSupport.h"
 
 namespace nemrix::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "core/XorFigures.h"
+#include "core/editor/XorFigures.h"
 
 namespace nemrix {
 namespace {

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "BoardTestSupport.h"
-#include "core/Codepage.h"
-#include "core/FrontplWindowBlock.h"
-#include "core/Globals.h"
-#include "core/IniFile.h"
-#include "core/ProjectFile.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/board/BoardTestSupport.h"
+#include "core/stream/Codepage.h"
+#include "core/files/FrontplWindowBlock.h"
+#include "core/model/Globals.h"
+#include "core/stream/IniFile.h"
+#include "core/files/ProjectFile.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 
 namespace nemrix::test {
 

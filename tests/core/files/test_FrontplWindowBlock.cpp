@@ -2,11 +2,11 @@
 
 #include <QBuffer>
 
-#include "BoardTestSupport.h"
-#include "core/FrontplWindowBlock.h"
-#include "core/ObjectStream.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/board/BoardTestSupport.h"
+#include "core/files/FrontplWindowBlock.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 
 using namespace nemrix;
 using namespace nemrix::test;

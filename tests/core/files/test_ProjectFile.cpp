@@ -9,8 +9,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "ProjectFileTestSupport.h"
-#include "core/DesignBlock.h"
+#include "core/files/ProjectFileTestSupport.h"
+#include "core/board/DesignBlock.h"
 #include "platform/SafeSave.h"
 
 using namespace nemrix;

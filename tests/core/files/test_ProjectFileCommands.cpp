@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ProjectFileTestSupport.h"
+#include "core/files/ProjectFileTestSupport.h"
 
 using namespace nemrix;
 using namespace nemrix::test;

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/Startup.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/files/Startup.h"
 
 namespace nemrix {
 namespace {

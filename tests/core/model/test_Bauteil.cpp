@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "core/Globals.h"
-#include "core/Iobt.h"
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
+#include "core/model/Globals.h"
+#include "core/model/Iobt.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
 
 using namespace nemrix;
 

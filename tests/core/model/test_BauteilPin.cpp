@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/BT_Makro.h"
-#include "core/Globals.h"
-#include "core/Iobt.h"
-#include "core/ObjectStream.h"
+#include "core/board/BT_Makro.h"
+#include "core/model/Globals.h"
+#include "core/model/Iobt.h"
+#include "core/stream/ObjectStream.h"
 
 using namespace nemrix;
 

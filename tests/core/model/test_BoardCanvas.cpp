@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <random>
 
-#include "core/BoardCanvas.h"
+#include "core/model/BoardCanvas.h"
 
 using namespace nemrix;
 

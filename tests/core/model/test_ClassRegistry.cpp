@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ClassRegistry.h"
-#include "core/Iobt.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/Iobt.h"
 
 using namespace nemrix;
 

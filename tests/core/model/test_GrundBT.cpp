@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 using namespace nemrix;
 

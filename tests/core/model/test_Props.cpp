@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "core/Iobt.h"
-#include "core/Props.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/model/Iobt.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "platform/ShellOpen.h"
 #include "uikit/KitBitmapList.h"
 

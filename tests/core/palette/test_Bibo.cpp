@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/Bibo.h"
-#include "core/ClassRegistry.h"
-#include "core/Codepage.h"
-#include "core/Globals.h"
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
-#include "core/ProjectFile.h"
+#include "core/palette/Bibo.h"
+#include "core/model/ClassRegistry.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Globals.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
+#include "core/files/ProjectFile.h"
 #include "platform/Help.h"
 
 namespace nemrix {

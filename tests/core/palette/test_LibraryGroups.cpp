@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "core/LibraryGroups.h"
-#include "core/Translator.h"
+#include "core/palette/LibraryGroups.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 namespace {

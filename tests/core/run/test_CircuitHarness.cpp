@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "ProjectFileTestSupport.h"
+#include "core/files/ProjectFileTestSupport.h"
 #include "common/CircuitHarness.h"
-#include "core/Netze.h"
+#include "core/run/Netze.h"
 
 namespace nemrix::test {
 namespace {

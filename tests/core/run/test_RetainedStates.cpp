@@ -10,11 +10,11 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
-#include "core/IniFile.h"
-#include "core/RetainedStates.h"
-#include "core/RunServices.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/IniFile.h"
+#include "core/run/RetainedStates.h"
+#include "core/run/RunServices.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 namespace {

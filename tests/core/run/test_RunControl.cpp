@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
-#include "core/IniFile.h"
-#include "core/Netze.h"
-#include "core/RunControl.h"
-#include "core/RunServices.h"
-#include "core/formats.h"
+#include "core/stream/IniFile.h"
+#include "core/run/Netze.h"
+#include "core/run/RunControl.h"
+#include "core/run/RunServices.h"
+#include "core/text/formats.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "uikit/KitTimer.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
-#include "core/Netze.h"
-#include "core/Segment.h"
+#include "core/run/Netze.h"
+#include "core/board/Segment.h"
 
 namespace nemrix {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
-#include "core/IniFile.h"
-#include "core/JumpDdeLinks.h"
-#include "core/Netze.h"
-#include "core/RunServices.h"
+#include "core/stream/IniFile.h"
+#include "core/board/JumpDdeLinks.h"
+#include "core/run/Netze.h"
+#include "core/run/RunServices.h"
 #include "platform/DdeClient.h"
 
 namespace nemrix {

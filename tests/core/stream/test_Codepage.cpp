@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 
 using namespace nemrix;
 

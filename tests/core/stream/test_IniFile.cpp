@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 
 #include <QDir>
 #include <QFile>

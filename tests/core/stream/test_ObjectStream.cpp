@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/RealCodecs.h"
+#include "core/stream/RealCodecs.h"
 
 #include <cmath>
 #include <limits>

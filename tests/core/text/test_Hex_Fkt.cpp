@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Hex_Fkt.h"
+#include "core/text/Hex_Fkt.h"
 
 namespace nemrix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/PinValueText.h"
+#include "core/text/PinValueText.h"
 #include "platform/Locale.h"
 
 using namespace nemrix;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 using namespace nemrix;
 

@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/ObjectStream.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "platform/Help.h"
 #include "platform/Locale.h"
 

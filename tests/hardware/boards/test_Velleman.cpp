@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "common/CircuitHarness.h"
-#include "core/IniFile.h"
-#include "core/RunServices.h"
+#include "core/stream/IniFile.h"
+#include "core/run/RunServices.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/DLL_Velleman_K8055d.h"
 #include "hardware/boards/DLL_Velleman_K8061.h"

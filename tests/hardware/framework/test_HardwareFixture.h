@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/ClassRegistry.h"
-#include "core/Globals.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/Globals.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/Pin_edit.h"

@@ -20,12 +20,12 @@
 #include "common/ChildProcess.h"
 #include "common/CircuitHarness.h"
 #include "common/PtyPeer.h"
-#include "core/RunServices.h"
-#include "hardware/framework/IO_ModbusRTU.h"
-#include "hardware/framework/IO_ModbusTCP.h"
-#include "hardware/framework/io_TCP.h"
+#include "core/run/RunServices.h"
+#include "hardware/protocols/IO_ModbusRTU.h"
+#include "hardware/protocols/IO_ModbusTCP.h"
+#include "hardware/protocols/io_TCP.h"
 #include "hardware/framework/test_HardwareFixture.h"
-#include "hardware/framework/test_TcpPeers.h"
+#include "hardware/protocols/test_TcpPeers.h"
 
 namespace nemrix::hwtest {
 namespace {

@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "common/CircuitHarness.h"
-#include "core/IniFile.h"
-#include "core/RunServices.h"
-#include "hardware/framework/IO_TCP_Pure.h"
-#include "hardware/framework/io_TCP.h"
+#include "core/stream/IniFile.h"
+#include "core/run/RunServices.h"
+#include "hardware/protocols/IO_TCP_Pure.h"
+#include "hardware/protocols/io_TCP.h"
 #include "hardware/framework/test_HardwareFixture.h"
-#include "hardware/framework/test_TcpPeers.h"
+#include "hardware/protocols/test_TcpPeers.h"
 
 namespace nemrix::hwtest {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "common/CircuitHarness.h"
 #include "common/PtyPeer.h"
-#include "hardware/framework/ByteSequences.h"
-#include "hardware/framework/Io_com.h"
+#include "hardware/protocols/ByteSequences.h"
+#include "hardware/protocols/Io_com.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "platform/FakeSerialDevice.h"
 #include "platform/Locale.h"

@@ -10,10 +10,10 @@
 #include "common/CircuitHarness.h"
 #include "hardware/framework/DRV_NT40.h"
 #include "hardware/framework/DRV_Port.h"
-#include "hardware/framework/Io_rport.h"
-#include "hardware/framework/Io_rwprt.h"
-#include "hardware/framework/Io_wport.h"
-#include "hardware/framework/Io_wwprt.h"
+#include "hardware/protocols/Io_rport.h"
+#include "hardware/protocols/Io_rwprt.h"
+#include "hardware/protocols/Io_wport.h"
+#include "hardware/protocols/Io_wwprt.h"
 #include "hardware/framework/test_HardwareFixture.h"
 
 namespace nemrix::hwtest {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "hardware/framework/TcpLink.h"
-#include "hardware/framework/test_TcpPeers.h"
+#include "hardware/protocols/TcpLink.h"
+#include "hardware/protocols/test_TcpPeers.h"
 
 namespace nemrix::hwtest {
 namespace {

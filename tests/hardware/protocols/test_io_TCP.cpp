@@ -20,14 +20,14 @@
 
 #include "common/ChildProcess.h"
 #include "common/CircuitHarness.h"
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/ProjectFile.h"
-#include "core/Schaltung.h"
-#include "core/RunServices.h"
-#include "hardware/framework/io_TCP.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/files/ProjectFile.h"
+#include "core/board/Schaltung.h"
+#include "core/run/RunServices.h"
+#include "hardware/protocols/io_TCP.h"
 #include "hardware/framework/test_HardwareFixture.h"
-#include "hardware/framework/test_TcpPeers.h"
+#include "hardware/protocols/test_TcpPeers.h"
 
 namespace nemrix::hwtest {
 namespace {

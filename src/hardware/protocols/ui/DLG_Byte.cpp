@@ -1,4 +1,4 @@
-#include "hardware/framework/ui/DLG_Byte.h"
+#include "hardware/protocols/ui/DLG_Byte.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "core/Codepage.h"
-#include "core/Hex_Fkt.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Hex_Fkt.h"
+#include "core/text/Translator.h"
 #include "core/ui/DialogButtons.h"
 
 namespace nemrix {

@@ -6,7 +6,7 @@
 // for the whole program (InstallByteDialog).
 #include <QDialog>
 
-#include "hardware/framework/ByteSequences.h"
+#include "hardware/protocols/ByteSequences.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -10,9 +10,9 @@
 #include <QTimer>
 
 #include "common/TestSupport.h"
-#include "core/Codepage.h"
-#include "hardware/framework/ByteSequences.h"
-#include "hardware/framework/ui/DLG_Byte.h"
+#include "core/stream/Codepage.h"
+#include "hardware/protocols/ByteSequences.h"
+#include "hardware/protocols/ui/DLG_Byte.h"
 
 namespace nemrix {
 namespace {
