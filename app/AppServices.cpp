@@ -34,6 +34,7 @@
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
+#include "hardware/modules/ModuleDrivers.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DRV_Com.h"
 #include "hardware/framework/DRV_Port.h"
@@ -121,6 +122,7 @@ void RegisterAllClasses() {
     RegisterModbusRtuInterfaces();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
+    RegisterModuleDrivers();
     RegisterBoardDrivers();
     RegisterMeterDrivers();
 }

@@ -815,8 +815,9 @@ std::string DriverRequiredText() {
         "Installez le logiciel depuis le CD livr\xE9 avec le module.");
 }
 
-void ShowDriverRequiredMessage(const std::string& caption) {
-    const std::string text = DriverRequiredText();
+void ShowDriverRequiredMessage(const std::string& caption) { ShowDriverMessage(caption, DriverRequiredText()); }
+
+void ShowDriverMessage(const std::string& caption, const std::string& text) {
     if (DriverMessageHook()) {
         DriverMessageHook()(caption, text);
     } else {

@@ -1,6 +1,7 @@
-/* Shared by the fake Velleman libraries: every call is appended as one line to the file named by
-   NEMRIX_FAKE_VELLEMAN_LOG (when set), so the log outlives an unloaded library; values the
-   library answers come from environment variables the test sets between steps. */
+/* Shared by the stand-in vendor libraries the driver tests build: every call is appended as one line
+   to the file named by NEMRIX_FAKE_LIBRARY_LOG (when set), so the log outlives an unloaded library;
+   values the library answers come from environment variables the test sets between steps. The
+   test side reads the log through hwtest::FakeLibraryLog (test_HardwareFixture.h). */
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -9,7 +10,7 @@
 #define EXPORT __attribute__((visibility("default")))
 
 static void LogCall(const char* format, ...) {
-    const char* path = getenv("NEMRIX_FAKE_VELLEMAN_LOG");
+    const char* path = getenv("NEMRIX_FAKE_LIBRARY_LOG");
     if (path == NULL || *path == 0) return;
     FILE* file = fopen(path, "a");
     if (file == NULL) return;
