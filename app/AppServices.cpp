@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "components/analog/RegisterAnalog.h"
+#include "components/system/RegisterSystem.h"
 #include "components/analog/ui/AnalogDialogs.h"
 #include "components/digital/RegisterDigital.h"
 #include "components/digital/ui/DigitalDialogs.h"
@@ -107,6 +108,7 @@ void RegisterAllClasses() {
     // Components.
     RegisterDigitalComponents();
     RegisterAnalogComponents();
+    RegisterSystemComponents();
     // Operating and display elements with their components.
     RegisterElementClasses();
     RegisterElementComponents();
