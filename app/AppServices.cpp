@@ -10,19 +10,20 @@
 #include <stdexcept>
 
 #include "components/analog/RegisterAnalog.h"
+#include "components/system/RegisterSystem.h"
 #include "components/analog/ui/AnalogDialogs.h"
 #include "components/digital/RegisterDigital.h"
 #include "components/digital/ui/DigitalDialogs.h"
 #include "frontpanel/elements/RegisterElements.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
-#include "core/Bibo.h"
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
-#include "core/Netze.h"
-#include "core/ProjectFile.h"
-#include "core/RunControl.h"
-#include "core/BoardEditor.h"
+#include "core/palette/Bibo.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
+#include "core/run/Netze.h"
+#include "core/files/ProjectFile.h"
+#include "core/run/RunControl.h"
+#include "core/editor/BoardEditor.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
 #include "frontpanel/elements/RegisterDisplays.h"
@@ -34,18 +35,19 @@
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
+#include "hardware/modules/ModuleDrivers.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DRV_Com.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_lpt.h"
 #include "hardware/framework/Io_ports.h"
-#include "hardware/framework/Io_com.h"
-#include "hardware/framework/Io_wport.h"
-#include "hardware/framework/IO_ModbusRTU.h"
-#include "hardware/framework/IO_ModbusTCP.h"
-#include "hardware/framework/IO_TCP_Pure.h"
-#include "hardware/framework/io_TCP.h"
-#include "hardware/framework/ui/DLG_Byte.h"
+#include "hardware/protocols/Io_com.h"
+#include "hardware/protocols/Io_wport.h"
+#include "hardware/protocols/IO_ModbusRTU.h"
+#include "hardware/protocols/IO_ModbusTCP.h"
+#include "hardware/protocols/IO_TCP_Pure.h"
+#include "hardware/protocols/io_TCP.h"
+#include "hardware/protocols/ui/DLG_Byte.h"
 #include "hardware/framework/ui/DLG_Hardware.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
@@ -106,6 +108,7 @@ void RegisterAllClasses() {
     // Components.
     RegisterDigitalComponents();
     RegisterAnalogComponents();
+    RegisterSystemComponents();
     // Operating and display elements with their components.
     RegisterElementClasses();
     RegisterElementComponents();
@@ -121,6 +124,7 @@ void RegisterAllClasses() {
     RegisterModbusRtuInterfaces();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
+    RegisterModuleDrivers();
     RegisterBoardDrivers();
     RegisterMeterDrivers();
 }

@@ -7,14 +7,14 @@
 #include <memory>
 #include <set>
 
-#include "core/BT_Makro.h"
-#include "core/Bibo.h"
-#include "core/ClassRegistry.h"
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/Iobt.h"
-#include "core/LibraryGroups.h"
-#include "core/ObjectStream.h"
+#include "core/board/BT_Makro.h"
+#include "core/palette/Bibo.h"
+#include "core/model/ClassRegistry.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/model/Iobt.h"
+#include "core/palette/LibraryGroups.h"
+#include "core/stream/ObjectStream.h"
 #include "hardware/framework/Io_ports.h"
 
 namespace nemrix {

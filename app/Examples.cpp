@@ -10,14 +10,14 @@
 #include "components/digital/Bt_And.h"
 #include "components/digital/BT_Inverter.h"
 #include "components/digital/Bt_or.h"
-#include "core/BT_Makro.h"
-#include "core/BT_Textlabel.h"
-#include "core/Bt_pin.h"
-#include "core/Codepage.h"
-#include "core/Iobt.h"
-#include "core/ProjectFile.h"
-#include "core/Schaltung.h"
-#include "core/Segment.h"
+#include "core/board/BT_Makro.h"
+#include "core/board/BT_Textlabel.h"
+#include "core/board/Bt_pin.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Iobt.h"
+#include "core/files/ProjectFile.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
 
 namespace nemrix {
 

@@ -9,9 +9,9 @@
 
 #include "app/AppServices.h"
 #include "app/TerminationClose.h"
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/Startup.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/files/Startup.h"
 #include "platform/Fonts.h"
 #include "uikit/KitClass.h"
 #include "uikit/KitStartup.h"

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "components/digital/BT_Zaehler_16Bit.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 using namespace nemrix;
 

@@ -9,7 +9,7 @@
 
 #include "components/analog/BT_Formel.h"
 #include "components/analog/Formel_Berechnung.h"
-#include "core/BauteilPin.h"
+#include "core/model/BauteilPin.h"
 
 using namespace nemrix;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/BauteilPin.h"
+#include "core/model/BauteilPin.h"
 #include "frontpanel/elements/BT_7Segment.h"
 #include "frontpanel/elements/BT_Lampe.h"
 #include "frontpanel/elements/ui/DisplayElements.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/BauteilPin.h"
+#include "core/model/BauteilPin.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"

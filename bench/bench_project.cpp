@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "core/ClassRegistry.h"
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/ProjectFile.h"
-#include "core/Schaltung.h"
-#include "core/Segment.h"
+#include "core/model/ClassRegistry.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/files/ProjectFile.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
 
 using namespace nemrix;
 

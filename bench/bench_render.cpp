@@ -8,12 +8,12 @@
 #include <QPainter>
 #include <memory>
 
-#include "core/BoardCanvas.h"
-#include "core/BoardRender.h"
-#include "core/ClassRegistry.h"
-#include "core/GrundBT.h"
-#include "core/Schaltung.h"
-#include "core/Segment.h"
+#include "core/model/BoardCanvas.h"
+#include "core/editor/BoardRender.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/GrundBT.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
 
 using namespace nemrix;
 

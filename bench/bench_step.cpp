@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "components/digital/Bt_nand.h"
-#include "core/GrundBT.h"
-#include "core/Netze.h"
-#include "core/Schaltung.h"
-#include "core/Segment.h"
+#include "core/model/GrundBT.h"
+#include "core/run/Netze.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
 
 using namespace nemrix;
 

@@ -35,16 +35,16 @@ function(nemrix_subsystem NAME DIR)
   set(NEMRIX_UI_LIBS ${lower_ui} nemrix_${NAME}_ui CACHE INTERNAL "")
 endfunction()
 
-# One test executable per subsystem from tests/<dir>/*.cpp (ui/ tests included), each test
-# case a ctest test of its own.
+# One test executable per test folder from tests/<dir>/*.cpp and everything below it (ui/ tests
+# and the concern folders of core included), each test case a ctest test of its own. A nested
+# folder with an executable of its own (frontpanel/elements) is left to that one: the folders are
+# the ones listed in NEMRIX_TEST_DIRS.
 function(nemrix_subsystem_tests NAME DIR)
   file(GLOB_RECURSE test_src CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${DIR}/*.cpp")
-  # A nested folder that is a subsystem of its own (frontpanel/elements) has its own executable.
-  file(GLOB nested LIST_DIRECTORIES true "${PROJECT_SOURCE_DIR}/tests/${DIR}/*")
-  foreach(sub ${nested})
-    get_filename_component(sub_name ${sub} NAME)
-    if(IS_DIRECTORY ${sub} AND NOT sub_name STREQUAL "ui" AND IS_DIRECTORY "${PROJECT_SOURCE_DIR}/src/${DIR}/${sub_name}")
-      list(FILTER test_src EXCLUDE REGEX "^${sub}/")
+  foreach(other ${NEMRIX_TEST_DIRS})
+    string(FIND "${other}" "${DIR}/" at)
+    if(at EQUAL 0)
+      list(FILTER test_src EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/tests/${other}/")
     endif()
   endforeach()
   if(NOT test_src)

@@ -53,7 +53,7 @@ group_runs() {
     kitfiles)
       echo "address|test_uikit KitImageList.*:KitDib.*:KitCompress.*:KitBuffer*:KitWave*:KitBitmapList*:KitContainer*:KitList*" ;;
     tcp)
-      echo "address thread|test_hwframework NetworkThread.*:TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
+      echo "address thread|test_protocols NetworkThread.*:TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
     readers)
       echo "address|fuzz/test_fuzzcorpus *" ;;
     all)

@@ -1,11 +1,11 @@
 #include "frontpanel/BT_FrontplatteAktivieren.h"
 
-#include "core/BoardHooks.h"
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Schaltung.h"
-#include "core/Translator.h"
+#include "core/board/BoardHooks.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/board/Schaltung.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -4,7 +4,7 @@
 // Record: the component record, then Integer PanelCommand.
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,7 +1,7 @@
 #include "frontpanel/Bt_Front.h"
 
-#include "core/BoardHooks.h"
-#include "core/Translator.h"
+#include "core/board/BoardHooks.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -1,7 +1,7 @@
 #include "frontpanel/Hotkeys.h"
 
-#include "core/ObjectStream.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

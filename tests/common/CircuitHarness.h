@@ -22,15 +22,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/BT_Makro.h"
-#include "core/BauteilPin.h"
-#include "core/Bt_pin.h"
-#include "core/ClassRegistry.h"
-#include "core/GrundBT.h"
-#include "core/Iobt.h"
-#include "core/Netze.h"
-#include "core/Schaltung.h"
-#include "core/Segment.h"
+#include "core/board/BT_Makro.h"
+#include "core/model/BauteilPin.h"
+#include "core/board/Bt_pin.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/GrundBT.h"
+#include "core/model/Iobt.h"
+#include "core/run/Netze.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
 
 namespace nemrix::test {
 

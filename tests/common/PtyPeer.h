@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "hardware/framework/DRV_Com.h"
 
 namespace nemrix::test {

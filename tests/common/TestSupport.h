@@ -4,7 +4,7 @@
 #include <QDeadlineTimer>
 #include <functional>
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix::test {
 

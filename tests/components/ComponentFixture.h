@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Iobt.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
+#include "core/model/Iobt.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
 
 namespace nemrix::test {
 

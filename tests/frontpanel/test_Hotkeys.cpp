@@ -2,8 +2,8 @@
 
 #include <QBuffer>
 
-#include "core/ObjectStream.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/Translator.h"
 #include "frontpanel/Hotkeys.h"
 
 using namespace nemrix;

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 #include "fuzz/FuzzTargets.h"
 
 int main(int argc, char** argv) {

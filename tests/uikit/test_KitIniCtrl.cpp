@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "uikit/KitIniCtrl.h"
 #include "uikit/KitSysQuery.h"
 #include "uikit/KitUtils.h"

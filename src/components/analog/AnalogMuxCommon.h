@@ -2,7 +2,7 @@
 // The common part of the analog multiplexer and demultiplexer: the size kind (0..3 for 2, 4, 8 and
 // 16 channels with one to four select inputs "S0".."S3"), which follows from the input count and
 // is all their record holds beyond the base record, the channel dialog and the select value.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -3,7 +3,7 @@
 // output "A" (0 from the run start), analog values in extended precision, no state, nothing stored
 // beyond the base record, and the operator's sign inside the body. A member adds its result,
 // tag, help context, type names and sign.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -3,7 +3,7 @@
 // below X+ - HYS/2; on, it switches off when X- rises above X+ + HYS/2. The output "ON" is written
 // only when the state changes and by the retained state ("Status"); the state lasts from creation
 // across runs.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,6 +1,6 @@
 #include "components/analog/BT_AnalogVergleicher.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

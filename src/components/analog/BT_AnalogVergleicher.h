@@ -1,7 +1,7 @@
 #pragma once
 // The analog comparator: "A>B", "A=B" (exact equality) and "A<B" of the two input values, written
 // in every step. The tag is "AVG", "ACP" or "CPA" by the language at creation.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -5,7 +5,7 @@
 // by SetLength; the previous clock level carries over from one run to the next.
 #include <vector>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -3,7 +3,7 @@
 #include <QPoint>
 
 #include "components/analog/ControllerCommon.h"
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 
 namespace nemrix {
 

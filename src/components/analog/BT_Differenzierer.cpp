@@ -1,7 +1,7 @@
 #include "components/analog/BT_Differenzierer.h"
 
 #include "components/digital/GateCommon.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

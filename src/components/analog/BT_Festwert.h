@@ -2,7 +2,7 @@
 // The fixed value: a constant source. It drives its output only from its start operation, so a
 // value set during a run reaches the output when the run stops. The body shows the value with 3
 // significant digits. The type tag ("FW", "FV", "VF") follows the language at creation and at load.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -6,7 +6,7 @@
 // 1e33. The formula is the only stored datum.
 #include <string>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -6,7 +6,7 @@
 // and English, "GS" in French, chosen at creation.
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

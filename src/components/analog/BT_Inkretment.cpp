@@ -1,7 +1,7 @@
 #include "components/analog/BT_Inkretment.h"
 
-#include "core/IniFile.h"
-#include "core/Translator.h"
+#include "core/stream/IniFile.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

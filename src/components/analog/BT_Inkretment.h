@@ -2,7 +2,7 @@
 // The increment component: an analog accumulator Z stepped by INC up or down ("U/D" high: up) on
 // every falling edge of "|CLK"; "/RST" low loads RES instead. Z starts each run at 0 (retained as
 // "Z"); the previous clock level carries over from one run to the next.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

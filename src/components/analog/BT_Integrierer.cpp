@@ -1,8 +1,8 @@
 #include "components/analog/BT_Integrierer.h"
 
 #include "components/digital/GateCommon.h"
-#include "core/IniFile.h"
-#include "core/Translator.h"
+#include "core/stream/IniFile.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

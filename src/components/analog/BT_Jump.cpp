@@ -7,9 +7,9 @@
 #include <QPolygon>
 
 #include "components/digital/GateCommon.h"
-#include "core/Codepage.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -3,8 +3,8 @@
 // its name (the caption, at most 6 characters). Links are made at run start (see TBTJumpTarget).
 #include <string>
 
-#include "core/GrundBT.h"
-#include "core/JumpDdeLinks.h"
+#include "core/model/GrundBT.h"
+#include "core/board/JumpDdeLinks.h"
 
 class QPainter;
 

@@ -3,10 +3,10 @@
 #include <QPainter>
 
 #include "components/analog/BT_Jump.h"
-#include "core/Codepage.h"
-#include "core/Props.h"
-#include "core/Schaltung.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Props.h"
+#include "core/board/Schaltung.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -2,7 +2,7 @@
 // The jump target: outputs, on its text pin "$", what the jump of the same board with exactly its
 // name received. At run start it takes the last such jump of the board's jump list; renaming a
 // jump during a run changes nothing until the next run. A new target is named "?".
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -6,11 +6,11 @@
 #include "components/analog/DLG_Korrekturtabelle.h"
 #include "components/digital/DigitalCommon.h"
 #include "components/digital/GateCommon.h"
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "uikit/KitUtils.h"
 
 namespace nemrix {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

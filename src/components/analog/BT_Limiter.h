@@ -2,7 +2,7 @@
 // The limiter: while "EN" reads high (an unconnected "EN" does), "A" is "IN" clipped into "LiL" ..
 // "LiH" with the flags "ClpH" and "ClpL" telling which limit holds; when both do (LiL > LiH), "LiL"
 // wins and both flags are high. With "EN" low the input passes and both flags are low.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,6 +1,6 @@
 #include "components/analog/BT_Multiplikation.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -1,7 +1,7 @@
 #include "components/analog/BT_P_Regler.h"
 
 #include "components/analog/ControllerCommon.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

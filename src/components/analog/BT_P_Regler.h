@@ -1,7 +1,7 @@
 #pragma once
 // The proportional controller: Y = KP x (X+ - X-) in every step. No state, no dialog, nothing stored
 // beyond the base record.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The polynomial: Y = C0 + C1 X + ... + Cn-1 X^(n-1), the coefficients from inputs "C0".."C14"
 // (degree 0 to 15). A fault or a result that is not finite drives 1e99.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

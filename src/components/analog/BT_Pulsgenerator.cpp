@@ -6,7 +6,7 @@
 
 #include "components/analog/GeneratorCommon.h"
 #include "components/digital/GateCommon.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

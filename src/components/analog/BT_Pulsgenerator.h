@@ -5,7 +5,7 @@
 // A step in which no time has passed changes nothing. Every run starts low.
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

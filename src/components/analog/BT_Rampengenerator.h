@@ -6,7 +6,7 @@
 // next one returns to "Y0".
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "components/digital/GateCommon.h"
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

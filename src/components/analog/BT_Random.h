@@ -5,7 +5,7 @@
 // generator is seeded from the clock at each run start; the outputs hold their value in between.
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 #include "platform/RandomSource.h"
 
 namespace nemrix {

@@ -5,7 +5,7 @@
 
 #include "components/digital/DigitalCommon.h"
 #include "components/digital/GateCommon.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -2,7 +2,7 @@
 // The range check: "OH" when "X" is at or above "XH", "OK" when it lies in [XL, XH), "OL" when
 // it is below "XL". With XL above XH the band is empty and a value between them sets "OH" and
 // "OL" together.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

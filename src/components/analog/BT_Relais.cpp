@@ -4,7 +4,7 @@
 #include <QPen>
 
 #include "components/digital/GateCommon.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

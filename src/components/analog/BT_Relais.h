@@ -1,7 +1,7 @@
 #pragma once
 // The relay with two inputs: "A" is "E1" while "SEL" reads high (an unconnected "SEL" does),
 // otherwise "E0".
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,7 +1,7 @@
 #include "components/analog/BT_Relais_2.h"
 
 #include "components/analog/BT_Relais.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

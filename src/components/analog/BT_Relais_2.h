@@ -1,7 +1,7 @@
 #pragma once
 // The relay with two outputs: "E" goes to "A1" while "SEL" reads high (an unconnected "SEL" does),
 // otherwise to "A0"; the output not selected is driven to 0.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

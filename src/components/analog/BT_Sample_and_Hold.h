@@ -2,7 +2,7 @@
 // The sample-and-hold: "A" follows "E" while "/Hld" reads high (an unconnected "/Hld" does) and
 // keeps the last value while it is low. The held value is a retained state ("Hold"), so a run
 // begins with the value held at the end of the previous one.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,9 +1,9 @@
 #include "components/analog/BT_SimStop.h"
 
 #include "components/digital/GateCommon.h"
-#include "core/BoardHooks.h"
-#include "core/Props.h"
-#include "core/Schaltung.h"
+#include "core/board/BoardHooks.h"
+#include "core/model/Props.h"
+#include "core/board/Schaltung.h"
 
 namespace nemrix {
 

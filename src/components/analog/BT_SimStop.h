@@ -2,7 +2,7 @@
 // The simulation stop: a falling edge of "|Stp" asks for the end of the run with a close request
 // through the board's hooks, to the front-panel window in the editor and to the main window in
 // runtime mode. A low input at the start of a run, and an unconnected one, never fire.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -5,8 +5,8 @@
 
 #include "components/analog/ControllerCommon.h"
 #include "components/digital/GateCommon.h"
-#include "core/IniFile.h"
-#include "core/Translator.h"
+#include "core/stream/IniFile.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -2,7 +2,7 @@
 // The backlash (play) element: the output follows input "X" with a lag of HYS/2 in the direction of
 // motion and stays while the input reverses within the band of width HYS. Band and output last from
 // creation across runs and are retained as "Output", "HLimit" and "LLimit".
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

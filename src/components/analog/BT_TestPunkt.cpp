@@ -6,10 +6,10 @@
 #include <QPen>
 
 #include "components/digital/GateCommon.h"
-#include "core/BoardHooks.h"
-#include "core/Codepage.h"
-#include "core/PinValueText.h"
-#include "core/Schaltung.h"
+#include "core/board/BoardHooks.h"
+#include "core/stream/Codepage.h"
+#include "core/text/PinValueText.h"
+#include "core/board/Schaltung.h"
 
 namespace nemrix {
 

@@ -4,7 +4,7 @@
 // live display repaints it only when the value changed.
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -3,7 +3,7 @@
 #include <QPoint>
 
 #include "components/analog/ControllerCommon.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

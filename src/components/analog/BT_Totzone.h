@@ -1,7 +1,7 @@
 #pragma once
 // The dead-zone element: 0 while XL <= X < XH, X - XH above, X - XL below; with XL >= XH always
 // X - XL. Written in every step; no state.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The supply: a constant logic high (5.0) from the run start on, whether anything reads it or not.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The amplifier: "Out" = In × A + Off with In and Off clamped to ±1e20, A to ±1e12 and the result
 // to ±1e20. A value that is not a number passes the clamps unchanged.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -5,13 +5,13 @@
 #include <QPolygon>
 
 #include "components/digital/GateCommon.h"
-#include "core/GrundBT.h"
-#include "core/Codepage.h"
-#include "core/Iobt.h"
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Iobt.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -7,7 +7,7 @@
 #include <QPoint>
 
 #include "components/analog/SamplePeriod.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 class QPainter;
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "components/digital/GateCommon.h"
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
-#include "core/RealCodecs.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
+#include "core/stream/RealCodecs.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -6,7 +6,7 @@
 // ends with the range and the code range ("0 ... 5", "0000h ... 00FFh").
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

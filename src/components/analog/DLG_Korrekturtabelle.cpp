@@ -1,7 +1,7 @@
 #include "components/analog/DLG_Korrekturtabelle.h"
 
-#include "core/PinValueText.h"
-#include "core/Translator.h"
+#include "core/text/PinValueText.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

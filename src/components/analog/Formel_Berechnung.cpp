@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <locale.h>
 
-#include "core/PinValueText.h"
+#include "core/text/PinValueText.h"
 
 namespace nemrix {
 

@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/TextUtils.h"
+#include "core/text/TextUtils.h"
 
 namespace nemrix {
 

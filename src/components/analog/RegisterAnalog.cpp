@@ -46,7 +46,7 @@
 #include "components/analog/BT_VCC.h"
 #include "components/analog/BT_Verstaerker.h"
 #include "components/analog/Bt_AnalogDemux.h"
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 
 namespace nemrix {
 

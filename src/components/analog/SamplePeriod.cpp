@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <numbers>
 
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/RealCodecs.h"
+#include "core/stream/RealCodecs.h"
 
 class QIODevice;
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "components/analog/SamplePeriod.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,9 +1,9 @@
 #include "components/analog/ValueBlockCommon.h"
 
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
 
 namespace nemrix {
 

@@ -2,7 +2,7 @@
 // The common part of the gain and the offset: one input, one output and one fixed operand set in
 // the dialog, stored as a Float after the base record, shown on the body with 3 significant digits
 // and in the hint as "= " and the value text.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -2,10 +2,10 @@
 
 #include "components/digital/BT_Bustreiber.h"
 #include "components/digital/DigitalCommon.h"
-#include "core/Hex_Fkt.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/text/Hex_Fkt.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -2,7 +2,7 @@
 // The address decoder of 2, 4, 8 or 16 address inputs "A0".. (bit 0 first): "CS" is high while
 // the address lies in the range low..high. The range is stored as two raw 4-byte little-endian
 // integers after the component base record.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,9 +1,9 @@
 #include "components/digital/BT_Bustreiber.h"
 
 #include "components/digital/DigitalCommon.h"
-#include "core/Codepage.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

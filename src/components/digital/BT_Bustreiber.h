@@ -3,7 +3,7 @@
 // output straight across from it (the top input "D0" the top output, whose label is the highest
 // number, since output labels count from the bottom); while "EN" is low, and at the start, every
 // output drives 0.0 V whatever its inversion, leaving a shared net to the other drivers.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -4,7 +4,7 @@
 // pin swaps the levels).
 #include <array>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

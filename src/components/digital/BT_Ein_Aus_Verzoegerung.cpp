@@ -2,9 +2,9 @@
 
 #include "components/digital/GateCommon.h"
 #include "components/digital/MonoflopCommon.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -3,7 +3,7 @@
 // edge low after the switch-off delay, both counted in 50-ms display ticks (0: at once, in the edge
 // step). An opposite edge cancels a pending switch; while the direction stays, the output is driven
 // again every D ticks. No delay at the run start.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,6 +1,6 @@
 #include "components/digital/BT_Inverter.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

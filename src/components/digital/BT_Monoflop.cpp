@@ -1,10 +1,10 @@
 #include "components/digital/BT_Monoflop.h"
 
 #include "components/digital/DigitalCommon.h"
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -6,9 +6,9 @@
 
 #include "components/digital/DigitalCommon.h"
 #include "components/digital/GateCommon.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

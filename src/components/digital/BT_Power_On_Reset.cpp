@@ -1,7 +1,7 @@
 #include "components/digital/BT_Power_On_Reset.h"
 
 #include "components/digital/GateCommon.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

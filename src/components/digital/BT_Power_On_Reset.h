@@ -5,7 +5,7 @@
 // phase.
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

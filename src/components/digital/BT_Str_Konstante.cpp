@@ -1,8 +1,8 @@
 #include "components/digital/BT_Str_Konstante.h"
 
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -1,6 +1,6 @@
 #include "components/digital/BT_Str_Val.h"
 
-#include "core/PinValueText.h"
+#include "core/text/PinValueText.h"
 
 namespace nemrix {
 

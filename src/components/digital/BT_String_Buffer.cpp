@@ -1,7 +1,7 @@
 #include "components/digital/BT_String_Buffer.h"
 
 #include "components/digital/DigitalCommon.h"
-#include "core/RetainedStates.h"
+#include "core/run/RetainedStates.h"
 
 namespace nemrix {
 

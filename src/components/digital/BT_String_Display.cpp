@@ -4,7 +4,7 @@
 #include <QPen>
 
 #include "frontpanel/elements/ElementOps.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

@@ -1,7 +1,7 @@
 #include "components/digital/BT_String_Edit.h"
 
 #include "frontpanel/elements/ElementOps.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

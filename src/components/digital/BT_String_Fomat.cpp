@@ -1,7 +1,7 @@
 #include "components/digital/BT_String_Fomat.h"
 
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A pin value as text in the component's number format (prefix, number, suffix).
 #include "components/digital/TextCommon.h"
-#include "core/formats.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 

@@ -1,6 +1,6 @@
 #include "components/digital/BT_String_Replace.h"
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 
 namespace nemrix {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "components/digital/ClockCommon.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

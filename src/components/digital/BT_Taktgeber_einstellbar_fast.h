@@ -5,7 +5,7 @@
 // (or not a number) holds the output. Every run starts low; the frequency is kept between runs.
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -2,7 +2,7 @@
 // The slow clock whose period comes from its input "f" (in seconds, 0.1 s per interval unit,
 // 1..10000 units): it counts 50 ms display ticks and toggles when the count exceeds the interval,
 // so every interval + 1 ticks. Its level survives from one run to the next; nothing is stored.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

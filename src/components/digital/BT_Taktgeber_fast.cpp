@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "components/digital/ClockCommon.h"
-#include "core/ObjectStream.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/Translator.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

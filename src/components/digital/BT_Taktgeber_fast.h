@@ -5,7 +5,7 @@
 // run starts low.
 #include <cstdint>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

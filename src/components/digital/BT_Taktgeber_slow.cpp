@@ -1,8 +1,8 @@
 #include "components/digital/BT_Taktgeber_slow.h"
 
 #include "components/digital/ClockCommon.h"
-#include "core/ObjectStream.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

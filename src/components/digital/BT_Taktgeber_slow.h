@@ -2,7 +2,7 @@
 // The slow clock with a fixed period: it counts 50 ms display ticks and toggles when the count
 // reaches the interval (a full period of interval x 100 ms). Its level survives from one run to
 // the next; the interval (1..9999) is set in its dialog and stored.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,8 +1,8 @@
 #include "components/digital/Bt_JKFF.h"
 
 #include "components/digital/DigitalCommon.h"
-#include "core/IniFile.h"
-#include "core/Translator.h"
+#include "core/stream/IniFile.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -3,7 +3,7 @@
 // the falling edge (set, reset, toggle when both are high); "/R" low resets and "/S" low sets at once
 // ("/R" wins). Retained between runs (keys "Q", "J1internal", "K1internal") and shown at load.
 #include "components/digital/ClockEdge.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

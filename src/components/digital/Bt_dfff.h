@@ -3,7 +3,7 @@
 // takes the master at the falling edge; "/R" low resets and "/S" low sets at once ("/R" wins).
 // Retained between runs (keys "Q" and "Qinternal", default low) and shown at load.
 #include "components/digital/ClockEdge.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

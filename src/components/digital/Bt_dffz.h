@@ -1,7 +1,7 @@
 #pragma once
 // The transparent D latch: while "C1" is high the state follows "1D". Retained between runs
 // (key "Q", default high).
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

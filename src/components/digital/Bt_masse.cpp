@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "components/digital/GateCommon.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

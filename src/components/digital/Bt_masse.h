@@ -1,7 +1,7 @@
 #pragma once
 // Ground: drives its net to 0.0 V from the run start (summed with the other outputs of a shared
 // net); nothing in the steps. Its tag is empty, so no tag and number are drawn.
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "components/digital/DigitalCommon.h"
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 
 namespace nemrix {
 

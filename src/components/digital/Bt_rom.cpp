@@ -1,6 +1,6 @@
 #include "components/digital/Bt_rom.h"
 
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 
 namespace nemrix {
 

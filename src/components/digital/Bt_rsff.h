@@ -1,7 +1,7 @@
 #pragma once
 // The RS flip-flop: "S" high sets, "R" high resets (reset wins when both are high).
 // Outputs "/Q" on top and "Q"; the state is retained between runs (key "Q", default low).
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

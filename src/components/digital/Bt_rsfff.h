@@ -3,7 +3,7 @@
 // ("1R" wins), the state takes the master at the falling edge; "/S" and "/R" low set and reset at
 // once ("/R" wins). Retained between runs (keys "Q" and "Qinternal", default high) and shown at load.
 #include "components/digital/ClockEdge.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

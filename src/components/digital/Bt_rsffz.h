@@ -1,7 +1,7 @@
 #pragma once
 // The level-clocked RS flip-flop: while "C1" is high, "1S" alone sets and "1R" alone resets;
 // both or neither leave the state. Retained between runs (key "Q", default high).
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

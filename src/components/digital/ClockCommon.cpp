@@ -5,9 +5,9 @@
 #include <QPolygon>
 
 #include "components/digital/GateCommon.h"
-#include "core/Codepage.h"
-#include "core/Iobt.h"
-#include "core/Props.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Iobt.h"
+#include "core/model/Props.h"
 
 namespace nemrix {
 

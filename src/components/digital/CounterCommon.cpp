@@ -1,6 +1,6 @@
 #include "components/digital/CounterCommon.h"
 
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 
 namespace nemrix {
 

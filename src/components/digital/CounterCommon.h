@@ -7,7 +7,7 @@
 // previous step. The count is retained between runs (key "Z").
 #include "components/digital/ClockEdge.h"
 #include "components/digital/DigitalCommon.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "components/digital/MemoryCommon.h"
-#include "core/Hex_Fkt.h"
-#include "core/Props.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/text/Hex_Fkt.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 

@@ -1,6 +1,6 @@
 #include "components/digital/DigitalCommon.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

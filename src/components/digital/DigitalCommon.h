@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QPen>
 
-#include "core/Codepage.h"
-#include "core/Iobt.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Iobt.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

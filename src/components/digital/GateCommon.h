@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GrundBT.h"
-#include "core/Iobt.h"
+#include "core/model/GrundBT.h"
+#include "core/model/Iobt.h"
 
 class QPainter;
 

@@ -7,10 +7,10 @@
 
 #include "components/digital/DLG_RAM_ROM.h"
 #include "components/digital/DigitalCommon.h"
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 

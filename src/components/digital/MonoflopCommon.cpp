@@ -5,7 +5,7 @@
 
 #include "components/digital/DigitalCommon.h"
 #include "components/digital/GateCommon.h"
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "components/digital/ClockEdge.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -5,7 +5,7 @@
 // its opposite to "/Q") in every step; a demultiplexer drives its selected output high and the
 // others low, writing only when the selection changes. Nothing stored or retained.
 #include "components/digital/DigitalCommon.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

@@ -1,6 +1,6 @@
 #include "components/digital/RegisterCommon.h"
 
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 
 namespace nemrix {
 

@@ -7,7 +7,7 @@
 // between runs: "State" (and "StateInternal" for the registers), shown at load.
 #include "components/digital/ClockEdge.h"
 #include "components/digital/DigitalCommon.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

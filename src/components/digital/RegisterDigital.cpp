@@ -86,7 +86,7 @@
 #include "components/digital/Bt_rom.h"
 #include "components/digital/BT_String_Display.h"
 #include "components/digital/BT_String_Edit.h"
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 
 namespace nemrix {
 

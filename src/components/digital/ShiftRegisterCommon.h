@@ -7,7 +7,7 @@
 // reset. The outputs are written only on a change. The value is retained between runs ("State").
 #include "components/digital/ClockEdge.h"
 #include "components/digital/DigitalCommon.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 namespace nemrix {
 

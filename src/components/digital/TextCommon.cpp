@@ -1,7 +1,7 @@
 #include "components/digital/TextCommon.h"
 
 #include "components/digital/GateCommon.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

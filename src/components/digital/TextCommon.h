@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 
 class QPainter;
 

@@ -4,7 +4,7 @@
 // 10). It sits inside the palette scroll box "SB_Bibliothek".
 #include <QWidget>
 
-#include "core/Bibo.h"
+#include "core/palette/Bibo.h"
 
 class QScrollArea;
 

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/BoardCanvas.h"
-#include "core/GrundBT.h"
-#include "core/Schaltung.h"
+#include "core/model/BoardCanvas.h"
+#include "core/model/GrundBT.h"
+#include "core/board/Schaltung.h"
 #include "core/ui/Hintbox.h"
 
 namespace nemrix {

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "core/BoardEditor.h"
-#include "core/BoardRender.h"
+#include "core/editor/BoardEditor.h"
+#include "core/editor/BoardRender.h"
 
 namespace nemrix {
 

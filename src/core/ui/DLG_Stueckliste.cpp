@@ -19,9 +19,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/Codepage.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
 #include "platform/Fonts.h"
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Codepage.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

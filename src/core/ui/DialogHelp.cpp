@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWhatsThis>
 
-#include "core/formats.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 

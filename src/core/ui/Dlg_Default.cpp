@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
-#include "core/Codepage.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "core/ui/DialogButtons.h"
 #include "core/ui/Dlg_Frame.h"
 #include "core/ui/Dlg_PinPort.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Props.h"
+#include "core/model/Props.h"
 #include "core/ui/PropRowViews.h"
 #include "core/ui/SBEx.h"
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -5,9 +5,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "core/Codepage.h"
-#include "core/Hex_Fkt.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Hex_Fkt.h"
+#include "core/text/Translator.h"
 #include "core/ui/DialogButtons.h"
 #include "uikit/ui/KitLengthValidator.h"
 

@@ -6,9 +6,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "core/Codepage.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
 
 namespace nemrix {

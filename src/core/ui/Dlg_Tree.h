@@ -3,7 +3,7 @@
 // with a double click opening its property dialog.
 #include <QDialog>
 
-#include "core/ConfigTree.h"
+#include "core/stream/ConfigTree.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;

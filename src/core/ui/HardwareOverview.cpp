@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QTemporaryFile>
 
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/RetainedStates.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/run/RetainedStates.h"
 
 namespace nemrix {
 

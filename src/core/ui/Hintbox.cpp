@@ -6,7 +6,7 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

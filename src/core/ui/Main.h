@@ -22,8 +22,8 @@
 #include <QRect>
 #include <vector>
 
-#include "core/LibraryGroups.h"
-#include "core/Startup.h"
+#include "core/palette/LibraryGroups.h"
+#include "core/files/Startup.h"
 
 class QAction;
 class QComboBox;

@@ -3,8 +3,8 @@
 #include <QString>
 #include <string>
 
-#include "core/Codepage.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
 
 namespace nemrix::mainui {
 

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <vector>
 
-#include "core/Codepage.h"
-#include "core/Props.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Props.h"
 #include "core/ui/Dlg_Default.h"
 #include "platform/Fonts.h"
 #include "uikit/KitBitmapList.h"

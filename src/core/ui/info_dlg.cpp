@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "core/Codepage.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "platform/ShellOpen.h"
 #include "platform/Fonts.h"
 #include "uikit/ui/KitSimpleLabel.h"

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

@@ -1,6 +1,6 @@
 #include "frontpanel/elements/BT_HEX_Display.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/BT_HEX_Eingabe.h"
 
 namespace nemrix {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

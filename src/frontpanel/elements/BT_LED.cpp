@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "core/Codepage.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/BT_LED.h"
 
 namespace nemrix {

@@ -1,6 +1,6 @@
 #include "frontpanel/elements/BT_Led_Duo.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/BT_LED.h"
 
 namespace nemrix {

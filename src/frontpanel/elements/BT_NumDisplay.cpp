@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/DisplaySymbols.h"
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/elements/RawFields.h"

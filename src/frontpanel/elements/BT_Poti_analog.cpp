@@ -1,7 +1,7 @@
 #include "frontpanel/elements/BT_Poti_analog.h"
 
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/DisplaySymbols.h"
 
 namespace nemrix {

@@ -1,6 +1,6 @@
 #include "frontpanel/elements/BT_Raendel.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/BT_Joystick.h"
 
 namespace nemrix {

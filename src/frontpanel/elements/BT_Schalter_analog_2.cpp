@@ -1,6 +1,6 @@
 #include "frontpanel/elements/BT_Schalter_analog_2.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

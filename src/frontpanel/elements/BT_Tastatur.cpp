@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/BT_SetListe.h"
 
 namespace nemrix {

@@ -1,6 +1,6 @@
 #include "frontpanel/elements/BT_Taster.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

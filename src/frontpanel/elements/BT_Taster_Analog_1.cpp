@@ -1,6 +1,6 @@
 #include "frontpanel/elements/BT_Taster_Analog_1.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/DisplaySymbols.h"
 #include "frontpanel/elements/ElementOps.h"
 

@@ -1,6 +1,6 @@
 #include "frontpanel/elements/Bt_Schalter_Analog_1.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -1,7 +1,7 @@
 #include "frontpanel/elements/Bt_dslid.h"
 
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/BT_Poti_digital.h"
 #include "frontpanel/elements/DisplaySymbols.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Iobt.h"
+#include "core/model/Iobt.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 
 namespace nemrix {
 

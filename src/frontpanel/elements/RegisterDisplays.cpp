@@ -1,6 +1,6 @@
 #include "frontpanel/elements/RegisterDisplays.h"
 
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 #include "frontpanel/elements/BT_7Segment.h"
 #include "frontpanel/elements/BT_ASCII_Display.h"
 #include "frontpanel/elements/BT_HEX_Display.h"

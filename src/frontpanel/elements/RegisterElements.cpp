@@ -1,6 +1,6 @@
 #include "frontpanel/elements/RegisterElements.h"
 
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 #include "frontpanel/elements/BT_Counter.h"
 #include "frontpanel/elements/BT_NumEingabe.h"
 #include "frontpanel/elements/BT_HEX_Eingabe.h"

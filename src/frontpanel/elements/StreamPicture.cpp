@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 
 namespace nemrix {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <numbers>
 
-#include "core/Bauteil.h"
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
+#include "core/model/Bauteil.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
 #include "platform/Fonts.h"
 #include "uikit/KitColors.h"
 

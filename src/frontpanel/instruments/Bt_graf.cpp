@@ -7,11 +7,11 @@
 #include <cmath>
 #include <exception>
 
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "frontpanel/elements/DisplaySymbols.h"
 #include "platform/Clock.h"
 #include "platform/Fonts.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "core/PinValueText.h"
+#include "core/text/PinValueText.h"
 
 namespace nemrix {
 

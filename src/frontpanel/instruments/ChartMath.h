@@ -5,7 +5,7 @@
 // not converted and gives a sentinel (2147482646 for x, 2147482647 for y).
 #include <string>
 
-#include "core/formats.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 

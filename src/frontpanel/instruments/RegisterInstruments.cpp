@@ -1,6 +1,6 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
 namespace nemrix {

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/PinValueText.h"
-#include "core/RealCodecs.h"
+#include "core/stream/Codepage.h"
+#include "core/text/PinValueText.h"
+#include "core/stream/RealCodecs.h"
 #include "platform/SafeSave.h"
 
 namespace nemrix {

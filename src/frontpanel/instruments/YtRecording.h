@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/formats.h"
+#include "core/text/formats.h"
 #include "frontpanel/elements/ElementOps.h"
 
 namespace nemrix {

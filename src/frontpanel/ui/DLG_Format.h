@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "core/Props.h"
+#include "core/model/Props.h"
 
 class QCheckBox;
 class QLabel;

@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 

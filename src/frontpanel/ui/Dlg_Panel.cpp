@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "uikit/ui/KitSpinEdit.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "core/ui/DialogButtons.h"
 #include "core/ui/DialogHelp.h"
 

@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
-#include "core/ProjectFile.h"
-#include "core/Schaltung.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
+#include "core/files/ProjectFile.h"
+#include "core/board/Schaltung.h"
+#include "core/text/Translator.h"
 #include "frontpanel/BT_FrontplatteAktivieren.h"
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/ui/Sizer.h"

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ClassRegistry.h"
-#include "core/DesignBlock.h"
+#include "core/model/ClassRegistry.h"
+#include "core/board/DesignBlock.h"
 #include "frontpanel/Hotkeys.h"
 
 class QIODevice;

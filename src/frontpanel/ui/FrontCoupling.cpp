@@ -3,11 +3,11 @@
 #include <QTabBar>
 #include <map>
 
-#include "core/BoardConfigTree.h"
-#include "core/BoardHooks.h"
-#include "core/Codepage.h"
-#include "core/Iobt.h"
-#include "core/ObjectStream.h"
+#include "core/board/BoardConfigTree.h"
+#include "core/board/BoardHooks.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Iobt.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
 

@@ -26,13 +26,13 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/Codepage.h"
-#include "core/Globals.h"
-#include "core/IniFile.h"
-#include "core/ProjectFile.h"
-#include "core/Props.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Globals.h"
+#include "core/stream/IniFile.h"
+#include "core/files/ProjectFile.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "core/ui/Hintbox.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/Hotkeys.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/FrontplWindowBlock.h"
-#include "core/Startup.h"
+#include "core/files/FrontplWindowBlock.h"
+#include "core/files/Startup.h"
 #include "frontpanel/ui/FP_Designer.h"
 
 class QScrollArea;

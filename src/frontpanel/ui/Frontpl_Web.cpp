@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <charconv>
 
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "platform/ProgramLauncher.h"

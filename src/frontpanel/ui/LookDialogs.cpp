@@ -1,6 +1,6 @@
 #include "frontpanel/ui/LookDialogs.h"
 
-#include "core/Props.h"
+#include "core/model/Props.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/DLG_Format.h"
 #include "frontpanel/ui/Dlg_Panel.h"

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "core/Codepage.h"
-#include "core/Startup.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/files/Startup.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 

@@ -11,7 +11,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "core/formats.h"
+#include "core/text/formats.h"
 
 
 namespace nemrix {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 #include "frontpanel/ui/FP_Designer.h"
 
 namespace nemrix {

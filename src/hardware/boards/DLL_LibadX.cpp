@@ -1,6 +1,6 @@
 #include "hardware/boards/DLL_LibadX.h"
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 
 #include <algorithm>
 

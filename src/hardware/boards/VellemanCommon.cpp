@@ -1,8 +1,8 @@
 #include "hardware/boards/VellemanCommon.h"
 
-#include "core/IniFile.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/IniFile.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

@@ -1,16 +1,16 @@
 #include "hardware/framework/BT_Hardware.h"
 
-#include "core/RunServices.h"
+#include "core/run/RunServices.h"
 #include "hardware/framework/DRV_Port.h"
 
 #include <QPainter>
 #include <exception>
 
-#include "core/Globals.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
-#include "core/ValueScope.h"
+#include "core/model/Globals.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "core/model/ValueScope.h"
 
 namespace nemrix {
 

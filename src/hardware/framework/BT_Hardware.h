@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 #include "hardware/framework/Io_ports.h"
 
 namespace nemrix {

@@ -1,6 +1,6 @@
 #include "hardware/framework/DRV_Com.h"
 
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "platform/HandOver.h"
 
 #include <QCoreApplication>

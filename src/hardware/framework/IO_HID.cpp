@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

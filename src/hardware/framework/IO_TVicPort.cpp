@@ -1,6 +1,6 @@
 #include "hardware/framework/IO_TVicPort.h"
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 #include "hardware/framework/DRV_Port.h"
 #include "platform/ShellOpen.h"
 

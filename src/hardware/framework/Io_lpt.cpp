@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "hardware/framework/DRV_NT40.h"
 #include "hardware/framework/DRV_Port.h"
 

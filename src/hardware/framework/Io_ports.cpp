@@ -9,13 +9,13 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Codepage.h"
-#include "core/Globals.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
-#include "core/ValueScope.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Globals.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "core/model/ValueScope.h"
 #include "hardware/framework/DRV_NT40.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Pin_edit.h"
@@ -815,8 +815,9 @@ std::string DriverRequiredText() {
         "Installez le logiciel depuis le CD livr\xE9 avec le module.");
 }
 
-void ShowDriverRequiredMessage(const std::string& caption) {
-    const std::string text = DriverRequiredText();
+void ShowDriverRequiredMessage(const std::string& caption) { ShowDriverMessage(caption, DriverRequiredText()); }
+
+void ShowDriverMessage(const std::string& caption, const std::string& text) {
     if (DriverMessageHook()) {
         DriverMessageHook()(caption, text);
     } else {

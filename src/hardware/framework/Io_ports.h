@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Hex_Fkt.h"
-#include "core/ClassRegistry.h"
+#include "core/text/Hex_Fkt.h"
+#include "core/model/ClassRegistry.h"
 
 class QIODevice;
 
@@ -339,6 +339,8 @@ std::string DriverRequiredText();
 // The warning box with that text and the given caption. The GUI installs the box; without one
 // the text goes to the log.
 void ShowDriverRequiredMessage(const std::string& caption);
+// The same warning box with a text of the caller's (current language, Windows-1252).
+void ShowDriverMessage(const std::string& caption, const std::string& text);
 using TDriverMessageHook = std::function<void(const std::string& caption, const std::string& text)>;
 void SetDriverMessageHook(TDriverMessageHook hook);
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/Codepage.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "hardware/framework/Io_ports.h"
 
 namespace nemrix {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "hardware/meters/Io_dmm.h"
 #include "hardware/meters/Mm_USBMeters.h"
 #include "platform/Clock.h"

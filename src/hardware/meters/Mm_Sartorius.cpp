@@ -1,6 +1,6 @@
 #include "hardware/meters/Mm_Sartorius.h"
 
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

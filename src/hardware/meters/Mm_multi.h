@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/ClassRegistry.h"
-#include "core/TextUtils.h"
+#include "core/model/ClassRegistry.h"
+#include "core/text/TextUtils.h"
 
 namespace nemrix {
 

@@ -15,8 +15,8 @@
 #include "components/analog/BT_Multiplikation.h"
 #include "components/analog/BT_Subtraktion.h"
 #include "components/analog/RegisterAnalog.h"
-#include "core/ClassRegistry.h"
-#include "core/Translator.h"
+#include "core/model/ClassRegistry.h"
+#include "core/text/Translator.h"
 
 using namespace nemrix;
 using namespace nemrix::test;

@@ -12,12 +12,12 @@
 #include "components/analog/BT_PI_Regler.h"
 #include "components/analog/BT_P_Regler.h"
 #include "components/analog/RegisterAnalog.h"
-#include "core/ClassRegistry.h"
-#include "core/GrundBT.h"
-#include "core/IniFile.h"
-#include "core/PinValueText.h"
-#include "core/RealCodecs.h"
-#include "core/Translator.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/IniFile.h"
+#include "core/text/PinValueText.h"
+#include "core/stream/RealCodecs.h"
+#include "core/text/Translator.h"
 #include "platform/Clock.h"
 
 using namespace nemrix;

@@ -15,8 +15,8 @@
 #include "components/ComponentFixture.h"
 #include "components/analog/BT_Korrekturtabelle.h"
 #include "components/analog/DLG_Korrekturtabelle.h"
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
 #include "platform/Locale.h"
 
 namespace nemrix {

@@ -14,11 +14,11 @@
 #include "components/analog/BT_PT1_Glied.h"
 #include "components/analog/BT_PT2_Glied.h"
 #include "components/analog/RegisterAnalog.h"
-#include "core/ClassRegistry.h"
-#include "core/GrundBT.h"
-#include "core/IniFile.h"
-#include "core/Props.h"
-#include "core/RealCodecs.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/IniFile.h"
+#include "core/model/Props.h"
+#include "core/stream/RealCodecs.h"
 #include "platform/Clock.h"
 
 using namespace nemrix;

@@ -15,10 +15,10 @@
 #include "components/analog/BT_Formel.h"
 #include "components/analog/Formel_Berechnung.h"
 #include "components/analog/RegisterAnalog.h"
-#include "core/ClassRegistry.h"
-#include "core/GrundBT.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/GrundBT.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
 
 using namespace nemrix;
 using namespace nemrix::test;

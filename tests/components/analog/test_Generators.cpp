@@ -16,7 +16,7 @@
 #include "components/analog/BT_Rampengenerator.h"
 #include "components/analog/BT_Random.h"
 #include "components/analog/BT_VCC.h"
-#include "core/Props.h"
+#include "core/model/Props.h"
 #include "platform/Clock.h"
 #include "platform/RandomSource.h"
 

@@ -17,8 +17,8 @@
 #include "components/analog/BT_RangeCheck.h"
 #include "components/analog/BT_SimStop.h"
 #include "components/analog/BT_TestPunkt.h"
-#include "core/BoardHooks.h"
-#include "core/Props.h"
+#include "core/board/BoardHooks.h"
+#include "core/model/Props.h"
 #include "platform/Locale.h"
 
 namespace nemrix {

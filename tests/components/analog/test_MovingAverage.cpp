@@ -12,9 +12,9 @@
 #include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/analog/BT_Mittelwert.h"
-#include "core/Netze.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
+#include "core/run/Netze.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
 
 namespace nemrix {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "components/ComponentFixture.h"
 #include "components/analog/SamplePeriod.h"
-#include "core/ObjectStream.h"
-#include "core/RealCodecs.h"
+#include "core/stream/ObjectStream.h"
+#include "core/stream/RealCodecs.h"
 #include "platform/Clock.h"
 
 using namespace nemrix;

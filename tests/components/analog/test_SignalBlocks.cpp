@@ -25,13 +25,13 @@
 #include "components/analog/BT_Verstaerker.h"
 #include "components/analog/Bt_AnalogDemux.h"
 #include "components/analog/RegisterAnalog.h"
-#include "core/ClassRegistry.h"
-#include "core/GrundBT.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
-#include "core/RetainedStates.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
+#include "core/run/RetainedStates.h"
 
 namespace nemrix {
 namespace {

@@ -22,12 +22,12 @@
 #include "components/analog/BT_Spiel.h"
 #include "components/analog/BT_Totzone.h"
 #include "components/analog/RegisterAnalog.h"
-#include "core/ClassRegistry.h"
-#include "core/GrundBT.h"
-#include "core/IniFile.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
-#include "core/RealCodecs.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/IniFile.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
+#include "core/stream/RealCodecs.h"
 
 using namespace nemrix;
 using namespace nemrix::test;

@@ -16,8 +16,8 @@
 #include "components/digital/BT_Taktgeber_fast.h"
 #include "components/digital/BT_Taktgeber_slow.h"
 #include "components/digital/RegisterDigital.h"
-#include "core/Netze.h"
-#include "core/Props.h"
+#include "core/run/Netze.h"
+#include "core/model/Props.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

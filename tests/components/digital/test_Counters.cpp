@@ -20,8 +20,8 @@
 #include "components/digital/BT_Zaehler_8Bit.h"
 #include "components/digital/BT_Zaehler_8Bit_ladbar.h"
 #include "components/digital/RegisterDigital.h"
-#include "core/IniFile.h"
-#include "core/RetainedStates.h"
+#include "core/stream/IniFile.h"
+#include "core/run/RetainedStates.h"
 
 namespace nemrix {
 namespace {

@@ -19,8 +19,8 @@
 #include "components/digital/Bt_rsfff.h"
 #include "components/digital/Bt_rsffz.h"
 #include "components/digital/RegisterDigital.h"
-#include "core/IniFile.h"
-#include "core/RetainedStates.h"
+#include "core/stream/IniFile.h"
+#include "core/run/RetainedStates.h"
 
 namespace nemrix {
 namespace {

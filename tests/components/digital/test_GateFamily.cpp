@@ -11,9 +11,9 @@
 #include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/digital/GateCommon.h"
-#include "core/ClassRegistry.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 namespace {

@@ -14,8 +14,8 @@
 #include "components/digital/Bt_nor.h"
 #include "components/digital/Bt_or.h"
 #include "components/digital/RegisterDigital.h"
-#include "core/ClassRegistry.h"
-#include "core/Translator.h"
+#include "core/model/ClassRegistry.h"
+#include "core/text/Translator.h"
 
 using namespace nemrix;
 using namespace nemrix::test;

@@ -21,11 +21,11 @@
 #include "components/digital/DigitalBench.h"
 #include "components/digital/MemoryCommon.h"
 #include "components/digital/RegisterDigital.h"
-#include "core/ClassRegistry.h"
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
-#include "core/formats.h"
-#include "core/ValueScope.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/formats.h"
+#include "core/model/ValueScope.h"
 
 namespace nemrix {
 namespace {

@@ -1,6 +1,6 @@
 // The text components on a board: each rule as a table of inputs and outputs, the dialogs, the
 // records and the retained states of the buffer and the hold.
-#include "core/PinValueText.h"
+#include "core/text/PinValueText.h"
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -36,11 +36,11 @@
 #include "components/digital/BT_String_Upper.h"
 #include "components/digital/DigitalBench.h"
 #include "components/digital/RegisterDigital.h"
-#include "core/ClassRegistry.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
-#include "core/RetainedStates.h"
-#include "core/formats.h"
+#include "core/model/ClassRegistry.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/run/RetainedStates.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 namespace {

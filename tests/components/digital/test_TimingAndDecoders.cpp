@@ -1,7 +1,7 @@
 // Monoflops, the switch delay, the bus driver, the address decoder, adders, comparators, ground,
 // the delay line, the power-on reset, the BCD and seven-segment decoders and the CRC component on a
 // board, with virtual time where they are timed.
-#include "core/PinValueText.h"
+#include "core/text/PinValueText.h"
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -33,10 +33,10 @@
 #include "components/digital/Bt_masse.h"
 #include "components/digital/DigitalBench.h"
 #include "components/digital/RegisterDigital.h"
-#include "core/ClassRegistry.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
-#include "core/RetainedStates.h"
+#include "core/model/ClassRegistry.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/run/RetainedStates.h"
 #include "platform/Clock.h"
 
 namespace nemrix {

@@ -5,14 +5,14 @@
 #include <QString>
 #include <string>
 
-#include "core/Bibo.h"
-#include "core/BoardRender.h"
-#include "core/ClassRegistry.h"
-#include "core/Netze.h"
-#include "core/Props.h"
-#include "core/Startup.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/palette/Bibo.h"
+#include "core/editor/BoardRender.h"
+#include "core/model/ClassRegistry.h"
+#include "core/run/Netze.h"
+#include "core/model/Props.h"
+#include "core/files/Startup.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/PickColor.h"
 #include "hardware/framework/DRV_Port.h"

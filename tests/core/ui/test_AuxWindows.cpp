@@ -17,9 +17,9 @@
 #include <QTreeWidget>
 
 #include "common/TestSupport.h"
-#include "core/ConfigTree.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/ConfigTree.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "core/ui/CloseTimer.h"
 #include "core/ui/DLG_Stueckliste.h"
 #include "core/ui/Dlg_Tree.h"

@@ -11,12 +11,12 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "core/BoardEditor.h"
-#include "core/BoardRender.h"
-#include "core/Netze.h"
+#include "core/editor/BoardEditor.h"
+#include "core/editor/BoardRender.h"
+#include "core/run/Netze.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Hintbox.h"
-#include "../BoardTestSupport.h"
+#include "core/board/BoardTestSupport.h"
 
 namespace nemrix::test {
 namespace {

@@ -21,9 +21,9 @@
 #include <functional>
 
 #include "common/TestSupport.h"
-#include "core/Props.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_Frame.h"
 #include "core/ui/Dlg_PinPort.h"

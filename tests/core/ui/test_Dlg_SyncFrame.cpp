@@ -9,7 +9,7 @@
 
 #include "common/TestSupport.h"
 #include "common/TextFit.h"
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 #include "core/ui/Dlg_Frame.h"
 #include "core/ui/Dlg_Sync.h"
 

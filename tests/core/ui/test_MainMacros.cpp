@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/BT_Makro.h"
-#include "core/Codepage.h"
-#include "core/ProjectFile.h"
-#include "core/Schaltung.h"
-#include "core/BoardEditor.h"
+#include "core/board/BT_Makro.h"
+#include "core/stream/Codepage.h"
+#include "core/files/ProjectFile.h"
+#include "core/board/Schaltung.h"
+#include "core/editor/BoardEditor.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/ui/FP_Designer.h"

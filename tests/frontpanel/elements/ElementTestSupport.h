@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/Props.h"
+#include "core/model/Props.h"
 
 namespace nemrix::elemtest {
 

@@ -5,8 +5,8 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
-#include "core/ClassRegistry.h"
-#include "core/Props.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/Props.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/elements/BT_LED_RGB.h"
 #include "frontpanel/elements/BT_Led_Duo.h"

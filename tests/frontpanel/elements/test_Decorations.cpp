@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 
 #include "common/TestSupport.h"
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/formats.h"
 #include "frontpanel/elements/ElementTestSupport.h"
 #include "frontpanel/elements/ui/FP_Flaeche.h"
 #include "frontpanel/elements/ui/FP_Label.h"

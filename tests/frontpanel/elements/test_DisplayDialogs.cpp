@@ -3,8 +3,8 @@
 
 #include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/BT_NumDisplay.h"
 #include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 #include "uikit/KitBitmapList.h"

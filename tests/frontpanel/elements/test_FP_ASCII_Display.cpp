@@ -6,8 +6,8 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/BT_ASCII_Display.h"
 #include "frontpanel/elements/ElementTestSupport.h"
 #include "frontpanel/elements/RawFields.h"

@@ -8,8 +8,8 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/BT_HEX_Display.h"
 #include "frontpanel/elements/BT_HEX_Eingabe.h"

@@ -7,7 +7,7 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "frontpanel/elements/BT_Joystick.h"
 #include "frontpanel/elements/BT_Raendel.h"
 #include "frontpanel/elements/ElementTestSupport.h"

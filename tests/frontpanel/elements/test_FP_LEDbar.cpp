@@ -6,7 +6,7 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/BT_LEDbar.h"
 #include "frontpanel/elements/RegisterElements.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"

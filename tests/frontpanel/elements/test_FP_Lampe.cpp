@@ -8,7 +8,7 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/BT_Lampe.h"
 #include "frontpanel/elements/ElementTestSupport.h"
 #include "frontpanel/elements/RegisterDisplays.h"

@@ -6,8 +6,8 @@
 #include <QPainter>
 
 #include "common/TestSupport.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "frontpanel/ui/TestElements.h"

@@ -8,7 +8,7 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "frontpanel/elements/BT_Poti_analog.h"
 #include "frontpanel/elements/BT_Poti_digital.h"
 #include "frontpanel/elements/ElementTestSupport.h"

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 
 #include "common/TestSupport.h"
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/ui/DLG_Schalter_Taster.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"

@@ -8,8 +8,8 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/Bt_dslid.h"
 #include "frontpanel/elements/Bt_slide.h"
 #include "frontpanel/elements/ElementTestSupport.h"

@@ -8,9 +8,9 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/BT_Tastatur.h"
 #include "frontpanel/elements/ElementTestSupport.h"
 #include "frontpanel/elements/RegisterElements.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/BT_NumDisplay.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DisplayElements.h"

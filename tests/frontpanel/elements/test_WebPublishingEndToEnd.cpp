@@ -17,7 +17,7 @@
 
 #include "common/TestSupport.h"
 #include "components/digital/BT_String_Edit.h"
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/elements/BT_NumEingabe.h"

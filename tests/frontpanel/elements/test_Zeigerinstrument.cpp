@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "common/CircuitHarness.h"
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/BT_Zeigerinstrument.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/messwerk.h"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 #include "frontpanel/instruments/YtRecording.h"
 
 namespace nemrix {

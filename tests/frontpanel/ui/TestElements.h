@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "core/ClassRegistry.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
+#include "core/model/ClassRegistry.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/ui/FP_Label.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "frontpanel/ui/FP_Designer.h"

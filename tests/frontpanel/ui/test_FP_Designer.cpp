@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 
 #include "common/TestSupport.h"
-#include "core/ClassRegistry.h"
-#include "core/GrundBT.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/ui/TestElements.h"
 
 namespace nemrix {

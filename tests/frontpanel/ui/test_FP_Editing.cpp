@@ -9,9 +9,9 @@
 #include <QTabBar>
 
 #include "common/TestSupport.h"
-#include "core/Iobt.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
+#include "core/model/Iobt.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
 #include "frontpanel/ui/Sizer.h"
 #include "frontpanel/ui/TestElements.h"
 

@@ -10,8 +10,8 @@
 #include <QApplication>
 
 #include "common/TestSupport.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/TestElements.h"
 

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 
 #include "common/TestSupport.h"
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/Props.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/model/Props.h"
 #include "frontpanel/ui/TestElements.h"
 
 namespace nemrix {

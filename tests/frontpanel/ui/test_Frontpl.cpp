@@ -12,12 +12,12 @@
 #include <QToolButton>
 
 #include "common/TestSupport.h"
-#include "core/Codepage.h"
-#include "core/FrontplWindowBlock.h"
-#include "core/Globals.h"
-#include "core/IniFile.h"
-#include "core/formats.h"
-#include "core/ObjectStream.h"
+#include "core/stream/Codepage.h"
+#include "core/files/FrontplWindowBlock.h"
+#include "core/model/Globals.h"
+#include "core/stream/IniFile.h"
+#include "core/text/formats.h"
+#include "core/stream/ObjectStream.h"
 #include "core/ui/Hintbox.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/TestElements.h"

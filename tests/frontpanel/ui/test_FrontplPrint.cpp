@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 
 #include "common/TestSupport.h"
-#include "core/Globals.h"
+#include "core/model/Globals.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/Hotkeys.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"

@@ -8,13 +8,13 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "core/BT_Makro.h"
-#include "core/BoardHooks.h"
-#include "core/BoardTestSupport.h"
-#include "core/Codepage.h"
-#include "core/ObjectStream.h"
-#include "core/ProjectFile.h"
-#include "core/Schaltung.h"
+#include "core/board/BT_Makro.h"
+#include "core/board/BoardHooks.h"
+#include "core/board/BoardTestSupport.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/files/ProjectFile.h"
+#include "core/board/Schaltung.h"
 #include "frontpanel/elements/ui/FP_Flaeche.h"
 #include "frontpanel/elements/ui/FP_Logo.h"
 #include "frontpanel/elements/ui/FP_Rahmen.h"

@@ -15,8 +15,8 @@
 #include <QApplication>
 
 #include "common/TestSupport.h"
-#include "core/Codepage.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"

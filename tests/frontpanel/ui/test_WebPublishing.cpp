@@ -11,8 +11,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
-#include "core/Codepage.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/text/formats.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/TestElements.h"

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "common/CircuitHarness.h"
-#include "core/IniFile.h"
-#include "core/RunServices.h"
+#include "core/stream/IniFile.h"
+#include "core/run/RunServices.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/DLL_Velleman_K8055d.h"
 #include "hardware/boards/DLL_Velleman_K8061.h"
@@ -33,56 +33,11 @@ Lines Concat(std::initializer_list<Lines> parts) {
     return all;
 }
 
-// A hardware component hosting a driver, fed by a test source on every input and read by a test
-// probe on every output.
-template <class Driver>
-struct Bench {
-    test::CircuitHarness h;
-    test::TTestSource* source = nullptr;
-    TBTHardware* hardware = nullptr;
-    test::TTestProbe* probe = nullptr;
-
-    Bench() {
-        std::unique_ptr<TBauteil> object = CreateComponentByName(Driver::ClassInfo().Name());
-        auto* hosted = dynamic_cast<TBTHardware*>(object.get());
-        EXPECT_NE(hosted, nullptr);
-        object.release();
-        const int inputs = static_cast<int>(hosted->Inputs.size());
-        const int outputs = static_cast<int>(hosted->Outputs.size());
-        source = &h.Add<test::TTestSource>(inputs);
-        hardware = &h.Place(h.Main(), std::unique_ptr<TBTHardware>(hosted));
-        probe = &h.Add<test::TTestProbe>(outputs);
-        for (int i = 0; i < inputs; ++i) h.Connect(*source, i, *hardware, i);
-        for (int i = 0; i < outputs; ++i) h.Connect(*hardware, i, *probe, i);
-    }
-
-    Driver& driver() const { return static_cast<Driver&>(*hardware->Driver); }
-
-    // The circuit's value for the component input with that label.
-    void Set(const std::string& label, long double value) {
-        for (std::size_t i = 0; i < hardware->Inputs.size(); ++i) {
-            if (hardware->Inputs[i]->PinLabel == label) return source->Set(static_cast<int>(i), value);
-        }
-        ADD_FAILURE() << "no input " << label;
-    }
-    // What the probe read in the last step from the component output with that label.
-    long double Read(const std::string& label) const {
-        for (std::size_t i = 0; i < hardware->Outputs.size(); ++i) {
-            if (hardware->Outputs[i]->PinLabel == label) return probe->Values.at(i);
-        }
-        ADD_FAILURE() << "no output " << label;
-        return -1.0L;
-    }
-};
-
 class VellemanTest : public HardwareTest {
 protected:
     void SetUp() override {
         HardwareTest::SetUp();
         RegisterBoardDrivers();
-        ASSERT_TRUE(logDir_.isValid());
-        logPath_ = (logDir_.path() + "/calls.log").toStdString();
-        setenv("NEMRIX_FAKE_VELLEMAN_LOG", logPath_.c_str(), 1);
         UseLibraries("full");
         // The framework's registration gives the run its hooks into the drivers (wait callback,
         // SimPrepare); the run stepping a waiting driver relies on them.
@@ -97,7 +52,7 @@ protected:
         platform::SetVendorLibraryFolder("");
         SetDriverMessageHook(nullptr);
         platform::SetMissingLibraryHook(nullptr);
-        for (const char* name : {"NEMRIX_FAKE_VELLEMAN_LOG", "FAKE_K8055_AI", "FAKE_K8055_DI", "FAKE_K8055_C",
+        for (const char* name : {"FAKE_K8055_AI", "FAKE_K8055_DI", "FAKE_K8055_C",
                                  "FAKE_K8061_AI", "FAKE_K8061_DI"}) {
             unsetenv(name);
         }
@@ -110,17 +65,7 @@ protected:
     }
 
     // The calls logged since the last call of Calls.
-    Lines Calls() {
-        Lines lines;
-        QFile file(QString::fromStdString(logPath_));
-        if (file.open(QIODevice::ReadOnly)) {
-            QTextStream in(&file);
-            while (!in.atEnd()) lines.push_back(in.readLine().toStdString());
-            file.close();
-            file.remove();
-        }
-        return lines;
-    }
+    Lines Calls() { return log_.Calls(); }
 
     // Milliseconds of virtual time one step took.
     template <class Driver>
@@ -158,8 +103,7 @@ protected:
     std::vector<std::string> messages;
 
 private:
-    QTemporaryDir logDir_;
-    std::string logPath_;
+    FakeLibraryLog log_;
 };
 
 // ===================================================================================== identity

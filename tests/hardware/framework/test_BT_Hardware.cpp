@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/BoardEditor.h"
-#include "core/Schaltung.h"
+#include "core/editor/BoardEditor.h"
+#include "core/board/Schaltung.h"
 #include "hardware/framework/test_HardwareFixture.h"
 
 namespace nemrix::hwtest {

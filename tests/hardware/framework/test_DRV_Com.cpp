@@ -4,7 +4,7 @@
 
 #include "common/PtyPeer.h"
 #include "common/TestSupport.h"
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>

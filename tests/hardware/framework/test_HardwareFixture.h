@@ -1,18 +1,27 @@
 #pragma once
-// Shared pieces of the driver-model tests: a test driver that uses every base operation (so later
-// drivers only add their device protocol), a scripted property-dialog presenter, stream helpers
-// and the set-up of a test (fake clock, fake port device, registered classes).
+// Shared pieces of the driver tests (framework, protocols, module and board drivers): a test driver
+// that uses every base operation (so later drivers only add their device protocol), a scripted
+// property-dialog presenter, stream helpers, the set-up of a test (fake clock, fake port device,
+// registered classes), the bench that hosts a driver in a running circuit, and the call log of the
+// stand-in vendor libraries the tests build (fakelib/FakeLibraryLog.h on their side).
+#include <gtest/gtest.h>
+
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/ClassRegistry.h"
-#include "core/Globals.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "common/CircuitHarness.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/Globals.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/Pin_edit.h"
@@ -213,6 +222,88 @@ protected:
 private:
     platform::ScopedClock clockScope_;
     platform::ScopedPortIoDevice deviceScope_;
+};
+
+// A hardware component hosting a driver of the given class, fed by a test source on every input
+// and read by a test probe on every output:
+//     Bench<TK8055> bench;
+//     bench.Set("DO1", 5.0L);
+//     bench.h.Start();
+//     bench.h.Step();
+//     EXPECT_EQ(bench.Read("AI1"), 1.25L);
+// The component is made by class name, as the palette makes it, so the driver's class must be
+// registered.
+template <class Driver>
+struct Bench {
+    test::CircuitHarness h;
+    test::TTestSource* source = nullptr;
+    TBTHardware* hardware = nullptr;
+    test::TTestProbe* probe = nullptr;
+
+    Bench() {
+        std::unique_ptr<TBauteil> object = CreateComponentByName(Driver::ClassInfo().Name());
+        auto* hosted = dynamic_cast<TBTHardware*>(object.get());
+        EXPECT_NE(hosted, nullptr);
+        object.release();
+        const int inputs = static_cast<int>(hosted->Inputs.size());
+        const int outputs = static_cast<int>(hosted->Outputs.size());
+        source = &h.Add<test::TTestSource>(inputs);
+        hardware = &h.Place(h.Main(), std::unique_ptr<TBTHardware>(hosted));
+        probe = &h.Add<test::TTestProbe>(outputs);
+        for (int i = 0; i < inputs; ++i) h.Connect(*source, i, *hardware, i);
+        for (int i = 0; i < outputs; ++i) h.Connect(*hardware, i, *probe, i);
+    }
+
+    Driver& driver() const { return static_cast<Driver&>(*hardware->Driver); }
+
+    // The circuit's value for the component input with that label.
+    void Set(const std::string& label, long double value) {
+        for (std::size_t i = 0; i < hardware->Inputs.size(); ++i) {
+            if (hardware->Inputs[i]->PinLabel == label) return source->Set(static_cast<int>(i), value);
+        }
+        ADD_FAILURE() << "no input " << label;
+    }
+    // What the probe read in the last step from the component output with that label.
+    long double Read(const std::string& label) const {
+        for (std::size_t i = 0; i < hardware->Outputs.size(); ++i) {
+            if (hardware->Outputs[i]->PinLabel == label) return probe->Values.at(i);
+        }
+        ADD_FAILURE() << "no output " << label;
+        return -1.0L;
+    }
+};
+
+// The calls of the stand-in vendor libraries: while it lives, NEMRIX_FAKE_LIBRARY_LOG names a file
+// of its own temporary folder, to which every stand-in appends one line per call (also its loading
+// and unloading). Calls() gives the lines since the last Calls() and starts a new log.
+class FakeLibraryLog {
+public:
+    FakeLibraryLog() {
+        EXPECT_TRUE(dir_.isValid());
+        path_ = (dir_.path() + "/calls.log").toStdString();
+        setenv(kVariable, path_.c_str(), 1);
+    }
+    ~FakeLibraryLog() { unsetenv(kVariable); }
+    FakeLibraryLog(const FakeLibraryLog&) = delete;
+    FakeLibraryLog& operator=(const FakeLibraryLog&) = delete;
+
+    std::vector<std::string> Calls() {
+        std::vector<std::string> lines;
+        QFile file(QString::fromStdString(path_));
+        if (file.open(QIODevice::ReadOnly)) {
+            QTextStream in(&file);
+            while (!in.atEnd()) lines.push_back(in.readLine().toStdString());
+            file.close();
+            file.remove();
+        }
+        return lines;
+    }
+
+    static constexpr const char* kVariable = "NEMRIX_FAKE_LIBRARY_LOG";
+
+private:
+    QTemporaryDir dir_;
+    std::string path_;
 };
 
 }  // namespace nemrix::hwtest

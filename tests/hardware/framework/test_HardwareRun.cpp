@@ -15,14 +15,14 @@
 #include <string>
 
 #include "common/CircuitHarness.h"
-#include "core/BT_Makro.h"
-#include "core/Bt_pin.h"
-#include "core/Codepage.h"
-#include "core/Netze.h"
-#include "core/ProjectFile.h"
-#include "core/Schaltung.h"
-#include "core/Segment.h"
-#include "core/formats.h"
+#include "core/board/BT_Makro.h"
+#include "core/board/Bt_pin.h"
+#include "core/stream/Codepage.h"
+#include "core/run/Netze.h"
+#include "core/files/ProjectFile.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
+#include "core/text/formats.h"
 #include "hardware/framework/test_HardwareFixture.h"
 
 namespace nemrix::hwtest {

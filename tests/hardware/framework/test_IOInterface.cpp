@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/test_HardwareFixture.h"
 

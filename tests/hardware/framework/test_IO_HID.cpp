@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "common/TestSupport.h"
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "hardware/framework/IO_HID.h"
 #include "hardware/framework/test_HardwareFixture.h"
 

@@ -14,7 +14,7 @@
 
 #include "common/PtyPeer.h"
 #include "common/TestSupport.h"
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "hardware/framework/IO_srial.h"
 #include "hardware/framework/test_HardwareFixture.h"
 

@@ -653,6 +653,16 @@ TEST_F(RoutineTest, Crc16AndDriverMessage) {
     SetDriverMessageHook(nullptr);
     EXPECT_EQ(caption, "K8055");
     EXPECT_EQ(text, "This device needs a device driver.\rInstall the software delivered from the device manufacturer.");
+
+    // A driver's own text goes the same way, unchanged.
+    SetDriverMessageHook([&](const std::string& c, const std::string& t) {
+        caption = c;
+        text = t;
+    });
+    ShowDriverMessage("ME-4600", "Karte nicht gefunden\r\xC4nderung n\xF6tig");
+    SetDriverMessageHook(nullptr);
+    EXPECT_EQ(caption, "ME-4600");
+    EXPECT_EQ(text, "Karte nicht gefunden\r\xC4nderung n\xF6tig");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <QBuffer>
 
-#include "core/ObjectStream.h"
-#include "core/Props.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
 #include "hardware/meters/Io_HID_dmm.h"
 #include "hardware/meters/Io_dmm.h"
 #include "hardware/meters/Mm_CodedDigit.h"

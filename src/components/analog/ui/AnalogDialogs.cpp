@@ -14,8 +14,8 @@
 #include <QWhatsThis>
 
 #include "components/analog/DLG_Korrekturtabelle.h"
-#include "core/Codepage.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 

@@ -17,7 +17,7 @@
 #include <QWhatsThis>
 
 #include "components/digital/DLG_RAM_ROM.h"
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitSpinEdit.h"
 

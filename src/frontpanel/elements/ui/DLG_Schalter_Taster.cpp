@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/Props.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
 #include "frontpanel/elements/ui/SwitchPictures.h"
 #include "frontpanel/ui/GradBtn.h"

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/Codepage.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/ui/FP_Element.h"
 
 namespace nemrix {

@@ -1,6 +1,6 @@
 #include "frontpanel/elements/ui/DisplayElements.h"
 
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/elements/ui/FP_7Segment.h"
 #include "frontpanel/elements/ui/FP_ASCII_Display.h"

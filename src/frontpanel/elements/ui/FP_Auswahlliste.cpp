@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "frontpanel/elements/ui/FP_Poti.h"

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/RawFields.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
 #include "platform/Fonts.h"
 

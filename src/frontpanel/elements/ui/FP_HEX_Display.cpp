@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "core/GrundBT.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/GrundBT.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "platform/Fonts.h"
 

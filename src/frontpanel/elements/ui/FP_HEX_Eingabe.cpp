@@ -6,11 +6,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/IniFile.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/IniFile.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "frontpanel/elements/ui/FP_Poti.h"

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/RawFields.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 
 namespace nemrix {

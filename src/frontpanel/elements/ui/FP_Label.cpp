@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DecorationSupport.h"
 #include "platform/Fonts.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/RawFields.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 

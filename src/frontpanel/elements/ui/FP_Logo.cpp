@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "core/ObjectStream.h"
-#include "core/formats.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/formats.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DecorationSupport.h"
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "platform/Fonts.h"
 #include "uikit/KitLED.h"

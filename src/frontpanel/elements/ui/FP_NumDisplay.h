@@ -15,7 +15,7 @@
 #include <QRect>
 #include <string>
 
-#include "core/formats.h"
+#include "core/text/formats.h"
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/ui/FP_Element.h"
 

@@ -6,9 +6,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "core/GrundBT.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/GrundBT.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "frontpanel/elements/ui/FP_Poti.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "core/ObjectStream.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DecorationSupport.h"
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/RawFields.h"
-#include "core/Translator.h"
+#include "core/text/Translator.h"
 #include "frontpanel/ui/GradBtn.h"
 #include "frontpanel/ui/IAgaloLED.h"
 #include "frontpanel/elements/ui/SwitchPictures.h"

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "core/GrundBT.h"
-#include "core/ObjectStream.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DecorationSupport.h"
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
 #include "frontpanel/elements/RawFields.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
 #include "frontpanel/elements/ui/FP_Poti.h"
 #include "uikit/ui/KitFill.h"

@@ -3,11 +3,11 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/ui/FP_ASCII_Display.h"
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "uikit/KitColors.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ObjectStream.h"
-#include "core/PinValueText.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "uikit/KitBitmapList.h"
 #include "uikit/KitColors.h"

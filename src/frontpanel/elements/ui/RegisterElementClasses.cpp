@@ -1,6 +1,6 @@
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 #include "frontpanel/elements/PotiFace.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_COUNTER.h"

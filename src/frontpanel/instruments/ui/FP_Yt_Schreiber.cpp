@@ -9,14 +9,14 @@
 #include <charconv>
 #include <limits>
 
-#include "core/Codepage.h"
-#include "core/DesignBlock.h"
-#include "core/GrundBT.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
-#include "core/RealCodecs.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/board/DesignBlock.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/stream/RealCodecs.h"
+#include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
 #include "platform/Clock.h"

@@ -8,8 +8,8 @@
 #include <charconv>
 #include <exception>
 
-#include "core/Codepage.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
 #include "frontpanel/instruments/ChartMath.h"
 #include "platform/Fonts.h"
 #include "uikit/KitStartup.h"

@@ -1,6 +1,6 @@
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"

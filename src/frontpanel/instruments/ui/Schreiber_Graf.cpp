@@ -14,11 +14,11 @@
 #include <memory>
 #include <utility>
 
-#include "core/Codepage.h"
+#include "core/stream/Codepage.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/formats.h"
+#include "core/text/formats.h"
 #include "frontpanel/instruments/ChartMath.h"
 #include "frontpanel/instruments/ui/Schreiber_Kurve.h"
 #include "frontpanel/instruments/ui/Schreiber_Raster.h"

@@ -5,7 +5,7 @@
 #include <QPen>
 #include <utility>
 
-#include "core/GrundBT.h"
+#include "core/model/GrundBT.h"
 #include "frontpanel/instruments/ChartMath.h"
 
 namespace nemrix {

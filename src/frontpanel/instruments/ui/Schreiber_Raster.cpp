@@ -9,9 +9,9 @@
 #include <cmath>
 #include <utility>
 
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
-#include "core/XorFigures.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/editor/XorFigures.h"
 #include "frontpanel/instruments/ui/KommentarDlg.h"
 #include "platform/Fonts.h"
 

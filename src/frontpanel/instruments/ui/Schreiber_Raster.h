@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/formats.h"
+#include "core/text/formats.h"
 #include "frontpanel/instruments/ChartMath.h"
 
 class QImage;

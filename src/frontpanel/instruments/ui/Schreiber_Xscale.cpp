@@ -3,8 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {

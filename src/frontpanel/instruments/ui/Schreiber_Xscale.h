@@ -3,7 +3,7 @@
 // time mode (plain numbers, durations, clock times with the date below).
 #include <cstdint>
 
-#include "core/formats.h"
+#include "core/text/formats.h"
 #include "frontpanel/instruments/ChartMath.h"
 
 #include "frontpanel/instruments/ui/ChartScaleBase.h"

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "core/Codepage.h"
-#include "core/GrundBT.h"
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
 #include "frontpanel/instruments/ChartMath.h"
 #include "platform/Fonts.h"
 

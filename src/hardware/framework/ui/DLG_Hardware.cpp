@@ -6,15 +6,15 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/Codepage.h"
-#include "core/Hex_Fkt.h"
-#include "core/IniFile.h"
-#include "core/Props.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Hex_Fkt.h"
+#include "core/stream/IniFile.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
 #include "core/ui/DialogHelp.h"
 #include "core/ui/HardwareOverview.h"
 #include "hardware/framework/HardwareDevices.h"
-#include "hardware/framework/TcpLink.h"
+#include "core/text/TextUtils.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitListBox.h"
 

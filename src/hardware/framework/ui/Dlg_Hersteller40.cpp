@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/Codepage.h"
-#include "core/IniFile.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/text/Translator.h"
 #include "hardware/framework/Io_ports.h"
 #include "platform/ShellOpen.h"
 

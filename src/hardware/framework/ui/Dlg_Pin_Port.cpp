@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "core/Codepage.h"
-#include "core/Props.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Props.h"
 #include "core/ui/Dlg_PinPort.h"
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/Pin_edit.h"

@@ -8,8 +8,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/Codepage.h"
-#include "core/Translator.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
 #include "hardware/framework/Pin_edit.h"
 
 namespace nemrix {

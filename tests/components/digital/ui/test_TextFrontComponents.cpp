@@ -10,7 +10,7 @@
 #include "components/digital/BT_String_Display.h"
 #include "components/digital/BT_String_Edit.h"
 #include "components/digital/RegisterDigital.h"
-#include "core/ClassRegistry.h"
+#include "core/model/ClassRegistry.h"
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/ui/FP_Element.h"
 

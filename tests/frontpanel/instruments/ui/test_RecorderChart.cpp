@@ -22,9 +22,9 @@
 #include <string>
 
 #include "common/TestSupport.h"
-#include "core/Codepage.h"
-#include "core/XorFigures.h"
-#include "core/formats.h"
+#include "core/stream/Codepage.h"
+#include "core/editor/XorFigures.h"
+#include "core/text/formats.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/instruments/ChartMath.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"

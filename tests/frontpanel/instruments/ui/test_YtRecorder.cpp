@@ -11,11 +11,11 @@
 #include <string>
 
 #include "common/TestSupport.h"
-#include "core/Codepage.h"
-#include "core/DesignBlock.h"
-#include "core/IniFile.h"
-#include "core/ObjectStream.h"
-#include "core/Props.h"
+#include "core/stream/Codepage.h"
+#include "core/board/DesignBlock.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
 #include "frontpanel/Hotkeys.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"

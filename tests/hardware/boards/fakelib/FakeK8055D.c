@@ -1,6 +1,6 @@
 /* A stand-in for the K8055 board's library. Built three times: complete, without
    SetCounterDebounceTime (FAKE_NO_DEBOUNCE) and without ResetCounter (FAKE_NO_RESET). */
-#include "FakeVellemanLog.h"
+#include "hardware/framework/fakelib/FakeLibraryLog.h"
 
 __attribute__((constructor)) static void Loaded(void) { LogCall("K8055 load"); }
 __attribute__((destructor)) static void Unloaded(void) { LogCall("K8055 unload"); }

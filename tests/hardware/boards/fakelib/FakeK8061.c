@@ -1,6 +1,6 @@
 /* A stand-in for the K8061 board's library. Built twice: complete, and without OutputPWM
    (FAKE_NO_PWM). */
-#include "FakeVellemanLog.h"
+#include "hardware/framework/fakelib/FakeLibraryLog.h"
 
 __attribute__((constructor)) static void Loaded(void) { LogCall("K8061 load"); }
 __attribute__((destructor)) static void Unloaded(void) { LogCall("K8061 unload"); }

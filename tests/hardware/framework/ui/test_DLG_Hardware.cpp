@@ -11,7 +11,7 @@
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
 #include "core/ui/HardwareOverview.h"
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "hardware/framework/HardwareDevices.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "hardware/framework/ui/DLG_Hardware.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "core/IniFile.h"
+#include "core/stream/IniFile.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "platform/ShellOpen.h"

@@ -17,7 +17,7 @@
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_PinPort.h"
 #include "hardware/framework/test_HardwareFixture.h"
-#include "hardware/framework/ui/DLG_Byte.h"
+#include "hardware/protocols/ui/DLG_Byte.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
 #include "hardware/framework/ui/Pin_edit.h"
 #include "platform/VendorLibrary.h"

@@ -1,0 +1,7 @@
+#include "components/system/RegisterSystem.h"
+
+namespace nemrix {
+
+void RegisterSystemComponents() {}
+
+}  // namespace nemrix

@@ -1,0 +1,194 @@
+#include "core/board/BT_Textlabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/stream/Codepage.h"
+#include "core/model/GrundBT.h"
+#include "core/model/Globals.h"
+#include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "platform/Fonts.h"
+
+namespace nemrix {
+
+namespace {
+
+// A fixed text field: a length byte and the characters, padded with zeros to 1 + capacity bytes.
+void PutShortString(uint8_t* field, std::size_t capacity, const std::string& text) {
+    const std::size_t n = std::min(text.size(), capacity);
+    std::memset(field, 0, capacity + 1);
+    field[0] = static_cast<uint8_t>(n);
+    std::memcpy(field + 1, text.data(), n);
+}
+
+// A length byte beyond the capacity (a damaged record) is taken as the capacity.
+std::string GetShortString(const uint8_t* field, std::size_t capacity) {
+    const std::size_t n = std::min<std::size_t>(field[0], capacity);
+    return std::string(reinterpret_cast<const char*>(field + 1), n);
+}
+
+void PutInt16(uint8_t* p, int16_t v) {
+    const auto u = static_cast<uint16_t>(v);
+    p[0] = static_cast<uint8_t>(u & 0xFF);
+    p[1] = static_cast<uint8_t>(u >> 8);
+}
+
+int16_t GetInt16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
+
+void PutUInt32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t GetUInt32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Offsets in the raw record.
+constexpr std::size_t kOffName = 0;     // 32 bytes
+constexpr std::size_t kOffHeight = 32;  // 2
+constexpr std::size_t kOffStyle = 34;   // 1
+constexpr std::size_t kOffColor = 35;   // 4
+constexpr std::size_t kOffX = 39;       // 2
+constexpr std::size_t kOffY = 41;       // 2
+constexpr std::size_t kOffText = 43;    // 51
+
+}  // namespace
+
+QFont TTextFont::ToQFont() const {
+    QFont font = platform::MakeFont(FromCp1252(Name));
+    font.setPixelSize(std::max(1, std::abs(static_cast<int>(Height))));
+    font.setBold((Style & kBold) != 0);
+    font.setItalic((Style & kItalic) != 0);
+    font.setUnderline((Style & kUnderline) != 0);
+    font.setStrikeOut((Style & kStrikeOut) != 0);
+    return font;
+}
+
+TText::TText() {
+    HasDialog = true;
+    HelpContext = 9000;
+    X = 0;
+    Y = 0;
+}
+
+void TText::Paint(QPainter* canvas) {
+    if (canvas == nullptr) return;
+    canvas->save();
+    const QFont font = LabelFont.ToQFont();
+    canvas->setFont(font);
+    canvas->setBackgroundMode(Qt::TransparentMode);
+    const QFontMetrics metrics(font);
+    const QString text = FromCp1252(LabelText);
+    TextWidth = static_cast<int16_t>(std::clamp(metrics.horizontalAdvance(text) + 30, -32768, 32767));
+    TextHeight = static_cast<int16_t>(std::clamp(metrics.height(), -32768, 32767));
+    QColor colour = ColorFromBGR(LabelFont.Color);
+    if (Selected) {
+        colour = QColor(255, 0, 0);
+        QPen pen(colour);
+        pen.setWidth(2);
+        canvas->setPen(pen);
+        canvas->setBrush(Qt::NoBrush);
+        canvas->drawRect(QRect(QPoint(X + 2, Y + 2), QPoint(X + TextWidth - 2, Y + TextHeight - 2)));
+    }
+    canvas->setPen(colour);
+    canvas->drawText(QPointF(X + 10, Y + metrics.ascent()), text);
+    canvas->restore();
+}
+
+bool TText::HitTest(QPoint devicePoint, QPainter* canvas) {
+    TRect outer;
+    GetOuterRect(outer);
+    return DeviceRectContains(outer, devicePoint, canvas);
+}
+
+void TText::MoveBy(int dx, int dy) {
+    X += dx;
+    Y += dy;
+}
+
+void TText::GetOuterRect(TRect& rect) const { rect = TRect{X, Y, X + TextWidth, Y + TextHeight}; }
+
+int TText::EditProperties() {
+    // The dialog edits the size; the label's height is made positive first and takes the size.
+    LabelFont.Height = static_cast<int16_t>(std::min(32767, std::abs(static_cast<int>(LabelFont.Height))));
+    QFont font = LabelFont.ToQFont();
+    font.setPointSize(std::max(1, static_cast<int>(LabelFont.Height)));
+    std::string text = LabelText;
+    uint32_t colour = LabelFont.Color;
+
+    TPropDialog& dialog = Default_Dlg(Translate("Text"), 0);
+    TPropScrollbox& page = dialog.Page();
+    page.AddEditRow(Translate("Text"), text, static_cast<int>(kTextLength), 200);
+    page.AddCaptionRow(Translate("Schriftart"));
+    page.AddFontNameRow(Translate("Name"), font);
+    page.AddFontStyleRow(Translate("Stil"), font);
+    page.AddColorRow(Translate("Farbe"), colour);
+    const int result = dialog.ShowModal();
+
+    // The stored name stays ("ARIAL" is drawn in its stand-in) unless another family was chosen.
+    if (font.family() != platform::FontFamily(FromCp1252(LabelFont.Name))) {
+        LabelFont.Name = ShortString(ToCp1252(font.family()), kFontNameLength);
+    }
+    LabelFont.Height = static_cast<int16_t>(std::clamp(font.pointSize(), 1, 32767));
+    uint8_t style = LabelFont.Style & 0xF0;
+    if (font.bold()) style |= TTextFont::kBold;
+    if (font.italic()) style |= TTextFont::kItalic;
+    if (font.underline()) style |= TTextFont::kUnderline;
+    if (font.strikeOut()) style |= TTextFont::kStrikeOut;
+    LabelFont.Style = style;
+    LabelFont.Color = colour;
+    LabelText = ShortString(text, kTextLength);
+    if (OnNeuZeichnen) OnNeuZeichnen(this);
+    return result;
+}
+
+std::string TText::GetHintText() {
+    std::string hint = "Text";
+    if (!LabelText.empty()) hint += "\r\"" + LabelText + "\"";
+    return hint;
+}
+
+std::array<uint8_t, TText::kRawRecordSize> TText::RawRecord() const {
+    std::array<uint8_t, kRawRecordSize> raw{};
+    PutShortString(raw.data() + kOffName, kFontNameLength, LabelFont.Name);
+    PutInt16(raw.data() + kOffHeight, LabelFont.Height);
+    raw[kOffStyle] = LabelFont.Style;
+    PutUInt32(raw.data() + kOffColor, LabelFont.Color);
+    // Positions beyond the 16-bit range do not survive the field.
+    PutInt16(raw.data() + kOffX, static_cast<int16_t>(static_cast<uint16_t>(X)));
+    PutInt16(raw.data() + kOffY, static_cast<int16_t>(static_cast<uint16_t>(Y)));
+    PutShortString(raw.data() + kOffText, kTextLength, LabelText);
+    return raw;
+}
+
+void TText::SetRawRecord(const std::array<uint8_t, kRawRecordSize>& raw) {
+    LabelFont.Name = GetShortString(raw.data() + kOffName, kFontNameLength);
+    LabelFont.Height = GetInt16(raw.data() + kOffHeight);
+    LabelFont.Style = raw[kOffStyle];
+    LabelFont.Color = GetUInt32(raw.data() + kOffColor);
+    X = GetInt16(raw.data() + kOffX);
+    Y = GetInt16(raw.data() + kOffY);
+    LabelText = GetShortString(raw.data() + kOffText, kTextLength);
+}
+
+void TText::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TBauteil::WriteToStream(stream, writer);
+    const auto raw = RawRecord();
+    writer.Write(raw.data(), raw.size());
+}
+
+void TText::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TBauteil::ReadFromStream(stream, reader, version);
+    std::array<uint8_t, kRawRecordSize> raw{};
+    reader.Read(raw.data(), raw.size());
+    SetRawRecord(raw);
+}
+
+}  // namespace nemrix

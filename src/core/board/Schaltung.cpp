@@ -1,0 +1,792 @@
+#include "core/board/Schaltung.h"
+
+#include <QFileDevice>
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "core/board/BT_Makro.h"
+#include "core/board/BT_Textlabel.h"
+#include "core/board/Bt_pin.h"
+#include "core/model/ClassRegistry.h"
+#include "core/board/DesignBlock.h"
+#include "core/model/Iobt.h"
+#include "core/board/JumpDdeLinks.h"
+#include "core/stream/ObjectStream.h"
+#include "core/board/Segment.h"
+#include "core/text/Translator.h"
+
+namespace nemrix {
+
+namespace {
+
+template <class T>
+T* As(TBauteil* object) {
+    return dynamic_cast<T*>(object);
+}
+
+bool IsWireSegment(const TBauteil* object) { return dynamic_cast<const TSegment*>(object) != nullptr; }
+bool IsPinStub(const TBauteil* object) {
+    const auto* s = dynamic_cast<const TSegment*>(object);
+    return s != nullptr && s->IsStub();
+}
+
+// Boards nest no deeper than the reader follows them: a paste, a palette entry or a file that
+// would go deeper is refused, and a circuit built deeper in code is not written.
+EReadError NestedTooDeeply() {
+    return EReadError(ByLanguage("Makros sind zu tief verschachtelt (h\xF6" "chstens 200 Ebenen).",
+                                 "Macros are nested too deeply (200 levels at most).",
+                                 "Les macros sont imbriqu\xE9" "es trop profond\xE9" "ment (200 niveaux au plus)."));
+}
+
+std::string ReadingCaption() {
+    return ByLanguage("\xD6" "ffnen... ", "Reading... ", "Lecture... ");
+}
+
+void WritePrintSettings(TWriter& writer, const TPrintSettings& p) {
+    writer.WriteInteger(p.PrintOriginX);
+    writer.WriteInteger(p.PrintOriginY);
+    writer.WriteInteger(p.PreviewOffsetX);
+    writer.WriteInteger(p.PreviewOffsetY);
+    writer.WriteInteger(p.PrintSize);
+    writer.WriteFloat(p.PrintScale);
+    writer.WriteString(p.PrintHeadline);
+    writer.WriteBoolean(p.PrintBlackWhite);
+    writer.WriteBoolean(p.PrintPageCentre);
+    writer.WriteBoolean(p.PrintBackground);
+    writer.WriteInteger(p.PrinterIndex);
+    writer.WriteInteger(p.PrinterOrientation);
+    writer.WriteInteger(static_cast<int32_t>(p.PrintTextLines.size()));
+    for (const std::string& line : p.PrintTextLines) writer.WriteString(line);
+}
+
+void ReadPrintSettings(TReader& reader, TPrintSettings& p) {
+    p.PrintOriginX = reader.ReadInteger();
+    p.PrintOriginY = reader.ReadInteger();
+    p.PreviewOffsetX = reader.ReadInteger();
+    p.PreviewOffsetY = reader.ReadInteger();
+    p.PrintSize = reader.ReadInteger();
+    p.PrintScale = reader.ReadFloat();
+    p.PrintHeadline = reader.ReadString();
+    p.PrintBlackWhite = reader.ReadBoolean();
+    p.PrintPageCentre = reader.ReadBoolean();
+    p.PrintBackground = reader.ReadBoolean();
+    p.PrinterIndex = reader.ReadInteger();
+    p.PrinterOrientation = reader.ReadInteger();
+    const int32_t n = reader.ReadInteger();
+    // Every string takes at least two bytes.
+    if (n > 0 && !reader.HasBytesLeft(static_cast<int64_t>(n) * 2)) throw StreamReadError();
+    p.PrintTextLines.clear();
+    for (int32_t i = 0; i < n; ++i) p.PrintTextLines.push_back(reader.ReadString());
+}
+
+// Restores a flag when the scope ends (also on an exception).
+class TFlagScope {
+public:
+    TFlagScope(bool& flag, bool value) : flag_(flag), previous_(flag) { flag_ = value; }
+    ~TFlagScope() { flag_ = previous_; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
+}  // namespace
+
+// =============================================================================== life cycle
+
+TPlatine::TPlatine(TBoardHooks* hooks) : hooks_(hooks != nullptr ? hooks : &DefaultBoardHooks()) { RootBoard = this; }
+
+TPlatine::~TPlatine() {
+    Destroying = true;
+    NetSegments.clear();
+    TickObjects.clear();
+    Components.clear();
+    Macros.clear();
+    Wires.clear();
+    WorkSegments.clear();
+    Jumps.reset();
+    // Every object from the last to the first; the main window hears of every removed component.
+    for (auto it = Objects.rbegin(); it != Objects.rend(); ++it) {
+        if (auto* component = As<TIOBauteil>(it->get())) hooks_->ComponentRemoved(*this, *component);
+    }
+    while (!Objects.empty()) Objects.pop_back();
+}
+
+void TPlatine::SetHooks(TBoardHooks* hooks) { hooks_ = hooks != nullptr ? hooks : &DefaultBoardHooks(); }
+
+// =============================================================================== object list
+
+TBauteil* TPlatine::AppendObject(std::unique_ptr<TBauteil> object) {
+    TBauteil* raw = object.get();
+    auto* macro = As<TMakro>(raw);
+    if (macro == nullptr || macro->InnerBoard() == nullptr) raw->Board = this;
+    raw->Palette = Palette;
+    if (macro != nullptr) {
+        macro->ReadHook = [this](TMakro& m, QIODevice* s, TReader& r, uint8_t v) { ReadMacroPanel(m, s, r, v); };
+        macro->WriteHook = [this](TMakro& m, QIODevice* s, TWriter& w) { WriteMacroPanel(m, s, w); };
+    }
+    Objects.push_back(std::move(object));
+    BindObject(*raw);
+    return raw;
+}
+
+void TPlatine::BindObject(TBauteil& object) {
+    if (auto* component = As<TIOBauteil>(&object)) {
+        component->OnPinsChanged = [this](TIOBauteil* c) { ComponentPinsChanged(c); };
+        component->OnPinsChanging = [this](TIOBauteil* c) { ComponentPinsChanging(c); };
+        if (auto* pin = As<TBTPin>(&object)) pin->OnPinNameChanged = [this](TBTPin* p) { MacroPinNameChanged(p); };
+    } else if (auto* text = As<TText>(&object)) {
+        text->OnNeuZeichnen = [this](TText* t) { RepaintObject(t); };
+    }
+}
+
+int TPlatine::IndexOf(const TBauteil* object) const {
+    for (std::size_t i = 0; i < Objects.size(); ++i) {
+        if (Objects[i].get() == object) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TPlatine::RemoveObject(TBauteil* object) { RemoveObjectsImpl({object}, true); }
+
+void TPlatine::RemoveObjects(const std::vector<TBauteil*>& objects) { RemoveObjectsImpl(objects, true); }
+
+void TPlatine::ForgetObjects(const std::vector<TBauteil*>& objects) {
+    const std::unordered_set<const TBauteil*> gone(objects.begin(), objects.end());
+    auto purge = [&gone](auto& list) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&gone](const auto* p) { return gone.count(static_cast<const TBauteil*>(p)) != 0; }),
+                   list.end());
+    };
+    purge(NetSegments);
+    purge(TickObjects);
+    purge(Components);
+    purge(Macros);
+    purge(Wires);
+    purge(WorkSegments);
+    if (Jumps) purge(*Jumps);
+}
+
+void TPlatine::RemoveObjectsImpl(const std::vector<TBauteil*>& objects, bool renumber) {
+    // The objects on this board, in the given order, each component followed by its pin stubs.
+    std::unordered_set<const TBauteil*> onBoard;
+    onBoard.reserve(Objects.size());
+    for (const auto& o : Objects) onBoard.insert(o.get());
+    std::vector<TBauteil*> victims;
+    std::unordered_set<const TBauteil*> chosen;
+    auto choose = [&](TBauteil* o) {
+        if (o != nullptr && onBoard.count(o) != 0 && chosen.insert(o).second) victims.push_back(o);
+    };
+    for (TBauteil* o : objects) {
+        choose(o);
+        if (auto* component = As<TIOBauteil>(o); component != nullptr && onBoard.count(o) != 0) {
+            for (const TIOBauteil::TPinList* pins : {&component->Inputs, &component->Outputs}) {
+                for (const auto& pin : *pins) choose(pin->StubSegment);
+            }
+        }
+    }
+    if (victims.empty()) return;
+
+    std::vector<const TClassInfo*> classes;
+    for (TBauteil* o : victims) {
+        if (auto* component = As<TIOBauteil>(o)) {
+            hooks_->ComponentRemoved(*this, *component);
+            if (std::find(classes.begin(), classes.end(), &o->ClassType()) == classes.end()) {
+                classes.push_back(&o->ClassType());
+            }
+        }
+    }
+    std::vector<TRect> areas;
+    areas.reserve(victims.size());
+    for (TBauteil* o : victims) {
+        TRect r;
+        o->GetOuterRect(r);
+        areas.push_back(r);
+        // A surviving component forgets the stub that goes.
+        if (auto* s = As<TSegment>(o); s != nullptr && s->IsStub() && chosen.count(s->OwnerComponent) == 0) {
+            if (TBauteilPin* pin = s->StubPin(); pin != nullptr && pin->StubSegment == s) pin->StubSegment = nullptr;
+        }
+    }
+    ForgetObjects(victims);
+
+    // Take the objects out of the list in one pass, then free them in the given order.
+    std::unordered_map<const TBauteil*, std::unique_ptr<TBauteil>> taken;
+    taken.reserve(victims.size());
+    TObjectList kept;
+    kept.reserve(Objects.size() - victims.size());
+    for (auto& o : Objects) {
+        if (chosen.count(o.get()) != 0) {
+            const TBauteil* key = o.get();
+            taken.emplace(key, std::move(o));
+        } else {
+            kept.push_back(std::move(o));
+        }
+    }
+    Objects = std::move(kept);
+    for (TBauteil* o : victims) taken.erase(o);
+
+    for (const TRect& r : areas) hooks_->InvalidateArea(*this, r);
+    if (renumber && !classes.empty() && !Destroying) {
+        for (const TClassInfo* cls : classes) RenumberClass(*cls);
+        SetBoardName(BoardName);
+        CreateDdeServerItems();
+    }
+}
+
+void TPlatine::RollBackTo(std::size_t firstNew) {
+    std::vector<TBauteil*> victims;
+    bool macroPins = false;
+    for (std::size_t i = Objects.size(); i > firstNew; --i) {
+        victims.push_back(Objects[i - 1].get());
+        if (As<TBTPin>(Objects[i - 1].get()) != nullptr) macroPins = true;
+    }
+    // Macro pins leave the board as if the user deleted them: the macro's pin total follows.
+    TFlagScope deletingPins(DeletingMacroPin, DeletingMacroPin || macroPins);
+    RemoveObjectsImpl(victims, true);
+}
+
+int TPlatine::NestingDepth() const {
+    int depth = 0;
+    for (const TPlatine* b = ParentBoard; b != nullptr && depth <= kMaxMacroNesting; b = b->ParentBoard) ++depth;
+    return depth;
+}
+
+// =============================================================================== circuit stream
+
+bool TPlatine::IsFileStream(const QIODevice* stream) { return qobject_cast<const QFileDevice*>(stream) != nullptr; }
+
+void TPlatine::WriteObjects(QIODevice* stream, TWriter& writer, bool selectedOnly) {
+    if (NestingDepth() > kMaxMacroNesting) throw NestedTooDeeply();
+    auto written = [selectedOnly](const TBauteil* o) { return !IsPinStub(o) && (!selectedOnly || o->Selected); };
+    int32_t count = 0;
+    for (const auto& o : Objects) {
+        if (written(o.get())) ++count;
+    }
+    writer.WriteInteger(count);
+    for (const auto& o : Objects) {
+        if (!written(o.get())) continue;
+        writer.WriteString(o->ClassName());
+        o->WriteToStream(stream, writer);
+        auto* component = As<TIOBauteil>(o.get());
+        if (component != nullptr && !LibraryWriting) {
+            const bool hasElement = component->FrontElement != nullptr;
+            writer.WriteBoolean(hasElement);
+            if (hasElement) hooks_->WriteElementData(*this, *component, stream, writer);
+        }
+    }
+    if (IsFileStream(stream)) WritePrintSettings(writer, Print);
+}
+
+void TPlatine::ReadObjects(QIODevice* stream, TReader& reader, uint8_t version) {
+    if (NestingDepth() > kMaxMacroNesting) throw NestedTooDeeply();
+    const bool file = IsFileStream(stream);
+    if (OwnerMacro != nullptr) {
+        hooks_->ProgressCaption(ReadingCaption() + OwnerMacro->MacroName);
+    } else {
+        hooks_->ProgressCaption(ReadingCaption());
+        hooks_->ProgressPosition(0);
+        if (file) hooks_->ProgressShow();
+    }
+
+    const std::size_t firstNew = Objects.size();
+    TPrintSettings print = Print;
+    std::unordered_map<const TClassInfo*, int> classCounts;
+    try {
+        if (stream->size() > 1) {
+            const int32_t count = reader.ReadInteger();
+            for (int32_t k = 1; k <= count; ++k) {
+                if (OwnerMacro == nullptr) {
+                    hooks_->ProgressPosition(static_cast<int>(std::lround(100.0 * k / count)));
+                }
+                const std::string className = reader.ReadString();
+                ReadOneObject(className, stream, reader, version, classCounts);
+            }
+        }
+        if (file && version > 39) ReadPrintSettings(reader, print);
+    } catch (...) {
+        RollBackTo(firstNew);
+        throw;
+    }
+    Print = std::move(print);
+    if (OwnerMacro == nullptr) hooks_->ProgressClose();
+}
+
+void TPlatine::ReadOneObject(const std::string& className, QIODevice* stream, TReader& reader, uint8_t version,
+                             std::unordered_map<const TClassInfo*, int>& classCounts) {
+    std::unique_ptr<TBauteil> object = CreateBoardObject(className);
+    TBauteil* raw = object.get();
+    raw->Board = this;
+    raw->Palette = Palette;
+    auto* macro = As<TMakro>(raw);
+    if (macro != nullptr) {
+        macro->ReadHook = [this](TMakro& m, QIODevice* s, TReader& r, uint8_t v) { ReadMacroPanel(m, s, r, v); };
+        macro->WriteHook = [this](TMakro& m, QIODevice* s, TWriter& w) { WriteMacroPanel(m, s, w); };
+    }
+    try {
+        raw->ReadFromStream(stream, reader, version);
+    } catch (...) {
+        // The window may already have created the macro's page and board.
+        if (macro != nullptr && (macro->InnerBoard() != nullptr || macro->MacroPage != nullptr)) {
+            hooks_->ComponentRemoved(*this, *macro);
+        }
+        throw;
+    }
+    Objects.push_back(std::move(object));
+
+    if (auto* component = As<TIOBauteil>(raw)) {
+        AddPinStubs(*component);
+        NumberReadComponent(*component, classCounts);
+        // The names only change where a macro or a DDE server arrived.
+        if (macro != nullptr || As<TDdeServerLink>(raw) != nullptr) {
+            SetBoardName(BoardName);
+            CreateDdeServerItems();
+        }
+        hooks_->ComponentAdded(*this, *component, stream, reader, version);
+        BindObject(*raw);
+        if (macro != nullptr && macro->MacroPage != nullptr) {
+            macro->MacroPage->SetElementName("Makro " + std::to_string(macro->Number) + ": " + macro->MacroName);
+        }
+    } else {
+        BindObject(*raw);
+    }
+    raw->SetSelected(true);
+}
+
+// Numbers a component that was just appended. The first component of a class in one block
+// renumbers the whole class; later ones of the same class are the last of it and take the next
+// number (macros always renumber their class, which also renames their pages).
+void TPlatine::NumberReadComponent(TIOBauteil& component, std::unordered_map<const TClassInfo*, int>& classCounts) {
+    const TClassInfo* cls = &component.ClassType();
+    const auto it = classCounts.find(cls);
+    if (it == classCounts.end() || As<TMakro>(&component) != nullptr) {
+        RenumberClass(*cls);
+        classCounts[cls] = component.Number;
+        return;
+    }
+    component.SetNumber(++it->second);
+    RepaintObject(&component);
+    if (component.FrontElement != nullptr) hooks_->ComponentNumbered(*this, component);
+}
+
+// ---- macro record -----------------------------------------------------------------------------
+
+void TPlatine::WriteMacroPanel(TMakro& macro, QIODevice* stream, TWriter& writer) {
+    TDesignLink* page = macro.MacroPage;
+    if (page != nullptr) page->PrepareForWriting();
+    writer.WriteInteger(int32_t{-2});
+    if (page != nullptr) {
+        writer.WriteInteger(page->GetElementNumber());
+        writer.WriteBoolean(page->GetTransparent());
+        writer.WriteInteger(page->GetLeft());
+        writer.WriteInteger(page->GetTop());
+        writer.WriteInteger(page->GetWidth());
+        writer.WriteInteger(page->GetHeight());
+        writer.WriteInteger(page->GetFrontplattenNR());
+    } else {
+        // A macro without a page writes the values of a new page, so the record stays complete.
+        const TDesignModel blank;
+        writer.WriteInteger(blank.ElementNumber);
+        writer.WriteBoolean(blank.Transparent);
+        writer.WriteInteger(blank.Left);
+        writer.WriteInteger(blank.Top);
+        writer.WriteInteger(blank.Width);
+        writer.WriteInteger(blank.Height);
+        writer.WriteInteger(blank.FrontplattenNR);
+    }
+    if (TPlatine* inner = macro.InnerBoard()) {
+        // A library carries no element data at any depth: the inner board writes as this one does.
+        TFlagScope library(inner->LibraryWriting, inner->LibraryWriting || LibraryWriting);
+        inner->WriteObjects(stream, writer, false);
+    } else {
+        writer.WriteInteger(int32_t{0});
+        if (IsFileStream(stream)) WritePrintSettings(writer, TPrintSettings{});
+    }
+    if (page != nullptr) {
+        page->WriteDesignBlock(stream, writer);
+    } else {
+        TDesignModel blank;
+        blank.WriteDesignBlock(stream, writer);
+    }
+}
+
+void TPlatine::ReadMacroPanel(TMakro& macro, QIODevice* stream, TReader& reader, uint8_t version) {
+    int32_t elementNumber = 0;
+    bool transparent = false;
+    int32_t panel = 0;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    bool oldest = false;
+    const int32_t m = reader.ReadInteger();
+    if (m == -2 || m == -1) {
+        elementNumber = reader.ReadInteger();
+        transparent = reader.ReadBoolean();
+        left = reader.ReadInteger();
+        top = reader.ReadInteger();
+        width = reader.ReadInteger();
+        height = reader.ReadInteger();
+        if (m == -2) panel = reader.ReadInteger();
+    } else {
+        // The oldest records start with the page's Left; the page keeps the element number it got
+        // on creation and is not transparent.
+        oldest = true;
+        left = m;
+        top = reader.ReadInteger();
+        width = reader.ReadInteger();
+        height = reader.ReadInteger();
+    }
+
+    hooks_->MacroRead(macro, stream, reader, *this, version);
+
+    TDesignLink* page = macro.MacroPage;
+    if (page == nullptr) return;
+    if (!oldest) {
+        page->SetElementNumber(elementNumber);
+        page->SortHoldingPageByZOrder();
+        page->SetTransparent(transparent);
+        if (IsFileStream(stream)) page->SetFrontplattenNR(panel);
+    }
+    page->SetBounds(left, top, width, height);
+    page->UpdateTransparentElements();
+}
+
+// =============================================================================== clipboard
+
+void TPlatine::CopySelection() {
+    if (ClipboardStream == nullptr) return;
+    ClipboardStream->close();
+    ClipboardStream->setData(QByteArray());
+    ClipboardStream->open(QIODevice::ReadWrite);
+    {
+        TWriter writer(ClipboardStream, kStreamBufferSize);
+        WriteObjects(ClipboardStream, writer, true);
+        writer.FlushBuffer();
+    }
+    ClipboardStream->seek(0);
+    hooks_->CopySelectionPicture(*this);
+    hooks_->AktTools(*this);
+}
+
+void TPlatine::PasteFromStream(QIODevice* stream, uint8_t version) {
+    if (EditMode == kModePlace || stream == nullptr || stream->size() < 3) return;
+
+    std::vector<TBauteil*> previouslySelected;
+    for (const auto& o : Objects) {
+        if (o->Selected && !IsPinStub(o.get())) previouslySelected.push_back(o.get());
+    }
+    const uint8_t previousSavedMode = SavedMode;
+    const int previousSavedCursor = SavedCursor;
+
+    hooks_->SetModified();
+    SavedMode = EditMode;
+    EditMode = kModePlace;
+    SavedCursor = Cursor;
+    Cursor = 4;  // "HAND"
+    for (TBauteil* o : previouslySelected) SelectObject(o, false);
+
+    try {
+        {
+            TReader reader(stream, kStreamBufferSize);
+            ReadObjects(stream, reader, version);
+        }
+        stream->seek(0);
+    } catch (...) {
+        stream->seek(0);
+        EditMode = SavedMode;
+        SavedMode = previousSavedMode;
+        Cursor = SavedCursor;
+        SavedCursor = previousSavedCursor;
+        for (TBauteil* o : previouslySelected) SelectObject(o, true);
+        throw;
+    }
+
+    std::vector<TBauteil*> placed;
+    bool any = false;
+    TRect bounds;
+    for (const auto& o : Objects) {
+        if (!o->Selected) continue;
+        TRect r;
+        o->GetOuterRect(r);
+        if (!any) {
+            bounds = r;
+            any = true;
+        } else {
+            bounds.Left = std::min(bounds.Left, r.Left);
+            bounds.Top = std::min(bounds.Top, r.Top);
+            bounds.Right = std::max(bounds.Right, r.Right);
+            bounds.Bottom = std::max(bounds.Bottom, r.Bottom);
+        }
+        if (!IsPinStub(o.get())) placed.push_back(o.get());
+    }
+    DragAnchor = BoardToDevice(QPoint((bounds.Left + bounds.Right) / 2, (bounds.Top + bounds.Bottom) / 2));
+    Dragging = true;
+    AutoScroll = !PlacedFromPalette;
+    hooks_->PlacingStarted(*this);
+    for (TBauteil* o : placed) {
+        SelectObject(o, false);
+        SelectObject(o, true);
+    }
+}
+
+void TPlatine::Duplicate() {
+    CopySelection();
+    if (ClipboardStream != nullptr) PasteFromStream(ClipboardStream, kCurrentVersion);
+}
+
+void TPlatine::EditSelection() {
+    TBauteil* source = nullptr;
+    for (const auto& o : Objects) {
+        if (o->Selected && o->HasDialog) {
+            source = o.get();
+            break;
+        }
+    }
+    if (source == nullptr) return;
+    if (source->EditProperties() != 1) return;
+    if (SelectedCount() > 1 &&
+        hooks_->AskYesNo(Translate("Eigenschaften"),
+                         Translate("S\xE4mtliche Eigenschaften f\xFCr gew\xE4hlte Objekte \xFC" "bernehmen?"))) {
+        CopyPropertiesToSelection(*source);
+        return;
+    }
+    CleanUpSelected();
+    hooks_->SetModified();
+}
+
+void TPlatine::CopyPropertiesToSelection(TBauteil& source) {
+    const int index = IndexOf(&source);
+    if (index < 0) return;
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        TWriter writer(&buffer, kStreamBufferSize);
+        source.WriteToStream(&buffer, writer);
+        writer.FlushBuffer();
+    }
+    // Only objects of the source's class can take its record.
+    std::vector<TBauteil*> targets;
+    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < Objects.size(); ++i) {
+        TBauteil* o = Objects[i].get();
+        if (o->Selected && !IsWireSegment(o) && &o->ClassType() == &source.ClassType()) targets.push_back(o);
+    }
+    for (TBauteil* target : targets) {
+        const int x = target->X;
+        const int y = target->Y;
+        hooks_->ReleaseHardwareDriver(*target);
+        buffer.seek(0);
+        {
+            TReader reader(&buffer, kStreamBufferSize);
+            target->ReadFromStream(&buffer, reader, kPropertyCopyVersion);
+        }
+        target->X = x;
+        target->Y = y;
+        if (auto* component = As<TIOBauteil>(target)) {
+            component->LayoutPins();
+            ComponentPinsChanged(component);
+        } else {
+            RepaintObject(target);
+        }
+    }
+    CleanUpSelected();
+    hooks_->SetModified();
+}
+
+// =============================================================================== naming
+
+void TPlatine::SetBoardName(const std::string& name) {
+    BoardName = name;
+    for (const auto& o : Objects) {
+        if (auto* macro = As<TMakro>(o.get())) {
+            if (TPlatine* inner = macro->InnerBoard()) {
+                inner->SetBoardName(name + "_" + macro->TypeTag + std::to_string(macro->Number));
+            }
+        } else if (auto* dde = As<TDdeServerLink>(o.get())) {
+            dde->SetDdeBoardName(name);
+        }
+    }
+}
+
+void TPlatine::RenumberClass(const TClassInfo& cls) {
+    int n = 0;
+    for (const auto& o : Objects) {
+        if (&o->ClassType() != &cls) continue;
+        auto* component = As<TIOBauteil>(o.get());
+        if (component == nullptr) continue;
+        component->SetNumber(++n);
+        RepaintObject(component);
+        if (auto* macro = As<TMakro>(component); macro != nullptr && macro->MacroPage != nullptr) {
+            macro->MacroPage->SetElementName(macro->GetTypeName() + " " + std::to_string(n) + ": " + macro->MacroName);
+        }
+        if (component->FrontElement != nullptr) hooks_->ComponentNumbered(*this, *component);
+    }
+}
+
+void TPlatine::CreateDdeServerItems() {
+    // A macro's board that is still being loaded is named "MAIN": its items would get wrong names.
+    if (OwnerMacro != nullptr && BoardName == "MAIN") return;
+    for (const auto& o : Objects) {
+        if (auto* dde = As<TDdeServerLink>(o.get())) dde->CreateItems();
+    }
+    for (const auto& o : Objects) {
+        if (auto* macro = As<TMakro>(o.get()); macro != nullptr && macro->InnerBoard() != nullptr) {
+            macro->InnerBoard()->CreateDdeServerItems();
+        }
+    }
+}
+
+void TPlatine::CollectJumps() {
+    if (!Jumps) Jumps = std::make_unique<std::vector<TIOBauteil*>>();
+    Jumps->clear();
+    for (const auto& o : Objects) {
+        if (As<TJumpLink>(o.get()) != nullptr) {
+            if (auto* component = As<TIOBauteil>(o.get())) Jumps->push_back(component);
+        }
+    }
+}
+
+// =============================================================================== selection
+
+void TPlatine::SelectObject(TBauteil* object, bool select) {
+    if (object == nullptr || object->GetSelected() == select) return;
+    object->SetSelected(select);
+    if (auto* component = As<TIOBauteil>(object)) {
+        const auto* macro = As<TMakro>(object);
+        if (component->FrontElement != nullptr || (macro != nullptr && macro->MacroPage != nullptr)) {
+            hooks_->SelectionFollows(*this, *component, select);
+        }
+    }
+    RepaintObject(object);
+}
+
+void TPlatine::SelectAll(bool select) {
+    // Pin stubs follow their components.
+    std::vector<TBauteil*> list;
+    for (const auto& o : Objects) list.push_back(o.get());
+    for (TBauteil* o : list) SelectObject(o, select);
+}
+
+bool TPlatine::AnySelected() const {
+    return std::any_of(Objects.begin(), Objects.end(), [](const auto& o) { return o->Selected; });
+}
+
+bool TPlatine::ClipboardFilled() const { return ClipboardStream != nullptr && ClipboardStream->size() > 0; }
+
+int TPlatine::SelectedCount() const {
+    return static_cast<int>(std::count_if(Objects.begin(), Objects.end(), [](const auto& o) {
+        return o->Selected && !IsWireSegment(o.get());
+    }));
+}
+
+TBauteil* TPlatine::SingleSelected() const {
+    TBauteil* found = nullptr;
+    for (const auto& o : Objects) {
+        if (!o->Selected || IsWireSegment(o.get())) continue;
+        if (found != nullptr) return nullptr;
+        found = o.get();
+    }
+    return found;
+}
+
+bool TPlatine::OneComponentSelected() const {
+    int n = 0;
+    for (const auto& o : Objects) {
+        if (o->Selected && As<TIOBauteil>(o.get()) != nullptr) ++n;
+    }
+    return n == 1;
+}
+
+bool TPlatine::OneMacroSelected() const {
+    const TBauteil* found = nullptr;
+    int n = 0;
+    for (const auto& o : Objects) {
+        if (o->Selected && As<TIOBauteil>(o.get()) != nullptr) {
+            ++n;
+            found = o.get();
+        }
+    }
+    return n == 1 && dynamic_cast<const TMakro*>(found) != nullptr;
+}
+
+bool TPlatine::CanEditSelection() const {
+    const int n = SelectedCount();
+    if (n == 0) return false;
+    const TBauteil* lastWithDialog = nullptr;
+    for (const auto& o : Objects) {
+        if (o->Selected && o->HasDialog) lastWithDialog = o.get();
+    }
+    if (lastWithDialog == nullptr) return false;
+    if (n == 1) return true;
+    for (const auto& o : Objects) {
+        if (o->Selected && !IsWireSegment(o.get()) && &o->ClassType() != &lastWithDialog->ClassType()) return false;
+    }
+    return true;
+}
+
+// =============================================================================== macro pins
+
+int TPlatine::CountMacroPins() const {
+    return static_cast<int>(std::count_if(Objects.begin(), Objects.end(),
+                                          [](const auto& o) { return As<TBTPin>(o.get()) != nullptr; }));
+}
+
+TBTPin* TPlatine::FindMacroPin(int n) const {
+    for (const auto& o : Objects) {
+        if (auto* pin = As<TBTPin>(o.get()); pin != nullptr && pin->Number == n) return pin;
+    }
+    return nullptr;
+}
+
+std::string TPlatine::MacroPinName(int n) const {
+    const TBTPin* pin = FindMacroPin(n);
+    return pin != nullptr ? pin->PinName : std::string();
+}
+
+// =============================================================================== mapping
+
+int TPlatine::PixelsPer254() const { return static_cast<int>(std::nearbyint(Zoom * 16.0)); }
+
+QPoint TPlatine::BoardToDevice(QPoint p) const {
+    const double s = PixelsPer254();
+    return {static_cast<int>(std::lround(p.x() * s / 254.0)) + ScrollX,
+            static_cast<int>(std::lround(p.y() * s / 254.0)) + ScrollY};
+}
+
+QPoint TPlatine::DeviceToBoard(QPoint p) const {
+    const double s = std::max(1, PixelsPer254());
+    return {static_cast<int>(std::lround((p.x() - ScrollX) * 254.0 / s)),
+            static_cast<int>(std::lround((p.y() - ScrollY) * 254.0 / s))};
+}
+
+// =============================================================================== handlers
+
+void TPlatine::ComponentPinsChanging(TIOBauteil*) { CleanUpSelected(); }
+
+void TPlatine::ComponentPinsChanged(TIOBauteil* component) {
+    if (component == nullptr) return;
+    RemovePinStubs(*component);
+    AddPinStubs(*component);
+    CleanUpSelected();
+    // New stubs are created selected for the clean-up; afterwards they follow their component.
+    for (const TIOBauteil::TPinList* pins : {&component->Inputs, &component->Outputs}) {
+        for (const auto& pin : *pins) {
+            if (pin->StubSegment != nullptr) pin->StubSegment->Selected = component->Selected;
+        }
+    }
+    RepaintObject(component);
+}
+
+void TPlatine::MacroPinNameChanged(TBTPin* pin) {
+    if (pin == nullptr) return;
+    RepaintObject(pin);
+    if (OwnerMacro != nullptr) {
+        OwnerMacro->SetMacroPinLabel(pin->Number, pin->PinName);
+        if (ParentBoard != nullptr) ParentBoard->RepaintObject(OwnerMacro);
+    }
+}
+
+void TPlatine::RepaintObject(TBauteil* object) {
+    if (object != nullptr && !Destroying) hooks_->RepaintObject(*this, *object);
+}
+
+}  // namespace nemrix

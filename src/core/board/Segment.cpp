@@ -1,0 +1,716 @@
+#include "core/board/Segment.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "core/board/BT_Makro.h"
+#include "core/model/Iobt.h"
+#include "core/stream/ObjectStream.h"
+#include "core/board/Schaltung.h"
+
+namespace nemrix {
+
+// =============================================================================== TSegment
+
+namespace {
+
+// A pen of the given width in board units; like the platform's geometric pens it never gets
+// thinner than one device pixel.
+QPen BoardPen(const QColor& colour, int width, const QPainter* canvas) {
+    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QTransform& t = canvas->combinedTransform();
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    if (width * scale < 1.0) pen.setWidth(0);  // cosmetic: one pixel
+    return pen;
+}
+
+}  // namespace
+
+TSegment::TSegment() { Normalise(); }
+
+TSegment::TSegment(QPoint p1, QPoint p2) : X1(p1.x()), Y1(p1.y()), X2(p2.x()), Y2(p2.y()) { Normalise(); }
+
+void TSegment::Normalise() {
+    const bool swap = IsVertical() ? Y1 > Y2 : X1 > X2;
+    if (!swap) return;
+    std::swap(X1, X2);
+    std::swap(Y1, Y2);
+    std::swap(StartDot, EndDot);
+}
+
+TBauteilPin* TSegment::StubPin() const {
+    if (OwnerComponent == nullptr) return nullptr;
+    const auto& pins = StubIsInput ? OwnerComponent->Inputs : OwnerComponent->Outputs;
+    if (StubPinIndex < 0 || StubPinIndex >= static_cast<int>(pins.size())) return nullptr;
+    return pins[static_cast<std::size_t>(StubPinIndex)].get();
+}
+
+void TSegment::Paint(QPainter* canvas) {
+    if (IsStub() || canvas == nullptr) return;
+    const bool red = Selected || (ShowLevels && LiveHigh);
+    const QColor colour = red ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    canvas->save();
+    canvas->setPen(BoardPen(colour, 3, canvas));
+    canvas->drawLine(X1, Y1, X2, Y2);
+    canvas->setPen(BoardPen(colour, 1, canvas));
+    canvas->setBrush(QBrush(colour, Qt::SolidPattern));
+    const int r = DotRadius;
+    if (StartDot) canvas->drawEllipse(QRect(X1 - r, Y1 - r, 2 * r + 1, 2 * r + 1));
+    if (EndDot) canvas->drawEllipse(QRect(X2 - r, Y2 - r, 2 * r + 1, 2 * r + 1));
+    canvas->restore();
+}
+
+bool TSegment::HitTest(QPoint devicePoint, QPainter* canvas) {
+    TRect outer;
+    GetOuterRect(outer);
+    return DeviceRectContains(outer, devicePoint, canvas);
+}
+
+std::optional<QPoint> TSegment::HitPinEnd(QPoint devicePoint, QPainter* canvas) {
+    if (!IsStub()) return std::nullopt;
+    const QPoint p = DeviceToBoardPoint(devicePoint, canvas);
+    // The start point for an input stub, the end point for an output stub (both are the same).
+    const QPoint end = StubIsInput ? StartPoint() : EndPoint();
+    if (std::abs(p.x() - end.x()) <= 10 && std::abs(p.y() - end.y()) <= 10) return end;
+    return std::nullopt;
+}
+
+bool TSegment::HitInvertZone(QPoint devicePoint, QPainter* canvas) {
+    if (!IsStub() || OwnerComponent->InheritsFrom(TMakro::ClassInfo())) return false;
+    const QPoint p = DeviceToBoardPoint(devicePoint, canvas);
+    // A pin on the left side: an input of a component that is not mirrored, or an output of a
+    // mirrored one.
+    const bool left = StubIsInput != OwnerComponent->Mirrored;
+    const int x = left ? OwnerComponent->BodyRect.Left : OwnerComponent->BodyRect.Right;
+    return std::abs(p.x() - x) <= 10 && std::abs(p.y() - Y1) <= 10;
+}
+
+void TSegment::MoveBy(int dx, int dy) {
+    X1 += dx;
+    X2 += dx;
+    Y1 += dy;
+    Y2 += dy;
+}
+
+void TSegment::GetOuterRect(TRect& rect) const { rect = TRect{X1 - 8, Y1 - 8, X2 + 8, Y2 + 8}; }
+
+void TSegment::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TBauteil::WriteToStream(stream, writer);
+    writer.WriteInteger(int32_t{X1});
+    writer.WriteInteger(int32_t{Y1});
+    writer.WriteInteger(int32_t{X2});
+    writer.WriteInteger(int32_t{Y2});
+    writer.WriteBoolean(StartDot);
+    writer.WriteBoolean(EndDot);
+}
+
+void TSegment::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TBauteil::ReadFromStream(stream, reader, version);
+    int32_t c[4];
+    for (int32_t& v : c) {
+        v = reader.ReadInteger();
+        if (v < -kMaxStoredCoordinate || v > kMaxStoredCoordinate) throw InvalidPropertyValue();
+    }
+    X1 = c[0];
+    Y1 = c[1];
+    X2 = c[2];
+    Y2 = c[3];
+    StartDot = reader.ReadBoolean();
+    EndDot = reader.ReadBoolean();
+    Normalise();
+}
+
+QPoint DeviceToBoardPoint(QPoint devicePoint, QPainter* canvas) {
+    if (canvas == nullptr) return devicePoint;
+    bool invertible = false;
+    const QTransform inverse = canvas->combinedTransform().inverted(&invertible);
+    if (!invertible) return devicePoint;
+    return inverse.map(QPointF(devicePoint)).toPoint();
+}
+
+// =============================================================================== wire clean-up
+//
+// Terms: a point lies inside a segment when it is on the segment's line strictly between its end
+// points; two segments touch when an end point of one equals an end point of the other or lies
+// inside the other; EndsAt(p) counts the work segments with an end point at p (a segment counts
+// once). The passes below reach the same result as comparing every pair of work segments again
+// and again until nothing changes, but work line by line on sorted positions, so a board with
+// hundreds of thousands of pieces is cleaned up in n log n time and without recursion.
+
+namespace {
+
+uint64_t PointKey(int x, int y) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
+uint64_t PointKey(QPoint p) { return PointKey(p.x(), p.y()); }
+
+// A horizontal line y = c or a vertical line x = c.
+uint64_t LineKey(bool vertical, int coord) {
+    return (static_cast<uint64_t>(vertical ? 1 : 0) << 32) | static_cast<uint32_t>(coord);
+}
+
+// The line of a straight segment and its extent [a, b] along the line; false for a diagonal one.
+struct TSpan {
+    uint64_t line = 0;
+    bool vertical = false;
+    int coord = 0;
+    int a = 0;
+    int b = 0;
+};
+
+bool SpanOf(const TSegment& s, TSpan& span) {
+    if (s.IsDiagonal()) return false;
+    span.vertical = s.IsVertical();
+    if (span.vertical) {
+        span.coord = s.X1;
+        span.a = std::min(s.Y1, s.Y2);
+        span.b = std::max(s.Y1, s.Y2);
+    } else {
+        span.coord = s.Y1;
+        span.a = std::min(s.X1, s.X2);
+        span.b = std::max(s.X1, s.X2);
+    }
+    span.line = LineKey(span.vertical, span.coord);
+    return true;
+}
+
+QPoint PointOnSpan(const TSpan& span, int pos) {
+    return span.vertical ? QPoint(span.coord, pos) : QPoint(pos, span.coord);
+}
+
+// Number of work segments with an end point at a point.
+class TEndCounter {
+public:
+    void Add(const TSegment& s) { Change(s, +1); }
+    void Remove(const TSegment& s) { Change(s, -1); }
+    int At(QPoint p) const {
+        const auto it = counts_.find(PointKey(p));
+        return it == counts_.end() ? 0 : it->second;
+    }
+
+private:
+    void Change(const TSegment& s, int delta) {
+        Bump(PointKey(s.StartPoint()), delta);
+        if (s.EndPoint() != s.StartPoint()) Bump(PointKey(s.EndPoint()), delta);
+    }
+    void Bump(uint64_t key, int delta) {
+        int& c = counts_[key];
+        c += delta;
+        if (c == 0) counts_.erase(key);
+    }
+    std::unordered_map<uint64_t, int> counts_;
+};
+
+TSegment* AsSegment(TBauteil* object) { return dynamic_cast<TSegment*>(object); }
+
+}  // namespace
+
+// ---- pin stubs --------------------------------------------------------------------------------
+
+void TPlatine::AddPinStubs(TIOBauteil& component) {
+    auto addFor = [&](TIOBauteil::TPinList& pins, bool isInput) {
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            TBauteilPin& pin = *pins[i];
+            auto stub = std::make_unique<TSegment>(QPoint(pin.StubX, pin.StubY), QPoint(pin.StubX, pin.StubY));
+            stub->OwnerComponent = &component;
+            stub->StubIsInput = isInput;
+            stub->StubPinIndex = static_cast<int>(i);
+            stub->Selected = true;
+            pin.StubSegment = AppendObject(std::move(stub));
+        }
+    };
+    addFor(component.Inputs, true);
+    addFor(component.Outputs, false);
+}
+
+void TPlatine::RemovePinStubs(TIOBauteil& component) {
+    std::vector<TBauteil*> stubs;
+    for (const auto& object : Objects) {
+        const TSegment* s = AsSegment(object.get());
+        if (s != nullptr && s->OwnerComponent == &component) stubs.push_back(object.get());
+    }
+    for (const TIOBauteil::TPinList* pins : {&component.Inputs, &component.Outputs}) {
+        for (const auto& pin : *pins) pin->StubSegment = nullptr;
+    }
+    if (!stubs.empty()) RemoveObjectsImpl(stubs, false);
+}
+
+// ---- entry points -----------------------------------------------------------------------------
+
+TSegment* TPlatine::CreateSegment(QPoint p1, QPoint p2) {
+    auto segment = std::make_unique<TSegment>(p1, p2);
+    TSegment* s = segment.get();
+    AppendObject(std::move(segment));
+    RepaintObject(s);
+    return s;
+}
+
+void TPlatine::AddWire(QPoint p1, QPoint p2) {
+    TSegment* s = CreateSegment(p1, p2);
+    WorkSegments.clear();
+    AddTouchingToWork({s}, false);
+    WorkSegments.push_back(s);
+    RunCleanUp(false, true);
+}
+
+void TPlatine::CleanUpBeforeMove() {
+    std::vector<TSegment*> selected;
+    for (const auto& object : Objects) {
+        TSegment* s = AsSegment(object.get());
+        if (s != nullptr && s->Selected) selected.push_back(s);
+    }
+    WorkSegments.clear();
+    AddTouchingToWork(selected, false);
+    for (TSegment* s : selected) {
+        if (s->StartDot || s->EndDot) {
+            s->StartDot = false;
+            s->EndDot = false;
+            RepaintObject(s);
+        }
+        if (TBauteilPin* pin = s->StubPin()) {
+            pin->WireAttached = false;
+            RepaintObject(s->OwnerComponent);
+        }
+    }
+    RunCleanUp(false, false);
+}
+
+void TPlatine::CleanUpSelected() {
+    std::vector<TSegment*> selected;
+    for (const auto& object : Objects) {
+        TSegment* s = AsSegment(object.get());
+        if (s != nullptr && s->Selected) selected.push_back(s);
+    }
+    WorkSegments.clear();
+    AddTouchingToWork(selected, true);
+    RunCleanUp(false, true);
+}
+
+void TPlatine::CleanUpAll() {
+    WorkSegments.clear();
+    for (const auto& object : Objects) {
+        if (TSegment* s = AsSegment(object.get())) WorkSegments.push_back(s);
+    }
+    RunCleanUp(true, true);
+}
+
+void TPlatine::RemoveZeroLength() {
+    std::vector<TBauteil*> victims;
+    for (auto it = Objects.rbegin(); it != Objects.rend(); ++it) {
+        const TSegment* s = AsSegment(it->get());
+        if (s != nullptr && !s->IsStub() && s->StartPoint() == s->EndPoint()) victims.push_back(it->get());
+    }
+    if (!victims.empty()) RemoveObjectsImpl(victims, false);
+}
+
+bool TPlatine::SelectDanglingSegment() {
+    RemoveZeroLength();
+    TEndCounter ends;
+    for (const auto& object : Objects) {
+        const TSegment* s = AsSegment(object.get());
+        if (s != nullptr && !s->Selected) ends.Add(*s);
+    }
+    for (auto it = Objects.rbegin(); it != Objects.rend(); ++it) {
+        TSegment* s = AsSegment(it->get());
+        if (s == nullptr || s->IsStub() || s->Selected) continue;
+        if (ends.At(s->StartPoint()) == 1 || ends.At(s->EndPoint()) == 1) {
+            SelectObject(s, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TPlatine::TidyUp() {
+    SelectAll(false);
+    RemoveZeroLength();
+    // Selecting a piece with a free end can free an end of its neighbours: the pieces are taken
+    // from a queue until no unselected wire piece has a free end.
+    TEndCounter ends;
+    std::unordered_map<uint64_t, std::vector<TSegment*>> wiresAt;
+    std::deque<TSegment*> queue;
+    for (const auto& object : Objects) {
+        TSegment* s = AsSegment(object.get());
+        if (s == nullptr || s->Selected) continue;
+        ends.Add(*s);
+        if (s->IsStub()) continue;
+        wiresAt[PointKey(s->StartPoint())].push_back(s);
+        if (s->EndPoint() != s->StartPoint()) wiresAt[PointKey(s->EndPoint())].push_back(s);
+    }
+    for (auto it = Objects.rbegin(); it != Objects.rend(); ++it) {
+        TSegment* s = AsSegment(it->get());
+        if (s != nullptr && !s->IsStub() && !s->Selected) queue.push_back(s);
+    }
+    while (!queue.empty()) {
+        TSegment* s = queue.front();
+        queue.pop_front();
+        if (s->Selected) continue;
+        if (ends.At(s->StartPoint()) != 1 && ends.At(s->EndPoint()) != 1) continue;
+        SelectObject(s, true);
+        ends.Remove(*s);
+        for (QPoint p : {s->StartPoint(), s->EndPoint()}) {
+            if (ends.At(p) != 1) continue;
+            const auto found = wiresAt.find(PointKey(p));
+            if (found == wiresAt.end()) continue;
+            for (TSegment* neighbour : found->second) {
+                if (!neighbour->Selected) queue.push_back(neighbour);
+            }
+        }
+    }
+    hooks_->InvalidateArea(*this, TRect{0, 0, BoardWidth, BoardHeight});
+}
+
+// ---- passes -----------------------------------------------------------------------------------
+
+void TPlatine::AddTouchingToWork(const std::vector<TSegment*>& query, bool includeQuery) {
+    // Index of the query segments: their end points, the open intervals they cover per line, and
+    // their end points per line (to find query ends inside a candidate).
+    std::unordered_set<uint64_t> queryEnds;
+    std::unordered_map<uint64_t, std::vector<std::pair<int, int>>> covered;
+    std::unordered_map<uint64_t, std::vector<int>> endsOnLine;
+    std::unordered_set<const TSegment*> inQuery;
+    for (const TSegment* q : query) {
+        inQuery.insert(q);
+        for (QPoint p : {q->StartPoint(), q->EndPoint()}) {
+            queryEnds.insert(PointKey(p));
+            endsOnLine[LineKey(false, p.y())].push_back(p.x());
+            endsOnLine[LineKey(true, p.x())].push_back(p.y());
+        }
+        TSpan span;
+        if (SpanOf(*q, span) && span.b - span.a >= 2) covered[span.line].push_back({span.a, span.b});
+    }
+    for (auto& entry : endsOnLine) {
+        auto& v = entry.second;
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
+    // Union of the open intervals (a, b) on each line: (0, 10) and (10, 20) stay apart.
+    for (auto& entry : covered) {
+        auto& v = entry.second;
+        std::sort(v.begin(), v.end());
+        std::vector<std::pair<int, int>> merged;
+        for (const auto& iv : v) {
+            if (!merged.empty() && iv.first < merged.back().second) {
+                merged.back().second = std::max(merged.back().second, iv.second);
+            } else {
+                merged.push_back(iv);
+            }
+        }
+        v = std::move(merged);
+    }
+    auto insideQuery = [&](QPoint p) {
+        for (const bool vertical : {false, true}) {
+            const auto it = covered.find(LineKey(vertical, vertical ? p.x() : p.y()));
+            if (it == covered.end()) continue;
+            const int pos = vertical ? p.y() : p.x();
+            const auto& v = it->second;
+            // The last interval starting before pos.
+            auto ub = std::upper_bound(v.begin(), v.end(), std::make_pair(pos, std::numeric_limits<int>::max()));
+            if (ub == v.begin()) continue;
+            --ub;
+            if (ub->first < pos && pos < ub->second) return true;
+        }
+        return false;
+    };
+    auto queryEndInside = [&](const TSegment& c) {
+        TSpan span;
+        if (!SpanOf(c, span) || span.b - span.a < 2) return false;
+        const auto it = endsOnLine.find(span.line);
+        if (it == endsOnLine.end()) return false;
+        const auto lb = std::upper_bound(it->second.begin(), it->second.end(), span.a);
+        return lb != it->second.end() && *lb < span.b;
+    };
+
+    std::vector<TSegment*> touching;
+    for (const auto& object : Objects) {
+        TSegment* c = AsSegment(object.get());
+        if (c == nullptr || c->Selected || inQuery.count(c) != 0) continue;
+        if (queryEnds.count(PointKey(c->StartPoint())) != 0 || queryEnds.count(PointKey(c->EndPoint())) != 0 ||
+            insideQuery(c->StartPoint()) || insideQuery(c->EndPoint()) || queryEndInside(*c)) {
+            touching.push_back(c);
+        }
+    }
+    WorkSegments.insert(WorkSegments.end(), touching.begin(), touching.end());
+    if (includeQuery) WorkSegments.insert(WorkSegments.end(), query.begin(), query.end());
+}
+
+void TPlatine::RunCleanUp(bool dotsBeforeSplit, bool markAttached) {
+    MergeSegments();
+    if (dotsBeforeSplit) {
+        UpdateDots();
+        SplitSegments();
+    } else {
+        SplitSegments();
+        UpdateDots();
+    }
+    MarkPins(markAttached);
+    WorkSegments.clear();
+}
+
+namespace {
+
+// One merge pass over the work segments: the straight segments (not pin stubs) grouped by their
+// line, how many work segments end at each point, and the segments merged away so far.
+class TSegmentMerger {
+public:
+    TSegmentMerger(TPlatine& board, const std::vector<TSegment*>& work) : board_(board) {
+        for (std::size_t i = 0; i < work.size(); ++i) {
+            TSegment* s = work[i];
+            if (!order_.emplace(s, i).second) continue;  // listed twice
+            ends_.Add(*s);
+            TSpan span;
+            if (!s->IsStub() && SpanOf(*s, span)) lines_[span.line].push_back(s);
+        }
+    }
+
+    // Merges on every line until no pair of it merges any more.
+    void MergeAll() {
+        for (auto& entry : lines_) {
+            std::vector<TSegment*>& segs = entry.second;
+            if (segs.size() < 2) continue;
+            while (SweepLine(segs)) {
+            }
+        }
+    }
+
+    bool Merged(const TSegment* s) const { return dead_.count(s) != 0; }
+    const std::vector<TBauteil*>& Removed() const { return removed_; }
+
+private:
+    static TSpan Span(const TSegment* s) {
+        TSpan sp;
+        SpanOf(*s, sp);
+        return sp;
+    }
+
+    // Along the line by extent; equal extents in work-list order.
+    void SortAlongLine(std::vector<TSegment*>& segs) {
+        std::sort(segs.begin(), segs.end(), [&](const TSegment* l, const TSegment* r) {
+            const TSpan a = Span(l);
+            const TSpan b = Span(r);
+            if (a.a != b.a) return a.a < b.a;
+            if (a.b != b.b) return a.b < b.b;
+            return order_[l] < order_[r];
+        });
+    }
+
+    // One sweep along a line: each segment meets the earlier ones still reaching it. True when a
+    // pair merged (the line is swept again).
+    bool SweepLine(std::vector<TSegment*>& segs) {
+        bool changed = false;
+        segs.erase(std::remove_if(segs.begin(), segs.end(), [&](TSegment* s) { return Merged(s); }), segs.end());
+        SortAlongLine(segs);
+        std::vector<TSegment*> active;
+        for (TSegment* j : segs) {
+            if (Merged(j)) continue;
+            const int ja = Span(j).a;
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [&](TSegment* s) { return Merged(s) || Span(s).b < ja; }),
+                         active.end());
+            bool jAlive = true;
+            for (std::size_t k = 0; k < active.size();) {
+                TSegment* i = active[k];
+                if (!Meet(i, j)) {
+                    ++k;
+                    continue;
+                }
+                changed = true;
+                if (MergePair(i, j) == i) {
+                    active.erase(active.begin() + static_cast<std::ptrdiff_t>(k));
+                    continue;  // j goes on with the larger extent
+                }
+                jAlive = false;  // i took j in
+                break;
+            }
+            if (jAlive) active.push_back(j);
+        }
+        return changed;
+    }
+
+    // The pair meets at a point whose EndsAt is below 3 (end to end, or an end of one inside the
+    // other): some end point of one lying on the other.
+    bool Meet(const TSegment* i, const TSegment* j) const {
+        const TSpan si = Span(i);
+        const TSpan sj = Span(j);
+        if (std::max(si.a, sj.a) > std::min(si.b, sj.b)) return false;
+        for (const int pos : {si.a, si.b}) {
+            if (pos >= sj.a && pos <= sj.b && ends_.At(PointOnSpan(si, pos)) < 3) return true;
+        }
+        for (const int pos : {sj.a, sj.b}) {
+            if (pos >= si.a && pos <= si.b && ends_.At(PointOnSpan(sj, pos)) < 3) return true;
+        }
+        return false;
+    }
+
+    // The earlier of the two in the work list stretches over both; the other is merged away.
+    // Returns the one merged away.
+    TSegment* MergePair(TSegment* i, TSegment* j) {
+        TSegment* keep = order_[i] < order_[j] ? i : j;
+        TSegment* drop = keep == i ? j : i;
+        ends_.Remove(*i);
+        ends_.Remove(*j);
+        Stretch(keep, drop);
+        ends_.Add(*keep);
+        dead_.insert(drop);
+        removed_.push_back(drop);
+        return drop;
+    }
+
+    // keep takes the extent of both; the dots go with the end points that remain.
+    void Stretch(TSegment* keep, const TSegment* drop) {
+        const TSpan sk = Span(keep);
+        const TSpan sd = Span(drop);
+        const int a = std::min(sk.a, sd.a);
+        const int b = std::max(sk.b, sd.b);
+        const bool startDot = (sk.a == a && keep->StartDot) || (sd.a == a && drop->StartDot);
+        const bool endDot = (sk.b == b && keep->EndDot) || (sd.b == b && drop->EndDot);
+        TRect oldArea;
+        keep->GetOuterRect(oldArea);
+        board_.Hooks().InvalidateArea(board_, oldArea);
+        const QPoint p1 = PointOnSpan(sk, a);
+        const QPoint p2 = PointOnSpan(sk, b);
+        keep->X1 = p1.x();
+        keep->Y1 = p1.y();
+        keep->X2 = p2.x();
+        keep->Y2 = p2.y();
+        keep->StartDot = startDot;
+        keep->EndDot = endDot;
+        board_.RepaintObject(keep);
+    }
+
+    TPlatine& board_;
+    std::unordered_map<const TSegment*, std::size_t> order_;  // first place in the work list
+    TEndCounter ends_;
+    std::unordered_map<uint64_t, std::vector<TSegment*>> lines_;
+    std::unordered_set<const TSegment*> dead_;
+    std::vector<TBauteil*> removed_;
+};
+
+}  // namespace
+
+void TPlatine::MergeSegments() {
+    TSegmentMerger merger(*this, WorkSegments);
+    merger.MergeAll();
+    if (merger.Removed().empty()) return;
+    WorkSegments.erase(std::remove_if(WorkSegments.begin(), WorkSegments.end(),
+                                      [&](TSegment* s) { return merger.Merged(s); }),
+                       WorkSegments.end());
+    RemoveObjectsImpl(merger.Removed(), false);
+}
+
+void TPlatine::SplitSegments() {
+    for (;;) {
+        // End points of the work segments: how many segments end there, how many of them are
+        // not selected; and the end point positions per line.
+        struct TEndInfo {
+            int any = 0;
+            int unselected = 0;
+        };
+        std::unordered_map<uint64_t, TEndInfo> info;
+        std::unordered_set<const TSegment*> seen;
+        for (const TSegment* s : WorkSegments) {
+            if (!seen.insert(s).second) continue;
+            auto count = [&](QPoint p) {
+                TEndInfo& e = info[PointKey(p)];
+                ++e.any;
+                if (!s->Selected) ++e.unselected;
+            };
+            count(s->StartPoint());
+            if (s->EndPoint() != s->StartPoint()) count(s->EndPoint());
+        }
+        std::unordered_map<uint64_t, std::vector<int>> onLine;
+        for (const auto& entry : info) {
+            const int x = static_cast<int>(static_cast<uint32_t>(entry.first >> 32));
+            const int y = static_cast<int>(static_cast<uint32_t>(entry.first & 0xFFFFFFFFu));
+            onLine[LineKey(false, y)].push_back(x);
+            onLine[LineKey(true, x)].push_back(y);
+        }
+        for (auto& entry : onLine) std::sort(entry.second.begin(), entry.second.end());
+
+        // Cut points of every segment, computed on this state: a selected segment is cut only
+        // where an unselected segment ends.
+        std::vector<std::pair<TSegment*, std::vector<int>>> cuts;
+        std::unordered_set<const TSegment*> listed;
+        for (TSegment* s : WorkSegments) {
+            TSpan span;
+            if (!listed.insert(s).second || s->IsStub() || !SpanOf(*s, span) || span.b - span.a < 2) continue;
+            const auto it = onLine.find(span.line);
+            if (it == onLine.end()) continue;
+            std::vector<int> points;
+            for (auto p = std::upper_bound(it->second.begin(), it->second.end(), span.a);
+                 p != it->second.end() && *p < span.b; ++p) {
+                const TEndInfo& e = info[PointKey(PointOnSpan(span, *p))];
+                if (s->Selected ? e.unselected > 0 : e.any > 0) points.push_back(*p);
+            }
+            if (!points.empty()) cuts.emplace_back(s, std::move(points));
+        }
+        if (cuts.empty()) return;
+
+        // The segment keeps the part from its start to the first cut; new segments run from each
+        // cut to the next and from the last cut to the old end.
+        for (auto& [s, points] : cuts) {
+            TSpan span;
+            SpanOf(*s, span);
+            TRect oldArea;
+            s->GetOuterRect(oldArea);
+            hooks_->InvalidateArea(*this, oldArea);
+            const QPoint first = PointOnSpan(span, points.front());
+            s->X2 = first.x();
+            s->Y2 = first.y();
+            RepaintObject(s);
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                const int to = k + 1 < points.size() ? points[k + 1] : span.b;
+                WorkSegments.push_back(CreateSegment(PointOnSpan(span, points[k]), PointOnSpan(span, to)));
+            }
+        }
+    }
+}
+
+void TPlatine::UpdateDots() {
+    TEndCounter ends;
+    std::unordered_set<const TSegment*> seen;
+    for (const TSegment* s : WorkSegments) {
+        if (seen.insert(s).second) ends.Add(*s);
+    }
+    for (TSegment* s : WorkSegments) {
+        const bool oldStart = s->StartDot;
+        const bool oldEnd = s->EndDot;
+        const int atStart = ends.At(s->StartPoint());
+        if (atStart > 2) s->StartDot = true;
+        else if (atStart == 2) s->StartDot = false;
+        const int atEnd = ends.At(s->EndPoint());
+        if (atEnd > 2) s->EndDot = true;
+        else if (atEnd == 2) s->EndDot = false;
+        if (s->StartDot != oldStart || s->EndDot != oldEnd) RepaintObject(s);
+    }
+}
+
+void TPlatine::MarkPins(bool attached) {
+    TEndCounter ends;
+    std::unordered_set<const TSegment*> seen;
+    for (const TSegment* s : WorkSegments) {
+        if (seen.insert(s).second) ends.Add(*s);
+    }
+    for (TSegment* s : WorkSegments) {
+        TBauteilPin* pin = s->StubPin();
+        if (pin == nullptr) continue;
+        const int count = ends.At(s->StartPoint());
+        if (attached && count > 1 && !pin->WireAttached) {
+            pin->WireAttached = true;
+            RepaintObject(s->OwnerComponent);
+        } else if (!attached && count < 2 && pin->WireAttached) {
+            pin->WireAttached = false;
+            RepaintObject(s->OwnerComponent);
+        }
+    }
+}
+
+}  // namespace nemrix

@@ -1,0 +1,586 @@
+#include "core/files/ProjectFile.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <exception>
+
+#include "core/board/BT_Makro.h"
+#include "core/stream/Codepage.h"
+#include "core/model/Globals.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "core/board/Schaltung.h"
+#include "core/text/Translator.h"
+#include "core/model/ValueScope.h"
+#include "core/text/formats.h"
+#include "platform/SafeSave.h"
+
+namespace nemrix {
+
+const char* const kMainWindowTitle = "Tessoran Vardex 4.0";
+
+namespace {
+
+constexpr const char* kHistorySection = "History";
+constexpr const char* kHistoryKeys[4] = {"D1", "D2", "D3", "D4"};
+
+// A text of the main window's form in the current language (German as the project Parts give it).
+std::string FormText(const char* object, UiTextKind kind, const char* german) {
+    for (const TMainWindowText& t : MainWindowTexts()) {
+        if (std::string(t.object) == object && t.kind == kind) {
+            // A missing English or French text keeps the form's.
+            if (const char* text = ByLanguage(german, t.english, t.french)) return text;
+        }
+    }
+    return german;
+}
+
+std::string WithReason(std::string message, const QString& reason) {
+    if (!reason.isEmpty()) message += " " + ToCp1252(reason);
+    return message;
+}
+
+std::string Fill(std::string pattern, const std::string& value) {
+    const auto at = pattern.find("%s");
+    if (at != std::string::npos) pattern.replace(at, 2, value);
+    return pattern;
+}
+
+std::string CreateError(const std::string& fileName, const QString& reason) {
+    return WithReason(Fill(ByLanguage("Datei \"%s\" kann nicht erstellt werden.", "Cannot create file \"%s\".",
+                                      "Impossible de cr\xE9" "er le fichier \"%s\"."),
+                           fileName),
+                      reason);
+}
+
+std::string OpenError(const std::string& fileName, const QString& reason) {
+    return WithReason(Fill(ByLanguage("Datei \"%s\" kann nicht ge\xF6" "ffnet werden.", "Cannot open file \"%s\".",
+                                      "Impossible d'ouvrir le fichier \"%s\"."),
+                           fileName),
+                      reason);
+}
+
+std::string WriteError(const std::string& fileName, const QString& reason) {
+    return WithReason(Fill(ByLanguage("Datei \"%s\" kann nicht geschrieben werden.", "Cannot write file \"%s\".",
+                                      "Impossible d'\xE9" "crire le fichier \"%s\"."),
+                           fileName),
+                      reason);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return FromCp1252(a).compare(FromCp1252(b), Qt::CaseInsensitive) == 0;
+}
+
+// Drops the progress window that a failed circuit block read leaves open.
+class TProgressCloser {
+public:
+    explicit TProgressCloser(TPlatine& board) : board_(board) {}
+    ~TProgressCloser() {
+        if (!done_) board_.Hooks().ProgressClose();
+    }
+    void Done() { done_ = true; }
+
+private:
+    TPlatine& board_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+// =============================================================================== file names
+
+namespace projectfile {
+
+std::string FileDir(const std::string& fileName) {
+    const auto slash = fileName.rfind('/');
+    if (slash == std::string::npos) return {};
+    if (slash == 0) return "/";
+    return fileName.substr(0, slash);
+}
+
+std::string FileName(const std::string& fileName) {
+    const auto slash = fileName.rfind('/');
+    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+std::string FileExt(const std::string& fileName) {
+    const std::string name = FileName(fileName);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string Lower(const std::string& text) { return ToCp1252(FromCp1252(text).toLower()); }
+std::string Upper(const std::string& text) { return ToCp1252(FromCp1252(text).toUpper()); }
+
+}  // namespace projectfile
+
+std::string ProjectSettingsFileName(const std::string& projectFile) {
+    const std::string dir = projectfile::FileDir(projectFile);
+    std::string title = projectfile::FileName(projectFile);
+    const std::string ext = projectfile::FileExt(projectFile);
+    title.resize(title.size() - ext.size());
+    std::string folder = dir;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + projectfile::Upper(title) + "_Default.set";
+}
+
+// =============================================================================== stream level
+
+void WriteFileHeader(TWriter& writer) {
+    const uint8_t header[5] = {2, 0, 0, kFileVersion, 0};
+    writer.Write(header, sizeof header);
+}
+
+uint8_t ReadFileHeader(TReader& reader) {
+    uint8_t header[5];
+    reader.Read(header, sizeof header);
+    return header[3];
+}
+
+void WritePackagePrefix(TWriter& writer, const std::function<int32_t()>& random) {
+    for (int i = 0; i < kPackagePrefixCount; ++i) {
+        const int32_t value = random ? random() : static_cast<int32_t>(QRandomGenerator::global()->bounded(30000));
+        writer.WriteInteger(value);
+    }
+}
+
+void SkipPackagePrefix(TReader& reader) {
+    for (int i = 0; i < kPackagePrefixCount; ++i) reader.ReadInteger();
+}
+
+TProject::TProject() = default;
+TProject::~TProject() {
+    // The board first: removing its components deletes what was created for them on the page.
+    MainBoard.reset();
+    RootPage.reset();
+}
+
+namespace {
+
+// Writes a whole file: prefix (when packaged), header, the board's circuit block, the page's design
+// block and the window block.
+void WriteProjectStream(QIODevice* stream, TWriter& writer, TPlatine& board, TDesignLink& page,
+                        const TFrontplWindowBlock& window, bool packaged, const std::function<int32_t()>& random) {
+    if (packaged) WritePackagePrefix(writer, random);
+    WriteFileHeader(writer);
+    board.WriteObjects(stream, writer, false);
+    page.WriteDesignBlock(stream, writer);
+    WriteFrontplWindowBlock(writer, window);
+}
+
+}  // namespace
+
+
+uint8_t ReadProjectStream(QIODevice* stream, TReader& reader, TProject& project, bool packaged, bool libraryOnly) {
+    if (packaged) SkipPackagePrefix(reader);
+    const uint8_t version = ReadFileHeader(reader);
+    project.MainBoard->ReadObjects(stream, reader, version);
+    if (!libraryOnly) {
+        project.RootPage->ReadDesignBlock(stream, reader, version);
+        // The stacking order of the root page's elements follows their numbers.
+        project.RootPage->SortByZOrder();
+        ReadFrontplWindowBlock(reader, version, project.Window);
+        project.RootPage->SetElementName(project.Window.Title);
+    }
+    return version;
+}
+
+// =============================================================================== hooks (base)
+
+std::unique_ptr<TProject> TProjectHooks::CreateProject() {
+    auto project = std::make_unique<TProject>();
+    project->RootPage = std::make_unique<TDesignModel>();
+    project->MainBoard = std::make_unique<TPlatine>(nullptr);
+    project->MainBoard->BoardName = "MAIN";
+    project->MainBoard->RootBoard = project->MainBoard.get();
+    project->MainBoard->Page = project->RootPage.get();
+    return project;
+}
+
+TPlatine* TProjectHooks::ShownBoard(TProject& project) { return project.MainBoard.get(); }
+
+TDesignLink* TProjectHooks::PageOfBoard(TProject& project, TPlatine& board) {
+    if (&board == project.MainBoard.get()) return project.RootPage.get();
+    return board.OwnerMacro != nullptr ? board.OwnerMacro->MacroPage : nullptr;
+}
+
+void TProjectHooks::BeforeSave(TProject&, bool) {}
+void TProjectHooks::AfterSave(TProject&) {}
+void TProjectHooks::MacroSaved(const std::string&) {}
+void TProjectHooks::SaveProjectSettings(TProject&, const std::string&) {}
+void TProjectHooks::BeforeOpen() {}
+void TProjectHooks::ProjectReplaced(TProject&, bool) {}
+void TProjectHooks::AfterOpen(bool) {}
+TProjectHooks::TAnswer TProjectHooks::AskYesNoCancel(const std::string&, const std::string&) { return TAnswer::Cancel; }
+void TProjectHooks::ShowError(const std::string&) {}
+std::optional<std::string> TProjectHooks::ChooseFile(const TFileDialogRequest&) { return std::nullopt; }
+void TProjectHooks::SetCaption(const std::string&) {}
+void TProjectHooks::SetWaitCursor(bool) {}
+void TProjectHooks::ShowHistory(const std::array<std::string, 4>&) {}
+
+namespace {
+TProjectHooks& DefaultProjectHooks() {
+    static TProjectHooks hooks;
+    return hooks;
+}
+}  // namespace
+
+// =============================================================================== TProjectFiles
+
+TProjectFiles::TProjectFiles(TProjectHooks* hooks, TIniFile* settings)
+    : hooks_(hooks != nullptr ? hooks : &DefaultProjectHooks()), settings_(settings) {
+    project_ = FreshProject(InitialWindowBlock());
+    MarkUnchanged();
+}
+
+TProjectFiles::~TProjectFiles() = default;
+
+std::unique_ptr<TProject> TProjectFiles::FreshProject(const TFrontplWindowBlock& window) {
+    std::unique_ptr<TProject> project = hooks_->CreateProject();
+    project->Window = window;
+    project->RootPage->SetElementName(project->Window.Title);
+    return project;
+}
+
+void TProjectFiles::ReplaceProject(std::unique_ptr<TProject> project, bool opened) {
+    std::swap(project_, project);
+    hooks_->ProjectReplaced(*project_, opened);
+    project.reset();  // the previous project
+}
+
+// ---- state
+
+void TProjectFiles::SetProjectName(const std::string& fileName) {
+    projectFileName_ = fileName;
+    hooks_->SetCaption(Caption());
+}
+
+std::string TProjectFiles::Caption() const {
+    std::string caption = kMainWindowTitle;
+    if (!projectFileName_.empty()) caption += " - [" + projectFileName_ + "]";  // file names keep their case here
+    return caption;
+}
+
+std::string TProjectFiles::ProjectsFolder() { return ProjectFolder; }
+void TProjectFiles::SetProjectsFolder(const std::string& folder) { ProjectFolder = folder; }
+
+// ---- saving
+
+TFileResult TProjectFiles::WriteFile(const std::string& fileName, bool macro) {
+    TPlatine* board = project_->MainBoard.get();
+    TDesignLink* page = project_->RootPage.get();
+    if (macro) {
+        if (TPlatine* shown = hooks_->ShownBoard(*project_)) board = shown;
+        page = hooks_->PageOfBoard(*project_, *board);
+    }
+    // A board without a page (a macro whose page is gone) writes the block of an empty page.
+    TDesignModel blank;
+    if (page == nullptr) page = &blank;
+
+    // Saving writes only onto a regular file (or a new name): a device, a pipe or a socket under
+    // the name is refused rather than replaced by a file.
+    const QFileInfo target(FromCp1252(fileName));
+    if (target.exists() && !target.isDir() && !target.isFile()) {
+        return TFileResult::Failed(CreateError(
+            fileName, FromCp1252(ByLanguage("Das Ziel ist keine normale Datei.", "The target is not a regular file.",
+                                            "La cible n'est pas un fichier ordinaire."))));
+    }
+    // The temporary file goes beside the target; stale ones that killed saves left there go first.
+    platform::SafeSaveFile file(FromCp1252(fileName));
+    if (!file.Open()) return TFileResult::Failed(CreateError(fileName, file.ErrorString()));
+    try {
+        TWriter writer(&file.Device());
+        WriteProjectStream(&file.Device(), writer, *board, *page, project_->Window, packagedMode_, prefixRandom_);
+        writer.FlushBuffer();
+    } catch (const std::exception& e) {
+        file.Cancel();
+        return TFileResult::Failed(WriteError(fileName, FromCp1252(e.what())));
+    }
+    if (!file.Commit()) return TFileResult::Failed(WriteError(fileName, file.ErrorString()));
+    return TFileResult::Done();
+}
+
+TFileResult TProjectFiles::SaveProject(const std::string& fileName) {
+    const bool macro = projectfile::Upper(projectfile::FileExt(fileName)) == ".MAK";
+    hooks_->SetWaitCursor(true);
+    hooks_->BeforeSave(*project_, macro);
+    // The numbers give the stacking order of the root page's elements.
+    project_->RootPage->PrepareForWriting();
+    TFileResult result = WriteFile(fileName, macro);
+    hooks_->AfterSave(*project_);
+    hooks_->SetWaitCursor(false);
+    if (!result.Ok) return result;
+
+    SetProjectName(fileName);
+    AddToHistory(fileName);
+    if (macro) {
+        hooks_->MacroSaved(projectfile::FileDir(fileName));
+    } else {
+        MarkUnchanged();
+    }
+    return result;
+}
+
+// ---- opening
+
+TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) {
+    if (!AskSaveChanges()) return TFileResult::Cancel();
+
+    const bool library = LibraryLoading();
+    hooks_->BeforeOpen();
+    hooks_->SetWaitCursor(true);
+    const QString rememberedDir = QDir::currentPath();
+
+    // A name without a folder, or with a relative one, is taken from the current directory.
+    std::string name = fileName;
+    if (QFileInfo(FromCp1252(name)).isRelative()) {
+        const std::string cwd = ToCp1252(rememberedDir);
+        name = ToCp1252(QDir::cleanPath(FromCp1252(cwd + "/" + name)));
+    }
+    const std::string folder = projectfile::FileDir(name);
+    QDir::setCurrent(FromCp1252(folder));
+
+    TFrontplWindowBlock window = project_->Window;
+    ResetWindowBlockForNewProject(window);
+    std::unique_ptr<TProject> fresh = FreshProject(window);
+
+    TFileResult result;
+    {
+        QFile file(FromCp1252(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            result = TFileResult::Failed(OpenError(name, file.errorString()));
+        } else {
+            TProgressCloser progress(*fresh->MainBoard);
+            try {
+                TReader reader(&file);
+                ReadProjectStream(&file, reader, *fresh, packagedMode_, library);
+                progress.Done();
+            } catch (const std::exception& e) {
+                result = TFileResult::Failed(e.what());
+            }
+        }
+    }
+
+    if (result.Ok) {
+        TPlatine& board = *fresh->MainBoard;
+        board.CleanUpAll();
+        board.SelectAll(false);
+        if (!library) SetProjectsFolder(folder);
+        frontPanelModified_ = false;
+        ReplaceProject(std::move(fresh), true);
+        MarkUnchanged();
+        SetProjectName(name);
+        AddToHistory(name);
+        if (library) QDir::setCurrent(rememberedDir);
+    } else {
+        fresh.reset();
+        QDir::setCurrent(rememberedDir);
+        if (!quiet) hooks_->ShowError(result.Error);
+    }
+    hooks_->SetWaitCursor(false);
+    hooks_->AfterOpen(result.Ok);
+    return result;
+}
+
+void TProjectFiles::NewProject() {
+    hooks_->SetWaitCursor(true);
+    TFrontplWindowBlock window = project_->Window;
+    ResetWindowBlockForNewProject(window);
+    frontPanelModified_ = false;
+    ReplaceProject(FreshProject(window), false);
+    MarkUnchanged();
+    SetProjectName(std::string());
+    hooks_->SetWaitCursor(false);
+}
+
+QByteArray TProjectFiles::Fingerprint() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        TWriter writer(&buffer);
+        project_->RootPage->PrepareForWriting();
+        WriteProjectStream(&buffer, writer, *project_->MainBoard, *project_->RootPage, project_->Window, false, {});
+        writer.FlushBuffer();
+    } catch (const std::exception&) {
+        return {};  // never equal to a stored fingerprint: the question is asked
+    }
+    return QCryptographicHash::hash(buffer.data(), QCryptographicHash::Sha256);
+}
+
+bool TProjectFiles::Changed() {
+    if (frontPanelModified_) return true;
+    const QByteArray now = Fingerprint();
+    return now.isEmpty() || now != unchanged_;
+}
+
+bool TProjectFiles::AskSaveChanges() {
+    if (runtimeMode_) return true;
+    if (project_->MainBoard->Objects.empty() && !frontPanelModified_) return true;
+    if (!Changed()) return true;
+    const TProjectHooks::TAnswer answer = hooks_->AskYesNoCancel(
+        "Tessoran", ByLanguage("M\xF6" "chten Sie die aktuelle Schaltung speichern?", "Save changes?",
+                               "Sauvegarder modifications ?"));
+    switch (answer) {
+        case TProjectHooks::TAnswer::Yes:
+            // Work that could not be saved is not thrown away.
+            return SaveCommand();
+        case TProjectHooks::TAnswer::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---- backup and packaged project
+
+TFileResult TProjectFiles::SaveBackup() {
+    if (runtimeMode_) return TFileResult::Done();
+    const std::string previous = projectFileName_;
+    TValueScope<QByteArray> unchanged(unchanged_, unchanged_);  // a backup saves no changes away
+    TFileResult result = SaveProject(ProgramFolder + "Backup.prj");
+    SetProjectName(previous);
+    return result;
+}
+
+TFileResult TProjectFiles::SavePackagedProject(const std::string& folder) {
+    std::string target = folder;
+    if (!target.empty() && target.back() != '/') target += '/';
+    const std::string previous = projectFileName_;
+    TValueScope<QByteArray> unchanged(unchanged_, unchanged_);
+    TFileResult result;
+    {
+        TValueScope<bool> packaged(packagedMode_, true);
+        result = SaveProject(target + "comp.mod");
+    }
+    SetProjectName(previous);
+    return result;
+}
+
+TFileResult TProjectFiles::LoadPackagedProject(const std::string& folder) {
+    std::string target = folder;
+    if (!target.empty() && target.back() != '/') target += '/';
+    const std::string name = target + "comp.mod";
+    TValueScope<bool> packaged(packagedMode_, true);
+    if (!QFileInfo(FromCp1252(name)).isFile()) return TFileResult::Failed(OpenError(name, {}));
+    return OpenProject(name, true);
+}
+
+TFileResult TProjectFiles::SavePackagedProjectBack(const std::string& folder) {
+    std::string target = folder;
+    if (!target.empty() && target.back() != '/') target += '/';
+    TValueScope<bool> packaged(packagedMode_, true);
+    TValueScope<bool> runtime(runtimeMode_, false);
+    return SaveProject(target + "comp.mod");
+}
+
+// ---- history
+
+void TProjectFiles::LoadHistory() {
+    for (int i = 0; i < 4; ++i) {
+        history_[i] = settings_ != nullptr ? settings_->ReadString(kHistorySection, kHistoryKeys[i], "") : std::string();
+    }
+    ShowHistory();
+}
+
+void TProjectFiles::ShowHistory() {
+    std::array<std::string, 4> captions;
+    for (int i = 0; i < 4; ++i) captions[i] = "&" + std::to_string(i + 1) + " " + history_[i];
+    hooks_->ShowHistory(captions);
+    if (runtimeMode_ || settings_ == nullptr) return;
+    for (int i = 0; i < 4; ++i) settings_->WriteString(kHistorySection, kHistoryKeys[i], history_[i]);
+}
+
+void TProjectFiles::AddToHistory(const std::string& fileName) {
+    if (projectfile::Lower(projectfile::FileExt(fileName)) != ".prj" || runtimeMode_) return;
+    for (const std::string& entry : history_) {
+        if (SameText(entry, fileName)) return;
+    }
+    history_[3] = history_[2];
+    history_[2] = history_[1];
+    history_[1] = history_[0];
+    history_[0] = fileName;
+    ShowHistory();
+}
+
+bool TProjectFiles::HistoryEntryShown(int index) const {
+    return index >= 0 && index < 4 && history_[index].size() > 1;
+}
+
+// ---- commands
+
+void TProjectFiles::NewCommand() {
+    if (AskSaveChanges()) NewProject();
+}
+
+namespace {
+
+TFileDialogRequest OpenDialogRequest(const std::string& folder) {
+    TFileDialogRequest request;
+    request.Filter = FormText("OpenDialog1", UiTextKind::Filter, "Projektdatei|*.prj|Makro|*.mak");
+    request.FilterIndex = 1;
+    request.DefaultExt = "prj";
+    request.FileName = "*.prj";
+    request.InitialDir = folder;
+    return request;
+}
+
+}  // namespace
+
+void TProjectFiles::OpenCommand() {
+    const std::optional<std::string> name = hooks_->ChooseFile(OpenDialogRequest(ProjectsFolder()));
+    if (name) OpenProject(*name);
+}
+
+void TProjectFiles::ExamplesCommand() {
+    // The examples of the language, or the German ones when there are none of its own.
+    std::string folder = ProgramFolder + ByLanguage("Beispiele", "Examples", "Exemples");
+    if (!QFileInfo(FromCp1252(folder)).isDir()) folder = ProgramFolder + "Beispiele";
+    const std::optional<std::string> name = hooks_->ChooseFile(OpenDialogRequest(folder));
+    if (name) OpenProject(*name);
+}
+
+void TProjectFiles::HistoryCommand(int index) {
+    if (index < 0 || index >= 4 || history_[index].empty()) return;
+    OpenProject(history_[index]);
+}
+
+bool TProjectFiles::SaveCommand() {
+    if (projectFileName_.empty()) return SaveAsCommand();
+    const TFileResult result = SaveProject(projectFileName_);
+    if (!result.Ok) {
+        hooks_->ShowError(result.Error);
+        return false;
+    }
+    frontPanelModified_ = false;
+    return true;
+}
+
+bool TProjectFiles::SaveAsCommand() {
+    TFileDialogRequest request;
+    request.Save = true;
+    request.Title = FormText("SaveDialog1", UiTextKind::Title, "Projekt speichern");
+    request.Filter = FormText("SaveDialog1", UiTextKind::Filter, "Projektdatei|*.prj");
+    request.DefaultExt = "prj";
+    request.FileName = "*.prj";
+    request.InitialDir = ProjectsFolder();
+    request.OverwritePrompt = true;
+    request.PathMustExist = true;
+    const std::optional<std::string> name = hooks_->ChooseFile(request);
+    if (!name) return false;
+    const TFileResult result = SaveProject(*name);
+    if (!result.Ok) {
+        hooks_->ShowError(result.Error);
+        return false;
+    }
+    frontPanelModified_ = false;
+    SetProjectsFolder(projectfile::FileDir(*name));
+    hooks_->SaveProjectSettings(*project_, ProjectSettingsFileName(*name));
+    return true;
+}
+
+}  // namespace nemrix

@@ -1,0 +1,714 @@
+#include "core/model/GrundBT.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QLinearGradient>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPolygon>
+#include <QTextLayout>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
+#include "core/model/BoardCanvas.h"
+#include "core/stream/Codepage.h"
+#include "core/text/PinValueText.h"
+#include "platform/Fonts.h"
+
+namespace nemrix {
+
+bool GradientsEnabled = true;
+
+namespace {
+bool g_running = false;
+bool g_gradientLoaded = false;
+
+// Painting a board repaints thousands of components, so everything Paint needs is built once:
+// the pens, brushes and label fonts, and every label text shaped into glyphs with its width.
+
+enum TColour { cRed, cMaroon, cBlack, cGrey, cSilver, cWhite, cLime, cColourCount };
+
+// A label text in one of the label fonts: its width (as QFontMetrics gives it) and, for the
+// raster painters, its glyphs ready to draw with their positions relative to the baseline origin.
+struct TShapedText {
+    int width = 0;
+    bool glyphs = false;  // drawn from runs; false: through drawText (control characters)
+    QList<QGlyphRun> runs;
+};
+
+// "ARIAL" at a height of 26 board units, upright or italic, with its metrics and shaped texts.
+class TLabelFont {
+public:
+    explicit TLabelFont(bool italic) : font_(platform::MakeFont(QStringLiteral("Arial"))), metrics_(Make(font_, italic)) {
+        ascent = metrics_.ascent();
+        height = metrics_.height();
+        slash = metrics_.horizontalAdvance(QStringLiteral("/"));
+    }
+
+    const QFont& Font() const { return font_; }
+    // The shaped text; the reference holds until the next Shape call.
+    const TShapedText& Shape(const std::string& text) {
+        if (lastKey_ != nullptr && *lastKey_ == text) return *lastValue_;  // measured, then drawn
+        if (auto it = shaped_.find(text); it != shaped_.end()) return Remember(*it);
+        if (shaped_.size() >= kMaxTexts) {
+            shaped_.clear();  // bounded: a fresh start beats an eviction order
+            lastKey_ = nullptr;
+        }
+        TShapedText s;
+        const QString q = FromCp1252(text);
+        s.width = metrics_.horizontalAdvance(q);
+        s.glyphs = std::all_of(q.begin(), q.end(), [](QChar c) { return c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F); });
+        if (s.glyphs && !q.isEmpty()) {
+            QTextLayout layout(q, font_);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            const qreal baseline = line.y() + line.ascent();
+            s.runs = layout.glyphRuns();
+            for (QGlyphRun& run : s.runs) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF& p : positions) p.ry() -= baseline;
+                run.setPositions(positions);
+            }
+        }
+        return Remember(*shaped_.emplace(text, std::move(s)).first);
+    }
+
+    int ascent = 0;
+    int height = 0;
+    int slash = 0;  // width of "/"
+
+private:
+    static constexpr std::size_t kMaxTexts = 50000;
+    static const QFont& Make(QFont& font, bool italic) {
+        font.setPixelSize(26);
+        font.setItalic(italic);
+        return font;
+    }
+
+    const TShapedText& Remember(const std::pair<const std::string, TShapedText>& entry) {
+        lastKey_ = &entry.first;
+        lastValue_ = &entry.second;
+        return entry.second;
+    }
+
+    QFont font_;
+    QFontMetrics metrics_;
+    std::unordered_map<std::string, TShapedText> shaped_;
+    const std::string* lastKey_ = nullptr;  // the text shaped last (map nodes stay put)
+    const TShapedText* lastValue_ = nullptr;
+};
+
+struct TKit {
+    TKit() {
+        const QColor colours[cColourCount] = {{255, 0, 0},     {128, 0, 0},     {0, 0, 0},  {128, 128, 128},
+                                             {192, 192, 192}, {255, 255, 255}, {0, 255, 0}};
+        for (int c = 0; c < cColourCount; ++c) {
+            colour[c] = colours[c];
+            for (int w = 0; w < 4; ++w) {
+                solid[c][w] = QPen(colours[c], w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+                solidPixel[c][w] = Pixel(solid[c][w]);
+            }
+            plain[c] = QPen(colours[c]);
+            plainPixel[c] = Pixel(plain[c]);
+            brush[c] = QBrush(colours[c]);
+        }
+    }
+    // The board canvas's replacement for a pen thinner than a pixel.
+    static QPen Pixel(QPen pen) {
+        pen.setCosmetic(true);
+        pen.setWidthF(1.0);
+        return pen;
+    }
+
+    QColor colour[cColourCount];
+    QPen solid[cColourCount][4];  // solid, round caps and joins, widths 0 to 3
+    QPen solidPixel[cColourCount][4];
+    QPen plain[cColourCount];  // QPen(colour): the text pens
+    QPen plainPixel[cColourCount];
+    QBrush brush[cColourCount];
+    QPen noPen{Qt::NoPen};
+    QBrush noBrush{Qt::NoBrush};
+    TLabelFont italic{true};
+    TLabelFont upright{false};
+};
+
+// Fonts added to or removed from the font database make the shaped texts stale: counted here.
+std::atomic<unsigned> g_fontGeneration{0};
+std::atomic<bool> g_watchingFonts{false};
+
+void WatchFontDatabase() {
+    if (g_watchingFonts.load(std::memory_order_acquire)) return;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr || g_watchingFonts.exchange(true)) return;
+    QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
+                     [] { g_fontGeneration.fetch_add(1, std::memory_order_relaxed); });
+}
+
+// One kit per painting thread. The main thread's kit outlives the application object, whose font
+// engines it holds, so it is left to the end of the process then.
+struct TKitHolder {
+    TKit* kit = nullptr;
+    unsigned generation = 0;
+    ~TKitHolder() {
+        if (QCoreApplication::instance() != nullptr) delete kit;
+    }
+};
+
+thread_local TKitHolder t_kit;
+
+TKit& Kit() {
+    if (t_kit.kit == nullptr) {
+        WatchFontDatabase();
+        t_kit.generation = g_fontGeneration.load(std::memory_order_relaxed);
+        t_kit.kit = new TKit;
+    }
+    return *t_kit.kit;
+}
+
+// Called where no drawing holds on to the kit (before the outermost Paint): a kit built before the
+// font database changed is built anew.
+void RefreshKit() {
+    if (t_kit.kit == nullptr || t_kit.generation == g_fontGeneration.load(std::memory_order_relaxed)) return;
+    delete t_kit.kit;
+    t_kit.kit = nullptr;
+}
+
+int IndexOf(const QColor& colour) {
+    const TKit& kit = Kit();
+    for (int c = 0; c < cColourCount; ++c)
+        if (kit.colour[c] == colour) return c;
+    return -1;
+}
+
+// The cached glyphs go straight to raster painters (images, pixmaps, the board canvas on an image);
+// printers, pictures and vector pictures get the text itself.
+bool DrawsGlyphRuns(QPainter* canvas) {
+    const QPaintEngine* engine = canvas->paintEngine();
+    if (engine == nullptr) return false;
+    if (engine->type() == QPaintEngine::Raster) return true;
+    if (engine->type() == QPaintEngine::User) {
+        if (const auto* board = dynamic_cast<const TBoardCanvas*>(canvas->device())) return board->DrawsOnRaster();
+    }
+    return false;
+}
+
+// Where the drawing goes and with which pens. On a board canvas the base draws on the target's
+// painter itself ("direct") and so applies the canvas's pen rule itself: a pen thinner than a
+// device pixel becomes a cosmetic one-pixel pen.
+struct TPens {
+    QPainter* out = nullptr;  // the painter drawn on
+    bool direct = false;      // out is the board canvas's target painter
+    bool pixel[4] = {};       // pens of this width become one-pixel pens
+    const TPixelLines* lines = nullptr;  // on the target painter: one-pixel lines filled
+
+    explicit TPens(QPainter* canvas) : out(canvas) {}
+    // On the board canvas's target painter (or, without it, on the canvas).
+    TPens(QPainter* canvas, QPainter* target, const TPixelLines* pixelLines)
+        : out(target != nullptr ? target : canvas), direct(target != nullptr) {
+        if (!direct) return;
+        const QTransform& t = target->transform();
+        const qreal scale = std::sqrt(std::abs(t.determinant()));
+        for (int w = 1; w < 4; ++w) pixel[w] = w * scale < 1.0;
+        if (pixelLines != nullptr && pixelLines->Active()) lines = pixelLines;
+    }
+
+    const QPen& Solid(TColour c, int width) const {
+        const TKit& kit = Kit();
+        return pixel[width] ? kit.solidPixel[c][width] : kit.solid[c][width];
+    }
+    // A colour with its place in the kit (-1: not a kit colour).
+    QPen Solid(const QColor& colour, int c, int width) const {
+        if (c >= 0) return Solid(static_cast<TColour>(c), width);
+        const QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        return pixel[width] ? TKit::Pixel(pen) : pen;
+    }
+    QPen Text(const QColor& colour, int c) const {
+        if (c >= 0) return pixel[1] ? Kit().plainPixel[c] : Kit().plain[c];
+        return pixel[1] ? TKit::Pixel(QPen(colour)) : QPen(colour);
+    }
+    QBrush Brush(const QColor& colour, int c) const { return c >= 0 ? Kit().brush[c] : QBrush(colour); }
+    // A line with the solid pen of the colour and width. Where the pen is a one-pixel pen on the
+    // target painter, the line is filled and the pen left as it is; otherwise the pen is set.
+    void Line(QPoint p1, QPoint p2, const QColor& colour, int c, int width) const {
+        if (pixel[width] && lines != nullptr && lines->Fill(p1, p2, colour)) return;
+        out->setPen(Solid(colour, c, width));
+        out->drawLine(p1, p2);
+    }
+};
+
+// What a Paint in progress knows about its canvas; the operations it calls read it.
+struct TPaintContext {
+    QPainter* canvas = nullptr;
+    TBoardCanvas* board = nullptr;  // the canvas's device when it is a board canvas
+    bool glyphs = false;            // cached glyphs can be drawn
+    const TLabelFont* fontOnCanvas = nullptr;  // the label font set on the canvas by this Paint
+    std::optional<QFont> savedFont;            // the canvas font before this Paint changed it
+
+    // Sets a label font on the canvas (for drawText and for the overridable operations).
+    void UseFont(const TLabelFont& font) {
+        if (fontOnCanvas == &font) return;
+        if (!savedFont) savedFont = canvas->font();
+        canvas->setFont(font.Font());
+        fontOnCanvas = &font;
+    }
+    // The pens and painter for the next drawing. The board canvas's target painter is asked for
+    // each time: operations that component classes override may have used the canvas meanwhile.
+    TPens Pens() const {
+        if (board == nullptr) return TPens(canvas);
+        const TPixelLines* lines = nullptr;
+        QPainter* target = board->TargetPainter(*canvas, &lines);
+        return TPens(canvas, target, lines);
+    }
+};
+
+thread_local TPaintContext* g_context = nullptr;
+
+TPaintContext* ContextFor(QPainter* canvas) {
+    return g_context != nullptr && g_context->canvas == canvas ? g_context : nullptr;
+}
+
+TPens PensFor(QPainter* canvas) {
+    const TPaintContext* context = ContextFor(canvas);
+    return context != nullptr ? context->Pens() : TPens(canvas);
+}
+
+// Measures and draws label texts: in a cached label font, or in the canvas's own font.
+class TLabelText {
+public:
+    // font: the label font the text is in, or null for the canvas's font.
+    TLabelText(QPainter* canvas, const TPens& pens, TLabelFont* font, TPaintContext* context)
+        : canvas_(canvas), out_(pens.out), font_(font), context_(context) {
+        if (font_ == nullptr) {
+            metrics_.emplace(canvas->font());
+        } else {
+            glyphs_ = context_ != nullptr ? context_->glyphs : DrawsGlyphRuns(canvas);
+        }
+    }
+
+    int Width(const std::string& text) {
+        return font_ != nullptr ? font_->Shape(text).width : metrics_->horizontalAdvance(FromCp1252(text));
+    }
+    int SlashWidth() const { return font_ != nullptr ? font_->slash : metrics_->horizontalAdvance(QStringLiteral("/")); }
+    int Height() const { return font_ != nullptr ? font_->height : metrics_->height(); }
+
+    // The text with its top-left corner at (x, y), in the pen's colour, transparent.
+    void Draw(int x, int y, const std::string& text) {
+        if (font_ == nullptr) {
+            out_->drawText(QPointF(x, y + metrics_->ascent()), FromCp1252(text));
+            return;
+        }
+        const QPointF origin(x, y + font_->ascent);
+        if (glyphs_) {
+            const TShapedText& s = font_->Shape(text);
+            if (s.glyphs) {
+                for (const QGlyphRun& run : s.runs) out_->drawGlyphRun(origin, run);
+                return;
+            }
+        }
+        if (out_ != canvas_) {
+            // The target painter: its font is the canvas's business.
+            out_->save();
+            out_->setFont(font_->Font());
+            out_->drawText(origin, FromCp1252(text));
+            out_->restore();
+            return;
+        }
+        if (context_ != nullptr) {
+            context_->UseFont(*font_);
+        } else if (canvas_->font() != font_->Font()) {
+            canvas_->setFont(font_->Font());
+        }
+        canvas_->drawText(origin, FromCp1252(text));
+    }
+
+private:
+    QPainter* canvas_;
+    QPainter* out_;
+    TLabelFont* font_;
+    TPaintContext* context_;
+    bool glyphs_ = false;
+    std::optional<QFontMetrics> metrics_;
+};
+
+// The label font the canvas is set to, if it is one.
+TLabelFont* LabelFontOf(QPainter* canvas) {
+    TKit& kit = Kit();
+    const QFont& font = canvas->font();
+    if (font == kit.italic.Font()) return &kit.italic;
+    if (font == kit.upright.Font()) return &kit.upright;
+    return nullptr;
+}
+
+// A pin label (see TGrundBT::DrawPinLabel) in the colour (c: its place in the kit, or -1);
+// bodyLeft tells the sides apart. On the target painter the pen and brush are not put back: the
+// board canvas does that.
+void DrawLabel(const TPens& pens, TLabelText& text, int bodyLeft, const QColor& colour, int c, int x, int y,
+               const std::string& label) {
+    QPainter* out = pens.out;
+    const bool restore = !pens.direct;
+    const bool left = x < bodyLeft;
+    std::string_view rest = label;
+    std::string restText;
+    bool marked = false;
+
+    if (!rest.empty() && rest.front() == '/') {
+        rest = rest.substr(1, 9);
+        restText.assign(rest.data(), rest.size());
+        marked = true;
+        if (left) x += text.SlashWidth();
+        const QPen savedPen = restore ? out->pen() : QPen();
+        pens.Line(QPoint(x + 3, y - 1), QPoint(x + text.Width(restText) - 1, y - 1), colour, c, 2);
+        if (restore) out->setPen(savedPen);
+    }
+    if (!rest.empty() && rest.front() == '|') {
+        rest = rest.substr(1);
+        restText.assign(rest.data(), rest.size());
+        marked = true;
+        const int slash = text.SlashWidth();
+        int a;
+        if (left) {
+            a = x + slash + text.Width(restText) - 7;
+            x += slash - 12;
+        } else {
+            a = x + 4;
+            x += 12;
+        }
+        const int h = text.Height() - 16;
+        const QPen savedPen = restore ? out->pen() : QPen();
+        const QBrush savedBrush = restore ? out->brush() : QBrush();
+        pens.Line(QPoint(a + 3, y + 7), QPoint(a + 3, y + h + 7), colour, c, 2);
+        out->setPen(pens.Solid(colour, c, 2));
+        out->setBrush(pens.Brush(colour, c));
+        const QPoint arrow[3] = {QPoint(a - 1, y + h + 5), QPoint(a + 3, y + h + 9), QPoint(a + 7, y + h + 5)};
+        out->drawPolygon(arrow, 3);
+        if (restore) {
+            out->setPen(savedPen);
+            out->setBrush(savedBrush);
+        }
+    }
+    if (restore) {
+        const QPen pen = out->pen();
+        out->setPen(pens.Text(colour, c));
+        text.Draw(x, y, marked ? restText : label);
+        out->setPen(pen);
+    } else {
+        out->setPen(pens.Text(colour, c));
+        text.Draw(x, y, marked ? restText : label);
+    }
+}
+
+// Paint's hold on the canvas: the context for the operations it calls, and the canvas state put
+// back at the end. A Paint that shows live levels or states calls operations that component
+// classes override, so it saves and restores the whole state; otherwise it puts back what it
+// changes: pen, brush, font and background mode.
+class TPaintScope {
+public:
+    TPaintScope(QPainter* canvas, bool full) : canvas_(canvas), full_(full), previous_(g_context) {
+        if (previous_ == nullptr) RefreshKit();
+        context_.canvas = canvas;
+        const QPaintEngine* engine = canvas->paintEngine();
+        if (engine != nullptr && engine->type() == QPaintEngine::User) {
+            context_.board = dynamic_cast<TBoardCanvas*>(canvas->device());
+        }
+        context_.glyphs = context_.board != nullptr ? context_.board->DrawsOnRaster()
+                                                    : engine != nullptr && engine->type() == QPaintEngine::Raster;
+        if (full_) {
+            canvas->save();
+            canvas->setBackgroundMode(Qt::TransparentMode);
+        } else {
+            pen_ = canvas->pen();
+            brush_ = canvas->brush();
+            background_ = canvas->backgroundMode();
+            if (background_ != Qt::TransparentMode) canvas->setBackgroundMode(Qt::TransparentMode);
+        }
+        g_context = &context_;
+    }
+    ~TPaintScope() {
+        g_context = previous_;
+        if (full_) {
+            canvas_->restore();
+            return;
+        }
+        canvas_->setPen(pen_);
+        canvas_->setBrush(brush_);
+        if (context_.savedFont) canvas_->setFont(*context_.savedFont);
+        if (background_ != Qt::TransparentMode) canvas_->setBackgroundMode(background_);
+    }
+    TPaintScope(const TPaintScope&) = delete;
+    TPaintScope& operator=(const TPaintScope&) = delete;
+
+    TPaintContext& Context() { return context_; }
+
+private:
+    QPainter* canvas_;
+    bool full_;
+    TPaintContext* previous_;
+    TPaintContext context_;
+    QPen pen_;
+    QBrush brush_;
+    Qt::BGMode background_ = Qt::TransparentMode;
+};
+
+// The macro pin component draws its inputs low whatever is connected.
+bool IsMacroPin(const TPersistent& object) {
+    for (const TClassInfo* c = &object.ClassType(); c; c = c->Parent())
+        if (c->Name() == "TBTPin") return true;
+    return false;
+}
+
+long double SourceValue(const TBauteilPin& source) {
+    return source.IsTextPin() ? TextToPinValue(source.Text) : source.Value;
+}
+}  // namespace
+
+bool RunningFlag() { return g_running; }
+void SetRunningFlag(bool running) { g_running = running; }
+
+QColor ColorFromBGR(uint32_t colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+bool LoadGradientLibrary() {
+    g_gradientLoaded = true;
+    return true;
+}
+
+void FreeGradientLibrary() { g_gradientLoaded = false; }
+
+bool FillGradientRect(QPainter* canvas, const TRect& rect, uint32_t colour1, uint32_t colour2, bool horizontal,
+                      bool gradient) {
+    if (!canvas) return true;
+    if (!g_gradientLoaded) LoadGradientLibrary();  // loaded on first need, tried again when missing
+    const QRect r(rect.Left, rect.Top, rect.Width(), rect.Height());
+    if (!gradient) {
+        canvas->fillRect(r, ColorFromBGR(colour1));
+        return true;
+    }
+    if (!g_gradientLoaded) {
+        // A flat fill in colour1 with no outline.
+        canvas->fillRect(r, ColorFromBGR(colour1));
+        return true;
+    }
+    QLinearGradient g(QPointF(rect.Left, rect.Top),
+                      horizontal ? QPointF(rect.Right, rect.Top) : QPointF(rect.Left, rect.Bottom));
+    g.setColorAt(0.0, ColorFromBGR(colour1));
+    g.setColorAt(1.0, ColorFromBGR(colour2));
+    canvas->fillRect(r, QBrush(g));
+    return true;
+}
+
+QColor SymbolColor(const TIOBauteil& component) {
+    // The component model has no per-component symbol colour yet: the default, black.
+    return component.Selected ? QColor(255, 0, 0) : QColor(0, 0, 0);
+}
+
+void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y) {
+    if (canvas == nullptr) return;
+    canvas->save();
+    QFont font = platform::MakeFont(QStringLiteral("Arial"));
+    font.setPixelSize(height);
+    canvas->setFont(font);
+    canvas->setPen(SymbolColor(component));
+    canvas->setBackgroundMode(Qt::TransparentMode);
+    canvas->drawText(QPoint(x, y + QFontMetrics(font).ascent()), QString::fromLatin1(text));
+    canvas->restore();
+}
+
+int BodyCenterX(const TIOBauteil& component) {
+    return component.BodyRect.Left + (component.BodyRect.Right - component.BodyRect.Left) / 2;
+}
+
+int BodyCenterY(const TIOBauteil& component) {
+    return component.BodyRect.Top + (component.BodyRect.Bottom - component.BodyRect.Top) / 2;
+}
+
+uint32_t ScaleColor(uint32_t colour, double factor) {
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const double v = std::nearbyint(static_cast<double>((colour >> shift) & 0xFF) * factor);
+        const uint32_t byte = !(v > 0.0) ? 0u : v > 255.0 ? 255u : static_cast<uint32_t>(v);
+        result |= byte << shift;
+    }
+    return result;
+}
+
+// ================================================================================ TGrundBT
+
+TGrundBT::TGrundBT() {
+    BodyColor1 = 0xFAFAFA;
+    BodyColor2 = 0xE0E0E0;
+}
+
+TGrundBT::~TGrundBT() = default;
+
+void TGrundBT::Paint(QPainter* canvas) {
+    if (!canvas) return;
+    TPaintScope scope(canvas, ShowLevels || ShowStates);
+    TPaintContext& context = scope.Context();
+    TKit& kit = Kit();
+    // The pins are labelled in the italic label font; DrawPin uses it without setting it on the
+    // canvas. Operations that component classes override get the upright font set.
+    canvas->setPen(kit.solid[Selected ? cRed : cBlack][3]);
+    for (auto& pin : Inputs) DrawPin(canvas, *pin, true);
+    for (auto& pin : Outputs) DrawPin(canvas, *pin, false);
+
+    if (ShowLevels) {
+        context.UseFont(kit.upright);
+        DrawPinLines(canvas);
+    }
+
+    // The body.
+    const TPens pens = context.Pens();
+    QPainter* out = pens.out;
+    const QRect body(BodyRect.Left, BodyRect.Top, BodyRect.Width(), BodyRect.Height());
+    if (context.board != nullptr) {
+        // What fillRect does on this canvas, without putting back a pen and brush that change next.
+        out->setPen(kit.noPen);
+        if (GradientsEnabled) {
+            QLinearGradient g(QPointF(BodyRect.Left, BodyRect.Top), QPointF(BodyRect.Right, BodyRect.Top));
+            g.setColorAt(0.0, ColorFromBGR(BodyColor1));
+            g.setColorAt(1.0, ColorFromBGR(BodyColor2));
+            out->setBrush(QBrush(g));
+        } else {
+            out->setBrush(QBrush(ColorFromBGR(BodyColor1)));
+        }
+        out->drawRect(body);
+    } else {
+        FillGradientRect(out, BodyRect, BodyColor1, BodyColor2, true, GradientsEnabled);
+    }
+    const TColour outline = Monochrome ? cBlack : Selected ? cRed : cGrey;
+    const QRect outlineRect(BodyRect.Left, BodyRect.Top, BodyRect.Width() - 1, BodyRect.Height() - 1);
+    if (!(pens.pixel[3] && pens.lines && pens.lines->FillOutline(outlineRect, kit.colour[outline]))) {
+        out->setPen(pens.Solid(outline, 3));
+        out->setBrush(kit.noBrush);
+        out->drawRect(outlineRect);
+    }
+
+    if (!TypeTag.empty()) {
+        std::string tag = TypeTag + std::to_string(Number);
+        if (tag.size() > 20) tag.resize(20);
+        const TColour tagColour = Monochrome ? cBlack : cGrey;
+        out->setPen(pens.Text(kit.colour[tagColour], tagColour));
+        TLabelText text(canvas, pens, &kit.italic, &context);
+        const int w = text.Width(tag);
+        text.Draw(BodyRect.Left + (BodyRect.Width() - w) / 2, BodyRect.Bottom - 30, tag);
+    }
+
+    for (int i = 0; i < static_cast<int>(Inputs.size()); ++i) DrawInvertCircle(canvas, i, true);
+    for (int i = 0; i < static_cast<int>(Outputs.size()); ++i) DrawInvertCircle(canvas, i, false);
+    if (ShowStates) {
+        context.UseFont(kit.upright);
+        DrawLiveState(canvas);
+    }
+}
+
+void TGrundBT::DrawPin(QPainter* canvas, TBauteilPin& pin, bool isInput) {
+    TColour pen = Selected ? cRed : cBlack;
+    TColour font = pin.WireAttached ? cMaroon : cSilver;
+    if (Selected) font = cRed;
+    TColour brush = pin.WireAttached ? pen : cGrey;
+    if (!pin.WireAttached) pen = cSilver;
+    if (Monochrome) pen = brush = font = cBlack;
+
+    TKit& kit = Kit();
+    TPaintContext* context = ContextFor(canvas);
+    const TPens pens = context != nullptr ? context->Pens() : TPens(canvas);
+    QPainter* out = pens.out;
+    const bool left = PinOnLeft(isInput);
+    const int toward = left ? pin.StubLength : -pin.StubLength;
+    const QPoint stubEnd(pin.StubX, pin.StubY), stubBody(pin.StubX + toward, pin.StubY);
+    if (pens.direct) {
+        // The target painter's pen and brush go no further than this drawing.
+        pens.Line(stubEnd, stubBody, kit.colour[pen], pen, 3);
+    } else {
+        out->setPen(pens.Solid(pen, 3));
+        out->setBrush(kit.brush[brush]);
+        out->drawLine(stubEnd, stubBody);
+    }
+
+    fontColor_ = kit.colour[font];
+    // Within Paint the label font is the italic one; called on its own, the canvas's font.
+    TLabelText text(canvas, pens, context != nullptr ? &kit.italic : LabelFontOf(canvas), context);
+    const std::string& label = pin.PinLabel;
+    const int x = left ? BodyRect.Left - text.Width(label) - 6 : BodyRect.Right + 6;
+    DrawLabel(pens, text, BodyRect.Left, fontColor_, font, x, pin.StubY - 26, label);
+}
+
+void TGrundBT::DrawPinLabel(QPainter* canvas, int x, int y, const std::string& label) {
+    const TPens pens = PensFor(canvas);
+    TLabelText text(canvas, pens, LabelFontOf(canvas), nullptr);
+    DrawLabel(pens, text, BodyRect.Left, fontColor_, IndexOf(fontColor_), x, y, label);
+}
+
+void TGrundBT::DrawInvertCircle(QPainter* canvas, int index, bool isInput) {
+    const TPinList& pins = isInput ? Inputs : Outputs;
+    if (index < 0 || index >= static_cast<int>(pins.size())) return;
+    const TBauteilPin& pin = *pins[static_cast<std::size_t>(index)];
+    if (!pin.Inverted) return;
+    const TPens pens = PensFor(canvas);
+    pens.out->setPen(pens.Solid(cRed, 2));
+    pens.out->setBrush(Kit().brush[cWhite]);
+    const int x = PinOnLeft(isInput) ? BodyRect.Left : BodyRect.Right;
+    pens.out->drawEllipse(QPoint(x, pin.StubY), 10, 10);
+}
+
+QBrush TGrundBT::CreateBodyBrush() {
+    // Entries 2 and 3 of the main window's four-colour palette.
+    return QBrush(FrontElement ? QColor(220, 220, 250) : QColor(230, 230, 230));
+}
+
+void TGrundBT::DrawPinLine(QPainter* canvas, TBauteilPin& pin, bool high, bool isInput) {
+    const TPens pens = PensFor(canvas);
+    const int toward = PinOnLeft(isInput) ? 40 : -40;
+    const TColour c = high ? cRed : cBlack;
+    pens.Line(QPoint(pin.StubX, pin.StubY), QPoint(pin.StubX + toward, pin.StubY), Kit().colour[c], c, 3);
+}
+
+bool TGrundBT::InputLevel(const TBauteilPin& pin) const {
+    if (!RunningFlag()) return false;
+    if (!pin.Source) return !IsMacroPin(*this);
+    return SourceValue(*pin.Source) >= 2.5L;
+}
+
+void TGrundBT::DrawPinLines(QPainter* canvas) {
+    for (auto& pin : Inputs) DrawPinLine(canvas, *pin, InputLevel(*pin), true);
+    for (auto& pin : Outputs) DrawPinLine(canvas, *pin, pin->Value >= 2.5L, false);
+}
+
+void TGrundBT::DrawLiveState(QPainter* canvas) {
+    for (auto& pin : Inputs) DrawStateArrow(canvas, *pin, InputLevel(*pin), true);
+    for (auto& pin : Outputs) DrawStateArrow(canvas, *pin, RunningFlag() && pin->Value >= 2.5L, false);
+}
+
+void TGrundBT::DrawStateArrow(QPainter* canvas, TBauteilPin& pin, bool high, bool isInput) {
+    const bool lit = high && RunningFlag();
+    const TPens pens = PensFor(canvas);
+    pens.out->setPen(pens.Solid(lit ? cGrey : cBlack, 1));
+    pens.out->setBrush(Kit().brush[lit ? cLime : cSilver]);
+    const int x = PinOnLeft(isInput) ? BodyRect.Left : BodyRect.Right;
+    const int d = Mirrored ? -7 : 7;
+    const int y = pin.StubY;
+    const QPoint arrow[3] = {QPoint(x - d, y - d), QPoint(x + d, y), QPoint(x - d, y + d)};
+    pens.out->drawPolygon(arrow, 3);
+}
+
+void TGrundBT::DrawClockMark(QPainter* canvas, int i) {
+    if (i < 0 || i >= static_cast<int>(Inputs.size())) return;
+    const TPens pens = PensFor(canvas);
+    pens.out->setPen(pens.Solid(Selected ? cRed : cBlack, 3));
+    const int y = Inputs[static_cast<std::size_t>(i)]->StubY;
+    const int x = Mirrored ? BodyRect.Right : BodyRect.Left;
+    const int tip = Mirrored ? -20 : 20;
+    const QPoint mark[3] = {QPoint(x, y - 10), QPoint(x + tip, y), QPoint(x, y + 10)};
+    pens.out->drawPolyline(mark, 3);
+}
+
+}  // namespace nemrix

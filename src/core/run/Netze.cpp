@@ -1,0 +1,519 @@
+#include "core/run/Netze.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <unordered_map>
+#include <utility>
+
+#include "core/board/BT_Makro.h"
+#include "core/board/Bt_pin.h"
+#include "core/model/Iobt.h"
+#include "core/board/JumpDdeLinks.h"
+#include "core/run/RunServices.h"
+#include "core/board/Schaltung.h"
+#include "core/board/Segment.h"
+#include "core/text/Translator.h"
+#include "core/model/ValueScope.h"
+#include "platform/DdeClient.h"
+
+namespace nemrix {
+
+namespace {
+
+bool g_fastMode = true;
+int g_stepRate = 0;
+std::function<void()> g_processMessages;
+TLiveDisplayHooks g_liveDisplay;
+TPlatine* g_shownBoard = nullptr;
+
+std::vector<std::unique_ptr<platform::TDdeClientConv>> g_conversations;
+bool g_ignoreConversationClose = false;
+
+// Work items between two message-processing passes of the preparation. Processing the messages
+// costs far more than one item of work, so the preparation lets them through every little while
+// instead of before every item; the progress window stays just as live.
+constexpr int kItemsPerMessagePass = 64;
+int g_prepareItems = 0;
+
+void PrepareTick() {
+    if (g_prepareItems++ % kItemsPerMessagePass == 0) ProcessMessages();
+}
+
+TPlatine& RootOf(TPlatine& board) { return board.RootBoard != nullptr ? *board.RootBoard : board; }
+
+TMakro* AsMacro(TBauteil* object) { return dynamic_cast<TMakro*>(object); }
+bool IsMacroPin(const TBauteil* object) { return dynamic_cast<const TBTPin*>(object) != nullptr; }
+
+TSegment* StubOf(const TBauteilPin& pin) { return dynamic_cast<TSegment*>(pin.StubSegment); }
+
+int StubNet(const TBauteilPin& pin) {
+    const TSegment* stub = StubOf(pin);
+    return stub != nullptr ? stub->NetNumber : 0;
+}
+
+// The outer pin that macro pin number a stands for: input a - 1 when a <= the input count, else
+// output a - input count - 1; nullptr when the macro has no such pin.
+TBauteilPin* MacroPinFor(const TMakro& macro, int a) {
+    const auto inputs = static_cast<int>(macro.Inputs.size());
+    if (a < 1) return nullptr;
+    if (a <= inputs) return macro.Inputs[static_cast<std::size_t>(a - 1)].get();
+    const int j = a - inputs - 1;
+    if (j >= static_cast<int>(macro.Outputs.size())) return nullptr;
+    return macro.Outputs[static_cast<std::size_t>(j)].get();
+}
+
+// The board and every board inside it, each board before the boards of its macros, macros in
+// list order.
+void CollectBoards(TPlatine& board, std::vector<TPlatine*>& boards) {
+    boards.push_back(&board);
+    for (const auto& object : board.Objects) {
+        if (TMakro* macro = AsMacro(object.get()); macro != nullptr && macro->InnerBoard() != nullptr) {
+            CollectBoards(*macro->InnerBoard(), boards);
+        }
+    }
+}
+
+// Disjoint sets over segment indexes (union by size, path halving; no recursion).
+class TNetSets {
+public:
+    explicit TNetSets(std::size_t n) : parent_(n), size_(n, 1) {
+        for (std::size_t i = 0; i < n; ++i) parent_[i] = i;
+    }
+    std::size_t Find(std::size_t i) {
+        while (parent_[i] != i) {
+            parent_[i] = parent_[parent_[i]];
+            i = parent_[i];
+        }
+        return i;
+    }
+    void Unite(std::size_t a, std::size_t b) {
+        a = Find(a);
+        b = Find(b);
+        if (a == b) return;
+        if (size_[a] < size_[b]) std::swap(a, b);
+        parent_[b] = a;
+        size_[a] += size_[b];
+    }
+
+private:
+    std::vector<std::size_t> parent_;
+    std::vector<std::size_t> size_;
+};
+
+uint64_t PointKey(int x, int y) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+}
+
+void CollectInto(TPlatine& board, std::vector<TIOBauteil*>& out) {
+    for (const auto& object : board.Objects) {
+        if (TMakro* macro = AsMacro(object.get())) {
+            if (macro->InnerBoard() != nullptr) CollectInto(*macro->InnerBoard(), out);
+            continue;
+        }
+        if (IsMacroPin(object.get())) continue;
+        if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) out.push_back(component);
+    }
+}
+
+// Net number -> driving output, from the root's collection.
+std::vector<TBauteilPin*> NetDrivers(TPlatine& root) {
+    std::vector<TBauteilPin*> drivers;
+    for (TIOBauteil* component : CollectComponents(root)) {
+        for (const auto& pin : component->Outputs) {
+            const int n = StubNet(*pin);
+            if (n <= 0) continue;
+            if (static_cast<std::size_t>(n) >= drivers.size()) drivers.resize(static_cast<std::size_t>(n) + 1, nullptr);
+            if (drivers[static_cast<std::size_t>(n)] == nullptr) drivers[static_cast<std::size_t>(n)] = pin.get();
+        }
+    }
+    return drivers;
+}
+
+TBauteilPin* DriverOf(const std::vector<TBauteilPin*>& drivers, int n) {
+    if (n <= 0 || static_cast<std::size_t>(n) >= drivers.size()) return nullptr;
+    return drivers[static_cast<std::size_t>(n)];
+}
+
+std::string PreparingCaption() {
+    return ByLanguage("Schaltung vorbereiten... ", "Preparing... ", "Pr\xE9paration... ");
+}
+
+void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
+    std::string caption = PreparingCaption();
+    if (board.OwnerMacro != nullptr) caption += board.OwnerMacro->MacroName;
+    board.Hooks().ProgressCaption(caption);
+
+    board.NetSegments.clear();
+    for (const auto& object : board.Objects) {
+        if (auto* segment = dynamic_cast<TSegment*>(object.get())) board.NetSegments.push_back(segment);
+    }
+
+    // Inputs of the components, and the macros' live-display drivers.
+    for (const auto& object : board.Objects) {
+        if (TMakro* macro = AsMacro(object.get())) {
+            macro->InputDrivers.resize(macro->Inputs.size(), nullptr);
+            macro->OutputDrivers.resize(macro->Outputs.size(), nullptr);
+            for (std::size_t i = 0; i < macro->Inputs.size(); ++i) {
+                macro->InputDrivers[i] = DriverOf(drivers, StubNet(*macro->Inputs[i]));
+            }
+            for (std::size_t j = 0; j < macro->Outputs.size(); ++j) {
+                macro->OutputDrivers[j] = DriverOf(drivers, StubNet(*macro->Outputs[j]));
+            }
+            continue;
+        }
+        if (IsMacroPin(object.get())) continue;
+        if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
+            for (const auto& pin : component->Inputs) pin->Source = DriverOf(drivers, StubNet(*pin));
+        }
+    }
+
+    // The wires' drivers, with the progress bar.
+    const std::size_t count = board.Wires.size();
+    int shown = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int percent = static_cast<int>(std::nearbyint(static_cast<double>(i) / static_cast<double>(count) * 100.0));
+        if (percent != shown) {
+            board.Hooks().ProgressPosition(percent);
+            shown = percent;
+        }
+        PrepareTick();
+        TSegment* wire = board.Wires[i];
+        if (wire->Driver == nullptr) wire->Driver = DriverOf(drivers, wire->NetNumber);
+    }
+
+    for (TMakro* macro : board.Macros) {
+        if (macro->InnerBoard() != nullptr) ResolveBoard(*macro->InnerBoard(), drivers);
+    }
+}
+
+// The server ended a conversation: every DDE client of the circuit that uses it is no longer
+// connected (it retries during the run).
+void MarkConversationClosed(TPlatine& root, platform::TDdeClientConv* conversation) {
+    std::vector<TPlatine*> boards;
+    CollectBoards(root, boards);
+    for (TPlatine* board : boards) {
+        for (const auto& object : board->Objects) {
+            auto* client = dynamic_cast<TDdeClientLink*>(object.get());
+            if (client != nullptr && client->Conversation() == conversation) client->MarkDisconnected();
+        }
+    }
+}
+
+void SetUpBoardConversations(TPlatine& board, TPlatine& root) {
+    for (const auto& object : board.Objects) {
+        auto* client = dynamic_cast<TDdeClientLink*>(object.get());
+        if (client == nullptr) continue;
+        const std::string service = client->DdeService();
+        const std::string topic = client->DdeTopic();
+        platform::TDdeClientConv* conversation = nullptr;
+        for (const auto& existing : g_conversations) {
+            if (existing->DdeService() == service && existing->DdeTopic() == topic) {
+                conversation = existing.get();
+                break;
+            }
+        }
+        if (conversation == nullptr) {
+            auto created = platform::CreateDdeClientConv();
+            TPlatine* rootBoard = &root;
+            created->OnClose = [rootBoard](platform::TDdeClientConv* closed) {
+                if (!g_ignoreConversationClose) MarkConversationClosed(*rootBoard, closed);
+            };
+            conversation = created.get();
+            g_conversations.push_back(std::move(created));
+        }
+        const bool connected = conversation->SetLink(service, topic);
+        client->SetConversation(conversation, connected);
+    }
+    for (const auto& object : board.Objects) {
+        if (TMakro* macro = AsMacro(object.get()); macro != nullptr && macro->InnerBoard() != nullptr) {
+            SetUpBoardConversations(*macro->InnerBoard(), root);
+        }
+    }
+}
+
+void StopBoard(TPlatine& board, std::exception_ptr& firstError) {
+    for (std::size_t i = 0; i < board.Objects.size(); ++i) {
+        TBauteil* object = board.Objects[i].get();
+        if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
+            try {
+                component->SimStop();
+            } catch (...) {
+                if (!firstError) firstError = std::current_exception();
+            }
+        }
+        if (IsHardwareComponent(*object)) SetDriverWaitCallback(*object, {});
+    }
+    for (TMakro* macro : board.Macros) {
+        if (macro->InnerBoard() != nullptr) StopBoard(*macro->InnerBoard(), firstError);
+    }
+}
+
+}  // namespace
+
+// ---- program-wide run state
+
+bool FastMode() { return g_fastMode; }
+void SetFastMode(bool fast) { g_fastMode = fast; }
+int StepRate() { return g_stepRate; }
+void SetStepRate(int rate) { g_stepRate = rate; }
+
+void ProcessMessages() {
+    if (g_processMessages) {
+        g_processMessages();
+    } else if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::processEvents();
+    }
+}
+
+void SetProcessMessagesHook(std::function<void()> hook) { g_processMessages = std::move(hook); }
+
+void SetLiveDisplayHooks(TLiveDisplayHooks hooks) { g_liveDisplay = std::move(hooks); }
+void SetShownBoard(TPlatine* board) { g_shownBoard = board; }
+TPlatine* ShownBoard() { return g_shownBoard; }
+
+// ---- run preparation
+
+void PrepareSimulation(TPlatine& root) {
+    TBoardHooks& hooks = root.Hooks();
+    g_prepareItems = 0;
+    hooks.ProgressPosition(0);
+    hooks.ProgressCaption("Start...");
+    hooks.ProgressShow();
+    const TScopeExit closeProgress([&hooks] { hooks.ProgressClose(); });
+
+    root.SelectAll(false);
+    PrepareObjects(root);
+
+    root.NetSegments.clear();
+    for (const auto& object : root.Objects) {
+        if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
+            segment->NetNumber = 0;
+            root.NetSegments.push_back(segment);
+        }
+    }
+    int counter = 0;
+    NumberNets(root, counter);
+    ResolveDrivers(root);
+    SetUpDdeConversations(root);
+    ClearJoinedOutputs(root);
+    BuildJoinedOutputs(root);
+    SimStartAll(root);
+}
+
+void PrepareObjects(TPlatine& board) {
+    TPlatine* root = &RootOf(board);
+
+    // Nothing of the previous run's nets is left while the components prepare: a Source could
+    // point to an output that was deleted or re-created since.
+    for (const auto& object : board.Objects) {
+        if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
+            segment->NetNumber = 0;
+        } else if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
+            for (const auto& pin : component->Inputs) pin->Source = nullptr;
+        }
+    }
+
+    board.Components.clear();
+    board.TickObjects.clear();
+    board.Macros.clear();
+    board.Wires.clear();
+
+    for (std::size_t i = 0; i < board.Objects.size(); ++i) {
+        PrepareTick();
+        TBauteil* object = board.Objects[i].get();
+        if (IsHardwareComponent(*object)) {
+            SetDriverWaitCallback(*object, [root] { Step(*root); });
+        }
+        if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
+            board.Components.push_back(component);
+            component->PrepareRun();
+        }
+        if (object->NeedsTick) board.TickObjects.push_back(object);
+        if (TMakro* macro = AsMacro(object)) {
+            board.Macros.push_back(macro);
+            macro->InputDrivers.assign(macro->Inputs.size(), nullptr);
+            macro->OutputDrivers.assign(macro->Outputs.size(), nullptr);
+        }
+        if (auto* segment = dynamic_cast<TSegment*>(object)) {
+            board.Wires.push_back(segment);
+            segment->Driver = nullptr;
+        }
+        object->ShowLevels = root->ShowWireLevels;
+        object->LevelsDirty = false;
+    }
+
+    for (std::size_t i = 0; i < board.Objects.size(); ++i) {
+        TBauteil* object = board.Objects[i].get();
+        if (IsHardwareComponent(*object)) DriverSimPrepare(*object);
+    }
+
+    for (TMakro* macro : board.Macros) {
+        if (macro->InnerBoard() != nullptr) PrepareObjects(*macro->InnerBoard());
+    }
+}
+
+void NumberNets(TPlatine& board, int& counter) {
+    std::vector<TPlatine*> boards;
+    CollectBoards(board, boards);
+
+    // Every segment of every board, boards and segments in numbering order.
+    std::vector<TSegment*> segments;
+    std::vector<std::size_t> firstOfBoard;
+    std::unordered_map<const TBauteil*, std::size_t> indexOf;
+    for (TPlatine* b : boards) {
+        firstOfBoard.push_back(segments.size());
+        for (const auto& object : b->Objects) {
+            if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
+                indexOf.emplace(segment, segments.size());
+                segments.push_back(segment);
+            }
+        }
+    }
+    firstOfBoard.push_back(segments.size());
+
+    TNetSets sets(segments.size());
+
+    // Segments of one board join where their end points coincide.
+    for (std::size_t b = 0; b < boards.size(); ++b) {
+        std::unordered_map<uint64_t, std::size_t> firstAtPoint;
+        firstAtPoint.reserve((firstOfBoard[b + 1] - firstOfBoard[b]) * 2);
+        for (std::size_t i = firstOfBoard[b]; i < firstOfBoard[b + 1]; ++i) {
+            if ((i & 1023) == 0) PrepareTick();
+            const TSegment* s = segments[i];
+            for (const uint64_t key : {PointKey(s->X1, s->Y1), PointKey(s->X2, s->Y2)}) {
+                auto [it, inserted] = firstAtPoint.try_emplace(key, i);
+                if (!inserted) sets.Unite(i, it->second);
+            }
+        }
+    }
+
+    // A macro's pin joins the input stub of the macro pin component of the same number inside.
+    for (TPlatine* b : boards) {
+        for (const auto& object : b->Objects) {
+            TMakro* macro = AsMacro(object.get());
+            if (macro == nullptr || macro->InnerBoard() == nullptr) continue;
+            for (const auto& inner : macro->InnerBoard()->Objects) {
+                auto* pin = dynamic_cast<TBTPin*>(inner.get());
+                if (pin == nullptr || pin->Inputs.empty()) continue;
+                TBauteilPin* outer = MacroPinFor(*macro, pin->Number);
+                if (outer == nullptr) continue;
+                auto in = indexOf.find(pin->Inputs[0]->StubSegment);
+                auto out = indexOf.find(outer->StubSegment);
+                if (in != indexOf.end() && out != indexOf.end()) sets.Unite(in->second, out->second);
+            }
+        }
+    }
+
+    std::vector<int> numberOfSet(segments.size(), 0);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        int& number = numberOfSet[sets.Find(i)];
+        if (number == 0) number = ++counter;
+        segments[i]->NetNumber = number;
+    }
+}
+
+std::vector<TIOBauteil*> CollectComponents(TPlatine& root) {
+    std::vector<TIOBauteil*> components;
+    CollectInto(root, components);
+    return components;
+}
+
+void ResolveDrivers(TPlatine& board) { ResolveBoard(board, NetDrivers(RootOf(board))); }
+
+void SetUpDdeConversations(TPlatine& board) {
+    const TValueScope<bool> ignoreClose(g_ignoreConversationClose, true);
+    SetUpBoardConversations(board, RootOf(board));
+}
+
+void ClearJoinedOutputs(TPlatine& board) {
+    for (const auto& object : board.Objects) {
+        if (IsMacroPin(object.get())) continue;
+        auto* component = dynamic_cast<TIOBauteil*>(object.get());
+        if (component == nullptr) continue;
+        if (TMakro* macro = AsMacro(component); macro != nullptr && macro->InnerBoard() != nullptr) {
+            ClearJoinedOutputs(*macro->InnerBoard());
+        }
+        for (const auto& pin : component->Outputs) pin->JoinedOutputs.clear();
+    }
+}
+
+void BuildJoinedOutputs(TPlatine& root) {
+    const std::vector<TIOBauteil*> components = CollectComponents(root);
+    std::unordered_map<int, std::vector<TBauteilPin*>> outputsOfNet;
+    for (TIOBauteil* component : components) {
+        for (const auto& pin : component->Outputs) {
+            if (StubOf(*pin) == nullptr) continue;
+            outputsOfNet[StubNet(*pin)].push_back(pin.get());
+        }
+    }
+    for (TIOBauteil* component : components) {
+        for (const auto& pin : component->Outputs) {
+            if (StubOf(*pin) == nullptr) continue;
+            pin->JoinedOutputs = outputsOfNet[StubNet(*pin)];
+        }
+    }
+}
+
+// ---- starting, stepping, stopping
+
+void SimStartAll(TPlatine& board) {
+    for (std::size_t i = 0; i < board.Objects.size(); ++i) {
+        if (auto* component = dynamic_cast<TIOBauteil*>(board.Objects[i].get())) component->SimStart();
+    }
+    for (std::size_t i = 0; i < board.Macros.size(); ++i) {
+        if (TPlatine* inner = board.Macros[i]->InnerBoard()) SimStartAll(*inner);
+    }
+}
+
+void Step(TPlatine& board) {
+    TPlatine& root = RootOf(board);
+    if (&root == &board) ++board.StepCounter;
+    // Indexes, not iterators: a component may let messages through (a driver that waits), and
+    // nothing it does then may leave this loop on a stale iterator.
+    for (std::size_t i = 0; i < board.Components.size(); ++i) board.Components[i]->Calculate();
+    for (std::size_t i = 0; i < board.Macros.size(); ++i) {
+        if (TPlatine* inner = board.Macros[i]->InnerBoard()) Step(*inner);
+    }
+    // Live display from the step, about 57 times a second above 60 steps per second.
+    if (&board == g_shownBoard && g_stepRate > 60) {
+        const int k = g_stepRate / 57;
+        if (root.StepCounter % k == 0) {
+            if (root.ShowWireLevels && g_liveDisplay.DrawWireStates) g_liveDisplay.DrawWireStates(board);
+            if (root.ShowComponentStates && g_liveDisplay.DrawLiveStates) g_liveDisplay.DrawLiveStates(board);
+        }
+    }
+}
+
+void RefreshDisplays(TPlatine& board) {
+    for (std::size_t i = 0; i < board.TickObjects.size(); ++i) board.TickObjects[i]->TimerTick();
+    for (std::size_t i = 0; i < board.Macros.size(); ++i) {
+        if (TPlatine* inner = board.Macros[i]->InnerBoard()) RefreshDisplays(*inner);
+    }
+    if (&board == g_shownBoard) {
+        const TPlatine& root = RootOf(board);
+        if (root.ShowWireLevels && g_liveDisplay.DrawWireStates) g_liveDisplay.DrawWireStates(board);
+        if (root.ShowComponentStates && g_liveDisplay.DrawLiveStates) g_liveDisplay.DrawLiveStates(board);
+    }
+}
+
+void SimStopAll(TPlatine& board) {
+    std::exception_ptr firstError;
+    StopBoard(board, firstError);
+    // Once every board has stopped (a DDE client on a later board still detaches from its
+    // conversation in its SimStop).
+    FreeConversations();
+    if (firstError) std::rethrow_exception(firstError);
+}
+
+// ---- DDE conversations
+
+std::size_t DdeConversationCount() { return g_conversations.size(); }
+
+void FreeConversations() {
+    for (auto& conversation : g_conversations) conversation->OnClose = nullptr;
+    g_conversations.clear();
+}
+
+}  // namespace nemrix

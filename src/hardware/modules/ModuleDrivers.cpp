@@ -1,0 +1,7 @@
+#include "hardware/modules/ModuleDrivers.h"
+
+namespace nemrix {
+
+void RegisterModuleDrivers() {}
+
+}  // namespace nemrix

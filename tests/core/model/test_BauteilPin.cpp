@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/board/BT_Makro.h"
+#include "core/model/Globals.h"
+#include "core/model/Iobt.h"
+#include "core/stream/ObjectStream.h"
+
+using namespace nemrix;
+
+namespace {
+
+// Labels its pins by a mode: "$" text labels or plain ones.
+class TLabelledComponent : public TIOBauteil {
+    NEMRIX_CLASS(TLabelledComponent, TIOBauteil)
+
+public:
+    bool TextInputs = false;
+    bool TextOutputs = false;
+    void NameInputPins() override {
+        for (std::size_t i = 0; i < Inputs.size(); ++i) Inputs[i]->PinLabel = (TextInputs ? "$I" : "I") + std::to_string(i);
+    }
+    void NameOutputPins() override {
+        for (auto& pin : Outputs) pin->PinLabel = TextOutputs ? "$Q" : "Q";
+    }
+};
+
+// What an input reads from the pin as its source: the text "7" of a text pin, otherwise Value 1.
+long double ReadThrough(TBauteilPin& pin) {
+    pin.Text = "7";
+    pin.Value = 1.0L;
+    auto reader = NewObject<TLabelledComponent>();
+    reader->SetInputCount(1);
+    reader->Inputs[0]->Source = &pin;
+    return reader->GetInputValue(0);
+}
+
+// The flag agrees with the label, and an input reading the pin takes the text exactly then.
+void ExpectTextPin(TBauteilPin& pin, bool text) {
+    const std::string& label = pin.PinLabel;
+    EXPECT_EQ(pin.IsTextPin(), !label.empty() && label[0] == '$') << label;
+    EXPECT_EQ(pin.IsTextPin(), text) << label;
+    EXPECT_EQ(ReadThrough(pin), text ? 7.0L : 1.0L) << label;
+}
+
+QByteArray WriteRecord(TIOBauteil& component) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TWriter writer(&buffer);
+    component.WriteToStream(&buffer, writer);
+    return bytes;
+}
+
+void ReadRecord(TIOBauteil& component, QByteArray bytes) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TReader reader(&buffer);
+    component.ReadFromStream(&buffer, reader, 40);
+}
+
+}  // namespace
+
+TEST(PinLabel, TextFlagFollowsEveryWayOfSettingTheLabel) {
+    struct Case {
+        const char* what;
+        std::function<void(TBauteilPin&)> set;
+        bool text;
+    };
+    const TPinLabel textLabel = "$T";
+    const TPinLabel plainLabel = std::string("T");
+    const Case cases[] = {
+        {"character string", [](TBauteilPin& p) { p.PinLabel = "$A"; }, true},
+        {"std::string", [](TBauteilPin& p) { p.PinLabel = std::string("$") + "B"; }, true},
+        {"dollar alone", [](TBauteilPin& p) { p.PinLabel = "$"; }, true},
+        {"dollar not first", [](TBauteilPin& p) { p.PinLabel = "A$"; }, false},
+        {"plain", [](TBauteilPin& p) { p.PinLabel = "E0"; }, false},
+        {"empty", [](TBauteilPin& p) { p.PinLabel = ""; }, false},
+        {"clear", [](TBauteilPin& p) { p.PinLabel.clear(); }, false},
+        {"cut to 10 characters", [](TBauteilPin& p) { p.PinLabel = ShortString("$LONGER_THAN_TEN", TBauteilPin::kLabelLength); }, true},
+        {"copy of a text label", [&](TBauteilPin& p) { p.PinLabel = textLabel; }, true},
+        {"copy of a plain label", [&](TBauteilPin& p) { p.PinLabel = plainLabel; }, false},
+    };
+    // Every case after a text label and after a plain one, so that each change is seen both ways.
+    for (const Case& c : cases) {
+        for (const char* before : {"$X", "X"}) {
+            SCOPED_TRACE(std::string(c.what) + " after " + before);
+            TBauteilPin pin;
+            pin.PinLabel = before;
+            c.set(pin);
+            ExpectTextPin(pin, c.text);
+        }
+    }
+}
+
+TEST(PinLabel, ReadsLikeAString) {
+    TBauteilPin pin;
+    pin.PinLabel = "$TX";
+    const std::string copy = pin.PinLabel;
+    EXPECT_EQ(copy, "$TX");
+    EXPECT_EQ(pin.PinLabel, "$TX");
+    EXPECT_EQ(pin.PinLabel, std::string("$TX"));
+    EXPECT_EQ(std::string("$TX"), pin.PinLabel);
+    EXPECT_NE(pin.PinLabel, "TX");
+    EXPECT_EQ(pin.PinLabel + " = 1", "$TX = 1");
+    EXPECT_EQ("<" + pin.PinLabel, "<$TX");
+    EXPECT_EQ(pin.PinLabel.size(), 3u);
+    EXPECT_EQ(pin.PinLabel[0], '$');
+    EXPECT_EQ(pin.PinLabel.substr(1), "TX");
+    EXPECT_EQ(ShortString(pin.PinLabel, 2), "$T");
+}
+
+TEST(PinLabel, RenamedPinsKeepTheTextFlag) {
+    struct Case {
+        const char* what;
+        std::function<TBauteilPin&(TLabelledComponent&)> act;
+        bool text;
+    };
+    const Case cases[] = {
+        {"new inputs named as text",
+         [](TLabelledComponent& c) -> TBauteilPin& {
+             c.TextInputs = true;
+             c.SetInputCount(3);
+             return *c.Inputs[2];
+         },
+         true},
+        {"inputs renamed plain",
+         [](TLabelledComponent& c) -> TBauteilPin& {
+             c.TextInputs = true;
+             c.SetInputCount(2);
+             c.TextInputs = false;
+             c.NameInputPins();
+             return *c.Inputs[1];
+         },
+         false},
+        {"outputs renamed as text",
+         [](TLabelledComponent& c) -> TBauteilPin& {
+             c.SetOutputCount(2);
+             c.TextOutputs = true;
+             c.NameOutputPins();
+             return *c.Outputs[1];
+         },
+         true},
+        {"outputs of a read record named as text",
+         [](TLabelledComponent& c) -> TBauteilPin& {
+             auto stored = NewObject<TLabelledComponent>();
+             stored->SetOutputCount(3);
+             c.TextOutputs = true;
+             ReadRecord(c, WriteRecord(*stored));
+             return *c.Outputs[2];
+         },
+         true},
+        {"inputs of a read record named plain",
+         [](TLabelledComponent& c) -> TBauteilPin& {
+             c.TextInputs = true;
+             c.SetInputCount(1);
+             auto stored = NewObject<TLabelledComponent>();
+             stored->SetInputCount(4);
+             c.TextInputs = false;
+             ReadRecord(c, WriteRecord(*stored));
+             return *c.Inputs[3];
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto component = NewObject<TLabelledComponent>();
+        ExpectTextPin(c.act(*component), c.text);
+    }
+}
+
+TEST(PinLabel, RelabelledMacroPinsKeepTheTextFlag) {
+    auto macro = NewObject<TMakro>();
+    macro->SetPinTotal(2);
+    struct Case {
+        int macroPin;
+        const char* label;
+        bool text;
+    };
+    const Case cases[] = {{2, "$OUT", true}, {2, "OUT", false}, {2, "$TEXT_LONGER", true},
+                          {1, "$IN", true},  {1, "", false},   {1, "IN", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.macroPin) + " " + c.label);
+        macro->SetMacroPinLabel(c.macroPin, c.label);
+        TBauteilPin& pin = c.macroPin == 1 ? *macro->Inputs[0] : *macro->Outputs[0];
+        ExpectTextPin(pin, c.text);
+    }
+}

@@ -1,0 +1,323 @@
+// Net building and run preparation: net numbers, every input's Source, joined outputs, wire
+// drivers, the macro crossings and what the components see while they prepare.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/CircuitHarness.h"
+#include "core/run/Netze.h"
+#include "core/board/Segment.h"
+
+namespace nemrix {
+namespace {
+
+using test::CircuitHarness;
+using test::TTestProbe;
+using test::TTestSource;
+
+// Records what its input looks like while the board prepares the run.
+class TPrepareSpy : public TGrundBT {
+    NEMRIX_CLASS(TPrepareSpy, TGrundBT)
+
+public:
+    TPrepareSpy() {
+        TypeTag = "SPY";
+        SetInputCount(1);
+        SetOutputCount(1);
+    }
+    void PrepareRun() override {
+        ++Prepared;
+        const auto* stub = dynamic_cast<const TSegment*>(Inputs[0]->StubSegment);
+        NetDuringPrepare = stub != nullptr ? stub->NetNumber : -1;
+        SourceDuringPrepare = Inputs[0]->Source;
+        JoinedDuringPrepare = Outputs[0]->JoinedOutputs.size();
+        StartedBeforePrepare = Started;
+    }
+    void SimStart() override { ++Started; }
+    void SimStop() override {}
+    void Calculate() override { SetOutputValue(0, GetInputValue(0)); }
+
+    int Prepared = 0;
+    int Started = 0;
+    int StartedBeforePrepare = -1;
+    int NetDuringPrepare = -1;
+    TBauteilPin* SourceDuringPrepare = reinterpret_cast<TBauteilPin*>(1);
+    std::size_t JoinedDuringPrepare = 99;
+};
+
+TBauteilPin* Out(TIOBauteil& c, int i) { return c.Outputs[static_cast<std::size_t>(i)].get(); }
+TBauteilPin* In(TIOBauteil& c, int i) { return c.Inputs[static_cast<std::size_t>(i)].get(); }
+int NetOf(const TBauteilPin* pin) { return static_cast<const TSegment*>(pin->StubSegment)->NetNumber; }
+
+// One small circuit per row: how it is built and what preparation must give.
+struct NetCase {
+    const char* name;
+    std::function<void(CircuitHarness&)> check;
+};
+
+void PrintTo(const NetCase& c, std::ostream* os) { *os << c.name; }
+
+class RunNets : public ::testing::TestWithParam<NetCase> {};
+
+TEST_P(RunNets, Resolves) {
+    CircuitHarness h;
+    GetParam().check(h);
+}
+
+const NetCase kNetCases[] = {
+    {"TwoOutputsOnOneNet",
+     [](CircuitHarness& h) {
+         auto& a = h.Add<TTestSource>();
+         auto& b = h.Add<TTestSource>();
+         auto& p = h.Add<TTestProbe>(2);
+         h.Connect(a, 0, p, 0);
+         h.Connect(b, 0, p, 0);  // the second wire ends on the same stub
+         h.Connect(b, 0, p, 1);
+         h.Start();
+         EXPECT_EQ(In(p, 0)->Source, Out(a, 0));
+         EXPECT_EQ(In(p, 1)->Source, Out(a, 0)) << "first output in collection order drives every input";
+         const std::vector<TBauteilPin*> both{Out(a, 0), Out(b, 0)};
+         EXPECT_EQ(Out(a, 0)->JoinedOutputs, both);
+         EXPECT_EQ(Out(b, 0)->JoinedOutputs, both);
+         // Their values combine (sum of value writes).
+         a.Set(0, 1.5L);
+         b.Set(0, 2.0L);
+         h.Step();
+         EXPECT_EQ(p.Values[0], 3.5L);
+         EXPECT_EQ(p.Values[1], 3.5L);
+     }},
+    {"OutputAloneListsItself",
+     [](CircuitHarness& h) {
+         auto& a = h.Add<TTestSource>();
+         auto& p = h.Add<TTestProbe>();
+         h.Connect(a, 0, p, 0);
+         h.Start();
+         EXPECT_EQ(Out(a, 0)->JoinedOutputs, std::vector<TBauteilPin*>{Out(a, 0)});
+         EXPECT_EQ(In(p, 0)->Source, Out(a, 0));
+     }},
+    {"NetWithoutDriver",
+     [](CircuitHarness& h) {
+         auto& p = h.Add<TTestProbe>();
+         auto& q = h.Add<TTestProbe>();
+         auto& lonely = h.Add<TTestProbe>();
+         TSegment& wire = h.Wire(p, *In(p, 0), *In(q, 0));
+         h.Start();
+         EXPECT_EQ(In(p, 0)->Source, nullptr);
+         EXPECT_EQ(In(q, 0)->Source, nullptr);
+         EXPECT_EQ(In(lonely, 0)->Source, nullptr);
+         EXPECT_EQ(wire.Driver, nullptr);
+         EXPECT_EQ(NetOf(In(p, 0)), NetOf(In(q, 0)));
+         EXPECT_NE(NetOf(In(p, 0)), NetOf(In(lonely, 0))) << "every pin has a net of its own stub";
+         EXPECT_TRUE(p.GetInputBool(0)) << "unconnected input reads high";
+     }},
+    {"InputOnNetWithTwoDriversSeesWiredOr",
+     [](CircuitHarness& h) {
+         struct TBoolSource : TTestSource {
+             bool High = false;
+             void Calculate() override { SetOutputBool(0, High); }
+         };
+         auto& a = h.Place(h.Main(), NewObject<TBoolSource>());
+         auto& b = h.Place(h.Main(), NewObject<TBoolSource>());
+         auto& p = h.Add<TTestProbe>();
+         TSegment& w1 = h.Connect(b, 0, p, 0);
+         TSegment& w2 = h.Connect(a, 0, p, 0);
+         h.Start();
+         EXPECT_EQ(In(p, 0)->Source, Out(a, 0));
+         EXPECT_EQ(w1.Driver, Out(a, 0));
+         EXPECT_EQ(w2.Driver, Out(a, 0));
+         b.High = true;
+         h.Step();
+         EXPECT_EQ(p.Values[0], 5.0L) << "B high drives the net through A's Source";
+     }},
+    {"CrossingWiresStaySeparate",
+     [](CircuitHarness& h) {
+         auto& a = h.Add<TTestSource>();
+         auto& p = h.Add<TTestProbe>();
+         h.Connect(a, 0, p, 0);
+         auto& b = h.Add<TTestSource>();
+         auto& q = h.Add<TTestProbe>();
+         // A vertical wire through the middle of the first (horizontal) one, ending off it.
+         const TBauteilPin& ao = *Out(a, 0);
+         const TBauteilPin& pi = *In(p, 0);
+         const int mx = (ao.StubX + pi.StubX) / 2;
+         TSegment* v = h.Main().CreateSegment(QPoint(mx, ao.StubY - 100), QPoint(mx, ao.StubY + 100));
+         h.Wire(b, *Out(b, 0), *In(q, 0));
+         h.Main().CreateSegment(QPoint(Out(b, 0)->StubX, Out(b, 0)->StubY), QPoint(mx, ao.StubY - 100));
+         h.Start();
+         EXPECT_EQ(In(p, 0)->Source, Out(a, 0));
+         EXPECT_EQ(In(q, 0)->Source, Out(b, 0));
+         EXPECT_EQ(v->Driver, Out(b, 0));
+     }},
+    {"MacroPinBothWays",
+     [](CircuitHarness& h) {
+         auto& src = h.Add<TTestSource>();
+         auto& outside = h.Add<TTestProbe>();
+         TMakro& m = h.AddMacro();
+         TBTPin& pin1 = h.AddMacroPin(m);  // input 0
+         TBTPin& pin2 = h.AddMacroPin(m);  // output 0
+         ASSERT_EQ(m.Inputs.size(), 1u);
+         ASSERT_EQ(m.Outputs.size(), 1u);
+         TPlatine& inner = *m.InnerBoard();
+         auto& inside = h.AddOn<TTestProbe>(inner);
+         auto& innerSrc = h.AddOn<TTestSource>(inner);
+         h.Connect(src, 0, m, 0);
+         h.Wire(pin1, *In(pin1, 0), *In(inside, 0));
+         h.Wire(innerSrc, *Out(innerSrc, 0), *In(pin2, 0));
+         h.Wire(m, *Out(m, 0), *In(outside, 0));
+         h.Start();
+         EXPECT_EQ(In(inside, 0)->Source, Out(src, 0)) << "into the macro";
+         EXPECT_EQ(In(outside, 0)->Source, Out(innerSrc, 0)) << "out of the macro";
+         EXPECT_EQ(m.InputDrivers, std::vector<TBauteilPin*>{Out(src, 0)});
+         EXPECT_EQ(m.OutputDrivers, std::vector<TBauteilPin*>{Out(innerSrc, 0)});
+         EXPECT_EQ(In(pin1, 0)->Source, nullptr) << "macro pins get no Source";
+         EXPECT_EQ(inner.BoardName, "MAIN_MCR1");
+         src.Set(0, 4.0L);
+         innerSrc.Set(0, 7.0L);
+         h.Step();
+         EXPECT_EQ(inside.Values[0], 4.0L);
+         EXPECT_EQ(outside.Values[0], 0.0L) << "the inner board steps after the main board";
+         h.Step();
+         EXPECT_EQ(outside.Values[0], 7.0L);
+     }},
+    {"MacroOutputWithoutPinComponentStaysSeparate",
+     [](CircuitHarness& h) {
+         TMakro& m = h.AddMacro();
+         h.AddMacroPin(m);
+         h.AddMacroPin(m);
+         TBTPin& pin3 = h.AddMacroPin(m);  // output 0; output 1 has no pin inside
+         ASSERT_EQ(m.PinTotal, 4);
+         ASSERT_EQ(m.Outputs.size(), 2u);
+         auto& innerSrc = h.AddOn<TTestSource>(*m.InnerBoard());
+         h.Wire(innerSrc, *Out(innerSrc, 0), *In(pin3, 0));
+         auto& p0 = h.Add<TTestProbe>();
+         auto& p1 = h.Add<TTestProbe>();
+         h.Wire(m, *Out(m, 0), *In(p0, 0));
+         h.Wire(m, *Out(m, 1), *In(p1, 0));
+         h.Start();
+         EXPECT_EQ(In(p0, 0)->Source, Out(innerSrc, 0));
+         EXPECT_EQ(In(p1, 0)->Source, nullptr);
+         EXPECT_EQ(m.OutputDrivers[1], nullptr);
+     }},
+    {"NestedMacrosAndJoinedOutputsInCollectionOrder",
+     [](CircuitHarness& h) {
+         // Outer source B comes after the macro in the list; the macro's inner source A is collected
+         // in the macro's place, so A drives the shared net.
+         TMakro& m = h.AddMacro();
+         TBTPin& pinOut = *[&] {
+             h.AddMacroPin(m);  // input 0 (unused)
+             return &h.AddMacroPin(m);  // output 0
+         }();
+         TMakro& deep = h.AddMacro(*m.InnerBoard());
+         TBTPin& deepOut = *[&] {
+             h.AddMacroPin(deep);
+             return &h.AddMacroPin(deep);
+         }();
+         auto& a = h.AddOn<TTestSource>(*deep.InnerBoard());
+         h.Wire(a, *Out(a, 0), *In(deepOut, 0));
+         h.Wire(deep, *Out(deep, 0), *In(pinOut, 0));
+         auto& b = h.Add<TTestSource>();
+         auto& p = h.Add<TTestProbe>();
+         h.Wire(m, *Out(m, 0), *In(p, 0));
+         h.Wire(b, *Out(b, 0), *In(p, 0));
+         h.Start();
+         EXPECT_EQ(deep.InnerBoard()->BoardName, "MAIN_MCR1_MCR1");
+         EXPECT_EQ(In(p, 0)->Source, Out(a, 0));
+         const std::vector<TBauteilPin*> joined{Out(a, 0), Out(b, 0)};
+         EXPECT_EQ(Out(a, 0)->JoinedOutputs, joined);
+         EXPECT_EQ(Out(b, 0)->JoinedOutputs, joined);
+         EXPECT_TRUE(Out(m, 0)->JoinedOutputs.empty()) << "a macro's own outputs drive nothing";
+         a.Set(0, 1.0L);
+         b.Set(0, 2.0L);
+         h.Step(2);  // A, inside the macros, writes after P has read
+         EXPECT_EQ(p.Values[0], 3.0L);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Circuits, RunNets, ::testing::ValuesIn(kNetCases),
+                         [](const ::testing::TestParamInfo<NetCase>& info) { return std::string(info.param.name); });
+
+TEST(RunNetsChain, HundredThousandSegments) {
+    CircuitHarness h;
+    auto& src = h.Add<TTestSource>();
+    auto& p = h.Add<TTestProbe>();
+    const TBauteilPin& from = *Out(src, 0);
+    const TBauteilPin& to = *In(p, 0);
+    // A zig-zag of 100,000 unit pieces from the output stub down, then one piece to the input.
+    constexpr int kPieces = 100000;
+    QPoint at(from.StubX, from.StubY);
+    for (int i = 0; i < kPieces - 1; ++i) {
+        const QPoint next = (i % 2 == 0) ? at + QPoint(0, 1) : at + QPoint(1, 0);
+        h.Main().CreateSegment(at, next);
+        at = next;
+    }
+    TSegment* last = h.Main().CreateSegment(at, QPoint(to.StubX, to.StubY));
+    h.Start();
+    EXPECT_EQ(In(p, 0)->Source, Out(src, 0));
+    EXPECT_EQ(last->Driver, Out(src, 0));
+    src.Set(0, 2.5L);
+    h.Step();
+    EXPECT_EQ(p.Values[0], 2.5L);
+}
+
+TEST(RunPrepare, PrepareRunSeesNoResolvedNets) {
+    CircuitHarness h;
+    auto& src = h.Add<TTestSource>();
+    auto& spy = h.Add<TPrepareSpy>();
+    auto& spy2 = h.Add<TPrepareSpy>();
+    h.Connect(src, 0, spy, 0);
+    h.Connect(spy, 0, spy2, 0);
+    for (int run = 0; run < 2; ++run) {
+        h.Start();
+        for (TPrepareSpy* s : {&spy, &spy2}) {
+            EXPECT_EQ(s->NetDuringPrepare, 0) << "run " << run;
+            EXPECT_EQ(s->SourceDuringPrepare, nullptr) << "run " << run;
+            EXPECT_EQ(s->StartedBeforePrepare, run) << "SimStart comes after every PrepareRun";
+        }
+        EXPECT_EQ(In(spy, 0)->Source, Out(src, 0));
+        EXPECT_EQ(In(spy2, 0)->Source, Out(spy, 0));
+        h.Step();
+        h.Stop();
+    }
+    EXPECT_EQ(spy.Prepared, 2);
+}
+
+TEST(RunPrepare, OutputsKeepPreviousRunValues) {
+    CircuitHarness h;
+    auto& src = h.Add<TTestSource>();
+    auto& p = h.Add<TTestProbe>();
+    h.Connect(src, 0, p, 0);
+    h.Start();
+    src.Set(0, 3.0L);
+    h.Step();
+    h.Stop();
+    h.Start();
+    EXPECT_EQ(CircuitHarness::Out(src, 0), 3.0L) << "preparation sets no output value";
+}
+
+TEST(RunPrepare, RunListsAndLiveFlags) {
+    CircuitHarness h;
+    struct TTicker : TTestProbe {
+        TTicker() { NeedsTick = true; }
+        void TimerTick() override { ++Ticks; }
+        int Ticks = 0;
+    };
+    auto& src = h.Add<TTestSource>();
+    auto& t = h.Place(h.Main(), NewObject<TTicker>());
+    TMakro& m = h.AddMacro();
+    h.Connect(src, 0, t, 0);
+    h.Main().ShowWireLevels = true;
+    h.Start();
+    EXPECT_EQ(h.Main().Components, (std::vector<TIOBauteil*>{&src, &t, &m}));
+    EXPECT_EQ(h.Main().TickObjects, std::vector<TBauteil*>{&t});
+    EXPECT_EQ(h.Main().Macros, std::vector<TMakro*>{&m});
+    EXPECT_EQ(h.Main().Wires.size(), 3u) << "two pin stubs and the wire";
+    EXPECT_TRUE(t.ShowLevels);
+    RefreshDisplays(h.Main());
+    EXPECT_EQ(t.Ticks, 1);
+}
+
+}  // namespace
+}  // namespace nemrix

@@ -1,0 +1,65 @@
+// What every module driver owes the program, checked over each driver the module registration
+// adds: it is made by its class name inside a hardware component, as the palette makes it; it has
+// a prefix and a palette name in each language; its record reads back and rewrites byte for byte;
+// and a record cut short at any byte is refused with a read error, never read past its end.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "hardware/framework/test_HardwareFixture.h"
+#include "hardware/modules/ModuleDrivers.h"
+
+namespace nemrix::hwtest {
+namespace {
+
+class ModuleDriversTest : public HardwareTest {
+protected:
+    // The creatable driver classes that RegisterModuleDrivers adds to the registry.
+    std::vector<const TClassInfo*> ModuleDriverClasses() {
+        std::set<const TClassInfo*> before(ClassRegistry().Classes().begin(), ClassRegistry().Classes().end());
+        RegisterModuleDrivers();
+        std::vector<const TClassInfo*> added;
+        for (const TClassInfo* cls : ClassRegistry().Classes()) {
+            if (before.count(cls) == 0 && cls->CanCreate() && cls->InheritsFrom(TIOInterface::ClassInfo())) {
+                added.push_back(cls);
+            }
+        }
+        return added;
+    }
+};
+
+TEST_F(ModuleDriversTest, EveryDriverIsHostedNamedAndStreamedWhole) {
+    for (const TClassInfo* cls : ModuleDriverClasses()) {
+        SCOPED_TRACE(cls->Name());
+        std::unique_ptr<TBauteil> object = CreateComponentByName(cls->Name());
+        auto* hardware = dynamic_cast<TBTHardware*>(object.get());
+        ASSERT_NE(hardware, nullptr);
+        ASSERT_NE(hardware->Driver, nullptr);
+        TIOInterface& driver = *hardware->Driver;
+        for (int language : {0, 1, 2}) {
+            SetLanguageIndex(language);
+            std::unique_ptr<TPersistent> fresh = cls->Create();
+            auto* named = dynamic_cast<TIOInterface*>(fresh.get());
+            ASSERT_NE(named, nullptr);
+            EXPECT_FALSE(named->Praefix().empty()) << "language " << language;
+            EXPECT_FALSE(named->BiboName().empty()) << "language " << language;
+        }
+        SetLanguageIndex(0);
+
+        const QByteArray data = WriteRecord([&](QIODevice* s, TWriter& w) { driver.writeToStream(s, w); });
+        std::unique_ptr<TPersistent> copy = cls->Create();
+        auto& read = dynamic_cast<TIOInterface&>(*copy);
+        ReadRecord(data, [&](QIODevice* s, TReader& r) { read.readFromStream(s, r); });
+        EXPECT_EQ(WriteRecord([&](QIODevice* s, TWriter& w) { read.writeToStream(s, w); }), data);
+        for (int cut = 0; cut < data.size(); ++cut) {
+            std::unique_ptr<TPersistent> partial = cls->Create();
+            auto& target = dynamic_cast<TIOInterface&>(*partial);
+            EXPECT_THROW(ReadRecord(data.left(cut), [&](QIODevice* s, TReader& r) { target.readFromStream(s, r); }),
+                         EReadError)
+                << "cut at " << cut;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nemrix::hwtest
