@@ -67,7 +67,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel",
-                          "TBTTastatur"}},
+                          "TBTTastatur", "TBTAuswahlliste"}},
         {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2", "TBTPoti",
                           "TBTSlider", "TBTJoyst", "TBTNumEingabe",
                           "TBTSetliste"}},
@@ -75,6 +75,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
                           "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBT7Segment", "TBTLampe",
                           "TBTASCII_Display"}},
         {"Schreiber.bib", {"TBTGraf"}},
+        {"uhren.bib", {"TBTStopUhr", "TBTSchaltUhr", "TBTSysTime", "TBTSysDate", "TBTTrigger", "TBTFreqCount"}},
     };
     return placed;
 }

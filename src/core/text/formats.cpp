@@ -139,14 +139,6 @@ std::string FormatBinary(int digits, double value) {
     return out;
 }
 
-// Whole milliseconds of the time of day of a TDateTime.
-int64_t TimeOfDayMs(TDateTime date) {
-    if (!std::isfinite(date)) return 0;
-    double days = 0;
-    const double fraction = std::fabs(std::modf(date, &days));
-    return std::clamp<int64_t>(static_cast<int64_t>(std::nearbyint(fraction * 86400000.0)), 0, 86400000);
-}
-
 // Whole seconds of a non-negative number of seconds; 0 when they do not fit.
 int64_t WholeSeconds(double seconds) {
     if (!(seconds < 9.2e18)) return 0;
@@ -164,6 +156,13 @@ bool FileExists(const std::string& path) {
 }
 
 }  // namespace
+
+int64_t TimeOfDayMs(TDateTime date) {
+    if (!std::isfinite(date)) return 0;
+    double days = 0;
+    const double fraction = std::fabs(std::modf(date, &days));
+    return std::clamp<int64_t>(static_cast<int64_t>(std::nearbyint(fraction * 86400000.0)), 0, 86400000);
+}
 
 void TFormat::Assign(const TFormat& source) {
     Digits = source.Digits;

@@ -65,6 +65,9 @@ std::string ResolveDataFile(const std::string& fileName);
 // Characters a file name cannot hold become "_"; "." and ".." become "_".
 std::string MakeValidFileName(const std::string& text);
 
+// Whole milliseconds of the time of day of a TDateTime (0 to 86400000: a fraction just below a
+// whole day rounds up to it; not a number: 0).
+int64_t TimeOfDayMs(TDateTime date);
 // Time of day of baseDate + seconds in the locale's long time format, "," and milliseconds.
 std::string TimeOfDayToText(bool stripTrailingZeros, double seconds, TDateTime baseDate);
 // Date of baseDate + whole seconds in the locale's short date format; empty for negative seconds.

@@ -19,6 +19,8 @@ public:
     virtual std::vector<std::string> ItemTexts() const = 0;
     // Raised after the property dialog closes; replaces any earlier handler.
     virtual void SetOnPropertiesChanged(std::function<void()> handler) = 0;
+    // How many lines the dropped-down list shows (at least 1).
+    virtual void SetDropDownCount(int count) = 0;
 };
 
 // The set list: the settings files of the project folder.

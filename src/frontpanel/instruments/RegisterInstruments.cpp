@@ -1,10 +1,26 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 
 #include "core/model/ClassRegistry.h"
+#include "frontpanel/instruments/BT_FreqCount.h"
+#include "frontpanel/instruments/BT_Schaltuhr.h"
+#include "frontpanel/instruments/BT_Stoppuhr.h"
+#include "frontpanel/instruments/BT_SysDate.h"
+#include "frontpanel/instruments/BT_SysTime.h"
+#include "frontpanel/instruments/BT_Trigger.h"
+#include "frontpanel/instruments/Bt_Auswahlliste.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
 namespace nemrix {
 
-void RegisterInstrumentComponents() { RegisterClass<TBTGraf>(); }
+void RegisterInstrumentComponents() {
+    RegisterClass<TBTGraf>();
+    RegisterClass<TBTStopUhr>();
+    RegisterClass<TBTSchaltUhr>();
+    RegisterClass<TBTTrigger>();
+    RegisterClass<TBTSysTime>();
+    RegisterClass<TBTSysDate>();
+    RegisterClass<TBTFreqCount>();
+    RegisterClass<TBTAuswahlliste>();
+}
 
 }  // namespace nemrix

@@ -379,12 +379,15 @@ void TFP_Element::WebAction(int code) {
 
 void TFP_Element::SetWebValue(const std::string&) {}
 
+std::string TFP_Element::WebControlName() const {
+    return "Client" + std::to_string(FrontPanelState().WebClientNo) + ".FPL" + std::to_string(FrontplattenNR) + "." +
+           HtmlEscape(GetWebName());
+}
+
 void TFP_Element::WriteWebSelect(TWebPage& page, const std::vector<std::string>& items, int current, int listWidth,
                                  const std::string& listHint, char prefix) const {
     const auto width = static_cast<long long>(std::nearbyint(listWidth * 1.5));
-    page.push_back("<select style=\"width:" + std::to_string(width) + "px;\" name=\"Client" +
-                   std::to_string(FrontPanelState().WebClientNo) + ".FPL" + std::to_string(FrontplattenNR) + "." +
-                   HtmlEscape(GetWebName()) + "\">");
+    page.push_back("<select style=\"width:" + std::to_string(width) + "px;\" name=\"" + WebControlName() + "\">");
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string value = HtmlEscape(std::string(1, prefix)) + std::to_string(i);
         const bool selected = static_cast<int>(i) == current;

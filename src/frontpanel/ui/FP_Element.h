@@ -223,6 +223,9 @@ public:
     // hold; the file is WebRootFolder + "TempFiles/" + name + ".JPG".
     std::string SnapshotName() const;
     void SaveSnapshot();
+    // The name under which a web form's control sends its value to this element:
+    // "Client<number>.FPL<panel>.<web name>" (escaped).
+    std::string WebControlName() const;
     // A select list of the items with the current one marked; the element's SetWebValue receives
     // the prefix character and the index.
     void WriteWebSelect(TWebPage& page, const std::vector<std::string>& items, int current, int listWidth,

@@ -84,7 +84,7 @@ TAuswahlliste::TAuswahlliste() {
     list_->SetFontName(platform::FontFamily(QStringLiteral("Arial")));
     list_->SetFontColor(zeichenFarbe_);
     list_->SetColor(0);
-    list_->SetDropDownCount(kDropDownCount);
+    list_->SetDropDownCount(dropDownCount_);
     HintergrundFarbe = 0;
     Hint = ByLanguage("Auswahlliste", "Selection", "S\xE9lection");
     AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
@@ -113,6 +113,11 @@ void TAuswahlliste::Select(int index) {
     TakeSelectedIndex();
 }
 
+void TAuswahlliste::SetDropDownCount(int count) {
+    dropDownCount_ = std::max(1, count);
+    list_->SetDropDownCount(dropDownCount_);
+}
+
 void TAuswahlliste::HotkeyAction(THotkey* sender) {
     const int current = list_->ItemIndex();
     if (const std::optional<int> index = ListHotkeyIndex(sender->Action, current, list_->count(), DefaultIndex)) {
@@ -137,7 +142,7 @@ void TAuswahlliste::SetHintergrundFarbe(int32_t colour) {
 void TAuswahlliste::Relayout() {
     if (relayouting_) return;
     relayouting_ = true;
-    list_->SetDropDownCount(kDropDownCount);
+    list_->SetDropDownCount(dropDownCount_);
     const int inset = FrameInset();
     const int listHeight = list_->sizeHint().height();
     if (height() != 2 * inset + listHeight) resize(width(), 2 * inset + listHeight);

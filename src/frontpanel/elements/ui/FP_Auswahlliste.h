@@ -67,6 +67,8 @@ public:
     std::string CurrentText() const override;
     std::vector<std::string> ItemTexts() const override { return Texts(); }
     void SetOnPropertiesChanged(std::function<void()> handler) override { OnPropertiesChanged = std::move(handler); }
+    void SetDropDownCount(int count) override;
+    int DropDownCount() const { return dropDownCount_; }
 
     void SetHintergrundFarbe(int32_t colour) override;
     void Paint(QPainter& canvas) override;
@@ -94,6 +96,7 @@ private:
     TKitComboBox* list_ = nullptr;
     int32_t zeichenFarbe_ = 0x00FF00;
     bool relayouting_ = false;
+    int dropDownCount_ = kDropDownCount;
 };
 
 }  // namespace nemrix

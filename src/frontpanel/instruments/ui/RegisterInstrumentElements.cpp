@@ -2,7 +2,12 @@
 
 #include "core/model/ClassRegistry.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/instruments/BT_Schaltuhr.h"
+#include "frontpanel/instruments/BT_Stoppuhr.h"
+#include "frontpanel/instruments/Bt_Auswahlliste.h"
 #include "frontpanel/instruments/Bt_graf.h"
+#include "frontpanel/instruments/ui/FP_Schaltuhr.h"
+#include "frontpanel/instruments/ui/FP_Stoppuhr.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/ui/FrontCoupling.h"
 
@@ -11,9 +16,23 @@ namespace nemrix {
 void RegisterInstrumentElements() {
     InstallElementOpsResolver();
     RegisterClass<TFPGraf>();
+    RegisterClass<TStopUhr>();
+    RegisterClass<TSchaltUhr>();
     // The recorder element's four notifications reach its component.
     RegisterElementCompletion("TBTGraf", [](TIOBauteil& component, TFP_Element&) {
         if (auto* recorder = dynamic_cast<TBTGraf*>(&component)) recorder->ConnectElement();
+    });
+    // The stopwatch's start, stop and reset.
+    RegisterElementCompletion("TBTStopUhr", [](TIOBauteil& component, TFP_Element&) {
+        if (auto* watch = dynamic_cast<TBTStopUhr*>(&component)) watch->ConnectElement();
+    });
+    // The alarm clock's reset (bound again at every run start).
+    RegisterElementCompletion("TBTSchaltUhr", [](TIOBauteil& component, TFP_Element&) {
+        if (auto* alarm = dynamic_cast<TBTSchaltUhr*>(&component)) alarm->ConnectElement();
+    });
+    // The selection list's changed items re-size the hex selection's bit outputs.
+    RegisterElementCompletion("TBTAuswahlliste", [](TIOBauteil& component, TFP_Element&) {
+        if (auto* selection = dynamic_cast<TBTAuswahlliste*>(&component)) selection->ConnectElement();
     });
 }
 

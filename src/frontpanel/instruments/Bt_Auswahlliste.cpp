@@ -1,0 +1,130 @@
+#include "frontpanel/instruments/Bt_Auswahlliste.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "core/model/Props.h"
+#include "core/text/Translator.h"
+#include "frontpanel/elements/BT_SetListe.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr int kAnalogOutputs = 2;
+constexpr int kMinDigitalOutputs = 3;
+// "$" and 31 bits: every index an int holds.
+constexpr int kMaxDigitalOutputs = 32;
+
+}  // namespace
+
+TBTAuswahlliste::TBTAuswahlliste() {
+    SetInputCount(0);
+    SetOutputCount(5);
+    HasDialog = true;
+}
+
+TBTAuswahlliste::~TBTAuswahlliste() {
+    if (TSelectionListFace* e = Element()) e->SetOnPropertiesChanged({});
+}
+
+std::string TBTAuswahlliste::GetTypeName() const {
+    return ByLanguage("Auswahlliste\rhexadezimal", "HEX selection", "S\xE9lection HEX");
+}
+
+void TBTAuswahlliste::NameOutputPins() {
+    const std::size_t n = Outputs.size();
+    if (n == 0) return;
+    Outputs[0]->PinLabel = "$";
+    if (n == kAnalogOutputs) {
+        Outputs[1]->PinLabel = "Z";
+        return;
+    }
+    for (std::size_t i = 1; i < n; ++i) Outputs[i]->PinLabel = "D" + std::to_string(n - 1 - i);
+}
+
+void TBTAuswahlliste::SetFrontElement(TFP_Element* element) {
+    TBTFront::SetFrontElement(element);
+    if (element != nullptr) ConnectElement();
+}
+
+void TBTAuswahlliste::ConnectElement() {
+    if (TSelectionListFace* e = Element()) e->SetOnPropertiesChanged([this] { AdjustOutputs(); });
+}
+
+void TBTAuswahlliste::AdjustOutputs() {
+    if (AnalogMode()) return;
+    // The pins must not change under a running circuit's nets.
+    if (RunningFlag()) {
+        AdjustPending = true;
+        return;
+    }
+    AdjustPending = false;
+    TSelectionListFace* e = Element();
+    const std::size_t items = e != nullptr ? e->ItemTexts().size() : 0;
+    int outputs = kMinDigitalOutputs;
+    while (outputs < kMaxDigitalOutputs && items > (std::size_t{1} << (outputs - 1))) ++outputs;
+    SetOutputCount(outputs);
+}
+
+void TBTAuswahlliste::PrepareRun() {
+    if (AdjustPending) AdjustOutputs();
+}
+
+void TBTAuswahlliste::SimStart() {
+    TSelectionListFace* e = Element();
+    if (e != nullptr) e->SetDropDownCount(static_cast<int>(e->ItemTexts().size()));
+    SetOutputText(0, e != nullptr ? e->CurrentText() : std::string());
+    LastIndex = -1;
+}
+
+void TBTAuswahlliste::Calculate() {
+    TSelectionListFace* e = Element();
+    const int a = e != nullptr ? e->SelectedIndexValue() : -1;
+    if (a == LastIndex) return;
+    SetOutputText(0, e != nullptr ? e->CurrentText() : std::string());
+    const int n = static_cast<int>(Outputs.size());
+    if (n == kAnalogOutputs) {
+        SetOutputValue(1, a);
+    } else {
+        for (int c = 1; c < n; ++c) SetOutputBool(n - c, ((static_cast<unsigned>(a) >> (c - 1)) & 1U) != 0);
+    }
+    LastIndex = a;
+}
+
+int TBTAuswahlliste::EditProperties() {
+    std::string caption = GetTypeName();
+    std::replace(caption.begin(), caption.end(), '\r', ' ');
+    TPropDialog& dialog = Default_Dlg(caption, kHelpContext);
+    int mode = AnalogMode() ? 1 : 0;
+    const bool offered = StructureRowsAllowed();
+    if (offered) dialog.Page().AddComboRow(Translate("Ausgang"), mode, {Translate("Digital"), Translate("Analog")}, 120);
+    const int result = dialog.ShowModal();
+    if (result == 1 && offered) {
+        if (mode == 1) {
+            SetOutputCount(kAnalogOutputs);
+        } else {
+            if (AnalogMode()) SetOutputCount(kMinDigitalOutputs);
+            AdjustOutputs();
+        }
+    }
+    return result;
+}
+
+void TBTAuswahlliste::Paint(QPainter* canvas) {
+    TBTFront::Paint(canvas);
+    if (canvas == nullptr) return;
+    const int cx = BodyCenterX(*this);
+    const int cy = BodyCenterY(*this);
+    const QColor pen = SymbolColor(*this);
+    canvas->save();
+    canvas->setPen(QPen(pen, 2));
+    canvas->setBrush(Selected ? pen : ColorFromBGR(0xC0C0C0));
+    canvas->drawRect(QRect(QPoint(cx - 26, cy - 55), QPoint(cx + 26 - 1, cy + 7 - 1)));
+    canvas->setBrush(pen);
+    canvas->drawPolygon(QPolygon({QPoint(cx - 20, cy - 40), QPoint(cx + 20, cy - 40), QPoint(cx, cy - 5)}));
+    canvas->restore();
+    DrawGreyLabel(canvas, *this, "HEX", -28, 10);
+}
+
+}  // namespace nemrix
