@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/model/Globals.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/BT_SetListe.h"
@@ -64,7 +65,13 @@ void TBTAuswahlliste::AdjustOutputs() {
     const std::size_t items = e != nullptr ? e->ItemTexts().size() : 0;
     int outputs = kMinDigitalOutputs;
     while (outputs < kMaxDigitalOutputs && items > (std::size_t{1} << (outputs - 1))) ++outputs;
-    SetOutputCount(outputs);
+    SetOutputs(outputs);
+}
+
+void TBTAuswahlliste::SetOutputs(int count) {
+    // The board redraws the area the component leaves when it shrinks.
+    if (count != static_cast<int>(Outputs.size())) RepaintObject(this);
+    SetOutputCount(count);
 }
 
 void TBTAuswahlliste::PrepareRun() {
@@ -102,9 +109,9 @@ int TBTAuswahlliste::EditProperties() {
     const int result = dialog.ShowModal();
     if (result == 1 && offered) {
         if (mode == 1) {
-            SetOutputCount(kAnalogOutputs);
+            SetOutputs(kAnalogOutputs);
         } else {
-            if (AnalogMode()) SetOutputCount(kMinDigitalOutputs);
+            if (AnalogMode()) SetOutputs(kMinDigitalOutputs);
             AdjustOutputs();
         }
     }
@@ -121,7 +128,10 @@ void TBTAuswahlliste::Paint(QPainter* canvas) {
     canvas->setPen(QPen(pen, 2));
     canvas->setBrush(Selected ? pen : ColorFromBGR(0xC0C0C0));
     canvas->drawRect(QRect(QPoint(cx - 26, cy - 55), QPoint(cx + 26 - 1, cy + 7 - 1)));
-    canvas->setBrush(pen);
+    // The triangle keeps the component's own colour, also on the red of a selection.
+    const QColor own(0, 0, 0);
+    canvas->setPen(QPen(own, 2));
+    canvas->setBrush(own);
     canvas->drawPolygon(QPolygon({QPoint(cx - 20, cy - 40), QPoint(cx + 20, cy - 40), QPoint(cx, cy - 5)}));
     canvas->restore();
     DrawGreyLabel(canvas, *this, "HEX", -28, 10);

@@ -40,6 +40,7 @@ public:
 
 private:
     TSelectionListFace* Element() { return element_.Get(*this); }
+    void SetOutputs(int count);
 
     TElementRef<TSelectionListFace> element_;
 };

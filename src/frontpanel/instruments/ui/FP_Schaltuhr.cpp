@@ -99,7 +99,7 @@ void TSchaltUhr::HotkeyPressed(int action) {
 
 // =============================================================================== display
 
-void TSchaltUhr::InvalidateArea(const QRect& area) { update(area); }
+void TSchaltUhr::InvalidateArea(const QRect& area) { MarkChanged(area); }
 
 void TSchaltUhr::InvalidateClockLine() {
     const int m = FrameInset();

@@ -48,7 +48,7 @@ public:
     void InvalidateClockLine() override;
     void SetOnReset(std::function<void()> handler) override { OnReset = std::move(handler); }
 
-    // An area that needs repainting (tests record it).
+    // Marks an area for the next display refresh (tests record it).
     virtual void InvalidateArea(const QRect& area);
 
     void Paint(QPainter& canvas) override;

@@ -119,10 +119,11 @@ void TStopUhr::Layout() {
 
 QRect TStopUhr::CharacterCell(std::size_t position) {
     if (cells_.empty()) Layout();
-    return position < cells_.size() ? cells_[position] : QRect();
+    // Two pixels more on each side: smoothed glyph edges reach past the character's advance.
+    return position < cells_.size() ? cells_[position].adjusted(-2, -1, 2, 1) : QRect();
 }
 
-void TStopUhr::InvalidateCell(const QRect& area) { update(area); }
+void TStopUhr::InvalidateCell(const QRect& area) { MarkChanged(area); }
 
 void TStopUhr::UpdateDisplay() {
     displayText_ = FormatElapsed();

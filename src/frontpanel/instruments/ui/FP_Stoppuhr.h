@@ -2,8 +2,8 @@
 // TStopUhr: the stopwatch's panel element. It holds two performance-counter readings (start and
 // current) and the running flag, and shows the elapsed time as "HH:MM:SS" in a large font and
 // ":mmm" in a smaller one beside it; while running the last two digits read "00". A change of the
-// text marks only the cells that changed (the big digits and the tenths); the rest follows with
-// the next full repaint. Its popup menu and hotkeys raise start, stop and reset, which the
+// text marks only the cells that changed (the big digits and the tenths) for the display refresh;
+// the rest follows with the next full repaint. Its popup menu and hotkeys raise start, stop and reset, which the
 // stopwatch component handles. At 99 hours the watch stops itself through its stop event.
 //
 // Record tail (raw): int16 width, int16 height, int32 digit colour, int32 background colour. The
@@ -49,12 +49,12 @@ public:
     void SetReadings(int64_t start, int64_t current) override;
     void UpdateDisplay() override;
     const std::string& DisplayText() const override { return displayText_; }
-    void Repaint() override { update(); }
+    void Repaint() override { MarkChanged(); }
     void SetStopwatchEvents(TEvent start, TEvent stop, TEvent reset) override;
 
     // The cell of a character (0-based) of the standard-length text, in element coordinates.
     QRect CharacterCell(std::size_t position);
-    // An area that needs repainting (tests record it).
+    // Marks an area for the next display refresh (tests record it).
     virtual void InvalidateCell(const QRect& area);
 
     void Paint(QPainter& canvas) override;

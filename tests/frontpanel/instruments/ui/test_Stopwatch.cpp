@@ -307,11 +307,14 @@ TEST_F(StopwatchTest, ChangedCellsOnlyAreRepainted) {
     element->UpdateDisplay();
     ASSERT_EQ(element->Areas.size(), 1u);
     EXPECT_EQ(element->Areas[0], element->CharacterCell(9));
-    // The same text again marks nothing.
+    // Marked for the refresh, not painted; the same text again marks nothing.
+    EXPECT_TRUE(element->ChangeMarked());
+    TFP_Element::RefreshChangedElements();
     element->Areas.clear();
     element->SetReadings(0, 1399 * 1000000LL);
     element->UpdateDisplay();
     EXPECT_TRUE(element->Areas.empty());
+    EXPECT_FALSE(element->ChangeMarked());
     // A second digit: its cell; the cells lie left to right, the tenths right of the seconds.
     element->SetReadings(0, 2300 * 1000000LL);
     element->UpdateDisplay();
