@@ -10,41 +10,15 @@
 //
 // Retained state (section board.Ti<n>): "Triggered", which drives "Q" again at the next start.
 //
-// The unit also holds what the clock instruments share: the day abbreviations, the weekday and
-// seconds-of-day arithmetic and the alarm-clock symbol that the time switches draw too.
-#include <QDate>
-#include <QTime>
+// What the clock instruments share (day abbreviations, weekday and seconds-of-day arithmetic, the
+// alarm-clock symbol that the time switches draw too) is in ClockCommon.
 #include <string>
-#include <vector>
 
 #include "frontpanel/Bt_Front.h"
+#include "frontpanel/instruments/ClockCommon.h"
 #include "frontpanel/instruments/ClockFaces.h"
 
-class QPainter;
-
 namespace nemrix {
-
-// "So", "Mo" ... "Sa" by language for the weekday 1 (Sunday) to 7 (Saturday); otherwise empty.
-std::string DayAbbreviation(int weekday);
-// The weekday names of the alarm's choice: index 0 "Täglich", 1 "Sonntag" ... 7 "Samstag", in the
-// current language.
-std::vector<std::string> WeekdayNames();
-// 1 = Sunday to 7 = Saturday.
-int WeekdayOf(const QDate& date);
-// Whole seconds of the time of day (0 to 86399).
-int SecondsOfDay(TDateTime time);
-int SecondsOfDay(const QTime& time);
-// A time of day as a date-time value (date part 0).
-TDateTime TimeOfDayValue(int hour, int minute, int second, int millisecond = 0);
-// The time of day in the long time format of the locale.
-std::string LongTimeText(TDateTime time);
-// Whether the alarm second lies after `last` and up to `now` (seconds of the day), counted round
-// the clock: a day has turned when now lies before last.
-bool AlarmSecondPassed(int last, int now, int alarm);
-
-// The alarm-clock symbol around the body's centre: a white dial with two bells and two hands, in
-// the symbol colour (red while selected).
-void DrawAlarmClockSymbol(QPainter* canvas, const TIOBauteil& component);
 
 class TBTSchaltUhr : public TBTFront {
     NEMRIX_CLASS(TBTSchaltUhr, TBTFront)

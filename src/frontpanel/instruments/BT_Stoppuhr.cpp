@@ -7,6 +7,7 @@
 
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
+#include "frontpanel/instruments/ClockCommon.h"
 #include "platform/Clock.h"
 
 namespace nemrix {
@@ -187,18 +188,8 @@ void TBTStopUhr::Paint(QPainter* canvas) {
     if (canvas == nullptr) return;
     const int cx = BodyCenterX(*this);
     const int cy = BodyCenterY(*this);
-    const QColor pen = SymbolColor(*this);
-    canvas->save();
-    canvas->setPen(QPen(pen, 3));
-    canvas->setBrush(Qt::white);
-    canvas->drawEllipse(QRect(QPoint(cx - 30, cy - 44), QPoint(cx + 30 - 1, cy + 16 - 1)));
-    canvas->setPen(QPen(pen, 1));
-    canvas->setBrush(pen);
-    canvas->drawEllipse(QRect(QPoint(cx - 3, cy - 17), QPoint(cx + 4 - 1, cy - 10 - 1)));
-    canvas->setPen(QPen(pen, 2));
-    canvas->drawLine(cx, cy - 14, cx, cy - 40);
-    canvas->drawLine(cx, cy - 14, cx + 20, cy - 14);
-    canvas->restore();
+    DrawClockDial(canvas, SymbolColor(*this), QRect(QPoint(cx - 30, cy - 44), QPoint(cx + 30 - 1, cy + 16 - 1)),
+                  QRect(QPoint(cx - 3, cy - 17), QPoint(cx + 4 - 1, cy - 10 - 1)), QPoint(cx, cy - 14), cy - 40, cx + 20);
 }
 
 }  // namespace nemrix
