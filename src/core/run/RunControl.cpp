@@ -179,6 +179,8 @@ void TRunControl::StartSimulation() {
     NotifyRunState();
     simTimer_->SetEnabled(!failed_);
     root_->Running = true;
+    // A pressed "H/L" shows the levels from the first step on, in every project and every run.
+    if (root_->ShowWireLevels) hooks.SetShowLevelsAll(true);
     hooks.RepaintShownBoard();
 
     try {
