@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFontMetrics>
 #include <QPoint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "frontpanel/elements/ui/FP_Poti.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
 #include "frontpanel/elements/ui/FP_Slider.h"
+#include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
@@ -139,6 +141,17 @@ public:
         }
     }
 
+    // A wire whose vertical leg runs in its own lane left of the target pin: lane k lies
+    // 60 + 20 k units left of it, so wires into one column of components never share a leg.
+    void Lane(const TBauteilPin& from, const TBauteilPin& to, int lane) {
+        const QPoint a(from.StubX, from.StubY);
+        const QPoint b(to.StubX, to.StubY);
+        const int mx = (b.x() - 60 - 20 * lane) / 20 * 20;
+        Leg(a, {mx, a.y()});
+        Leg({mx, a.y()}, {mx, b.y()});
+        Leg({mx, b.y()}, b);
+    }
+
     void Text(int x, int y, const std::string& text) {
         auto label = NewObject<TText>();
         label->X = x;
@@ -196,7 +209,7 @@ void PanelText(TPlatine& board, int x, int y, const std::string& text) {
     TBeschriftung* l = label.get();
     page->AddElement(std::move(label));
     l->SetText(text);
-    l->move(x, y);
+    l->setGeometry(x, y, QFontMetrics(l->font()).horizontalAdvance(FromCp1252(text)) + 12, 20);
 }
 
 // A fixed value on the board.
@@ -243,7 +256,8 @@ void PiLoop(TExampleBoard& b) {
 }
 
 void Macro(TExampleBoard& b) {
-    b.Text(200, 100, "Makro: Doppelklick \xF6" "ffnet seine Eigenschaften, \"Makro bearbeiten\" im Kontextmen\xFC zeigt sein Inneres");
+    b.Text(200, 100, "Makro: Doppelklick \xF6" "ffnet seine Eigenschaften,");
+    b.Text(200, 160, "\"Makro bearbeiten\" (Kontextmen\xFC) zeigt das Innere");
     TIOBauteil& clock = Oscillator(b, 400, 400);
     TMakro& macro = b.PlaceMacro(1000, 400);
     macro.MacroName = "INVERTER";
@@ -265,7 +279,8 @@ void Macro(TExampleBoard& b) {
 
 // Two switches on an AND gate light a LED; the first switch starts switched on.
 void SwitchesAndLed(TExampleBoard& b) {
-    b.Text(200, 100, "Frontplatte: schalten Sie S2 ein, dann leuchtet die LED (S1 ist ein)");
+    b.Text(200, 100, "S1 ist ein: schalten Sie auf der Frontplatte");
+    b.Text(200, 160, "auch S2 ein, dann leuchtet die LED");
     auto& s1 = b.PlaceWithElement<TBTSchalter>(400, 400, 40, 60);
     auto& s2 = b.PlaceWithElement<TBTSchalter>(400, 800, 40, 160);
     auto& gate = b.PlaceWithElement<TBTAnd>(1000, 600, 0, 0);
@@ -283,7 +298,8 @@ TIOBauteil& High(TExampleBoard& b, int x, int y) { return b.Place<TBTVcc>(x, y);
 // A knob into a PT1 element: the pointer instrument and the Y(t) recorder show how its output
 // follows the knob's value 5.
 void KnobIntoPt1(TExampleBoard& b) {
-    b.Text(200, 100, "PT1: der Zeiger folgt dem Drehknopf (5) verz\xF6gert, der Schreiber zeichnet beides");
+    b.Text(200, 100, "PT1: der Zeiger folgt dem Drehknopf (5) verz\xF6gert;");
+    b.Text(200, 160, "der Schreiber zeichnet den Ausgang des PT1");
     auto& knob = b.PlaceWithElement<TBTPoti>(400, 400, 20, 40);
     auto& pt1 = b.Place<TBTPT1>(1200, 400);
     TIOBauteil& gain = Fixed(b, 600, 800, 1.0L);
@@ -292,41 +308,46 @@ void KnobIntoPt1(TExampleBoard& b) {
     auto& meter = b.PlaceWithElement<TBTZeiger>(2000, 400, 180, 40);
     auto& recorder = b.PlaceWithElement<TBTGraf>(2000, 1000, 20, 200);
     TIOBauteil& clock = Oscillator(b, 1200, 1500);
+    if (auto* pointer = dynamic_cast<TMeter*>(meter.FrontElement)) {
+        pointer->SetMLinks(0);
+        pointer->SetMRechts(10);
+        pointer->SetMEinheit("V");
+    }
     if (auto* poti = dynamic_cast<TPoti*>(knob.FrontElement)) {
         poti->SetMin(0);
         poti->SetMax(10);
         poti->DefaultValue = 5;
         poti->SetValue(5);
     }
-    b.Wire(Out(knob, 0), In(pt1, "X"));
-    b.Wire(Out(gain, 0), In(pt1, "P"));
-    b.Wire(Out(rate, 0), In(pt1, "1/T1"));
-    b.Wire(Out(high, 0), In(pt1, "/RST"));
-    b.Wire(Out(pt1, 0), In(meter, 0));
-    b.Wire(Out(pt1, 0), In(recorder, "E1"));
-    b.Wire(Out(knob, 0), In(recorder, "E2"), 200);
+    b.Lane(Out(knob, 0), In(pt1, "X"), 1);
+    b.Lane(Out(gain, 0), In(pt1, "P"), 2);
+    b.Lane(Out(rate, 0), In(pt1, "1/T1"), 3);
+    b.Lane(Out(high, 0), In(pt1, "/RST"), 4);
+    b.Lane(Out(pt1, 0), In(meter, 0), 1);
+    b.Lane(Out(pt1, 0), In(recorder, "E1"), 2);
     // The recorder starts at the first falling edge on REC.
-    b.Wire(Out(clock, 0), In(recorder, "|REC"), 100);
+    b.Lane(Out(clock, 0), In(recorder, "|REC"), 3);
     PanelText(b.Board(), 20, 16, "Drehknopf -> PT1 -> Zeiger und Schreiber");
 }
 
 // A counter on a seven-segment display: the digit counts 0 to 9 and on through the hexadecimal
 // patterns the decoder knows.
 void CounterOnSevenSegments(TExampleBoard& b) {
-    b.Text(200, 100, "Z\xE4hler: die Siebensegmentanzeige z\xE4hlt bei jedem zweiten Schritt weiter");
+    b.Text(200, 100, "Z\xE4hler: die Siebensegmentanzeige z\xE4hlt");
+    b.Text(200, 160, "bei jedem zweiten Schritt weiter");
     TIOBauteil& clock = Oscillator(b, 400, 400);
     TIOBauteil& high = High(b, 400, 900);
     auto& counter = b.Place<TBTCNT4>(1000, 400);
     auto& decoder = b.Place<TBTSeg7Decoder>(1700, 400);
     auto& display = b.PlaceWithElement<TBT7Segment>(2400, 400, 60, 50);
-    b.Wire(Out(clock, 0), In(counter, "|CK"));
-    b.Wire(Out(high, 0), In(counter, "/RST"), 100);
+    b.Lane(Out(clock, 0), In(counter, "|CK"), 1);
+    b.Lane(Out(high, 0), In(counter, "/RST"), 2);
     for (int bit = 0; bit < 4; ++bit) {
-        b.Wire(Out(counter, "Q" + std::to_string(bit)), In(decoder, "S" + std::to_string(bit)), 200 + 40 * bit);
+        b.Lane(Out(counter, "Q" + std::to_string(bit)), In(decoder, "S" + std::to_string(bit)), 1 + bit);
     }
     for (int segment = 0; segment < 7; ++segment) {
         const std::string name(1, static_cast<char>('a' + segment));
-        b.Wire(Out(decoder, name), In(display, name), 400 + 40 * segment);
+        b.Lane(Out(decoder, name), In(display, name), 1 + segment);
     }
     PanelText(b.Board(), 40, 16, "Z\xE4hler mit Siebensegmentanzeige");
 }
@@ -334,43 +355,46 @@ void CounterOnSevenSegments(TExampleBoard& b) {
 // A PID loop: the slider sets the set point, the plant is a PT1 element, the recorder draws set
 // point and actual value; the actual value settles at the set point 50.
 void PidLoop(TExampleBoard& b) {
-    b.Text(200, 100, "PID-Regelkreis: der Istwert folgt dem Sollwert des Schiebers (50)");
+    b.Text(200, 100, "PID-Regelkreis: der Istwert folgt dem Sollwert");
+    b.Text(200, 160, "des Schiebers (50); der Schreiber zeigt ihn");
     auto& slider = b.PlaceWithElement<TBTSlider>(400, 400, 20, 40);
     auto& controller = b.Place<TBT_PID_Regler>(1200, 400);
     auto& plant = b.Place<TBTPT1>(2000, 400);
-    TIOBauteil& kp = Fixed(b, 800, 900, 2.0L);
-    TIOBauteil& ki = Fixed(b, 800, 1200, 8.0L);
-    TIOBauteil& one = Fixed(b, 1600, 900, 1.0L);
-    TIOBauteil& rate = Fixed(b, 1600, 1200, 4.0L);
-    TIOBauteil& high = High(b, 800, 1500);
+    TIOBauteil& kp = Fixed(b, 400, 900, 2.0L);
+    TIOBauteil& ki = Fixed(b, 400, 1200, 8.0L);
+    TIOBauteil& high = High(b, 400, 1500);
+    TIOBauteil& one = Fixed(b, 1200, 1000, 1.0L);
+    TIOBauteil& rate = Fixed(b, 1200, 1300, 4.0L);
+    TIOBauteil& plantHigh = High(b, 1200, 1600);
     auto& recorder = b.PlaceWithElement<TBTGraf>(2800, 400, 140, 40);
-    TIOBauteil& clock = Oscillator(b, 2000, 1600);
+    TIOBauteil& clock = Oscillator(b, 2400, 1400);
     if (auto* s = dynamic_cast<TSlider*>(slider.FrontElement)) {
         s->SetMinWert(0);
         s->SetMaxWert(100);
         s->DefaultValue = 50;
         s->SetWert(50);
     }
-    b.Wire(Out(slider, 0), In(controller, "X+"));
-    b.Wire(Out(plant, 0), In(controller, "X-"), 700);
-    b.Wire(Out(kp, 0), In(controller, "KP"));
-    b.Wire(Out(ki, 0), In(controller, "KI"));
-    b.Wire(Out(high, 0), In(controller, "/RST"));
-    b.Wire(Out(controller, 0), In(plant, "X"));
-    b.Wire(Out(one, 0), In(plant, "P"));
-    b.Wire(Out(rate, 0), In(plant, "1/T1"));
-    b.Wire(Out(high, 0), In(plant, "/RST"), 200);
-    b.Wire(Out(slider, 0), In(recorder, "E1"), 900);
-    b.Wire(Out(plant, 0), In(recorder, "E2"), 300);
-    b.Wire(Out(clock, 0), In(recorder, "|REC"), 100);
-    PanelText(b.Board(), 20, 16, "Sollwert (Schieber) und Istwert im Schreiber");
+    b.Lane(Out(slider, 0), In(controller, "X+"), 1);
+    b.Lane(Out(kp, 0), In(controller, "KP"), 2);
+    b.Lane(Out(ki, 0), In(controller, "KI"), 3);
+    b.Lane(Out(high, 0), In(controller, "/RST"), 4);
+    b.Wire(Out(plant, 0), In(controller, "X-"), 1500);
+    b.Lane(Out(controller, 0), In(plant, "X"), 1);
+    b.Lane(Out(one, 0), In(plant, "P"), 2);
+    b.Lane(Out(rate, 0), In(plant, "1/T1"), 3);
+    b.Lane(Out(plantHigh, 0), In(plant, "/RST"), 4);
+    b.Lane(Out(plant, 0), In(recorder, "E1"), 1);
+    b.Lane(Out(clock, 0), In(recorder, "|REC"), 2);
+    PanelText(b.Board(), 20, 16, "Sollwert (Schieber), Istwert im Schreiber");
 }
 
 // A macro with its own front panel: its switch and LED sit on the macro's page; the LED is lit
 // while the switch is off.
 void MacroWithPanel(TExampleBoard& b) {
-    b.Text(200, 100, "Makro mit eigener Frontplatte: die LED im Makro leuchtet, solange sein Schalter aus ist");
-    b.Text(200, 160, "\"Makro bearbeiten\" im Kontextmen\xFC zeigt das Innere, ein Doppelklick die Eigenschaften");
+    b.Text(200, 100, "Makro mit eigener Frontplatte: die LED im Makro");
+    b.Text(200, 160, "leuchtet, solange sein Schalter aus ist.");
+    b.Text(200, 220, "\"Makro bearbeiten\" (Kontextmen\xFC) zeigt das Innere,");
+    b.Text(200, 280, "ein Doppelklick \xF6" "ffnet die Eigenschaften");
     TMakro& macro = b.PlaceMacroWithPage(1000, 500, "PANEL");
     TPlatine& innerBoard = *macro.InnerBoard();
     TExampleBoard inner(innerBoard);
@@ -435,12 +459,12 @@ bool WriteExampleProjects(const std::string& folder, std::string* errorText) {
     for (const TExample& e : kExamples) {
         TExampleProjectHooks hooks;
         TProjectFiles files(&hooks);
-        // Every run starts from the elements' start values.
+        // Every run starts from the elements' start values; the window fits a screen of 800 x 600.
         files.Project().Window.AutoSave = false;
-        files.Project().Window.Left = 620;
-        files.Project().Window.Top = 120;
+        files.Project().Window.Left = 250;
+        files.Project().Window.Top = 100;
         files.Project().Window.Width = 520;
-        files.Project().Window.Height = 360;
+        files.Project().Window.Height = 400;
         TExampleBoard board(files.MainBoard());
         try {
             e.build(board);

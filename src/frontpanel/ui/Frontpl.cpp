@@ -167,7 +167,10 @@ void TFrontplatte::CreateWidgets() {
     webAddress_->setContentsMargins(6, 0, 6, 0);
     webAddress_->hide();
     tools->addWidget(webAddress_);
-    tools->addWidget(toolBar_);
+    // The buttons keep their size at the right end, whatever the tabs leave free.
+    toolBar_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    bar->setSpacing(1);
+    tools->addWidget(toolBar_, 0, Qt::AlignRight);
     layout->addWidget(toolPanel_);
 
     scrollBox_ = new QScrollArea(this);
