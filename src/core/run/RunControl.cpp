@@ -212,6 +212,8 @@ void TRunControl::Stop() {
     NotifyRunState();
 
     TRunHooks& hooks = Hooks();
+    // The value hint belongs to the run.
+    hooks.ShowValueHint(std::string());
     bool stopErrorReported = false;
     const auto attempt = [&](auto&& action) {
         try {

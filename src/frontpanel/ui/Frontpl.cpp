@@ -455,7 +455,10 @@ void TFrontplatte::ApplyWindowLook() {
         if (b.Style == 0) flags &= ~(Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
         if (windowFlags() != flags) {
             const bool shown = isVisible();
+            // A new border must not move the window: its client area stays where it was.
+            const QRect keep = geometry();
             setWindowFlags(flags);
+            setGeometry(keep);
             if (shown) show();
         }
         border_ = b;
@@ -1207,10 +1210,13 @@ void TFrontplatte::WriteWindowSettings(TIniFile& ini) {
     const int state = (windowState() & Qt::WindowMaximized) ? 2 : (windowState() & Qt::WindowMinimized) ? 1 : 0;
     ini.WriteInteger(s, "Window state", state);
     if (state == 0) {
-        ini.WriteInteger(s, "Left", x());
-        ini.WriteInteger(s, "Top", y());
-        ini.WriteInteger(s, "Width", width());
-        ini.WriteInteger(s, "Height", height());
+        // The bounds as ReadWindowSettings applies them (the client area, as in the window block):
+        // a run's stop and the next start keep the window where it is.
+        const QRect bounds = geometry();
+        ini.WriteInteger(s, "Left", bounds.x());
+        ini.WriteInteger(s, "Top", bounds.y());
+        ini.WriteInteger(s, "Width", bounds.width());
+        ini.WriteInteger(s, "Height", bounds.height());
     }
 }
 

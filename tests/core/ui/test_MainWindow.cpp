@@ -631,6 +631,40 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
     form->close();
 }
 
+TEST_F(MainWindowTest, PaletteShowsGroupsThatHoldComponentsAndModbusHasItsOwn) {
+    // The Modbus components sit in their own groups, TCP and RTU apart.
+    RegisterAllClasses();
+    std::map<std::string, std::vector<std::string>> byFile;
+    for (const TLibraryFileInfo& file : PlanComponentLibraries()) byFile[file.FileName] = file.ClassNames;
+    ASSERT_FALSE(byFile["ModbusTCP.bib"].empty());
+    ASSERT_FALSE(byFile["ModbusRTU.bib"].empty());
+    for (const std::string& name : byFile["ModbusTCP.bib"]) EXPECT_EQ(name.rfind("TModbus_", 0), 0u) << name;
+    for (const std::string& name : byFile["ModbusRTU.bib"]) EXPECT_EQ(name.rfind("TModbusRTU_", 0), 0u) << name;
+    for (const std::string& name : byFile["hardware.bib"]) EXPECT_EQ(name.find("Modbus"), std::string::npos) << name;
+
+    // With the libraries written, the palette menu offers only groups that hold something.
+    QTemporaryDir program;
+    std::string error;
+    ASSERT_TRUE(WriteComponentLibraries(LibraryFolder(Path(program)), &error)) << error;
+    auto form = StartForm(Path(program, kProductExecutableName));
+    std::set<int> offered;
+    for (const auto& heading : form->LibraryMenu().Headings()) {
+        for (int record : heading) {
+            if (record >= 0) offered.insert(record);
+        }
+    }
+    ASSERT_FALSE(offered.empty());
+    const TLibraryGroupTable& groups = form->LibraryGroups();
+    for (int record : LibraryMenuOrder()) {
+        if (record < 0) continue;
+        const int32_t count = LibraryEntryCount(LibraryFolder(Path(program)) + groups[record].FileName);
+        EXPECT_EQ(offered.count(record) == 1, count != 0) << groups[record].FileName << " holds " << count;
+    }
+    EXPECT_EQ(offered.count(51), 1u);  // "Modbus/TCP"
+    EXPECT_EQ(offered.count(52), 1u);  // "Modbus/RTU"
+    form->close();
+}
+
 TEST(MainWindowLanguage, QtDialogsSpeakTheProgramsLanguage) {
     const struct {
         int language;
