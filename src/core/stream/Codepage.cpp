@@ -133,9 +133,10 @@ std::u16string Cp1252ToUtf16(const std::string& text) {
 }
 
 QString FromCp1252(const std::string& text) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(text.size()));
-    for (unsigned char b : text) out += QChar(ByteToUnicode(b));
+    // Written in place: a table of many megabytes goes to the clipboard this way.
+    QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (unsigned char b : text) *to++ = QChar(ByteToUnicode(b));
     return out;
 }
 
