@@ -180,14 +180,9 @@ std::string TableWebLine(const std::string& line) {
 
 void WriteTableTextFile(const std::string& fileName, const std::vector<std::string>& lines) {
     const std::string bytes = TableTextFileBytes(lines);
-    platform::SafeSaveFile save(FromCp1252(fileName));
-    if (!save.Open()) throw ETableExportError(ToCp1252(save.ErrorString()) + ": " + fileName);
-    if (save.Device().write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        const std::string error = ToCp1252(save.Device().errorString());
-        save.Cancel();
-        throw ETableExportError(error + ": " + fileName);
-    }
-    if (!save.Commit()) throw ETableExportError(ToCp1252(save.ErrorString()) + ": " + fileName);
+    const QString error =
+        platform::SafeSaveFile::SaveBytes(FromCp1252(fileName), bytes.data(), static_cast<qint64>(bytes.size()));
+    if (!error.isEmpty()) throw ETableExportError(ToCp1252(error) + ": " + fileName);
 }
 
 }  // namespace nemrix
