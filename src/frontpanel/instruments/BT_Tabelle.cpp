@@ -30,7 +30,6 @@ TBTTabelle::TBTTabelle() {
     TypeTag = "TAB";
     HelpContext = kHelpContext;
     HasDialog = true;
-    NeedsTick = true;  // the grid follows the table at the display refresh
 }
 
 TBTTabelle::~TBTTabelle() {
@@ -89,10 +88,6 @@ void TBTTabelle::Calculate() {
         AddRow();
     }
     PrevAdd = add;
-}
-
-void TBTTabelle::TimerTick() {
-    if (TTabelleOps* e = Element()) e->RefreshDisplay();
 }
 
 void TBTTabelle::AddRow() {

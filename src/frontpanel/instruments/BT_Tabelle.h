@@ -33,7 +33,6 @@ public:
     void SimStart() override;
     void SimStop() override;
     void Calculate() override;
-    void TimerTick() override;
     int EditProperties() override;
     void Paint(QPainter* canvas) override;
 

@@ -148,13 +148,19 @@ std::vector<std::string> TableLines(const TValueTable& table, const std::string&
             line = std::move(localized);
         }
         line += table.Cell(n + 1, r);
-        lines.push_back(line);
+        const std::size_t size = line.size();
+        lines.push_back(std::move(line));
+        line = std::string();
+        line.reserve(size);
     }
     return lines;
 }
 
 std::string TableClipboardText(const std::vector<std::string>& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
     std::string text;
+    text.reserve(size);
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";

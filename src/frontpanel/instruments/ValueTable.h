@@ -127,9 +127,11 @@ public:
     virtual void SetKanal(int n) = 0;
     // Empties the table to the blank placeholder row.
     virtual void Clear() = 0;
-    // The table was changed from the step: the grid takes it at the next display refresh.
+    // The table was changed from the step: the element is marked changed (unless the grid shows
+    // the table as it is), and the grid takes it at the display refresh.
     virtual void TableChanged() = 0;
-    // The display refresh: the grid catches up with the table and shows the newest row.
+    // The grid catches up with the table now and shows the newest row (outside the step: run
+    // stop, dialogs).
     virtual void RefreshDisplay() = 0;
     // The add event the "= ADD" hotkey calls; an empty one unbinds it.
     virtual void SetOnAdd(std::function<void()> handler) = 0;

@@ -151,6 +151,11 @@ TMyStringGrid::TMyStringGrid(QWidget* parent) : QTableView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 }
 
+void TMyStringGrid::paintEvent(QPaintEvent* event) {
+    TFP_Element::CountPaint();
+    QTableView::paintEvent(event);
+}
+
 void TMyStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     if (OnDoubleClick) OnDoubleClick();
@@ -277,9 +282,15 @@ void TTabelle::ClearContent() {
     RefreshDisplay();
 }
 
+void TTabelle::TableChanged() {
+    if (!model_->InSync()) MarkChanged();
+}
+
+void TTabelle::RefreshChanged(const QRect&) { RefreshDisplay(); }
+
 void TTabelle::RefreshDisplay() {
-    changed_ = false;
     if (!model_->Sync()) return;
+    CountPictureBuild();
     // A new layout starts the columns afresh: they take the table's widths again.
     if (table_.Epoch() != shownEpoch_) {
         shownEpoch_ = table_.Epoch();

@@ -3,8 +3,8 @@
 // (TMyStringGrid) with one fixed header row, the channel columns and the time and date columns,
 // and exports it: to the clipboard as tab-separated text, to a ";"-separated text file, and to
 // the spreadsheet, word-processor and text-editor exports, which put the table on the clipboard
-// for the user to paste (this system starts none of those programs). Rows taken in a step reach
-// the grid at the display refresh.
+// for the user to paste (this system starts none of those programs). Rows taken in a step mark
+// the element changed; the grid takes them at the display refresh.
 //
 // Record tail (after the element record): raw int16 height; raw int32 text colour and grid
 // colour; raw int16 channel count n; from version 40 n Strings (headers), n formats, n+2 Integer
@@ -38,6 +38,8 @@ public:
 
     // Catches up with the table; true when anything changed.
     bool Sync();
+    // The view shows the table as it is.
+    bool InSync() const { return table_.Revision() == revision_ && table_.Epoch() == epoch_; }
 
 private:
     const TValueTable& table_;
@@ -69,6 +71,7 @@ public:
     std::function<void(const QPoint& globalPos)> OnContextMenu;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -119,7 +122,7 @@ public:
     TValueTable& Table() override { return table_; }
     void SetKanal(int n) override;
     void Clear() override;
-    void TableChanged() override { changed_ = true; }
+    void TableChanged() override;
     void RefreshDisplay() override;
     void SetOnAdd(std::function<void()> handler) override { OnAdd = std::move(handler); }
 
@@ -132,6 +135,7 @@ public:
     void WriteWebDetails(TWebPage& page) override;
 
 protected:
+    void RefreshChanged(const QRect& part) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -149,7 +153,6 @@ private:
     TTabelleGridModel* model_;
     QMenu* popup_ = nullptr;
     int rowHeight_ = kDefaultRowHeight;
-    bool changed_ = false;
     uint64_t shownEpoch_ = 0;  // the table layout the grid's columns were sized for
     bool applyingWidths_ = false;
 };

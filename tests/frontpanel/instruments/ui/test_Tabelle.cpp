@@ -24,7 +24,6 @@
 #include "core/board/Schaltung.h"
 #include "core/files/ProjectFile.h"
 #include "core/model/Props.h"
-#include "core/run/Netze.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/formats.h"
@@ -71,6 +70,8 @@ protected:
         savedProject = ProjectFolder;
         ProgramFolder = ToCp1252(folder.path()) + "/";
         ProjectFolder = ToCp1252(folder.path()) + "/Projekt/";
+        savedAutomatic = TFP_Element::AutomaticRefresh();
+        TFP_Element::SetAutomaticRefresh(false);
         SetApplicationExceptionHandler([this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
@@ -80,6 +81,8 @@ protected:
         });
     }
     void TearDown() override {
+        TFP_Element::RefreshChangedElements();
+        TFP_Element::SetAutomaticRefresh(savedAutomatic);
         SetApplicationExceptionHandler(nullptr);
         ProgramFolder = savedProgram;
         ProjectFolder = savedProject;
@@ -118,6 +121,7 @@ protected:
     platform::ScopedLocale locale{TableLocale(".")};
     QTemporaryDir folder;
     std::string savedProgram, savedProject;
+    bool savedAutomatic = true;
     std::vector<std::string> reports;
     CircuitHarness h;
     TTestSource* src = nullptr;
@@ -147,7 +151,9 @@ TEST_F(TableTest, RowsOfFormattedValuesWithTimeAndDateAndTheReset) {
     EXPECT_EQ(Row(Data(), 1), first);
     EXPECT_EQ(Row(Data(), 0), (std::vector<std::string>{"", "", "Zeit", "Datum"}));
     EXPECT_EQ(told, 0);
-    RefreshDisplays(h.Main());
+    EXPECT_TRUE(element->ChangeMarked());
+    TFP_Element::RefreshChangedElements();
+    EXPECT_FALSE(element->ChangeMarked());
     EXPECT_GT(told, 0);
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), " 0001.50");
@@ -161,11 +167,11 @@ TEST_F(TableTest, RowsOfFormattedValuesWithTimeAndDateAndTheReset) {
     EXPECT_EQ(Row(Data(), 2), (std::vector<std::string>{" 0003.00", "-0002.25", "14:05:11", "12.12.2026"}));
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(told, 0);
-    RefreshDisplays(h.Main());
+    TFP_Element::RefreshChangedElements();
     EXPECT_EQ(model.rowCount(), 2);
-    RefreshDisplays(h.Main());  // nothing new: nothing to tell
+    TFP_Element::RefreshChangedElements();  // nothing new: nothing to tell
     told = 0;
-    RefreshDisplays(h.Main());
+    TFP_Element::RefreshChangedElements();
     EXPECT_EQ(told, 0);
 
     src->Set(reset, 0);
@@ -174,14 +180,17 @@ TEST_F(TableTest, RowsOfFormattedValuesWithTimeAndDateAndTheReset) {
     EXPECT_TRUE(Data().PlaceholderRow());
     EXPECT_EQ(Row(Data(), 1), (std::vector<std::string>(4)));
     EXPECT_EQ(Row(Data(), 0)[2], "Zeit");
-    RefreshDisplays(h.Main());
+    TFP_Element::RefreshChangedElements();
     EXPECT_EQ(element->GridModel()->rowCount(), 1);
+    // The reset held low on the blank table shown: nothing changes, nothing is marked.
+    h.Step(3);
+    EXPECT_FALSE(element->ChangeMarked());
 
     // The run's end empties the table again, and the grid shows it at once.
     src->Set(reset, 5);
     h.Step();
     Edge();
-    RefreshDisplays(h.Main());
+    TFP_Element::RefreshChangedElements();
     h.Stop();
     EXPECT_TRUE(Data().PlaceholderRow());
     EXPECT_EQ(element->GridModel()->data(element->GridModel()->index(0, 0), Qt::DisplayRole).toString(), "");
