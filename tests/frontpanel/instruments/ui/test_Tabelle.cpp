@@ -600,18 +600,11 @@ TEST_F(TableTest, AProjectWithABadChannelCountIsNotOpened) {
 
 TEST_F(TableTest, HotkeysAndMenu) {
     Build(1);
-    THotkey& addKey = *element->Hotkeys[0];
-    addKey.Key = 'A';
-    addKey.Action = 1;
-    THotkey& copyKey = *element->Hotkeys[1];
-    copyKey.Key = 'C';
-    copyKey.Action = 3;
-    THotkey& excelKey = *element->Hotkeys[2];
-    excelKey.Key = 'X';
-    excelKey.Action = 4;
-    THotkey& resetKey = *element->Hotkeys[3];
-    resetKey.Key = 'R';
-    resetKey.Action = 2;
+    const std::pair<char, int> keys[] = {{'A', 1}, {'C', 3}, {'X', 4}, {'R', 2}};  // ADD, CPY, XLS, RST
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        element->Hotkeys[i]->Key = static_cast<uint16_t>(keys[i].first);
+        element->Hotkeys[i]->Action = keys[i].second;
+    }
     EXPECT_EQ(element->HotkeyActions,
               (std::vector<std::string>{" ---", "= ADD", "= RST", "= CPY", "= XLS", "= DOC", "= TXT"}));
 
