@@ -8,12 +8,14 @@
 #include "frontpanel/instruments/BT_SysTime.h"
 #include "frontpanel/instruments/BT_Trigger.h"
 #include "frontpanel/instruments/Bt_Auswahlliste.h"
+#include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
 namespace nemrix {
 
 void RegisterInstrumentComponents() {
     RegisterClass<TBTGraf>();
+    RegisterClass<TBTTabelle>();
     RegisterClass<TBTStopUhr>();
     RegisterClass<TBTSchaltUhr>();
     RegisterClass<TBTTrigger>();

@@ -8,6 +8,7 @@
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Schaltuhr.h"
 #include "frontpanel/instruments/ui/FP_Stoppuhr.h"
+#include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/ui/FrontCoupling.h"
 
@@ -16,6 +17,7 @@ namespace nemrix {
 void RegisterInstrumentElements() {
     InstallElementOpsResolver();
     RegisterClass<TFPGraf>();
+    RegisterClass<TTabelle>();
     RegisterClass<TStopUhr>();
     RegisterClass<TSchaltUhr>();
     // The recorder element's four notifications reach its component.
