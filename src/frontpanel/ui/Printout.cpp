@@ -134,10 +134,16 @@ bool TPrintout::PrintDirect(const QString& jobTitle, const TDraw& draw) {
     printer->setDocName(jobTitle);
     QPainter painter;
     if (!painter.begin(printer.get())) return false;
-    BeginPage(painter, QSize(printer->width(), printer->height()));
-    draw(painter, fields_.BlackWhite, fields_.Background);
+    PrintPage(painter, QSize(printer->width(), printer->height()), draw);
     painter.end();
     return true;
+}
+
+void TPrintout::PrintPage(QPainter& painter, QSize page, const TDraw& draw) {
+    painter.save();
+    BeginPage(painter, page);
+    draw(painter, fields_.BlackWhite, fields_.Background);
+    painter.restore();
 }
 
 std::string TPrintout::NoPrinterText() {

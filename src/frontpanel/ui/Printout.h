@@ -50,6 +50,8 @@ public:
     // settings, and "Drucken" prints directly (a printer that cannot print is reported). The
     // preview's result.
     int RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool hideColourBoxes = false);
+    // The printout on a page of that size at the stored origin, with the stored options.
+    void PrintPage(QPainter& painter, QSize page, const TDraw& draw);
     // Prints one page at once on the stored printer (the default one when the stored index is
     // not below the number of printers) with the stored options and the job title; false when no
     // printer can print.
