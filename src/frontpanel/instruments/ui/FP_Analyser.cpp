@@ -13,6 +13,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
+#include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "frontpanel/instruments/ui/Logikanalyser.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
 
@@ -125,6 +126,10 @@ void TFP_Analyser::StoreSample(int position, int bits) {
 
 void TFP_Analyser::RepaintChannels() {
     if (Analyser != nullptr) Analyser->RepaintChannels();
+}
+
+void TFP_Analyser::RefreshDisplay() {
+    if (Analyser != nullptr) Analyser->RefreshDisplay();
 }
 
 // =============================================================================== hotkeys
@@ -307,6 +312,8 @@ void TFP_Analyser::WriteWebDetails(TWebPage& page) {
 }
 
 void TFP_Analyser::WriteWebImage(TWebPage& page) { WriteWebImageMap(page); }
+
+void TFP_Analyser::PaintToBitmap(QImage& bitmap) { PaintWithChildren(*this, bitmap); }
 
 void TFP_Analyser::WriteWebImageMap(TWebPage& page) {
     SaveSnapshot();

@@ -52,6 +52,7 @@ public:
     int GetTimeClockFactor() const override;
     void StoreSample(int position, int bits) override;
     void RepaintChannels() override;
+    void RefreshDisplay() override;
 
     // ---- TFP_Element
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
@@ -65,6 +66,8 @@ public:
     void WriteWebImageMap(TWebPage& page) override;
     void WebAction(int code) override;
     void SetWebValue(const std::string& text) override;
+    // The element with its window (the web page's picture).
+    void PaintToBitmap(QImage& bitmap) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QAbstractItemView>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSvgRenderer>
@@ -90,6 +91,7 @@ void AquaOnBlack(QComboBox* combo) {
         p.setColor(role, QColor(0, 255, 255));
     }
     combo->setPalette(p);
+    combo->view()->setPalette(p);
 }
 
 QToolButton* FlatButton(QWidget* parent, const char* name, const QIcon& icon) {
@@ -173,18 +175,35 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
 
     TriggerGroup = new QGroupBox(QStringLiteral("Trigger"), Panel2);
     TriggerGroup->setObjectName(QStringLiteral("TriggerGroup"));
-    TriggerGroup->setGeometry(2, 2, 96, 90);
-    P_Color = new QFrame(TriggerGroup);
+    TriggerGroup->setGeometry(1, 1, 96, 74);
+    // The lamp paints its colour itself: the run switches it twice per recording.
+    class TLamp : public QFrame {
+    public:
+        TLamp(TMyAnalyser* window, QWidget* parent) : QFrame(parent), window_(window) {}
+
+    protected:
+        void paintEvent(QPaintEvent* event) override {
+            {
+                QPainter painter(this);
+                painter.fillRect(rect(), ColorFromBGR(window_->LampColour));
+            }
+            QFrame::paintEvent(event);
+        }
+
+    private:
+        TMyAnalyser* window_;
+    };
+    LampColour = kTeal;
+    P_Color = new TLamp(this, TriggerGroup);
     P_Color->setObjectName(QStringLiteral("P_Color"));
     P_Color->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    P_Color->setGeometry(6, 21, 14, 14);
-    SetBackground(P_Color, kTeal);
+    P_Color->setGeometry(6, 19, 14, 14);
     TriggerBtn = FlatButton(TriggerGroup, "TriggerBtn", PolarityGlyph(0));
-    TriggerBtn->move(26, 17);
+    TriggerBtn->move(26, 15);
     TriggerBtn->setToolTip(QStringLiteral("Trigger pos./neg."));
     P_Fortschritt = new QFrame(TriggerGroup);
     P_Fortschritt->setObjectName(QStringLiteral("P_Fortschritt"));
-    P_Fortschritt->setGeometry(6, 44, 64, 11);
+    P_Fortschritt->setGeometry(6, 39, 64, 11);
     SetBackground(P_Fortschritt, kSilver);
     class TProgressBox : public QWidget {
     public:
@@ -204,41 +223,41 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
     PaintBox1->setGeometry(0, 0, 64, 11);
     TriggerCombo = new QComboBox(TriggerGroup);
     TriggerCombo->setObjectName(QStringLiteral("TriggerCombo"));
-    TriggerCombo->setGeometry(4, 62, 88, 22);
+    TriggerCombo->setGeometry(4, 51, 88, 20);
     TriggerCombo->setToolTip(QStringLiteral("Trigger"));
     TriggerCombo->setMaxVisibleItems(11);
     AquaOnBlack(TriggerCombo);
 
     TimebaseGroup = new QGroupBox(QStringLiteral("Timebase"), Panel2);
     TimebaseGroup->setObjectName(QStringLiteral("TimebaseGroup"));
-    TimebaseGroup->setGeometry(2, 96, 96, 92);
+    TimebaseGroup->setGeometry(1, 77, 96, 110);
     CB_Systemtakt = new QComboBox(TimebaseGroup);
     CB_Systemtakt->setObjectName(QStringLiteral("CB_Systemtakt"));
-    CB_Systemtakt->setGeometry(4, 18, 52, 20);
+    CB_Systemtakt->setGeometry(4, 31, 88, 20);
     CB_Systemtakt->setToolTip(QStringLiteral("System clock"));
     for (const char* item : kSysClockItems) CB_Systemtakt->addItem(QLatin1String(item));
     AquaOnBlack(CB_Systemtakt);
     RB_System = new QRadioButton(QStringLiteral("Sys"), TimebaseGroup);
     RB_System->setObjectName(QStringLiteral("RB_System"));
-    RB_System->setGeometry(58, 19, 38, 18);
+    RB_System->setGeometry(4, 14, 88, 16);
     RB_System->setChecked(true);
     CB_TimeBase = new QComboBox(TimebaseGroup);
     CB_TimeBase->setObjectName(QStringLiteral("CB_TimeBase"));
-    CB_TimeBase->setGeometry(4, 42, 52, 20);
+    CB_TimeBase->setGeometry(4, 69, 88, 20);
     CB_TimeBase->setToolTip(QStringLiteral("Timer clock"));
     for (const char* item : kTimeClockItems) CB_TimeBase->addItem(QLatin1String(item));
     CB_TimeBase->setEnabled(false);
     AquaOnBlack(CB_TimeBase);
     RB_Time = new QRadioButton(QStringLiteral("Time"), TimebaseGroup);
     RB_Time->setObjectName(QStringLiteral("RB_Time"));
-    RB_Time->setGeometry(58, 43, 38, 18);
+    RB_Time->setGeometry(4, 52, 88, 16);
     RB_Ext = new QRadioButton(QStringLiteral("Ext"), TimebaseGroup);
     RB_Ext->setObjectName(QStringLiteral("RB_Ext"));
-    RB_Ext->setGeometry(58, 67, 38, 18);
+    RB_Ext->setGeometry(4, 90, 88, 16);
 
     cb_Fill = new QCheckBox(FromCp1252("Fl\xE4" "chen &f\xFC" "llen"), Panel2);
     cb_Fill->setObjectName(QStringLiteral("cb_Fill"));
-    cb_Fill->setGeometry(2, 190, 96, 18);
+    cb_Fill->setGeometry(2, 188, 96, 18);
     cb_Fill->hide();
 
     const QFont labelFont = platform::MakeFont(QStringLiteral("Arial"), 12);
@@ -265,7 +284,7 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
     CB_Systemtakt->setCurrentIndex(0);
     CB_TimeBase->setCurrentIndex(0);
     FillTriggerCombo();
-    TriggerCombo->setCurrentIndex(0);
+    SetTriggerIndex(0);
     SetTriggerPositiv(true);
 
     QObject::connect(ToolBtn, &QToolButton::clicked, this, [this] { ToolBtnClick(); });
@@ -273,6 +292,8 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
     QObject::connect(SB_Start, &QToolButton::clicked, this, [this] { SB_StartClick(); });
     QObject::connect(TriggerBtn, &QToolButton::clicked, this, [this] { TriggerBtnClick(); });
     QObject::connect(TriggerCombo, &QComboBox::activated, this, [this] { TriggerComboChange(); });
+    // The step asks for the index in every step: it is kept at hand.
+    QObject::connect(TriggerCombo, &QComboBox::currentIndexChanged, this, [this](int index) { triggerIndex_ = index; });
     QObject::connect(RB_System, &QRadioButton::clicked, this, [this] { RB_SystemClick(); });
     QObject::connect(RB_Time, &QRadioButton::clicked, this, [this] { RB_TimeClick(); });
     QObject::connect(RB_Ext, &QRadioButton::clicked, this, [this] { RB_ExtClick(); });
@@ -332,9 +353,14 @@ void TMyAnalyser::LayoutChannels() {
 // =============================================================================== recording
 
 void TMyAnalyser::SetAufnahme(bool on) {
-    SetBackground(P_Color, on ? kRed : kSilver);
+    const uint32_t lamp = on ? kRed : kSilver;
+    if (lamp != LampColour) {
+        LampColour = lamp;
+        P_Color->update();
+    }
     if (!on) {
         Progress = 0;
+        progressMarked_ = false;
         PaintBox1->update();
     }
     aufnahme_ = on;
@@ -344,7 +370,7 @@ void TMyAnalyser::StoreSample(int position, int bits) {
     if (position < 0 || position >= kAnalyserSamples) return;
     for (int i = 0; i < kAnalyserChannels; ++i) Channels[std::size_t(i)]->Samples[std::size_t(position)] = (bits >> i & 1) != 0;
     Progress = position + 1;
-    PaintBox1->update();
+    progressMarked_ = true;
 }
 
 void TMyAnalyser::PaintProgress(QPainter& painter) {
@@ -355,12 +381,17 @@ void TMyAnalyser::PaintProgress(QPainter& painter) {
     }
 }
 
-void TMyAnalyser::RepaintChannels() {
-    const bool shown = cursor_.Shown;
-    if (shown) cursor_.Hide();
+void TMyAnalyser::RepaintChannels() { channelsMarked_ = true; }
+
+void TMyAnalyser::RefreshDisplay() {
+    if (progressMarked_) PaintBox1->update();
+    progressMarked_ = false;
+    if (!channelsMarked_) return;
+    channelsMarked_ = false;
     for (TKanalDisplay* strip : Channels) strip->update();
-    if (shown) {
+    if (cursor_.Shown) {
         // The line goes over the new picture of the display.
+        cursor_.Hide();
         CaptureDisplay();
         cursor_.Show();
         overlay_->update();
@@ -389,6 +420,7 @@ void TMyAnalyser::FillTriggerCombo() {
     for (const std::string& item : fixed) TriggerCombo->addItem(FromCp1252(item));
     for (const TLabel_D* label : Labels) TriggerCombo->addItem(label->text());
     TriggerCombo->setCurrentIndex(ListIndex(index, TriggerCombo->count()));
+    triggerIndex_ = TriggerCombo->currentIndex();
 }
 
 void TMyAnalyser::SetTriggerPositiv(bool positive) {
@@ -396,12 +428,13 @@ void TMyAnalyser::SetTriggerPositiv(bool positive) {
     TriggerBtn->setIcon(PolarityGlyph(positive ? 0 : 1));
 }
 
-int TMyAnalyser::GetTriggerIndex() const { return TriggerCombo->currentIndex(); }
+int TMyAnalyser::GetTriggerIndex() const { return triggerIndex_; }
 
 void TMyAnalyser::SetTriggerIndex(int index) {
     const QSignalBlocker blocker(TriggerCombo);
     TriggerCombo->setCurrentIndex(ListIndex(index, TriggerCombo->count()));
-    SB_Start->setHidden(TriggerCombo->currentIndex() != 0);
+    triggerIndex_ = TriggerCombo->currentIndex();
+    SB_Start->setHidden(triggerIndex_ != 0);
 }
 
 void TMyAnalyser::SetToolsVisible(bool visible) {

@@ -65,6 +65,7 @@ public:
     QToolButton *ToolBtn, *PrintBtn, *SB_Start;
     QGroupBox* TriggerGroup;
     QFrame* P_Color;  // the recording lamp
+    uint32_t LampColour;
     QToolButton* TriggerBtn;
     QFrame* P_Fortschritt;
     QWidget* PaintBox1;  // the progress bar
@@ -96,9 +97,14 @@ public:
 
     // ---- operations
     void LayoutChannels();
+    // Lights the recording lamp red, or greys it and clears the progress bar.
     void SetAufnahme(bool on);
+    // Stores one sample of every strip; the progress bar is marked.
     void StoreSample(int position, int bits);
+    // Marks the strips (the cursor line goes over their new picture).
     void RepaintChannels();
+    // The display refresh: the progress bar and the strips marked since the last one are painted.
+    void RefreshDisplay();
     int GetSysClockDivider() const;
     int GetTimeClockFactor() const;
     TAnalyserClock ClockSource() const;
@@ -156,6 +162,9 @@ private:
     void DrawCursor(int x);
 
     bool aufnahme_ = false;
+    int triggerIndex_ = 0;
+    bool progressMarked_ = false;
+    bool channelsMarked_ = false;
     bool triggerPositiv_ = true;
     bool toolsVisible_ = true;
     TTempline cursor_;

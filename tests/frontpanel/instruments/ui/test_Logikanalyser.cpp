@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QImage>
 #include <QMouseEvent>
@@ -238,6 +239,7 @@ TEST_F(AnalyserWindowTest, CursorLineOnTheRightButtonRestoresThePixelsExactly) {
     // New samples under the line: the line stays over the new picture.
     w->StoreSample(0, 0);
     w->RepaintChannels();
+    w->RefreshDisplay();
     ASSERT_TRUE(w->CursorShown());
     SendMouse(w->PB_Display, QEvent::MouseButtonRelease, 60, Qt::RightButton);
     EXPECT_FALSE(w->CursorShown());
@@ -252,7 +254,7 @@ TEST_F(AnalyserWindowTest, CursorLineOnTheRightButtonRestoresThePixelsExactly) {
 }
 
 TEST_F(AnalyserWindowTest, RecordingLampProgressAndFill) {
-    const auto lamp = [&] { return w->P_Color->palette().color(QPalette::Window); };
+    const auto lamp = [&] { return w->P_Color->grab().toImage().pixelColor(7, 7); };
     EXPECT_EQ(lamp(), QColor(0, 128, 128));
     w->SetAufnahme(true);
     EXPECT_EQ(lamp(), QColor(255, 0, 0));
@@ -498,7 +500,15 @@ TEST_F(AnalyserWindowTest, WebDetailsLinesAndImageMap) {
         return found;
     };
     w->SetTriggerIndex(0);
+    // The page's picture is the element with its window: the black display, the grey tools.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("TempFiles")));
+    FrontPanelState().WebRootFolder = ToCp1252(dir.path()) + "/";
     EXPECT_EQ(codes(), std::vector<int>({6, 4, 16, 1}));
+    const QImage snapshot(dir.filePath(QStringLiteral("TempFiles/AN1.JPG")));
+    ASSERT_EQ(snapshot.size(), element->size());
+    EXPECT_LT(qGray(snapshot.pixel(20, 5)), 40);
+    EXPECT_GT(qGray(snapshot.pixel(element->width() - 60, element->height() - 10)), 150);
+    FrontPanelState().WebRootFolder.clear();
     w->SetToolsVisible(false);
     EXPECT_EQ(codes(), std::vector<int>({6, 16, 1}));
     w->SetTriggerIndex(3);
