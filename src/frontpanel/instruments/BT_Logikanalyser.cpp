@@ -80,11 +80,7 @@ int TBT_Analyser::ReadBits() const {
 void TBT_Analyser::SimStart() {
     LastExt = false;
     LastTrigger = false;
-    if (TAnalyserOps* w = Window()) {
-        w->SetAufnahme(false);
-        // At the run's end (the stop repeats the start) what the last steps marked is shown.
-        w->RefreshDisplay();
-    }
+    if (TAnalyserOps* w = Window()) w->SetAufnahme(false);
     Position = 0;
     DividerCount = 0;
     TickCount = 0;
@@ -92,9 +88,7 @@ void TBT_Analyser::SimStart() {
 
 void TBT_Analyser::TimerTick() {
     TAnalyserOps* w = Window();
-    if (w == nullptr) return;
-    if (w->Aufnahme()) ++TickCount;
-    w->RefreshDisplay();
+    if (w != nullptr && w->Aufnahme()) ++TickCount;
 }
 
 void TBT_Analyser::Calculate() {

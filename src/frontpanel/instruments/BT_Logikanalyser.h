@@ -81,10 +81,8 @@ public:
     virtual int GetTimeClockFactor() const = 0;
     // Sample `position` (0 … 99) of every strip from bit i of `bits`; marks the progress bar.
     virtual void StoreSample(int position, int bits) = 0;
-    // Marks the strips for repainting.
+    // Marks the strips for repainting (at the display refresh).
     virtual void RepaintChannels() = 0;
-    // The display refresh: what the step marked is painted now.
-    virtual void RefreshDisplay() = 0;
 };
 
 class TBT_Analyser : public TBTFront {

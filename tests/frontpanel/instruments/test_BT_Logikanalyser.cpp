@@ -57,8 +57,6 @@ public:
     int GetTimeClockFactor() const override { return TimeClockFactor(TimeIndex); }
     void StoreSample(int position, int bits) override { Samples.emplace_back(position, bits); }
     void RepaintChannels() override { ++Repaints; }
-    void RefreshDisplay() override { ++Refreshes; }
-    int Refreshes = 0;
 };
 
 constexpr int kTrg = 8;
@@ -190,9 +188,8 @@ TEST_F(AnalyserComponentTest, TimeClockSamplesInTheFirstStepAfterEveryTenthTick)
     element.Source = TAnalyserClock::Time;
     element.TimeIndex = 3;  // "0.5 s"
     h.Start();
-    // Ticks count only while a recording runs; every tick is a display refresh.
+    // Ticks count only while a recording runs.
     RefreshDisplays(h.Main());
-    EXPECT_EQ(element.Refreshes, 2);  // the run's start, the tick
     h.Step();
     EXPECT_TRUE(element.Recording);
     EXPECT_TRUE(element.Samples.empty());

@@ -69,6 +69,7 @@ void TFP_Analyser::DockWindow(TMyAnalyser* window) {
     window->setGeometry(InsideRect());
     window->SetDisplayColour(HintergrundFarbe);
     window->OnDisplayDoubleClick = [this] { RunTimeEdit(); };
+    window->OnMarked = [this] { MarkChanged(); };
     window->show();
 }
 
@@ -128,8 +129,12 @@ void TFP_Analyser::RepaintChannels() {
     if (Analyser != nullptr) Analyser->RepaintChannels();
 }
 
-void TFP_Analyser::RefreshDisplay() {
-    if (Analyser != nullptr) Analyser->RefreshDisplay();
+void TFP_Analyser::RefreshChanged(const QRect& part) {
+    if (Analyser != nullptr) {
+        Analyser->RefreshDisplay();
+    } else {
+        TFP_Element::RefreshChanged(part);
+    }
 }
 
 // =============================================================================== hotkeys

@@ -52,7 +52,6 @@ public:
     int GetTimeClockFactor() const override;
     void StoreSample(int position, int bits) override;
     void RepaintChannels() override;
-    void RefreshDisplay() override;
 
     // ---- TFP_Element
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
@@ -71,6 +70,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The display refresh: the window paints what the run marked.
+    void RefreshChanged(const QRect& part) override;
 };
 
 }  // namespace nemrix

@@ -21,6 +21,7 @@
 #include "core/text/Translator.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Label.h"
+#include "frontpanel/ui/FP_Element.h"
 #include "frontpanel/ui/Printout.h"
 #include "platform/Fonts.h"
 
@@ -183,6 +184,7 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
 
     protected:
         void paintEvent(QPaintEvent* event) override {
+            TFP_Element::CountPaint();
             {
                 QPainter painter(this);
                 painter.fillRect(rect(), ColorFromBGR(window_->LampColour));
@@ -211,6 +213,7 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
 
     protected:
         void paintEvent(QPaintEvent*) override {
+            TFP_Element::CountPaint();
             QPainter painter(this);
             window_->PaintProgress(painter);
         }
@@ -352,18 +355,27 @@ void TMyAnalyser::LayoutChannels() {
 
 // =============================================================================== recording
 
+void TMyAnalyser::Mark() {
+    if (OnMarked) {
+        OnMarked();
+    } else {
+        RefreshDisplay();
+    }
+}
+
 void TMyAnalyser::SetAufnahme(bool on) {
+    aufnahme_ = on;
     const uint32_t lamp = on ? kRed : kSilver;
+    bool marked = false;
     if (lamp != LampColour) {
         LampColour = lamp;
-        P_Color->update();
+        lampMarked_ = marked = true;
     }
-    if (!on) {
+    if (!on && Progress != 0) {
         Progress = 0;
-        progressMarked_ = false;
-        PaintBox1->update();
+        progressMarked_ = marked = true;
     }
-    aufnahme_ = on;
+    if (marked) Mark();
 }
 
 void TMyAnalyser::StoreSample(int position, int bits) {
@@ -371,6 +383,7 @@ void TMyAnalyser::StoreSample(int position, int bits) {
     for (int i = 0; i < kAnalyserChannels; ++i) Channels[std::size_t(i)]->Samples[std::size_t(position)] = (bits >> i & 1) != 0;
     Progress = position + 1;
     progressMarked_ = true;
+    Mark();
 }
 
 void TMyAnalyser::PaintProgress(QPainter& painter) {
@@ -381,11 +394,15 @@ void TMyAnalyser::PaintProgress(QPainter& painter) {
     }
 }
 
-void TMyAnalyser::RepaintChannels() { channelsMarked_ = true; }
+void TMyAnalyser::RepaintChannels() {
+    channelsMarked_ = true;
+    Mark();
+}
 
 void TMyAnalyser::RefreshDisplay() {
+    if (lampMarked_) P_Color->update();
     if (progressMarked_) PaintBox1->update();
-    progressMarked_ = false;
+    lampMarked_ = progressMarked_ = false;
     if (!channelsMarked_) return;
     channelsMarked_ = false;
     for (TKanalDisplay* strip : Channels) strip->update();

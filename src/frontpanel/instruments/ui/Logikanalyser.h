@@ -88,6 +88,9 @@ public:
     int Progress = 0;  // samples stored in this recording (the progress bar's length)
     // The element's double-click (the display and the labels act as the element).
     std::function<void()> OnDisplayDoubleClick;
+    // The host's display refresh: what the run changes (lamp, progress bar, strips) is marked and
+    // painted when the host calls RefreshDisplay. Unset (no host), it is painted at once.
+    std::function<void()> OnMarked;
 
     bool Aufnahme() const { return aufnahme_; }
     bool TriggerPositiv() const { return triggerPositiv_; }
@@ -103,7 +106,8 @@ public:
     void StoreSample(int position, int bits);
     // Marks the strips (the cursor line goes over their new picture).
     void RepaintChannels();
-    // The display refresh: the progress bar and the strips marked since the last one are painted.
+    // The display refresh: the lamp, the progress bar and the strips marked since the last one
+    // are painted.
     void RefreshDisplay();
     int GetSysClockDivider() const;
     int GetTimeClockFactor() const;
@@ -163,8 +167,10 @@ private:
 
     bool aufnahme_ = false;
     int triggerIndex_ = 0;
+    bool lampMarked_ = false;
     bool progressMarked_ = false;
     bool channelsMarked_ = false;
+    void Mark();
     bool triggerPositiv_ = true;
     bool toolsVisible_ = true;
     TTempline cursor_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/model/GrundBT.h"
+#include "frontpanel/ui/FP_Element.h"
 
 namespace nemrix {
 
@@ -79,6 +80,8 @@ void TKanalDisplay::PrintTrace(QPainter& painter, bool blackWhite) const {
 }
 
 void TKanalDisplay::paintEvent(QPaintEvent*) {
+    TFP_Element::CountPaint();
+    TFP_Element::CountPictureBuild();  // the trace is drawn from the samples at every paint
     QPainter painter(this);
     PaintTrace(painter, size());
 }

@@ -562,6 +562,38 @@ TEST_F(AnalyserWindowTest, WebValuesReachTheRecording) {
     element->LinkedComponent = nullptr;
 }
 
+TEST_F(AnalyserWindowTest, TheRunPaintsNothingUntilTheDisplayRefresh) {
+    const bool automatic = TFP_Element::AutomaticRefresh();
+    TFP_Element::SetAutomaticRefresh(false);
+    test::CircuitHarness h;
+    auto& analyser = h.Add<TBT_Analyser>();
+    analyser.SetFrontElement(element.get());
+    element->LinkedComponent = &analyser;
+    w->SetTriggerIndex(1);
+    QApplication::processEvents();
+    TFP_Element::RefreshChangedElements();
+    QApplication::processEvents();
+    const long long paints = TFP_Element::PaintCount();
+    h.Start();
+    h.Step(250);  // two recordings and a half
+    QApplication::processEvents();
+    EXPECT_EQ(TFP_Element::PaintCount(), paints);
+    EXPECT_TRUE(element->ChangeMarked());
+    EXPECT_EQ(TFP_Element::ChangedElementCount(), 1u);
+    // One refresh: the lamp, the progress bar and the eight strips, once each.
+    TFP_Element::RefreshChangedElements();
+    QApplication::processEvents();
+    EXPECT_FALSE(element->ChangeMarked());
+    EXPECT_GE(TFP_Element::PaintCount(), paints + 9);
+    const long long refreshed = TFP_Element::PaintCount();
+    QApplication::processEvents();
+    EXPECT_EQ(TFP_Element::PaintCount(), refreshed);
+    h.Stop();
+    analyser.SetFrontElement(nullptr);
+    element->LinkedComponent = nullptr;
+    TFP_Element::SetAutomaticRefresh(automatic);
+}
+
 TEST_F(AnalyserWindowTest, DirectPrintOnTheStoredOrTheDefaultPrinter) {
     w->Print.PrinterIndex = 5;
     EXPECT_TRUE(w->PrintDirect());
