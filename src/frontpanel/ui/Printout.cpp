@@ -26,6 +26,34 @@ int Round(double v) {
 }
 
 double Width(QSize s) { return std::max(1, s.width()); }
+
+TPreviewSettings PreviewSettingsOf(const TPrintFields& fields) {
+    TPreviewSettings settings;
+    settings.PrinterIndex = fields.PrinterIndex;
+    settings.Orientation = fields.Orientation;
+    settings.Centred = fields.Centred;
+    settings.BlackWhite = fields.BlackWhite;
+    settings.Background = fields.Background;
+    settings.Zoom = fields.Zoom;
+    settings.Headline = fields.Headline;
+    settings.CommentLines = fields.CommentLines;
+    settings.PreviewOffset = QPoint(fields.PreviewOffsetX, fields.PreviewOffsetY);
+    return settings;
+}
+
+void TakePreviewSettings(TPrintFields& fields, const TPreviewSettings& settings) {
+    fields.PrinterIndex = settings.PrinterIndex;
+    fields.Orientation = settings.Orientation;
+    fields.Centred = settings.Centred;
+    fields.BlackWhite = settings.BlackWhite;
+    fields.Background = settings.Background;
+    fields.Zoom = std::clamp(settings.Zoom, 0, 200);
+    fields.ZoomFactor = ZoomToScale(fields.Zoom);
+    fields.Headline = settings.Headline;
+    fields.CommentLines = settings.CommentLines;
+    fields.PreviewOffsetX = settings.PreviewOffset.x();
+    fields.PreviewOffsetY = settings.PreviewOffset.y();
+}
 double Height(QSize s) { return std::max(1, s.height()); }
 
 }  // namespace
@@ -77,16 +105,7 @@ void TPrintout::BeginPreview(QPainter& painter, QSize box, bool centred) {
 
 int TPrintout::RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool hideColourBoxes) {
     const TPrintFields before = fields_;
-    TPreviewSettings settings;
-    settings.PrinterIndex = fields_.PrinterIndex;
-    settings.Orientation = fields_.Orientation;
-    settings.Centred = fields_.Centred;
-    settings.BlackWhite = fields_.BlackWhite;
-    settings.Background = fields_.Background;
-    settings.Zoom = fields_.Zoom;
-    settings.Headline = fields_.Headline;
-    settings.CommentLines = fields_.CommentLines;
-    settings.PreviewOffset = QPoint(fields_.PreviewOffsetX, fields_.PreviewOffsetY);
+    TPreviewSettings settings = PreviewSettingsOf(fields_);
 
     TPreviewHandlers handlers;
     handlers.Paint = [this, &draw](TPreviewDlg& dialog, QPainter& painter, QSize box) {
@@ -111,17 +130,7 @@ int TPrintout::RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& 
         fields_ = before;
         return result;
     }
-    fields_.PrinterIndex = settings.PrinterIndex;
-    fields_.Orientation = settings.Orientation;
-    fields_.Centred = settings.Centred;
-    fields_.BlackWhite = settings.BlackWhite;
-    fields_.Background = settings.Background;
-    fields_.Zoom = std::clamp(settings.Zoom, 0, 200);
-    fields_.ZoomFactor = ZoomToScale(fields_.Zoom);
-    fields_.Headline = settings.Headline;
-    fields_.CommentLines = settings.CommentLines;
-    fields_.PreviewOffsetX = settings.PreviewOffset.x();
-    fields_.PreviewOffsetY = settings.PreviewOffset.y();
+    TakePreviewSettings(fields_, settings);
     if (result == TPreviewDlg::kPrint && !PrintDirect(jobTitle, draw)) ReportNoPrinter(owner);
     return result;
 }

@@ -14,6 +14,7 @@
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
+#include "frontpanel/elements/ui/FP_Poti.h"
 #include "frontpanel/instruments/ui/Logikanalyser.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
 
@@ -321,13 +322,7 @@ void TFP_Analyser::WriteWebImage(TWebPage& page) { WriteWebImageMap(page); }
 void TFP_Analyser::PaintToBitmap(QImage& bitmap) { PaintWithChildren(*this, bitmap); }
 
 void TFP_Analyser::WriteWebImageMap(TWebPage& page) {
-    SaveSnapshot();
-    std::string name = GetWebName();
-    std::replace(name.begin(), name.end(), ':', ' ');
-    const std::string escaped = HtmlEscape(name);
-    page.push_back("<img src=\"\\TempFiles\\" + HtmlEscape(SnapshotName()) + ".jpg\" border=\"0\" alt=\"" +
-                   HtmlEscape(Hint) + "\" usemap=\"#" + escaped + "\">");
-    page.push_back("<map name=\"" + escaped + "\">");
+    WriteWebMapOpening(*this, page);
     if (Analyser != nullptr) {
         const TMyAnalyser& w = *Analyser;
         if (w.GetTriggerIndex() == 0) {
