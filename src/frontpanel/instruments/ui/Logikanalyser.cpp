@@ -84,12 +84,14 @@ void SetTextColour(QWidget* w, uint32_t colour) {
     w->setPalette(p);
 }
 
-// Black lists with aqua text.
+// Black lists with aqua text (grey while disabled).
 void AquaOnBlack(QComboBox* combo) {
     QPalette p = combo->palette();
     for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) p.setColor(role, Qt::black);
     for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
-        p.setColor(role, QColor(0, 255, 255));
+        p.setColor(QPalette::Active, role, QColor(0, 255, 255));
+        p.setColor(QPalette::Inactive, role, QColor(0, 255, 255));
+        p.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
     }
     combo->setPalette(p);
     combo->view()->setPalette(p);
