@@ -8,6 +8,7 @@
 #include "frontpanel/instruments/BT_SysTime.h"
 #include "frontpanel/instruments/BT_Trigger.h"
 #include "frontpanel/instruments/Bt_Auswahlliste.h"
+#include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
@@ -23,6 +24,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTSysDate>();
     RegisterClass<TBTFreqCount>();
     RegisterClass<TBTAuswahlliste>();
+    RegisterClass<TBT_Analyser>();
 }
 
 }  // namespace nemrix
