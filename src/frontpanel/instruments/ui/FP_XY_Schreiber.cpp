@@ -106,13 +106,13 @@ TFPXY::TFPXY(QWidget* parent)
     AddHotkeys(10, [this](THotkey* sender) { HotkeyPressed(sender); },
                [this](THotkey* sender) { HotkeyReleased(sender); });
 
+    // The marker keeps to its pair when the view changes.
+    Chart->OnZoomChanged = [this] { PlacePenMarker(); };
+
     resize(320, 192);
     setMinimumSize(115, 92);
     LayoutParts();
     ApplyRanges();
-    // Unconnected inputs read 0: the marker starts where the first display tick of such a pair
-    // would put it.
-    MovePenMarker(0, 0);
 }
 
 TFPXY::~TFPXY() { Chart->Curves.front()->removeEventFilter(this); }
@@ -121,6 +121,7 @@ void TFPXY::LayoutParts() {
     Chart->setGeometry(InsideRect());
     // The slots follow the plot's width also while the element is not shown.
     if (!Chart->isVisible()) Chart->LayoutParts();
+    PlacePenMarker();
 }
 
 void TFPXY::resizeEvent(QResizeEvent* event) {
@@ -184,8 +185,14 @@ void TFPXY::Clear() {
 void TFPXY::ClearContent() { Clear(); }
 
 void TFPXY::MovePenMarker(double x, double y) {
-    const int px = std::clamp(Chart->Raster->XToPix(x), -kMarkerReach, kMarkerReach);
-    const int py = std::clamp(Chart->Raster->YToPix(y), -kMarkerReach, kMarkerReach);
+    penX_ = x;
+    penY_ = y;
+    PlacePenMarker();
+}
+
+void TFPXY::PlacePenMarker() {
+    const int px = std::clamp(Chart->Raster->XToPix(penX_), -kMarkerReach, kMarkerReach);
+    const int py = std::clamp(Chart->Raster->YToPix(penY_), -kMarkerReach, kMarkerReach);
     const int half = TXyPenMarker::kSize / 2;
     PenMarker->move(px - half + 2, py - half + 2);
 }

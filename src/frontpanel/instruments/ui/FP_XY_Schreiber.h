@@ -97,8 +97,11 @@ private:
     void ApplyRanges();
     void RebuildCurve();
     void ReportOverflow();
+    // The marker at the plot position of the last pair (after a resize or a new range too).
+    void PlacePenMarker();
 
     bool curveStale_ = false;
+    double penX_ = 0, penY_ = 0;  // the last pair; unconnected inputs read 0
 };
 
 }  // namespace nemrix

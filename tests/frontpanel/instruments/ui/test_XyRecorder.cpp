@@ -30,6 +30,7 @@
 #include "frontpanel/instruments/YtRecording.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
+#include "frontpanel/ui/TestElements.h"
 #include "platform/Clock.h"
 
 namespace nemrix {
@@ -242,20 +243,20 @@ TEST_F(XyRecorderTest, PenMarkerFollowsThePair) {
         EXPECT_EQ(element->PenMarker->pos(), QPoint(Grid().XToPix(p.x) - 2, Grid().YToPix(p.y) - 2)) << p.x;
         EXPECT_EQ(element->PenMarker->size(), QSize(8, 8));
     }
+    // The marker keeps to its pair when the view or the size changes.
+    element->MovePenMarker(5, 5);
+    Chart().SetRange(0, 20, 0, 20);
+    element->resize(300, 150);
+    EXPECT_EQ(element->PenMarker->pos(), QPoint(Grid().XToPix(5) - 2, Grid().YToPix(5) - 2));
+    EXPECT_EQ(Grid().width(), 300 - 2 - 30);
     // Values without a pixel stay far outside the plot.
     element->MovePenMarker(std::numeric_limits<double>::quiet_NaN(), 1e300);
     EXPECT_FALSE(Chart().PlotPanel->rect().intersects(element->PenMarker->geometry()));
 }
 
 // The record: raw 6-byte reals and short strings, version rules, a rewrite byte for byte.
-QByteArray Written(TFPXY& e) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TWriter writer(&buffer);
-    e.WriteToStream(&buffer, writer);
-    writer.FlushBuffer();
-    return buffer.data();
-}
+using fptest::ReadRecord;
+using fptest::RecordBytes;
 
 QByteArray BaseRecord(TFPXY& e) {
     QBuffer buffer;
@@ -264,15 +265,6 @@ QByteArray BaseRecord(TFPXY& e) {
     e.TFP_Element::WriteToStream(&buffer, writer);
     writer.FlushBuffer();
     return buffer.data();
-}
-
-void ReadInto(TFPXY& e, const QByteArray& bytes, int version) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    TReader reader(&buffer);
-    e.ReadFromStream(&buffer, reader, version);
-    EXPECT_FALSE(reader.HasBytesLeft(1)) << "version " << version;
 }
 
 // Fields 1 to 8 as a file holds them.
@@ -301,7 +293,7 @@ QByteArray Fields1To8(int w, int h, const char* yLow, const char* yHigh, const s
 
 TEST_F(XyRecorderTest, StreamRecord) {
     // A new element: the ranges -10 … 10 as raw 6-byte reals after the size words.
-    const QByteArray defaults = Written(*element);
+    const QByteArray defaults = RecordBytes(*element);
     const QByteArray tail = defaults.mid(BaseRecord(*element).size());
     EXPECT_EQ(tail.left(4 + 12).toHex(), QByteArray("e800c800" "8400000000a0" "840000000020"));
     EXPECT_EQ(tail.mid(16, 11), QByteArray("\x02" "mA\0\0\0\0\0\0\0\0", 11));
@@ -325,11 +317,11 @@ TEST_F(XyRecorderTest, StreamRecord) {
     Chart().PrintOrientation = 1;
     Chart().CommentLines = {"erste", "zweite"};
     element->SetHintergrundFarbe(0xE0FFFF);
-    const QByteArray bytes = Written(*element);
+    const QByteArray bytes = RecordBytes(*element);
 
     TFPXY copy;
-    ReadInto(copy, bytes, 255);
-    EXPECT_EQ(Written(copy), bytes);
+    EXPECT_TRUE(ReadRecord(copy, bytes, 255));
+    EXPECT_EQ(RecordBytes(copy), bytes);
     EXPECT_EQ(copy.size(), QSize(232, 200));
     EXPECT_EQ(copy.XRangeHigh, 2.5L);
     EXPECT_EQ(copy.Chart->XCaption->text(), "s");
@@ -366,9 +358,9 @@ TEST_F(XyRecorderTest, StreamRecord) {
     for (const auto& l : lengths) {
         TFPXY old;
         old.Chart->Headline = "bleibt";
-        ReadInto(old, base39 + Fields1To8(400, 250, "7f0000000000", "840000000020", "Ampere pro Meter", l.yLength,
-                                          "810000000080", "830000000000", "V"),
-                 39);
+        EXPECT_TRUE(ReadRecord(old, base39 + Fields1To8(400, 250, "7f0000000000", "840000000020", "Ampere pro Meter",
+                                                        l.yLength, "810000000080", "830000000000", "V"),
+                               39));
         EXPECT_EQ(old.YUnit, l.yUnit) << l.yLength;
         EXPECT_EQ(old.XUnit, "V");
         EXPECT_EQ(old.YRangeLow, 0.25L);
