@@ -74,7 +74,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter", "TBTZeiger",
                           "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBT7Segment", "TBTLampe",
                           "TBTASCII_Display"}},
-        {"Schreiber.bib", {"TBTGraf", "TBTXY"}},
+        {"Schreiber.bib", {"TBTGraf", "TBTXY", "TBTTabelle"}},
     };
     return placed;
 }
