@@ -72,8 +72,10 @@ TFPXY::TFPXY(QWidget* parent)
     Chart->XStrip->setAutoFillBackground(true);
     Chart->Raster->NoZoom = true;
     Chart->AddCurve()->Colour = kCurveColour;
-    // The curve is rebuilt from the slots when it is painted, not when a point comes.
+    // The curve is rebuilt from the slots when it is painted, not when a point comes; the plot's
+    // paints count as the element's.
     Chart->Curves.front()->installEventFilter(this);
+    Chart->PlotPanel->installEventFilter(this);
     SetHintergrundFarbe(0xFFFFFF);
 
     PenMarker = new TXyPenMarker(Chart->PlotPanel);
@@ -107,7 +109,7 @@ TFPXY::TFPXY(QWidget* parent)
                [this](THotkey* sender) { HotkeyReleased(sender); });
 
     // The marker keeps to its pair when the view changes.
-    Chart->OnZoomChanged = [this] { PlacePenMarker(); };
+    Chart->OnZoomChanged = [this] { MarkPenMarker(); };
 
     resize(320, 192);
     setMinimumSize(115, 92);
@@ -135,8 +137,25 @@ void TFPXY::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool TFPXY::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && curveStale_ && watched == Chart->Curves.front()) RebuildCurve();
+    if (event->type() == QEvent::Paint) {
+        if (watched == Chart->PlotPanel) CountPaint();
+        if (curveStale_ && watched == Chart->Curves.front()) RebuildCurve();
+    }
     return TFP_Element::eventFilter(watched, event);
+}
+
+void TFPXY::MarkPlot(bool scales) {
+    plotStale_ = true;
+    scalesStale_ = scalesStale_ || scales;
+    MarkChanged();
+}
+
+void TFPXY::RefreshChanged(const QRect&) {
+    if (markerStale_) PlacePenMarker();
+    // The grid, the curve and the x scale lie on the plot panel.
+    if (plotStale_) Chart->PlotPanel->update();
+    if (scalesStale_) Chart->YScale->update();
+    markerStale_ = plotStale_ = scalesStale_ = false;
 }
 
 void TFPXY::SetHintergrundFarbe(int32_t colour) {
@@ -157,10 +176,11 @@ void TFPXY::SetPoint(double x, double y) {
     if (SlotCount() != Slots.Count()) Clear();
     if (Slots.Store(ColumnOf(x), x, y) != TXySlots::TStore::Stored) return;
     curveStale_ = true;
-    Chart->PlotPanel->update();
+    MarkPlot(false);
 }
 
 void TFPXY::RebuildCurve() {
+    CountPictureBuild();
     Slots.CopyOccupied(Chart->Curves.front()->Points);
     curveStale_ = false;
 }
@@ -174,12 +194,10 @@ void TFPXY::Clear() {
     Slots.Reset(SlotCount(), XRangeLow, XRangeHigh);
     for (TKommentar* note : Chart->Raster->Comments) delete note;
     Chart->Raster->Comments.clear();
-    RebuildCurve();
+    curveStale_ = true;
     Chart->SetRange(static_cast<double>(XRangeLow), static_cast<double>(XRangeHigh), static_cast<double>(YRangeLow),
                     static_cast<double>(YRangeHigh));
-    Chart->PlotPanel->update();
-    Chart->XScale->update();
-    Chart->YScale->update();
+    MarkPlot(true);
 }
 
 void TFPXY::ClearContent() { Clear(); }
@@ -187,24 +205,30 @@ void TFPXY::ClearContent() { Clear(); }
 void TFPXY::MovePenMarker(double x, double y) {
     penX_ = x;
     penY_ = y;
-    PlacePenMarker();
+    MarkPenMarker();
 }
 
-void TFPXY::PlacePenMarker() {
+QPoint TFPXY::PenMarkerPosition() const {
     const int px = std::clamp(Chart->Raster->XToPix(penX_), -kMarkerReach, kMarkerReach);
     const int py = std::clamp(Chart->Raster->YToPix(penY_), -kMarkerReach, kMarkerReach);
     const int half = TXyPenMarker::kSize / 2;
-    PenMarker->move(px - half + 2, py - half + 2);
+    return {px - half + 2, py - half + 2};
 }
+
+void TFPXY::MarkPenMarker() {
+    if (PenMarkerPosition() == PenMarker->pos()) return;
+    markerStale_ = true;
+    MarkChanged();
+}
+
+void TFPXY::PlacePenMarker() { PenMarker->move(PenMarkerPosition()); }
 
 void TFPXY::ApplyRanges() {
     Chart->SetUnitCaption(YUnit);
     Chart->SetXCaption(XUnit);
     Chart->SetRange(static_cast<double>(XRangeLow), static_cast<double>(XRangeHigh), static_cast<double>(YRangeLow),
                     static_cast<double>(YRangeHigh));
-    Chart->PlotPanel->update();
-    Chart->XScale->update();
-    Chart->YScale->update();
+    MarkPlot(true);
 }
 
 // =============================================================================== menu and hotkeys

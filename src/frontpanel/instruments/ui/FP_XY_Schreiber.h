@@ -3,8 +3,10 @@
 // most one point per pixel column of the plot (TXySlots): a new point replaces the one of its
 // column and the curve joins the columns from left to right. A yellow pen marker shows the
 // current input pair. The component (TBTXY) adds points, clears the plot and moves the marker;
-// the user clears, prints, copies and adds points by popup menu and hotkeys. A point stored in a
-// step only marks the plot: the curve is rebuilt and painted at the next display refresh.
+// the user clears, prints, copies and adds points by popup menu and hotkeys. What the component
+// changes (a point, an emptied plot, the marker's pair) is stored and marks the element; the
+// display refresh moves the marker and repaints the plot, whose curve is rebuilt from the slots
+// when it is painted.
 //
 // Record tail (after the element record): raw int16 width and height; raw 6-byte reals YRangeLow,
 // YRangeHigh; YUnit (length byte + 10); raw 6-byte reals XRangeLow, XRangeHigh; XUnit; from
@@ -86,6 +88,7 @@ public:
     void SetHintergrundFarbe(int32_t colour) override;
 
 protected:
+    void RefreshChanged(const QRect& part) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,10 +100,18 @@ private:
     void ApplyRanges();
     void RebuildCurve();
     void ReportOverflow();
-    // The marker at the plot position of the last pair (after a resize or a new range too).
+    // The plot (and with `scales` the y scale) repainted at the next refresh.
+    void MarkPlot(bool scales);
+    // The marker's place for the last pair in the chart's range and size; marked for the refresh
+    // when the marker is elsewhere; placed there.
+    QPoint PenMarkerPosition() const;
+    void MarkPenMarker();
     void PlacePenMarker();
 
-    bool curveStale_ = false;
+    bool curveStale_ = false;   // points came since the curve was built
+    bool plotStale_ = false;    // the plot panel is repainted at the refresh
+    bool scalesStale_ = false;  // so is the y scale
+    bool markerStale_ = false;  // the marker moves at the refresh
     double penX_ = 0, penY_ = 0;  // the last pair; unconnected inputs read 0
 };
 

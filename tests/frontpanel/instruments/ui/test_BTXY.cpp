@@ -31,6 +31,14 @@ protected:
     void SetUp() override {
         RegisterInstrumentElements();
         RegisterInstrumentComponents();
+        // The tests run the display refresh themselves.
+        automatic = TFP_Element::AutomaticRefresh();
+        TFP_Element::SetAutomaticRefresh(false);
+    }
+    void TearDown() override {
+        element.reset();
+        TFP_Element::RefreshChangedElements();
+        TFP_Element::SetAutomaticRefresh(automatic);
     }
 
     // The component with its element (a plot 200 pixels wide); a source drives the inputs given.
@@ -64,6 +72,7 @@ protected:
     TTestSource* src = nullptr;
     TBTXY* plotter = nullptr;
     std::unique_ptr<TFPXY> element;
+    bool automatic = true;
 };
 
 TEST_F(XyComponentTest, PinsNamesAndTable) {
@@ -140,12 +149,14 @@ TEST_F(XyComponentTest, DisplayTickMovesThePenMarker) {
         Pair(x, y);
         h.Step();
         RefreshDisplays(h.Main());
+        TFP_Element::RefreshChangedElements();
         EXPECT_EQ(element->PenMarker->pos(), QPoint(grid.XToPix(x) - 2, grid.YToPix(y) - 2)) << x;
     }
     // The step alone does not move it.
     const QPoint before = element->PenMarker->pos();
     Pair(5, 5);
     h.Step(3);
+    TFP_Element::RefreshChangedElements();
     EXPECT_EQ(element->PenMarker->pos(), before);
 }
 

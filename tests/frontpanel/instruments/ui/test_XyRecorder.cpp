@@ -39,19 +39,6 @@ namespace {
 using elemtest::FindRow;
 using elemtest::ScopedPresenter;
 
-// Counts the paint events of one widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++Paints;
-        return false;
-    }
-};
-
 // The texts of a range row, as the user types them.
 void SetRange(TRangeProp* row, const std::string& low, const std::string& high) {
     ASSERT_NE(row, nullptr);
@@ -59,20 +46,30 @@ void SetRange(TRangeProp* row, const std::string& low, const std::string& high) 
     row->RangeEditor().SetHigh(high);
 }
 
-// Runs the pending repaints.
-void Refresh() {
+// Runs the pending paints; with `frame` the display refresh first.
+void Refresh(bool frame = true) {
+    if (frame) TFP_Element::RefreshChangedElements();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 class XyRecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The tests run the display refresh themselves.
+        automatic = TFP_Element::AutomaticRefresh();
+        TFP_Element::SetAutomaticRefresh(false);
         element = std::make_unique<TFPXY>();
         // A plot panel 200 pixels wide: the element less its 1-pixel bevel and the 30-pixel y scale.
         element->resize(200 + 30 + 2, 200);
         element->show();  // offscreen
+        Refresh();
     }
-    void TearDown() override { FrontPanelState().ShowMessage = nullptr; }
+    void TearDown() override {
+        FrontPanelState().ShowMessage = nullptr;
+        element.reset();
+        TFP_Element::RefreshChangedElements();
+        TFP_Element::SetAutomaticRefresh(automatic);
+    }
 
     TGraf& Chart() { return *element->Chart; }
     TRaster& Grid() { return *element->Chart->Raster; }
@@ -81,6 +78,7 @@ protected:
     platform::FakeClock clock{QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9))};
     platform::ScopedClock scopedClock{clock};
     std::unique_ptr<TFPXY> element;
+    bool automatic = true;
 };
 
 TEST_F(XyRecorderTest, SetUpAsAPlotterNeeds) {
@@ -186,24 +184,34 @@ TEST_F(XyRecorderTest, OnePointPerPixelColumn) {
 }
 
 TEST_F(XyRecorderTest, APointMarksThePlotAndTheRefreshDrawsIt) {
-    PaintCounter plot(Chart().PlotPanel);
     element->SetPoint(1, 1);
     Refresh();
+    const long long builds = TFP_Element::PictureBuildCount();
+    const long long paints = TFP_Element::PaintCount();
+    // Stored and marked: nothing is painted or built before the refresh.
     element->SetPoint(2, 2);
-    // Stored, but the curve is rebuilt only when it is painted.
+    EXPECT_TRUE(element->ChangeMarked());
+    Refresh(false);
+    EXPECT_EQ(TFP_Element::PaintCount(), paints);
+    EXPECT_EQ(TFP_Element::PictureBuildCount(), builds);
     ASSERT_EQ(Chart().Curves[0]->Points.size(), 1u);
+    // The refresh paints the plot, whose curve is built once.
     Refresh();
+    EXPECT_GT(TFP_Element::PaintCount(), paints);
+    EXPECT_EQ(TFP_Element::PictureBuildCount(), builds + 1);
     EXPECT_EQ(Chart().Curves[0]->Points.size(), 2u);
-    const int paints = plot.Paints;
-    EXPECT_GT(paints, 0);
-    // The same y again into an occupied column repaints nothing; another y does.
+    // The same y again into an occupied column marks nothing; another y does.
     element->SetPoint(2.02, 2);
-    Refresh();
-    EXPECT_EQ(plot.Paints, paints);
+    EXPECT_FALSE(element->ChangeMarked());
     element->SetPoint(2.02, 3);
+    EXPECT_TRUE(element->ChangeMarked());
     Refresh();
-    EXPECT_GT(plot.Paints, paints);
     EXPECT_DOUBLE_EQ(Chart().Curves[0]->Points[1].X, 2.02);
+    // A pair at the marker's place marks nothing either.
+    element->MovePenMarker(0, 0);
+    Refresh();
+    element->MovePenMarker(0, 0);
+    EXPECT_FALSE(element->ChangeMarked());
 }
 
 TEST_F(XyRecorderTest, AResizedPlotStartsAfresh) {
@@ -240,6 +248,7 @@ TEST_F(XyRecorderTest, PenMarkerFollowsThePair) {
     } pairs[] = {{0, 0}, {-10, 10}, {3.3, -7.1}, {25, -40}};
     for (const auto& p : pairs) {
         element->MovePenMarker(p.x, p.y);
+        Refresh();
         EXPECT_EQ(element->PenMarker->pos(), QPoint(Grid().XToPix(p.x) - 2, Grid().YToPix(p.y) - 2)) << p.x;
         EXPECT_EQ(element->PenMarker->size(), QSize(8, 8));
     }
@@ -247,10 +256,12 @@ TEST_F(XyRecorderTest, PenMarkerFollowsThePair) {
     element->MovePenMarker(5, 5);
     Chart().SetRange(0, 20, 0, 20);
     element->resize(300, 150);
+    Refresh();
     EXPECT_EQ(element->PenMarker->pos(), QPoint(Grid().XToPix(5) - 2, Grid().YToPix(5) - 2));
     EXPECT_EQ(Grid().width(), 300 - 2 - 30);
     // Values without a pixel stay far outside the plot.
     element->MovePenMarker(std::numeric_limits<double>::quiet_NaN(), 1e300);
+    Refresh();
     EXPECT_FALSE(Chart().PlotPanel->rect().intersects(element->PenMarker->geometry()));
 }
 
