@@ -1,6 +1,7 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 
 #include "core/model/ClassRegistry.h"
+#include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/Bt_graf.h"
@@ -11,6 +12,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTGraf>();
     RegisterClass<TBTTabelle>();
     RegisterClass<TBTXY>();
+    RegisterClass<TBT_Analyser>();
 }
 
 }  // namespace nemrix
