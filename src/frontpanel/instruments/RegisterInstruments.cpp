@@ -10,6 +10,7 @@
 #include "frontpanel/instruments/Bt_Auswahlliste.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
+#include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
 namespace nemrix {
@@ -17,6 +18,7 @@ namespace nemrix {
 void RegisterInstrumentComponents() {
     RegisterClass<TBTGraf>();
     RegisterClass<TBTTabelle>();
+    RegisterClass<TBTXY>();
     RegisterClass<TBTStopUhr>();
     RegisterClass<TBTSchaltUhr>();
     RegisterClass<TBTTrigger>();

@@ -11,6 +11,7 @@
 #include "frontpanel/instruments/ui/FP_Schaltuhr.h"
 #include "frontpanel/instruments/ui/FP_Stoppuhr.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
+#include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/instruments/ui/Logikanalyser.h"
 #include "frontpanel/ui/FrontCoupling.h"
@@ -21,6 +22,7 @@ void RegisterInstrumentElements() {
     InstallElementOpsResolver();
     RegisterClass<TFPGraf>();
     RegisterClass<TTabelle>();
+    RegisterClass<TFPXY>();
     RegisterClass<TStopUhr>();
     RegisterClass<TSchaltUhr>();
     // The recorder element's four notifications reach its component.
