@@ -376,10 +376,20 @@ TEST(AlarmClock, SettingsAndWebValues) {
         EXPECT_EQ(SecondsOfDay(e.AlarmTime()), 9 * 3600) << key;
         EXPECT_EQ(e.Weekday(), 3) << key;
     }
-    // Missing keys read as 0; in check-only mode they report the file does not match.
+    // Missing keys keep their part of the alarm (a panel file from before the element was placed
+    // must not reset the alarm); in check-only mode they report that the file does not match.
+    e.SetAlarm(9, 45, 30, 3);
+    ini.WriteInteger("MainModul.Ti1", "Hour", 10);
     ini.DeleteKey("MainModul.Ti1", "Minute");
     EXPECT_FALSE(e.LoadSettings(ini, "MainModul", true));
     EXPECT_TRUE(e.LoadSettings(ini, "MainModul", false));
+    EXPECT_EQ(SecondsOfDay(e.AlarmTime()), 10 * 3600 + 45 * 60);
+    EXPECT_EQ(e.Weekday(), 3);
+    TIniFile empty(dir.filePath("empty.ini").toStdString());
+    e.SetAlarm(7, 30, 15, 2);
+    EXPECT_TRUE(e.LoadSettings(empty, "MainModul", false));
+    EXPECT_EQ(SecondsOfDay(e.AlarmTime()), 7 * 3600 + 30 * 60 + 15);
+    EXPECT_EQ(e.Weekday(), 2);
 
     // Web values: a letter and a number; the milliseconds are kept.
     e.SetAlarm(7, 5, 6, 0, 400);
