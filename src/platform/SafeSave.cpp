@@ -92,6 +92,23 @@ bool SafeSaveFile::Open() {
     return false;
 }
 
+bool SafeSaveFile::Write(const char* data, qint64 size) {
+    if (!temp_.isOpen()) {
+        error_ = QStringLiteral("not open");
+        return false;
+    }
+    while (size > 0) {
+        const qint64 written = temp_.write(data, size);
+        if (written <= 0) {
+            error_ = temp_.errorString();
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
 bool SafeSaveFile::Commit(bool syncToDisk) {
     if (!temp_.isOpen()) {
         error_ = QStringLiteral("not open");

@@ -161,6 +161,27 @@ double FirstMultiple(double minimum, double step) {
     return v;
 }
 
+std::vector<double> StepValues(double first, double last, double step, bool inclusive, int maxCount,
+                               double snapZero) {
+    std::vector<double> values;
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(first) || !std::isfinite(last) || maxCount < 1) {
+        return values;
+    }
+    // How many steps the range holds; beyond maxCount every k-th multiple is taken.
+    const double steps = (last - first) / step;
+    if (steps >= maxCount) step *= std::ceil((steps + 1) / maxCount);
+    if (!std::isfinite(step)) return values;
+    double v = first;
+    while (static_cast<int>(values.size()) < maxCount && (inclusive ? v <= last : v < last)) {
+        if (std::fabs(v) < snapZero) v = 0;
+        values.push_back(v);
+        const double next = v + step;
+        if (next == v) break;
+        v = next;
+    }
+    return values;
+}
+
 std::string ChartNumber(double v, int precision, int digits) {
     return LocalizeDecimalSeparator(FormatGeneral(v, precision, digits));
 }

@@ -4,6 +4,7 @@
 // rounded to the nearest integer, halves to even; a value whose magnitude reaches 2147482647 is
 // not converted and gives a sentinel (2147482646 for x, 2147482647 for y).
 #include <string>
+#include <vector>
 
 #include "core/text/formats.h"
 
@@ -45,6 +46,17 @@ double YScaleStep(double yMin, double yMax, int h);
 
 // The first multiple of the step not below the minimum.
 double FirstMultiple(double minimum, double step);
+
+// The values a scale, grid or label walk visits: first, first + step, ... while below last (up to
+// and including last when inclusive). Every such walk of a chart goes through here, so that none
+// runs unbounded whatever range a file or a drag sets: at most maxCount values (pass the pixel
+// extent: more lines than pixels cannot be told apart); when the range holds more steps than that,
+// every k-th multiple of the step, so that the values still spread over the whole range; and the
+// walk ends where adding the step no longer moves the value (far from zero a small step is lost in
+// the rounding). A value whose magnitude is below snapZero becomes exactly 0 and the walk goes on
+// from 0 (the y scale's labels). Nothing for a step that is not above 0 or ends that are not finite.
+std::vector<double> StepValues(double first, double last, double step, bool inclusive, int maxCount,
+                               double snapZero = 0);
 
 // General format with the precision and exponent digits, the locale's decimal separator.
 std::string ChartNumber(double v, int precision, int digits);

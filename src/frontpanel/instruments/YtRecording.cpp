@@ -1,9 +1,11 @@
 #include "frontpanel/instruments/YtRecording.h"
 
 #include <QFile>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "core/files/FileErrors.h"
 #include "core/stream/Codepage.h"
 #include "core/text/PinValueText.h"
 #include "core/stream/RealCodecs.h"
@@ -107,6 +109,15 @@ bool FirstLineTimebase(const std::string& line, int& index) {
     return index != 0 || line == "0";
 }
 
+// Whether a visible range spans enough distinct numbers at its magnitude for the chart to give
+// each pixel column of a screen or a printed page a value of its own. A range the program wrote
+// spans at least a ten-thousandth of its magnitude (the chart widens narrower ones).
+constexpr double kRangeResolution = 1e-11;
+
+bool ResolvedSpan(double a, double b) {
+    return std::fabs(b - a) > std::max(std::fabs(a), std::fabs(b)) * kRangeResolution;
+}
+
 }  // namespace
 
 std::string YtTimebaseText(int index) {
@@ -184,6 +195,13 @@ TGrfData ReadGrfText(const std::string& bytes) {
     data.XHighLimit = in.Real();
     data.YLowLimit = in.Real();
     data.YHighLimit = in.Real();
+    for (double v : {data.XMin, data.XMax, data.YMin, data.YMax, data.XLowLimit, data.XHighLimit, data.YLowLimit,
+                     data.YHighLimit}) {
+        if (!std::isfinite(v)) in.Fail("a range that is not a number");
+    }
+    if (!ResolvedSpan(data.XMin, data.XMax) || !ResolvedSpan(data.YMin, data.YMax)) {
+        in.Fail("a range too narrow for its magnitude");
+    }
 
     const std::string headline = in.Text();
     const std::size_t mark = headline.find(kVersionMark);
@@ -249,13 +267,13 @@ TGrfData ReadGrfFile(const std::string& fileName) {
 void WriteGrfFile(const std::string& fileName, const TGrfData& data) {
     const std::string text = WriteGrfText(data);
     platform::SafeSaveFile save(FromCp1252(fileName));
-    if (!save.Open()) throw EGrfError(ToCp1252(save.ErrorString()) + ": " + fileName);
-    if (save.Device().write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        const std::string error = ToCp1252(save.Device().errorString());
+    if (!save.Open()) throw EGrfError(FileCreateError(fileName, save.ErrorString()));
+    if (!save.Write(text.data(), static_cast<qint64>(text.size()))) {
+        const QString reason = save.ErrorString();
         save.Cancel();
-        throw EGrfError(error + ": " + fileName);
+        throw EGrfError(FileWriteError(fileName, reason));
     }
-    if (!save.Commit()) throw EGrfError(ToCp1252(save.ErrorString()) + ": " + fileName);
+    if (!save.Commit()) throw EGrfError(FileWriteError(fileName, save.ErrorString()));
 }
 
 }  // namespace nemrix

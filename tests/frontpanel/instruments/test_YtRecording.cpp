@@ -1,11 +1,18 @@
 // The recorder file: the bytes of a small recording against a golden text, the time base table,
-// and the reader's first-line, headline and refusal rules.
+// the reader's first-line, headline and refusal rules, and a save that does not fit.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <string>
 
+#include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
 #include "frontpanel/instruments/YtRecording.h"
 
@@ -89,11 +96,12 @@ TEST(RecorderFile, TimebaseTable) {
     EXPECT_NEAR(static_cast<double>(YtTimebaseSeconds(6)), 0.1, 1e-12);
 }
 
-// The head of a file whose first line and headline vary; one empty curve follows.
+// The head of a file whose first line and headline vary (the ranges and limits 0..1); one empty
+// curve follows.
 std::string FileWith(const std::string& head, const std::string& headline, bool withTimeMode) {
     std::string text = head;
     text += "mV\r\n";
-    for (int i = 0; i < 8; ++i) text += " 1.00000000000000E+0000\r\n";
+    for (int i = 0; i < 8; ++i) text += i % 2 == 0 ? " 0.00000000000000E+0000\r\n" : " 1.00000000000000E+0000\r\n";
     text += headline + "\r\n";
     if (withTimeMode) text += "2\r\n 4.60230000000000E+0004\r\n";
     text += "0\r\n1\r\nextra\r\nKurve\r\n255\r\n0\r\n0\r\n";
@@ -173,6 +181,57 @@ TEST(RecorderFile, FilesOnDisk) {
     EXPECT_THROW(ReadGrfFile(ToCp1252(dir.filePath(QStringLiteral("missing.GRF")))), EGrfError);
     EXPECT_THROW(WriteGrfFile(ToCp1252(dir.filePath(QStringLiteral("no/such/folder/b.GRF"))), SmallRecording()),
                  EGrfError);
+}
+
+// A recording that does not fit: the save says why (the system's reason, never "Unknown error"),
+// and the file saved before stays as it was, with no temporary file beside it. A file size limit
+// stops the write part-way anywhere; a full file system is mounted when the test runs as root.
+TEST(RecorderFile, ASaveThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
+    test::ScopedLanguage german(0);
+    TGrfData big = SmallRecording();
+    for (int k = 0; k < 20000; ++k) big.Curves[1].Points.push_back({k * 0.1, k * 0.5});
+    const auto expectRefused = [&](const std::string& folder) {
+        const std::string name = folder + "/messung.GRF";
+        WriteGrfFile(name, SmallRecording());
+        const std::string prefix = "Datei \"" + name + "\" kann nicht geschrieben werden.";
+        try {
+            WriteGrfFile(name, big);
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const EGrfError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+            EXPECT_GT(message.size(), prefix.size() + 3) << message;
+            EXPECT_EQ(message.find("Unknown error"), std::string::npos) << message;
+            EXPECT_EQ(message.find("Unbekannter Fehler"), std::string::npos) << message;
+        }
+        QFile file(FromCp1252(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().toStdString(), kGolden);
+        EXPECT_EQ(QDir(FromCp1252(folder)).entryList(QDir::Files), QStringList{QStringLiteral("messung.GRF")});
+    };
+
+    QTemporaryDir dir;
+    {
+        SCOPED_TRACE("file size limit");
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        expectRefused(ToCp1252(dir.path()));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string folder = ToCp1252(dir.filePath(QStringLiteral("klein")));
+    ASSERT_TRUE(QDir().mkpath(FromCp1252(folder)));
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs here";
+    {
+        SCOPED_TRACE("full file system");
+        expectRefused(folder);
+    }
+    ::umount(folder.c_str());
 }
 
 }  // namespace
