@@ -170,6 +170,57 @@ TEST(RecorderFile, RefusesTruncatedMalformedAndOversizedFiles) {
     for (const auto& c : cases) EXPECT_THROW(ReadGrfText(c.text), EGrfError) << c.name;
 }
 
+// Ranges the chart cannot show are refused where they stand, in the program's language: ends that
+// are no finite numbers, and a span below what the numbers resolve at its magnitude.
+TEST(RecorderFile, RefusesRangesTheChartCannotShow) {
+    const std::string good = WriteGrfText(SmallRecording());
+    const auto with = [&](const char* xMax, const char* yMax) {
+        std::string text = good;
+        text.replace(text.find(" 1.00000000000000E+0001"), 23, xMax);  // line 5
+        if (yMax != nullptr) text.replace(text.find(" 1.00000000000000E+0001\r\n-1.00000000000000E+0033"), 23, yMax);
+        return text;
+    };
+    std::string farOff = good;
+    farOff.replace(farOff.find(" 0.00000000000000E+0000"), 23, " 1.00000000000000E+0025");  // XMin, line 4
+    farOff.replace(farOff.find(" 1.00000000000000E+0001"), 23, " 1.00000000000001E+0025");
+    const struct {
+        const char* name;
+        std::string text;
+        const char* german;
+        const char* english;
+        const char* french;
+    } cases[] = {
+        {"1e25 to its last digit", farOff, "Schreiberdatei, Zeile 5: ein Bereich, zu schmal f\xFCr seine Gr\xF6\xDF" "enordnung",
+         "Recorder file, line 5: a range too narrow for its magnitude",
+         "Fichier d'enregistreur, ligne 5 : une plage trop \xE9troite pour son ordre de grandeur"},
+        {"x end not a number", with("nan", nullptr), "Schreiberdatei, Zeile 5: kein endlicher Wert",
+         "Recorder file, line 5: not a finite value", "Fichier d'enregistreur, ligne 5 : pas une valeur finie"},
+        {"x end beyond double", with(" 1.00000000000000E+4000", nullptr), "Schreiberdatei, Zeile 5: kein endlicher Wert",
+         "Recorder file, line 5: not a finite value", "Fichier d'enregistreur, ligne 5 : pas une valeur finie"},
+        {"y span zero", with(" 1.00000000000000E+0001", "-1.00000000000000E+0001"),
+         "Schreiberdatei, Zeile 7: ein Bereich, zu schmal f\xFCr seine Gr\xF6\xDF" "enordnung",
+         "Recorder file, line 7: a range too narrow for its magnitude",
+         "Fichier d'enregistreur, ligne 7 : une plage trop \xE9troite pour son ordre de grandeur"},
+    };
+    for (const auto& c : cases) {
+        for (int language : {0, 1, 2}) {
+            test::ScopedLanguage scoped(language);
+            try {
+                ReadGrfText(c.text);
+                ADD_FAILURE() << c.name << " was read";
+            } catch (const EGrfError& e) {
+                EXPECT_EQ(e.what(), std::string(language == 0 ? c.german : language == 1 ? c.english : c.french))
+                    << c.name;
+            }
+        }
+    }
+    // Far from zero with a span the numbers resolve, and the program's own files, are read.
+    std::string resolved = farOff;
+    resolved.replace(resolved.find(" 1.00000000000001E+0025"), 23, " 1.00000000005000E+0025");
+    EXPECT_DOUBLE_EQ(ReadGrfText(resolved).XMin, 1e25);
+    EXPECT_DOUBLE_EQ(ReadGrfText(good).XMax, 10);
+}
+
 TEST(RecorderFile, FilesOnDisk) {
     QTemporaryDir dir;
     const std::string name = ToCp1252(dir.filePath(QStringLiteral("a.GRF")));

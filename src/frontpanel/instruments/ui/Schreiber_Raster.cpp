@@ -174,13 +174,15 @@ void TRaster::Readout(QPoint p) {
 void TRaster::PaintScreen(QPainter& painter) const {
     const int w = width();
     const int h = height();
+    const int across = MaxWalkValues(w, kGridLineSpacing);
+    const int down = MaxWalkValues(h, kGridLineSpacing);
     painter.setPen(ColorFromBGR(GridColour));
     painter.setBrush(ParentColour());
     painter.drawRect(0, 0, w - 1, h - 1);
-    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, false, w + 1)) {
+    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, false, across)) {
         painter.drawLine(XToPix(v), 0, XToPix(v), h);
     }
-    for (const double v : StepValues(FirstMultiple(YMin, YStep), YMax, YStep, false, h + 1)) {
+    for (const double v : StepValues(FirstMultiple(YMin, YStep), YMax, YStep, false, down)) {
         painter.drawLine(XToPix(XMin), YToPix(v), XToPix(XMax), YToPix(v));
     }
     painter.setPen(ColorFromBGR(ZeroColour));
@@ -195,6 +197,8 @@ void TRaster::PaintScreen(QPainter& painter) const {
 void TRaster::PaintStrip(QPainter& painter, int n) const {
     const int w = width();
     const int h = height();
+    const int across = MaxWalkValues(w, kGridLineSpacing);
+    const int down = MaxWalkValues(h, kGridLineSpacing);
     const int left = w - n - 1;
     painter.setPen(ParentColour());
     painter.setBrush(ParentColour());
@@ -203,11 +207,11 @@ void TRaster::PaintStrip(QPainter& painter, int n) const {
     painter.drawLine(left, 0, w, 0);
     painter.drawLine(left, h - 1, w, h - 1);
     painter.drawLine(w - 1, 0, w - 1, h);
-    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, true, w + 1)) {
+    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, true, across)) {
         const int g = XToPix(v);
         if (g >= left && g < w - 1) painter.drawLine(g, 0, g, h + 1);
     }
-    for (const double v : StepValues(std::nearbyint(YMin / YStep) * YStep, YMax, YStep, false, h + 2)) {
+    for (const double v : StepValues(std::nearbyint(YMin / YStep) * YStep, YMax, YStep, false, down + 1)) {
         painter.drawLine(left, YToPix(v), w, YToPix(v));
     }
     painter.setPen(ColorFromBGR(ZeroColour));
@@ -219,6 +223,8 @@ void TRaster::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool
     painter.save();
     const int w = width();
     const int h = height();
+    const int across = MaxWalkValues(w, kGridLineSpacing);
+    const int down = MaxWalkValues(h, kGridLineSpacing);
     painter.setClipRect(QRect(QPoint(PageRound(x * s), PageRound(y * s)),
                               QPoint(PageRound((x + w) * s) - 1, PageRound((y + h) * s) - 1)));
     painter.translate(PageRound(x * s), PageRound(y * s));
@@ -229,10 +235,10 @@ void TRaster::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool
     }
     const QColor black(0, 0, 0);
     painter.setPen(QPen(blackWhite ? black : ColorFromBGR(GridColour), 0));
-    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, false, w + 1)) {
+    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, false, across)) {
         if (xP(v) > 0) painter.drawLine(xP(v), yP(YMax), xP(v), yP(YMin));
     }
-    for (const double v : StepValues(FirstMultiple(YMin, YStep), YMax, YStep, false, h + 1)) {
+    for (const double v : StepValues(FirstMultiple(YMin, YStep), YMax, YStep, false, down)) {
         painter.drawLine(xP(XMin), yP(v), xP(XMax), yP(v));
     }
     painter.setPen(QPen(blackWhite ? black : ColorFromBGR(ZeroColour), 0));

@@ -24,7 +24,7 @@ void TXScale::ComputeStep() {
 int TXScale::XToPix(double x) const { return CurveXToPix(XMin, XMax, width(), x); }
 
 std::vector<double> TXScale::LabelValues() const {
-    return StepValues(FirstMultiple(XMin, Step), XMax, Step, true, std::max(1, width()) + 1);
+    return StepValues(FirstMultiple(XMin, Step), XMax, Step, true, MaxWalkValues(width(), kXLabelSpacing));
 }
 
 void TXScale::PaintScreen(QPainter& painter) const {

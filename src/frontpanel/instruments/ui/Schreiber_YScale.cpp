@@ -29,7 +29,8 @@ void TYScale::ComputeStep() {
 int TYScale::YToPix(double y) const { return YScaleYToPix(YMin, YMax, height(), y); }
 
 std::vector<double> TYScale::LabelValues() const {
-    return StepValues(FirstMultiple(YMin, Step), YMax, Step, true, std::max(1, height()) + 1, (YMax - YMin) / 100000);
+    return StepValues(FirstMultiple(YMin, Step), YMax, Step, true, MaxWalkValues(height(), kYLabelSpacing),
+                      (YMax - YMin) / 100000);
 }
 
 void TYScale::PaintScreen(QPainter& painter) const {

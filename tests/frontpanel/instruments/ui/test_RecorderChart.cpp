@@ -218,6 +218,12 @@ TEST(ChartMath, ReadoutAndNoteTexts) {
     EXPECT_EQ(NoteText(TTimeMode::tmNone, 0, 10, 2, 3, 0), "x=2 ; y=3");
     EXPECT_EQ(NoteText(TTimeMode::tmZeit, 0, 100, 70, 3, 0), DurationToText(70) + " ; y=3");
     EXPECT_EQ(XLabelText(TTimeMode::tmNone, 0, 10, 2, 0), "2");
+    // Beyond every calendar a time reads as the number of seconds.
+    for (TTimeMode mode : {TTimeMode::tmZeit, TTimeMode::tmUhrzeit}) {
+        EXPECT_EQ(XLabelText(mode, 1e25, 1.0001e25, 1e25, 0), ChartNumber(1e25, 4, 2));
+        EXPECT_EQ(ReadoutXText(mode, 1e25, 1.0001e25, 1e25, 0), "t = " + ChartNumber(1e25, 4, 4));
+        EXPECT_EQ(NoteText(mode, 1e25, 1.0001e25, 1e25, 3, 0), "x=" + ChartNumber(1e25, 4, 4) + " ; y=3");
+    }
 }
 
 TEST_F(ChartTest, ZeroLabelReadsZero) {
