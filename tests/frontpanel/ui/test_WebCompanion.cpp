@@ -38,6 +38,15 @@ QByteArray TokenIn(const QByteArray& body) {
     return body.mid(from, body.indexOf('"', from) - from);
 }
 
+// The settings of a companion in this process: free loopback ports, the folder given.
+tessoweb::TSettings InProcess(const QTemporaryDir& dir) {
+    tessoweb::TSettings settings;
+    settings.DataFolder = dir.path();
+    settings.LinkPort = 0;
+    settings.HttpPort = 0;
+    return settings;
+}
+
 class WebCompanionTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(companion.Start()); }
@@ -388,10 +397,7 @@ TEST(WebCompanionParts, HeadsHostsOriginsAndTokens) {
 // as well. The owner comes from the kernel's socket listing; here it is given.
 TEST(WebCompanionLinks, OnlyProgramsOfTheSameUserLink) {
     QTemporaryDir dir;
-    tessoweb::TSettings settings;
-    settings.DataFolder = dir.path();
-    settings.LinkPort = 0;
-    settings.HttpPort = 0;
+    tessoweb::TSettings settings = InProcess(dir);
     std::optional<uint32_t> owner;
     settings.LinkOwner = [&](const QTcpSocket&) { return owner; };
     tessoweb::TCompanionServer server(settings);
@@ -459,11 +465,7 @@ TEST(WebCompanionLinks, AClientOfAnotherUserIdIsRefused) {
 // link port accepts again once descriptors are free.
 TEST(WebCompanionLimits, AListenerThatCouldNotAcceptTriesAgain) {
     QTemporaryDir dir;
-    tessoweb::TSettings settings;
-    settings.DataFolder = dir.path();
-    settings.LinkPort = 0;
-    settings.HttpPort = 0;
-    tessoweb::TCompanionServer server(settings);
+    tessoweb::TCompanionServer server(InProcess(dir));
     ASSERT_TRUE(server.Start(nullptr));
     QTcpSocket socket;
     TLinePeer program(&socket);
