@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <string>
 
+#include "common/FileSizeLimit.h"
 #include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
 #include "frontpanel/instruments/YtRecording.h"
@@ -264,15 +263,9 @@ TEST(RecorderFile, ASaveThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
     QTemporaryDir dir;
     {
         SCOPED_TRACE("file size limit");
-        struct rlimit saved {};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 64 * 1024;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        test::TFileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Set());
         expectRefused(ToCp1252(dir.path()));
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
     }
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
     const std::string folder = ToCp1252(dir.filePath(QStringLiteral("klein")));
