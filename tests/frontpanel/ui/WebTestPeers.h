@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <memory>
@@ -91,6 +92,15 @@ public:
                 ::setrlimit(RLIMIT_NOFILE, &limit);
             });
         }
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer keeps freed memory aside (256 MB by default) to catch late uses; in a
+        // sanitizer build that would count as the companion's own memory in the memory tests.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), (options.isEmpty() ? QString() : options + QLatin1Char(':')) +
+                                                               QStringLiteral("quarantine_size_mb=16"));
+        process_.setProcessEnvironment(environment);
+#endif
         process_.setProgram(QStringLiteral(NEMRIX_COMPANION));
         process_.setArguments({QStringLiteral("--data-folder"), DataFolder, QStringLiteral("--link-port"),
                                QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});

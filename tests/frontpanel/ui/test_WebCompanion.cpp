@@ -253,7 +253,9 @@ TEST_F(WebCompanionTest, TempFilesByNameWithoutRegardToCaseAndNothingOutside) {
         THttpGet get(companion.HttpPort, c.target);
         ASSERT_TRUE(get.Wait());
         EXPECT_EQ(get.Status(), c.status);
-        if (c.status == 200) EXPECT_EQ(get.Body(), c.body);
+        if (c.status == 200) {
+            EXPECT_EQ(get.Body(), c.body);
+        }
     }
     THttpGet image(companion.HttpPort, "/TempFiles/MainModul.S1.jpg");
     ASSERT_TRUE(image.Wait());
