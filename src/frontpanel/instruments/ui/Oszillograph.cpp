@@ -1,6 +1,7 @@
 #include "frontpanel/instruments/ui/Oszillograph.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -65,10 +66,10 @@ TScopeDisplay::TScopeDisplay(TOscillograph* window, QWidget* parent) : QWidget(p
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TScopeDisplay::paintEvent(QPaintEvent*) {
+void TScopeDisplay::paintEvent(QPaintEvent* event) {
     TFP_Element::CountPaint();
     QPainter painter(this);
-    window_->PaintDisplay(painter);
+    window_->PaintDisplay(painter, event->rect());
 }
 
 void TScopeDisplay::mouseDoubleClickEvent(QMouseEvent*) {
@@ -124,6 +125,7 @@ TOscillograph::TOscillograph(QWidget* parent) : QWidget(parent) {
     for (QComboBox* combo : {RangeACombo, RangeBCombo}) {
         combo->setMaxVisibleItems(12);
         for (const char* item : kScopeRangeItems) combo->addItem(FromCp1252(item));
+        combo->setCurrentIndex(-1);  // until the component's settings choose
     }
 
     QObject::connect(ToolBtn, &QToolButton::clicked, this, [this] { ToolBtnClick(); });
@@ -206,23 +208,28 @@ void TOscillograph::StoreSample(int position, int channel, bool draw, long doubl
             InvalidatePicture();  // the display has not painted for a long while
         }
     }
-    displayMarked_ = true;
+    // From the previous position to the next, and the grid's overhang.
+    const int w = PB_Display->width();
+    const int left = TScopeTrace::LiveX(w, std::max(0, position - 1)) - 1;
+    const int right = TScopeTrace::LiveX(w, position + 1) + 1;
+    markedArea_ |= QRect(left, 0, right - left + 1, PB_Display->height());
     Mark();
 }
 
 void TOscillograph::RepaintDisplay() {
     InvalidatePicture();
-    displayMarked_ = true;
+    markedArea_ = PB_Display->rect();
     Mark();
 }
 
 void TOscillograph::RefreshDisplay() {
     if (lampMarked_) P_Color->update();
-    if (displayMarked_) PB_Display->update();
-    lampMarked_ = displayMarked_ = false;
+    if (!markedArea_.isEmpty()) PB_Display->update(markedArea_ & PB_Display->rect());
+    lampMarked_ = false;
+    markedArea_ = QRect();
 }
 
-void TOscillograph::PaintDisplay(QPainter& painter) {
+void TOscillograph::PaintDisplay(QPainter& painter, const QRect& area) {
     if (!pictureValid_ || picture_.size() != PB_Display->size()) {
         trace_.Display = PB_Display->size();
         shown_ = trace_;
@@ -241,7 +248,11 @@ void TOscillograph::PaintDisplay(QPainter& painter) {
         pending_.clear();
         TFP_Element::CountPictureBuild();
     }
-    painter.drawImage(0, 0, picture_);
+    if (area.isEmpty()) {
+        painter.drawImage(0, 0, picture_);
+    } else {
+        painter.drawImage(area.topLeft(), picture_, area);
+    }
 }
 
 // =============================================================================== state

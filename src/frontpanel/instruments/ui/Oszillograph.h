@@ -122,8 +122,11 @@ public:
     void RefreshDisplay();
     void ApplySettings(const TScopeSettings& settings);
     TScopeSettings CurrentSettings() const;
-    // The display's picture brought up to date (built whole or with the live samples) and drawn.
-    void PaintDisplay(QPainter& painter);
+    // The part of the display marked since the last refresh (empty: none).
+    QRect MarkedArea() const { return markedArea_; }
+    // The display's picture brought up to date (built whole or with the live samples) and the
+    // area of it drawn (all of it when the area is empty).
+    void PaintDisplay(QPainter& painter, const QRect& area = QRect());
 
     // ---- handlers
     void SB_StartClick();
@@ -171,7 +174,7 @@ private:
     bool toolsVisible_ = true;
     int triggerIndex_ = 0;
     bool lampMarked_ = false;
-    bool displayMarked_ = false;
+    QRect markedArea_;  // of the display, marked for the next refresh
 };
 
 }  // namespace nemrix
