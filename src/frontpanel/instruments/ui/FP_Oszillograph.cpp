@@ -12,7 +12,6 @@
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
-#include "frontpanel/elements/ui/FP_Poti.h"
 #include "frontpanel/instruments/ui/Oszillograph.h"
 #include "frontpanel/instruments/ui/ToolPanel.h"
 
@@ -264,19 +263,13 @@ void TFP_Scope::WriteWebImage(TWebPage& page) { WriteWebImageMap(page); }
 void TFP_Scope::PaintToBitmap(QImage& bitmap) { PaintWithChildren(*this, bitmap); }
 
 void TFP_Scope::WriteWebImageMap(TWebPage& page) {
-    WriteWebMapOpening(*this, page);
-    if (Scope != nullptr) {
-        const TOscillograph& w = *Scope;
-        if (w.GetTriggerIndex() == 1) {
-            page.push_back(ImageMapRect(6, ControlRectToClient(*w.SB_Start), ToCp1252(w.SB_Start->toolTip())));
-        }
-        if (w.ToolsVisible()) {
-            page.push_back(ImageMapRect(4, ControlRectToClient(*w.TriggerBtn), ToCp1252(w.TriggerBtn->toolTip())));
-        }
-        page.push_back(ImageMapRect(16, ControlRectToClient(*w.ToolBtn), ToCp1252(w.ToolBtn->toolTip())));
+    if (Scope == nullptr) {
+        WriteToolImageMap(*this, page, nullptr);
+        return;
     }
-    page.push_back(ImageMapRect(1, rect(), Hint));
-    page.push_back("</map>");
+    const TOscillograph& w = *Scope;
+    const TToolMapButtons buttons{w.SB_Start, w.GetTriggerIndex() == 1, w.TriggerBtn, w.ToolsVisible(), w.ToolBtn};
+    WriteToolImageMap(*this, page, &buttons);
 }
 
 void TFP_Scope::WebAction(int code) {

@@ -28,7 +28,6 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kSilver = 0xC0C0C0;
 constexpr uint32_t kGrey = 0x808080;
-constexpr int kButton = 22;
 constexpr int kListWidth = 76;
 constexpr int kListHeight = 20;
 
@@ -88,18 +87,11 @@ TOscillograph::TOscillograph(QWidget* parent) : QWidget(parent) {
     PB_Display = new TScopeDisplay(this, P_Display);
     PB_Display->setObjectName(QStringLiteral("PB_Display"));
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel2->setLineWidth(1);
-    Panel2->setAutoFillBackground(true);
-
-    ToolBtn = FlatButton(Panel2, "ToolBtn", ToolGlyph(1));
-    ToolBtn->setToolTip(FromCp1252(ByLanguage("Werkzeuge", "Tools", "Outils")));
-    PrintBtn = FlatButton(Panel2, "PrintBtn", PrintGlyph());
-    PrintBtn->setToolTip(QStringLiteral("Print"));
-    SB_Start = FlatButton(Panel2, "SB_Start", StartGlyph());
-    SB_Start->setToolTip(QStringLiteral("Trigger"));
+    const TToolColumn column = MakeToolColumn(this, "Print", "Trigger");
+    Panel2 = column.Panel;
+    ToolBtn = column.Tools;
+    PrintBtn = column.Print;
+    SB_Start = column.Start;
 
     TriggerGroup = Group(Panel2, "TriggerGroup", "Trigger", QRect(1, 1, 85, 68));
     P_Color = new TRecordingLamp(TriggerGroup);
@@ -163,13 +155,8 @@ void TOscillograph::showEvent(QShowEvent*) { PlaceParts(); }
 void TOscillograph::resizeEvent(QResizeEvent*) { PlaceParts(); }
 
 void TOscillograph::PlaceParts() {
-    const int tools = toolsVisible_ ? kToolsWidth : kToolsHiddenWidth;
-    const int w = std::max(0, width() - tools);
-    Panel2->setGeometry(w, 0, std::min(tools, width()), height());
-    const int x = Panel2->width() - kButton - 2;
-    ToolBtn->move(x, 1);
-    PrintBtn->move(x, 23);
-    SB_Start->move(x, 45);
+    const int w = PlaceToolColumn({Panel2, ToolBtn, PrintBtn, SB_Start}, this,
+                                  toolsVisible_ ? kToolsWidth : kToolsHiddenWidth);
     P_Display->setGeometry(0, 0, w, height());
     PB_Display->setGeometry(0, 0, w, height());
     if (trace_.Display != PB_Display->size()) {

@@ -42,6 +42,7 @@
 #include "frontpanel/instruments/ui/Logikanalyser.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Label.h"
+#include "frontpanel/instruments/ui/InstrumentTestSupport.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "frontpanel/instruments/ui/ToolPanel.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
@@ -689,54 +690,21 @@ TEST_F(AnalyserWindowTest, LongHeadlinesShrinkToTheDisplayWidth) {
 
 // ---- the window on a board's element
 
-class TAnalyserProjectHooks : public TProjectHooks {
-public:
-    std::unique_ptr<TProject> CreateProject() override {
-        std::unique_ptr<TProject> project = TProjectHooks::CreateProject();
-        project->RootPage = CreateRootPage();
-        project->MainBoard->Page = project->RootPage.get();
-        project->MainBoard->SetHooks(&Board);
-        return project;
-    }
-    void ShowError(const std::string& message) override { Errors.push_back(message); }
-    TAnswer AskYesNoCancel(const std::string&, const std::string&) override { return TAnswer::No; }
-
-    TPanelBoardHooks Board;
-    std::vector<std::string> Errors;
-};
-
 TEST(AnalyserOnABoard, CouplingDocksCaptionsAndFreesTheWindow) {
     RegisterFrontPanelBase();
     RegisterInstrumentElements();
     RegisterInstrumentComponents();
     test::ScopedLanguage english(1);
-    TAnalyserProjectHooks hooks;
+    insttest::TPanelProjectHooks hooks;
     TProjectFiles files{&hooks};
     TPlatine& board = files.MainBoard();
 
     // Two analysers as the palette brings them: a block without element data.
     const auto add = [&board](int x, const TAnalyserSettings& settings) {
-        TPlatine source;
         auto component = NewObject<TBT_Analyser>();
         component->X = x;
         component->Settings = settings;
-        source.AppendObject(std::move(component));
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        {
-            TWriter writer(&buffer);
-            source.WriteObjects(&buffer, writer, false);
-        }
-        QByteArray bytes = buffer.data();
-        QBuffer in(&bytes);
-        in.open(QIODevice::ReadOnly);
-        TReader reader(&in);
-        board.ReadObjects(&in, reader, 45);
-        TBT_Analyser* last = nullptr;
-        for (const auto& object : board.Objects) {
-            if (auto* a = dynamic_cast<TBT_Analyser*>(object.get())) last = a;
-        }
-        return last;
+        return insttest::AddFromPalette(board, std::move(component));
     };
     TAnalyserSettings named;
     named.Names[0] = "Clock";

@@ -37,6 +37,7 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 #include "frontpanel/instruments/ui/FP_Oszillograph.h"
 #include "frontpanel/instruments/ui/Oszillograph.h"
+#include "frontpanel/instruments/ui/InstrumentTestSupport.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "frontpanel/instruments/ui/ToolPanel.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
@@ -610,54 +611,21 @@ TEST_F(ScopeWindowTest, PreviewAndDirectPrintTitledOsc) {
 
 // ---- the window on a board's element
 
-class TScopeProjectHooks : public TProjectHooks {
-public:
-    std::unique_ptr<TProject> CreateProject() override {
-        std::unique_ptr<TProject> project = TProjectHooks::CreateProject();
-        project->RootPage = CreateRootPage();
-        project->MainBoard->Page = project->RootPage.get();
-        project->MainBoard->SetHooks(&Board);
-        return project;
-    }
-    void ShowError(const std::string& message) override { Errors.push_back(message); }
-    TAnswer AskYesNoCancel(const std::string&, const std::string&) override { return TAnswer::No; }
-
-    TPanelBoardHooks Board;
-    std::vector<std::string> Errors;
-};
-
 TEST(ScopeOnABoard, CouplingDocksCaptionsAndFreesTheWindow) {
     RegisterFrontPanelBase();
     RegisterInstrumentElements();
     RegisterInstrumentComponents();
     test::ScopedLanguage german(0);
-    TScopeProjectHooks hooks;
+    insttest::TPanelProjectHooks hooks;
     TProjectFiles files{&hooks};
     TPlatine& board = files.MainBoard();
 
     // Two scopes as the palette brings them: a block without element data.
     const auto add = [&board](int x, const TScopeSettings& settings) {
-        TPlatine source;
         auto component = NewObject<TBT_Scope>();
         component->X = x;
         component->Settings = settings;
-        source.AppendObject(std::move(component));
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        {
-            TWriter writer(&buffer);
-            source.WriteObjects(&buffer, writer, false);
-        }
-        QByteArray bytes = buffer.data();
-        QBuffer in(&bytes);
-        in.open(QIODevice::ReadOnly);
-        TReader reader(&in);
-        board.ReadObjects(&in, reader, 45);
-        TBT_Scope* last = nullptr;
-        for (const auto& object : board.Objects) {
-            if (auto* s = dynamic_cast<TBT_Scope*>(object.get())) last = s;
-        }
-        return last;
+        return insttest::AddFromPalette(board, std::move(component));
     };
     TScopeSettings manual;
     manual.TriggerIndex = 1;
