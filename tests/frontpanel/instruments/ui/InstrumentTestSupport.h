@@ -1,20 +1,77 @@
 #pragma once
-// What the instrument windows' tests share: projects whose main board couples its components to
-// elements on a root page, as the main window's do, and a component brought onto such a board as
-// the palette brings it.
+// What the instrument windows' tests share: a fixture with a window docked into its element,
+// printing to PDF files; projects whose main board couples its components to elements on a root
+// page, as the main window's do; and a component brought onto such a board as the palette brings
+// it.
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QByteArray>
+#include <QSize>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "common/TestSupport.h"
 
 #include "core/board/BoardHooks.h"
 #include "core/board/Schaltung.h"
 #include "core/files/ProjectFile.h"
 #include "core/stream/ObjectStream.h"
+#include "core/ui/PrinterService.h"
+#include "frontpanel/instruments/RegisterInstruments.h"
+#include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
+#include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/FP_Element.h"
 
 namespace nemrix::insttest {
+
+// The instruments registered, German texts, printers "Laser" and "Ink" that write PDF files into a
+// folder of the test's own, and the front panel's messages collected; Dock puts the window into
+// its element.
+template <class TElement, class TWindow>
+class DockedWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterInstrumentElements();
+        RegisterInstrumentComponents();
+        saved_ = FrontPanelState();
+        ASSERT_TRUE(dir.isValid());
+        service = std::make_unique<TPdfPrinterService>(dir.path(), QStringList{"Laser", "Ink"});
+        SetPrinterService(service.get());
+        FrontPanelState().ShowMessage = [this](const std::string& caption, const std::string& text) {
+            messages.push_back(caption + "|" + text);
+        };
+    }
+    void TearDown() override {
+        PreviewExecHook() = nullptr;
+        SetPrinterService(nullptr);
+        element.reset();
+        FrontPanelState() = saved_;
+    }
+    // The element with its window docked, shown with a display of that size inside the 1-pixel
+    // bevel and the tools beside it.
+    void Dock(QSize display) {
+        element = std::make_unique<TElement>();
+        w = new TWindow(element.get());
+        element->DockWindow(w);
+        element->resize(display.width() + TWindow::kToolsWidth + 2, display.height() + 2);
+        element->show();
+    }
+
+    test::ScopedLanguage german{0};
+    std::unique_ptr<TElement> element;
+    TWindow* w = nullptr;
+    QTemporaryDir dir;
+    std::unique_ptr<TPdfPrinterService> service;
+    std::vector<std::string> messages;
+
+private:
+    TFrontPanelState saved_;
+};
 
 class TPanelProjectHooks : public TProjectHooks {
 public:

@@ -81,46 +81,17 @@ void SendMouse(QWidget* widget, QEvent::Type type, int x, Qt::MouseButton button
     QApplication::sendEvent(widget, &event);
 }
 
-class AnalyserWindowTest : public ::testing::Test {
+class AnalyserWindowTest : public insttest::DockedWindowTest<TFP_Analyser, TMyAnalyser> {
 protected:
     void SetUp() override {
-        RegisterInstrumentElements();
-        RegisterInstrumentComponents();
-        saved_ = FrontPanelState();
-        element = std::make_unique<TFP_Analyser>();
-        element->DockWindow(new TMyAnalyser(element.get()));
-        w = element->Analyser;
-        // A display of 336 x 252 inside the 1-pixel bevel, the tools beside it.
-        element->resize(336 + TMyAnalyser::kToolsWidth + 2, 252 + 2);
-        element->show();
-        ASSERT_TRUE(dir.isValid());
-        service = std::make_unique<TPdfPrinterService>(dir.path(), QStringList{"Laser", "Ink"});
-        SetPrinterService(service.get());
-        FrontPanelState().ShowMessage = [this](const std::string& caption, const std::string& text) {
-            messages.push_back(caption + "|" + text);
-        };
-    }
-    void TearDown() override {
-        PreviewExecHook() = nullptr;
-        SetPrinterService(nullptr);
-        element.reset();
-        FrontPanelState() = saved_;
+        DockedWindowTest::SetUp();
+        Dock(QSize(336, 252));  // a display of 336 x 252
     }
 
     void Record(const std::vector<int>& bits) {
         for (std::size_t i = 0; i < bits.size(); ++i) w->StoreSample(static_cast<int>(i), bits[i]);
     }
     QImage Display() const { return w->P_Display->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-    test::ScopedLanguage german{0};
-    std::unique_ptr<TFP_Analyser> element;
-    TMyAnalyser* w = nullptr;
-    QTemporaryDir dir;
-    std::unique_ptr<TPdfPrinterService> service;
-    std::vector<std::string> messages;
-
-private:
-    TFrontPanelState saved_;
 };
 
 TEST_F(AnalyserWindowTest, CreatedAsTheFormSaysAndLaidOutByTheDisplay) {

@@ -64,30 +64,11 @@ QRgb Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFF
 
 QImage IconImage(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
 
-class ScopeWindowTest : public ::testing::Test {
+class ScopeWindowTest : public insttest::DockedWindowTest<TFP_Scope, TOscillograph> {
 protected:
     void SetUp() override {
-        RegisterInstrumentElements();
-        RegisterInstrumentComponents();
-        saved_ = FrontPanelState();
-        element = std::make_unique<TFP_Scope>();
-        element->DockWindow(new TOscillograph(element.get()));
-        w = element->Scope;
-        // A display of 400 x 200 inside the 1-pixel bevel, the tools beside it.
-        element->resize(400 + TOscillograph::kToolsWidth + 2, 200 + 2);
-        element->show();
-        ASSERT_TRUE(dir.isValid());
-        service = std::make_unique<TPdfPrinterService>(dir.path(), QStringList{"Laser", "Ink"});
-        SetPrinterService(service.get());
-        FrontPanelState().ShowMessage = [this](const std::string& caption, const std::string& text) {
-            messages.push_back(caption + "|" + text);
-        };
-    }
-    void TearDown() override {
-        PreviewExecHook() = nullptr;
-        SetPrinterService(nullptr);
-        element.reset();
-        FrontPanelState() = saved_;
+        DockedWindowTest::SetUp();
+        Dock(QSize(400, 200));  // a display of 400 x 200
     }
 
     // Channel A on at 1 V per division, every sample at `volts`, the current position at 100.
@@ -98,16 +79,6 @@ protected:
         w->RepaintDisplay();
     }
     QImage Display() const { return w->PB_Display->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-    test::ScopedLanguage german{0};
-    std::unique_ptr<TFP_Scope> element;
-    TOscillograph* w = nullptr;
-    QTemporaryDir dir;
-    std::unique_ptr<TPdfPrinterService> service;
-    std::vector<std::string> messages;
-
-private:
-    TFrontPanelState saved_;
 };
 
 TEST_F(ScopeWindowTest, CreatedAsTheFormSays) {
