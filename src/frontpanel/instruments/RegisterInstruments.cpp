@@ -4,6 +4,7 @@
 #include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
+#include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
 namespace nemrix {
@@ -11,6 +12,7 @@ namespace nemrix {
 void RegisterInstrumentComponents() {
     RegisterClass<TBTGraf>();
     RegisterClass<TBTTabelle>();
+    RegisterClass<TBTXY>();
     RegisterClass<TBT_Analyser>();
     RegisterClass<TBT_Scope>();
 }
