@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchBoard.h"
 #include "core/board/Schaltung.h"
 #include "core/model/GrundBT.h"
 #include "core/run/Netze.h"
@@ -28,6 +29,8 @@
 #include "platform/Clock.h"
 
 using namespace nemrix;
+using nemrix::bench::Put;
+using nemrix::bench::Wire;
 
 namespace {
 
@@ -51,18 +54,6 @@ private:
     unsigned count_ = 0;
 };
 
-template <class T>
-T& Put(TPlatine& board, int x, int y) {
-    auto object = NewObject<T>();
-    T& c = *object;
-    c.X = 0;
-    c.Y = 0;
-    c.MoveBy(x, y);
-    board.AppendObject(std::move(object));
-    board.AddPinStubs(c);
-    return c;
-}
-
 struct TBench {
     explicit TBench(int scopes, QSize elementSize) {
         InstallElementOpsResolver();
@@ -72,10 +63,8 @@ struct TBench {
             TBenchWaves& waves = Put<TBenchWaves>(board, 200 + n * 1200, 200);
             TBT_Scope& scope = Put<TBT_Scope>(board, 800 + n * 1200, 200);
             for (int i = 0; i < 2; ++i) {
-                const TBauteilPin& a = *waves.Outputs[std::size_t(i)];
-                TBauteilPin& b = *scope.Inputs[std::size_t(i)];
-                board.CreateSegment(QPoint(a.StubX, a.StubY), QPoint(b.StubX, b.StubY));
-                b.WireAttached = true;
+                Wire(board, waves, i, scope, i);
+                scope.Inputs[std::size_t(i)]->WireAttached = true;
             }
             auto* element = new TFP_Scope(panel.get());
             element->setGeometry(n * 800, 0, elementSize.width(), elementSize.height());

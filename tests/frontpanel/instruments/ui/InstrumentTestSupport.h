@@ -62,6 +62,29 @@ protected:
         element->show();
     }
 
+    // The hotkey `hotkey` on "P" with the print action: a page titled `title` on the release, none
+    // on the press.
+    void ExpectPrintOnKeyRelease(std::size_t hotkey, int action, const QString& title) {
+        THotkey& key = *element->Hotkeys[hotkey];
+        key.Key = 'P';
+        key.Action = action;
+        element->HotkeyDown('P', 0);
+        EXPECT_TRUE(service->Files.isEmpty());
+        element->HotkeyUp('P', 0);
+        ASSERT_EQ(service->Titles, QStringList{title});
+        EXPECT_EQ(test::PdfPages(service->Files[0]), 1);
+    }
+    // Not editable at run time, the element's web details are the plain block; they are returned.
+    TWebPage ExpectPlainWebBlock() {
+        element->RuntimeEditable = false;
+        TWebPage plain;
+        element->WriteWebDetails(plain);
+        TWebPage block;
+        element->WriteWebBlock(block);
+        EXPECT_EQ(plain, block);
+        return plain;
+    }
+
     test::ScopedLanguage german{0};
     std::unique_ptr<TElement> element;
     TWindow* w = nullptr;
@@ -72,6 +95,16 @@ protected:
 private:
     TFrontPanelState saved_;
 };
+
+// The action codes of an image map's areas, in the order of the map.
+inline std::vector<int> ImageMapActions(const TWebPage& map) {
+    std::vector<int> found;
+    for (const std::string& line : map) {
+        const std::size_t at = line.find("&Action=");
+        if (at != std::string::npos) found.push_back(std::stoi(line.substr(at + 8)));
+    }
+    return found;
+}
 
 class TPanelProjectHooks : public TProjectHooks {
 public:
@@ -112,5 +145,30 @@ T* AddFromPalette(TPlatine& board, std::unique_ptr<T> component) {
     }
     return last;
 }
+
+// The front panel and the instruments registered, and a project whose main board couples its
+// components to elements on a root page; Add brings a component with those settings onto the
+// board as the palette does.
+struct TRegisteredInstruments {
+    TRegisteredInstruments() {
+        RegisterFrontPanelBase();
+        RegisterInstrumentElements();
+        RegisterInstrumentComponents();
+    }
+};
+
+struct TPanelBoard : TRegisteredInstruments {
+    template <class T, class TSettings>
+    T* Add(int x, const TSettings& settings) {
+        auto component = NewObject<T>();
+        component->X = x;
+        component->Settings = settings;
+        return AddFromPalette(board, std::move(component));
+    }
+
+    TPanelProjectHooks hooks;
+    TProjectFiles files{&hooks};
+    TPlatine& board = files.MainBoard();
+};
 
 }  // namespace nemrix::insttest

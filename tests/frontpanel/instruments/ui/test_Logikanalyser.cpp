@@ -292,15 +292,8 @@ TEST_F(AnalyserWindowTest, Hotkeys) {
     element->HotkeyAction(8);
     EXPECT_TRUE(w->StartRequest);
 
-    // "= PRT" through a hotkey: one page on the release, none on the press.
-    THotkey& key = *element->Hotkeys[4];
-    key.Key = 'P';
-    key.Action = 9;
-    element->HotkeyDown('P', 0);
-    EXPECT_TRUE(service->Files.isEmpty());
-    element->HotkeyUp('P', 0);
-    ASSERT_EQ(service->Titles, QStringList{QStringLiteral("Plot")});
-    EXPECT_EQ(test::PdfPages(service->Files[0]), 1);
+    // "= PRT" through a hotkey.
+    ExpectPrintOnKeyRelease(4, 9, QStringLiteral("Plot"));
 }
 
 TEST_F(AnalyserWindowTest, PropertyDialogNamesColoursAndTheTriggerList) {
@@ -452,12 +445,7 @@ TEST_F(AnalyserWindowTest, WebDetailsLinesAndImageMap) {
     EXPECT_NE(std::find(details.begin(), details.end(), "<option VALUE=\"T2\"selected>Extern"), details.end());
 
     // Not editable at run time: the plain block.
-    element->RuntimeEditable = false;
-    TWebPage plain;
-    element->WriteWebDetails(plain);
-    TWebPage block;
-    element->WriteWebBlock(block);
-    EXPECT_EQ(plain, block);
+    const TWebPage plain = ExpectPlainWebBlock();
     EXPECT_TRUE(std::none_of(plain.begin(), plain.end(), [](const std::string& l) { return l.find("<form") != std::string::npos; }));
 
     const auto codes = [&] {
@@ -465,12 +453,7 @@ TEST_F(AnalyserWindowTest, WebDetailsLinesAndImageMap) {
         element->WriteWebImage(map);
         EXPECT_EQ(map.front().rfind("<img src=\"\\TempFiles\\AN1.jpg\" border=\"0\" alt=\"\" usemap=\"#AN1\">", 0), 0u)
             << map.front();
-        std::vector<int> found;
-        for (const std::string& line : map) {
-            const std::size_t at = line.find("&Action=");
-            if (at != std::string::npos) found.push_back(std::stoi(line.substr(at + 8)));
-        }
-        return found;
+        return insttest::ImageMapActions(map);
     };
     w->SetTriggerIndex(0);
     // The page's picture is the element with its window: the black display, the grey tools.
@@ -662,26 +645,16 @@ TEST_F(AnalyserWindowTest, LongHeadlinesShrinkToTheDisplayWidth) {
 // ---- the window on a board's element
 
 TEST(AnalyserOnABoard, CouplingDocksCaptionsAndFreesTheWindow) {
-    RegisterFrontPanelBase();
-    RegisterInstrumentElements();
-    RegisterInstrumentComponents();
     test::ScopedLanguage english(1);
-    insttest::TPanelProjectHooks hooks;
-    TProjectFiles files{&hooks};
-    TPlatine& board = files.MainBoard();
+    insttest::TPanelBoard panel;
+    TPlatine& board = panel.board;
 
     // Two analysers as the palette brings them: a block without element data.
-    const auto add = [&board](int x, const TAnalyserSettings& settings) {
-        auto component = NewObject<TBT_Analyser>();
-        component->X = x;
-        component->Settings = settings;
-        return insttest::AddFromPalette(board, std::move(component));
-    };
     TAnalyserSettings named;
     named.Names[0] = "Clock";
     named.TriggerIndex = 3;
-    TBT_Analyser* first = add(100, TAnalyserSettings());
-    TBT_Analyser* second = add(600, named);
+    TBT_Analyser* first = panel.Add<TBT_Analyser>(100, TAnalyserSettings());
+    TBT_Analyser* second = panel.Add<TBT_Analyser>(600, named);
     ASSERT_NE(second, nullptr);
     auto* element = dynamic_cast<TFP_Analyser*>(second->FrontElement);
     ASSERT_NE(element, nullptr);
@@ -700,7 +673,7 @@ TEST(AnalyserOnABoard, CouplingDocksCaptionsAndFreesTheWindow) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Logic analyser [1]"));
     board.RemoveObject(second);
     EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(hooks.Errors.empty());
+    EXPECT_TRUE(panel.hooks.Errors.empty());
 }
 
 }  // namespace

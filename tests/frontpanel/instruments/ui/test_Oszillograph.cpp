@@ -325,15 +325,8 @@ TEST_F(ScopeWindowTest, Hotkeys) {
     element->HotkeyAction(9);
     EXPECT_TRUE(w->StartRequest);
 
-    // "= PRT" through a hotkey: one page on the release, none on the press.
-    THotkey& key = *element->Hotkeys[2];
-    key.Key = 'P';
-    key.Action = 10;
-    element->HotkeyDown('P', 0);
-    EXPECT_TRUE(service->Files.isEmpty());
-    element->HotkeyUp('P', 0);
-    ASSERT_EQ(service->Titles, QStringList{QStringLiteral("OSC")});
-    EXPECT_EQ(test::PdfPages(service->Files[0]), 1);
+    // "= PRT" through a hotkey.
+    ExpectPrintOnKeyRelease(2, 10, QStringLiteral("OSC"));
 }
 
 TEST_F(ScopeWindowTest, PropertyDialogChoosesTheScheme) {
@@ -454,22 +447,12 @@ TEST_F(ScopeWindowTest, WebDetailsImageMapAndValues) {
     TWebPage details;
     element->WriteWebDetails(details);
     EXPECT_EQ(details, expected);
-    element->RuntimeEditable = false;
-    TWebPage plain;
-    element->WriteWebDetails(plain);
-    TWebPage block;
-    element->WriteWebBlock(block);
-    EXPECT_EQ(plain, block);
+    ExpectPlainWebBlock();
 
     const auto codes = [&] {
         TWebPage map;
         element->WriteWebImage(map);
-        std::vector<int> found;
-        for (const std::string& line : map) {
-            const std::size_t at = line.find("&Action=");
-            if (at != std::string::npos) found.push_back(std::stoi(line.substr(at + 8)));
-        }
-        return found;
+        return insttest::ImageMapActions(map);
     };
     EXPECT_EQ(codes(), std::vector<int>({4, 16, 1}));
     element->SetWebValue("T1");  // "MAN": the start button, and its area
@@ -583,27 +566,17 @@ TEST_F(ScopeWindowTest, PreviewAndDirectPrintTitledOsc) {
 // ---- the window on a board's element
 
 TEST(ScopeOnABoard, CouplingDocksCaptionsAndFreesTheWindow) {
-    RegisterFrontPanelBase();
-    RegisterInstrumentElements();
-    RegisterInstrumentComponents();
     test::ScopedLanguage german(0);
-    insttest::TPanelProjectHooks hooks;
-    TProjectFiles files{&hooks};
-    TPlatine& board = files.MainBoard();
+    insttest::TPanelBoard panel;
+    TPlatine& board = panel.board;
 
     // Two scopes as the palette brings them: a block without element data.
-    const auto add = [&board](int x, const TScopeSettings& settings) {
-        auto component = NewObject<TBT_Scope>();
-        component->X = x;
-        component->Settings = settings;
-        return insttest::AddFromPalette(board, std::move(component));
-    };
     TScopeSettings manual;
     manual.TriggerIndex = 1;
     manual.RangeAIndex = 18;
     manual.FarbStil = 1;
-    TBT_Scope* first = add(100, TScopeSettings());
-    TBT_Scope* second = add(600, manual);
+    TBT_Scope* first = panel.Add<TBT_Scope>(100, TScopeSettings());
+    TBT_Scope* second = panel.Add<TBT_Scope>(600, manual);
     ASSERT_NE(second, nullptr);
     auto* element = dynamic_cast<TFP_Scope*>(second->FrontElement);
     ASSERT_NE(element, nullptr);
@@ -629,7 +602,7 @@ TEST(ScopeOnABoard, CouplingDocksCaptionsAndFreesTheWindow) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("2-Kanal-Scope [1]"));
     board.RemoveObject(second);
     EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(hooks.Errors.empty());
+    EXPECT_TRUE(panel.hooks.Errors.empty());
 }
 
 }  // namespace
