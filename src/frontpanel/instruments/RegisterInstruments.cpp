@@ -9,6 +9,7 @@
 #include "frontpanel/instruments/BT_Trigger.h"
 #include "frontpanel/instruments/Bt_Auswahlliste.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
+#include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/Bt_graf.h"
@@ -27,6 +28,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTFreqCount>();
     RegisterClass<TBTAuswahlliste>();
     RegisterClass<TBT_Analyser>();
+    RegisterClass<TBT_Scope>();
 }
 
 }  // namespace nemrix
