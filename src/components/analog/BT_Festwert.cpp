@@ -6,7 +6,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/PinValueText.h"
 #include "core/model/Props.h"
-#include "core/stream/RealCodecs.h"
+#include "frontpanel/elements/RawFields.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
@@ -36,15 +36,12 @@ void TBTFest::Paint(QPainter* canvas) {
 
 void TBTFest::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);
-    const ExtendedBytes bytes = EncodeExtended(Value);
-    writer.Write(bytes.data(), bytes.size());
+    WriteRawExtended(writer, Value);
 }
 
 void TBTFest::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
     TGrundBT::ReadFromStream(stream, reader, version);
-    ExtendedBytes bytes{};
-    reader.Read(bytes.data(), bytes.size());
-    Value = DecodeExtended(bytes.data());
+    Value = ReadRawExtended(reader);
     TypeTag = LanguageTag();
 }
 

@@ -9,7 +9,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/PinValueText.h"
 #include "core/model/Props.h"
-#include "core/stream/RealCodecs.h"
+#include "frontpanel/elements/RawFields.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
@@ -69,21 +69,18 @@ void TConverterBT::Paint(QPainter* canvas) {
 
 void TConverterBT::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);
-    const ExtendedBytes low = EncodeExtended(Minimum);
-    const ExtendedBytes high = EncodeExtended(Maximum);
-    writer.Write(low.data(), low.size());
-    writer.Write(high.data(), high.size());
+    WriteRawExtended(writer, Minimum);
+    WriteRawExtended(writer, Maximum);
 }
 
 void TConverterBT::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
     TGrundBT::ReadFromStream(stream, reader, version);
-    ExtendedBytes low{}, high{};
-    reader.Read(low.data(), low.size());
-    reader.Read(high.data(), high.size());
+    const long double low = ReadRawExtended(reader);
+    const long double high = ReadRawExtended(reader);
     const int n = Resolution();
     if (n < kMinResolution || n > kMaxResolution) throw InvalidPropertyValue();
-    Minimum = DecodeExtended(low.data());
-    Maximum = DecodeExtended(high.data());
+    Minimum = low;
+    Maximum = high;
 }
 
 int TConverterBT::EditProperties() {

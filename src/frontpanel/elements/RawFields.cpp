@@ -40,6 +40,17 @@ long double ReadRawReal48(TReader& reader) {
     return DecodeReal48(bytes);
 }
 
+void WriteRawExtended(TWriter& writer, long double value) {
+    const ExtendedBytes bytes = EncodeExtended(value);
+    writer.Write(bytes.data(), bytes.size());
+}
+
+long double ReadRawExtended(TReader& reader) {
+    ExtendedBytes bytes{};
+    reader.Read(bytes.data(), bytes.size());
+    return DecodeExtended(bytes.data());
+}
+
 void WriteRawInt32(TWriter& writer, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
     const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),

@@ -21,6 +21,9 @@ double ReadRawDouble(TReader& reader);
 // A 6-byte real (core/stream/RealCodecs.h).
 void WriteRawReal48(TWriter& writer, long double value);
 long double ReadRawReal48(TReader& reader);
+// A 10-byte extended (core/stream/RealCodecs.h).
+void WriteRawExtended(TWriter& writer, long double value);
+long double ReadRawExtended(TReader& reader);
 // A length byte and `width` characters (the text cut to width, the rest zero).
 void WriteRawShortString(TWriter& writer, const std::string& text, std::size_t width);
 std::string ReadRawShortString(TReader& reader, std::size_t width);

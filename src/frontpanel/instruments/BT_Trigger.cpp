@@ -4,9 +4,9 @@
 
 #include "core/model/Props.h"
 #include "core/stream/ObjectStream.h"
-#include "core/stream/RealCodecs.h"
 #include "core/text/PinValueText.h"
 #include "core/text/Translator.h"
+#include "frontpanel/elements/RawFields.h"
 
 namespace nemrix {
 
@@ -51,15 +51,12 @@ std::string TBTTrigger::GetHintText() { return TGrundBT::GetHintText() + "\r= " 
 
 void TBTTrigger::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);
-    const ExtendedBytes bytes = EncodeExtended(Threshold);
-    writer.Write(bytes.data(), bytes.size());
+    WriteRawExtended(writer, Threshold);
 }
 
 void TBTTrigger::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
     TGrundBT::ReadFromStream(stream, reader, version);
-    ExtendedBytes bytes{};
-    reader.Read(bytes.data(), bytes.size());
-    Threshold = DecodeExtended(bytes.data());
+    Threshold = ReadRawExtended(reader);
 }
 
 void TBTTrigger::Paint(QPainter* canvas) {

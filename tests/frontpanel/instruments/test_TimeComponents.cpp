@@ -7,6 +7,7 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
+#include "components/ComponentFixture.h"
 #include "core/model/Props.h"
 #include "core/stream/ObjectStream.h"
 #include "core/stream/RealCodecs.h"
@@ -23,16 +24,7 @@ namespace {
 
 using test::CircuitHarness;
 using test::TTestSource;
-
-QByteArray Record(TIOBauteil& component) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        TWriter writer(&buffer);
-        component.WriteToStream(&buffer, writer);
-    }
-    return buffer.data();
-}
+using test::RecordOf;
 
 template <class T>
 std::unique_ptr<T> ReadBack(const QByteArray& data) {
@@ -85,7 +77,7 @@ TEST(Trigger, ThresholdRecordAndDialog) {
     TBTTrigger trigger;
     trigger.Threshold = 2.123456789L;
     // The threshold follows the component record as its 10 raw bytes.
-    const QByteArray record = Record(trigger);
+    const QByteArray record = RecordOf(trigger);
     const ExtendedBytes bytes = EncodeExtended(2.123456789L);
     EXPECT_EQ(record.right(10), QByteArray(reinterpret_cast<const char*>(bytes.data()), 10));
     EXPECT_EQ(ReadBack<TBTTrigger>(record)->Threshold, 2.123456789L);
@@ -172,7 +164,7 @@ TEST(SystemTimeAndDate, ClockOnThePins) {
     const std::string dateHint = date.GetHintText();
     EXPECT_EQ(dateHint.substr(dateHint.size() - 11), "\r14.12.2026") << dateHint;
     // Only the component record is stored.
-    EXPECT_EQ(ReadBack<TBTSysTime>(Record(oldTime))->Outputs.size(), 4u);
+    EXPECT_EQ(ReadBack<TBTSysTime>(RecordOf(oldTime))->Outputs.size(), 4u);
 }
 
 TEST(SystemTimeAndDate, TypeNamesByLanguage) {
