@@ -55,6 +55,8 @@
 #include "frontpanel/elements/BT_Zeigerinstrument.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
+#include "frontpanel/instruments/Bt_graf.h"
+#include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
 #include "platform/VendorLibrary.h"
@@ -554,6 +556,23 @@ T* LastOf(TPlatine& board) {
     return found;
 }
 
+// Whether the board's Y(t) recorder holds a curve on a channel that settles at `settled` (within
+// `tolerance`), with every point inside the recorder's y range, where the chart shows it.
+bool RecorderDraws(TPlatine& board, int channel, double settled, double tolerance) {
+    TBTGraf* recorder = LastOf<TBTGraf>(board);
+    auto* chart = recorder != nullptr ? dynamic_cast<TFPGraf*>(recorder->FrontElement) : nullptr;
+    if (chart == nullptr) return false;
+    return SpinUntil([&] {
+        const int count = chart->PointCount(channel);
+        if (count < 2 || std::fabs(chart->Point(channel, count - 1).Y - settled) > tolerance) return false;
+        for (int i = 0; i < count; ++i) {
+            const double y = chart->Point(channel, i).Y;
+            if (y < double(chart->YRangeLow) || y > double(chart->YRangeHigh)) return false;
+        }
+        return true;
+    }, 30000);
+}
+
 TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
     QTemporaryDir program;
     auto form = StartForm(Path(program, kProductExecutableName));
@@ -578,14 +597,14 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
              if (auto* s2 = dynamic_cast<TSchalter*>(switches[1]->FrontElement)) s2->SetEingeschaltet(true);
              return SpinUntil([&] { return ledOf(LastOf<TBTLed>(board)); }, 30000);
          }},
-        // The pointer follows the knob's 5 through the PT1.
+        // The pointer and the recorder follow the knob's 5 through the PT1.
         {"Drehknopf PT1.prj",
          [](TPlatine& board) {
              TBTZeiger* meter = LastOf<TBTZeiger>(board);
              return meter != nullptr && SpinUntil([&] {
                         const long double v = meter->GetInputValue(0);
                         return v > 4.5L && v <= 5.0L;
-                    }, 30000);
+                    }, 30000) && RecorderDraws(board, 0, 5.0, 0.3);
          }},
         // The digit counts: several patterns appear on the display.
         {"Zaehler Siebensegment.prj",
@@ -596,12 +615,13 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
                         return patterns.size() >= 4;
                     }, 30000);
          }},
-        // The actual value settles at the slider's 50.
+        // The actual value settles at the slider's 50; the recorder draws it and the set point.
         {"PID-Regelkreis.prj",
          [](TPlatine& board) {
              TBTPT1* plant = LastOf<TBTPT1>(board);
-             return plant != nullptr && SpinUntil([&] { return std::fabs(double(plant->Outputs[0]->Value) - 50.0) < 2.0; },
-                                                  60000);
+             return plant != nullptr &&
+                    SpinUntil([&] { return std::fabs(double(plant->Outputs[0]->Value) - 50.0) < 2.0; }, 60000) &&
+                    RecorderDraws(board, 0, 50.0, 2.0) && RecorderDraws(board, 1, 50.0, 0.01);
          }},
         // The LED on the macro's own page is lit while the macro's switch is off.
         {"Makro mit Frontplatte.prj",
