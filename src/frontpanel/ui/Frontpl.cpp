@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -47,6 +46,7 @@
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -1274,7 +1274,7 @@ bool TFrontplatte::SaveBtnClick() {
     if (ChooseSettingsFile) {
         file = ChooseSettingsFile(true, proposed);
     } else {
-        QFileDialog dialog(this, QString(), Q(proposed));
+        TKitFileDialog dialog(this, QString(), Q(proposed));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("EST"));
         dialog.setNameFilter(Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
@@ -1302,7 +1302,7 @@ bool TFrontplatte::OpenBtnClick() {
     if (ChooseSettingsFile) {
         file = ChooseSettingsFile(false, LastSettingsFile);
     } else {
-        const QString chosen = QFileDialog::getOpenFileName(this, QString(), Q(LastSettingsFile),
+        const QString chosen = TKitFileDialog::OpenFileName(this, QString(), Q(LastSettingsFile),
                                                             Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
         if (!chosen.isEmpty()) file = ToCp1252(chosen);
     }
