@@ -101,7 +101,9 @@ TEST_F(NewcomerSession, WireValueBesideTheMouseWithinOneDisplayTick) {
     const QPoint global = form->BoardView().viewport()->mapToGlobal(device);
     QCursor::setPos(global);
     THintBox& hint = form->HintBox();
-    const std::string expected = out.PinLabel + " = " + ValueToText(3.5L);
+    // The fixed value's output has no label: the hint names the component as the board shows it.
+    ASSERT_TRUE(out.PinLabel.empty());
+    const std::string expected = source->Label() + " = " + ValueToText(3.5L);
     EXPECT_TRUE(SpinUntil([&] { return hint.isVisible() && hint.HintText() == expected; }, 30000)) << hint.HintText();
     const QPoint beside = form->mapFromGlobal(global) + QPoint(22, -6);
     if (beside.x() + hint.width() + 10 <= form->width()) {
