@@ -1126,6 +1126,13 @@ void TFrontplatte::SetIconFile(const std::string& name) {
 }
 
 bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
+    // The window belongs to the main window and stays above it, as an owned window does: the
+    // window manager raises the main window when it maximises it at the start and at every click
+    // into it, which would otherwise bury the panel behind it.
+    if (event->type() == QEvent::WindowActivate && parentWidget() != nullptr && watched == parentWidget()->window() &&
+        isVisible() && !isMinimized()) {
+        raise();
+    }
     if (watched == toolPanel_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
         if (!(Options.ToolbarMode == 2 && (running_ || RuntimeMode))) toolPanel_->setFixedHeight(kToolPanelHeight);
     } else if (watched == statusbar_ && event->type() == QEvent::MouseMove) {
