@@ -1127,10 +1127,11 @@ void TFrontplatte::SetIconFile(const std::string& name) {
 
 bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
     // The window belongs to the main window and stays above it, as an owned window does: the
-    // window manager raises the main window when it maximises it at the start and at every click
-    // into it, which would otherwise bury the panel behind it.
-    if (event->type() == QEvent::WindowActivate && parentWidget() != nullptr && watched == parentWidget()->window() &&
-        isVisible() && !isMinimized()) {
+    // window manager raises the main window when it maximises it at the start (after or before it
+    // activates it) and at every click into it, which would otherwise bury the panel behind it.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::WindowActivate || type == QEvent::WindowStateChange || type == QEvent::Resize) &&
+        parentWidget() != nullptr && watched == parentWidget()->window() && isVisible() && !isMinimized()) {
         raise();
     }
     if (watched == toolPanel_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
