@@ -1131,7 +1131,8 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
     // activates it) and at every click into it, which would otherwise bury the panel behind it.
     const QEvent::Type type = event->type();
     if ((type == QEvent::WindowActivate || type == QEvent::WindowStateChange || type == QEvent::Resize) &&
-        parentWidget() != nullptr && watched == parentWidget()->window() && isVisible() && !isMinimized()) {
+        parentWidget() != nullptr && watched == parentWidget()->window() && !parentWidget()->window()->isMinimized() &&
+        isVisible() && !isMinimized()) {
         raise();
     }
     if (watched == toolPanel_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
