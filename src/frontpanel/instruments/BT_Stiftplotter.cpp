@@ -44,6 +44,8 @@ void TBTStiftplotter::SimStart() {
     PrevReset = true;
 }
 
+void TBTStiftplotter::SimStop() {}
+
 void TBTStiftplotter::Calculate() {
     const bool reset = GetInputBool(kReset);
     if (TPlotterDrawing* d = Drawing()) {

@@ -23,6 +23,9 @@ public:
     void NameInputPins() override;
     void NameOutputPins() override;
     void SimStart() override;
+    // The drawing stays after the run, to be saved, copied or printed: the stop does not repeat
+    // the start's clear.
+    void SimStop() override;
     void Calculate() override;
     void TimerTick() override;
     void Paint(QPainter* canvas) override;

@@ -148,6 +148,11 @@ void TPlotterDrawing::SetMarkerVisible(bool visible) {
     if (visible == markerVisible_) return;
     markerVisible_ = visible;
     Changed(marker_);
+    // Shown again, the marker sits on the pen, wherever the pen went while it was hidden.
+    if (visible && marker_ != MarkerAt(last_)) {
+        marker_ = MarkerAt(last_);
+        Changed(marker_);
+    }
 }
 
 void TPlotterDrawing::RebuildLabels() {
@@ -187,7 +192,8 @@ void TPlotterDrawing::PlotStep() {
             // The rectangle both points span, grown by 1 and by half the pen, so a wide line is
             // shown whole.
             const int grow = 1 + PenWidth / 2;
-            Changed(QRect(last_, p).normalized().adjusted(-grow, -grow, grow, grow));
+            Changed(QRect(QPoint(std::min(last_.x(), p.x()) - grow, std::min(last_.y(), p.y()) - grow),
+                          QPoint(std::max(last_.x(), p.x()) + grow, std::max(last_.y(), p.y()) + grow)));
         }
         if (markerVisible_) {
             Changed(marker_);
