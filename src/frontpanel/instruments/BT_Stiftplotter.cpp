@@ -4,7 +4,6 @@
 #include <array>
 
 #include "core/text/Translator.h"
-#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -82,17 +81,10 @@ void TBTStiftplotter::Paint(QPainter* canvas) {
     const int cx = BodyCenterX(*this);
     const int cy = BodyCenterY(*this);
     canvas->save();
-    canvas->setFont(platform::MakeFont(QStringLiteral("Arial"), 40, true, true));
-    canvas->setPen(ColorFromBGR(0x808080));
-    canvas->setBrush(Qt::NoBrush);
-    canvas->drawText(QRect(cx - 30, cy - 119, 400, 60), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("X/Y"));
+    DrawInstrumentCaption(canvas, "X/Y", 40, cx - 30, cy - 119);
     canvas->setPen(QPen(SymbolColor(*this), 3));
-    canvas->drawLine(cx, cy + 36, cx, cy - 70);
-    canvas->drawLine(cx, cy - 70, cx + 6, cy - 64);
-    canvas->drawLine(cx, cy - 70, cx - 6, cy - 64);
-    canvas->drawLine(cx - 48, cy - 14, cx + 48, cy - 14);
-    canvas->drawLine(cx + 48, cy - 14, cx + 42, cy - 8);
-    canvas->drawLine(cx + 48, cy - 14, cx + 42, cy - 20);
+    DrawArrow(canvas, {cx, cy + 36}, {cx, cy - 70}, {cx + 6, cy - 64}, {cx - 6, cy - 64});
+    DrawArrow(canvas, {cx - 48, cy - 14}, {cx + 48, cy - 14}, {cx + 42, cy - 8}, {cx + 42, cy - 20});
     canvas->setPen(QPen(ColorFromBGR(0x0000FF), 3));
     canvas->drawEllipse(QRect(QPoint(cx - 30, cy - 34), QPoint(cx + 29, cy + 5)));
     canvas->restore();

@@ -48,6 +48,7 @@
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/Printout.h"
+#include "frontpanel/ui/PanelProjectHooks.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Fonts.h"
 
@@ -689,28 +690,12 @@ TEST_F(AnalyserWindowTest, LongHeadlinesShrinkToTheDisplayWidth) {
 
 // ---- the window on a board's element
 
-class TAnalyserProjectHooks : public TProjectHooks {
-public:
-    std::unique_ptr<TProject> CreateProject() override {
-        std::unique_ptr<TProject> project = TProjectHooks::CreateProject();
-        project->RootPage = CreateRootPage();
-        project->MainBoard->Page = project->RootPage.get();
-        project->MainBoard->SetHooks(&Board);
-        return project;
-    }
-    void ShowError(const std::string& message) override { Errors.push_back(message); }
-    TAnswer AskYesNoCancel(const std::string&, const std::string&) override { return TAnswer::No; }
-
-    TPanelBoardHooks Board;
-    std::vector<std::string> Errors;
-};
-
 TEST(AnalyserOnABoard, CouplingDocksCaptionsAndFreesTheWindow) {
     RegisterFrontPanelBase();
     RegisterInstrumentElements();
     RegisterInstrumentComponents();
     test::ScopedLanguage english(1);
-    TAnalyserProjectHooks hooks;
+    fptest::TPanelProjectHooks hooks;
     TProjectFiles files{&hooks};
     TPlatine& board = files.MainBoard();
 

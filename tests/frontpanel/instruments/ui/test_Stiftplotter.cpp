@@ -36,6 +36,7 @@
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/PanelProjectHooks.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
@@ -685,25 +686,9 @@ TEST_F(PlotterTest, RecordRoundTripsAndReadingClears) {
 }
 
 // A project whose plotter record is broken is not opened; the open one stays.
-class TPlotterProjectHooks : public TProjectHooks {
-public:
-    std::unique_ptr<TProject> CreateProject() override {
-        std::unique_ptr<TProject> project = TProjectHooks::CreateProject();
-        project->RootPage = CreateRootPage();
-        project->MainBoard->Page = project->RootPage.get();
-        project->MainBoard->SetHooks(&board);
-        return project;
-    }
-    void ShowError(const std::string& message) override { errors.push_back(message); }
-    TAnswer AskYesNoCancel(const std::string&, const std::string&) override { return TAnswer::No; }
-
-    TPanelBoardHooks board;
-    std::vector<std::string> errors;
-};
-
 TEST_F(PlotterTest, AProjectWithABrokenRecordIsNotOpened) {
     fptest::RegisterTestElements();
-    TPlotterProjectHooks hooks;
+    fptest::TPanelProjectHooks hooks;
     TProjectFiles files(&hooks);
     TBTStiftplotter* placed = test::PasteFromPalette<TBTStiftplotter>(files.MainBoard(), 1000, 1000);
     ASSERT_NE(placed, nullptr);
@@ -734,8 +719,8 @@ TEST_F(PlotterTest, AProjectWithABrokenRecordIsNotOpened) {
     out.write(bytes);
     out.close();
     EXPECT_FALSE(files.OpenProject(name).Ok);
-    ASSERT_EQ(hooks.errors.size(), 1u);
-    EXPECT_NE(hooks.errors[0].find("Stream-Lesefehler"), std::string::npos) << hooks.errors[0];
+    ASSERT_EQ(hooks.Errors.size(), 1u);
+    EXPECT_NE(hooks.Errors[0].find("Stream-Lesefehler"), std::string::npos) << hooks.Errors[0];
     EXPECT_EQ(files.ProjectFileName(), good);
     ASSERT_EQ(test::ObjectsOf<TBTStiftplotter>(files.MainBoard()).size(), 1u);
     EXPECT_EQ(test::ObjectsOf<TBTStiftplotter>(files.MainBoard())[0], placed);
