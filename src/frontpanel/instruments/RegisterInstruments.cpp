@@ -2,6 +2,7 @@
 
 #include "core/model/ClassRegistry.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
+#include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/BT_Stiftplotter.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/BT_XY_Schreiber.h"
@@ -14,6 +15,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTTabelle>();
     RegisterClass<TBTXY>();
     RegisterClass<TBT_Analyser>();
+    RegisterClass<TBT_Scope>();
     RegisterClass<TBTStiftplotter>();
 }
 

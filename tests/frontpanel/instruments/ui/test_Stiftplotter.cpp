@@ -36,7 +36,7 @@
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Designer.h"
-#include "frontpanel/ui/PanelProjectHooks.h"
+#include "frontpanel/instruments/ui/InstrumentTestSupport.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
@@ -688,7 +688,7 @@ TEST_F(PlotterTest, RecordRoundTripsAndReadingClears) {
 // A project whose plotter record is broken is not opened; the open one stays.
 TEST_F(PlotterTest, AProjectWithABrokenRecordIsNotOpened) {
     fptest::RegisterTestElements();
-    fptest::TPanelProjectHooks hooks;
+    insttest::TPanelProjectHooks hooks;
     TProjectFiles files(&hooks);
     TBTStiftplotter* placed = test::PasteFromPalette<TBTStiftplotter>(files.MainBoard(), 1000, 1000);
     ASSERT_NE(placed, nullptr);

@@ -33,7 +33,7 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
-#include "frontpanel/ui/PanelProjectHooks.h"
+#include "frontpanel/instruments/ui/InstrumentTestSupport.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Clock.h"
 #include "platform/Fonts.h"
@@ -544,7 +544,7 @@ TEST_F(TableTest, RecordsOfEveryVersion) {
 // A project whose table record holds a channel count of 0 or 65 is not opened; the open one stays.
 TEST_F(TableTest, AProjectWithABadChannelCountIsNotOpened) {
     fptest::RegisterTestElements();
-    fptest::TPanelProjectHooks hooks;
+    insttest::TPanelProjectHooks hooks;
     TProjectFiles files(&hooks);
     TBTTabelle* placed = test::PasteFromPalette<TBTTabelle>(files.MainBoard(), 1000, 1000);
     ASSERT_NE(placed, nullptr);
