@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -20,6 +19,7 @@
 #include "platform/Fonts.h"
 #include "platform/SafeSave.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -139,7 +139,8 @@ void TStiftplotter::SaveAs() {
     const std::string extension = ExportExtension();
     const std::optional<std::string> file = ChooseSaveFile ? ChooseSaveFile() : [&]() -> std::optional<std::string> {
         const QString filter = ExportFormat == kBitmap ? QStringLiteral("Bitmap (*.BMP)") : QStringLiteral("JPEG (*.JPG)");
-        QString name = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("*") + FromCp1252(extension), filter);
+        QString name =
+            TKitFileDialog::SaveFileName(this, QString(), QStringLiteral("*") + FromCp1252(extension), filter);
         if (name.isEmpty()) return std::nullopt;
         if (QFileInfo(name).suffix().isEmpty()) name += FromCp1252(extension);
         return ToCp1252(name);
