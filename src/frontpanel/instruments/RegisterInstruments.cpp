@@ -10,6 +10,7 @@
 #include "frontpanel/instruments/Bt_Auswahlliste.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
+#include "frontpanel/instruments/BT_Stiftplotter.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/Bt_graf.h"
@@ -29,6 +30,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTAuswahlliste>();
     RegisterClass<TBT_Analyser>();
     RegisterClass<TBT_Scope>();
+    RegisterClass<TBTStiftplotter>();
 }
 
 }  // namespace nemrix

@@ -11,6 +11,7 @@
 #include "frontpanel/instruments/ui/FP_Analyser.h"
 #include "frontpanel/instruments/ui/FP_Schaltuhr.h"
 #include "frontpanel/instruments/ui/FP_Stoppuhr.h"
+#include "frontpanel/instruments/ui/FP_Stiftplotter.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
@@ -28,6 +29,7 @@ void RegisterInstrumentElements() {
     RegisterClass<TFPXY>();
     RegisterClass<TStopUhr>();
     RegisterClass<TSchaltUhr>();
+    RegisterClass<TStiftplotter>();
     // The recorder element's four notifications reach its component.
     RegisterElementCompletion("TBTGraf", [](TIOBauteil& component, TFP_Element&) {
         if (auto* recorder = dynamic_cast<TBTGraf*>(&component)) recorder->ConnectElement();
