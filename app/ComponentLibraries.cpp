@@ -73,7 +73,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
                           "TBTSetliste"}},
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter", "TBTZeiger",
                           "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBT7Segment", "TBTLampe",
-                          "TBTASCII_Display"}},
+                          "TBTASCII_Display", "TBTBrowser"}},
         {"Schreiber.bib", {"TBTGraf", "TBTTabelle"}},
     };
     return placed;

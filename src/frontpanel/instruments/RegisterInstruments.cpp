@@ -1,6 +1,7 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 
 #include "core/model/ClassRegistry.h"
+#include "frontpanel/instruments/BT_Browser.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
@@ -9,6 +10,7 @@ namespace nemrix {
 void RegisterInstrumentComponents() {
     RegisterClass<TBTGraf>();
     RegisterClass<TBTTabelle>();
+    RegisterClass<TBTBrowser>();
 }
 
 }  // namespace nemrix
