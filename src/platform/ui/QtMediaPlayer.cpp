@@ -5,10 +5,19 @@
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 #include <algorithm>
 
 namespace nemrix::platform {
+
+namespace {
+
+constexpr int kPictureWait = 300;  // ms a paused player gets to show the picture at its position
+constexpr int kPictureTries = 4;
+
+}  // namespace
 
 QtMediaPlayer::QtMediaPlayer() : player_(new QMediaPlayer(this)), audio_(new QAudioOutput(this)) {
     player_->setAudioOutput(audio_);
@@ -39,6 +48,7 @@ bool QtMediaPlayer::Open() {
     if (!info.isFile() || !info.isReadable()) return false;
     open_ = true;
     ++opening_;
+    ShowVideo();
     player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     if (player_->mediaStatus() == QMediaPlayer::LoadedMedia) StatusChanged(QMediaPlayer::LoadedMedia);
     return open_;
@@ -83,12 +93,36 @@ void QtMediaPlayer::StatusChanged(int status) {
 void QtMediaPlayer::FinishLoading(unsigned opening) {
     if (opening != opening_ || !open_ || loaded_) return;
     loaded_ = true;
+    ShowVideo();
     if (pending_) {
         const int64_t position = *pending_;
         pending_.reset();
         Seek(position);
     }
     RunLoadedActions();
+}
+
+void QtMediaPlayer::FrameShown(bool picture) {
+    pictureShown_ = picture;
+    if (!picture) WatchPicture(0);
+}
+
+// The backend, paused, does not always show the picture at the position it moved to (its first
+// pause after loading may even clear it afterwards): while paused with a video, the picture is
+// asked for again, by moving a millisecond on and back, until it comes (a few times at most).
+void QtMediaPlayer::WatchPicture(int delay) {
+    if (!open_ || !loaded_ || video_ == nullptr || !player_->hasVideo()) return;
+    if (player_->playbackState() != QMediaPlayer::PausedState) return;
+    const unsigned opening = opening_;
+    QTimer::singleShot(delay, this, [this, opening] {
+        if (opening != opening_ || !open_ || pictureShown_ || pictureTries_ >= kPictureTries) return;
+        if (player_->playbackState() != QMediaPlayer::PausedState) return;
+        ++pictureTries_;
+        const qint64 position = player_->position();
+        player_->setPosition(position + 1);
+        player_->setPosition(position);
+        WatchPicture(kPictureWait);
+    });
 }
 
 void QtMediaPlayer::Play() {
@@ -127,6 +161,11 @@ void QtMediaPlayer::Seek(int64_t position) {
     }
     pending_.reset();
     player_->setPosition(position);
+    if (player_->playbackState() == QMediaPlayer::PausedState) {
+        pictureShown_ = false;
+        pictureTries_ = 0;
+        WatchPicture(kPictureWait);
+    }
 }
 
 void QtMediaPlayer::SetDisplay(QWidget* window, const QRect& rect) {
@@ -139,6 +178,8 @@ void QtMediaPlayer::SetDisplay(QWidget* window, const QRect& rect) {
             // Clicks go to the window (a double-click opens its dialog).
             video_->setAttribute(Qt::WA_TransparentForMouseEvents);
             player_->setVideoOutput(video_.data());
+            QObject::connect(video_->videoSink(), &QVideoSink::videoFrameChanged, this,
+                             [this](const QVideoFrame& frame) { FrameShown(frame.isValid()); });
         }
     }
     rect_ = rect;
@@ -148,7 +189,9 @@ void QtMediaPlayer::SetDisplay(QWidget* window, const QRect& rect) {
 void QtMediaPlayer::ShowVideo() {
     if (video_ == nullptr) return;
     video_->setGeometry(rect_);
-    video_->setVisible(open_ && player_->hasVideo() && rect_.isValid());
+    // Shown from the opening on, so that the first picture finds it there; hidden once the media
+    // turns out to have no picture.
+    video_->setVisible(open_ && rect_.isValid() && (!loaded_ || player_->hasVideo()));
 }
 
 void InstallQtMediaPlayer() {

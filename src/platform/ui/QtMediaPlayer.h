@@ -42,6 +42,8 @@ private:
     void Failed();
     void FinishLoading(unsigned opening);
     void ShowVideo();
+    void FrameShown(bool picture);
+    void WatchPicture(int delay);
 
     QMediaPlayer* player_;
     QAudioOutput* audio_;
@@ -52,6 +54,8 @@ private:
     bool loaded_ = false;
     unsigned opening_ = 0;              // counts the openings; a late loading report of an older one is ignored
     std::optional<int64_t> pending_;    // a seek the player could not make yet
+    bool pictureShown_ = false;         // the video shows a picture
+    int pictureTries_ = 0;              // times the picture at the position was asked for again
 };
 
 // Makes the program's media players Qt Multimedia ones.

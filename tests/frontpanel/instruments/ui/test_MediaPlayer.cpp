@@ -5,7 +5,7 @@
 // a generated wave file, and a name that looks like a network address.
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -305,6 +305,57 @@ void WriteWave(const QString& path, int milliseconds) {
     for (quint32 i = 0; i < samples; ++i) out << qint16((i % 40) * 400 - 8000);
 }
 
+// A Motion-JPEG video in an AVI file: `frames` pictures of 160 x 120 at 10 per second.
+void WriteVideo(const QString& path, int frames) {
+    constexpr int w = 160, h = 120, fps = 10;
+    QByteArray movi, index;
+    const auto u32 = [](QByteArray& out, quint32 v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto chunk = [&](QByteArray& out, const char* id, const QByteArray& data) {
+        out.append(id, 4);
+        u32(out, static_cast<quint32>(data.size()));
+        out.append(data);
+        if (data.size() % 2 != 0) out.append('\0');
+    };
+    const auto list = [&](const char* type, const QByteArray& data) {
+        QByteArray out("LIST");
+        u32(out, static_cast<quint32>(data.size() + 4));
+        return out + type + data;
+    };
+    for (int i = 0; i < frames; ++i) {
+        QImage picture(w, h, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv((i * 7) % 360, 200, 200));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "JPG"));
+        index.append("00dc", 4);
+        u32(index, 0x10);
+        u32(index, static_cast<quint32>(movi.size() + 4));
+        u32(index, static_cast<quint32>(jpeg.size()));
+        chunk(movi, "00dc", jpeg);
+    }
+    QByteArray avih, strh, strf;
+    for (const quint32 v : {quint32(1000000 / fps), 0u, 0u, 0x10u, quint32(frames), 0u, 1u, 0u, quint32(w), quint32(h), 0u, 0u, 0u, 0u}) u32(avih, v);
+    strh.append("vidsMJPG", 8);
+    for (const quint32 v : {0u, 0u, 0u, 1u, quint32(fps), 0u, quint32(frames), 0u, 0xFFFFFFFFu, 0u, 0u, quint32(w) | (quint32(h) << 16)}) u32(strh, v);
+    for (const quint32 v : {40u, quint32(w), quint32(h), 1u | (24u << 16)}) u32(strf, v);
+    strf.append("MJPG", 4);
+    for (const quint32 v : {quint32(w * h * 3), 0u, 0u, 0u, 0u}) u32(strf, v);
+    QByteArray hdrlBody, strl, header;
+    chunk(hdrlBody, "avih", avih);
+    chunk(strl, "strh", strh);
+    chunk(strl, "strf", strf);
+    hdrlBody += list("strl", strl);
+    QByteArray body = QByteArray("AVI ") + list("hdrl", hdrlBody) + list("movi", movi);
+    chunk(body, "idx1", index);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF");
+    QByteArray size;
+    u32(size, static_cast<quint32>(body.size()));
+    file.write(size + body);
+}
+
 // Lets the event loop run until the condition holds or the deadline passes.
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000) {
     QDeadlineTimer deadline(milliseconds);
@@ -359,6 +410,27 @@ TEST_F(QtMediaTest, AWaveFileOpensWithItsLengthAndStandsAtTheMiddle) {
     element.OpenMedia();
     EXPECT_TRUE(WaitFor([&] { return !element.Player().IsOpen(); }));
     EXPECT_THROW(element.Play(), EMCIDeviceError);
+}
+
+TEST_F(QtMediaTest, AVideoShowsInsideTheFrame) {
+    const QString path = folder.filePath(QStringLiteral("film.avi"));
+    WriteVideo(path, 30);
+    QWidget window;
+    TMediPlayer element;
+    element.setParent(&window);
+    element.SetBorderWidth(4);
+    element.resize(200, 150);
+    window.show();
+    element.MediaFile = ToCp1252(path);
+    element.OpenMedia();
+    ASSERT_TRUE(WaitFor([&] { return element.Player().Loaded(); }));
+    EXPECT_NEAR(element.Length(), 3000, 50);
+    EXPECT_EQ(element.Position(), element.Length() / 2);
+    auto& player = static_cast<platform::QtMediaPlayer&>(element.Player());
+    ASSERT_NE(player.VideoWidget(), nullptr);
+    EXPECT_EQ(player.VideoWidget()->geometry(), QRect(4, 4, 192, 142));
+    EXPECT_TRUE(player.VideoWidget()->isVisibleTo(&element));
+    element.setParent(nullptr);
 }
 
 TEST_F(QtMediaTest, ANetworkAddressIsOpenedAsALocalFileAndNoServerIsAsked) {
