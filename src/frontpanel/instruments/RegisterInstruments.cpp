@@ -2,6 +2,7 @@
 
 #include "core/model/ClassRegistry.h"
 #include "frontpanel/instruments/BT_Browser.h"
+#include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
@@ -10,6 +11,7 @@ namespace nemrix {
 void RegisterInstrumentComponents() {
     RegisterClass<TBTGraf>();
     RegisterClass<TBTTabelle>();
+    RegisterClass<TBT_Analyser>();
     RegisterClass<TBTBrowser>();
 }
 
