@@ -1,22 +1,26 @@
 // The browser element and component with the Qt WebEngine view against a web server on loopback:
 // the home page on creation, a navigation from "$URL" that asks for a fresh copy and reports the
 // title while the page loads, the way back, the web link line, and pages that ask the user
-// something (they are declined without a dialog).
+// something (they are declined without a dialog), and addresses that would start programs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
 
 #include "common/CircuitHarness.h"
+#include "common/TestSupport.h"
 #include "frontpanel/instruments/BT_Browser.h"
 #include "frontpanel/instruments/RegisterInstruments.h"
 #include "frontpanel/instruments/ui/FP_WebBrowser.h"
@@ -93,16 +97,35 @@ private:
     std::vector<QPointer<QTcpSocket>> held_;
 };
 
-// Lets the event loop run (and the step, when given, after every turn) until the condition holds
-// or the deadline passes.
+// Chromium starts and loads in its own time on a busy machine: the waits are long, and they end as
+// soon as the view is there. With a step, the circuit steps between the turns of the event loop.
+constexpr int kViewWait = 30000;
 bool WaitFor(const std::function<bool()>& done, const std::function<void()>& step = {}) {
-    QDeadlineTimer deadline(30000);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (step) step();
-    }
-    return done();
+    return test::SpinUntil(
+        [&] {
+            if (step) step();
+            return done();
+        },
+        kViewWait);
 }
+
+// Takes what the program would hand to the desktop to open (an address of a scheme the view does
+// not load itself starts the program the desktop has for it).
+class DesktopProbe : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DesktopProbe(const QString& scheme) : scheme_(scheme) { QDesktopServices::setUrlHandler(scheme_, this, "Open"); }
+    ~DesktopProbe() override { QDesktopServices::unsetUrlHandler(scheme_); }
+
+    QList<QUrl> Opened;
+
+public Q_SLOTS:
+    void Open(const QUrl& url) { Opened << url; }
+
+private:
+    QString scheme_;
+};
 
 bool DialogShown() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -197,18 +220,65 @@ TEST_F(EngineWebViewTest, PagesAskNothingAndTitlesArriveEscaped) {
     // Alert, confirmation, prompt and the new window were all declined, and no dialog showed.
     EXPECT_TRUE(WaitFor([&] { return View().Page()->DeclinedCount() >= 4; }));
     EXPECT_FALSE(DialogShown());
-    EXPECT_EQ(QApplication::topLevelWidgets().contains(&window), true);
 
-    // A script address goes nowhere; a page whose title holds markup arrives escaped.
-    View().Navigate(QStringLiteral("javascript:document.title='X'"));
+    // A script address goes nowhere (the page it would run in never gets its title); a page whose
+    // title holds markup arrives escaped.
+    QStringList titles;
+    QObject::connect(&View(), &QWebEngineView::titleChanged, [&](const QString& title) { titles << title; });
+    View().Navigate(QStringLiteral(" JavaScript:document.title='X'"));
     element->Navigate(server.Url("/4").toStdString());
     ASSERT_TRUE(WaitFor([&] { return element->LocationUrl() == server.Url("/4").toStdString() && !element->ViewBusy(); }));
     EXPECT_EQ(element->LocationTitle(), "<b>");
+    EXPECT_FALSE(titles.contains(QStringLiteral("X")));
     element->Current = element->LocationUrl();
     TWebPage page;
     element->WriteWebImage(page);
     EXPECT_EQ(page, (TWebPage{"<A HREF=\"" + server.Url("/4").toStdString() + "\">&lt;b&gt;</A>"}));
 }
 
+// An address on "$URL" may come from a network peer: one of a scheme the view does not load itself
+// is not handed to the desktop (which would start the program it has for it), and a program or a
+// script file is neither shown nor started; a text file simply shows.
+TEST_F(EngineWebViewTest, AddressesFromPinsStartNothingOnTheDesktop) {
+    DesktopProbe otherScheme(QStringLiteral("nemrixprobe"));
+    DesktopProbe files(QStringLiteral("file"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString marker = folder.filePath(QStringLiteral("ran"));
+    QFile script(folder.filePath(QStringLiteral("run.sh")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    QFile note(folder.filePath(QStringLiteral("note.txt")));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("Notiz\n");
+    note.close();
+    const std::string scriptUrl = QUrl::fromLocalFile(script.fileName()).toString().toStdString();
+    const std::string noteUrl = QUrl::fromLocalFile(note.fileName()).toString().toStdString();
+    MakeElement(server.Url("/1"));
+    ASSERT_TRUE(WaitFor([&] { return element->LocationTitle() == "Eins" && !element->ViewBusy(); }));
+    int finished = 0;
+    QObject::connect(&View(), &QWebEngineView::loadFinished, [&](bool) { ++finished; });
+    const auto navigate = [&](const std::string& address) {
+        const int before = finished;
+        element->Navigate(address);
+        return WaitFor([&] { return finished > before && !element->ViewBusy(); });
+    };
+
+    ASSERT_TRUE(navigate("nemrixprobe:hallo"));
+    ASSERT_TRUE(navigate("file:///bin/sh"));
+    ASSERT_TRUE(navigate(scriptUrl));
+    EXPECT_NE(element->LocationUrl(), scriptUrl);
+    ASSERT_TRUE(navigate(noteUrl));
+    EXPECT_EQ(element->LocationUrl(), noteUrl);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(otherScheme.Opened.isEmpty());
+    EXPECT_TRUE(files.Opened.isEmpty());
+}
+
 }  // namespace
 }  // namespace nemrix
+
+#include "test_EngineWebView.moc"

@@ -125,7 +125,12 @@ void TBTBrowser::Calculate() {
             return;
         }
         std::string text = GetInputText(kUrl);
-        if (platform::IsScriptAddress(FromCp1252(text))) text.clear();
+        // A text is looked at once, not in every step it stays.
+        if (text != checkedText_) {
+            checkedText_ = text;
+            checkedIsScript_ = platform::IsScriptAddress(FromCp1252(text));
+        }
+        if (checkedIsScript_) text.clear();
         SetOutputBool(kBusy, false);
 
         if (worker_) {

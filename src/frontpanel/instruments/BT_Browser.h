@@ -91,6 +91,8 @@ private:
 
     TElementRef<TBrowserFace> element_;
     std::string lastUrl_;
+    std::string checkedText_;        // the "$URL" text last looked at
+    bool checkedIsScript_ = false;   // and whether it is a script address
     std::unique_ptr<TNavigateThread> worker_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/webengine/EngineWebView.h"
 
 #include <QAuthenticator>
+#include <QWebEngineSettings>
 #include <QWebEngineCertificateError>
 #include <QWebEngineClientCertificateSelection>
 #include <QWebEngineFileSystemAccessRequest>
@@ -89,6 +90,10 @@ void SilentWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, cons
 
 EngineWebView::EngineWebView(QWidget* parent) : QWebEngineView(parent), page_(new SilentWebPage(this)) {
     setPage(page_);
+    // Addresses of schemes Chromium does not load itself go to the desktop (and so to whatever
+    // program it has for them) only when the user clicks a link: never from a navigation the
+    // program makes, where the address may come from a pin.
+    page_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     // No menu of its own either (its entries open windows and save dialogs).
     setContextMenuPolicy(Qt::NoContextMenu);
     QObject::connect(this, &QWebEngineView::loadStarted, this, [this] { busy_ = true; });

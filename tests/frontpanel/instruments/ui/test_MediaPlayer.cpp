@@ -8,14 +8,12 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMediaPlayer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <exception>
 #include <memory>
 
 #include "common/TestSupport.h"
@@ -30,7 +28,6 @@
 #include "frontpanel/ui/TestElements.h"
 #include "platform/MediaPlayer.h"
 #include "platform/ui/QtMediaPlayer.h"
-#include "uikit/KitStartup.h"
 
 namespace nemrix {
 namespace {
@@ -56,17 +53,9 @@ protected:
         savedProject = ProjectFolder;
         ProgramFolder = ToCp1252(folder.path()) + "/";
         ProjectFolder = ToCp1252(folder.path()) + "/Projekt/";
-        SetApplicationExceptionHandler([this](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                reports.push_back(e.what());
-            }
-        });
     }
     void TearDown() override {
         element.reset();
-        SetApplicationExceptionHandler(nullptr);
         ProgramFolder = savedProgram;
         ProjectFolder = savedProject;
     }
@@ -92,7 +81,8 @@ protected:
     test::ScopedLanguage german{0};
     QTemporaryDir folder;
     std::string savedProgram, savedProject;
-    std::vector<std::string> reports;
+    test::ScopedErrorReports errors;
+    std::vector<std::string>& reports = errors.Texts;
     platform::FakeMediaSystem media;  // outlives the element's player
     std::unique_ptr<TMediPlayer> element = std::make_unique<TMediPlayer>();
 };
@@ -356,14 +346,9 @@ void WriteVideo(const QString& path, int frames) {
     file.write(size + body);
 }
 
-// Lets the event loop run until the condition holds or the deadline passes.
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return done();
-}
+// Loading takes the media backend its time on a busy machine: the waits are long, and they end as
+// soon as the player is there.
+constexpr int kMediaWait = 20000;
 
 class QtMediaTest : public ::testing::Test {
 protected:
@@ -386,7 +371,7 @@ TEST_F(QtMediaTest, AWaveFileOpensWithItsLengthAndStandsAtTheMiddle) {
     element.MediaFile = ToCp1252(path);
     element.OpenMedia();
     ASSERT_TRUE(element.Player().IsOpen());
-    ASSERT_TRUE(WaitFor([&] { return element.Player().Loaded(); }));
+    ASSERT_TRUE(test::SpinUntil([&] { return element.Player().Loaded(); }, kMediaWait));
     EXPECT_NEAR(element.Length(), 2000, 50);
     EXPECT_EQ(element.Position(), element.Length() / 2);
     auto& player = static_cast<platform::QtMediaPlayer&>(element.Player());
@@ -399,7 +384,7 @@ TEST_F(QtMediaTest, AWaveFileOpensWithItsLengthAndStandsAtTheMiddle) {
     element.Seek(250);
     EXPECT_EQ(element.Position(), 250);
     element.Play();
-    ASSERT_TRUE(WaitFor([&] { return element.Position() > 250; }));
+    ASSERT_TRUE(test::SpinUntil([&] { return element.Position() > 250; }, kMediaWait));
     element.Stop();
     EXPECT_FALSE(element.Player().Playing());
 
@@ -408,7 +393,7 @@ TEST_F(QtMediaTest, AWaveFileOpensWithItsLengthAndStandsAtTheMiddle) {
     Touch(junk);
     element.MediaFile = ToCp1252(junk);
     element.OpenMedia();
-    EXPECT_TRUE(WaitFor([&] { return !element.Player().IsOpen(); }));
+    EXPECT_TRUE(test::SpinUntil([&] { return !element.Player().IsOpen(); }, kMediaWait));
     EXPECT_THROW(element.Play(), EMCIDeviceError);
 }
 
@@ -423,7 +408,7 @@ TEST_F(QtMediaTest, AVideoShowsInsideTheFrame) {
     window.show();
     element.MediaFile = ToCp1252(path);
     element.OpenMedia();
-    ASSERT_TRUE(WaitFor([&] { return element.Player().Loaded(); }));
+    ASSERT_TRUE(test::SpinUntil([&] { return element.Player().Loaded(); }, kMediaWait));
     EXPECT_NEAR(element.Length(), 3000, 50);
     EXPECT_EQ(element.Position(), element.Length() / 2);
     auto& player = static_cast<platform::QtMediaPlayer&>(element.Player());
@@ -452,7 +437,7 @@ TEST_F(QtMediaTest, ANetworkAddressIsOpenedAsALocalFileAndNoServerIsAsked) {
     WriteWave(folder.filePath(name), 1000);
     element.OpenMedia();
     ASSERT_TRUE(element.Player().IsOpen());
-    ASSERT_TRUE(WaitFor([&] { return element.Player().Loaded(); }));
+    ASSERT_TRUE(test::SpinUntil([&] { return element.Player().Loaded(); }, kMediaWait));
     EXPECT_NEAR(element.Length(), 1000, 50);
     QCoreApplication::processEvents();
     EXPECT_EQ(connections, 0);
