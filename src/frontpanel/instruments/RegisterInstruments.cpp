@@ -3,7 +3,9 @@
 #include "core/model/ClassRegistry.h"
 #include "frontpanel/instruments/BT_Browser.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
+#include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
+#include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
 namespace nemrix {
@@ -11,8 +13,10 @@ namespace nemrix {
 void RegisterInstrumentComponents() {
     RegisterClass<TBTGraf>();
     RegisterClass<TBTTabelle>();
+    RegisterClass<TBTXY>();
     RegisterClass<TBT_Analyser>();
     RegisterClass<TBTBrowser>();
+    RegisterClass<TBT_Scope>();
 }
 
 }  // namespace nemrix

@@ -3,13 +3,17 @@
 #include "core/model/ClassRegistry.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
+#include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Analyser.h"
 #include "frontpanel/instruments/ui/FP_MediaPlayer.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/FP_WebBrowser.h"
+#include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/instruments/ui/Logikanalyser.h"
+#include "frontpanel/instruments/ui/FP_Oszillograph.h"
+#include "frontpanel/instruments/ui/Oszillograph.h"
 #include "frontpanel/ui/FrontCoupling.h"
 
 namespace nemrix {
@@ -20,6 +24,7 @@ void RegisterInstrumentElements() {
     RegisterClass<TTabelle>();
     RegisterClass<TMediPlayer>();
     RegisterClass<TFP_Browser>();
+    RegisterClass<TFPXY>();
     // The recorder element's four notifications reach its component.
     RegisterElementCompletion("TBTGraf", [](TIOBauteil& component, TFP_Element&) {
         if (auto* recorder = dynamic_cast<TBTGraf*>(&component)) recorder->ConnectElement();
@@ -37,6 +42,19 @@ void RegisterInstrumentElements() {
     });
     RegisterElementRenaming("TBT_Analyser", [](TIOBauteil& component, TFP_Element&) {
         if (auto* analyser = dynamic_cast<TBT_Analyser*>(&component)) analyser->SetFormCaption();
+    });
+    RegisterClass<TFP_Scope>();
+    // The scope's window likewise.
+    RegisterElementCompletion("TBT_Scope", [](TIOBauteil& component, TFP_Element& element) {
+        auto* scope = dynamic_cast<TBT_Scope*>(&component);
+        auto* host = dynamic_cast<TFP_Scope*>(&element);
+        if (scope == nullptr || host == nullptr) return;
+        host->DockWindow(new TOscillograph(host));
+        scope->SetFormCaption();
+        scope->ApplySettingsToForm();
+    });
+    RegisterElementRenaming("TBT_Scope", [](TIOBauteil& component, TFP_Element&) {
+        if (auto* scope = dynamic_cast<TBT_Scope*>(&component)) scope->SetFormCaption();
     });
 }
 
