@@ -4,6 +4,7 @@
 #include "frontpanel/instruments/BT_Browser.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
+#include "frontpanel/instruments/BT_Stiftplotter.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/Bt_graf.h"
@@ -17,6 +18,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBT_Analyser>();
     RegisterClass<TBTBrowser>();
     RegisterClass<TBT_Scope>();
+    RegisterClass<TBTStiftplotter>();
 }
 
 }  // namespace nemrix

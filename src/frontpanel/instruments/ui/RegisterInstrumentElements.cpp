@@ -7,6 +7,7 @@
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Analyser.h"
 #include "frontpanel/instruments/ui/FP_MediaPlayer.h"
+#include "frontpanel/instruments/ui/FP_Stiftplotter.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/FP_WebBrowser.h"
 #include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
@@ -25,6 +26,7 @@ void RegisterInstrumentElements() {
     RegisterClass<TMediPlayer>();
     RegisterClass<TFP_Browser>();
     RegisterClass<TFPXY>();
+    RegisterClass<TStiftplotter>();
     // The recorder element's four notifications reach its component.
     RegisterElementCompletion("TBTGraf", [](TIOBauteil& component, TFP_Element&) {
         if (auto* recorder = dynamic_cast<TBTGraf*>(&component)) recorder->ConnectElement();
