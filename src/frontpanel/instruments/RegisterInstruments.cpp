@@ -8,6 +8,7 @@
 #include "frontpanel/instruments/BT_SysTime.h"
 #include "frontpanel/instruments/BT_Trigger.h"
 #include "frontpanel/instruments/Bt_Auswahlliste.h"
+#include "frontpanel/instruments/BT_Browser.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/BT_Stiftplotter.h"
@@ -29,6 +30,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTFreqCount>();
     RegisterClass<TBTAuswahlliste>();
     RegisterClass<TBT_Analyser>();
+    RegisterClass<TBTBrowser>();
     RegisterClass<TBT_Scope>();
     RegisterClass<TBTStiftplotter>();
 }

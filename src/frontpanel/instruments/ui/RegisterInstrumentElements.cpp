@@ -11,8 +11,10 @@
 #include "frontpanel/instruments/ui/FP_Analyser.h"
 #include "frontpanel/instruments/ui/FP_Schaltuhr.h"
 #include "frontpanel/instruments/ui/FP_Stoppuhr.h"
+#include "frontpanel/instruments/ui/FP_MediaPlayer.h"
 #include "frontpanel/instruments/ui/FP_Stiftplotter.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
+#include "frontpanel/instruments/ui/FP_WebBrowser.h"
 #include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/instruments/ui/Logikanalyser.h"
@@ -26,6 +28,8 @@ void RegisterInstrumentElements() {
     InstallElementOpsResolver();
     RegisterClass<TFPGraf>();
     RegisterClass<TTabelle>();
+    RegisterClass<TMediPlayer>();
+    RegisterClass<TFP_Browser>();
     RegisterClass<TFPXY>();
     RegisterClass<TStopUhr>();
     RegisterClass<TSchaltUhr>();
