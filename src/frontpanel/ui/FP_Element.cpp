@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <charconv>
 #include <cmath>
@@ -98,21 +99,59 @@ void TFP_Element::MarkChanged(const QRect& part) {
 
 void TFP_Element::RefreshChangedElements() {
     TRefreshList& list = RefreshList();
-    // Taken out first: an element that marks itself again while repainting waits for the next
+    // Taken out first: an element that marks itself again while refreshing waits for the next
     // refresh.
     std::vector<TFP_Element*> marked;
     marked.swap(list.Marked);
+    struct TRepaint {
+        QWidget* Parent;
+        TFP_Element* Element;
+        QRect Area;  // in the parent's coordinates
+    };
+    std::vector<TRepaint> repaints;
+    repaints.reserve(marked.size());
     for (TFP_Element* element : marked) {
         if (element == nullptr) continue;
         element->markSlot_ = -1;
         const QRect part = element->markedWhole_ ? element->rect() : element->markedPart_;
         element->markedWhole_ = false;
         element->markedPart_ = QRect();
-        if (!part.isEmpty()) element->RefreshChanged(part);
+        const QRect area = element->RefreshChanged(part) & element->rect();
+        if (area.isEmpty() || !element->isVisible()) continue;
+        repaints.push_back({element->parentWidget(), element, area.translated(element->pos())});
     }
     if (list.Marked.empty()) {
         marked.clear();
         marked.swap(list.Marked);  // the buffer serves the next frame
+    }
+    // Many changed neighbours on one page repaint as one rectangle of the page: the toolkit's
+    // cost of a repaint grows with the siblings of every widget repainted on its own. Only when
+    // the rectangle is mostly what changed, and never for an opaque element (the page's repaint
+    // leaves those out).
+    constexpr std::size_t kGroupMinimum = 16;
+    std::stable_sort(repaints.begin(), repaints.end(),
+                     [](const TRepaint& a, const TRepaint& b) { return std::less<>()(a.Parent, b.Parent); });
+    for (std::size_t first = 0; first < repaints.size();) {
+        std::size_t end = first;
+        QRect bounds;
+        long long changedArea = 0;
+        bool groupable = repaints[first].Parent != nullptr;
+        while (end < repaints.size() && repaints[end].Parent == repaints[first].Parent) {
+            const TRepaint& r = repaints[end];
+            bounds |= r.Area;
+            changedArea += static_cast<long long>(r.Area.width()) * r.Area.height();
+            groupable = groupable && !r.Element->testAttribute(Qt::WA_OpaquePaintEvent);
+            ++end;
+        }
+        const long long boundsArea = static_cast<long long>(bounds.width()) * bounds.height();
+        if (groupable && end - first >= kGroupMinimum && 2 * changedArea >= boundsArea) {
+            repaints[first].Parent->update(bounds);
+        } else {
+            for (std::size_t i = first; i < end; ++i) {
+                repaints[i].Element->update(repaints[i].Area.translated(-repaints[i].Element->pos()));
+            }
+        }
+        first = end;
     }
 }
 
@@ -136,7 +175,7 @@ long long TFP_Element::PictureBuildCount() { return RefreshList().Builds; }
 void TFP_Element::CountPaint() { ++RefreshList().Paints; }
 long long TFP_Element::PaintCount() { return RefreshList().Paints; }
 
-void TFP_Element::RefreshChanged(const QRect& part) { update(part); }
+QRect TFP_Element::RefreshChanged(const QRect& part) { return part; }
 
 TFrontPanelState& FrontPanelState() {
     static TFrontPanelState state;
@@ -618,6 +657,11 @@ bool TFP_Element::IsPublished() const { return PublishOnWeb; }
 
 // =============================================================================== painting
 
+void TFP_Element::FollowPanelColours() {
+    if (ColorFollowsPanel && color_ != PanelColor()) color_ = PanelColor();
+    SetHintergrundFarbe(BackgroundFollowsPanel ? PanelColor() : HintergrundFarbe);
+}
+
 void TFP_Element::Paint(QPainter& canvas) {
     if (GetBisteTransparent() && !IsParked()) {
         canvas.drawImage(0, 0, BackgroundBitmap);
@@ -638,9 +682,50 @@ void TFP_Element::Paint(QPainter& canvas) {
     if (inside.width() > 0 && inside.height() > 0) canvas.fillRect(inside, ColorFromBGR(static_cast<uint32_t>(brush)));
 }
 
+bool TFP_Element::PictureState(TPictureKey&) const { return false; }
+
+bool TFP_Element::AddLookKey(TPictureKey& key) const {
+    const bool showsBelow = GetBisteTransparent() && !IsParked();
+    if (showsBelow && (BackgroundBitmap.isNull() || BackgroundBitmap.width() < width() ||
+                       BackgroundBitmap.height() < height())) {
+        return false;
+    }
+    key.Add(ClassName());
+    for (const int64_t part : {int64_t{width()}, int64_t{height()}, int64_t{showsBelow},
+                               showsBelow ? int64_t{BackgroundBitmap.cacheKey()} : int64_t{0}, int64_t{color_},
+                               int64_t{HintergrundFarbe}, int64_t{BackgroundFollowsPanel}, int64_t{PanelColor()},
+                               int64_t{borderWidth_}, int64_t{bevelWidth_}, int64_t{bevelInner_},
+                               int64_t{bevelOuter_}, int64_t{hasFocus()}}) {
+        key.Add(part);
+    }
+    return true;
+}
+
+QImage TFP_Element::PaintedPicture() {
+    QImage picture(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+    picture.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+    picture.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    // What a painter on the window starts with.
+    p.setPen(QPen(palette().brush(QPalette::WindowText), 1));
+    p.setBackground(palette().brush(QPalette::Window));
+    p.setFont(font());
+    Paint(p);
+    return picture;
+}
+
 void TFP_Element::paintEvent(QPaintEvent*) {
     CountPaint();
     QPainter p(this);
+    TPictureKey key;
+    if (PictureState(key)) {
+        if (!GetBisteTransparent() || IsParked()) FollowPanelColours();
+        if (AddLookKey(key)) {
+            p.drawImage(0, 0, SharedPicture(key, [this] { return PaintedPicture(); }));
+            return;
+        }
+    }
     Paint(p);
 }
 

@@ -374,7 +374,10 @@ public:
     std::vector<QRect> Repaints;
 
 protected:
-    void RefreshChanged(const QRect& part) override { Repaints.push_back(part); }
+    QRect RefreshChanged(const QRect& part) override {
+        Repaints.push_back(part);
+        return part;
+    }
 };
 
 TEST_F(FPElementTest, RefreshRepaintsEachMarkedElementOnceWithItsPartsJoined) {

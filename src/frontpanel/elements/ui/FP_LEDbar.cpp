@@ -240,6 +240,20 @@ QRect TLEDBAR::LEDRect(int k) const {
     return QRect(QPoint(left, top), QPoint(left + l - 1, bottom - 1));
 }
 
+bool TLEDBAR::PictureState(TPictureKey& key) const {
+    key.Add(n_).Add(Abstand).Add(Form).Add(static_cast<int>(orientation_));
+    for (const uint32_t colour : colors_) key.Add(colour);
+    uint64_t bits = 0;
+    for (std::size_t i = 0; i < lit_.size(); ++i) {
+        if (lit_[i]) bits |= uint64_t{1} << (i % 64);
+        if (i % 64 == 63 || i + 1 == lit_.size()) {
+            key.Add(static_cast<int64_t>(bits));
+            bits = 0;
+        }
+    }
+    return true;
+}
+
 void TLEDBAR::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
     canvas.save();

@@ -56,8 +56,40 @@ void TNumDisplay::SetNDUserText(const std::string& text) {
 }
 
 void TNumDisplay::SetNDValue(double value) {
+    if (value == ndValue_) return;
     ndValue_ = value;
-    UpdateDisplay();
+    textStale_ = true;
+    cellsPending_ = true;
+    MarkChanged(QRect());
+}
+
+void TNumDisplay::FormatText() const {
+    if (!textStale_) return;
+    textStale_ = false;
+    double shown = ndValue_;
+    unitShown_ = ndEinheit_;
+    if (AutoRange) ApplyAutoRange(ndValue_, ndEinheit_, shown, unitShown_);
+    numberText_ = Format.FormatValue(shown);
+}
+
+const std::string& TNumDisplay::NumberText() const {
+    FormatText();
+    return numberText_;
+}
+
+const std::string& TNumDisplay::UnitShown() const {
+    FormatText();
+    return unitShown_;
+}
+
+QRect TNumDisplay::RefreshChanged(const QRect& part) {
+    QRect all = part;
+    if (cellsPending_) {
+        gathered_ = &all;
+        UpdateDisplay();
+        gathered_ = nullptr;
+    }
+    return all;
 }
 
 void TNumDisplay::SetNDEingeschaltet(bool on) {
@@ -140,16 +172,21 @@ void TNumDisplay::ApplyAutoRange(double v, const std::string& u, double& scaled,
     }
 }
 
-void TNumDisplay::RequestUpdate(const QRect& area) { update(area); }
+void TNumDisplay::RequestUpdate(const QRect& area) {
+    if (gathered_ != nullptr) {
+        *gathered_ |= area;
+    } else {
+        MarkChanged(area);
+    }
+}
 
 void TNumDisplay::UpdateDisplay() {
     const int m = FrameInset();
     const int h = height();
     const int z = zellbreite_;
-    double shown = ndValue_;
-    unitShown_ = ndEinheit_;
-    if (AutoRange) ApplyAutoRange(ndValue_, ndEinheit_, shown, unitShown_);
-    numberText_ = Format.FormatValue(shown);
+    cellsPending_ = false;
+    textStale_ = true;  // the unit, the format or the range may have changed
+    FormatText();
 
     int x = m - (3 * z) / 4;
     if (numberText_.size() == lastNumberText_.size()) {
@@ -187,6 +224,7 @@ void TNumDisplay::resizeEvent(QResizeEvent* event) {
 
 void TNumDisplay::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
+    FormatText();
     const int m = FrameInset();
     const int w = width();
     const int h = height();
@@ -356,7 +394,7 @@ int32_t TLEDDisplay::ActiveColor() const { return label_->LED()->GetColorProp(0)
 void TLEDDisplay::SetActiveColor(int32_t colour) { label_->LED()->SetColorProp(0, colour); }
 
 std::string TLEDDisplay::BuildCaption() const {
-    std::string caption = (FormatUnformatted() ? DisplayText() : numberText_) + " " + UnitShown();
+    std::string caption = (FormatUnformatted() ? DisplayText() : NumberText()) + " " + UnitShown();
     if (AutoRange && UnitShown() == NDEinheit()) caption += " ";
     for (char& c : caption) {
         if (c == ',') c = '.';
@@ -385,6 +423,13 @@ void TLEDDisplay::resizeEvent(QResizeEvent* event) {
 void TLEDDisplay::Paint(QPainter& canvas) {
     TNumDisplay::Paint(canvas);
     label_->SetCaption(BuildCaption());
+}
+
+QRect TLEDDisplay::RefreshChanged(const QRect& part) {
+    const QRect area = TNumDisplay::RefreshChanged(part);
+    // The label shows the caption; it repaints itself when the caption changed.
+    label_->SetCaption(BuildCaption());
+    return area;
 }
 
 void TLEDDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {
