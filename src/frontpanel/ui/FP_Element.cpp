@@ -126,8 +126,8 @@ void TFP_Element::RefreshChangedElements() {
     }
     // Many changed neighbours on one page repaint as one rectangle of the page: the toolkit's
     // cost of a repaint grows with the siblings of every widget repainted on its own. Only when
-    // the rectangle is mostly what changed, and never for an opaque element (the page's repaint
-    // leaves those out).
+    // the changed elements fill most of the rectangle, and never for an opaque element (the
+    // page's repaint leaves those out).
     constexpr std::size_t kGroupMinimum = 16;
     std::stable_sort(repaints.begin(), repaints.end(),
                      [](const TRepaint& a, const TRepaint& b) { return std::less<>()(a.Parent, b.Parent); });
@@ -139,7 +139,7 @@ void TFP_Element::RefreshChangedElements() {
         while (end < repaints.size() && repaints[end].Parent == repaints[first].Parent) {
             const TRepaint& r = repaints[end];
             bounds |= r.Area;
-            changedArea += static_cast<long long>(r.Area.width()) * r.Area.height();
+            changedArea += static_cast<long long>(r.Element->width()) * r.Element->height();
             groupable = groupable && !r.Element->testAttribute(Qt::WA_OpaquePaintEvent);
             ++end;
         }
@@ -668,19 +668,31 @@ void TFP_Element::Paint(QPainter& canvas) {
         return;
     }
     if (ColorFollowsPanel && color_ != PanelColor()) color_ = PanelColor();
-    // The panel: frame colour, outer bevel, border, inner bevel.
+    // The panel: frame colour, outer bevel, border, inner bevel. The frame colour fills only the
+    // ring around the inside, which the background fills (each pixel is filled once).
     QRect r(0, 0, width(), height());
-    canvas.fillRect(r, ColorFromBGR(static_cast<uint32_t>(color_)));
+    const QColor frame = ColorFromBGR(static_cast<uint32_t>(color_));
+    const int inset = FrameInset();
+    const QRect inside(inset, inset, width() - 2 * inset, height() - 2 * inset);
+    const bool hasInside = inside.width() > 0 && inside.height() > 0;
+    if (!hasInside) {
+        canvas.fillRect(r, frame);
+    } else if (inset > 0) {
+        canvas.fillRect(QRect(0, 0, width(), inset), frame);
+        canvas.fillRect(QRect(0, height() - inset, width(), inset), frame);
+        canvas.fillRect(QRect(0, inset, inset, inside.height()), frame);
+        canvas.fillRect(QRect(width() - inset, inset, inset, inside.height()), frame);
+    }
     DrawBevel(canvas, r, bevelOuter_, bevelWidth_);
     r.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
     DrawBevel(canvas, r, bevelInner_, bevelWidth_);
-    // The background inside the frame.
+    // The background inside the frame (unless the element covers it with its own picture).
     const int32_t brush = BackgroundFollowsPanel ? PanelColor() : HintergrundFarbe;
     SetHintergrundFarbe(brush);
-    const int inset = FrameInset();
-    const QRect inside(inset, inset, width() - 2 * inset, height() - 2 * inset);
-    if (inside.width() > 0 && inside.height() > 0) canvas.fillRect(inside, ColorFromBGR(static_cast<uint32_t>(brush)));
+    if (hasInside && !CoversInside()) canvas.fillRect(inside, ColorFromBGR(static_cast<uint32_t>(brush)));
 }
+
+bool TFP_Element::CoversInside() const { return false; }
 
 bool TFP_Element::PictureState(TPictureKey&) const { return false; }
 

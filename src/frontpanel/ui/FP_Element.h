@@ -284,6 +284,9 @@ protected:
     void AddHotkeys(int count, const THotkey::TEvent& down, const THotkey::TEvent& up = {});
     // The inside of the frame (FrameInset from every edge), for a child that fills it.
     QRect InsideRect() const;
+    // Whether Paint covers the whole inside of the frame with opaque pixels after the base's
+    // Paint (which then leaves the inside unfilled).
+    virtual bool CoversInside() const;
     // Elements whose picture has few states keep one picture per state: they add to the key
     // everything their Paint shows beyond the base's look (frame, colours, size, focus, what lies
     // under a transparent element) and return true; the base then paints the picture kept under

@@ -16,8 +16,9 @@ namespace nemrix {
 
 class TPictureKey {
 public:
-    TPictureKey() = default;
+    TPictureKey() { bytes_.reserve(128); }
     TPictureKey(std::initializer_list<int64_t> parts) {
+        bytes_.reserve(128);
         for (const int64_t part : parts) Add(part);
     }
     TPictureKey& Add(int64_t part) {

@@ -20,18 +20,6 @@ namespace {
 constexpr int kHotkeyCount = 5;
 constexpr uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kReturn = 13, kClear = 18;
 
-// The memo is writable only while the element changes its text.
-class TWritable {
-public:
-    explicit TWritable(TKitMemo& memo) : memo_(memo) { memo_.SetReadOnly(false); }
-    ~TWritable() { memo_.SetReadOnly(true); }
-    TWritable(const TWritable&) = delete;
-    TWritable& operator=(const TWritable&) = delete;
-
-private:
-    TKitMemo& memo_;
-};
-
 }  // namespace
 
 QFont TextFieldFont(const std::string& name, int height, uint8_t style) {
@@ -173,7 +161,6 @@ void TASCII_Display::ClearText() {
 
 void TASCII_Display::SyncMemo() const {
     if (!memoCleared_ && memoDropped_ == 0 && memoDirtyFrom_ == std::string::npos) return;
-    TWritable writable(*memo_);
     TKitMemoStrings& memoLines = memo_->GetLines();
     if (memoCleared_) memoLines.Clear();
     for (std::size_t i = 0; i < memoDropped_ && memoLines.GetCount() > 0; ++i) memoLines.Delete(0);

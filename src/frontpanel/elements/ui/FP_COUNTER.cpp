@@ -87,7 +87,7 @@ void TZiffern::paintEvent(QPaintEvent*) {
     if (!Transparent) {
         // Each cell from the pictures of the digits: the cell's background, the digit and, but for
         // the last cell, the panel-coloured line at its right edge that parts it from the next.
-        const QString fontKey = font().key();
+        const std::string fontKey = font().key().toStdString();
         for (int i = 0; i < CStellen; ++i) {
             const QRect cell(CellX(i), 0, CellX(i + 1) - CellX(i), height());
             if (cell.width() <= 0 || cell.height() <= 0) continue;
@@ -95,7 +95,7 @@ void TZiffern::paintEvent(QPaintEvent*) {
             const bool parted = i + 1 < CStellen;
             TPictureKey key{0x5A494646, digit, cell.width(), cell.height(), owner_.HintergrundFarbe, ZiffernFarbe,
                             parted ? PanelColor() : -1};
-            key.Add(fontKey.toStdString());
+            key.Add(fontKey);
             p.drawImage(cell.topLeft(), SharedPicture(key, [&] { return CellPicture(cell.size(), digit, parted); }));
         }
         return;

@@ -12,6 +12,7 @@
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
+#include "frontpanel/ui/PictureCache.h"
 #include "platform/Fonts.h"
 #include "uikit/KitLED.h"
 #include "uikit/ui/KitLEDLabel.h"
@@ -23,9 +24,6 @@ namespace {
 constexpr std::size_t kFontNameLength = 31;
 constexpr char kUnitRedrawAll[] = "\xA7\xA7\xA7\xA7\xA7\xA7\xA7";  // no unit ever looks like it
 
-int TextWidth(const QFont& font, const std::string& text) {
-    return QFontMetrics(font).horizontalAdvance(FromCp1252(text));
-}
 
 uint8_t StyleBits(const QFont& f) {
     return static_cast<uint8_t>((f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
@@ -80,6 +78,16 @@ const std::string& TNumDisplay::NumberText() const {
 const std::string& TNumDisplay::UnitShown() const {
     FormatText();
     return unitShown_;
+}
+
+bool TNumDisplay::PictureState(TPictureKey& key) const {
+    const bool drawsText = ndEingeschaltet_ && !labelDrawnByChild_;
+    if (drawsText && !InTextMode()) return false;
+    key.Add(drawsText);
+    if (drawsText) {
+        key.Add(DisplayText()).Add(DisplayFont.key().toStdString()).Add(FontColor).Add(Alignment);
+    }
+    return true;
 }
 
 QRect TNumDisplay::RefreshChanged(const QRect& part) {
@@ -229,8 +237,17 @@ void TNumDisplay::Paint(QPainter& canvas) {
     const int w = width();
     const int h = height();
     if (!GetBisteTransparent() && !BackgroundFollowsPanel) {
+        // The gradient as the fill draws it, kept for displays of that size and colour.
         const uint32_t bg = static_cast<uint32_t>(HintergrundFarbe);
-        FillGradientRect(&canvas, TRect{m, m, w - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
+        const QRect inside(QPoint(m, m), QPoint(w - m - 1, h - m - 1));
+        const QImage gradient = SharedPicture(TPictureKey{0x47524144, w, h, m, bg}, [&] {
+            QImage picture(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QPainter p(&picture);
+            FillGradientRect(&p, TRect{m, m, w - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
+            return picture;
+        });
+        if (!inside.isEmpty()) canvas.drawImage(inside.topLeft(), gradient, inside);
     }
     if (!ndEingeschaltet_ || labelDrawnByChild_) return;
     canvas.save();
@@ -241,11 +258,18 @@ void TNumDisplay::Paint(QPainter& canvas) {
     const QFontMetrics metrics(DisplayFont);
     const int top = m + h / 10 - 2;
     const int baseline = top + metrics.ascent();
-    auto draw = [&](int x, const std::string& text) { canvas.drawText(x, baseline, FromCp1252(text)); };
+    auto draw = [&](int x, const std::string& text) {
+        const QString shown = FromCp1252(text);
+        if (shown.size() == 1) {
+            glyphs_.Draw(canvas, x, baseline, shown[0], DisplayFont);
+        } else {
+            canvas.drawText(x, baseline, shown);
+        }
+    };
     if (InTextMode()) {
         const std::string text = DisplayText();
-        const int tw = TextWidth(DisplayFont, text);
-        const int iw = TextWidth(DisplayFont, "I");
+        const int tw = metrics.horizontalAdvance(FromCp1252(text));
+        const int iw = metrics.horizontalAdvance(QLatin1Char('I'));
         int x = w / 2 - tw / 2;
         if (Alignment == taLeft) x = m + iw;
         if (Alignment == taRight) x = w - m - tw - iw;

@@ -19,6 +19,7 @@
 #include "core/text/formats.h"
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/ui/FP_Element.h"
+#include "frontpanel/ui/GlyphText.h"
 
 namespace nemrix {
 
@@ -88,6 +89,10 @@ protected:
     virtual void RequestUpdate(const QRect& area);
     void resizeEvent(QResizeEvent* event) override;
     QRect RefreshChanged(const QRect& part) override;
+    // Its own background gradient fills the inside.
+    bool CoversInside() const override { return !GetBisteTransparent() && !BackgroundFollowsPanel; }
+    // A text (text mode, or no text at all) is kept as a picture; numbers are painted.
+    bool PictureState(TPictureKey& key) const override;
     // The number text and the unit shown for the value set last.
     void FormatText() const;
     // Heading "Anzeige": the format row, the unit (at most 10 characters) and "AutoRange".
@@ -108,6 +113,7 @@ private:
     std::string lastNumberText_;
     std::string lastUnit_;
     mutable std::string unitShown_;
+    TGlyphText glyphs_;               // the number's characters
     mutable bool textStale_ = false;  // the value set last is not formatted yet
     bool cellsPending_ = false;       // its cells are compared at the refresh
     QRect* gathered_ = nullptr;       // what the refresh repaints, while it runs

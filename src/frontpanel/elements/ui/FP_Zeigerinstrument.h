@@ -73,6 +73,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The movement fills the inside.
+    bool CoversInside() const override { return true; }
 
 private:
     // Without inertia a new value moves the needle at the next paint: drawn now.
