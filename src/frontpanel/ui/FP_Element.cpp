@@ -51,8 +51,16 @@ namespace {
 
 constexpr int kFrameMilliseconds = 16;
 
+// A repaint the refresh asks for.
+struct TRefreshRepaint {
+    QWidget* Parent;
+    TFP_Element* Element;
+    QRect Area;  // in the parent's coordinates
+};
+
 struct TRefreshList {
     std::vector<TFP_Element*> Marked;  // nullptr: an element destroyed while marked
+    std::vector<TRefreshRepaint>* Repaints = nullptr;  // while a refresh runs
     QTimer* Timer = nullptr;
     bool Automatic = true;
     long long Builds = 0;
@@ -103,23 +111,18 @@ void TFP_Element::RefreshChangedElements() {
     // refresh.
     std::vector<TFP_Element*> marked;
     marked.swap(list.Marked);
-    struct TRepaint {
-        QWidget* Parent;
-        TFP_Element* Element;
-        QRect Area;  // in the parent's coordinates
-    };
-    std::vector<TRepaint> repaints;
+    std::vector<TRefreshRepaint> repaints;
     repaints.reserve(marked.size());
+    list.Repaints = &repaints;
     for (TFP_Element* element : marked) {
         if (element == nullptr) continue;
         element->markSlot_ = -1;
         const QRect part = element->markedWhole_ ? element->rect() : element->markedPart_;
         element->markedWhole_ = false;
         element->markedPart_ = QRect();
-        const QRect area = element->RefreshChanged(part) & element->rect();
-        if (area.isEmpty() || !element->isVisible()) continue;
-        repaints.push_back({element->parentWidget(), element, area.translated(element->pos())});
+        element->RefreshChanged(part);
     }
+    list.Repaints = nullptr;
     if (list.Marked.empty()) {
         marked.clear();
         marked.swap(list.Marked);  // the buffer serves the next frame
@@ -129,15 +132,16 @@ void TFP_Element::RefreshChangedElements() {
     // the changed elements fill most of the rectangle, and never for an opaque element (the
     // page's repaint leaves those out).
     constexpr std::size_t kGroupMinimum = 16;
-    std::stable_sort(repaints.begin(), repaints.end(),
-                     [](const TRepaint& a, const TRepaint& b) { return std::less<>()(a.Parent, b.Parent); });
+    std::stable_sort(repaints.begin(), repaints.end(), [](const TRefreshRepaint& a, const TRefreshRepaint& b) {
+        return std::less<>()(a.Parent, b.Parent);
+    });
     for (std::size_t first = 0; first < repaints.size();) {
         std::size_t end = first;
         QRect bounds;
         long long changedArea = 0;
         bool groupable = repaints[first].Parent != nullptr;
         while (end < repaints.size() && repaints[end].Parent == repaints[first].Parent) {
-            const TRepaint& r = repaints[end];
+            const TRefreshRepaint& r = repaints[end];
             bounds |= r.Area;
             changedArea += static_cast<long long>(r.Element->width()) * r.Element->height();
             groupable = groupable && !r.Element->testAttribute(Qt::WA_OpaquePaintEvent);
@@ -175,7 +179,16 @@ long long TFP_Element::PictureBuildCount() { return RefreshList().Builds; }
 void TFP_Element::CountPaint() { ++RefreshList().Paints; }
 long long TFP_Element::PaintCount() { return RefreshList().Paints; }
 
-QRect TFP_Element::RefreshChanged(const QRect& part) { return part; }
+void TFP_Element::RefreshChanged(const QRect& part) {
+    const QRect area = part & rect();
+    if (area.isEmpty() || !isVisible()) return;
+    std::vector<TRefreshRepaint>* repaints = RefreshList().Repaints;
+    if (repaints == nullptr) {
+        update(area);  // called outside a refresh
+        return;
+    }
+    repaints->push_back({parentWidget(), this, area.translated(pos())});
+}
 
 TFrontPanelState& FrontPanelState() {
     static TFrontPanelState state;

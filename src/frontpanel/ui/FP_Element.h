@@ -294,12 +294,12 @@ protected:
     // key share the picture. No picture is kept of a transparent element without a captured
     // background. By default nothing is kept.
     virtual bool PictureState(TPictureKey& key) const;
-    // At the refresh, once for a marked element: brings what it shows up to date (what its values
-    // need beyond the picture: a text to format, lines to hand to a child control) and returns
-    // the part to repaint, in the element's coordinates; the refresh then repaints it. By default
-    // the part marked (the whole element: rect()). An element whose picture lies in an opaque
-    // child widget repaints the child itself and returns an empty rectangle.
-    virtual QRect RefreshChanged(const QRect& part);
+    // At the refresh, once for a marked element, with the part marked (the whole element:
+    // rect()): by default asks for the repaint of that part. An element that has more to bring up
+    // to date first (a text to format, lines to hand to a child control) does that and then calls
+    // the base with the part to repaint; one whose picture lies in an opaque child widget
+    // repaints the child itself.
+    virtual void RefreshChanged(const QRect& part);
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -74,7 +74,6 @@ TEST_F(LampTest, SteadyInputRendersTheFaceOnce) {
     EXPECT_EQ(lamp.LampFace().RenderCount(), renders);
     src.Set(0, 4.0L);
     h.Step(5);
-    TFP_Element::RefreshChangedElements();  // the new colour reaches the face at the refresh
     EXPECT_EQ(lamp.LampFace().RenderCount(), renders + 1);
     EXPECT_EQ(lamp.ShownFaceColor(), Rgb(204, 0, 0));
     EXPECT_EQ(c.Inputs[0]->PinLabel.str(), "");

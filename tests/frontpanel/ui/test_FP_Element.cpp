@@ -374,10 +374,7 @@ public:
     std::vector<QRect> Repaints;
 
 protected:
-    QRect RefreshChanged(const QRect& part) override {
-        Repaints.push_back(part);
-        return part;
-    }
+    void RefreshChanged(const QRect& part) override { Repaints.push_back(part); }
 };
 
 TEST_F(FPElementTest, RefreshRepaintsEachMarkedElementOnceWithItsPartsJoined) {

@@ -184,10 +184,9 @@ TKitMemo& TASCII_Display::Memo() const {
     return *memo_;
 }
 
-QRect TASCII_Display::RefreshChanged(const QRect&) {
+void TASCII_Display::RefreshChanged(const QRect&) {
     // The memo repaints what it changed itself.
     SyncMemo();
-    return {};
 }
 
 void TASCII_Display::HotkeyAction(THotkey* sender) {

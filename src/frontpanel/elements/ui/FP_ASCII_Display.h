@@ -82,7 +82,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    QRect RefreshChanged(const QRect& part) override;
+    void RefreshChanged(const QRect& part) override;
 
 private:
     void AlignMemo();

@@ -86,7 +86,6 @@ void TPLampe::SetIstSpannung(long double volts) {
     applied_ = true;
     istSpannung_ = x;
     eingeschaltet_ = true;
-    face_->StoreLedOn(true);
     pendingFull_ = FullColor;
     colourPending_ = true;
     MarkChanged();
@@ -95,6 +94,7 @@ void TPLampe::SetIstSpannung(long double volts) {
 void TPLampe::ApplyColour() const {
     if (!colourPending_) return;
     colourPending_ = false;
+    face_->StoreLedOn(true);
     face_->StoreLedPlasticColor(static_cast<TColor>(LampColor(pendingFull_, istSpannung_, nennSpannung_)));
 }
 
@@ -103,11 +103,10 @@ uint32_t TPLampe::ShownFaceColor() const {
     return static_cast<uint32_t>(face_->LedPlasticColor());
 }
 
-QRect TPLampe::RefreshChanged(const QRect&) {
+void TPLampe::RefreshChanged(const QRect&) {
     // The face is an opaque child: it repaints alone.
     ApplyColour();
     face_->update();
-    return {};
 }
 
 // =============================================================================== painting

@@ -24,7 +24,11 @@ class TPLampe : public TFP_Element, public TLampFace {
 public:
     TPLampe();
 
-    TIAgaloLED& LampFace() const { return *face_; }
+    // The face, showing the voltage set last.
+    TIAgaloLED& LampFace() const {
+        ApplyColour();
+        return *face_;
+    }
     bool Eingeschaltet() const { return eingeschaltet_; }
     void SetEingeschaltet(bool on);
     long double NennSpannung() const { return nennSpannung_; }
@@ -46,7 +50,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    QRect RefreshChanged(const QRect& part) override;
+    void RefreshChanged(const QRect& part) override;
 
 private:
     void AlignFace();

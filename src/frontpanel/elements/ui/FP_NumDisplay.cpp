@@ -90,14 +90,14 @@ bool TNumDisplay::PictureState(TPictureKey& key) const {
     return true;
 }
 
-QRect TNumDisplay::RefreshChanged(const QRect& part) {
+void TNumDisplay::RefreshChanged(const QRect& part) {
     QRect all = part;
     if (cellsPending_) {
         gathered_ = &all;
         UpdateDisplay();
         gathered_ = nullptr;
     }
-    return all;
+    TFP_Element::RefreshChanged(all);
 }
 
 void TNumDisplay::SetNDEingeschaltet(bool on) {
@@ -449,11 +449,10 @@ void TLEDDisplay::Paint(QPainter& canvas) {
     label_->SetCaption(BuildCaption());
 }
 
-QRect TLEDDisplay::RefreshChanged(const QRect& part) {
-    const QRect area = TNumDisplay::RefreshChanged(part);
+void TLEDDisplay::RefreshChanged(const QRect& part) {
+    TNumDisplay::RefreshChanged(part);
     // The label shows the caption; it repaints itself when the caption changed.
     label_->SetCaption(BuildCaption());
-    return area;
 }
 
 void TLEDDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {

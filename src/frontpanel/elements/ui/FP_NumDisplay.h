@@ -88,7 +88,7 @@ protected:
     // it changed, or at the refresh joins it to what the refresh repaints.
     virtual void RequestUpdate(const QRect& area);
     void resizeEvent(QResizeEvent* event) override;
-    QRect RefreshChanged(const QRect& part) override;
+    void RefreshChanged(const QRect& part) override;
     // Its own background gradient fills the inside.
     bool CoversInside() const override { return !GetBisteTransparent() && !BackgroundFollowsPanel; }
     // A text (text mode, or no text at all) is kept as a picture; numbers are painted.
@@ -146,7 +146,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    QRect RefreshChanged(const QRect& part) override;
+    void RefreshChanged(const QRect& part) override;
 
 private:
     TKitLEDLabel* label_;
