@@ -9,6 +9,8 @@
 #include <QEvent>
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,6 +67,9 @@ struct TKind {
     std::function<void(TSources&, int state, int step)> Drive;
     int Steps = 1;
     std::function<void(TIOBauteil&, TFP_Element&)> Prepare = {};
+    // How far a channel may differ between two renderings of one state: the lamp's plastic
+    // carries fresh noise in every rendering.
+    int Noise = 0;
 };
 
 template <class C, class E>
@@ -87,19 +92,25 @@ std::vector<TKind> Kinds() {
                                   }),
         Kind<TBT7Segment, T7Segment>("seven-segment digit", {32, 64}, 7,
                                      [](TSources& s, int state, int) { SetBits(s, 0, 7, state == 0 ? 0x07u : 0x7Du); }),
-        Kind<TBTLampe, TPLampe>("plastic lamp", {32, 32}, 1,
-                                [](TSources& s, int state, int) { s[0].Value = state == 0 ? 3.0L : 4.5L; }),
+        [] {
+            TKind lamp = Kind<TBTLampe, TPLampe>("plastic lamp", {32, 32}, 1, [](TSources& s, int state, int) {
+                s[0].Value = state == 0 ? 3.0L : 4.5L;
+            });
+            lamp.Noise = 30;
+            return lamp;
+        }(),
         Kind<TBTLedBar, TLEDBAR>("LED bar", {16, 81}, 1, level, 1,
                                  [](TIOBauteil&, TFP_Element& e) { static_cast<TLEDBAR&>(e).SetLEDDecay(0); }),
         Kind<TBTLeuchtbalken, TLeuchtbalken>("luminous bar", {16, 81}, 1, level, 1,
                                              [](TIOBauteil&, TFP_Element& e) {
                                                  static_cast<TLeuchtbalken&>(e).SetLEDDecay(0);
                                              }),
-        // The counter counts at a falling edge of "up": up high in the first step, low in the second.
+        // The counter is held at its preset while "/RST" is low (the first state) and counts at a
+        // falling edge of "up" (the second: up high in the first step, low in the second).
         Kind<TBTCounter, TCounter>("counter", {60, 24}, 3,
                                    [](TSources& s, int state, int step) {
                                        s[0].Value = step == 0 && state == 1 ? 5.0L : 0.0L;
-                                       s[2].Value = 5.0L;
+                                       s[2].Value = state == 1 ? 5.0L : 0.0L;
                                    },
                                    2),
         Kind<TBTHexDisplay, THexDisplay>("hex display", {21, 26}, 4,
@@ -192,8 +203,30 @@ struct TPanelPair {
             Component->Calculate();
         }
     }
+    // One more step with the inputs of the state's last step: the value stays.
+    void Hold(const TKind& kind, int state) {
+        kind.Drive(Sources, state, kind.Steps - 1);
+        Component->Calculate();
+    }
     QImage Picture() { return Panel.grab(Element->geometry()).toImage(); }
 };
+
+// The largest difference of one colour channel between two pictures of one size.
+int ChannelDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 256;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            most = std::max({most, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                             std::abs(qBlue(p[col]) - qBlue(q[col]))});
+        }
+    }
+    return most;
+}
 
 class DisplayRefreshTest : public ::testing::Test {
 protected:
@@ -212,6 +245,9 @@ protected:
     }
     static void Settle() {
         TFP_Element::RefreshChangedElements();
+        // A panel shown a moment ago may take a second pass of the event loop for its first
+        // paint.
+        QApplication::processEvents();
         QApplication::processEvents();
     }
 
@@ -246,7 +282,7 @@ TEST_F(DisplayRefreshTest, TheStepMarksAndTheRefreshPaintsOnce) {
 
         // The same value again: nothing marked, nothing painted.
         counter.Paints.clear();
-        pair.Show(kind, 1);
+        pair.Hold(kind, 1);
         EXPECT_FALSE(pair.Element->ChangeMarked());
         Settle();
         EXPECT_EQ(counter.Total(), 0);
@@ -267,15 +303,21 @@ TEST_F(DisplayRefreshTest, ThePictureAfterTheRefreshIsTheOneAFreshElementShows) 
         Settle();
         const QImage back = refreshed.Picture();
 
-        // Painted once, from nothing kept, after the same inputs.
+        // From nothing kept, after the same inputs, one refresh for both states.
         ClearSharedPictures();
         TPanelPair fresh(kind);
         fresh.Show(kind, 0);
         fresh.Show(kind, 1);
-        EXPECT_EQ(shown, fresh.Picture());
-        fresh.Show(kind, 0);
-        EXPECT_EQ(back, fresh.Picture());
-        EXPECT_NE(shown, back);  // the two states look different
+        Settle();
+        EXPECT_LE(ChannelDifference(shown, fresh.Picture()), kind.Noise);
+        ClearSharedPictures();
+        TPanelPair freshBack(kind);
+        freshBack.Show(kind, 0);
+        freshBack.Show(kind, 1);
+        freshBack.Show(kind, 0);
+        Settle();
+        EXPECT_LE(ChannelDifference(back, freshBack.Picture()), kind.Noise);
+        EXPECT_GT(ChannelDifference(shown, back), kind.Noise);  // the two states look different
     }
 }
 

@@ -413,9 +413,23 @@ TLEDDisplay::TLEDDisplay(QWidget* parent) : TNumDisplay(parent), label_(new TKit
 
 void TLEDDisplay::SetNDEingeschaltet(bool on) { TNumDisplay::SetNDEingeschaltet(on); }
 
-int32_t TLEDDisplay::ActiveColor() const { return label_->LED()->GetColorProp(0); }
+int32_t TLEDDisplay::ActiveColor() const { return colourPending_ ? pendingColour_ : label_->LED()->GetColorProp(0); }
 
-void TLEDDisplay::SetActiveColor(int32_t colour) { label_->LED()->SetColorProp(0, colour); }
+void TLEDDisplay::SetActiveColor(int32_t colour) {
+    if (colour == ActiveColor()) return;
+    // The label takes the colour at the refresh.
+    pendingColour_ = colour;
+    colourPending_ = true;
+    MarkChanged();
+}
+
+void TLEDDisplay::UpdateLabel() {
+    if (colourPending_) {
+        colourPending_ = false;
+        label_->LED()->SetColorProp(0, pendingColour_);
+    }
+    label_->SetCaption(BuildCaption());
+}
 
 std::string TLEDDisplay::BuildCaption() const {
     std::string caption = (FormatUnformatted() ? DisplayText() : NumberText()) + " " + UnitShown();
@@ -446,13 +460,13 @@ void TLEDDisplay::resizeEvent(QResizeEvent* event) {
 
 void TLEDDisplay::Paint(QPainter& canvas) {
     TNumDisplay::Paint(canvas);
-    label_->SetCaption(BuildCaption());
+    UpdateLabel();
 }
 
 void TLEDDisplay::RefreshChanged(const QRect& part) {
     TNumDisplay::RefreshChanged(part);
-    // The label shows the caption; it repaints itself when the caption changed.
-    label_->SetCaption(BuildCaption());
+    // The label shows the caption in the active colour; it repaints itself when either changed.
+    UpdateLabel();
 }
 
 void TLEDDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {

@@ -149,7 +149,12 @@ protected:
     void RefreshChanged(const QRect& part) override;
 
 private:
+    // Hands the label the colour set last and the caption.
+    void UpdateLabel();
+
     TKitLEDLabel* label_;
+    int32_t pendingColour_ = 0;
+    bool colourPending_ = false;
 };
 
 class TTDisplay : public TNumDisplay {
