@@ -124,12 +124,7 @@ int TBTLEDDisplay::ColorByte(long double value) {
     long double c = value / 5 * 255;
     if (!(c >= 0)) c = 0;
     if (c > 255) c = 255;
-    // Nearest, halves to even, as std::nearbyint rounds, without its cost in every step: c lies
-    // in 0 … 255, so the whole part and the fraction are exact.
-    const int whole = static_cast<int>(c);
-    const long double fraction = c - whole;
-    if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0)) return whole + 1;
-    return whole;
+    return RoundSmallToEven(c);
 }
 
 void TBTLEDDisplay::Calculate() {
