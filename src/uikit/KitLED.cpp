@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace nemrix {
 
@@ -88,18 +89,37 @@ void TKitLED::DrawCell(QPainter& p, int x, int y, uint8_t lit) const {
 }
 
 void TKitLED::Paint(QPainter& p, const QRect& area, const std::string& caption) const {
+    // The bars and points of all cells gathered by colour and filled in one call each: they never
+    // overlap, so the order of the fills does not matter.
+    std::vector<QRect> lit, unlit;
+    lit.reserve(caption.size() * 7);
+    unlit.reserve(caption.size() * 7);
     int x = area.left() + thick_;
     const int y = area.top() + (area.height() - CellHeight()) / 2;
+    const int t = thick_, w = horz_, h = vert_;
     for (std::size_t i = 0; i < caption.size(); ++i) {
         const char c = caption[i];
         if (c == '.' || c == ',') {
-            p.fillRect(QRect(x, y + CellHeight() - thick_, thick_, thick_), KitColor(active_));
+            lit.emplace_back(x, y + CellHeight() - thick_, thick_, thick_);
             x += PointWidth();
             continue;
         }
-        DrawCell(p, x, y, Segments(c));
+        const uint8_t segments = Segments(c);
+        const QRect bars[7] = {
+            QRect(x + t, y, w, t),         QRect(x + t + w, y + t, t, h),         QRect(x + t + w, y + 2 * t + h, t, h),
+            QRect(x + t, y + 2 * t + 2 * h, w, t), QRect(x, y + 2 * t + h, t, h), QRect(x, y + t, t, h),
+            QRect(x + t, y + t + h, w, t),
+        };
+        for (int k = 0; k < 7; ++k) ((segments >> k) & 1 ? lit : unlit).push_back(bars[k]);
         x += CellWidth();
     }
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(KitColor(active_));
+    p.drawRects(lit.data(), static_cast<int>(lit.size()));
+    p.setBrush(KitColor(inactive_));
+    p.drawRects(unlit.data(), static_cast<int>(unlit.size()));
+    p.restore();
 }
 
 }  // namespace nemrix

@@ -58,7 +58,7 @@ void TBTNumDisplay::SimStart() {
 }
 
 void TBTNumDisplay::PassInput(int input) {
-    auto* display = ElementOps<TNumDisplayOps>(FrontElement);
+    TNumDisplayOps* display = display_.Get(*this);
     if (display == nullptr) return;
     if (display->FormatUnformatted()) {
         const std::string text = GetInputText(input);
@@ -124,11 +124,11 @@ int TBTLEDDisplay::ColorByte(long double value) {
     long double c = value / 5 * 255;
     if (!(c >= 0)) c = 0;
     if (c > 255) c = 255;
-    return static_cast<int>(std::nearbyint(c));
+    return RoundSmallToEven(c);
 }
 
 void TBTLEDDisplay::Calculate() {
-    if (auto* led = ElementOps<TLEDDisplayOps>(FrontElement)) {
+    if (TLEDDisplayOps* led = led_.Get(*this)) {
         const int32_t colour = ColorByte(GetInputDigital(1)) + ColorByte(GetInputDigital(2)) * 256 +
                                ColorByte(GetInputDigital(3)) * 65536;
         if (colour != led->ActiveColor()) led->SetActiveColor(colour);
@@ -160,7 +160,7 @@ void TBTTextDisplay::SimStart() {
 void TBTTextDisplay::Calculate() {
     const int i = (GetInputBool(0) ? 1 : 0) + (GetInputBool(1) ? 2 : 0) + (GetInputBool(2) ? 4 : 0) +
                   (GetInputBool(3) ? 8 : 0);
-    auto* display = ElementOps<TNumDisplayOps>(FrontElement);
+    TNumDisplayOps* display = display_.Get(*this);
     if (display != nullptr && Texts[static_cast<std::size_t>(i)] != display->NDUserText()) {
         display->SetNDUserText(Texts[static_cast<std::size_t>(i)]);
     }

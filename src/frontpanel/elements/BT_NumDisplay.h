@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frontpanel/Bt_Front.h"
+#include "frontpanel/elements/ElementOps.h"
 
 namespace nemrix {
 
@@ -30,6 +31,8 @@ protected:
     // Passes the input's value or text to the element.
     void PassInput(int input);
 
+    TElementRef<TNumDisplayOps> display_;
+
 private:
     std::string drawnText_;  // the number text the symbol showed last
 };
@@ -47,6 +50,9 @@ public:
     void Calculate() override;
     // A colour input's byte: value / 5 x 255, limited to 0 ... 255, nearest.
     static int ColorByte(long double value);
+
+private:
+    TElementRef<TLEDDisplayOps> led_;
 };
 
 class TBTTextDisplay : public TBTFront {
@@ -67,6 +73,9 @@ public:
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
     int EditProperties() override;
+
+private:
+    TElementRef<TNumDisplayOps> display_;
 };
 
 }  // namespace nemrix

@@ -2,6 +2,7 @@
 // TBTZeiger: the circuit component of the pointer instrument. Its one input drives the needle of
 // its element (TMeter); only a changed value is passed on.
 #include "frontpanel/Bt_Front.h"
+#include "frontpanel/elements/ElementOps.h"
 
 namespace nemrix {
 
@@ -19,6 +20,9 @@ public:
     void SimStart() override;
     void Calculate() override;
     void Paint(QPainter* canvas) override;
+
+private:
+    TElementRef<TMeterOps> face_;
 };
 
 }  // namespace nemrix

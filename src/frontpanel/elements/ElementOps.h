@@ -10,6 +10,15 @@ namespace nemrix {
 
 class TFP_Element;
 
+// x rounded to the nearest whole number, halves to even, as std::nearbyint rounds, for
+// 0 <= x < 2^31, without nearbyint's cost in every step: the whole part and the fraction of such
+// an x are exact.
+inline int RoundSmallToEven(long double x) {
+    const int whole = static_cast<int>(x);
+    const long double fraction = x - whole;
+    return fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0) ? whole + 1 : whole;
+}
+
 class TElementOps {
 public:
     virtual ~TElementOps() = default;

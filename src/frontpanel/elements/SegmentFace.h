@@ -8,10 +8,10 @@ namespace nemrix {
 
 class TSegmentFace : public virtual TElementOps {
 public:
-    // Sets all seven segments from the pattern (bit 0 = a … bit 6 = g) at once, builds the digit
-    // image once and repaints.
+    // Sets all seven segments from the pattern (bit 0 = a … bit 6 = g) at once and marks the
+    // element changed when a segment changed; the digit is built at the display refresh.
     virtual void ShowSegments(uint8_t pattern) = 0;
-    // Every segment off, through the display's own setters, then a repaint.
+    // Every segment off.
     virtual void SwitchSegmentsOff() = 0;
     // The segments the display holds (bit 0 = a … bit 6 = g).
     virtual uint8_t SegmentPattern() const = 0;

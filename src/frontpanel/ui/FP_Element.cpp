@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <charconv>
 #include <cmath>
@@ -50,8 +51,16 @@ namespace {
 
 constexpr int kFrameMilliseconds = 16;
 
+// A repaint the refresh asks for.
+struct TRefreshRepaint {
+    QWidget* Parent;
+    TFP_Element* Element;
+    QRect Area;  // in the parent's coordinates
+};
+
 struct TRefreshList {
     std::vector<TFP_Element*> Marked;  // nullptr: an element destroyed while marked
+    std::vector<TRefreshRepaint>* Repaints = nullptr;  // while a refresh runs
     QTimer* Timer = nullptr;
     bool Automatic = true;
     long long Builds = 0;
@@ -98,21 +107,55 @@ void TFP_Element::MarkChanged(const QRect& part) {
 
 void TFP_Element::RefreshChangedElements() {
     TRefreshList& list = RefreshList();
-    // Taken out first: an element that marks itself again while repainting waits for the next
+    // Taken out first: an element that marks itself again while refreshing waits for the next
     // refresh.
     std::vector<TFP_Element*> marked;
     marked.swap(list.Marked);
+    std::vector<TRefreshRepaint> repaints;
+    repaints.reserve(marked.size());
+    list.Repaints = &repaints;
     for (TFP_Element* element : marked) {
         if (element == nullptr) continue;
         element->markSlot_ = -1;
         const QRect part = element->markedWhole_ ? element->rect() : element->markedPart_;
         element->markedWhole_ = false;
         element->markedPart_ = QRect();
-        if (!part.isEmpty()) element->RefreshChanged(part);
+        element->RefreshChanged(part);
     }
+    list.Repaints = nullptr;
     if (list.Marked.empty()) {
         marked.clear();
         marked.swap(list.Marked);  // the buffer serves the next frame
+    }
+    // Many changed neighbours on one page repaint as one rectangle of the page: the toolkit's
+    // cost of a repaint grows with the siblings of every widget repainted on its own. Only when
+    // the changed elements fill most of the rectangle, and never for an opaque element (the
+    // page's repaint leaves those out).
+    constexpr std::size_t kGroupMinimum = 16;
+    std::stable_sort(repaints.begin(), repaints.end(), [](const TRefreshRepaint& a, const TRefreshRepaint& b) {
+        return std::less<>()(a.Parent, b.Parent);
+    });
+    for (std::size_t first = 0; first < repaints.size();) {
+        std::size_t end = first;
+        QRect bounds;
+        long long changedArea = 0;
+        bool groupable = repaints[first].Parent != nullptr;
+        while (end < repaints.size() && repaints[end].Parent == repaints[first].Parent) {
+            const TRefreshRepaint& r = repaints[end];
+            bounds |= r.Area;
+            changedArea += static_cast<long long>(r.Element->width()) * r.Element->height();
+            groupable = groupable && !r.Element->testAttribute(Qt::WA_OpaquePaintEvent);
+            ++end;
+        }
+        const long long boundsArea = static_cast<long long>(bounds.width()) * bounds.height();
+        if (groupable && end - first >= kGroupMinimum && 2 * changedArea >= boundsArea) {
+            repaints[first].Parent->update(bounds);
+        } else {
+            for (std::size_t i = first; i < end; ++i) {
+                repaints[i].Element->update(repaints[i].Area.translated(-repaints[i].Element->pos()));
+            }
+        }
+        first = end;
     }
 }
 
@@ -136,7 +179,16 @@ long long TFP_Element::PictureBuildCount() { return RefreshList().Builds; }
 void TFP_Element::CountPaint() { ++RefreshList().Paints; }
 long long TFP_Element::PaintCount() { return RefreshList().Paints; }
 
-void TFP_Element::RefreshChanged(const QRect& part) { update(part); }
+void TFP_Element::RefreshChanged(const QRect& part) {
+    const QRect area = part & rect();
+    if (area.isEmpty() || !isVisible()) return;
+    std::vector<TRefreshRepaint>* repaints = RefreshList().Repaints;
+    if (repaints == nullptr) {
+        update(area);  // called outside a refresh
+        return;
+    }
+    repaints->push_back({parentWidget(), this, area.translated(pos())});
+}
 
 TFrontPanelState& FrontPanelState() {
     static TFrontPanelState state;
@@ -622,29 +674,87 @@ bool TFP_Element::IsPublished() const { return PublishOnWeb; }
 
 // =============================================================================== painting
 
+void TFP_Element::FollowPanelColours() {
+    if (ColorFollowsPanel && color_ != PanelColor()) color_ = PanelColor();
+    SetHintergrundFarbe(BackgroundFollowsPanel ? PanelColor() : HintergrundFarbe);
+}
+
 void TFP_Element::Paint(QPainter& canvas) {
     if (GetBisteTransparent() && !IsParked()) {
         canvas.drawImage(0, 0, BackgroundBitmap);
         return;
     }
     if (ColorFollowsPanel && color_ != PanelColor()) color_ = PanelColor();
-    // The panel: frame colour, outer bevel, border, inner bevel.
+    // The panel: frame colour, outer bevel, border, inner bevel. The frame colour fills only the
+    // ring around the inside, which the background fills (each pixel is filled once).
     QRect r(0, 0, width(), height());
-    canvas.fillRect(r, ColorFromBGR(static_cast<uint32_t>(color_)));
+    const QColor frame = ColorFromBGR(static_cast<uint32_t>(color_));
+    const int inset = FrameInset();
+    const QRect inside(inset, inset, width() - 2 * inset, height() - 2 * inset);
+    const bool hasInside = inside.width() > 0 && inside.height() > 0;
+    if (!hasInside) {
+        canvas.fillRect(r, frame);
+    } else if (inset > 0) {
+        canvas.fillRect(QRect(0, 0, width(), inset), frame);
+        canvas.fillRect(QRect(0, height() - inset, width(), inset), frame);
+        canvas.fillRect(QRect(0, inset, inset, inside.height()), frame);
+        canvas.fillRect(QRect(width() - inset, inset, inset, inside.height()), frame);
+    }
     DrawBevel(canvas, r, bevelOuter_, bevelWidth_);
     r.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
     DrawBevel(canvas, r, bevelInner_, bevelWidth_);
-    // The background inside the frame.
+    // The background inside the frame (unless the element covers it with its own picture).
     const int32_t brush = BackgroundFollowsPanel ? PanelColor() : HintergrundFarbe;
     SetHintergrundFarbe(brush);
-    const int inset = FrameInset();
-    const QRect inside(inset, inset, width() - 2 * inset, height() - 2 * inset);
-    if (inside.width() > 0 && inside.height() > 0) canvas.fillRect(inside, ColorFromBGR(static_cast<uint32_t>(brush)));
+    if (hasInside && !CoversInside()) canvas.fillRect(inside, ColorFromBGR(static_cast<uint32_t>(brush)));
+}
+
+bool TFP_Element::CoversInside() const { return false; }
+
+bool TFP_Element::PictureState(TPictureKey&) const { return false; }
+
+bool TFP_Element::AddLookKey(TPictureKey& key) const {
+    const bool showsBelow = GetBisteTransparent() && !IsParked();
+    if (showsBelow && (BackgroundBitmap.isNull() || BackgroundBitmap.width() < width() ||
+                       BackgroundBitmap.height() < height())) {
+        return false;
+    }
+    key.Add(ClassName());
+    for (const int64_t part : {int64_t{width()}, int64_t{height()}, int64_t{showsBelow},
+                               showsBelow ? int64_t{BackgroundBitmap.cacheKey()} : int64_t{0}, int64_t{color_},
+                               int64_t{HintergrundFarbe}, int64_t{BackgroundFollowsPanel}, int64_t{PanelColor()},
+                               int64_t{borderWidth_}, int64_t{bevelWidth_}, int64_t{bevelInner_},
+                               int64_t{bevelOuter_}, int64_t{hasFocus()}}) {
+        key.Add(part);
+    }
+    return true;
+}
+
+QImage TFP_Element::PaintedPicture() {
+    QImage picture(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+    picture.setDotsPerMeterX(static_cast<int>(std::lround(logicalDpiX() / 0.0254)));
+    picture.setDotsPerMeterY(static_cast<int>(std::lround(logicalDpiY() / 0.0254)));
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    // What a painter on the window starts with.
+    p.setPen(QPen(palette().brush(QPalette::WindowText), 1));
+    p.setBackground(palette().brush(QPalette::Window));
+    p.setFont(font());
+    Paint(p);
+    return picture;
 }
 
 void TFP_Element::paintEvent(QPaintEvent*) {
     CountPaint();
     QPainter p(this);
+    TPictureKey key;
+    if (PictureState(key)) {
+        if (!GetBisteTransparent() || IsParked()) FollowPanelColours();
+        if (AddLookKey(key)) {
+            p.drawImage(0, 0, SharedPicture(key, [this] { return PaintedPicture(); }));
+            return;
+        }
+    }
     Paint(p);
 }
 

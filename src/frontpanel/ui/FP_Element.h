@@ -14,7 +14,8 @@
 // calls update() and never builds a picture, and setting the value the element already shows
 // marks nothing. The refresh (RefreshChangedElements, at most once per frame of 16 ms for all
 // panels together, while anything is marked) asks every marked element once to repaint what it
-// marked, as one rectangle. Pictures are built where they are painted (Paint, or the paint of
+// marked, as one rectangle (many changed neighbours on one page: one rectangle of the page for
+// all of them). Pictures are built where they are painted (Paint, or the paint of
 // the child widget that shows them) from the stored values, only when what they show changed,
 // and kept per state where an element has few states, so a steady value costs nothing. Dialogs,
 // editing and loading may repaint at once; they do not run in the step. CountPictureBuild and
@@ -42,6 +43,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/board/DesignBlock.h"
 #include "frontpanel/Hotkeys.h"
+#include "frontpanel/ui/PictureCache.h"
 
 class QIODevice;
 class QPainter;
@@ -287,8 +289,21 @@ protected:
     void AddHotkeys(int count, const THotkey::TEvent& down, const THotkey::TEvent& up = {});
     // The inside of the frame (FrameInset from every edge), for a child that fills it.
     QRect InsideRect() const;
-    // At the refresh, once for a marked element: asks for the repaint of the part marked (the
-    // whole element: rect()). Elements whose picture lies in a child widget repaint the child.
+    // Whether Paint covers the whole inside of the frame with opaque pixels after the base's
+    // Paint (which then leaves the inside unfilled).
+    virtual bool CoversInside() const;
+    // Elements whose picture has few states keep one picture per state: they add to the key
+    // everything their Paint shows beyond the base's look (frame, colours, size, focus, what lies
+    // under a transparent element) and return true; the base then paints the picture kept under
+    // that key and runs Paint only for a key it has not seen. Elements of one class with the same
+    // key share the picture. No picture is kept of a transparent element without a captured
+    // background. By default nothing is kept.
+    virtual bool PictureState(TPictureKey& key) const;
+    // At the refresh, once for a marked element, with the part marked (the whole element:
+    // rect()): by default asks for the repaint of that part. An element that has more to bring up
+    // to date first (a text to format, lines to hand to a child control) does that and then calls
+    // the base with the part to repaint; one whose picture lies in an opaque child widget
+    // repaints the child itself.
     virtual void RefreshChanged(const QRect& part);
 
     void paintEvent(QPaintEvent* event) override;
@@ -299,6 +314,15 @@ protected:
 
 private:
     friend class TDesign;
+
+    // The frame and the background take the panel's colour where they follow it (what Paint
+    // does first).
+    void FollowPanelColours();
+    // Adds the base's look to the key; false when the element shows what lies under it without
+    // a captured background.
+    bool AddLookKey(TPictureKey& key) const;
+    // The element painted into a picture of its size, as it would paint onto its window.
+    QImage PaintedPicture();
 
     int borderWidth_ = 0;
     int bevelWidth_ = 1;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "frontpanel/ui/FP_Element.h"
+#include "frontpanel/ui/PictureCache.h"
 
 namespace nemrix {
 
@@ -86,8 +87,19 @@ bool TIAgaloLED::MultipleOf90() const {
 
 void TIAgaloLED::Changed(bool size, bool images) {
     if (size) UpdateSize();
-    if (images) RenderImages();
+    if (images) stale_[0] = stale_[1] = true;
     Repaint();
+}
+
+void TIAgaloLED::StoreLedPlasticColor(TColor v) {
+    if (v == plasticColor_) return;
+    plasticColor_ = v;
+    stale_[0] = stale_[1] = true;
+}
+
+void TIAgaloLED::SetSharedPictures(bool on) {
+    shared_ = on;
+    stale_[0] = stale_[1] = true;
 }
 
 #define NEMRIX_LED_SETTER(Name, field, accept, size, images) \
@@ -210,11 +222,11 @@ void TIAgaloLED::Resized(int w, int h) {
         ledWidth_ = std::max(lw, 0);
         ledHeight_ = std::max(lh, 0);
         UpdateSize();
-        RenderImages();
+        stale_[0] = stale_[1] = true;
         update();
     } else if (w == computedWidth_ && h == computedHeight_) {
         UpdateSize();
-        RenderImages();
+        stale_[0] = stale_[1] = true;
         update();
     } else {
         sizing_ = true;
@@ -331,6 +343,58 @@ void TIAgaloLED::RenderImages() {
     ++renderCount_;
     offImage_ = Render(false);
     onImage_ = Render(true);
+    stale_[0] = stale_[1] = false;
+    TFP_Element::CountPictureBuild();
+    TFP_Element::CountPictureBuild();
+}
+
+std::string TIAgaloLED::PictureKey(bool lit) const {
+    TPictureKey key{0x4C414D50,
+                    width(),
+                    height(),
+                    static_cast<int>(ledClass_),
+                    ledWidth_,
+                    ledHeight_,
+                    angle_,
+                    gap_,
+                    gapColor_,
+                    static_cast<int>(innerStyle_),
+                    innerDepth_,
+                    static_cast<int>(outerStyle_),
+                    outerDepth_,
+                    borderColor_,
+                    borderSubstance_.isNull() ? 0 : borderSubstance_.cacheKey(),
+                    static_cast<int>(borderSubsMode_),
+                    plasticColor_,
+                    plasticDepth_,
+                    plasticSubstance_.isNull() ? 0 : plasticSubstance_.cacheKey(),
+                    static_cast<int>(plasticSubsMode_),
+                    lit ? 1 : 0};
+    return key.Bytes();
+}
+
+const QImage& TIAgaloLED::Image(bool lit) const {
+    QImage& image = lit ? onImage_ : offImage_;
+    if (!stale_[lit ? 1 : 0]) return image;
+    auto* self = const_cast<TIAgaloLED*>(this);
+    if (!shared_) {
+        self->RenderImages();
+        return image;
+    }
+    TPictureKey key;
+    key.Add(PictureKey(lit));
+    image = SharedPicture(key, [self, lit] { return self->Render(lit); });
+    stale_[lit ? 1 : 0] = false;
+    ++renderCount_;
+    return image;
+}
+
+const QImage& TIAgaloLED::OnImage() const { return Image(true); }
+const QImage& TIAgaloLED::OffImage() const { return Image(false); }
+
+int TIAgaloLED::RenderCount() const {
+    Image(ledOn_);
+    return renderCount_;
 }
 
 void TIAgaloLED::FillRegion(QPainter& p, const QPainterPath& region, const QColor& colour, const QImage& substance,
@@ -441,8 +505,9 @@ QImage TIAgaloLED::Render(bool lit) {
 // =============================================================================== painting
 
 void TIAgaloLED::paintEvent(QPaintEvent*) {
+    TFP_Element::CountPaint();
     QPainter p(this);
-    p.drawImage(0, 0, ledOn_ ? onImage_ : offImage_);
+    p.drawImage(0, 0, Image(ledOn_));
     if (parentWidget() && parentWidget()->hasFocus()) TFP_Element::DrawFocusMarker(p);
 }
 

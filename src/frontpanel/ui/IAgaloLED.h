@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "uikit/KitColors.h"
@@ -74,6 +75,13 @@ public:
     void SetLedOn(bool v);
     // An owner that writes the lit state without the setter: the other image shows at the next paint.
     void StoreLedOn(bool v) { ledOn_ = v; }
+    // An owner that writes the plastic colour without repainting (it repaints at its refresh); the
+    // images are made again at their next use.
+    void StoreLedPlasticColor(TColor v);
+    // The lit and unlit images of every lamp of the same look are shared (a lamp whose colour
+    // follows a value comes back to few colours). The plastic's noise is then the one of the lamp
+    // that rendered first.
+    void SetSharedPictures(bool on);
     bool GaloON() const { return galoOn_; }
     void SetGaloON(bool v);
     int GaloSize() const { return galoSize_; }
@@ -91,13 +99,16 @@ public:
     int ComputedHeight() const { return computedHeight_; }
     void UpdateSize();
     void BuildGeometry();
+    // Renders the unlit and the lit image now. Setters only mark them; they are rendered at their
+    // next use (a paint or one of the accessors below), and only after a change.
     void RenderImages();
-    // How often the lit and unlit images were rendered.
-    int RenderCount() const { return renderCount_; }
+    // How often the images were made (rendered, or taken from the shared pictures), after
+    // bringing the one shown up to date.
+    int RenderCount() const;
     const std::array<std::vector<QPointF>, 4>& Outlines() const { return outlines_; }
     const std::array<QPolygon, 4>& IntOutlines() const { return intOutlines_; }
-    const QImage& OnImage() const { return onImage_; }
-    const QImage& OffImage() const { return offImage_; }
+    const QImage& OnImage() const;
+    const QImage& OffImage() const;
 
     // The glow of a lit lamp over what the parent drew: for each pixel of the rectangle enlarged
     // by GaloSize, o = round((255 − 255·√(u² + w²)) · GaloIntensity / 10) added per channel in
@@ -120,6 +131,9 @@ private:
     void RepaintParentHalo();
     void InstallHaloHook();
     QImage Render(bool lit);
+    // The image of that state, made first when it is out of date.
+    const QImage& Image(bool lit) const;
+    std::string PictureKey(bool lit) const;
     void FillRegion(QPainter& p, const QPainterPath& region, const QColor& colour, const QImage& substance,
                     TIAglSubstanceMode mode) const;
     void DrawBorder(QPainter& p, int from, int to, TIABorderLedStyle style, const QColor& light, const QColor& dark);
@@ -145,13 +159,15 @@ private:
     int galoSize_ = 10;
     int galoIntensity_ = 5;
 
-    QImage onImage_, offImage_;
+    mutable QImage onImage_, offImage_;
+    mutable bool stale_[2] = {false, false};  // unlit, lit
+    bool shared_ = false;
     std::array<std::vector<QPointF>, 4> outlines_;
     std::array<QPolygon, 4> intOutlines_;
     int computedWidth_ = 24, computedHeight_ = 14;
     bool haloEraseNeeded_ = false;
     bool sizing_ = false;
-    int renderCount_ = 0;
+    mutable int renderCount_ = 0;
     QRect lastHaloRect_;
     std::mt19937 noise_{1u};
 };

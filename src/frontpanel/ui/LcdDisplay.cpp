@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include "frontpanel/ui/FP_Element.h"
+#include "frontpanel/ui/PictureCache.h"
+
 namespace nemrix {
 
 namespace {
@@ -33,31 +36,31 @@ void TLcdDisplay::SetValue(int v) {
 }
 void TLcdDisplay::SetDigitHeight(int v) {
     digitHeight_ = v;
-    BuildDigitBitmaps();
+    digitsStale_ = true;
     update();
 }
 void TLcdDisplay::SetDigitWidth(int v) {
     digitWidth_ = v;
-    BuildDigitBitmaps();
+    digitsStale_ = true;
     update();
 }
 void TLcdDisplay::SetDigitLineWidth(int v) {
     digitLineWidth_ = v;
-    BuildDigitBitmaps();
+    digitsStale_ = true;
     update();
 }
 void TLcdDisplay::SetBackgroundColor(TColor v) {
     backgroundColor_ = v;
-    BuildDigitBitmaps();
+    digitsStale_ = true;
 }
 void TLcdDisplay::SetLightOnColor(TColor v) {
     lightOnColor_ = v;
-    BuildDigitBitmaps();
+    digitsStale_ = true;
     update();
 }
 void TLcdDisplay::SetLightOffColor(TColor v) {
     lightOffColor_ = v;
-    BuildDigitBitmaps();
+    digitsStale_ = true;
     update();
 }
 
@@ -66,7 +69,37 @@ void TLcdDisplay::SetSeg(int n, bool v) {
     const uint8_t byte = v ? 1 : 0;
     if (seg_[size_t(n - 1)] == byte) return;
     seg_[size_t(n - 1)] = byte;
-    BuildDigitBitmaps();
+    digitsStale_ = true;
+}
+
+std::string TLcdDisplay::DigitsKey() const {
+    TPictureKey key{BisteSeg7 ? 1 : 0, digitWidth_, digitHeight_, digitLineWidth_, backgroundColor_, lightOnColor_,
+                    lightOffColor_};
+    if (BisteSeg7) {
+        for (const uint8_t byte : seg_) key.Add(byte == 1 ? 1 : 0);
+    }
+    return key.Bytes();
+}
+
+std::string TLcdDisplay::ShownKey() const {
+    TPictureKey key{0x4C4344, width(), height(), numDigits_};
+    key.Add(digitsStale_ ? DigitsKey() : digitsKey_);
+    if (!BisteSeg7) key.Add(value_);
+    return key.Bytes();
+}
+
+void TLcdDisplay::EnsureDigits() const {
+    if (digitsStale_) BuildDigitBitmaps();
+}
+
+const QImage& TLcdDisplay::DigitImage(int index) const {
+    EnsureDigits();
+    return digits_[size_t(index)];
+}
+
+int TLcdDisplay::BuildCount(int index) const {
+    EnsureDigits();
+    return buildCount_[size_t(index)];
 }
 
 QPolygon TLcdDisplay::SegmentPolygon(int order, int w, int h, int t) {
@@ -85,7 +118,9 @@ QPolygon TLcdDisplay::SegmentPolygon(int order, int w, int h, int t) {
     }
 }
 
-void TLcdDisplay::BuildDigitBitmaps() {
+void TLcdDisplay::BuildDigitBitmaps() const {
+    digitsKey_ = DigitsKey();
+    digitsStale_ = false;
     const int count = BisteSeg7 ? 1 : 10;
     for (int d = 0; d < count; ++d)
         for (int k = 0; k < 7; ++k) {
@@ -96,6 +131,7 @@ void TLcdDisplay::BuildDigitBitmaps() {
     const QColor bg = KitColor(backgroundColor_);
     for (int d = 0; d < count; ++d) {
         ++buildCount_[size_t(d)];
+        TFP_Element::CountPictureBuild();
         if (w <= 0 || h <= 0) {
             digits_[size_t(d)] = QImage();
             continue;
@@ -120,6 +156,7 @@ QString TLcdDisplay::ValueText() const {
 }
 
 QImage TLcdDisplay::RenderImage() const {
+    EnsureDigits();
     const int W = std::max(width(), 1), H = std::max(height(), 1);
     QImage img(W, H, QImage::Format_RGB32);
     img.fill(KitColor(backgroundColor_));
@@ -141,7 +178,7 @@ QImage TLcdDisplay::RenderImage() const {
     return img;
 }
 
-void TLcdDisplay::paintEvent(QPaintEvent*) {
+QImage TLcdDisplay::MakeShownImage() const {
     // The colour of the bottom-left pixel (normally the background) lets the parent show through.
     QImage img = RenderImage().convertToFormat(QImage::Format_ARGB32);
     const QRgb key = img.pixel(0, img.height() - 1);
@@ -150,8 +187,28 @@ void TLcdDisplay::paintEvent(QPaintEvent*) {
         for (int x = 0; x < img.width(); ++x)
             if (row[x] == key) row[x] = 0;
     }
+    return img;
+}
+
+QImage TLcdDisplay::ShownImage() const {
+    const std::string key = ShownKey();
+    if (BisteSeg7 && numDigits_ == 1) {
+        TPictureKey shared;
+        shared.Add(key);
+        return SharedPicture(shared, [this] { return MakeShownImage(); });
+    }
+    if (key != shownKey_) {
+        shown_ = MakeShownImage();
+        shownKey_ = key;
+        TFP_Element::CountPictureBuild();
+    }
+    return shown_;
+}
+
+void TLcdDisplay::paintEvent(QPaintEvent*) {
+    TFP_Element::CountPaint();
     QPainter p(this);
-    p.drawImage(0, 0, img);
+    p.drawImage(0, 0, ShownImage());
 }
 
 }  // namespace nemrix

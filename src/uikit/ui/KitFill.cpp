@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "uikit/KitBevel.h"
 #include "uikit/KitFillObject.h"
@@ -10,8 +11,14 @@
 namespace nemrix {
 
 TKitFill::TKitFill(QWidget* owner) : QWidget(owner), bevel_(new TKitBevel(this)), fill_(new TKitFillObject(this)) {
-    bevel_->OnChange = [this](auto*) { update(); };
-    fill_->OnChange = [this](auto*) { update(); };
+    bevel_->OnChange = [this](auto*) {
+        ++version_;
+        update();
+    };
+    fill_->OnChange = [this](auto*) {
+        ++version_;
+        update();
+    };
 }
 
 TKitFill::~TKitFill() = default;
@@ -30,15 +37,39 @@ void TKitFill::SetGradientFill(uint32_t beginColor, uint32_t endColor, bool vert
     fill_->Gradient()->SetStyle(vertical ? TKitGradientStyle::gstVertical : TKitGradientStyle::gstHorizontal);
 }
 
-void TKitFill::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+TKitFill::TPictureKey TKitFill::CurrentKey() const {
+    const TKitGradient* g = fill_->Gradient();
+    return {version_,       width(),        height(), static_cast<int>(fill_->Style()), static_cast<int>(g->Style()),
+            g->Color(),     g->EndColor(), palette().button().color().rgba()};
+}
+
+QImage TKitFill::Painted() {
+    QImage picture(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    // What a painter on the window starts with.
+    p.setPen(QPen(palette().brush(QPalette::WindowText), 1));
+    p.setBackground(palette().brush(QPalette::Window));
+    p.setFont(font());
     const TRect inner = bevel_->PaintBevel(p, TRect::FromQRect(rect()), false);
-    if (inner.IsEmpty()) return;
+    if (inner.IsEmpty()) return picture;
     if (fill_->Style() == TKitFillStyle::sfGradient) {
         fill_->Gradient()->Paint(p, inner);
     } else if (fill_->Style() != TKitFillStyle::sfNone) {
         p.fillRect(inner.ToQRect(), palette().button());
     }
+    return picture;
+}
+
+void TKitFill::paintEvent(QPaintEvent*) {
+    // A gradient takes many fills: the picture is kept until the look or the size changes.
+    const TPictureKey key = CurrentKey();
+    if (picture_.isNull() || !(key == pictureKey_)) {
+        picture_ = Painted();
+        pictureKey_ = key;
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, picture_);
 }
 
 void TKitFill::mousePressEvent(QMouseEvent* event) {

@@ -2,7 +2,10 @@
 // TKitFill: a graphic control painted by a fill description (TKitFillObject) inside a TKitBevel
 // border; it repaints when one of them changes. Its mouse events are handed to the owner's
 // handlers.
+#include <QImage>
 #include <QWidget>
+
+#include "uikit/KitColors.h"
 #include <cstdint>
 #include <functional>
 
@@ -39,8 +42,22 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // What the kept picture shows: the look's version (raised by every change of the bevel or
+    // the fill), the size, the fill's colours and the button colour.
+    struct TPictureKey {
+        int Version, Width, Height, Style, GradientStyle;
+        TColor Begin, End;
+        QRgb Button;
+        bool operator==(const TPictureKey&) const = default;
+    };
+    TPictureKey CurrentKey() const;
+    QImage Painted();
+
     TKitBevel* bevel_;
     TKitFillObject* fill_;
+    int version_ = 0;
+    QImage picture_;  // the bevel and the fill as last painted
+    TPictureKey pictureKey_{};
 };
 
 }  // namespace nemrix

@@ -47,6 +47,7 @@
 #include "core/text/formats.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/FP_Element.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "core/board/BT_Makro.h"
 #include "components/analog/BT_PT1_Glied.h"
@@ -608,13 +609,15 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
                         return v > 4.5L && v <= 5.0L;
                     }, 30000) && RecorderDraws(board, 0, 5.0, 0.3);
          }},
-        // The digit counts: several patterns appear on the display.
+        // The digit counts: several patterns appear on the display, and the display refresh
+        // paints the digit while the circuit runs.
         {"Zaehler Siebensegment.prj",
          [&](TPlatine& board) {
              TBT7Segment* display = LastOf<TBT7Segment>(board);
+             const long long paints = TFP_Element::PaintCount();
              return display != nullptr && SpinUntil([&] {
                         patterns.insert(display->LastPattern);
-                        return patterns.size() >= 4;
+                        return patterns.size() >= 4 && TFP_Element::PaintCount() >= paints + 4;
                     }, 30000);
          }},
         // The actual value settles at the slider's 50; the recorder draws it and the set point.

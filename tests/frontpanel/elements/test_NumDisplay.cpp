@@ -55,11 +55,16 @@ TEST(NumDisplay, OnlyChangedCellsAreRedrawn) {
     TRecording<TNumDisplay> display;
     const int m = display.FrameInset();
     const QRect inner(QPoint(m, m), QPoint(display.width() - m - 1, display.height() - m - 1));
-    display.SetNDValue(1.23);
+    // A new value is compared cell by cell at the display refresh.
+    const auto set = [&display](double value) {
+        display.SetNDValue(value);
+        TFP_Element::RefreshChangedElements();
+    };
+    set(1.23);
     display.Requests.clear();
 
     // One digit: one cell, nothing else.
-    display.SetNDValue(1.24);
+    set(1.24);
     ASSERT_EQ(display.Requests.size(), 1u);
     const int w = static_cast<int>(std::nearbyint(1.5 * display.Zellbreite()));
     EXPECT_EQ(display.Requests[0].width(), 2 * w + 1);
@@ -67,13 +72,13 @@ TEST(NumDisplay, OnlyChangedCellsAreRedrawn) {
 
     // The same value: nothing.
     display.Requests.clear();
-    display.SetNDValue(1.24);
+    set(1.24);
     EXPECT_TRUE(display.Requests.empty());
 
     // A text of another length: the whole inner rectangle.
     display.Requests.clear();
     display.Format.Digits = 4;
-    display.SetNDValue(10.0);
+    set(10.0);
     ASSERT_FALSE(display.Requests.empty());
     EXPECT_EQ(display.Requests[0], inner);
 

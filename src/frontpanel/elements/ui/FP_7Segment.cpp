@@ -44,19 +44,22 @@ void T7Segment::resizeEvent(QResizeEvent* event) {
 
 void T7Segment::RepaintDisplay() {
     ++repaints_;
-    display_->update();
+    MarkChanged(display_->geometry());
 }
 
 void T7Segment::ShowSegments(uint8_t pattern) {
-    for (int k = 0; k < 7; ++k) display_->StoreSegByte(k + 1, static_cast<uint8_t>((pattern >> k) & 1));
-    display_->BuildDigitBitmaps();
+    bool changed = false;
+    for (int k = 0; k < 7; ++k) {
+        const bool lit = ((pattern >> k) & 1) != 0;
+        changed = changed || display_->Seg(k + 1) != lit;
+        display_->StoreSegByte(k + 1, lit ? 1 : 0);
+    }
+    if (!changed) return;
+    display_->RebuildLater();
     RepaintDisplay();
 }
 
-void T7Segment::SwitchSegmentsOff() {
-    for (int k = 1; k <= 7; ++k) display_->SetSeg(k, false);
-    RepaintDisplay();
-}
+void T7Segment::SwitchSegmentsOff() { ShowSegments(0); }
 
 uint8_t T7Segment::SegmentPattern() const {
     uint8_t pattern = 0;
@@ -104,6 +107,9 @@ int T7Segment::EditProperties() {
     if (userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
     const int result = dialog.ShowModal();
     if (result == 1) {
+        // A digit still waiting for its build takes the colours it was set with; the dialog's
+        // colours show at the rebuild after.
+        display_->DigitImage(0);
         display_->StoreLightOnColor(on);
         display_->StoreLightOffColor(off);
     }

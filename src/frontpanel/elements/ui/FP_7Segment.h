@@ -24,7 +24,7 @@ public:
     TLcdDisplay& Display() const { return *display_; }
     // Digit height, width and line width from the element's size.
     void Relayout();
-    // How often the element asked its display to repaint.
+    // How often the element marked its display changed.
     int RepaintCount() const { return repaints_; }
 
     void ShowSegments(uint8_t pattern) override;

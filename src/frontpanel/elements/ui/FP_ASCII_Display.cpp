@@ -20,18 +20,6 @@ namespace {
 constexpr int kHotkeyCount = 5;
 constexpr uint8_t kBell = 7, kBackspace = 8, kLineFeed = 10, kReturn = 13, kClear = 18;
 
-// The memo is writable only while the element changes its text.
-class TWritable {
-public:
-    explicit TWritable(TKitMemo& memo) : memo_(memo) { memo_.SetReadOnly(false); }
-    ~TWritable() { memo_.SetReadOnly(true); }
-    TWritable(const TWritable&) = delete;
-    TWritable& operator=(const TWritable&) = delete;
-
-private:
-    TKitMemo& memo_;
-};
-
 }  // namespace
 
 QFont TextFieldFont(const std::string& name, int height, uint8_t style) {
@@ -127,26 +115,31 @@ void TASCII_Display::resizeEvent(QResizeEvent* event) {
 
 // =============================================================================== text
 
+void TASCII_Display::LinesChangedFrom(std::size_t line) {
+    memoDirtyFrom_ = std::min(memoDirtyFrom_, line);
+    MarkChanged(QRect());
+}
+
 void TASCII_Display::PutChar(uint8_t code) {
-    TWritable writable(*memo_);
-    TKitMemoStrings& memoLines = memo_->GetLines();
     if (lines_.empty()) {
         lines_.emplace_back();
-        memoLines.Add(QString());
+        LinesChangedFrom(0);
     }
-    std::string line = lines_.back();
+    std::string& line = lines_.back();
     switch (code) {
-        case kBell: platform::SystemBeep(); break;
+        case kBell: platform::SystemBeep(); return;
         case kBackspace:
-            if (!line.empty()) line.pop_back();
+            if (line.empty()) return;
+            line.pop_back();
             break;
-        case kLineFeed: break;
+        case kLineFeed: return;
         case kReturn:
             lines_.emplace_back();
-            memoLines.Add(QString());
+            LinesChangedFrom(lines_.size() - 1);
             if (lines_.size() > kMaxLines) {
                 lines_.erase(lines_.begin());
-                memoLines.Delete(0);
+                ++memoDropped_;
+                if (memoDirtyFrom_ != std::string::npos && memoDirtyFrom_ > 0) --memoDirtyFrom_;
             }
             return;
         case kClear:
@@ -154,15 +147,46 @@ void TASCII_Display::PutChar(uint8_t code) {
             return;
         default: line.push_back(static_cast<char>(code)); break;
     }
-    if (line == lines_.back()) return;
-    lines_.back() = line;
-    memoLines.SetLine(static_cast<int>(lines_.size()) - 1, FromCp1252(line));
+    LinesChangedFrom(lines_.size() - 1);
 }
 
 void TASCII_Display::ClearText() {
-    TWritable writable(*memo_);
+    if (lines_.empty() && (memoCleared_ || memo_->GetLines().GetCount() == 0)) return;  // cleared already
     lines_.clear();
-    memo_->GetLines().Clear();
+    memoCleared_ = true;
+    memoDropped_ = 0;
+    memoDirtyFrom_ = 0;
+    MarkChanged(QRect());
+}
+
+void TASCII_Display::SyncMemo() const {
+    if (!memoCleared_ && memoDropped_ == 0 && memoDirtyFrom_ == std::string::npos) return;
+    TKitMemoStrings& memoLines = memo_->GetLines();
+    if (memoCleared_) memoLines.Clear();
+    for (std::size_t i = 0; i < memoDropped_ && memoLines.GetCount() > 0; ++i) memoLines.Delete(0);
+    const std::size_t from = std::min(memoDirtyFrom_, lines_.size());
+    for (std::size_t i = from; i < lines_.size(); ++i) {
+        const QString text = FromCp1252(lines_[i]);
+        if (static_cast<int>(i) < memoLines.GetCount()) {
+            memoLines.SetLine(static_cast<int>(i), text);
+        } else {
+            memoLines.Add(text);
+        }
+    }
+    while (memoLines.GetCount() > static_cast<int>(lines_.size())) memoLines.Delete(memoLines.GetCount() - 1);
+    memoCleared_ = false;
+    memoDropped_ = 0;
+    memoDirtyFrom_ = std::string::npos;
+}
+
+TKitMemo& TASCII_Display::Memo() const {
+    SyncMemo();
+    return *memo_;
+}
+
+void TASCII_Display::RefreshChanged(const QRect&) {
+    // The memo repaints what it changed itself.
+    SyncMemo();
 }
 
 void TASCII_Display::HotkeyAction(THotkey* sender) {
@@ -183,7 +207,10 @@ void TASCII_Display::SetHintergrundFarbe(int32_t colour) {
     if (memo_ != nullptr && memo_->Color() != colour) memo_->SetMemoColor(colour);
 }
 
-void TASCII_Display::PaintToBitmap(QImage& bitmap) { PaintWithChildren(*this, bitmap); }
+void TASCII_Display::PaintToBitmap(QImage& bitmap) {
+    SyncMemo();
+    PaintWithChildren(*this, bitmap);
+}
 
 // =============================================================================== web
 

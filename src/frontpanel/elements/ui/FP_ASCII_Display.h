@@ -2,7 +2,8 @@
 // TASCII_Display: a terminal-like text window fed byte by byte. Printable bytes are appended to
 // the last line, CR starts a new line (at most 500 lines are kept, the oldest dropped), BS
 // deletes, BEL beeps, DC2 clears, LF is ignored. The element keeps its lines as Windows-1252 byte
-// strings; a read-only kit memo shows them. The text is never stored.
+// strings; a read-only kit memo shows them, brought up to date at the display refresh (or when
+// the memo is asked for). The text is never stored.
 //
 // Record tail: Integers width and height, String font name, Integer font height, raw byte font
 // style (bold 1, italic 2, underline 4, strike-out 8), raw 4-byte font colour and memo colour
@@ -57,7 +58,8 @@ public:
 
     TASCII_Display();
 
-    TKitMemo& Memo() const { return *memo_; }
+    // The memo, showing the lines as they are now.
+    TKitMemo& Memo() const;
     const std::vector<std::string>& Lines() const { return lines_; }
     void PutChar(uint8_t code) override;
     void ClearText() override;
@@ -80,12 +82,21 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void RefreshChanged(const QRect& part) override;
 
 private:
     void AlignMemo();
+    // The lines from memoDirtyFrom_ on, the lines dropped at the top and a clearing reach the memo.
+    void SyncMemo() const;
+    void LinesChangedFrom(std::size_t line);
 
     TKitMemo* memo_ = nullptr;
     std::vector<std::string> lines_;
+    // What the memo does not show yet: a clearing, lines dropped at the top since, and the first
+    // line (counted in lines_) that differs; npos: none.
+    mutable bool memoCleared_ = false;
+    mutable std::size_t memoDropped_ = 0;
+    mutable std::size_t memoDirtyFrom_ = std::string::npos;
     int32_t fontColor_ = 0x808000;
 };
 

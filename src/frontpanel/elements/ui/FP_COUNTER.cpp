@@ -14,6 +14,7 @@
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "frontpanel/ui/PictureCache.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {
@@ -80,9 +81,26 @@ void TZiffern::UpdateDigits() {
 }
 
 void TZiffern::paintEvent(QPaintEvent*) {
+    TFP_Element::CountPaint();
     QPainter p(this);
-    p.setFont(font());
     const std::string shown = ShownDigits(CZaehlerstand, CStellen);
+    if (!Transparent) {
+        // Each cell from the pictures of the digits: the cell's background, the digit and, but for
+        // the last cell, the panel-coloured line at its right edge that parts it from the next.
+        const std::string fontKey = font().key().toStdString();
+        for (int i = 0; i < CStellen; ++i) {
+            const QRect cell(CellX(i), 0, CellX(i + 1) - CellX(i), height());
+            if (cell.width() <= 0 || cell.height() <= 0) continue;
+            const char digit = shown[static_cast<std::size_t>(i)];
+            const bool parted = i + 1 < CStellen;
+            TPictureKey key{0x5A494646, digit, cell.width(), cell.height(), owner_.HintergrundFarbe, ZiffernFarbe,
+                            parted ? PanelColor() : -1};
+            key.Add(fontKey);
+            p.drawImage(cell.topLeft(), SharedPicture(key, [&] { return CellPicture(cell.size(), digit, parted); }));
+        }
+        return;
+    }
+    p.setFont(font());
     const QColor background = ColorFromBGR(static_cast<uint32_t>(owner_.HintergrundFarbe));
     const QFontMetrics fm(font());
     for (int i = 0; i < CStellen; ++i) {
@@ -96,6 +114,20 @@ void TZiffern::paintEvent(QPaintEvent*) {
             p.drawLine(CellX(i) - 1, 0, CellX(i) - 1, height());
         }
     }
+}
+
+QImage TZiffern::CellPicture(const QSize& size, char digit, bool parted) const {
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(ColorFromBGR(static_cast<uint32_t>(owner_.HintergrundFarbe)));
+    QPainter p(&picture);
+    p.setFont(font());
+    p.setPen(ColorFromBGR(ZiffernFarbe));
+    p.drawText(1, QFontMetrics(font()).ascent(), QString(QLatin1Char(digit)));
+    if (parted) {
+        p.setPen(ColorFromBGR(static_cast<uint32_t>(PanelColor())));
+        p.drawLine(size.width() - 1, 0, size.width() - 1, size.height());
+    }
+    return picture;
 }
 
 // =============================================================================== TCounter
@@ -166,7 +198,7 @@ void TCounter::resizeEvent(QResizeEvent* event) {
     FitWidth();
 }
 
-void TCounter::InvalidateDigits(const QRect& rect) { update(rect); }
+void TCounter::InvalidateDigits(const QRect& rect) { MarkChanged(rect); }
 
 void TCounter::ResetToDefault() { SetCount(box_->Vorgabe); }
 

@@ -37,6 +37,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A cell of that size showing the digit over the background (parted: with the line to the
+    // next cell).
+    QImage CellPicture(const QSize& size, char digit, bool parted) const;
+
     TCounter& owner_;
 };
 
@@ -69,7 +73,8 @@ public:
     void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
     int EditProperties() override;
 
-    // A digit cell (or the whole box) needs repainting (tests record it).
+    // A digit cell (or the whole box) changed (tests record it); the refresh repaints the cells
+    // marked as one rectangle.
     virtual void InvalidateDigits(const QRect& rect);
 
 protected:

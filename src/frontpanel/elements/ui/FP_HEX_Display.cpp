@@ -39,8 +39,24 @@ THexDisplay::THexDisplay() {
 }
 
 void THexDisplay::SetStand(int value) {
+    if (value == stand_) return;
     stand_ = value;
-    update();
+    MarkChanged();
+}
+
+const QFont& THexDisplay::DigitFont() const {
+    const int cellHeight = height() - 2 * FrameInset();
+    if (cellHeight != fontHeight_) {
+        font_ = CellHeightFont(QStringLiteral("Arial"), cellHeight, true);
+        fontHeight_ = cellHeight;
+    }
+    return font_;
+}
+
+bool THexDisplay::PictureState(TPictureKey& key) const {
+    lastChar_ = HexDigitChar(stand_, lastChar_);
+    key.Add(lastChar_).Add(zeichenFarbe_);
+    return true;
 }
 
 void THexDisplay::SetZeichenFarbe(uint32_t colour) {
@@ -50,8 +66,7 @@ void THexDisplay::SetZeichenFarbe(uint32_t colour) {
 
 void THexDisplay::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
-    const int i = FrameInset();
-    const QFont font = CellHeightFont(QStringLiteral("Arial"), height() - 2 * i, true);
+    const QFont& font = DigitFont();
     const QFontMetrics metrics(font);
     lastChar_ = HexDigitChar(stand_, lastChar_);
     const QString text = QString(QLatin1Char(lastChar_));

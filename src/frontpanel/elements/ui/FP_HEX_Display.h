@@ -35,10 +35,19 @@ public:
     void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
     int EditProperties() override;
 
+protected:
+    // One picture per character.
+    bool PictureState(TPictureKey& key) const override;
+
 private:
+    // The digit font for the height inside the frame.
+    const QFont& DigitFont() const;
+
     int stand_ = 0;
     uint32_t zeichenFarbe_ = 0x00FF00;
-    char lastChar_ = '0';
+    mutable char lastChar_ = '0';
+    mutable QFont font_;
+    mutable int fontHeight_ = -1;
 };
 
 }  // namespace nemrix

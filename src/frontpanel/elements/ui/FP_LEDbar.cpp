@@ -47,9 +47,9 @@ void TBarZones::Read(TReader& reader) {
 int BarPercent(long double value, double von, double bis) {
     const long double width = std::fabs(static_cast<long double>(bis) - von);
     if (!(width > 0)) return 0;  // an empty range (from a file) shows nothing
-    const long double p = std::nearbyint((value - von) / width * 100.0L);
+    const long double p = (value - von) / width * 100.0L;
     if (!(p >= 0)) return 0;
-    return p > 100 ? 100 : static_cast<int>(p);
+    return p > 100 ? 100 : RoundSmallToEven(p);
 }
 
 TBarDialogValues::TBarDialogValues(double low, double high, TOrientation o, TModus m, int rise, int fall,
@@ -202,13 +202,18 @@ void TLEDBAR::DecayStep() {
 }
 
 void TLEDBAR::ShowLevel(int s) {
+    // The LEDs lie in a row: the changed ones repaint as the rectangle from the first to the last.
+    int first = 0, last = 0;
     for (int k = n_; k >= 1; --k) {
         const bool lit = modus_ == TModus::Balken ? (k >= s || (peakHold_ && k == spitze_)) : k == s;
         if (lit != lit_[static_cast<std::size_t>(k - 1)]) {
             lit_[static_cast<std::size_t>(k - 1)] = lit;
-            InvalidateRect(LEDRect(k));
+            if (last == 0) last = k;
+            first = k;
         }
     }
+    if (first == 0) return;
+    InvalidateRect(first == last ? LEDRect(first) : LEDRect(first) | LEDRect(last));
 }
 
 QRect TLEDBAR::LEDRect(int k) const {
@@ -238,6 +243,20 @@ QRect TLEDBAR::LEDRect(int k) const {
         bottom = (height() + l) / 2;
     }
     return QRect(QPoint(left, top), QPoint(left + l - 1, bottom - 1));
+}
+
+bool TLEDBAR::PictureState(TPictureKey& key) const {
+    key.Add(n_).Add(Abstand).Add(Form).Add(static_cast<int>(orientation_));
+    for (const uint32_t colour : colors_) key.Add(colour);
+    uint64_t bits = 0;
+    for (std::size_t i = 0; i < lit_.size(); ++i) {
+        if (lit_[i]) bits |= uint64_t{1} << (i % 64);
+        if (i % 64 == 63 || i + 1 == lit_.size()) {
+            key.Add(static_cast<int64_t>(bits));
+            bits = 0;
+        }
+    }
+    return true;
 }
 
 void TLEDBAR::Paint(QPainter& canvas) {

@@ -115,8 +115,11 @@ public:
     void Paint(QPainter& canvas) override;
 
 protected:
-    // Repaint of one LED's rectangle (tests record it).
-    virtual void InvalidateRect(const QRect& rect) { update(rect); }
+    // One LED's rectangle changed (tests record it); the refresh repaints the rectangles marked
+    // as one.
+    virtual void InvalidateRect(const QRect& rect) { MarkChanged(rect); }
+    // One picture per pattern of lit LEDs.
+    bool PictureState(TPictureKey& key) const override;
 
 private:
     void Recolor();

@@ -22,6 +22,7 @@ int Channel(double value) { return std::min(255, static_cast<int>(std::nearbyint
 
 TPLampe::TPLampe() {
     face_ = new TIAgaloLED(this);
+    face_->SetSharedPictures(true);
     face_->SetLedPlasticDepth(1);
     face_->setEnabled(false);
     face_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -48,7 +49,7 @@ void TPLampe::SetEingeschaltet(bool on) {
     if (on == eingeschaltet_) return;
     eingeschaltet_ = on;
     face_->StoreLedOn(on);
-    face_->update();
+    MarkChanged();
 }
 
 bool TPLampe::SetNennSpannung(long double volts) {
@@ -56,6 +57,7 @@ bool TPLampe::SetNennSpannung(long double volts) {
     nennSpannung_ = volts;
     applied_ = false;  // computed afresh even for the voltage last applied
     SetIstSpannung(volts);
+    ApplyColour();
     face_->update();
     return true;
 }
@@ -84,21 +86,40 @@ void TPLampe::SetIstSpannung(long double volts) {
     applied_ = true;
     istSpannung_ = x;
     eingeschaltet_ = true;
-    face_->StoreLedOn(true);
-    face_->SetLedPlasticColor(static_cast<TColor>(LampColor(FullColor, x, nennSpannung_)));
-    face_->update();
+    pendingFull_ = FullColor;
+    colourPending_ = true;
+    MarkChanged();
 }
 
-uint32_t TPLampe::ShownFaceColor() const { return static_cast<uint32_t>(face_->LedPlasticColor()); }
+void TPLampe::ApplyColour() const {
+    if (!colourPending_) return;
+    colourPending_ = false;
+    face_->StoreLedOn(true);
+    face_->StoreLedPlasticColor(static_cast<TColor>(LampColor(pendingFull_, istSpannung_, nennSpannung_)));
+}
+
+uint32_t TPLampe::ShownFaceColor() const {
+    ApplyColour();
+    return static_cast<uint32_t>(face_->LedPlasticColor());
+}
+
+void TPLampe::RefreshChanged(const QRect&) {
+    // The face is an opaque child: it repaints alone.
+    ApplyColour();
+    face_->update();
+}
 
 // =============================================================================== painting
 
 void TPLampe::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
-    face_->update();
+    ApplyColour();
 }
 
-void TPLampe::PaintToBitmap(QImage& bitmap) { PaintWithChildren(*this, bitmap); }
+void TPLampe::PaintToBitmap(QImage& bitmap) {
+    ApplyColour();
+    PaintWithChildren(*this, bitmap);
+}
 
 // =============================================================================== record
 

@@ -2,8 +2,10 @@
 // TPLampe: a plastic lamp whose brightness shows a voltage. Below half the nominal voltage it
 // glows dimly at a fixed level, from half to the full nominal voltage its colour scales with the
 // voltage, and above it (up to twice the nominal voltage) the colour is lightened towards white.
-// The colour is computed again only when the voltage changed. A nominal voltage must be a finite
-// number above 0; any other is refused and the previous one kept.
+// The colour is computed again only when the voltage changed, at the display refresh (or when it
+// is asked for); the face's picture of each colour is shared by the lamps of the same look. A
+// nominal voltage must be a finite number above 0; any other is refused and the previous one
+// kept.
 //
 // Record tail: Integers width and height, raw 4-byte full colour, raw byte shape, Integers angle
 // and outer border depth, raw byte outer border style; from version 3 Extended nominal voltage.
@@ -22,7 +24,11 @@ class TPLampe : public TFP_Element, public TLampFace {
 public:
     TPLampe();
 
-    TIAgaloLED& LampFace() const { return *face_; }
+    // The face, showing the voltage set last.
+    TIAgaloLED& LampFace() const {
+        ApplyColour();
+        return *face_;
+    }
     bool Eingeschaltet() const { return eingeschaltet_; }
     void SetEingeschaltet(bool on);
     long double NennSpannung() const { return nennSpannung_; }
@@ -44,9 +50,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void RefreshChanged(const QRect& part) override;
 
 private:
     void AlignFace();
+    // The face takes the colour of the voltage set last.
+    void ApplyColour() const;
 
     TIAgaloLED* face_;
     bool eingeschaltet_ = false;
@@ -54,6 +63,8 @@ private:
     long double istSpannung_ = 5.0L;
     long double appliedVoltage_ = 0.0L;
     bool applied_ = false;  // a colour was computed for appliedVoltage_
+    mutable bool colourPending_ = false;  // the face does not show appliedVoltage_ yet
+    uint32_t pendingFull_ = 0;            // the full colour when the voltage was set
 };
 
 }  // namespace nemrix

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "core/model/GrundBT.h"
 #include "core/stream/ObjectStream.h"
@@ -121,15 +122,33 @@ void TLeuchtbalken::FillSpan(QPainter& p, int from, int to, uint32_t colour) {
 }
 
 void TLeuchtbalken::DrawLevel(int y) {
+    if (y == (levelPending_ ? pendingLevel_ : lastDrawn_)) return;  // drawn, or about to be
+    pendingLevel_ = y;
+    pendingPercent_ = prozent_;
+    levelPending_ = true;
+    MarkChanged();
+}
+
+void TLeuchtbalken::DrawPendingLevel() const {
+    if (!levelPending_) return;
+    levelPending_ = false;
+    const_cast<TLeuchtbalken*>(this)->PaintLevel(pendingLevel_, pendingPercent_);
+}
+
+const QImage& TLeuchtbalken::Picture() const {
+    DrawPendingLevel();
+    return picture_;
+}
+
+void TLeuchtbalken::PaintLevel(int y, int pct) {
     if (y == lastDrawn_) return;
     if (picture_.size() != size() || picture_.isNull()) {
-        RebuildPicture();
+        RebuildPicture(false);
         return;
     }
     const int previous = lastDrawn_;
     QPainter p(&picture_);
     const auto P = [this](double q) { return PercentToPixel(q); };
-    const int pct = prozent_;
     const TBarZones& z = Zones;
     if (modus_ == TModus::Balken) {
         if (z.Grenze3 < pct) {
@@ -159,25 +178,25 @@ void TLeuchtbalken::DrawLevel(int y) {
     if (length < 0) length = size - 2 * m + 1;
     if (length >= 0) {
         p.setPen(ColorFromBGR(kRaster));
+        std::vector<QLine> lines;
+        lines.reserve(static_cast<std::size_t>(length / 4 + 1));
         for (int h = 0; h <= length / 4; ++h) {
             const int at = m + 1 + 4 * h;
             if (IsVertical(orientation_)) {
-                p.drawLine(m + 1, at, width() - m - 3, at);
+                lines.emplace_back(m + 1, at, width() - m - 3, at);
             } else {
-                p.drawLine(at, m + 1, at, height() - m - 3);
+                lines.emplace_back(at, m + 1, at, height() - m - 3);
             }
         }
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
     p.end();
     lastDrawn_ = y;
-    // Only the span between the old and the new end (and the dot's lines) changed.
-    const int lo = std::min(previous, y) - 3, hi = std::max(previous, y) + 3;
-    const QRect span = IsVertical(orientation_) ? QRect(0, lo, width(), hi - lo + 1)
-                                                : QRect(lo, 0, hi - lo + 1, height());
-    update(modus_ == TModus::Balken ? span : rect());
+    TFP_Element::CountPictureBuild();
 }
 
-void TLeuchtbalken::RebuildPicture() {
+void TLeuchtbalken::RebuildPicture(bool repaint) {
+    levelPending_ = false;
     picture_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
     picture_.fill(Qt::transparent);
     const int m = FrameInset();
@@ -187,8 +206,8 @@ void TLeuchtbalken::RebuildPicture() {
     p.drawRect(QRect(QPoint(m + 1, m + 1), QPoint(width() - m - 2, height() - m - 2)));
     p.end();
     lastDrawn_ = anzeige_ - 1;
-    DrawLevel(anzeige_);
-    update();
+    PaintLevel(anzeige_, prozent_);
+    if (repaint) update();
 }
 
 void TLeuchtbalken::SnapSize() {
@@ -211,7 +230,8 @@ void TLeuchtbalken::resizeEvent(QResizeEvent* event) {
 
 void TLeuchtbalken::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
-    if (picture_.size() != size()) RebuildPicture();
+    if (picture_.size() != size()) RebuildPicture(false);
+    DrawPendingLevel();
     canvas.drawImage(0, 0, picture_);
 }
 

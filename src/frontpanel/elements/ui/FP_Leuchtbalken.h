@@ -1,8 +1,9 @@
 #pragma once
 // TLeuchtbalken: the continuous sibling of the LED bar: one bar whose end moves pixel by pixel in
 // the four colour zones, under a raster of grey lines every 4 pixels, with the same rise and fall
-// timers. The element keeps its picture in an image: a move of the bar end redraws the bar there
-// and asks for a repaint of the span between the old and the new end only.
+// timers. The element keeps its picture in an image: a move of the bar end marks the element
+// changed; the bar is drawn at the new end when the element is painted (or its picture asked for)
+// and the whole element repaints.
 //
 // Record tail: Integers width and height; raw zone colours 2, 3, 4, 1 and limits 1 … 3; byte
 // LEDModus; int16 LEDAttack, LEDDecay; byte LEDOrientation; doubles Von, Bis.
@@ -42,9 +43,10 @@ public:
     int PercentToPixel(double p) const;
     void AttackStep();
     void DecayStep();
+    // The bar end moves to pixel y, in the colour of the percent set now; drawn at the next paint.
     void DrawLevel(int y);
-    // The element as painted (frame and background, then the bar picture).
-    const QImage& Picture() const { return picture_; }
+    // The bar picture (drawn up to date first).
+    const QImage& Picture() const;
 
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
@@ -59,7 +61,12 @@ private:
         return orientation_ == TOrientation::LBoben || orientation_ == TOrientation::LBlinks;
     }
     void FillSpan(QPainter& p, int from, int to, uint32_t colour);
-    void RebuildPicture();
+    // Draws the bar end at y in the colours of that percent into the picture.
+    void PaintLevel(int y, int percent);
+    // The level waiting for the next paint, drawn now.
+    void DrawPendingLevel() const;
+    // A new picture of the level shown; repaint: the element repaints (not from its paint).
+    void RebuildPicture(bool repaint = true);
     void SnapSize();
 
     int prozent_ = 0;
@@ -69,6 +76,9 @@ private:
     TOrientation orientation_ = TOrientation::LBoben;
     long double wert_ = 0;
     int lastDrawn_ = -1;
+    mutable bool levelPending_ = false;
+    int pendingLevel_ = 0;
+    int pendingPercent_ = 0;
     int anzeige_ = 0;
     int ziel_ = 0;
     QImage picture_;

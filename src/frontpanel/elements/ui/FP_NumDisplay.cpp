@@ -12,6 +12,7 @@
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
+#include "frontpanel/ui/PictureCache.h"
 #include "platform/Fonts.h"
 #include "uikit/KitLED.h"
 #include "uikit/ui/KitLEDLabel.h"
@@ -23,9 +24,6 @@ namespace {
 constexpr std::size_t kFontNameLength = 31;
 constexpr char kUnitRedrawAll[] = "\xA7\xA7\xA7\xA7\xA7\xA7\xA7";  // no unit ever looks like it
 
-int TextWidth(const QFont& font, const std::string& text) {
-    return QFontMetrics(font).horizontalAdvance(FromCp1252(text));
-}
 
 uint8_t StyleBits(const QFont& f) {
     return static_cast<uint8_t>((f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
@@ -56,8 +54,50 @@ void TNumDisplay::SetNDUserText(const std::string& text) {
 }
 
 void TNumDisplay::SetNDValue(double value) {
+    if (value == ndValue_) return;
     ndValue_ = value;
-    UpdateDisplay();
+    textStale_ = true;
+    cellsPending_ = true;
+    MarkChanged(QRect());
+}
+
+void TNumDisplay::FormatText() const {
+    if (!textStale_) return;
+    textStale_ = false;
+    double shown = ndValue_;
+    unitShown_ = ndEinheit_;
+    if (AutoRange) ApplyAutoRange(ndValue_, ndEinheit_, shown, unitShown_);
+    numberText_ = Format.FormatValue(shown);
+}
+
+const std::string& TNumDisplay::NumberText() const {
+    FormatText();
+    return numberText_;
+}
+
+const std::string& TNumDisplay::UnitShown() const {
+    FormatText();
+    return unitShown_;
+}
+
+bool TNumDisplay::PictureState(TPictureKey& key) const {
+    const bool drawsText = ndEingeschaltet_ && !labelDrawnByChild_;
+    if (drawsText && !InTextMode()) return false;
+    key.Add(drawsText);
+    if (drawsText) {
+        key.Add(DisplayText()).Add(DisplayFont.key().toStdString()).Add(FontColor).Add(Alignment);
+    }
+    return true;
+}
+
+void TNumDisplay::RefreshChanged(const QRect& part) {
+    QRect all = part;
+    if (cellsPending_) {
+        gathered_ = &all;
+        UpdateDisplay();
+        gathered_ = nullptr;
+    }
+    TFP_Element::RefreshChanged(all);
 }
 
 void TNumDisplay::SetNDEingeschaltet(bool on) {
@@ -140,16 +180,21 @@ void TNumDisplay::ApplyAutoRange(double v, const std::string& u, double& scaled,
     }
 }
 
-void TNumDisplay::RequestUpdate(const QRect& area) { update(area); }
+void TNumDisplay::RequestUpdate(const QRect& area) {
+    if (gathered_ != nullptr) {
+        *gathered_ |= area;
+    } else {
+        MarkChanged(area);
+    }
+}
 
 void TNumDisplay::UpdateDisplay() {
     const int m = FrameInset();
     const int h = height();
     const int z = zellbreite_;
-    double shown = ndValue_;
-    unitShown_ = ndEinheit_;
-    if (AutoRange) ApplyAutoRange(ndValue_, ndEinheit_, shown, unitShown_);
-    numberText_ = Format.FormatValue(shown);
+    cellsPending_ = false;
+    textStale_ = true;  // the unit, the format or the range may have changed
+    FormatText();
 
     int x = m - (3 * z) / 4;
     if (numberText_.size() == lastNumberText_.size()) {
@@ -187,12 +232,22 @@ void TNumDisplay::resizeEvent(QResizeEvent* event) {
 
 void TNumDisplay::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
+    FormatText();
     const int m = FrameInset();
     const int w = width();
     const int h = height();
     if (!GetBisteTransparent() && !BackgroundFollowsPanel) {
+        // The gradient as the fill draws it, kept for displays of that size and colour.
         const uint32_t bg = static_cast<uint32_t>(HintergrundFarbe);
-        FillGradientRect(&canvas, TRect{m, m, w - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
+        const QRect inside(QPoint(m, m), QPoint(w - m - 1, h - m - 1));
+        const QImage gradient = SharedPicture(TPictureKey{0x47524144, w, h, m, bg}, [&] {
+            QImage picture(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            QPainter p(&picture);
+            FillGradientRect(&p, TRect{m, m, w - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
+            return picture;
+        });
+        if (!inside.isEmpty()) canvas.drawImage(inside.topLeft(), gradient, inside);
     }
     if (!ndEingeschaltet_ || labelDrawnByChild_) return;
     canvas.save();
@@ -203,11 +258,18 @@ void TNumDisplay::Paint(QPainter& canvas) {
     const QFontMetrics metrics(DisplayFont);
     const int top = m + h / 10 - 2;
     const int baseline = top + metrics.ascent();
-    auto draw = [&](int x, const std::string& text) { canvas.drawText(x, baseline, FromCp1252(text)); };
+    auto draw = [&](int x, const std::string& text) {
+        const QString shown = FromCp1252(text);
+        if (shown.size() == 1) {
+            glyphs_.Draw(canvas, x, baseline, shown[0], DisplayFont);
+        } else {
+            canvas.drawText(x, baseline, shown);
+        }
+    };
     if (InTextMode()) {
         const std::string text = DisplayText();
-        const int tw = TextWidth(DisplayFont, text);
-        const int iw = TextWidth(DisplayFont, "I");
+        const int tw = metrics.horizontalAdvance(FromCp1252(text));
+        const int iw = metrics.horizontalAdvance(QLatin1Char('I'));
         int x = w / 2 - tw / 2;
         if (Alignment == taLeft) x = m + iw;
         if (Alignment == taRight) x = w - m - tw - iw;
@@ -351,12 +413,26 @@ TLEDDisplay::TLEDDisplay(QWidget* parent) : TNumDisplay(parent), label_(new TKit
 
 void TLEDDisplay::SetNDEingeschaltet(bool on) { TNumDisplay::SetNDEingeschaltet(on); }
 
-int32_t TLEDDisplay::ActiveColor() const { return label_->LED()->GetColorProp(0); }
+int32_t TLEDDisplay::ActiveColor() const { return colourPending_ ? pendingColour_ : label_->LED()->GetColorProp(0); }
 
-void TLEDDisplay::SetActiveColor(int32_t colour) { label_->LED()->SetColorProp(0, colour); }
+void TLEDDisplay::SetActiveColor(int32_t colour) {
+    if (colour == ActiveColor()) return;
+    // The label takes the colour at the refresh.
+    pendingColour_ = colour;
+    colourPending_ = true;
+    MarkChanged();
+}
+
+void TLEDDisplay::UpdateLabel() {
+    if (colourPending_) {
+        colourPending_ = false;
+        label_->LED()->SetColorProp(0, pendingColour_);
+    }
+    label_->SetCaption(BuildCaption());
+}
 
 std::string TLEDDisplay::BuildCaption() const {
-    std::string caption = (FormatUnformatted() ? DisplayText() : numberText_) + " " + UnitShown();
+    std::string caption = (FormatUnformatted() ? DisplayText() : NumberText()) + " " + UnitShown();
     if (AutoRange && UnitShown() == NDEinheit()) caption += " ";
     for (char& c : caption) {
         if (c == ',') c = '.';
@@ -384,7 +460,13 @@ void TLEDDisplay::resizeEvent(QResizeEvent* event) {
 
 void TLEDDisplay::Paint(QPainter& canvas) {
     TNumDisplay::Paint(canvas);
-    label_->SetCaption(BuildCaption());
+    UpdateLabel();
+}
+
+void TLEDDisplay::RefreshChanged(const QRect& part) {
+    TNumDisplay::RefreshChanged(part);
+    // The label shows the caption in the active colour; it repaints itself when either changed.
+    UpdateLabel();
 }
 
 void TLEDDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {

@@ -1,9 +1,10 @@
 #pragma once
 // The numeric display (TNumDisplay), the LED display (TLEDDisplay) and the text display
 // (TTDisplay). The numeric display shows a value formatted by its TFormat, followed by the unit,
-// optionally scaled with an engineering prefix (AutoRange); in text mode it shows NDUserText. It
-// redraws only the character cells that changed. The LED display shows the same text on a
-// seven-segment LED label; the text display shows a plain text.
+// optionally scaled with an engineering prefix (AutoRange); in text mode it shows NDUserText. A
+// new value is stored and marked: it is formatted when its text is asked for or at the display
+// refresh, which redraws only the character cells that changed. The LED display shows the same
+// text on a seven-segment LED label; the text display shows a plain text.
 //
 // Record tail (after the element record; fields 1 to 11 raw): font name (length byte + 31), int16
 // font height, byte style bits (bold 1, italic 2, underline 4, strike-out 8), font colour (4),
@@ -18,6 +19,7 @@
 #include "core/text/formats.h"
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/ui/FP_Element.h"
+#include "frontpanel/ui/GlyphText.h"
 
 namespace nemrix {
 
@@ -49,7 +51,7 @@ public:
     void SetNDUserText(const std::string& text) override;
     double NDValue() const override { return ndValue_; }
     void SetNDValue(double value) override;
-    const std::string& NumberText() const override { return numberText_; }
+    const std::string& NumberText() const override;
 
     const std::string& NDEinheit() const { return ndEinheit_; }
     void SetNDEinheit(const std::string& unit);
@@ -67,8 +69,8 @@ public:
     // The scaled value and the prefixed unit of a value under AutoRange.
     static void ApplyAutoRange(double value, const std::string& unit, double& scaled, std::string& unitShown);
     // The unit shown now (prefixed under AutoRange).
-    const std::string& UnitShown() const { return unitShown_; }
-    // New number text, then invalidates only what changed.
+    const std::string& UnitShown() const;
+    // New number text, then marks only what changed.
     void UpdateDisplay();
     // The text of text mode (decorated for the Unformatted kind).
     std::string DisplayText() const;
@@ -82,14 +84,22 @@ public:
     void Paint(QPainter& canvas) override;
 
 protected:
-    // An update request of a part of the element (the cell-wise redraw goes through it).
+    // An update request of a part of the element (the cell-wise redraw goes through it): marks
+    // it changed, or at the refresh joins it to what the refresh repaints.
     virtual void RequestUpdate(const QRect& area);
     void resizeEvent(QResizeEvent* event) override;
+    void RefreshChanged(const QRect& part) override;
+    // Its own background gradient fills the inside.
+    bool CoversInside() const override { return !GetBisteTransparent() && !BackgroundFollowsPanel; }
+    // A text (text mode, or no text at all) is kept as a picture; numbers are painted.
+    bool PictureState(TPictureKey& key) const override;
+    // The number text and the unit shown for the value set last.
+    void FormatText() const;
     // Heading "Anzeige": the format row, the unit (at most 10 characters) and "AutoRange".
     void AddNumberRows(TPropScrollbox& page, TFormat& format, std::string& unit);
     // The numeric paint leaves the text to a child.
     bool labelDrawnByChild_ = false;
-    std::string numberText_;
+    mutable std::string numberText_;
 
 private:
     std::string ndEinheit_ = "V";
@@ -102,7 +112,11 @@ private:
     int plusWidth_ = 0;
     std::string lastNumberText_;
     std::string lastUnit_;
-    std::string unitShown_;
+    mutable std::string unitShown_;
+    TGlyphText glyphs_;               // the number's characters
+    mutable bool textStale_ = false;  // the value set last is not formatted yet
+    bool cellsPending_ = false;       // its cells are compared at the refresh
+    QRect* gathered_ = nullptr;       // what the refresh repaints, while it runs
 };
 
 class TLEDDisplay : public TNumDisplay, public TLEDDisplayOps {
@@ -132,9 +146,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void RefreshChanged(const QRect& part) override;
 
 private:
+    // Hands the label the colour set last and the caption.
+    void UpdateLabel();
+
     TKitLEDLabel* label_;
+    int32_t pendingColour_ = 0;
+    bool colourPending_ = false;
 };
 
 class TTDisplay : public TNumDisplay {

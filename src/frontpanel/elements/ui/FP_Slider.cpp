@@ -314,6 +314,12 @@ std::vector<TSlider::TScaleLine> TSlider::ScaleLines() const {
     return lines;
 }
 
+bool TSlider::PictureState(TPictureKey& key) const {
+    key.Add(SkalenFarbe).Add(senkrecht_).Add(pLo_).Add(pHi_).Add(Teilungen).Add(ScaleCharacteristic);
+    key.Add(ScaleStart).Add(ScaleSpacing).Add(track_.x()).Add(track_.y()).Add(track_.width()).Add(track_.height());
+    return true;
+}
+
 void TSlider::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
     const int i = FrameInset();

@@ -97,6 +97,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // The scale and the track under the knob are kept as a picture: a moving knob repaints from it.
+    bool PictureState(TPictureKey& key) const override;
 
 private:
     void ShapeKnob();

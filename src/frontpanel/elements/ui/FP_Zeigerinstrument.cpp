@@ -39,8 +39,10 @@ TMeter::TMeter(QWidget* parent) : TFP_Element(parent) {
     timer_.setInterval(kTimerInterval);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (movement_.Busy() || movement_.MTraegheit == 0) return;
+        DrawPendingNeedle();
+        const QLine before = movement_.LastNeedle();
         movement_.InertiaStep();
-        update();
+        if (movement_.LastNeedle() != before) MarkChanged();
     });
     timer_.start();
 }
@@ -70,9 +72,26 @@ void TMeter::SetMWert(double x) {
     }
     movement_.Zielwinkel = angle;
     if (movement_.MTraegheit == 0) {
-        movement_.DrawNeedle(movement_.NeedleTip(movement_.Zielwinkel));
-        update();
+        // The needle moves when the element is painted (or its movement asked for).
+        needlePending_ = true;
+        MarkChanged();
     }
+}
+
+void TMeter::DrawPendingNeedle() const {
+    if (!needlePending_) return;
+    needlePending_ = false;
+    if (movement_.MTraegheit == 0) movement_.DrawNeedle(movement_.NeedleTip(movement_.Zielwinkel));
+}
+
+tmesswerk& TMeter::Movement() {
+    DrawPendingNeedle();
+    return movement_;
+}
+
+const tmesswerk& TMeter::Movement() const {
+    DrawPendingNeedle();
+    return movement_;
 }
 
 void TMeter::SetMLinks(double value) {
@@ -225,6 +244,7 @@ void TMeter::Paint(QPainter& canvas) {
             movement_.Paint();
         }
     }
+    DrawPendingNeedle();
     canvas.drawImage(inset, inset, movement_.Image());
 }
 

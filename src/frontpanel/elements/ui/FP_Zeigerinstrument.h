@@ -52,8 +52,9 @@ public:
     // Unit, start value and end value texts from the fields.
     void UpdateTexts();
 
-    tmesswerk& Movement() { return movement_; }
-    const tmesswerk& Movement() const { return movement_; }
+    // The movement, its needle moved to the value set last.
+    tmesswerk& Movement();
+    const tmesswerk& Movement() const;
     // The inertia timer (50 ms; its tick is the movement's inertia step).
     QTimer& InertiaTimer() { return timer_; }
 
@@ -72,8 +73,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The movement fills the inside.
+    bool CoversInside() const override { return true; }
 
 private:
+    // Without inertia a new value moves the needle at the next paint: drawn now.
+    void DrawPendingNeedle() const;
     void SizeMovement();
     // The height that keeps the type's aspect ratio for the current width (when it has one).
     void KeepAspectFromWidth();
@@ -83,7 +88,8 @@ private:
     double mWert_ = 0;
     std::string mEinheit_ = "mA";
     TFarbStil farbStil_ = weiss;
-    tmesswerk movement_;
+    mutable tmesswerk movement_;
+    mutable bool needlePending_ = false;
     QTimer timer_;
 };
 

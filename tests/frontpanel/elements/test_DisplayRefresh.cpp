@@ -1,0 +1,362 @@
+// Every display element against the display refresh, one table: a value its component sets in a
+// step paints nothing and builds no picture until the refresh, the refresh paints each widget of
+// the element once, the same value again marks nothing, and the picture after the refresh is the
+// one an element painted from scratch after the same inputs shows. Many changed neighbours on a
+// page repaint as one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "core/model/BauteilPin.h"
+#include "frontpanel/elements/BT_7Segment.h"
+#include "frontpanel/elements/BT_ASCII_Display.h"
+#include "frontpanel/elements/BT_Counter.h"
+#include "frontpanel/elements/BT_HEX_Display.h"
+#include "frontpanel/elements/BT_LED.h"
+#include "frontpanel/elements/BT_LED_RGB.h"
+#include "frontpanel/elements/BT_LEDbar.h"
+#include "frontpanel/elements/BT_Lampe.h"
+#include "frontpanel/elements/BT_Led_Duo.h"
+#include "frontpanel/elements/BT_Leuchtbalken.h"
+#include "frontpanel/elements/BT_NumDisplay.h"
+#include "frontpanel/elements/BT_Zeigerinstrument.h"
+#include "frontpanel/elements/RegisterDisplays.h"
+#include "frontpanel/elements/RegisterElements.h"
+#include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/elements/ui/FP_7Segment.h"
+#include "frontpanel/elements/ui/FP_ASCII_Display.h"
+#include "frontpanel/elements/ui/FP_COUNTER.h"
+#include "frontpanel/elements/ui/FP_HEX_Display.h"
+#include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "frontpanel/elements/ui/FP_Lampe.h"
+#include "frontpanel/elements/ui/FP_Leuchtbalken.h"
+#include "frontpanel/elements/ui/FP_NumDisplay.h"
+#include "frontpanel/elements/ui/FP_PanelLED.h"
+#include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
+#include "frontpanel/elements/ui/RegisterElementClasses.h"
+#include "frontpanel/ui/PictureCache.h"
+
+namespace nemrix {
+namespace {
+
+using TSources = std::vector<TBauteilPin>;
+
+void SetBits(TSources& s, int first, int count, unsigned bits) {
+    for (int k = 0; k < count; ++k) s[std::size_t(first + k)].Value = ((bits >> k) & 1) != 0 ? 5.0L : 0.0L;
+}
+
+// One kind: its component and element, the element's size, the sources, the inputs of two
+// states, the steps a state needs, and what the element needs before (no inertia, no decay).
+struct TKind {
+    const char* Name;
+    std::function<std::unique_ptr<TIOBauteil>()> NewComponent;
+    std::function<TFP_Element*()> NewElement;
+    QSize Size;
+    int Sources;
+    std::function<void(TSources&, int state, int step)> Drive;
+    int Steps = 1;
+    std::function<void(TIOBauteil&, TFP_Element&)> Prepare = {};
+    // How far a channel may differ between two renderings of one state: the lamp's plastic
+    // carries fresh noise in every rendering.
+    int Noise = 0;
+};
+
+template <class C, class E>
+TKind Kind(const char* name, QSize size, int sources, std::function<void(TSources&, int, int)> drive,
+           int steps = 1, std::function<void(TIOBauteil&, TFP_Element&)> prepare = {}) {
+    return TKind{name, [] { return std::unique_ptr<TIOBauteil>(NewObject<C>().release()); }, [] { return new E; },
+                 size, sources, std::move(drive), steps, std::move(prepare)};
+}
+
+std::vector<TKind> Kinds() {
+    const auto level = [](TSources& s, int state, int) { s[0].Value = state == 0 ? 20.0L : 70.0L; };
+    return {
+        Kind<TBTLed, TPLED>("LED", {16, 16}, 1, [](TSources& s, int state, int) { s[0].Value = state * 5.0L; }),
+        Kind<TBTDuoLED, TDuoLED>("Duo LED", {16, 16}, 2, [](TSources& s, int state, int) { SetBits(s, 0, 2, state + 1); }),
+        Kind<TBTRGB_LED, TRGBLED>("RGB LED", {16, 16}, 3,
+                                  [](TSources& s, int state, int) {
+                                      s[0].Value = 5.0L;
+                                      s[1].Value = state == 0 ? 1.0L : 4.0L;
+                                      s[2].Value = 2.5L;
+                                  }),
+        Kind<TBT7Segment, T7Segment>("seven-segment digit", {32, 64}, 7,
+                                     [](TSources& s, int state, int) { SetBits(s, 0, 7, state == 0 ? 0x07u : 0x7Du); }),
+        [] {
+            TKind lamp = Kind<TBTLampe, TPLampe>("plastic lamp", {32, 32}, 1, [](TSources& s, int state, int) {
+                s[0].Value = state == 0 ? 3.0L : 4.5L;
+            });
+            lamp.Noise = 30;
+            return lamp;
+        }(),
+        Kind<TBTLedBar, TLEDBAR>("LED bar", {16, 81}, 1, level, 1,
+                                 [](TIOBauteil&, TFP_Element& e) { static_cast<TLEDBAR&>(e).SetLEDDecay(0); }),
+        Kind<TBTLeuchtbalken, TLeuchtbalken>("luminous bar", {16, 81}, 1, level, 1,
+                                             [](TIOBauteil&, TFP_Element& e) {
+                                                 static_cast<TLeuchtbalken&>(e).SetLEDDecay(0);
+                                             }),
+        // The counter is held at its preset while "/RST" is low (the first state) and counts at a
+        // falling edge of "up" (the second: up high in the first step, low in the second).
+        Kind<TBTCounter, TCounter>("counter", {60, 24}, 3,
+                                   [](TSources& s, int state, int step) {
+                                       s[0].Value = step == 0 && state == 1 ? 5.0L : 0.0L;
+                                       s[2].Value = state == 1 ? 5.0L : 0.0L;
+                                   },
+                                   2),
+        Kind<TBTHexDisplay, THexDisplay>("hex display", {21, 26}, 4,
+                                         [](TSources& s, int state, int) { SetBits(s, 0, 4, state == 0 ? 3u : 12u); }),
+        Kind<TBTZeiger, TMeter>("pointer instrument", {160, 96}, 1,
+                                [](TSources& s, int state, int) { s[0].Value = state == 0 ? 15.0L : 65.0L; }, 1,
+                                [](TIOBauteil&, TFP_Element& e) { static_cast<TMeter&>(e).SetMTraegheit(0); }),
+        Kind<TBTNumDisplay, TNumDisplay>("numeric display", {160, 32}, 1,
+                                         [](TSources& s, int state, int) { s[0].Value = state == 0 ? 1.25L : 1.75L; }),
+        Kind<TBTLEDDisplay, TLEDDisplay>("LED display", {160, 32}, 5,
+                                         [](TSources& s, int state, int) {
+                                             s[0].Value = state == 0 ? 12.5L : 47.25L;
+                                             s[1].Value = 5.0L;
+                                             s[4].Value = 5.0L;
+                                         }),
+        Kind<TBTTextDisplay, TTDisplay>("text display", {160, 32}, 4,
+                                        [](TSources& s, int state, int) { SetBits(s, 0, 4, state == 0 ? 2u : 9u); }, 1,
+                                        [](TIOBauteil& c, TFP_Element&) {
+                                            auto& texts = static_cast<TBTTextDisplay&>(c).Texts;
+                                            for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = "Text " + std::to_string(i);
+                                        }),
+        // A character per state: its code on the data inputs with the clock high, taken in when
+        // the clock falls.
+        Kind<TBTASCII_Display, TASCII_Display>("ASCII display", {160, 64}, 10,
+                                               [](TSources& s, int state, int step) {
+                                                   SetBits(s, 0, 8, state == 0 ? unsigned('A') : unsigned('z'));
+                                                   s[8].Value = step == 0 ? 5.0L : 0.0L;
+                                                   s[9].Value = 5.0L;
+                                               },
+                                               2),
+    };
+}
+
+// Paint events of the element and of every widget inside it.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget& element) {
+        element.installEventFilter(this);
+        for (QWidget* child : element.findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+    std::map<QObject*, int> Paints;
+    int Total() const {
+        int n = 0;
+        for (const auto& [widget, count] : Paints) n += count;
+        return n;
+    }
+    int Most() const {
+        int most = 0;
+        for (const auto& [widget, count] : Paints) most = std::max(most, count);
+        return most;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints[watched];
+        return false;
+    }
+};
+
+// A component with its element on a shown panel, driven by its own sources.
+struct TPanelPair {
+    QWidget Panel;
+    TSources Sources;
+    std::unique_ptr<TIOBauteil> Component;
+    TFP_Element* Element;
+
+    explicit TPanelPair(const TKind& kind) : Sources(std::size_t(kind.Sources)) {
+        Panel.resize(240, 140);
+        Component = kind.NewComponent();
+        for (std::size_t k = 0; k < Component->Inputs.size(); ++k) {
+            Component->Inputs[k]->Source = &Sources[k % Sources.size()];
+        }
+        Element = kind.NewElement();
+        Element->setParent(&Panel);
+        Element->setGeometry(QRect(QPoint(20, 20), kind.Size));
+        Element->LinkedComponent = Component.get();
+        Component->SetFrontElement(Element);
+        if (kind.Prepare) kind.Prepare(*Component, *Element);
+        Panel.setAttribute(Qt::WA_DontShowOnScreen);
+        Panel.show();
+        Component->SimStart();
+    }
+    ~TPanelPair() {
+        Element->LinkedComponent = nullptr;
+        Component->SetFrontElement(nullptr);
+    }
+    void Show(const TKind& kind, int state) {
+        for (int step = 0; step < kind.Steps; ++step) {
+            kind.Drive(Sources, state, step);
+            Component->Calculate();
+        }
+    }
+    // One more step with the inputs of the state's last step: the value stays.
+    void Hold(const TKind& kind, int state) {
+        kind.Drive(Sources, state, kind.Steps - 1);
+        Component->Calculate();
+    }
+    QImage Picture() { return Panel.grab(Element->geometry()).toImage(); }
+};
+
+// The largest difference of one colour channel between two pictures of one size.
+int ChannelDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 256;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            most = std::max({most, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                             std::abs(qBlue(p[col]) - qBlue(q[col]))});
+        }
+    }
+    return most;
+}
+
+class DisplayRefreshTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterElementComponents();
+        RegisterDisplayComponents();
+        RegisterElementClasses();
+        RegisterDisplayElements();
+        automatic_ = TFP_Element::AutomaticRefresh();
+        TFP_Element::SetAutomaticRefresh(false);
+        Settle();
+    }
+    void TearDown() override {
+        Settle();
+        TFP_Element::SetAutomaticRefresh(automatic_);
+    }
+    static void Settle() {
+        TFP_Element::RefreshChangedElements();
+        // A panel shown a moment ago may take a second pass of the event loop for its first
+        // paint.
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+private:
+    bool automatic_ = true;
+};
+
+TEST_F(DisplayRefreshTest, TheStepMarksAndTheRefreshPaintsOnce) {
+    for (const TKind& kind : Kinds()) {
+        SCOPED_TRACE(kind.Name);
+        ClearSharedPictures();
+        TPanelPair pair(kind);
+        pair.Show(kind, 0);
+        Settle();
+        TPaintCounter counter(*pair.Element);
+        const long long builds = TFP_Element::PictureBuildCount();
+        const long long paints = TFP_Element::PaintCount();
+
+        // The engine side: a new value is stored and marked, nothing more.
+        pair.Show(kind, 1);
+        EXPECT_TRUE(pair.Element->ChangeMarked());
+        QApplication::processEvents();
+        EXPECT_EQ(counter.Total(), 0);
+        EXPECT_EQ(TFP_Element::PictureBuildCount(), builds);
+        EXPECT_EQ(TFP_Element::PaintCount(), paints);
+
+        // The refresh: every widget of the element paints once.
+        Settle();
+        EXPECT_FALSE(pair.Element->ChangeMarked());
+        EXPECT_GE(counter.Total(), 1);
+        EXPECT_EQ(counter.Most(), 1);
+
+        // The same value again: nothing marked, nothing painted.
+        counter.Paints.clear();
+        pair.Hold(kind, 1);
+        EXPECT_FALSE(pair.Element->ChangeMarked());
+        Settle();
+        EXPECT_EQ(counter.Total(), 0);
+    }
+}
+
+TEST_F(DisplayRefreshTest, ThePictureAfterTheRefreshIsTheOneAFreshElementShows) {
+    for (const TKind& kind : Kinds()) {
+        SCOPED_TRACE(kind.Name);
+        // Refreshed after each state, every picture kept.
+        TPanelPair refreshed(kind);
+        refreshed.Show(kind, 0);
+        Settle();
+        refreshed.Show(kind, 1);
+        Settle();
+        const QImage shown = refreshed.Picture();
+        refreshed.Show(kind, 0);
+        Settle();
+        const QImage back = refreshed.Picture();
+
+        // From nothing kept, after the same inputs, one refresh for both states.
+        ClearSharedPictures();
+        TPanelPair fresh(kind);
+        fresh.Show(kind, 0);
+        fresh.Show(kind, 1);
+        Settle();
+        EXPECT_LE(ChannelDifference(shown, fresh.Picture()), kind.Noise);
+        ClearSharedPictures();
+        TPanelPair freshBack(kind);
+        freshBack.Show(kind, 0);
+        freshBack.Show(kind, 1);
+        freshBack.Show(kind, 0);
+        Settle();
+        EXPECT_LE(ChannelDifference(back, freshBack.Picture()), kind.Noise);
+        EXPECT_GT(ChannelDifference(shown, back), kind.Noise);  // the two states look different
+    }
+}
+
+TEST_F(DisplayRefreshTest, ManyChangedNeighboursRepaintAsOne) {
+    // Forty LEDs on one page, all changed: the page repaints the rectangle they fill, and each
+    // LED and the page paint once.
+    const TKind kind = Kinds().front();
+    QWidget page;
+    page.resize(400, 100);
+    TSources source(1);
+    std::vector<std::unique_ptr<TIOBauteil>> components;
+    std::vector<std::unique_ptr<TPaintCounter>> counters;
+    for (int i = 0; i < 40; ++i) {
+        components.push_back(kind.NewComponent());
+        components.back()->Inputs[0]->Source = &source[0];
+        TFP_Element* led = kind.NewElement();
+        led->setParent(&page);
+        led->setGeometry((i % 20) * 20, (i / 20) * 20, 16, 16);
+        components.back()->SetFrontElement(led);
+        led->LinkedComponent = components.back().get();
+        counters.push_back(std::make_unique<TPaintCounter>(*led));
+    }
+    page.setAttribute(Qt::WA_DontShowOnScreen);
+    page.show();
+    Settle();
+    for (auto& c : counters) c->Paints.clear();
+    TPaintCounter pageCounter(page);
+    pageCounter.Paints.clear();
+    source[0].Value = 5.0L;
+    for (auto& c : components) c->Calculate();
+    EXPECT_EQ(TFP_Element::ChangedElementCount(), 40u);
+    Settle();
+    for (auto& c : counters) EXPECT_EQ(c->Total(), 1);
+    EXPECT_EQ(pageCounter.Paints[&page], 1);
+    for (auto& c : components) {
+        c->FrontElement->LinkedComponent = nullptr;
+        c->SetFrontElement(nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace nemrix
