@@ -194,7 +194,7 @@ std::string TBTGraf::AutoSaveFileName() {
         if (c == ':') c = '.';
         if (c == '/' || c == '\\') c = '_';
     }
-    const std::string folder = ProgramFolder + "Data/";
+    const std::string folder = DataWriteFolder();
     if (!e->OverwriteFile() && FileExists(folder + name)) {
         const std::string stem = name.substr(0, name.size() - 4);
         for (int n = 2;; ++n) {
@@ -221,7 +221,7 @@ void TBTGraf::Stop() {
     timer.SetOnTimer({});
     if (e->ExportPrefix().empty() || playback) return;
     try {
-        QDir().mkpath(FromCp1252(ProgramFolder + "Data"));
+        QDir().mkpath(FromCp1252(DataWriteFolder()));
         e->SaveGrf(AutoSaveFileName());
     } catch (...) {
         HandleApplicationException(std::current_exception());

@@ -1,0 +1,80 @@
+#include "components/system/BT_FileWrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "components/digital/DigitalCommon.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
+
+namespace nemrix {
+
+TBTFileWrite::TBTFileWrite() : TFileAccessBT("WR", true) {
+    SetInputCount(10);
+    SetOutputCount(0);
+    TypeTag = "FileWrite";
+    HelpContext = kHelpContext;
+    FileName = "DATA\\BYTES.TXT";
+}
+
+void TBTFileWrite::Open() {
+    Close();
+    if (FileName.empty()) return;
+    std::string path = LocalFilePath(FileName);
+    if (!QFileInfo(FromCp1252(path)).absoluteDir().exists()) {
+        path = ResolveDataFile(path);
+        FileName = path;
+        // The data folder the program writes into is made when it is missing.
+        const QString folder = QFileInfo(FromCp1252(path)).absolutePath();
+        if (QDir(folder) == QDir(FromCp1252(DataWriteFolder()))) QDir().mkpath(folder);
+    }
+    file_.setFileName(FromCp1252(path));
+    file_.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void TBTFileWrite::Close() {
+    if (file_.isOpen()) file_.close();
+}
+
+void TBTFileWrite::Truncate() {
+    Close();
+    Open();
+    if (file_.isOpen()) file_.resize(0);
+}
+
+void TBTFileWrite::SimStart() {
+    LastClock = false;
+    LastReset = true;
+    Enabled = true;
+    Close();
+}
+
+void TBTFileWrite::SimStop() { Close(); }
+
+void TBTFileWrite::Calculate() {
+    const bool clock = GetInputBool(kInClock);
+    if (clock == LastClock) return;
+    if (!clock) {
+        const bool reset = GetInputBool(kInReset);
+        Enabled = reset;
+        if (reset != LastReset && !reset) Truncate();
+        LastReset = reset;
+    } else if (Enabled) {
+        const char byte = static_cast<char>(ReadBits(*this, 0, 8));
+        if (!file_.isOpen()) Open();
+        if (file_.isOpen()) file_.write(&byte, 1);
+        Close();
+    }
+    LastClock = clock;
+}
+
+void TBTFileWrite::NameInputPins() {
+    NamePins(Inputs, {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "|CLK", "/RST"});
+}
+
+std::string TBTFileWrite::GetTypeName() const {
+    return ByLanguage("Datei\rBytes schreiben", "File\rWrite bytes", "Ecriture octets\rdans fichier");
+}
+
+}  // namespace nemrix

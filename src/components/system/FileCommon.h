@@ -1,0 +1,39 @@
+#pragma once
+// The common part of the components that read and write files in the board step (byte reader,
+// byte writer, line reader): the file name with its record, its hint and its dialog row, and the
+// body text. Stored names are used as the user set them; a relative one counts from the program
+// folder (LocalFilePath).
+#include <string>
+
+#include "core/model/GrundBT.h"
+
+namespace nemrix {
+
+class TFileAccessBT : public TGrundBT {
+    NEMRIX_CLASS(TFileAccessBT, TGrundBT)
+
+public:
+    std::string FileName;
+
+    // The common hint, then a CR and the file's name without folder when one is set.
+    std::string GetHintText() override;
+    // After the base record: String file name.
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
+    // One file row ("Datei [*.*]", width 250; a save row for a writer), then the options block.
+    // OK writes the name and the options back; either way AfterDialog runs.
+    int EditProperties() override;
+    void Paint(QPainter* canvas) override;
+
+protected:
+    // The body text and whether the dialog's row picks a file to save.
+    TFileAccessBT(const char* bodyText, bool saveRow);
+    // The dialog has closed (OK or Cancel).
+    virtual void AfterDialog() {}
+
+private:
+    const char* bodyText_;
+    bool saveRow_;
+};
+
+}  // namespace nemrix
