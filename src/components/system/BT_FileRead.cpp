@@ -7,7 +7,7 @@
 
 namespace nemrix {
 
-TBTFileRead::TBTFileRead() : TFileAccessBT("RD", false) {
+TBTFileRead::TBTFileRead() : TByteFileBT("RD", false) {
     SetInputCount(2);
     SetOutputCount(9);
     TypeTag = "FileRead";
@@ -18,22 +18,18 @@ TBTFileRead::TBTFileRead() : TFileAccessBT("RD", false) {
 void TBTFileRead::Open() {
     Close();
     FileName = ResolveDataFile(LocalFilePath(FileName));
-    file_.setFileName(FromCp1252(FileName));
-    if (!file_.open(QIODevice::ReadOnly)) return;
+    File.setFileName(FromCp1252(FileName));
+    if (!File.open(QIODevice::ReadOnly)) return;
     // A position beyond the end reads nothing, like the end itself.
-    if (!file_.seek(ReadPosition)) file_.close();
+    if (!File.seek(ReadPosition)) File.close();
 }
 
-void TBTFileRead::Close() {
-    if (file_.isOpen()) file_.close();
-}
-
-bool TBTFileRead::AtEnd() { return !file_.isOpen() || ReadPosition >= file_.size(); }
+bool TBTFileRead::AtEnd() { return !File.isOpen() || ReadPosition >= File.size(); }
 
 uint8_t TBTFileRead::ReadByte() {
-    if (!file_.isOpen()) return 0;
+    if (!File.isOpen()) return 0;
     char byte = 0;
-    const qint64 n = file_.read(&byte, 1);
+    const qint64 n = File.read(&byte, 1);
     if (n <= 0) return 0;
     ReadPosition += n;
     return static_cast<uint8_t>(byte);
@@ -44,15 +40,10 @@ void TBTFileRead::DriveByte(uint8_t value) {
 }
 
 void TBTFileRead::SimStart() {
+    TByteFileBT::SimStart();
     DriveByte(0);
-    LastClock = false;
-    LastReset = true;
-    Enabled = true;
     ReadPosition = 0;
-    Close();
 }
-
-void TBTFileRead::SimStop() { Close(); }
 
 void TBTFileRead::Calculate() {
     const bool clock = GetInputBool(kInClock);

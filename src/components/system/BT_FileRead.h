@@ -4,15 +4,14 @@
 // reset input "/RST" is sampled on the rising clock edge: going low clears D0..D7 and rewinds, and
 // no byte is read while it stays low. The file is opened and closed again on every falling edge,
 // so another program may write it between reads.
-#include <QFile>
 #include <cstdint>
 
 #include "components/system/FileCommon.h"
 
 namespace nemrix {
 
-class TBTFileRead : public TFileAccessBT {
-    NEMRIX_CLASS(TBTFileRead, TFileAccessBT)
+class TBTFileRead : public TByteFileBT {
+    NEMRIX_CLASS(TBTFileRead, TByteFileBT)
 
 public:
     static constexpr int kHelpContext = 18585;
@@ -24,30 +23,20 @@ public:
     TBTFileRead();
 
     int64_t ReadPosition = 0;  // bytes from the start of the file
-    bool LastClock = false;
-    bool LastReset = true;
-    bool Enabled = true;
 
     void SimStart() override;
-    void SimStop() override;
     void Calculate() override;
     void NameInputPins() override;
     void NameOutputPins() override;
     std::string GetTypeName() const override;
 
-protected:
-    void AfterDialog() override { Close(); }
-
 private:
     // The file name resolved (and stored back), opened for reading at the read position.
     void Open();
-    void Close();
     bool AtEnd();
     // The next byte, or 0 when none could be read.
     uint8_t ReadByte();
     void DriveByte(uint8_t value);
-
-    QFile file_;
 };
 
 }  // namespace nemrix

@@ -10,7 +10,7 @@
 
 namespace nemrix {
 
-TBTFileWrite::TBTFileWrite() : TFileAccessBT("WR", true) {
+TBTFileWrite::TBTFileWrite() : TByteFileBT("WR", true) {
     SetInputCount(10);
     SetOutputCount(0);
     TypeTag = "FileWrite";
@@ -29,28 +29,15 @@ void TBTFileWrite::Open() {
         const QString folder = QFileInfo(FromCp1252(path)).absolutePath();
         if (QDir(folder) == QDir(FromCp1252(DataWriteFolder()))) QDir().mkpath(folder);
     }
-    file_.setFileName(FromCp1252(path));
-    file_.open(QIODevice::WriteOnly | QIODevice::Append);
-}
-
-void TBTFileWrite::Close() {
-    if (file_.isOpen()) file_.close();
+    File.setFileName(FromCp1252(path));
+    File.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
 void TBTFileWrite::Truncate() {
     Close();
     Open();
-    if (file_.isOpen()) file_.resize(0);
+    if (File.isOpen()) File.resize(0);
 }
-
-void TBTFileWrite::SimStart() {
-    LastClock = false;
-    LastReset = true;
-    Enabled = true;
-    Close();
-}
-
-void TBTFileWrite::SimStop() { Close(); }
 
 void TBTFileWrite::Calculate() {
     const bool clock = GetInputBool(kInClock);
@@ -62,8 +49,8 @@ void TBTFileWrite::Calculate() {
         LastReset = reset;
     } else if (Enabled) {
         const char byte = static_cast<char>(ReadBits(*this, 0, 8));
-        if (!file_.isOpen()) Open();
-        if (file_.isOpen()) file_.write(&byte, 1);
+        if (!File.isOpen()) Open();
+        if (File.isOpen()) File.write(&byte, 1);
         Close();
     }
     LastClock = clock;

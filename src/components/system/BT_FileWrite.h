@@ -3,14 +3,12 @@
 // file on every rising edge of "|CLK" while enabled; the reset input "/RST" is sampled on the
 // falling clock edge, and going low empties the file. The writer opens and closes its file for
 // every byte, so other programs can use the file between steps.
-#include <QFile>
-
 #include "components/system/FileCommon.h"
 
 namespace nemrix {
 
-class TBTFileWrite : public TFileAccessBT {
-    NEMRIX_CLASS(TBTFileWrite, TFileAccessBT)
+class TBTFileWrite : public TByteFileBT {
+    NEMRIX_CLASS(TBTFileWrite, TByteFileBT)
 
 public:
     static constexpr int kHelpContext = 18590;
@@ -19,29 +17,17 @@ public:
 
     TBTFileWrite();
 
-    bool LastClock = false;
-    bool LastReset = true;
-    bool Enabled = true;
-
-    void SimStart() override;
-    void SimStop() override;
     void Calculate() override;
     void NameInputPins() override;
     std::string GetTypeName() const override;
-
-protected:
-    void AfterDialog() override { Close(); }
 
 private:
     // Opens the file for appending (created when missing); a name whose folder does not exist is
     // resolved as a data file first (and stored back).
     void Open();
-    void Close();
     // Empties the file in place (another program that holds it sees it empty too) and leaves it
     // open for the next byte.
     void Truncate();
-
-    QFile file_;
 };
 
 }  // namespace nemrix

@@ -56,4 +56,15 @@ void TFileAccessBT::Paint(QPainter* canvas) {
     DrawSymbolText(canvas, *this, bodyText_, 40, BodyCenterX(*this) - 20, BodyCenterY(*this) - 34);
 }
 
+void TByteFileBT::SimStart() {
+    LastClock = false;
+    LastReset = true;
+    Enabled = true;
+    Close();
+}
+
+void TByteFileBT::Close() {
+    if (File.isOpen()) File.close();
+}
+
 }  // namespace nemrix

@@ -3,6 +3,7 @@
 // byte writer, line reader): the file name with its record, its hint and its dialog row, and the
 // body text. Stored names are used as the user set them; a relative one counts from the program
 // folder (LocalFilePath).
+#include <QFile>
 #include <string>
 
 #include "core/model/GrundBT.h"
@@ -34,6 +35,28 @@ protected:
 private:
     const char* bodyText_;
     bool saveRow_;
+};
+
+// The byte reader and writer: a clock input whose edges they act on, a reset input sampled on the
+// other edge, and a file held open at most until the end of the step (or the next byte).
+class TByteFileBT : public TFileAccessBT {
+    NEMRIX_CLASS(TByteFileBT, TFileAccessBT)
+
+public:
+    bool LastClock = false;
+    bool LastReset = true;
+    bool Enabled = true;  // the reset input at its last sampling: not in reset
+
+    // The edge state as a run starts, the file closed.
+    void SimStart() override;
+    void SimStop() override { Close(); }
+
+protected:
+    using TFileAccessBT::TFileAccessBT;
+    void AfterDialog() override { Close(); }
+    void Close();
+
+    QFile File;
 };
 
 }  // namespace nemrix
