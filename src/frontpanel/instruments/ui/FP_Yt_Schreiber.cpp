@@ -1,7 +1,6 @@
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "platform/Clock.h"
 #include "uikit/KitStartup.h"
 #include "uikit/KitTimer.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -408,7 +408,7 @@ void TFPGraf::Command(int tag) {
         case 6: Chart->Print(); break;
         case 7: {
             const std::optional<std::string> file = ChooseSaveFile ? ChooseSaveFile() : [this]() -> std::optional<std::string> {
-                const QString name = QFileDialog::getSaveFileName(this, QString(), QString(),
+                const QString name = TKitFileDialog::SaveFileName(this, QString(), QString(),
                                                                   QStringLiteral("Graph (*.GRF *.grf)"));
                 if (name.isEmpty()) return std::nullopt;
                 return ToCp1252(name.endsWith(QStringLiteral(".GRF"), Qt::CaseInsensitive) ? name
@@ -424,7 +424,7 @@ void TFPGraf::Command(int tag) {
         }
         case 8: {
             const std::optional<std::string> file = ChooseLoadFile ? ChooseLoadFile() : [this]() -> std::optional<std::string> {
-                const QString name = QFileDialog::getOpenFileName(this, QString(), QString(),
+                const QString name = TKitFileDialog::OpenFileName(this, QString(), QString(),
                                                                   QStringLiteral("Graph (*.GRF *.grf)"));
                 if (name.isEmpty()) return std::nullopt;
                 return ToCp1252(name);
