@@ -4,9 +4,13 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <exception>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/text/Translator.h"
+#include "uikit/KitStartup.h"
 
 namespace nemrix::test {
 
@@ -43,6 +47,28 @@ public:
 
 private:
     int saved_;
+};
+
+// Records the texts of the errors the program reports through its application report (the message
+// box of a key's or a timer's action) for one scope.
+class ScopedErrorReports {
+public:
+    ScopedErrorReports() {
+        SetApplicationExceptionHandler([this](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                Texts.push_back(e.what());
+            } catch (...) {
+                Texts.push_back("?");
+            }
+        });
+    }
+    ~ScopedErrorReports() { SetApplicationExceptionHandler(nullptr); }
+    ScopedErrorReports(const ScopedErrorReports&) = delete;
+    ScopedErrorReports& operator=(const ScopedErrorReports&) = delete;
+
+    std::vector<std::string> Texts;
 };
 
 }  // namespace nemrix::test
