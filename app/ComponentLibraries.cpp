@@ -44,7 +44,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
                         "TBTDifferenzierer", "TBTPT1", "TBTPT2", "TBTDT1", "TBT_2_Punkt_Regler"}},
         {"Quellen.bib", {"TBTFest", "TBTFktGenerator", "TBTPulse", "TBTRampenGenerator", "TBTRandom"}},
         {"analog.bib", {"TBT_Spiel", "TBT_Totzone", "TBT_Inkretment", "TBT_AnalogDelay", "TBTMittelwert",
-                        "TBTKorrekturtabelle", "TBTSample"}},
+                        "TBTKorrekturtabelle", "TBTSample", "TBTMesswertRecorder", "TBTSampler"}},
         {"Vergleicher.bib", {"TBTRangeCheck", "TBTAnalogVgl"}},
         {"Verstaerker.bib", {"TBTVerstaerker", "TBTGain", "TBTOffset", "TBTLimiter"}},
         {"AMUX.bib", {"TBTAnalogMux", "TBTAnalogDemux", "TBTRelais", "TBTRelais_2"}},
@@ -77,6 +77,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
                           "TBTASCII_Display", "TBTBrowser"}},
         {"Schreiber.bib", {"TBTGraf", "TBTXY", "TBTTabelle", "TBT_Analyser", "TBT_Scope", "TBTStiftplotter"}},
         {"uhren.bib", {"TBTStopUhr", "TBTSchaltUhr", "TBTSysTime", "TBTSysDate", "TBTTrigger", "TBTFreqCount"}},
+        {"Files.bib", {"TBTFileRead", "TBTFileWrite", "TBTFileReadLine"}},
     };
     return placed;
 }

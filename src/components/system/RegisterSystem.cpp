@@ -1,7 +1,21 @@
 #include "components/system/RegisterSystem.h"
 
+#include "components/system/BT_FileRead.h"
+#include "components/system/BT_FileReadLine.h"
+#include "components/system/BT_FileWrite.h"
+#include "components/system/BT_Messwertrekorder.h"
+#include "components/system/BT_Sampler.h"
+#include "core/model/ClassRegistry.h"
+
 namespace nemrix {
 
-void RegisterSystemComponents() {}
+void RegisterSystemComponents() {
+    // Data logging and file access.
+    RegisterClass<TBTMesswertRecorder>();
+    RegisterClass<TBTSampler>();
+    RegisterClass<TBTFileRead>();
+    RegisterClass<TBTFileWrite>();
+    RegisterClass<TBTFileReadLine>();
+}
 
 }  // namespace nemrix

@@ -9,6 +9,7 @@
 
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
+#include "core/text/formats.h"
 
 namespace nemrix {
 
@@ -131,7 +132,11 @@ std::string UserConfigFolder() {
 }
 
 const TSettingsLocation& SettingsLocation() { return Location(); }
-void SetSettingsLocation(TSettingsLocation location) { Location() = std::move(location); }
+void SetSettingsLocation(TSettingsLocation location) {
+    // Data files follow the settings files: into the user's folder when the program's is not writable.
+    UserWriteFolder = location.ProgramWritable() ? std::string() : location.UserFolder();
+    Location() = std::move(location);
+}
 
 // ---- main settings file
 

@@ -25,6 +25,7 @@ TDateTime ToTDateTime(const QDateTime& t) {
     return static_cast<double>(QDate(1899, 12, 30).daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
 }
 std::string ProjectFolder;
+std::string UserWriteFolder;
 
 namespace {
 
@@ -150,11 +151,6 @@ int64_t WholeSeconds(double seconds) {
     return static_cast<int64_t>(seconds);
 }
 
-std::string FileNamePart(const std::string& name) {
-    const std::size_t cut = name.find_last_of("/\\:");
-    return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-
 bool FileExists(const std::string& path) {
     const QFileInfo info(FromCp1252(path));
     return info.exists() && !info.isDir();
@@ -275,8 +271,25 @@ std::string ResolveDataFile(const std::string& fileName) {
     const std::string inData = ProgramFolder + "Data/" + name;
     if (!name.empty() && FileExists(inProject)) result = inProject;
     if (!name.empty() && FileExists(inData)) result = inData;
-    if (!fileName.empty() && !FileExists(result)) result = inData;
+    // What the program wrote itself lies in the user's folder when it could not write its own.
+    const std::string inUserData = DataWriteFolder() + name;
+    if (!name.empty() && !UserWriteFolder.empty() && FileExists(inUserData)) result = inUserData;
+    if (!fileName.empty() && !FileExists(result)) result = inUserData;
     return result;
+}
+
+std::string FileNamePart(const std::string& name) {
+    const std::size_t cut = name.find_last_of("/\\:");
+    return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+std::string DataWriteFolder() { return (UserWriteFolder.empty() ? ProgramFolder : UserWriteFolder) + "Data/"; }
+
+std::string LocalFilePath(const std::string& fileName) {
+    std::string path = fileName;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!path.empty() && path.front() != '/') path = ProgramFolder + path;
+    return path;
 }
 
 std::string MakeValidFileName(const std::string& text) {

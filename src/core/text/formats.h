@@ -19,6 +19,9 @@ TDateTime ToTDateTime(const QDateTime& t);
 extern std::string ProgramFolder;
 // Folder of the current project (set by the main window).
 extern std::string ProjectFolder;
+// The user's folder that takes the program's own files while the program folder is not writable,
+// with a trailing "/" (set with the settings location); empty while the program folder is writable.
+extern std::string UserWriteFolder;
 
 // Kind and option bits of TFormat::Flags.
 constexpr uint8_t fmFixed = 0x01;
@@ -63,8 +66,18 @@ std::string FormatNumber(uint8_t flags, int digits, int decimals, double value);
 // Shows the program's help at the given context when the help is installed.
 void ShowHelpContext(int context);
 
-// A data file by its file name: the project folder's copy, else the program's "Data" folder.
+// A data file by its file name: the project folder's copy, else the program's "Data" folder, else
+// (while the program folder is not writable) the user's "Data" folder; a name found nowhere
+// names the file in DataWriteFolder().
 std::string ResolveDataFile(const std::string& fileName);
+// The file-name part of a path: what follows the last "/", "\\" or ":".
+std::string FileNamePart(const std::string& name);
+// The "Data" folder the program writes data files into, with a trailing "/": below the program
+// folder, or below UserWriteFolder while that is set.
+std::string DataWriteFolder();
+// A stored file name as a path here: "\" become "/", and a relative name counts from the program
+// folder.
+std::string LocalFilePath(const std::string& fileName);
 
 // Characters a file name cannot hold become "_"; "." and ".." become "_".
 std::string MakeValidFileName(const std::string& text);

@@ -28,7 +28,7 @@ std::string AutoSaveFileName(const std::string& stem, const std::string& extensi
         if (c == ':') c = '.';
         if (c == '/' || c == '\\') c = '_';
     }
-    const std::string folder = ProgramFolder + "Data/";
+    const std::string folder = DataWriteFolder();
     QDir().mkpath(FromCp1252(folder));
     if (stamped && Exists(folder + name + extension)) {
         for (int n = 2;; ++n) {

@@ -1,7 +1,7 @@
 #pragma once
 // Where an instrument's automatic save goes (the Y(t) recorder's recording when it stops, the pen
-// plotter's picture on its hotkey): always directly into the program's "Data" folder, never
-// beside or above it, and never over an earlier save of the same second.
+// plotter's picture on its hotkey): always directly into the "Data" folder the program writes into
+// (DataWriteFolder), never beside or above it, and never over an earlier save of the same second.
 #include <string>
 
 namespace nemrix {

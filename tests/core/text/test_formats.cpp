@@ -333,6 +333,35 @@ TEST_F(FormatsTest, ResolveDataFilePrefersTheDataFolder) {
     EXPECT_EQ(ResolveDataFile("../../proj/only.txt"), root + "/proj/only.txt");  // only the name counts
 }
 
+TEST_F(FormatsTest, DataFilesFollowTheProgramsWriteFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    ProgramFolder = root + "/prog/";
+    ProjectFolder = root + "/proj/";
+    const std::string savedUser = UserWriteFolder;
+    Touch(dir.filePath("prog/Data/both.txt"));
+    Touch(dir.filePath("prog/Data/shipped.txt"));
+    Touch(dir.filePath("user/Data/both.txt"));
+    Touch(dir.filePath("user/Data/mine.txt"));
+    EXPECT_EQ(DataWriteFolder(), root + "/prog/Data/");
+    EXPECT_EQ(ResolveDataFile("mine.txt"), root + "/prog/Data/mine.txt");  // the user folder is not in use
+    // The program folder is not writable: the user's copy first, new names in the user's folder.
+    UserWriteFolder = root + "/user/";
+    EXPECT_EQ(DataWriteFolder(), root + "/user/Data/");
+    EXPECT_EQ(ResolveDataFile("both.txt"), root + "/user/Data/both.txt");
+    EXPECT_EQ(ResolveDataFile("mine.txt"), root + "/user/Data/mine.txt");
+    EXPECT_EQ(ResolveDataFile("shipped.txt"), root + "/prog/Data/shipped.txt");
+    EXPECT_EQ(ResolveDataFile("new.txt"), root + "/user/Data/new.txt");
+    UserWriteFolder = savedUser;
+
+    EXPECT_EQ(LocalFilePath("DATA\\BYTES.TXT"), root + "/prog/DATA/BYTES.TXT");
+    EXPECT_EQ(LocalFilePath("/abs/x.txt"), "/abs/x.txt");
+    EXPECT_EQ(LocalFilePath(""), "");
+    EXPECT_EQ(FileNamePart("C:\\Daten\\x.smp"), "x.smp");
+    EXPECT_EQ(FileNamePart("/a/b/"), "");
+}
+
 TEST_F(FormatsTest, HelpOpensTheProgramsHelpAtTheContext) {
     RecordingHelp help;
     {

@@ -1,0 +1,67 @@
+#include "components/system/BT_FileWrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "components/digital/DigitalCommon.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
+
+namespace nemrix {
+
+TBTFileWrite::TBTFileWrite() : TByteFileBT("WR", true) {
+    SetInputCount(10);
+    SetOutputCount(0);
+    TypeTag = "FileWrite";
+    HelpContext = kHelpContext;
+    FileName = "DATA\\BYTES.TXT";
+}
+
+void TBTFileWrite::Open() {
+    Close();
+    if (FileName.empty()) return;
+    std::string path = LocalFilePath(FileName);
+    if (!QFileInfo(FromCp1252(path)).absoluteDir().exists()) {
+        path = ResolveDataFile(path);
+        FileName = path;
+        // The data folder the program writes into is made when it is missing.
+        const QString folder = QFileInfo(FromCp1252(path)).absolutePath();
+        if (QDir(folder) == QDir(FromCp1252(DataWriteFolder()))) QDir().mkpath(folder);
+    }
+    File.setFileName(FromCp1252(path));
+    File.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+void TBTFileWrite::Truncate() {
+    Close();
+    Open();
+    if (File.isOpen()) File.resize(0);
+}
+
+void TBTFileWrite::Calculate() {
+    const bool clock = GetInputBool(kInClock);
+    if (clock == LastClock) return;
+    if (!clock) {
+        const bool reset = GetInputBool(kInReset);
+        Enabled = reset;
+        if (reset != LastReset && !reset) Truncate();
+        LastReset = reset;
+    } else if (Enabled) {
+        const char byte = static_cast<char>(ReadBits(*this, 0, 8));
+        if (!File.isOpen()) Open();
+        if (File.isOpen()) File.write(&byte, 1);
+        Close();
+    }
+    LastClock = clock;
+}
+
+void TBTFileWrite::NameInputPins() {
+    NamePins(Inputs, {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "|CLK", "/RST"});
+}
+
+std::string TBTFileWrite::GetTypeName() const {
+    return ByLanguage("Datei\rBytes schreiben", "File\rWrite bytes", "Ecriture octets\rdans fichier");
+}
+
+}  // namespace nemrix

@@ -1,0 +1,233 @@
+#include "components/system/BT_Sampler.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+#include "core/model/Props.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
+#include "platform/Clock.h"
+#include "platform/SafeSave.h"
+
+namespace nemrix {
+
+TBTSampler::TBTSampler() {
+    ElementClassName.clear();
+    TypeTag = "SMP";
+    HasDialog = true;
+    HelpContext = kHelpContext;
+    SampleFileName = ProgramFolder + "Data/SAMPLE.SMP";
+    SetChannelCount(4);
+    QTemporaryFile working(QDir::tempPath() + QStringLiteral("/SMPXXXXXX"));
+    working.setAutoRemove(false);
+    if (working.open()) workingFile_ = ToCp1252(working.fileName());
+}
+
+TBTSampler::~TBTSampler() {
+    if (file_.isOpen()) file_.close();
+    if (!workingFile_.empty()) QFile::remove(FromCp1252(workingFile_));
+}
+
+void TBTSampler::SetChannelCount(int n) {
+    ChannelCount = std::clamp(n, 1, kMaxChannels);
+    SetInputCount(ChannelCount + 2);
+    SetOutputCount(ChannelCount + 2);
+    NameInputPins();
+    NameOutputPins();
+}
+
+void TBTSampler::NameInputPins() {
+    for (std::size_t i = 0; i < Inputs.size(); ++i) {
+        Inputs[i]->PinLabel = i == 0 ? std::string("RUN") : i == 1 ? std::string("P/R") : "E" + std::to_string(i - 1);
+    }
+}
+
+void TBTSampler::NameOutputPins() {
+    const int top = static_cast<int>(Outputs.size()) - 1;
+    for (int i = 0; i <= top; ++i) {
+        const int fromTop = top - i;
+        Outputs[static_cast<std::size_t>(i)]->PinLabel =
+            fromTop == 0 ? std::string("REC") : fromTop == 1 ? std::string("PLY") : "A" + std::to_string(fromTop - 1);
+    }
+}
+
+void TBTSampler::SimStart() { LastRun = false; }
+
+void TBTSampler::SimStop() {
+    TGrundBT::SimStop();
+    Active = false;
+    Recording = false;
+    SetOutputBool(RecOutput(), false);
+    SetOutputBool(PlayOutput(), false);
+    if (file_.isOpen()) file_.close();
+}
+
+void TBTSampler::CopyOut() {
+    QFile working(FromCp1252(workingFile_));
+    if (!working.open(QIODevice::ReadOnly)) return;
+    const QByteArray data = working.readAll();
+    platform::SafeSaveFile::SaveBytes(FromCp1252(LocalFilePath(SampleFileName)), data.constData(), data.size());
+}
+
+void TBTSampler::CopyIn() {
+    SampleFileName = ResolveDataFile(LocalFilePath(SampleFileName));
+    QFile working(FromCp1252(workingFile_));
+    if (!working.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QFile sample(FromCp1252(SampleFileName));
+    if (!sample.open(QIODevice::ReadOnly)) return;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = sample.read(buffer, sizeof buffer);
+        if (n <= 0 || working.write(buffer, n) != n) return;
+    }
+}
+
+void TBTSampler::DriveState() {
+    const bool record = GetInputBool(kInPlayRecord);
+    SetOutputBool(PlayOutput(), Active && !record);
+    SetOutputBool(RecOutput(), Active && record);
+}
+
+void TBTSampler::TakeSample() {
+    if (Recording) {
+        if (!file_.isOpen()) return;
+        for (int k = 1; k <= ChannelCount; ++k) {
+            const float value = static_cast<float>(GetInputValue(ChannelInput(k)));
+            uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            const uint32_t stored = qToLittleEndian(bits);
+            file_.write(reinterpret_cast<const char*>(&stored), sizeof stored);
+        }
+        // Each frame reaches the file at once: the recording survives whatever ends the run.
+        file_.flush();
+        return;
+    }
+    for (int k = 1; k <= ChannelCount; ++k) {
+        uint32_t stored = 0;
+        if (!file_.isOpen() || file_.read(reinterpret_cast<char*>(&stored), sizeof stored) != sizeof stored) {
+            if (LoopPlayback && file_.isOpen()) {
+                file_.seek(0);
+            } else {
+                Active = false;
+            }
+            DriveState();
+            return;
+        }
+        const uint32_t bits = qFromLittleEndian(stored);
+        float value = 0.0F;
+        std::memcpy(&value, &bits, sizeof value);
+        SetOutputValue(ChannelOutput(k), value);
+    }
+}
+
+void TBTSampler::Calculate() {
+    const bool run = GetInputBool(kInRun);
+    if (run != LastRun) {
+        LastRun = run;
+        Active = run;
+        stamped_ = false;
+        if (!run) {
+            if (file_.isOpen()) file_.close();
+            if (Recording && RecordToFile) CopyOut();
+            Recording = false;
+        } else if (GetInputBool(kInPlayRecord)) {
+            file_.setFileName(FromCp1252(workingFile_));
+            file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            Recording = true;
+        } else {
+            if (RecordToFile) CopyIn();
+            file_.setFileName(FromCp1252(workingFile_));
+            file_.open(QIODevice::ReadOnly);
+        }
+        DriveState();
+    }
+    if (!Active || Recording) {
+        for (int k = 1; k <= ChannelCount; ++k) SetOutputValue(ChannelOutput(k), GetInputValue(ChannelInput(k)));
+    }
+    if (!Active) return;
+    // The first frame is due in the step of the "RUN" edge, each later one a period after the
+    // step that took the previous one (no catch-up).
+    const platform::Clock& clock = platform::GetClock();
+    const int64_t now = clock.PerformanceCounter();
+    if (stamped_) {
+        const long double elapsedMs =
+            static_cast<long double>(now - lastStamp_) / static_cast<long double>(clock.PerformanceFrequency()) * 1000.0L;
+        if (SamplePeriod > elapsedMs) return;
+    }
+    stamped_ = true;
+    lastStamp_ = now;
+    TakeSample();
+}
+
+std::string TBTSampler::GetTypeName() const { return ByLanguage("Sampler", "Sampler", "Sampleur"); }
+
+std::string TBTSampler::GetHintText() {
+    std::string text = TGrundBT::GetHintText();
+    const std::string name = FileNamePart(SampleFileName);
+    if (RecordToFile && !name.empty()) text += "\r" + name;
+    return text + "\rT = " + std::to_string(SamplePeriod) + " ms";
+}
+
+void TBTSampler::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    if (canvas == nullptr) return;
+    DrawSymbolText(canvas, *this, "SMP", 36, BodyCenterX(*this) - 38, BodyCenterY(*this) - 32);
+}
+
+void TBTSampler::WriteToStream(QIODevice* stream, TWriter& writer) {
+    TGrundBT::WriteToStream(stream, writer);
+    writer.WriteInteger(static_cast<int32_t>(ChannelCount));
+    writer.WriteInteger(static_cast<int32_t>(SamplePeriod));
+    writer.WriteBoolean(RecordToFile);
+    writer.WriteBoolean(LoopPlayback);
+    writer.WriteString(SampleFileName);
+}
+
+void TBTSampler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TGrundBT::ReadFromStream(stream, reader, version);
+    const int32_t count = reader.ReadInteger();
+    if (count < 1 || count > kMaxChannels) throw EReadError("Sampler: channel count out of range");
+    const int32_t period = reader.ReadInteger();
+    const bool toFile = reader.ReadBoolean();
+    const bool loop = reader.ReadBoolean();
+    std::string name = reader.ReadString();
+    SamplePeriod = std::clamp<int32_t>(period, 1, kMaxPeriod);
+    RecordToFile = toFile;
+    LoopPlayback = loop;
+    SampleFileName = std::move(name);
+    SetChannelCount(count);
+}
+
+int TBTSampler::EditProperties() {
+    TPropDialog& dialog = ComponentDialog(*this);
+    TPropScrollbox& page = dialog.Page();
+    int count = ChannelCount;
+    int period = SamplePeriod;
+    bool loop = LoopPlayback;
+    bool toFile = RecordToFile;
+    std::string name = SampleFileName;
+    if (StructureRowsAllowed()) page.AddSpinRow(Translate("Kan\xE4le"), count, 1, kMaxChannels, 64);
+    page.AddSpinRow(Translate("Abtastrate") + " [ms]", period, 1, kMaxPeriod, 64);
+    page.AddCheckRow(Translate("Wiedergabeschleife"), loop);
+    page.AddCheckRow(Translate("Aufzeichnung in Datei"), toFile);
+    page.AddSaveFileRow(Translate("Datei") + " [*.smp]", name, 0, 200, "Sample (*.smp)|*.smp", "SMP");
+    TOptionRows options(page, *this);
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        ChannelCount = std::clamp(count, 1, kMaxChannels);
+        SamplePeriod = std::clamp(period, 1, kMaxPeriod);
+        LoopPlayback = loop;
+        RecordToFile = toFile;
+        SampleFileName = name;
+        options.Apply();
+    }
+    SetChannelCount(ChannelCount);
+    return result;
+}
+
+}  // namespace nemrix

@@ -1,0 +1,85 @@
+#pragma once
+// The sampler: records 1..16 analog channels at a fixed period into its own working file and
+// plays them back on its outputs, like a multi-channel tape recorder. A rising edge of "RUN"
+// starts recording ("P/R" high) or playback ("P/R" low), a falling edge stops. On request the
+// recording is copied into a sample file (".smp") at the falling edge, and a sample file is copied
+// back before playback.
+//
+// Sample files (and the working file) are plain sequences of frames without a header: one frame
+// per sample instant, one IEEE single (4 bytes, little-endian) per channel, channel 1 first. A
+// reader cuts frames by its own channel count; a trailing part frame is the end of the data.
+#include <QFile>
+#include <cstdint>
+#include <string>
+
+#include "core/model/GrundBT.h"
+
+namespace nemrix {
+
+class TBTSampler : public TGrundBT {
+    NEMRIX_CLASS(TBTSampler, TGrundBT)
+
+public:
+    static constexpr int kHelpContext = 18575;
+    static constexpr int kMaxChannels = 16;
+    static constexpr int kMaxPeriod = 1000;
+    enum { kInRun, kInPlayRecord };
+    // Input of channel k (1-based).
+    static constexpr int ChannelInput(int k) { return k + 1; }
+
+    TBTSampler();
+    ~TBTSampler() override;
+
+    int ChannelCount = 4;
+    int SamplePeriod = 1000;  // milliseconds
+    bool LoopPlayback = true;
+    bool RecordToFile = false;
+    std::string SampleFileName;
+
+    bool LastRun = false;
+    bool Active = false;
+    bool Recording = false;
+
+    // Outputs from the top: "REC", "PLY", "A1" .. "An" (output 0 at the bottom).
+    int RecOutput() const { return ChannelCount + 1; }
+    int PlayOutput() const { return ChannelCount; }
+    int ChannelOutput(int k) const { return ChannelCount - k; }
+
+    // The component's own working file (created empty with the component, removed with it).
+    const std::string& WorkingFileName() const { return workingFile_; }
+
+    // Sets the count (1..16) and both pin counts: channel count + 2.
+    void SetChannelCount(int n);
+
+    void SimStart() override;
+    void SimStop() override;
+    void Calculate() override;
+    void NameInputPins() override;
+    void NameOutputPins() override;
+    std::string GetTypeName() const override;
+    std::string GetHintText() override;
+    void Paint(QPainter* canvas) override;
+    // After the base record: channel count, sample period, record to file, loop playback, sample
+    // file name. A count outside 1..16 raises EReadError.
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
+    int EditProperties() override;
+
+private:
+    void DriveState();
+    // The working file into the sample file, through a temporary file: a failed copy leaves the
+    // previous sample file whole.
+    void CopyOut();
+    // The sample file (resolved, and the name stored) into the working file, which is emptied
+    // first even when the sample file cannot be read.
+    void CopyIn();
+    // The frame due now, recorded or played; false at the end of the data.
+    void TakeSample();
+
+    std::string workingFile_;
+    QFile file_;
+    bool stamped_ = false;  // a frame was taken since the last "RUN" edge
+    int64_t lastStamp_ = 0;
+};
+
+}  // namespace nemrix

@@ -1,0 +1,62 @@
+#pragma once
+// The common part of the components that read and write files in the board step (byte reader,
+// byte writer, line reader): the file name with its record, its hint and its dialog row, and the
+// body text. Stored names are used as the user set them; a relative one counts from the program
+// folder (LocalFilePath).
+#include <QFile>
+#include <string>
+
+#include "core/model/GrundBT.h"
+
+namespace nemrix {
+
+class TFileAccessBT : public TGrundBT {
+    NEMRIX_CLASS(TFileAccessBT, TGrundBT)
+
+public:
+    std::string FileName;
+
+    // The common hint, then a CR and the file's name without folder when one is set.
+    std::string GetHintText() override;
+    // After the base record: String file name.
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
+    // One file row ("Datei [*.*]", width 250; a save row for a writer), then the options block.
+    // OK writes the name and the options back; either way AfterDialog runs.
+    int EditProperties() override;
+    void Paint(QPainter* canvas) override;
+
+protected:
+    // The body text and whether the dialog's row picks a file to save.
+    TFileAccessBT(const char* bodyText, bool saveRow);
+    // The dialog has closed (OK or Cancel).
+    virtual void AfterDialog() {}
+
+private:
+    const char* bodyText_;
+    bool saveRow_;
+};
+
+// The byte reader and writer: a clock input whose edges they act on, a reset input sampled on the
+// other edge, and a file held open at most until the end of the step (or the next byte).
+class TByteFileBT : public TFileAccessBT {
+    NEMRIX_CLASS(TByteFileBT, TFileAccessBT)
+
+public:
+    bool LastClock = false;
+    bool LastReset = true;
+    bool Enabled = true;  // the reset input at its last sampling: not in reset
+
+    // The edge state as a run starts, the file closed.
+    void SimStart() override;
+    void SimStop() override { Close(); }
+
+protected:
+    using TFileAccessBT::TFileAccessBT;
+    void AfterDialog() override { Close(); }
+    void Close();
+
+    QFile File;
+};
+
+}  // namespace nemrix
