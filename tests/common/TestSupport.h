@@ -2,9 +2,13 @@
 // Small helpers shared by all test executables.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <exception>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/text/Translator.h"
+#include "uikit/KitStartup.h"
 
 namespace nemrix::test {
 
@@ -33,6 +37,28 @@ public:
 
 private:
     int saved_;
+};
+
+// Collects the texts of what reaches the program's error box (HandleApplicationException) for
+// one scope; the default report is back afterwards.
+class ScopedErrorCapture {
+public:
+    ScopedErrorCapture() {
+        SetApplicationExceptionHandler([this](std::exception_ptr error) {
+            try {
+                if (error) std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                Texts.emplace_back(e.what());
+            } catch (...) {
+                Texts.emplace_back("?");
+            }
+        });
+    }
+    ~ScopedErrorCapture() { SetApplicationExceptionHandler(nullptr); }
+    ScopedErrorCapture(const ScopedErrorCapture&) = delete;
+    ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
+
+    std::vector<std::string> Texts;
 };
 
 }  // namespace nemrix::test

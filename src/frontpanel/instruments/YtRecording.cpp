@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/stream/Codepage.h"
+#include "core/stream/DecimalText.h"
 #include "core/text/PinValueText.h"
 #include "core/stream/RealCodecs.h"
 #include "platform/SafeSave.h"
@@ -67,12 +68,8 @@ public:
     }
 
     double Real() {
-        std::string s = Trimmed(Text());
-        const char* begin = s.data();
-        if (!s.empty() && *begin == '+') ++begin;
         long double v = 0;
-        const auto [end, error] = std::from_chars(begin, s.data() + s.size(), v);
-        if (begin == s.data() + s.size() || error != std::errc() || end != s.data() + s.size()) Fail("not a number");
+        if (!ParseDecimal(Trimmed(Text()), v)) Fail("not a number");
         return static_cast<double>(v);
     }
 
@@ -108,6 +105,8 @@ bool FirstLineTimebase(const std::string& line, int& index) {
 }
 
 }  // namespace
+
+int ClampYtTimebase(int index) { return index < 0 ? 0 : index >= kYtTimebaseCount ? kYtTimebaseCount - 1 : index; }
 
 std::string YtTimebaseText(int index) {
     return index >= 0 && index < kYtTimebaseCount ? kTimebases[index].Text : std::string();
@@ -172,7 +171,7 @@ TGrfData ReadGrfText(const std::string& bytes) {
         data.TimebaseIndex = kYtDefaultTimebase;
         data.XCaption = first;
     } else {
-        data.TimebaseIndex = index;
+        data.TimebaseIndex = ClampYtTimebase(index);
         data.XCaption = in.Text();
     }
     data.UnitCaption = in.Text();

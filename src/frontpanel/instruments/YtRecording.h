@@ -28,6 +28,9 @@ constexpr int kYtDefaultTimebase = 6;  // "100 ms"
 // "1 ms" … "30 min"; empty outside 0..19.
 std::string YtTimebaseText(int index);
 std::vector<std::string> YtTimebaseTexts();
+// The nearest index of the table (0..19) for a stored one: files and records never carry a time
+// base outside the table into the element.
+int ClampYtTimebase(int index);
 // Seconds per sample as the element stores them (through the 6-byte real); 0 outside 0..19.
 long double YtTimebaseSeconds(int index);
 // A value as the 6-byte real keeps it.

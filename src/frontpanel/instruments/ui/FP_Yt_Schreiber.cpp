@@ -9,6 +9,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/text/PinValueText.h"
 #include "core/stream/Codepage.h"
 #include "core/board/DesignBlock.h"
 #include "core/model/GrundBT.h"
@@ -429,12 +430,16 @@ void TFPGraf::SetHintergrundFarbe(int32_t colour) {
 
 // =============================================================================== commands
 
+void TFPGraf::RecordRequest() {
+    // A running recording is stopped (and saved, when a prefix is set) before the data is cleared.
+    if (Running && OnStop) OnStop();
+    Clear();
+    if (OnRecord) OnRecord();
+}
+
 void TFPGraf::Command(int tag) {
     switch (tag) {
-        case 1:
-            Clear();
-            if (OnRecord) OnRecord();
-            break;
+        case 1: RecordRequest(); break;
         case 2:
             if (OnStop) OnStop();
             Chart->Raster->update();
@@ -458,6 +463,8 @@ void TFPGraf::Command(int tag) {
             break;
         }
         case 8: {
+            // A file loaded now would be mixed with the recording: refused while running.
+            if (Running) break;
             const std::optional<std::string> file = ChooseLoadFile ? ChooseLoadFile() : [this]() -> std::optional<std::string> {
                 const QString name = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                                   QStringLiteral("Graph (*.GRF *.grf)"));
@@ -498,10 +505,7 @@ void TFPGraf::TimebaseChanged() {
 void TFPGraf::HotkeyAction(THotkey* sender) {
     QComboBox* combo = Controls->TB_Combo;
     switch (sender->Action) {
-        case 1:
-            Clear();
-            if (OnRecord) OnRecord();
-            break;
+        case 1: RecordRequest(); break;
         case 2:
             if (OnStop) OnStop();
             Chart->Raster->update();
@@ -698,14 +702,17 @@ void TFPGraf::ReadoutChanged() {
 void TFPGraf::SetSampleInterval(long double seconds) {
     sampleInterval_ = Round48(seconds);
     if (OnSampleIntervalChange) OnSampleIntervalChange();
-    if (!PlayMode_) Clear();
-    if (Running) {
-        if (OnStop) OnStop();
-        if (PlayMode_) {
-            if (OnPlay) OnPlay();
-        } else if (OnRecord) {
-            OnRecord();
-        }
+    // A running recording is stopped (and saved) before the data is cleared, then restarts with the
+    // new interval; a playback keeps its data and plays again.
+    const bool running = Running;
+    const bool playing = PlayMode_;
+    if (running && OnStop) OnStop();
+    if (!playing) Clear();
+    if (!running) return;
+    if (playing) {
+        if (OnPlay) OnPlay();
+    } else if (OnRecord) {
+        OnRecord();
     }
 }
 
@@ -728,6 +735,7 @@ void TFPGraf::SetRunning(bool running) {
     Controls->xPosLabel->clear();
     Controls->yPosLabel->clear();
     Controls->TB_Combo->setEnabled(!running);
+    Controls->SB_Load->setEnabled(!running);
     if (!running) PlayMode_ = false;
     Chart->PlayCursor->setVisible(PlayMode_);
 }
@@ -790,7 +798,7 @@ void TFPGraf::SaveGrf(const std::string& fileName) { WriteGrfFile(fileName, ToGr
 void TFPGraf::LoadGrf(const std::string& fileName) {
     // The whole file first: a file that cannot be read changes nothing.
     TGrfData data = ReadGrfFile(fileName);
-    TimebaseIndex = static_cast<int16_t>(data.TimebaseIndex);
+    TimebaseIndex = static_cast<int16_t>(ClampYtTimebase(data.TimebaseIndex));
     SetTimebaseIndex();
     Clear();
     Chart->XCaption->setText(FromCp1252(data.XCaption));
@@ -834,20 +842,22 @@ void TFPGraf::LoadGrf(const std::string& fileName) {
 int TFPGraf::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(kHelpContext);
     TPropScrollbox& page = dialog.Page();
-    std::string low = FloatToText(YRangeLow);
-    std::string high = FloatToText(YRangeHigh);
+    TValueText low(YRangeLow, FloatToText(YRangeLow));
+    TValueText high(YRangeHigh, FloatToText(YRangeHigh));
     std::string unit = YUnit;
     page.AddCaptionRow(Translate("Bereich"));
-    page.AddRangeRow(Translate("Bereich"), low, high);
+    page.AddRangeRow(Translate("Bereich"), low.Text, high.Text);
     page.AddEditRow(Translate("Einheit"), unit, static_cast<int>(kUnitLength), 64);
 
     int timebase = TimebaseIndex;
     int display = Chart->TimeMode == TTimeMode::tmUhrzeit ? 1 : 0;
-    std::string window = FloatToText(TimeWindow);
+    TValueText window(TimeWindow, FloatToText(TimeWindow));
     page.AddCaptionRow(Translate("Zeitbasis"));
     page.AddComboRow(Translate("Abtastrate"), timebase, YtTimebaseTexts(), 120);
-    page.AddComboRow(Translate("Anzeige"), display, {Translate("Relativ"), Translate("Absolut")}, 120);
-    page.AddEditRow(Translate("Zeitfenster") + " [s]", window, 10, 64);
+    // The two words are not in the shared text table (Translate would give "???").
+    page.AddComboRow(Translate("Anzeige"), display,
+                     {ByLanguage("Relativ", "Relative", "Relatif"), ByLanguage("Absolut", "Absolute", "Absolu")}, 120);
+    page.AddEditRow(Translate("Zeitfenster") + " [s]", window.Text, 10, 64);
 
     std::array<uint32_t, kYtChannels> colours{};
     std::array<int, kYtChannels> widths{};
@@ -914,9 +924,9 @@ int TFPGraf::EditProperties() {
         SetTimebaseIndex();
     }
     YUnit = unit.substr(0, kUnitLength);
-    YRangeLow = Round48(TextToFloat(low));
-    YRangeHigh = Round48(TextToFloat(high));
-    TimeWindow = Round48(TextToFloat(window));
+    YRangeLow = Round48(low.Value(TextToFloat));
+    YRangeHigh = Round48(high.Value(TextToFloat));
+    TimeWindow = Round48(window.Value(TextToFloat));
     SetTextColour(textColour);
     SetUnitCaption();
     ZoomReset();
@@ -953,7 +963,7 @@ bool TFPGraf::LoadSettings(TIniFile& ini, const std::string& prefix, bool checkO
     YRangeHigh = Round48(ini.ReadFloat(section, kKeyHigh, static_cast<double>(YRangeHigh)));
     YUnit = ini.ReadString(section, kKeyUnit, YUnit).substr(0, kUnitLength);
     const int32_t timebase = ini.ReadInteger(section, kKeyTimebase, TimebaseIndex);
-    TimebaseIndex = static_cast<int16_t>(std::clamp<int32_t>(timebase, INT16_MIN, INT16_MAX));
+    TimebaseIndex = static_cast<int16_t>(ClampYtTimebase(timebase));
     Chart->SoftScroll = ini.ReadBool(section, kKeySoftScroll, Chart->SoftScroll);
     Chart->AutoZoom = ini.ReadBool(section, kKeyAutoZoom, Chart->AutoZoom);
     SetBedienteilSichtbar(ini.ReadBool(section, kKeyControls, BedienteilSichtbar()));
@@ -1031,7 +1041,7 @@ void TFPGraf::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     Chart->SoftScroll = ReadRawByte(reader) != 0;
     int timebase = ReadRawInt16(reader);
     if (version < 3) timebase += 6;
-    TimebaseIndex = static_cast<int16_t>(timebase);
+    TimebaseIndex = static_cast<int16_t>(ClampYtTimebase(timebase));
     SetTimebaseIndex();
     resize(std::max(0, w), std::max(0, h));
     if (version >= 40) {
