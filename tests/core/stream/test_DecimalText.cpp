@@ -21,8 +21,8 @@ using namespace nemrix;
 namespace {
 
 // Texts that std::from_chars and strtold take but that are no numbers a pin or a record may hold.
-const char* const kNonNumbers[] = {"nan", "NaN", "-nan", "nan(1)", "inf", "INF", "-inf", "Infinity",
-                                   "-Infinity", "iNfInItY", "1e999", "-1e999", "1e5000", "0x1p3"};
+const char* const kNonNumbers[] = {"nan", "NaN", "-nan", "inf",      "INF",    "-inf",  "Infinity",
+                                   "-Infinity", "iNfInItY", "1e999", "-1e999", "1e5000"};
 
 }  // namespace
 
@@ -38,7 +38,8 @@ TEST(DecimalText, TakesDecimalNumbersOnly) {
         {"1.7e308", true, 1.7e308L},
         {"", false, 0},        {"+", false, 0},          {".", false, 0},        {"1e", false, 0},
         {"1e+", false, 0},     {" 1", false, 0},         {"1 ", false, 0},       {"1,5", false, 0},
-        {"--1", false, 0},     {"1.2.3", false, 0},      {"e5", false, 0},
+        {"--1", false, 0},     {"1.2.3", false, 0},      {"e5", false, 0},       {"nan(1)", false, 0},
+        {"0x1p3", false, 0},
     };
     for (const Case& c : cases) {
         long double v = -42.0L;
