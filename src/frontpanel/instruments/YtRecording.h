@@ -40,6 +40,7 @@ long double ThroughReal48(long double value);
 struct TRecorderPoint {
     double X = 0;
     double Y = 0;
+    bool operator==(const TRecorderPoint&) const = default;
 };
 
 // A recording stops when a channel reaches this many points.

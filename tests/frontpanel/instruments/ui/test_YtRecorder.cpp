@@ -447,6 +447,48 @@ TEST_F(YtRecorderTest, StreamRecord) {
     EXPECT_EQ(v2.size(), QSize(500, 300));
 }
 
+// A time base outside the table, from a recorder file, the project's record or a settings file,
+// becomes the nearest entry of the table and is never written back as it was read.
+TEST_F(YtRecorderTest, TimeBasesOutsideTheTableBecomeItsNearestEntry) {
+    QTemporaryDir dir;
+    const struct {
+        int stored;
+        int taken;
+    } cases[] = {{25, 19}, {20, 19}, {-3, 0}, {19, 19}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // The recorder file.
+        TGrfData data;
+        data.XMax = data.YMax = 1;
+        const std::string file = ToCp1252(dir.filePath(QStringLiteral("t.GRF")));
+        std::string text = WriteGrfText(data);
+        text.replace(0, text.find('\r'), std::to_string(c.stored));
+        QFile out(FromCp1252(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.data(), static_cast<qint64>(text.size()));
+        out.close();
+        TFPGraf loaded;
+        loaded.LoadGrf(file);
+        EXPECT_EQ(loaded.TimebaseIndex, c.taken);
+        EXPECT_EQ(loaded.ToGrfData().TimebaseIndex, c.taken);
+        // The project's record.
+        element->TimebaseIndex = static_cast<int16_t>(c.stored);
+        TFPGraf copy;
+        ReadInto(copy, Written(*element), 255);
+        EXPECT_EQ(copy.TimebaseIndex, c.taken);
+        EXPECT_EQ(copy.Controls->TB_Combo->currentIndex(), c.taken);
+        // A settings file.
+        TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("s.ini"))));
+        element->ElementName = "YT1";
+        element->SaveSettings(ini, "P");
+        TFPGraf set;
+        set.ElementName = "YT1";
+        EXPECT_TRUE(set.LoadSettings(ini, "P", false));
+        EXPECT_EQ(set.TimebaseIndex, c.taken);
+    }
+    element->TimebaseIndex = 6;
+}
+
 TEST_F(YtRecorderTest, SettingsKeys) {
     QTemporaryDir dir;
     TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("panel.ini"))));
