@@ -59,10 +59,11 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"com.bib",
          {"TComByteSenden", "TComBytefolgeSenden", "TComZahlSenden", "TComStringSenden", "TComByteEmpfangen",
           "TComZahlEmpfangen", "TComStringEmpfangen", "TComControl"}},
-        {"modbus.bib",
+        {"ModbusTCP.bib",
          {"TModbus_ReadCoils", "TModbus_ReadDiscreteInputs", "TModbus_ReadRegs", "TModbus_ReadInputRegs",
-          "TModbus_WriteSingleCoil", "TModbus_WriteSingleReg", "TModbus_WriteCoils", "TModbus_WriteRegs",
-          "TModbusRTU_ReadCoils", "TModbusRTU_ReadDiscreteInputs", "TModbusRTU_ReadRegs", "TModbusRTU_ReadInputRegs",
+          "TModbus_WriteSingleCoil", "TModbus_WriteSingleReg", "TModbus_WriteCoils", "TModbus_WriteRegs"}},
+        {"ModbusRTU.bib",
+         {"TModbusRTU_ReadCoils", "TModbusRTU_ReadDiscreteInputs", "TModbusRTU_ReadRegs", "TModbusRTU_ReadInputRegs",
           "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
@@ -74,7 +75,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter", "TBTZeiger",
                           "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBT7Segment", "TBTLampe",
                           "TBTASCII_Display"}},
-        {"Schreiber.bib", {"TBTGraf"}},
+        {"Schreiber.bib", {"TBTGraf", "TBTTabelle", "TBT_Analyser"}},
     };
     return placed;
 }

@@ -1,7 +1,11 @@
 #pragma once
 // The example projects the "Beispiele..." command offers, made from the program's own components
 // and written with the project writer: a gate circuit whose levels change every step, a PI loop
-// on an arithmetic plant, and a macro.
+// on an arithmetic plant, a macro; and with front panels that show something while running:
+// switches and a LED on a gate, a knob into a PT1 with a pointer instrument and the Y(t) recorder,
+// a counter on a seven-segment display, a PID loop with a slider set point and the recorder, and
+// a macro with a front-panel page of its own. Writing them needs the widget application (the
+// elements are widgets).
 #include <string>
 #include <vector>
 

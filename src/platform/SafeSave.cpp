@@ -128,4 +128,16 @@ void SafeSaveFile::Cancel() {
     temp_.setFileName(QString());
 }
 
+QString SafeSaveFile::SaveBytes(const QString& target, const char* bytes, qint64 size) {
+    SafeSaveFile save(target);
+    if (!save.Open()) return save.ErrorString();
+    if (save.Device().write(bytes, size) != size) {
+        const QString error = save.Device().errorString();
+        save.Cancel();
+        return error;
+    }
+    if (!save.Commit()) return save.ErrorString();
+    return {};
+}
+
 }  // namespace nemrix::platform

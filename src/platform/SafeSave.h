@@ -38,6 +38,9 @@ public:
     // Whether a file name is one of the temporary names of the target's file name.
     static bool IsTemporaryNameOf(const QString& fileName, const QString& targetFileName);
 
+    // The whole of `bytes` saved this way; the error text (empty when it worked).
+    static QString SaveBytes(const QString& target, const char* bytes, qint64 size);
+
 private:
     QString target_;
     QFile temp_;

@@ -2,6 +2,8 @@
 // Small helpers shared by all test executables.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <exception>
 #include <functional>
 #include <string>
@@ -20,6 +22,14 @@ inline bool SpinUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// The pages of a PDF file the printers of the tests wrote (-1 when it cannot be read).
+inline int PdfPages(const QString& file) {
+    QFile pdf(file);
+    if (!pdf.open(QIODevice::ReadOnly)) return -1;
+    const QString text = QString::fromLatin1(pdf.readAll());
+    return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
 }
 
 // Sets the program's language for one scope (building the text table when there is none) and

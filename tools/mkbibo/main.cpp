@@ -3,7 +3,7 @@
 // folder when one is given.
 //
 //   mkbibo <library folder> [<examples folder>]
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);  // the examples carry front-panel elements (widgets)
 
     // The classes as the main window registers them; libraries are written in German.
     nemrix::BuildTranslationTable();

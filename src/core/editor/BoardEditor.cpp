@@ -849,6 +849,17 @@ void TBoardEditor::ShowHoverHint(QPoint device) {
     board_->Hooks().ShowHint(*board_, text);
 }
 
+TBauteilPin* TBoardEditor::WireDriverAt(QPoint device) {
+    if (board_ == nullptr) return nullptr;
+    TBauteilPin* driver = nullptr;
+    QPainter* canvas = HitCanvas();
+    for (const auto& o : board_->Objects) {
+        auto* segment = dynamic_cast<TSegment*>(o.get());
+        if (segment != nullptr && segment->Driver != nullptr && segment->HitTest(device, canvas)) driver = segment->Driver;
+    }
+    return driver;
+}
+
 void TBoardEditor::UpdateCursor(QPoint device) {
     if (board_ == nullptr) return;
     switch (board_->EditMode) {

@@ -24,6 +24,7 @@ namespace nemrix {
 class TPlatine;
 class TBauteil;
 class TSegment;
+class TBauteilPin;
 
 enum class TMouseButton { Left, Right, Middle };
 
@@ -150,6 +151,9 @@ public:
     // ---- hints and cursors
     void ShowHoverHint(QPoint device);
     void UpdateCursor(QPoint device);
+    // The output driving the wire under the device point during a run (of several wires there the
+    // last in the object list), or nullptr.
+    TBauteilPin* WireDriverAt(QPoint device);
 
     // ---- state the view draws
     bool SelectorActive() const { return selector_.active; }

@@ -88,6 +88,8 @@ TFrontplWindowBlock InitialWindowBlock() {
     block.TabCaptions = {DefaultPanelCaption(0)};
     block.TabIndex = 0;
     block.CompanionPath = DefaultCompanionPath();
+    // The program's first project is a new project like every later one.
+    ResetWindowBlockForNewProject(block);
     return block;
 }
 

@@ -438,11 +438,13 @@ bool TProjectFiles::AskSaveChanges() {
 
 // ---- backup and packaged project
 
+std::string TProjectFiles::BackupFileName() { return ProgramFolder + "Backup.prj"; }
+
 TFileResult TProjectFiles::SaveBackup() {
     if (runtimeMode_) return TFileResult::Done();
     const std::string previous = projectFileName_;
     TValueScope<QByteArray> unchanged(unchanged_, unchanged_);  // a backup saves no changes away
-    TFileResult result = SaveProject(ProgramFolder + "Backup.prj");
+    TFileResult result = SaveProject(BackupFileName());
     SetProjectName(previous);
     return result;
 }
@@ -497,6 +499,8 @@ void TProjectFiles::ShowHistory() {
 
 void TProjectFiles::AddToHistory(const std::string& fileName) {
     if (projectfile::Lower(projectfile::FileExt(fileName)) != ".prj" || runtimeMode_) return;
+    // The safety copy of the run start is no project of the user's.
+    if (SameText(fileName, BackupFileName())) return;
     for (const std::string& entry : history_) {
         if (SameText(entry, fileName)) return;
     }

@@ -207,6 +207,8 @@ public:
     // The run start: saves "Backup.prj" in the program folder and keeps the project name.
     // Nothing in runtime mode.
     TFileResult SaveBackup();
+    // "Backup.prj" in the program folder; it never enters the history.
+    static std::string BackupFileName();
     // Packaging: writes folder + "comp.mod" with its prefix; the project name is kept.
     TFileResult SavePackagedProject(const std::string& folder);
     // Runtime start: loads folder + "comp.mod" (prefix skipped); fails when it is missing or

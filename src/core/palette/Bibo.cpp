@@ -338,6 +338,19 @@ void TBibo::MouseDown(int x, int y, TPaletteButton button) {
 
 // ---- writing libraries
 
+int32_t LibraryEntryCount(const std::string& fileName) {
+    QFile file(FromCp1252(fileName));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    if (file.size() <= 1) return 0;
+    try {
+        TReader reader(&file);
+        ReadFileHeader(reader);
+        return std::max<int32_t>(0, reader.ReadInteger());
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 void WriteLibraryStream(QIODevice* stream, const std::vector<TBauteil*>& entries) {
     TWriter writer(stream);
     WriteFileHeader(writer);

@@ -149,6 +149,10 @@ private:
     int height_ = 0;
 };
 
+// The number of entries a library file holds (read from its header and count); -1 when the
+// file is missing or unreadable.
+int32_t LibraryEntryCount(const std::string& fileName);
+
 // Writes a library stream: the file header, Integer count and per entry String class name and
 // record (positions as they are).
 void WriteLibraryStream(QIODevice* stream, const std::vector<TBauteil*>& entries);

@@ -179,6 +179,8 @@ void TRunControl::StartSimulation() {
     NotifyRunState();
     simTimer_->SetEnabled(!failed_);
     root_->Running = true;
+    // A pressed "H/L" shows the levels from the first step on, in every project and every run.
+    if (root_->ShowWireLevels) hooks.SetShowLevelsAll(true);
     hooks.RepaintShownBoard();
 
     try {
@@ -210,6 +212,8 @@ void TRunControl::Stop() {
     NotifyRunState();
 
     TRunHooks& hooks = Hooks();
+    // The value hint belongs to the run.
+    hooks.ShowValueHint(std::string());
     bool stopErrorReported = false;
     const auto attempt = [&](auto&& action) {
         try {

@@ -133,9 +133,16 @@ std::u16string Cp1252ToUtf16(const std::string& text) {
 }
 
 QString FromCp1252(const std::string& text) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(text.size()));
-    for (unsigned char b : text) out += QChar(ByteToUnicode(b));
+    // Written in place: a table of many megabytes goes to the clipboard this way.
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = ByteToUnicode(static_cast<unsigned char>(b));
+        return t;
+    }();
+    QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    const auto* from = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size(); ++i) to[i] = table[from[i]];
     return out;
 }
 

@@ -140,8 +140,8 @@ bool TPropRowWidget::eventFilter(QObject* watched, QEvent* event) {
 
 TDefault_Dlg::TDefault_Dlg(TPropDialog& model, QWidget* parent) : QDialog(parent), model_(model) {
     setObjectName(QStringLiteral("Default_Dlg"));
-    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    // A modal dialog: closed, never minimised or maximised.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     // The help icon only outside runtime mode and with a help context.
     if (model.HelpIconShown()) flags |= Qt::WindowContextHelpButtonHint;
     setWindowFlags(flags);

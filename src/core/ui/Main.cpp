@@ -67,6 +67,7 @@
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/Hintbox.h"
 #include "core/ui/MainText.h"
+#include "core/ui/ScreenFit.h"
 #include "core/ui/ToolGlyphs.h"
 #include "core/ui/info_dlg.h"
 #include "core/ui/DLG_Stueckliste.h"
@@ -172,6 +173,8 @@ public:
     }
     // A macro that goes closes its tabs and those of the macros inside it.
     void ComponentRemoved(TPlatine& board, TIOBauteil& component) override {
+        // A hint shown for the component goes with it.
+        form_.HideHints();
         if (auto* macro = dynamic_cast<TMakro*>(&component)) form_.CloseMacroBoards(*macro);
         TPanelBoardHooks::ComponentRemoved(board, component);
     }
@@ -265,11 +268,16 @@ public:
     }
     void ProjectReplaced(TProject& project, bool opened) override {
         TPlatine* board = project.MainBoard.get();
+        // Nothing of the previous project is described any more.
+        form_.HideHints();
         // The configuration window lets go of the previous main board before it goes.
         if (form_.objektliste_ != nullptr) form_.objektliste_->SetBoard(nullptr);
         form_.configSource_ = std::make_unique<TBoardConfigSource>(*board);
-        // The grid is the main window's option: the new main board keeps it.
+        // The grid is the main window's option: the new main board keeps it; so are the live
+        // displays of the run, which the new board takes from their buttons.
         board->BoardGrid = form_.openBoards_.empty() ? form_.settings_.Raster : form_.openBoards_.front()->BoardGrid;
+        if (form_.sbHilo_ != nullptr) board->ShowWireLevels = form_.sbHilo_->Pressed();
+        if (form_.sbStatus_ != nullptr) board->ShowComponentStates = form_.ComponentStatesPressed();
         form_.openBoards_.assign(1, board);
         if (form_.tabSet_ != nullptr) {
             form_.switchingTabs_ = true;
@@ -403,14 +411,10 @@ public:
     void SetShowLevelsAll(bool on) override {
         if (form_.projects_) SetShowLevels(form_.MainBoard(), on);
     }
-    void ShowValueHint(const std::string& text) override {
-        if (form_.hintBox_ == nullptr) return;
-        if (text.empty()) {
-            form_.hintBox_->hide();
-        } else {
-            form_.hintBox_->ShowAt(text, form_.mapFromGlobal(QCursor::pos()));
-        }
-    }
+    // The wire under the mouse in the board shown, read at every display tick: the board view is
+    // disabled during a run and sees no mouse moves of its own.
+    TBauteilPin* HoveredWireDriver() override { return form_.HoveredWireDriver(QCursor::pos()); }
+    void ShowValueHint(const std::string& text) override { form_.ShowValueHint(text, QCursor::pos()); }
     void ReportRunError(std::exception_ptr error) override { HandleApplicationException(error); }
 
 private:
@@ -544,6 +548,7 @@ void TForm1::CreateProgramObjects() {
 // folder as its icon.
 void TForm1::DetectRuntimeMode() {
     runtimeMode_ = IsRuntimeExecutable(options_.ExecutablePath);
+    if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(ToolGlyphIcon("PROGRAM"));
     if (runtimeMode_ && QFileInfo::exists(QDir::current().filePath(QStringLiteral("ICON.ICO")))) {
         QApplication::setWindowIcon(QIcon(QDir::current().filePath(QStringLiteral("ICON.ICO"))));
     }
@@ -919,7 +924,10 @@ void TForm1::BuildLibraryGroups() {
         sub->setObjectName(QLatin1String(kHeadingObjects[h]));
         headingMenus_.push_back(sub);
     }
+    const std::string libraries = LibraryFolderPath();
     for (int index : LibraryMenuOrder()) {
+        // A group whose library holds nothing yet is left out until it has a component.
+        if (index >= 0 && LibraryEntryCount(libraries + groups_[index].FileName) == 0) continue;
         menu_.AddItem(groups_, index);
         if (index < 0) {
             if (-index < kLibraryHeadingCount) headingMenus_[-index]->addSeparator();
@@ -1132,9 +1140,8 @@ void TForm1::ApplyOptions() {
     if (settings_.Max) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
-        std::vector<QRect> screens;
-        for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
-        setGeometry(FitIntoScreens(QRect(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H), screens));
+        setGeometry(FitIntoScreens(QRect(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H),
+                                   AvailableScreenAreas()));
     }
 }
 
@@ -1152,23 +1159,34 @@ void InstallQtTranslations(int language) {
     QCoreApplication::installTranslator(installed);
 }
 
-QRect FitIntoScreens(const QRect& wanted, const std::vector<QRect>& available) {
-    if (available.empty()) return wanted;
-    const QRect* best = &available.front();
-    long long bestArea = 0;
-    for (const QRect& area : available) {
-        const QRect common = area.intersected(wanted);
-        const long long overlap = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
-        if (overlap > bestArea) {
-            bestArea = overlap;
-            best = &area;
-        }
+TBauteilPin* TForm1::HoveredWireDriver(QPoint globalMouse) {
+    if (boardView_ == nullptr || boardView_->Board() == nullptr || !boardView_->isVisible()) return nullptr;
+    QWidget* viewport = boardView_->viewport();
+    const QPoint at = viewport->mapFromGlobal(globalMouse);
+    if (!viewport->rect().contains(at)) return nullptr;
+    // Another window over the board (the front panel) hides the wire.
+    if (QWidget* top = QApplication::topLevelAt(globalMouse); top != nullptr && top != this) return nullptr;
+    return boardView_->Editor().WireDriverAt(at);
+}
+
+void TForm1::ShowValueHint(const std::string& text, QPoint globalMouse) {
+    if (hintBox_ == nullptr) return;
+    if (text.empty()) {
+        hintBox_->hide();
+        return;
     }
-    QRect fitted(wanted.topLeft(), QSize(std::clamp(wanted.width(), 1, best->width()),
-                                         std::clamp(wanted.height(), 1, best->height())));
-    fitted.moveLeft(std::clamp(fitted.left(), best->left(), best->right() + 1 - fitted.width()));
-    fitted.moveTop(std::clamp(fitted.top(), best->top(), best->bottom() + 1 - fitted.height()));
-    return fitted;
+    hintBox_->SetHintText(text);
+    // Beside the mouse: 22 pixels right of it and 6 above, inside the window.
+    QPoint at = mapFromGlobal(globalMouse) + QPoint(22, -6);
+    at.setX(std::max(0, std::min(at.x(), width() - hintBox_->width() - 10)));
+    at.setY(std::max(0, std::min(at.y(), height() - hintBox_->height())));
+    hintBox_->move(at);
+    hintBox_->show();
+    hintBox_->raise();
+}
+
+void TForm1::HideHints() {
+    if (hintBox_ != nullptr) hintBox_->hide();
 }
 
 void TForm1::ShowHistoryEntries(const std::array<std::string, 4>& captions) {

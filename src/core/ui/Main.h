@@ -24,6 +24,7 @@
 
 #include "core/palette/LibraryGroups.h"
 #include "core/files/Startup.h"
+#include "core/ui/ScreenFit.h"
 
 class QAction;
 class QComboBox;
@@ -39,6 +40,7 @@ class QWidget;
 namespace nemrix {
 
 class TBauteil;
+class TBauteilPin;
 class TBibo;
 class TBiboBox;
 class TBoardConfigSource;
@@ -60,10 +62,6 @@ class TKitSpeedButton;
 // Qt's own texts (file dialogs, standard buttons) in the language (0 German, 1 English,
 // 2 French), replacing those installed before; nothing when the translations are missing.
 void InstallQtTranslations(int language);
-
-// A window rectangle fitted into the screens' available areas: on the screen it overlaps most
-// (the first one when it is off every screen), no larger than that area, and moved inside it.
-QRect FitIntoScreens(const QRect& wanted, const std::vector<QRect>& available);
 
 // What the main window asks of the layers above the core, in the order of its start-up and
 // shut-down.
@@ -189,6 +187,13 @@ public:
     TIniFile* HardwareLinks() { return hardwareLinks_.get(); }
     const TMainSettings& Settings() const { return settings_; }
     THintBox& HintBox() { return *hintBox_; }
+    // The output driving the wire of the board shown under the mouse (screen point), or nullptr:
+    // outside the board area or with another window over it.
+    TBauteilPin* HoveredWireDriver(QPoint globalMouse);
+    // The run's value hint beside the mouse (screen point); an empty text hides it.
+    void ShowValueHint(const std::string& text, QPoint globalMouse);
+    // The hint box goes (its board or object went).
+    void HideHints();
 
     // ---- palette
     const TLibraryGroupTable& LibraryGroups() const { return groups_; }
@@ -287,6 +292,7 @@ public:
     void SetModeButton(int tag);
     // "SB_Status" and "HintBtn".
     void SetComponentStates(bool on);
+    bool ComponentStatesPressed() const;
     void SetComponentHints(bool on);
     // The enabling of the edit menu, the tool buttons and the component menu ("OnAktTools").
     void UpdateEditTools();

@@ -397,6 +397,7 @@ void TForm1::CutCommand() {
     if (board == nullptr || !board->AnySelected()) return;
     board->CopySelection();
     boardView_->Editor().SaveUndoStep();
+    HideHints();
     boardView_->Editor().DeleteSelection();
     UpdateEditTools();
 }
@@ -449,6 +450,7 @@ void TForm1::DeleteCommand() {
     TPlatine* board = ShownBoard();
     if (board == nullptr || !board->AnySelected()) return;
     boardView_->Editor().SaveUndoStep();
+    HideHints();
     boardView_->Editor().DeleteSelection();
     UpdateEditTools();
 }
@@ -580,6 +582,8 @@ void TForm1::SetComponentStates(bool on) {
     if (boardView_ != nullptr) boardView_->InvalidateAll();
     if (services_.FrontPanel.BringToFront) services_.FrontPanel.BringToFront();
 }
+
+bool TForm1::ComponentStatesPressed() const { return Kit(sbStatus_)->Pressed(); }
 
 void TForm1::SetComponentHints(bool on) {
     if (Kit(hintBtn_)->Pressed() != on) Kit(hintBtn_)->SetPressed(on);

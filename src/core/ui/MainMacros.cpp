@@ -202,6 +202,7 @@ void TForm1::OpenMacroWindow(TMakro& macro) {
 
 void TForm1::ShowBoardTab(int index) {
     if (index < 0 || index >= int(openBoards_.size())) return;
+    HideHints();
     TPlatine* board = openBoards_[index];
     if (tabSet_->currentIndex() != index) {
         switchingTabs_ = true;
@@ -237,6 +238,7 @@ void TForm1::CloseMacroWindowCommand() {
 
 void TForm1::RemoveOpenBoard(int index) {
     if (index <= 0 || index >= int(openBoards_.size())) return;
+    HideHints();
     const bool shown = ShownBoard() == openBoards_[index];
     if (shown) ShowBoardTab(0);
     openBoards_.erase(openBoards_.begin() + index);

@@ -77,6 +77,39 @@ const std::map<std::string, std::string>& Bodies() {
         {"STATUS", "<rect x='3' y='6' width='13' height='12' fill='#E8F2FC'/><path d='M1 10 H3 M1 14 H3 M16 12 H18'/>"
                    "<circle cx='19.5' cy='12' r='2.5' fill='#FFCA28'/>"},
         {"HINT", "<path d='M3 4 H21 V15 H11 L6 20 V15 H3 Z' fill='#FFF9C4'/><path d='M7 8 H17 M7 11 H14'/>"},
+        // The front-panel window's tool bar.
+        {"FP_INTERNAL", "<rect x='3' y='3' width='18' height='18' rx='2' fill='#FFFFFF'/>"
+                        "<path d='M7 8 H17 M7 12 H17 M7 16 H17'/><circle cx='10' cy='8' r='1.5' fill='#F6D77A'/>"
+                        "<circle cx='14' cy='12' r='1.5' fill='#F6D77A'/><circle cx='9' cy='16' r='1.5' fill='#F6D77A'/>"},
+        {"FP_DLG", "<rect x='2.5' y='4' width='19' height='16' rx='1.5' fill='#D8E9EC'/><path d='M5.5 8 H18.5 M5.5 12 H12 M5.5 16 H12'/>"
+                   "<circle cx='16.5' cy='14' r='3' fill='#FFFFFF'/><path d='M16.5 14 L18.2 12.3'/>"},
+        {"HELP", "<circle cx='12' cy='12' r='9.5' fill='#E8F2FC'/>"
+                 "<path d='M9 9.5 A3 3 0 1 1 13.2 12.3 C12.3 12.8 12 13.4 12 14.5' stroke-width='2'/>"
+                 "<circle cx='12' cy='17.8' r='1.2' fill='#24476B' stroke='none'/>"},
+        // The front-panel editing tools: nudging and aligning the selection.
+        {"MOVE_LEFT", "<path d='M19 12 H6 M10.5 7.5 L6 12 L10.5 16.5' stroke-width='2'/>"},
+        {"MOVE_UP", "<path d='M12 19 V6 M7.5 10.5 L12 6 L16.5 10.5' stroke-width='2'/>"},
+        {"MOVE_DOWN", "<path d='M12 5 V18 M7.5 13.5 L12 18 L16.5 13.5' stroke-width='2'/>"},
+        {"MOVE_RIGHT", "<path d='M5 12 H18 M13.5 7.5 L18 12 L13.5 16.5' stroke-width='2'/>"},
+        {"ALIGN_LEFT", "<path d='M4 3 V21' stroke-width='2'/><rect x='6' y='6' width='13' height='4' fill='#7FA7D6'/>"
+                       "<rect x='6' y='14' width='8' height='4' fill='#7FA7D6'/>"},
+        {"ALIGN_HCENTER", "<path d='M12 3 V21' stroke-dasharray='2 1.5'/><rect x='5' y='6' width='14' height='4' fill='#7FA7D6'/>"
+                          "<rect x='8' y='14' width='8' height='4' fill='#7FA7D6'/>"},
+        {"ALIGN_RIGHT", "<path d='M20 3 V21' stroke-width='2'/><rect x='5' y='6' width='13' height='4' fill='#7FA7D6'/>"
+                        "<rect x='10' y='14' width='8' height='4' fill='#7FA7D6'/>"},
+        {"ALIGN_TOP", "<path d='M3 4 H21' stroke-width='2'/><rect x='6' y='6' width='4' height='13' fill='#7FA7D6'/>"
+                      "<rect x='14' y='6' width='4' height='8' fill='#7FA7D6'/>"},
+        {"ALIGN_VCENTER", "<path d='M3 12 H21' stroke-dasharray='2 1.5'/><rect x='6' y='5' width='4' height='14' fill='#7FA7D6'/>"
+                          "<rect x='14' y='8' width='4' height='8' fill='#7FA7D6'/>"},
+        {"ALIGN_BOTTOM", "<path d='M3 20 H21' stroke-width='2'/><rect x='6' y='5' width='4' height='13' fill='#7FA7D6'/>"
+                         "<rect x='14' y='10' width='4' height='8' fill='#7FA7D6'/>"},
+        // The program itself: a gate on a board beside a panel with a knob and a lamp.
+        {"PROGRAM", "<rect x='1.5' y='3' width='21' height='18' rx='2' fill='#E6F0F8'/>"
+                    "<path d='M3 9 H5.5 M3 15 H5.5 M12.5 12 H14.5' stroke-width='1.2'/>"
+                    "<path d='M5.5 7 H8.5 A5 5 0 0 1 8.5 17 H5.5 Z' fill='#FFFFFF'/>"
+                    "<rect x='14.5' y='5' width='6.5' height='14' rx='1' fill='#D8E9EC'/>"
+                    "<circle cx='17.75' cy='9' r='2' fill='#FFFFFF'/><path d='M17.75 9 L18.9 7.8'/>"
+                    "<circle cx='17.75' cy='15.5' r='1.6' fill='#E53935' stroke='#8E1B1B'/>"},
     };
     return bodies;
 }
@@ -89,7 +122,9 @@ const std::vector<std::string>& ToolGlyphNames() {
         "DUPLIZ",   "DELETE",     "TEXT",      "RASTER",   "SLIST",       "ZOOMPLUS", "ZOOMMINUS",
         "ZOOMALL",  "ZOOMOBJECTS", "ZOOMMARKED", "COMPILE", "CONFIGURE",   "CONFIGUREHW", "FPL",
         "LED",      "GATTER",     "ANALOG",    "DIVERSES", "HARDWARE",    "MAKRO",    "BIBO",
-        "STANDARD", "LINE",       "ZOOM",      "FRONT",    "STATUS",      "HINT"};
+        "STANDARD", "LINE",       "ZOOM",      "FRONT",    "STATUS",      "HINT",
+        "FP_INTERNAL", "FP_DLG",  "HELP",      "MOVE_LEFT", "MOVE_UP",    "MOVE_DOWN", "MOVE_RIGHT",
+        "ALIGN_LEFT", "ALIGN_HCENTER", "ALIGN_RIGHT", "ALIGN_TOP", "ALIGN_VCENTER", "ALIGN_BOTTOM", "PROGRAM"};
     return names;
 }
 

@@ -5,7 +5,9 @@
 // "ZOOMALL", "ZOOMOBJECTS", "ZOOMMARKED", "COMPILE", "CONFIGURE", "CONFIGUREHW", "FPL"), the
 // palette menu images ("LED", "GATTER", "ANALOG", "DIVERSES", "HARDWARE", "MAKRO", "BIBO") and
 // the left column's mode and display buttons ("STANDARD", "LINE", "ZOOM", "FRONT", "STATUS",
-// "HINT").
+// "HINT"), the front-panel window's own tool and editing buttons ("FP_INTERNAL", "FP_DLG",
+// "HELP", "MOVE_LEFT" ... "MOVE_RIGHT", "ALIGN_LEFT" ... "ALIGN_BOTTOM") and the program's icon
+// ("PROGRAM").
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>

@@ -12,6 +12,7 @@
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
+#include "core/ui/ToolGlyphs.h"
 #include "platform/ShellOpen.h"
 #include "platform/Fonts.h"
 #include "uikit/ui/KitSimpleLabel.h"
@@ -20,8 +21,8 @@ namespace nemrix {
 
 namespace {
 
-// The maker's contact lines and web address.
-const char* const kContactLines = "NEMRIX " NEMRIX_VERSION;
+// The maker's contact lines (the product's name) and web address.
+const char* const kContactLines = "Tessoran Vardex 4.0";
 const char* const kWebAddress = "www.nemrix.example";
 const char* const kHomePageGerman = "https://www.nemrix.example/de/";
 const char* const kHomePageEnglish = "https://www.nemrix.example/en/";
@@ -31,6 +32,7 @@ constexpr int kTitelTop = 10;
 constexpr int kTitelHeightInForm = 140;
 constexpr int kAddressTop = 173;
 constexpr int kMinClientWidth = 360;
+constexpr int kIconSize = 112;
 
 }  // namespace
 
@@ -42,6 +44,10 @@ TInfoDlg::TInfoDlg(QWidget* parent) : QDialog(parent) {
     Titel = new QLabel(this);
     Titel->move(kTitelLeft, kTitelTop);
     Titel->resize(0, kTitelHeightInForm);
+    // Without a title picture the picture area shows the program's icon.
+    Titel->setPixmap(QPixmap::fromImage(ToolGlyphImage("PROGRAM", kIconSize)));
+    Titel->setGeometry((kMinClientWidth - kIconSize) / 2, kTitelTop + (kTitelHeightInForm - kIconSize) / 2, kIconSize,
+                       kIconSize);
 
     L_Adresse = new QLabel(QString::fromUtf8(kContactLines), this);
     L_Adresse->setAlignment(Qt::AlignHCenter);
@@ -130,7 +136,7 @@ void TInfoDlg::ShowTitel() {
         }
     }
     Titel->setPixmap(QPixmap::fromImage(shown));
-    Titel->resize(shown.size());
+    Titel->setGeometry(QRect(QPoint(kTitelLeft, kTitelTop), shown.size()));
     if (splash_) setFixedSize(std::max(width(), Titel->x() + Titel->width() + kTitelLeft), height());
 }
 

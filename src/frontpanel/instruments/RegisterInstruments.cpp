@@ -1,10 +1,16 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 
 #include "core/model/ClassRegistry.h"
+#include "frontpanel/instruments/BT_Logikanalyser.h"
+#include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
 namespace nemrix {
 
-void RegisterInstrumentComponents() { RegisterClass<TBTGraf>(); }
+void RegisterInstrumentComponents() {
+    RegisterClass<TBTGraf>();
+    RegisterClass<TBTTabelle>();
+    RegisterClass<TBT_Analyser>();
+}
 
 }  // namespace nemrix

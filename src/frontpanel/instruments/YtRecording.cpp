@@ -247,14 +247,9 @@ TGrfData ReadGrfFile(const std::string& fileName) {
 
 void WriteGrfFile(const std::string& fileName, const TGrfData& data) {
     const std::string text = WriteGrfText(data);
-    platform::SafeSaveFile save(FromCp1252(fileName));
-    if (!save.Open()) throw EGrfError(ToCp1252(save.ErrorString()) + ": " + fileName);
-    if (save.Device().write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        const std::string error = ToCp1252(save.Device().errorString());
-        save.Cancel();
-        throw EGrfError(error + ": " + fileName);
-    }
-    if (!save.Commit()) throw EGrfError(ToCp1252(save.ErrorString()) + ": " + fileName);
+    const QString error =
+        platform::SafeSaveFile::SaveBytes(FromCp1252(fileName), text.data(), static_cast<qint64>(text.size()));
+    if (!error.isEmpty()) throw EGrfError(ToCp1252(error) + ": " + fileName);
 }
 
 }  // namespace nemrix

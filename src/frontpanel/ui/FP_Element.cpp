@@ -1,8 +1,10 @@
 #include "frontpanel/ui/FP_Element.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <charconv>
@@ -45,6 +47,100 @@ void WriteInt16(TWriter& writer, int value) {
 }
 
 }  // namespace
+
+// ---- the display refresh
+
+namespace {
+
+constexpr int kFrameMilliseconds = 16;
+
+struct TRefreshList {
+    std::vector<TFP_Element*> Marked;  // nullptr: an element destroyed while marked
+    QTimer* Timer = nullptr;
+    bool Automatic = true;
+    long long Builds = 0;
+    long long Paints = 0;
+};
+
+TRefreshList& RefreshList() {
+    static TRefreshList list;
+    return list;
+}
+
+void ScheduleRefresh() {
+    TRefreshList& list = RefreshList();
+    if (!list.Automatic || QCoreApplication::instance() == nullptr) return;
+    if (list.Timer == nullptr) {
+        list.Timer = new QTimer(QCoreApplication::instance());
+        list.Timer->setSingleShot(true);
+        list.Timer->setTimerType(Qt::PreciseTimer);
+        list.Timer->setInterval(kFrameMilliseconds);
+        QObject::connect(list.Timer, &QTimer::timeout, [] { TFP_Element::RefreshChangedElements(); });
+    }
+    if (!list.Timer->isActive()) list.Timer->start();
+}
+
+}  // namespace
+
+void TFP_Element::MarkChanged() {
+    MarkChanged(QRect());
+    markedWhole_ = true;
+}
+
+void TFP_Element::MarkChanged(const QRect& part) {
+    if (markSlot_ >= 0) {
+        markedPart_ |= part;
+        return;
+    }
+    TRefreshList& list = RefreshList();
+    markSlot_ = static_cast<int>(list.Marked.size());
+    list.Marked.push_back(this);
+    markedWhole_ = false;
+    markedPart_ = part;
+    if (list.Marked.size() == 1) ScheduleRefresh();
+}
+
+void TFP_Element::RefreshChangedElements() {
+    TRefreshList& list = RefreshList();
+    // Taken out first: an element that marks itself again while repainting waits for the next
+    // refresh.
+    std::vector<TFP_Element*> marked;
+    marked.swap(list.Marked);
+    for (TFP_Element* element : marked) {
+        if (element == nullptr) continue;
+        element->markSlot_ = -1;
+        const QRect part = element->markedWhole_ ? element->rect() : element->markedPart_;
+        element->markedWhole_ = false;
+        element->markedPart_ = QRect();
+        if (!part.isEmpty()) element->RefreshChanged(part);
+    }
+    if (list.Marked.empty()) {
+        marked.clear();
+        marked.swap(list.Marked);  // the buffer serves the next frame
+    }
+}
+
+std::size_t TFP_Element::ChangedElementCount() {
+    std::size_t n = 0;
+    for (const TFP_Element* element : RefreshList().Marked) n += element != nullptr ? 1 : 0;
+    return n;
+}
+
+void TFP_Element::SetAutomaticRefresh(bool on) {
+    TRefreshList& list = RefreshList();
+    list.Automatic = on;
+    if (!on && list.Timer != nullptr) list.Timer->stop();
+    if (on && !list.Marked.empty()) ScheduleRefresh();
+}
+
+bool TFP_Element::AutomaticRefresh() { return RefreshList().Automatic; }
+
+void TFP_Element::CountPictureBuild() { ++RefreshList().Builds; }
+long long TFP_Element::PictureBuildCount() { return RefreshList().Builds; }
+void TFP_Element::CountPaint() { ++RefreshList().Paints; }
+long long TFP_Element::PaintCount() { return RefreshList().Paints; }
+
+void TFP_Element::RefreshChanged(const QRect& part) { update(part); }
 
 TFrontPanelState& FrontPanelState() {
     static TFrontPanelState state;
@@ -91,6 +187,12 @@ TFP_Element::TFP_Element(QWidget* parent)
 }
 
 TFP_Element::~TFP_Element() {
+    if (markSlot_ >= 0) {
+        std::vector<TFP_Element*>& marked = RefreshList().Marked;
+        if (static_cast<std::size_t>(markSlot_) < marked.size() && marked[std::size_t(markSlot_)] == this) {
+            marked[std::size_t(markSlot_)] = nullptr;
+        }
+    }
     if (LinkedComponent != nullptr && LinkedComponent->FrontElement == this) LinkedComponent->FrontElement = nullptr;
 }
 
@@ -541,6 +643,7 @@ void TFP_Element::Paint(QPainter& canvas) {
 }
 
 void TFP_Element::paintEvent(QPaintEvent*) {
+    CountPaint();
     QPainter p(this);
     Paint(p);
 }

@@ -8,6 +8,18 @@
 //
 // Everything but painting works on an element that was never shown.
 //
+// The display refresh, the rule every element follows: a value setter that a component's step
+// calls (and anything else that changes what an element shows while a circuit runs) stores the
+// value and calls MarkChanged, for the whole element or a part of it; it never paints, never
+// calls update() and never builds a picture, and setting the value the element already shows
+// marks nothing. The refresh (RefreshChangedElements, at most once per frame of 16 ms for all
+// panels together, while anything is marked) asks every marked element once to repaint what it
+// marked, as one rectangle. Pictures are built where they are painted (Paint, or the paint of
+// the child widget that shows them) from the stored values, only when what they show changed,
+// and kept per state where an element has few states, so a steady value costs nothing. Dialogs,
+// editing and loading may repaint at once; they do not run in the step. CountPictureBuild and
+// the paint count are the test hooks that show it.
+//
 // Element record (the page writes Integer Left and Integer Top in front of it):
 //   Integer ElementNumber; Boolean transparent; Integer FrontplattenNR - 10000; raw int16
 //   ClientWidth; raw int16 ClientHeight; String hint; Boolean RuntimeEditable; Integers
@@ -221,6 +233,32 @@ public:
     // Run-time editing: with userEdit or RuntimeEditable the property dialog opens.
     void RunTimeEdit();
 
+    // ---- the display refresh
+    // What the element shows changed: the whole element, or a part (in the element's
+    // coordinates; the parts marked before one refresh join into one rectangle). Cheap: the first
+    // mark since the last refresh enters the element in the refresh list, later ones only widen
+    // the part.
+    void MarkChanged();
+    void MarkChanged(const QRect& part);
+    bool ChangeMarked() const { return markSlot_ >= 0; }
+    // The refresh now: every marked element repaints what it marked (RefreshChanged), once, and
+    // its mark is cleared. The frame timer calls it; tests call it themselves.
+    static void RefreshChangedElements();
+    // The number of elements marked now.
+    static std::size_t ChangedElementCount();
+    // Whether the first mark after a refresh starts the frame timer (on by default; tests that
+    // refresh themselves switch it off).
+    static void SetAutomaticRefresh(bool on);
+    static bool AutomaticRefresh();
+    // Test hooks: pictures built and widgets of elements painted since the program started.
+    // Every picture an element builds (a digit, a lamp face, a scale, a bar) counts one build;
+    // every paint event of an element or of a child widget that shows its picture counts one
+    // paint.
+    static void CountPictureBuild();
+    static long long PictureBuildCount();
+    static void CountPaint();
+    static long long PaintCount();
+
     // ---- web output
     // FullName without the root page's name and its point.
     std::string GetWebName() const;
@@ -254,6 +292,9 @@ protected:
     void AddHotkeys(int count, const THotkey::TEvent& down, const THotkey::TEvent& up = {});
     // The inside of the frame (FrameInset from every edge), for a child that fills it.
     QRect InsideRect() const;
+    // At the refresh, once for a marked element: asks for the repaint of the part marked (the
+    // whole element: rect()). Elements whose picture lies in a child widget repaint the child.
+    virtual void RefreshChanged(const QRect& part);
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -271,6 +312,9 @@ private:
     int32_t color_;
     bool transparent_ = false;
     TDesign* holder_ = nullptr;
+    int markSlot_ = -1;       // the place in the refresh list while marked
+    bool markedWhole_ = false;
+    QRect markedPart_;
 };
 
 }  // namespace nemrix

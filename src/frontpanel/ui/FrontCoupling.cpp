@@ -20,6 +20,17 @@ std::map<std::string, TElementCompletion>& Completions() {
     return completions;
 }
 
+std::map<std::string, TElementCompletion>& Renamings() {
+    static std::map<std::string, TElementCompletion> renamings;
+    return renamings;
+}
+
+void NameElement(TIOBauteil& component) {
+    component.FrontElement->ElementName = component.Label();
+    const auto it = Renamings().find(component.ClassName());
+    if (it != Renamings().end() && it->second) it->second(component, *component.FrontElement);
+}
+
 void CreateElement(TDesignLink& link, TIOBauteil& component) {
     auto* page = dynamic_cast<TDesign*>(&link);
     if (page == nullptr) return;  // a page that holds no elements
@@ -91,13 +102,17 @@ void RegisterElementCompletion(const std::string& componentClass, TElementComple
     Completions()[componentClass] = std::move(completion);
 }
 
+void RegisterElementRenaming(const std::string& componentClass, TElementCompletion renaming) {
+    Renamings()[componentClass] = std::move(renaming);
+}
+
 void InstallElementCoupling() {
     TElementCouplingHooks& coupling = ElementCouplingHooks();
     coupling.CreateElement = CreateElement;
     coupling.ReadElement = ReadElement;
     coupling.WriteElement = WriteElement;
     coupling.DeleteElement = DeleteElement;
-    coupling.NameElement = [](TIOBauteil& component) { component.FrontElement->ElementName = component.Label(); };
+    coupling.NameElement = NameElement;
     coupling.SelectElement = [](TIOBauteil& component, bool selected) {
         FollowSelection(component.FrontElement->OwnerDesign, component.FrontElement, selected);
     };

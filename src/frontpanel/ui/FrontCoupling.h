@@ -15,6 +15,9 @@ class TIOBauteil;
 using TElementCompletion = std::function<void(TIOBauteil& component, TFP_Element& element)>;
 // The completion of a component class (exact class name); a second one replaces the first.
 void RegisterElementCompletion(const std::string& componentClass, TElementCompletion completion);
+// What a component class's element does when the component is numbered anew (after the element
+// took the new name), e.g. captioning a window it hosts; a second one replaces the first.
+void RegisterElementRenaming(const std::string& componentClass, TElementCompletion renaming);
 
 // Installs the coupling (done by RegisterFrontPanelBase).
 void InstallElementCoupling();

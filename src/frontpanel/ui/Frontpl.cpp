@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -35,6 +36,8 @@
 #include "core/text/formats.h"
 #include "core/ui/Hintbox.h"
 #include "core/ui/PrinterService.h"
+#include "core/ui/ScreenFit.h"
+#include "core/ui/ToolGlyphs.h"
 #include "frontpanel/Hotkeys.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
@@ -137,18 +140,37 @@ void TFrontplatte::CreateWidgets() {
     toolBar_ = new QWidget(toolPanel_);
     auto* bar = new QHBoxLayout(toolBar_);
     bar->setContentsMargins(0, 0, 0, 0);
-    for (const char* name : {"OpenBtn", "SaveBtn", "PrintBtn", "CopyBtn", "InternalBtn", "HWBtn", "DlgBtn", "HintBtn",
-                             "HelpBtn"}) {
+    const struct {
+        const char* name;
+        const char* glyph;
+    } toolButtons[] = {{"OpenBtn", "OPEN"},          {"SaveBtn", "SAVE"},  {"PrintBtn", "PRINT"},
+                       {"CopyBtn", "COPY"},          {"InternalBtn", "FP_INTERNAL"}, {"HWBtn", "CONFIGUREHW"},
+                       {"DlgBtn", "FP_DLG"},         {"HintBtn", "HINT"},  {"HelpBtn", "HELP"}};
+    for (const auto& t : toolButtons) {
+        const char* name = t.name;
         auto* b = new QToolButton(toolBar_);
         b->setObjectName(QLatin1String(name));
-        b->setText(QString::fromLatin1(name).left(QString::fromLatin1(name).size() - 3));
+        b->setIcon(ToolGlyphIcon(t.glyph));
+        b->setIconSize(QSize(18, 18));
+        b->setFixedSize(24, 24);
         b->setAutoRaise(true);
         bar->addWidget(b);
         buttons_[name] = b;
     }
     Button("HintBtn")->setCheckable(true);
     Button("HintBtn")->setChecked(true);
-    tools->addWidget(toolBar_);
+    // While the panels are published: the address a browser opens, as a link.
+    webAddress_ = new QLabel(toolPanel_);
+    webAddress_->setObjectName(QStringLiteral("WebAddress"));
+    webAddress_->setTextFormat(Qt::RichText);
+    webAddress_->setOpenExternalLinks(true);
+    webAddress_->setContentsMargins(6, 0, 6, 0);
+    webAddress_->hide();
+    tools->addWidget(webAddress_);
+    // The buttons keep their size at the right end, whatever the tabs leave free.
+    toolBar_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    bar->setSpacing(1);
+    tools->addWidget(toolBar_, 0, Qt::AlignRight);
     layout->addWidget(toolPanel_);
 
     scrollBox_ = new QScrollArea(this);
@@ -195,24 +217,33 @@ void TFrontplatte::CreateWidgets() {
             ActivePage()->UpdateTransparentElements();
         }
     };
+    // The nudge and alignment buttons show their glyphs, not captions.
+    const auto glyphTool = [&tool](const char* name, const char* glyph) {
+        TKitSpeedButton* b = tool(name, QString(), 23, 0, false);
+        b->SetGlyph(ToolGlyphImage(glyph, 16));
+        b->SetUseCaption(false);
+        return b;
+    };
     const struct {
         const char* name;
-        const char* text;
+        const char* glyph;
         int tag;
-    } cursors[] = {{"SB_Left", "<", 1}, {"SB_Up", "^", 2}, {"SB_Down", "v", 3}, {"SB_Right", ">", 4}};
+    } cursors[] = {{"SB_Left", "MOVE_LEFT", 1}, {"SB_Up", "MOVE_UP", 2}, {"SB_Down", "MOVE_DOWN", 3},
+                   {"SB_Right", "MOVE_RIGHT", 4}};
     for (const auto& c : cursors) {
         const int tag = c.tag;
-        tool(c.name, QLatin1String(c.text), 23, 0, false)->OnClick = [this, tag](QObject*) { CursorClick(tag); };
+        glyphTool(c.name, c.glyph)->OnClick = [this, tag](QObject*) { CursorClick(tag); };
     }
     const struct {
         const char* name;
-        const char* text;
+        const char* glyph;
         int kind;
-    } aligns[] = {{"ar_Links_Btn", "|<", 0}, {"SpeedButton3", "|", 4}, {"ar_Rechts_Btn", ">|", 1},
-                  {"ar_Oben_Btn", "T", 2},   {"SpeedButton4", "-", 5}, {"ar_Unten_Btn", "_", 3}};
+    } aligns[] = {{"ar_Links_Btn", "ALIGN_LEFT", 0}, {"SpeedButton3", "ALIGN_HCENTER", 4},
+                  {"ar_Rechts_Btn", "ALIGN_RIGHT", 1}, {"ar_Oben_Btn", "ALIGN_TOP", 2},
+                  {"SpeedButton4", "ALIGN_VCENTER", 5}, {"ar_Unten_Btn", "ALIGN_BOTTOM", 3}};
     for (const auto& a : aligns) {
         const int kind = a.kind;
-        tool(a.name, QLatin1String(a.text), 23, 0, false)->OnClick = [this, kind](QObject*) { AlignClick(kind); };
+        glyphTool(a.name, a.glyph)->OnClick = [this, kind](QObject*) { AlignClick(kind); };
     }
     status->addStretch(1);
     layout->addWidget(statusbar_);
@@ -303,6 +334,21 @@ TKitSpeedButton* TFrontplatte::SpeedButton(const std::string& name) const {
 bool TFrontplatte::ButtonVisible(const std::string& name) const {
     const auto it = buttons_.find(name);
     return it != buttons_.end() && !it->second->isHidden();
+}
+
+void TFrontplatte::ShowWebAddress() {
+    if (webAddress_ == nullptr) return;
+    if (Block.WebMode == 0) {
+        webAddress_->hide();
+        webAddress_->setToolTip(QString());
+        return;
+    }
+    const QString address = Q(CompanionBrowserAddress());
+    webAddress_->setText(QStringLiteral("Web: <a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()));
+    webAddress_->setToolTip(Q(ByLanguage("Ver\xF6" "ffentlichte Frontplatten im Browser \xF6" "ffnen",
+                                         "Open the published front panels in a browser",
+                                         "Ouvrir les panneaux publi\xE9s dans un navigateur")));
+    webAddress_->show();
 }
 
 void TFrontplatte::ShowGridColor() { SpeedButton("GridColorBtn")->SetColor(TColor(FrontPanelState().GridColor)); }
@@ -409,7 +455,10 @@ void TFrontplatte::ApplyWindowLook() {
         if (b.Style == 0) flags &= ~(Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
         if (windowFlags() != flags) {
             const bool shown = isVisible();
+            // A new border must not move the window: its client area stays where it was.
+            const QRect keep = geometry();
             setWindowFlags(flags);
+            setGeometry(keep);
             if (shown) show();
         }
         border_ = b;
@@ -436,6 +485,8 @@ void TFrontplatte::ApplyWindowLook() {
     statusbar_->setVisible(editing);
     SetEditMode(editing, root_);
     if (root_ != nullptr && root_ == shown_ && !scrollBox_->widgetResizable()) root_->move(root_->x(), 0);
+    // A run's start and stop bring the window back onto the screen it mostly lies on.
+    if (computed.Style != 0) KeepWindowOnScreen(*this);
 }
 
 // =============================================================================== window block
@@ -444,6 +495,8 @@ void TFrontplatte::ApplyWindowBlock(const TFrontplWindowBlock& block) {
     Block = block;
     SavedBounds = QRect(block.Left, block.Top, std::max(0, block.Width), std::max(0, block.Height));
     setGeometry(SavedBounds);
+    // Bounds stored on another screen layout come back where the user can reach the window.
+    if (KeepWindowOnScreen(*this)) SavedBounds = geometry();
     Title = block.Title;
     setWindowTitle(Q(Title));
     FrontPanelState().RootPageName = Title;
@@ -1148,15 +1201,24 @@ void TFrontplatte::WriteWindowSettings(TIniFile& ini) {
     const int state = (windowState() & Qt::WindowMaximized) ? 2 : (windowState() & Qt::WindowMinimized) ? 1 : 0;
     ini.WriteInteger(s, "Window state", state);
     if (state == 0) {
-        ini.WriteInteger(s, "Left", x());
-        ini.WriteInteger(s, "Top", y());
-        ini.WriteInteger(s, "Width", width());
-        ini.WriteInteger(s, "Height", height());
+        // The bounds as ReadWindowSettings applies them (the client area, as in the window block):
+        // a run's stop and the next start keep the window where it is.
+        const QRect bounds = geometry();
+        ini.WriteInteger(s, "Left", bounds.x());
+        ini.WriteInteger(s, "Top", bounds.y());
+        ini.WriteInteger(s, "Width", bounds.width());
+        ini.WriteInteger(s, "Height", bounds.height());
     }
 }
 
 void TFrontplatte::ReadWindowSettings(TIniFile& ini, bool fromSetList) {
     const char* s = kWindowSection;
+    // A file without window keys (the default settings file before a project's first stop)
+    // changes neither the options nor the place of the window.
+    if (!ini.SectionExists(s)) {
+        SetRunning(running_);
+        return;
+    }
     Options.InternalBtn = ini.ReadBool(s, "InternalBtn", false);
     Options.OpenBtn = ini.ReadBool(s, "OpenBtn", false);
     Options.SaveBtn = ini.ReadBool(s, "SaveBtn", false);
@@ -1176,12 +1238,17 @@ void TFrontplatte::ReadWindowSettings(TIniFile& ini, bool fromSetList) {
     FrontPanelState().PanelColor = ini.ReadInteger(s, "Color", kDefaultPanelColor);
     if (!fromSetList) {
         Options.FullScreen = ini.ReadBool(s, "FullScreen", false);
-        const QRect bounds(ini.ReadInteger(s, "Left", 10), ini.ReadInteger(s, "Top", 10),
-                           std::max(0, ini.ReadInteger(s, "Width", 600)), std::max(0, ini.ReadInteger(s, "Height", 400)));
-        if (!Options.FullScreen) SavedBounds = bounds;
-        const int state = ini.ReadInteger(s, "Window state", 0);
+        // Keys the file does not hold leave the window where it is: a project without saved
+        // window keys (its first run) keeps the place the user gave the window.
+        const QRect now = geometry();
+        const QRect bounds(ini.ReadInteger(s, "Left", now.x()), ini.ReadInteger(s, "Top", now.y()),
+                           std::max(0, ini.ReadInteger(s, "Width", now.width())),
+                           std::max(0, ini.ReadInteger(s, "Height", now.height())));
+        const int state = ini.ReadInteger(s, "Window state", WindowState);
         setWindowState(Qt::WindowNoState);
         setGeometry(bounds);
+        KeepWindowOnScreen(*this);
+        if (!Options.FullScreen) SavedBounds = geometry();
         setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
         WindowState = state;
     }

@@ -27,6 +27,7 @@ class QToolButton;
 class QMenu;
 class QAction;
 class QImage;
+class QLabel;
 class QPainter;
 class QTcpSocket;
 
@@ -262,6 +263,8 @@ private:
     void SetButtonClick(const std::string& name, std::function<void()> click);
     // The grid colour on the face of its button.
     void ShowGridColor();
+    // The web address beside the tabs follows the publishing mode.
+    void ShowWebAddress();
 
     friend class TWebThread;
     void WebConnectFailed();
@@ -283,6 +286,7 @@ private:
     TBorderStyle border_;
     int gridStep_ = 16;  // the chosen step while snapping
     bool snap_ = true;
+    QLabel* webAddress_ = nullptr;  // the published panels' address while publishing is on
     TKitSimplePanel* toolPanel_ = nullptr;  // "NewToolPanel"
     QWidget* toolBar_ = nullptr;
     QWidget* statusbar_ = nullptr;

@@ -325,8 +325,32 @@ void TWebThread::AddPageHead(TWebPage& page) {
 
 // =============================================================================== the window's part
 
+std::string CompanionBrowserAddress() {
+    std::string host = "127.0.0.1";
+    int32_t port = 8080;
+    const std::string settings = CompanionDataFolder() + "TessoWebServer.ini";
+    if (QFileInfo(FromCp1252(settings)).isFile()) {
+        TIniFile ini(settings, false);
+        host = ini.ReadString("Http", "Address", host);
+        const int32_t stored = ini.ReadInteger("Http", "Port", port);
+        if (stored >= 1 && stored <= 65535) port = stored;
+    }
+    // A companion on every interface is reached from this computer at its loopback address.
+    const QHostAddress address(FromCp1252(host));
+    if (address.isNull() || address == QHostAddress::AnyIPv4 || address == QHostAddress::AnyIPv6 ||
+        address == QHostAddress::Any) {
+        host = "127.0.0.1";
+    } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        host = "[" + ToCp1252(address.toString()) + "]";
+    } else {
+        host = ToCp1252(address.toString());
+    }
+    return "http://" + host + ":" + std::to_string(port) + "/";
+}
+
 void TFrontplatte::SetWebMode(int mode) {
     Block.WebMode = mode;
+    ShowWebAddress();
     switch (mode) {
         case 0: StopWebPublishing(); break;
         case 1:

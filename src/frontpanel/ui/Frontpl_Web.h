@@ -45,6 +45,10 @@ void ReadWebLinkSettings(TIniFile& ini);
 std::string CompanionProgramPath();
 // The companion's data folder with a trailing "/": the setting, else WebServerDataFolder().
 std::string CompanionDataFolder();
+// The address a browser on this computer opens to see the published panels: the companion's
+// HTTP address and port from "TessoWebServer.ini" of its data folder (section "Http", keys
+// "Address" and "Port"), "http://127.0.0.1:8080/" by default.
+std::string CompanionBrowserAddress();
 
 // One item of a web form as the web user typed it: "+" is a blank, then %XX sequences are
 // decoded (so an encoded "%2B" stays a "+").

@@ -168,6 +168,7 @@ protected:
         b.CleanUpAll();
         b.SelectAll(false);
         project.Window.Title = "Mixer";
+        project.Window.AutoSave = false;  // a panel that does not remember its last settings
         project.Window.TabCaptions = {"Eingang", "Ausgang"};
         project.Window.TabIndex = 1;
         project.Window.Headline = "Panel";

@@ -271,7 +271,11 @@ TEST_F(WindowBlockFixture, DefaultsFollowTheLanguage) {
     const TFrontplWindowBlock initial = InitialWindowBlock();
     EXPECT_EQ(initial.Title, "Frontplatte");
     EXPECT_EQ(initial.TabCaptions, std::vector<std::string>{"Frontplatte 1"});
-    EXPECT_FALSE(initial.AutoSave);
+    // The first project is a new project: its panel remembers its settings and offers the
+    // settings files while running.
+    EXPECT_TRUE(initial.AutoSave);
+    EXPECT_TRUE(initial.OpenBtn);
+    EXPECT_TRUE(initial.SaveBtn);
     EXPECT_TRUE(initial.DlgBtn);
     EXPECT_EQ(initial.Color, 0xD8E9EC);
     SetLanguageIndex(2);

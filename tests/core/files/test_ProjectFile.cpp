@@ -608,8 +608,8 @@ TEST_F(ProjectFixture, BackupKeepsTheProjectName) {
     ASSERT_TRUE(Files().SaveBackup().Ok);
     EXPECT_EQ(Files().ProjectFileName(), Path("mixer.prj"));
     EXPECT_EQ(hooks.caption, "Tessoran Vardex 4.0 - [" + Path("mixer.prj") + "]");
-    // Added to the history like any ".prj" the first time.
-    EXPECT_EQ(Files().History()[0], ProgramFolder + "Backup.prj");
+    // The safety copy never enters the history, saved or opened.
+    for (const std::string& entry : Files().History()) EXPECT_NE(entry, ProgramFolder + "Backup.prj");
     TProjectFiles other;
     ASSERT_TRUE(other.OpenProject(ProgramFolder + "Backup.prj").Ok);
     EXPECT_EQ(ObjectsOf<TProjectTestGate>(other.MainBoard()).size(), 2u);

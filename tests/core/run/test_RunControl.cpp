@@ -185,7 +185,7 @@ TEST_F(RunControlTest, StartAndStopSequencesInOrder) {
     const std::vector<std::string> start{
         "RememberPanelBounds", "SaveBackup", "LockUI 1", "Status Start...", "Hourglass 1", "messages", "SimStart",
         "Hourglass 0", "PreparePanelPage", "PanelRunning 1", "LockUI 1", "RunCursor 1", "ShowPanel",
-        "RepaintShownBoard", "ResetElements", "ShowPanel", "LoadState", "UpdatePanelPage", "Servers 1",
+        "ShowLevelsAll 1", "RepaintShownBoard", "ResetElements", "ShowPanel", "LoadState", "UpdatePanelPage", "Servers 1",
         "PureServers 1", "StartWebPublishing"};
     EXPECT_EQ(g_calls, start);
     EXPECT_TRUE(run_->SimTimer().Enabled());

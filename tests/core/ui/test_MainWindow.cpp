@@ -25,7 +25,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
+#include <cmath>
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +48,13 @@
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "core/board/BT_Makro.h"
+#include "components/analog/BT_PT1_Glied.h"
+#include "frontpanel/elements/BT_7Segment.h"
+#include "frontpanel/elements/BT_LED.h"
+#include "frontpanel/elements/BT_Schalter.h"
+#include "frontpanel/elements/BT_Zeigerinstrument.h"
+#include "frontpanel/elements/ui/FP_PanelLED.h"
+#include "frontpanel/elements/ui/FP_Schalter.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
 #include "platform/VendorLibrary.h"
@@ -534,24 +544,124 @@ TEST_F(MainWindowTest, QuittingFromTheMenuEndsTheProgram) {
     EXPECT_TRUE(settingsWritten());
 }
 
-TEST_F(MainWindowTest, ExamplesOpenAndRun) {
+// The last object of a class on a board (nullptr when there is none).
+template <class T>
+T* LastOf(TPlatine& board) {
+    T* found = nullptr;
+    for (const auto& o : board.Objects) {
+        if (auto* t = dynamic_cast<T*>(o.get())) found = t;
+    }
+    return found;
+}
+
+TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
     QTemporaryDir program;
     auto form = StartForm(Path(program, kProductExecutableName));
     ShowWithLibraries(*form);
     std::string error;
     ASSERT_TRUE(WriteExampleProjects(Path(program, "Beispiele"), &error)) << error;
-    ASSERT_EQ(ExampleProjectNames().size(), 3u);
+    // What each example states on its board, checked while it runs (bounded waits).
+    const auto ledOf = [](TIOBauteil* led) {
+        auto* element = led != nullptr ? dynamic_cast<TPLED*>(led->FrontElement) : nullptr;
+        return element != nullptr && element->GetEingeschaltet();
+    };
+    std::set<uint8_t> patterns;
+    const std::map<std::string, std::function<bool(TPlatine&)>> states = {
+        // S1 starts switched on; switching S2 on lights the LED.
+        {"Schalter und LED.prj",
+         [&](TPlatine& board) {
+             std::vector<TBTSchalter*> switches;
+             for (const auto& o : board.Objects) {
+                 if (auto* s = dynamic_cast<TBTSchalter*>(o.get())) switches.push_back(s);
+             }
+             if (switches.size() != 2 || ledOf(LastOf<TBTLed>(board))) return false;
+             if (auto* s2 = dynamic_cast<TSchalter*>(switches[1]->FrontElement)) s2->SetEingeschaltet(true);
+             return SpinUntil([&] { return ledOf(LastOf<TBTLed>(board)); }, 30000);
+         }},
+        // The pointer follows the knob's 5 through the PT1.
+        {"Drehknopf PT1.prj",
+         [](TPlatine& board) {
+             TBTZeiger* meter = LastOf<TBTZeiger>(board);
+             return meter != nullptr && SpinUntil([&] {
+                        const long double v = meter->GetInputValue(0);
+                        return v > 4.5L && v <= 5.0L;
+                    }, 30000);
+         }},
+        // The digit counts: several patterns appear on the display.
+        {"Zaehler Siebensegment.prj",
+         [&](TPlatine& board) {
+             TBT7Segment* display = LastOf<TBT7Segment>(board);
+             return display != nullptr && SpinUntil([&] {
+                        patterns.insert(display->LastPattern);
+                        return patterns.size() >= 4;
+                    }, 30000);
+         }},
+        // The actual value settles at the slider's 50.
+        {"PID-Regelkreis.prj",
+         [](TPlatine& board) {
+             TBTPT1* plant = LastOf<TBTPT1>(board);
+             return plant != nullptr && SpinUntil([&] { return std::fabs(double(plant->Outputs[0]->Value) - 50.0) < 2.0; },
+                                                  60000);
+         }},
+        // The LED on the macro's own page is lit while the macro's switch is off.
+        {"Makro mit Frontplatte.prj",
+         [&](TPlatine& board) {
+             TMakro* macro = LastOf<TMakro>(board);
+             if (macro == nullptr || macro->InnerBoard() == nullptr || macro->MacroPage == nullptr) return false;
+             TBTLed* led = LastOf<TBTLed>(*macro->InnerBoard());
+             return led != nullptr && led->FrontElement != nullptr &&
+                    led->FrontElement->parentWidget() == dynamic_cast<QWidget*>(macro->MacroPage) &&
+                    SpinUntil([&] { return ledOf(led); }, 30000);
+         }},
+    };
+    ASSERT_GE(ExampleProjectNames().size(), 8u);
     for (const std::string& name : ExampleProjectNames()) {
         const TFileResult opened = form->Projects().OpenProject(Path(program, "Beispiele/" + name));
         ASSERT_TRUE(opened.Ok) << name << ": " << opened.Error;
         TPlatine& board = form->MainBoard();
         EXPECT_GE(board.Components.size() + board.Objects.size(), 4u) << name;
         form->StartRequest();
-        ASSERT_TRUE(SpinUntil([&] { return board.StepCounter >= 1000; }, 30000)) << name;
+        ASSERT_TRUE(SpinUntil([&] { return form->Run().Running() && board.StepCounter >= 300; }, 30000)) << name;
+        if (const auto it = states.find(name); it != states.end()) EXPECT_TRUE(it->second(board)) << name;
         form->StopRequest();
+        EXPECT_FALSE(form->Run().Running()) << name;
         EXPECT_FALSE(form->Projects().Changed()) << name;  // running changes nothing to save
     }
     form->Projects().NewProject();
+    form->close();
+}
+
+TEST_F(MainWindowTest, PaletteShowsGroupsThatHoldComponentsAndModbusHasItsOwn) {
+    // The Modbus components sit in their own groups, TCP and RTU apart.
+    RegisterAllClasses();
+    std::map<std::string, std::vector<std::string>> byFile;
+    for (const TLibraryFileInfo& file : PlanComponentLibraries()) byFile[file.FileName] = file.ClassNames;
+    ASSERT_FALSE(byFile["ModbusTCP.bib"].empty());
+    ASSERT_FALSE(byFile["ModbusRTU.bib"].empty());
+    for (const std::string& name : byFile["ModbusTCP.bib"]) EXPECT_EQ(name.rfind("TModbus_", 0), 0u) << name;
+    for (const std::string& name : byFile["ModbusRTU.bib"]) EXPECT_EQ(name.rfind("TModbusRTU_", 0), 0u) << name;
+    for (const std::string& name : byFile["hardware.bib"]) EXPECT_EQ(name.find("Modbus"), std::string::npos) << name;
+
+    // With the libraries written, the palette menu offers only groups that hold something.
+    QTemporaryDir program;
+    std::string error;
+    ASSERT_TRUE(WriteComponentLibraries(LibraryFolder(Path(program)), &error)) << error;
+    auto form = StartForm(Path(program, kProductExecutableName));
+    std::set<int> offered;
+    for (const auto& heading : form->LibraryMenu().Headings()) {
+        for (int record : heading) {
+            if (record >= 0) offered.insert(record);
+        }
+    }
+    ASSERT_FALSE(offered.empty());
+    const TLibraryGroupTable& groups = form->LibraryGroups();
+    for (int record : LibraryMenuOrder()) {
+        if (record < 0) continue;
+        const int32_t count = LibraryEntryCount(LibraryFolder(Path(program)) + groups[record].FileName);
+        EXPECT_EQ(offered.count(record) == 1, count != 0) << groups[record].FileName << " holds " << count;
+    }
+    EXPECT_EQ(offered.count(51), 1u);  // "Modbus/TCP"
+    EXPECT_EQ(offered.count(52), 1u);  // "Modbus/RTU"
     form->close();
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include <QBuffer>
 #include <QMouseEvent>
@@ -364,6 +366,70 @@ TEST_F(FPElementTest, FocusMarkerIsARedTriangleInTheCorner) {
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(7, 7), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(0, 6), QColor(Qt::white));
+}
+
+// An element that records what the refresh asks it to repaint.
+class TRefreshProbe : public TFP_Element {
+public:
+    std::vector<QRect> Repaints;
+
+protected:
+    void RefreshChanged(const QRect& part) override { Repaints.push_back(part); }
+};
+
+TEST_F(FPElementTest, RefreshRepaintsEachMarkedElementOnceWithItsPartsJoined) {
+    const bool automatic = TFP_Element::AutomaticRefresh();
+    TFP_Element::SetAutomaticRefresh(false);
+    TFP_Element::RefreshChangedElements();
+    TRefreshProbe parts, whole, unmarked;
+    whole.resize(30, 20);
+    auto gone = std::make_unique<TRefreshProbe>();
+
+    parts.MarkChanged(QRect(2, 2, 4, 4));
+    parts.MarkChanged(QRect(10, 12, 3, 3));
+    whole.MarkChanged(QRect(1, 1, 2, 2));
+    whole.MarkChanged();
+    gone->MarkChanged();
+    EXPECT_TRUE(parts.ChangeMarked());
+    EXPECT_FALSE(unmarked.ChangeMarked());
+    EXPECT_EQ(TFP_Element::ChangedElementCount(), 3u);
+    gone.reset();  // destroyed while marked: the refresh passes over it
+    EXPECT_EQ(TFP_Element::ChangedElementCount(), 2u);
+    EXPECT_TRUE(parts.Repaints.empty());  // nothing before the refresh
+
+    TFP_Element::RefreshChangedElements();
+    EXPECT_EQ(parts.Repaints, (std::vector<QRect>{QRect(2, 2, 11, 13)}));
+    EXPECT_EQ(whole.Repaints, (std::vector<QRect>{QRect(0, 0, 30, 20)}));
+    EXPECT_TRUE(unmarked.Repaints.empty());
+    EXPECT_FALSE(parts.ChangeMarked());
+    EXPECT_EQ(TFP_Element::ChangedElementCount(), 0u);
+
+    // A second refresh with nothing marked repaints nothing; a new mark starts afresh.
+    TFP_Element::RefreshChangedElements();
+    parts.MarkChanged(QRect(0, 0, 1, 1));
+    TFP_Element::RefreshChangedElements();
+    EXPECT_EQ(parts.Repaints, (std::vector<QRect>{QRect(2, 2, 11, 13), QRect(0, 0, 1, 1)}));
+    EXPECT_EQ(whole.Repaints.size(), 1u);
+    TFP_Element::SetAutomaticRefresh(automatic);
+}
+
+TEST_F(FPElementTest, ElementPaintsCountAndAMarkPaintsOnlyAtTheRefresh) {
+    const bool automatic = TFP_Element::AutomaticRefresh();
+    TFP_Element::SetAutomaticRefresh(false);
+    QWidget panel;
+    panel.resize(200, 100);
+    auto* element = new TFP_Element(&panel);
+    element->setGeometry(10, 10, 40, 30);
+    panel.show();
+    QApplication::processEvents();
+    const long long paints = TFP_Element::PaintCount();
+    element->MarkChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(TFP_Element::PaintCount(), paints);
+    TFP_Element::RefreshChangedElements();
+    QApplication::processEvents();
+    EXPECT_EQ(TFP_Element::PaintCount(), paints + 1);
+    TFP_Element::SetAutomaticRefresh(automatic);
 }
 
 }  // namespace

@@ -628,7 +628,7 @@ TEST_F(FrontplTest, SettingsFiles) {
     ASSERT_TRUE(window->LoadSettingsFile(path("d.EST"), true));
     EXPECT_EQ(window->geometry(), QRect(50, 60, 500, 400));
     ASSERT_TRUE(window->LoadSettingsFile(path("d.EST")));
-    EXPECT_EQ(window->SavedBounds, QRect(5, 10, 300, 400));  // missing keys read their defaults
+    EXPECT_EQ(window->SavedBounds, QRect(5, 60, 300, 400));  // missing keys keep the window's place
     EXPECT_EQ(window->Options.ToolbarMode, 1);
     EXPECT_EQ(FrontPanelState().PanelColor, 14215660);
     window->setWindowState(Qt::WindowMaximized);

@@ -42,13 +42,6 @@ void Mouse(QWidget* widget, QEvent::Type type, QPoint at) {
     QApplication::sendEvent(widget, &event);
 }
 
-int PdfPages(const QString& file) {
-    QFile pdf(file);
-    if (!pdf.open(QIODevice::ReadOnly)) return -1;
-    const QString text = QString::fromLatin1(pdf.readAll());
-    return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
-}
-
 QImage Filled(QSize size, QColor colour) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
@@ -177,7 +170,7 @@ TEST_F(FrontplPrintTest, PreviewOkKeepsCancelDropsPrintPrints) {
     EXPECT_EQ(window->ShowPrintPreview(image), 6);
     ASSERT_EQ(service->Titles.size(), 4u);
     EXPECT_EQ(service->Titles[3], QStringLiteral("FPL"));
-    EXPECT_EQ(PdfPages(service->Files[3]), 1);
+    EXPECT_EQ(test::PdfPages(service->Files[3]), 1);
     EXPECT_TRUE(messages.empty());
 
     // With no printer the print result says so.
@@ -241,7 +234,7 @@ TEST_F(FrontplPrintTest, CircuitPrintRequestPrintsAtOnce) {
     window->FPActivate(4096 + 1);
     ASSERT_EQ(service->Titles, QStringList{QStringLiteral("FPL")});
     EXPECT_EQ(service->Selected, QStringList{QStringLiteral("Ink")});
-    EXPECT_EQ(PdfPages(service->Files[0]), 1);
+    EXPECT_EQ(test::PdfPages(service->Files[0]), 1);
     EXPECT_EQ(previews, 0);
     EXPECT_TRUE(messages.empty());
 

@@ -57,7 +57,7 @@ TKorrekturtabelleForm::TKorrekturtabelleForm(TKorrekturtabelleDlg& model, QWidge
     : QDialog(parent), model_(model) {
     setObjectName(QStringLiteral("KorrekturtabelleDlg"));
     setWindowTitle(Q(model.Caption));
-    setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint);
+    setWindowFlags((windowFlags() | Qt::WindowContextHelpButtonHint) & ~Qt::WindowMinMaxButtonsHint);
     setFixedSize(TKorrekturtabelleDlg::kClientWidth, TKorrekturtabelleDlg::kClientHeight);
 
     grid_ = new QTableWidget(this);

@@ -102,7 +102,7 @@ TRGBLED::TRGBLED() {
 
 void TPLED::Repaint() {
     ++RepaintCount;
-    update();
+    MarkChanged();
 }
 
 void TPLED::SetEingeschaltet(bool value) {

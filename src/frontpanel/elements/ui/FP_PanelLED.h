@@ -61,7 +61,7 @@ public:
     QFont LedFont;
     int32_t FontColor = 0;
 
-    // Repaints since creation (tests: a steady input repaints nothing).
+    // Changes marked since creation (tests: a steady input marks nothing).
     int RepaintCount = 0;
 
     // The mouse on the lamp (the toolkit's events call them; tests call them directly).

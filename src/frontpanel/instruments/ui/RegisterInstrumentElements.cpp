@@ -2,8 +2,12 @@
 
 #include "core/model/ClassRegistry.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/Bt_graf.h"
+#include "frontpanel/instruments/ui/FP_Analyser.h"
+#include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
+#include "frontpanel/instruments/ui/Logikanalyser.h"
 #include "frontpanel/ui/FrontCoupling.h"
 
 namespace nemrix {
@@ -11,9 +15,24 @@ namespace nemrix {
 void RegisterInstrumentElements() {
     InstallElementOpsResolver();
     RegisterClass<TFPGraf>();
+    RegisterClass<TTabelle>();
     // The recorder element's four notifications reach its component.
     RegisterElementCompletion("TBTGraf", [](TIOBauteil& component, TFP_Element&) {
         if (auto* recorder = dynamic_cast<TBTGraf*>(&component)) recorder->ConnectElement();
+    });
+    RegisterClass<TFP_Analyser>();
+    // The analyser's window: made, docked into the element, captioned and given the component's
+    // settings; it goes with the element. Numbered anew, the component captions it again.
+    RegisterElementCompletion("TBT_Analyser", [](TIOBauteil& component, TFP_Element& element) {
+        auto* analyser = dynamic_cast<TBT_Analyser*>(&component);
+        auto* host = dynamic_cast<TFP_Analyser*>(&element);
+        if (analyser == nullptr || host == nullptr) return;
+        host->DockWindow(new TMyAnalyser(host));
+        analyser->SetFormCaption();
+        analyser->ApplySettingsToForm();
+    });
+    RegisterElementRenaming("TBT_Analyser", [](TIOBauteil& component, TFP_Element&) {
+        if (auto* analyser = dynamic_cast<TBT_Analyser*>(&component)) analyser->SetFormCaption();
     });
 }
 

@@ -1,0 +1,151 @@
+#include "frontpanel/instruments/BT_Tabelle.h"
+
+#include <QPainter>
+#include <algorithm>
+
+#include "core/model/Props.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "platform/Clock.h"
+#include "platform/Locale.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr int kInitialInputs = 3;  // one channel, "|Add", "/RST"
+
+std::vector<std::string> ChannelCountItems() {
+    std::vector<std::string> items;
+    for (int i = 1; i <= kTableMaxChannels; ++i) items.push_back(std::to_string(i));
+    return items;
+}
+
+}  // namespace
+
+TBTTabelle::TBTTabelle() {
+    SetInputCount(kInitialInputs);
+    SetOutputCount(0);
+    ElementClassName = "TTabelle";
+    TypeTag = "TAB";
+    HelpContext = kHelpContext;
+    HasDialog = true;
+}
+
+TBTTabelle::~TBTTabelle() {
+    // The element may outlive its component: its hotkey must not call into it.
+    if (TTabelleOps* e = Element()) e->SetOnAdd({});
+}
+
+std::string TBTTabelle::GetTypeName() const { return ByLanguage("Tabelle", "Table", "Table"); }
+
+int TBTTabelle::ChannelCount() {
+    if (TTabelleOps* e = Element()) return e->Table().Kanal();
+    return std::max(1, static_cast<int>(Inputs.size()) - 2);
+}
+
+void TBTTabelle::NameInputPins() {
+    const int n = static_cast<int>(Inputs.size());
+    for (int i = 0; i < n; ++i) {
+        std::string label;
+        if (i == n - 1) {
+            label = "/RST";
+        } else if (i == n - 2) {
+            label = "|Add";
+        } else {
+            label = "E";
+            label += std::to_string(i + 1);
+        }
+        Inputs[static_cast<std::size_t>(i)]->PinLabel = label;
+    }
+}
+
+// =============================================================================== run
+
+void TBTTabelle::SimStart() {
+    if (TTabelleOps* e = Element()) {
+        e->Clear();
+        e->SetOnAdd([this] { AddRow(); });
+    }
+    PrevAdd = false;
+}
+
+void TBTTabelle::SimStop() {
+    // The base stop repeats the start: the table is emptied again, and shown so at once.
+    TBTFront::SimStop();
+    if (TTabelleOps* e = Element()) e->RefreshDisplay();
+}
+
+void TBTTabelle::Calculate() {
+    const int n = static_cast<int>(Inputs.size());
+    const bool add = GetInputBool(n - 2);
+    if (!GetInputBool(n - 1)) {
+        if (TTabelleOps* e = Element()) {
+            e->Clear();
+            e->TableChanged();
+        }
+    } else if (PrevAdd && !add) {
+        AddRow();
+    }
+    PrevAdd = add;
+}
+
+void TBTTabelle::AddRow() {
+    TTabelleOps* e = Element();
+    if (e == nullptr) return;
+    TValueTable& table = e->Table();
+    const int n = table.Kanal();
+    cells_.resize(static_cast<std::size_t>(std::max(n, 0)) + 2);
+    for (int c = 0; c < n; ++c) {
+        const TFormat& format = table.Formats[static_cast<std::size_t>(std::min(c, kTableFormats - 1))];
+        std::string& cell = cells_[static_cast<std::size_t>(c)];
+        if (format.Flags & fmUnformatted) {
+            cell = format.DecorateText(GetInputText(c));
+        } else {
+            cell = format.FormatValue(static_cast<double>(GetInputValue(c)));
+        }
+    }
+    const QDateTime now = platform::GetClock().Now();
+    cells_[static_cast<std::size_t>(n)] = ToCp1252(platform::FormatLongTime(now.time()));
+    cells_[static_cast<std::size_t>(n) + 1] = ToCp1252(platform::FormatShortDate(now.date()));
+    table.TakeRow(cells_);
+    e->TableChanged();
+}
+
+// =============================================================================== dialog, symbol
+
+int TBTTabelle::EditProperties() {
+    TPropDialog& dialog = Default_Dlg(GetTypeName(), kHelpContext);
+    int index = ChannelCount() - 1;
+    // The channel count changes the pins: not during a run.
+    const bool structure = StructureRowsAllowed();
+    if (structure) dialog.Page().AddComboRow(Translate("Kan\xE4le"), index, ChannelCountItems(), 64);
+    const int result = dialog.ShowModal();
+    if (structure && index >= 0 && index < kTableMaxChannels) {
+        if (TTabelleOps* e = Element()) e->SetKanal(index + 1);
+        SetInputCount(index + 1 + 2);
+    }
+    return result;
+}
+
+void TBTTabelle::Paint(QPainter* canvas) {
+    TBTFront::Paint(canvas);
+    if (canvas == nullptr) return;
+    const int cx = BodyCenterX(*this);
+    const int cy = BodyCenterY(*this);
+    const QRect table(cx - 30, cy - 25, 60, 50);
+    const QColor pen = SymbolColor(*this);
+    canvas->save();
+    canvas->setRenderHint(QPainter::Antialiasing, false);
+    canvas->fillRect(table, Qt::white);
+    canvas->fillRect(QRect(table.left(), table.top(), table.width(), 10), pen);
+    canvas->setPen(QPen(ColorFromBGR(0xC0C0C0), 1));
+    for (int y = table.top() + 20; y < table.bottom(); y += 10) canvas->drawLine(table.left(), y, table.right(), y);
+    canvas->drawLine(cx - 9, table.top() + 10, cx - 9, table.bottom());
+    canvas->setPen(QPen(Qt::black, 2));
+    canvas->setBrush(Qt::NoBrush);
+    canvas->drawRect(table);
+    canvas->restore();
+}
+
+}  // namespace nemrix

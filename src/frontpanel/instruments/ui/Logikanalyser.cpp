@@ -1,0 +1,689 @@
+#include "frontpanel/instruments/ui/Logikanalyser.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QAbstractItemView>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSvgRenderer>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+#include "core/model/GrundBT.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
+#include "frontpanel/instruments/ui/Logikanalyser_Label.h"
+#include "frontpanel/ui/FP_Element.h"
+#include "frontpanel/ui/Printout.h"
+#include "platform/Fonts.h"
+
+namespace nemrix {
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kSilver = 0xC0C0C0;
+constexpr uint32_t kTeal = 0x808000;
+constexpr int kButton = 22;
+constexpr int kStripLeft = 60;
+
+const char* const kSysClockItems[kSysClockCount] = {"Max",   "1/2 ",  "1/4",   "1/10",  "1/20",
+                                                    "1/40",  "1/100", "1/200", "1/400", "1/1000"};
+const char* const kTimeClockItems[kTimeClockCount] = {"0.05 s", "0.1 s", "0.2 s", "0.5 s", "1 s", "2 s", "5 s"};
+
+// The program's own glyphs: 16 x 16 drawings in one style.
+QIcon Glyph(const char* body) {
+    const QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' "
+                                       "viewBox='0 0 16 16'>") +
+                        QLatin1String(body) + QStringLiteral("</svg>");
+    QSvgRenderer renderer(svg.toUtf8());
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    return QIcon(pixmap);
+}
+
+// Trigger polarity: 0 rising edge, 1 falling edge.
+QIcon PolarityGlyph(int index) {
+    return Glyph(index == 0 ? "<path d='M1.5 13.5h5v-11h8' fill='none' stroke='#101010' stroke-width='1.4'/>"
+                              "<path d='M4 9l2.5-3.5L9 9z' fill='#d01010'/>"
+                            : "<path d='M1.5 2.5h5v11h8' fill='none' stroke='#101010' stroke-width='1.4'/>"
+                              "<path d='M4 7l2.5 3.5L9 7z' fill='#d01010'/>");
+}
+
+// Tool button: 0 while the tools are hidden (show them), 1 while shown (hide them).
+QIcon ToolGlyph(int index) {
+    return Glyph(index == 1 ? "<path d='M5 3l6 5-6 5z' fill='#404040'/>" : "<path d='M11 3l-6 5 6 5z' fill='#404040'/>");
+}
+
+const char kPrintGlyph[] =
+    "<rect x='4.5' y='1.5' width='7' height='5' fill='#ffffff' stroke='#404040'/>"
+    "<rect x='1.5' y='6.5' width='13' height='6' fill='#9a9a9a' stroke='#404040'/>"
+    "<rect x='4.5' y='10.5' width='7' height='4' fill='#ffffff' stroke='#404040'/>";
+const char kStartGlyph[] = "<path d='M4 2.5l9 5.5-9 5.5z' fill='#109010' stroke='#105010'/>";
+
+void SetBackground(QWidget* w, uint32_t colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, ColorFromBGR(colour));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void SetTextColour(QWidget* w, uint32_t colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, ColorFromBGR(colour));
+    w->setPalette(p);
+}
+
+// Black lists with aqua text (grey while disabled).
+void AquaOnBlack(QComboBox* combo) {
+    QPalette p = combo->palette();
+    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) p.setColor(role, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
+        p.setColor(QPalette::Active, role, QColor(0, 255, 255));
+        p.setColor(QPalette::Inactive, role, QColor(0, 255, 255));
+        p.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
+    }
+    combo->setPalette(p);
+    combo->view()->setPalette(p);
+}
+
+QToolButton* FlatButton(QWidget* parent, const char* name, const QIcon& icon) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoRaise(true);
+    b->setIcon(icon);
+    b->setIconSize(QSize(16, 16));
+    b->resize(kButton, kButton);
+    return b;
+}
+
+int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+}  // namespace
+
+int ListIndex(int index, int count) { return index >= 0 && index < count ? index : -1; }
+
+// =============================================================================== the display
+
+TAnalyserDisplay::TAnalyserDisplay(TMyAnalyser* window, QWidget* parent) : QWidget(parent), window_(window) {}
+
+void TAnalyserDisplay::mousePressEvent(QMouseEvent* event) {
+    window_->DisplayMouseDown(event->button(), event->position().toPoint().x());
+}
+
+void TAnalyserDisplay::mouseMoveEvent(QMouseEvent* event) { window_->DisplayMouseMove(event->position().toPoint().x()); }
+
+void TAnalyserDisplay::mouseReleaseEvent(QMouseEvent* event) { window_->DisplayMouseUp(event->button()); }
+
+void TAnalyserDisplay::mouseDoubleClickEvent(QMouseEvent*) {
+    if (window_->OnDisplayDoubleClick) window_->OnDisplayDoubleClick();
+}
+
+// Shows the display's picture with the cursor line while the line is shown; otherwise nothing.
+class TMyAnalyser::TCursorOverlay : public QWidget {
+public:
+    TCursorOverlay(TMyAnalyser* window, QWidget* parent) : QWidget(parent), window_(window) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    bool Capturing = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QImage* canvas = window_->CursorCanvas();
+        if (Capturing || canvas == nullptr || !window_->CursorShown()) return;
+        QPainter painter(this);
+        painter.drawImage(0, 0, *canvas);
+    }
+
+private:
+    TMyAnalyser* window_;
+};
+
+// =============================================================================== life cycle
+
+TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TMyAnalyser"));
+    setWindowTitle(FromCp1252(ByLanguage("Logikanalyser", "Logic analyser", "Analyseur logique")));
+    setMinimumSize(0, 0);
+
+    P_Display = new QFrame(this);
+    P_Display->setObjectName(QStringLiteral("P_Display"));
+    SetBackground(P_Display, 0x000000);
+    PB_Display = new TAnalyserDisplay(this, P_Display);
+    PB_Display->setObjectName(QStringLiteral("PB_Display"));
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel2->setLineWidth(1);
+    Panel2->setAutoFillBackground(true);
+
+    ToolBtn = FlatButton(Panel2, "ToolBtn", ToolGlyph(1));
+    ToolBtn->setToolTip(FromCp1252(ByLanguage("Werkzeuge", "Tools", "Outils")));
+    PrintBtn = FlatButton(Panel2, "PrintBtn", Glyph(kPrintGlyph));
+    PrintBtn->setToolTip(FromCp1252(Translate("Drucken")));
+    SB_Start = FlatButton(Panel2, "SB_Start", Glyph(kStartGlyph));
+    SB_Start->setToolTip(FromCp1252(ByLanguage("Start", "Start", "D\xE9marrer")));
+
+    TriggerGroup = new QGroupBox(QStringLiteral("Trigger"), Panel2);
+    TriggerGroup->setObjectName(QStringLiteral("TriggerGroup"));
+    TriggerGroup->setGeometry(1, 1, 96, 74);
+    // The lamp paints its colour itself: the run switches it twice per recording.
+    class TLamp : public QFrame {
+    public:
+        TLamp(TMyAnalyser* window, QWidget* parent) : QFrame(parent), window_(window) {}
+
+    protected:
+        void paintEvent(QPaintEvent* event) override {
+            TFP_Element::CountPaint();
+            {
+                QPainter painter(this);
+                painter.fillRect(rect(), ColorFromBGR(window_->LampColour));
+            }
+            QFrame::paintEvent(event);
+        }
+
+    private:
+        TMyAnalyser* window_;
+    };
+    LampColour = kTeal;
+    P_Color = new TLamp(this, TriggerGroup);
+    P_Color->setObjectName(QStringLiteral("P_Color"));
+    P_Color->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    P_Color->setGeometry(6, 19, 14, 14);
+    TriggerBtn = FlatButton(TriggerGroup, "TriggerBtn", PolarityGlyph(0));
+    TriggerBtn->move(26, 15);
+    TriggerBtn->setToolTip(QStringLiteral("Trigger pos./neg."));
+    P_Fortschritt = new QFrame(TriggerGroup);
+    P_Fortschritt->setObjectName(QStringLiteral("P_Fortschritt"));
+    P_Fortschritt->setGeometry(6, 39, 64, 11);
+    SetBackground(P_Fortschritt, kSilver);
+    class TProgressBox : public QWidget {
+    public:
+        TProgressBox(TMyAnalyser* window, QWidget* parent) : QWidget(parent), window_(window) {}
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            TFP_Element::CountPaint();
+            QPainter painter(this);
+            window_->PaintProgress(painter);
+        }
+
+    private:
+        TMyAnalyser* window_;
+    };
+    PaintBox1 = new TProgressBox(this, P_Fortschritt);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1->setGeometry(0, 0, 64, 11);
+    TriggerCombo = new QComboBox(TriggerGroup);
+    TriggerCombo->setObjectName(QStringLiteral("TriggerCombo"));
+    TriggerCombo->setGeometry(4, 51, 88, 20);
+    TriggerCombo->setToolTip(QStringLiteral("Trigger"));
+    TriggerCombo->setMaxVisibleItems(11);
+    AquaOnBlack(TriggerCombo);
+
+    TimebaseGroup = new QGroupBox(QStringLiteral("Timebase"), Panel2);
+    TimebaseGroup->setObjectName(QStringLiteral("TimebaseGroup"));
+    TimebaseGroup->setGeometry(1, 77, 96, 110);
+    CB_Systemtakt = new QComboBox(TimebaseGroup);
+    CB_Systemtakt->setObjectName(QStringLiteral("CB_Systemtakt"));
+    CB_Systemtakt->setGeometry(4, 31, 88, 20);
+    CB_Systemtakt->setToolTip(QStringLiteral("System clock"));
+    for (const char* item : kSysClockItems) CB_Systemtakt->addItem(QLatin1String(item));
+    AquaOnBlack(CB_Systemtakt);
+    RB_System = new QRadioButton(QStringLiteral("Sys"), TimebaseGroup);
+    RB_System->setObjectName(QStringLiteral("RB_System"));
+    RB_System->setGeometry(4, 14, 88, 16);
+    RB_System->setChecked(true);
+    CB_TimeBase = new QComboBox(TimebaseGroup);
+    CB_TimeBase->setObjectName(QStringLiteral("CB_TimeBase"));
+    CB_TimeBase->setGeometry(4, 69, 88, 20);
+    CB_TimeBase->setToolTip(QStringLiteral("Timer clock"));
+    for (const char* item : kTimeClockItems) CB_TimeBase->addItem(QLatin1String(item));
+    CB_TimeBase->setEnabled(false);
+    AquaOnBlack(CB_TimeBase);
+    RB_Time = new QRadioButton(QStringLiteral("Time"), TimebaseGroup);
+    RB_Time->setObjectName(QStringLiteral("RB_Time"));
+    RB_Time->setGeometry(4, 52, 88, 16);
+    RB_Ext = new QRadioButton(QStringLiteral("Ext"), TimebaseGroup);
+    RB_Ext->setObjectName(QStringLiteral("RB_Ext"));
+    RB_Ext->setGeometry(4, 90, 88, 16);
+
+    cb_Fill = new QCheckBox(FromCp1252("Fl\xE4" "chen &f\xFC" "llen"), Panel2);
+    cb_Fill->setObjectName(QStringLiteral("cb_Fill"));
+    cb_Fill->setGeometry(2, 188, 96, 18);
+    cb_Fill->hide();
+
+    const QFont labelFont = platform::MakeFont(QStringLiteral("Arial"), 12);
+    for (int i = 0; i < kAnalyserChannels; ++i) {
+        auto* strip = new TKanalDisplay(P_Display);
+        strip->setGeometry(kStripLeft, (20 + 16) * i + 12, 200, 20);
+        strip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        Channels[std::size_t(i)] = strip;
+        auto* label = new TLabel_D(P_Display);
+        label->setGeometry(2, strip->y(), 50, 20);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label->setText(QStringLiteral("Data %1").arg(i));
+        label->setFont(labelFont);
+        label->FontChange = false;
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        SetTextColour(label, static_cast<uint32_t>(strip->Colour));
+        Labels[std::size_t(i)] = label;
+    }
+    overlay_ = new TCursorOverlay(this, P_Display);
+    overlay_->raise();
+    cursor_.PenWidth = 1;
+    cursor_.Control = PB_Display;
+
+    CB_Systemtakt->setCurrentIndex(0);
+    CB_TimeBase->setCurrentIndex(0);
+    FillTriggerCombo();
+    SetTriggerIndex(0);
+    SetTriggerPositiv(true);
+
+    QObject::connect(ToolBtn, &QToolButton::clicked, this, [this] { ToolBtnClick(); });
+    QObject::connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
+    QObject::connect(SB_Start, &QToolButton::clicked, this, [this] { SB_StartClick(); });
+    QObject::connect(TriggerBtn, &QToolButton::clicked, this, [this] { TriggerBtnClick(); });
+    QObject::connect(TriggerCombo, &QComboBox::activated, this, [this] { TriggerComboChange(); });
+    // The step asks for the index in every step: it is kept at hand.
+    QObject::connect(TriggerCombo, &QComboBox::currentIndexChanged, this, [this](int index) { triggerIndex_ = index; });
+    QObject::connect(RB_System, &QRadioButton::clicked, this, [this] { RB_SystemClick(); });
+    QObject::connect(RB_Time, &QRadioButton::clicked, this, [this] { RB_TimeClick(); });
+    QObject::connect(RB_Ext, &QRadioButton::clicked, this, [this] { RB_ExtClick(); });
+    QObject::connect(cb_Fill, &QCheckBox::clicked, this, [this] { cb_FillClick(); });
+
+    resize(470, 310);
+    PlaceParts();
+    LayoutChannels();
+}
+
+TMyAnalyser::~TMyAnalyser() = default;
+
+void TMyAnalyser::closeEvent(QCloseEvent* event) {
+    // The window goes only with its component.
+    event->ignore();
+}
+
+void TMyAnalyser::showEvent(QShowEvent*) {
+    PlaceParts();
+    LayoutChannels();
+}
+
+void TMyAnalyser::resizeEvent(QResizeEvent*) {
+    if (cursor_.Shown) {
+        cursor_.Shown = false;
+        canvas_.reset();
+    }
+    PlaceParts();
+    LayoutChannels();
+}
+
+void TMyAnalyser::PlaceParts() {
+    const int tools = toolsVisible_ ? kToolsWidth : kToolsHiddenWidth;
+    const int w = std::max(0, width() - tools);
+    Panel2->setGeometry(w, 0, std::min(tools, width()), height());
+    const int x = Panel2->width() - kButton - 2;
+    ToolBtn->move(x, 1);
+    PrintBtn->move(x, 23);
+    SB_Start->move(x, 45);
+    P_Display->setGeometry(0, 0, w, height());
+    PB_Display->setGeometry(0, 0, w, height());
+    overlay_->setGeometry(0, 0, w, height());
+}
+
+void TMyAnalyser::LayoutChannels() {
+    const int h = (PB_Display->height() - 12) / 12;
+    const int w = PB_Display->width() - kStripLeft;
+    ChannelHeight = h;
+    ChannelWidth = w;
+    for (int i = 0; i < kAnalyserChannels; ++i) {
+        const int top = Round(h * 15 / 10.0) * i + 12;
+        Channels[std::size_t(i)]->setGeometry(kStripLeft, top, std::max(0, w), std::max(0, h));
+        Labels[std::size_t(i)]->setGeometry(2, top + h / 2 - 4, 50, 20);
+    }
+}
+
+// =============================================================================== recording
+
+void TMyAnalyser::Mark() {
+    if (OnMarked) {
+        OnMarked();
+    } else {
+        RefreshDisplay();
+    }
+}
+
+void TMyAnalyser::SetAufnahme(bool on) {
+    aufnahme_ = on;
+    const uint32_t lamp = on ? kRed : kSilver;
+    bool marked = false;
+    if (lamp != LampColour) {
+        LampColour = lamp;
+        lampMarked_ = marked = true;
+    }
+    if (!on && Progress != 0) {
+        Progress = 0;
+        progressMarked_ = marked = true;
+    }
+    if (marked) Mark();
+}
+
+void TMyAnalyser::StoreSample(int position, int bits) {
+    if (position < 0 || position >= kAnalyserSamples) return;
+    for (int i = 0; i < kAnalyserChannels; ++i) Channels[std::size_t(i)]->Samples[std::size_t(position)] = (bits >> i & 1) != 0;
+    Progress = position + 1;
+    progressMarked_ = true;
+    Mark();
+}
+
+void TMyAnalyser::PaintProgress(QPainter& painter) {
+    if (Progress <= 0) return;
+    const int right = Round(PaintBox1->width() * Progress / 100.0) - 1;
+    if (right > 0 && PaintBox1->height() > 4) {
+        painter.fillRect(QRect(0, 3, right, PaintBox1->height() - 4), ColorFromBGR(kRed));
+    }
+}
+
+void TMyAnalyser::RepaintChannels() {
+    channelsMarked_ = true;
+    Mark();
+}
+
+void TMyAnalyser::RefreshDisplay() {
+    if (lampMarked_) P_Color->update();
+    if (progressMarked_) PaintBox1->update();
+    lampMarked_ = progressMarked_ = false;
+    if (!channelsMarked_) return;
+    channelsMarked_ = false;
+    for (TKanalDisplay* strip : Channels) strip->update();
+    if (cursor_.Shown) {
+        // The line goes over the new picture of the display.
+        cursor_.Hide();
+        CaptureDisplay();
+        cursor_.Show();
+        overlay_->update();
+    }
+}
+
+int TMyAnalyser::GetSysClockDivider() const { return SysClockDivider(CB_Systemtakt->currentIndex()); }
+
+int TMyAnalyser::GetTimeClockFactor() const { return TimeClockFactor(CB_TimeBase->currentIndex()); }
+
+TAnalyserClock TMyAnalyser::ClockSource() const {
+    if (RB_Time->isChecked()) return TAnalyserClock::Time;
+    if (RB_Ext->isChecked()) return TAnalyserClock::External;
+    return TAnalyserClock::System;
+}
+
+// =============================================================================== trigger and tools
+
+void TMyAnalyser::FillTriggerCombo() {
+    const int index = TriggerCombo->currentIndex();
+    const QSignalBlocker blocker(TriggerCombo);
+    TriggerCombo->clear();
+    const auto fixed = ByLanguage<std::vector<std::string>>({"Manuell", "Schleife", "Extern"},
+                                                             {"Manual", "Loop", "External"},
+                                                             {"Manuel", "Boucle", "Externe"});
+    for (const std::string& item : fixed) TriggerCombo->addItem(FromCp1252(item));
+    for (const TLabel_D* label : Labels) TriggerCombo->addItem(label->text());
+    TriggerCombo->setCurrentIndex(ListIndex(index, TriggerCombo->count()));
+    triggerIndex_ = TriggerCombo->currentIndex();
+}
+
+void TMyAnalyser::SetTriggerPositiv(bool positive) {
+    triggerPositiv_ = positive;
+    TriggerBtn->setIcon(PolarityGlyph(positive ? 0 : 1));
+}
+
+int TMyAnalyser::GetTriggerIndex() const { return triggerIndex_; }
+
+void TMyAnalyser::SetTriggerIndex(int index) {
+    const QSignalBlocker blocker(TriggerCombo);
+    TriggerCombo->setCurrentIndex(ListIndex(index, TriggerCombo->count()));
+    triggerIndex_ = TriggerCombo->currentIndex();
+    SB_Start->setHidden(triggerIndex_ != 0);
+}
+
+void TMyAnalyser::SetToolsVisible(bool visible) {
+    toolsVisible_ = visible;
+    TimebaseGroup->setHidden(!visible);
+    TriggerGroup->setHidden(!visible);
+    ToolBtn->setIcon(ToolGlyph(visible ? 1 : 0));
+    PlaceParts();
+    LayoutChannels();
+}
+
+void TMyAnalyser::CheckClock(int source) {
+    switch (source) {
+        case 0:
+            RB_System->setChecked(true);
+            RB_SystemClick();
+            break;
+        case 1:
+            RB_Time->setChecked(true);
+            RB_TimeClick();
+            break;
+        case 2:
+            RB_Ext->setChecked(true);
+            RB_ExtClick();
+            break;
+        default: break;
+    }
+}
+
+void TMyAnalyser::RB_SystemClick() {
+    CB_Systemtakt->setEnabled(true);
+    CB_TimeBase->setEnabled(false);
+    SetAufnahme(false);
+}
+
+void TMyAnalyser::RB_TimeClick() {
+    CB_Systemtakt->setEnabled(false);
+    CB_TimeBase->setEnabled(true);
+    SetAufnahme(false);
+}
+
+void TMyAnalyser::RB_ExtClick() {
+    CB_Systemtakt->setEnabled(false);
+    CB_TimeBase->setEnabled(false);
+    SetAufnahme(false);
+}
+
+void TMyAnalyser::SB_StartClick() { StartRequest = true; }
+
+void TMyAnalyser::TriggerBtnClick() { SetTriggerPositiv(!triggerPositiv_); }
+
+void TMyAnalyser::TriggerComboChange() { SetTriggerIndex(TriggerCombo->currentIndex()); }
+
+void TMyAnalyser::ToolBtnClick() { SetToolsVisible(!toolsVisible_); }
+
+void TMyAnalyser::cb_FillClick() {
+    for (TKanalDisplay* strip : Channels) {
+        strip->Fill = cb_Fill->isChecked();
+        strip->update();
+    }
+}
+
+// =============================================================================== settings
+
+void TMyAnalyser::SetChannel(int channel, const std::string& name, int32_t colour) {
+    if (channel < 0 || channel >= kAnalyserChannels) return;
+    TLabel_D* label = Labels[std::size_t(channel)];
+    label->setText(FromCp1252(name));
+    SetTextColour(label, static_cast<uint32_t>(colour));
+    Channels[std::size_t(channel)]->Colour = colour;
+    Channels[std::size_t(channel)]->update();
+}
+
+std::string TMyAnalyser::ChannelName(int channel) const {
+    if (channel < 0 || channel >= kAnalyserChannels) return {};
+    return ToCp1252(Labels[std::size_t(channel)]->text());
+}
+
+void TMyAnalyser::SetDisplayColour(int32_t colour) { SetBackground(P_Display, static_cast<uint32_t>(colour)); }
+
+void TMyAnalyser::ApplySettings(const TAnalyserSettings& s) {
+    for (int i = 0; i < kAnalyserChannels; ++i) SetChannel(i, s.Names[std::size_t(i)], s.Colours[std::size_t(i)]);
+    // The three clock sources as stored (one of them should be set; none set leaves none checked).
+    if (s.SysClock) CheckClock(0);
+    if (s.TimeClock) CheckClock(1);
+    if (s.ExtClock) CheckClock(2);
+    if (!s.SysClock && !s.TimeClock && !s.ExtClock) {
+        for (QRadioButton* b : {RB_System, RB_Time, RB_Ext}) {
+            b->setAutoExclusive(false);
+            b->setChecked(false);
+            b->setAutoExclusive(true);
+        }
+    }
+    CB_Systemtakt->setCurrentIndex(ListIndex(s.SysClockIndex, CB_Systemtakt->count()));
+    CB_TimeBase->setCurrentIndex(ListIndex(s.TimeClockIndex, CB_TimeBase->count()));
+    StoredBounds = QRect(s.Left, s.Top, s.Width, s.Height);
+    FillTriggerCombo();
+    SetTriggerIndex(s.TriggerIndex);
+    cb_Fill->setChecked(s.Fill);
+    cb_FillClick();
+    SetTriggerPositiv(s.TriggerPositiv);
+    LayoutChannels();
+    Print = s.Print;
+}
+
+TAnalyserSettings TMyAnalyser::CurrentSettings() const {
+    TAnalyserSettings s;
+    for (int i = 0; i < kAnalyserChannels; ++i) {
+        s.Names[std::size_t(i)] = ChannelName(i);
+        s.Colours[std::size_t(i)] = Channels[std::size_t(i)]->Colour;
+    }
+    s.SysClock = RB_System->isChecked();
+    s.TimeClock = RB_Time->isChecked();
+    s.ExtClock = RB_Ext->isChecked();
+    s.SysClockIndex = CB_Systemtakt->currentIndex();
+    s.TimeClockIndex = CB_TimeBase->currentIndex();
+    s.Left = StoredBounds.x();
+    s.Top = StoredBounds.y();
+    s.Width = StoredBounds.width();
+    s.Height = StoredBounds.height();
+    s.TriggerIndex = GetTriggerIndex();
+    s.Fill = cb_Fill->isChecked();
+    s.TriggerPositiv = triggerPositiv_;
+    s.Print = Print;
+    return s;
+}
+
+// =============================================================================== cursor line
+
+void TMyAnalyser::CaptureDisplay() {
+    canvas_ = std::make_unique<QImage>(P_Display->size(), QImage::Format_RGB32);
+    canvas_->fill(Qt::black);
+    overlay_->Capturing = true;
+    P_Display->render(canvas_.get());
+    overlay_->Capturing = false;
+    cursor_.Canvas = canvas_.get();
+}
+
+void TMyAnalyser::DrawCursor(int x) {
+    x = std::max(x, Channels[0]->x());
+    cursor_.StartPoint = QPoint(x, 0);
+    cursor_.EndPoint = QPoint(x, height());
+    cursor_.Show();
+    overlay_->update();
+}
+
+void TMyAnalyser::DisplayMouseDown(Qt::MouseButton button, int x) {
+    if (button == Qt::LeftButton) return;
+    if (cursor_.Shown) cursor_.Hide();
+    raise();
+    CaptureDisplay();
+    DrawCursor(x);
+}
+
+void TMyAnalyser::DisplayMouseMove(int x) {
+    if (!cursor_.Shown) return;
+    cursor_.Hide();
+    DrawCursor(x);
+}
+
+void TMyAnalyser::DisplayMouseUp(Qt::MouseButton button) {
+    if (button == Qt::LeftButton || !cursor_.Shown) return;
+    cursor_.Hide();
+    overlay_->update();
+    cursor_.Canvas = nullptr;
+    canvas_.reset();
+}
+
+// =============================================================================== printing
+
+void TMyAnalyser::DrawPrintout(QPainter& painter, bool blackWhite, bool background) {
+    const int dw = PB_Display->width();
+    const int dh = PB_Display->height();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    if (!Print.Headline.empty()) {
+        QFont font = platform::MakeFont(QStringLiteral("Arial"), 12, true);
+        const QString text = FromCp1252(Print.Headline);
+        int tw = QFontMetrics(font).horizontalAdvance(text);
+        if (tw > dw && tw > 0) {
+            font.setPixelSize(std::max(1, font.pixelSize() * dw / tw));
+            tw = QFontMetrics(font).horizontalAdvance(text);
+        }
+        painter.setFont(font);
+        const QFontMetrics metrics(font);
+        const int top = -Round(1.5 * font.pixelSize());
+        painter.drawText(QPoint((dw - tw) / 2, top + metrics.ascent()), text);
+    }
+    QFont comment = platform::MakeFont(QStringLiteral("Arial"), 10);
+    for (std::size_t i = 0; i < Print.CommentLines.size(); ++i) {
+        const QString text = FromCp1252(Print.CommentLines[i]);
+        const int tw = QFontMetrics(comment).horizontalAdvance(text);
+        if (tw > dw && tw > 0) comment.setPixelSize(std::max(1, comment.pixelSize() * dw / tw));
+        painter.setFont(comment);
+        const int top = comment.pixelSize() * static_cast<int>(i + 1) + dh;
+        painter.drawText(QPoint(0, top + QFontMetrics(comment).ascent()), text);
+    }
+    QColor brush = Qt::white;
+    if (background) brush = blackWhite ? ColorFromBGR(kSilver) : P_Display->palette().color(QPalette::Window);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(brush);
+    painter.drawRect(QRect(0, 0, dw - 1, dh - 1));
+
+    const QFont labelFont = platform::MakeFont(QStringLiteral("Arial"), 12);
+    painter.setFont(labelFont);
+    const QFontMetrics metrics(labelFont);
+    for (int i = 0; i < kAnalyserChannels; ++i) {
+        const TKanalDisplay* strip = Channels[std::size_t(i)];
+        painter.save();
+        painter.translate(strip->pos());
+        strip->PrintTrace(painter, blackWhite);
+        painter.setBrush(Qt::NoBrush);
+        const bool coloured = background && !blackWhite;
+        painter.setPen(coloured ? Labels[std::size_t(i)]->palette().color(QPalette::WindowText) : QColor(Qt::black));
+        const QString text = Labels[std::size_t(i)]->text();
+        painter.drawText(QPoint(-metrics.horizontalAdvance(text) - 10, metrics.ascent()), text);
+        painter.restore();
+    }
+}
+
+int TMyAnalyser::PrintBtnClick() {
+    TPrintout printout(Print, size(), PB_Display->size());
+    return printout.RunPreview(this, QStringLiteral("Plot"),
+                               [this](QPainter& p, bool bw, bool bg) { DrawPrintout(p, bw, bg); });
+}
+
+bool TMyAnalyser::PrintDirect() {
+    TPrintout printout(Print, size(), PB_Display->size());
+    return printout.PrintDirect(QStringLiteral("Plot"), [this](QPainter& p, bool bw, bool bg) { DrawPrintout(p, bw, bg); });
+}
+
+}  // namespace nemrix

@@ -1,0 +1,172 @@
+#include "frontpanel/ui/Printout.h"
+
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "core/ui/PrinterService.h"
+#include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
+#include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
+#include "frontpanel/ui/FP_Element.h"
+
+namespace nemrix {
+
+namespace {
+
+int Round(double v) {
+    if (!(std::fabs(v) < 2e9)) return v > 0 ? 2000000000 : -2000000000;
+    return static_cast<int>(std::nearbyint(v));
+}
+
+double Width(QSize s) { return std::max(1, s.width()); }
+
+TPreviewSettings PreviewSettingsOf(const TPrintFields& fields) {
+    TPreviewSettings settings;
+    settings.PrinterIndex = fields.PrinterIndex;
+    settings.Orientation = fields.Orientation;
+    settings.Centred = fields.Centred;
+    settings.BlackWhite = fields.BlackWhite;
+    settings.Background = fields.Background;
+    settings.Zoom = fields.Zoom;
+    settings.Headline = fields.Headline;
+    settings.CommentLines = fields.CommentLines;
+    settings.PreviewOffset = QPoint(fields.PreviewOffsetX, fields.PreviewOffsetY);
+    return settings;
+}
+
+void TakePreviewSettings(TPrintFields& fields, const TPreviewSettings& settings) {
+    fields.PrinterIndex = settings.PrinterIndex;
+    fields.Orientation = settings.Orientation;
+    fields.Centred = settings.Centred;
+    fields.BlackWhite = settings.BlackWhite;
+    fields.Background = settings.Background;
+    fields.Zoom = std::clamp(settings.Zoom, 0, 200);
+    fields.ZoomFactor = ZoomToScale(fields.Zoom);
+    fields.Headline = settings.Headline;
+    fields.CommentLines = settings.CommentLines;
+    fields.PreviewOffsetX = settings.PreviewOffset.x();
+    fields.PreviewOffsetY = settings.PreviewOffset.y();
+}
+double Height(QSize s) { return std::max(1, s.height()); }
+
+}  // namespace
+
+TPrintout::TPrintout(TPrintFields& fields, QSize window, QSize display)
+    : fields_(fields), window_(window), display_(display) {}
+
+double TPrintout::PageScale(QSize page) const {
+    const double n = static_cast<double>(fields_.CommentLines.size());
+    double s = page.width() / Width(window_);
+    if (s >= page.height() / Height(window_)) s = page.height() / (10 * n + Height(window_));
+    return s * static_cast<double>(fields_.ZoomFactor);
+}
+
+double TPrintout::PreviewScale(QSize box) const {
+    const double n = static_cast<double>(fields_.CommentLines.size());
+    const double z = static_cast<double>(fields_.ZoomFactor);
+    if (box.height() / Height(window_) > box.width() / Width(window_)) return box.width() / Width(window_) * z;
+    return box.height() / (Height(window_) + 10 * n + 12) * z;
+}
+
+void TPrintout::Map(QPainter& painter) const {
+    const double k = std::nearbyint(scale_ * 100) / 100;
+    painter.scale(k, k);
+    painter.translate(fields_.OriginX, fields_.OriginY);
+}
+
+void TPrintout::BeginPage(QPainter& painter, QSize page) {
+    scale_ = PageScale(page);
+    Map(painter);
+}
+
+void TPrintout::BeginPreview(QPainter& painter, QSize box, bool centred) {
+    scale_ = PreviewScale(box);
+    painter.fillRect(QRect(QPoint(0, 0), box), Qt::white);
+    if (!(scale_ > 0)) return;  // an empty box or a zero zoom shows nothing
+    int x = Round(fields_.PreviewOffsetX / scale_);
+    int y = Round(fields_.PreviewOffsetY / scale_);
+    if (centred) {
+        x = Round(box.width() / 2.0 / scale_ - display_.width() / 2.0);
+        y = Round(box.height() / 2.0 / scale_ - display_.height() / 2.0);
+        fields_.PreviewOffsetX = Round(x * scale_);
+        fields_.PreviewOffsetY = Round(y * scale_);
+    }
+    fields_.OriginX = x;
+    fields_.OriginY = y;
+    Map(painter);
+}
+
+int TPrintout::RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool hideColourBoxes) {
+    const TPrintFields before = fields_;
+    TPreviewSettings settings = PreviewSettingsOf(fields_);
+
+    TPreviewHandlers handlers;
+    handlers.Paint = [this, &draw](TPreviewDlg& dialog, QPainter& painter, QSize box) {
+        fields_.PreviewOffsetX = dialog.Offset.x();
+        fields_.PreviewOffsetY = dialog.Offset.y();
+        painter.save();
+        BeginPreview(painter, box, dialog.CB_Mitte->isChecked());
+        if (scale_ > 0) draw(painter, dialog.CB_SW->isChecked(), dialog.cb_Hintergrund->isChecked());
+        painter.restore();
+        dialog.Offset = QPoint(fields_.PreviewOffsetX, fields_.PreviewOffsetY);
+    };
+    handlers.TextChanged = [this](TPreviewDlg& dialog) {
+        fields_.Headline = dialog.TextDlg->Headline();
+        fields_.CommentLines = dialog.TextDlg->Lines();
+    };
+    handlers.ZoomChanged = [this](TPreviewDlg& dialog) {
+        fields_.Zoom = dialog.ZoomScroller->value();
+        fields_.ZoomFactor = ZoomToScale(fields_.Zoom);
+    };
+    const int result = RunPrintPreview(owner, settings, hideColourBoxes, handlers);
+    if (result == TPreviewDlg::kCancel) {
+        fields_ = before;
+        return result;
+    }
+    TakePreviewSettings(fields_, settings);
+    if (result == TPreviewDlg::kPrint && !PrintDirect(jobTitle, draw)) ReportNoPrinter(owner);
+    return result;
+}
+
+bool TPrintout::PrintDirect(const QString& jobTitle, const TDraw& draw) {
+    TPrinterService& service = Printers();
+    if (!service.HasPrinter()) return false;
+    const int index = SelectPrinterIndex(fields_.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
+    const std::unique_ptr<QPrinter> printer = service.CreatePrinter(index, fields_.Orientation);
+    printer->setDocName(jobTitle);
+    QPainter painter;
+    if (!painter.begin(printer.get())) return false;
+    PrintPage(painter, QSize(printer->width(), printer->height()), draw);
+    painter.end();
+    return true;
+}
+
+void TPrintout::PrintPage(QPainter& painter, QSize page, const TDraw& draw) {
+    painter.save();
+    BeginPage(painter, page);
+    draw(painter, fields_.BlackWhite, fields_.Background);
+    painter.restore();
+}
+
+std::string TPrintout::NoPrinterText() {
+    return ByLanguage("Es ist kein Drucker installiert.", "No printer is installed.",
+                      "Aucune imprimante n'est install\xE9" "e.");
+}
+
+void TPrintout::ReportNoPrinter(QWidget* parent) {
+    const std::string caption = Translate("Drucken");
+    if (FrontPanelState().ShowMessage) {
+        FrontPanelState().ShowMessage(caption, NoPrinterText());
+    } else {
+        QMessageBox::information(parent, FromCp1252(caption), FromCp1252(NoPrinterText()));
+    }
+}
+
+}  // namespace nemrix
