@@ -13,9 +13,13 @@
 // A result text is a number text or the error text "#". Failures give "#": an unmatched
 // parenthesis, an empty operand or argument, division by zero, LOG or LN of 0 or less, a negative
 // number raised to a power that is not whole, a value outside the double range, recursion deeper
-// than kMaxFormulaDepth, a text longer than kMaxFormulaLength, or a rewrite that makes no progress.
-// Unknown names and stray characters are not detected: they read as numbers (see
-// ReadFormulaNumber).
+// than kMaxFormulaDepth, or a rewrite that makes no progress. Unknown names and stray characters
+// are not detected: they read as numbers (see ReadFormulaNumber).
+//
+// A formula may have any length. Each step rewrites the text in place where it stands, so the
+// cost grows with the length of the formula, not with its square; a text that is not clean (blanks,
+// two signs in a row, an exponent sign left unprotected) is rewritten step by step on the whole
+// text, with the same results.
 #include <cstddef>
 #include <string>
 
@@ -27,9 +31,6 @@ namespace nemrix {
 inline constexpr char kFormulaError[] = "#";
 // Nesting of operands, arguments and groups beyond which evaluation gives "#".
 inline constexpr int kMaxFormulaDepth = 1000;
-// Longest text the evaluator takes on, and longest it lets a text grow while rewriting.
-inline constexpr std::size_t kMaxFormulaLength = 4096;
-inline constexpr std::size_t kMaxRewriteLength = 8 * kMaxFormulaLength;
 
 // True for the error text (a text whose first character is "#").
 inline bool IsFormulaError(const std::string& text) { return !text.empty() && text[0] == '#'; }
