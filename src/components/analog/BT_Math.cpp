@@ -9,6 +9,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
+#include "core/text/TextUtils.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
@@ -23,8 +24,7 @@ const char* FaultText(TKind kind) {
         case TKind::InvalidOperation:
             return ByLanguage("Ung\xFCltige Gleitkommaoperation", "Invalid floating point operation",
                               "Op\xE9ration en virgule flottante incorrecte");
-        default:
-            return ByLanguage("Gleitkomma\xFC" "berlauf", "Floating point overflow", "D\xE9" "bordement de virgule flottante");
+        default: return FloatOverflowText();
     }
 }
 

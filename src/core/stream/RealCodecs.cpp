@@ -59,6 +59,11 @@ long double DecodeExtended(const uint8_t* bytes) {
     return negative ? -v : v;
 }
 
+bool FitsReal48(long double value) {
+    static const long double largest = std::ldexp(2.0L - std::ldexp(1.0L, -39), 126);
+    return std::isfinite(value) && std::fabs(value) <= largest;
+}
+
 Real48Bytes EncodeReal48(long double value) {
     Real48Bytes out{};
     if (std::isnan(value) || value == 0) return out;

@@ -18,5 +18,8 @@ long double DecodeExtended(const uint8_t* bytes);  // reads 10 bytes
 using Real48Bytes = std::array<uint8_t, 6>;
 Real48Bytes EncodeReal48(long double value);
 long double DecodeReal48(const uint8_t* bytes);  // reads 6 bytes
+// Whether the 6-byte real holds the value without overflow: a finite value of magnitude at most
+// the format's largest, (2 - 2^-39) x 2^126 (about 1.7e38).
+bool FitsReal48(long double value);
 
 }  // namespace nemrix

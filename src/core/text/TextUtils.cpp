@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/text/Translator.h"
+
 namespace nemrix {
 
 bool ReplaceFirst(std::string& text, const std::string& find, const std::string& replacement) {
@@ -9,6 +11,10 @@ bool ReplaceFirst(std::string& text, const std::string& find, const std::string&
     if (at == std::string::npos) return false;
     text.replace(at, find.size(), replacement);
     return true;
+}
+
+const char* FloatOverflowText() {
+    return ByLanguage("Gleitkomma\xFC" "berlauf", "Floating point overflow", "D\xE9" "bordement de virgule flottante");
 }
 
 EConvertError::EConvertError(const std::string& text)

@@ -16,6 +16,9 @@ public:
     explicit EConvertError(const std::string& text);
 };
 
+// The floating-point overflow message in the program's language.
+const char* FloatOverflowText();
+
 // A whole number from its text: decimal digits with an optional sign, blanks around them allowed,
 // within the 32-bit range; else EConvertError.
 int32_t StrToInt(const std::string& text);

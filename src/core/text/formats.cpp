@@ -1,6 +1,7 @@
 #include "core/text/formats.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTime>
@@ -19,6 +20,10 @@
 namespace nemrix {
 
 std::string ProgramFolder;
+
+TDateTime ToTDateTime(const QDateTime& t) {
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
+}
 std::string ProjectFolder;
 
 namespace {

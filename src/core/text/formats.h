@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+class QDateTime;
+
 namespace nemrix {
 
 class TWriter;
@@ -10,6 +12,8 @@ class TReader;
 
 // A point in time as days since 30.12.1899, the time of day in the fraction.
 using TDateTime = double;
+// The local date and time as a TDateTime (to the millisecond).
+TDateTime ToTDateTime(const QDateTime& t);
 
 // Folder of the running executable, with a trailing "/" (set by the main window).
 extern std::string ProgramFolder;

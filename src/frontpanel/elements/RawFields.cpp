@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/stream/ObjectStream.h"
+#include "core/stream/RealCodecs.h"
 
 namespace nemrix {
 
@@ -26,6 +27,17 @@ int16_t ReadRawInt16(TReader& reader) {
     uint8_t bytes[2];
     reader.Read(bytes, 2);
     return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+void WriteRawReal48(TWriter& writer, long double value) {
+    const Real48Bytes bytes = EncodeReal48(value);
+    writer.Write(bytes.data(), bytes.size());
+}
+
+long double ReadRawReal48(TReader& reader) {
+    uint8_t bytes[6];
+    reader.Read(bytes, sizeof bytes);
+    return DecodeReal48(bytes);
 }
 
 void WriteRawInt32(TWriter& writer, int32_t value) {

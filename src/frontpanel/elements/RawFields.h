@@ -18,6 +18,9 @@ void WriteRawInt32(TWriter& writer, int32_t value);
 int32_t ReadRawInt32(TReader& reader);
 void WriteRawDouble(TWriter& writer, double value);
 double ReadRawDouble(TReader& reader);
+// A 6-byte real (core/stream/RealCodecs.h).
+void WriteRawReal48(TWriter& writer, long double value);
+long double ReadRawReal48(TReader& reader);
 // A length byte and `width` characters (the text cut to width, the rest zero).
 void WriteRawShortString(TWriter& writer, const std::string& text, std::size_t width);
 std::string ReadRawShortString(TReader& reader, std::size_t width);

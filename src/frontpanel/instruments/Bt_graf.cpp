@@ -160,8 +160,7 @@ void TBTGraf::StartRecording() {
     Playing = false;
     PlayIndex = e->FirstVisibleIndex();
     e->SetRunning(true);
-    const QDateTime now = platform::GetClock().Now();
-    e->SetStartZeit(QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0);
+    e->SetStartZeit(ToTDateTime(platform::GetClock().Now()));
 }
 
 void TBTGraf::StartPlayback() {

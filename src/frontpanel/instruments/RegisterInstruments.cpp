@@ -3,6 +3,7 @@
 #include "core/model/ClassRegistry.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
+#include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/Bt_graf.h"
 
 namespace nemrix {
@@ -10,6 +11,7 @@ namespace nemrix {
 void RegisterInstrumentComponents() {
     RegisterClass<TBTGraf>();
     RegisterClass<TBTTabelle>();
+    RegisterClass<TBTXY>();
     RegisterClass<TBT_Analyser>();
 }
 

@@ -15,6 +15,7 @@
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Element.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -153,6 +154,21 @@ void TPrintout::PrintPage(QPainter& painter, QSize page, const TDraw& draw) {
     BeginPage(painter, page);
     draw(painter, fields_.BlackWhite, fields_.Background);
     painter.restore();
+}
+
+void TPrintout::DrawHeadline(QPainter& painter, const std::string& headline, int displayWidth, bool shrinkToFit) {
+    if (headline.empty()) return;
+    QFont font = platform::MakeFont(QStringLiteral("Arial"), 12, true);
+    const QString text = FromCp1252(headline);
+    int tw = QFontMetrics(font).horizontalAdvance(text);
+    if (shrinkToFit && tw > displayWidth && tw > 0) {
+        font.setPixelSize(std::max(1, font.pixelSize() * displayWidth / tw));
+        tw = QFontMetrics(font).horizontalAdvance(text);
+    }
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int top = -Round(1.5 * font.pixelSize());
+    painter.drawText(QPoint((displayWidth - tw) / 2, top + QFontMetrics(font).ascent()), text);
 }
 
 std::string TPrintout::NoPrinterText() {

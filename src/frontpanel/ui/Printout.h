@@ -57,6 +57,11 @@ public:
     // printer can print.
     bool PrintDirect(const QString& jobTitle, const TDraw& draw);
 
+    // The headline ("Arial", 12, bold, black) centred over a display `displayWidth` wide, at
+    // y = -round(1.5 x its height); with `shrinkToFit` a headline wider than the display gets the
+    // height that makes it fit.
+    static void DrawHeadline(QPainter& painter, const std::string& headline, int displayWidth, bool shrinkToFit);
+
     // "Es ist kein Drucker installiert." by language, in a message box captioned "Drucken".
     static std::string NoPrinterText();
     static void ReportNoPrinter(QWidget* parent);

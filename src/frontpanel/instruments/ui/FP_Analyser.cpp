@@ -17,6 +17,7 @@
 #include "frontpanel/elements/ui/FP_Poti.h"
 #include "frontpanel/instruments/ui/Logikanalyser.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
+#include "frontpanel/instruments/ui/ToolPanel.h"
 
 namespace nemrix {
 
@@ -34,20 +35,6 @@ constexpr char kKeyTimeIndex[] = "TimeClockIndex";
 
 std::string NameKey(int i) { return "ChName" + std::to_string(i); }
 std::string ColourKey(int i) { return "ChColour" + std::to_string(i); }
-
-std::vector<std::string> ItemsOf(const QComboBox* combo) {
-    std::vector<std::string> items;
-    for (int i = 0; i < combo->count(); ++i) items.push_back(ToCp1252(combo->itemText(i)));
-    return items;
-}
-
-// The number after a web value's code letter: at most 1000 characters read as a whole number;
-// 0 for no number, and a number beyond int keeps outside every list.
-int WebNumber(const std::string& text) {
-    long long value = 0;
-    if (TFP_Element::TextToWhole(text.substr(1, 1000), value) == std::errc::invalid_argument) return 0;
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 }  // namespace
 

@@ -16,7 +16,6 @@
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
-#include "core/stream/RealCodecs.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
@@ -114,26 +113,10 @@ QIcon ToggleGlyph(int index) {
 
 long double Round48(long double v) { return ThroughReal48(v); }
 
-TDateTime ToDateTime(const QDateTime& t) {
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(t.date())) + t.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-uint32_t Bgr(const QColor& c) {
-    return static_cast<uint32_t>(c.blue()) << 16 | static_cast<uint32_t>(c.green()) << 8 |
-           static_cast<uint32_t>(c.red());
-}
-
 void SetTextColourOf(QWidget* w, uint32_t colour) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, ColorFromBGR(colour));
     w->setPalette(p);
-}
-
-void SetBackgroundOf(QWidget* w, uint32_t colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, ColorFromBGR(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
 }
 
 int RoundIndex(double v) {
@@ -246,15 +229,8 @@ TFPGraf::TFPGraf(QWidget* parent) : TFP_Element(parent), sampleInterval_(Round48
     Hint = ByLanguage("Y(t)-Schreiber", "Y(t)-Plotter", "Plotteur-Y(t)");
 
     Chart = new TGraf(this);
-    Chart->SetFramed(false);
-    SetBackgroundOf(Chart, static_cast<uint32_t>(HintergrundFarbe));
-    Chart->SetTimeMode(TTimeMode::tmZeit);
+    Chart->SetUpForElement(static_cast<uint32_t>(HintergrundFarbe), TTimeMode::tmZeit);
     Chart->AutoZoom = false;
-    Chart->SetStartZeit(ToDateTime(platform::GetClock().Now()));
-    Chart->PrintScale = 0.5;
-    Chart->PreviewZoom = 120;
-    Chart->PrintCentred = true;
-    Chart->PrinterIndex = -1;
     for (uint32_t colour : kCurveColours) Chart->AddCurve()->Colour = colour;
     Chart->OnZoomChanged = [this] { RebuildDisplay(); };
     Chart->Raster->OnReadout = [this] { ReadoutChanged(); };
@@ -410,22 +386,11 @@ void TFPGraf::RepaintAll() {
     Chart->YScale->update();
 }
 
-void TFPGraf::SetUnitCaption() {
-    Chart->UnitCaption->setText(FromCp1252(YUnit));
-    Chart->UnitCaption->adjustSize();
-}
-
-void TFPGraf::SetTextColour(uint32_t colour) {
-    SetTextColourOf(Chart->UnitCaption, colour);
-    SetTextColourOf(Chart->XCaption, colour);
-    Chart->XScale->TextColour = colour;
-    Chart->YScale->TextColour = colour;
-}
+void TFPGraf::SetUnitCaption() { Chart->SetUnitCaption(YUnit); }
 
 void TFPGraf::SetHintergrundFarbe(int32_t colour) {
     TFP_Element::SetHintergrundFarbe(colour);
-    SetBackgroundOf(Chart->PlotPanel, static_cast<uint32_t>(colour));
-    SetBackgroundOf(Chart->YScale, static_cast<uint32_t>(colour));
+    Chart->SetPlotColour(static_cast<uint32_t>(colour));
 }
 
 // =============================================================================== commands
@@ -805,8 +770,7 @@ void TFPGraf::LoadGrf(const std::string& fileName) {
     TimebaseIndex = static_cast<int16_t>(ClampYtTimebase(data.TimebaseIndex));
     SetTimebaseIndex();
     Clear();
-    Chart->XCaption->setText(FromCp1252(data.XCaption));
-    Chart->XCaption->adjustSize();
+    Chart->SetXCaption(data.XCaption);
     YUnit = data.UnitCaption.substr(0, kUnitLength);
     SetUnitCaption();
     Chart->XLowLimit = data.XLowLimit;
@@ -881,7 +845,7 @@ int TFPGraf::EditProperties() {
     int background = HintergrundFarbe;
     uint32_t gridColour = Chart->Raster->GridColour;
     uint32_t zeroColour = Chart->Raster->ZeroColour;
-    uint32_t textColour = Bgr(Chart->UnitCaption->palette().color(QPalette::WindowText));
+    uint32_t textColour = Chart->TextColour();
     page.AddCaptionRow(Translate("Farbe"));
     page.AddColorRow(Translate("Hintergrund"), background);
     page.AddColorRow(Translate("Raster"), gridColour);
@@ -931,7 +895,7 @@ int TFPGraf::EditProperties() {
     YRangeLow = Round48(low.Value(TextToFloat));
     YRangeHigh = Round48(high.Value(TextToFloat));
     TimeWindow = Round48(window.Value(TextToFloat));
-    SetTextColour(textColour);
+    Chart->SetTextColour(textColour);
     SetUnitCaption();
     ZoomReset();
     return result;
@@ -981,28 +945,13 @@ bool TFPGraf::LoadSettings(TIniFile& ini, const std::string& prefix, bool checkO
 
 // =============================================================================== record
 
-namespace {
-
-void WriteRaw48(TWriter& writer, long double v) {
-    const Real48Bytes bytes = EncodeReal48(v);
-    writer.Write(bytes.data(), bytes.size());
-}
-
-long double ReadRaw48(TReader& reader) {
-    uint8_t bytes[6];
-    reader.Read(bytes, sizeof bytes);
-    return DecodeReal48(bytes);
-}
-
-}  // namespace
-
 void TFPGraf::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
     WriteRawInt16(writer, width());
     WriteRawInt16(writer, height());
-    WriteRaw48(writer, sampleInterval_);
-    WriteRaw48(writer, YRangeLow);
-    WriteRaw48(writer, YRangeHigh);
+    WriteRawReal48(writer, sampleInterval_);
+    WriteRawReal48(writer, YRangeLow);
+    WriteRawReal48(writer, YRangeHigh);
     WriteRawShortString(writer, YUnit, kUnitLength);
     WriteRawByte(writer, Chart->SoftScroll ? 1 : 0);
     WriteRawInt16(writer, TimebaseIndex);
@@ -1010,36 +959,26 @@ void TFPGraf::WriteToStream(QIODevice* stream, TWriter& writer) {
     for (const TKurve* curve : Chart->Curves) writer.WriteInteger(static_cast<int32_t>(curve->Colour));
     writer.WriteInteger(static_cast<int32_t>(Chart->Raster->GridColour));
     writer.WriteInteger(static_cast<int32_t>(Chart->Raster->ZeroColour));
-    writer.WriteInteger(static_cast<int32_t>(Bgr(Chart->UnitCaption->palette().color(QPalette::WindowText))));
+    writer.WriteInteger(static_cast<int32_t>(Chart->TextColour()));
     for (const TKurve* curve : Chart->Curves) writer.WriteInteger(int32_t{curve->PenWidth});
     writer.WriteString(ExportPrefix_);
     writer.WriteString(ImportFile_);
     writer.WriteBoolean(OverwriteFile_);
     writer.WriteBoolean(BedienteilSichtbar());
     writer.WriteInteger(static_cast<int32_t>(Chart->TimeMode));
-    writer.WriteInteger(int32_t{Chart->PrintOffset.x()});
-    writer.WriteInteger(int32_t{Chart->PrintOffset.y()});
-    writer.WriteInteger(int32_t{Chart->PreviewOffset.x()});
-    writer.WriteInteger(int32_t{Chart->PreviewOffset.y()});
-    writer.WriteInteger(int32_t{Chart->PreviewZoom});
-    writer.WriteFloat(Chart->PrintScale);
-    writer.WriteString(Chart->Headline);
-    writer.WriteBoolean(Chart->PrintBW);
-    writer.WriteBoolean(Chart->PrintCentred);
-    writer.WriteBoolean(Chart->PrintBackground);
-    writer.WriteInteger(int32_t{Chart->PrinterIndex});
-    writer.WriteInteger(int32_t{Chart->PrintOrientation});
-    WriteTextLines(writer, Chart->CommentLines);
+    Chart->WritePrintSettings(writer);
     writer.WriteFloat(TimeWindow);
 }
 
 void TFPGraf::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
+    // The base record sets the background without the setter: the plot follows it here.
+    Chart->SetPlotColour(static_cast<uint32_t>(HintergrundFarbe));
     const int w = ReadRawInt16(reader);
     const int h = ReadRawInt16(reader);
-    sampleInterval_ = ReadRaw48(reader);
-    YRangeLow = ReadRaw48(reader);
-    YRangeHigh = ReadRaw48(reader);
+    sampleInterval_ = ReadRawReal48(reader);
+    YRangeLow = ReadRawReal48(reader);
+    YRangeHigh = ReadRawReal48(reader);
     YUnit = ReadRawShortString(reader, kUnitLength);
     SetUnitCaption();
     Chart->SoftScroll = ReadRawByte(reader) != 0;
@@ -1053,7 +992,7 @@ void TFPGraf::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
         for (TKurve* curve : Chart->Curves) curve->Colour = static_cast<uint32_t>(reader.ReadInteger());
         Chart->Raster->GridColour = static_cast<uint32_t>(reader.ReadInteger());
         Chart->Raster->ZeroColour = static_cast<uint32_t>(reader.ReadInteger());
-        SetTextColour(static_cast<uint32_t>(reader.ReadInteger()) & 0xFFFFFF);
+        Chart->SetTextColour(static_cast<uint32_t>(reader.ReadInteger()) & 0xFFFFFF);
         for (TKurve* curve : Chart->Curves) curve->PenWidth = std::clamp(reader.ReadInteger(), 0, 10);
         ExportPrefix_ = reader.ReadString();
         ImportFile_ = ResolveDataFile(reader.ReadString());
@@ -1061,21 +1000,7 @@ void TFPGraf::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
         SetBedienteilSichtbar(reader.ReadBoolean());
         const int32_t mode = reader.ReadInteger();
         Chart->SetTimeMode(mode >= 0 && mode <= 2 ? static_cast<TTimeMode>(mode) : TTimeMode::tmZeit);
-        const int32_t px = reader.ReadInteger();
-        const int32_t py = reader.ReadInteger();
-        Chart->PrintOffset = QPoint(px, py);
-        const int32_t vx = reader.ReadInteger();
-        const int32_t vy = reader.ReadInteger();
-        Chart->PreviewOffset = QPoint(vx, vy);
-        Chart->PreviewZoom = reader.ReadInteger();
-        Chart->PrintScale = static_cast<double>(reader.ReadFloat());
-        Chart->Headline = reader.ReadString();
-        Chart->PrintBW = reader.ReadBoolean();
-        Chart->PrintCentred = reader.ReadBoolean();
-        Chart->PrintBackground = reader.ReadBoolean();
-        Chart->PrinterIndex = reader.ReadInteger();
-        Chart->PrintOrientation = reader.ReadInteger();
-        ReadTextLines(reader, Chart->CommentLines);
+        Chart->ReadPrintSettings(reader);
         if (version >= 41) TimeWindow = Round48(reader.ReadFloat());
     }
     ZoomReset();

@@ -166,7 +166,6 @@ private:
     // x = 0 … TimeWindow (or as it is without a window), y = YRangeLow … YRangeHigh.
     void ResetRange();
     void SetUnitCaption();
-    void SetTextColour(uint32_t colour);
     void ReportError(std::exception_ptr error);
 
     long double sampleInterval_;

@@ -8,10 +8,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QAbstractItemView>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSvgRenderer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -21,6 +19,7 @@
 #include "core/text/Translator.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Label.h"
+#include "frontpanel/instruments/ui/ToolPanel.h"
 #include "frontpanel/ui/FP_Element.h"
 #include "frontpanel/ui/Printout.h"
 #include "platform/Fonts.h"
@@ -31,7 +30,6 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kSilver = 0xC0C0C0;
-constexpr uint32_t kTeal = 0x808000;
 constexpr int kButton = 22;
 constexpr int kStripLeft = 60;
 
@@ -39,79 +37,9 @@ const char* const kSysClockItems[kSysClockCount] = {"Max",   "1/2 ",  "1/4",   "
                                                     "1/40",  "1/100", "1/200", "1/400", "1/1000"};
 const char* const kTimeClockItems[kTimeClockCount] = {"0.05 s", "0.1 s", "0.2 s", "0.5 s", "1 s", "2 s", "5 s"};
 
-// The program's own glyphs: 16 x 16 drawings in one style.
-QIcon Glyph(const char* body) {
-    const QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' "
-                                       "viewBox='0 0 16 16'>") +
-                        QLatin1String(body) + QStringLiteral("</svg>");
-    QSvgRenderer renderer(svg.toUtf8());
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return QIcon(pixmap);
-}
-
-// Trigger polarity: 0 rising edge, 1 falling edge.
-QIcon PolarityGlyph(int index) {
-    return Glyph(index == 0 ? "<path d='M1.5 13.5h5v-11h8' fill='none' stroke='#101010' stroke-width='1.4'/>"
-                              "<path d='M4 9l2.5-3.5L9 9z' fill='#d01010'/>"
-                            : "<path d='M1.5 2.5h5v11h8' fill='none' stroke='#101010' stroke-width='1.4'/>"
-                              "<path d='M4 7l2.5 3.5L9 7z' fill='#d01010'/>");
-}
-
-// Tool button: 0 while the tools are hidden (show them), 1 while shown (hide them).
-QIcon ToolGlyph(int index) {
-    return Glyph(index == 1 ? "<path d='M5 3l6 5-6 5z' fill='#404040'/>" : "<path d='M11 3l-6 5 6 5z' fill='#404040'/>");
-}
-
-const char kPrintGlyph[] =
-    "<rect x='4.5' y='1.5' width='7' height='5' fill='#ffffff' stroke='#404040'/>"
-    "<rect x='1.5' y='6.5' width='13' height='6' fill='#9a9a9a' stroke='#404040'/>"
-    "<rect x='4.5' y='10.5' width='7' height='4' fill='#ffffff' stroke='#404040'/>";
-const char kStartGlyph[] = "<path d='M4 2.5l9 5.5-9 5.5z' fill='#109010' stroke='#105010'/>";
-
-void SetBackground(QWidget* w, uint32_t colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, ColorFromBGR(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-void SetTextColour(QWidget* w, uint32_t colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, ColorFromBGR(colour));
-    w->setPalette(p);
-}
-
-// Black lists with aqua text (grey while disabled).
-void AquaOnBlack(QComboBox* combo) {
-    QPalette p = combo->palette();
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) p.setColor(role, Qt::black);
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText}) {
-        p.setColor(QPalette::Active, role, QColor(0, 255, 255));
-        p.setColor(QPalette::Inactive, role, QColor(0, 255, 255));
-        p.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
-    }
-    combo->setPalette(p);
-    combo->view()->setPalette(p);
-}
-
-QToolButton* FlatButton(QWidget* parent, const char* name, const QIcon& icon) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoRaise(true);
-    b->setIcon(icon);
-    b->setIconSize(QSize(16, 16));
-    b->resize(kButton, kButton);
-    return b;
-}
-
 int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
-
-int ListIndex(int index, int count) { return index >= 0 && index < count ? index : -1; }
 
 // =============================================================================== the display
 
@@ -171,36 +99,16 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
 
     ToolBtn = FlatButton(Panel2, "ToolBtn", ToolGlyph(1));
     ToolBtn->setToolTip(FromCp1252(ByLanguage("Werkzeuge", "Tools", "Outils")));
-    PrintBtn = FlatButton(Panel2, "PrintBtn", Glyph(kPrintGlyph));
+    PrintBtn = FlatButton(Panel2, "PrintBtn", PrintGlyph());
     PrintBtn->setToolTip(FromCp1252(Translate("Drucken")));
-    SB_Start = FlatButton(Panel2, "SB_Start", Glyph(kStartGlyph));
+    SB_Start = FlatButton(Panel2, "SB_Start", StartGlyph());
     SB_Start->setToolTip(FromCp1252(ByLanguage("Start", "Start", "D\xE9marrer")));
 
     TriggerGroup = new QGroupBox(QStringLiteral("Trigger"), Panel2);
     TriggerGroup->setObjectName(QStringLiteral("TriggerGroup"));
     TriggerGroup->setGeometry(1, 1, 96, 74);
-    // The lamp paints its colour itself: the run switches it twice per recording.
-    class TLamp : public QFrame {
-    public:
-        TLamp(TMyAnalyser* window, QWidget* parent) : QFrame(parent), window_(window) {}
-
-    protected:
-        void paintEvent(QPaintEvent* event) override {
-            TFP_Element::CountPaint();
-            {
-                QPainter painter(this);
-                painter.fillRect(rect(), ColorFromBGR(window_->LampColour));
-            }
-            QFrame::paintEvent(event);
-        }
-
-    private:
-        TMyAnalyser* window_;
-    };
-    LampColour = kTeal;
-    P_Color = new TLamp(this, TriggerGroup);
+    P_Color = new TRecordingLamp(TriggerGroup);
     P_Color->setObjectName(QStringLiteral("P_Color"));
-    P_Color->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     P_Color->setGeometry(6, 19, 14, 14);
     TriggerBtn = FlatButton(TriggerGroup, "TriggerBtn", PolarityGlyph(0));
     TriggerBtn->move(26, 15);
@@ -369,8 +277,8 @@ void TMyAnalyser::SetAufnahme(bool on) {
     aufnahme_ = on;
     const uint32_t lamp = on ? kRed : kSilver;
     bool marked = false;
-    if (lamp != LampColour) {
-        LampColour = lamp;
+    if (lamp != P_Color->Colour) {
+        P_Color->Colour = lamp;
         lampMarked_ = marked = true;
     }
     if (!on && Progress != 0) {
@@ -630,19 +538,7 @@ void TMyAnalyser::DrawPrintout(QPainter& painter, bool blackWhite, bool backgrou
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::black);
     painter.setBrush(Qt::NoBrush);
-    if (!Print.Headline.empty()) {
-        QFont font = platform::MakeFont(QStringLiteral("Arial"), 12, true);
-        const QString text = FromCp1252(Print.Headline);
-        int tw = QFontMetrics(font).horizontalAdvance(text);
-        if (tw > dw && tw > 0) {
-            font.setPixelSize(std::max(1, font.pixelSize() * dw / tw));
-            tw = QFontMetrics(font).horizontalAdvance(text);
-        }
-        painter.setFont(font);
-        const QFontMetrics metrics(font);
-        const int top = -Round(1.5 * font.pixelSize());
-        painter.drawText(QPoint((dw - tw) / 2, top + metrics.ascent()), text);
-    }
+    TPrintout::DrawHeadline(painter, Print.Headline, dw, true);
     QFont comment = platform::MakeFont(QStringLiteral("Arial"), 10);
     for (std::size_t i = 0; i < Print.CommentLines.size(); ++i) {
         const QString text = FromCp1252(Print.CommentLines[i]);

@@ -32,6 +32,7 @@ namespace nemrix {
 
 class TKanalDisplay;
 class TLabel_D;
+class TRecordingLamp;
 class TMyAnalyser;
 
 // The display's paint box: it takes the mouse for the cursor line (the strips and labels let it
@@ -64,8 +65,7 @@ public:
     QFrame* Panel2;
     QToolButton *ToolBtn, *PrintBtn, *SB_Start;
     QGroupBox* TriggerGroup;
-    QFrame* P_Color;  // the recording lamp
-    uint32_t LampColour;
+    TRecordingLamp* P_Color;  // the recording lamp
     QToolButton* TriggerBtn;
     QFrame* P_Fortschritt;
     QWidget* PaintBox1;  // the progress bar
@@ -177,8 +177,5 @@ private:
     std::unique_ptr<QImage> canvas_;
     TCursorOverlay* overlay_;
 };
-
-// The combo's index for a stored one: itself inside the list, -1 (no selection) outside.
-int ListIndex(int index, int count);
 
 }  // namespace nemrix

@@ -8,17 +8,21 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
 
+#include "core/board/DesignBlock.h"
 #include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "core/model/GrundBT.h"
+#include "platform/Clock.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {
@@ -43,6 +47,19 @@ QLabel* MakeCaption(const char* text, QWidget* parent) {
 }
 
 int FontHeight(const QLabel* label) { return QFontInfo(label->font()).pixelSize(); }
+
+void SetWindowColour(QWidget* w, uint32_t colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, ColorFromBGR(colour));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void SetTextColourOf(QWidget* w, uint32_t colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, ColorFromBGR(colour));
+    w->setPalette(p);
+}
 
 }  // namespace
 
@@ -89,6 +106,68 @@ void TGraf::SetFramed(bool framed) {
     setContentsMargins(m, m, m, m);
     LayoutParts();
     update();
+}
+
+void TGraf::SetUpForElement(uint32_t chartColour, TTimeMode mode) {
+    SetFramed(false);
+    SetWindowColour(this, chartColour);
+    SetTimeMode(mode);
+    SetStartZeit(ToTDateTime(platform::GetClock().Now()));
+    PrintScale = 0.5;
+    PreviewZoom = 120;
+    PrintCentred = true;
+    PrinterIndex = -1;
+}
+
+void TGraf::SetTextColour(uint32_t colour) {
+    SetTextColourOf(UnitCaption, colour);
+    SetTextColourOf(XCaption, colour);
+    XScale->TextColour = colour;
+    YScale->TextColour = colour;
+}
+
+uint32_t TGraf::TextColour() const {
+    const QColor c = UnitCaption->palette().color(QPalette::WindowText);
+    return static_cast<uint32_t>(c.blue()) << 16 | static_cast<uint32_t>(c.green()) << 8 | static_cast<uint32_t>(c.red());
+}
+
+void TGraf::SetPlotColour(uint32_t colour) {
+    SetWindowColour(PlotPanel, colour);
+    SetWindowColour(YScale, colour);
+}
+
+void TGraf::WritePrintSettings(TWriter& writer) const {
+    writer.WriteInteger(int32_t{PrintOffset.x()});
+    writer.WriteInteger(int32_t{PrintOffset.y()});
+    writer.WriteInteger(int32_t{PreviewOffset.x()});
+    writer.WriteInteger(int32_t{PreviewOffset.y()});
+    writer.WriteInteger(int32_t{PreviewZoom});
+    writer.WriteFloat(PrintScale);
+    writer.WriteString(Headline);
+    writer.WriteBoolean(PrintBW);
+    writer.WriteBoolean(PrintCentred);
+    writer.WriteBoolean(PrintBackground);
+    writer.WriteInteger(int32_t{PrinterIndex});
+    writer.WriteInteger(int32_t{PrintOrientation});
+    WriteTextLines(writer, CommentLines);
+}
+
+void TGraf::ReadPrintSettings(TReader& reader) {
+    const int32_t px = reader.ReadInteger();
+    const int32_t py = reader.ReadInteger();
+    PrintOffset = QPoint(px, py);
+    const int32_t vx = reader.ReadInteger();
+    const int32_t vy = reader.ReadInteger();
+    PreviewOffset = QPoint(vx, vy);
+    PreviewZoom = reader.ReadInteger();
+    PrintScale = static_cast<double>(reader.ReadFloat());
+    Headline = reader.ReadString();
+    PrintBW = reader.ReadBoolean();
+    PrintCentred = reader.ReadBoolean();
+    PrintBackground = reader.ReadBoolean();
+    PrinterIndex = reader.ReadInteger();
+    PrintOrientation = reader.ReadInteger();
+    ReadTextLines(reader, CommentLines);
 }
 
 TKurve* TGraf::AddCurve() {
@@ -220,8 +299,24 @@ void TGraf::LayoutParts() {
         caption->setFont(font);
         caption->adjustSize();
     }
+    PlaceCaptions();
+}
+
+void TGraf::PlaceCaptions() {
     UnitCaption->move(3, 3);
     XCaption->move(Raster->width() - XCaption->width() - 5, Raster->height() - XCaption->height() - 5);
+}
+
+void TGraf::SetUnitCaption(const std::string& text) {
+    UnitCaption->setText(FromCp1252(text));
+    UnitCaption->adjustSize();
+    PlaceCaptions();
+}
+
+void TGraf::SetXCaption(const std::string& text) {
+    XCaption->setText(FromCp1252(text));
+    XCaption->adjustSize();
+    PlaceCaptions();
 }
 
 void TGraf::resizeEvent(QResizeEvent*) { LayoutParts(); }

@@ -27,6 +27,9 @@ class QPrinter;
 
 namespace nemrix {
 
+class TReader;
+class TWriter;
+
 // What a page painting draws on: a printer page, the clipboard picture or the preview's paint
 // box (whose size is given).
 enum class TChartCanvasKind { Printer, Clipboard, Preview };
@@ -68,6 +71,28 @@ public:
     // With the frame (bevels and border, the default) or without (an owner that frames the chart).
     void SetFramed(bool framed);
     bool Framed() const { return framed_; }
+    // The set-up a recorder element gives its chart: no frame, the chart's colour ($00BBGGRR),
+    // the time mode, the start time now, and a new element's print settings (scale 0.5, preview
+    // zoom 120, centred, the default printer).
+    void SetUpForElement(uint32_t chartColour, TTimeMode mode);
+    // The font colour of both captions and the text colour of both scales; read from the unit
+    // caption.
+    void SetTextColour(uint32_t colour);
+    uint32_t TextColour() const;
+    // The background of the plot panel and the y scale.
+    void SetPlotColour(uint32_t colour);
+    // Places the scales, the plot panel, the grid, the curves and the captions in the chart's
+    // rectangle (done on every resize event; an owner calls it itself while the chart is hidden,
+    // whose resize events wait until it is shown).
+    void LayoutParts();
+    // The captions' texts (Windows-1252), each sized and placed in its corner.
+    void SetUnitCaption(const std::string& text);
+    void SetXCaption(const std::string& text);
+    // The print settings of an element record: PrintOffset x y, PreviewOffset x y, PreviewZoom,
+    // PrintScale (Float), Headline, PrintBW, PrintCentred, PrintBackground, PrinterIndex,
+    // PrintOrientation, the comment lines (count, then the lines).
+    void WritePrintSettings(TWriter& writer) const;
+    void ReadPrintSettings(TReader& reader);
 
     TKurve* AddCurve();
     // Clamps to the limits, orders the pairs, ignores a span below 1e-15 or above 1e15, widens a
@@ -110,7 +135,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void LayoutParts();
+    void PlaceCaptions();
     void RepaintPlot();
     void XScaleMouse(QMouseEvent* event, int phase);
     void YScaleMouse(QMouseEvent* event, int phase);

@@ -43,6 +43,7 @@
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Label.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
+#include "frontpanel/instruments/ui/ToolPanel.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Designer.h"
