@@ -6,6 +6,7 @@
 
 #include "core/stream/Codepage.h"
 #include "core/stream/DecimalText.h"
+#include "core/stream/IniFile.h"
 #include "core/text/PinValueText.h"
 #include "core/stream/RealCodecs.h"
 #include "platform/SafeSave.h"
@@ -119,6 +120,11 @@ std::vector<std::string> YtTimebaseTexts() {
 }
 
 long double ThroughReal48(long double value) { return DecodeReal48(EncodeReal48(value).data()); }
+
+void ReadReal48Setting(TIniFile& ini, const std::string& section, const std::string& key, long double& field) {
+    const double v = ini.ReadFloat(section, key, static_cast<double>(field));
+    if (FitsReal48(v)) field = ThroughReal48(v);
+}
 
 long double YtTimebaseSeconds(int index) {
     if (index < 0 || index >= kYtTimebaseCount) return 0;

@@ -20,6 +20,7 @@
 
 namespace nemrix {
 
+class TIniFile;
 class TKitHiTimer;
 
 // ---- time base
@@ -35,6 +36,9 @@ int ClampYtTimebase(int index);
 long double YtTimebaseSeconds(int index);
 // A value as the 6-byte real keeps it.
 long double ThroughReal48(long double value);
+// A settings key read into a 6-byte real field (the recorders' ranges): a value the 6-byte real
+// cannot hold leaves the field as it was, never its largest value in place of the stored one.
+void ReadReal48Setting(TIniFile& ini, const std::string& section, const std::string& key, long double& field);
 
 // One recorded sample: seconds since the recording started, and the value.
 struct TRecorderPoint {

@@ -690,6 +690,7 @@ std::errc TFP_Element::TextToWhole(const std::string& text, long long& value) {
 }
 
 std::string TFP_Element::RefusedRowText(const TRefusedRow& row) {
+    if (!row.Reason.empty()) return row.Caption + ": '" + row.Text + "': " + row.Reason;
     return row.Caption + ": '" + row.Text + "' " +
            ByLanguage("ist kein g\xFCltiger Integerwert", "is not a valid integer value",
                       "n'est pas une valeur enti\xE8re valide");

@@ -218,11 +218,13 @@ public:
     // invalid_argument for a text that is no whole number.
     static std::errc TextToWhole(const std::string& text, long long& value);
     // Rows of a confirmed dialog whose texts the element could not take (each keeps its old value):
-    // one error box of the program's message service, a line per row naming its caption and text
-    // ("Vorgabe: 'abc' ist kein gültiger Integerwert"). Nothing happens for an empty list.
+    // one error box of the program's message service, a line per row naming its caption, text and
+    // the reason ("Vorgabe: 'abc' ist kein gültiger Integerwert"; without a reason of its own a
+    // row was refused as no whole number). Nothing happens for an empty list.
     struct TRefusedRow {
         std::string Caption;
         std::string Text;
+        std::string Reason;
     };
     static void ReportRefusedRows(const std::vector<TRefusedRow>& rows);
     // The line ReportRefusedRows shows for one row, in the program's language.

@@ -14,8 +14,10 @@
 #include "core/board/DesignBlock.h"
 #include "core/model/GrundBT.h"
 #include "core/stream/IniFile.h"
+#include "core/stream/RealCodecs.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
+#include "core/text/TextUtils.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
@@ -892,12 +894,27 @@ int TFPGraf::EditProperties() {
         SetTimebaseIndex();
     }
     YUnit = unit.substr(0, kUnitLength);
-    YRangeLow = Round48(low.Value(TextToFloat));
-    YRangeHigh = Round48(high.Value(TextToFloat));
-    TimeWindow = Round48(window.Value(TextToFloat));
+    // The range is taken as a pair. A value the 6-byte real cannot hold keeps the row's old value
+    // (never the format's largest in its place) and the user is told which row it was.
+    std::vector<TRefusedRow> refused;
+    const long double lowValue = low.Value(TextToFloat);
+    const long double highValue = high.Value(TextToFloat);
+    if (FitsReal48(lowValue) && FitsReal48(highValue)) {
+        YRangeLow = Round48(lowValue);
+        YRangeHigh = Round48(highValue);
+    } else {
+        refused.push_back({Translate("Bereich"), FitsReal48(lowValue) ? high.Text : low.Text, FloatOverflowText()});
+    }
+    const long double windowValue = window.Value(TextToFloat);
+    if (FitsReal48(windowValue)) {
+        TimeWindow = Round48(windowValue);
+    } else {
+        refused.push_back({Translate("Zeitfenster") + " [s]", window.Text, FloatOverflowText()});
+    }
     Chart->SetTextColour(textColour);
     SetUnitCaption();
     ZoomReset();
+    ReportRefusedRows(refused);
     return result;
 }
 
@@ -927,8 +944,9 @@ bool TFPGraf::LoadSettings(TIniFile& ini, const std::string& prefix, bool checkO
         FileLoaded_ = false;
         return true;
     }
-    YRangeLow = Round48(ini.ReadFloat(section, kKeyLow, static_cast<double>(YRangeLow)));
-    YRangeHigh = Round48(ini.ReadFloat(section, kKeyHigh, static_cast<double>(YRangeHigh)));
+    // A value the 6-byte real cannot hold leaves the element's value of that key.
+    ReadReal48Setting(ini, section, kKeyLow, YRangeLow);
+    ReadReal48Setting(ini, section, kKeyHigh, YRangeHigh);
     YUnit = ini.ReadString(section, kKeyUnit, YUnit).substr(0, kUnitLength);
     const int32_t timebase = ini.ReadInteger(section, kKeyTimebase, TimebaseIndex);
     TimebaseIndex = static_cast<int16_t>(ClampYtTimebase(timebase));

@@ -545,6 +545,64 @@ TEST_F(YtRecorderTest, PropertyDialog) {
     EXPECT_DOUBLE_EQ(Grid().XMax, 12.5);
 }
 
+// A value the 6-byte real cannot hold, from a settings file or a dialog row, keeps the element's
+// value: it is never stored as the format's largest value. The dialog names the refused row and
+// takes the other rows; the range is taken as a pair.
+TEST_F(YtRecorderTest, ValuesBeyondTheSixByteRealKeepTheElementsValues) {
+    QTemporaryDir dir;
+    const struct {
+        const char* low;
+        const char* high;
+        const char* window;
+        long double settingLow;  // a settings file reads key by key
+        long double settingHigh;
+        long double takenLow;  // the dialog takes the range as a pair
+        long double takenHigh;
+        long double takenWindow;
+        bool refused;
+    } cases[] = {
+        {"-5", "1e300", "2", -5, 10, -10, 10, 2, true},
+        {"-1e39", "5", "1e40", -10, 5, -10, 10, 0, true},
+        {"-5", "5", "-1.8e38", -5, 5, -5, 5, 0, true},
+        {"-1.7e38", "1.7e38", "1e38", -1.7e38L, 1.7e38L, -1.7e38L, 1.7e38L, 1e38L, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.low) + " " + c.high + " " + c.window);
+        // A settings file.
+        TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("s.ini"))));
+        ini.WriteString("P.YT1", "yRangeLow", c.low);
+        ini.WriteString("P.YT1", "yRangeHigh", c.high);
+        TFPGraf set;
+        set.ElementName = "YT1";
+        EXPECT_TRUE(set.LoadSettings(ini, "P", false));
+        EXPECT_EQ(set.YRangeLow, ThroughReal48(c.settingLow));
+        EXPECT_EQ(set.YRangeHigh, ThroughReal48(c.settingHigh));
+
+        // The dialog.
+        TFPGraf edited;
+        test::ScopedErrorCapture errors;
+        ScopedPresenter presenter([&](TPropDialog& dialog) {
+            FindRow<TEditProp>(dialog, "Einheit")->EditEditor().SetText(QStringLiteral("bar"));
+            auto& range = FindRow<TRangeProp>(dialog, "Bereich")->RangeEditor();
+            range.SetLow(c.low);
+            range.SetHigh(c.high);
+            FindRow<TEditProp>(dialog, "Zeitfenster [s]")->EditEditor().SetText(QString::fromLatin1(c.window));
+            return 1;
+        });
+        EXPECT_EQ(edited.EditProperties(), 1);
+        EXPECT_EQ(edited.YUnit, "bar");
+        EXPECT_EQ(edited.YRangeLow, ThroughReal48(c.takenLow));
+        EXPECT_EQ(edited.YRangeHigh, ThroughReal48(c.takenHigh));
+        EXPECT_EQ(edited.TimeWindow, ThroughReal48(c.takenWindow));
+        if (c.refused) {
+            ASSERT_EQ(errors.Texts.size(), 1u);
+            EXPECT_NE(errors.Texts[0].find("Gleitkomma\xFC" "berlauf"), std::string::npos) << errors.Texts[0];
+        } else {
+            EXPECT_EQ(errors.Texts, std::vector<std::string>{});
+        }
+    }
+}
+
 TEST_F(YtRecorderTest, PopupMenuAndButtons) {
     const QList<QAction*> items = element->Popup->actions();
     ASSERT_EQ(items.size(), 13);
