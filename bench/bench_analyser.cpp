@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchBoard.h"
 #include "core/board/Schaltung.h"
 #include "core/model/GrundBT.h"
 #include "core/run/Netze.h"
@@ -22,6 +23,8 @@
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
 
 using namespace nemrix;
+using nemrix::bench::Put;
+using nemrix::bench::Wire;
 
 namespace {
 
@@ -44,18 +47,6 @@ private:
     unsigned count_ = 0;
 };
 
-template <class T>
-T& Put(TPlatine& board, int x, int y) {
-    auto object = NewObject<T>();
-    T& c = *object;
-    c.X = 0;
-    c.Y = 0;
-    c.MoveBy(x, y);
-    board.AppendObject(std::move(object));
-    board.AddPinStubs(c);
-    return c;
-}
-
 struct TBench {
     static constexpr int kAnalysers = 16;
 
@@ -66,11 +57,7 @@ struct TBench {
         for (int n = 0; n < kAnalysers; ++n) {
             TBenchCounter& counter = Put<TBenchCounter>(board, 200 + (n % 4) * 1200, 200 + (n / 4) * 1000);
             TBT_Analyser& analyser = Put<TBT_Analyser>(board, 800 + (n % 4) * 1200, 200 + (n / 4) * 1000);
-            for (int i = 0; i < 8; ++i) {
-                const TBauteilPin& a = *counter.Outputs[std::size_t(i)];
-                const TBauteilPin& b = *analyser.Inputs[std::size_t(i)];
-                board.CreateSegment(QPoint(a.StubX, a.StubY), QPoint(b.StubX, b.StubY));
-            }
+            for (int i = 0; i < 8; ++i) Wire(board, counter, i, analyser, i);
             auto* element = new TFP_Analyser(panel.get());
             element->setGeometry((n % 4) * 400, (n / 4) * 250, 400, 250);
             element->DockWindow(new TMyAnalyser(element));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchBoard.h"
 #include "components/digital/Bt_nand.h"
 #include "core/model/GrundBT.h"
 #include "core/run/Netze.h"
@@ -15,6 +16,8 @@
 #include "core/board/Segment.h"
 
 using namespace nemrix;
+using nemrix::bench::Put;
+using nemrix::bench::Wire;
 
 namespace {
 
@@ -50,24 +53,6 @@ public:
 private:
     bool high_ = false;
 };
-
-template <class T>
-T& Put(TPlatine& board, int x, int y) {
-    auto object = NewObject<T>();
-    T& c = *object;
-    c.X = 0;
-    c.Y = 0;
-    c.MoveBy(x, y);
-    board.AppendObject(std::move(object));
-    board.AddPinStubs(c);
-    return c;
-}
-
-void Wire(TPlatine& board, const TIOBauteil& from, int out, const TIOBauteil& to, int in) {
-    const TBauteilPin& a = *from.Outputs[static_cast<std::size_t>(out)];
-    const TBauteilPin& b = *to.Inputs[static_cast<std::size_t>(in)];
-    board.CreateSegment(QPoint(a.StubX, a.StubY), QPoint(b.StubX, b.StubY));
-}
 
 // side x side gates; gate (r, c) reads its left and upper neighbours, the first row and column
 // read a clock.

@@ -9,7 +9,10 @@
 #              truncation and corruption sweeps                                   (address only)
 #   tcp:       the TCP value channel (packets, loopback peers, two endpoints, a second program), the
 #              plain TCP text component and the Modbus TCP and RTU components
-#   readers:   the file fuzz targets' corpus replay (project, INI and library readers) (address only)
+#   web:       the web link of the front-panel window and the web companion (a program of its own,
+#              its parts and its limits) against loopback peers
+#   readers:   the fuzz targets' corpus replay (project, INI, library and recorder files, the
+#              companion's requests, the web link)                                  (address only)
 #   all:       every test executable through ctest, once, in the surroundings ./test.sh gives
 #              (address only; not part of the default groups)
 #
@@ -25,7 +28,7 @@ cd "$(dirname "$0")/.."
 KINDS=${1:-all}
 shift || true
 GROUPS_WANTED=("$@")
-if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp readers); fi
+if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp web readers); fi
 JOBS=${JOBS:-3}
 REPEAT=${REPEAT:-3}
 PREFIX=${SANITIZE_BUILD_PREFIX:-build-sanitize-}
@@ -54,6 +57,8 @@ group_runs() {
       echo "address|test_uikit KitImageList.*:KitDib.*:KitCompress.*:KitBuffer*:KitWave*:KitBitmapList*:KitContainer*:KitList*" ;;
     tcp)
       echo "address thread|test_protocols NetworkThread.*:TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
+    web)
+      echo "address thread|test_frontpanel WebPublishing*:WebCompanion*" ;;
     readers)
       echo "address|fuzz/test_fuzzcorpus *" ;;
     all)

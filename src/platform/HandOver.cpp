@@ -10,15 +10,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <vector>
 
 namespace nemrix::platform {
 
 namespace {
 
 std::atomic<THandOverQueue*> g_applicationQueue{nullptr};
-// Queues of ended applications: threads may still hold them, so they stay allocated.
-std::vector<THandOverQueue*> g_closedQueues;
+// Queues of ended applications, chained through closedNext_: threads may still hold them, so
+// they stay allocated, and reachable from here until the process ends (a leak checker sees them
+// held, not lost).
+THandOverQueue* g_closedQueues = nullptr;
 
 bool OnApplicationThread() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -55,7 +56,8 @@ void THandOverQueue::CloseApplicationQueue() {
     }
     delete queue->notifier_;
     queue->notifier_ = nullptr;
-    g_closedQueues.push_back(queue);
+    queue->closedNext_ = g_closedQueues;
+    g_closedQueues = queue;
 }
 
 void THandOverQueue::Post(const void* key, std::function<void()> fn) {

@@ -57,6 +57,7 @@ private:
     std::mutex mutex_;                     // guards what follows
     std::deque<std::pair<const void*, std::function<void()>>> calls_;
     bool closed_ = false;
+    THandOverQueue* closedNext_ = nullptr;  // the queue closed before this one (GUI thread only)
 };
 
 // Runs fn in the GUI thread: through the application's queue when there is one, else through Qt's

@@ -92,6 +92,23 @@ bool SafeSaveFile::Open() {
     return false;
 }
 
+bool SafeSaveFile::Write(const char* data, qint64 size) {
+    if (!temp_.isOpen()) {
+        error_ = QStringLiteral("not open");
+        return false;
+    }
+    while (size > 0) {
+        const qint64 written = temp_.write(data, size);
+        if (written <= 0) {
+            error_ = temp_.errorString();
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
 bool SafeSaveFile::Commit(bool syncToDisk) {
     if (!temp_.isOpen()) {
         error_ = QStringLiteral("not open");
@@ -131,8 +148,8 @@ void SafeSaveFile::Cancel() {
 QString SafeSaveFile::SaveBytes(const QString& target, const char* bytes, qint64 size) {
     SafeSaveFile save(target);
     if (!save.Open()) return save.ErrorString();
-    if (save.Device().write(bytes, size) != size) {
-        const QString error = save.Device().errorString();
+    if (!save.Write(bytes, size)) {
+        const QString error = save.ErrorString();
         save.Cancel();
         return error;
     }

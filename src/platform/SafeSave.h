@@ -22,6 +22,10 @@ public:
     bool Open();
     // The temporary file to write into (open after a successful Open()).
     QFile& Device() { return temp_; }
+    // Writes all of data into the temporary file. A short write (the disk filled up part-way) is
+    // continued, so that the write that fails gives the system's reason. False with ErrorString().
+    bool Write(const char* data, qint64 size);
+    bool Write(const QByteArray& data) { return Write(data.constData(), data.size()); }
     // Syncs the data (unless told not to), takes the target's permissions and renames the
     // temporary file onto the target. False with ErrorString(); the temporary file is removed
     // either way.

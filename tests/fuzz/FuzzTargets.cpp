@@ -1,13 +1,21 @@
 #include "fuzz/FuzzTargets.h"
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <memory>
 
+#include "CompanionServer.h"
 #include "app/AppServices.h"
 #include "app/ComponentLibraries.h"
 #include "app/Examples.h"
@@ -16,6 +24,14 @@
 #include "core/stream/IniFile.h"
 #include "core/files/ProjectFile.h"
 #include "core/board/Schaltung.h"
+#include "frontpanel/elements/BT_NumEingabe.h"
+#include "frontpanel/elements/BT_Schalter.h"
+#include "frontpanel/instruments/YtRecording.h"
+#include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
+#include "frontpanel/instruments/ui/Schreiber_Graf.h"
+#include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/Frontpl.h"
+#include "frontpanel/ui/Frontpl_Web.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
 #include "platform/Fonts.h"
@@ -80,6 +96,106 @@ TWorld& World() {
     return *world;
 }
 
+// Runs the event loop until done() holds, at most for the time given (a fuzz input must not hang).
+void SpinUntil(const std::function<bool()>& done, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// ---- the recorder: one element, made on first use, painted after every file.
+TFPGraf& Recorder() {
+    static TFPGraf* element = [] {
+        World();
+        auto* e = new TFPGraf();  // lives until the process ends
+        e->setMinimumSize(0, 0);
+        e->resize(432, 300);
+        e->show();  // offscreen
+        return e;
+    }();
+    return *element;
+}
+
+// ---- the companion, in this process on loopback ports, with one program linked to it.
+struct TCompanionWorld {
+    TCompanionWorld() {
+        tessoweb::TSettings settings;
+        settings.DataFolder = FromCp1252(World().folder) + QStringLiteral("companion/");
+        settings.LinkPort = 0;
+        settings.HttpPort = 0;
+        settings.AnswerTimeoutMs = 200;
+        settings.HeadTimeoutMs = 200;
+        settings.WriteTimeoutMs = 200;
+        settings.LinkOwner = [](const QTcpSocket&) { return std::optional<uint32_t>(static_cast<uint32_t>(::getuid())); };
+        settings.NewToken = [] { return QByteArray(kFuzzPageToken); };
+        server = std::make_unique<tessoweb::TCompanionServer>(settings);
+        QString error;
+        started = server->Start(&error);
+    }
+
+    // A program that answers the name request and takes number 1.
+    std::unique_ptr<QTcpSocket> LinkProgram() {
+        auto program = std::make_unique<QTcpSocket>();
+        program->connectToHost(QHostAddress::LocalHost, server->LinkPort());
+        QByteArray got;
+        SpinUntil([&] { return (got += program->readAll()).count('\n') >= 2; }, 2000);
+        program->write("Fuzz\r\n0\r\n");
+        got.clear();
+        SpinUntil([&] { return (got += program->readAll()).contains('\n'); }, 2000);
+        return program;
+    }
+
+    std::unique_ptr<tessoweb::TCompanionServer> server;
+    bool started = false;
+};
+
+TCompanionWorld& Companion() {
+    static TCompanionWorld* world = new TCompanionWorld;  // lives until the process ends
+    return *world;
+}
+
+// ---- the web link: lines of an input in, the answers dropped.
+class TLinkDevice : public QIODevice {
+public:
+    explicit TLinkDevice(QByteArray input) : input_(std::move(input)) { open(QIODevice::ReadWrite); }
+    void Arrived() { Q_EMIT readyRead(); }
+    qint64 bytesAvailable() const override { return input_.size() - at_ + QIODevice::bytesAvailable(); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = std::min<qint64>(maxSize, input_.size() - at_);
+        std::memcpy(data, input_.constData() + at_, static_cast<size_t>(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64 size) override { return size; }
+
+private:
+    QByteArray input_;
+    qint64 at_ = 0;
+};
+
+// A component onto the board as the palette brings it (the board's hooks give it its element).
+template <class T>
+void Place(TPlatine& board, int x, int y) {
+    TPlatine source;
+    auto component = NewObject<T>();
+    component->MoveBy(x - component->X, y - component->Y);
+    source.AppendObject(std::move(component));
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        TWriter writer(&out);
+        source.WriteObjects(&out, writer, false);
+        writer.FlushBuffer();
+    }
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TReader reader(&in);
+    board.ReadObjects(&in, reader, 45);
+}
+
 }  // namespace
 
 int ProjectReader(const uint8_t* data, size_t size) {
@@ -124,14 +240,100 @@ int LibraryReader(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int RecorderReader(const uint8_t* data, size_t size) {
+    TWorld& w = World();
+    TFPGraf& element = Recorder();
+    const std::string name = w.Put("fuzz.GRF", data, size);
+    try {
+        element.LoadGrf(name);
+    } catch (const std::exception&) {
+        // A refused file leaves the element as it was.
+    }
+    TGraf& chart = *element.Chart;
+    element.grab();
+    QImage page(700, 600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        chart.PaintToCanvas(painter, TChartCanvasKind::Printer, page.size(), false, true);
+    }
+    chart.ZoomXOut();
+    chart.ZoomYIn();
+    element.grab();
+    element.Clear();
+    return 0;
+}
+
+int CompanionRequests(const uint8_t* data, size_t size) {
+    TCompanionWorld& c = Companion();
+    if (!c.started) return 0;
+    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const qsizetype nul = input.indexOf('\0');
+    const QByteArray browserBytes = nul < 0 ? input : input.left(nul);
+    const QByteArray programBytes = nul < 0 ? QByteArray() : input.mid(nul + 1);
+    std::unique_ptr<QTcpSocket> program = c.LinkProgram();
+
+    QTcpSocket browser;
+    browser.connectToHost(QHostAddress::LocalHost, c.server->HttpPort());
+    browser.write(browserBytes);
+    QByteArray asked;
+    const auto closed = [&] { return browser.state() == QAbstractSocket::UnconnectedState; };
+    SpinUntil([&] { return closed() || !(asked += program->readAll()).isEmpty(); }, 100);
+    if (!asked.isEmpty()) {
+        program->write(programBytes);
+        SpinUntil([&] { return closed() || program->bytesToWrite() == 0; }, 500);
+        SpinUntil(closed, 50);
+    }
+    // The link goes, so that every input starts alike; what the browser still waits for fails.
+    program->disconnectFromHost();
+    browser.disconnectFromHost();
+    SpinUntil([&] { return c.server->OpenConnections() == 0 && closed(); }, 500);
+    browser.abort();
+    program->abort();
+    return 0;
+}
+
+int WebLinkRequests(const uint8_t* data, size_t size) {
+    TWorld& w = World();
+    auto* window = w.form->findChild<TFrontplatte*>();
+    if (window == nullptr) return 0;
+    // The panel holds a switch and a numeric input; other targets may have cleared the project.
+    TPlatine& board = w.form->MainBoard();
+    bool placed = false;
+    for (const auto& o : board.Objects) placed = placed || dynamic_cast<TBTSchalter*>(o.get()) != nullptr;
+    if (!placed) {
+        Place<TBTSchalter>(board, 1000, 1000);
+        Place<TBTNumEingabe>(board, 2200, 1000);
+    }
+    const std::string dataFolder = w.folder + "companion/";
+    QDir().mkpath(FromCp1252(dataFolder + "TempFiles"));
+    WebLinkSettings().DataFolder = dataFolder;
+    window->Block.WebMode = 2;  // published, without starting a link
+    window->OnWebError = [](const std::string&) {};
+
+    QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    input.replace("%DATA%", QByteArray::fromStdString(dataFolder));
+    TLinkDevice link(std::move(input));
+    {
+        TWebThread thread(*window, link);
+        link.Arrived();
+        thread.Terminate();
+    }
+    window->Block.WebMode = 0;
+    return 0;
+}
+
 TTarget TargetNamed(const std::string& name) {
     if (name == "project") return ProjectReader;
     if (name == "ini") return IniReader;
     if (name == "library") return LibraryReader;
+    if (name == "recorder") return RecorderReader;
+    if (name == "companion") return CompanionRequests;
+    if (name == "weblink") return WebLinkRequests;
     return nullptr;
 }
 
-std::vector<std::string> TargetNames() { return {"project", "ini", "library"}; }
+std::vector<std::string> TargetNames() { return {"project", "ini", "library", "recorder", "companion", "weblink"}; }
 
 bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
     TWorld& w = World();
@@ -184,6 +386,94 @@ bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
     QFile odd(FromCp1252(ini + "ODD.INI"));
     if (odd.open(QIODevice::WriteOnly)) {
         odd.write("; comment\r\n[Leer]\r\n[ A b ]\r\n x = 1 \r\n=ohne\r\nohne Gleich\r\n[Doppelt]\r\nk=1\r\nK=2\n[\r\n");
+    }
+
+    // Recorder files as the recorder writes them: four curves with notes in each time mode, a range
+    // far from zero, and a file of the old version without time mode.
+    const auto put = [](const std::string& file, const QByteArray& bytes) {
+        QFile out(FromCp1252(file));
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    const std::string recorder = folder + "/recorder/";
+    QDir().mkpath(FromCp1252(recorder));
+    for (int mode = 0; mode <= 2; ++mode) {
+        TGrfData d;
+        d.XMin = -1.2;
+        d.XMax = 11.2;
+        d.YMin = -1.5;
+        d.YMax = 11.2;
+        d.XLowLimit = -1e33;
+        d.XHighLimit = 1e33;
+        d.YLowLimit = -1e20;
+        d.YHighLimit = 1e20;
+        d.Headline = "Versuch";
+        d.TimeMode = mode;
+        d.StartZeit = 46023.5;
+        d.CommentLines = {"Zeile 1", "Zeile 2"};
+        for (int c = 0; c < kYtChannels; ++c) {
+            TGrfCurve curve;
+            curve.Colour = 0x0000FF << (c * 4);
+            for (int k = 0; k < 20; ++k) curve.Points.push_back({k * 0.5, double((k * (c + 1)) % 11)});
+            d.Curves.push_back(std::move(curve));
+        }
+        d.Notes.push_back({"x=1 ; y=2", 1.5, 2.5, 1, 2});
+        if (!put(recorder + "mode" + std::to_string(mode) + ".GRF", QByteArray::fromStdString(WriteGrfText(d)))) return false;
+        if (mode == 1) {
+            d.XMin = 1e25;
+            d.XMax = 1e25 + 5e14;
+            if (!put(recorder + "far.GRF", QByteArray::fromStdString(WriteGrfText(d)))) return false;
+        }
+    }
+    if (!put(recorder + "version0.GRF", "Messung\r\nmV\r\n 0.0E+0000\r\n 1.0E+0001\r\n 0.0E+0000\r\n 1.0E+0001\r\n"
+                                         "-1.0E+0033\r\n 1.0E+0033\r\n-1.0E+0020\r\n 1.0E+0020\r\nKopf\r\n0\r\n1\r\n\r\n"
+                                         "Kurve\r\n255\r\n2\r\n 0.0E+0000\r\n 1.0E+0000\r\n 1.0E+0000\r\n 2.0E+0000\r\n0\r\n")) {
+        return false;
+    }
+
+    // Browser requests to the companion, each with the program's answer after a NUL.
+    const std::string companion = folder + "/companion/";
+    QDir().mkpath(FromCp1252(companion));
+    const QByteArray token = kFuzzPageToken;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } requests[] = {
+        {"list", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+        {"front", QByteArray("GET /Front?ClientNo=1&FPLNo=0 HTTP/1.1\r\nHost: localhost:8080\r\n\r\n") + '\0' +
+                      "3\r\n<head></head>\r\n<form action=\"/Submit\"><input name=\"Client1.FPL0.NE1\">\r\n"
+                      "<A HREF=\"/Details?ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2\">S1</A>\r\n"},
+        {"details", "GET /Details?Token=" + token + "&ClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2 HTTP/1.1\r\n"
+                    "Host: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:8080\r\nReferer: http://127.0.0.1:8080/Front\r\n\r\n" +
+                    QByteArray(1, '\0') + "1\r\n<b>S1</b>\r\n"},
+        {"submit", "GET /Submit?Client1.FPL0.MainModul.NE1=12%2C5&Token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" +
+                   QByteArray(1, '\0') + "0\r\n"},
+        {"foreign", "GET /Submit?Client1.FPL0.NE1=1&Token=" + token + " HTTP/1.1\r\nHost: evil.example\r\n"
+                    "Origin: http://evil.example\r\n\r\n"},
+        {"tempfile", "GET /TempFiles/1.JPG HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+        {"body", "GET /Front?ClientNo=1&FPLNo=0 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello" +
+                 QByteArray(1, '\0') + "300000\r\n"},
+        {"bare-lines", QByteArray("GET /Front?ClientNo=1&FPLNo=2 HTTP/1.0\nHost: 127.0.0.1\n\n") + '\0' + "1\nx"},
+    };
+    for (const auto& r : requests) {
+        if (!put(companion + r.name, r.bytes)) return false;
+    }
+
+    // What the companion sends over the web link.
+    const std::string weblink = folder + "/weblink/";
+    QDir().mkpath(FromCp1252(weblink));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } links[] = {
+        {"name", "Name?\n%DATA%\n7\n"},
+        {"page", "FPL=0\r\n\r\nOK\r\n"},
+        {"submit", "Action!\nClient1.FPL0.MainModul.NE1=12%2C5\n12\nFPL=0\n\nOK\n"},
+        {"details", "Action!\nClientNo=1&FPLNo=0&Control=MainModul.S1&Action=2\n2\nFPL=0\nMainModul.S1\nOK\n"},
+        {"other-folder", "Name?\n/nonexistent\n1\nFPL=0\n\n"},
+        {"shutdown", "\n\nShutDown!\nFPL=x\n\n"},
+    };
+    for (const auto& l : links) {
+        if (!put(weblink + l.name, l.bytes)) return false;
     }
     return true;
 }

@@ -9,17 +9,33 @@
 //   "Action!", query text, code     -> nothing
 //   "FPL=<panel>", request text     -> line count, the lines; then one acknowledgement line
 //   "ShutDown!"                     -> the program ends the link
+//
+// What it holds against: only programs of its own user may link (the owner of the link's far end
+// on this machine); a number held by a live link is never given to another. Browsers are served
+// only under the host names the companion answers to (its listening address, "localhost" and the
+// names of the settings), a request that changes state (a form, an element's link) must come from
+// a page of the companion itself (its Origin and Referer, when sent, name the request's own host)
+// and carry the token the companion put into that page's forms and links; each link has a token
+// of its own. Every connection is bounded: a request head must be complete within a few seconds
+// and within 16 KiB, bytes after it are dropped (the connection is closed when they keep coming),
+// a program's page and its lines have a size limit, browser connections are limited in number (in
+// total and per peer address, below the descriptors the process may open, so that program links
+// can always be accepted), and a listener that could not accept tries again shortly.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
+class QFile;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -33,21 +49,56 @@ struct TSettings {
     quint16 HttpPort = 8080;
     QString DataFolder;  // with a trailing "/"
     int AnswerTimeoutMs = 15000;  // a program that does not answer in time loses its link
+    int HeadTimeoutMs = 5000;     // a browser's request head must be complete within this
+    int WriteTimeoutMs = 30000;   // ... and the browser must have taken the answer within this
+    int MaxConnections = 256;     // browser connections at once (fewer when descriptors are short)
+    int MaxPerPeer = 32;          // browser connections at once from one address
+    int MaxPrograms = 64;         // program links at once
+    QStringList HostNames;        // further names browsers reach the companion by (remote access)
+    // The owner (user id) of a link's far end; by default read from the kernel's socket listing.
+    std::function<std::optional<uint32_t>(const QTcpSocket&)> LinkOwner;
+    // A new link's token for its pages' forms and links; by default 128 random bits in hex.
+    std::function<QByteArray()> NewToken;
 };
 
 // The data folder when none is given: the shared application-data folder + "TessoWebServer10/".
 QString DefaultDataFolder();
-// The settings file of the data folder ("TessoWebServer.ini"): [Http] Address, Port and [Link]
-// Port; missing keys keep the values given.
+// The settings file of the data folder ("TessoWebServer.ini"): [Http] Address, Port, Hosts (names
+// separated by commas), HeadTimeout (ms), MaxConnections, MaxPerPeer and [Link] Port; missing or
+// bad keys keep the values given.
 void ReadSettingsFile(TSettings& settings);
 
-// A file of the "TempFiles" folder for a request path below "/TempFiles/" (already percent-
-// decoded, "\" read as "/"): the name is looked up without regard to case among the folder's
+// The name of a file directly in the "TempFiles" folder for a request path below "/TempFiles/"
+// (already percent-decoded, "\" read as "/"), looked up without regard to case among the folder's
 // regular files. Empty for anything else (a path, "." or "..", a link, a missing file).
 QString FindTempFile(const QString& tempFolder, const QString& name);
+// Opens that file for serving: read-only, without following a link, and only when it is a
+// regular file with no second name (a hard link placed there could name any file of the user).
+// -1 when it is none.
+int OpenTempFile(const QString& tempFolder, const QString& name);
 
 // Percent-decoding of a URL part (bytes); "+" is a blank only when plusIsBlank.
 QByteArray PercentDecode(const QByteArray& text, bool plusIsBlank);
+
+// A request head: the request line's three words and the header fields (names in lower case).
+struct TRequestHead {
+    QByteArray Method, Target, Version;
+    std::multimap<QByteArray, QByteArray> Fields;
+    // The only value of a field; empty when absent, nothing when given twice.
+    std::optional<QByteArray> Field(const QByteArray& name) const;
+};
+// False for a head that is no HTTP request (not three words, no "HTTP/" version, a field line
+// without a colon).
+bool ParseRequestHead(const QByteArray& head, TRequestHead& out);
+// The host of a Host field ("127.0.0.1:8080" -> "127.0.0.1", "[::1]" -> "::1"), in lower case.
+QByteArray HostOfAuthority(const QByteArray& authority);
+// The authority (host and port) of an absolute http URL, in lower case; empty when it is none.
+QByteArray AuthorityOfUrl(const QByteArray& url);
+// The page a browser gets: every form carries the token in a hidden field "Token", and every
+// link to "/Details?" carries it as its first item.
+QByteArray WithPageToken(const QByteArray& body, const QByteArray& token);
+// A query text without its "Token" items.
+QByteArray WithoutToken(const QByteArray& query);
 
 class TCompanionServer : public QObject {
 public:
@@ -58,25 +109,43 @@ public:
     bool Start(QString* error);
     quint16 LinkPort() const;
     quint16 HttpPort() const;
+    // Browser connections at once, as the descriptors allow.
+    int ConnectionLimit() const { return connectionLimit_; }
+    int OpenConnections() const { return static_cast<int>(clients_.size()); }
+    // Whether a Host field names this companion.
+    bool HostAllowed(const QByteArray& hostField) const;
 
 private:
+    enum class TPageResult { Ok, Failed, TooLarge };
     struct TJob {
-        QList<QByteArray> Lines;      // the request lines
+        QList<QByteArray> Lines;  // the request lines
         bool ExpectsPage = false;
-        std::function<void(bool ok, const QList<QByteArray>& page)> Done;
+        std::function<void(TPageResult result, const QList<QByteArray>& page, const QByteArray& token)> Done;
     };
     struct TProgram {
         QPointer<QTcpSocket> Socket;
         QByteArray Buffer;
         QByteArray Caption;
+        QByteArray Token;
         int Number = 0;
         bool Named = false;
         int NameLines = 0;  // lines read of the "Name?" answer
         std::deque<TJob> Jobs;
         bool Busy = false;    // the first job was sent
         int PageCount = -1;   // lines still expected (-1: the count line)
+        qint64 PageBytes = 0;
+        bool TooLarge = false;  // the link was closed for a page or line beyond the limits
         QList<QByteArray> Page;
         QTimer* Timeout = nullptr;
+    };
+    enum class TPhase { Head, Answering };
+    struct THttpClient {
+        QString Peer;
+        QByteArray Head;
+        TPhase Phase = TPhase::Head;
+        qint64 Dropped = 0;  // bytes after the head
+        QTimer* Deadline = nullptr;
+        std::unique_ptr<QFile> File;  // a file being sent
     };
 
     void NewProgram();
@@ -89,16 +158,25 @@ private:
 
     void NewHttpClient();
     void HttpData(QTcpSocket* socket);
-    void Serve(QTcpSocket* socket, const QByteArray& method, const QByteArray& target);
+    void DropHttpClient(QTcpSocket* socket);
+    void Serve(QTcpSocket* socket, const TRequestHead& head);
+    bool FromOwnPage(const TRequestHead& head) const;
+    bool TokenMatches(int number, const std::multimap<QByteArray, QByteArray>& items);
+    void ServeFile(QTcpSocket* socket, const QString& name);
+    void SendFileChunk(QTcpSocket* socket);
     void Reply(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body);
-    void ReplyPage(QTcpSocket* socket, bool ok, const QList<QByteArray>& page);
+    void ReplyPage(QTcpSocket* socket, TPageResult result, const QList<QByteArray>& page, const QByteArray& token);
     QByteArray ProgramList() const;
+    void ResumeAccepting();
 
     TSettings settings_;
     QTcpServer* link_ = nullptr;
     QTcpServer* http_ = nullptr;
+    int connectionLimit_ = 0;
     std::map<QTcpSocket*, std::unique_ptr<TProgram>> programs_;
-    std::map<QTcpSocket*, QByteArray> requests_;
+    std::map<QTcpSocket*, THttpClient> clients_;
+    std::map<QString, int> perPeer_;
+    QTimer* resume_ = nullptr;
 };
 
 }  // namespace tessoweb

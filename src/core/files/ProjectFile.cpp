@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "core/board/BT_Makro.h"
+#include "core/files/FileErrors.h"
 #include "core/stream/Codepage.h"
 #include "core/model/Globals.h"
 #include "core/stream/IniFile.h"
@@ -38,38 +39,6 @@ std::string FormText(const char* object, UiTextKind kind, const char* german) {
         }
     }
     return german;
-}
-
-std::string WithReason(std::string message, const QString& reason) {
-    if (!reason.isEmpty()) message += " " + ToCp1252(reason);
-    return message;
-}
-
-std::string Fill(std::string pattern, const std::string& value) {
-    const auto at = pattern.find("%s");
-    if (at != std::string::npos) pattern.replace(at, 2, value);
-    return pattern;
-}
-
-std::string CreateError(const std::string& fileName, const QString& reason) {
-    return WithReason(Fill(ByLanguage("Datei \"%s\" kann nicht erstellt werden.", "Cannot create file \"%s\".",
-                                      "Impossible de cr\xE9" "er le fichier \"%s\"."),
-                           fileName),
-                      reason);
-}
-
-std::string OpenError(const std::string& fileName, const QString& reason) {
-    return WithReason(Fill(ByLanguage("Datei \"%s\" kann nicht ge\xF6" "ffnet werden.", "Cannot open file \"%s\".",
-                                      "Impossible d'ouvrir le fichier \"%s\"."),
-                           fileName),
-                      reason);
-}
-
-std::string WriteError(const std::string& fileName, const QString& reason) {
-    return WithReason(Fill(ByLanguage("Datei \"%s\" kann nicht geschrieben werden.", "Cannot write file \"%s\".",
-                                      "Impossible d'\xE9" "crire le fichier \"%s\"."),
-                           fileName),
-                      reason);
 }
 
 bool SameText(const std::string& a, const std::string& b) {
@@ -286,22 +255,22 @@ TFileResult TProjectFiles::WriteFile(const std::string& fileName, bool macro) {
     // the name is refused rather than replaced by a file.
     const QFileInfo target(FromCp1252(fileName));
     if (target.exists() && !target.isDir() && !target.isFile()) {
-        return TFileResult::Failed(CreateError(
+        return TFileResult::Failed(FileCreateError(
             fileName, FromCp1252(ByLanguage("Das Ziel ist keine normale Datei.", "The target is not a regular file.",
                                             "La cible n'est pas un fichier ordinaire."))));
     }
     // The temporary file goes beside the target; stale ones that killed saves left there go first.
     platform::SafeSaveFile file(FromCp1252(fileName));
-    if (!file.Open()) return TFileResult::Failed(CreateError(fileName, file.ErrorString()));
+    if (!file.Open()) return TFileResult::Failed(FileCreateError(fileName, file.ErrorString()));
     try {
         TWriter writer(&file.Device());
         WriteProjectStream(&file.Device(), writer, *board, *page, project_->Window, packagedMode_, prefixRandom_);
         writer.FlushBuffer();
     } catch (const std::exception& e) {
         file.Cancel();
-        return TFileResult::Failed(WriteError(fileName, FromCp1252(e.what())));
+        return TFileResult::Failed(FileWriteError(fileName, FromCp1252(e.what())));
     }
-    if (!file.Commit()) return TFileResult::Failed(WriteError(fileName, file.ErrorString()));
+    if (!file.Commit()) return TFileResult::Failed(FileWriteError(fileName, file.ErrorString()));
     return TFileResult::Done();
 }
 
@@ -353,7 +322,7 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
     {
         QFile file(FromCp1252(name));
         if (!file.open(QIODevice::ReadOnly)) {
-            result = TFileResult::Failed(OpenError(name, file.errorString()));
+            result = TFileResult::Failed(FileOpenError(name, file.errorString()));
         } else {
             TProgressCloser progress(*fresh->MainBoard);
             try {
@@ -468,7 +437,7 @@ TFileResult TProjectFiles::LoadPackagedProject(const std::string& folder) {
     if (!target.empty() && target.back() != '/') target += '/';
     const std::string name = target + "comp.mod";
     TValueScope<bool> packaged(packagedMode_, true);
-    if (!QFileInfo(FromCp1252(name)).isFile()) return TFileResult::Failed(OpenError(name, {}));
+    if (!QFileInfo(FromCp1252(name)).isFile()) return TFileResult::Failed(FileOpenError(name, {}));
     return OpenProject(name, true);
 }
 

@@ -427,10 +427,9 @@ bool TIniFile::Save(bool syncToDisk) {
     platform::SafeSaveFile file(path_);
     const QString target = file.TargetPath();
     bool ok = file.Open();
-    ok = ok && file.Device().write(data.data(), static_cast<qint64>(data.size())) == static_cast<qint64>(data.size());
+    ok = ok && file.Write(data.data(), static_cast<qint64>(data.size()));
     if (!ok) {
-        error_ = QStringLiteral("%1: %2").arg(target, file.ErrorString().isEmpty() ? file.Device().errorString()
-                                                                                    : file.ErrorString());
+        error_ = QStringLiteral("%1: %2").arg(target, file.ErrorString());
         return false;
     }
     if (!file.Commit(syncToDisk)) {

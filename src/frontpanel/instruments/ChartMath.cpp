@@ -1,8 +1,10 @@
 #include "frontpanel/instruments/ChartMath.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "core/text/PinValueText.h"
 
@@ -161,43 +163,58 @@ double FirstMultiple(double minimum, double step) {
     return v;
 }
 
+std::vector<double> StepValues(double first, double last, double step, bool inclusive, int maxCount,
+                               double snapZero) {
+    std::vector<double> values;
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(first) || !std::isfinite(last) || maxCount < 1) {
+        return values;
+    }
+    // How many steps the range holds; beyond maxCount every k-th multiple is taken.
+    const double steps = (last - first) / step;
+    if (steps >= maxCount) step *= std::ceil((steps + 1) / maxCount);
+    if (!std::isfinite(step)) return values;
+    double v = first;
+    while (static_cast<int>(values.size()) < maxCount && (inclusive ? v <= last : v < last)) {
+        if (std::fabs(v) < snapZero) v = 0;
+        values.push_back(v);
+        const double next = v + step;
+        if (next == v) break;
+        v = next;
+    }
+    return values;
+}
+
+int MaxWalkValues(int pixels, int minSpacing) { return std::max(1, pixels) / std::max(1, minSpacing) + 2; }
+
 std::string ChartNumber(double v, int precision, int digits) {
     return LocalizeDecimalSeparator(FormatGeneral(v, precision, digits));
 }
 
 bool BeyondAMinute(double xMin, double xMax) { return !(xMin > -60 && xMin < 60) || !(xMax > -60 && xMax < 60); }
 
+// Seconds as a duration or a clock time, or nothing when they lie beyond every calendar (more
+// whole seconds than a 64-bit count holds): such an x reads as a plain number.
+std::optional<std::string> TimeText(TTimeMode mode, double xMin, double xMax, double v, TDateTime startZeit) {
+    if (!(std::fabs(v) < 9.2e18)) return std::nullopt;
+    if (mode == TTimeMode::tmZeit && BeyondAMinute(xMin, xMax)) return DurationToText(v);
+    if (mode == TTimeMode::tmUhrzeit) return TimeOfDayToText(true, v, startZeit);
+    return std::nullopt;
+}
+
 std::string XLabelText(TTimeMode mode, double xMin, double xMax, double v, TDateTime startZeit) {
-    switch (mode) {
-        case TTimeMode::tmZeit:
-            if (BeyondAMinute(xMin, xMax)) return DurationToText(v);
-            break;
-        case TTimeMode::tmUhrzeit:
-            return TimeOfDayToText(true, v, startZeit);
-        case TTimeMode::tmNone:
-            break;
-    }
-    return ChartNumber(v, 4, 2);
+    return TimeText(mode, xMin, xMax, v, startZeit).value_or(ChartNumber(v, 4, 2));
 }
 
 std::string ReadoutXText(TTimeMode mode, double xMin, double xMax, double x, TDateTime startZeit) {
-    switch (mode) {
-        case TTimeMode::tmNone:
-            return "x = " + ChartNumber(x, 4, 4);
-        case TTimeMode::tmZeit:
-            return "t = " + (BeyondAMinute(xMin, xMax) ? DurationToText(x) : ChartNumber(x, 4, 4));
-        case TTimeMode::tmUhrzeit:
-            return "t = " + TimeOfDayToText(true, x, startZeit);
-    }
-    return {};
+    return (mode == TTimeMode::tmNone ? "x = " : "t = ") +
+           TimeText(mode, xMin, xMax, x, startZeit).value_or(ChartNumber(x, 4, 4));
 }
 
 std::string ReadoutYText(double y) { return "y = " + ChartNumber(y, 4, 4); }
 
 std::string NoteText(TTimeMode mode, double xMin, double xMax, double x, double y, TDateTime startZeit) {
-    std::string xPart = "x=" + ChartNumber(x, 4, 4) + " ; ";
-    if (mode == TTimeMode::tmZeit && BeyondAMinute(xMin, xMax)) xPart = DurationToText(x) + " ; ";
-    if (mode == TTimeMode::tmUhrzeit) xPart = TimeOfDayToText(true, x, startZeit) + " ; ";
+    const std::optional<std::string> time = TimeText(mode, xMin, xMax, x, startZeit);
+    const std::string xPart = time ? *time + " ; " : "x=" + ChartNumber(x, 4, 4) + " ; ";
     return xPart + "y=" + ChartNumber(y, 4, 4);
 }
 

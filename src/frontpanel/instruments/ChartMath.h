@@ -4,6 +4,7 @@
 // rounded to the nearest integer, halves to even; a value whose magnitude reaches 2147482647 is
 // not converted and gives a sentinel (2147482646 for x, 2147482647 for y).
 #include <string>
+#include <vector>
 
 #include "core/text/formats.h"
 
@@ -46,12 +47,32 @@ double YScaleStep(double yMin, double yMax, int h);
 // The first multiple of the step not below the minimum.
 double FirstMultiple(double minimum, double step);
 
+// The values a scale, grid or label walk visits: first, first + step, ... while below last (up to
+// and including last when inclusive). Every such walk of a chart goes through here, so that none
+// runs unbounded whatever range a file or a drag sets: at most maxCount values (pass the pixel
+// extent: more lines than pixels cannot be told apart); when the range holds more steps than that,
+// every k-th multiple of the step, so that the values still spread over the whole range; and the
+// walk ends where adding the step no longer moves the value (far from zero a small step is lost in
+// the rounding). A value whose magnitude is below snapZero becomes exactly 0 and the walk goes on
+// from 0 (the y scale's labels). Nothing for a step that is not above 0 or ends that are not finite.
+std::vector<double> StepValues(double first, double last, double step, bool inclusive, int maxCount,
+                               double snapZero = 0);
+// The most values a walk over that many pixels takes with them at least minSpacing pixels apart.
+// The spacing rules above keep grid lines and labels apart (x labels 40 pixels and more, y labels
+// and grid lines 10 and more), so only a range far from zero, where no step of the tables spreads
+// them, is thinned: grid lines to 4 pixels, labels to 40 (x) and 10 (y) pixels.
+int MaxWalkValues(int pixels, int minSpacing);
+constexpr int kGridLineSpacing = 4;
+constexpr int kXLabelSpacing = 40;
+constexpr int kYLabelSpacing = 10;
+
 // General format with the precision and exponent digits, the locale's decimal separator.
 std::string ChartNumber(double v, int precision, int digits);
 // Whether XMin or XMax lies outside the open interval (-60, 60).
 bool BeyondAMinute(double xMin, double xMax);
 // An x label on screen: tmNone v (precision 4, digits 2); tmZeit the duration beyond a minute,
-// else as tmNone; tmUhrzeit the clock text of the start time plus v.
+// else as tmNone; tmUhrzeit the clock text of the start time plus v. Seconds beyond every calendar
+// (9.2e18 and more) read as numbers in every mode, here and in the read-out and note texts.
 std::string XLabelText(TTimeMode mode, double xMin, double xMax, double v, TDateTime startZeit);
 // The read-out texts: "x = "/"t = " and x, "y = " and y (precision 4, digits 4).
 std::string ReadoutXText(TTimeMode mode, double xMin, double xMax, double x, TDateTime startZeit);

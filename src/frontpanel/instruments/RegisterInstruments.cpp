@@ -2,6 +2,7 @@
 
 #include "core/model/ClassRegistry.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
+#include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/Bt_graf.h"
@@ -13,6 +14,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTTabelle>();
     RegisterClass<TBTXY>();
     RegisterClass<TBT_Analyser>();
+    RegisterClass<TBT_Scope>();
 }
 
 }  // namespace nemrix

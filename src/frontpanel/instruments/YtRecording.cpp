@@ -1,13 +1,16 @@
 #include "frontpanel/instruments/YtRecording.h"
 
 #include <QFile>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "core/files/FileErrors.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/DecimalText.h"
 #include "core/stream/IniFile.h"
 #include "core/text/PinValueText.h"
+#include "core/text/Translator.h"
 #include "core/stream/RealCodecs.h"
 #include "platform/SafeSave.h"
 
@@ -29,6 +32,15 @@ constexpr TTimebase kTimebases[kYtTimebaseCount] = {
 
 const char kVersionMark[] = "#FileVersion";
 
+// Whether a visible range spans enough distinct numbers at its magnitude for the chart to give
+// each pixel column of a screen or a printed page a value of its own. A range the program wrote
+// spans at least a ten-thousandth of its magnitude (the chart widens narrower ones).
+constexpr double kRangeResolution = 1e-11;
+
+bool ResolvedSpan(double a, double b) {
+    return std::fabs(b - a) > std::max(std::fabs(a), std::fabs(b)) * kRangeResolution;
+}
+
 // The lines of a file, read one after another; running out is an error.
 class TLineReader {
 public:
@@ -48,7 +60,9 @@ public:
     std::size_t LineNumber() const { return next_; }  // of the line read last, from 1
 
     const std::string& Text() {
-        if (next_ >= lines_.size()) Fail("the file ends early");
+        if (next_ >= lines_.size()) {
+            Fail("die Datei endet zu fr\xFC" "h", "the file ends early", "le fichier se termine trop t\xF4t");
+        }
         return lines_[next_++];
     }
 
@@ -56,26 +70,53 @@ public:
         const std::string s = Trimmed(Text());
         int64_t v = 0;
         const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (s.empty() || error != std::errc() || end != s.data() + s.size()) Fail("not an integer");
+        if (s.empty() || error != std::errc() || end != s.data() + s.size()) {
+            Fail("keine ganze Zahl", "not an integer", "pas un nombre entier");
+        }
         return v;
     }
 
     // A count of items of `linesEach` lines that must still be in the file.
     std::size_t Count(std::size_t linesEach) {
         const int64_t n = Integer();
-        if (n < 0) Fail("a negative count");
-        if (linesEach > 0 && static_cast<uint64_t>(n) > Left() / linesEach) Fail("a count beyond the end of the file");
+        if (n < 0) Fail("eine negative Anzahl", "a negative count", "un nombre d'\xE9l\xE9ments n\xE9gatif");
+        if (linesEach > 0 && static_cast<uint64_t>(n) > Left() / linesEach) {
+            Fail("eine Anzahl \xFC" "ber das Dateiende hinaus", "a count beyond the end of the file",
+                 "un nombre d'\xE9l\xE9ments au-del\xE0 de la fin du fichier");
+        }
         return static_cast<std::size_t>(n);
     }
 
+    // A value the chart can take: a finite number within the double range.
     double Real() {
+        const std::string s = Trimmed(Text());
         long double v = 0;
-        if (!ParseDecimal(Trimmed(Text()), v)) Fail("not a number");
-        return static_cast<double>(v);
+        if (ParseDecimal(s, v)) return static_cast<double>(v);
+        // "nan", "inf" and numbers beyond the double range have a number's form but no finite
+        // value: said as such.
+        const char* begin = s.data();
+        if (!s.empty() && *begin == '+') ++begin;
+        const auto [end, error] = std::from_chars(begin, s.data() + s.size(), v);
+        if (begin != s.data() + s.size() && end == s.data() + s.size() &&
+            (error == std::errc() || error == std::errc::result_out_of_range)) {
+            Fail("kein endlicher Wert", "not a finite value", "pas une valeur finie");
+        }
+        Fail("keine Zahl", "not a number", "pas un nombre");
     }
 
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw EGrfError("Recorder file, line " + std::to_string(next_) + ": " + what);
+
+    // A range whose span the numbers at its magnitude still resolve.
+    void CheckSpan(double from, double to) const {
+        if (!ResolvedSpan(from, to)) {
+            Fail("ein Bereich, zu schmal f\xFCr seine Gr\xF6\xDF" "enordnung", "a range too narrow for its magnitude",
+                 "une plage trop \xE9troite pour son ordre de grandeur");
+        }
+    }
+
+    [[noreturn]] void Fail(const char* german, const char* english, const char* french) const {
+        throw EGrfError(std::string(ByLanguage("Schreiberdatei, Zeile ", "Recorder file, line ",
+                                               "Fichier d'enregistreur, ligne ")) +
+                        std::to_string(next_) + ByLanguage(": ", ": ", " : ") + ByLanguage(german, english, french));
     }
 
     static std::string Trimmed(const std::string& s) {
@@ -181,10 +222,14 @@ TGrfData ReadGrfText(const std::string& bytes) {
         data.XCaption = in.Text();
     }
     data.UnitCaption = in.Text();
+    // The visible range and the limits: numbers the chart can show (a file far from zero whose
+    // span the numbers no longer resolve is refused like any other bad field).
     data.XMin = in.Real();
     data.XMax = in.Real();
+    in.CheckSpan(data.XMin, data.XMax);
     data.YMin = in.Real();
     data.YMax = in.Real();
+    in.CheckSpan(data.YMin, data.YMax);
     data.XLowLimit = in.Real();
     data.XHighLimit = in.Real();
     data.YLowLimit = in.Real();
@@ -201,7 +246,8 @@ TGrfData ReadGrfText(const std::string& bytes) {
         int v = 0;
         const auto [end, error] = std::from_chars(version.data(), version.data() + version.size(), v);
         if (version.empty() || error != std::errc() || end != version.data() + version.size()) {
-            in.Fail("the file version is not an integer");
+            in.Fail("die Dateiversion ist keine ganze Zahl", "the file version is not an integer",
+                    "la version du fichier n'est pas un nombre entier");
         }
         data.Version = v;
     }
@@ -215,7 +261,9 @@ TGrfData ReadGrfText(const std::string& bytes) {
     for (std::size_t i = 0; i < comments; ++i) data.CommentLines.push_back(in.Text());
 
     const std::size_t curves = in.Count(4);
-    if (curves > static_cast<std::size_t>(kYtChannels)) in.Fail("more than four curves");
+    if (curves > static_cast<std::size_t>(kYtChannels)) {
+        in.Fail("mehr als vier Kurven", "more than four curves", "plus de quatre courbes");
+    }
     for (std::size_t i = 0; i < curves; ++i) {
         TGrfCurve curve;
         curve.ExtraText = in.Text();
@@ -253,9 +301,14 @@ TGrfData ReadGrfFile(const std::string& fileName) {
 
 void WriteGrfFile(const std::string& fileName, const TGrfData& data) {
     const std::string text = WriteGrfText(data);
-    const QString error =
-        platform::SafeSaveFile::SaveBytes(FromCp1252(fileName), text.data(), static_cast<qint64>(text.size()));
-    if (!error.isEmpty()) throw EGrfError(ToCp1252(error) + ": " + fileName);
+    platform::SafeSaveFile save(FromCp1252(fileName));
+    if (!save.Open()) throw EGrfError(FileCreateError(fileName, save.ErrorString()));
+    if (!save.Write(text.data(), static_cast<qint64>(text.size()))) {
+        const QString reason = save.ErrorString();
+        save.Cancel();
+        throw EGrfError(FileWriteError(fileName, reason));
+    }
+    if (!save.Commit()) throw EGrfError(FileWriteError(fileName, save.ErrorString()));
 }
 
 }  // namespace nemrix

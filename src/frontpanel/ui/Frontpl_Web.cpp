@@ -61,7 +61,7 @@ bool InsideFolder(const QString& canonicalFile, const QString& folder) {
 bool WriteFileSafely(const QString& target, const QByteArray& data) {
     platform::SafeSaveFile file(target);
     if (!file.Open()) return false;
-    if (file.Device().write(data) != data.size()) {
+    if (!file.Write(data)) {
         file.Cancel();
         return false;
     }
@@ -110,8 +110,8 @@ std::string DecodeWebFormText(const std::string& text) {
 
 // =============================================================================== the reader
 
-TWebThread::TWebThread(TFrontplatte& window, QTcpSocket& client) : QObject(&window), window_(window), client_(client) {
-    QObject::connect(&client_, &QTcpSocket::readyRead, this, [this] { Received(); });
+TWebThread::TWebThread(TFrontplatte& window, QIODevice& client) : QObject(&window), window_(window), client_(client) {
+    QObject::connect(&client_, &QIODevice::readyRead, this, [this] { Received(); });
 }
 
 TWebThread::~TWebThread() = default;

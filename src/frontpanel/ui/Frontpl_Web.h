@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-class QTcpSocket;
+class QIODevice;
 
 namespace nemrix {
 
@@ -59,8 +59,9 @@ class TWebThread : public QObject {
 public:
     static constexpr int kMaxLineLength = 100000;
 
-    // Serves the window's client; reads what arrives from now on.
-    TWebThread(TFrontplatte& window, QTcpSocket& client);
+    // Serves the window's client (its socket, or any device that carries the lines); reads what
+    // arrives from now on.
+    TWebThread(TFrontplatte& window, QIODevice& client);
     ~TWebThread() override;
 
     // Serves every request whose lines have arrived.
@@ -89,7 +90,7 @@ private:
     void AnswerPage(const std::string& request);
 
     TFrontplatte& window_;
-    QTcpSocket& client_;
+    QIODevice& client_;
     QByteArray buffer_;
     TWait wait_ = TWait::Request;
     std::string actionText_;

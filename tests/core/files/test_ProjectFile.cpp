@@ -6,9 +6,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <csignal>
-#include <sys/resource.h>
 
+#include "common/FileSizeLimit.h"
 #include "core/files/ProjectFileTestSupport.h"
 #include "core/board/DesignBlock.h"
 #include "platform/SafeSave.h"
@@ -478,15 +477,12 @@ TEST_F(ProjectFixture, FailedSavesReportAndKeepThePreviousFile) {
 
     // A full disk: the file size limit stops the write part-way.
     for (int i = 0; i < 3000; ++i) PlaceComponent<TProjectTestGate>(Files().MainBoard(), 300 + 20 * (i % 500), 300);
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 16 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const TFileResult full = Files().SaveProject(good);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    TFileResult full;
+    {
+        test::TFileSizeLimit limit(16 * 1024);
+        ASSERT_TRUE(limit.Set());
+        full = Files().SaveProject(good);
+    }
     EXPECT_FALSE(full.Ok);
     const std::string prefix = "Datei \"" + good + "\" kann nicht geschrieben werden.";
     EXPECT_EQ(full.Error.rfind(prefix, 0), 0u) << full.Error;

@@ -125,6 +125,17 @@ bool ShowsPicture(const QImage& screen, const QImage& picture) {
     return false;
 }
 
+// The text of a page from the first occurrence of start up to and with the first end after it
+// ("&amp;" read as "&"); empty when the page has none.
+QByteArray LinkIn(QByteArray page, const QByteArray& start, const QByteArray& end) {
+    page.replace("&amp;", "&");
+    const qsizetype from = page.indexOf(start);
+    if (from < 0) return {};
+    const qsizetype to = page.indexOf(end, from + start.size());
+    if (to < 0) return {};
+    return page.mid(from, to + end.size() - from);
+}
+
 // The program's windows linked to a companion on a free loopback port; starting the companion is
 // recorded, never done. The link settings are put back afterwards.
 class WebPublishingEndToEnd : public test::MainFormTest {
@@ -212,11 +223,13 @@ TEST_F(WebPublishingEndToEnd, TheBrowserSeesTheSwitchAndSwitchesTheLed) {
     negative.invertPixels();
     EXPECT_FALSE(ShowsPicture(QImage(shot), negative));
 
-    // The switch's link: action 2 switches it; the LED follows at the next step.
+    // The switch's link as the page holds it (with the page's token): action 2 switches it; the
+    // LED follows at the next step.
     EXPECT_FALSE(ledElement->GetEingeschaltet());
-    const QString details = QStringLiteral("/Details?ClientNo=1&FPLNo=0&Control=") + QString::fromStdString(webName) +
-                            QStringLiteral("&Action=2");
-    ASSERT_TRUE(browser.Run({QStringLiteral("--dump-dom")}, base + details).has_value());
+    const QByteArray link = LinkIn(*dom, "/Details?Token=", "&Action=2");
+    ASSERT_FALSE(link.isEmpty()) << dom->toStdString();
+    EXPECT_TRUE(link.contains("Control=" + QByteArray::fromStdString(webName))) << link.toStdString();
+    ASSERT_TRUE(browser.Run({QStringLiteral("--dump-dom")}, base + QString::fromLatin1(link)).has_value());
     EXPECT_TRUE(switchElement->State());
     EXPECT_TRUE(SpinUntil([&] { return ledElement->GetEingeschaltet(); }, 30000));
 
@@ -241,11 +254,17 @@ TEST_F(WebPublishingEndToEnd, ASubmittedFieldReachesTheNumericAndTheTextInput) {
     ASSERT_EQ(numberElement->ElementName, "NE1");
     ASSERT_NO_FATAL_FAILURE(StartPublishedRun());
 
-    // The numeric input reads the decimal comma; the answer is the panel's page.
+    // The numeric input reads the decimal comma; the answer is the panel's page. The form sends
+    // the token of the page it is on (the one the front page's links carry).
     TBrowser browser(chromium);
     const QString base = QStringLiteral("http://127.0.0.1:") + QString::number(companion.HttpPort);
-    const auto page =
-        browser.Run({QStringLiteral("--dump-dom")}, base + QStringLiteral("/Submit?Client1.FPL0.MainModul.NE1=12%2C5"));
+    webtest::THttpGet front(companion.HttpPort, "/Front?ClientNo=1&FPLNo=0",
+                            {}, "127.0.0.1:" + QByteArray::number(companion.HttpPort));
+    ASSERT_TRUE(front.Wait(30000));
+    const QString token = QString::fromLatin1(LinkIn(front.Body(), "/Details?Token=", "&").mid(15).chopped(1));
+    ASSERT_EQ(token.size(), 32) << front.Body().toStdString();
+    const auto page = browser.Run({QStringLiteral("--dump-dom")},
+                                  base + QStringLiteral("/Submit?Client1.FPL0.MainModul.NE1=12%2C5&Token=") + token);
     ASSERT_TRUE(page.has_value());
     EXPECT_TRUE(page->contains("MainModul.NE1")) << page->toStdString();
     EXPECT_TRUE(SpinUntil([&] { return number->Outputs[0]->Value == 12.5L; }, 30000))
@@ -253,8 +272,8 @@ TEST_F(WebPublishingEndToEnd, ASubmittedFieldReachesTheNumericAndTheTextInput) {
 
     // An encoded "+" reaches the text input as it was typed.
     const QByteArray field = "Client1.FPL0." + QUrl::toPercentEncoding(FromCp1252(textElement->GetWebName()));
-    ASSERT_TRUE(browser.Run({QStringLiteral("--dump-dom")},
-                            base + QStringLiteral("/Submit?") + QString::fromLatin1(field) + QStringLiteral("=a%2Bb"))
+    ASSERT_TRUE(browser.Run({QStringLiteral("--dump-dom")}, base + QStringLiteral("/Submit?") + QString::fromLatin1(field) +
+                                                               QStringLiteral("=a%2Bb&Token=") + token)
                     .has_value());
     EXPECT_TRUE(SpinUntil([&] { return text->Outputs[0]->Text == "a+b"; }, 30000)) << text->Outputs[0]->Text;
     EXPECT_EQ(textElement->TextValue(), "a+b");

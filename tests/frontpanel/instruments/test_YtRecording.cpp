@@ -1,11 +1,17 @@
 // The recorder file: the bytes of a small recording against a golden text, the time base table,
-// and the reader's first-line, headline and refusal rules.
+// the reader's first-line, headline and refusal rules, and a save that does not fit.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <string>
 
+#include "common/FileSizeLimit.h"
+#include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
 #include "frontpanel/instruments/YtRecording.h"
 
@@ -89,11 +95,12 @@ TEST(RecorderFile, TimebaseTable) {
     EXPECT_NEAR(static_cast<double>(YtTimebaseSeconds(6)), 0.1, 1e-12);
 }
 
-// The head of a file whose first line and headline vary; one empty curve follows.
+// The head of a file whose first line and headline vary (the ranges and limits 0..1); one empty
+// curve follows.
 std::string FileWith(const std::string& head, const std::string& headline, bool withTimeMode) {
     std::string text = head;
     text += "mV\r\n";
-    for (int i = 0; i < 8; ++i) text += " 1.00000000000000E+0000\r\n";
+    for (int i = 0; i < 8; ++i) text += i % 2 == 0 ? " 0.00000000000000E+0000\r\n" : " 1.00000000000000E+0000\r\n";
     text += headline + "\r\n";
     if (withTimeMode) text += "2\r\n 4.60230000000000E+0004\r\n";
     text += "0\r\n1\r\nextra\r\nKurve\r\n255\r\n0\r\n0\r\n";
@@ -166,6 +173,57 @@ TEST(RecorderFile, RefusesTruncatedMalformedAndOversizedFiles) {
     for (const auto& c : cases) EXPECT_THROW(ReadGrfText(c.text), EGrfError) << c.name;
 }
 
+// Ranges the chart cannot show are refused where they stand, in the program's language: ends that
+// are no finite numbers, and a span below what the numbers resolve at its magnitude.
+TEST(RecorderFile, RefusesRangesTheChartCannotShow) {
+    const std::string good = WriteGrfText(SmallRecording());
+    const auto with = [&](const char* xMax, const char* yMax) {
+        std::string text = good;
+        text.replace(text.find(" 1.00000000000000E+0001"), 23, xMax);  // line 5
+        if (yMax != nullptr) text.replace(text.find(" 1.00000000000000E+0001\r\n-1.00000000000000E+0033"), 23, yMax);
+        return text;
+    };
+    std::string farOff = good;
+    farOff.replace(farOff.find(" 0.00000000000000E+0000"), 23, " 1.00000000000000E+0025");  // XMin, line 4
+    farOff.replace(farOff.find(" 1.00000000000000E+0001"), 23, " 1.00000000000001E+0025");
+    const struct {
+        const char* name;
+        std::string text;
+        const char* german;
+        const char* english;
+        const char* french;
+    } cases[] = {
+        {"1e25 to its last digit", farOff, "Schreiberdatei, Zeile 5: ein Bereich, zu schmal f\xFCr seine Gr\xF6\xDF" "enordnung",
+         "Recorder file, line 5: a range too narrow for its magnitude",
+         "Fichier d'enregistreur, ligne 5 : une plage trop \xE9troite pour son ordre de grandeur"},
+        {"x end not a number", with("nan", nullptr), "Schreiberdatei, Zeile 5: kein endlicher Wert",
+         "Recorder file, line 5: not a finite value", "Fichier d'enregistreur, ligne 5 : pas une valeur finie"},
+        {"x end beyond double", with(" 1.00000000000000E+4000", nullptr), "Schreiberdatei, Zeile 5: kein endlicher Wert",
+         "Recorder file, line 5: not a finite value", "Fichier d'enregistreur, ligne 5 : pas une valeur finie"},
+        {"y span zero", with(" 1.00000000000000E+0001", "-1.00000000000000E+0001"),
+         "Schreiberdatei, Zeile 7: ein Bereich, zu schmal f\xFCr seine Gr\xF6\xDF" "enordnung",
+         "Recorder file, line 7: a range too narrow for its magnitude",
+         "Fichier d'enregistreur, ligne 7 : une plage trop \xE9troite pour son ordre de grandeur"},
+    };
+    for (const auto& c : cases) {
+        for (int language : {0, 1, 2}) {
+            test::ScopedLanguage scoped(language);
+            try {
+                ReadGrfText(c.text);
+                ADD_FAILURE() << c.name << " was read";
+            } catch (const EGrfError& e) {
+                EXPECT_EQ(e.what(), std::string(language == 0 ? c.german : language == 1 ? c.english : c.french))
+                    << c.name;
+            }
+        }
+    }
+    // Far from zero with a span the numbers resolve, and the program's own files, are read.
+    std::string resolved = farOff;
+    resolved.replace(resolved.find(" 1.00000000000001E+0025"), 23, " 1.00000000005000E+0025");
+    EXPECT_DOUBLE_EQ(ReadGrfText(resolved).XMin, 1e25);
+    EXPECT_DOUBLE_EQ(ReadGrfText(good).XMax, 10);
+}
+
 TEST(RecorderFile, FilesOnDisk) {
     QTemporaryDir dir;
     const std::string name = ToCp1252(dir.filePath(QStringLiteral("a.GRF")));
@@ -177,6 +235,51 @@ TEST(RecorderFile, FilesOnDisk) {
     EXPECT_THROW(ReadGrfFile(ToCp1252(dir.filePath(QStringLiteral("missing.GRF")))), EGrfError);
     EXPECT_THROW(WriteGrfFile(ToCp1252(dir.filePath(QStringLiteral("no/such/folder/b.GRF"))), SmallRecording()),
                  EGrfError);
+}
+
+// A recording that does not fit: the save says why (the system's reason, never "Unknown error"),
+// and the file saved before stays as it was, with no temporary file beside it. A file size limit
+// stops the write part-way anywhere; a full file system is mounted when the test runs as root.
+TEST(RecorderFile, ASaveThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
+    test::ScopedLanguage german(0);
+    TGrfData big = SmallRecording();
+    for (int k = 0; k < 20000; ++k) big.Curves[1].Points.push_back({k * 0.1, k * 0.5});
+    const auto expectRefused = [&](const std::string& folder) {
+        const std::string name = folder + "/messung.GRF";
+        WriteGrfFile(name, SmallRecording());
+        const std::string prefix = "Datei \"" + name + "\" kann nicht geschrieben werden.";
+        try {
+            WriteGrfFile(name, big);
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const EGrfError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+            EXPECT_GT(message.size(), prefix.size() + 3) << message;
+            EXPECT_EQ(message.find("Unknown error"), std::string::npos) << message;
+            EXPECT_EQ(message.find("Unbekannter Fehler"), std::string::npos) << message;
+        }
+        QFile file(FromCp1252(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().toStdString(), kGolden);
+        EXPECT_EQ(QDir(FromCp1252(folder)).entryList(QDir::Files), QStringList{QStringLiteral("messung.GRF")});
+    };
+
+    QTemporaryDir dir;
+    {
+        SCOPED_TRACE("file size limit");
+        test::TFileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Set());
+        expectRefused(ToCp1252(dir.path()));
+    }
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string folder = ToCp1252(dir.filePath(QStringLiteral("klein")));
+    ASSERT_TRUE(QDir().mkpath(FromCp1252(folder)));
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs here";
+    {
+        SCOPED_TRACE("full file system");
+        expectRefused(folder);
+    }
+    ::umount(folder.c_str());
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 // Peers for the web-publishing tests: the companion program started on free loopback ports, a
 // line-protocol peer on a socket (a program seen from the companion, or a companion seen from
 // the program), and a one-request HTTP client.
+#include <sys/resource.h>
+
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <memory>
@@ -69,12 +74,33 @@ private:
     QByteArray buffer_;
 };
 
-// The companion program on free ports with a data folder of its own.
+// The companion program on free ports with a data folder of its own; its settings file holds the
+// given text, and with a descriptor limit it may open no more files than that.
 class TCompanion {
 public:
-    bool Start() {
+    bool Start(const QByteArray& settings = {}, rlim_t descriptorLimit = 0) {
         if (!dir_.isValid()) return false;
         DataFolder = dir_.path() + QStringLiteral("/data/");
+        if (!settings.isEmpty()) {
+            QDir().mkpath(DataFolder);
+            QFile ini(DataFolder + QStringLiteral("TessoWebServer.ini"));
+            if (!ini.open(QIODevice::WriteOnly) || ini.write(settings) != settings.size()) return false;
+        }
+        if (descriptorLimit > 0) {
+            process_.setChildProcessModifier([descriptorLimit] {
+                const struct rlimit limit = {descriptorLimit, descriptorLimit};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
+        }
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer keeps freed memory aside (256 MB by default) to catch late uses; in a
+        // sanitizer build that would count as the companion's own memory in the memory tests.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), (options.isEmpty() ? QString() : options + QLatin1Char(':')) +
+                                                               QStringLiteral("quarantine_size_mb=16"));
+        process_.setProcessEnvironment(environment);
+#endif
         process_.setProgram(QStringLiteral(NEMRIX_COMPANION));
         process_.setArguments({QStringLiteral("--data-folder"), DataFolder, QStringLiteral("--link-port"),
                                QStringLiteral("0"), QStringLiteral("--http-port"), QStringLiteral("0")});
@@ -99,6 +125,16 @@ public:
         process_.kill();
         process_.waitForFinished(5000);
     }
+    // The resident memory of the companion, in KiB (0 when it cannot be read).
+    qint64 ResidentKiB() const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+        if (!status.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return 0;
+    }
+    bool Running() const { return process_.state() == QProcess::Running; }
     QString DataFolder;
     quint16 LinkPort = 0;
     quint16 HttpPort = 0;
@@ -108,12 +144,18 @@ private:
     QProcess process_;
 };
 
-// One GET request; the answer is complete once the server closed the connection.
+// One GET request; the answer is complete once the server closed the connection. The request's
+// head is "GET <target> HTTP/1.1", the Host field (none when empty) and the further fields given;
+// a source address other than 127.0.0.1 is another peer.
 class THttpGet {
 public:
-    THttpGet(quint16 port, const QByteArray& target) {
+    THttpGet(quint16 port, const QByteArray& target, const QByteArray& fields = {},
+             const QByteArray& host = "127.0.0.1", const QHostAddress& source = QHostAddress()) {
+        if (!source.isNull()) socket_.bind(source);
         socket_.connectToHost(QHostAddress::LocalHost, port);
-        socket_.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray head = "GET " + target + " HTTP/1.1\r\n";
+        if (!host.isEmpty()) head += "Host: " + host + "\r\n";
+        socket_.write(head + fields + "\r\n");
     }
     bool Wait(int timeoutMs = 10000) {
         return test::SpinUntil(
@@ -134,6 +176,7 @@ public:
         }
         return {};
     }
+    QByteArray Answer() const { return answer_; }
     QByteArray Body() const {
         const qsizetype at = answer_.indexOf("\r\n\r\n");
         return at < 0 ? QByteArray() : answer_.mid(at + 4);

@@ -1,10 +1,25 @@
 // The web-server companion program on its own: programs connecting to its link, browsers asking
-// it for pages and images, the requests it sends to the programs and the files it refuses.
+// it for pages and images, the requests it sends to the programs and the files it refuses; what
+// it holds against (foreign pages and host names, other users' links, floods, idle crowds).
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
 
+#include "CompanionServer.h"
 #include "frontpanel/ui/WebTestPeers.h"
 
 namespace nemrix {
@@ -13,6 +28,24 @@ namespace {
 using webtest::TCompanion;
 using webtest::THttpGet;
 using webtest::TLinePeer;
+
+// The token in a served page's form.
+QByteArray TokenIn(const QByteArray& body) {
+    const QByteArray mark = "name=\"Token\" value=\"";
+    const qsizetype at = body.indexOf(mark);
+    if (at < 0) return {};
+    const qsizetype from = at + mark.size();
+    return body.mid(from, body.indexOf('"', from) - from);
+}
+
+// The settings of a companion in this process: free loopback ports, the folder given.
+tessoweb::TSettings InProcess(const QTemporaryDir& dir) {
+    tessoweb::TSettings settings;
+    settings.DataFolder = dir.path();
+    settings.LinkPort = 0;
+    settings.HttpPort = 0;
+    return settings;
+}
 
 class WebCompanionTest : public ::testing::Test {
 protected:
@@ -27,6 +60,14 @@ protected:
         program.Send({caption, current});
         const auto number = program.Line();
         return number ? std::stoi(*number) : -1;
+    }
+    // The token of a program's pages: a page with a form is asked for and answered.
+    QByteArray PageToken(TLinePeer& program, int number) {
+        THttpGet front(companion.HttpPort, "/Front?ClientNo=" + QByteArray::number(number) + "&FPLNo=0");
+        if (program.Lines(2) != std::vector<std::string>{"FPL=0", ""}) return {};
+        program.Send({"1", "<form action=\"/Submit\"></form>"});
+        if (program.Line() != "OK" || !front.Wait()) return {};
+        return TokenIn(front.Body());
     }
     void WriteTempFile(const QString& name, const QByteArray& data) {
         QFile file(companion.DataFolder + QStringLiteral("TempFiles/") + name);
@@ -61,15 +102,23 @@ TEST_F(WebCompanionTest, PagesAreAskedForAndAcknowledged) {
 
     THttpGet front(companion.HttpPort, "/Front?ClientNo=1&FPLNo=2");
     EXPECT_EQ(first.Lines(2), (std::vector<std::string>{"FPL=2", ""}));
-    first.Send({"2", "<head></head>", "<b>S1</b>"});
+    first.Send({"3", "<head></head>", "<b>S1</b>", "<FORM action=\"/Submit\"><input name=\"x\"></form><a HREF=\"/Details?ClientNo=1\">"});
     EXPECT_EQ(first.Line(), "OK");
     ASSERT_TRUE(front.Wait());
     EXPECT_EQ(front.Status(), 200);
-    EXPECT_EQ(front.Body(), "<html>\r\n<head></head>\r\n<b>S1</b>\r\n</body></html>\r\n");
+    // The page's form and link carry the link's token; nothing else changes.
+    const QByteArray token = TokenIn(front.Body());
+    ASSERT_EQ(token.size(), 32);
+    EXPECT_EQ(front.Body(), "<html>\r\n<head></head>\r\n<b>S1</b>\r\n<FORM action=\"/Submit\"><input type=\"hidden\" "
+                            "name=\"Token\" value=\"" + token + "\"><input name=\"x\"></form><a HREF=\"/Details?Token=" +
+                            token + "&ClientNo=1\">\r\n</body></html>\r\n");
+    EXPECT_EQ(front.Header("X-Frame-Options"), "SAMEORIGIN");
+    EXPECT_EQ(front.Header("Referrer-Policy"), "same-origin");
 
-    // Details: the action with the query text and code, then the element's page by its
-    // (decoded) name.
-    THttpGet details(companion.HttpPort, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S%201&Action=2");
+    // Details: the action with the query text (without the token) and code, then the element's
+    // page by its (decoded) name.
+    THttpGet details(companion.HttpPort,
+                     "/Details?Token=" + token + "&ClientNo=1&FPLNo=0&Control=MainModul.S%201&Action=2");
     EXPECT_EQ(first.Lines(5), (std::vector<std::string>{"Action!", "ClientNo=1&FPLNo=0&Control=MainModul.S%201&Action=2",
                                                         "2", "FPL=0", "MainModul.S 1"}));
     first.Send({"0"});
@@ -77,13 +126,67 @@ TEST_F(WebCompanionTest, PagesAreAskedForAndAcknowledged) {
     ASSERT_TRUE(details.Wait());
     EXPECT_EQ(details.Status(), 200);
 
-    // A form: the action with code 12, then the page of the form's panel.
-    THttpGet submit(companion.HttpPort, "/Submit?Client1.FPL3.MainModul.NE1=12%2C5");
+    // A form: the action with code 12, then the page of the form's panel; a browser's Origin and
+    // Referer of the page itself are welcome.
+    const QByteArray own = "http://127.0.0.1:" + QByteArray::number(companion.HttpPort);
+    THttpGet submit(companion.HttpPort, "/Submit?Client1.FPL3.MainModul.NE1=12%2C5&Token=" + token,
+                    "Origin: " + own + "\r\nReferer: " + own + "/Front?ClientNo=1&FPLNo=3\r\n",
+                    own.mid(7));
     EXPECT_EQ(first.Lines(5), (std::vector<std::string>{"Action!", "Client1.FPL3.MainModul.NE1=12%2C5", "12", "FPL=3", ""}));
     first.Send({"1", "x"});
     EXPECT_EQ(first.Line(), "OK");
     ASSERT_TRUE(submit.Wait());
     EXPECT_EQ(submit.Body(), "<html>\r\nx\r\n</body></html>\r\n");
+}
+
+// A page elsewhere (or a name of another site that now leads here) operates nothing: a foreign
+// host name, a foreign Origin or Referer, a missing or another link's token all get 403 and the
+// program is asked nothing.
+TEST_F(WebCompanionTest, ForeignPagesAndMissingTokensChangeNothing) {
+    ASSERT_EQ(Connect(first, "Anlage"), 1);
+    ASSERT_EQ(Connect(second, "Pumpe"), 2);
+    const QByteArray token = PageToken(first, 1);
+    const QByteArray other = PageToken(second, 2);
+    ASSERT_FALSE(token.isEmpty());
+    ASSERT_NE(token, other);
+    const QByteArray port = QByteArray::number(companion.HttpPort);
+    const QByteArray details = "/Details?ClientNo=1&FPLNo=0&Control=S1&Action=2&Token=" + token;
+    const QByteArray submit = "/Submit?Client1.FPL0.S1=1&Token=" + token;
+    struct Case {
+        const char* name;
+        QByteArray target, fields, host;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"foreign host", "/Front?ClientNo=1&FPLNo=0", "", "evil.example:" + port, 403},
+        {"foreign host, the list", "/", "", "evil.example", 403},
+        {"no host", "/Front?ClientNo=1&FPLNo=0", "", "", 400},
+        {"two hosts", "/", "Host: localhost\r\n", "127.0.0.1", 400},
+        {"foreign host with the token", details, "", "evil.example:" + port, 403},
+        {"foreign origin", details, "Origin: http://evil.example\r\n", "127.0.0.1:" + port, 403},
+        {"origin of another port", submit, "Origin: http://127.0.0.1:1\r\n", "127.0.0.1:" + port, 403},
+        {"null origin", submit, "Origin: null\r\n", "127.0.0.1:" + port, 403},
+        {"foreign referer", details, "Referer: http://evil.example/x\r\n", "127.0.0.1:" + port, 403},
+        {"no token", "/Details?ClientNo=1&FPLNo=0&Control=S1&Action=2", "", "127.0.0.1", 403},
+        {"form without token", "/Submit?Client1.FPL0.S1=1", "", "127.0.0.1", 403},
+        {"another link's token", "/Submit?Client1.FPL0.S1=1&Token=" + other, "", "127.0.0.1", 403},
+        {"two tokens", submit + "&Token=" + token, "", "127.0.0.1", 403},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THttpGet get(companion.HttpPort, c.target, c.fields, c.host);
+        ASSERT_TRUE(get.Wait());
+        EXPECT_EQ(get.Status(), c.status);
+    }
+    EXPECT_FALSE(first.Line(300).has_value());  // nothing was asked
+    EXPECT_FALSE(second.Line(50).has_value());
+
+    // The names it answers to: localhost and the listening address, any port.
+    for (const QByteArray& host : {QByteArray("localhost:") + port, QByteArray("LOCALHOST"), QByteArray("127.0.0.1")}) {
+        THttpGet list(companion.HttpPort, "/", {}, host);
+        ASSERT_TRUE(list.Wait());
+        EXPECT_EQ(list.Status(), 200) << host.toStdString();
+    }
 }
 
 TEST_F(WebCompanionTest, BadRequestsAreRefusedWithoutAskingAProgram) {
@@ -116,6 +219,14 @@ TEST_F(WebCompanionTest, TempFilesByNameWithoutRegardToCaseAndNothingOutside) {
     outside.write("secret");
     outside.close();
     ASSERT_TRUE(QFile::link(outside.fileName(), companion.DataFolder + QStringLiteral("TempFiles/link.txt")));
+    // A second name of a file outside, and a file inside that has a second name outside.
+    ASSERT_EQ(::link(QFile::encodeName(outside.fileName()).constData(),
+                     QFile::encodeName(companion.DataFolder + QStringLiteral("TempFiles/hard.txt")).constData()),
+              0);
+    WriteTempFile(QStringLiteral("Bild.jpg"), "picture");
+    ASSERT_EQ(::link(QFile::encodeName(companion.DataFolder + QStringLiteral("TempFiles/Bild.jpg")).constData(),
+                     QFile::encodeName(companion.DataFolder + QStringLiteral("copy.jpg")).constData()),
+              0);
 
     struct Case {
         QByteArray target;
@@ -133,6 +244,8 @@ TEST_F(WebCompanionTest, TempFilesByNameWithoutRegardToCaseAndNothingOutside) {
         {"/TempFiles//etc/passwd", 403, ""},
         {"/TempFiles/" + QFile::encodeName(companion.DataFolder) + "secret.txt", 403, ""},
         {"/TempFiles/link.txt", 404, ""},
+        {"/TempFiles/hard.txt", 404, ""},
+        {"/TempFiles/Bild.jpg", 404, ""},
         {"/TempFiles/none.jpg", 404, ""},
     };
     for (const Case& c : cases) {
@@ -140,7 +253,9 @@ TEST_F(WebCompanionTest, TempFilesByNameWithoutRegardToCaseAndNothingOutside) {
         THttpGet get(companion.HttpPort, c.target);
         ASSERT_TRUE(get.Wait());
         EXPECT_EQ(get.Status(), c.status);
-        if (c.status == 200) EXPECT_EQ(get.Body(), c.body);
+        if (c.status == 200) {
+            EXPECT_EQ(get.Body(), c.body);
+        }
     }
     THttpGet image(companion.HttpPort, "/TempFiles/MainModul.S1.jpg");
     ASSERT_TRUE(image.Wait());
@@ -157,6 +272,267 @@ TEST_F(WebCompanionTest, AProgramThatLeavesFailsItsPendingPage) {
     THttpGet list(companion.HttpPort, "/");
     ASSERT_TRUE(list.Wait());
     EXPECT_FALSE(list.Body().contains("Anlage"));
+}
+
+// What a browser floods the companion with after a request head, and a program's page or line
+// beyond the limits, leave its memory where it was (its resident size against its start).
+TEST_F(WebCompanionTest, FloodsAndOversizedPagesLeaveMemoryBounded) {
+    ASSERT_EQ(Connect(first, "Anlage"), 1);
+    const qint64 start = companion.ResidentKiB();
+    ASSERT_GT(start, 0);
+    const auto bounded = [&](const char* what) {
+        const qint64 now = companion.ResidentKiB();
+        EXPECT_LT(now, 4 * start) << what << ": " << now << " KiB against " << start << " KiB at the start";
+    };
+
+    // A head, then up to 256 MiB more while the program is asked for the page.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const timeval fiveSeconds{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &fiveSeconds, sizeof fiveSeconds);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(companion.HttpPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const QByteArray head = "GET /Front?ClientNo=1&FPLNo=0 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL), head.size());
+    const QByteArray chunk(1024 * 1024, 'x');
+    qint64 sent = 0;
+    while (sent < 256LL * 1024 * 1024) {
+        const ssize_t n = ::send(fd, chunk.constData(), static_cast<size_t>(chunk.size()), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += n;
+    }
+    ::close(fd);
+    EXPECT_LT(sent, 256LL * 1024 * 1024) << "the companion read the whole flood";
+    bounded("flood after a head");
+    EXPECT_EQ(first.Lines(2), (std::vector<std::string>{"FPL=0", ""}));
+    first.Send({"0"});
+    EXPECT_EQ(first.Line(), "OK");
+
+    // A line longer than the companion takes: the browser is told, the link is closed.
+    THttpGet line(companion.HttpPort, "/Front?ClientNo=1&FPLNo=0");
+    EXPECT_EQ(first.Lines(2), (std::vector<std::string>{"FPL=0", ""}));
+    first.SendRaw("1\r\n" + QByteArray(3 * 1024 * 1024, 'y'));
+    ASSERT_TRUE(line.Wait());
+    EXPECT_EQ(line.Status(), 502);
+    EXPECT_TRUE(line.Body().contains("larger")) << line.Body().toStdString();
+    EXPECT_TRUE(test::SpinUntil([&] { return first.Closed(); }));
+    bounded("an oversized line");
+
+    // A page of 24 MiB in lines the companion takes one by one.
+    ASSERT_EQ(Connect(second, "Anlage"), 1);
+    THttpGet page(companion.HttpPort, "/Front?ClientNo=1&FPLNo=0");
+    EXPECT_EQ(second.Lines(2), (std::vector<std::string>{"FPL=0", ""}));
+    const QByteArray piece(512 * 1024, 'z');
+    second.SendRaw("48\r\n");
+    for (int i = 0; i < 48 && !second.Closed(); ++i) second.SendRaw(piece + "\r\n");
+    ASSERT_TRUE(page.Wait());
+    EXPECT_EQ(page.Status(), 502);
+    EXPECT_TRUE(page.Body().contains("larger")) << page.Body().toStdString();
+    bounded("an oversized page");
+    EXPECT_TRUE(companion.Running());
+}
+
+// Parts of the HTTP side on their own: request heads, the host names it answers to, the origins
+// of the pages that may operate panels, and the token in the pages.
+TEST(WebCompanionParts, HeadsHostsOriginsAndTokens) {
+    tessoweb::TRequestHead head;
+    ASSERT_TRUE(tessoweb::ParseRequestHead("GET /x?a=1 HTTP/1.1\r\nHost: A:1\r\nX-Two: 1\r\nx-two: 2", head));
+    EXPECT_EQ(head.Method, "GET");
+    EXPECT_EQ(head.Target, "/x?a=1");
+    EXPECT_EQ(head.Field("host"), QByteArray("A:1"));
+    EXPECT_EQ(head.Field("origin"), QByteArray());
+    EXPECT_FALSE(head.Field("x-two").has_value());
+    for (const char* bad : {"", "GET /x", "GET /x FTP/1", "GET  /x HTTP/1.1", "GET /x HTTP/1.1\r\nno colon"}) {
+        EXPECT_FALSE(tessoweb::ParseRequestHead(bad, head)) << bad;
+    }
+
+    const struct {
+        QByteArray authority, host;
+    } hosts[] = {
+        {"127.0.0.1:8080", "127.0.0.1"}, {"LocalHost", "localhost"}, {"[::1]:80", "::1"}, {"a.example:", ""},
+        {"::1", ""}, {"a b", ""}, {"user@host", ""}, {"host:99999x", ""}, {"[::1", ""}, {"", ""},
+    };
+    for (const auto& h : hosts) EXPECT_EQ(tessoweb::HostOfAuthority(h.authority), h.host) << h.authority.toStdString();
+    const struct {
+        QByteArray url, authority;
+    } urls[] = {
+        {"http://127.0.0.1:8080/Front?x", "127.0.0.1:8080"}, {"HTTP://Anlage.Local", "anlage.local"},
+        {"https://127.0.0.1:8080/", ""}, {"http://evil@127.0.0.1/", ""}, {"null", ""}, {"http://#x", ""},
+    };
+    for (const auto& u : urls) EXPECT_EQ(tessoweb::AuthorityOfUrl(u.url), u.authority) << u.url.toStdString();
+
+    QTemporaryDir dir;
+    tessoweb::TSettings settings;
+    settings.DataFolder = dir.path();
+    settings.HostNames = {QStringLiteral("anlage.local")};
+    const tessoweb::TCompanionServer loopback(settings);
+    for (const char* name : {"127.0.0.1:8080", "localhost", "Anlage.Local:80", "127.0.0.1"}) {
+        EXPECT_TRUE(loopback.HostAllowed(name)) << name;
+    }
+    for (const char* name : {"evil.example", "127.0.0.2", "10.0.0.1", "", "anlage.local.evil.example"}) {
+        EXPECT_FALSE(loopback.HostAllowed(name)) << name;
+    }
+    settings.HttpAddress = QHostAddress::Any;
+    const tessoweb::TCompanionServer anywhere(settings);
+    EXPECT_TRUE(anywhere.HostAllowed("127.0.0.1"));
+    EXPECT_TRUE(anywhere.HostAllowed("[::1]"));
+    EXPECT_FALSE(anywhere.HostAllowed("evil.example"));
+
+    // The token goes into every form tag and every element link, nowhere else.
+    const struct {
+        QByteArray page, served;
+    } pages[] = {
+        {"<form action=\"/Submit\">", "<form action=\"/Submit\"><input type=\"hidden\" name=\"Token\" value=\"T\">"},
+        {"<FORM\r\nstyle=x>a", "<FORM\r\nstyle=x><input type=\"hidden\" name=\"Token\" value=\"T\">a"},
+        {"<formx><form", "<formx><form"},  // not a form tag; a tag without its end
+        {"<a href=\"/Details?A=1\">/Details?", "<a href=\"/Details?Token=T&A=1\">/Details?Token=T&"},
+        {"<a href=\"/Front?ClientNo=1\">", "<a href=\"/Front?ClientNo=1\">"},
+    };
+    for (const auto& p : pages) EXPECT_EQ(tessoweb::WithPageToken(p.page, "T"), p.served) << p.page.toStdString();
+    EXPECT_EQ(tessoweb::WithoutToken("Token=T&a=1&T%6Fken=2&b=Token"), "a=1&b=Token");
+}
+
+// Only programs of the companion's own user may link; a link whose owner is unknown is refused
+// as well. The owner comes from the kernel's socket listing; here it is given.
+TEST(WebCompanionLinks, OnlyProgramsOfTheSameUserLink) {
+    QTemporaryDir dir;
+    tessoweb::TSettings settings = InProcess(dir);
+    std::optional<uint32_t> owner;
+    settings.LinkOwner = [&](const QTcpSocket&) { return owner; };
+    tessoweb::TCompanionServer server(settings);
+    ASSERT_TRUE(server.Start(nullptr));
+    const struct {
+        const char* name;
+        std::optional<uint32_t> owner;
+        bool linked;
+    } cases[] = {
+        {"another user", static_cast<uint32_t>(::getuid()) + 1, false},
+        {"owner unknown", std::nullopt, false},
+        {"the same user", static_cast<uint32_t>(::getuid()), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner = c.owner;
+        QTcpSocket socket;
+        TLinePeer program(&socket);
+        socket.connectToHost(QHostAddress::LocalHost, server.LinkPort());
+        if (c.linked) {
+            EXPECT_EQ(program.Line(), "Name?");
+        } else {
+            EXPECT_TRUE(test::SpinUntil([&] { return program.Closed(); }));
+            EXPECT_TRUE(program.Pending().isEmpty());
+        }
+    }
+}
+
+// The same against the companion program, with a client that really runs as another user (only
+// where the test may change its user).
+TEST(WebCompanionLinks, AClientOfAnotherUserIdIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running a client as another user needs root";
+    TCompanion companion;
+    ASSERT_TRUE(companion.Start());
+    const quint16 port = companion.LinkPort;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only calls that are safe after a fork: 0 refused, 1 linked, 2 could not try.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const timeval wait{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
+        char byte = 0;
+        const ssize_t n = ::recv(fd, &byte, 1, 0);
+        ::_exit(n > 0 ? 1 : n == 0 || errno == ECONNRESET ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the companion linked the other user's program";
+    // The companion's own user still links.
+    QTcpSocket socket;
+    TLinePeer program(&socket);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_EQ(program.Line(), "Name?");
+}
+
+// A listener that could not accept (no descriptor left) pauses; it tries again shortly, so the
+// link port accepts again once descriptors are free.
+TEST(WebCompanionLimits, AListenerThatCouldNotAcceptTriesAgain) {
+    QTemporaryDir dir;
+    tessoweb::TCompanionServer server(InProcess(dir));
+    ASSERT_TRUE(server.Start(nullptr));
+    QTcpSocket socket;
+    TLinePeer program(&socket);
+    socket.connectToHost(QHostAddress::LocalHost, server.LinkPort());
+    ASSERT_TRUE(socket.waitForConnected(5000));  // complete in the kernel's queue, not yet accepted
+    // The lowest free descriptor becomes the limit: the accept finds none.
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    ::close(probe);
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    struct rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(probe);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool answeredWhileShort = program.Line(500).has_value();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(answeredWhileShort);
+    EXPECT_EQ(program.Line(), "Name?");
+}
+
+// A crowd of connections that never send a request: the companion holds a few per address until
+// their head is overdue and drops the rest at once. A browser of another address is served
+// meanwhile, a program links at once, and once the idle ones are gone a browser of the crowd's
+// address is served again. The companion may open 1024 files, as on a machine's defaults.
+TEST(WebCompanionLimits, IdleConnectionsTimeOutWhileTheLinkPortAccepts) {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 3000) {
+        if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 3000) GTEST_SKIP() << "too few descriptors here";
+        limit.rlim_cur = 3000;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    TCompanion companion;
+    ASSERT_TRUE(companion.Start("[Http]\nHeadTimeout=1000\n", 1024));
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 1100; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, companion.HttpPort);
+    }
+    const auto settled = [&] {
+        return std::none_of(idle.begin(), idle.end(), [](const auto& s) {
+            return s->state() == QAbstractSocket::ConnectingState || s->state() == QAbstractSocket::HostLookupState;
+        });
+    };
+    // The kernel may still be retrying a few handshakes of the crowd: the companion has most of it.
+    test::SpinUntil(settled, 20000);
+
+    THttpGet other(companion.HttpPort, "/", {}, "127.0.0.1", QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(other.Wait());
+    EXPECT_EQ(other.Status(), 200);
+
+    QTcpSocket linkSocket;
+    TLinePeer program(&linkSocket);
+    linkSocket.connectToHost(QHostAddress::LocalHost, companion.LinkPort);
+    EXPECT_EQ(program.Line(), "Name?");
+
+    int status = 0;
+    EXPECT_TRUE(test::SpinUntil(
+        [&] {
+            THttpGet again(companion.HttpPort, "/");
+            status = again.Wait(5000) ? again.Status() : 0;
+            return status == 200;
+        },
+        30000));
+    EXPECT_TRUE(companion.Running());
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
-#include "frontpanel/elements/ui/FP_Poti.h"
 #include "frontpanel/instruments/ui/Logikanalyser.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
 #include "frontpanel/instruments/ui/ToolPanel.h"
@@ -309,19 +308,13 @@ void TFP_Analyser::WriteWebImage(TWebPage& page) { WriteWebImageMap(page); }
 void TFP_Analyser::PaintToBitmap(QImage& bitmap) { PaintWithChildren(*this, bitmap); }
 
 void TFP_Analyser::WriteWebImageMap(TWebPage& page) {
-    WriteWebMapOpening(*this, page);
-    if (Analyser != nullptr) {
-        const TMyAnalyser& w = *Analyser;
-        if (w.GetTriggerIndex() == 0) {
-            page.push_back(ImageMapRect(6, ControlRectToClient(*w.SB_Start), ToCp1252(w.SB_Start->toolTip())));
-        }
-        if (w.ToolsVisible()) {
-            page.push_back(ImageMapRect(4, ControlRectToClient(*w.TriggerBtn), ToCp1252(w.TriggerBtn->toolTip())));
-        }
-        page.push_back(ImageMapRect(16, ControlRectToClient(*w.ToolBtn), ToCp1252(w.ToolBtn->toolTip())));
+    if (Analyser == nullptr) {
+        WriteToolImageMap(*this, page, nullptr);
+        return;
     }
-    page.push_back(ImageMapRect(1, rect(), Hint));
-    page.push_back("</map>");
+    const TMyAnalyser& w = *Analyser;
+    const TToolMapButtons buttons{w.SB_Start, w.GetTriggerIndex() == 0, w.TriggerBtn, w.ToolsVisible(), w.ToolBtn};
+    WriteToolImageMap(*this, page, &buttons);
 }
 
 void TFP_Analyser::WebAction(int code) {

@@ -30,7 +30,6 @@ namespace {
 
 constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kSilver = 0xC0C0C0;
-constexpr int kButton = 22;
 constexpr int kStripLeft = 60;
 
 const char* const kSysClockItems[kSysClockCount] = {"Max",   "1/2 ",  "1/4",   "1/10",  "1/20",
@@ -91,18 +90,12 @@ TMyAnalyser::TMyAnalyser(QWidget* parent) : QWidget(parent) {
     PB_Display = new TAnalyserDisplay(this, P_Display);
     PB_Display->setObjectName(QStringLiteral("PB_Display"));
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel2->setLineWidth(1);
-    Panel2->setAutoFillBackground(true);
-
-    ToolBtn = FlatButton(Panel2, "ToolBtn", ToolGlyph(1));
-    ToolBtn->setToolTip(FromCp1252(ByLanguage("Werkzeuge", "Tools", "Outils")));
-    PrintBtn = FlatButton(Panel2, "PrintBtn", PrintGlyph());
-    PrintBtn->setToolTip(FromCp1252(Translate("Drucken")));
-    SB_Start = FlatButton(Panel2, "SB_Start", StartGlyph());
-    SB_Start->setToolTip(FromCp1252(ByLanguage("Start", "Start", "D\xE9marrer")));
+    const TToolColumn column =
+        MakeToolColumn(this, Translate("Drucken"), ByLanguage("Start", "Start", "D\xE9marrer"));
+    Panel2 = column.Panel;
+    ToolBtn = column.Tools;
+    PrintBtn = column.Print;
+    SB_Start = column.Start;
 
     TriggerGroup = new QGroupBox(QStringLiteral("Trigger"), Panel2);
     TriggerGroup->setObjectName(QStringLiteral("TriggerGroup"));
@@ -239,13 +232,8 @@ void TMyAnalyser::resizeEvent(QResizeEvent*) {
 }
 
 void TMyAnalyser::PlaceParts() {
-    const int tools = toolsVisible_ ? kToolsWidth : kToolsHiddenWidth;
-    const int w = std::max(0, width() - tools);
-    Panel2->setGeometry(w, 0, std::min(tools, width()), height());
-    const int x = Panel2->width() - kButton - 2;
-    ToolBtn->move(x, 1);
-    PrintBtn->move(x, 23);
-    SB_Start->move(x, 45);
+    const int w = PlaceToolColumn({Panel2, ToolBtn, PrintBtn, SB_Start}, this,
+                                  toolsVisible_ ? kToolsWidth : kToolsHiddenWidth);
     P_Display->setGeometry(0, 0, w, height());
     PB_Display->setGeometry(0, 0, w, height());
     overlay_->setGeometry(0, 0, w, height());

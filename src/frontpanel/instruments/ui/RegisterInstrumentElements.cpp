@@ -3,12 +3,15 @@
 #include "core/model/ClassRegistry.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
+#include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Analyser.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/instruments/ui/Logikanalyser.h"
+#include "frontpanel/instruments/ui/FP_Oszillograph.h"
+#include "frontpanel/instruments/ui/Oszillograph.h"
 #include "frontpanel/ui/FrontCoupling.h"
 
 namespace nemrix {
@@ -35,6 +38,19 @@ void RegisterInstrumentElements() {
     });
     RegisterElementRenaming("TBT_Analyser", [](TIOBauteil& component, TFP_Element&) {
         if (auto* analyser = dynamic_cast<TBT_Analyser*>(&component)) analyser->SetFormCaption();
+    });
+    RegisterClass<TFP_Scope>();
+    // The scope's window likewise.
+    RegisterElementCompletion("TBT_Scope", [](TIOBauteil& component, TFP_Element& element) {
+        auto* scope = dynamic_cast<TBT_Scope*>(&component);
+        auto* host = dynamic_cast<TFP_Scope*>(&element);
+        if (scope == nullptr || host == nullptr) return;
+        host->DockWindow(new TOscillograph(host));
+        scope->SetFormCaption();
+        scope->ApplySettingsToForm();
+    });
+    RegisterElementRenaming("TBT_Scope", [](TIOBauteil& component, TFP_Element&) {
+        if (auto* scope = dynamic_cast<TBT_Scope*>(&component)) scope->SetFormCaption();
     });
 }
 

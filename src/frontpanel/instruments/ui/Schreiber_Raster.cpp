@@ -18,8 +18,6 @@
 namespace nemrix {
 
 namespace {
-constexpr int kMaxLines = 10000;  // a grid walk never draws more lines than this
-
 bool SpanUsable(double span) { return span >= 1e-15 && span <= 1e15; }
 }  // namespace
 
@@ -176,19 +174,16 @@ void TRaster::Readout(QPoint p) {
 void TRaster::PaintScreen(QPainter& painter) const {
     const int w = width();
     const int h = height();
+    const int across = MaxWalkValues(w, kGridLineSpacing);
+    const int down = MaxWalkValues(h, kGridLineSpacing);
     painter.setPen(ColorFromBGR(GridColour));
     painter.setBrush(ParentColour());
     painter.drawRect(0, 0, w - 1, h - 1);
-    int lines = 0;
-    if (XStep > 0) {
-        for (double v = FirstMultiple(XMin, XStep); v < XMax && ++lines < kMaxLines; v += XStep) {
-            painter.drawLine(XToPix(v), 0, XToPix(v), h);
-        }
+    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, false, across)) {
+        painter.drawLine(XToPix(v), 0, XToPix(v), h);
     }
-    if (YStep > 0) {
-        for (double v = FirstMultiple(YMin, YStep); v < YMax && ++lines < kMaxLines; v += YStep) {
-            painter.drawLine(XToPix(XMin), YToPix(v), XToPix(XMax), YToPix(v));
-        }
+    for (const double v : StepValues(FirstMultiple(YMin, YStep), YMax, YStep, false, down)) {
+        painter.drawLine(XToPix(XMin), YToPix(v), XToPix(XMax), YToPix(v));
     }
     painter.setPen(ColorFromBGR(ZeroColour));
     painter.drawLine(XToPix(0), YToPix(YMax), XToPix(0), YToPix(YMin));
@@ -202,6 +197,8 @@ void TRaster::PaintScreen(QPainter& painter) const {
 void TRaster::PaintStrip(QPainter& painter, int n) const {
     const int w = width();
     const int h = height();
+    const int across = MaxWalkValues(w, kGridLineSpacing);
+    const int down = MaxWalkValues(h, kGridLineSpacing);
     const int left = w - n - 1;
     painter.setPen(ParentColour());
     painter.setBrush(ParentColour());
@@ -210,17 +207,12 @@ void TRaster::PaintStrip(QPainter& painter, int n) const {
     painter.drawLine(left, 0, w, 0);
     painter.drawLine(left, h - 1, w, h - 1);
     painter.drawLine(w - 1, 0, w - 1, h);
-    int lines = 0;
-    if (XStep > 0) {
-        for (double v = FirstMultiple(XMin, XStep); v <= XMax && ++lines < kMaxLines; v += XStep) {
-            const int g = XToPix(v);
-            if (g >= left && g < w - 1) painter.drawLine(g, 0, g, h + 1);
-        }
+    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, true, across)) {
+        const int g = XToPix(v);
+        if (g >= left && g < w - 1) painter.drawLine(g, 0, g, h + 1);
     }
-    if (YStep > 0) {
-        for (double v = std::nearbyint(YMin / YStep) * YStep; v < YMax && ++lines < kMaxLines; v += YStep) {
-            painter.drawLine(left, YToPix(v), w, YToPix(v));
-        }
+    for (const double v : StepValues(std::nearbyint(YMin / YStep) * YStep, YMax, YStep, false, down + 1)) {
+        painter.drawLine(left, YToPix(v), w, YToPix(v));
     }
     painter.setPen(ColorFromBGR(ZeroColour));
     if (XToPix(0) == w - 2) painter.drawLine(w - 2, 0, w - 2, h);
@@ -231,6 +223,8 @@ void TRaster::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool
     painter.save();
     const int w = width();
     const int h = height();
+    const int across = MaxWalkValues(w, kGridLineSpacing);
+    const int down = MaxWalkValues(h, kGridLineSpacing);
     painter.setClipRect(QRect(QPoint(PageRound(x * s), PageRound(y * s)),
                               QPoint(PageRound((x + w) * s) - 1, PageRound((y + h) * s) - 1)));
     painter.translate(PageRound(x * s), PageRound(y * s));
@@ -241,16 +235,11 @@ void TRaster::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool
     }
     const QColor black(0, 0, 0);
     painter.setPen(QPen(blackWhite ? black : ColorFromBGR(GridColour), 0));
-    int lines = 0;
-    if (XStep > 0) {
-        for (double v = FirstMultiple(XMin, XStep); v < XMax && ++lines < kMaxLines; v += XStep) {
-            if (xP(v) > 0) painter.drawLine(xP(v), yP(YMax), xP(v), yP(YMin));
-        }
+    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, false, across)) {
+        if (xP(v) > 0) painter.drawLine(xP(v), yP(YMax), xP(v), yP(YMin));
     }
-    if (YStep > 0) {
-        for (double v = FirstMultiple(YMin, YStep); v < YMax && ++lines < kMaxLines; v += YStep) {
-            painter.drawLine(xP(XMin), yP(v), xP(XMax), yP(v));
-        }
+    for (const double v : StepValues(FirstMultiple(YMin, YStep), YMax, YStep, false, down)) {
+        painter.drawLine(xP(XMin), yP(v), xP(XMax), yP(v));
     }
     painter.setPen(QPen(blackWhite ? black : ColorFromBGR(ZeroColour), 0));
     if (XMin <= 0 && 0 <= XMax) painter.drawLine(xP(0), yP(YMax), xP(0), yP(YMin));

@@ -23,13 +23,16 @@ void TXScale::ComputeStep() {
 
 int TXScale::XToPix(double x) const { return CurveXToPix(XMin, XMax, width(), x); }
 
+std::vector<double> TXScale::LabelValues() const {
+    return StepValues(FirstMultiple(XMin, Step), XMax, Step, true, MaxWalkValues(width(), kXLabelSpacing));
+}
+
 void TXScale::PaintScreen(QPainter& painter) const {
     const QFont font = platform::MakeFont(QStringLiteral("ARIAL"), 12);
     painter.setFont(font);
     painter.setPen(ColorFromBGR(TextColour));
     const QFontMetrics metrics(font);
-    if (!(Step > 0)) return;
-    for (double v = FirstMultiple(XMin, Step); v <= XMax; v += Step) {
+    for (const double v : LabelValues()) {
         const int px = XToPix(v);
         painter.drawLine(px, 0, px, 2);
         const QString text = FromCp1252(XLabelText(TimeMode, XMin, XMax, v, StartZeit));
@@ -58,21 +61,19 @@ void TXScale::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool
     const QColor colour = blackWhite ? QColor(0, 0, 0) : ColorFromBGR(TextColour);
     painter.setPen(QPen(colour, 0));
     const QFontMetrics metrics(font);
-    if (Step > 0) {
-        for (double v = FirstMultiple(XMin, Step); v <= XMax; v += Step) {
-            const int px = xP(v);
-            painter.drawLine(px, 0, px, PageRound(2 * s));
-            const QString text = FromCp1252(XLabelText(TimeMode, XMin, XMax, v, StartZeit));
-            const int tw = metrics.horizontalAdvance(text);
-            if (px - tw / 2 >= 0 && px - tw / 2 + tw <= s * width()) {
-                painter.drawText(QPoint(px - tw / 2, PageRound(2 * s) + metrics.ascent()), text);
-            }
-            if (TimeMode == TTimeMode::tmUhrzeit && v > 0) {
-                const QString date = FromCp1252(DateToText(v, StartZeit));
-                const int dw = metrics.horizontalAdvance(date);
-                if (px - dw / 2 >= 0 && px - dw / 2 + dw <= s * width()) {
-                    painter.drawText(QPoint(px - dw / 2, PageRound(15 * s) + metrics.ascent()), date);
-                }
+    for (const double v : LabelValues()) {
+        const int px = xP(v);
+        painter.drawLine(px, 0, px, PageRound(2 * s));
+        const QString text = FromCp1252(XLabelText(TimeMode, XMin, XMax, v, StartZeit));
+        const int tw = metrics.horizontalAdvance(text);
+        if (px - tw / 2 >= 0 && px - tw / 2 + tw <= s * width()) {
+            painter.drawText(QPoint(px - tw / 2, PageRound(2 * s) + metrics.ascent()), text);
+        }
+        if (TimeMode == TTimeMode::tmUhrzeit && v > 0) {
+            const QString date = FromCp1252(DateToText(v, StartZeit));
+            const int dw = metrics.horizontalAdvance(date);
+            if (px - dw / 2 >= 0 && px - dw / 2 + dw <= s * width()) {
+                painter.drawText(QPoint(px - dw / 2, PageRound(15 * s) + metrics.ascent()), date);
             }
         }
     }

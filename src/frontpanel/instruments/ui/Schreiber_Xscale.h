@@ -2,6 +2,7 @@
 // The recorder chart's x scale below the grid: ticks and labels at the label step, in the chart's
 // time mode (plain numbers, durations, clock times with the date below).
 #include <cstdint>
+#include <vector>
 
 #include "core/text/formats.h"
 #include "frontpanel/instruments/ChartMath.h"
@@ -26,6 +27,8 @@ public:
     void SetRange(double xMin, double xMax);
     void ComputeStep();
     int XToPix(double x) const;
+    // The label values: the multiples of the step from XMin to XMax, a bounded number of them.
+    std::vector<double> LabelValues() const;
     void PaintScreen(QPainter& painter) const;
     void PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool background, double s) const;
 

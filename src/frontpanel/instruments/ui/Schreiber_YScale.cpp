@@ -29,13 +29,8 @@ void TYScale::ComputeStep() {
 int TYScale::YToPix(double y) const { return YScaleYToPix(YMin, YMax, height(), y); }
 
 std::vector<double> TYScale::LabelValues() const {
-    std::vector<double> values;
-    if (!(Step > 0)) return values;
-    for (double v = FirstMultiple(YMin, Step); v <= YMax && values.size() < 10000; v += Step) {
-        if (std::fabs(v) < (YMax - YMin) / 100000) v = 0;
-        values.push_back(v);
-    }
-    return values;
+    return StepValues(FirstMultiple(YMin, Step), YMax, Step, true, MaxWalkValues(height(), kYLabelSpacing),
+                      (YMax - YMin) / 100000);
 }
 
 void TYScale::PaintScreen(QPainter& painter) const {

@@ -11,7 +11,8 @@
 
 #include "core/model/GrundBT.h"
 #include "core/stream/Codepage.h"
-#include "frontpanel/ui/FP_Element.h"
+#include "core/text/Translator.h"
+#include "frontpanel/elements/ui/FP_Poti.h"
 
 namespace nemrix {
 
@@ -97,6 +98,46 @@ void TRecordingLamp::paintEvent(QPaintEvent* event) {
         painter.fillRect(rect(), ColorFromBGR(Colour));
     }
     QFrame::paintEvent(event);
+}
+
+TToolColumn MakeToolColumn(QWidget* window, const std::string& printHint, const std::string& startHint) {
+    TToolColumn column;
+    column.Panel = new QFrame(window);
+    column.Panel->setObjectName(QStringLiteral("Panel2"));
+    column.Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    column.Panel->setLineWidth(1);
+    column.Panel->setAutoFillBackground(true);
+    column.Tools = FlatButton(column.Panel, "ToolBtn", ToolGlyph(1));
+    column.Tools->setToolTip(FromCp1252(ByLanguage("Werkzeuge", "Tools", "Outils")));
+    column.Print = FlatButton(column.Panel, "PrintBtn", PrintGlyph());
+    column.Print->setToolTip(FromCp1252(printHint));
+    column.Start = FlatButton(column.Panel, "SB_Start", StartGlyph());
+    column.Start->setToolTip(FromCp1252(startHint));
+    return column;
+}
+
+int PlaceToolColumn(const TToolColumn& column, QWidget* window, int width) {
+    const int left = std::max(0, window->width() - width);
+    column.Panel->setGeometry(left, 0, std::min(width, window->width()), window->height());
+    const int x = column.Panel->width() - kButton - 2;
+    column.Tools->move(x, 1);
+    column.Print->move(x, 23);
+    column.Start->move(x, 45);
+    return left;
+}
+
+void WriteToolImageMap(TFP_Element& element, TWebPage& page, const TToolMapButtons* buttons) {
+    WriteWebMapOpening(element, page);
+    if (buttons != nullptr) {
+        const auto area = [&](int action, const QToolButton* button) {
+            page.push_back(element.ImageMapRect(action, element.ControlRectToClient(*button), ToCp1252(button->toolTip())));
+        };
+        if (buttons->StartOffered) area(6, buttons->Start);
+        if (buttons->ToolsShown) area(4, buttons->Polarity);
+        area(16, buttons->Tools);
+    }
+    page.push_back(element.ImageMapRect(1, element.rect(), element.Hint));
+    page.push_back("</map>");
 }
 
 int ListIndex(int index, int count) { return index >= 0 && index < count ? index : -1; }

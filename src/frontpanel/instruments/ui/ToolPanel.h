@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frontpanel/ui/FP_Element.h"
+
 class QComboBox;
 class QToolButton;
 class QWidget;
@@ -42,6 +44,32 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The raised column at a window's right edge with the tools, print and start buttons.
+struct TToolColumn {
+    QFrame* Panel = nullptr;
+    QToolButton* Tools = nullptr;
+    QToolButton* Print = nullptr;
+    QToolButton* Start = nullptr;
+};
+// The column and its buttons, named Panel2, ToolBtn, PrintBtn and SB_Start, with these hints
+// (Windows-1252); the tools button's hint by language.
+TToolColumn MakeToolColumn(QWidget* window, const std::string& printHint, const std::string& startHint);
+// The column `width` wide (at most the window's width) at the window's right edge, its buttons at
+// its right edge at 1, 23 and 45; the width left of it.
+int PlaceToolColumn(const TToolColumn& column, QWidget* window, int width);
+
+// The image map of an instrument's element: the start button (action 6) when it is offered, the
+// polarity button (4) while the tools show, the tools button (16), each with its hint, and the
+// whole element (1) with the element's hint.
+struct TToolMapButtons {
+    const QToolButton* Start;
+    bool StartOffered;
+    const QToolButton* Polarity;
+    bool ToolsShown;
+    const QToolButton* Tools;
+};
+void WriteToolImageMap(TFP_Element& element, TWebPage& page, const TToolMapButtons* buttons);
 
 // The combo's index for a stored one: itself inside the list, -1 (no selection) outside.
 int ListIndex(int index, int count);

@@ -42,6 +42,7 @@
 #include "frontpanel/instruments/ui/Logikanalyser.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
 #include "frontpanel/instruments/ui/Logikanalyser_Label.h"
+#include "frontpanel/instruments/ui/InstrumentTestSupport.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "frontpanel/instruments/ui/ToolPanel.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
@@ -80,46 +81,17 @@ void SendMouse(QWidget* widget, QEvent::Type type, int x, Qt::MouseButton button
     QApplication::sendEvent(widget, &event);
 }
 
-class AnalyserWindowTest : public ::testing::Test {
+class AnalyserWindowTest : public insttest::DockedWindowTest<TFP_Analyser, TMyAnalyser> {
 protected:
     void SetUp() override {
-        RegisterInstrumentElements();
-        RegisterInstrumentComponents();
-        saved_ = FrontPanelState();
-        element = std::make_unique<TFP_Analyser>();
-        element->DockWindow(new TMyAnalyser(element.get()));
-        w = element->Analyser;
-        // A display of 336 x 252 inside the 1-pixel bevel, the tools beside it.
-        element->resize(336 + TMyAnalyser::kToolsWidth + 2, 252 + 2);
-        element->show();
-        ASSERT_TRUE(dir.isValid());
-        service = std::make_unique<TPdfPrinterService>(dir.path(), QStringList{"Laser", "Ink"});
-        SetPrinterService(service.get());
-        FrontPanelState().ShowMessage = [this](const std::string& caption, const std::string& text) {
-            messages.push_back(caption + "|" + text);
-        };
-    }
-    void TearDown() override {
-        PreviewExecHook() = nullptr;
-        SetPrinterService(nullptr);
-        element.reset();
-        FrontPanelState() = saved_;
+        DockedWindowTest::SetUp();
+        Dock(QSize(336, 252));  // a display of 336 x 252
     }
 
     void Record(const std::vector<int>& bits) {
         for (std::size_t i = 0; i < bits.size(); ++i) w->StoreSample(static_cast<int>(i), bits[i]);
     }
     QImage Display() const { return w->P_Display->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-    test::ScopedLanguage german{0};
-    std::unique_ptr<TFP_Analyser> element;
-    TMyAnalyser* w = nullptr;
-    QTemporaryDir dir;
-    std::unique_ptr<TPdfPrinterService> service;
-    std::vector<std::string> messages;
-
-private:
-    TFrontPanelState saved_;
 };
 
 TEST_F(AnalyserWindowTest, CreatedAsTheFormSaysAndLaidOutByTheDisplay) {
@@ -320,15 +292,8 @@ TEST_F(AnalyserWindowTest, Hotkeys) {
     element->HotkeyAction(8);
     EXPECT_TRUE(w->StartRequest);
 
-    // "= PRT" through a hotkey: one page on the release, none on the press.
-    THotkey& key = *element->Hotkeys[4];
-    key.Key = 'P';
-    key.Action = 9;
-    element->HotkeyDown('P', 0);
-    EXPECT_TRUE(service->Files.isEmpty());
-    element->HotkeyUp('P', 0);
-    ASSERT_EQ(service->Titles, QStringList{QStringLiteral("Plot")});
-    EXPECT_EQ(test::PdfPages(service->Files[0]), 1);
+    // "= PRT" through a hotkey.
+    ExpectPrintOnKeyRelease(4, 9, QStringLiteral("Plot"));
 }
 
 TEST_F(AnalyserWindowTest, PropertyDialogNamesColoursAndTheTriggerList) {
@@ -480,12 +445,7 @@ TEST_F(AnalyserWindowTest, WebDetailsLinesAndImageMap) {
     EXPECT_NE(std::find(details.begin(), details.end(), "<option VALUE=\"T2\"selected>Extern"), details.end());
 
     // Not editable at run time: the plain block.
-    element->RuntimeEditable = false;
-    TWebPage plain;
-    element->WriteWebDetails(plain);
-    TWebPage block;
-    element->WriteWebBlock(block);
-    EXPECT_EQ(plain, block);
+    const TWebPage plain = ExpectPlainWebBlock();
     EXPECT_TRUE(std::none_of(plain.begin(), plain.end(), [](const std::string& l) { return l.find("<form") != std::string::npos; }));
 
     const auto codes = [&] {
@@ -493,12 +453,7 @@ TEST_F(AnalyserWindowTest, WebDetailsLinesAndImageMap) {
         element->WriteWebImage(map);
         EXPECT_EQ(map.front().rfind("<img src=\"\\TempFiles\\AN1.jpg\" border=\"0\" alt=\"\" usemap=\"#AN1\">", 0), 0u)
             << map.front();
-        std::vector<int> found;
-        for (const std::string& line : map) {
-            const std::size_t at = line.find("&Action=");
-            if (at != std::string::npos) found.push_back(std::stoi(line.substr(at + 8)));
-        }
-        return found;
+        return insttest::ImageMapActions(map);
     };
     w->SetTriggerIndex(0);
     // The page's picture is the element with its window: the black display, the grey tools.
@@ -689,60 +644,17 @@ TEST_F(AnalyserWindowTest, LongHeadlinesShrinkToTheDisplayWidth) {
 
 // ---- the window on a board's element
 
-class TAnalyserProjectHooks : public TProjectHooks {
-public:
-    std::unique_ptr<TProject> CreateProject() override {
-        std::unique_ptr<TProject> project = TProjectHooks::CreateProject();
-        project->RootPage = CreateRootPage();
-        project->MainBoard->Page = project->RootPage.get();
-        project->MainBoard->SetHooks(&Board);
-        return project;
-    }
-    void ShowError(const std::string& message) override { Errors.push_back(message); }
-    TAnswer AskYesNoCancel(const std::string&, const std::string&) override { return TAnswer::No; }
-
-    TPanelBoardHooks Board;
-    std::vector<std::string> Errors;
-};
-
 TEST(AnalyserOnABoard, CouplingDocksCaptionsAndFreesTheWindow) {
-    RegisterFrontPanelBase();
-    RegisterInstrumentElements();
-    RegisterInstrumentComponents();
     test::ScopedLanguage english(1);
-    TAnalyserProjectHooks hooks;
-    TProjectFiles files{&hooks};
-    TPlatine& board = files.MainBoard();
+    insttest::TPanelBoard panel;
+    TPlatine& board = panel.board;
 
     // Two analysers as the palette brings them: a block without element data.
-    const auto add = [&board](int x, const TAnalyserSettings& settings) {
-        TPlatine source;
-        auto component = NewObject<TBT_Analyser>();
-        component->X = x;
-        component->Settings = settings;
-        source.AppendObject(std::move(component));
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        {
-            TWriter writer(&buffer);
-            source.WriteObjects(&buffer, writer, false);
-        }
-        QByteArray bytes = buffer.data();
-        QBuffer in(&bytes);
-        in.open(QIODevice::ReadOnly);
-        TReader reader(&in);
-        board.ReadObjects(&in, reader, 45);
-        TBT_Analyser* last = nullptr;
-        for (const auto& object : board.Objects) {
-            if (auto* a = dynamic_cast<TBT_Analyser*>(object.get())) last = a;
-        }
-        return last;
-    };
     TAnalyserSettings named;
     named.Names[0] = "Clock";
     named.TriggerIndex = 3;
-    TBT_Analyser* first = add(100, TAnalyserSettings());
-    TBT_Analyser* second = add(600, named);
+    TBT_Analyser* first = panel.Add<TBT_Analyser>(100, TAnalyserSettings());
+    TBT_Analyser* second = panel.Add<TBT_Analyser>(600, named);
     ASSERT_NE(second, nullptr);
     auto* element = dynamic_cast<TFP_Analyser*>(second->FrontElement);
     ASSERT_NE(element, nullptr);
@@ -761,7 +673,7 @@ TEST(AnalyserOnABoard, CouplingDocksCaptionsAndFreesTheWindow) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Logic analyser [1]"));
     board.RemoveObject(second);
     EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(hooks.Errors.empty());
+    EXPECT_TRUE(panel.hooks.Errors.empty());
 }
 
 }  // namespace

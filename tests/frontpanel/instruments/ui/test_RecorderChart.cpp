@@ -17,6 +17,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <cmath>
+#include <limits>
+#include <vector>
 #include <exception>
 #include <memory>
 #include <string>
@@ -158,6 +160,54 @@ TEST(ChartMath, GridAndLabelSteps) {
     EXPECT_DOUBLE_EQ(FirstMultiple(-1.2, 0.5), -1.0);
 }
 
+TEST(ChartMath, StepWalksAreBounded) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        double first, last, step;
+        bool inclusive;
+        int maxCount;
+        std::vector<double> values;  // checked when not empty
+        std::size_t atLeast;
+    } rows[] = {
+        {"plain, up to the end", 0, 10, 2.5, true, 100, {0, 2.5, 5, 7.5, 10}, 5},
+        {"plain, below the end", 0, 10, 2.5, false, 100, {0, 2.5, 5, 7.5}, 4},
+        // More steps than pixels: every k-th multiple, still over the whole range.
+        {"thinned", 0, 1000, 1, true, 100, {}, 91},
+        {"a recorder's time step at 1e25", 1e25, 1.0001e25, 1.728e8, true, 500, {}, 499},
+        {"a second's step at 1e13", 1e13, 1.1e13, 1, true, 600, {}, 599},
+        // Far from zero a step is lost in the rounding: one value, then the walk ends.
+        {"step lost at 1e25", 1e25, std::nextafter(1e25, inf), 1, true, std::numeric_limits<int>::max(), {1e25}, 1},
+        {"no step", 0, 10, 0, true, 100, {}, 0},
+        {"negative step", 0, 10, -1, true, 100, {}, 0},
+        {"infinite end", 0, inf, 1, true, 100, {}, 0},
+        {"not a number", nan, 10, 1, true, 100, {}, 0},
+        {"no pixels", 0, 10, 1, true, 0, {}, 0},
+    };
+    for (const auto& r : rows) {
+        const std::vector<double> v = StepValues(r.first, r.last, r.step, r.inclusive, r.maxCount);
+        EXPECT_GE(v.size(), r.atLeast) << r.name;
+        EXPECT_LE(v.size(), static_cast<std::size_t>(std::max(0, r.maxCount))) << r.name;
+        if (!r.values.empty()) {
+            EXPECT_EQ(v, r.values) << r.name;
+        }
+        if (!v.empty()) {
+            EXPECT_LE(v.back(), r.last) << r.name;
+        }
+    }
+    const std::vector<double> thinned = StepValues(0, 1000, 1, true, 100);
+    EXPECT_EQ(thinned.front(), 0);
+    EXPECT_EQ(thinned[1], 11);  // every 11th: 1001 values in fewer than 100
+    EXPECT_GE(thinned.back(), 980);
+    // The y scale's snap: a value next to zero is zero, and the walk goes on from there.
+    const std::vector<double> snapped = StepValues(-0.3, 0.25, 0.1, true, 100, 1e-6);
+    ASSERT_EQ(snapped.size(), 6u);
+    EXPECT_EQ(snapped[3], 0.0);  // -0.3 + 3 * 0.1 is 2.8e-17
+    EXPECT_EQ(snapped[4], 0.1);
+    EXPECT_EQ(snapped[5], 0.2);
+}
+
 TEST(ChartMath, ReadoutAndNoteTexts) {
     test::ScopedLanguage german(0);
     EXPECT_EQ(ReadoutXText(TTimeMode::tmZeit, 0, 50, 12.5, 0), "t = " + ChartNumber(12.5, 4, 4));
@@ -168,6 +218,12 @@ TEST(ChartMath, ReadoutAndNoteTexts) {
     EXPECT_EQ(NoteText(TTimeMode::tmNone, 0, 10, 2, 3, 0), "x=2 ; y=3");
     EXPECT_EQ(NoteText(TTimeMode::tmZeit, 0, 100, 70, 3, 0), DurationToText(70) + " ; y=3");
     EXPECT_EQ(XLabelText(TTimeMode::tmNone, 0, 10, 2, 0), "2");
+    // Beyond every calendar a time reads as the number of seconds.
+    for (TTimeMode mode : {TTimeMode::tmZeit, TTimeMode::tmUhrzeit}) {
+        EXPECT_EQ(XLabelText(mode, 1e25, 1.0001e25, 1e25, 0), ChartNumber(1e25, 4, 2));
+        EXPECT_EQ(ReadoutXText(mode, 1e25, 1.0001e25, 1e25, 0), "t = " + ChartNumber(1e25, 4, 4));
+        EXPECT_EQ(NoteText(mode, 1e25, 1.0001e25, 1e25, 3, 0), "x=" + ChartNumber(1e25, 4, 4) + " ; y=3");
+    }
 }
 
 TEST_F(ChartTest, ZeroLabelReadsZero) {

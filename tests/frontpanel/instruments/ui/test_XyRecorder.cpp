@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "common/Watchdog.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
@@ -426,6 +428,43 @@ TEST_F(XyRecorderTest, SettingsKeys) {
     EXPECT_FALSE(element->LoadSettings(ini, "P", true));
     EXPECT_TRUE(other.LoadSettings(ini, "P", false));
     EXPECT_EQ(other.XUnit, "Grad");  // a missing key keeps the current value
+}
+
+// Ranges far from zero, narrower than their magnitude resolves, reversed or as wide as the 6-byte
+// real goes, as a settings file may hold them: the plot, its scales and its page paint with every
+// scale and grid walk bounded by the pixels. The watchdog only bounds a hang.
+TEST_F(XyRecorderTest, FarRangesPaintInBoundedWalks) {
+    QTemporaryDir dir;
+    TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("panel.ini"))));
+    element->ElementName = "XY1";
+    element->SaveSettings(ini, "P");
+    const struct {
+        const char* name;
+        const char *low, *high;
+    } rows[] = {
+        {"1e25 to its last digit", "1e25", "1.00000000001e25"},
+        {"one value", "1e25", "1e25"},
+        {"1e13 with a span of 1e10", "1e13", "1.001e13"},
+        {"reversed, far below zero", "-1e20", "-1.0000001e20"},
+        {"as wide as the real goes", "-1.7e38", "1.7e38"},
+        {"tiny values", "1e-38", "2e-38"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        test::TWatchdog watchdog(std::chrono::seconds(120), r.name);
+        for (const char* key : {"xRangeLow", "yRangeLow"}) ini.WriteString("P.XY1", key, r.low);
+        for (const char* key : {"xRangeHigh", "yRangeHigh"}) ini.WriteString("P.XY1", key, r.high);
+        ASSERT_TRUE(element->LoadSettings(ini, "P", false));
+        element->SetPoint(static_cast<double>(element->XRangeLow), static_cast<double>(element->YRangeHigh));
+        Refresh();
+        EXPECT_LE(Chart().XScale->LabelValues().size(), static_cast<std::size_t>(Chart().XScale->width() + 1));
+        EXPECT_LE(Chart().YScale->LabelValues().size(), static_cast<std::size_t>(Chart().YScale->height() + 1));
+        EXPECT_FALSE(element->grab().toImage().isNull());
+        QImage page(1400, 1200, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        Chart().PaintToCanvas(painter, TChartCanvasKind::Printer, page.size(), false, true);
+    }
 }
 
 TEST_F(XyRecorderTest, PropertyDialog) {

@@ -5,12 +5,15 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 #include <string>
 
 #include "common/TestSupport.h"
+#include "common/Watchdog.h"
 #include "core/stream/Codepage.h"
 #include "core/board/DesignBlock.h"
 #include "core/stream/IniFile.h"
@@ -315,6 +318,102 @@ TEST_F(YtRecorderTest, RecorderFilesThroughTheElement) {
         EXPECT_THROW(other.LoadGrf(bad), EGrfError) << bad;
         EXPECT_EQ(other.PointCount(0), 80000);
         EXPECT_EQ(other.TimebaseIndex, 3);
+    }
+}
+
+// Recorder files far from zero: ranges the numbers still resolve load and paint, on screen and on
+// paper, with every scale and grid walk bounded by the pixels; narrower ones and ranges that are no
+// numbers are refused and leave the recording as it was. The watchdog only bounds a hang.
+TEST_F(YtRecorderTest, FarRangesLoadOrAreRefusedAndPaintInBoundedWalks) {
+    QTemporaryDir dir;
+    Record(0, 3, 2.5);
+    const double xMin = Grid().XMin, xMax = Grid().XMax;
+    const struct {
+        const char* name;
+        double from, to;
+        int timeMode;
+        bool loads;
+    } rows[] = {
+        {"1e8, the last digit of the file", 1e8, 1.00000000000001e8, 1, false},
+        {"1e13, the last digit", 1e13, 1.00000000000001e13, 1, false},
+        {"1e14, the last digit", 1e14, 1.00000000000001e14, 1, false},
+        {"1e25, the last digit", 1e25, 1.00000000000001e25, 1, false},
+        {"1e8 .. 2e8 seconds", 1e8, 2e8, 1, true},
+        {"1e13, a span of 1e10", 1e13, 1.001e13, 1, true},
+        {"1e14, a span of 1e10", 1e14, 1.0001e14, 2, true},
+        // The chart widens these to a ten-thousandth of their magnitude: 1e21 seconds.
+        {"1e25, a span of 5e14", 1e25, 1e25 + 5e14, 1, true},
+        {"1e25 as plain numbers", 1e25, 1e25 + 5e14, 0, true},
+        {"-1e25, clock times", -1e25 - 5e14, -1e25, 2, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        test::TWatchdog watchdog(std::chrono::seconds(120), r.name);
+        TGrfData data;
+        data.XMin = r.from;
+        data.XMax = r.to;
+        data.YMin = r.from;
+        data.YMax = r.to;
+        data.XLowLimit = data.YLowLimit = -1e33;
+        data.XHighLimit = data.YHighLimit = 1e33;
+        data.TimeMode = r.timeMode;
+        TGrfCurve curve;
+        curve.Points = {{r.from, r.from}, {r.to, r.to}};
+        data.Curves.push_back(curve);
+        const std::string file = ToCp1252(dir.filePath(QStringLiteral("far.GRF")));
+        WriteGrfFile(file, data);
+        if (!r.loads) {
+            EXPECT_THROW(element->LoadGrf(file), EGrfError);
+            EXPECT_EQ(element->PointCount(0), 3);
+            EXPECT_EQ(Grid().XMin, xMin);
+            EXPECT_EQ(Grid().XMax, xMax);
+            continue;
+        }
+        element->LoadGrf(file);
+        EXPECT_EQ(element->PointCount(0), 2);
+        TGraf& chart = *element->Chart;
+        // The scales take the range (the grid keeps its own where the widened span is beyond it).
+        EXPECT_DOUBLE_EQ(chart.XScale->XMin, r.from);
+        EXPECT_GT(chart.XScale->XMax, r.from);
+        EXPECT_LE(chart.XScale->LabelValues().size(), static_cast<std::size_t>(chart.XScale->width() + 1));
+        EXPECT_LE(chart.YScale->LabelValues().size(), static_cast<std::size_t>(chart.YScale->height() + 1));
+        // The screen: every part paints.
+        const QImage screen = element->grab().toImage();
+        EXPECT_FALSE(screen.isNull());
+        // The page, and a zoom out and in that walk the same ranges again.
+        QImage page(1400, 1200, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            chart.PaintToCanvas(painter, TChartCanvasKind::Printer, page.size(), false, true);
+        }
+        chart.ZoomXOut();
+        chart.ZoomYIn();
+        element->grab();
+        // Back to an ordinary file: everything as it was read.
+        element->Clear();
+        Record(0, 3, 2.5);
+        chart.SetRange(xMin, xMax, Grid().YMin, Grid().YMax);
+    }
+    // Ends that are no numbers.
+    TGrfData plain;
+    plain.XMax = plain.YMax = 1;
+    plain.XHighLimit = plain.YHighLimit = 1;
+    std::string text = WriteGrfText(plain);
+    for (const char* bad : {"nan", "inf", "-INF", " 1.00000000000000E+4000"}) {
+        SCOPED_TRACE(bad);
+        std::string broken = text;
+        const std::size_t at = broken.find(" 1.00000000000000E+0000");  // XMax
+        ASSERT_NE(at, std::string::npos);
+        broken.replace(at, 23, bad);
+        EXPECT_THROW(ReadGrfText(broken), EGrfError);
+        const std::string file = ToCp1252(dir.filePath(QStringLiteral("bad.GRF")));
+        QFile out(FromCp1252(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(broken.data(), static_cast<qint64>(broken.size()));
+        out.close();
+        EXPECT_THROW(element->LoadGrf(file), EGrfError);
+        EXPECT_EQ(element->PointCount(0), 3);
     }
 }
 
