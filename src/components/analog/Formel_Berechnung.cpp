@@ -70,85 +70,6 @@ bool NeedsNormalising(const std::string& text) {
     return false;
 }
 
-// NormaliseSigns that tells whether the text changed.
-bool NormaliseSignsChanged(std::string& text) {
-    const std::size_t size = text.size();
-    NormaliseSigns(text);
-    return text.size() != size;  // every change removes characters
-}
-
-std::string Protected(std::string text) {
-    ProtectExponents(text);
-    return text;
-}
-
-// A value read for computing: the text's value rounded to double; false when that leaves the
-// double range.
-bool ReadOperand(const std::string& text, double& value) {
-    const double d = static_cast<double>(ReadFormulaNumber(text));
-    if (!std::isfinite(d)) return false;
-    value = d;
-    return true;
-}
-
-// The number text of a computed value, or "#" when the value is outside the double range.
-std::string ResultText(long double value) {
-    if (!std::isfinite(value) || std::fabs(value) > static_cast<long double>(DBL_MAX)) return kError;
-    return FormulaNumberText(value);
-}
-
-// Largest exponent that a negative base is multiplied out to, one factor at a time.
-constexpr double kMaxMultipliedExponent = 1048576.0;  // 2^20
-
-// a ^ b for a negative base and a whole exponent.
-double NegativeBasePower(double a, double b) {
-    const double n = std::fabs(b);
-    double p = 1.0;
-    if (n <= kMaxMultipliedExponent) {
-        const long count = static_cast<long>(n);
-        for (long i = 0; i < count; ++i) {
-            p *= a;
-            // Infinity or zero stays where it is apart from the sign, which the parity gives.
-            if (p == 0.0 || std::isinf(p)) {
-                const bool odd = (count % 2) != 0;
-                p = std::fabs(p);
-                if (odd) p = -p;
-                break;
-            }
-        }
-    } else {
-        p = std::pow(-a, n);
-        if (std::fmod(n, 2.0) != 0.0) p = -p;
-    }
-    if (b < 0) p = 1.0 / p;
-    return p;
-}
-
-// The functions in the order they are rewritten; each name includes its "(". Apply gives false
-// for an argument outside the function's domain.
-struct TFormulaFunction {
-    const char* Name;
-    bool (*Apply)(long double x, long double& y);
-};
-
-const TFormulaFunction kFunctions[] = {
-    {"SIN(", [](long double x, long double& y) { return y = std::sin(x), true; }},
-    {"COS(", [](long double x, long double& y) { return y = std::cos(x), true; }},
-    {"ABS(", [](long double x, long double& y) { return y = std::fabs(x), true; }},
-    {"LOG(",
-     [](long double x, long double& y) {
-         if (!(x > 0)) return false;
-         y = std::log(x) * (1.0L / std::log(10.0L));
-         return true;
-     }},
-    {"LN(",
-     [](long double x, long double& y) {
-         if (!(x > 0)) return false;
-         y = std::log(x);
-         return true;
-     }},
-    {"INT(", [](long double x, long double& y) { return y = std::floor(x), true; }},
-};
 
 bool IsSignOrBlank(char c) { return IsSign(c) || c == ' '; }
 
@@ -404,7 +325,7 @@ bool TEvaluation::Operands(char op, std::size_t p, TOperands& o) const {
     if (IsFormulaError(l)) return false;
     const std::string r = Nested(o.Right);
     if (IsFormulaError(r)) return false;
-    return ReadOperand(l, o.A) && ReadOperand(r, o.B);
+    return ReadFormulaOperand(l, o.A) && ReadFormulaOperand(r, o.B);
 }
 
 void TEvaluation::NormaliseAround(std::size_t from, std::size_t to) {
@@ -448,7 +369,7 @@ bool TEvaluation::Rewrite(std::size_t start, std::size_t n, const std::string& f
 }
 
 bool TEvaluation::Functions() {
-    for (const TFormulaFunction& function : kFunctions) {
+    for (const TFormulaFunction& function : kFormulaFunctions) {
         const std::string name = function.Name;
         lastStart_ = std::string::npos;
         for (std::size_t p = text_.Find(name, 0); p != std::string::npos; p = text_.Find(name, NextHint())) {
@@ -459,10 +380,11 @@ bool TEvaluation::Functions() {
             if (IsFormulaError(v)) return false;
             double x = 0;
             long double y = 0;
-            if (!ReadOperand(v, x) || !function.Apply(x, y)) return false;
-            const std::string value = ResultText(y);
+            if (!ReadFormulaOperand(v, x) || !function.Apply(x, y)) return false;
+            const std::string value = FormulaResultText(y);
             if (IsFormulaError(value)) return false;
-            if (!Rewrite(p, close + 1 - p, name + Protected(arg) + ")", "(" + Protected(value) + ")")) return false;
+            if (!Rewrite(p, close + 1 - p, name + ProtectedExponents(arg) + ")",
+                "(" + ProtectedExponents(value) + ")")) return false;
         }
     }
     return true;
@@ -474,29 +396,13 @@ bool TEvaluation::BinaryOperators() {
         for (std::size_t p = text_.Find(op, 0); p != std::string::npos; p = text_.Find(op, NextHint())) {
             TOperands o;
             if (!Operands(op, p, o)) return false;
-            const double a = o.A, b = o.B;
-            std::string value;
-            if (op == '^') {
-                if (a == 0) {
-                    value = "0";
-                } else if (a < 0) {
-                    if (b != std::trunc(b)) return false;
-                    value = ResultText(NegativeBasePower(a, b));
-                } else {
-                    value = ResultText(std::exp(static_cast<long double>(b) * std::log(static_cast<long double>(a))));
-                }
-            } else if (op == '/') {
-                if (b == 0) return false;
-                value = ResultText(static_cast<long double>(a) / static_cast<long double>(b));
-            } else {
-                value = ResultText(static_cast<long double>(a) * static_cast<long double>(b));
-            }
+            const std::string value = FormulaOperation(op, o.A, o.B);
             if (IsFormulaError(value)) return false;
-            std::string find = Protected(o.Left);
+            std::string find = ProtectedExponents(o.Left);
             find += op;
-            find += Protected(o.Right);
+            find += ProtectedExponents(o.Right);
             const std::size_t n = o.End == std::string::npos || o.Start == std::string::npos ? 0 : o.End - o.Start;
-            if (!Rewrite(o.Start, n, find, "(" + Protected(value) + ")")) return false;
+            if (!Rewrite(o.Start, n, find, "(" + ProtectedExponents(value) + ")")) return false;
         }
     }
     return true;
@@ -510,7 +416,7 @@ bool TEvaluation::Groups() {
         if (arg.empty() || IsFormulaError(arg)) return false;
         const std::string v = Nested(arg);
         if (IsFormulaError(v)) return false;
-        if (!Rewrite(p, close + 1 - p, "(" + Protected(arg) + ")", Protected(v))) return false;
+        if (!Rewrite(p, close + 1 - p, "(" + ProtectedExponents(arg) + ")", ProtectedExponents(v))) return false;
     }
     return true;
 }
@@ -523,11 +429,12 @@ bool TEvaluation::Subtractions() {
         TOperands o;
         if (!Operands('-', first, o)) return false;
         if (o.Left[0] == 'M') o.Left[0] = '-';
-        const std::string value = ResultText(static_cast<long double>(o.A) - static_cast<long double>(o.B));
+        const std::string value = FormulaOperation('-', o.A, o.B);
         if (IsFormulaError(value)) return false;
         if (text_.At(0) == 'M') text_.Set(0, '-');
         const std::size_t n = o.End == std::string::npos || o.Start == std::string::npos ? 0 : o.End - o.Start;
-        const bool changed = Rewrite(o.Start, n, Protected(o.Left) + "-" + Protected(o.Right), Protected(value));
+        const bool changed = Rewrite(o.Start, n, ProtectedExponents(o.Left) + "-" + ProtectedExponents(o.Right),
+            ProtectedExponents(value));
         if (text_.Size() > 0 && text_.At(0) == '-') text_.Set(0, 'M');
         if (!changed) return false;
     }
@@ -541,10 +448,11 @@ bool TEvaluation::Additions() {
          first = text_.Find('+', NextHint())) {
         TOperands o;
         if (!Operands('+', first, o)) return false;
-        const std::string value = ResultText(static_cast<long double>(o.A) + static_cast<long double>(o.B));
+        const std::string value = FormulaOperation('+', o.A, o.B);
         if (IsFormulaError(value)) return false;
         const std::size_t n = o.End == std::string::npos || o.Start == std::string::npos ? 0 : o.End - o.Start;
-        if (!Rewrite(o.Start, n, Protected(o.Left) + "+" + Protected(o.Right), Protected(value))) return false;
+        if (!Rewrite(o.Start, n, ProtectedExponents(o.Left) + "+" + ProtectedExponents(o.Right),
+            ProtectedExponents(value))) return false;
     }
     return true;
 }
@@ -574,13 +482,103 @@ std::string TEvaluation::Run(std::string text) {
     text = text_.Str();
     RestoreExponents(text);
     double value = 0;
-    if (!ReadOperand(text, value)) return kError;
+    if (!ReadFormulaOperand(text, value)) return kError;
     return FormulaNumberText(value);
 }
 
 }  // namespace
 
 std::string EvaluateFormula(const std::string& text) { return TEvaluation(0).Run(text); }
+
+// =============================================================================== one rewrite's arithmetic
+
+bool NormaliseSignsChanged(std::string& text) {
+    const std::size_t size = text.size();
+    NormaliseSigns(text);
+    return text.size() != size;  // every change removes characters
+}
+
+std::string ProtectedExponents(std::string text) {
+    ProtectExponents(text);
+    return text;
+}
+
+bool ReadFormulaOperand(const std::string& text, double& value) {
+    const double d = static_cast<double>(ReadFormulaNumber(text));
+    if (!std::isfinite(d)) return false;
+    value = d;
+    return true;
+}
+
+std::string FormulaResultText(long double value) {
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<long double>(DBL_MAX)) return kError;
+    return FormulaNumberText(value);
+}
+
+namespace {
+
+// Largest exponent that a negative base is multiplied out to, one factor at a time.
+constexpr double kMaxMultipliedExponent = 1048576.0;  // 2^20
+
+// a ^ b for a negative base and a whole exponent.
+double NegativeBasePower(double a, double b) {
+    const double n = std::fabs(b);
+    double p = 1.0;
+    if (n <= kMaxMultipliedExponent) {
+        const long count = static_cast<long>(n);
+        for (long i = 0; i < count; ++i) {
+            p *= a;
+            // Infinity or zero stays where it is apart from the sign, which the parity gives.
+            if (p == 0.0 || std::isinf(p)) {
+                const bool odd = (count % 2) != 0;
+                p = std::fabs(p);
+                if (odd) p = -p;
+                break;
+            }
+        }
+    } else {
+        p = std::pow(-a, n);
+        if (std::fmod(n, 2.0) != 0.0) p = -p;
+    }
+    if (b < 0) p = 1.0 / p;
+    return p;
+}
+
+}  // namespace
+
+std::string FormulaOperation(char op, double a, double b) {
+    const long double x = a, y = b;
+    switch (op) {
+        case '^':
+            if (a == 0) return "0";
+            if (a < 0) return b != std::trunc(b) ? kError : FormulaResultText(NegativeBasePower(a, b));
+            return FormulaResultText(std::exp(y * std::log(x)));
+        case '/': return b == 0 ? kError : FormulaResultText(x / y);
+        case '*': return FormulaResultText(x * y);
+        case '-': return FormulaResultText(x - y);
+        case '+': return FormulaResultText(x + y);
+        default: return kError;
+    }
+}
+
+const std::array<TFormulaFunction, 6> kFormulaFunctions = {{
+    {"SIN(", [](long double x, long double& y) { return y = std::sin(x), true; }},
+    {"COS(", [](long double x, long double& y) { return y = std::cos(x), true; }},
+    {"ABS(", [](long double x, long double& y) { return y = std::fabs(x), true; }},
+    {"LOG(",
+     [](long double x, long double& y) {
+         if (!(x > 0)) return false;
+         y = std::log(x) * (1.0L / std::log(10.0L));
+         return true;
+     }},
+    {"LN(",
+     [](long double x, long double& y) {
+         if (!(x > 0)) return false;
+         y = std::log(x);
+         return true;
+     }},
+    {"INT(", [](long double x, long double& y) { return y = std::floor(x), true; }},
+}};
 
 void NormaliseSigns(std::string& text) {
     if (!NeedsNormalising(text)) return;

@@ -20,6 +20,7 @@
 // cost grows with the length of the formula, not with its square; a text that is not clean (blanks,
 // two signs in a row, an exponent sign left unprotected) is rewritten step by step on the whole
 // text, with the same results.
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -61,5 +62,27 @@ long double ReadFormulaNumber(const std::string& text);
 
 // The number text of a value as the evaluator writes it (the standard 23-character text).
 std::string FormulaNumberText(long double value);
+
+// The arithmetic of one rewrite, whatever way the text is rewritten:
+// NormaliseSigns that tells whether the text changed.
+bool NormaliseSignsChanged(std::string& text);
+// The text with its exponent signs protected (ProtectExponents on a copy).
+std::string ProtectedExponents(std::string text);
+// A value read for computing: the text's value rounded to double; false when that leaves the
+// double range.
+bool ReadFormulaOperand(const std::string& text, double& value);
+// The number text of a computed value, or "#" when the value is outside the double range.
+std::string FormulaResultText(long double value);
+// The text of a op b for op "^", "/", "*", "-" or "+" (computed in extended precision), or "#":
+// division by zero, a negative base with an exponent that is not whole, a result outside the
+// double range. 0 raised to any power is "0".
+std::string FormulaOperation(char op, double a, double b);
+// The functions in the order they are rewritten; each name includes its "(". Apply gives false
+// for an argument outside the function's domain.
+struct TFormulaFunction {
+    const char* Name;
+    bool (*Apply)(long double x, long double& y);
+};
+extern const std::array<TFormulaFunction, 6> kFormulaFunctions;
 
 }  // namespace nemrix
