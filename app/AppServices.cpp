@@ -243,13 +243,19 @@ TMainServices MainServices() {
             if (w.ActivePage() != nullptr) w.ActivePage()->UpdateTransparentElements();
         });
     };
-    panel.Show = [] { WithWindow([](TFrontplatte& w) { w.show(); }); };
-    panel.BringToFront = [] {
+    // Showing the window brings it to the front, as at a run's start, where the new look may have
+    // given it a new frame that the window manager put under the active main window.
+    const auto bringToFront = [] {
         WithWindow([](TFrontplatte& w) {
             w.raise();
             w.activateWindow();
         });
     };
+    panel.Show = [bringToFront] {
+        WithWindow([](TFrontplatte& w) { w.show(); });
+        bringToFront();
+    };
+    panel.BringToFront = bringToFront;
     panel.LoadSettings = [](const std::string& projectFile) {
         WithWindow([&](TFrontplatte& w) { w.LoadDefaultSettings(projectFile); });
     };

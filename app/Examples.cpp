@@ -41,6 +41,7 @@
 #include "frontpanel/elements/ui/FP_Slider.h"
 #include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 #include "frontpanel/instruments/Bt_graf.h"
+#include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
 
@@ -212,6 +213,21 @@ void PanelText(TPlatine& board, int x, int y, const std::string& text) {
     l->setGeometry(x, y, QFontMetrics(l->font()).horizontalAdvance(FromCp1252(text)) + 12, 20);
 }
 
+// A Y(t) recorder set up for the curve an example draws: the time base shows a rise of a few
+// seconds across the chart, the y range holds every value of the curve.
+void ScaleRecorder(TBTGraf& recorder, int timebaseIndex, long double low, long double high, const std::string& unit) {
+    auto* chart = dynamic_cast<TFPGraf*>(recorder.FrontElement);
+    if (chart == nullptr) throw std::runtime_error("example: the recorder has no element");
+    chart->TimebaseIndex = static_cast<int16_t>(timebaseIndex);
+    chart->SetTimebaseIndex();
+    chart->YRangeLow = ThroughReal48(low);
+    chart->YRangeHigh = ThroughReal48(high);
+    chart->YUnit = unit;
+}
+
+// "20 ms" a sample: about six seconds across the chart.
+constexpr int kExampleTimebase = 4;
+
 // A fixed value on the board.
 TBTFest& Fixed(TExampleBoard& b, int x, int y, long double value) {
     auto& fixed = b.Place<TBTFest>(x, y);
@@ -306,8 +322,9 @@ void KnobIntoPt1(TExampleBoard& b) {
     TIOBauteil& rate = Fixed(b, 600, 1100, 2.0L);
     TIOBauteil& high = High(b, 600, 1400);
     auto& meter = b.PlaceWithElement<TBTZeiger>(2000, 400, 180, 40);
-    auto& recorder = b.PlaceWithElement<TBTGraf>(2000, 1000, 20, 200);
+    auto& recorder = b.PlaceWithElement<TBTGraf>(2000, 1000, 20, 150);
     TIOBauteil& clock = Oscillator(b, 1200, 1500);
+    ScaleRecorder(recorder, kExampleTimebase, 0, 10, "V");
     if (auto* pointer = dynamic_cast<TMeter*>(meter.FrontElement)) {
         pointer->SetMLinks(0);
         pointer->SetMRechts(10);
@@ -352,11 +369,11 @@ void CounterOnSevenSegments(TExampleBoard& b) {
     PanelText(b.Board(), 40, 16, "Z\xE4hler mit Siebensegmentanzeige");
 }
 
-// A PID loop: the slider sets the set point, the plant is a PT1 element, the recorder draws set
-// point and actual value; the actual value settles at the set point 50.
+// A PID loop: the slider sets the set point, the plant is a PT1 element, the recorder draws the
+// actual value (E1) and the set point (E2); the actual value settles at the set point 50.
 void PidLoop(TExampleBoard& b) {
     b.Text(200, 100, "PID-Regelkreis: der Istwert folgt dem Sollwert");
-    b.Text(200, 160, "des Schiebers (50); der Schreiber zeigt ihn");
+    b.Text(200, 160, "des Schiebers (50); der Schreiber zeigt beide");
     auto& slider = b.PlaceWithElement<TBTSlider>(400, 400, 20, 40);
     auto& controller = b.Place<TBT_PID_Regler>(1200, 400);
     auto& plant = b.Place<TBTPT1>(2000, 400);
@@ -366,8 +383,9 @@ void PidLoop(TExampleBoard& b) {
     TIOBauteil& one = Fixed(b, 1200, 1000, 1.0L);
     TIOBauteil& rate = Fixed(b, 1200, 1300, 4.0L);
     TIOBauteil& plantHigh = High(b, 1200, 1600);
-    auto& recorder = b.PlaceWithElement<TBTGraf>(2800, 400, 140, 40);
+    auto& recorder = b.PlaceWithElement<TBTGraf>(2800, 400, 20, 170);
     TIOBauteil& clock = Oscillator(b, 2400, 1400);
+    ScaleRecorder(recorder, kExampleTimebase, 0, 100, "%");
     if (auto* s = dynamic_cast<TSlider*>(slider.FrontElement)) {
         s->SetMinWert(0);
         s->SetMaxWert(100);
@@ -385,7 +403,9 @@ void PidLoop(TExampleBoard& b) {
     b.Lane(Out(plantHigh, 0), In(plant, "/RST"), 4);
     b.Lane(Out(plant, 0), In(recorder, "E1"), 1);
     b.Lane(Out(clock, 0), In(recorder, "|REC"), 2);
-    PanelText(b.Board(), 20, 16, "Sollwert (Schieber), Istwert im Schreiber");
+    // Below every component, into the recorder's second channel.
+    b.Wire(Out(slider, 0), In(recorder, "E2"), 1700);
+    PanelText(b.Board(), 20, 16, "Sollwert (Schieber, blau) und Istwert (rot) im Schreiber");
 }
 
 // A macro with its own front panel: its switch and LED sit on the macro's page; the LED is lit

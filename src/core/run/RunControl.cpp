@@ -23,6 +23,21 @@ namespace nemrix {
 
 namespace {
 
+// What the value hint calls a wire's driving pin: its label, or, for an output without one, its
+// component: the caption the user gave it, else the tag and number the board shows ("AND1").
+std::string DriverName(TPlatine& root, const TBauteilPin& driver) {
+    if (!driver.PinLabel.empty()) return driver.PinLabel;
+    for (const TIOBauteil* component : CollectComponents(root)) {
+        for (const auto& pin : component->Outputs) {
+            if (pin.get() != &driver) continue;
+            const std::string caption = component->GetCaption();
+            if (!caption.empty() && caption != component->GetTypeName()) return caption;
+            return component->TypeTag.empty() ? component->GetTypeName() : component->Label();
+        }
+    }
+    return {};
+}
+
 TRunHooks& DefaultRunHooks() {
     static TRunHooks hooks;
     return hooks;
@@ -344,7 +359,7 @@ void TRunControl::StatusTick() {
     }
     if (TBauteilPin* driver = hooks.HoveredWireDriver()) {
         const std::string value = driver->IsTextPin() ? driver->Text : ValueToText(driver->Value);
-        hooks.ShowValueHint(driver->PinLabel + " = " + value);
+        hooks.ShowValueHint(DriverName(*root_, *driver) + " = " + value);
     } else {
         hooks.ShowValueHint(std::string());
     }

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QTextOption>
 #include <QFile>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -25,6 +24,7 @@
 #include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
 #include "platform/Fonts.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -201,7 +201,7 @@ void TSList::ShowFileError(const QString& message) {
 }
 
 void TSList::SB_LoadClick() {
-    QFileDialog dlg(this);
+    TKitFileDialog dlg(this);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setNameFilter(kFilter);
@@ -212,7 +212,7 @@ void TSList::SB_LoadClick() {
 }
 
 void TSList::SB_SaveClick() {
-    QFileDialog dlg(this);
+    TKitFileDialog dlg(this);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setNameFilter(kFilter);

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -74,6 +73,7 @@
 #include "uikit/ui/KitBrowseEdit.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -318,7 +318,7 @@ public:
     std::optional<std::string> ChooseFile(const TFileDialogRequest& request) override {
         QString selected;
         const QString filter = QtFilter(request.Filter, request.FilterIndex, &selected);
-        QFileDialog dialog(&form_, Q(request.Title), Q(request.InitialDir), filter);
+        TKitFileDialog dialog(&form_, Q(request.Title), Q(request.InitialDir), filter);
         dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(Q(request.DefaultExt));
@@ -477,7 +477,7 @@ void TForm1::FormCreate() {
     // 2.-3. The widgets with their German texts; the language index and the other languages' texts.
     programFolder_ = FolderOf(options_.ExecutablePath);
     LoadLanguageIndex(programFolder_);
-    InstallQtTranslations(LanguageIndex());
+    InstallQtLanguage(LanguageIndex());
     CreateWidgets();
     CreateMenus();
     ApplyLocalization();
@@ -1145,13 +1145,23 @@ void TForm1::ApplyOptions() {
     }
 }
 
-void InstallQtTranslations(int language) {
+QLocale ProgramLocale(int language, const QLocale& system) {
+    const QLocale::Language spoken = ByLanguage(language, QLocale::German, QLocale::English, QLocale::French);
+    if (system.language() == spoken) return system;
+    return QLocale(spoken, ByLanguage(language, QLocale::Germany, QLocale::UnitedStates, QLocale::France));
+}
+
+void InstallQtLanguage(int language) {
     static QTranslator* installed = nullptr;
     if (installed != nullptr) {
         QCoreApplication::removeTranslator(installed);
         delete installed;
         installed = nullptr;
     }
+    // Number texts never go through the default locale (they have formats of their own, and the
+    // user's decimal symbol comes from the system's); it names files, sizes and dates in Qt's
+    // dialogs and the days and months of Qt's date widgets.
+    QLocale::setDefault(ProgramLocale(language, QLocale::system()));
     const char* name = ByLanguage(language, "qtbase_de", "qtbase_en", "qtbase_fr");
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QLatin1String(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QKeySequence>
+#include <QLocale>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
@@ -60,8 +61,13 @@ class TRunControl;
 class TKitSpeedButton;
 
 // Qt's own texts (file dialogs, standard buttons) in the language (0 German, 1 English,
-// 2 French), replacing those installed before; nothing when the translations are missing.
-void InstallQtTranslations(int language);
+// 2 French), replacing those installed before (none when the translations are missing), and the
+// default locale of that language (ProgramLocale of the system's).
+void InstallQtLanguage(int language);
+// The locale of the program's language: the system's when it speaks that language (a Swiss or
+// Austrian German keeps its own), else the language's main country (Germany, the United States,
+// France).
+QLocale ProgramLocale(int language, const QLocale& system);
 
 // What the main window asks of the layers above the core, in the order of its start-up and
 // shut-down.

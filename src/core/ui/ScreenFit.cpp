@@ -1,7 +1,9 @@
 #include "core/ui/ScreenFit.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
@@ -32,6 +34,32 @@ std::vector<QRect> AvailableScreenAreas() {
     return areas;
 }
 
+namespace {
+
+QMargins MarginsOf(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return QMargins(std::max(0, client.left() - frame.left()), std::max(0, client.top() - frame.top()),
+                    std::max(0, frame.right() - client.right()), std::max(0, frame.bottom() - client.bottom()));
+}
+
+// The window's frame margins. A decorated window owned by another that has no frame yet (not
+// shown, or just given new window flags) counts with its owner's frame, as the window manager
+// frames it alike once it is shown; when the owner has none yet either (the program's first
+// windows are being placed), the style's title bar and frame stand in for the window manager's.
+QMargins FrameMargins(const QWidget& window) {
+    const QMargins own = MarginsOf(window);
+    const QWidget* owner = window.parentWidget() != nullptr ? window.parentWidget()->window() : nullptr;
+    if (!own.isNull() || owner == nullptr || (window.windowFlags() & Qt::FramelessWindowHint) != 0) return own;
+    const QMargins owners = MarginsOf(*owner);
+    if (!owners.isNull()) return owners;
+    const QStyle* style = window.style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+    return QMargins(border, border + style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), border, border);
+}
+
+}  // namespace
+
 bool KeepWindowOnScreen(QWidget& window) {
     const std::vector<QRect> areas = AvailableScreenAreas();
     if (areas.empty()) return false;
@@ -39,13 +67,9 @@ bool KeepWindowOnScreen(QWidget& window) {
     const bool maximised = (state & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
     QRect client = maximised && window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
     if (!client.isValid()) return false;
-    // The frame (title bar, borders) must be reachable too: its margins as the window has them now.
-    const QRect frame = window.frameGeometry();
-    const QRect now = window.geometry();
-    const int left = maximised ? 0 : std::max(0, now.left() - frame.left());
-    const int top = maximised ? 0 : std::max(0, now.top() - frame.top());
-    const int right = maximised ? 0 : std::max(0, frame.right() - now.right());
-    const int bottom = maximised ? 0 : std::max(0, frame.bottom() - now.bottom());
+    // The frame (title bar, borders) must be reachable too.
+    const QMargins margins = maximised ? QMargins() : FrameMargins(window);
+    const int left = margins.left(), top = margins.top(), right = margins.right(), bottom = margins.bottom();
     const QRect outer = client.adjusted(-left, -top, right, bottom);
     const QRect fittedOuter = FitIntoScreens(outer, areas);
     if (fittedOuter == outer) return false;

@@ -16,8 +16,9 @@ QRect FitIntoScreens(const QRect& wanted, const std::vector<QRect>& available);
 // The available areas of the screens the program sees now.
 std::vector<QRect> AvailableScreenAreas();
 
-// Moves a top-level window fully onto the screen that holds most of it, its frame included once
-// it has one; a maximised window stays maximised there. True when the window was moved.
+// Moves a top-level window fully onto the screen that holds most of it, its frame included (a
+// window not framed yet counts with its owner's frame); a maximised window stays maximised there.
+// True when the window was moved.
 bool KeepWindowOnScreen(QWidget& window);
 
 }  // namespace nemrix

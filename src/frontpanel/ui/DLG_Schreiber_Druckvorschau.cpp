@@ -28,6 +28,8 @@ QString Q(const std::string& text) { return FromCp1252(text); }
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
+QString FormCaption() { return Q(ByLanguage("Schreiber-Druckvorschau", "Preview", "Vue pr\xE9liminaire")); }
+
 // Runs a function whenever the watched widget is resized.
 class TResizeWatch : public QObject {
 public:
@@ -150,7 +152,7 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, QPrinter& printer) : QDialog(owner), pr
 TPreviewDlg::~TPreviewDlg() = default;
 
 void TPreviewDlg::ApplyLanguage() {
-    setWindowTitle(Q(ByLanguage("Schreiber-Druckvorschau", "Preview", "Vue pr\xE9liminaire")));
+    setWindowTitle(FormCaption());
     GroupBox1->setTitle(Q(ByLanguage("Gr\xF6\xDF" "e", "Size", "Dimensions")));
     BitBtn1->setText(QStringLiteral("&Setup..."));
     TextBtn->setText(Q(ByLanguage("&Beschriftung...", "&Inscription...", "&Inscription...")));
@@ -166,7 +168,10 @@ void TPreviewDlg::FormShow() {
     const TPrinterService& service = Printers();
     const int index = service.IndexOf(printer_);
     const QStringList names = service.PrinterNames();
-    setWindowTitle(index >= 0 && index < names.size() ? names[index] : printer_.printerName());
+    const QString name = index >= 0 && index < names.size() ? names[index] : printer_.printerName();
+    // Without a printer (none installed) the dialog keeps its own caption: an empty one would
+    // leave the desktop to show the program file's name.
+    setWindowTitle(name.isEmpty() ? FormCaption() : name);
     FormResize();
     FirePaint();
 }

@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -47,6 +46,7 @@
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -1117,6 +1117,15 @@ void TFrontplatte::SetIconFile(const std::string& name) {
 }
 
 bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
+    // The window belongs to the main window and stays above it, as an owned window does: the
+    // window manager raises the main window when it maximises it at the start (after or before it
+    // activates it) and at every click into it, which would otherwise bury the panel behind it.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::WindowActivate || type == QEvent::WindowStateChange || type == QEvent::Resize) &&
+        parentWidget() != nullptr && watched == parentWidget()->window() && !parentWidget()->window()->isMinimized() &&
+        isVisible() && !isMinimized()) {
+        raise();
+    }
     if (watched == toolPanel_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
         if (!(Options.ToolbarMode == 2 && (running_ || RuntimeMode))) toolPanel_->setFixedHeight(kToolPanelHeight);
     } else if (watched == statusbar_ && event->type() == QEvent::MouseMove) {
@@ -1265,7 +1274,7 @@ bool TFrontplatte::SaveBtnClick() {
     if (ChooseSettingsFile) {
         file = ChooseSettingsFile(true, proposed);
     } else {
-        QFileDialog dialog(this, QString(), Q(proposed));
+        TKitFileDialog dialog(this, QString(), Q(proposed));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("EST"));
         dialog.setNameFilter(Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
@@ -1293,7 +1302,7 @@ bool TFrontplatte::OpenBtnClick() {
     if (ChooseSettingsFile) {
         file = ChooseSettingsFile(false, LastSettingsFile);
     } else {
-        const QString chosen = QFileDialog::getOpenFileName(this, QString(), Q(LastSettingsFile),
+        const QString chosen = TKitFileDialog::OpenFileName(this, QString(), Q(LastSettingsFile),
                                                             Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
         if (!chosen.isEmpty()) file = ToCp1252(chosen);
     }

@@ -1,6 +1,6 @@
 #include "uikit/ui/KitBrowseEdit.h"
+#include "uikit/ui/KitFileDialog.h"
 
-#include <QFileDialog>
 
 namespace nemrix {
 
@@ -15,7 +15,7 @@ void TKitBrowseEdit::Browse() {
     if (ChooseFolder) {
         chosen = ChooseFolder(window(), Title, start);
     } else {
-        chosen = QFileDialog::getExistingDirectory(window(), Title, start);
+        chosen = TKitFileDialog::ExistingDirectory(window(), Title, start);
     }
     if (chosen.isEmpty()) return;
     if (!chosen.endsWith(QLatin1Char('/'))) chosen += QLatin1Char('/');

@@ -1,6 +1,6 @@
 #include "uikit/ui/KitCustomFileEdit.h"
+#include "uikit/ui/KitFileDialog.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -32,7 +32,7 @@ QString TKitCustomFileEdit::QtFilter(const QString& filter) {
 
 void TKitCustomFileEdit::Browse() {
     setFocus();
-    QFileDialog dialog(window(), Title);
+    TKitFileDialog dialog(window(), Title);
     dialog.setAcceptMode(save_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save_ ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!Filter.isEmpty()) dialog.setNameFilter(QtFilter(Filter));

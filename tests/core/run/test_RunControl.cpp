@@ -352,6 +352,41 @@ TEST_F(RunControlTest, StatusTickShowsTheRateEverySecondAndRefreshes) {
     run_->Stop();
 }
 
+// An output without a label is named by its component in the wire's value hint: the caption the
+// user gave it, else the tag and number the board shows; inside a macro as on the main board.
+TEST_F(RunControlTest, ValueHintNamesAnUnlabelledOutputByItsComponent) {
+    platform::ScopedLocale english(platform::LocaleSettings::EnglishUS());
+    auto& labelled = h_.Add<TTestSource>();
+    labelled.Outputs[0]->PinLabel = "Q";
+    auto& plain = h_.Add<TTestSource>();
+    auto& named = h_.Add<TTestSource>();
+    named.SetCaption("Set point");
+    TMakro& macro = h_.AddMacro();
+    auto& inner = h_.AddOn<TTestSource>(*macro.InnerBoard());
+    for (TTestSource* s : {&plain, &named, &inner}) s->Outputs[0]->PinLabel.clear();
+    for (TTestSource* s : {&labelled, &plain, &named, &inner}) s->Set(0, 2.5L);
+    run_->StartSimulation();
+    run_->SimTimer().SetEnabled(false);
+    Step(h_.Main());
+    const struct {
+        TTestSource* source;
+        std::string hint;
+    } cases[] = {
+        {&labelled, "Q = 2.5"},
+        {&plain, "SRC" + std::to_string(plain.Number) + " = 2.5"},
+        {&named, "Set point = 2.5"},
+        {&inner, "SRC" + std::to_string(inner.Number) + " = 2.5"},
+    };
+    for (const auto& c : cases) {
+        hooks_.Hovered = c.source->Outputs[0].get();
+        run_->StatusTick();
+        EXPECT_EQ(hooks_.Hint, c.hint);
+    }
+    EXPECT_NE(plain.Number, named.Number);
+    hooks_.Hovered = nullptr;
+    run_->Stop();
+}
+
 TEST_F(RunControlTest, StatusTimerTicksEveryFiftyMilliseconds) {
     auto& probe = h_.Add<TTestProbe>();
     run_->StartSimulation();

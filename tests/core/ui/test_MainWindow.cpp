@@ -24,6 +24,7 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <csignal>
 #include <cmath>
 #include <functional>
@@ -55,10 +56,13 @@
 #include "frontpanel/elements/BT_Zeigerinstrument.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
+#include "frontpanel/instruments/Bt_graf.h"
+#include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
 #include "platform/VendorLibrary.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitFileDialog.h"
 #include "uikit/ui/KitSpeedButton.h"
 #include "core/editor/BoardRender.h"
 #include "core/stream/Codepage.h"
@@ -554,6 +558,23 @@ T* LastOf(TPlatine& board) {
     return found;
 }
 
+// Whether the board's Y(t) recorder holds a curve on a channel that settles at `settled` (within
+// `tolerance`), with every point inside the recorder's y range, where the chart shows it.
+bool RecorderDraws(TPlatine& board, int channel, double settled, double tolerance) {
+    TBTGraf* recorder = LastOf<TBTGraf>(board);
+    auto* chart = recorder != nullptr ? dynamic_cast<TFPGraf*>(recorder->FrontElement) : nullptr;
+    if (chart == nullptr) return false;
+    return SpinUntil([&] {
+        const int count = chart->PointCount(channel);
+        if (count < 2 || std::fabs(chart->Point(channel, count - 1).Y - settled) > tolerance) return false;
+        for (int i = 0; i < count; ++i) {
+            const double y = chart->Point(channel, i).Y;
+            if (y < double(chart->YRangeLow) || y > double(chart->YRangeHigh)) return false;
+        }
+        return true;
+    }, 30000);
+}
+
 TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
     QTemporaryDir program;
     auto form = StartForm(Path(program, kProductExecutableName));
@@ -578,14 +599,14 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
              if (auto* s2 = dynamic_cast<TSchalter*>(switches[1]->FrontElement)) s2->SetEingeschaltet(true);
              return SpinUntil([&] { return ledOf(LastOf<TBTLed>(board)); }, 30000);
          }},
-        // The pointer follows the knob's 5 through the PT1.
+        // The pointer and the recorder follow the knob's 5 through the PT1.
         {"Drehknopf PT1.prj",
          [](TPlatine& board) {
              TBTZeiger* meter = LastOf<TBTZeiger>(board);
              return meter != nullptr && SpinUntil([&] {
                         const long double v = meter->GetInputValue(0);
                         return v > 4.5L && v <= 5.0L;
-                    }, 30000);
+                    }, 30000) && RecorderDraws(board, 0, 5.0, 0.3);
          }},
         // The digit counts: several patterns appear on the display.
         {"Zaehler Siebensegment.prj",
@@ -596,12 +617,13 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
                         return patterns.size() >= 4;
                     }, 30000);
          }},
-        // The actual value settles at the slider's 50.
+        // The actual value settles at the slider's 50; the recorder draws it and the set point.
         {"PID-Regelkreis.prj",
          [](TPlatine& board) {
              TBTPT1* plant = LastOf<TBTPT1>(board);
-             return plant != nullptr && SpinUntil([&] { return std::fabs(double(plant->Outputs[0]->Value) - 50.0) < 2.0; },
-                                                  60000);
+             return plant != nullptr &&
+                    SpinUntil([&] { return std::fabs(double(plant->Outputs[0]->Value) - 50.0) < 2.0; }, 60000) &&
+                    RecorderDraws(board, 0, 50.0, 2.0) && RecorderDraws(board, 1, 50.0, 0.01);
          }},
         // The LED on the macro's own page is lit while the macro's switch is off.
         {"Makro mit Frontplatte.prj",
@@ -672,7 +694,7 @@ TEST(MainWindowLanguage, QtDialogsSpeakTheProgramsLanguage) {
         const char* cancel;
     } cases[] = {{0, "Speichern", "Abbrechen"}, {1, "Save", "Cancel"}, {2, "Enregistrer", "Annuler"}, {0, "Speichern", "Abbrechen"}};
     for (const auto& c : cases) {
-        InstallQtTranslations(c.language);
+        InstallQtLanguage(c.language);
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -685,7 +707,81 @@ TEST(MainWindowLanguage, QtDialogsSpeakTheProgramsLanguage) {
         EXPECT_EQ(text(QDialogButtonBox::Save), QString::fromLatin1(c.save)) << c.language;
         EXPECT_EQ(text(QDialogButtonBox::Cancel), QString::fromLatin1(c.cancel)) << c.language;
     }
-    InstallQtTranslations(1);
+    InstallQtLanguage(1);
+}
+
+TEST(MainWindowLanguage, TheLocaleFollowsTheProgramsLanguage) {
+    const struct {
+        int language;
+        QLocale system;
+        QLocale expected;
+    } cases[] = {
+        {0, QLocale::c(), QLocale(QLocale::German, QLocale::Germany)},
+        {0, QLocale(QLocale::German, QLocale::Switzerland), QLocale(QLocale::German, QLocale::Switzerland)},
+        {0, QLocale(QLocale::French, QLocale::France), QLocale(QLocale::German, QLocale::Germany)},
+        {1, QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)},
+        {1, QLocale(QLocale::English, QLocale::UnitedKingdom), QLocale(QLocale::English, QLocale::UnitedKingdom)},
+        {2, QLocale::c(), QLocale(QLocale::French, QLocale::France)},
+        {2, QLocale(QLocale::French, QLocale::Canada), QLocale(QLocale::French, QLocale::Canada)},
+        {7, QLocale::c(), QLocale(QLocale::German, QLocale::Germany)},  // unknown index: German
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProgramLocale(c.language, c.system).name(), c.expected.name()) << c.language << " " << c.system.name().toStdString();
+    }
+}
+
+// The file dialog lists files in the program's language whatever the process's locale is: its
+// column heads, the program's own file type, sizes and dates.
+TEST(MainWindowLanguage, FileDialogListsFilesInTheProgramsLanguage) {
+    const QLocale before;
+    QTemporaryDir folder;
+    const QDateTime modified(QDate(2026, 12, 13), QTime(10, 5));
+    {
+        QFile file(folder.filePath(QStringLiteral("Anlage.prj")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A");
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const struct {
+        int language;
+        QStringList heads;
+        const char* filter;
+        const char* type;
+        const char* size;
+        const char* date;
+    } cases[] = {
+        {0, {"Name", "Gr\u00F6\u00DFe", "Typ", "\u00C4nderungsdatum"}, "Projekt (*.prj *.PRJ)", "Projekt", "10 Bytes",
+         "13.12.26 10:05"},
+        {1, {"Name", "Size", "Type", "Date Modified"}, "Project (*.prj *.PRJ)", "Project", "10 bytes", "12/13/26 10:05 AM"},
+        {2, {"Nom", "Taille", "Type", "Derni\u00E8re modification"}, "Projet (*.prj *.PRJ)", "Projet", "10 octets",
+         "13/12/2026 10:05"},
+    };
+    for (const auto& c : cases) {
+        InstallQtLanguage(c.language);
+        TKitFileDialog dialog(nullptr, QString(), folder.path(), QString::fromUtf8(c.filter));
+        dialog.setViewMode(QFileDialog::Detail);
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        const QAbstractItemModel* model = view->model();
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), c.heads[column]) << c.language;
+        }
+        const auto cell = [&](int column) {
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                if (model->index(row, 0, root).data().toString() == QLatin1String("Anlage.prj"))
+                    return model->index(row, column, root).data().toString();
+            }
+            return QString();
+        };
+        EXPECT_TRUE(SpinUntil([&] { return !cell(3).isEmpty(); })) << c.language;
+        EXPECT_EQ(cell(1), QString::fromUtf8(c.size)) << c.language;
+        EXPECT_EQ(cell(2), QString::fromUtf8(c.type)) << c.language;
+        EXPECT_EQ(cell(3), QString::fromUtf8(c.date)) << c.language;
+    }
+    InstallQtLanguage(1);
+    QLocale::setDefault(before);
 }
 
 TEST(MainWindowPlacement, StoredBoundsFitIntoTheScreens) {

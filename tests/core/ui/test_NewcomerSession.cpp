@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "common/TestSupport.h"
 #include "components/analog/BT_Festwert.h"
@@ -58,6 +59,45 @@ TEST(WindowPlacement, StoredBoundsComeBackOntoTheScreen) {
     }
 }
 
+// A window placed before it has a frame of its own (hidden, or just given new flags) keeps room
+// for the frame its owner has, so its title bar does not end up above the screen.
+TEST(WindowPlacement, AWindowWithoutAFrameYetCountsItsOwnersFrame) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner(nullptr, Qt::Window);
+    owner.setGeometry(screen.adjusted(40, 40, -40, -40));
+    owner.show();
+    ASSERT_TRUE(SpinUntil([&] { return owner.frameGeometry() != owner.geometry(); }));
+    const QRect ownerFrame = owner.frameGeometry(), ownerClient = owner.geometry();
+    const QMargins margins(ownerClient.left() - ownerFrame.left(), ownerClient.top() - ownerFrame.top(),
+                           ownerFrame.right() - ownerClient.right(), ownerFrame.bottom() - ownerClient.bottom());
+    const struct {
+        const char* what;
+        Qt::WindowFlags flags;
+        QRect stored;
+        QRect expected;
+    } cases[] = {
+        {"at the top left corner", Qt::Window, QRect(screen.topLeft(), QSize(300, 200)),
+         QRect(screen.topLeft() + QPoint(margins.left(), margins.top()), QSize(300, 200))},
+        {"as tall as the screen", Qt::Window, QRect(screen.x() + 50, screen.y(), 300, screen.height()),
+         QRect(screen.x() + 50, screen.y() + margins.top(), 300, screen.height() - margins.top() - margins.bottom())},
+        {"without a frame", Qt::Window | Qt::FramelessWindowHint, QRect(screen.topLeft(), QSize(300, 200)),
+         QRect(screen.topLeft(), QSize(300, 200))},
+    };
+    for (const auto& c : cases) {
+        QWidget window(&owner, c.flags);
+        window.setGeometry(c.stored);
+        KeepWindowOnScreen(window);
+        EXPECT_EQ(window.geometry(), c.expected) << c.what;
+    }
+    // The program's first windows: the owner has no frame yet either; the title bar still fits.
+    QWidget hiddenOwner(nullptr, Qt::Window);
+    QWidget window(&hiddenOwner, Qt::Window);
+    window.setGeometry(QRect(screen.topLeft(), QSize(300, screen.height())));
+    KeepWindowOnScreen(window);
+    EXPECT_GE(window.geometry().top(), screen.top() + window.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    EXPECT_LE(window.geometry().bottom(), screen.bottom());
+}
+
 TEST_F(NewcomerSession, RunStartAndStopLeaveThePanelWhereTheUserPutIt) {
     ASSERT_NO_FATAL_FAILURE(Start());
     TFrontplatte* panel = Panel();
@@ -101,7 +141,9 @@ TEST_F(NewcomerSession, WireValueBesideTheMouseWithinOneDisplayTick) {
     const QPoint global = form->BoardView().viewport()->mapToGlobal(device);
     QCursor::setPos(global);
     THintBox& hint = form->HintBox();
-    const std::string expected = out.PinLabel + " = " + ValueToText(3.5L);
+    // The fixed value's output has no label: the hint names the component as the board shows it.
+    ASSERT_TRUE(out.PinLabel.empty());
+    const std::string expected = source->Label() + " = " + ValueToText(3.5L);
     EXPECT_TRUE(SpinUntil([&] { return hint.isVisible() && hint.HintText() == expected; }, 30000)) << hint.HintText();
     const QPoint beside = form->mapFromGlobal(global) + QPoint(22, -6);
     if (beside.x() + hint.width() + 10 <= form->width()) {

@@ -230,6 +230,21 @@ TEST_F(PreviewProtocolTest, PrinterIndexAndHiddenBoxes) {
     }
 }
 
+// Without an installed printer there is no name for the caption: the dialog keeps its own (an
+// empty caption would show the program file's name in the title bar).
+TEST_F(PreviewProtocolTest, WithoutAPrinterTheCaptionStaysTheDialogs) {
+    TPdfPrinterService none(dir.path(), QStringList{});
+    SetPrinterService(&none);
+    test::ScopedLanguage german(0);
+    PreviewExecHook() = [](TPreviewDlg& dialog) {
+        dialog.FormShow();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Schreiber-Druckvorschau"));
+        return 2;
+    };
+    EXPECT_EQ(RunPrintPreview(nullptr, settings, false, handlers), 2);
+    SetPrinterService(service.get());
+}
+
 TEST_F(PreviewProtocolTest, SetupChangesThePrinterAndOrientation) {
     settings.PrinterIndex = 0;
     service->Setup = [this](QPrinter& printer) {

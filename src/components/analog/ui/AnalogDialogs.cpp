@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "components/analog/DLG_Korrekturtabelle.h"
 #include "core/stream/Codepage.h"
 #include "core/text/formats.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -37,7 +37,7 @@ public:
                    QMessageBox::Yes;
         };
         dialog.ChooseImportFile = [&form]() -> std::optional<std::string> {
-            const QString file = QFileDialog::getOpenFileName(&form, QString(), QString(),
+            const QString file = TKitFileDialog::OpenFileName(&form, QString(), QString(),
                                                               QStringLiteral("Text (*.txt);;CSV (*.csv)"));
             if (file.isEmpty()) return std::nullopt;
             return ToCp1252(file);

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "core/stream/Codepage.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitSpinEdit.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -55,13 +55,13 @@ public:
         };
         editor.ChooseOpenFile = [&form]() -> std::optional<std::string> {
             const QString file =
-                QFileDialog::getOpenFileName(&form, QString(), QString(), QtFilter(THexEditor::FileFilter()));
+                TKitFileDialog::OpenFileName(&form, QString(), QString(), QtFilter(THexEditor::FileFilter()));
             if (file.isEmpty()) return std::nullopt;
             return ToCp1252(file);
         };
         editor.ChooseSaveFile = [&form]() -> std::optional<std::string> {
             const QString file =
-                QFileDialog::getSaveFileName(&form, QString(), QString(), QtFilter(THexEditor::FileFilter()));
+                TKitFileDialog::SaveFileName(&form, QString(), QString(), QtFilter(THexEditor::FileFilter()));
             if (file.isEmpty()) return std::nullopt;
             return ToCp1252(file);
         };

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +27,7 @@
 #include "platform/Fonts.h"
 #include "uikit/ui/KitFontComboBox.h"
 #include "uikit/ui/KitSpinEdit.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -243,7 +243,7 @@ void TSchalterDlg::BuildControls() {
         g->addWidget(UserPreview, 0, 2, 4, 1);
         for (int tag = 0; tag < 2; ++tag) {
             connect(tag == 0 ? off : on, &QPushButton::clicked, this, [this, tag] {
-                const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
+                const QString file = TKitFileDialog::OpenFileName(this, QString(), QString(),
                                                                   QStringLiteral("Bitmaps (*.bmp)"));
                 if (!file.isEmpty()) LoadUserBitmap(tag, file);
             });

@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -23,6 +22,7 @@
 #include "uikit/KitColors.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitCustomFileEdit.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -356,7 +356,7 @@ void TTabelle::ExportTextFile() {
     const std::optional<std::string> file = ChooseSaveFile ? ChooseSaveFile() : [this]() -> std::optional<std::string> {
         const std::string filter = ByLanguage("Textdateien (*.txt)|*.TXT", "Text files (*.txt)|*.TXT",
                                               "Fichier texte (*.txt)|*.TXT");
-        QString name = QFileDialog::getSaveFileName(this, QString(), QString(),
+        QString name = TKitFileDialog::SaveFileName(this, QString(), QString(),
                                                     TKitCustomFileEdit::QtFilter(FromCp1252(filter)));
         if (name.isEmpty()) return std::nullopt;
         if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".TXT");

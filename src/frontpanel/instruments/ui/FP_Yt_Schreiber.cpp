@@ -1,7 +1,6 @@
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "platform/Clock.h"
 #include "uikit/KitStartup.h"
 #include "uikit/KitTimer.h"
+#include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
 
@@ -415,7 +415,7 @@ void TFPGraf::Command(int tag) {
         case 6: Chart->Print(); break;
         case 7: {
             const std::optional<std::string> file = ChooseSaveFile ? ChooseSaveFile() : [this]() -> std::optional<std::string> {
-                const QString name = QFileDialog::getSaveFileName(this, QString(), QString(),
+                const QString name = TKitFileDialog::SaveFileName(this, QString(), QString(),
                                                                   QStringLiteral("Graph (*.GRF *.grf)"));
                 if (name.isEmpty()) return std::nullopt;
                 return ToCp1252(name.endsWith(QStringLiteral(".GRF"), Qt::CaseInsensitive) ? name
@@ -433,7 +433,7 @@ void TFPGraf::Command(int tag) {
             // A file loaded now would be mixed with the recording: refused while running.
             if (Running) break;
             const std::optional<std::string> file = ChooseLoadFile ? ChooseLoadFile() : [this]() -> std::optional<std::string> {
-                const QString name = QFileDialog::getOpenFileName(this, QString(), QString(),
+                const QString name = TKitFileDialog::OpenFileName(this, QString(), QString(),
                                                                   QStringLiteral("Graph (*.GRF *.grf)"));
                 if (name.isEmpty()) return std::nullopt;
                 return ToCp1252(name);

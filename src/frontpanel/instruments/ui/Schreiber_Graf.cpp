@@ -253,7 +253,10 @@ void TGraf::RepaintPlot() {
 }
 
 void TGraf::ScrollBy(int n) {
-    if (!SoftScroll || n <= 0) {
+    // Moving pixels only works where a pixel of the widget is a pixel of the screen: at a scale
+    // factor above 1 the one-pixel lines straddle device columns, and the column left of each new
+    // strip kept the grid line that was moved there (a stale line at every step).
+    if (!SoftScroll || n <= 0 || PlotPanel->devicePixelRatioF() != 1.0) {
         RepaintPlot();
         XScale->update();
         return;

@@ -1,0 +1,33 @@
+#pragma once
+// The program's file dialog: always Qt's own (the desktop's dialog would speak the system's
+// language, not the program's). Its texts come from the Qt translation the program installs for
+// its language, the file types from the default locale; sizes and dates, which Qt's file model
+// writes in the system's locale, are written here in the default locale too. A file whose suffix
+// one of the dialog's filters names alone ("Projekt (*.prj)") shows that filter's description as
+// its type, so the program's own files are not "unknown" or taken for other programs' files.
+#include <QFileDialog>
+#include <QString>
+
+namespace nemrix {
+
+class TKitFileDialog : public QFileDialog {
+    Q_OBJECT
+
+public:
+    explicit TKitFileDialog(QWidget* parent, const QString& caption = QString(), const QString& directory = QString(),
+                            const QString& filter = QString());
+
+    // QFileDialog's static dialogs on this one (filters in Qt's "Text (*.txt);;…" form); an empty
+    // text when the user cancels.
+    static QString OpenFileName(QWidget* parent, const QString& caption, const QString& directory,
+                                const QString& filter);
+    static QString SaveFileName(QWidget* parent, const QString& caption, const QString& directory,
+                                const QString& filter);
+    static QString ExistingDirectory(QWidget* parent, const QString& caption, const QString& directory);
+
+protected:
+    // Widens the type and date columns of the detail view to the language's texts.
+    void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace nemrix
