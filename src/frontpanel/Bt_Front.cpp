@@ -1,7 +1,10 @@
 #include "frontpanel/Bt_Front.h"
 
+#include <QPainter>
+
 #include "core/board/BoardHooks.h"
 #include "core/text/Translator.h"
+#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -86,6 +89,19 @@ std::string TBTFront::GetHintText() {
         if (!hint.empty()) text += "\r\"" + hint + "\"";
     }
     return text;
+}
+
+void DrawInstrumentCaption(QPainter* canvas, const char* text, int height, int x, int y) {
+    canvas->setFont(platform::MakeFont(QStringLiteral("Arial"), height, true, true));
+    canvas->setPen(ColorFromBGR(0x808080));
+    canvas->setBrush(Qt::NoBrush);
+    canvas->drawText(QRect(x, y, 400, 60), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(text));
+}
+
+void DrawArrow(QPainter* canvas, QPoint tail, QPoint head, QPoint barb1, QPoint barb2) {
+    canvas->drawLine(tail, head);
+    canvas->drawLine(head, barb1);
+    canvas->drawLine(head, barb2);
 }
 
 }  // namespace nemrix

@@ -4,6 +4,7 @@
 // type tag (by language for a few classes) and its help context; a component takes its row when it
 // is constructed. The element itself is made, read, written and deleted through the board's hooks
 // (TPanelBoardHooks, core/BoardHooks.h).
+#include <QPoint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct TCompanionRow {
 const std::vector<TCompanionRow>& CompanionTable();
 // The row of a component class (exact name), or nullptr.
 const TCompanionRow* FindCompanion(const std::string& componentClass);
+
+// The instruments' symbols: a caption ("Y( t )", "X/Y") in grey, "Arial" bold italic of the given
+// height (board units), its top left at (x, y), with a transparent background; and an arrow, the
+// line from `tail` to `head` with head lines from `head` to `barb1` and `barb2`, in the pen set.
+void DrawInstrumentCaption(QPainter* canvas, const char* text, int height, int x, int y);
+void DrawArrow(QPainter* canvas, QPoint tail, QPoint head, QPoint barb1, QPoint barb2);
 
 class TBTFront : public TGrundBT {
     NEMRIX_CLASS(TBTFront, TGrundBT)

@@ -5,7 +5,6 @@
 #include <array>
 
 #include "core/text/Translator.h"
-#include "platform/Fonts.h"
 
 namespace nemrix {
 
@@ -86,17 +85,10 @@ void TBTXY::Paint(QPainter* canvas) {
     const int cx = BodyCenterX(*this);
     const int cy = BodyCenterY(*this);
     canvas->save();
-    canvas->setFont(platform::MakeFont(QStringLiteral("Arial"), 40, true, true));
-    canvas->setPen(ColorFromBGR(0x808080));
-    canvas->setBrush(Qt::NoBrush);
-    canvas->drawText(QRect(cx - 26, cy - 75, 400, 60), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("X/Y"));
+    DrawInstrumentCaption(canvas, "X/Y", 40, cx - 26, cy - 75);
     canvas->setPen(QPen(SymbolColor(*this), 3));
-    canvas->drawLine(cx - 26, cy + 34, cx - 26, cy - 36);
-    canvas->drawLine(cx - 26, cy - 36, cx - 20, cy - 30);
-    canvas->drawLine(cx - 26, cy - 36, cx - 32, cy - 30);
-    canvas->drawLine(cx - 30, cy + 30, cx + 22, cy + 30);
-    canvas->drawLine(cx + 22, cy + 30, cx + 16, cy + 36);
-    canvas->drawLine(cx + 22, cy + 30, cx + 16, cy + 24);
+    DrawArrow(canvas, {cx - 26, cy + 34}, {cx - 26, cy - 36}, {cx - 20, cy - 30}, {cx - 32, cy - 30});
+    DrawArrow(canvas, {cx - 30, cy + 30}, {cx + 22, cy + 30}, {cx + 16, cy + 36}, {cx + 16, cy + 24});
     canvas->setPen(QPen(ColorFromBGR(0x00FFFF), 3));
     canvas->drawPolyline(QPolygon({QPoint(cx - 26, cy + 15), QPoint(cx - 6, cy + 15), QPoint(cx + 9, cy - 25)}));
     canvas->restore();

@@ -1,6 +1,5 @@
 #include "frontpanel/instruments/Bt_graf.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
@@ -13,9 +12,9 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "frontpanel/elements/DisplaySymbols.h"
+#include "frontpanel/instruments/AutoSaveName.h"
 #include "platform/Clock.h"
 #include "platform/Fonts.h"
-#include "platform/Locale.h"
 #include "uikit/KitStartup.h"
 #include "uikit/KitTimer.h"
 
@@ -181,28 +180,7 @@ void TBTGraf::StartPlayback() {
 std::string TBTGraf::AutoSaveFileName() {
     TYtRecorderOps* e = Element();
     if (e == nullptr) return {};
-    std::string name = e->ExportPrefix();
-    if (e->OverwriteFile()) {
-        name += ".GRF";
-    } else {
-        const QDateTime now = platform::GetClock().Now();
-        name += " " + MakeValidFileName(ToCp1252(platform::FormatShortDate(now.date()))) + " " +
-                MakeValidFileName(ToCp1252(platform::FormatLongTime(now.time()))) + ".GRF";
-    }
-    // The file always lands directly in the "Data" folder.
-    for (char& c : name) {
-        if (c == ':') c = '.';
-        if (c == '/' || c == '\\') c = '_';
-    }
-    const std::string folder = ProgramFolder + "Data/";
-    if (!e->OverwriteFile() && FileExists(folder + name)) {
-        const std::string stem = name.substr(0, name.size() - 4);
-        for (int n = 2;; ++n) {
-            const std::string candidate = stem + " (" + std::to_string(n) + ").GRF";
-            if (!FileExists(folder + candidate)) return folder + candidate;
-        }
-    }
-    return folder + name;
+    return nemrix::AutoSaveFileName(e->ExportPrefix(), ".GRF", !e->OverwriteFile());
 }
 
 void TBTGraf::Stop() {
@@ -223,7 +201,6 @@ void TBTGraf::Stop() {
     bool anyPoint = false;
     for (int i = 0; i < kYtChannels; ++i) anyPoint = anyPoint || e->PointCount(i) > 0;
     try {
-        QDir().mkpath(FromCp1252(ProgramFolder + "Data"));
         const std::string file = AutoSaveFileName();
         // A recording without a point never replaces a file that is there.
         if (!anyPoint && FileExists(file)) return;
@@ -309,17 +286,10 @@ void TBTGraf::Paint(QPainter* canvas) {
     const int cx = BodyCenterX(*this);
     const int cy = BodyCenterY(*this);
     canvas->save();
-    canvas->setFont(platform::MakeFont(QStringLiteral("Arial"), 50, true, true));
-    canvas->setPen(ColorFromBGR(0x808080));
-    canvas->setBrush(Qt::NoBrush);
-    canvas->drawText(QRect(cx - 46, cy - 100, 400, 60), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Y( t )"));
+    DrawInstrumentCaption(canvas, "Y( t )", 50, cx - 46, cy - 100);
     canvas->setPen(QPen(SymbolColor(*this), 3));
-    canvas->drawLine(cx - 26, cy + 34, cx - 26, cy - 36);
-    canvas->drawLine(cx - 26, cy - 36, cx - 20, cy - 30);
-    canvas->drawLine(cx - 26, cy - 36, cx - 32, cy - 30);
-    canvas->drawLine(cx - 30, cy + 30, cx + 39, cy + 30);
-    canvas->drawLine(cx + 39, cy + 30, cx + 33, cy + 36);
-    canvas->drawLine(cx + 39, cy + 30, cx + 33, cy + 24);
+    DrawArrow(canvas, {cx - 26, cy + 34}, {cx - 26, cy - 36}, {cx - 20, cy - 30}, {cx - 32, cy - 30});
+    DrawArrow(canvas, {cx - 30, cy + 30}, {cx + 39, cy + 30}, {cx + 33, cy + 36}, {cx + 33, cy + 24});
     canvas->setPen(QPen(ColorFromBGR(0x0000FF), 3));
     canvas->drawPolyline(QPolygon({QPoint(cx - 26, cy + 30), QPoint(cx - 6, cy - 10), QPoint(cx + 29, cy - 10)}));
     canvas->setPen(QPen(ColorFromBGR(0xFF0000), 3));

@@ -3,6 +3,7 @@
 #include "core/model/ClassRegistry.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
+#include "frontpanel/instruments/BT_Stiftplotter.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
 #include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/Bt_graf.h"
@@ -15,6 +16,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTXY>();
     RegisterClass<TBT_Analyser>();
     RegisterClass<TBT_Scope>();
+    RegisterClass<TBTStiftplotter>();
 }
 
 }  // namespace nemrix

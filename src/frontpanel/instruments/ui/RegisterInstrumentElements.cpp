@@ -6,6 +6,7 @@
 #include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Analyser.h"
+#include "frontpanel/instruments/ui/FP_Stiftplotter.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
@@ -21,6 +22,7 @@ void RegisterInstrumentElements() {
     RegisterClass<TFPGraf>();
     RegisterClass<TTabelle>();
     RegisterClass<TFPXY>();
+    RegisterClass<TStiftplotter>();
     // The recorder element's four notifications reach its component.
     RegisterElementCompletion("TBTGraf", [](TIOBauteil& component, TFP_Element&) {
         if (auto* recorder = dynamic_cast<TBTGraf*>(&component)) recorder->ConnectElement();

@@ -33,6 +33,7 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
+#include "frontpanel/instruments/ui/InstrumentTestSupport.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Clock.h"
 #include "platform/Fonts.h"
@@ -541,25 +542,9 @@ TEST_F(TableTest, RecordsOfEveryVersion) {
 }
 
 // A project whose table record holds a channel count of 0 or 65 is not opened; the open one stays.
-class TTableProjectHooks : public TProjectHooks {
-public:
-    std::unique_ptr<TProject> CreateProject() override {
-        std::unique_ptr<TProject> project = TProjectHooks::CreateProject();
-        project->RootPage = CreateRootPage();
-        project->MainBoard->Page = project->RootPage.get();
-        project->MainBoard->SetHooks(&board);
-        return project;
-    }
-    void ShowError(const std::string& message) override { errors.push_back(message); }
-    TAnswer AskYesNoCancel(const std::string&, const std::string&) override { return TAnswer::No; }
-
-    TPanelBoardHooks board;
-    std::vector<std::string> errors;
-};
-
 TEST_F(TableTest, AProjectWithABadChannelCountIsNotOpened) {
     fptest::RegisterTestElements();
-    TTableProjectHooks hooks;
+    insttest::TPanelProjectHooks hooks;
     TProjectFiles files(&hooks);
     TBTTabelle* placed = test::PasteFromPalette<TBTTabelle>(files.MainBoard(), 1000, 1000);
     ASSERT_NE(placed, nullptr);
@@ -584,11 +569,11 @@ TEST_F(TableTest, AProjectWithABadChannelCountIsNotOpened) {
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bad);
         out.close();
-        hooks.errors.clear();
+        hooks.Errors.clear();
         const TFileResult result = files.OpenProject(name);
         EXPECT_FALSE(result.Ok) << count;
-        ASSERT_EQ(hooks.errors.size(), 1u) << count;
-        EXPECT_NE(hooks.errors[0].find("Stream-Lesefehler"), std::string::npos) << hooks.errors[0];
+        ASSERT_EQ(hooks.Errors.size(), 1u) << count;
+        EXPECT_NE(hooks.Errors[0].find("Stream-Lesefehler"), std::string::npos) << hooks.Errors[0];
         EXPECT_EQ(files.ProjectFileName(), good);
         ASSERT_EQ(test::ObjectsOf<TBTTabelle>(files.MainBoard()).size(), 1u);
         EXPECT_EQ(test::ObjectsOf<TBTTabelle>(files.MainBoard())[0], placed);

@@ -1,0 +1,18 @@
+#pragma once
+// Where an instrument's automatic save goes (the Y(t) recorder's recording when it stops, the pen
+// plotter's picture on its hotkey): always directly into the program's "Data" folder, never
+// beside or above it, and never over an earlier save of the same second.
+#include <string>
+
+namespace nemrix {
+
+// The file for a save named by `stem` (the element's prefix or hint) with `extension` (".GRF",
+// ".JPG"). Stamped: the stem, a blank, the short date, a blank and the long time (date and time
+// with the characters a file name cannot hold as "_"); unstamped: the stem alone. Every ':' then
+// becomes '.', and '/' and '\' become '_', so the name cannot leave the folder. A stamped name
+// that exists already gets " (2)", " (3)" … before the extension; an unstamped one is written
+// over. The "Data" folder is created when it is missing (a failure shows when the file is
+// written).
+std::string AutoSaveFileName(const std::string& stem, const std::string& extension, bool stamped);
+
+}  // namespace nemrix
