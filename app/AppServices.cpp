@@ -353,12 +353,13 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
         WithWindow([&text](TFrontplatte& w) { w.ShowElementHint(text, w.mapFromGlobal(QCursor::pos())); });
     };
     AttachProject(*panel, window->Projects().Project());
-    // The front-panel window goes out of sight with the main window (which ends the program).
+    // The front-panel window goes out of sight with the main window (which ends the program). A
+    // minimised main window only leaves the screen for a while: the panel stays usable then.
     class THideWithMainWindow : public QObject {
     public:
         using QObject::QObject;
         bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Hide && watched == parent()) {
+            if (event->type() == QEvent::Hide && !event->spontaneous() && watched == parent()) {
                 WithWindow([](TFrontplatte& w) { w.hide(); });
             }
             return false;

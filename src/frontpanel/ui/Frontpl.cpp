@@ -257,6 +257,15 @@ void TFrontplatte::CreateWidgets() {
     hintBox_ = new THintBox(this);
     hintBox_->hide();
 
+    // The window manager may restack the main window after it told the program (restoring it from
+    // the task bar raises it after activating it): the panel is raised again a moment later.
+    raiseAgain_ = new QTimer(this);
+    raiseAgain_->setSingleShot(true);
+    raiseAgain_->setInterval(200);
+    QObject::connect(raiseAgain_, &QTimer::timeout, this, [this] {
+        if (isVisible() && !isMinimized()) raise();
+    });
+
     QObject::connect(TabControl1, &QTabBar::currentChanged, this, [this](int) { TabControl1Change(); });
     QObject::connect(TabControl1, &QTabBar::customContextMenuRequested, this, [this](QPoint at) {
         if (EditingLook()) TabMenu()->exec(TabControl1->mapToGlobal(at));
@@ -1119,12 +1128,23 @@ void TFrontplatte::SetIconFile(const std::string& name) {
 bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
     // The window belongs to the main window and stays above it, as an owned window does: the
     // window manager raises the main window when it maximises it at the start (after or before it
-    // activates it) and at every click into it, which would otherwise bury the panel behind it.
+    // activates it), restores it and at every click into it, which would otherwise bury the panel.
     const QEvent::Type type = event->type();
-    if ((type == QEvent::WindowActivate || type == QEvent::WindowStateChange || type == QEvent::Resize) &&
-        parentWidget() != nullptr && watched == parentWidget()->window() && !parentWidget()->window()->isMinimized() &&
-        isVisible() && !isMinimized()) {
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    const bool ownerChanged = watched == owner && (type == QEvent::WindowActivate ||
+                                                   type == QEvent::WindowStateChange || type == QEvent::Resize);
+    const bool clickIntoOwner = type == QEvent::MouseButtonPress && widget != nullptr && owner != nullptr &&
+                                widget->window() == owner;
+    // A menu of the main window: the window manager's raise on the click into the menu bar may
+    // come while the menu holds the pointer; the panel is raised again when the menu closes.
+    const bool ownersMenuClosed = type == QEvent::Hide && widget != nullptr && widget->windowType() == Qt::Popup &&
+                                  widget->parentWidget() != nullptr && owner != nullptr &&
+                                  widget->parentWidget()->window() == owner;
+    if ((ownerChanged || clickIntoOwner || ownersMenuClosed) && !owner->isMinimized() && isVisible() &&
+        !isMinimized()) {
         raise();
+        if (raiseAgain_ != nullptr) raiseAgain_->start();
     }
     if (watched == toolPanel_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
         if (!(Options.ToolbarMode == 2 && (running_ || RuntimeMode))) toolPanel_->setFixedHeight(kToolPanelHeight);

@@ -30,6 +30,7 @@ class QImage;
 class QLabel;
 class QPainter;
 class QTcpSocket;
+class QTimer;
 
 namespace nemrix {
 
@@ -293,6 +294,8 @@ private:
     QScrollArea* scrollBox_ = nullptr;
     QWidget* hiddenPanel_ = nullptr;
     THintBox* hintBox_ = nullptr;
+    // Raises the window once more after the window manager has restacked the main window.
+    QTimer* raiseAgain_ = nullptr;
     QMenu* tabMenu_ = nullptr;
     QAction *menuLeft_ = nullptr, *menuRight_ = nullptr;
     std::map<std::string, QWidget*> buttons_;  // by name: tool buttons and speed buttons

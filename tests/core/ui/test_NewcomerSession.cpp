@@ -120,6 +120,27 @@ TEST_F(NewcomerSession, RunStartAndStopLeaveThePanelWhereTheUserPutIt) {
     EXPECT_EQ(panel->geometry(), placed);
 }
 
+// Minimising the main window does not take the front panel away for good: it is still there
+// while the main window is down and after it is restored; hiding the main window (at the end)
+// hides it.
+TEST_F(NewcomerSession, ThePanelOutlivesAMinimisedMainWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->show();
+    ASSERT_TRUE(panel->isVisible());
+    form->showMinimized();
+    ASSERT_TRUE(SpinUntil([&] { return form->isMinimized(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->isVisible());
+    form->showNormal();
+    ASSERT_TRUE(SpinUntil([&] { return !form->isMinimized(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(panel->isVisible());
+    form->hide();
+    EXPECT_FALSE(panel->isVisible());
+}
+
 TEST_F(NewcomerSession, WireValueBesideTheMouseWithinOneDisplayTick) {
     ASSERT_NO_FATAL_FAILURE(Start());
     auto* source = Paste<TBTFest>(1000, 1000);
