@@ -74,7 +74,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
                           "TBTSetliste"}},
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter", "TBTZeiger",
                           "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBT7Segment", "TBTLampe",
-                          "TBTASCII_Display"}},
+                          "TBTASCII_Display", "TBTBrowser"}},
         {"Schreiber.bib", {"TBTGraf", "TBTXY", "TBTTabelle", "TBT_Analyser", "TBT_Scope", "TBTStiftplotter"}},
     };
     return placed;

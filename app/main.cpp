@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "app/AppServices.h"
 #include "app/TerminationClose.h"
@@ -13,6 +14,8 @@
 #include "core/stream/IniFile.h"
 #include "core/files/Startup.h"
 #include "platform/Fonts.h"
+#include "platform/ui/QtMediaPlayer.h"
+#include "platform/ui/webengine/EngineWebView.h"
 #include "uikit/KitClass.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitWidgetServices.h"
@@ -24,6 +27,12 @@ int main(int argc, char** argv) {
             std::printf("NEMRIX %s\n", NEMRIX_VERSION);
             return 0;
         }
+    }
+    // The web view (Chromium) shares its graphics contexts with the application's, and refuses to
+    // start as root unless its sandbox is off.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     QApplication app(argc, argv);
     // Qt takes the user's locale for the C library on start-up; number texts in files, formulas and
@@ -38,6 +47,9 @@ int main(int argc, char** argv) {
     nemrix::KitScope kit;
     nemrix::InstallKitWidgetServices();
     nemrix::InstallTerminationClose();
+    // Media plays through Qt Multimedia, web pages show in Qt WebEngine views.
+    nemrix::platform::InstallQtMediaPlayer();
+    nemrix::platform::InstallEngineWebView();
 
     nemrix::TForm1::TOptions options;
     options.ExecutablePath = QApplication::applicationFilePath();

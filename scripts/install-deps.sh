@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running NEMRIX needs.
 # Quick no-op when everything is present already. clang and its runtime build the fuzz targets
-# (scripts/fuzz.sh).
+# (scripts/fuzz.sh). qt6-webengine-dev (the browser element's web view) brings Chromium: about 440 MB
+# with what it pulls in. Qt Multimedia plays through GStreamer, which needs the base and good
+# plugins (without them creating a player crashes).
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-serialport-dev qt6-serialbus-dev qt6-multimedia-dev qt6-svg-dev
-  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qt6-webengine-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libhidapi-dev librtmidi-dev libcurl4-openssl-dev libftdi1-dev libusb-1.0-0-dev
   fonts-dejavu-core fonts-liberation2 xvfb

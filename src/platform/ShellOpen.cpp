@@ -63,6 +63,21 @@ QUrl WebAddressUrl(const QString& text) {
     return url;
 }
 
+bool IsScriptAddress(const QString& address) {
+    QString scheme;
+    bool started = false;
+    for (const QChar c : address) {
+        const char16_t u = c.unicode();
+        if (!started && u <= 0x20) continue;
+        started = true;
+        if (u == '\t' || u == '\n' || u == '\r') continue;
+        if (u == ':') return scheme.compare(QLatin1String("javascript"), Qt::CaseInsensitive) == 0;
+        scheme += c;
+        if (scheme.size() > 10) return false;
+    }
+    return false;
+}
+
 QUrl MailAddressUrl(const QString& address) {
     const QString a = address.trimmed();
     if (a.isEmpty() || HasBlankOrControl(a)) return {};

@@ -52,6 +52,10 @@ public:
 // "www...." taken as "http://www....". Anything else (other schemes, blanks inside, no host)
 // gives an empty, invalid URL.
 QUrl WebAddressUrl(const QString& text);
+// Whether a browser given the address would run script in the page it shows instead of loading
+// a page: the scheme "javascript" in any case, after the blanks and control characters before it
+// and the tabs and line breaks inside it, which browsers drop.
+bool IsScriptAddress(const QString& address);
 // "mailto:" with the address as the recipient only (characters that would add header fields are
 // escaped); an empty, invalid URL for an empty address or one with blanks or control characters.
 QUrl MailAddressUrl(const QString& address);

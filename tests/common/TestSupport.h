@@ -49,24 +49,24 @@ private:
     int saved_;
 };
 
-// Collects the texts of what reaches the program's error box (HandleApplicationException) for
-// one scope; the default report is back afterwards.
-class ScopedErrorCapture {
+// Records the texts of the errors the program reports through its application report (the message
+// box of a key's or a timer's action) for one scope.
+class ScopedErrorReports {
 public:
-    ScopedErrorCapture() {
+    ScopedErrorReports() {
         SetApplicationExceptionHandler([this](std::exception_ptr error) {
             try {
-                if (error) std::rethrow_exception(error);
+                std::rethrow_exception(error);
             } catch (const std::exception& e) {
-                Texts.emplace_back(e.what());
+                Texts.push_back(e.what());
             } catch (...) {
-                Texts.emplace_back("?");
+                Texts.push_back("?");
             }
         });
     }
-    ~ScopedErrorCapture() { SetApplicationExceptionHandler(nullptr); }
-    ScopedErrorCapture(const ScopedErrorCapture&) = delete;
-    ScopedErrorCapture& operator=(const ScopedErrorCapture&) = delete;
+    ~ScopedErrorReports() { SetApplicationExceptionHandler(nullptr); }
+    ScopedErrorReports(const ScopedErrorReports&) = delete;
+    ScopedErrorReports& operator=(const ScopedErrorReports&) = delete;
 
     std::vector<std::string> Texts;
 };

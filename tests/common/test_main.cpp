@@ -21,6 +21,12 @@ int main(int argc, char** argv) {
     }
     // The project's own font configuration unless a run chose another (test.sh, CI's second pass).
     if (!qEnvironmentVariableIsSet("FONTCONFIG_FILE")) qputenv("FONTCONFIG_FILE", NEMRIX_TEST_FONTCONFIG);
+#ifdef NEMRIX_TEST_WEB_VIEW
+    // The web view's test binary: Qt WebEngine shares its graphics contexts with the application's,
+    // and Chromium refuses to start as root with its sandbox on.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // Qt takes the user's locale for the C library on start-up; number texts in files, formulas and

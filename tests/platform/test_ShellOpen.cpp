@@ -46,6 +46,22 @@ TEST(ShellOpen, WebAddressesAreOnlyHttpAndHttps) {
     }
 }
 
+TEST(ShellOpen, ScriptAddressesAreFoundAsBrowsersReadThem) {
+    struct Case { const char* text; bool script; };
+    const Case cases[] = {
+        {"javascript:alert(1)", true},
+        {"JavaScript:void(0)", true},
+        {"  \x01javascript:x", true},     // blanks and controls before the scheme
+        {"java\tscr\nipt:x", true},       // tabs and line breaks inside it
+        {"javascript", false},            // no scheme: a relative address
+        {"http://a/javascript:x", false},
+        {"xjavascript:x", false},
+        {"java script:x", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsScriptAddress(QString::fromUtf8(c.text)), c.script) << c.text;
+}
+
 TEST(ShellOpen, MailAddressNamesOnlyTheRecipient) {
     QUrl url = MailAddressUrl(QStringLiteral("info@example.org"));
     ASSERT_TRUE(url.isValid());

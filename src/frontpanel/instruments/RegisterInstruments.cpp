@@ -1,6 +1,7 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 
 #include "core/model/ClassRegistry.h"
+#include "frontpanel/instruments/BT_Browser.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/BT_Stiftplotter.h"
@@ -15,6 +16,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTTabelle>();
     RegisterClass<TBTXY>();
     RegisterClass<TBT_Analyser>();
+    RegisterClass<TBTBrowser>();
     RegisterClass<TBT_Scope>();
     RegisterClass<TBTStiftplotter>();
 }

@@ -328,7 +328,7 @@ QRect TFP_Element::InsideRect() const {
     return QRect(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
 }
 
-int TFP_Element::FinishPropertyDialog(TPropDialog& dialog) {
+int TFP_Element::FinishPropertyDialog(TPropDialog& dialog, const std::function<void(TPropScrollbox& page)>& optionRows) {
     TPropScrollbox& page = dialog.Page();
     if (!Hotkeys.empty()) {
         page.AddCaptionRow(Translate("Hotkeys"));
@@ -338,6 +338,7 @@ int TFP_Element::FinishPropertyDialog(TPropDialog& dialog) {
         }
     }
     page.AddCaptionRow(Translate("Optionen"));
+    if (optionRows) optionRows(page);
     page.AddEditRow(Translate("Hinweistext"), Hint, 0, 190);
     if (userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
     return dialog.ShowModal();

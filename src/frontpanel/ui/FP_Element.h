@@ -52,6 +52,7 @@ class TDesign;
 class TIOBauteil;
 class TIniFile;
 class TPropDialog;
+class TPropScrollbox;
 
 // The lines of a web page being built.
 using TWebPage = std::vector<std::string>;
@@ -285,8 +286,9 @@ public:
 protected:
     // The standard end of every element's property dialog: the "Hotkeys" section with one row per
     // hotkey, the "Optionen" section with "Hinweistext" and (while userEdit) "Zur Laufzeit
-    // einstellbar"; then the dialog is shown and its result returned.
-    int FinishPropertyDialog(TPropDialog& dialog);
+    // einstellbar"; then the dialog is shown and its result returned. optionRows, when given, adds
+    // the element's own rows at the top of the "Optionen" section.
+    int FinishPropertyDialog(TPropDialog& dialog, const std::function<void(TPropScrollbox& page)>& optionRows = {});
     // The shared property dialog captioned with the hint and the help context.
     TPropDialog& BeginPropertyDialog(int helpContext);
     // The class's hotkeys: `count` more of them, each firing `down` at its key press and, when

@@ -131,7 +131,7 @@ protected:
 TEST_F(DialogWalk, EveryChoiceRowShowsATextForEachEntryInEveryLanguage) {
     const std::vector<std::string> names = WalkedClassNames();
     ASSERT_FALSE(names.empty());
-    test::ScopedErrorCapture errors;
+    test::ScopedErrorReports errors;
     for (const int language : {0, 1, 2}) {
         test::ScopedLanguage scoped(language);
         for (const std::string& name : names) {
@@ -193,7 +193,7 @@ void TypeLongNumbers(TPropDialog& d) {
 TEST_F(DialogWalk, ADialogConfirmedWithoutAnEditKeepsEveryNumberExactly) {
     const std::vector<std::string> names = WalkedClassNames();
     test::ScopedLanguage german(0);
-    test::ScopedErrorCapture errors;
+    test::ScopedErrorReports errors;
     ModalCloser closer(nullptr);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

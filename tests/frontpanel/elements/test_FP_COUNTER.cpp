@@ -150,7 +150,7 @@ TEST_F(CounterTest, RecordsAcrossVersions) {
 
 TEST_F(CounterTest, DialogRefusesAPresetThatIsNoNumberAndTakesTheOtherRows) {
     test::ScopedLanguage german(0);
-    test::ScopedErrorCapture errors;
+    test::ScopedErrorReports errors;
     TCounter counter;
     counter.SetCount(5);
     elemtest::ScopedPresenter presenter([](TPropDialog& d) {

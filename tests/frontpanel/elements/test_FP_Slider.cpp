@@ -140,7 +140,7 @@ TEST_F(SliderTest, WebMapAndActions) {
 
 TEST_F(SliderTest, DialogTakesWholeNumbers) {
     test::ScopedLanguage german(0);
-    test::ScopedErrorCapture errors;
+    test::ScopedErrorReports errors;
     const auto run = [](const char* low, const char* high, const char* preset, bool vertical) {
         return [=](TPropDialog& d) {
             if (auto* range = elemtest::FindRow<TRangeProp>(d, "Bereich")) {

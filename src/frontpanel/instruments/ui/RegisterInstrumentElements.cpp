@@ -6,8 +6,10 @@
 #include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Analyser.h"
+#include "frontpanel/instruments/ui/FP_MediaPlayer.h"
 #include "frontpanel/instruments/ui/FP_Stiftplotter.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
+#include "frontpanel/instruments/ui/FP_WebBrowser.h"
 #include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/instruments/ui/Logikanalyser.h"
@@ -21,6 +23,8 @@ void RegisterInstrumentElements() {
     InstallElementOpsResolver();
     RegisterClass<TFPGraf>();
     RegisterClass<TTabelle>();
+    RegisterClass<TMediPlayer>();
+    RegisterClass<TFP_Browser>();
     RegisterClass<TFPXY>();
     RegisterClass<TStiftplotter>();
     // The recorder element's four notifications reach its component.

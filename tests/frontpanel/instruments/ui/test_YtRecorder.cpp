@@ -679,7 +679,7 @@ TEST_F(YtRecorderTest, ValuesBeyondTheSixByteRealKeepTheElementsValues) {
 
         // The dialog.
         TFPGraf edited;
-        test::ScopedErrorCapture errors;
+        test::ScopedErrorReports errors;
         ScopedPresenter presenter([&](TPropDialog& dialog) {
             FindRow<TEditProp>(dialog, "Einheit")->EditEditor().SetText(QStringLiteral("bar"));
             auto& range = FindRow<TRangeProp>(dialog, "Bereich")->RangeEditor();
