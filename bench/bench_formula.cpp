@@ -1,6 +1,7 @@
 // Formula evaluations per second: the table formulas of the evaluator, a 200-character formula
-// (goal: >= 2,000 evaluations per second on one core), adversarial texts at the length limit, and
-// the cost of a formula component's step whose inputs did not change.
+// (goal: >= 2,000 evaluations per second on one core), long texts of 4 and 64 KiB (the cost grows
+// about linearly with the length), and the cost of a formula component's step whose inputs did not
+// change.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -50,15 +51,18 @@ void BM_Formula200Characters(benchmark::State& state) {
 }
 BENCHMARK(BM_Formula200Characters);
 
-// The slowest texts near the length limit: long flat sums and products whose replacements grow.
-void BM_FormulaAtTheLengthLimit(benchmark::State& state) {
+// Long flat sums, products and groups of 4 KiB and of 64 KiB: the cost grows about linearly with
+// the length (goal: a 64 KiB formula costs at most about 20 times a 4 KiB one).
+void BM_FormulaByLength(benchmark::State& state) {
     const std::string unit = state.range(0) == 0 ? "+1" : (state.range(0) == 1 ? "+2*3" : "+(1-2)");
+    const std::size_t length = static_cast<std::size_t>(state.range(1)) * 1024;
     std::string formula = "1";
-    while (formula.size() + unit.size() <= kMaxFormulaLength) formula += unit;
+    while (formula.size() + unit.size() <= length) formula += unit;
     for (auto _ : state) benchmark::DoNotOptimize(EvaluateFormula(formula));
     state.SetItemsProcessed(state.iterations());
+    state.counters["length"] = static_cast<double>(formula.size());
 }
-BENCHMARK(BM_FormulaAtTheLengthLimit)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaByLength)->ArgsProduct({{0, 1, 2}, {4, 64}})->Unit(benchmark::kMillisecond);
 
 void BM_FormulaStepUnchangedInputs(benchmark::State& state) {
     auto formula = NewObject<TBTFormel>();

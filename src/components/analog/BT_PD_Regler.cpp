@@ -45,7 +45,7 @@ void TBT_PD_Regler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t v
 }
 
 int TBT_PD_Regler::EditProperties() {
-    std::string fo = InputFilter.FoText();
+    TValueText fo = InputFilter.FoText();
     return EditControllerProperties([&](TPropScrollbox& page) { AddFilterRows(page, InputFilter, fo); },
                                     [&] { InputFilter.SetFoText(fo); });
 }

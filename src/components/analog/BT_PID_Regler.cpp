@@ -49,15 +49,15 @@ void TBT_PID_Regler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t 
 }
 
 int TBT_PID_Regler::EditProperties() {
-    std::string init = ValueToText(InitValue);
-    std::string fo = InputFilter.FoText();
+    TValueText init(InitValue, ValueToText(InitValue));
+    TValueText fo = InputFilter.FoText();
     return EditControllerProperties(
         [&](TPropScrollbox& page) {
-            AddIntegrationRows(page, init);
+            AddIntegrationRows(page, init.Text);
             AddFilterRows(page, InputFilter, fo);
         },
         [&] {
-            InitValue = TextToPinValue(init);
+            InitValue = init.Value(TextToPinValue);
             InputFilter.SetFoText(fo);
         });
 }

@@ -48,9 +48,9 @@ void TBT_PI_Regler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t v
 }
 
 int TBT_PI_Regler::EditProperties() {
-    std::string init = ValueToText(InitValue);
-    return EditControllerProperties([&](TPropScrollbox& page) { AddIntegrationRows(page, init); },
-                                    [&] { InitValue = TextToPinValue(init); });
+    TValueText init(InitValue, ValueToText(InitValue));
+    return EditControllerProperties([&](TPropScrollbox& page) { AddIntegrationRows(page, init.Text); },
+                                    [&] { InitValue = init.Value(TextToPinValue); });
 }
 
 void TBT_PI_Regler::SaveState(TIniFile& ini, const std::string& boardName) {

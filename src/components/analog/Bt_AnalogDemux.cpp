@@ -15,6 +15,9 @@ void TBTAnalogDemux::Calculate() {
     if (selection != LastSelection) {
         for (int j = 0; j < static_cast<int>(Outputs.size()); ++j) SetOutputValue(j, j == selection ? v : 0.0L);
         LastSelection = selection;
+        // The newly selected output holds v now: the next change is measured from it, so that
+        // it never keeps a value the input has left.
+        LastValue = v;
     } else if (v != LastValue && selection >= 0) {
         LastValue = v;
         SetOutputValue(selection, v);

@@ -93,9 +93,9 @@ int TControllerBT::EditControllerProperties(const std::function<void(TPropScroll
     int index = Sample.Index;
     AddSampleRateRow(page, index);
     page.AddCaptionRow(Translate("Ausgang"));
-    std::string low = ValueToText(LowerLimit);
-    std::string high = ValueToText(UpperLimit);
-    page.AddRangeRow(Translate("Grenze") + " [min/max]", low, high);
+    TValueText low(LowerLimit, ValueToText(LowerLimit));
+    TValueText high(UpperLimit, ValueToText(UpperLimit));
+    page.AddRangeRow(Translate("Grenze") + " [min/max]", low.Text, high.Text);
     if (addRows) addRows(page);
     std::string name = GetCaption();
     bool adjustable = RuntimeAdjustable;
@@ -103,8 +103,8 @@ int TControllerBT::EditControllerProperties(const std::function<void(TPropScroll
 
     const int result = dialog.ShowModal();
     if (result == 1) {
-        LowerLimit = TextToPinValue(low);
-        UpperLimit = TextToPinValue(high);
+        LowerLimit = low.Value(TextToPinValue);
+        UpperLimit = high.Value(TextToPinValue);
         if (apply) apply();
         Sample.Select(index);
         if (options) {

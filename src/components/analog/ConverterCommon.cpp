@@ -90,17 +90,17 @@ int TConverterBT::EditProperties() {
     const bool structure = !RunningFlag() && !(runtimeMode && runtimeMode());
     int resolution = Resolution();
     if (structure) page.AddSpinRow(Translate("Aufl\xF6sung") + " [bit]", resolution, kMinResolution, kMaxResolution, 64);
-    std::string low = ValueToText(Minimum);
-    std::string high = ValueToText(Maximum);
-    page.AddRangeRow(Translate("Bereich") + " [min/max]", low, high);
+    TValueText low(Minimum, ValueToText(Minimum));
+    TValueText high(Maximum, ValueToText(Maximum));
+    page.AddRangeRow(Translate("Bereich") + " [min/max]", low.Text, high.Text);
     std::string name = GetCaption();
     bool adjustable = RuntimeAdjustable;
     const bool options = AddOptionRows(page, name, adjustable);
 
     const int result = dialog.ShowModal();
     if (result == 1) {
-        Minimum = TextToPinValue(low);
-        Maximum = TextToPinValue(high);
+        Minimum = low.Value(TextToPinValue);
+        Maximum = high.Value(TextToPinValue);
         if (structure) SetResolution(resolution);
         if (options) {
             SetCaption(name);

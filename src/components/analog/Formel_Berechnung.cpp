@@ -1,9 +1,12 @@
 #include "components/analog/Formel_Berechnung.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <locale.h>
 
 #include "core/text/PinValueText.h"
@@ -67,32 +70,452 @@ bool NeedsNormalising(const std::string& text) {
     return false;
 }
 
-// NormaliseSigns that tells whether the text changed.
+
+bool IsSignOrBlank(char c) { return IsSign(c) || c == ' '; }
+
+// The text of one evaluation level with a gap where it was last changed: a rewrite costs the
+// length of what it replaces and the distance from the previous rewrite, not the length of the text.
+class TGapText {
+public:
+    explicit TGapText(const std::string& text) { Assign(text); }
+
+    void Assign(const std::string& text) {
+        buf_.assign(text);
+        gapStart_ = buf_.size();
+        buf_.resize(buf_.size() + kSlack);
+        gapEnd_ = buf_.size();
+    }
+    std::size_t Size() const { return buf_.size() - (gapEnd_ - gapStart_); }
+    char At(std::size_t i) const { return i < gapStart_ ? buf_[i] : buf_[i + (gapEnd_ - gapStart_)]; }
+    void Set(std::size_t i, char c) { (i < gapStart_ ? buf_[i] : buf_[i + (gapEnd_ - gapStart_)]) = c; }
+
+    // The first position at or after from that holds c (npos when none).
+    std::size_t Find(char c, std::size_t from) const {
+        if (from < gapStart_) {
+            const void* hit = std::memchr(buf_.data() + from, c, gapStart_ - from);
+            if (hit != nullptr) return static_cast<std::size_t>(static_cast<const char*>(hit) - buf_.data());
+            from = gapStart_;
+        }
+        const std::size_t physical = from + (gapEnd_ - gapStart_);
+        if (physical >= buf_.size()) return std::string::npos;
+        const void* hit = std::memchr(buf_.data() + physical, c, buf_.size() - physical);
+        if (hit == nullptr) return std::string::npos;
+        return static_cast<std::size_t>(static_cast<const char*>(hit) - buf_.data()) - (gapEnd_ - gapStart_);
+    }
+    std::size_t Find(std::string_view s, std::size_t from) const {
+        for (std::size_t at = Find(s[0], from); at != std::string::npos; at = Find(s[0], at + 1)) {
+            if (Holds(at, s)) return at;
+        }
+        return std::string::npos;
+    }
+    bool Holds(std::size_t pos, std::string_view s) const {
+        if (pos + s.size() > Size()) return false;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (At(pos + i) != s[i]) return false;
+        }
+        return true;
+    }
+    std::string Substr(std::size_t pos, std::size_t n) const {
+        std::string out(n, '\0');
+        const std::size_t before = pos < gapStart_ ? std::min(n, gapStart_ - pos) : 0;
+        std::memcpy(out.data(), buf_.data() + pos, before);
+        std::memcpy(out.data() + before, buf_.data() + pos + before + (gapEnd_ - gapStart_), n - before);
+        return out;
+    }
+    std::string Str() const { return Substr(0, Size()); }
+
+    void Replace(std::size_t pos, std::size_t n, std::string_view with) {
+        MoveGap(pos + n);
+        gapStart_ = pos;
+        if (gapEnd_ - gapStart_ < with.size()) Grow(with.size());
+        std::memcpy(buf_.data() + gapStart_, with.data(), with.size());
+        gapStart_ += with.size();
+    }
+
+private:
+    static constexpr std::size_t kSlack = 64;
+
+    void MoveGap(std::size_t to) {
+        if (to < gapStart_) {
+            const std::size_t k = gapStart_ - to;
+            std::memmove(buf_.data() + gapEnd_ - k, buf_.data() + to, k);
+            gapStart_ = to;
+            gapEnd_ -= k;
+        } else if (to > gapStart_) {
+            const std::size_t k = to - gapStart_;
+            std::memmove(buf_.data() + gapStart_, buf_.data() + gapEnd_, k);
+            gapStart_ += k;
+            gapEnd_ += k;
+        }
+    }
+    void Grow(std::size_t need) {
+        const std::size_t tail = buf_.size() - gapEnd_;
+        const std::size_t gap = need + kSlack + Size() / 2;
+        std::string grown(gapStart_ + gap + tail, '\0');
+        std::memcpy(grown.data(), buf_.data(), gapStart_);
+        std::memcpy(grown.data() + gapStart_ + gap, buf_.data() + gapEnd_, tail);
+        buf_.swap(grown);
+        gapEnd_ = gapStart_ + gap;
+    }
+
+    std::string buf_;
+    std::size_t gapStart_ = 0;
+    std::size_t gapEnd_ = 0;
+};
+
+// Whether a protected text is clean: no blank, no two signs in a row (also once its exponent signs
+// are restored), no exponent sign left unprotected; a leading "+" is allowed. In a clean text the
+// operands and sign normalisation of a rewrite are local to it, as the whole-text operations give
+// them; any other text is rewritten with the whole-text operations.
+bool CleanAt(char before, char c, char after, bool first) {
+    if (c == ' ') return false;
+    const bool restoredSign = IsSign(c) || ((c == 'P' || c == 'M') && !first && before == 'E');
+    return !(IsSign(after) && (restoredSign || c == 'E'));
+}
+
+// The operands of an operator and where they stand in the text.
+struct TOperands {
+    std::string Left, Right;
+    std::size_t Start = std::string::npos;  // of the left operand; npos: not known
+    std::size_t End = std::string::npos;    // after the right operand
+    double A = 0, B = 0;
+};
+
+// One evaluation level: the text is rewritten step by step, each step as the whole-text rewriting
+// would do it (the first occurrence, its operands, the replacement, the signs normalised), but in
+// place while the text is clean. depth counts the nesting of evaluations.
+class TEvaluation {
+public:
+    explicit TEvaluation(int depth) : depth_(depth), text_(std::string()) {}
+
+    std::string Run(std::string text);
+
+private:
+    std::string Nested(const std::string& text) const;
+    bool Functions();
+    bool BinaryOperators();
+    bool Groups();
+    bool Subtractions();
+    bool Additions();
+
+    // The argument from start to the matching ")" (close), exponent signs restored; "#" when
+    // the ")" is missing.
+    std::string ArgumentAt(std::size_t start, std::size_t& close) const;
+    // The operands of the operator at p, evaluated and read; false on any failure.
+    bool Operands(char op, std::size_t p, TOperands& o) const;
+    void LocalOperands(char op, std::size_t p, TOperands& o) const;
+    // One rewrite: find (standing at start, length n, when known) becomes replacement and the signs
+    // are normalised. False when the text did not change (the next pass would do the same again).
+    bool Rewrite(std::size_t start, std::size_t n, const std::string& find, const std::string& replacement);
+    void NormaliseAround(std::size_t from, std::size_t to);
+    bool CleanBetween(std::size_t from, std::size_t to) const;
+    bool Clean() const { return CleanBetween(0, text_.Size()); }
+    // Where the next search may start: nothing searched for lies before it.
+    std::size_t NextHint() const { return lastStart_ == std::string::npos || lastStart_ < 5 ? 0 : lastStart_ - 5; }
+
+    int depth_;
+    TGapText text_;
+    bool clean_ = false;
+    std::size_t lastStart_ = std::string::npos;
+};
+
+std::string TEvaluation::Nested(const std::string& text) const {
+    if (depth_ >= kMaxFormulaDepth) return kError;
+    return TEvaluation(depth_ + 1).Run(text);
+}
+
+bool TEvaluation::CleanBetween(std::size_t from, std::size_t to) const {
+    const std::size_t n = text_.Size();
+    for (std::size_t i = from; i < to && i < n; ++i) {
+        const char before = i > 0 ? text_.At(i - 1) : '\0';
+        const char after = i + 1 < n ? text_.At(i + 1) : '\0';
+        if (!CleanAt(before, text_.At(i), after, i == 0)) return false;
+    }
+    return true;
+}
+
+std::string TEvaluation::ArgumentAt(std::size_t start, std::size_t& close) const {
+    int depth = 1;
+    for (std::size_t i = start; i < text_.Size(); ++i) {
+        const char c = text_.At(i);
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            close = i;
+            std::string arg = text_.Substr(start, i - start);
+            RestoreExponents(arg);
+            return arg;
+        }
+    }
+    return kError;
+}
+
+void TEvaluation::LocalOperands(char op, std::size_t p, TOperands& o) const {
+    const bool additive = IsSign(op);
+    const std::size_t n = text_.Size();
+    // The whole-text scan works on a sign-normalised copy, which lacks a leading "+".
+    const std::size_t base = n > 0 && text_.At(0) == '+' ? 1 : 0;
+    std::size_t start = base;
+    bool found = p <= base;
+    int depth = 0;
+    for (std::size_t i = p; !found && i-- > base;) {
+        const char c = text_.At(i);
+        if (c == ')') {
+            ++depth;
+        } else if (c == '(') {
+            --depth;
+        }
+        if (depth < 0 || (depth == 0 && (c == '*' || c == '/'))) {
+            start = i + 1;
+            found = true;
+        } else if (depth == 0 && IsSign(c)) {
+            if (i == base) {
+                start = additive ? base : base + 1;
+                found = true;
+            } else if (text_.At(i - 1) != 'E') {
+                start = i + 1;
+                found = true;
+            }
+        }
+    }
+    if (!found && depth != 0) {
+        o.Left = kError;
+    } else {
+        o.Left = p > start ? text_.Substr(start, p - start) : std::string();
+        if (!additive) RestoreExponents(o.Left);
+        o.Start = start;
+    }
+    depth = 0;
+    std::size_t end = n;
+    for (std::size_t i = p + 1; i < n; ++i) {
+        const char c = text_.At(i);
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        }
+        if (depth < 0 || (depth == 0 && (c == '*' || c == '/' ||
+                                         (IsSign(c) && i > p + 1 && text_.At(i - 1) != 'E')))) {
+            end = i;
+            break;
+        }
+    }
+    if (end == n && depth != 0) {
+        o.Right = kError;
+    } else {
+        o.Right = text_.Substr(p + 1, end - p - 1);
+        if (!additive) RestoreExponents(o.Right);
+        o.End = end;
+    }
+}
+
+bool TEvaluation::Operands(char op, std::size_t p, TOperands& o) const {
+    if (clean_) {
+        LocalOperands(op, p, o);
+    } else {
+        const std::string text = text_.Str();
+        o.Left = LeftOperand(op, text);
+        o.Right = RightOperand(op, text);
+    }
+    if (o.Left.empty() || IsFormulaError(o.Left)) return false;
+    if (o.Right.empty() || IsFormulaError(o.Right)) return false;
+    std::string leftValue = o.Left;
+    if (op == '-' && leftValue[0] == 'M') leftValue[0] = '-';
+    const std::string l = Nested(leftValue);
+    if (IsFormulaError(l)) return false;
+    const std::string r = Nested(o.Right);
+    if (IsFormulaError(r)) return false;
+    return ReadFormulaOperand(l, o.A) && ReadFormulaOperand(r, o.B);
+}
+
+void TEvaluation::NormaliseAround(std::size_t from, std::size_t to) {
+    // The rest of the text is clean, so the signs and blanks next to the new text are all that
+    // normalising the whole text would change.
+    std::size_t lo = from, hi = to;
+    while (lo > 0 && IsSignOrBlank(text_.At(lo - 1))) --lo;
+    while (hi < text_.Size() && IsSignOrBlank(text_.At(hi))) ++hi;
+    const std::string region = text_.Substr(lo, hi - lo);
+    std::string fixed = region;
+    std::erase(fixed, ' ');
+    CollapsePairs(fixed, '+', '+', '+');
+    CollapsePairs(fixed, '+', '-', '-');
+    CollapsePairs(fixed, '-', '+', '-');
+    CollapsePairs(fixed, '-', '-', '+');
+    if (fixed != region) text_.Replace(lo, hi - lo, fixed);
+    hi = lo + fixed.size();
+    if (text_.Size() > 0 && text_.At(0) == '+') {
+        text_.Replace(0, 1, "");
+        lo = lo > 0 ? lo - 1 : 0;
+        hi = hi > 0 ? hi - 1 : 0;
+    }
+    clean_ = CleanBetween(lo > 2 ? lo - 2 : 0, hi + 2);
+}
+
+bool TEvaluation::Rewrite(std::size_t start, std::size_t n, const std::string& find, const std::string& replacement) {
+    // In a clean text find stands at start and that is its first occurrence.
+    if (clean_ && start != std::string::npos && n == find.size() && text_.Holds(start, find)) {
+        text_.Replace(start, n, replacement);
+        NormaliseAround(start, start + replacement.size());
+        lastStart_ = start;
+        return true;
+    }
+    std::string text = text_.Str();
+    const bool replaced = ReplaceFirst(text, find, replacement);
+    const bool normalised = NormaliseSignsChanged(text);
+    text_.Assign(text);
+    clean_ = Clean();
+    lastStart_ = std::string::npos;
+    return replaced || normalised;
+}
+
+bool TEvaluation::Functions() {
+    for (const TFormulaFunction& function : kFormulaFunctions) {
+        const std::string name = function.Name;
+        lastStart_ = std::string::npos;
+        for (std::size_t p = text_.Find(name, 0); p != std::string::npos; p = text_.Find(name, NextHint())) {
+            std::size_t close = 0;
+            const std::string arg = ArgumentAt(p + name.size(), close);
+            if (arg.empty() || IsFormulaError(arg)) return false;
+            const std::string v = Nested(arg);
+            if (IsFormulaError(v)) return false;
+            double x = 0;
+            long double y = 0;
+            if (!ReadFormulaOperand(v, x) || !function.Apply(x, y)) return false;
+            const std::string value = FormulaResultText(y);
+            if (IsFormulaError(value)) return false;
+            if (!Rewrite(p, close + 1 - p, name + ProtectedExponents(arg) + ")",
+                "(" + ProtectedExponents(value) + ")")) return false;
+        }
+    }
+    return true;
+}
+
+bool TEvaluation::BinaryOperators() {
+    for (const char op : {'^', '/', '*'}) {
+        lastStart_ = std::string::npos;
+        for (std::size_t p = text_.Find(op, 0); p != std::string::npos; p = text_.Find(op, NextHint())) {
+            TOperands o;
+            if (!Operands(op, p, o)) return false;
+            const std::string value = FormulaOperation(op, o.A, o.B);
+            if (IsFormulaError(value)) return false;
+            std::string find = ProtectedExponents(o.Left);
+            find += op;
+            find += ProtectedExponents(o.Right);
+            const std::size_t n = o.End == std::string::npos || o.Start == std::string::npos ? 0 : o.End - o.Start;
+            if (!Rewrite(o.Start, n, find, "(" + ProtectedExponents(value) + ")")) return false;
+        }
+    }
+    return true;
+}
+
+bool TEvaluation::Groups() {
+    lastStart_ = std::string::npos;
+    for (std::size_t p = text_.Find('(', 0); p != std::string::npos; p = text_.Find('(', NextHint())) {
+        std::size_t close = 0;
+        const std::string arg = ArgumentAt(p + 1, close);
+        if (arg.empty() || IsFormulaError(arg)) return false;
+        const std::string v = Nested(arg);
+        if (IsFormulaError(v)) return false;
+        if (!Rewrite(p, close + 1 - p, "(" + ProtectedExponents(arg) + ")", ProtectedExponents(v))) return false;
+    }
+    return true;
+}
+
+bool TEvaluation::Subtractions() {
+    if (text_.Size() > 0 && text_.At(0) == '-') text_.Set(0, 'M');
+    lastStart_ = std::string::npos;
+    for (std::size_t first = text_.Find('-', 0); first != std::string::npos && first != 0;
+         first = text_.Find('-', NextHint())) {
+        TOperands o;
+        if (!Operands('-', first, o)) return false;
+        if (o.Left[0] == 'M') o.Left[0] = '-';
+        const std::string value = FormulaOperation('-', o.A, o.B);
+        if (IsFormulaError(value)) return false;
+        if (text_.At(0) == 'M') text_.Set(0, '-');
+        const std::size_t n = o.End == std::string::npos || o.Start == std::string::npos ? 0 : o.End - o.Start;
+        const bool changed = Rewrite(o.Start, n, ProtectedExponents(o.Left) + "-" + ProtectedExponents(o.Right),
+            ProtectedExponents(value));
+        if (text_.Size() > 0 && text_.At(0) == '-') text_.Set(0, 'M');
+        if (!changed) return false;
+    }
+    if (text_.Size() > 0 && text_.At(0) == 'M') text_.Set(0, '-');
+    return true;
+}
+
+bool TEvaluation::Additions() {
+    lastStart_ = std::string::npos;
+    for (std::size_t first = text_.Find('+', 0); first != std::string::npos && first != 0;
+         first = text_.Find('+', NextHint())) {
+        TOperands o;
+        if (!Operands('+', first, o)) return false;
+        const std::string value = FormulaOperation('+', o.A, o.B);
+        if (IsFormulaError(value)) return false;
+        const std::size_t n = o.End == std::string::npos || o.Start == std::string::npos ? 0 : o.End - o.Start;
+        if (!Rewrite(o.Start, n, ProtectedExponents(o.Left) + "+" + ProtectedExponents(o.Right),
+            ProtectedExponents(value))) return false;
+    }
+    return true;
+}
+
+// The deepest nesting of parentheses in the text (a ")" without its "(" does not count).
+int NestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    for (const char c : text) {
+        if (c == '(') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+std::string TEvaluation::Run(std::string text) {
+    if (text.empty()) return kError;
+    // Every "(" costs one more level of nesting before its content is evaluated: a text nested
+    // deeper than the levels left can only end in the error, found here without the descent.
+    if (NestingDepth(text) > kMaxFormulaDepth - depth_) return kError;
+    ProtectExponents(text);
+    text_.Assign(text);
+    clean_ = Clean();
+    if (!Functions() || !BinaryOperators() || !Groups() || !Subtractions() || !Additions()) return kError;
+    text = text_.Str();
+    RestoreExponents(text);
+    double value = 0;
+    if (!ReadFormulaOperand(text, value)) return kError;
+    return FormulaNumberText(value);
+}
+
+}  // namespace
+
+std::string EvaluateFormula(const std::string& text) { return TEvaluation(0).Run(text); }
+
+// =============================================================================== one rewrite's arithmetic
+
 bool NormaliseSignsChanged(std::string& text) {
     const std::size_t size = text.size();
     NormaliseSigns(text);
     return text.size() != size;  // every change removes characters
 }
 
-std::string Protected(std::string text) {
+std::string ProtectedExponents(std::string text) {
     ProtectExponents(text);
     return text;
 }
 
-// A value read for computing: the text's value rounded to double; false when that leaves the
-// double range.
-bool ReadOperand(const std::string& text, double& value) {
+bool ReadFormulaOperand(const std::string& text, double& value) {
     const double d = static_cast<double>(ReadFormulaNumber(text));
     if (!std::isfinite(d)) return false;
     value = d;
     return true;
 }
 
-// The number text of a computed value, or "#" when the value is outside the double range.
-std::string ResultText(long double value) {
+std::string FormulaResultText(long double value) {
     if (!std::isfinite(value) || std::fabs(value) > static_cast<long double>(DBL_MAX)) return kError;
     return FormulaNumberText(value);
 }
+
+namespace {
 
 // Largest exponent that a negative base is multiplied out to, one factor at a time.
 constexpr double kMaxMultipliedExponent = 1048576.0;  // 2^20
@@ -121,65 +544,24 @@ double NegativeBasePower(double a, double b) {
     return p;
 }
 
-// The operations of one evaluation level. depth counts the nesting of evaluations.
-class TEvaluation {
-public:
-    explicit TEvaluation(int depth) : depth_(depth) {}
+}  // namespace
 
-    std::string Run(std::string text);
-
-private:
-    std::string Nested(const std::string& text) const;
-    // One rewrite: replaces find by replacement and normalises the signs. False when the text
-    // did not change (the next pass would do the same again) or grew beyond the limit.
-    static bool Rewrite(std::string& text, const std::string& find, const std::string& replacement);
-    bool Functions(std::string& text) const;
-    bool BinaryOperators(std::string& text) const;
-    bool Groups(std::string& text) const;
-    bool Subtractions(std::string& text) const;
-    bool Additions(std::string& text) const;
-    // Evaluates both operands of the first occurrence of op and reads their values.
-    bool Operands(char op, const std::string& text, std::string& left, std::string& right, double& a,
-                  double& b) const;
-
-    int depth_;
-};
-
-std::string TEvaluation::Nested(const std::string& text) const {
-    if (depth_ >= kMaxFormulaDepth) return kError;
-    return TEvaluation(depth_ + 1).Run(text);
+std::string FormulaOperation(char op, double a, double b) {
+    const long double x = a, y = b;
+    switch (op) {
+        case '^':
+            if (a == 0) return "0";
+            if (a < 0) return b != std::trunc(b) ? kError : FormulaResultText(NegativeBasePower(a, b));
+            return FormulaResultText(std::exp(y * std::log(x)));
+        case '/': return b == 0 ? kError : FormulaResultText(x / y);
+        case '*': return FormulaResultText(x * y);
+        case '-': return FormulaResultText(x - y);
+        case '+': return FormulaResultText(x + y);
+        default: return kError;
+    }
 }
 
-bool TEvaluation::Rewrite(std::string& text, const std::string& find, const std::string& replacement) {
-    // A replacement never equals the text it replaces, so the text changed when find occurred.
-    const bool replaced = ReplaceFirst(text, find, replacement);
-    const bool normalised = NormaliseSignsChanged(text);
-    return (replaced || normalised) && text.size() <= kMaxRewriteLength;
-}
-
-bool TEvaluation::Operands(char op, const std::string& text, std::string& left, std::string& right, double& a,
-                           double& b) const {
-    left = LeftOperand(op, text);
-    if (left.empty() || IsFormulaError(left)) return false;
-    right = RightOperand(op, text);
-    if (right.empty() || IsFormulaError(right)) return false;
-    std::string leftValue = left;
-    if (op == '-' && !leftValue.empty() && leftValue[0] == 'M') leftValue[0] = '-';
-    const std::string l = Nested(leftValue);
-    if (IsFormulaError(l)) return false;
-    const std::string r = Nested(right);
-    if (IsFormulaError(r)) return false;
-    return ReadOperand(l, a) && ReadOperand(r, b);
-}
-
-// The functions in the order they are rewritten; each name includes its "(". Apply gives false
-// for an argument outside the function's domain.
-struct TFormulaFunction {
-    const char* Name;
-    bool (*Apply)(long double x, long double& y);
-};
-
-const TFormulaFunction kFunctions[] = {
+const std::array<TFormulaFunction, 6> kFormulaFunctions = {{
     {"SIN(", [](long double x, long double& y) { return y = std::sin(x), true; }},
     {"COS(", [](long double x, long double& y) { return y = std::cos(x), true; }},
     {"ABS(", [](long double x, long double& y) { return y = std::fabs(x), true; }},
@@ -196,120 +578,7 @@ const TFormulaFunction kFunctions[] = {
          return true;
      }},
     {"INT(", [](long double x, long double& y) { return y = std::floor(x), true; }},
-};
-
-bool TEvaluation::Functions(std::string& text) const {
-    for (const TFormulaFunction& function : kFunctions) {
-        const std::string name = function.Name;
-        while (text.find(name) != std::string::npos) {
-            const std::string arg = ExtractArgument(name, text);
-            if (arg.empty() || IsFormulaError(arg)) return false;
-            const std::string v = Nested(arg);
-            if (IsFormulaError(v)) return false;
-            double x = 0;
-            long double y = 0;
-            if (!ReadOperand(v, x) || !function.Apply(x, y)) return false;
-            const std::string value = ResultText(y);
-            if (IsFormulaError(value)) return false;
-            if (!Rewrite(text, name + Protected(arg) + ")", "(" + Protected(value) + ")")) return false;
-        }
-    }
-    return true;
-}
-
-bool TEvaluation::BinaryOperators(std::string& text) const {
-    for (const char op : {'^', '/', '*'}) {
-        while (text.find(op) != std::string::npos) {
-            std::string left, right;
-            double a = 0, b = 0;
-            if (!Operands(op, text, left, right, a, b)) return false;
-            std::string value;
-            if (op == '^') {
-                if (a == 0) {
-                    value = "0";
-                } else if (a < 0) {
-                    if (b != std::trunc(b)) return false;
-                    value = ResultText(NegativeBasePower(a, b));
-                } else {
-                    value = ResultText(std::exp(static_cast<long double>(b) * std::log(static_cast<long double>(a))));
-                }
-            } else if (op == '/') {
-                if (b == 0) return false;
-                value = ResultText(static_cast<long double>(a) / static_cast<long double>(b));
-            } else {
-                value = ResultText(static_cast<long double>(a) * static_cast<long double>(b));
-            }
-            if (IsFormulaError(value)) return false;
-            std::string find = Protected(left);
-            find += op;
-            find += Protected(right);
-            if (!Rewrite(text, find, "(" + Protected(value) + ")")) return false;
-        }
-    }
-    return true;
-}
-
-bool TEvaluation::Groups(std::string& text) const {
-    while (text.find('(') != std::string::npos) {
-        const std::string arg = ExtractArgument("(", text);
-        if (arg.empty() || IsFormulaError(arg)) return false;
-        const std::string v = Nested(arg);
-        if (IsFormulaError(v)) return false;
-        if (!Rewrite(text, "(" + Protected(arg) + ")", Protected(v))) return false;
-    }
-    return true;
-}
-
-bool TEvaluation::Subtractions(std::string& text) const {
-    if (!text.empty() && text[0] == '-') text[0] = 'M';
-    for (;;) {
-        const std::size_t first = text.find('-');
-        if (first == std::string::npos || first == 0) break;
-        std::string left, right;
-        double a = 0, b = 0;
-        if (!Operands('-', text, left, right, a, b)) return false;
-        if (left[0] == 'M') left[0] = '-';
-        const std::string value = ResultText(static_cast<long double>(a) - static_cast<long double>(b));
-        if (IsFormulaError(value)) return false;
-        if (text[0] == 'M') text[0] = '-';
-        const bool replaced = ReplaceFirst(text, Protected(left) + "-" + Protected(right), Protected(value));
-        const bool normalised = NormaliseSignsChanged(text);
-        if (!text.empty() && text[0] == '-') text[0] = 'M';
-        if (!(replaced || normalised) || text.size() > kMaxRewriteLength) return false;
-    }
-    if (!text.empty() && text[0] == 'M') text[0] = '-';
-    return true;
-}
-
-bool TEvaluation::Additions(std::string& text) const {
-    for (;;) {
-        const std::size_t first = text.find('+');
-        if (first == std::string::npos || first == 0) break;
-        std::string left, right;
-        double a = 0, b = 0;
-        if (!Operands('+', text, left, right, a, b)) return false;
-        const std::string value = ResultText(static_cast<long double>(a) + static_cast<long double>(b));
-        if (IsFormulaError(value)) return false;
-        if (!Rewrite(text, Protected(left) + "+" + Protected(right), Protected(value))) return false;
-    }
-    return true;
-}
-
-std::string TEvaluation::Run(std::string text) {
-    if (text.empty() || text.size() > kMaxFormulaLength) return kError;
-    ProtectExponents(text);
-    if (!Functions(text) || !BinaryOperators(text) || !Groups(text) || !Subtractions(text) || !Additions(text)) {
-        return kError;
-    }
-    RestoreExponents(text);
-    double value = 0;
-    if (!ReadOperand(text, value)) return kError;
-    return FormulaNumberText(value);
-}
-
-}  // namespace
-
-std::string EvaluateFormula(const std::string& text) { return TEvaluation(0).Run(text); }
+}};
 
 void NormaliseSigns(std::string& text) {
     if (!NeedsNormalising(text)) return;

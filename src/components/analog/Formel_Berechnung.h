@@ -13,9 +13,14 @@
 // A result text is a number text or the error text "#". Failures give "#": an unmatched
 // parenthesis, an empty operand or argument, division by zero, LOG or LN of 0 or less, a negative
 // number raised to a power that is not whole, a value outside the double range, recursion deeper
-// than kMaxFormulaDepth, a text longer than kMaxFormulaLength, or a rewrite that makes no progress.
-// Unknown names and stray characters are not detected: they read as numbers (see
-// ReadFormulaNumber).
+// than kMaxFormulaDepth, or a rewrite that makes no progress. Unknown names and stray characters
+// are not detected: they read as numbers (see ReadFormulaNumber).
+//
+// A formula may have any length. Each step rewrites the text in place where it stands, so the
+// cost grows with the length of the formula, not with its square; a text that is not clean (blanks,
+// two signs in a row, an exponent sign left unprotected) is rewritten step by step on the whole
+// text, with the same results.
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -27,9 +32,6 @@ namespace nemrix {
 inline constexpr char kFormulaError[] = "#";
 // Nesting of operands, arguments and groups beyond which evaluation gives "#".
 inline constexpr int kMaxFormulaDepth = 1000;
-// Longest text the evaluator takes on, and longest it lets a text grow while rewriting.
-inline constexpr std::size_t kMaxFormulaLength = 4096;
-inline constexpr std::size_t kMaxRewriteLength = 8 * kMaxFormulaLength;
 
 // True for the error text (a text whose first character is "#").
 inline bool IsFormulaError(const std::string& text) { return !text.empty() && text[0] == '#'; }
@@ -60,5 +62,27 @@ long double ReadFormulaNumber(const std::string& text);
 
 // The number text of a value as the evaluator writes it (the standard 23-character text).
 std::string FormulaNumberText(long double value);
+
+// The arithmetic of one rewrite, whatever way the text is rewritten:
+// NormaliseSigns that tells whether the text changed.
+bool NormaliseSignsChanged(std::string& text);
+// The text with its exponent signs protected (ProtectExponents on a copy).
+std::string ProtectedExponents(std::string text);
+// A value read for computing: the text's value rounded to double; false when that leaves the
+// double range.
+bool ReadFormulaOperand(const std::string& text, double& value);
+// The number text of a computed value, or "#" when the value is outside the double range.
+std::string FormulaResultText(long double value);
+// The text of a op b for op "^", "/", "*", "-" or "+" (computed in extended precision), or "#":
+// division by zero, a negative base with an exponent that is not whole, a result outside the
+// double range. 0 raised to any power is "0".
+std::string FormulaOperation(char op, double a, double b);
+// The functions in the order they are rewritten; each name includes its "(". Apply gives false
+// for an argument outside the function's domain.
+struct TFormulaFunction {
+    const char* Name;
+    bool (*Apply)(long double x, long double& y);
+};
+extern const std::array<TFormulaFunction, 6> kFormulaFunctions;
 
 }  // namespace nemrix

@@ -139,14 +139,16 @@ void TFilter::ReadFromStream(QIODevice*, TReader& reader) {
     StageCount = stageCount;
 }
 
-std::string TFilter::FoText() const { return ValueToText(K / kTwoPi); }
+TValueText TFilter::FoText() const { return TValueText(K / kTwoPi, ValueToText(K / kTwoPi)); }
 
-void TFilter::SetFoText(const std::string& text) { K = TextToPinValue(text) * kTwoPi; }
+void TFilter::SetFoText(const TValueText& fo) {
+    if (fo.Edited()) K = TextToPinValue(fo.Text) * kTwoPi;
+}
 
-void AddFilterRows(TPropScrollbox& page, TFilter& filter, std::string& foText) {
+void AddFilterRows(TPropScrollbox& page, TFilter& filter, TValueText& fo) {
     page.AddCaptionRow(Translate("Filter"));
     page.AddCheckRow(Translate("Aktivieren"), filter.Enabled);
-    page.AddEditRow(Translate("Filter") + " fo [Hz]", foText, 0, 64);
+    page.AddEditRow(Translate("Filter") + " fo [Hz]", fo.Text, 0, 64);
 }
 
 }  // namespace nemrix

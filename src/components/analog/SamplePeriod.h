@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/stream/RealCodecs.h"
+#include "core/text/PinValueText.h"
 
 class QIODevice;
 
@@ -93,14 +94,14 @@ public:
     void ReadFromStream(QIODevice* stream, TReader& reader);
 
     // The cut-off frequency fo = K / (2 pi) as the dialog shows it (8 significant digits).
-    std::string FoText() const;
-    // K := the number in the text x 2 pi.
-    void SetFoText(const std::string& text);
+    TValueText FoText() const;
+    // K := the number in the text x 2 pi, when the text was edited (else K stays exactly).
+    void SetFoText(const TValueText& fo);
 };
 
 // The filter rows of an owner's property dialog: heading "Filter", check row "Aktivieren" bound to
-// the filter's Enabled flag, and the edit row "Filter fo [Hz]" (width 64) bound to foText, which the
-// caller presets with TFilter::FoText and applies with TFilter::SetFoText after the dialog.
-void AddFilterRows(TPropScrollbox& page, TFilter& filter, std::string& foText);
+// the filter's Enabled flag, and the edit row "Filter fo [Hz]" (width 64) bound to fo's text, which
+// the caller presets with TFilter::FoText and applies with TFilter::SetFoText after the dialog.
+void AddFilterRows(TPropScrollbox& page, TFilter& filter, TValueText& fo);
 
 }  // namespace nemrix

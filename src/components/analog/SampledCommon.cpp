@@ -63,13 +63,10 @@ int TSampledBT::EditProperties() {
     TPropScrollbox& page = dialog.Page();
     int index = Sample.Index;
     AddSampleRateRow(page, index);
-    std::string fo;
     TFilter rows;  // bound by the rows until OK
-    if (filter_ != nullptr) {
-        rows = *filter_;
-        fo = rows.FoText();
-        AddFilterRows(page, rows, fo);
-    }
+    if (filter_ != nullptr) rows = *filter_;
+    TValueText fo = rows.FoText();
+    if (filter_ != nullptr) AddFilterRows(page, rows, fo);
     std::string name = GetCaption();
     bool adjustable = RuntimeAdjustable;
     const bool options = AddOptionRows(page, name, adjustable);

@@ -29,14 +29,14 @@ void TValueBlockCommon::ReadFromStream(QIODevice* stream, TReader& reader, uint8
 int EditValueWithOptions(TIOBauteil& component, const std::string& caption, long double& value) {
     TPropDialog& dialog = Default_Dlg(component.GetCaption(), component.HelpContext);
     TPropScrollbox& page = dialog.Page();
-    std::string text = ValueToText(value);
-    page.AddEditRow(caption, text, 0, 64);
+    TValueText text(value, ValueToText(value));
+    page.AddEditRow(caption, text.Text, 0, 64);
     std::string name = component.GetCaption();
     bool adjustable = component.RuntimeAdjustable;
     const bool options = AddOptionRows(page, name, adjustable);
     const int result = dialog.ShowModal();
     if (result == 1) {
-        value = TextToPinValue(text);
+        value = text.Value(TextToPinValue);
         if (options) {
             component.SetCaption(name);
             component.RuntimeAdjustable = adjustable;

@@ -28,14 +28,14 @@ std::string TBTMonoFlop::GetHintText() {
 
 int TBTMonoFlop::EditProperties() {
     TPropDialog& dialog = ComponentDialog(*this);
-    std::string duration = ValueToText(Duration);
+    TValueText duration(Duration, ValueToText(Duration));
     bool retrigger = Retrigger;
-    dialog.Page().AddEditRow(Translate("Dauer") + " [s]", duration, 0, 64);
+    dialog.Page().AddEditRow(Translate("Dauer") + " [s]", duration.Text, 0, 64);
     dialog.Page().AddCheckRow("Retrigger", retrigger);
     TOptionRows options(dialog.Page(), *this);
     const int result = dialog.ShowModal();
     if (result == 1) {
-        Duration = TextToPinValue(duration);
+        Duration = duration.Value(TextToPinValue);
         Retrigger = retrigger;
         options.Apply();
     }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/stream/Codepage.h"
+#include "core/stream/DecimalText.h"
 #include "platform/SafeSave.h"
 
 #include <QFile>
@@ -86,14 +87,9 @@ bool ParseFloat(std::string text, double& result) {
     for (char& c : text) {
         if (c == ',') c = '.';
     }
-    const char* b = text.data();
-    const char* e = b + text.size();
-    if (b != e && *b == '+') ++b;
-    if (b == e) return false;
-    double v = 0;
-    const auto r = std::from_chars(b, e, v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != e) return false;
-    result = v;
+    long double v = 0;
+    if (!ParseDecimal(text, v)) return false;
+    result = static_cast<double>(v);
     return true;
 }
 

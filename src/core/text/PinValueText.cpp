@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "core/stream/DecimalText.h"
 #include "uikit/KitSysInfo.h"
 
 namespace nemrix {
@@ -174,6 +175,8 @@ long double TextToValue(const std::string& text) {
     // A malformed run (1.2.3, 12-5) gives the value of its longest valid beginning.
     const std::string run = s.substr(first, end - first);
     long double v = strtold_l(run.c_str(), nullptr, CLocale());
+    // A number beyond the double range (1e999) is no number a pin could carry.
+    if (!IsDecimalValue(v)) return 0.0L;
     if (first > 0 && s[first - 1] == '-') v = -v;
     return v;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Conversions between pin values (volts) and their texts.
 #include <string>
+#include <utility>
 
 namespace nemrix {
 
@@ -8,7 +9,8 @@ namespace nemrix {
 std::string LocalizeDecimalSeparator(const std::string& text);
 // General format with 8 significant digits, then localized.
 std::string ValueToText(long double value);
-// "$" hexadecimal, "TRUE"/"FALSE" anywhere, else the first decimal number run in the text.
+// "$" hexadecimal, "TRUE"/"FALSE" anywhere, else the first decimal number run in the text (0 when
+// that number lies beyond the double range).
 long double TextToValue(const std::string& text);
 long double TextToPinValue(const std::string& text);
 
@@ -24,5 +26,22 @@ std::string FormatGeneral(long double value, int precision, int minExponentDigit
 // (10 gives " 1.00000000000000E+0001"). Infinities and NaN give "+Inf", "-Inf" and "Nan", right
 // aligned in the 23 characters.
 std::string StandardRealText(long double value);
+
+// A number that a dialog row shows and edits as text. The row is bound to Text; Value gives the
+// number back: the very number the row was given while its text is the one it was shown with (a
+// dialog confirmed without editing never rounds a number to the digits of its text), else the
+// edited text read by the given reader (TextToValue, TextToPinValue, the element's TextToFloat).
+class TValueText {
+public:
+    using TReader = long double (*)(const std::string&);
+    TValueText(long double value, std::string text) : Text(text), value_(value), shown_(std::move(text)) {}
+    std::string Text;
+    bool Edited() const { return Text != shown_; }
+    long double Value(TReader read) const { return Edited() ? read(Text) : value_; }
+
+private:
+    long double value_;
+    std::string shown_;
+};
 
 }  // namespace nemrix

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
@@ -167,9 +168,10 @@ QStringList TSList::PrintLines(const QStringList& memoLines) {
     return out;
 }
 
-void TSList::PrintTo(QPrinter& printer) const {
+TPrintOutcome TSList::PrintTo(QPrinter& printer) const {
     QPainter p;
-    if (!p.begin(&printer)) return;
+    const TPrintOutcome outcome = BeginPrintJob(p, printer);
+    if (outcome != TPrintOutcome::Printed) return outcome;
     QFont font = Memo->font();
     font.setPixelSize(std::max(1, printer.logicalDpiX() / 7));
     p.setFont(font);
@@ -191,6 +193,7 @@ void TSList::PrintTo(QPrinter& printer) const {
         y += lineHeight;
     }
     p.end();
+    return outcome;
 }
 
 void TSList::ShowFileError(const QString& message) {
@@ -220,10 +223,15 @@ void TSList::SB_SaveClick() {
 }
 
 void TSList::SB_PrintClick() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dlg(&printer, this);
+    TPrinterService& service = Printers();
+    if (!service.HasPrinter()) {
+        ReportPrintFailure(this, TPrintOutcome::NoPrinter);
+        return;
+    }
+    const std::unique_ptr<QPrinter> printer = service.CreatePrinter(-1, 0);
+    QPrintDialog dlg(printer.get(), this);
     if (dlg.exec() != QDialog::Accepted) return;
-    PrintTo(printer);
+    ReportPrintFailure(this, PrintTo(*printer));
 }
 
 bool TSList::event(QEvent* event) {

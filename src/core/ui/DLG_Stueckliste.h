@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/PrinterService.h"
+
 class QCheckBox;
 class QPlainTextEdit;
 class QPrinter;
@@ -38,7 +40,7 @@ public:
     static QStringList PrintLines(const QStringList& memoLines);
     // Prints the memo on the printer, in the memo's font at the printer's horizontal pixels per
     // inch divided by 7 as its pixel height.
-    void PrintTo(QPrinter& printer) const;
+    TPrintOutcome PrintTo(QPrinter& printer) const;
 
     // The buttons' actions (dialogs first).
     void SB_LoadClick();

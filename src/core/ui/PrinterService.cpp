@@ -1,8 +1,14 @@
 #include "core/ui/PrinterService.h"
 
+#include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
 
 namespace nemrix {
 
@@ -37,12 +43,51 @@ std::unique_ptr<QPrinter> TPrinterService::CreatePrinter(int index, int orientat
 }
 
 bool TPrinterService::RunSetup(QPrinter& printer, QWidget* parent) {
-    QPageSetupDialog dialog(&printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    {
+        // Only the choice of the printer: what to print is the caller's.
+        QPrintDialog choose(&printer, parent);
+        choose.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+        if (choose.exec() != QDialog::Accepted) return false;
+    }
+    QPageSetupDialog page(&printer, parent);
+    return page.exec() == QDialog::Accepted;
 }
 
 int TPrinterService::IndexOf(const QPrinter& printer) const {
     return static_cast<int>(PrinterNames().indexOf(printer.printerName()));
+}
+
+TPrintOutcome BeginPrintJob(QPainter& painter, QPrinter& printer) {
+    if (painter.begin(&printer)) return TPrintOutcome::Printed;
+    return Printers().HasPrinter() ? TPrintOutcome::Refused : TPrintOutcome::NoPrinter;
+}
+
+std::string PrintFailureText(TPrintOutcome outcome) {
+    switch (outcome) {
+        case TPrintOutcome::NoPrinter:
+            return ByLanguage("Es wurde nichts gedruckt: Es ist kein Drucker installiert.",
+                              "Nothing was printed: no printer is installed.",
+                              "Rien n'a \xE9t\xE9 imprim\xE9 : aucune imprimante n'est install\xE9" "e.");
+        case TPrintOutcome::Refused:
+            return ByLanguage("Es wurde nichts gedruckt: Der Drucker hat den Auftrag abgelehnt.",
+                              "Nothing was printed: the printer refused the job.",
+                              "Rien n'a \xE9t\xE9 imprim\xE9 : l'imprimante a refus\xE9 la t\xE2" "che.");
+        case TPrintOutcome::Printed: break;
+    }
+    return {};
+}
+
+std::function<void(QWidget* parent, const std::string& caption, const std::string& text)>& PrintFailureBox() {
+    static std::function<void(QWidget*, const std::string&, const std::string&)> box =
+        [](QWidget* parent, const std::string& caption, const std::string& text) {
+            QMessageBox::warning(parent, FromCp1252(caption), FromCp1252(text));
+        };
+    return box;
+}
+
+void ReportPrintFailure(QWidget* parent, TPrintOutcome outcome) {
+    if (outcome == TPrintOutcome::Printed || !PrintFailureBox()) return;
+    PrintFailureBox()(parent, Translate("Drucken"), PrintFailureText(outcome));
 }
 
 TPrinterService& Printers() {

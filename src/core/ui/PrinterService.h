@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -22,7 +24,8 @@ public:
     // The printer of that index when 0 <= index < the number of printers, else the default
     // printer; with the orientation (0 portrait, 1 landscape). Never null.
     virtual std::unique_ptr<QPrinter> CreatePrinter(int index, int orientation);
-    // The printer set-up dialog on the printer; false when cancelled.
+    // The platform's printer dialog (which printer), then its page dialog, on the printer; false
+    // when either is cancelled.
     virtual bool RunSetup(QPrinter& printer, QWidget* parent);
     // The printer's index in PrinterNames(), or -1 when it is not one of them (the default).
     virtual int IndexOf(const QPrinter& printer) const;
@@ -30,6 +33,19 @@ public:
 
 // The index a stored printer index selects: itself when 0 <= index < count, else -1 (default).
 int SelectPrinterIndex(int stored, int count);
+
+// What became of a print job.
+enum class TPrintOutcome { Printed, NoPrinter, Refused };
+// Starts a job on the printer; when it cannot be opened: NoPrinter when the service has no printer,
+// else Refused. The painter is active only after Printed. Callers that print on a printer of the
+// service check HasPrinter first.
+TPrintOutcome BeginPrintJob(QPainter& painter, QPrinter& printer);
+// That nothing was printed, and why, in the program's language (empty for Printed).
+std::string PrintFailureText(TPrintOutcome outcome);
+// Tells the user in a box (caption "Drucken" in the program's language) that nothing was printed
+// and why; nothing for Printed. The box goes through PrintFailureBox, which tests replace.
+void ReportPrintFailure(QWidget* parent, TPrintOutcome outcome);
+std::function<void(QWidget* parent, const std::string& caption, const std::string& text)>& PrintFailureBox();
 
 TPrinterService& Printers();
 // Installs a service (not owned; nullptr: the system's again).

@@ -25,7 +25,7 @@ void TBTASCII_Display::Paint(QPainter* canvas) {
     const QColor red(0xFF, 0, 0);
     canvas->save();
     canvas->setBackgroundMode(Qt::TransparentMode);
-    canvas->setPen(QPen(Selected ? red : QColor(0, 0, 0), 2));
+    canvas->setPen(QPen(SymbolColor(*this), 2));
     canvas->setBrush(Selected ? red : QColor(0x80, 0x80, 0x80));
     canvas->drawRect(QRect(QPoint(cx - 35, cy - 13), QPoint(cx + 35, cy + 19)));
     const QFont font = platform::MakeFont(QStringLiteral("ARIAL"), 32, true);

@@ -24,7 +24,7 @@ void TBTCounter::PaintSymbol(QPainter* canvas) {
     const int cx = BodyRect.Left + BodyRect.Width() / 2;
     const int cy = BodyRect.Top + BodyRect.Height() / 2 - 18;
     canvas->save();
-    const QColor frame = Selected ? QColor(0xFF, 0, 0) : QColor(0, 0, 0);
+    const QColor frame = SymbolColor(*this);
     canvas->setPen(QPen(frame, 2));
     canvas->setBrush(frame);
     canvas->drawRect(QRect(QPoint(cx - 40, cy - 13), QPoint(cx + 39, cy + 18)));

@@ -13,7 +13,7 @@ void DrawLedSymbol(QPainter* canvas, const TIOBauteil& c, uint32_t fill) {
     const int cx = c.BodyRect.Left + (c.BodyRect.Right - c.BodyRect.Left) / 2;
     const int cy = c.BodyRect.Top + (c.BodyRect.Bottom - c.BodyRect.Top) / 2 - 12;
     canvas->save();
-    canvas->setPen(QPen(c.Selected ? QColor(0xFF, 0, 0) : QColor(0, 0, 0), 2));
+    canvas->setPen(QPen(SymbolColor(c), 2));
     canvas->setBrush(QColor(static_cast<int>(fill & 0xFF), static_cast<int>((fill >> 8) & 0xFF),
                             static_cast<int>((fill >> 16) & 0xFF)));
     canvas->drawEllipse(QRect(cx - 10, cy - 10, 21, 21));

@@ -19,7 +19,7 @@ namespace {
 
 // The symbol's display window: a grey rectangle (red while selected).
 void DrawDisplayBox(QPainter* canvas, const TIOBauteil& c, QRect box) {
-    canvas->setPen(QPen(SymbolPenColor(c), 2));
+    canvas->setPen(QPen(SymbolColor(c), 2));
     canvas->setBrush(c.Selected ? QColor(255, 0, 0) : QColor(0x80, 0x80, 0x80));
     canvas->drawRect(box);
 }

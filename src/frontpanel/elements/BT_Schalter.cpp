@@ -11,7 +11,7 @@ namespace {
 constexpr int kRadius = 6;
 
 void SetContactPen(QPainter* canvas, const TIOBauteil& component, int width) {
-    canvas->setPen(QPen(component.Selected ? QColor(0xFF, 0, 0) : QColor(0, 0, 0), width));
+    canvas->setPen(QPen(SymbolColor(component), width));
     canvas->setBrush(Qt::NoBrush);
 }
 

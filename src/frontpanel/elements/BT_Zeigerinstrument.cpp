@@ -36,7 +36,7 @@ void TBTZeiger::Paint(QPainter* canvas) {
     if (canvas == nullptr) return;
     const TSymbolCentre c = SymbolCentre(*this);
     canvas->save();
-    canvas->setPen(QPen(SymbolPenColor(*this), 2));
+    canvas->setPen(QPen(SymbolColor(*this), 2));
     canvas->setBrush(Selected ? QColor(255, 0, 0) : QColor(255, 255, 255));
     canvas->drawRect(QRect(QPoint(c.x - 32, c.y - 20), QPoint(c.x + 32, c.y + 20)));
     // The scale arc from its right end counter-clockwise to its left end.
@@ -44,7 +44,7 @@ void TBTZeiger::Paint(QPainter* canvas) {
     canvas->setBrush(Qt::NoBrush);
     DrawArcBetween(canvas, QRect(QPoint(c.x - 25, c.y - 8), QPoint(c.x + 25, c.y + 30)), QPoint(c.x + 25, c.y + 4),
                    QPoint(c.x - 25, c.y + 4));
-    canvas->setPen(QPen(SymbolPenColor(*this), 2));
+    canvas->setPen(QPen(SymbolColor(*this), 2));
     canvas->drawLine(c.x, c.y + 16, c.x - 18, c.y - 6);
     canvas->restore();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/model/GrundBT.h"
 #include "core/model/Iobt.h"
 #include "platform/Fonts.h"
 
@@ -12,10 +13,6 @@ namespace nemrix {
 TSymbolCentre SymbolCentre(const TIOBauteil& component) {
     const TRect& r = component.BodyRect;
     return {r.Left + (r.Right - r.Left) / 2, r.Top + (r.Bottom - r.Top) / 2 - 14};
-}
-
-QColor SymbolPenColor(const TIOBauteil& component) {
-    return component.Selected ? QColor(255, 0, 0) : QColor(0, 0, 0);
 }
 
 void DrawArcBetween(QPainter* canvas, const QRect& box, QPoint from, QPoint to) {
@@ -33,7 +30,7 @@ void DrawArcBetween(QPainter* canvas, const QRect& box, QPoint from, QPoint to) 
 void PaintAdjustorSymbol(QPainter* canvas, const TIOBauteil& component, const TAdjustorSymbol& symbol) {
     const TRect& body = component.BodyRect;
     const QPoint centre(body.Left + body.Width() / 2, body.Top + body.Height() / 2);
-    const QColor pen = SymbolPenColor(component);
+    const QColor pen = SymbolColor(component);
     canvas->save();
     canvas->setPen(QPen(pen, symbol.boxPen));
     canvas->setBrush(Qt::white);

@@ -18,8 +18,6 @@ struct TSymbolCentre {
     int y;
 };
 TSymbolCentre SymbolCentre(const TIOBauteil& component);
-// Black, red while selected.
-QColor SymbolPenColor(const TIOBauteil& component);
 // The arc of the ellipse in the box from the ray toward `from` counter-clockwise to the ray
 // toward `to`.
 void DrawArcBetween(QPainter* canvas, const QRect& box, QPoint from, QPoint to);
@@ -34,7 +32,7 @@ struct TAdjustorSymbol {
     std::array<QLine, 5> lines;
     int captionY = 0;
 };
-// Draws the symbol over the component's body, in the pen colour of SymbolPenColor.
+// Draws the symbol over the component's body, in the component's symbol colour (SymbolColor).
 void PaintAdjustorSymbol(QPainter* canvas, const TIOBauteil& component, const TAdjustorSymbol& symbol);
 
 }  // namespace nemrix

@@ -198,8 +198,13 @@ void TBTGraf::Stop() {
     timer.SetEnabled(false);
     timer.SetOnTimer({});
     if (e->ExportPrefix().empty() || playback) return;
+    bool anyPoint = false;
+    for (int i = 0; i < kYtChannels; ++i) anyPoint = anyPoint || e->PointCount(i) > 0;
     try {
-        e->SaveGrf(AutoSaveFileName());
+        const std::string file = AutoSaveFileName();
+        // A recording without a point never replaces a file that is there.
+        if (!anyPoint && FileExists(file)) return;
+        e->SaveGrf(file);
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }

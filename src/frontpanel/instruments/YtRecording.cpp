@@ -7,6 +7,8 @@
 
 #include "core/files/FileErrors.h"
 #include "core/stream/Codepage.h"
+#include "core/stream/DecimalText.h"
+#include "core/stream/IniFile.h"
 #include "core/text/PinValueText.h"
 #include "core/text/Translator.h"
 #include "core/stream/RealCodecs.h"
@@ -85,24 +87,23 @@ public:
         return static_cast<std::size_t>(n);
     }
 
+    // A value the chart can take: a finite number within the double range.
     double Real() {
-        std::string s = Trimmed(Text());
+        const std::string s = Trimmed(Text());
+        long double v = 0;
+        if (ParseDecimal(s, v)) return static_cast<double>(v);
+        // "nan", "inf" and numbers beyond the double range have a number's form but no finite
+        // value: said as such.
         const char* begin = s.data();
         if (!s.empty() && *begin == '+') ++begin;
-        long double v = 0;
         const auto [end, error] = std::from_chars(begin, s.data() + s.size(), v);
-        if (begin == s.data() + s.size() || error != std::errc() || end != s.data() + s.size()) {
-            Fail("keine Zahl", "not a number", "pas un nombre");
+        if (begin != s.data() + s.size() && end == s.data() + s.size() &&
+            (error == std::errc() || error == std::errc::result_out_of_range)) {
+            Fail("kein endlicher Wert", "not a finite value", "pas une valeur finie");
         }
-        return static_cast<double>(v);
+        Fail("keine Zahl", "not a number", "pas un nombre");
     }
 
-    // A value the chart can take: a number, and not beyond every range.
-    double FiniteReal() {
-        const double v = Real();
-        if (!std::isfinite(v)) Fail("kein endlicher Wert", "not a finite value", "pas une valeur finie");
-        return v;
-    }
 
     // A range whose span the numbers at its magnitude still resolve.
     void CheckSpan(double from, double to) const {
@@ -147,6 +148,8 @@ bool FirstLineTimebase(const std::string& line, int& index) {
 
 }  // namespace
 
+int ClampYtTimebase(int index) { return index < 0 ? 0 : index >= kYtTimebaseCount ? kYtTimebaseCount - 1 : index; }
+
 std::string YtTimebaseText(int index) {
     return index >= 0 && index < kYtTimebaseCount ? kTimebases[index].Text : std::string();
 }
@@ -158,6 +161,11 @@ std::vector<std::string> YtTimebaseTexts() {
 }
 
 long double ThroughReal48(long double value) { return DecodeReal48(EncodeReal48(value).data()); }
+
+void ReadReal48Setting(TIniFile& ini, const std::string& section, const std::string& key, long double& field) {
+    const double v = ini.ReadFloat(section, key, static_cast<double>(field));
+    if (FitsReal48(v)) field = ThroughReal48(v);
+}
 
 long double YtTimebaseSeconds(int index) {
     if (index < 0 || index >= kYtTimebaseCount) return 0;
@@ -210,22 +218,22 @@ TGrfData ReadGrfText(const std::string& bytes) {
         data.TimebaseIndex = kYtDefaultTimebase;
         data.XCaption = first;
     } else {
-        data.TimebaseIndex = index;
+        data.TimebaseIndex = ClampYtTimebase(index);
         data.XCaption = in.Text();
     }
     data.UnitCaption = in.Text();
     // The visible range and the limits: numbers the chart can show (a file far from zero whose
     // span the numbers no longer resolve is refused like any other bad field).
-    data.XMin = in.FiniteReal();
-    data.XMax = in.FiniteReal();
+    data.XMin = in.Real();
+    data.XMax = in.Real();
     in.CheckSpan(data.XMin, data.XMax);
-    data.YMin = in.FiniteReal();
-    data.YMax = in.FiniteReal();
+    data.YMin = in.Real();
+    data.YMax = in.Real();
     in.CheckSpan(data.YMin, data.YMax);
-    data.XLowLimit = in.FiniteReal();
-    data.XHighLimit = in.FiniteReal();
-    data.YLowLimit = in.FiniteReal();
-    data.YHighLimit = in.FiniteReal();
+    data.XLowLimit = in.Real();
+    data.XHighLimit = in.Real();
+    data.YLowLimit = in.Real();
+    data.YHighLimit = in.Real();
 
     const std::string headline = in.Text();
     const std::size_t mark = headline.find(kVersionMark);

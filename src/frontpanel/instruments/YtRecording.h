@@ -20,6 +20,7 @@
 
 namespace nemrix {
 
+class TIniFile;
 class TKitHiTimer;
 
 // ---- time base
@@ -28,15 +29,22 @@ constexpr int kYtDefaultTimebase = 6;  // "100 ms"
 // "1 ms" … "30 min"; empty outside 0..19.
 std::string YtTimebaseText(int index);
 std::vector<std::string> YtTimebaseTexts();
+// The nearest index of the table (0..19) for a stored one: files and records never carry a time
+// base outside the table into the element.
+int ClampYtTimebase(int index);
 // Seconds per sample as the element stores them (through the 6-byte real); 0 outside 0..19.
 long double YtTimebaseSeconds(int index);
 // A value as the 6-byte real keeps it.
 long double ThroughReal48(long double value);
+// A settings key read into a 6-byte real field (the recorders' ranges): a value the 6-byte real
+// cannot hold leaves the field as it was, never its largest value in place of the stored one.
+void ReadReal48Setting(TIniFile& ini, const std::string& section, const std::string& key, long double& field);
 
 // One recorded sample: seconds since the recording started, and the value.
 struct TRecorderPoint {
     double X = 0;
     double Y = 0;
+    bool operator==(const TRecorderPoint&) const = default;
 };
 
 // A recording stops when a channel reaches this many points.

@@ -10,7 +10,10 @@
 #include <limits>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <stdexcept>
 
+#include "core/stream/DecimalText.h"
 #include "core/stream/Codepage.h"
 #include "core/model/GrundBT.h"
 #include "core/stream/IniFile.h"
@@ -23,6 +26,7 @@
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/Dlg_Panel.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "uikit/KitStartup.h"
 
 namespace nemrix {
 
@@ -777,12 +781,8 @@ long double TFP_Element::TextToFloat(const std::string& text) {
     const std::size_t last = s.find_last_not_of(" \t");
     if (first == std::string::npos) return 0.0L;
     s = s.substr(first, last - first + 1);
-    const char* begin = s.data();
-    if (*begin == '+') ++begin;
     long double value = 0.0L;
-    const auto [end, error] = std::from_chars(begin, s.data() + s.size(), value);
-    if (error != std::errc() || end != s.data() + s.size()) return 0.0L;
-    return value;
+    return ParseDecimal(s, value) ? value : 0.0L;
 }
 
 std::errc TFP_Element::TextToWhole(const std::string& text, long long& value) {
@@ -801,6 +801,23 @@ std::errc TFP_Element::TextToWhole(const std::string& text, long long& value) {
     if (error != std::errc() || end != s.data() + s.size()) return std::errc::invalid_argument;
     value = v;
     return std::errc();
+}
+
+std::string TFP_Element::RefusedRowText(const TRefusedRow& row) {
+    if (!row.Reason.empty()) return row.Caption + ": '" + row.Text + "': " + row.Reason;
+    return row.Caption + ": '" + row.Text + "' " +
+           ByLanguage("ist kein g\xFCltiger Integerwert", "is not a valid integer value",
+                      "n'est pas une valeur enti\xE8re valide");
+}
+
+void TFP_Element::ReportRefusedRows(const std::vector<TRefusedRow>& rows) {
+    if (rows.empty()) return;
+    std::string text;
+    for (const TRefusedRow& row : rows) {
+        if (!text.empty()) text += "\n";
+        text += RefusedRowText(row);
+    }
+    HandleApplicationException(std::make_exception_ptr(std::runtime_error(text)));
 }
 
 // =============================================================================== mouse and focus

@@ -214,12 +214,24 @@ public:
     // General number format (8 digits, exponent with at least 4 digits, the locale's separator).
     static std::string FloatToText(long double value);
     // The first "," becomes "."; then a decimal number (blanks around it allowed); 0 for a text
-    // that is no number.
+    // that is no finite number ("nan", "inf", "1e999": see ParseDecimal).
     static long double TextToFloat(const std::string& text);
     // A whole decimal number with an optional sign (blanks around it allowed): std::errc() and the
     // value; result_out_of_range beyond 64 bits (the value is then the extreme of its sign);
     // invalid_argument for a text that is no whole number.
     static std::errc TextToWhole(const std::string& text, long long& value);
+    // Rows of a confirmed dialog whose texts the element could not take (each keeps its old value):
+    // one error box of the program's message service, a line per row naming its caption, text and
+    // the reason ("Vorgabe: 'abc' ist kein gültiger Integerwert"; without a reason of its own a
+    // row was refused as no whole number). Nothing happens for an empty list.
+    struct TRefusedRow {
+        std::string Caption;
+        std::string Text;
+        std::string Reason;
+    };
+    static void ReportRefusedRows(const std::vector<TRefusedRow>& rows);
+    // The line ReportRefusedRows shows for one row, in the program's language.
+    static std::string RefusedRowText(const TRefusedRow& row);
     // A red triangle in the top-left corner: the element has the focus.
     static void DrawFocusMarker(QPainter& canvas);
 

@@ -881,10 +881,6 @@ void StoreSettings(TFrontplWindowBlock& block, const TPreviewSettings& s) {
     block.PreviewOffsetY = s.PreviewOffset.y();
 }
 
-std::string NoPrinterText() {
-    return ByLanguage("Es ist kein Drucker installiert.", "No printer is installed.", "Aucune imprimante n'est install\xE9" "e.");
-}
-
 }  // namespace
 
 QImage TFrontplatte::CapturePanel() {
@@ -988,33 +984,28 @@ int TFrontplatte::ShowPrintPreview(const QImage& image) {
         return result;
     }
     StoreSettings(Block, settings);
-    if (result == TPreviewDlg::kPrint && !PrintPanelImage(image)) {
-        const std::string caption = Translate("Drucken");
-        if (FrontPanelState().ShowMessage) {
-            FrontPanelState().ShowMessage(caption, NoPrinterText());
-        } else {
-            QMessageBox::information(this, Q(caption), Q(NoPrinterText()));
-        }
-    }
+    if (result == TPreviewDlg::kPrint) ReportPrintFailure(this, PrintPanelImage(image));
     return result;
 }
 
-bool TFrontplatte::PrintPanelImage(const QImage& image) {
+TPrintOutcome TFrontplatte::PrintPanelImage(const QImage& image) {
     TPrinterService& service = Printers();
-    if (!service.HasPrinter()) return false;
+    if (!service.HasPrinter()) return TPrintOutcome::NoPrinter;
     const int index = SelectPrinterIndex(Block.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
     const std::unique_ptr<QPrinter> printer = service.CreatePrinter(index, Block.Orientation);
     printer->setDocName(QStringLiteral("FPL"));
     QPainter painter;
-    if (!painter.begin(printer.get())) return false;
+    const TPrintOutcome outcome = BeginPrintJob(painter, *printer);
+    if (outcome != TPrintOutcome::Printed) return outcome;
     DrawPanelImage(painter, QSize(printer->width(), printer->height()), false, image, false);
     painter.end();
-    return true;
+    return outcome;
 }
 
 void TFrontplatte::PrintRequest() {
-    if (PrintPanelImage(CapturePanel())) return;
-    if (!printErrorReported_ && OnRunError) OnRunError(NoPrinterText());
+    const TPrintOutcome outcome = PrintPanelImage(CapturePanel());
+    if (outcome == TPrintOutcome::Printed) return;
+    if (!printErrorReported_ && OnRunError) OnRunError(PrintFailureText(outcome));
     printErrorReported_ = true;
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/files/FrontplWindowBlock.h"
 #include "core/files/Startup.h"
+#include "core/ui/PrinterService.h"
 #include "frontpanel/ui/FP_Designer.h"
 
 class QScrollArea;
@@ -169,8 +170,8 @@ public:
     void PrintBtnClick();
     // The preview protocol for the captured image; its result (6: printed).
     int ShowPrintPreview(const QImage& image);
-    // The image printed at once with the stored settings, job title "FPL"; false when no printer.
-    bool PrintPanelImage(const QImage& image);
+    // The image printed at once with the stored settings, job title "FPL".
+    TPrintOutcome PrintPanelImage(const QImage& image);
     // The circuit's print request: capture and print without a dialog; with no printer the text
     // goes to OnRunError, once per run.
     void PrintRequest();

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/stream/Codepage.h"
+#include "core/stream/DecimalText.h"
 #include "core/text/PinValueText.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
@@ -39,36 +40,13 @@ std::string PinRangeNumberText(long double value) {
 }
 
 bool ParsePinRangeNumber(const std::string& text, long double& value) {
-    std::size_t first = text.find_first_not_of(' ');
-    std::size_t last = text.find_last_not_of(' ');
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::size_t last = text.find_last_not_of(' ');
     if (first == std::string::npos) return false;
     std::string number = text.substr(first, last - first + 1);
-    // Shape: [sign] digits [separator digits] [e [sign] digits], at least one mantissa digit.
-    std::size_t i = 0;
-    const std::size_t n = number.size();
-    if (i < n && (number[i] == '+' || number[i] == '-')) ++i;
-    int digits = 0;
-    while (i < n && number[i] >= '0' && number[i] <= '9') ++i, ++digits;
-    if (i < n && (number[i] == '.' || number[i] == ',')) {
-        number[i] = '.';
-        ++i;
-        while (i < n && number[i] >= '0' && number[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < n && (number[i] == 'e' || number[i] == 'E')) {
-        ++i;
-        if (i < n && (number[i] == '+' || number[i] == '-')) ++i;
-        int exponentDigits = 0;
-        while (i < n && number[i] >= '0' && number[i] <= '9') ++i, ++exponentDigits;
-        if (exponentDigits == 0) return false;
-    }
-    if (i != n) return false;
-    const char* begin = number.data() + (number[0] == '+' ? 1 : 0);
-    long double parsed = 0.0L;
-    const auto [end, ec] = std::from_chars(begin, number.data() + n, parsed);
-    if (ec != std::errc() || end != number.data() + n || !std::isfinite(parsed)) return false;
-    value = parsed;
-    return true;
+    // The decimal separator may be a comma.
+    if (const std::size_t comma = number.find(','); comma != std::string::npos) number[comma] = '.';
+    return ParseDecimal(number, value);
 }
 
 // ===================================================================================== TPinEdit

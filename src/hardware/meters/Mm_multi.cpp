@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/stream/DecimalText.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
@@ -12,14 +13,9 @@ double MeterTextValue(const std::string& text) {
     std::size_t begin = 0, end = text.size();
     while (begin < end && text[begin] == ' ') ++begin;
     while (end > begin && text[end - 1] == ' ') --end;
-    if (begin < end && text[begin] == '+') ++begin;
-    if (begin >= end) return 0.0;
-    double value = 0.0;
-    const char* first = text.data() + begin;
-    const char* last = text.data() + end;
-    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec != std::errc() || ptr != last || !std::isfinite(value)) return 0.0;
-    return value;
+    long double value = 0.0L;
+    if (!ParseDecimal(std::string_view(text).substr(begin, end - begin), value)) return 0.0;
+    return static_cast<double>(value);
 }
 
 std::string FormatWithThousands(double value, int decimals) {

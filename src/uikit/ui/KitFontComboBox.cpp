@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/Fonts.h"
+
 namespace nemrix {
 
 // ---------------------------------------------------------------- TKitFontComboBox
@@ -25,7 +27,7 @@ TKitFontComboBox::TKitFontComboBox(QWidget* owner) : QComboBox(owner) {
 TKitFontComboBox::~TKitFontComboBox() { delete example_; }
 
 void TKitFontComboBox::RefreshFonts() {
-    const QString shown = currentText();
+    const QString shown = GetFontName();
     changing_ = true;
     clear();
     QStringList families;
@@ -45,7 +47,7 @@ void TKitFontComboBox::RefreshFonts() {
             setItemData(count() - 1, face, Qt::FontRole);
         }
     }
-    setCurrentIndex(shown.isEmpty() ? -1 : findText(shown, Qt::MatchFixedString));
+    setCurrentIndex(IndexFor(shown));
     changing_ = false;
 }
 
@@ -56,15 +58,34 @@ void TKitFontComboBox::SetOptions(TKitFontCBOptions options) {
 }
 
 void TKitFontComboBox::SetFontName(const QString& name) {
-    if (currentIndex() >= 0 && currentText() == name) return;
+    if (currentIndex() >= 0 && GetFontName() == name) return;
     if (currentIndex() < 0 && name.isEmpty()) return;
+    const int index = IndexFor(name);
     changing_ = true;
-    setCurrentIndex(name.isEmpty() ? -1 : findText(name, Qt::MatchFixedString));  // case-insensitive
+    setCurrentIndex(index);
     changing_ = false;
     Change();
 }
 
-QString TKitFontComboBox::GetFontName() const { return currentIndex() >= 0 ? currentText() : QString(); }
+int TKitFontComboBox::IndexFor(const QString& name) {
+    standInName_.clear();
+    standInIndex_ = -1;
+    if (name.isEmpty()) return -1;
+    int index = findText(name, Qt::MatchFixedString);  // case-insensitive
+    if (index < 0) {
+        index = findText(platform::FontFamily(name), Qt::MatchFixedString);
+        if (index >= 0) {
+            standInName_ = name;
+            standInIndex_ = index;
+        }
+    }
+    return index;
+}
+
+QString TKitFontComboBox::GetFontName() const {
+    if (currentIndex() < 0) return QString();
+    return currentIndex() == standInIndex_ ? standInName_ : currentText();
+}
 
 void TKitFontComboBox::Change() {
     if (sizeCombo_) sizeCombo_->SetFontName(GetFontName());

@@ -34,10 +34,12 @@ public:
     void SetOptions(TKitFontCBOptions options);
     TKitFontCBOptions Options() const { return options_; }
 
-    // Selects the item equal to the name ignoring case, or no item; then the change event.
-    // Nothing when the name is already shown.
+    // Selects the item equal to the name ignoring case; for a name no installed face has (a
+    // Windows font a file names, "MS Sans Serif") the face the program draws it with, standing for
+    // the name; else no item. Then the change event. Nothing when the name is already shown.
     void SetFontName(const QString& name);
-    // The selected font name (empty when none is selected).
+    // The selected font name (empty when none is selected): the name a face stands for while that
+    // face is selected.
     QString GetFontName() const;
 
     bool ShowExample = false;
@@ -53,11 +55,16 @@ private:
     friend class TKitFontSizeComboBox;
     void Change();
     void ShowExampleFor(int index);
+    // The item for a name (or the face standing for it, remembered); -1 for none.
+    int IndexFor(const QString& name);
 
     TKitFontCBOptions options_ = foScreenFonts | foDisplayFont | foDisplaySymbol | foDisplaySelectedFont;
     QPointer<TKitFontSizeComboBox> sizeCombo_;
     QLabel* example_ = nullptr;
     bool changing_ = false;
+    // The name the item at standInIndex_ stands for (-1: none).
+    QString standInName_;
+    int standInIndex_ = -1;
 };
 
 class TKitFontSizeComboBox : public QComboBox {

@@ -14,6 +14,7 @@
 #include "components/ComponentFixture.h"
 #include "components/analog/BT_Formel.h"
 #include "components/analog/Formel_Berechnung.h"
+#include "components/analog/FormulaReference.h"
 #include "components/analog/RegisterAnalog.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/GrundBT.h"
@@ -265,10 +266,102 @@ TEST(Formula, ErrorsAndLimits) {
     EXPECT_EQ(EvaluateFormula(powers), kFormulaError);
     // Within the limit it still computes.
     EXPECT_EQ(Output(std::string(200, '(') + "2" + std::string(200, ')') + "*3"), 6.0L);
-    // A text beyond the length limit.
-    std::string sum = "1";
-    while (sum.size() <= kMaxFormulaLength) sum += "+1";
-    EXPECT_EQ(EvaluateFormula(sum), kFormulaError);
+}
+
+// A formula has no length limit: long sums and products, and a component formula whose input
+// references grow into a text far longer than it was typed, give their values.
+TEST(Formula, AnyLengthGivesTheValue) {
+    std::string ones = "1";
+    for (int i = 1; i < 2100; ++i) ones += "+1";
+    EXPECT_GT(ones.size(), 4096u);
+    EXPECT_EQ(Output(ones), 2100.0L);
+    std::string terms = "0";
+    for (int i = 0; i < 2100; ++i) terms += "+2*3-5";  // each term is 1
+    EXPECT_EQ(Output(terms), 2100.0L);
+    std::string nested = "1";
+    for (int i = 0; i < 900; ++i) nested = "(" + nested + "+1)*1";
+    EXPECT_EQ(Output(nested), 901.0L);
+    // 180 input references, each replaced by its 23-character number text.
+    std::string references;
+    long double expected = 0;
+    for (int k = 0; k < 180; ++k) {
+        references += (k == 0 ? "E" : "+E") + std::to_string(k % 16);
+        expected += (k % 16) + 0.5L;
+    }
+    const auto f = [&] {
+        auto component = NewObject<TBTFormel>();
+        component->SetInputCount(16);
+        component->SetFormula(references);
+        return component;
+    }();
+    auto source = std::make_unique<TPinSource>(16);
+    for (int i = 0; i < 16; ++i) {
+        source->Set(i, i + 0.5L);
+        Connect(*f, i, source->Pin(i));
+    }
+    f->SimStart();
+    EXPECT_GT(f->SubstitutedText().size(), 4096u);
+    f->Calculate();
+    EXPECT_EQ(Out(*f), expected);
+}
+
+namespace {
+
+// A random formula as a user might type it: numbers in every form, the operators, unary signs,
+// groups, the functions, and now and then a doubled sign, a blank or a group right after a number.
+std::string RandomFormula(std::mt19937& rng, int depth) {
+    const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto number = [&] {
+        static const char* const numbers[] = {"0", "1", "2", "3", "7", "10", "0.5", "2.25", "1.5E3", "1E-3", "2E+2",
+                                              "3.75e1", "123456789", "0.1", "1E300", "4.", ".5"};
+        return std::string(numbers[pick(static_cast<int>(std::size(numbers)))]);
+    };
+    if (depth <= 0 || pick(4) == 0) return number();
+    switch (pick(9)) {
+        case 0: return "(" + RandomFormula(rng, depth - 1) + ")";
+        case 1: {
+            static const char* const names[] = {"SIN(", "COS(", "ABS(", "LOG(", "LN(", "INT("};
+            return names[pick(6)] + RandomFormula(rng, depth - 1) + ")";
+        }
+        case 2: return "-" + RandomFormula(rng, depth - 1);
+        case 3: return number() + "(" + RandomFormula(rng, depth - 1) + ")";
+        default: {
+            static const char* const ops[] = {"+", "-", "*", "/", "^", "+-", "--", " - ", "*-"};
+            return RandomFormula(rng, depth - 1) + ops[pick(static_cast<int>(std::size(ops)))] +
+                   RandomFormula(rng, depth - 1);
+        }
+    }
+}
+
+}  // namespace
+
+// The in-place rewriting gives the very result text of rewriting the whole text at every step,
+// for formulas as the component hands them over (signs normalised) and for any other text.
+TEST(Formula, RewritesInPlaceWithTheResultsOfWholeTextRewriting) {
+    std::mt19937 rng(20260307);
+    for (int n = 0; n < 3000; ++n) {
+        std::string text = RandomFormula(rng, 1 + static_cast<int>(rng() % 6));
+        if (rng() % 4 != 0) NormaliseSigns(text);
+        if (text.size() > 400) continue;
+        ASSERT_EQ(EvaluateFormula(text), ReferenceEvaluateFormula(text)) << text;
+    }
+    // Nesting at the limit of the evaluator's levels, reached by groups, functions and operands.
+    for (int depth = 996; depth <= 1002; ++depth) {
+        const std::string open(static_cast<std::size_t>(depth), '('), close(static_cast<std::size_t>(depth), ')');
+        for (const std::string& text : {open + "1" + close, open + "1" + close + "*2", "SIN(" + open + "0" + close + ")",
+                                        "2*" + open + "3+1" + close + "-1", ")" + open + "1" + close,
+                                        open + "1" + close.substr(1)}) {
+            ASSERT_EQ(EvaluateFormula(text), ReferenceEvaluateFormula(text)) << depth << " " << text.substr(0, 8);
+        }
+    }
+    const std::string alphabet = "0123456789.+-*/^()( )EESINCOABLGTMP#,e";
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const int length = static_cast<int>(rng() % 40);
+        for (int i = 0; i < length; ++i) text += alphabet[rng() % alphabet.size()];
+        if (rng() % 2 == 0) NormaliseSigns(text);
+        ASSERT_EQ(EvaluateFormula(text), ReferenceEvaluateFormula(text)) << text;
+    }
 }
 
 // Random texts over the formula's alphabet: the evaluator answers every one with "#" or a number

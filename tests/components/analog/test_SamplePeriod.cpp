@@ -186,13 +186,23 @@ TEST(Filter, CutOffTextAndReset) {
     platform::FakeClock clock;
     platform::ScopedClock scoped(clock);
     TFilter f;
-    EXPECT_EQ(f.FoText(), "10");
-    f.SetFoText("5");
+    EXPECT_EQ(f.FoText().Text, "10");
+    const auto typed = [&f](const std::string& text) {
+        TValueText fo = f.FoText();
+        fo.Text = text;
+        f.SetFoText(fo);
+    };
+    typed("5");
     EXPECT_NEAR(static_cast<double>(f.K), static_cast<double>(10.0L * kPi), 1e-15);
-    f.SetFoText("2,5");
+    typed("2,5");
     EXPECT_NEAR(static_cast<double>(f.K), static_cast<double>(5.0L * kPi), 1e-15);
+    // A text left as it was shown keeps K exactly (K / 2 pi has more digits than the text).
+    f.K = 1.234567890123456789L;
+    const long double exact = f.K;
+    f.SetFoText(f.FoText());
+    EXPECT_EQ(f.K, exact);
     // No number: k = 0 freezes the stages at their reset value.
-    f.SetFoText("abc");
+    typed("abc");
     EXPECT_EQ(f.K, 0.0L);
     f.Enabled = true;
     f.Reset();

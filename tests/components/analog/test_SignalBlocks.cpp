@@ -309,6 +309,40 @@ TEST(SignalBlocks, DemultiplexerWritesOnSelectionAndValueChanges) {
     EXPECT_EQ(Out(*demux, 5), 4.0L);
 }
 
+// After a channel switch the newly selected output always follows the input, also when the input
+// then returns to the value it had before the switch.
+TEST(SignalBlocks, DemultiplexerNewChannelFollowsTheInputAfterASwitch) {
+    enum { EN, IN, S0, S1, S2 };
+    struct Step {
+        int channel;
+        long double in;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"input rises with the switch, then falls back", {{1, 0}, {2, 3}, {2, 0}}},
+        {"input held, switch, then falls to the old value", {{1, 0}, {1, 3}, {1, 0}, {2, 3}, {2, 0}}},
+        {"back to the first channel", {{1, 3}, {1, 3}, {2, 0}, {1, 3}, {1, 0}}},
+    };
+    for (const auto& c : cases) {
+        auto demux = NewObject<TBTAnalogDemux>();
+        auto src = Drive(*demux, {5, 0, 0, 0, 0});
+        demux->SimStart();
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            const Step& step = c.steps[k];
+            src->Set(IN, step.in);
+            src->Set(S0, (step.channel & 1) != 0 ? 5 : 0);
+            src->Set(S1, (step.channel & 2) != 0 ? 5 : 0);
+            src->Set(S2, (step.channel & 4) != 0 ? 5 : 0);
+            demux->Calculate();
+            for (int j = 0; j < 8; ++j) {
+                EXPECT_EQ(Out(*demux, j), j == step.channel ? step.in : 0.0L) << c.name << ", step " << k << ", A" << j;
+            }
+        }
+    }
+}
+
 TEST(SignalBlocks, AmplifierClamps) {
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
     const struct {

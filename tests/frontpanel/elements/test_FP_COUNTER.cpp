@@ -148,11 +148,9 @@ TEST_F(CounterTest, RecordsAcrossVersions) {
     EXPECT_EQ(v39.Count(), 9);
 }
 
-TEST_F(CounterTest, DialogRefusesAPresetThatIsNoNumber) {
+TEST_F(CounterTest, DialogRefusesAPresetThatIsNoNumberAndTakesTheOtherRows) {
     test::ScopedLanguage german(0);
-    std::string shown;
-    TFrontPanelState saved = FrontPanelState();
-    FrontPanelState().ShowMessage = [&](const std::string&, const std::string& text) { shown = text; };
+    test::ScopedErrorReports errors;
     TCounter counter;
     counter.SetCount(5);
     elemtest::ScopedPresenter presenter([](TPropDialog& d) {
@@ -161,9 +159,9 @@ TEST_F(CounterTest, DialogRefusesAPresetThatIsNoNumber) {
         return 1;
     });
     counter.EditProperties();
-    FrontPanelState() = saved;
-    EXPECT_EQ(shown, "'12a' ist kein g\xFCltiger Integerwert");
-    EXPECT_EQ(counter.CStellen(), 4);
+    // The program's error box names the row; the preset keeps its value, the digits are taken.
+    EXPECT_EQ(errors.Texts, std::vector<std::string>{"Vorgabe: '12a' ist kein g\xFCltiger Integerwert"});
+    EXPECT_EQ(counter.CStellen(), 2);
     EXPECT_EQ(counter.Preset(), 0);
     EXPECT_EQ(counter.Count(), 5);
 }

@@ -104,12 +104,15 @@ TEST_F(LampTest, DialogShowsTheNominalBrightness) {
         EXPECT_EQ(lamp.IstSpannung(), lamp.NennSpannung()) << c.typed;
         EXPECT_EQ(lamp.ShownFaceColor(), Rgb(255, 0, 0)) << c.typed;
     }
-    // A cancelled dialog takes the text row's value as shown: 8 significant digits.
-    TPLampe lamp;
-    lamp.SetNennSpannung(1.234567891L);
-    elemtest::ScopedPresenter cancel([](TPropDialog&) { return 2; });
-    lamp.EditProperties();
-    EXPECT_NEAR(static_cast<double>(lamp.NennSpannung()), 1.2345679, 1e-12);
+    // A dialog closed without an edit of the row (cancelled or confirmed) keeps the voltage exactly,
+    // not rounded to the 8 digits of its text.
+    for (const int result : {2, 1}) {
+        TPLampe lamp;
+        lamp.SetNennSpannung(1.234567891L);
+        elemtest::ScopedPresenter close([result](TPropDialog&) { return result; });
+        lamp.EditProperties();
+        EXPECT_EQ(lamp.NennSpannung(), 1.234567891L) << result;
+    }
 }
 
 TEST_F(LampTest, LookRowsReachTheFace) {

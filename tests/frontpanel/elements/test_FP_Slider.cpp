@@ -140,9 +140,7 @@ TEST_F(SliderTest, WebMapAndActions) {
 
 TEST_F(SliderTest, DialogTakesWholeNumbers) {
     test::ScopedLanguage german(0);
-    std::string shown;
-    TFrontPanelState saved = FrontPanelState();
-    FrontPanelState().ShowMessage = [&](const std::string&, const std::string& text) { shown = text; };
+    test::ScopedErrorReports errors;
     const auto run = [](const char* low, const char* high, const char* preset, bool vertical) {
         return [=](TPropDialog& d) {
             if (auto* range = elemtest::FindRow<TRangeProp>(d, "Bereich")) {
@@ -156,12 +154,24 @@ TEST_F(SliderTest, DialogTakesWholeNumbers) {
     };
     TSlider s;
     Show(s);
+    const int oldMin = s.MinWert(), oldMax = s.MaxWert();
     {
-        elemtest::ScopedPresenter p(run("0", "abc", "5", false));
+        elemtest::ScopedPresenter p(run("10", "abc", "5", false));
         s.EditProperties();
     }
-    EXPECT_EQ(shown, "'abc' ist kein g\xFCltiger Integerwert");
-    EXPECT_EQ(s.DefaultValue, 0);
+    // The refused row is named in the program's error box and keeps both its ends; the other rows
+    // are taken.
+    EXPECT_EQ(errors.Texts, std::vector<std::string>{"Bereich: 'abc' ist kein g\xFCltiger Integerwert"});
+    EXPECT_EQ(s.MinWert(), oldMin);
+    EXPECT_EQ(s.MaxWert(), oldMax);
+    EXPECT_EQ(s.DefaultValue, 5);
+    EXPECT_FALSE(s.Senkrecht());
+    {
+        elemtest::ScopedPresenter p(run("0", "100", "x", true));
+        s.EditProperties();
+    }
+    EXPECT_EQ(errors.Texts.back(), "Vorgabe: 'x' ist kein g\xFCltiger Integerwert");
+    EXPECT_EQ(s.DefaultValue, 5);
     EXPECT_TRUE(s.Senkrecht());
     {
         elemtest::ScopedPresenter p(run("0", "255", "300", true));
@@ -173,7 +183,7 @@ TEST_F(SliderTest, DialogTakesWholeNumbers) {
         s.EditProperties();
     }
     EXPECT_EQ(s.MaxWert(), 32767);
-    FrontPanelState() = saved;
+    EXPECT_EQ(errors.Texts.size(), 2u);
 }
 
 TEST_F(SliderTest, RecordsAndSettings) {

@@ -118,6 +118,10 @@ TEST(RecorderFile, FirstLineAndHeadlineRules) {
         {"0\r\nZeit\r\n", true, 0, "Zeit"},
         {"12 Messwerte\r\nZeit\r\n", true, 12, "Zeit"},
         {"99999\r\n", false, 6, "99999"},
+        // A time base outside the table is taken as its nearest entry.
+        {"25\r\nZeit\r\n", true, 19, "Zeit"},
+        {"20\r\nZeit\r\n", true, 19, "Zeit"},
+        {"-3\r\nZeit\r\n", true, 0, "Zeit"},
     };
     for (const auto& c : firstLines) {
         const TGrfData d = ReadGrfText(FileWith(c.head, "Kopf#FileVersion40", true));

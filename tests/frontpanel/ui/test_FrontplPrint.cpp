@@ -57,7 +57,8 @@ protected:
         service = std::make_unique<TPdfPrinterService>(dir.path(), QStringList{"Laser", "Ink"});
         SetPrinterService(service.get());
         window = std::make_unique<TFrontplatte>();
-        FrontPanelState().ShowMessage = [this](const std::string& caption, const std::string& text) {
+        savedBox_ = PrintFailureBox();
+        PrintFailureBox() = [this](QWidget*, const std::string& caption, const std::string& text) {
             messages.push_back(caption + "|" + text);
         };
         window->OnRunError = [this](const std::string& text) { runErrors.push_back(text); };
@@ -66,6 +67,7 @@ protected:
         window->show();
     }
     void TearDown() override {
+        PrintFailureBox() = savedBox_;
         PreviewExecHook() = nullptr;
         SetPrinterService(nullptr);
         window.reset();
@@ -73,6 +75,7 @@ protected:
         FrontPanelState().HiddenPanel = nullptr;
     }
 
+    std::function<void(QWidget*, const std::string&, const std::string&)> savedBox_;
     QTemporaryDir dir;
     std::unique_ptr<TPdfPrinterService> service;
     TCountingDesign root;
@@ -174,7 +177,7 @@ TEST_F(FrontplPrintTest, PreviewOkKeepsCancelDropsPrintPrints) {
     service->SetHasPrinter(false);
     EXPECT_EQ(window->ShowPrintPreview(image), 6);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Drucken|Es ist kein Drucker installiert.");
+    EXPECT_EQ(messages[0], "Drucken|Es wurde nichts gedruckt: Es ist kein Drucker installiert.");
 }
 
 TEST_F(FrontplPrintTest, CopyTakesTheWidgetsNotTheScreen) {

@@ -2,6 +2,10 @@
 // selection rule; printing goes to PDF files.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <QPrintDialog>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -262,6 +266,38 @@ TEST_F(PreviewProtocolTest, SetupChangesThePrinterAndOrientation) {
     EXPECT_EQ(RunPrintPreview(nullptr, settings, false, handlers), 1);
     EXPECT_EQ(settings.PrinterIndex, 1);
     EXPECT_EQ(settings.Orientation, 1);
+}
+
+// "&Setup..." on the system's printers: the platform's printer dialog (which printer), then its
+// page dialog; cancelling the first ends the set-up.
+TEST(PrinterSetup, AsksForThePrinterThenForThePage) {
+    for (const bool acceptPrinter : {true, false}) {
+        std::vector<std::string> shown;
+        QTimer answer;
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (modal == nullptr) return;
+            shown.emplace_back(modal->metaObject()->className());
+            if (qobject_cast<QPrintDialog*>(modal) != nullptr && !acceptPrinter) {
+                modal->reject();
+            } else {
+                modal->accept();
+            }
+        });
+        answer.start();
+        TPrinterService system;
+        const std::unique_ptr<QPrinter> printer = system.CreatePrinter(-1, 0);
+        EXPECT_EQ(system.RunSetup(*printer, nullptr), acceptPrinter);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NE(shown.front().find("PrintDialog"), std::string::npos) << shown.front();
+        if (acceptPrinter) {
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_NE(shown.back().find("PageSetupDialog"), std::string::npos) << shown.back();
+        } else {
+            EXPECT_EQ(shown.size(), 1u);
+        }
+    }
 }
 
 }  // namespace

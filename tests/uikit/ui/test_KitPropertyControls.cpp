@@ -11,6 +11,7 @@
 #include "uikit/KitBitmapList.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitFileSaveEdit.h"
+#include "platform/Fonts.h"
 #include "uikit/ui/KitFontComboBox.h"
 #include "uikit/ui/KitImageComboBox.h"
 #include "uikit/ui/KitSpinEdit.h"
@@ -81,10 +82,19 @@ TEST(KitFontComboBox, SelectsByNameIgnoringCaseAndFiresTheChangeEvent) {
     EXPECT_EQ(changes, 1);
     fonts.SetFontName(family);                // already shown: nothing
     EXPECT_EQ(changes, 1);
-    fonts.SetFontName(QStringLiteral("No Such Font 4711"));
+    // A name no installed face has (a Windows font a file names) shows the face the program draws
+    // it with, which stands for the name until another face is chosen.
+    for (const QString name : {QStringLiteral("MS Sans Serif"), QStringLiteral("No Such Font 4711")}) {
+        fonts.SetFontName(name);
+        EXPECT_EQ(fonts.currentText(), platform::FontFamily(name)) << name.toStdString();
+        EXPECT_EQ(fonts.GetFontName(), name);
+    }
+    EXPECT_EQ(changes, 3);
+    fonts.setCurrentIndex(fonts.findText(family));
+    EXPECT_EQ(fonts.GetFontName(), family);
+    fonts.SetFontName(QString());
     EXPECT_EQ(fonts.currentIndex(), -1);
     EXPECT_EQ(fonts.GetFontName(), QString());
-    EXPECT_EQ(changes, 2);
 }
 
 TEST(KitFontSizeComboBox, ShowsSizesOfTheLinkedFontAndFallsBackToTen) {

@@ -1,7 +1,6 @@
 #include "frontpanel/elements/ui/FP_COUNTER.h"
 
 #include <QFontMetrics>
-#include <QMessageBox>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -254,27 +253,21 @@ int TCounter::EditProperties() {
     page.AddColorRow(Translate("Farbe"), colour);
     if (!BackgroundFollowsPanel) page.AddColorRow(Translate("Hintergrund"), background);
     const int result = FinishPropertyDialog(dialog);
+    // A preset that is no whole number keeps the old one and is reported; the rest is taken.
+    int32_t value = 0;
+    const bool taken = result != 1 || ParseInteger(preset, value);
     if (result == 1) {
-        int32_t value = 0;
-        if (!ParseInteger(preset, value)) {
-            const std::string text = "'" + preset + "' ist kein g\xFCltiger Integerwert";
-            if (FrontPanelState().ShowMessage) {
-                FrontPanelState().ShowMessage("Tessoran", text);
-            } else {
-                QMessageBox::critical(this, QStringLiteral("Tessoran"), FromCp1252(text));
-            }
-        } else {
-            box_->Vorgabe = value;
-            box_->ZiffernFarbe = colour;
-            SetHintergrundFarbe(background);
-            SetCStellen(digits);
-            if (userEdit) SetCount(box_->Vorgabe);
-            SetCount(box_->CZaehlerstand + 1);
-            SetCount(box_->CZaehlerstand - 1);
-        }
+        if (taken) box_->Vorgabe = value;
+        box_->ZiffernFarbe = colour;
+        SetHintergrundFarbe(background);
+        SetCStellen(digits);
+        if (userEdit) SetCount(box_->Vorgabe);
+        SetCount(box_->CZaehlerstand + 1);
+        SetCount(box_->CZaehlerstand - 1);
     }
     box_->update();
     update();
+    if (!taken) ReportRefusedRows({{Translate("Vorgabe"), preset}});
     return result;
 }
 

@@ -54,8 +54,8 @@ int BarPercent(long double value, double von, double bis) {
 
 TBarDialogValues::TBarDialogValues(double low, double high, TOrientation o, TModus m, int rise, int fall,
                                    const TBarZones& z)
-    : von(TFP_Element::FloatToText(low)),
-      bis(TFP_Element::FloatToText(high)),
+    : von(low, TFP_Element::FloatToText(low)),
+      bis(high, TFP_Element::FloatToText(high)),
       orientation(static_cast<int>(o)),
       modus(static_cast<int>(m)),
       attack(rise),
@@ -65,7 +65,7 @@ TBarDialogValues::TBarDialogValues(double low, double high, TOrientation o, TMod
 TOrientation TBarDialogValues::Orientation() const { return static_cast<TOrientation>(std::clamp(orientation, 0, 3)); }
 
 void AddBarRangeRows(TPropScrollbox& page, TBarDialogValues& v) {
-    page.AddRangeRow(Translate("Bereich"), v.von, v.bis);
+    page.AddRangeRow(Translate("Bereich"), v.von.Text, v.bis.Text);
     page.AddComboRow(Translate("Orientierung"), v.orientation,
                      {Translate("Auf"), Translate("Ab"), Translate("Rechts"), Translate("Links")}, 120);
     page.AddComboRow(Translate("Modus"), v.modus, {Translate("Balken"), Translate("Punkt")}, 120);
@@ -85,8 +85,8 @@ void AddBarZoneRows(TPropScrollbox& page, TBarDialogValues& v) {
 }
 
 void ApplyBarRange(const TBarDialogValues& v, double& von, double& bis) {
-    const double low = static_cast<double>(TFP_Element::TextToFloat(v.von));
-    const double high = static_cast<double>(TFP_Element::TextToFloat(v.bis));
+    const double low = static_cast<double>(v.von.Value(TFP_Element::TextToFloat));
+    const double high = static_cast<double>(v.bis.Value(TFP_Element::TextToFloat));
     if (high > low && high - low > 1e-4) {
         von = low;
         bis = high;

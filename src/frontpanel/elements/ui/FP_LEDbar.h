@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "frontpanel/elements/BarFace.h"
+#include "core/text/PinValueText.h"
 #include "frontpanel/ui/FP_Element.h"
 
 namespace nemrix {
@@ -58,7 +59,7 @@ void ApplyStepTimer(QTimer& timer, int interval);
 struct TBarDialogValues {
     TBarDialogValues(double von, double bis, TOrientation orientation, TModus modus, int attack, int decay,
                      const TBarZones& zones);
-    std::string von, bis;
+    TValueText von, bis;
     int orientation = 0, modus = 0, attack = 0, decay = 0;
     TBarZones zones;
     TOrientation Orientation() const;

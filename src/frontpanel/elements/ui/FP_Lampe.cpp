@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/text/PinValueText.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
@@ -160,14 +161,14 @@ void TPLampe::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
 int TPLampe::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(18015);
     TPropScrollbox& page = dialog.Page();
-    std::string voltage = FloatToText(nennSpannung_);
+    TValueText voltage(nennSpannung_, FloatToText(nennSpannung_));
     uint32_t colour = FullColor;
     int shape = static_cast<int>(face_->LedClass());
     int turn = face_->Angle() / 900;
     while (turn < 0) turn += 4;
     int style = static_cast<int>(face_->OuterBorderStyle());
     int depth = face_->OuterBorderDepth();
-    page.AddEditRow(Translate("Spannung") + " [V]", voltage, 0, 64);
+    page.AddEditRow(Translate("Spannung") + " [V]", voltage.Text, 0, 64);
     page.AddColorRow(Translate("Farbe"), colour);
     page.AddComboRow(Translate("Form"), shape,
                      {Translate("Rechteck"), Translate("Kreis"), Translate("Raute"), Translate("Halbkreis"),
@@ -184,7 +185,7 @@ int TPLampe::EditProperties() {
         face_->SetOuterBorderDepth(depth);
     }
     // Whatever the result: the lamp shows its nominal brightness, computed afresh.
-    const long double typed = TextToFloat(voltage);
+    const long double typed = voltage.Value(TextToFloat);
     if (!SetNennSpannung(typed)) SetNennSpannung(nennSpannung_);
     face_->SetLedClass(static_cast<TIALedClass>(std::clamp(shape, 0, 5)));
     face_->SetAngle(std::clamp(turn, 0, 3) * 900);

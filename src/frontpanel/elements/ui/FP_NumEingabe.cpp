@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/text/PinValueText.h"
 #include "core/stream/Codepage.h"
 #include "core/model/GrundBT.h"
 #include "core/stream/IniFile.h"
@@ -230,15 +231,15 @@ int TNumEingabe::EditProperties() {
     TPropScrollbox& page = dialog.Page();
     uint32_t colour = textColor_;
     int32_t background = HintergrundFarbe;
-    std::string preset = FloatToText(Vorgabe);
+    TValueText preset(Vorgabe, FloatToText(Vorgabe));
     page.AddColorRow(Translate("Farbe"), colour);
     if (!BackgroundFollowsPanel && !GetBisteTransparent()) page.AddColorRow(Translate("Hintergrund"), background);
-    page.AddEditRow(Translate("Vorgabe"), preset, 0, 64);
+    page.AddEditRow(Translate("Vorgabe"), preset.Text, 0, 64);
     const int result = FinishPropertyDialog(dialog);
     if (result == 1) {
         textColor_ = colour;
         TFP_Element::SetHintergrundFarbe(background);
-        Vorgabe = double(TextToFloat(preset));
+        Vorgabe = double(preset.Value(TextToFloat));
         RestoreColours();
     }
     update();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/text/PinValueText.h"
 #include "core/model/GrundBT.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
@@ -105,6 +106,14 @@ void TPoti::SetMax(double x) {
     update();
 }
 
+void TPoti::SetRange(double low, double high) {
+    min_ = low;
+    max_ = high;
+    UpdateValue();
+    faceDirty_ = true;
+    update();
+}
+
 void TPoti::SetResolution(int n) { resolution_ = std::clamp(n, 10, 1000); }
 
 void TPoti::SetCharacteristic(int c) {
@@ -115,8 +124,7 @@ void TPoti::SetCharacteristic(int c) {
 void TPoti::SetDigital(bool on) {
     digital_ = on;
     if (!on) return;
-    SetMin(0);
-    SetMax(255);
+    SetRange(0, 255);
     SetResolution(255);
 }
 
@@ -471,8 +479,7 @@ void TPoti::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     const int resolution = ReadRawInt16(reader);
     const int characteristic = ReadRawByte(reader);
     DefaultValue = ReadRawDouble(reader);
-    SetMin(low);
-    SetMax(high);
+    SetRange(low, high);
     SetResolution(resolution);
     SetCharacteristic(characteristic);
     if (version < 3) {
@@ -498,14 +505,15 @@ void TPoti::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
 int TPoti::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(digital_ ? 18110 : 18150);
     TPropScrollbox& page = dialog.Page();
-    std::string low = FloatToText(min_), high = FloatToText(max_), preset = FloatToText(DefaultValue);
+    TValueText low(min_, FloatToText(min_)), high(max_, FloatToText(max_));
+    TValueText preset(DefaultValue, FloatToText(DefaultValue));
     int resolution = resolution_, characteristic = characteristic_, style = knobStyle_;
     uint32_t pointer = PointerColor, scaleColour = ScaleColor;
     bool detent = Detent;
     int divisions = Teilungen, spacing = ScaleSpacing, start = ScaleStart, scaleCharacteristic = ScaleCharacteristic;
     int32_t background = HintergrundFarbe;
-    if (!digital_) page.AddRangeRow(Translate("Bereich"), low, high);
-    page.AddEditRow(Translate("Vorgabe"), preset, 0, 64);
+    if (!digital_) page.AddRangeRow(Translate("Bereich"), low.Text, high.Text);
+    page.AddEditRow(Translate("Vorgabe"), preset.Text, 0, 64);
     if (!digital_) page.AddSpinRow(Translate("Aufl\xF6sung"), resolution, 10, 1000, 64);
     page.AddComboRow(Translate("Charakteristik"), characteristic,
                      {Translate("Linear"), Words("Logarithmisch", "Rechts"), Words("Logarithmisch", "Links")}, 120);
@@ -523,11 +531,11 @@ int TPoti::EditProperties() {
     const int result = dialog.ShowModal();
     if (result == 1) {
         if (!digital_) {
-            min_ = static_cast<double>(TextToFloat(low));
-            max_ = static_cast<double>(TextToFloat(high));
+            min_ = static_cast<double>(low.Value(TextToFloat));
+            max_ = static_cast<double>(high.Value(TextToFloat));
             SetResolution(resolution);
         }
-        DefaultValue = static_cast<double>(TextToFloat(preset));
+        DefaultValue = static_cast<double>(preset.Value(TextToFloat));
         PointerColor = pointer;
         ScaleColor = scaleColour;
         Detent = detent;

@@ -55,8 +55,11 @@ public:
     void SetValue(double x);
     double MinWert() const { return min_; }
     double MaxWert() const { return max_; }
+    // One end against the other: refused when it lies within 1e-16 of the other end.
     void SetMin(double x);
     void SetMax(double x);
+    // Both ends together, as stored or entered (a falling or an empty range included).
+    void SetRange(double low, double high);
     int Resolution() const { return resolution_; }
     void SetResolution(int n);
     int Characteristic() const { return characteristic_; }

@@ -468,32 +468,28 @@ int TSlider::EditProperties() {
     SetHintergrundFarbe(background);
     ValueCharacteristic = characteristic;
     ScaleCharacteristic = scaleCharacteristic;
-    // Whole numbers in order; the first text that is none is reported and ends the taking over.
-    const auto fail = [this](const std::string& text) {
-        const std::string message = "'" + text + "' ist kein g\xFCltiger Integerwert";
-        if (FrontPanelState().ShowMessage) FrontPanelState().ShowMessage("Tessoran", message);
-        update();
-    };
+    // Whole numbers: a row whose text is none keeps its old value and is reported; the other rows
+    // are taken over. The range is taken as a pair.
+    std::vector<TRefusedRow> refused;
     int value = 0;
     if (!digital_) {
-        if (!ParseWhole16(low, value)) {
-            fail(low);
-            return result;
+        int lowValue = 0, highValue = 0;
+        if (!ParseWhole16(low, lowValue)) {
+            refused.push_back({Translate("Bereich"), low});
+        } else if (!ParseWhole16(high, highValue)) {
+            refused.push_back({Translate("Bereich"), high});
+        } else {
+            SetMinWert(lowValue);
+            SetMaxWert(highValue);
         }
-        SetMinWert(value);
-        if (!ParseWhole16(high, value)) {
-            fail(high);
-            return result;
-        }
-        SetMaxWert(value);
     }
-    if (!ParseWhole16(preset, value)) {
-        fail(preset);
-        return result;
+    if (ParseWhole16(preset, value)) {
+        if (value < min_) value = min_;
+        if (value > max_) value = max_;
+        DefaultValue = value;
+    } else {
+        refused.push_back({Translate("Vorgabe"), preset});
     }
-    if (value < min_) value = min_;
-    if (value > max_) value = max_;
-    DefaultValue = value;
     if (userEdit) ResetToDefault();
     Teilungen = divisions;
     ScaleSpacing = spacing;
@@ -502,6 +498,7 @@ int TSlider::EditProperties() {
     Relayout();
     UpdateScale();
     update();
+    ReportRefusedRows(refused);
     return result;
 }
 

@@ -94,18 +94,14 @@ const tmesswerk& TMeter::Movement() const {
     return movement_;
 }
 
-void TMeter::SetMLinks(double value) {
-    if (std::fabs(value - mRechts_) < 1e-16) return;  // the range may not become empty
-    mLinks_ = value;
-    UpdateTexts();
-    SetMWert(mWert_);
-    movement_.Paint();
-    update();
-}
+void TMeter::SetMLinks(double value) { SetRange(value, mRechts_); }
 
-void TMeter::SetMRechts(double value) {
-    if (std::fabs(value - mLinks_) < 1e-16) return;
-    mRechts_ = value;
+void TMeter::SetMRechts(double value) { SetRange(mLinks_, value); }
+
+void TMeter::SetRange(double links, double rechts) {
+    if (std::fabs(links - rechts) < 1e-16) return;  // the range may not become empty
+    mLinks_ = links;
+    mRechts_ = rechts;
     UpdateTexts();
     SetMWert(mWert_);
     movement_.Paint();
@@ -361,14 +357,14 @@ int TMeter::EditProperties() {
     const bool ownBackground = !GetBisteTransparent() && !BackgroundFollowsPanel;
     if (ownBackground) page.AddColorRow(Translate("Hintergrund"), hintergrund);
 
-    std::string low = FloatToText(mLinks_);
-    std::string high = FloatToText(mRechts_);
+    TValueText low(mLinks_, FloatToText(mLinks_));
+    TValueText high(mRechts_, FloatToText(mRechts_));
     std::string unit = mEinheit_;
     int characteristic = Charakteristik;
     int inertia = movement_.MTraegheit;
     int typ = movement_.Typ;
     page.AddCaptionRow(Translate("Messwerk"));
-    page.AddRangeRow(Translate("Bereich"), low, high);
+    page.AddRangeRow(Translate("Bereich"), low.Text, high.Text);
     page.AddEditRow(Translate("Einheit"), unit, static_cast<int>(kUnitLength), 64);
     page.AddComboRow(Translate("Charakteristik"), characteristic, characteristics, 120);
     page.AddSpinRow(Translate("Tr\xE4gheit"), inertia, 0, 10, 64);
@@ -398,8 +394,7 @@ int TMeter::EditProperties() {
     movement_.Skalenart = std::clamp(skalenart, 0, 3);
     movement_.Typ = std::clamp(typ, 0, 7);
     Charakteristik = std::clamp(characteristic, 0, 2);
-    SetMLinks(static_cast<double>(TextToFloat(low)));
-    SetMRechts(static_cast<double>(TextToFloat(high)));
+    SetRange(static_cast<double>(low.Value(TextToFloat)), static_cast<double>(high.Value(TextToFloat)));
     SetMEinheit(unit);
     SetMTraegheit(inertia);
     const long double ratio = AspectRatio();

@@ -38,8 +38,11 @@ public:
     int Charakteristik = 0;  // 0 linear, 1 logarithmic up, 2 logarithmic down
 
     void SetMWert(double value) override;
+    // One end against the other: refused when it would make the range empty.
     void SetMLinks(double value);
     void SetMRechts(double value);
+    // Both ends together; an empty pair is refused and the old range stays.
+    void SetRange(double links, double rechts);
     void SetMEinheit(const std::string& unit);
     void SetFarbStil(TFarbStil style);
     const std::string& Caption() const { return movement_.Texts[tmesswerk::kCaption].Text; }

@@ -377,15 +377,11 @@ bool TFPXY::LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnl
         return true;
     }
     // A value the 6-byte real cannot hold leaves the element's value of that key.
-    const auto readRange = [&](const char* key, long double& field) {
-        const double v = ini.ReadFloat(section, key, static_cast<double>(field));
-        if (FitsReal48(v)) field = ThroughReal48(v);
-    };
-    readRange(kKeyYLow, YRangeLow);
-    readRange(kKeyYHigh, YRangeHigh);
+    ReadReal48Setting(ini, section, kKeyYLow, YRangeLow);
+    ReadReal48Setting(ini, section, kKeyYHigh, YRangeHigh);
     YUnit = ini.ReadString(section, kKeyYUnit, YUnit).substr(0, kUnitLength);
-    readRange(kKeyXLow, XRangeLow);
-    readRange(kKeyXHigh, XRangeHigh);
+    ReadReal48Setting(ini, section, kKeyXLow, XRangeLow);
+    ReadReal48Setting(ini, section, kKeyXHigh, XRangeHigh);
     XUnit = ini.ReadString(section, kKeyXUnit, XUnit).substr(0, kUnitLength);
     ApplyRanges();
     return true;

@@ -8,12 +8,15 @@
 #include <charconv>
 #include <limits>
 
+#include "core/text/PinValueText.h"
 #include "core/stream/Codepage.h"
 #include "core/board/DesignBlock.h"
 #include "core/model/GrundBT.h"
 #include "core/stream/IniFile.h"
+#include "core/stream/RealCodecs.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
+#include "core/text/TextUtils.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
@@ -394,12 +397,16 @@ void TFPGraf::SetHintergrundFarbe(int32_t colour) {
 
 // =============================================================================== commands
 
+void TFPGraf::RecordRequest() {
+    // A running recording is stopped (and saved, when a prefix is set) before the data is cleared.
+    if (Running && OnStop) OnStop();
+    Clear();
+    if (OnRecord) OnRecord();
+}
+
 void TFPGraf::Command(int tag) {
     switch (tag) {
-        case 1:
-            Clear();
-            if (OnRecord) OnRecord();
-            break;
+        case 1: RecordRequest(); break;
         case 2:
             if (OnStop) OnStop();
             Chart->Raster->update();
@@ -423,6 +430,8 @@ void TFPGraf::Command(int tag) {
             break;
         }
         case 8: {
+            // A file loaded now would be mixed with the recording: refused while running.
+            if (Running) break;
             const std::optional<std::string> file = ChooseLoadFile ? ChooseLoadFile() : [this]() -> std::optional<std::string> {
                 const QString name = TKitFileDialog::OpenFileName(this, QString(), QString(),
                                                                   QStringLiteral("Graph (*.GRF *.grf)"));
@@ -463,10 +472,7 @@ void TFPGraf::TimebaseChanged() {
 void TFPGraf::HotkeyAction(THotkey* sender) {
     QComboBox* combo = Controls->TB_Combo;
     switch (sender->Action) {
-        case 1:
-            Clear();
-            if (OnRecord) OnRecord();
-            break;
+        case 1: RecordRequest(); break;
         case 2:
             if (OnStop) OnStop();
             Chart->Raster->update();
@@ -498,7 +504,11 @@ void TFPGraf::HotkeyAction(THotkey* sender) {
 }
 
 void TFPGraf::HotkeyRelease(THotkey* sender) {
-    if (sender->Action == 5) Chart->PrintPage();
+    if (sender->Action != 5) return;
+    // A print at run time by a key: the reason nothing was printed goes to the status line, not
+    // into a box that would stop the operator.
+    const TPrintOutcome outcome = Chart->PrintPage();
+    if (outcome != TPrintOutcome::Printed) ShowStatus(PrintFailureText(outcome), 0x0000FF);
 }
 
 void TFPGraf::SetRecorderEvents(TEvent sampleIntervalChanged, TEvent record, TEvent play, TEvent stop) {
@@ -663,14 +673,17 @@ void TFPGraf::ReadoutChanged() {
 void TFPGraf::SetSampleInterval(long double seconds) {
     sampleInterval_ = Round48(seconds);
     if (OnSampleIntervalChange) OnSampleIntervalChange();
-    if (!PlayMode_) Clear();
-    if (Running) {
-        if (OnStop) OnStop();
-        if (PlayMode_) {
-            if (OnPlay) OnPlay();
-        } else if (OnRecord) {
-            OnRecord();
-        }
+    // A running recording is stopped (and saved) before the data is cleared, then restarts with the
+    // new interval; a playback keeps its data and plays again.
+    const bool running = Running;
+    const bool playing = PlayMode_;
+    if (running && OnStop) OnStop();
+    if (!playing) Clear();
+    if (!running) return;
+    if (playing) {
+        if (OnPlay) OnPlay();
+    } else if (OnRecord) {
+        OnRecord();
     }
 }
 
@@ -693,6 +706,7 @@ void TFPGraf::SetRunning(bool running) {
     Controls->xPosLabel->clear();
     Controls->yPosLabel->clear();
     Controls->TB_Combo->setEnabled(!running);
+    Controls->SB_Load->setEnabled(!running);
     if (!running) PlayMode_ = false;
     Chart->PlayCursor->setVisible(PlayMode_);
 }
@@ -755,7 +769,7 @@ void TFPGraf::SaveGrf(const std::string& fileName) { WriteGrfFile(fileName, ToGr
 void TFPGraf::LoadGrf(const std::string& fileName) {
     // The whole file first: a file that cannot be read changes nothing.
     TGrfData data = ReadGrfFile(fileName);
-    TimebaseIndex = static_cast<int16_t>(data.TimebaseIndex);
+    TimebaseIndex = static_cast<int16_t>(ClampYtTimebase(data.TimebaseIndex));
     SetTimebaseIndex();
     Clear();
     Chart->SetXCaption(data.XCaption);
@@ -798,20 +812,22 @@ void TFPGraf::LoadGrf(const std::string& fileName) {
 int TFPGraf::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(kHelpContext);
     TPropScrollbox& page = dialog.Page();
-    std::string low = FloatToText(YRangeLow);
-    std::string high = FloatToText(YRangeHigh);
+    TValueText low(YRangeLow, FloatToText(YRangeLow));
+    TValueText high(YRangeHigh, FloatToText(YRangeHigh));
     std::string unit = YUnit;
     page.AddCaptionRow(Translate("Bereich"));
-    page.AddRangeRow(Translate("Bereich"), low, high);
+    page.AddRangeRow(Translate("Bereich"), low.Text, high.Text);
     page.AddEditRow(Translate("Einheit"), unit, static_cast<int>(kUnitLength), 64);
 
     int timebase = TimebaseIndex;
     int display = Chart->TimeMode == TTimeMode::tmUhrzeit ? 1 : 0;
-    std::string window = FloatToText(TimeWindow);
+    TValueText window(TimeWindow, FloatToText(TimeWindow));
     page.AddCaptionRow(Translate("Zeitbasis"));
     page.AddComboRow(Translate("Abtastrate"), timebase, YtTimebaseTexts(), 120);
-    page.AddComboRow(Translate("Anzeige"), display, {Translate("Relativ"), Translate("Absolut")}, 120);
-    page.AddEditRow(Translate("Zeitfenster") + " [s]", window, 10, 64);
+    // The two words are not in the shared text table (Translate would give "???").
+    page.AddComboRow(Translate("Anzeige"), display,
+                     {ByLanguage("Relativ", "Relative", "Relatif"), ByLanguage("Absolut", "Absolute", "Absolu")}, 120);
+    page.AddEditRow(Translate("Zeitfenster") + " [s]", window.Text, 10, 64);
 
     std::array<uint32_t, kYtChannels> colours{};
     std::array<int, kYtChannels> widths{};
@@ -878,12 +894,27 @@ int TFPGraf::EditProperties() {
         SetTimebaseIndex();
     }
     YUnit = unit.substr(0, kUnitLength);
-    YRangeLow = Round48(TextToFloat(low));
-    YRangeHigh = Round48(TextToFloat(high));
-    TimeWindow = Round48(TextToFloat(window));
+    // The range is taken as a pair. A value the 6-byte real cannot hold keeps the row's old value
+    // (never the format's largest in its place) and the user is told which row it was.
+    std::vector<TRefusedRow> refused;
+    const long double lowValue = low.Value(TextToFloat);
+    const long double highValue = high.Value(TextToFloat);
+    if (FitsReal48(lowValue) && FitsReal48(highValue)) {
+        YRangeLow = Round48(lowValue);
+        YRangeHigh = Round48(highValue);
+    } else {
+        refused.push_back({Translate("Bereich"), FitsReal48(lowValue) ? high.Text : low.Text, FloatOverflowText()});
+    }
+    const long double windowValue = window.Value(TextToFloat);
+    if (FitsReal48(windowValue)) {
+        TimeWindow = Round48(windowValue);
+    } else {
+        refused.push_back({Translate("Zeitfenster") + " [s]", window.Text, FloatOverflowText()});
+    }
     Chart->SetTextColour(textColour);
     SetUnitCaption();
     ZoomReset();
+    ReportRefusedRows(refused);
     return result;
 }
 
@@ -913,11 +944,12 @@ bool TFPGraf::LoadSettings(TIniFile& ini, const std::string& prefix, bool checkO
         FileLoaded_ = false;
         return true;
     }
-    YRangeLow = Round48(ini.ReadFloat(section, kKeyLow, static_cast<double>(YRangeLow)));
-    YRangeHigh = Round48(ini.ReadFloat(section, kKeyHigh, static_cast<double>(YRangeHigh)));
+    // A value the 6-byte real cannot hold leaves the element's value of that key.
+    ReadReal48Setting(ini, section, kKeyLow, YRangeLow);
+    ReadReal48Setting(ini, section, kKeyHigh, YRangeHigh);
     YUnit = ini.ReadString(section, kKeyUnit, YUnit).substr(0, kUnitLength);
     const int32_t timebase = ini.ReadInteger(section, kKeyTimebase, TimebaseIndex);
-    TimebaseIndex = static_cast<int16_t>(std::clamp<int32_t>(timebase, INT16_MIN, INT16_MAX));
+    TimebaseIndex = static_cast<int16_t>(ClampYtTimebase(timebase));
     Chart->SoftScroll = ini.ReadBool(section, kKeySoftScroll, Chart->SoftScroll);
     Chart->AutoZoom = ini.ReadBool(section, kKeyAutoZoom, Chart->AutoZoom);
     SetBedienteilSichtbar(ini.ReadBool(section, kKeyControls, BedienteilSichtbar()));
@@ -970,7 +1002,7 @@ void TFPGraf::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     Chart->SoftScroll = ReadRawByte(reader) != 0;
     int timebase = ReadRawInt16(reader);
     if (version < 3) timebase += 6;
-    TimebaseIndex = static_cast<int16_t>(timebase);
+    TimebaseIndex = static_cast<int16_t>(ClampYtTimebase(timebase));
     SetTimebaseIndex();
     resize(std::max(0, w), std::max(0, h));
     if (version >= 40) {

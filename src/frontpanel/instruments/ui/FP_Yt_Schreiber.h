@@ -93,6 +93,9 @@ public:
     // ---- operations
     // The action of a tool-bar button or menu item by its tag.
     void Command(int tag);
+    // "Aufnahme" (button, menu, hotkey, web): a running recording is stopped and saved first, then
+    // the data is cleared and the component asked to record.
+    void RecordRequest();
     void TimebaseChanged();
     void HotkeyAction(THotkey* sender);
     void HotkeyRelease(THotkey* sender);

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "core/stream/Codepage.h"
+#include "core/stream/DecimalText.h"
 #include "core/text/Translator.h"
 #include "frontpanel/instruments/ChartMath.h"
 #include "platform/Fonts.h"
@@ -30,13 +31,9 @@ double StrToFloat(const std::string& text) {
     for (char& c : t) {
         if (c == ',') c = '.';
     }
-    const char* b = t.data();
-    const char* e = b + t.size();
-    if (b != e && *b == '+') ++b;
-    double v = 0;
-    const auto r = std::from_chars(b, e, v, std::chars_format::general);
-    if (b == e || r.ec != std::errc() || r.ptr != e) throw EFloatConvertError(text);
-    return v;
+    long double v = 0;
+    if (!ParseDecimal(t, v)) throw EFloatConvertError(text);
+    return static_cast<double>(v);
 }
 
 namespace {

@@ -523,20 +523,23 @@ void TGraf::PreviewZoomChanged(int position) {
     PrintScale = std::pow(10.0, (200 - PreviewZoom) / 100.0) / 10;
 }
 
-void TGraf::PrintPage(QPrinter* printer) {
+TPrintOutcome TGraf::PrintPage(QPrinter* printer) {
     std::unique_ptr<QPrinter> own;
     if (printer == nullptr) {
         TPrinterService& service = Printers();
+        if (!service.HasPrinter()) return TPrintOutcome::NoPrinter;
         own = service.CreatePrinter(SelectPrinterIndex(PrinterIndex, static_cast<int>(service.PrinterNames().size())),
                                     PrintOrientation);
         printer = own.get();
     }
     printer->setDocName(QStringLiteral("Plot"));
     QPainter painter;
-    if (!painter.begin(printer)) return;
+    const TPrintOutcome outcome = BeginPrintJob(painter, *printer);
+    if (outcome != TPrintOutcome::Printed) return outcome;
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     PaintToCanvas(painter, TChartCanvasKind::Printer, page.size(), PrintBW, PrintBackground);
     painter.end();
+    return outcome;
 }
 
 int TGraf::Print() {
@@ -588,7 +591,7 @@ int TGraf::Print() {
     Headline = settings.Headline;
     CommentLines = settings.CommentLines;
     PreviewOffset = settings.PreviewOffset;
-    if (result == TPreviewDlg::kPrint) PrintPage();
+    if (result == TPreviewDlg::kPrint) ReportPrintFailure(this, PrintPage());
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/text/formats.h"
+#include "core/ui/PrinterService.h"
 #include "frontpanel/instruments/ChartMath.h"
 #include "frontpanel/instruments/ui/Schreiber_Kurve.h"
 #include "frontpanel/instruments/ui/Schreiber_Raster.h"
@@ -123,7 +124,8 @@ public:
     // One page without a dialog: the stored printer (when 0 <= index < the number of printers, else
     // the default one) and orientation, job title "Plot", the chart with the stored black-and-white
     // and background flags. With a printer given (a PDF file, say), that one is used as it is.
-    void PrintPage(QPrinter* printer = nullptr);
+    // Returns whether it printed or why not (the caller tells the user).
+    TPrintOutcome PrintPage(QPrinter* printer = nullptr);
     // The print preview with the stored settings; they are taken back unless cancelled, and the
     // print result prints the page. Returns the preview's result (6 print, 1 OK, 2 cancel).
     int Print();

@@ -15,6 +15,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
+#include "core/text/PinValueText.h"
 #include "core/text/formats.h"
 #include "frontpanel/elements/ElementTestSupport.h"
 #include "frontpanel/instruments/Bt_graf.h"
@@ -377,6 +378,92 @@ TEST_F(RecorderComponentTest, RunEndAndImportFile) {
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(element->FileLoaded());
     EXPECT_EQ(element->PointCount(0), 0);
+}
+
+
+// A running recording is saved before anything clears it: a second record request, a new sample
+// interval from the dialog; a load is refused while it runs; a recording without a point never
+// replaces the file of the last one.
+TEST_F(RecorderComponentTest, NothingClearsARecordingBeforeItIsSaved) {
+    Build();
+    h.Start();
+    element->ExportPrefix_ = "Messung";
+    element->OverwriteFile_ = true;
+    SetTimebase(6);
+    const std::string file = ProgramFolder + "Data/Messung.GRF";
+    const auto recordPoints = [&](double e1, double e2) {
+        src->Set(2, e1);
+        src->Set(3, e2);
+        h.Step();
+        element->Command(1);
+        Tick(300);
+        EXPECT_EQ(element->PointCount(0), 3);
+        return element->Channels;
+    };
+    const auto saved = [&] { return ReadGrfFile(file).Curves; };
+    const auto expectSaved = [&](const std::array<std::vector<TRecorderPoint>, kYtChannels>& recorded) {
+        const std::vector<TGrfCurve> curves = saved();
+        ASSERT_EQ(curves.size(), 4u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            ASSERT_EQ(curves[i].Points.size(), recorded[i].size()) << i;
+            // The file holds each point as its 15-digit text.
+            for (std::size_t k = 0; k < recorded[i].size(); ++k) {
+                EXPECT_EQ(StandardRealText(curves[i].Points[k].X), StandardRealText(recorded[i][k].X));
+                EXPECT_EQ(StandardRealText(curves[i].Points[k].Y), StandardRealText(recorded[i][k].Y));
+            }
+        }
+    };
+    const auto interrupts = std::vector<std::pair<const char*, std::function<void()>>>{
+        {"record again", [&] { element->Command(1); }},
+        {"record again by hotkey", [&] {
+             element->Hotkeys[0]->Action = 1;
+             element->HotkeyAction(element->Hotkeys[0].get());
+         }},
+        {"interval from the dialog", [&] {
+             elemtest::ScopedPresenter presenter([](TPropDialog& d) {
+                 for (TProp* row : d.Page().Rows()) {
+                     if (row->Caption() == "Abtastrate") static_cast<TComboPropEditor&>(row->Editor()).SetItemIndex(7);
+                 }
+                 return 1;
+             });
+             element->EditProperties();
+         }},
+    };
+    double level = 1.0;
+    for (const auto& [name, interrupt] : interrupts) {
+        SCOPED_TRACE(name);
+        SetTimebase(6);
+        const auto recorded = recordPoints(level, -level);
+        level += 1.0;
+        interrupt();
+        // The recording was saved whole and a new one runs.
+        expectSaved(recorded);
+        EXPECT_TRUE(recorder->Recording);
+        EXPECT_EQ(element->PointCount(0), 0);
+        // Stopped at once, the new recording has no point: the last file stays.
+        element->Command(2);
+        expectSaved(recorded);
+    }
+
+    // Load is refused while recording: no file is asked for and the data stays.
+    SetTimebase(6);
+    const auto recorded = recordPoints(7, 8);
+    int asked = 0;
+    element->ChooseLoadFile = [&]() -> std::optional<std::string> {
+        ++asked;
+        return file;
+    };
+    EXPECT_FALSE(element->Controls->SB_Load->isEnabled());
+    element->Command(8);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(recorder->Recording);
+    EXPECT_EQ(element->Channels, recorded);
+    element->Command(2);
+    expectSaved(recorded);
+    EXPECT_TRUE(element->Controls->SB_Load->isEnabled());
+    element->Command(8);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(errors, 0);
 }
 
 }  // namespace

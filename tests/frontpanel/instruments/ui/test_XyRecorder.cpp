@@ -501,7 +501,8 @@ TEST_F(XyRecorderTest, PropertyDialogKeepsUnchangedValuesAndRefusesOverflow) {
 
     element->SetPoint(1, 1);
     element->Hotkeys[0]->Key = 'A';
-    for (const char* bad : {"1e39", "-2e38", "nan"}) {
+    // Just beyond the largest 6-byte real (about 1.7014e38) and far beyond it.
+    for (const char* bad : {"1e39", "-2e38", "1.71e38"}) {
         ScopedPresenter presenter([&](TPropDialog& dialog) {
             FindRow<TEditProp>(dialog, "Einheit")->EditEditor().SetText(QStringLiteral("Volt"));
             FindRow<TEditProp>(dialog, "Hinweistext")->EditEditor().SetText(QStringLiteral("neu"));
@@ -552,6 +553,17 @@ TEST_F(XyRecorderTest, PropertyDialogKeepsUnchangedValuesAndRefusesOverflow) {
         element->SetPoint(span.x, 1);
         EXPECT_EQ(element->CurvePoints().size(), span.column < 0 ? 0u : 1u) << span.low;
     }
+
+    // A text that is no number ("nan") is 0, as for every other text that is none.
+    ScopedPresenter presenter([&](TPropDialog& dialog) {
+        SetRange(FindRow<TRangeProp>(dialog, "Bereich"), "-1", "nan");
+        return 1;
+    });
+    messages.clear();
+    element->EditProperties();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(element->XRangeLow, -1.0L);
+    EXPECT_EQ(element->XRangeHigh, 0.0L);
 }
 
 TEST_F(XyRecorderTest, HotkeysAndMenu) {

@@ -546,6 +546,48 @@ TEST_F(YtRecorderTest, StreamRecord) {
     EXPECT_EQ(v2.size(), QSize(500, 300));
 }
 
+// A time base outside the table, from a recorder file, the project's record or a settings file,
+// becomes the nearest entry of the table and is never written back as it was read.
+TEST_F(YtRecorderTest, TimeBasesOutsideTheTableBecomeItsNearestEntry) {
+    QTemporaryDir dir;
+    const struct {
+        int stored;
+        int taken;
+    } cases[] = {{25, 19}, {20, 19}, {-3, 0}, {19, 19}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        // The recorder file.
+        TGrfData data;
+        data.XMax = data.YMax = 1;
+        const std::string file = ToCp1252(dir.filePath(QStringLiteral("t.GRF")));
+        std::string text = WriteGrfText(data);
+        text.replace(0, text.find('\r'), std::to_string(c.stored));
+        QFile out(FromCp1252(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.data(), static_cast<qint64>(text.size()));
+        out.close();
+        TFPGraf loaded;
+        loaded.LoadGrf(file);
+        EXPECT_EQ(loaded.TimebaseIndex, c.taken);
+        EXPECT_EQ(loaded.ToGrfData().TimebaseIndex, c.taken);
+        // The project's record.
+        element->TimebaseIndex = static_cast<int16_t>(c.stored);
+        TFPGraf copy;
+        ReadInto(copy, Written(*element), 255);
+        EXPECT_EQ(copy.TimebaseIndex, c.taken);
+        EXPECT_EQ(copy.Controls->TB_Combo->currentIndex(), c.taken);
+        // A settings file.
+        TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("s.ini"))));
+        element->ElementName = "YT1";
+        element->SaveSettings(ini, "P");
+        TFPGraf set;
+        set.ElementName = "YT1";
+        EXPECT_TRUE(set.LoadSettings(ini, "P", false));
+        EXPECT_EQ(set.TimebaseIndex, c.taken);
+    }
+    element->TimebaseIndex = 6;
+}
+
 TEST_F(YtRecorderTest, SettingsKeys) {
     QTemporaryDir dir;
     TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("panel.ini"))));
@@ -600,6 +642,64 @@ TEST_F(YtRecorderTest, PropertyDialog) {
     EXPECT_EQ(element->TimeWindow, ThroughReal48(12.5L));
     EXPECT_DOUBLE_EQ(Grid().XMin, 0);
     EXPECT_DOUBLE_EQ(Grid().XMax, 12.5);
+}
+
+// A value the 6-byte real cannot hold, from a settings file or a dialog row, keeps the element's
+// value: it is never stored as the format's largest value. The dialog names the refused row and
+// takes the other rows; the range is taken as a pair.
+TEST_F(YtRecorderTest, ValuesBeyondTheSixByteRealKeepTheElementsValues) {
+    QTemporaryDir dir;
+    const struct {
+        const char* low;
+        const char* high;
+        const char* window;
+        long double settingLow;  // a settings file reads key by key
+        long double settingHigh;
+        long double takenLow;  // the dialog takes the range as a pair
+        long double takenHigh;
+        long double takenWindow;
+        bool refused;
+    } cases[] = {
+        {"-5", "1e300", "2", -5, 10, -10, 10, 2, true},
+        {"-1e39", "5", "1e40", -10, 5, -10, 10, 0, true},
+        {"-5", "5", "-1.8e38", -5, 5, -5, 5, 0, true},
+        {"-1.7e38", "1.7e38", "1e38", -1.7e38L, 1.7e38L, -1.7e38L, 1.7e38L, 1e38L, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.low) + " " + c.high + " " + c.window);
+        // A settings file.
+        TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("s.ini"))));
+        ini.WriteString("P.YT1", "yRangeLow", c.low);
+        ini.WriteString("P.YT1", "yRangeHigh", c.high);
+        TFPGraf set;
+        set.ElementName = "YT1";
+        EXPECT_TRUE(set.LoadSettings(ini, "P", false));
+        EXPECT_EQ(set.YRangeLow, ThroughReal48(c.settingLow));
+        EXPECT_EQ(set.YRangeHigh, ThroughReal48(c.settingHigh));
+
+        // The dialog.
+        TFPGraf edited;
+        test::ScopedErrorReports errors;
+        ScopedPresenter presenter([&](TPropDialog& dialog) {
+            FindRow<TEditProp>(dialog, "Einheit")->EditEditor().SetText(QStringLiteral("bar"));
+            auto& range = FindRow<TRangeProp>(dialog, "Bereich")->RangeEditor();
+            range.SetLow(c.low);
+            range.SetHigh(c.high);
+            FindRow<TEditProp>(dialog, "Zeitfenster [s]")->EditEditor().SetText(QString::fromLatin1(c.window));
+            return 1;
+        });
+        EXPECT_EQ(edited.EditProperties(), 1);
+        EXPECT_EQ(edited.YUnit, "bar");
+        EXPECT_EQ(edited.YRangeLow, ThroughReal48(c.takenLow));
+        EXPECT_EQ(edited.YRangeHigh, ThroughReal48(c.takenHigh));
+        EXPECT_EQ(edited.TimeWindow, ThroughReal48(c.takenWindow));
+        if (c.refused) {
+            ASSERT_EQ(errors.Texts.size(), 1u);
+            EXPECT_NE(errors.Texts[0].find("Gleitkomma\xFC" "berlauf"), std::string::npos) << errors.Texts[0];
+        } else {
+            EXPECT_EQ(errors.Texts, std::vector<std::string>{});
+        }
+    }
 }
 
 TEST_F(YtRecorderTest, PopupMenuAndButtons) {
