@@ -38,16 +38,6 @@ TAlarmParts PartsOf(TDateTime time) {
             static_cast<int>(ms % 1000)};
 }
 
-// An Integer key of the settings file: `current` when it is missing, nothing when it holds no
-// integer.
-std::optional<int> ReadSetting(TIniFile& ini, const std::string& section, const char* key, int current) {
-    if (!ini.ValueExists(section, key)) return current;
-    // Two different defaults: a value that gives back both is no integer.
-    const int32_t a = ini.ReadInteger(section, key, -1);
-    if (a == -1 && ini.ReadInteger(section, key, -2) == -2) return std::nullopt;
-    return a;
-}
-
 // One select of the web form: the head, an option per number (the current one selected, each
 // showing its name or the number) and the end.
 std::string WebSelect(const std::string& head, char letter, int count, int current,
@@ -224,10 +214,10 @@ bool TSchaltUhr::LoadSettings(TIniFile& ini, const std::string& prefix, bool che
     // every run start, has no section yet for an alarm clock placed since the last run, and must
     // not turn the alarm set in its dialog into a daily 00:00:00.
     const TAlarmParts current = PartsOf(alarmTime_);
-    const std::optional<int> hour = ReadSetting(ini, section, kHourKey, current.Hour);
-    const std::optional<int> minute = ReadSetting(ini, section, kMinuteKey, current.Minute);
-    const std::optional<int> second = ReadSetting(ini, section, kSecondKey, current.Second);
-    const std::optional<int> day = ReadSetting(ini, section, kDayKey, weekday_);
+    const std::optional<int> hour = ReadIntegerSetting(ini, section, kHourKey, current.Hour);
+    const std::optional<int> minute = ReadIntegerSetting(ini, section, kMinuteKey, current.Minute);
+    const std::optional<int> second = ReadIntegerSetting(ini, section, kSecondKey, current.Second);
+    const std::optional<int> day = ReadIntegerSetting(ini, section, kDayKey, weekday_);
     if (!hour || !minute || !second || !day) return false;
     return SetAlarm(*hour, *minute, *second, *day);
 }
