@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "frontpanel/instruments/SwitchingTimeRecords.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
 #include "frontpanel/instruments/Schaltzeiten.h"
@@ -19,17 +20,8 @@
 namespace nemrix {
 namespace {
 
+using test::Rec;
 constexpr uint16_t kSun = 1, kMon = 2, kFri = 6;
-
-TSchaltZeit Rec(uint16_t day, uint16_t h, uint16_t m, uint16_t s, bool on) {
-    TSchaltZeit r;
-    r.Day = day;
-    r.Hour = h;
-    r.Minute = m;
-    r.Second = s;
-    r.On = on;
-    return r;
-}
 
 // Day, time and action of each record.
 std::vector<std::tuple<int, int, bool>> Keys(const TSwitchingTimes& list) {

@@ -97,26 +97,35 @@ void TSchaltUhr::InvalidateClockLine() {
     InvalidateArea(QRect(QPoint(m, m), QPoint(width() - m - 1, height() / 2 - 1)));
 }
 
+TClockFace BeginClockFace(TFP_Element& element, QPainter& canvas) {
+    const int m = element.FrameInset();
+    const int h = element.height();
+    if (!element.GetBisteTransparent() && !element.BackgroundFollowsPanel) {
+        const uint32_t bg = static_cast<uint32_t>(element.HintergrundFarbe);
+        FillGradientRect(&canvas, TRect{m, m, element.width() - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
+    }
+    TClockFace face;
+    face.FontHeight = std::max(1, (h - 2 * m - 4) / 2);
+    const QFont font = CellHeightFont(QStringLiteral("Arial"), face.FontHeight, false);
+    face.Ascent = QFontMetrics(font).ascent();
+    face.X = m + h / 6 + 2;
+    canvas.save();
+    canvas.setClipRect(QRect(QPoint(m, m), QPoint(element.width() - m - 1, h - m - 1)));
+    canvas.setBackgroundMode(Qt::TransparentMode);
+    canvas.setFont(font);
+    return face;
+}
+
 void TSchaltUhr::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
     const int m = FrameInset();
     const int h = height();
-    if (!GetBisteTransparent() && !BackgroundFollowsPanel) {
-        const uint32_t bg = static_cast<uint32_t>(HintergrundFarbe);
-        FillGradientRect(&canvas, TRect{m, m, width() - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
-    }
-    const int fontHeight = std::max(1, (h - 2 * m - 4) / 2);
-    const QFont font = CellHeightFont(QStringLiteral("Arial"), fontHeight, false);
-    const int ascent = QFontMetrics(font).ascent();
-    const int x0 = m + h / 6 + 2;
-    const int d = static_cast<int>(std::nearbyint(fontHeight * 1.7));
+    const TClockFace face = BeginClockFace(*this, canvas);
+    const int x0 = face.X;
+    const int d = static_cast<int>(std::nearbyint(face.FontHeight * 1.7));
     auto draw = [&](int x, int top, const std::string& text) {
-        canvas.drawText(QPoint(x, top + ascent), FromCp1252(text));
+        canvas.drawText(QPoint(x, top + face.Ascent), FromCp1252(text));
     };
-    canvas.save();
-    canvas.setClipRect(QRect(QPoint(m, m), QPoint(width() - m - 1, h - m - 1)));
-    canvas.setBackgroundMode(Qt::TransparentMode);
-    canvas.setFont(font);
     canvas.setPen(ColorFromBGR(AlarmColor));
     if (weekday_ > 0) draw(x0, h / 2, DayAbbreviation(weekday_) + ", ");
     draw(x0 + d, h / 2, LongTimeText(alarmTime_));

@@ -2,19 +2,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 
-#include "core/model/GrundBT.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
-#include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "frontpanel/instruments/ui/DLG_WochenSchaltuhr.h"
+#include "frontpanel/instruments/ui/FP_Schaltuhr.h"
 #include "frontpanel/ui/Dlg_Panel.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
@@ -54,24 +51,11 @@ void TTimeSwitchElement::InvalidateContent() {
 
 void TTimeSwitchElement::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
-    const int m = FrameInset();
-    const int h = height();
-    if (!GetBisteTransparent() && !BackgroundFollowsPanel) {
-        const uint32_t bg = static_cast<uint32_t>(HintergrundFarbe);
-        FillGradientRect(&canvas, TRect{m, m, width() - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
-    }
-    const int fontHeight = std::max(1, (h - 2 * m - 4) / 2);
-    const QFont font = CellHeightFont(QStringLiteral("Arial"), fontHeight, false);
-    const int ascent = QFontMetrics(font).ascent();
-    const int x = m + h / 6 + 2;
+    const TClockFace face = BeginClockFace(*this, canvas);
     const QDateTime now = Now();
-    canvas.save();
-    canvas.setClipRect(QRect(QPoint(m, m), QPoint(width() - m - 1, h - m - 1)));
-    canvas.setBackgroundMode(Qt::TransparentMode);
-    canvas.setFont(font);
     canvas.setPen(ColorFromBGR(TextColor));
-    canvas.drawText(QPoint(x, m + 2 + ascent), platform::FormatShortDate(now.date()));
-    canvas.drawText(QPoint(x, h / 2 + ascent), platform::FormatLongTime(now.time()));
+    canvas.drawText(QPoint(face.X, FrameInset() + 2 + face.Ascent), platform::FormatShortDate(now.date()));
+    canvas.drawText(QPoint(face.X, height() / 2 + face.Ascent), platform::FormatLongTime(now.time()));
     canvas.restore();
 }
 

@@ -20,6 +20,7 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
+#include "frontpanel/instruments/SwitchingTimeRecords.h"
 #include "core/board/BoardTestSupport.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/Netze.h"
@@ -45,19 +46,10 @@
 namespace nemrix {
 namespace {
 
+using test::Rec;
 using test::CircuitHarness;
 
 QDateTime At(int day, int h, int m, int s, int ms = 0) { return QDateTime(QDate(2026, 12, day), QTime(h, m, s, ms)); }
-
-TSchaltZeit Rec(uint16_t day, uint16_t h, uint16_t m, uint16_t s, bool on) {
-    TSchaltZeit r;
-    r.Day = day;
-    r.Hour = h;
-    r.Minute = m;
-    r.Second = s;
-    r.On = on;
-    return r;
-}
 
 std::vector<std::string> Lines(const TSwitchingTimes& list, bool weekly) {
     std::vector<std::string> lines;
