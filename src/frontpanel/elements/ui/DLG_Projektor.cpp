@@ -119,7 +119,8 @@ TProjektor_Dlg::TProjektor_Dlg(QWidget* parent) : QDialog(parent) {
         const QString file = OpenFileHook() ? OpenFileHook()()
                                             : TKitFileDialog::OpenFileName(
                                                   this, QString(), QString(),
-                                                  QStringLiteral("Bilder (*.bmp *.gif *.jpg *.jpeg *.png);;* (*)"));
+                                                  L("Bilder", "Pictures", "Images") +
+                                                      QStringLiteral(" (*.bmp *.gif *.jpg *.jpeg *.png);;* (*)"));
         if (!file.isEmpty()) AddPicture(ToCp1252(file));
     });
     connect(DelBtn, &QPushButton::clicked, this, [this] { DeleteSelected(); });
