@@ -25,7 +25,7 @@ namespace {
 // class is added to the list of its group here.
 const std::vector<TLibraryFileInfo>& PlacedClasses() {
     static const std::vector<TLibraryFileInfo> placed = {
-        {"gatter.bib", {"TBTAnd", "TBTOr", "TBTNand", "TBTNor", "TBTExor", "TBTInverter"}},
+        {"gatter.bib", {"TBTAnd", "TBTOr", "TBTNand", "TBTNor", "TBTExor", "TBTInverter", "TBTBustreiber"}},
         {"flipflop.bib", {"TBTRSFF", "TBTRSFFZ", "TBTRSFFF", "TBTJKFF", "TBTDFFZ", "TBTDFFF"}},
         {"timer.bib",
          {"TBTTaktgeber", "TBTTaktgeber_ES", "TBTHiTakt", "TBTVCO", "TBTMonoFlop", "TBTMonoFlopDyn", "TBTOnOffDelay",
@@ -36,7 +36,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"mux.bib", {"TBTMUX2", "TBTMUX4", "TBTMUX8", "TBTMUX16", "TBTDMUX2", "TBTDMUX4", "TBTDMUX8", "TBTDMUX16"}},
         {"ramrom.bib", {"TBTRAM", "TBTROM"}},
         {"arithm.bib", {"TBTADD2", "TBTADD4", "TBTADD8", "TBTVGL4", "TBTVGL8"}},
-        {"digital.bib", {"TBTBustreiber", "TBT_I2C_Master"}},
+        // "digital.bib" is in the group table but in no menu: nothing is placed there.
         {"dekoder.bib", {"TBTAdressdekoder", "TBTBCDDekoder", "TBTSeg7Decoder"}},
         {"wandler.bib", {"TBTADC", "TBTDAC"}},
         {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv", "TBTFormel", "TBTMath", "TBTPolynom"}},
@@ -53,7 +53,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
          {"TBT_Str_Fest", "TBT_Str_Value", "TBTStrPlus", "TBTStrCopy", "TBTStrReplace", "TBTStrCompare", "TBTStrChr",
           "TBTStrASCII", "TBTStrInsert", "TBTStrLength", "TBTStrPos", "TBTStrTrim", "TBTStrUpper", "TBTStrIndex",
           "TBTStrDelete", "TBTStrFormat", "TBTStrParts", "TBTStrBuffer", "TBTStrMux", "TBTStrHold", "TBTStrCRC", "TBTStrEdit", "TBTStrDisplay"}},
-        {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate", "TBTDLL"}},
+        {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate", "TBTDLL", "TBT_I2C_Master"}},
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP", "TPureTCP"}},
         {"com.bib",

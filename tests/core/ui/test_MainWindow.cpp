@@ -667,6 +667,16 @@ TEST_F(MainWindowTest, PaletteShowsGroupsThatHoldComponentsAndModbusHasItsOwn) {
     for (const std::string& name : byFile["ModbusRTU.bib"]) EXPECT_EQ(name.rfind("TModbusRTU_", 0), 0u) << name;
     for (const std::string& name : byFile["hardware.bib"]) EXPECT_EQ(name.find("Modbus"), std::string::npos) << name;
 
+    // Every group that holds a class is reachable from the palette menu.
+    std::set<std::string> inMenu;
+    const TLibraryGroupTable table = BuildLibraryGroupTable();
+    for (int record : LibraryMenuOrder()) {
+        if (record >= 0) inMenu.insert(table[record].FileName);
+    }
+    for (const auto& [file, names] : byFile) {
+        if (!names.empty()) EXPECT_EQ(inMenu.count(file), 1u) << file << " holds " << names.front();
+    }
+
     // With the libraries written, the palette menu offers only groups that hold something.
     QTemporaryDir program;
     std::string error;
