@@ -10,7 +10,7 @@
 // BM_PanelRefresh/<kind>: one display refresh after every element got a new value from its
 // component: the step that sets the values, RefreshChangedElements and the panel's paint. A frame
 // is 16.7 ms. BM_PanelRefresh/LuminousBarSmallMoves moves every bar end by 2 percent only; the
-// knob and the slider are moved by the mouse wheel's step instead of a component.
+// knob (ten wheel steps) and the slider (one) are moved by the mouse wheel instead of a component.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -287,7 +287,9 @@ void BM_MovedRefresh(benchmark::State& state, int w, int h) {
     for (auto _ : state) {
         for (T* e : elements) {
             if constexpr (std::is_same_v<T, TPoti>) {
-                e->WheelStep(up);
+                // One wheel step turns a small knob's dot by less than a pixel (nothing to
+                // repaint): ten move it by a few pixels.
+                for (int k = 0; k < 10; ++k) e->WheelStep(up);
             } else {
                 e->Step(up);
             }

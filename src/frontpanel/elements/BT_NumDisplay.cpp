@@ -66,7 +66,8 @@ void TBTNumDisplay::PassInput(int input) {
         return;
     }
     const double v = static_cast<double>(GetInputValue(input));
-    if (v < display->NDValue() || v > display->NDValue()) display->SetNDValue(v);
+    const double shown = display->NDValue();
+    if (v < shown || v > shown) display->SetNDValue(v);
 }
 
 void TBTNumDisplay::Calculate() { PassInput(0); }
