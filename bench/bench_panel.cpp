@@ -8,13 +8,14 @@
 // the measured time.
 //
 // BM_PanelRefresh/<kind>: one display refresh after every element got a new value from its
-// component: the step that sets the values, RefreshChangedElements and the panel's paint. A frame
-// is 16.7 ms. BM_PanelRefresh/LuminousBarSmallMoves moves every bar end by 2 percent only; the
-// knob and the slider are moved by the mouse wheel's step instead of a component.
+// component: the step that sets the values, RefreshChangedElements and the panel's paint (the
+// counters refresh_ms and paint_ms: the last two apart). A frame is 16.7 ms. BM_PanelRefresh/LuminousBarSmallMoves moves every bar end by 2 percent only; the
+// knob (ten wheel steps) and the slider (one) are moved by the mouse wheel instead of a component.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -258,12 +259,22 @@ void BM_PanelRefresh(benchmark::State& state, const std::string& name) {
     TPanelCircuit circuit(kind, panel.get());
     Settle(*panel);
     int n = 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration refreshTime{}, paintTime{};
     for (auto _ : state) {
         for (int k = 0; k < kind.StepsPerChange; ++k) circuit.Step(kind, n++);
+        const auto t0 = Clock::now();
         TFP_Element::RefreshChangedElements();
+        const auto t1 = Clock::now();
         QApplication::processEvents();
+        refreshTime += t1 - t0;
+        paintTime += Clock::now() - t1;
     }
     state.SetItemsProcessed(state.iterations() * kCount);
+    // The refresh's own part (elements brought up to date, repaints asked for) and the paint's.
+    const double iterations = std::max<double>(1, static_cast<double>(state.iterations()));
+    state.counters["refresh_ms"] = std::chrono::duration<double, std::milli>(refreshTime).count() / iterations;
+    state.counters["paint_ms"] = std::chrono::duration<double, std::milli>(paintTime).count() / iterations;
     TFP_Element::SetAutomaticRefresh(true);
 }
 
@@ -287,7 +298,9 @@ void BM_MovedRefresh(benchmark::State& state, int w, int h) {
     for (auto _ : state) {
         for (T* e : elements) {
             if constexpr (std::is_same_v<T, TPoti>) {
-                e->WheelStep(up);
+                // One wheel step turns a small knob's dot by less than a pixel (nothing to
+                // repaint): ten move it by a few pixels.
+                for (int k = 0; k < 10; ++k) e->WheelStep(up);
             } else {
                 e->Step(up);
             }

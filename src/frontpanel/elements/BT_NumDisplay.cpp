@@ -66,7 +66,8 @@ void TBTNumDisplay::PassInput(int input) {
         return;
     }
     const double v = static_cast<double>(GetInputValue(input));
-    if (v < display->NDValue() || v > display->NDValue()) display->SetNDValue(v);
+    const double shown = display->NDValue();
+    if (v < shown || v > shown) display->SetNDValue(v);
 }
 
 void TBTNumDisplay::Calculate() { PassInput(0); }
@@ -121,6 +122,9 @@ void TBTLEDDisplay::SetInputCount(int n) {
 }
 
 int TBTLEDDisplay::ColorByte(long double value) {
+    // The levels of digital inputs first (exactly what the scaling gives them).
+    if (!(value > 0)) return 0;
+    if (value >= 5) return 255;
     long double c = value / 5 * 255;
     if (!(c >= 0)) c = 0;
     if (c > 255) c = 255;

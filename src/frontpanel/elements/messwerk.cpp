@@ -283,8 +283,7 @@ void tmesswerk::Paint() {
     busy_ = false;
 }
 
-void tmesswerk::DrawNeedleLines(QPainter& p, QPoint t) {
-    const QPoint pv = lastNeedle_.p1();
+void tmesswerk::DrawNeedleLines(QPainter& p, QPoint pv, QPoint t) const {
     const int w = Width();
     const int h = Height();
     switch (Typ) {
@@ -317,9 +316,22 @@ void tmesswerk::DrawNeedleLines(QPainter& p, QPoint t) {
     }
 }
 
-void tmesswerk::EraseNeedle(QPainter& p) {
+void tmesswerk::EraseNeedle(QPainter& p) const {
     p.setPen(QPen(Bgr(lastXor_), 1));
-    DrawNeedleLines(p, lastNeedle_.p2());
+    DrawNeedleLines(p, lastNeedle_.p1(), lastNeedle_.p2());
+}
+
+void tmesswerk::DrawNeedleOver(QPainter& canvas, QPoint at, QPoint tip) const {
+    if (image_.isNull() || (tip == lastTip_ && needleDrawn_)) return;
+    canvas.save();
+    canvas.translate(at);
+    canvas.setClipRect(image_.rect(), Qt::IntersectClip);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    if (needleDrawn_) EraseNeedle(canvas);
+    canvas.setPen(QPen(Bgr(XorColor(ZeigerFarbe, NeedleBackground())), 1));
+    DrawNeedleLines(canvas, pivot_, tip);
+    canvas.restore();
 }
 
 void tmesswerk::DrawNeedle(QPoint tip) {
@@ -334,7 +346,7 @@ void tmesswerk::DrawNeedle(QPoint tip) {
         lastXor_ = XorColor(ZeigerFarbe, NeedleBackground());
         lastNeedle_ = QLine(pivot_, tip);
         p.setPen(QPen(Bgr(lastXor_), 1));
-        DrawNeedleLines(p, tip);
+        DrawNeedleLines(p, pivot_, tip);
     }
     lastTip_ = tip;
     needleDrawn_ = true;

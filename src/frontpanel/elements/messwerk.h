@@ -88,6 +88,10 @@ public:
     // The needle at the tip, XORed; the old one erased first. Nothing when the tip equals the
     // last one and a needle is drawn.
     void DrawNeedle(QPoint tip);
+    // What DrawNeedle(tip) would change in the image, onto a canvas that shows the image at
+    // `at`: the needle drawn now erased and the one at the tip drawn, XORed within the image's
+    // rectangle. The image itself stays as it is.
+    void DrawNeedleOver(QPainter& canvas, QPoint at, QPoint tip) const;
     // The scale alone (nothing for "Keine").
     void DrawScale(class QPainter& p);
     // Fonts and positions of the four texts for the type and size.
@@ -96,8 +100,9 @@ public:
     void InertiaStep();
 
 private:
-    void EraseNeedle(QPainter& p);
-    void DrawNeedleLines(QPainter& p, QPoint tip);
+    void EraseNeedle(QPainter& p) const;
+    // The needle's two lines from the pivot pv to the tip.
+    void DrawNeedleLines(QPainter& p, QPoint pv, QPoint tip) const;
     int32_t NeedleBackground() const;
 
     QImage image_;

@@ -81,8 +81,11 @@ public:
 TEST_F(CounterTest, RepaintsChangedCellsOnly) {
     TRecordingCounter counter;
     counter.SetCount(129);
+    TFP_Element::RefreshChangedElements();
     counter.Rects.clear();
     counter.SetCount(130);
+    EXPECT_TRUE(counter.Rects.empty());  // the cells are compared at the refresh
+    TFP_Element::RefreshChangedElements();
     ASSERT_EQ(counter.Rects.size(), 2u);
     const TZiffern& box = counter.Box();
     EXPECT_EQ(counter.Rects[0].left(), box.x() + box.CellX(2));
@@ -90,6 +93,7 @@ TEST_F(CounterTest, RepaintsChangedCellsOnly) {
     counter.Rects.clear();
     counter.SetCStellen(5);
     counter.SetCount(131);
+    TFP_Element::RefreshChangedElements();
     ASSERT_EQ(counter.Rects.size(), 1u);
     EXPECT_EQ(counter.Rects[0], box.geometry());
 }

@@ -137,8 +137,11 @@ TEST_F(LedBarTest, OnlyChangedLedsAreRepainted) {
     TRecordingBar bar;
     bar.SetLEDDecay(0);
     bar.SetLEDProzent(50);
+    TFP_Element::RefreshChangedElements();
     bar.Rects.clear();
     bar.SetLEDProzent(60);
+    EXPECT_TRUE(bar.Rects.empty());  // the LEDs are compared at the refresh
+    TFP_Element::RefreshChangedElements();
     ASSERT_EQ(bar.Rects.size(), 1u);
     EXPECT_EQ(bar.Rects[0], bar.LEDRect(5));
 }

@@ -159,6 +159,39 @@ TEST(Meter, TheSecondNeedleDrawingRestoresTheFace) {
     }
 }
 
+TEST(Meter, ANeedleMovedSinceTheLastPaintLooksAsTheFaceDrawsIt) {
+    // Between refreshes only the element's paint XORs the moved needle over the face; the face's
+    // own picture takes the needle when asked for. Both must give the same pixels, for every
+    // needle shape, in both directions and across a transparent element.
+    struct Case {
+        int typ;
+        double from, to;
+        bool transparent;
+    };
+    const Case cases[] = {{0, 10, 90, false}, {0, 90, 10, false}, {1, 20, 70, false}, {2, 0, 100, false},
+                          {3, 60, 40, false}, {4, 30, 70, false}, {5, 70, 30, false}, {6, 50, 55, false},
+                          {7, 100, 0, false}, {0, 25, 75, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typ);
+        TMeter meter;
+        meter.SetMTraegheit(0);
+        meter.Movement().Typ = c.typ;
+        meter.resize(150, 100);
+        meter.SetBisteTransparent(c.transparent);
+        meter.SetMWert(c.from);
+        QImage before(meter.size(), QImage::Format_RGB32);
+        meter.PaintToBitmap(before);
+        meter.SetMWert(c.to);
+        QImage over(meter.size(), QImage::Format_RGB32);
+        meter.PaintToBitmap(over);
+        const int inset = meter.FrameInset();
+        const QImage face = meter.Movement().Image();  // the needle drawn into the face now
+        EXPECT_EQ(over.copy(QRect(QPoint(inset, inset), face.size())).convertToFormat(QImage::Format_RGB32),
+                  face.convertToFormat(QImage::Format_RGB32));
+        EXPECT_NE(over, before);
+    }
+}
+
 TEST(Meter, LongTicksAndTheScaleKinds) {
     tmesswerk m;
     std::vector<int> longTicks;

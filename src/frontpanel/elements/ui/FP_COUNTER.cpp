@@ -154,7 +154,24 @@ void TCounter::SetCount(int32_t value) {
     if (value > Maximum()) value = 0;
     if (value < 0) value = Maximum();
     box_->CZaehlerstand = value;
-    box_->UpdateDigits();
+    // The digits are compared at the refresh: the step only stores the count.
+    if (!digitsStale_) {
+        digitsStale_ = true;
+        MarkChanged(QRect());
+    }
+}
+
+void TCounter::RefreshChanged(const QRect& part) {
+    QRect area = part;
+    if (digitsStale_) {
+        digitsStale_ = false;
+        collectingDigits_ = true;
+        collectedDigits_ = QRect();
+        box_->UpdateDigits();
+        collectingDigits_ = false;
+        area |= collectedDigits_;
+    }
+    TFP_Element::RefreshChanged(area);
 }
 
 void TCounter::CountUp() {
@@ -197,7 +214,13 @@ void TCounter::resizeEvent(QResizeEvent* event) {
     FitWidth();
 }
 
-void TCounter::InvalidateDigits(const QRect& rect) { MarkChanged(rect); }
+void TCounter::InvalidateDigits(const QRect& rect) {
+    if (collectingDigits_) {
+        collectedDigits_ |= rect;
+    } else {
+        MarkChanged(rect);
+    }
+}
 
 void TCounter::ResetToDefault() { SetCount(box_->Vorgabe); }
 

@@ -74,15 +74,20 @@ public:
     int EditProperties() override;
 
     // A digit cell (or the whole box) changed (tests record it); the refresh repaints the cells
-    // marked as one rectangle.
+    // marked as one rectangle. A new count only stores it: the digits are compared with the ones
+    // drawn at the refresh.
     virtual void InvalidateDigits(const QRect& rect);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void RefreshChanged(const QRect& part) override;
 
 private:
     TZiffern* box_ = nullptr;
     bool fitting_ = false;
+    bool digitsStale_ = false;       // the count changed since the digits were compared
+    bool collectingDigits_ = false;  // the refresh gathers the changed cells
+    QRect collectedDigits_;
 };
 
 }  // namespace nemrix

@@ -202,6 +202,41 @@ void TLEDBAR::DecayStep() {
 }
 
 void TLEDBAR::ShowLevel(int s) {
+    // Only stored: which LEDs change is worked out at the refresh (or when asked).
+    pendingLevel_ = s;
+    if (levelPending_) return;
+    levelPending_ = true;
+    MarkChanged(QRect());
+}
+
+void TLEDBAR::ApplyPendingLevel() const {
+    if (!levelPending_) return;
+    levelPending_ = false;
+    const_cast<TLEDBAR*>(this)->LightLevel(pendingLevel_);
+}
+
+void TLEDBAR::RefreshChanged(const QRect& part) {
+    collecting_ = true;
+    collected_ = QRect();
+    ApplyPendingLevel();
+    collecting_ = false;
+    TFP_Element::RefreshChanged(part | collected_);
+}
+
+void TLEDBAR::InvalidateRect(const QRect& rect) {
+    if (collecting_) {
+        collected_ |= rect;
+    } else {
+        MarkChanged(rect);
+    }
+}
+
+bool TLEDBAR::Lit(int k) const {
+    ApplyPendingLevel();
+    return lit_.at(static_cast<std::size_t>(k - 1));
+}
+
+void TLEDBAR::LightLevel(int s) {
     // The LEDs lie in a row: the changed ones repaint as the rectangle from the first to the last.
     int first = 0, last = 0;
     for (int k = n_; k >= 1; --k) {
@@ -246,6 +281,7 @@ QRect TLEDBAR::LEDRect(int k) const {
 }
 
 bool TLEDBAR::PictureState(TPictureKey& key) const {
+    ApplyPendingLevel();
     key.Add(n_).Add(Abstand).Add(Form).Add(static_cast<int>(orientation_));
     for (const uint32_t colour : colors_) key.Add(colour);
     uint64_t bits = 0;
@@ -260,6 +296,7 @@ bool TLEDBAR::PictureState(TPictureKey& key) const {
 }
 
 void TLEDBAR::Paint(QPainter& canvas) {
+    ApplyPendingLevel();
     TFP_Element::Paint(canvas);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);

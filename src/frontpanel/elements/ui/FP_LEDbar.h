@@ -101,7 +101,7 @@ public:
     int Spitzenstufe() const { return spitze_; }
     int Anzeigestufe() const { return anzeige_; }
     int Zielstufe() const { return ziel_; }
-    bool Lit(int k) const { return lit_.at(static_cast<std::size_t>(k - 1)); }
+    bool Lit(int k) const;
     uint32_t LedColor(int k) const { return colors_.at(static_cast<std::size_t>(k - 1)); }
 
     // One tick of the rise and of the fall timer.
@@ -117,13 +117,18 @@ public:
 
 protected:
     // One LED's rectangle changed (tests record it); the refresh repaints the rectangles marked
-    // as one.
-    virtual void InvalidateRect(const QRect& rect) { MarkChanged(rect); }
+    // as one. A new level is only stored: the LEDs it changes are found at the refresh.
+    virtual void InvalidateRect(const QRect& rect);
+    void RefreshChanged(const QRect& part) override;
     // One picture per pattern of lit LEDs.
     bool PictureState(TPictureKey& key) const override;
 
 private:
     void Recolor();
+    // The LEDs lit for level s (and the peak); the changed ones are invalidated.
+    void LightLevel(int s);
+    // The level stored by ShowLevel, lit now.
+    void ApplyPendingLevel() const;
 
     int n_ = 10;
     int prozent_ = 0;
@@ -137,6 +142,10 @@ private:
     int anzeige_ = 1;
     int ziel_ = 0;
     std::vector<bool> lit_;
+    mutable bool levelPending_ = false;
+    int pendingLevel_ = 0;
+    bool collecting_ = false;  // the refresh gathers the changed LEDs' rectangles
+    QRect collected_;
     std::vector<uint32_t> colors_;
     QTimer fallTimer_;
     QTimer riseTimer_;

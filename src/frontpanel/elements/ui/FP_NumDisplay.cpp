@@ -405,7 +405,7 @@ TLEDDisplay::TLEDDisplay(QWidget* parent) : TNumDisplay(parent), label_(new TKit
     label_->OnDblClick = [this] { RunTimeEdit(); };
     label_->SetBevelBorderInnerWidth(3);
     label_->SetBevelBorderColor(clBlack);
-    label_->LED()->SetColorProp(0, 0xFFFFFF);
+    label_->LED()->SetColorProp(0, activeColour_);
     label_->LED()->SetColorProp(1, 0x808080);
     label_->LED()->SetByteProp(3, 5);
     label_->LED()->SetByteProp(1, 8);
@@ -413,12 +413,12 @@ TLEDDisplay::TLEDDisplay(QWidget* parent) : TNumDisplay(parent), label_(new TKit
 
 void TLEDDisplay::SetNDEingeschaltet(bool on) { TNumDisplay::SetNDEingeschaltet(on); }
 
-int32_t TLEDDisplay::ActiveColor() const { return colourPending_ ? pendingColour_ : label_->LED()->GetColorProp(0); }
+int32_t TLEDDisplay::ActiveColor() const { return activeColour_; }
 
 void TLEDDisplay::SetActiveColor(int32_t colour) {
-    if (colour == ActiveColor()) return;
+    if (colour == activeColour_) return;
     // The label takes the colour at the refresh.
-    pendingColour_ = colour;
+    activeColour_ = colour;
     colourPending_ = true;
     MarkChanged();
 }
@@ -426,7 +426,7 @@ void TLEDDisplay::SetActiveColor(int32_t colour) {
 void TLEDDisplay::UpdateLabel() {
     if (colourPending_) {
         colourPending_ = false;
-        label_->LED()->SetColorProp(0, pendingColour_);
+        label_->LED()->SetColorProp(0, activeColour_);
     }
     label_->SetCaption(BuildCaption());
 }

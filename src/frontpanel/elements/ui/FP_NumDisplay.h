@@ -153,7 +153,9 @@ private:
     void UpdateLabel();
 
     TKitLEDLabel* label_;
-    int32_t pendingColour_ = 0;
+    // The lit segments' colour set last (the label takes it at the refresh), kept here so that the
+    // step's comparison stays in the element.
+    int32_t activeColour_ = 0xFFFFFF;
     bool colourPending_ = false;
 };
 

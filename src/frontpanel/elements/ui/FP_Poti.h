@@ -119,7 +119,7 @@ public:
 
 protected:
     // A part of the element needs repainting (tests record it).
-    virtual void InvalidateRect(const QRect& rect) { update(rect); }
+    virtual void InvalidateRect(const QRect& rect) { MarkChanged(rect); }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -131,10 +131,26 @@ int TSlider::Stellung() const {
 void TSlider::SetStellung(int position) {
     position = std::clamp(position, pLo_, std::max(pLo_, pHi_));
     if (senkrecht_) {
-        knob_->move(knob_->x(), height() - position - knob_->height() / 2);
+        MoveKnob(QPoint(knob_->x(), height() - position - knob_->height() / 2));
     } else {
-        knob_->move(position - knob_->width() / 2, knob_->y());
+        MoveKnob(QPoint(position - knob_->width() / 2, knob_->y()));
     }
+}
+
+void TSlider::MoveKnob(QPoint to) {
+    if (to == knob_->pos()) return;
+    const QRect old = knob_->geometry();
+    // The toolkit would ask for the repaint of both places at once, a rectangle each; the knob's
+    // new place is taken with the toolkit's updates held, and the refresh repaints both places
+    // with the element's other changes.
+    const bool held = testAttribute(Qt::WA_UpdatesDisabled);
+    const bool knobHeld = knob_->testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    knob_->setAttribute(Qt::WA_UpdatesDisabled, true);
+    knob_->move(to);
+    knob_->setAttribute(Qt::WA_UpdatesDisabled, knobHeld);
+    setAttribute(Qt::WA_UpdatesDisabled, held);
+    MarkChanged(old | knob_->geometry());
 }
 
 void TSlider::Relayout() {

@@ -105,6 +105,8 @@ private:
     // The track and scale for the current size, the value set again and the knob centred across
     // the track.
     void ApplyLayout(float value);
+    // The knob to its new place, repainted at the refresh.
+    void MoveKnob(QPoint to);
 
     TKitFill* knob_ = nullptr;
     int min_ = 0;

@@ -240,8 +240,12 @@ void TMeter::Paint(QPainter& canvas) {
             movement_.Paint();
         }
     }
-    DrawPendingNeedle();
+    // A needle that moved since the face was last brought up to date is XORed over the face on
+    // the canvas: the face's picture changes only when asked for (Movement()).
     canvas.drawImage(inset, inset, movement_.Image());
+    if (needlePending_ && movement_.MTraegheit == 0) {
+        movement_.DrawNeedleOver(canvas, QPoint(inset, inset), movement_.NeedleTip(movement_.Zielwinkel));
+    }
 }
 
 // =============================================================================== record
