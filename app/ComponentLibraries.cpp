@@ -53,7 +53,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
          {"TBT_Str_Fest", "TBT_Str_Value", "TBTStrPlus", "TBTStrCopy", "TBTStrReplace", "TBTStrCompare", "TBTStrChr",
           "TBTStrASCII", "TBTStrInsert", "TBTStrLength", "TBTStrPos", "TBTStrTrim", "TBTStrUpper", "TBTStrIndex",
           "TBTStrDelete", "TBTStrFormat", "TBTStrParts", "TBTStrBuffer", "TBTStrMux", "TBTStrHold", "TBTStrCRC", "TBTStrEdit", "TBTStrDisplay"}},
-        {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate"}},
+        {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate", "TBtSendMessage"}},
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP", "TPureTCP"}},
         {"com.bib",
@@ -78,6 +78,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Schreiber.bib", {"TBTGraf", "TBTXY", "TBTTabelle", "TBT_Analyser", "TBT_Scope", "TBTStiftplotter"}},
         {"uhren.bib", {"TBTStopUhr", "TBTSchaltUhr", "TBTSysTime", "TBTSysDate", "TBTTrigger", "TBTFreqCount"}},
         {"Files.bib", {"TBTFileRead", "TBTFileWrite", "TBTFileReadLine"}},
+        {"DDE.bib", {"TBT_DDE_Server", "TBT_DDE_Client", "TBT_DDE_Client_Poke"}},
     };
     return placed;
 }
