@@ -28,7 +28,7 @@ cd "$(dirname "$0")/.."
 KINDS=${1:-all}
 shift || true
 GROUPS_WANTED=("$@")
-if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp web readers); fi
+if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp web exchange readers); fi
 JOBS=${JOBS:-3}
 REPEAT=${REPEAT:-3}
 PREFIX=${SANITIZE_BUILD_PREFIX:-build-sanitize-}
@@ -59,6 +59,9 @@ group_runs() {
       echo "address thread|test_protocols NetworkThread.*:TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
     web)
       echo "address thread|test_frontpanel WebPublishing*:WebCompanion*" ;;
+    exchange)
+      echo "address thread|test_platform DdeFrames.*:EndpointTest.*:DdeServerEndpoint.*:DdeConversation.*"
+      echo "address thread|test_system DdeTest.*:DdeClientRecord.*:WindowMessage*" ;;
     readers)
       echo "address|fuzz/test_fuzzcorpus *" ;;
     all)

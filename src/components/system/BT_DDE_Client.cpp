@@ -21,6 +21,7 @@ TBT_DDE_Client::TBT_DDE_Client() {
 void TBT_DDE_Client::SetConversation(platform::TDdeClientConv* conversation, bool connected) {
     conversation_ = conversation;
     Connected = connected;
+    LinkAttempts = 0;
     lastTryPeriod_ = platform::GetClock().TickCount() / kRetryPeriodMs;
 }
 
@@ -30,6 +31,7 @@ void TBT_DDE_Client::Retry() {
     lastTryPeriod_ = period;
     // A client on the same conversation may have linked it again already: then it only needs
     // this client's item.
+    ++LinkAttempts;
     if (!conversation_->Linked()) {
         const TDdeConnecting connecting;
         if (!conversation_->SetLink(Service, Topic)) return;

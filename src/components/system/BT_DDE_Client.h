@@ -28,6 +28,7 @@ public:
     std::string Item;
     bool Connected = false;
     std::string LastText;  // the item text put on the output last
+    int LinkAttempts = 0;  // links tried in steps of this run (not the board's first one)
 
     // TDdeClientLink
     std::string DdeService() const override { return Service; }
