@@ -22,6 +22,7 @@
 #include "common/ChildProcess.h"
 #include "common/CircuitHarness.h"
 #include "common/LocalSocketPeers.h"
+#include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/system/BT_DDE_Client.h"
 #include "components/system/BT_DDE_Server.h"
@@ -32,6 +33,7 @@
 #include "platform/Clock.h"
 #include "platform/DdeExchange.h"
 #include "platform/LocalEndpoint.h"
+#include "platform/SocketOwner.h"
 
 namespace nemrix {
 namespace {
@@ -54,6 +56,7 @@ bool WaitUntil(const std::function<bool()>& condition, int limitMs = 5000) {
 
 class DdeTest : public ::testing::Test {
 protected:
+    test::ScopedLanguage english{1};
     platform::FakeClock clock;
     platform::ScopedClock useClock{clock};
 };
@@ -115,12 +118,15 @@ struct TurnRig {
             servers.push_back(&server);
         }
     }
-    // Which server updated in a step: its just-updated flag is set only in the step of its update.
+    // Which server updated in a step: its just-updated flag rises only in the step of its update
+    // (and falls in its resting step).
     std::string Step() {
+        std::vector<bool> before;
+        for (const TBT_DDE_Server* server : servers) before.push_back(server->JustUpdated);
         h.Step();
         std::string who;
         for (std::size_t s = 0; s < servers.size(); ++s) {
-            if (servers[s]->JustUpdated) who += static_cast<char>('A' + s);
+            if (servers[s]->JustUpdated && !before[s]) who += static_cast<char>('A' + s);
         }
         return who;
     }
@@ -230,11 +236,14 @@ TEST_F(DdeTest, ClientOfTheOwnServiceLinksInProcessAndPokesOnFallingEdges) {
     source.Set(1, 0.0L);
     h.Step();
     EXPECT_EQ(Server().ItemText(item), std::string(1000, 'x')) << "a poke is cut to 1000 characters";
+    h.Step();
+    EXPECT_EQ(CircuitHarness::OutText(client, 0), std::string(1000, 'x'));
     h.Stop();
 
-    // The next run shows the item's text in its first step, although it did not change.
+    // The next run puts the item's text on the output in its first step, although it equals the
+    // last text of the run before.
     h.Start();
-    EXPECT_EQ(CircuitHarness::OutText(client, 0), "");
+    client.Outputs[0]->Text.clear();
     h.Step();
     EXPECT_EQ(CircuitHarness::OutText(client, 0), std::string(1000, 'x'));
     h.Stop();
@@ -265,6 +274,7 @@ TEST_F(DdeTest, ClientWithoutPartnerRetriesOncePerThreeSecondPeriod) {
 // ---- records and dialogs
 
 TEST(DdeClientRecord, FieldsRoundTripAndTheDialogEditsThem) {
+    test::ScopedLanguage english(1);
     TBT_DDE_Client_Poke client;
     client.Service = "Gegenstelle";
     client.Topic = "DDE";

@@ -13,6 +13,7 @@
 
 #include "common/CircuitHarness.h"
 #include "common/LocalSocketPeers.h"
+#include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
 #include "components/system/Bt_sendmessage.h"
 #include "core/model/Props.h"
@@ -130,6 +131,7 @@ TEST_F(WindowMessageTest, WithoutReceiverNothingGoesOutAndASilentOneHoldsAStepOn
 }
 
 TEST(WindowMessageComponent, RecordDialogAndHint) {
+    test::ScopedLanguage english(1);
     TBtSendMessage sender;
     sender.FunctionNumber = 40;
     const QByteArray record = test::RecordOf(sender);
