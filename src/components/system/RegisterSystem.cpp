@@ -2,6 +2,7 @@
 
 #include "components/system/BT_DDE_Client.h"
 #include "components/system/BT_DDE_Server.h"
+#include "components/system/BT_DLL.h"
 #include "components/system/BT_FileRead.h"
 #include "components/system/BT_FileReadLine.h"
 #include "components/system/BT_FileWrite.h"
@@ -19,6 +20,8 @@ void RegisterSystemComponents() {
     RegisterClass<TBTFileRead>();
     RegisterClass<TBTFileWrite>();
     RegisterClass<TBTFileReadLine>();
+    // User libraries.
+    RegisterClass<TBTDLL>();
     // Data exchange and window messages.
     RegisterClass<TBT_DDE_Server>();
     RegisterClass<TBT_DDE_Client>();
