@@ -136,9 +136,4 @@ void TBT_DDE_Client_Poke::NameInputPins() {
     }
 }
 
-void TBT_DDE_Client_Poke::Paint(QPainter* canvas) {
-    TBT_DDE_Client::Paint(canvas);
-    if (canvas != nullptr && Inputs.size() > static_cast<std::size_t>(kInClock)) DrawClockMark(canvas, kInClock);
-}
-
 }  // namespace nemrix

@@ -71,7 +71,6 @@ public:
 
     void Calculate() override;
     void NameInputPins() override;
-    void Paint(QPainter* canvas) override;
 };
 
 }  // namespace nemrix
