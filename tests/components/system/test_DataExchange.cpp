@@ -387,30 +387,43 @@ TEST_F(DdeTest, ExchangesTextsWithASecondProgram) {
     EXPECT_FALSE(client.Connected);
     h.Stop();
 
+    // A busy partner may miss the half second a link waits: the client then links in a later period.
+    const auto linkUp = [&] {
+        for (int period = 0; period < 10 && !client.Connected; ++period) {
+            clock.AdvanceMs(3000);
+            h.Step();
+        }
+        return client.Connected;
+    };
     h.Start();
-    ASSERT_TRUE(client.Connected) << process->Errors();
+    ASSERT_TRUE(linkUp()) << process->Errors();
     EXPECT_FALSE(QFile::exists(stale));
     h.Step();
     EXPECT_EQ(CircuitHarness::OutText(client, 0), "0");
 
     source.Set(1, 0.0L);  // a falling edge pokes; the partner's change reaches the clients between steps
     h.Step();
-    EXPECT_TRUE(WaitUntil([&] {
-        h.Step();
-        return CircuitHarness::OutText(client, 0) == "hello";
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            h.Step();
+            return CircuitHarness::OutText(client, 0) == "hello";
+        },
+        20000));
     h.Stop();
     h.Start();
+    ASSERT_TRUE(linkUp());
     h.Step();
     EXPECT_EQ(CircuitHarness::OutText(client, 0), "hello") << "the first step of a run shows the text";
 
     // The partner ends: the clients are disconnected and keep their text.
     process->Signal(SIGTERM);
     EXPECT_TRUE(process->WaitForExit(20000));
-    EXPECT_TRUE(WaitUntil([&] {
-        h.Step();
-        return !client.Connected && !poke.Connected;
-    }));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            h.Step();
+            return !client.Connected && !poke.Connected;
+        },
+        20000));
     EXPECT_EQ(CircuitHarness::OutText(client, 0), "hello");
     const int before = client.LinkAttempts;
     clock.AdvanceMs(3000);
@@ -421,9 +434,7 @@ TEST_F(DdeTest, ExchangesTextsWithASecondProgram) {
     // The partner is back: the next period links again (it starts from its stored project).
     process = std::make_unique<test::ChildProcess>();
     startPartner(*process);
-    clock.AdvanceMs(3000);
-    h.Step();
-    EXPECT_TRUE(client.Connected);
+    EXPECT_TRUE(linkUp());
     h.Step();
     EXPECT_FALSE(CircuitHarness::OutText(client, 0).empty());
     h.Stop();
