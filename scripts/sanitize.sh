@@ -11,6 +11,8 @@
 #              plain TCP text component and the Modbus TCP and RTU components
 #   web:       the web link of the front-panel window and the web companion (a program of its own,
 #              its parts and its limits) against loopback peers
+#   exchange:  the data exchange between programs (frames, endpoints, a second program) and the
+#              window messages to a receiver on a thread of its own
 #   readers:   the fuzz targets' corpus replay (project, INI, library and recorder files, the
 #              companion's requests, the web link)                                  (address only)
 #   userlib:   the user-library component with test libraries that fill names and text buffers to
@@ -30,7 +32,7 @@ cd "$(dirname "$0")/.."
 KINDS=${1:-all}
 shift || true
 GROUPS_WANTED=("$@")
-if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp web readers userlib); fi
+if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp web exchange readers userlib); fi
 JOBS=${JOBS:-3}
 REPEAT=${REPEAT:-3}
 PREFIX=${SANITIZE_BUILD_PREFIX:-build-sanitize-}
@@ -61,6 +63,9 @@ group_runs() {
       echo "address thread|test_protocols NetworkThread.*:TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
     web)
       echo "address thread|test_frontpanel WebPublishing*:WebCompanion*" ;;
+    exchange)
+      echo "address thread|test_platform DdeFrames.*:EndpointTest.*:DdeServerEndpoint.*:DdeConversation.*"
+      echo "address thread|test_system DdeTest.*:DdeClientRecord.*:WindowMessage*" ;;
     readers)
       echo "address|fuzz/test_fuzzcorpus *" ;;
     userlib)

@@ -3,8 +3,8 @@
 // server, shared by every DDE client component that names the same pair during a run.
 //
 // Linux has no DDE. What answers a conversation is a DDE transport installed here
-// (SetDdeTransport); without one no server answers, so SetLink fails and the client components
-// stay unconnected (and retry during the run, as they do on a missing server). Tests install a
+// (SetDdeTransport); without one the program's own data exchange answers (platform/DdeExchange:
+// NEMRIX programs of the same user on this computer, and the program itself). Tests may install a
 // transport of their own.
 #include <functional>
 #include <memory>
@@ -31,6 +31,16 @@ public:
     const std::string& DdeService() const { return service_; }
     const std::string& DdeTopic() const { return topic_; }
 
+    // An advise link on an item of the linked server: the item's current text at once, then every
+    // change (ItemText). False when not linked or the server has no such item. Starting a link
+    // that is already there is a no-op; the links end with the conversation's link.
+    virtual bool StartAdvise(const std::string& item);
+    virtual void StopAdvise(const std::string& item);
+    // The text the server sent last for an advised item (empty before any).
+    virtual std::string ItemText(const std::string& item) const;
+    // Pokes text into an item of the linked server; false when not linked.
+    virtual bool Poke(const std::string& item, const std::string& text);
+
     // Fired when the server ends the conversation.
     TCloseEvent OnClose;
 
@@ -50,8 +60,8 @@ public:
     virtual std::unique_ptr<TDdeClientConv> CreateConversation() = 0;
 };
 
-// A new conversation from the transport in force; without one, a conversation that no server
-// answers.
+// A new conversation from the transport in force; without one, a conversation of the program's
+// own data exchange.
 std::unique_ptr<TDdeClientConv> CreateDdeClientConv();
 // Installs a transport (nullptr: none). The caller keeps ownership.
 void SetDdeTransport(TDdeTransport* transport);

@@ -1,11 +1,14 @@
 #include "components/system/RegisterSystem.h"
 
+#include "components/system/BT_DDE_Client.h"
+#include "components/system/BT_DDE_Server.h"
 #include "components/system/BT_DLL.h"
 #include "components/system/BT_FileRead.h"
 #include "components/system/BT_FileReadLine.h"
 #include "components/system/BT_FileWrite.h"
 #include "components/system/BT_Messwertrekorder.h"
 #include "components/system/BT_Sampler.h"
+#include "components/system/Bt_sendmessage.h"
 #include "core/model/ClassRegistry.h"
 
 namespace nemrix {
@@ -19,6 +22,11 @@ void RegisterSystemComponents() {
     RegisterClass<TBTFileReadLine>();
     // User libraries.
     RegisterClass<TBTDLL>();
+    // Data exchange and window messages.
+    RegisterClass<TBT_DDE_Server>();
+    RegisterClass<TBT_DDE_Client>();
+    RegisterClass<TBT_DDE_Client_Poke>();
+    RegisterClass<TBtSendMessage>();
 }
 
 }  // namespace nemrix

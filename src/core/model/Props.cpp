@@ -952,10 +952,10 @@ bool StructureRowsAllowed() {
     return !RunningFlag() && !(runtimeMode && runtimeMode());
 }
 
-bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable) {
+bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable, int nameWidth) {
     if (!StructureRowsAllowed()) return false;
     page.AddCaptionRow(Translate("Optionen"));
-    page.AddEditRow(Translate("Name"), name, 0, 120);
+    page.AddEditRow(Translate("Name"), name, 0, nameWidth);
     page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), adjustable);
     return true;
 }
@@ -1147,9 +1147,9 @@ TPropDialog& ComponentDialog(const TIOBauteil& component) {
     return Default_Dlg(component.GetCaption(), component.HelpContext);
 }
 
-TOptionRows::TOptionRows(TPropScrollbox& page, TIOBauteil& component)
+TOptionRows::TOptionRows(TPropScrollbox& page, TIOBauteil& component, int nameWidth)
     : component_(component), name_(component.GetCaption()), adjustable_(component.RuntimeAdjustable),
-      added_(AddOptionRows(page, name_, adjustable_)) {}
+      added_(AddOptionRows(page, name_, adjustable_, nameWidth)) {}
 
 void TOptionRows::Apply() {
     if (!added_) return;

@@ -850,9 +850,9 @@ private:
 };
 
 // The options block that component dialogs end with while no run is active and the program is not
-// in runtime mode: heading "Optionen", edit row "Name" (width 120) bound to name, check row
+// in runtime mode: heading "Optionen", edit row "Name" (width nameWidth) bound to name, check row
 // "Zur Laufzeit einstellbar" bound to adjustable. Returns whether the rows were added.
-bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable);
+bool AddOptionRows(TPropScrollbox& page, std::string& name, bool& adjustable, int nameWidth = 120);
 // Rows that change a component's structure (pin counts) and the options block are offered only
 // while no run is active and the program is not in runtime mode.
 bool StructureRowsAllowed();
@@ -954,7 +954,7 @@ TPropDialog& ComponentDialog(const TIOBauteil& component);
 // caption and run-time flag; Apply writes them back when the rows were offered (call it on OK).
 class TOptionRows {
 public:
-    TOptionRows(TPropScrollbox& page, TIOBauteil& component);
+    TOptionRows(TPropScrollbox& page, TIOBauteil& component, int nameWidth = 120);
     void Apply();
     bool Added() const { return added_; }
 

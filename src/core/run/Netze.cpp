@@ -511,6 +511,10 @@ void SimStopAll(TPlatine& board) {
 
 std::size_t DdeConversationCount() { return g_conversations.size(); }
 
+TDdeConnecting::TDdeConnecting() : previous_(g_ignoreConversationClose) { g_ignoreConversationClose = true; }
+
+TDdeConnecting::~TDdeConnecting() { g_ignoreConversationClose = previous_; }
+
 void FreeConversations() {
     for (auto& conversation : g_conversations) conversation->OnClose = nullptr;
     g_conversations.clear();

@@ -107,4 +107,17 @@ void SimStopAll(TPlatine& board);
 std::size_t DdeConversationCount();
 void FreeConversations();
 
+// The connecting mark: while one is held, the board ignores conversation-closed notices (a client
+// that links its conversation again during the run holds one).
+class TDdeConnecting {
+public:
+    TDdeConnecting();
+    ~TDdeConnecting();
+    TDdeConnecting(const TDdeConnecting&) = delete;
+    TDdeConnecting& operator=(const TDdeConnecting&) = delete;
+
+private:
+    bool previous_;
+};
+
 }  // namespace nemrix
