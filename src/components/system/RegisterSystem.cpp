@@ -1,5 +1,8 @@
 #include "components/system/RegisterSystem.h"
 
+#include "components/system/BT_EXE.h"
+#include "components/system/BT_EXE_PARAM.h"
+#include "components/system/BT_Email_Senden.h"
 #include "components/system/BT_FileRead.h"
 #include "components/system/BT_FileReadLine.h"
 #include "components/system/BT_FileWrite.h"
@@ -16,6 +19,10 @@ void RegisterSystemComponents() {
     RegisterClass<TBTFileRead>();
     RegisterClass<TBTFileWrite>();
     RegisterClass<TBTFileReadLine>();
+    // E-mail and program start.
+    RegisterClass<TBTEmailSenden>();
+    RegisterClass<TBTEXE>();
+    RegisterClass<TBTEXEPARAM>();
 }
 
 }  // namespace nemrix
