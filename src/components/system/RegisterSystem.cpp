@@ -1,5 +1,6 @@
 #include "components/system/RegisterSystem.h"
 
+#include "components/system/BT_DLL.h"
 #include "components/system/BT_EXE.h"
 #include "components/system/BT_EXE_PARAM.h"
 #include "components/system/BT_Email_Senden.h"
@@ -19,6 +20,8 @@ void RegisterSystemComponents() {
     RegisterClass<TBTFileRead>();
     RegisterClass<TBTFileWrite>();
     RegisterClass<TBTFileReadLine>();
+    // User libraries.
+    RegisterClass<TBTDLL>();
     // E-mail and program start.
     RegisterClass<TBTEmailSenden>();
     RegisterClass<TBTEXE>();
