@@ -13,7 +13,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libhidapi-dev librtmidi-dev libcurl4-openssl-dev libftdi1-dev libusb-1.0-0-dev
   fonts-dejavu-core fonts-liberation2 xvfb
-  python3 python3-pymodbus python3-serial-asyncio
+  python3 python3-pymodbus python3-serial-asyncio python3-aiosmtpd openssl
   chromium
   clang libclang-rt-dev
 )

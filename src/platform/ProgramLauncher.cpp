@@ -8,15 +8,37 @@
 
 namespace nemrix::platform {
 
-bool StartDetachedProgram(const QString& program, const QStringList& arguments, int64_t* pid) {
+namespace {
+
+ProgramStarter* installedStarter = nullptr;
+
+}  // namespace
+
+ProgramStarter& GetProgramStarter() {
+    static SystemProgramStarter system;
+    return installedStarter != nullptr ? *installedStarter : system;
+}
+
+void SetProgramStarter(ProgramStarter* starter) { installedStarter = starter; }
+
+bool SystemProgramStarter::Start(const ProgramStart& start, int64_t* pid) {
     qint64 started = 0;
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.setProgram(start.program);
+    process.setArguments(start.arguments);
+    process.setWorkingDirectory(start.workingFolder);
     if (!process.startDetached(&started)) return false;
     if (pid != nullptr) *pid = started;
     return true;
+}
+
+bool StartDetachedProgram(const QString& program, const QStringList& arguments, int64_t* pid,
+                          const QString& workingFolder) {
+    ProgramStart start;
+    start.program = program;
+    start.arguments = arguments;
+    start.workingFolder = workingFolder.isEmpty() ? QFileInfo(program).absolutePath() : workingFolder;
+    return GetProgramStarter().Start(start, pid);
 }
 
 bool ProcessAlive(int64_t pid) {

@@ -3,6 +3,9 @@
 #include "components/system/BT_DDE_Client.h"
 #include "components/system/BT_DDE_Server.h"
 #include "components/system/BT_DLL.h"
+#include "components/system/BT_EXE.h"
+#include "components/system/BT_EXE_PARAM.h"
+#include "components/system/BT_Email_Senden.h"
 #include "components/system/BT_FileRead.h"
 #include "components/system/BT_FileReadLine.h"
 #include "components/system/BT_FileWrite.h"
@@ -27,6 +30,10 @@ void RegisterSystemComponents() {
     RegisterClass<TBT_DDE_Client>();
     RegisterClass<TBT_DDE_Client_Poke>();
     RegisterClass<TBtSendMessage>();
+    // E-mail and program start.
+    RegisterClass<TBTEmailSenden>();
+    RegisterClass<TBTEXE>();
+    RegisterClass<TBTEXEPARAM>();
 }
 
 }  // namespace nemrix

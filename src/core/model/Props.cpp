@@ -219,9 +219,17 @@ int TCaptionPropEditor::ControlsExtent() const {
 void TEditPropEditor::SetText(const QString& text) {
     // The maximum length limits typing only: a longer stored text stays as it is.
     const QString& t = text;
-    const bool link = LinkButtonShown(t);
+    const bool link = passwordChar_.isNull() && LinkButtonShown(t);
     if (text_ == t && linkVisible_ == link) return;
     text_ = t;
+    linkVisible_ = link;
+    SetChangeBtnVisible(link);
+    StateChanged();
+}
+void TEditPropEditor::SetPasswordChar(QChar c) {
+    if (passwordChar_ == c) return;
+    passwordChar_ = c;
+    const bool link = c.isNull() && LinkButtonShown(text_);
     linkVisible_ = link;
     SetChangeBtnVisible(link);
     StateChanged();

@@ -282,6 +282,10 @@ public:
     int MaxLength() const { return maxLength_; }  // 0 = unlimited
     int EditWidth() const { return editWidth_; }
     bool LinkVisible() const { return linkVisible_; }
+    // The character shown in place of every character of the text (a password); none: 0. A
+    // masked edit never shows the link button.
+    QChar PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(QChar c);
     // Shows or hides the link button. The maximum length limits typing only.
     void SetText(const QString& text);
     void SetMaxLength(int length);
@@ -295,6 +299,7 @@ private:
     int maxLength_ = 0;
     int editWidth_ = 64;
     bool linkVisible_ = false;
+    QChar passwordChar_;
 };
 
 // Memo at (4, 1) without word wrap and scroll bars.

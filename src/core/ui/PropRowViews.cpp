@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QToolButton>
 #include <vector>
 
@@ -299,6 +300,20 @@ private:
     QLabel* text_ = nullptr;
 };
 
+// The style of a masked edit: the application's, with the edit's own mask character.
+class TMaskStyle : public QProxyStyle {
+public:
+    explicit TMaskStyle(QChar mask) : mask_(mask) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return mask_.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar mask_;
+};
+
 // One-line edit; its link button sits at the right edge of the caption column.
 class TEditRowView : public TPropRowView {
 public:
@@ -319,6 +334,21 @@ public:
         auto& e = EditorOf<TEditPropEditor>(row);
         edit_->resize(e.EditWidth(), edit_->height());
         TKitLengthValidator::Install(edit_, e.MaxLength());
+        if (e.PasswordChar() != mask_) {
+            mask_ = e.PasswordChar();
+            QStyle* old = edit_->style() != QApplication::style() ? edit_->style() : nullptr;
+            if (mask_.isNull()) {
+                edit_->setEchoMode(QLineEdit::Normal);
+                edit_->setStyle(nullptr);
+            } else {
+                // The edit owns its style, so the style lives exactly as long as the edit.
+                auto* style = new TMaskStyle(mask_);
+                style->setParent(edit_);
+                edit_->setStyle(style);
+                edit_->setEchoMode(QLineEdit::Password);
+            }
+            if (old != nullptr && old->parent() == edit_) old->deleteLater();
+        }
         SetLineText(edit_, e.Text());
     }
     void ChangeClicked(TProp& row) override { static_cast<TEditPropEditor&>(row.Editor()).LinkClick(); }
@@ -329,6 +359,7 @@ public:
 
 private:
     QLineEdit* edit_ = nullptr;
+    QChar mask_;
 };
 
 class TMemoRowView : public TPropRowView {
