@@ -180,10 +180,10 @@ TEST_F(ComDTest, PortsWithoutModemLinesStaySilent) {
         Bench<TCOM_D> bench;
         SetCom(bench.driver(), kCom);
         for (int run = 0; run < 2; ++run) {
-            bench.driver().InPort().Pins[1]->SetValue(5.0L);
             bench.Set("DTR", 0.0L);
             bench.h.Start();
             EXPECT_EQ(bench.driver().Device() != nullptr, path == peer.Path());
+            bench.driver().InPort().Pins[1]->SetValue(5.0L);  // as read before the lines failed
             bench.h.Step(3);
             EXPECT_EQ(bench.Read("DSR"), 5.0L);
             EXPECT_EQ(bench.Read("CTS"), 0.0L);

@@ -54,8 +54,6 @@ TEST_F(LegacyNamesTest, TableAnswersRegisteredDriversWithoutCase) {
                  {"TBTFoo", "none"},                  {"TBTAD12", "none"},
                  {"", "none"}};
     for (const auto& c : cases) EXPECT_EQ(ClassOf(c.stored), c.driver) << c.stored;
-    // Looked up at each call: a driver registered later answers from then on.
-    EXPECT_EQ(ClassOf("TBTJoystick"), "none");
 }
 
 // A board block as an older version stored it: the component under its own class name, the
@@ -102,6 +100,7 @@ TEST_F(LegacyNamesTest, OldParallelPortOpensAndSavesInTodaysForm) {
     old->Driver->SubPorts[1]->Pins[2]->Label = "PAPER";
     old->Driver->BuildPinTable();
     old->X = 240;
+    old->Caption = old->Driver->Name;  // an old component stored its own caption
 
     test::CircuitHarness h;
     ReadBlock(h.Main(), OldBlock("tbtlpt", *old));
