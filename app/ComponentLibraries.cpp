@@ -52,7 +52,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Strings.bib",
          {"TBT_Str_Fest", "TBT_Str_Value", "TBTStrPlus", "TBTStrCopy", "TBTStrReplace", "TBTStrCompare", "TBTStrChr",
           "TBTStrASCII", "TBTStrInsert", "TBTStrLength", "TBTStrPos", "TBTStrTrim", "TBTStrUpper", "TBTStrIndex",
-          "TBTStrDelete", "TBTStrFormat", "TBTStrParts", "TBTStrBuffer", "TBTStrMux", "TBTStrHold", "TBTStrCRC", "TBTStrEdit", "TBTStrDisplay"}},
+          "TBTStrDelete", "TBTStrFormat", "TBTStrParts", "TBTStrBuffer", "TBTStrMux", "TBTStrHold", "TBTStrCRC", "TBTStrEdit", "TBTStrDisplay",
+          "TBTStrInfo"}},
         {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate"}},
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP", "TPureTCP"}},
@@ -78,6 +79,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Schreiber.bib", {"TBTGraf", "TBTXY", "TBTTabelle", "TBT_Analyser", "TBT_Scope", "TBTStiftplotter"}},
         {"uhren.bib", {"TBTStopUhr", "TBTSchaltUhr", "TBTSysTime", "TBTSysDate", "TBTTrigger", "TBTFreqCount"}},
         {"Files.bib", {"TBTFileRead", "TBTFileWrite", "TBTFileReadLine"}},
+        {"Hotkeys.bib", {"TBTHotkey_Empfangen", "TBTHotkey_Senden"}},
     };
     return placed;
 }

@@ -3,8 +3,11 @@
 #include "components/system/BT_FileRead.h"
 #include "components/system/BT_FileReadLine.h"
 #include "components/system/BT_FileWrite.h"
+#include "components/system/BT_Hotkey_Empfangen.h"
+#include "components/system/BT_Hotkey_Senden.h"
 #include "components/system/BT_Messwertrekorder.h"
 #include "components/system/BT_Sampler.h"
+#include "components/system/BT_String_Info.h"
 #include "core/model/ClassRegistry.h"
 
 namespace nemrix {
@@ -16,6 +19,10 @@ void RegisterSystemComponents() {
     RegisterClass<TBTFileRead>();
     RegisterClass<TBTFileWrite>();
     RegisterClass<TBTFileReadLine>();
+    // Hotkeys and system information.
+    RegisterClass<TBTHotkey_Empfangen>();
+    RegisterClass<TBTHotkey_Senden>();
+    RegisterClass<TBTStrInfo>();
 }
 
 }  // namespace nemrix
