@@ -11,6 +11,7 @@
 
 #include "components/analog/RegisterAnalog.h"
 #include "components/system/RegisterSystem.h"
+#include "components/system/ui/UserLibraryDialog.h"
 #include "components/analog/ui/AnalogDialogs.h"
 #include "components/digital/RegisterDigital.h"
 #include "components/digital/ui/DigitalDialogs.h"
@@ -53,6 +54,9 @@
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
 #include "hardware/meters/Io_dmm.h"
 #include "platform/HidDevice.h"
+#include "platform/LibraryApproval.h"
+#include "core/files/Startup.h"
+#include "core/text/Translator.h"
 #include "uikit/KitStartup.h"
 
 namespace nemrix {
@@ -157,6 +161,18 @@ void InstallMessageHandlers() {
         message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         QMessageBox::warning(MessageParent(), FromCp1252(caption), message);
     });
+    // A user library runs only once the user allowed that very file.
+    platform::SetLibraryApprovals(platform::LibraryApproval(
+        FromCp1252(UserConfigFolder()).toLocal8Bit().toStdString() + "UserLibraries.txt",
+        [](const std::string& path, const std::string& sha256) {
+            const QString text =
+                FromCp1252(ByLanguage("Diese Bibliothek laden und ausf\xFChren?", "Load and run this library?",
+                                      "Charger et ex\xE9" "cuter cette biblioth\xE8que ?")) +
+                QStringLiteral("\n\n") + QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())) +
+                QStringLiteral("\nSHA-256: ") + QString::fromStdString(sha256);
+            return QMessageBox::question(MessageParent(), QLatin1String(kMessageCaption), text,
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        }));
 }
 
 void InstallDialogs() {
@@ -170,6 +186,7 @@ void InstallDialogs() {
     // The correction-table editor.
     InstallAnalogDialogs();
     InstallDigitalDialogs();
+    InstallUserLibraryDialog();
     // The panel-look, number-format and colour dialogs, reachable from the property pages.
     RegisterLookDialogs([] { return static_cast<TColorValue>(PanelColor()); });
 }

@@ -54,7 +54,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TBTStrASCII", "TBTStrInsert", "TBTStrLength", "TBTStrPos", "TBTStrTrim", "TBTStrUpper", "TBTStrIndex",
           "TBTStrDelete", "TBTStrFormat", "TBTStrParts", "TBTStrBuffer", "TBTStrMux", "TBTStrHold", "TBTStrCRC", "TBTStrEdit", "TBTStrDisplay",
           "TBTStrInfo"}},
-        {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate"}},
+        {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate", "TBTDLL"}},
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP", "TPureTCP"}},
         {"com.bib",

@@ -13,6 +13,8 @@
 #              its parts and its limits) against loopback peers
 #   readers:   the fuzz targets' corpus replay (project, INI, library and recorder files, the
 #              companion's requests, the web link)                                  (address only)
+#   userlib:   the user-library component with test libraries that fill names and text buffers to
+#              the last byte without a terminator                                 (address only)
 #   all:       every test executable through ctest, once, in the surroundings ./test.sh gives
 #              (address only; not part of the default groups)
 #
@@ -28,7 +30,7 @@ cd "$(dirname "$0")/.."
 KINDS=${1:-all}
 shift || true
 GROUPS_WANTED=("$@")
-if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp web readers); fi
+if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp web readers userlib); fi
 JOBS=${JOBS:-3}
 REPEAT=${REPEAT:-3}
 PREFIX=${SANITIZE_BUILD_PREFIX:-build-sanitize-}
@@ -61,6 +63,8 @@ group_runs() {
       echo "address thread|test_frontpanel WebPublishing*:WebCompanion*" ;;
     readers)
       echo "address|fuzz/test_fuzzcorpus *" ;;
+    userlib)
+      echo "address|test_system UserLibrary.*" ;;
     all)
       echo "address|ctest" ;;
     *) echo "unknown group: $1" >&2; return 2 ;;

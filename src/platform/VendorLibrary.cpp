@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <filesystem>
+#include <utility>
 
 namespace nemrix::platform {
 
@@ -48,9 +49,35 @@ VendorLibrary::VendorLibrary(std::string windowsName, std::vector<VendorEntry> e
                              std::vector<std::string> linuxNames)
     : windowsName_(std::move(windowsName)), entries_(std::move(entries)), linuxNames_(std::move(linuxNames)) {}
 
+VendorLibrary VendorLibrary::ForFile(std::string file, std::vector<VendorEntry> entries) {
+    VendorLibrary library(std::string(), std::move(entries));
+    library.file_ = std::move(file);
+    return library;
+}
+
+VendorLibrary::VendorLibrary(VendorLibrary&& other) noexcept
+    : windowsName_(std::move(other.windowsName_)),
+      file_(std::move(other.file_)),
+      entries_(std::move(other.entries_)),
+      linuxNames_(std::move(other.linuxNames_)),
+      handle_(std::exchange(other.handle_, nullptr)),
+      loadedFrom_(std::move(other.loadedFrom_)),
+      lastError_(std::move(other.lastError_)) {}
+
 VendorLibrary::~VendorLibrary() { Unload(); }
 
+VendorEntry UnderscoreEntry(const char* name, std::function<void(void*)> assign) {
+    return {name, true, std::move(assign), std::string("_") + name};
+}
+
+void* VendorLibrary::Lookup(void* handle, const VendorEntry& entry) {
+    void* address = ::dlsym(handle, entry.name.c_str());
+    if (!address && !entry.fallbackName.empty()) address = ::dlsym(handle, entry.fallbackName.c_str());
+    return address;
+}
+
 std::vector<std::string> VendorLibrary::Candidates() const {
+    if (!file_.empty()) return {file_};
     std::vector<std::string> files = linuxNames_;
     files.push_back(VendorLibraryFolder() + SharedObjectName(windowsName_));
     return files;
@@ -68,7 +95,7 @@ bool VendorLibrary::Load() {
         }
         std::string missing;
         for (const VendorEntry& entry : entries_) {
-            if (!entry.optional && !::dlsym(handle, entry.name.c_str())) {
+            if (!entry.optional && !Lookup(handle, entry)) {
                 missing = entry.name;
                 break;
             }
@@ -78,7 +105,7 @@ bool VendorLibrary::Load() {
             lastError_ += (lastError_.empty() ? "" : "; ") + file + ": entry " + missing + " missing";
             continue;
         }
-        for (const VendorEntry& entry : entries_) entry.assign(::dlsym(handle, entry.name.c_str()));
+        for (const VendorEntry& entry : entries_) entry.assign(Lookup(handle, entry));
         handle_ = handle;
         loadedFrom_ = file;
         lastError_.clear();

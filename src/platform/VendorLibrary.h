@@ -36,28 +36,35 @@ struct VendorEntry {
     std::string name;
     bool optional = false;
     std::function<void(void*)> assign;  // stores the address (or null) in the unit's pointer
+    std::string fallbackName;           // looked up when the library does not export `name`
 };
 
 // An entry the drivers call: the library is missing without it.
 template <typename Fn>
 VendorEntry RequiredEntry(const char* name, Fn*& slot) {
-    return {name, false, [&slot](void* address) { slot = reinterpret_cast<Fn*>(address); }};
+    return {name, false, [&slot](void* address) { slot = reinterpret_cast<Fn*>(address); }, {}};
 }
 
 // An entry looked up but not needed: the library is fine without it.
 template <typename Fn>
 VendorEntry OptionalEntry(const char* name, Fn*& slot) {
-    return {name, true, [&slot](void* address) { slot = reinterpret_cast<Fn*>(address); }};
+    return {name, true, [&slot](void* address) { slot = reinterpret_cast<Fn*>(address); }, {}};
 }
+
+// An optional entry found under its name or, when the library lacks that, with a leading "_".
+VendorEntry UnderscoreEntry(const char* name, std::function<void(void*)> assign);
 
 class VendorLibrary {
 public:
     VendorLibrary(std::string windowsName, std::vector<VendorEntry> entries,
                   std::vector<std::string> linuxNames = {});
+    // A library of one given file (a user's own): only that file is tried, as it is named.
+    static VendorLibrary ForFile(std::string file, std::vector<VendorEntry> entries);
     // Unloads the library when it is still loaded.
     ~VendorLibrary();
     VendorLibrary(const VendorLibrary&) = delete;
     VendorLibrary& operator=(const VendorLibrary&) = delete;
+    VendorLibrary(VendorLibrary&& other) noexcept;
 
     // True when the library is loaded (already or now). No message.
     bool Load();
@@ -78,8 +85,10 @@ public:
 
 private:
     void ClearEntries();
+    static void* Lookup(void* handle, const VendorEntry& entry);
 
     std::string windowsName_;
+    std::string file_;  // the one file of ForFile (empty: the Windows name's candidates)
     std::vector<VendorEntry> entries_;
     std::vector<std::string> linuxNames_;
     void* handle_ = nullptr;

@@ -1,5 +1,6 @@
 #include "components/system/RegisterSystem.h"
 
+#include "components/system/BT_DLL.h"
 #include "components/system/BT_FileRead.h"
 #include "components/system/BT_FileReadLine.h"
 #include "components/system/BT_FileWrite.h"
@@ -19,6 +20,8 @@ void RegisterSystemComponents() {
     RegisterClass<TBTFileRead>();
     RegisterClass<TBTFileWrite>();
     RegisterClass<TBTFileReadLine>();
+    // User libraries.
+    RegisterClass<TBTDLL>();
     // Hotkeys and system information.
     RegisterClass<TBTHotkey_Empfangen>();
     RegisterClass<TBTHotkey_Senden>();

@@ -1,0 +1,354 @@
+#include "components/system/BT_DLL.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+
+#include "components/system/DLG_DLL.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/ObjectStream.h"
+#include "core/stream/RealCodecs.h"
+#include "core/text/Translator.h"
+#include "core/text/formats.h"
+#include "platform/LibraryApproval.h"
+#include "platform/VendorLibrary.h"
+
+namespace nemrix {
+
+namespace {
+
+template <typename Fn>
+platform::VendorEntry Entry(const char* name, Fn& slot) {
+    return platform::UnderscoreEntry(name, [&slot](void* address) { slot = reinterpret_cast<Fn>(address); });
+}
+
+bool IsFile(const std::string& path) { return !path.empty() && QFileInfo(FromCp1252(path)).isFile(); }
+
+}  // namespace
+
+std::string SystemPath(const std::string& file) {
+    return QFileInfo(FromCp1252(file)).absoluteFilePath().toLocal8Bit().toStdString();
+}
+
+namespace {
+
+}  // namespace
+
+std::vector<platform::VendorEntry> TUserLibraryEntries::Lookups(bool withInit) {
+    std::vector<platform::VendorEntry> entries = {
+        Entry("NumInputs", NumInputs),       Entry("NumOutputs", NumOutputs),
+        Entry("NumInputsEx", NumInputsEx),   Entry("NumOutputsEx", NumOutputsEx),
+        Entry("CNumInputsEx", CNumInputsEx), Entry("CNumOutputsEx", CNumOutputsEx),
+        Entry("InputName", InputName),       Entry("OutputName", OutputName),
+        Entry("GetInputName", GetInputName), Entry("GetOutputName", GetOutputName),
+        Entry("SimStart", SimStart),         Entry("CSimStart", CSimStart),
+        Entry("SimStop", SimStop),           Entry("CSimStop", CSimStop),
+        Entry("Calculate", Calculate),       Entry("CCalculate", CCalculate),
+        Entry("CalculateEx", CalculateEx),   Entry("CCalculateEx", CCalculateEx),
+        Entry("Configure", Configure),       Entry("CConfigure", CConfigure)};
+    if (withInit) {
+        entries.push_back(Entry("InitValues", InitValues));
+        entries.push_back(Entry("CInitValues", CInitValues));
+    }
+    return entries;
+}
+
+std::unique_ptr<platform::VendorLibrary> TUserLibraryEntries::LibraryFor(const std::string& file, bool withInit) {
+    *this = TUserLibraryEntries();
+    return std::make_unique<platform::VendorLibrary>(platform::VendorLibrary::ForFile(file, Lookups(withInit)));
+}
+
+std::string ResolveUserLibrary(const std::string& path) {
+    if (path.empty()) return {};
+    std::string file = ResolveDataFile(path);
+    if (!IsFile(file)) {
+        const std::string local = LocalFilePath(path);
+        if (IsFile(local)) file = local;
+    }
+    if (!IsFile(file)) {
+        // A Windows library's name: its Linux forms in the same places.
+        std::string stem = FileNamePart(path);
+        const std::size_t dot = stem.rfind('.');
+        if (dot != std::string::npos && dot > 0) stem.erase(dot);
+        for (const std::string& name : {stem + ".so", "lib" + stem + ".so"}) {
+            const std::string candidate = ResolveDataFile(name);
+            if (IsFile(candidate)) return candidate;
+        }
+    }
+    return file;
+}
+
+int UserLibraryCount(uint8_t count) { return std::min<int>(count, TUserLibraryEntries::kValues); }
+
+std::string ShortStringName(const char* buffer) {
+    const std::size_t length = std::min<std::size_t>(static_cast<uint8_t>(buffer[0]), TBTDLL::kNameLength);
+    return std::string(buffer + 1, length);
+}
+
+std::string CStringName(const char* buffer) { return std::string(buffer, strnlen(buffer, TBTDLL::kNameLength)); }
+
+TBTDLL::TBTDLL() : textBuffers_(static_cast<std::size_t>(kValues) * kTextSize, '\0') {
+    TypeTag = "DLL";
+    HelpContext = kHelpContext;
+    RecordVersion = kRecordVersion;
+    HasDialog = true;
+    ElementClassName.clear();
+    SetInputCount(0);
+    SetOutputCount(0);
+    for (int i = 0; i < kValues; ++i) TextTable[static_cast<std::size_t>(i)] = TextBuffer(i);
+}
+
+TBTDLL::~TBTDLL() { Unload(); }
+
+void TBTDLL::Unload() {
+    library_.reset();
+    Entries = TUserLibraryEntries();
+}
+
+bool TBTDLL::Loaded() const { return library_ && library_->Loaded(); }
+
+std::string TBTDLL::LoadedFile() const { return Loaded() ? library_->LoadedFrom() : std::string(); }
+
+long double TBTDLL::ExtValue(const ExtendedArray& values, int i) {
+    return DecodeExtended(values.data() + static_cast<std::size_t>(i) * kExtendedSize);
+}
+
+void TBTDLL::SetExtValue(ExtendedArray& values, int i, long double value) {
+    const ExtendedBytes bytes = EncodeExtended(value);
+    std::memcpy(values.data() + static_cast<std::size_t>(i) * kExtendedSize, bytes.data(), bytes.size());
+}
+
+void TBTDLL::CopyUserToDouble() {
+    for (int i = 0; i < kValues; ++i) DblUser[static_cast<std::size_t>(i)] = static_cast<double>(ExtValue(ExtUser, i));
+}
+
+void TBTDLL::CopyUserToExtended() {
+    for (int i = 0; i < kValues; ++i) SetExtValue(ExtUser, i, DblUser[static_cast<std::size_t>(i)]);
+}
+
+void TBTDLL::LoadDLL(const std::string& path) {
+    Unload();
+    DllPath = path;
+    const std::string file = ResolveUserLibrary(path);
+    // Running a library's code needs the user's approval (its load runs its constructors).
+    const std::string local = file.empty() ? std::string() : SystemPath(file);
+    if (!local.empty() && platform::LibraryApprovals().MayLoad(local)) {
+        library_ = Entries.LibraryFor(local, true);
+        if (!library_->Load()) Unload();
+    }
+    UpdatePins();
+    if (Entries.InitValues) Entries.InitValues(ExtOutputs.data(), ExtUser.data());
+    if (Entries.CInitValues) {
+        CopyUserToDouble();
+        Entries.CInitValues(DblOutputs.data(), DblUser.data());
+        CopyUserToExtended();
+    }
+}
+
+void TBTDLL::UpdatePins() {
+    SetInputCount(0);
+    SetOutputCount(0);
+    int inputs = 0;
+    int outputs = 0;
+    if (Entries.NumInputs) inputs = UserLibraryCount(Entries.NumInputs());
+    if (Entries.NumOutputs) outputs = UserLibraryCount(Entries.NumOutputs());
+    if (Entries.NumInputsEx) inputs = UserLibraryCount(Entries.NumInputsEx(ExtUser.data()));
+    if (Entries.NumOutputsEx) outputs = UserLibraryCount(Entries.NumOutputsEx(ExtUser.data()));
+    if (Entries.CNumInputsEx) inputs = UserLibraryCount(Entries.CNumInputsEx(DblUser.data()));
+    if (Entries.CNumOutputsEx) outputs = UserLibraryCount(Entries.CNumOutputsEx(DblUser.data()));
+    SetInputCount(inputs);
+    SetOutputCount(outputs);
+    NameInputPins();
+    NameOutputPins();
+}
+
+namespace {
+
+// Names pins through the plain and then the C name export; DLL index i names pins[pinOf(i)].
+template <typename PinOf>
+void NamePinsFrom(TIOBauteil::TPinList& pins, TUserLibraryEntries::NameFn plain, TUserLibraryEntries::NameFn c,
+                  PinOf pinOf) {
+    std::array<char, TBTDLL::kNameSize> buffer{};
+    const int n = static_cast<int>(pins.size());
+    if (plain) {
+        for (int i = 0; i < n; ++i) {
+            buffer.fill('\0');
+            plain(i, buffer.data());
+            pins[static_cast<std::size_t>(pinOf(i))]->PinLabel = ShortStringName(buffer.data());
+        }
+    }
+    if (c) {
+        for (int i = 0; i < n; ++i) {
+            buffer.fill('\0');
+            c(i, buffer.data());
+            pins[static_cast<std::size_t>(pinOf(i))]->PinLabel = CStringName(buffer.data());
+        }
+    }
+}
+
+}  // namespace
+
+void TBTDLL::NameInputPins() {
+    NamePinsFrom(Inputs, Entries.InputName, Entries.GetInputName, [](int i) { return i; });
+}
+
+void TBTDLL::NameOutputPins() {
+    const int n = static_cast<int>(Outputs.size());
+    NamePinsFrom(Outputs, Entries.OutputName, Entries.GetOutputName, [n](int i) { return n - 1 - i; });
+}
+
+void TBTDLL::ReadInputs(bool withTexts) {
+    const int n = std::min(static_cast<int>(Inputs.size()), kValues);
+    for (int i = 0; i < n; ++i) {
+        const long double value = GetInputDigital(i);
+        SetExtValue(ExtInputs, i, value);
+        DblInputs[static_cast<std::size_t>(i)] = static_cast<double>(value);
+        if (withTexts) {
+            const std::string text = GetInputText(i);
+            const std::size_t length = std::min<std::size_t>(text.size(), kTextLength);
+            char* buffer = TextBuffer(i);
+            std::memcpy(buffer, text.data(), length);
+            buffer[length] = '\0';
+        }
+    }
+}
+
+void TBTDLL::WriteInstanceNumber() { SetExtValue(ExtUser, kInstanceValue, Number); }
+
+void TBTDLL::DriveFromExtended() {
+    const int n = std::min(static_cast<int>(Outputs.size()), kValues);
+    for (int k = 0; k < n; ++k) SetOutputValue(n - 1 - k, ExtValue(ExtOutputs, k));
+}
+
+void TBTDLL::DriveFromDouble() {
+    const int n = std::min(static_cast<int>(Outputs.size()), kValues);
+    for (int k = 0; k < n; ++k) SetOutputValue(n - 1 - k, DblOutputs[static_cast<std::size_t>(k)]);
+}
+
+void TBTDLL::TakeOutputText(int k) {
+    char* buffer = TextBuffer(k);
+    buffer[kTextLength] = '\0';  // a library may have filled all 1001 bytes
+    SetOutputText(static_cast<int>(Outputs.size()) - 1 - k, std::string(buffer, strnlen(buffer, kTextLength)));
+}
+
+void TBTDLL::RunCalls(TUserLibraryEntries::ExtTripleFn plain, TUserLibraryEntries::DblTripleFn c) {
+    ReadInputs(false);
+    WriteInstanceNumber();
+    if (plain) {
+        plain(ExtInputs.data(), ExtOutputs.data(), ExtUser.data());
+        DriveFromExtended();
+    }
+    if (c) {
+        CopyUserToDouble();
+        c(DblInputs.data(), DblOutputs.data(), DblUser.data());
+        DriveFromDouble();
+        CopyUserToExtended();
+    }
+}
+
+void TBTDLL::SimStart() {
+    for (int i = 0; i < kValues; ++i) TextTable[static_cast<std::size_t>(i)] = TextBuffer(i);
+    RunCalls(Entries.SimStart, Entries.CSimStart);
+}
+
+void TBTDLL::SimStop() { RunCalls(Entries.SimStop, Entries.CSimStop); }
+
+void TBTDLL::Calculate() {
+    ReadInputs(true);
+    WriteInstanceNumber();
+    if (Entries.Calculate) {
+        Entries.Calculate(ExtInputs.data(), ExtOutputs.data(), ExtUser.data());
+        DriveFromExtended();
+    }
+    if (Entries.CCalculate) {
+        CopyUserToDouble();
+        Entries.CCalculate(DblInputs.data(), DblOutputs.data(), DblUser.data());
+        DriveFromDouble();
+        CopyUserToExtended();
+    }
+    const int n = std::min(static_cast<int>(Outputs.size()), kValues);
+    if (Entries.CalculateEx) {
+        Entries.CalculateEx(ExtInputs.data(), ExtOutputs.data(), ExtUser.data(), TextTable.data());
+        for (int k = 0; k < n; ++k) {
+            TakeOutputText(k);
+            SetOutputValue(n - 1 - k, ExtValue(ExtOutputs, k));
+        }
+    }
+    if (Entries.CCalculateEx) {
+        CopyUserToDouble();
+        Entries.CCalculateEx(DblInputs.data(), DblOutputs.data(), DblUser.data(), TextTable.data());
+        for (int k = 0; k < n; ++k) {
+            TakeOutputText(k);
+            SetOutputValue(n - 1 - k, DblOutputs[static_cast<std::size_t>(k)]);
+        }
+        CopyUserToExtended();
+    }
+}
+
+std::string TBTDLL::GetTypeName() const { return ByLanguage("DLL-Import", "DLL import", "Import DLL"); }
+
+std::string TBTDLL::BodyText() const {
+    std::string name = FileNamePart(DllPath);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+std::string TBTDLL::GetHintText() {
+    std::string text = TGrundBT::GetHintText();
+    const std::string name = FileNamePart(DllPath);
+    if (!name.empty()) text += "\r" + name;
+    return text;
+}
+
+void TBTDLL::Paint(QPainter* canvas) {
+    TGrundBT::Paint(canvas);
+    if (canvas == nullptr) return;
+    DrawBodyText(canvas, BodyText(), 0);
+}
+
+int TBTDLL::EditProperties() {
+    WriteInstanceNumber();
+    CopyUserToDouble();
+    TDLLDlg dialog(DllPath, ExtUser, DblUser);
+    const int result = dialog.ShowModal();
+    if (result == 1) {
+        LoadDLL(dialog.Path());
+        if (Entries.CConfigure) CopyUserToExtended();
+        UpdatePins();
+    }
+    return result;
+}
+
+void TBTDLL::WriteToStream(QIODevice* stream, TWriter& writer) {
+    RecordVersion = kRecordVersion;
+    TGrundBT::WriteToStream(stream, writer);
+    writer.WriteString(DllPath);
+    for (int i = 0; i < kValues; ++i) writer.WriteFloat(ExtValue(ExtUser, i));
+}
+
+void TBTDLL::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
+    TGrundBT::ReadFromStream(stream, reader, version);
+    const int recordVersion = RecordVersion;
+    const std::string path = reader.ReadString();
+    ExtendedArray stored{};
+    if (recordVersion >= 5) {
+        for (int i = 0; i < kValues; ++i) SetExtValue(stored, i, reader.ReadFloat());
+    }
+    // The inversion marks of the stored pins, kept for the pins the library gives again.
+    std::vector<bool> inputsInverted, outputsInverted;
+    for (const auto& pin : Inputs) inputsInverted.push_back(pin->Inverted);
+    for (const auto& pin : Outputs) outputsInverted.push_back(pin->Inverted);
+
+    LoadDLL(path);
+    if (recordVersion >= 5) ExtUser = stored;
+    CopyUserToDouble();
+    UpdatePins();
+    for (std::size_t i = 0; i < Inputs.size() && i < inputsInverted.size(); ++i) Inputs[i]->Inverted = inputsInverted[i];
+    for (std::size_t i = 0; i < Outputs.size() && i < outputsInverted.size(); ++i) {
+        Outputs[i]->Inverted = outputsInverted[i];
+    }
+    RecordVersion = kRecordVersion;
+}
+
+}  // namespace nemrix

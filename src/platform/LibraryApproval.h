@@ -1,0 +1,67 @@
+#pragma once
+// Which user libraries may be loaded. Loading a shared library runs its code, and a project, macro
+// or clipboard from someone else can name any library; so a user library is loaded only once the
+// user approved that very file. The approvals are kept per user, as the canonical path and the
+// SHA-256 of the file's bytes, in a file only the user can read (one line per library:
+// "<64 hex digits> <path>"); a library that changed since its approval (another hash) counts as
+// not approved.
+//
+// For a library not approved the service asks once while the program runs (the question shows
+// path and hash); Yes approves and allows, No refuses that path until the program starts again.
+// Without a question installed (tests, headless runs) nothing unapproved is allowed.
+//
+// Used in the GUI thread.
+#include <functional>
+#include <set>
+#include <string>
+
+namespace nemrix::platform {
+
+class LibraryApproval {
+public:
+    // (canonical path, SHA-256 in hex) -> true when the user allows loading.
+    using Question = std::function<bool(const std::string& path, const std::string& sha256)>;
+
+    // storeFile: where the approvals are kept (empty: in memory only).
+    explicit LibraryApproval(std::string storeFile, Question question = {});
+
+    // True when the file may be loaded: approved with its present hash, or approved now by the
+    // answer to the question. A missing or unreadable file is never allowed (and nobody is asked).
+    bool MayLoad(const std::string& file);
+    // Approved with its present hash (asks nothing).
+    bool IsApproved(const std::string& file) const;
+    // Approves the file as it is now (the user chose it); false when it cannot be read.
+    bool Approve(const std::string& file);
+
+    // The canonical path of an existing file (empty when it does not exist).
+    static std::string CanonicalPath(const std::string& file);
+    // The file's SHA-256 in lower-case hex (empty when it cannot be read).
+    static std::string FileHash(const std::string& canonicalPath);
+
+    const std::string& StoreFile() const { return storeFile_; }
+    // Why the last write of the store failed (empty after a success).
+    const std::string& LastError() const { return lastError_; }
+
+private:
+    struct Entry {
+        std::string hash;
+        std::string path;
+        bool operator<(const Entry& o) const { return path != o.path ? path < o.path : hash < o.hash; }
+    };
+    std::set<Entry> Read() const;
+    bool Known(const std::string& path, const std::string& hash) const;
+    bool Write(const std::set<Entry>& entries);
+
+    std::string storeFile_;
+    Question question_;
+    std::set<Entry> memory_;          // the approvals while there is no store file
+    std::set<std::string> refused_;   // paths the user said No to in this run
+    std::string lastError_;
+};
+
+// The service in force. Before one is installed: a service without store and question.
+LibraryApproval& LibraryApprovals();
+// Installs a service (replacing the one in force).
+void SetLibraryApprovals(LibraryApproval approval);
+
+}  // namespace nemrix::platform
