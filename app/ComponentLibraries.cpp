@@ -77,7 +77,9 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
                           "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBT7Segment", "TBTLampe",
                           "TBTASCII_Display", "TBTBrowser"}},
         {"Schreiber.bib", {"TBTGraf", "TBTXY", "TBTTabelle", "TBT_Analyser", "TBT_Scope", "TBTStiftplotter"}},
-        {"uhren.bib", {"TBTStopUhr", "TBTSchaltUhr", "TBTSysTime", "TBTSysDate", "TBTTrigger", "TBTFreqCount"}},
+        {"uhren.bib",
+         {"TBTStopUhr", "TBTSchaltUhr", "TBTTagesSchaltuhr", "TBTWochenSchaltuhr", "TBTSysTime", "TBTSysDate",
+          "TBTTrigger", "TBTFreqCount"}},
         {"Files.bib", {"TBTFileRead", "TBTFileWrite", "TBTFileReadLine"}},
         {"Hotkeys.bib", {"TBTHotkey_Empfangen", "TBTHotkey_Senden"}},
     };

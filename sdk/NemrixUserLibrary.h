@@ -61,9 +61,11 @@ typedef struct nx_extended {
     unsigned char bytes[10];
 } nx_extended;
 
-/* The packed value as a long double. */
+/* The packed value as a long double. On x86 a long double is this very format and the bytes are
+   copied; elsewhere (or with NX_PORTABLE_EXTENDED defined) the value is taken apart and put
+   together bit by bit. */
 static inline long double nx_to_long_double(const nx_extended* value) {
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_MSC_VER)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_MSC_VER) && !defined(NX_PORTABLE_EXTENDED)
     long double result = 0;
     memcpy(&result, value->bytes, 10);
     return result;
@@ -87,7 +89,7 @@ static inline long double nx_to_long_double(const nx_extended* value) {
 
 /* Stores a long double as a packed value. */
 static inline void nx_from_long_double(nx_extended* target, long double value) {
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(_MSC_VER)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_MSC_VER) && !defined(NX_PORTABLE_EXTENDED)
     memcpy(target->bytes, &value, 10);
 #else
     unsigned char* b = target->bytes;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/model/GrundBT.h"
+#include "core/stream/IniFile.h"
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "platform/Locale.h"
@@ -42,6 +43,14 @@ std::string LongTimeText(TDateTime time) {
 bool AlarmSecondPassed(int last, int now, int alarm) {
     if (last < alarm && last <= now && alarm <= now) return true;
     return now < last && (alarm <= now || last < alarm);
+}
+
+std::optional<int> ReadIntegerSetting(TIniFile& ini, const std::string& section, const std::string& key, int missing) {
+    if (!ini.ValueExists(section, key)) return missing;
+    // Two different defaults: a value that gives back both is no integer.
+    const int32_t a = ini.ReadInteger(section, key, -1);
+    if (a == -1 && ini.ReadInteger(section, key, -2) == -2) return std::nullopt;
+    return a;
 }
 
 void DrawClockDial(QPainter* canvas, const QColor& pen, const QRect& dial, const QRect& hub, QPoint centre, int top,

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QTime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class QPainter;
 namespace nemrix {
 
 class TIOBauteil;
+class TIniFile;
 
 // "So", "Mo" ... "Sa" by language for the weekday 1 (Sunday) to 7 (Saturday); otherwise empty.
 std::string DayAbbreviation(int weekday);
@@ -34,6 +36,9 @@ std::string LongTimeText(TDateTime time);
 // Whether the alarm second lies after `last` and up to `now` (seconds of the day), counted round
 // the clock: a day has turned when now lies before last.
 bool AlarmSecondPassed(int last, int now, int alarm);
+// An Integer key of a settings file: `missing` when the key is missing, nothing when it holds no
+// whole number.
+std::optional<int> ReadIntegerSetting(TIniFile& ini, const std::string& section, const std::string& key, int missing);
 
 // A clock dial: a white circle in a 3-pixel rim, a filled hub, and two 2-pixel hands from the
 // centre, one up to `top` and one right to `right`.

@@ -44,4 +44,17 @@ public:
     virtual void SetOnReset(std::function<void()> handler) = 0;
 };
 
+// What the weekly and daily time switches ask of their elements, which hold the switching times
+// and compute the switch state from the wall clock.
+class TTimeSwitchOps : public virtual TElementOps {
+public:
+    // Recomputes the next switching time due and the state from the clock.
+    virtual void Resync() = 0;
+    // Executes the switching times that have become due.
+    virtual void Check() = 0;
+    virtual bool SwitchState() const = 0;
+    // Marks the content area (inside the frame) for the next refresh.
+    virtual void InvalidateContent() = 0;
+};
+
 }  // namespace nemrix

@@ -4,6 +4,8 @@
 #include "frontpanel/instruments/BT_FreqCount.h"
 #include "frontpanel/instruments/BT_Schaltuhr.h"
 #include "frontpanel/instruments/BT_Stoppuhr.h"
+#include "frontpanel/instruments/BT_TagesSchaltuhr.h"
+#include "frontpanel/instruments/BT_WochenSchaltuhr.h"
 #include "frontpanel/instruments/BT_SysDate.h"
 #include "frontpanel/instruments/BT_SysTime.h"
 #include "frontpanel/instruments/BT_Trigger.h"
@@ -24,6 +26,8 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTXY>();
     RegisterClass<TBTStopUhr>();
     RegisterClass<TBTSchaltUhr>();
+    RegisterClass<TBTTagesSchaltuhr>();
+    RegisterClass<TBTWochenSchaltuhr>();
     RegisterClass<TBTTrigger>();
     RegisterClass<TBTSysTime>();
     RegisterClass<TBTSysDate>();

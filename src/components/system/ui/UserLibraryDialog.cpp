@@ -1,17 +1,15 @@
 #include "components/system/ui/UserLibraryDialog.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QWhatsThis>
 
 #include "components/system/DLG_DLL.h"
 #include "core/stream/Codepage.h"
-#include "core/text/formats.h"
+#include "core/ui/DialogHelp.h"
 #include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
@@ -111,13 +109,8 @@ void TDLLForm::ShowModel() {
 }
 
 bool TDLLForm::event(QEvent* event) {
-    // The title bar's help button opens the dialog's help page.
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        ShowHelpContext(TDLLDlg::kHelpContext);
-        return true;
-    }
-    return QDialog::event(event);
+    // The title bar's help button and F1 open the dialog's help page.
+    return HandleHelpEvent(event, TDLLDlg::kHelpContext) || QDialog::event(event);
 }
 
 void InstallUserLibraryDialog() {

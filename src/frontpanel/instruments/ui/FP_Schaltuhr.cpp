@@ -38,16 +38,6 @@ TAlarmParts PartsOf(TDateTime time) {
             static_cast<int>(ms % 1000)};
 }
 
-// An Integer key of the settings file: `current` when it is missing, nothing when it holds no
-// integer.
-std::optional<int> ReadSetting(TIniFile& ini, const std::string& section, const char* key, int current) {
-    if (!ini.ValueExists(section, key)) return current;
-    // Two different defaults: a value that gives back both is no integer.
-    const int32_t a = ini.ReadInteger(section, key, -1);
-    if (a == -1 && ini.ReadInteger(section, key, -2) == -2) return std::nullopt;
-    return a;
-}
-
 // One select of the web form: the head, an option per number (the current one selected, each
 // showing its name or the number) and the end.
 std::string WebSelect(const std::string& head, char letter, int count, int current,
@@ -107,26 +97,35 @@ void TSchaltUhr::InvalidateClockLine() {
     InvalidateArea(QRect(QPoint(m, m), QPoint(width() - m - 1, height() / 2 - 1)));
 }
 
+TClockFace BeginClockFace(TFP_Element& element, QPainter& canvas) {
+    const int m = element.FrameInset();
+    const int h = element.height();
+    if (!element.GetBisteTransparent() && !element.BackgroundFollowsPanel) {
+        const uint32_t bg = static_cast<uint32_t>(element.HintergrundFarbe);
+        FillGradientRect(&canvas, TRect{m, m, element.width() - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
+    }
+    TClockFace face;
+    face.FontHeight = std::max(1, (h - 2 * m - 4) / 2);
+    const QFont font = CellHeightFont(QStringLiteral("Arial"), face.FontHeight, false);
+    face.Ascent = QFontMetrics(font).ascent();
+    face.X = m + h / 6 + 2;
+    canvas.save();
+    canvas.setClipRect(QRect(QPoint(m, m), QPoint(element.width() - m - 1, h - m - 1)));
+    canvas.setBackgroundMode(Qt::TransparentMode);
+    canvas.setFont(font);
+    return face;
+}
+
 void TSchaltUhr::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
     const int m = FrameInset();
     const int h = height();
-    if (!GetBisteTransparent() && !BackgroundFollowsPanel) {
-        const uint32_t bg = static_cast<uint32_t>(HintergrundFarbe);
-        FillGradientRect(&canvas, TRect{m, m, width() - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
-    }
-    const int fontHeight = std::max(1, (h - 2 * m - 4) / 2);
-    const QFont font = CellHeightFont(QStringLiteral("Arial"), fontHeight, false);
-    const int ascent = QFontMetrics(font).ascent();
-    const int x0 = m + h / 6 + 2;
-    const int d = static_cast<int>(std::nearbyint(fontHeight * 1.7));
+    const TClockFace face = BeginClockFace(*this, canvas);
+    const int x0 = face.X;
+    const int d = static_cast<int>(std::nearbyint(face.FontHeight * 1.7));
     auto draw = [&](int x, int top, const std::string& text) {
-        canvas.drawText(QPoint(x, top + ascent), FromCp1252(text));
+        canvas.drawText(QPoint(x, top + face.Ascent), FromCp1252(text));
     };
-    canvas.save();
-    canvas.setClipRect(QRect(QPoint(m, m), QPoint(width() - m - 1, h - m - 1)));
-    canvas.setBackgroundMode(Qt::TransparentMode);
-    canvas.setFont(font);
     canvas.setPen(ColorFromBGR(AlarmColor));
     if (weekday_ > 0) draw(x0, h / 2, DayAbbreviation(weekday_) + ", ");
     draw(x0 + d, h / 2, LongTimeText(alarmTime_));
@@ -224,10 +223,10 @@ bool TSchaltUhr::LoadSettings(TIniFile& ini, const std::string& prefix, bool che
     // every run start, has no section yet for an alarm clock placed since the last run, and must
     // not turn the alarm set in its dialog into a daily 00:00:00.
     const TAlarmParts current = PartsOf(alarmTime_);
-    const std::optional<int> hour = ReadSetting(ini, section, kHourKey, current.Hour);
-    const std::optional<int> minute = ReadSetting(ini, section, kMinuteKey, current.Minute);
-    const std::optional<int> second = ReadSetting(ini, section, kSecondKey, current.Second);
-    const std::optional<int> day = ReadSetting(ini, section, kDayKey, weekday_);
+    const std::optional<int> hour = ReadIntegerSetting(ini, section, kHourKey, current.Hour);
+    const std::optional<int> minute = ReadIntegerSetting(ini, section, kMinuteKey, current.Minute);
+    const std::optional<int> second = ReadIntegerSetting(ini, section, kSecondKey, current.Second);
+    const std::optional<int> day = ReadIntegerSetting(ini, section, kDayKey, weekday_);
     if (!hour || !minute || !second || !day) return false;
     return SetAlarm(*hour, *minute, *second, *day);
 }

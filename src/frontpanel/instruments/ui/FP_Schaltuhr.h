@@ -19,6 +19,18 @@
 
 namespace nemrix {
 
+// The face of the clock elements (alarm clock, time switches), drawn after the element's base
+// paint: a horizontal gradient from the background colour to 92 % of it (unless the element is
+// transparent or its background follows the panel); then the canvas is saved, clipped to the
+// inside of the frame and set to "Arial" of (height - 2 frame - 4) / 2 pixels with a transparent
+// text background, for the element's two lines of text at X (the caller restores the canvas).
+struct TClockFace {
+    int FontHeight = 1;
+    int Ascent = 0;
+    int X = 0;  // the left of the text
+};
+TClockFace BeginClockFace(TFP_Element& element, QPainter& canvas);
+
 class TSchaltUhr : public TFP_Element, public TAlarmClockOps {
     NEMRIX_CLASS(TSchaltUhr, TFP_Element)
 

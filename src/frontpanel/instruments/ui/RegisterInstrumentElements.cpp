@@ -10,6 +10,8 @@
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Analyser.h"
 #include "frontpanel/instruments/ui/FP_Schaltuhr.h"
+#include "frontpanel/instruments/ui/FP_Schaltuhr_taeglich.h"
+#include "frontpanel/instruments/ui/FP_Schaltuhr_woechentlich.h"
 #include "frontpanel/instruments/ui/FP_Stoppuhr.h"
 #include "frontpanel/instruments/ui/FP_MediaPlayer.h"
 #include "frontpanel/instruments/ui/FP_Stiftplotter.h"
@@ -33,6 +35,8 @@ void RegisterInstrumentElements() {
     RegisterClass<TFPXY>();
     RegisterClass<TStopUhr>();
     RegisterClass<TSchaltUhr>();
+    RegisterClass<TTagesSchaltuhr>();
+    RegisterClass<TWochenSchaltuhr>();
     RegisterClass<TStiftplotter>();
     // The recorder element's four notifications reach its component.
     RegisterElementCompletion("TBTGraf", [](TIOBauteil& component, TFP_Element&) {
