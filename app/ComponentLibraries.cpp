@@ -75,7 +75,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
                           "TBTSetliste"}},
         {"anzeigen.bib", {"TBTLed", "TBTDuoLED", "TBTRGB_LED", "TBTLedBar", "TBTLeuchtbalken", "TBTCounter", "TBTZeiger",
                           "TBTNumDisplay", "TBTLEDDisplay", "TBTTextDisplay", "TBTHexDisplay", "TBT7Segment", "TBTLampe",
-                          "TBTASCII_Display", "TBTBrowser"}},
+                          "TBTASCII_Display", "TBTBrowser", "TBTProjektor", "TBTMediaPlayer"}},
         {"Schreiber.bib", {"TBTGraf", "TBTXY", "TBTTabelle", "TBT_Analyser", "TBT_Scope", "TBTStiftplotter"}},
         {"uhren.bib",
          {"TBTStopUhr", "TBTSchaltUhr", "TBTTagesSchaltuhr", "TBTWochenSchaltuhr", "TBTSysTime", "TBTSysDate",

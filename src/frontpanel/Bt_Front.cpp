@@ -91,6 +91,8 @@ std::string TBTFront::GetHintText() {
     return text;
 }
 
+std::vector<std::string> TBTFront::PackageFiles() { return {}; }
+
 void DrawInstrumentCaption(QPainter* canvas, const char* text, int height, int x, int y) {
     canvas->setFont(platform::MakeFont(QStringLiteral("Arial"), height, true, true));
     canvas->setPen(ColorFromBGR(0x808080));

@@ -46,6 +46,9 @@ public:
     // The component hint; when the element has a hint text, a carriage return and that text in
     // double quotes.
     std::string GetHintText() override;
+    // The files beside the project that a packaged copy of it needs (media, pictures), full names
+    // (Windows-1252). None by default.
+    virtual std::vector<std::string> PackageFiles();
 };
 
 }  // namespace nemrix

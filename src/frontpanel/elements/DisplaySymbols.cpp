@@ -47,4 +47,20 @@ void PaintAdjustorSymbol(QPainter* canvas, const TIOBauteil& component, const TA
     canvas->restore();
 }
 
+void PaintSlideStack(QPainter* canvas, const TIOBauteil& component) {
+    if (canvas == nullptr) return;
+    const TSymbolCentre c = SymbolCentre(component);
+    canvas->save();
+    canvas->setRenderHint(QPainter::Antialiasing, false);
+    canvas->setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+    canvas->setBrush(Qt::white);
+    const auto slide = [&](int left, int top, int right, int bottom) {
+        canvas->drawRect(QRect(left, top, right - left, bottom - top));
+    };
+    slide(c.x - 7, c.y - 19, c.x + 23, c.y + 5);
+    slide(c.x - 15, c.y - 12, c.x + 15, c.y + 12);
+    slide(c.x - 23, c.y - 5, c.x + 7, c.y + 19);
+    canvas->restore();
+}
+
 }  // namespace nemrix

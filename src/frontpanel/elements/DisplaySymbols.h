@@ -35,4 +35,8 @@ struct TAdjustorSymbol {
 // Draws the symbol over the component's body, in the component's symbol colour (SymbolColor).
 void PaintAdjustorSymbol(QPainter* canvas, const TIOBauteil& component, const TAdjustorSymbol& symbol);
 
+// A stack of three slides (white 30 x 24 rectangles with a grey pen of 2 pixels, the back one
+// first) around the symbol's centre.
+void PaintSlideStack(QPainter* canvas, const TIOBauteil& component);
+
 }  // namespace nemrix

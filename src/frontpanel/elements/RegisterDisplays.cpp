@@ -6,6 +6,7 @@
 #include "frontpanel/elements/BT_HEX_Display.h"
 #include "frontpanel/elements/BT_Lampe.h"
 #include "frontpanel/elements/BT_NumDisplay.h"
+#include "frontpanel/elements/BT_Projektor.h"
 #include "frontpanel/elements/BT_Zeigerinstrument.h"
 
 namespace nemrix {
@@ -19,6 +20,7 @@ void RegisterDisplayComponents() {
     RegisterClass<TBT7Segment>();
     RegisterClass<TBTLampe>();
     RegisterClass<TBTASCII_Display>();
+    RegisterClass<TBTProjektor>();
 }
 
 }  // namespace nemrix

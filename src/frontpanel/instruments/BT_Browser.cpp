@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/stream/Codepage.h"
+#include "frontpanel/elements/DisplaySymbols.h"
 #include "platform/ShellOpen.h"
 
 namespace nemrix {
@@ -176,20 +177,7 @@ void TBTBrowser::Calculate() {
 
 void TBTBrowser::Paint(QPainter* canvas) {
     TBTFront::Paint(canvas);
-    if (canvas == nullptr) return;
-    const int cx = BodyCenterX(*this);
-    const int cy = BodyCenterY(*this);
-    canvas->save();
-    canvas->setRenderHint(QPainter::Antialiasing, false);
-    canvas->setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
-    canvas->setBrush(Qt::white);
-    const auto rectangle = [&](int left, int top, int right, int bottom) {
-        canvas->drawRect(QRect(left, top, right - left, bottom - top));
-    };
-    rectangle(cx - 7, cy - 33, cx + 23, cy - 9);
-    rectangle(cx - 15, cy - 26, cx + 15, cy - 2);
-    rectangle(cx - 23, cy - 19, cx + 7, cy + 5);
-    canvas->restore();
+    PaintSlideStack(canvas, *this);
 }
 
 }  // namespace nemrix

@@ -12,6 +12,7 @@
 #include "frontpanel/instruments/Bt_Auswahlliste.h"
 #include "frontpanel/instruments/BT_Browser.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
+#include "frontpanel/instruments/BT_MediaPlayer.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/BT_Stiftplotter.h"
 #include "frontpanel/instruments/BT_Tabelle.h"
@@ -35,6 +36,7 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTAuswahlliste>();
     RegisterClass<TBT_Analyser>();
     RegisterClass<TBTBrowser>();
+    RegisterClass<TBTMediaPlayer>();
     RegisterClass<TBT_Scope>();
     RegisterClass<TBTStiftplotter>();
 }

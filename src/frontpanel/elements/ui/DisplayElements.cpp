@@ -7,6 +7,7 @@
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "frontpanel/elements/ui/FP_Lampe.h"
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
+#include "frontpanel/elements/ui/FP_Projektor.h"
 #include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 
 namespace nemrix {
@@ -25,6 +26,7 @@ void RegisterDisplayElements() {
     RegisterClass<T7Segment>();
     RegisterClass<TPLampe>();
     RegisterClass<TASCII_Display>();
+    RegisterClass<TProjektor>();
 }
 
 }  // namespace nemrix

@@ -1,29 +1,15 @@
 #include "frontpanel/elements/ui/FP_Logo.h"
 
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 
 #include "core/stream/ObjectStream.h"
 #include "core/text/formats.h"
+#include "frontpanel/elements/PictureFile.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DecorationSupport.h"
 
 namespace nemrix {
-
-namespace {
-
-// Qt's reader for the picture formats by the file's extension; nullptr: the reader decides.
-const char* FormatOfExtension(const QString& path) {
-    const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == QLatin1String("bmp")) return "bmp";
-    if (ext == QLatin1String("gif")) return "gif";
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe")) return "jpeg";
-    return nullptr;
-}
-
-}  // namespace
 
 TLogo::TLogo() {
     Hint = "Bitmap";
@@ -45,13 +31,7 @@ QImage TLogo::Placeholder() {
 void TLogo::LoadPicture() {
     FileName = ResolveDataFile(FileName);
     if (FileName.size() > kMaxFileName) FileName.resize(kMaxFileName);
-    const QString path = FromCp1252(FileName);
-    QImage image;
-    if (!FileName.empty() && QFileInfo(path).isFile()) {
-        QImageReader reader(path, FormatOfExtension(path));
-        reader.setDecideFormatFromContent(true);
-        image = reader.read();
-    }
+    const QImage image = ReadPictureFile(FileName);
     if (image.isNull()) {
         picture_ = Placeholder();
         placeholder_ = true;

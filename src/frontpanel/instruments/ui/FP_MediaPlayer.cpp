@@ -9,7 +9,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
-#include "frontpanel/instruments/ui/DottedFrame.h"
+#include "frontpanel/ui/DottedFrame.h"
 #include "uikit/KitStartup.h"
 
 namespace nemrix {

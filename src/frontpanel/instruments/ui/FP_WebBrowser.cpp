@@ -8,7 +8,7 @@
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
-#include "frontpanel/instruments/ui/DottedFrame.h"
+#include "frontpanel/ui/DottedFrame.h"
 #include "platform/ui/WebView.h"
 
 namespace nemrix {

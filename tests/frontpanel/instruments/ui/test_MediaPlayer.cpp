@@ -14,8 +14,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cmath>
 #include <memory>
 
+#include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
@@ -23,6 +25,7 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "frontpanel/elements/ElementTestSupport.h"
+#include "frontpanel/instruments/BT_MediaPlayer.h"
 #include "frontpanel/instruments/ui/FP_MediaPlayer.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "frontpanel/ui/TestElements.h"
@@ -395,6 +398,33 @@ TEST_F(QtMediaTest, AWaveFileOpensWithItsLengthAndStandsAtTheMiddle) {
     element.OpenMedia();
     EXPECT_TRUE(test::SpinUntil([&] { return !element.Player().IsOpen(); }, kMediaWait));
     EXPECT_THROW(element.Play(), EMCIDeviceError);
+}
+
+TEST_F(QtMediaTest, TheComponentSeeksInPercentAndReportsThePosition) {
+    const QString path = folder.filePath(QStringLiteral("scrub.wav"));
+    WriteWave(path, 2000);
+    RegisterInstrumentElements();
+    TMediPlayer element;
+    element.MediaFile = ToCp1252(path);
+    element.OpenMedia();
+    ASSERT_TRUE(test::SpinUntil([&] { return element.Player().Loaded(); }, kMediaWait));
+    element.Seek(200);
+    ASSERT_TRUE(test::SpinUntil([&] { return element.Position() < 400; }, kMediaWait));
+
+    test::CircuitHarness h;
+    auto& src = h.Add<test::TTestSource>(4);
+    auto& c = h.Add<TBTMediaPlayer>();
+    for (int i = 0; i < 4; ++i) h.Connect(src, i, c, i);
+    c.SetFrontElement(&element);
+    for (int i = 0; i < 3; ++i) src.Set(i, 5.0L);
+    src.Set(3, 50.0L);
+    h.Start();
+    h.Step();
+    ASSERT_TRUE(test::SpinUntil([&] { return std::abs(element.Position() - 1000) <= 50; }, kMediaWait));
+    h.Step();
+    EXPECT_NEAR(static_cast<double>(h.Out(c, 0)), 50.0, 3.0);
+    h.Stop();
+    c.SetFrontElement(nullptr);
 }
 
 TEST_F(QtMediaTest, AVideoShowsInsideTheFrame) {

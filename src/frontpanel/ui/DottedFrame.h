@@ -1,6 +1,7 @@
 #pragma once
-// The dotted frame that the media and web elements draw inside their panel frame: a one-pixel
-// dotted rectangle whose outline covers the inside of the frame inset, with an optional fill.
+// The dotted frame that the media, web and projector elements draw inside their panel frame: a
+// one-pixel dotted rectangle whose outline covers the inside of the frame inset, with an optional
+// fill.
 #include <QColor>
 #include <QPainter>
 #include <QRect>
