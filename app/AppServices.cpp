@@ -297,6 +297,25 @@ TMainServices MainServices() {
         });
     };
     panel.PanelCommand = [](int32_t command) { WithWindow([command](TFrontplatte& w) { w.FPActivate(command); }); };
+    panel.Caption = [] {
+        std::string caption;
+        WithWindow([&caption](TFrontplatte& w) { caption = ToCp1252(w.windowTitle()); });
+        return caption;
+    };
+    panel.ActivePanel = [] {
+        int32_t active = 0;
+        WithWindow([&active](TFrontplatte& w) {
+            if (w.RootPage() != nullptr) active = w.RootPage()->AktiveFrontplatte();
+        });
+        return active;
+    };
+    panel.WebServerRunning = [] {
+        bool running = false;
+        WithWindow([&running](TFrontplatte& w) { running = w.WebServerRunning(); });
+        return running;
+    };
+    panel.KeyDown = [](uint16_t key, uint8_t shift) { WithWindow([=](TFrontplatte& w) { w.FormKeyDown(key, shift); }); };
+    panel.KeyUp = [](uint16_t key, uint8_t shift) { WithWindow([=](TFrontplatte& w) { w.FormKeyUp(key, shift); }); };
     panel.ShowDesign = [](TDesignLink* page) {
         WithWindow([page](TFrontplatte& w) {
             if (auto* design = dynamic_cast<TDesign*>(page)) w.ShowDesign(design);

@@ -52,7 +52,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Strings.bib",
          {"TBT_Str_Fest", "TBT_Str_Value", "TBTStrPlus", "TBTStrCopy", "TBTStrReplace", "TBTStrCompare", "TBTStrChr",
           "TBTStrASCII", "TBTStrInsert", "TBTStrLength", "TBTStrPos", "TBTStrTrim", "TBTStrUpper", "TBTStrIndex",
-          "TBTStrDelete", "TBTStrFormat", "TBTStrParts", "TBTStrBuffer", "TBTStrMux", "TBTStrHold", "TBTStrCRC", "TBTStrEdit", "TBTStrDisplay"}},
+          "TBTStrDelete", "TBTStrFormat", "TBTStrParts", "TBTStrBuffer", "TBTStrMux", "TBTStrHold", "TBTStrCRC", "TBTStrEdit", "TBTStrDisplay",
+          "TBTStrInfo"}},
         {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate", "TBTDLL", "TBTEXE",
                           "TBTEXEPARAM", "TBTEmailSenden", "TBtSendMessage", "TBT_I2C_Master"}},
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
@@ -82,6 +83,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TBTTrigger", "TBTFreqCount"}},
         {"Files.bib", {"TBTFileRead", "TBTFileWrite", "TBTFileReadLine"}},
         {"DDE.bib", {"TBT_DDE_Server", "TBT_DDE_Client", "TBT_DDE_Client_Poke"}},
+        {"Hotkeys.bib", {"TBTHotkey_Empfangen", "TBTHotkey_Senden"}},
     };
     return placed;
 }

@@ -1,5 +1,7 @@
 #include "frontpanel/Hotkeys.h"
 
+#include <algorithm>
+
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 
@@ -35,6 +37,20 @@ const std::vector<KeyPair>& KeyTable() {
 }
 
 }  // namespace
+
+std::vector<THotkeyReceiver*>& HotkeyReceivers() {
+    static std::vector<THotkeyReceiver*> receivers;
+    return receivers;
+}
+
+void DispatchToHotkeyReceivers(uint16_t key, uint8_t shift, bool down) {
+    const std::vector<THotkeyReceiver*> snapshot = HotkeyReceivers();
+    for (THotkeyReceiver* receiver : snapshot) {
+        const std::vector<THotkeyReceiver*>& live = HotkeyReceivers();
+        if (std::find(live.begin(), live.end(), receiver) == live.end()) continue;
+        (*receiver)(key, shift, down);
+    }
+}
 
 THotkey::THotkey() { HotkeyKeyNames(); }
 

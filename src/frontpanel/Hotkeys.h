@@ -42,6 +42,16 @@ public:
     void ReadFromStream(TReader& reader, int version);
 };
 
+// A receiver of the front-panel window's key events (a receive-hotkey component): it tests the
+// key against its own hotkey.
+using THotkeyReceiver = std::function<void(uint16_t key, uint8_t shift, bool down)>;
+// The receivers the window hands every key event of a run to. A receive-hotkey component enters
+// itself when it is made and leaves before it is freed.
+std::vector<THotkeyReceiver*>& HotkeyReceivers();
+// Hands a key event to every receiver of the list; a receiver that left the list meanwhile (a
+// component freed by an earlier receiver's action) is skipped.
+void DispatchToHotkeyReceivers(uint16_t key, uint8_t shift, bool down);
+
 // The key names the hotkey rows offer: Translate("Kein"), " < 0 >" … " < 9 >", " < A >" …
 // " < Z >", "<SPC>" (38 entries, Windows-1252). Built on first use and kept.
 const std::vector<std::string>& HotkeyKeyNames();

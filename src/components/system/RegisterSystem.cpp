@@ -9,8 +9,11 @@
 #include "components/system/BT_FileRead.h"
 #include "components/system/BT_FileReadLine.h"
 #include "components/system/BT_FileWrite.h"
+#include "components/system/BT_Hotkey_Empfangen.h"
+#include "components/system/BT_Hotkey_Senden.h"
 #include "components/system/BT_Messwertrekorder.h"
 #include "components/system/BT_Sampler.h"
+#include "components/system/BT_String_Info.h"
 #include "components/system/Bt_sendmessage.h"
 #include "core/model/ClassRegistry.h"
 
@@ -34,6 +37,10 @@ void RegisterSystemComponents() {
     RegisterClass<TBTEmailSenden>();
     RegisterClass<TBTEXE>();
     RegisterClass<TBTEXEPARAM>();
+    // Hotkeys and system information.
+    RegisterClass<TBTHotkey_Empfangen>();
+    RegisterClass<TBTHotkey_Senden>();
+    RegisterClass<TBTStrInfo>();
 }
 
 }  // namespace nemrix

@@ -152,6 +152,11 @@ bool TBoardHooks::AskYesNo(const std::string&, const std::string&) { return fals
 void TBoardHooks::CopySelectionPicture(TPlatine&) {}
 void TBoardHooks::PlacingStarted(TPlatine&) {}
 void TBoardHooks::PanelCommand(TPlatine&, int32_t) {}
+std::string TBoardHooks::PanelCaption(TPlatine&) { return std::string(); }
+int32_t TBoardHooks::ActivePanel(TPlatine&) { return 0; }
+bool TBoardHooks::WebServerRunning(TPlatine&) { return false; }
+void TBoardHooks::PanelKeyDown(TPlatine&, uint16_t, uint8_t) {}
+void TBoardHooks::PanelKeyUp(TPlatine&, uint16_t, uint8_t) {}
 void TBoardHooks::CloseRequest(TPlatine&, TCloseTarget) {}
 void TBoardHooks::ProgressCaption(const std::string&) {}
 void TBoardHooks::ProgressPosition(int) {}

@@ -96,6 +96,17 @@ public:
     // The circuit asks the front-panel window to show a panel (bits 0..11: the tab counted from
     // 1) or, with bit 12 set, to print it. The base does nothing.
     virtual void PanelCommand(TPlatine& board, int32_t command);
+    // What the circuit reads of the front-panel window: its caption, the root page's active
+    // panel (from 0) and whether the web-server companion runs as the window knows it. The base,
+    // without a window: empty, 0, false.
+    virtual std::string PanelCaption(TPlatine& board);
+    virtual int32_t ActivePanel(TPlatine& board);
+    virtual bool WebServerRunning(TPlatine& board);
+    // A key press or release the circuit hands to the front-panel window's key handlers, which
+    // act only during a run (the elements' hotkeys and the receive-hotkey components). The base
+    // does nothing.
+    virtual void PanelKeyDown(TPlatine& board, uint16_t key, uint8_t shift);
+    virtual void PanelKeyUp(TPlatine& board, uint16_t key, uint8_t shift);
 
     // ---- progress window
     virtual void ProgressCaption(const std::string& caption);

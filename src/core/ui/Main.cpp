@@ -223,6 +223,21 @@ public:
     void PanelCommand(TPlatine&, int32_t command) override {
         if (form_.services_.FrontPanel.PanelCommand) form_.services_.FrontPanel.PanelCommand(command);
     }
+    std::string PanelCaption(TPlatine&) override {
+        return form_.services_.FrontPanel.Caption ? form_.services_.FrontPanel.Caption() : std::string();
+    }
+    int32_t ActivePanel(TPlatine&) override {
+        return form_.services_.FrontPanel.ActivePanel ? form_.services_.FrontPanel.ActivePanel() : 0;
+    }
+    bool WebServerRunning(TPlatine&) override {
+        return form_.services_.FrontPanel.WebServerRunning && form_.services_.FrontPanel.WebServerRunning();
+    }
+    void PanelKeyDown(TPlatine&, uint16_t key, uint8_t shift) override {
+        if (form_.services_.FrontPanel.KeyDown) form_.services_.FrontPanel.KeyDown(key, shift);
+    }
+    void PanelKeyUp(TPlatine&, uint16_t key, uint8_t shift) override {
+        if (form_.services_.FrontPanel.KeyUp) form_.services_.FrontPanel.KeyUp(key, shift);
+    }
 
 private:
     TForm1& form_;

@@ -131,6 +131,13 @@ struct TMainServices {
         std::function<void(TDesignLink& page)> CheckPanelNumbers;
         // The circuit's panel command (message 1147): show the tab, or print it with bit 12.
         std::function<void(int32_t command)> PanelCommand;
+        // What the circuit reads of the window (its caption, the root page's active panel from 0,
+        // whether the web-server companion runs) and the keys it presses on it.
+        std::function<std::string()> Caption;
+        std::function<int32_t()> ActivePanel;
+        std::function<bool()> WebServerRunning;
+        std::function<void(uint16_t key, uint8_t shift)> KeyDown;
+        std::function<void(uint16_t key, uint8_t shift)> KeyUp;
         // The window shows the page (the run's stop: the page the main window edits).
         std::function<void(TDesignLink* page)> ShowDesign;
         // The window's share of the main settings file: applied on showing, taken at shut-down.

@@ -63,11 +63,6 @@ std::string Config(const char* what) { return Translate("Konfiguration") + ": " 
 
 }  // namespace
 
-std::vector<THotkeyReceiver*>& HotkeyReceivers() {
-    static std::vector<THotkeyReceiver*> receivers;
-    return receivers;
-}
-
 // =============================================================================== creation
 
 TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -809,7 +804,7 @@ void TFrontplatte::FormKeyDown(uint16_t key, uint8_t shift) {
             default: break;
         }
         if (root_ != nullptr) root_->HotkeyDown(key, shift);
-        for (THotkeyReceiver* receiver : std::vector<THotkeyReceiver*>(HotkeyReceivers())) (*receiver)(key, shift, true);
+        DispatchToHotkeyReceivers(key, shift, true);
         return;
     }
     if (key == vk::F1) ShowHelpContext(kProgramHelpContext);
@@ -829,7 +824,7 @@ void TFrontplatte::FormKeyDown(uint16_t key, uint8_t shift) {
 void TFrontplatte::FormKeyUp(uint16_t key, uint8_t shift) {
     if (!running_) return;
     if (root_ != nullptr) root_->HotkeyUp(key, shift);
-    for (THotkeyReceiver* receiver : std::vector<THotkeyReceiver*>(HotkeyReceivers())) (*receiver)(key, shift, false);
+    DispatchToHotkeyReceivers(key, shift, false);
 }
 
 void TFrontplatte::FPActivate(int lParam) {

@@ -19,6 +19,7 @@
 #include "core/files/FrontplWindowBlock.h"
 #include "core/files/Startup.h"
 #include "core/ui/PrinterService.h"
+#include "frontpanel/Hotkeys.h"
 #include "frontpanel/ui/FP_Designer.h"
 
 class QScrollArea;
@@ -48,11 +49,6 @@ struct TBorderStyle {
     bool MinMax = true;
     bool operator==(const TBorderStyle&) const = default;
 };
-
-// A hotkey-receiving component: it tests the key against its own hotkey record.
-using THotkeyReceiver = std::function<void(uint16_t key, uint8_t shift, bool down)>;
-// The global list of hotkey-receiving components (filled by their component class).
-std::vector<THotkeyReceiver*>& HotkeyReceivers();
 
 class TFrontplatte : public QWidget {
     Q_OBJECT
@@ -224,6 +220,9 @@ public:
     // The link is closed and its web thread ended.
     void StopWebPublishing();
     bool WebConnected() const;
+    // The web-server companion runs as the window knows it: the link is up, or the companion it
+    // started last still runs.
+    bool WebServerRunning() const;
     // Whether the link is connected or being made.
     bool WebLinkActive() const;
     TWebThread* WebThread() const;
@@ -270,6 +269,8 @@ private:
     friend class TWebThread;
     void WebConnectFailed();
     void WebConnectedCheck();
+    // The companion started last still runs (CompanionRunning when set).
+    bool CompanionStillRuns() const;
     void ReportWebError(const std::string& text);
     // The shared root-page name set again and the full names of all elements refreshed.
     void RefreshWebNames();

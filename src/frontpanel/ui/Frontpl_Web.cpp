@@ -369,6 +369,12 @@ bool TFrontplatte::WebConnected() const {
     return WebClient != nullptr && WebClient->state() == QAbstractSocket::ConnectedState;
 }
 
+bool TFrontplatte::CompanionStillRuns() const {
+    return CompanionRunning ? CompanionRunning() : platform::ProcessAlive(companionPid_);
+}
+
+bool TFrontplatte::WebServerRunning() const { return WebConnected() || CompanionStillRuns(); }
+
 bool TFrontplatte::WebLinkActive() const {
     if (WebClient == nullptr || webThread_ == nullptr) return false;
     const auto state = WebClient->state();
@@ -414,8 +420,7 @@ void TFrontplatte::WebConnectFailed() {
         return;
     }
     // No companion answers: ours is started unless it still runs, and asked once more shortly.
-    const bool running = CompanionRunning ? CompanionRunning() : platform::ProcessAlive(companionPid_);
-    if (running || webRetryPending_) return;
+    if (CompanionStillRuns() || webRetryPending_) return;
     const std::string program = CompanionProgramPath();
     const QFileInfo file(Q(program));
     if (program.empty() || !file.isFile()) return;
