@@ -14,6 +14,7 @@
 #include "core/run/RunServices.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "hardware/protocols/IO_NetAVR.h"
+#include "hardware/protocols/io_TCP.h"
 #include "hardware/protocols/test_TcpPeers.h"
 
 namespace nemrix::hwtest {
