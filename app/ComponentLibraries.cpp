@@ -36,7 +36,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"mux.bib", {"TBTMUX2", "TBTMUX4", "TBTMUX8", "TBTMUX16", "TBTDMUX2", "TBTDMUX4", "TBTDMUX8", "TBTDMUX16"}},
         {"ramrom.bib", {"TBTRAM", "TBTROM"}},
         {"arithm.bib", {"TBTADD2", "TBTADD4", "TBTADD8", "TBTVGL4", "TBTVGL8"}},
-        {"digital.bib", {"TBTBustreiber"}},
+        {"digital.bib", {"TBTBustreiber", "TBT_I2C_Master"}},
         {"dekoder.bib", {"TBTAdressdekoder", "TBTBCDDekoder", "TBTSeg7Decoder"}},
         {"wandler.bib", {"TBTADC", "TBTDAC"}},
         {"Math.bib", {"TBTAdd", "TBTSub", "TBTMul", "TBTDiv", "TBTFormel", "TBTMath", "TBTPolynom"}},

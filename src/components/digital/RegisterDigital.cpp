@@ -86,6 +86,7 @@
 #include "components/digital/Bt_rom.h"
 #include "components/digital/BT_String_Display.h"
 #include "components/digital/BT_String_Edit.h"
+#include "components/digital/BT_I2C_Master.h"
 #include "core/model/ClassRegistry.h"
 
 namespace nemrix {
@@ -173,6 +174,7 @@ void RegisterDigitalComponents() {
     RegisterClass<TBTMonoFlopDyn>();
     RegisterClass<TBTOnOffDelay>();
     RegisterClass<TBTBustreiber>();
+    RegisterClass<TBT_I2C_Master>();
     RegisterClass<TBTAdressdekoder>();
     RegisterClass<TBTADD2>();
     RegisterClass<TBTADD4>();

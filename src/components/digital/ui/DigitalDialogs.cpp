@@ -16,6 +16,8 @@
 #include <QWhatsThis>
 
 #include "components/digital/DLG_RAM_ROM.h"
+#include "components/digital/Dlg_I2C_Programm.h"
+#include "components/digital/ui/I2CProgramForm.h"
 #include "core/stream/Codepage.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitSpinEdit.h"
@@ -74,6 +76,16 @@ public:
         editor.ChooseSaveFile = nullptr;
         editor.OnGridFilled = nullptr;
         return result;
+    }
+};
+
+class TI2CDlgWidgetPresenter : public TI2CDlgPresenter {
+public:
+    int Execute(TI2C_Dlg& dialog) override {
+        dialog.FormCreate();
+        TI2CProgramForm form(dialog, ActiveParent());
+        form.ShowModel();
+        return form.exec() == QDialog::Accepted ? 1 : 2;
     }
 };
 
@@ -305,6 +317,8 @@ bool THexEditorForm::event(QEvent* event) {
 void InstallDigitalDialogs() {
     static THexEditorWidgetPresenter presenter;
     SetHexEditorPresenter(&presenter);
+    static TI2CDlgWidgetPresenter i2cPresenter;
+    SetI2CDlgPresenter(&i2cPresenter);
 }
 
 }  // namespace nemrix
