@@ -189,8 +189,9 @@ protected:
             return condition();
         });
     }
-    // The step ending the current service (its last reply taken).
+    // Steps until the current service has ended (no step when none runs: a step would start one).
     bool FinishService(TRig& rig) {
+        if (!rig.Driver().Serving()) return true;
         return StepUntil(rig, [&] { return !rig.Driver().Serving(); });
     }
     std::vector<std::string> Logged(std::size_t from) const {
