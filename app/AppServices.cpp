@@ -40,6 +40,8 @@
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DRV_Com.h"
 #include "hardware/framework/DRV_Port.h"
+#include "hardware/framework/IO_Com_D.h"
+#include "hardware/framework/Io_joyst.h"
 #include "hardware/framework/Io_lpt.h"
 #include "hardware/framework/Io_ports.h"
 #include "hardware/protocols/Io_com.h"
@@ -123,6 +125,8 @@ void RegisterAllClasses() {
     // The hardware framework (driver root, legacy names of hardware components) and the drivers.
     RegisterHardwareFramework();
     RegisterLptInterface();
+    RegisterComDInterface();
+    RegisterJoystickInterface();
     RegisterTcpInterface();
     RegisterPureTcpInterface();
     RegisterModbusTcpInterfaces();

@@ -60,14 +60,47 @@ int FakeSerialDevice::Purge(uint32_t flags) {
     return 0;
 }
 
+int FakeSerialDevice::ModemStatusReads() const {
+    std::lock_guard lock(mutex_);
+    return statusReads_;
+}
+
+bool FakeSerialDevice::Dtr() const {
+    std::lock_guard lock(mutex_);
+    return dtr_;
+}
+
+bool FakeSerialDevice::Rts() const {
+    std::lock_guard lock(mutex_);
+    return rts_;
+}
+
+bool FakeSerialDevice::Break() const {
+    std::lock_guard lock(mutex_);
+    return break_;
+}
+
 int FakeSerialDevice::EscapeFunction(uint32_t function) {
     std::lock_guard lock(mutex_);
     escapes_.push_back(function);
+    switch (function) {
+        case kSetRts: rts_ = true; break;
+        case kClrRts: rts_ = false; break;
+        case kSetDtr: dtr_ = true; break;
+        case kClrDtr: dtr_ = false; break;
+        case kSetBreak: break_ = true; break;
+        case kClrBreak: break_ = false; break;
+        default: break;
+    }
     return 0;
 }
 
 int FakeSerialDevice::GetModemStatus(uint32_t& bits) {
+    std::lock_guard lock(mutex_);
+    ++statusReads_;
     bits = 0;
+    if (rts_) bits |= kMsCtsOn;
+    if (dtr_) bits |= kMsDsrOn | kMsRlsdOn | kMsRingOn;
     return 0;
 }
 
@@ -135,6 +168,7 @@ ScopedFakeSerialDevice::ScopedFakeSerialDevice(const std::string& path) : path_(
         auto device = std::make_shared<FakeSerialDevice>(opened);
         Opened().push_back(device);
         device_ = device.get();
+        ++opens_;
         return std::make_unique<SharedFakeDevice>(device);
     });
 }

@@ -2,6 +2,9 @@
 // A serial device in memory: what is written is kept, what the test hands in is read, and every
 // line call (escape function) is recorded. It serves ports that a pseudo-terminal cannot stand
 // for (modem lines); installed through SerialDevice::SetOpenHook for one device path.
+//
+// The modem lines behave as with a loopback plug on the connector: RTS drives CTS, DTR drives
+// DSR, DCD and RI. DTR and RTS start raised, as a real port opens; break starts cleared.
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -18,6 +21,12 @@ public:
     // The escape functions called so far (kSetRts, kClrDtr ...), in order.
     std::vector<uint32_t> EscapeCalls() const;
     void ClearEscapeCalls();
+    // How often the modem status was read.
+    int ModemStatusReads() const;
+    // The lines as last set by the escape functions.
+    bool Dtr() const;
+    bool Rts() const;
+    bool Break() const;
     // Bytes written so far.
     std::string Written() const;
     // Bytes for the receive queue.
@@ -44,6 +53,10 @@ private:
     std::string received_;
     std::string written_;
     std::vector<uint32_t> escapes_;
+    int statusReads_ = 0;
+    bool dtr_ = true;
+    bool rts_ = true;
+    bool break_ = false;
 };
 
 // Installs an open hook that hands out the device for its path for the lifetime of the guard (the
@@ -58,10 +71,13 @@ public:
     const std::string& Path() const { return path_; }
     // The device most recently opened (nullptr before the first open).
     FakeSerialDevice* Device() const { return device_; }
+    // How often the path was opened.
+    int Opens() const { return opens_; }
 
 private:
     std::string path_;
     FakeSerialDevice* device_ = nullptr;
+    int opens_ = 0;
 };
 
 }  // namespace nemrix::platform

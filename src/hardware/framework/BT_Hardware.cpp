@@ -277,8 +277,97 @@ void TBTHardware::DrawPinLine(QPainter* canvas, TBauteilPin& pin, bool high, boo
 
 // ===================================================================================== services
 
+const std::vector<TLegacyHardwareName>& LegacyHardwareNames() {
+    // Old component class name, the driver class it stands for today.
+    static const std::vector<TLegacyHardwareName> kNames = {
+        {"TBTRelaiskarte", "TRelaiskarte"},
+        {"TBTSERAI812", "TSerai812"},
+        {"TBTRelaisSeriell", "TSerRelais"},
+        {"TBTSERAI812API", "TSerai812_API"},
+        {"TBTVModul", "TVModul"},
+        {"TBTUSBDMM", "THID_DMM"},
+        {"TBTM232", "TM232"},
+        {"TBTCompuLab", "TCompuLab"},
+        {"TBTADS12", "TADS12"},
+        {"TBTSIOS", "TSios"},
+        {"TBTADS12_API", "TADS12_API"},
+        {"TBTPIO32", "TPIO32"},
+        {"TBTADA8", "TADA8"},
+        {"TBTELV_Analyzer", "TELVAnalyser"},
+        {"TBTADA16_2", "TADA162"},
+        {"TBTLPT", "TLPTInterface"},
+        {"TBTCounter1", "TCounter1"},
+        {"TBTChip8255", "T8255Interface"},
+        {"TBTVModulAD", "TVModulAD"},
+        {"TBTCSI7001", "TCSI7001"},
+        {"TBTDAC416", "TDAC416"},
+        {"TBTCSI7002", "TCSI7002"},
+        {"TBTWetter", "TWettersensor"},
+        {"TBTELVInterface", "TELVInterface"},
+        {"TBTVModulUSB", "TVModulUSB"},
+        {"TBTCOMD", "TCOM_D"},
+        {"TBTxcomUSB", "TxcomUSB"},
+        {"TBTMemPIO", "TBMCMEMPIO"},
+        {"TBTVModulADUSB", "TVModulADUSB"},
+        {"TBTAD12", "TAD12LC"},
+        {"TBTP500", "TP500"},
+        {"TBTHygroTec", "THygrotecInterface"},
+        {"TBTHT_Feuchte", "THT_Feuchte"},
+        {"TBTOpto_3", "TOpto3"},
+        {"TBTHT_Temp16", "THT_Temp16"},
+        {"TBTDAC4", "TDAC4"},
+        {"TBTUSB_Counter", "TMini_Counter"},
+        {"TBTADGVT", "TADGVT"},
+        {"TBT_USB_DAC", "TMini_DAC"},
+        {"TBTPCI_Analog", "TPCIAnalogkarte"},
+        {"TBT_USB_IO", "TMini_IO"},
+        {"TBTPCI_Digital", "TPCIDigitalkarte"},
+        {"TBT_USB_Proto", "TMini_Proto"},
+        {"TBTPort_W", "TwPort"},
+        {"TBT_USB_AD", "TMini_AD"},
+        {"TBTPort_R", "TrPort"},
+        {"TBTJoystick", "TJoystick"},
+        {"TBTPort16_R", "TrPort16"},
+        {"TBTDMM", "TDMMInterface"},
+        {"TBTPort16_W", "TwPort16"},
+        {"TBTWatchdogRelaiskarte", "TWatchdogRel"},
+        {"TBTSartorius", "TSartoriusInterface"},
+        {"TBT_USB_Opto4_In", "TOpto4In"},
+        {"TBTConrad8", "T8KanalInterface"},
+        {"TBT_USB_Opto4_Out", "TOpto4Out"},
+        {"TBTConrad8_API", "T8KanalInterface_API"},
+        {"TBTBMC_PC20", "TBMC_PC20"},
+        {"TBTCOM_SendByte", "TComByteSenden"},
+        {"TBTSerai812USB", "TSerai812_USB"},
+        {"TBTCOM_SendText", "TComBytefolgeSenden"},
+        {"TBTCompuLabUSB", "TCompulab_USB"},
+        {"TBTCOM_SendValue", "TComZahlSenden"},
+        {"TBTMotech300", "TMotech_LPS305"},
+        {"TBTCOM_ReceiveByte", "TComByteEmpfangen"},
+        {"TBTVoltcraft_MXG9810A", "TVoltcraft_MXG9810A"},
+        {"TBTCOM_ReceiveValue", "TComZahlEmpfangen"},
+        {"TBTVoltcraft_DIGI_35_CPU", "TVoltcraft_Digi35CPU"},
+        {"TBTSERAI18", "TSerai18"},
+        {"TBTLabJack_U12", "TLabJack_U12"},
+        {"TBTSERAI18API", "TSerai18_API"},
+        {"TBTIntelligent", "TFT_Intelligent"},
+        {"TBTSERAI610", "TSerai610"},
+        {"TBTSERAI610API", "TSerai610_API"},
+        {"TBTIntelligentExtension", "TFT_IntelligentExtension"},
+    };
+    return kNames;
+}
+
 const TClassInfo* HardwareLegacyClass(const std::string& storedName) {
-    if (FoldCase(storedName) == "tbthardware") return &TIOInterface::ClassInfo();
+    const std::string folded = FoldCase(storedName);
+    if (folded == "tbthardware") return &TIOInterface::ClassInfo();
+    for (const TLegacyHardwareName& row : LegacyHardwareNames()) {
+        if (FoldCase(row.oldName) != folded) continue;
+        // Looked up at each call: a driver registered later answers from then on. A row whose
+        // driver is not (yet) registered answers nothing, and the reader reports the stored name.
+        const TClassInfo* cls = GetClass(row.driverClass);
+        return cls != nullptr && cls->InheritsFrom(TIOInterface::ClassInfo()) ? cls : nullptr;
+    }
     return nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/model/GrundBT.h"
 #include "hardware/framework/Io_ports.h"
@@ -72,8 +73,17 @@ private:
     void CompleteFromDriver();
 };
 
-// Old stored names of hardware components -> their driver class; "TBTHardware" (compared without
-// case) -> TIOInterface, meaning that the record names its driver; any other name -> nullptr.
+// The component class names of older versions, which stored each hardware component under a
+// class of its own, and the driver class each stands for.
+struct TLegacyHardwareName {
+    const char* oldName;
+    const char* driverClass;
+};
+const std::vector<TLegacyHardwareName>& LegacyHardwareNames();
+
+// Old stored names of hardware components (compared without case) -> their driver class, when
+// that driver is registered; "TBTHardware" -> TIOInterface, meaning that the record names its
+// driver; any other name -> nullptr.
 const TClassInfo* HardwareLegacyClass(const std::string& storedName);
 
 // The same operations on any board object; false (and nothing done) for objects that are not

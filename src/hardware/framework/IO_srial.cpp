@@ -166,11 +166,7 @@ void TSerialInterface::getKonfigData() {
     EnsureSharedLists();
 
     ChosenCom = comNumber_;
-    if (ComList.empty()) {
-        ComList.reserve(100);
-        ComList.push_back(Translate("Kein"));
-        for (int n = 1; n <= 99; ++n) ComList.push_back("COM " + std::to_string(n));
-    }
+    if (ComList.empty()) ComList = ComPortChoices();
     if (PropertyDialog) PropertyDialog->Caption = FromCp1252(BiboName());
     ShowPortsInPinEditor();
     ComRow = ConfigPage().AddComboRow("COM", ChosenCom, ComList, kComRowWidth);
@@ -225,6 +221,14 @@ void TSerialInterface::ReadSettings(TIniFile& ini, const std::string& section) {
 TSerialLineChoice& SerialLineChoice() {
     static TSerialLineChoice choice;
     return choice;
+}
+
+std::vector<std::string> ComPortChoices() {
+    std::vector<std::string> list;
+    list.reserve(100);
+    list.push_back(Translate("Kein"));
+    for (int n = 1; n <= 99; ++n) list.push_back("COM " + std::to_string(n));
+    return list;
 }
 
 const std::vector<std::string>& SerialBaudRates() { return SharedLists().baudRates; }

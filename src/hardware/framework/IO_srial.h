@@ -124,6 +124,9 @@ TSerialLineChoice& SerialLineChoice();
 // The shared lists, made by the first property edit of any serial driver (empty before):
 // baud rates (index = TBaudRate), parities "None" ... "Space", data bits "4" ... "8", stop bits
 // "1", "1,5", "2".
+// The COM choice of property pages: "Kein" in the current language, then "COM 1" ... "COM 99";
+// entry n is COM number n.
+std::vector<std::string> ComPortChoices();
 const std::vector<std::string>& SerialBaudRates();
 const std::vector<std::string>& SerialParities();
 const std::vector<std::string>& SerialDataBits();

@@ -1,7 +1,11 @@
 #include "hardware/modules/ModuleDrivers.h"
 
+#include "hardware/modules/GamePad.h"
+
 namespace nemrix {
 
-void RegisterModuleDrivers() {}
+void RegisterModuleDrivers() {
+    RegisterGamePad();
+}
 
 }  // namespace nemrix
