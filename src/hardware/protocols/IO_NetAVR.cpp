@@ -30,21 +30,13 @@ std::optional<int32_t> NetAvrInteger(const std::string& text) {
 }
 
 bool TakeNetAvrLine(QByteArray& pending, std::string& line) {
-    constexpr qsizetype kMax = TPureFraming::kMaxFrame;
-    const qsizetype at = pending.left(kMax + 1).indexOf('\n');
-    qsizetype length = 0;
-    qsizetype used = 0;
-    if (at >= 0 && at <= kMax) {
-        length = at;
-        used = at + 1;
-        if (length > 0 && pending[length - 1] == '\r') --length;
-    } else if (pending.size() >= kMax) {
-        length = used = kMax;
-    } else {
-        return false;
-    }
-    line.assign(pending.constData(), static_cast<std::size_t>(length));
-    pending.remove(0, used);
+    TPureFraming framing;
+    framing.Separator = QByteArray(1, '\n');
+    const qsizetype before = pending.size();
+    if (!TakePureFrame(pending, framing, line)) return false;
+    // A carriage return before the line feed goes too (not at the end of a line cut at the limit).
+    const bool ended = before - pending.size() > static_cast<qsizetype>(line.size());
+    if (ended && !line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }
 
