@@ -48,6 +48,7 @@
 #include "hardware/protocols/Io_wport.h"
 #include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
+#include "hardware/protocols/IO_NetAVR.h"
 #include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/protocols/io_TCP.h"
 #include "hardware/protocols/ui/DLG_Byte.h"
@@ -130,6 +131,7 @@ void RegisterAllClasses() {
     RegisterPureTcpInterface();
     RegisterModbusTcpInterfaces();
     RegisterModbusRtuInterfaces();
+    RegisterNetAvrInterface();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
     RegisterModuleDrivers();

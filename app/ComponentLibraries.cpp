@@ -68,6 +68,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
          {"TModbusRTU_ReadCoils", "TModbusRTU_ReadDiscreteInputs", "TModbusRTU_ReadRegs", "TModbusRTU_ReadInputRegs",
           "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
+        {"HW_Andere.bib", {"TNetAVRTCP"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel",
                           "TBTTastatur", "TBTAuswahlliste"}},

@@ -60,7 +60,7 @@ group_runs() {
     kitfiles)
       echo "address|test_uikit KitImageList.*:KitDib.*:KitCompress.*:KitBuffer*:KitWave*:KitBitmapList*:KitContainer*:KitList*" ;;
     tcp)
-      echo "address thread|test_protocols NetworkThread.*:TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*" ;;
+      echo "address thread|test_protocols NetworkThread.*:TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*:NetAvr*" ;;
     web)
       echo "address thread|test_frontpanel WebPublishing*:WebCompanion*" ;;
     exchange)

@@ -74,6 +74,11 @@ QByteArray TPureReceiver::TakeRaw() {
     return raw;
 }
 
+qsizetype TPureReceiver::RawSize() const {
+    std::lock_guard lock(mutex_);
+    return raw_.size();
+}
+
 void TPureReceiver::ClearRaw() {
     std::lock_guard lock(mutex_);
     raw_.clear();

@@ -62,6 +62,8 @@ public:
     std::string Received() const;
     // Framing 2: every byte received so far, removed from the record.
     QByteArray TakeRaw();
+    // Framing 2: the bytes received and not yet taken.
+    qsizetype RawSize() const;
     void ClearRaw();
 
     // Network thread: takes a frame when armed (or the raw bytes in framing 2) from pending.
