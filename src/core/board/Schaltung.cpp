@@ -15,6 +15,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/board/Segment.h"
 #include "core/text/Translator.h"
+#include "uikit/KitStartup.h"
 
 namespace nemrix {
 
@@ -543,7 +544,17 @@ void TPlatine::EditSelection() {
         }
     }
     if (source == nullptr) return;
-    if (source->EditProperties() != 1) return;
+    // A value the dialog refuses (a port out of range, a number that is none) arrives as an
+    // exception after OK; it is reported, and what the dialog already took counts as a change.
+    int answer = 0;
+    try {
+        answer = source->EditProperties();
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+        hooks_->SetModified();
+        return;
+    }
+    if (answer != 1) return;
     if (SelectedCount() > 1 &&
         hooks_->AskYesNo(Translate("Eigenschaften"),
                          Translate("S\xE4mtliche Eigenschaften f\xFCr gew\xE4hlte Objekte \xFC" "bernehmen?"))) {

@@ -9,7 +9,9 @@
 #include "core/board/DesignBlock.h"
 #include "core/model/Globals.h"
 #include "core/board/JumpDdeLinks.h"
+#include "core/text/TextUtils.h"
 #include "core/text/Translator.h"
+#include "uikit/KitStartup.h"
 
 using namespace nemrix;
 using namespace nemrix::test;
@@ -532,6 +534,27 @@ TEST_F(BoardFixture, SelectionQueries) {
     EXPECT_FALSE(board->ClipboardFilled());
     board->CopySelection();
     EXPECT_TRUE(board->ClipboardFilled());
+}
+
+TEST_F(BoardFixture, AValueTheDialogRefusesIsReportedAndTheBoardGoesOn) {
+    auto* lamp = PlaceComponent<TBoardTestLamp>(*board, 300, 300);
+    board->SelectObject(lamp, true);
+    TScriptPresenter presenter;
+    TPresenterScope scope(presenter);
+    presenter.script = [](TPropDialog&) -> int { throw EConvertError("'70000' ist kein g\xFCltiger Integerwert"); };
+    std::vector<std::string> reported;
+    SetApplicationExceptionHandler([&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reported.push_back(e.what());
+        }
+    });
+    EXPECT_NO_THROW(board->EditSelection());
+    SetApplicationExceptionHandler(nullptr);
+    EXPECT_EQ(reported, std::vector<std::string>{"'70000' ist kein g\xFCltiger Integerwert"});
+    EXPECT_EQ(lamp->Brightness, 3);
+    EXPECT_TRUE(lamp->Selected);
 }
 
 TEST_F(BoardFixture, PropertiesOfOneObjectGoToTheSelectedOnes) {
