@@ -25,7 +25,7 @@ namespace {
 // class is added to the list of its group here.
 const std::vector<TLibraryFileInfo>& PlacedClasses() {
     static const std::vector<TLibraryFileInfo> placed = {
-        {"gatter.bib", {"TBTAnd", "TBTOr", "TBTNand", "TBTNor", "TBTExor", "TBTInverter", "TBTBustreiber"}},
+        {"gatter.bib", {"TBTAnd", "TBTOr", "TBTNand", "TBTNor", "TBTExor", "TBTInverter"}},
         {"flipflop.bib", {"TBTRSFF", "TBTRSFFZ", "TBTRSFFF", "TBTJKFF", "TBTDFFZ", "TBTDFFF"}},
         {"timer.bib",
          {"TBTTaktgeber", "TBTTaktgeber_ES", "TBTHiTakt", "TBTVCO", "TBTMonoFlop", "TBTMonoFlopDyn", "TBTOnOffDelay",
@@ -55,7 +55,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TBTStrDelete", "TBTStrFormat", "TBTStrParts", "TBTStrBuffer", "TBTStrMux", "TBTStrHold", "TBTStrCRC", "TBTStrEdit", "TBTStrDisplay",
           "TBTStrInfo"}},
         {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate", "TBTDLL", "TBTEXE",
-                          "TBTEXEPARAM", "TBTEmailSenden", "TBtSendMessage", "TBT_I2C_Master"}},
+                          "TBTEXEPARAM", "TBTEmailSenden", "TBtSendMessage", "TBTBustreiber",
+                          "TBT_I2C_Master"}},
         {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
         {"hardware.bib", {"TTCP", "TPureTCP", "TJoystick", "TGamePad"}},
         {"com.bib",

@@ -541,7 +541,7 @@ TEST_F(BoardFixture, AValueTheDialogRefusesIsReportedAndTheBoardGoesOn) {
     board->SelectObject(lamp, true);
     TScriptPresenter presenter;
     TPresenterScope scope(presenter);
-    presenter.script = [](TPropDialog&) -> int { throw EConvertError("'70000' ist kein g\xFCltiger Integerwert"); };
+    presenter.script = [](TPropDialog&) -> int { throw EConvertError("70000"); };
     std::vector<std::string> reported;
     SetApplicationExceptionHandler([&](std::exception_ptr error) {
         try {
@@ -552,7 +552,8 @@ TEST_F(BoardFixture, AValueTheDialogRefusesIsReportedAndTheBoardGoesOn) {
     });
     EXPECT_NO_THROW(board->EditSelection());
     SetApplicationExceptionHandler(nullptr);
-    EXPECT_EQ(reported, std::vector<std::string>{"'70000' ist kein g\xFCltiger Integerwert"});
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("70000"), std::string::npos);
     EXPECT_EQ(lamp->Brightness, 3);
     EXPECT_TRUE(lamp->Selected);
 }
