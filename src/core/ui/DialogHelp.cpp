@@ -1,5 +1,6 @@
 #include "core/ui/DialogHelp.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWhatsThis>
@@ -19,6 +20,11 @@ bool HandleHelpEvent(QEvent* event, int helpContext) {
         return true;
     }
     return false;
+}
+
+QWidget* ActiveDialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
 }
 
 }  // namespace nemrix

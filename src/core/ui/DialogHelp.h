@@ -1,6 +1,7 @@
 #pragma once
 // Help handling shared by the program's own dialogs and windows.
 class QEvent;
+class QWidget;
 
 namespace nemrix {
 
@@ -8,5 +9,8 @@ namespace nemrix {
 // What's-This mode is left again at once. Returns true when the event was handled this way; a
 // widget's event() override returns that, or passes the event on to its base class otherwise.
 bool HandleHelpEvent(QEvent* event, int helpContext);
+
+// The window a dialog opened now belongs to: the open modal dialog, else the active window.
+QWidget* ActiveDialogParent();
 
 }  // namespace nemrix

@@ -21,15 +21,11 @@
 #include "core/ui/Dlg_Frame.h"
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Sync.h"
+#include "core/ui/DialogHelp.h"
 
 namespace nemrix {
 
 namespace {
-
-QWidget* ActiveParent() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return QApplication::activeWindow();
-}
 
 }  // namespace
 
@@ -305,7 +301,7 @@ void TDefault_Dlg::keyPressEvent(QKeyEvent* event) {
 class TDefaultDlgPresenter : public TPropDialogPresenter {
 public:
     int Execute(TPropDialog& dialog) override {
-        TDefault_Dlg form(dialog, ActiveParent());
+        TDefault_Dlg form(dialog, ActiveDialogParent());
         open_[&dialog] = &form;
         if (afterShow) {
             auto hook = afterShow;
@@ -340,10 +336,10 @@ void InstallPropertyDialogs() {
     SetPropDialogPresenter(&DefaultDlgPresenter());
     TPropServices& s = PropServices();
     s.EditSync = [](const QString& caption, std::string& text) {
-        return TSync_Dlg::Execute(caption, text, ActiveParent());
+        return TSync_Dlg::Execute(caption, text, ActiveDialogParent());
     };
     s.EditFrame = [](const QString& caption, std::string& prefix, std::string& suffix) {
-        return TFrame_Dlg::Execute(caption, prefix, suffix, ActiveParent());
+        return TFrame_Dlg::Execute(caption, prefix, suffix, ActiveDialogParent());
     };
     s.ShowPinDialog = [](const QString& caption) {
         TPinPortDlg* dialog = PinPortDlg();

@@ -15,6 +15,7 @@
 #include "components/analog/DLG_Korrekturtabelle.h"
 #include "core/stream/Codepage.h"
 #include "core/text/formats.h"
+#include "core/ui/DialogHelp.h"
 #include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
@@ -23,15 +24,10 @@ namespace {
 
 QString Q(const std::string& text) { return FromCp1252(text); }
 
-QWidget* ActiveParent() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return QApplication::activeWindow();
-}
-
 class TKorrekturtabelleWidgetPresenter : public TKorrekturtabellePresenter {
 public:
     int Execute(TKorrekturtabelleDlg& dialog) override {
-        TKorrekturtabelleForm form(dialog, ActiveParent());
+        TKorrekturtabelleForm form(dialog, ActiveDialogParent());
         dialog.AskYesNo = [&form](const std::string& question) {
             return QMessageBox::question(&form, form.windowTitle(), Q(question), QMessageBox::Yes | QMessageBox::No) ==
                    QMessageBox::Yes;

@@ -19,6 +19,7 @@
 #include "components/digital/Dlg_I2C_Programm.h"
 #include "components/digital/ui/I2CProgramForm.h"
 #include "core/stream/Codepage.h"
+#include "core/ui/DialogHelp.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitSpinEdit.h"
 #include "uikit/ui/KitFileDialog.h"
@@ -28,11 +29,6 @@ namespace nemrix {
 namespace {
 
 QString Q(const std::string& text) { return FromCp1252(text); }
-
-QWidget* ActiveParent() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return QApplication::activeWindow();
-}
 
 // "Alle Dateien|*.*" as a Qt filter.
 QString QtFilter(const std::string& filter) {
@@ -44,7 +40,7 @@ QString QtFilter(const std::string& filter) {
 class THexEditorWidgetPresenter : public THexEditorPresenter {
 public:
     int Execute(THexEditor& editor) override {
-        THexEditorForm form(editor, ActiveParent());
+        THexEditorForm form(editor, ActiveDialogParent());
         editor.AskOkCancel = [&form](const std::string& caption, const std::string& text) {
             return QMessageBox::question(&form, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel) ==
                    QMessageBox::Ok;
@@ -83,7 +79,7 @@ class TI2CDlgWidgetPresenter : public TI2CDlgPresenter {
 public:
     int Execute(TI2C_Dlg& dialog) override {
         dialog.FormCreate();
-        TI2CProgramForm form(dialog, ActiveParent());
+        TI2CProgramForm form(dialog, ActiveDialogParent());
         form.ShowModel();
         return form.exec() == QDialog::Accepted ? 1 : 2;
     }

@@ -18,15 +18,10 @@ namespace {
 
 QString Q(const std::string& text) { return FromCp1252(text); }
 
-QWidget* ActiveParent() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return QApplication::activeWindow();
-}
-
 class TDLLWidgetPresenter : public TDLLPresenter {
 public:
     int Execute(TDLLDlg& dialog) override {
-        TDLLForm form(dialog, ActiveParent());
+        TDLLForm form(dialog, ActiveDialogParent());
         dialog.ChooseFile = [&form](const std::string& folder) -> std::optional<std::string> {
             const QString file = TKitFileDialog::OpenFileName(&form, QString(), Q(folder),
                                                               Q(TDLLDlg::FileFilter()).section(QLatin1Char('|'), 0, 0));
