@@ -168,9 +168,10 @@ TEST_F(Ada162Test, ConversionReadyOverRangeAndSign) {
         auto driver = Started(c.resolution);
         TPin& pin = *driver->InPort().Pins[0];
         pin.Value = 1.5L;
-        device.SetRegister(0x302, c.status);
-        device.SetRegister(0x301, c.high);
-        device.SetRegister(0x300, c.low);
+        // The card's read side: status and result bytes, apart from what the driver writes.
+        device.SetReadHook(0x302, [&c](uint16_t) { return c.status; });
+        device.SetReadHook(0x301, [&c](uint16_t) { return c.high; });
+        device.SetReadHook(0x300, [&c](uint16_t) { return c.low; });
         device.log.clear();
         driver->InPort().MachEsJetzt();  // starts channel 0 and waits 2 ms
         EXPECT_EQ(Writes(), (std::vector<PortWrite>{{0x300, static_cast<uint16_t>(c.resolution * 16)}}));

@@ -276,7 +276,8 @@ TEST_F(Pio32Test, OutputWordsAndInputBytes) {
     bench.Set("2A2", 5.0L);  // output 16 alone
     bench.h.Start();
     for (uint16_t port = 0x300; port <= 0x304; ++port) EXPECT_TRUE(device.Granted(port)) << port;
-    device.SetRegister(0x302, 0x81);
+    // The card's input bytes; its output words land in registers of their own.
+    device.SetReadHook(0x302, [](uint16_t) -> uint8_t { return 0x81; });
     device.log.clear();
     bench.h.Step();
     EXPECT_EQ(device.log.at(0), (platform::FakePortIoDevice::Access{true, true, 0x300, 0x0000}));
