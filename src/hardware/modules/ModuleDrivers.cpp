@@ -4,15 +4,27 @@
 #include "hardware/modules/IO_ADA16_2.h"
 #include "hardware/modules/IO_ADA8.h"
 #include "hardware/modules/IO_CSI7001.h"
+#include "hardware/modules/IO_CSI7002.h"
 #include "hardware/modules/Io_8255.h"
+#include "hardware/modules/Io_clab.h"
 #include "hardware/modules/Io_elvan.h"
 #include "hardware/modules/Io_pio32.h"
+#include "hardware/modules/Io_rel.h"
+#include "hardware/modules/Io_relse.h"
+#include "hardware/modules/Io_sios.h"
+#include "hardware/modules/io_ELV_Interface.h"
 #include "hardware/modules/io_Hygrotec_Relaiskarte_mit_Watchdog.h"
 
 namespace nemrix {
 
 void RegisterModuleDrivers() {
     RegisterGamePad();
+    RegisterSerRelais();
+    RegisterRelaiskarte();
+    RegisterCompuLab();
+    RegisterSios();
+    RegisterELVInterface();
+    RegisterCSI7002();
     // Port cards.
     Register8255Interface();
     RegisterPio32();
