@@ -15,6 +15,8 @@
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
+#include "uikit/KitLED.h"
+#include "uikit/ui/KitLEDLabel.h"
 
 namespace nemrix {
 namespace {

@@ -156,7 +156,9 @@ TEST(KitPanelFill, BrushKeepsGradientRebuildsAndTellsTheChildren) {
     EXPECT_EQ(panel.BackgroundBitmap().size(), QSize(20, 15));
     EXPECT_EQ(toChild.Colour, 2);
 
-    // A bevel change: CM_BEVELCHANGED to the panel, CM_COLORCHANGED to the children.
+    // A bevel change: CM_BEVELCHANGED to the panel, CM_COLORCHANGED to the children (with a
+    // brush fill, so that the new margins' resize announcement tells nothing more).
+    panel.Fill()->SetStyle(TKitFillStyle::sfBrush);
     panel.Bevel()->SetBorderWidth(2);
     EXPECT_EQ(toPanel.Bevel, 1);
     EXPECT_EQ(toChild.Colour, 3);
