@@ -58,8 +58,14 @@ bool StatusWord(const std::string& line, int32_t& word) {
     return true;
 }
 
-// The voltage pins of both ports: 0 .. 30 V in German, 0 .. 32 V otherwise.
-long double VoltageLimit() { return LanguageIndex() == 0 ? 30.0L : 32.0L; }
+// Both ports begin with the two voltages: 0 .. 30 V in German, 0 .. 32 V otherwise.
+void AddVoltagePins(TIOPort& port) {
+    const long double volts = LanguageIndex() == 0 ? 30.0L : 32.0L;
+    AddInstrumentPins(port, {
+        {"Spannung V1(+)", "Voltage V1(+)", "Tension V1(+)", "V1+", 0.0L, volts},
+        {"Spannung V2(-)", "Voltage V2(-)", "Tension V2(-)", "V2-", 0.0L, volts},
+    });
+}
 
 }  // namespace
 
@@ -80,10 +86,8 @@ std::string MotechNumberText(long double value) {
 
 TMotechControlPort::TMotechControlPort() {
     Name = ByLanguage("Steuerregister", "Control register", "Registre cont\xF4le");
-    const long double volts = VoltageLimit();
+    AddVoltagePins(*this);
     AddInstrumentPins(*this, {
-        {"Spannung V1(+)", "Voltage V1(+)", "Tension V1(+)", "V1+", 0.0L, volts},
-        {"Spannung V2(-)", "Voltage V2(-)", "Tension V2(-)", "V2-", 0.0L, volts},
         {"Ausg\xE4nge ein/aus", "Output Enable", "Sortie activ\xE9" "e", "OE", 0.0L, 5.0L},
         {"Strom I1", "Current I1", "Courant I1", "I1+", 0.0L, 2.5L},
         {"Strom I2", "Current I2", "Courant I2", "I2-", 0.0L, 2.5L},
@@ -152,10 +156,8 @@ void TMotechControlPort::SimStart() {
 
 TMotechStatusPort::TMotechStatusPort() {
     Name = ByLanguage("Statusregister", "Status register", "Registre \xE9tat");
-    const long double volts = VoltageLimit();
+    AddVoltagePins(*this);
     AddInstrumentPins(*this, {
-        {"Spannung V1(+)", "Voltage V1(+)", "Tension V1(+)", "V1+", 0.0L, volts},
-        {"Spannung V2(-)", "Voltage V2(-)", "Tension V2(-)", "V2-", 0.0L, volts},
         {"CC/CV Modus K1", "CC/CV Mode CH1", "CC/CV Mode CH1", "CC1", 0.0L, 5.0L},
         {"CC/CV Modus K2", "CC/CV Mode CH2", "CC/CV Mode CH2", "CC2", 0.0L, 5.0L},
         {"Tracking K1", "Tracking CH1", "Tracking CH1", "TR1", 0.0L, 5.0L},
