@@ -7,7 +7,12 @@
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
+#include "hardware/meters/Io_Digi35.h"
 #include "hardware/meters/Io_HID_dmm.h"
+#include "hardware/meters/Io_MXG9810A.h"
+#include "hardware/meters/Io_Motech.h"
+#include "hardware/meters/Io_P500.h"
+#include "hardware/meters/Io_Sartorius.h"
 #include "hardware/meters/Mm_CodedDigit.h"
 #include "hardware/meters/Mm_Metex.h"
 #include "hardware/meters/Mm_Sartorius.h"
@@ -281,6 +286,11 @@ void RegisterMeterDrivers() {
     RegisterClass<TDMMInterface>();
     RegisterClass<TDMMStringInterface>();
     RegisterClass<THID_DMM>();
+    RegisterClass<TSartoriusInterface>();
+    RegisterClass<TP500>();
+    RegisterClass<TMotech_LPS305>();
+    RegisterClass<TVoltcraft_Digi35CPU>();
+    RegisterClass<TVoltcraft_MXG9810A>();
 }
 
 }  // namespace nemrix

@@ -106,7 +106,8 @@ struct TMeterDevice {
 };
 const std::vector<TMeterDevice>& SerialMeterDevices();
 
-// Registers the meter drivers for streaming and the palette.
+// Registers the meter drivers and the laboratory instruments (balance, thermometer, supplies,
+// counter) for streaming and the palette.
 void RegisterMeterDrivers();
 
 }  // namespace nemrix
