@@ -70,6 +70,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"HW_Andere.bib", {"TNetAVRTCP"}},
+        {"Teracom.bib", {"TCW100", "TCW110", "TCW180", "TCW121"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel",
                           "TBTTastatur", "TBTAuswahlliste"}},
