@@ -15,6 +15,7 @@
 #include "hardware/framework/test_HardwareFixture.h"
 #include "hardware/protocols/IO_Teracom.h"
 #include "hardware/protocols/SnmpCodec.h"
+#include "hardware/protocols/TcpLink.h"
 #include "hardware/protocols/test_TcpPeers.h"
 
 namespace nemrix::hwtest {
@@ -150,7 +151,10 @@ protected:
         SetSnmpSettings({});
         clock.AdvanceMs(100000);
     }
+    // The drivers' sockets are gone with their rigs: the network thread ends here, not in the
+    // exit handlers after the application object (where its loop would never see the stop).
     void TearDown() override {
+        StopNetworkThread();
         SetSnmpSettings({});
         HardwareTest::TearDown();
     }
