@@ -49,6 +49,8 @@
 #include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/IO_NetAVR.h"
+#include "hardware/protocols/IO_SNMP.h"
+#include "hardware/protocols/IO_Teracom.h"
 #include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/protocols/io_TCP.h"
 #include "hardware/protocols/ui/DLG_Byte.h"
@@ -132,6 +134,7 @@ void RegisterAllClasses() {
     RegisterModbusTcpInterfaces();
     RegisterModbusRtuInterfaces();
     RegisterNetAvrInterface();
+    RegisterTeracomDrivers();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
     RegisterModuleDrivers();
@@ -204,6 +207,7 @@ TMainServices MainServices() {
         LoadComDevices(mainSettings);
         LoadPortIoSettings(mainSettings);
         LoadTcpSettings(mainSettings);
+        LoadSnmpSettings(mainSettings);
         ReadWebLinkSettings(mainSettings);
     };
     // The TCP registries; the MIDI administrator joins them here.

@@ -71,6 +71,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"HW_Andere.bib",
          {"TMotech_LPS305", "TVoltcraft_Digi35CPU", "TVoltcraft_MXG9810A", "TNetAVRTCP", "TCompuLab", "TSios"}},
+        {"Teracom.bib", {"TCW100", "TCW110", "TCW180", "TCW121"}},
         {"relais.bib", {"TSerRelais", "TRelaiskarte", "TWatchdogRel"}},
         {"elv.bib", {"TELVInterface", "TCSI7002", "TPIO32", "TELVAnalyser", "TCSI7001", "TADA8", "TADA162"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM", "TSartoriusInterface", "TP500"}},

@@ -3,7 +3,7 @@
 # Quick no-op when everything is present already. clang and its runtime build the fuzz targets
 # (scripts/fuzz.sh). qt6-webengine-dev (the browser element's web view) brings Chromium: about 440 MB
 # with what it pulls in. Qt Multimedia plays through GStreamer, which needs the base and good
-# plugins (without them creating a player crashes).
+# plugins (without them creating a player crashes). snmpd is the SNMP agent the tests start as a box.
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config git
@@ -11,9 +11,9 @@ PKGS=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qt6-webengine-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libhidapi-dev librtmidi-dev libcurl4-openssl-dev libftdi1-dev libusb-1.0-0-dev
+  libhidapi-dev librtmidi-dev libsnmp-dev libcurl4-openssl-dev libftdi1-dev libusb-1.0-0-dev
   fonts-dejavu-core fonts-liberation2 xvfb
-  python3 python3-pymodbus python3-serial-asyncio python3-aiosmtpd openssl
+  python3 python3-pymodbus python3-serial-asyncio python3-aiosmtpd openssl snmpd
   chromium
   clang libclang-rt-dev
 )

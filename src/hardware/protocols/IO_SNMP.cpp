@@ -1,0 +1,241 @@
+#include "hardware/protocols/IO_SNMP.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <algorithm>
+#include <mutex>
+
+#include "core/model/Props.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
+#include "platform/Clock.h"
+
+namespace nemrix {
+
+// ===================================================================================== settings
+
+namespace {
+
+std::mutex g_settingsMutex;
+TSnmpSettings& SettingsStore() {
+    static TSnmpSettings settings;
+    return settings;
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+TSnmpSettings SnmpSettings() {
+    std::lock_guard lock(g_settingsMutex);
+    return SettingsStore();
+}
+
+void SetSnmpSettings(TSnmpSettings settings) {
+    std::lock_guard lock(g_settingsMutex);
+    SettingsStore() = std::move(settings);
+}
+
+void LoadSnmpSettings(TIniFile& ini) {
+    const TSnmpSettings defaults;
+    TSnmpSettings settings;
+    settings.ReadCommunity = ini.ReadString("SNMP", "ReadCommunity", defaults.ReadCommunity);
+    settings.WriteCommunity = ini.ReadString("SNMP", "WriteCommunity", defaults.WriteCommunity);
+    SetSnmpSettings(std::move(settings));
+}
+
+// ===================================================================================== client
+
+void TSnmpClient::SetCommunity(const std::string& community) {
+    if (community == community_) return;
+    community_ = community;
+    ClearQuery();
+    ClearReply();
+}
+
+void TSnmpClient::Clear(TSnmpMessage& message) const {
+    message = TSnmpMessage();
+    message.Community = community_;
+}
+
+void TSnmpClient::AddBinding(const std::string& oid, const std::string& value, uint8_t type) {
+    Query.Bindings.push_back({oid, value, type});
+}
+
+bool TSnmpClient::Activate() {
+    const std::string host = Trimmed(Host);
+    QHostAddress address;
+    if (!address.setAddress(QString::fromStdString(host))) {
+        const QHostInfo info = QHostInfo::fromName(FromCp1252(host));
+        const QList<QHostAddress> found = info.addresses();
+        if (info.error() != QHostInfo::NoError || found.isEmpty()) {
+            const QString reason = info.error() != QHostInfo::NoError ? info.errorString() : QStringLiteral("Host not found");
+            throw EHostNotFound(host + ": " + ToCp1252(reason));
+        }
+        // An IPv4 address where the name has one.
+        address = found.front();
+        for (const QHostAddress& candidate : found) {
+            if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+                address = candidate;
+                break;
+            }
+        }
+    }
+    return link_.Open(address, Port);
+}
+
+void TSnmpClient::Deactivate() { link_.Close(); }
+
+bool TSnmpClient::SendQuery() {
+    const std::optional<QByteArray> datagram = EncodeSnmpMessage(Query);
+    if (!datagram) return false;
+    return link_.Send(*datagram);
+}
+
+// ===================================================================================== driver
+
+TSNMPC::TSNMPC() {
+    Name = "SNMP Client";
+    const TSnmpSettings settings = SnmpSettings();
+    Client = std::make_unique<TSnmpClient>();
+    Client->Host = "127.0.0.1";
+    Client->Port = 161;
+    Client->SetCommunity(settings.ReadCommunity);
+    ReadCommunity = settings.ReadCommunity;
+    WriteCommunity = settings.WriteCommunity;
+    RequestDelay = kDefaultRequestDelay;
+    BuildPinTable();
+    InputCount = 0;
+    BaseAddress = 0;
+    UpdatePorts();
+}
+
+TSNMPC::~TSNMPC() = default;
+
+void TSNMPC::BuildRequest() { Client->ClearQuery(); }
+
+// Time differences are taken modulo 2^32, so a wrap of the tick count between two steps holds
+// nothing up.
+void TSNMPC::MachEsJetzt() {
+    if (!Running) return;
+    const uint32_t now = platform::GetClock().TickCount();
+    const uint32_t delay = static_cast<uint32_t>(std::clamp(RequestDelay, 0, kMaxRequestDelay)) * 100u;
+    if (!AwaitingReply) {
+        // The descendant is asked only when the delay has not passed.
+        if (now - TimeStamp >= delay || OutputsChanged()) SendRequest(now);
+        return;
+    }
+    if (TakeReply()) return;
+    if (now - TimeStamp < kReplyTimeoutMs) return;
+    // Silence: the next request is due at once.
+    AwaitingReply = false;
+    TimeStamp = platform::GetClock().TickCount() - delay;
+    OnNoReply();
+}
+
+void TSNMPC::SendRequest(uint32_t now) {
+    BuildRequest();
+    Client->Query.Version = 0;
+    Client->Query.RequestId = static_cast<int32_t>(now & 0xFFFFu);
+    Client->ClearReply();
+    // What waits now answered earlier requests.
+    Client->Link().Forget();
+    // A query that cannot go out (a closed endpoint) ends like an unanswered one.
+    Client->SendQuery();
+    sentId_ = Client->Query.RequestId;
+    AwaitingReply = true;
+    TimeStamp = platform::GetClock().TickCount();
+}
+
+bool TSNMPC::TakeReply() {
+    QByteArray datagram;
+    bool failed = false;
+    while (Client->Link().Take(datagram, failed)) {
+        if (failed) {
+            AwaitingReply = false;
+            OnNoReply();
+            return true;
+        }
+        std::optional<TSnmpMessage> reply = DecodeSnmpMessage(datagram);
+        if (!reply || reply->PduType != snmp::kGetResponse || reply->RequestId != sentId_) continue;
+        Client->Reply = std::move(*reply);
+        AwaitingReply = false;
+        if (Client->Reply.ErrorStatus != snmp::kNoError) {
+            OnNoReply();
+        } else {
+            ParseReply();
+        }
+        return true;
+    }
+    return false;
+}
+
+void TSNMPC::SimStart() {
+    AwaitingReply = false;
+    const uint32_t delay = static_cast<uint32_t>(std::clamp(RequestDelay, 0, kMaxRequestDelay)) * 100u;
+    TimeStamp = platform::GetClock().TickCount() - delay;
+    Client->Activate();
+    TIOInterface::SimStart();
+}
+
+void TSNMPC::SimStop() {
+    TIOInterface::SimStop();
+    Client->Deactivate();
+    AwaitingReply = false;
+}
+
+// ---- page
+
+void TSNMPC::getKonfigData() {
+    TIOInterface::getKonfigData();
+    ShowPortsInPinEditor();
+    DialogHost = Client->Host;
+    DialogPort = Client->Port;
+    TPropScrollbox& page = ConfigPage();
+    page.AddCaptionRow("Host");
+    page.AddEditRow("IP", DialogHost, 0, 120);
+    page.AddSpinRow("SNMP Port", DialogPort, 0, 65535, 120);
+    page.AddSpinRow("Request Delay [x 100ms]", RequestDelay, 0, kMaxRequestDelay, 120);
+}
+
+void TSNMPC::ApplyConfig() {
+    BaseAddress = static_cast<uint16_t>(SelectedBoard);
+    Client->Host = Trimmed(DialogHost);
+    Client->Port = static_cast<uint16_t>(std::clamp(DialogPort, 0, 65535));
+    RequestDelay = std::clamp(RequestDelay, 0, kMaxRequestDelay);
+    UpdatePorts();
+    TIOInterface::ApplyConfig();
+}
+
+// ---- record
+
+void TSNMPC::writeToStream(QIODevice* stream, TWriter& writer) {
+    TIOInterface::writeToStream(stream, writer);
+    writer.WriteString(Client->Host);
+    writer.WriteInteger(static_cast<int32_t>(Client->Port));
+    writer.WriteInteger(RequestDelay);
+    writer.WriteString(ReadCommunity);
+    writer.WriteString(WriteCommunity);
+}
+
+void TSNMPC::readFromStream(QIODevice* stream, TReader& reader) {
+    TIOInterface::readFromStream(stream, reader);
+    std::string host = reader.ReadString();
+    const int32_t port = reader.ReadInteger();
+    const int32_t delay = reader.ReadInteger();
+    std::string readCommunity = reader.ReadString();
+    std::string writeCommunity = reader.ReadString();
+    if (port < 0 || port > 65535 || delay < 0 || delay > kMaxRequestDelay) throw InvalidPropertyValue();
+    Client->Host = std::move(host);
+    Client->Port = static_cast<uint16_t>(port);
+    RequestDelay = delay;
+    ReadCommunity = std::move(readCommunity);
+    WriteCommunity = std::move(writeCommunity);
+}
+
+}  // namespace nemrix
