@@ -192,6 +192,15 @@ TEST(Meter, ANeedleMovedSinceTheLastPaintLooksAsTheFaceDrawsIt) {
     }
 }
 
+TEST(Meter, TheInertiaTimerRunsOnlyWithInertia) {
+    TMeter meter;
+    EXPECT_TRUE(meter.InertiaTimer().isActive());
+    meter.SetMTraegheit(0);
+    EXPECT_FALSE(meter.InertiaTimer().isActive());  // the needle jumps: nothing to step
+    meter.SetMTraegheit(5);
+    EXPECT_TRUE(meter.InertiaTimer().isActive());
+}
+
 TEST(Meter, LongTicksAndTheScaleKinds) {
     tmesswerk m;
     std::vector<int> longTicks;

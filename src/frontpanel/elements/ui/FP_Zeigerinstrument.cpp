@@ -167,7 +167,17 @@ void TMeter::SetMGrossSchritt(int n) {
 
 void TMeter::SetMTraegheit(int k) {
     movement_.MTraegheit = std::min(k, 100);
+    RunTimerForInertia();
     SetMWert(mWert_);
+}
+
+void TMeter::RunTimerForInertia() {
+    // Without inertia the needle jumps: the timer has nothing to do.
+    if (movement_.MTraegheit == 0) {
+        timer_.stop();
+    } else if (!timer_.isActive()) {
+        timer_.start();
+    }
 }
 
 std::string TMeter::ValueText(double value) { return LocalizeDecimalSeparator(FormatGeneral(value, 15, 0)); }
@@ -305,6 +315,7 @@ void TMeter::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     mEinheit_ = unit;
     movement_.Texts[tmesswerk::kCaption].Text = caption;
     movement_.MTraegheit = std::clamp(traegheit, 0, 100);
+    RunTimerForInertia();
     movement_.MSkalenteile = std::clamp(teile, 1, 100);
     movement_.MGrossSchritt = std::min(grossSchritt, 100);
     movement_.MGrossStart = std::min(grossStart, 100);

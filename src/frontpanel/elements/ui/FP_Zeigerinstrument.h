@@ -82,6 +82,8 @@ protected:
 private:
     // Without inertia a new value moves the needle at the next paint: drawn now.
     void DrawPendingNeedle() const;
+    // The inertia timer runs while the needle has inertia.
+    void RunTimerForInertia();
     void SizeMovement();
     // The height that keeps the type's aspect ratio for the current width (when it has one).
     void KeepAspectFromWidth();
