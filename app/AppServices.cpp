@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "components/analog/RegisterAnalog.h"
+#include "components/system/AudioInput.h"
 #include "components/system/RegisterSystem.h"
 #include "components/system/ui/UserLibraryDialog.h"
 #include "components/analog/ui/AnalogDialogs.h"
@@ -169,6 +170,9 @@ void InstallMessageHandlers() {
         QString message = FromCp1252(text);
         message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         QMessageBox::warning(MessageParent(), FromCp1252(caption), message);
+    });
+    SetAudioMessageHook([](const std::string& caption, const std::string& text) {
+        QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
     });
     // A user library runs only once the user allowed that very file.
     platform::SetLibraryApprovals(platform::LibraryApproval(

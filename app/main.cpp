@@ -15,6 +15,8 @@
 #include "core/files/Startup.h"
 #include "platform/Fonts.h"
 #include "platform/ui/QtMediaPlayer.h"
+#include "platform/ui/QtSoundPlayer.h"
+#include "platform/ui/QtWaveInput.h"
 #include "platform/ui/webengine/EngineWebView.h"
 #include "uikit/KitClass.h"
 #include "uikit/KitStartup.h"
@@ -47,8 +49,11 @@ int main(int argc, char** argv) {
     nemrix::KitScope kit;
     nemrix::InstallKitWidgetServices();
     nemrix::InstallTerminationClose();
-    // Media plays through Qt Multimedia, web pages show in Qt WebEngine views.
+    // Media and sounds play and sound is captured through Qt Multimedia, web pages show in Qt
+    // WebEngine views.
     nemrix::platform::InstallQtMediaPlayer();
+    nemrix::platform::InstallQtSoundPlayer();
+    nemrix::platform::InstallQtWaveInput();
     nemrix::platform::InstallEngineWebView();
 
     nemrix::TForm1::TOptions options;

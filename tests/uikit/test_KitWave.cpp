@@ -38,6 +38,7 @@ QByteArray Q(const TKitBytes& b) { return QByteArray(reinterpret_cast<const char
 
 class RecordingPlayer : public platform::SoundPlayer {
 public:
+    void PlayFile(const QString&) override {}
     void StopPlayback() override { ++stops; }
     int stops = 0;
 };

@@ -1,5 +1,6 @@
 #include "components/system/RegisterSystem.h"
 
+#include "components/system/BT_Audio_Trigger.h"
 #include "components/system/BT_DDE_Client.h"
 #include "components/system/BT_DDE_Server.h"
 #include "components/system/BT_DLL.h"
@@ -15,6 +16,7 @@
 #include "components/system/BT_Sampler.h"
 #include "components/system/BT_String_Info.h"
 #include "components/system/Bt_sendmessage.h"
+#include "components/system/Bt_sound.h"
 #include "core/model/ClassRegistry.h"
 
 namespace nemrix {
@@ -33,6 +35,9 @@ void RegisterSystemComponents() {
     RegisterClass<TBT_DDE_Client>();
     RegisterClass<TBT_DDE_Client_Poke>();
     RegisterClass<TBtSendMessage>();
+    // Audio input and sound.
+    RegisterClass<TBTAudioTrigger>();
+    RegisterClass<TBTSound>();
     // E-mail and program start.
     RegisterClass<TBTEmailSenden>();
     RegisterClass<TBTEXE>();

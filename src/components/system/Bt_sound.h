@@ -1,0 +1,46 @@
+#pragma once
+// The sound module: plays its wave file on every falling edge of "|E", asynchronously; a new edge
+// cuts off the sound still playing. The name played is the one set when the run started, so a
+// name changed during a run plays from the next run on. A missing or unplayable file plays nothing
+// and is not reported.
+#include <string>
+#include <vector>
+
+#include "core/model/GrundBT.h"
+
+namespace nemrix {
+
+class TBTSound : public TGrundBT {
+    NEMRIX_CLASS(TBTSound, TGrundBT)
+
+public:
+    static constexpr int kHelpContext = 18550;
+    static constexpr std::size_t kNameLength = 255;
+
+    TBTSound();
+
+    std::string FileName;  // at most 255 characters
+    std::string PlayName;  // the file name as the run started
+    bool LastTrigger = false;
+
+    // The trigger state cleared and the play name taken (also at run stop).
+    void SimStart() override;
+    void Calculate() override;
+    void NameInputPins() override;
+    void Paint(QPainter* canvas) override;
+    // A file-open row "Datei [*.wav]" (300 wide), then the options block; the name is stored back
+    // cut to 255 characters.
+    int EditProperties() override;
+    std::string GetTypeName() const override;
+    // The common hint, then a CR and the file's name without folder when one is set.
+    std::string GetHintText() override;
+    // After the base record: the name as 256 raw bytes, the length byte and 255 character bytes.
+    // Reading ignores the bytes beyond the length and finds the file as a data file.
+    void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
+
+    // The files a packaged project takes along: the wave file when one is set.
+    std::vector<std::string> PackageFiles() const;
+};
+
+}  // namespace nemrix
