@@ -46,6 +46,7 @@
 #include "hardware/framework/Io_ports.h"
 #include "hardware/protocols/Io_com.h"
 #include "hardware/protocols/Io_wport.h"
+#include "hardware/protocols/IO_MIDI.h"
 #include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/IO_NetAVR.h"
@@ -132,6 +133,7 @@ void RegisterAllClasses() {
     RegisterModbusTcpInterfaces();
     RegisterModbusRtuInterfaces();
     RegisterNetAvrInterface();
+    RegisterMidiInterfaces();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
     RegisterModuleDrivers();
@@ -205,15 +207,17 @@ TMainServices MainServices() {
         LoadTcpSettings(mainSettings);
         ReadWebLinkSettings(mainSettings);
     };
-    // The TCP registries; the MIDI administrator joins them here.
+    // The TCP registries and the MIDI administrator.
     services.CreateRegistries = [] {
         CreateTcpRegistries();
         CreatePureTcpRegistries();
+        CreateMidiAdministrator();
     };
     // The plain TCP records go first: freeing the value channel's ends the network thread.
     services.FreeRegistries = [] {
         FreePureTcpRegistries();
         FreeTcpRegistries();
+        FreeMidiAdministrator();
     };
     services.RegisterClasses = [] {
         RegisterAllClasses();

@@ -70,6 +70,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"HW_Andere.bib", {"TNetAVRTCP"}},
+        {"MIDI.bib", {"TMIDIInterface", "TMIDIReceiveInterface", "TMIDIThruInterface"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel",
                           "TBTTastatur", "TBTAuswahlliste"}},
@@ -97,8 +98,14 @@ bool IsDriverClass(const TClassInfo& cls) {
     return cls.InheritsFrom(TIOInterface::ClassInfo()) && &cls != &TIOInterface::ClassInfo();
 }
 
-// A driver class that another registered driver derives from is a common base, not a device.
+// A driver class that another registered driver derives from is a common base, not a device,
+// unless it has a palette place of its own (MIDI OUT, the base of MIDI IN and MIDI THRU).
 bool IsDriverBase(const TClassInfo& cls) {
+    for (const TLibraryFileInfo& placed : PlacedClasses()) {
+        for (const std::string& name : placed.ClassNames) {
+            if (name == cls.Name()) return false;
+        }
+    }
     for (const TClassInfo* other : ClassRegistry().Classes()) {
         if (other != &cls && other->Parent() == &cls) return true;
     }
