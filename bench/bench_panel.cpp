@@ -4,19 +4,24 @@
 // BM_PanelStep/<kind>: the step of the 1,000 components with their elements and of 1,000 more of
 // the same components without elements, side by side in one run, every component's inputs
 // changing in every step. Counters: with_ns and without_ns (per component and step) and their
-// ratio. The display refresh runs every 17th step and the panel paints every 510th, both outside
+// ratio; inputs_ns, the components without elements only reading their inputs, and the ratio of
+// with_ns to it. The display refresh runs every 17th step and the panel paints every 510th, both outside
 // the measured time.
 //
 // BM_PanelRefresh/<kind>: one display refresh after every element got a new value from its
 // component: the step that sets the values, RefreshChangedElements and the panel's paint (the
 // counters refresh_ms and paint_ms: the last two apart). A frame is 16.7 ms. BM_PanelRefresh/LuminousBarSmallMoves moves every bar end by 2 percent only; the
 // knob (ten wheel steps) and the slider (one) are moved by the mouse wheel instead of a component.
+//
+// The counters are the thread's CPU time (the offscreen platform paints in this thread), so that
+// other work on a busy machine does not blur them; the benchmark's own Time column is wall time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +63,20 @@ constexpr int kStepsPerRefresh = 17;
 constexpr int kRefreshesPerPaint = 30;
 
 using TSources = std::vector<TBauteilPin>;
+
+// The CPU time of the calling thread.
+struct TThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<TThreadClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(static_cast<rep>(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
 
 // One element kind: its component and element, the element's size, the sources its inputs
 // read, and the inputs of step n.
@@ -196,6 +215,15 @@ struct TPanelCircuit {
         kind.Drive(Sources, n);
         for (auto& c : Components) c->Calculate();
     }
+    // What every component's step does at the least: read its inputs.
+    long double ReadInputs(const TKind& kind, int n) {
+        kind.Drive(Sources, n);
+        long double sum = 0;
+        for (auto& c : Components) {
+            for (int i = 0; i < static_cast<int>(c->Inputs.size()); ++i) sum += c->GetInputValue(i);
+        }
+        return sum;
+    }
 };
 
 std::unique_ptr<QWidget> ShownPanel(const TKind& kind) {
@@ -220,8 +248,8 @@ void BM_PanelStep(benchmark::State& state, const std::string& name) {
     TPanelCircuit withPanel(kind, panel.get());
     TPanelCircuit without(kind, nullptr);
     Settle(*panel);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration withTime{}, withoutTime{};
+    using Clock = TThreadClock;
+    Clock::duration withTime{}, withoutTime{}, inputsTime{};
     int n = 0, refreshes = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -229,8 +257,11 @@ void BM_PanelStep(benchmark::State& state, const std::string& name) {
         const auto t1 = Clock::now();
         without.Step(kind, n);
         const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(without.ReadInputs(kind, n));
+        const auto t3 = Clock::now();
         withTime += t1 - t0;
         withoutTime += t2 - t1;
+        inputsTime += t3 - t2;
         if (++n % kStepsPerRefresh == 0) {
             state.PauseTiming();
             TFP_Element::RefreshChangedElements();
@@ -244,6 +275,11 @@ void BM_PanelStep(benchmark::State& state, const std::string& name) {
     state.counters["with_ns"] = with;
     state.counters["without_ns"] = plain;
     state.counters["ratio"] = plain > 0 ? with / plain : 0;
+    // A component without an element returns before it reads its inputs; against a step that
+    // reads them, the element's own share shows.
+    const double inputs = std::chrono::duration<double, std::nano>(inputsTime).count() / steps;
+    state.counters["inputs_ns"] = inputs;
+    state.counters["ratio_to_inputs"] = inputs > 0 ? with / inputs : 0;
     TFP_Element::RefreshChangedElements();
     QApplication::processEvents();
     TFP_Element::SetAutomaticRefresh(true);
@@ -259,7 +295,7 @@ void BM_PanelRefresh(benchmark::State& state, const std::string& name) {
     TPanelCircuit circuit(kind, panel.get());
     Settle(*panel);
     int n = 0;
-    using Clock = std::chrono::steady_clock;
+    using Clock = TThreadClock;
     Clock::duration refreshTime{}, paintTime{};
     for (auto _ : state) {
         for (int k = 0; k < kind.StepsPerChange; ++k) circuit.Step(kind, n++);

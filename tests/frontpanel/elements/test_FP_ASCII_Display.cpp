@@ -1,8 +1,13 @@
-// The ASCII display: what bytes do to its lines and memo, the clocked component with its latch
-// and clear input, the web details, the record and the dialog.
+// The ASCII display: what bytes do to its lines and text field (scrolling, following the end,
+// selecting and copying), the clocked component with its latch and clear input, the web details,
+// the record and the dialog.
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
@@ -16,7 +21,6 @@
 #include "frontpanel/elements/ui/FP_ASCII_Display.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/ui/SystemBeep.h"
-#include "uikit/ui/KitMemo.h"
 
 namespace nemrix {
 namespace {
@@ -37,6 +41,20 @@ protected:
 
 void Feed(TASCII_Display& d, const std::vector<int>& codes) {
     for (int c : codes) d.PutChar(static_cast<uint8_t>(c));
+}
+
+void FeedLines(TASCII_Display& d, int from, int count) {
+    for (int i = from; i < from + count; ++i) {
+        for (char ch : std::to_string(i)) d.PutChar(static_cast<uint8_t>(ch));
+        d.PutChar(13);
+    }
+}
+
+// Everything in the field, as the copy keys give it.
+QString AllText(TASCII_Display& d) {
+    TFP_Element::RefreshChangedElements();
+    d.View().SelectAll();
+    return d.View().SelectedText();
 }
 
 TEST_F(AsciiDisplayTest, BytesBecomeLines) {
@@ -60,16 +78,10 @@ TEST_F(AsciiDisplayTest, BytesBecomeLines) {
         Feed(d, c.codes);
         EXPECT_EQ(d.Lines(), c.lines) << c.codes.size();
         EXPECT_EQ(beeps, c.beeps);
-        EXPECT_TRUE(d.Memo().ReadOnly());
-        ASSERT_EQ(d.Memo().GetLines().GetCount(), static_cast<int>(c.lines.size()));
-        for (std::size_t i = 0; i < c.lines.size(); ++i) {
-            EXPECT_EQ(d.Memo().GetLines().GetLine(static_cast<int>(i)), FromCp1252(c.lines[i]));
-        }
+        QStringList shown;
+        for (const std::string& line : c.lines) shown << FromCp1252(line);
+        EXPECT_EQ(AllText(d), shown.join(QLatin1Char('\n')));
     }
-    TASCII_Display d;
-    Feed(d, {'H', 'i', 13, '!'});
-    EXPECT_EQ(d.Memo().Editor().toPlainText(), QStringLiteral("Hi\n!"));
-    EXPECT_EQ(d.Memo().GetText(), QStringLiteral("Hi\r\n!"));
 }
 
 TEST_F(AsciiDisplayTest, KeepsAtMost500Lines) {
@@ -80,14 +92,174 @@ TEST_F(AsciiDisplayTest, KeepsAtMost500Lines) {
     }
     ASSERT_EQ(d.Lines().size(), 500u);
     EXPECT_EQ(d.Lines().front(), "1");  // the lines of the first 101 returns are gone
-    EXPECT_EQ(d.Memo().GetLines().GetCount(), 500);
-    EXPECT_EQ(d.Memo().Editor().document()->blockCount(), 500);
-    EXPECT_EQ(d.Memo().GetLines().GetLine(0), QStringLiteral("1"));
+    EXPECT_EQ(d.DroppedLines(), 101);
+    EXPECT_TRUE(AllText(d).startsWith(QStringLiteral("1\n2\n")));
+    EXPECT_EQ(AllText(d).count(QLatin1Char('\n')), 499);
     THotkey clear;
     clear.Action = 1;
     d.HotkeyAction(&clear);
     EXPECT_TRUE(d.Lines().empty());
-    EXPECT_EQ(d.Memo().Editor().toPlainText(), QString());
+    EXPECT_EQ(AllText(d), QString());
+    EXPECT_EQ(d.View().FirstLine(), 0u);
+    EXPECT_TRUE(d.View().ScrollBar().isHidden());
+}
+
+class AsciiFieldTest : public AsciiDisplayTest {
+protected:
+    void SetUp() override {
+        AsciiDisplayTest::SetUp();
+        automatic_ = TFP_Element::AutomaticRefresh();
+        TFP_Element::SetAutomaticRefresh(false);
+        d.FontName = "Arial";
+        d.FontHeight = -11;
+        d.ApplyFont();
+        d.resize(160, 64);
+        d.setAttribute(Qt::WA_DontShowOnScreen);
+        d.show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        TFP_Element::SetAutomaticRefresh(automatic_);
+        AsciiDisplayTest::TearDown();
+    }
+    void Refresh() {
+        TFP_Element::RefreshChangedElements();
+        QApplication::processEvents();
+    }
+    void Mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget& view = d.View();
+        QMouseEvent e(type, QPointF(at), QPointF(view.mapToGlobal(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, modifiers);
+        QApplication::sendEvent(&view, &e);
+    }
+    TASCII_Display d;
+
+private:
+    bool automatic_ = true;
+};
+
+TEST_F(AsciiFieldTest, FollowsTheEndUntilTheUserScrollsAway) {
+    TAsciiLinesView& v = d.View();
+    Feed(d, {'a', 13, 'b'});
+    Refresh();
+    EXPECT_TRUE(v.ScrollBar().isHidden());  // two lines fit
+    EXPECT_EQ(v.FirstLine(), 0u);
+
+    FeedLines(d, 0, 40);
+    Refresh();
+    ASSERT_FALSE(v.ScrollBar().isHidden());
+    EXPECT_GT(v.FirstLine(), 30u);
+    EXPECT_EQ(v.FirstLine(), v.LastFirstLine());
+    EXPECT_EQ(v.ScrollBar().value(), static_cast<int>(v.FirstLine()));
+    EXPECT_EQ(v.ScrollBar().maximum(), static_cast<int>(v.LastFirstLine()));
+    EXPECT_TRUE(v.FollowsEnd());
+
+    // Scrolled up by the bar: new lines leave the place alone.
+    v.ScrollBar().setValue(5);
+    EXPECT_EQ(v.FirstLine(), 5u);
+    EXPECT_FALSE(v.FollowsEnd());
+    FeedLines(d, 40, 10);
+    Refresh();
+    EXPECT_EQ(v.FirstLine(), 5u);
+
+    // Lines dropped at the top take the place along; it stops at the first line.
+    FeedLines(d, 50, 452);  // 503 returns: 504 lines, four dropped
+    Refresh();
+    EXPECT_EQ(d.DroppedLines(), 4);
+    EXPECT_EQ(v.FirstLine(), 1u);
+    FeedLines(d, 0, 10);
+    Refresh();
+    EXPECT_EQ(v.FirstLine(), 0u);
+
+    // Back at the end (the wheel, then the key), it follows again.
+    QWheelEvent down(QPointF(20, 20), QPointF(d.View().mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(0, -120 * 200),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&v, &down);
+    EXPECT_EQ(v.FirstLine(), v.LastFirstLine());
+    EXPECT_TRUE(v.FollowsEnd());
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::sendEvent(&v, &home);
+    EXPECT_EQ(v.FirstLine(), 0u);
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&v, &end);
+    FeedLines(d, 10, 3);
+    Refresh();
+    EXPECT_EQ(v.FirstLine(), v.LastFirstLine());
+    EXPECT_TRUE(v.FollowsEnd());
+
+    // A long line wraps at the field's width; it still fits in two rows.
+    Feed(d, {18});
+    Feed(d, std::vector<int>(30, 'w'));
+    Refresh();
+    EXPECT_EQ(d.Lines().size(), 1u);
+    EXPECT_TRUE(v.ScrollBar().isHidden());
+    Feed(d, std::vector<int>(200, 'w'));
+    Refresh();
+    EXPECT_EQ(v.FirstLine(), 0u);  // one line taller than the field: shown from its top
+}
+
+TEST_F(AsciiFieldTest, TheMouseSelectsAndTheCopyKeyCopies) {
+    Feed(d, {'H', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', 13, 's', 'e', 'c', 'o', 'n', 'd', 0xE9});
+    Refresh();
+    const int row = QFontMetrics(d.TextFont()).height();
+    const struct {
+        QPoint from, to;
+        QString text;
+    } cases[] = {
+        {{2, row / 2}, {150, row * 3 / 2}, QString::fromUtf8("Hello world\nsecond\u00e9")},
+        {{2, row / 2}, {150, row / 2}, QStringLiteral("Hello world")},
+        {{150, row * 3 / 2}, {2, row * 3 / 2}, QString::fromUtf8("second\u00e9")},  // dragged backwards
+        {{150, 50}, {150, 52}, QString()},  // below the text: nothing
+    };
+    for (const auto& c : cases) {
+        Mouse(QEvent::MouseButtonPress, c.from);
+        Mouse(QEvent::MouseMove, c.to);
+        Mouse(QEvent::MouseButtonRelease, c.to);
+        EXPECT_EQ(d.View().SelectedText(), c.text);
+    }
+    Mouse(QEvent::MouseButtonPress, {2, row / 2});
+    Mouse(QEvent::MouseButtonRelease, {2, row / 2});
+    Mouse(QEvent::MouseButtonPress, {150, row / 2}, Qt::ShiftModifier);  // shift extends
+    Mouse(QEvent::MouseButtonRelease, {150, row / 2}, Qt::ShiftModifier);
+    EXPECT_EQ(d.View().SelectedText(), QStringLiteral("Hello world"));
+    QApplication::clipboard()->clear();
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(&d.View(), &copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello world"));
+
+    // The selection stays on its text while lines above it are dropped, and goes with a clearing.
+    FeedLines(d, 0, 499);
+    Refresh();
+    EXPECT_EQ(d.View().SelectedText(), QString());  // its line is gone
+    d.View().SelectAll();
+    EXPECT_TRUE(d.View().SelectedText().startsWith(QString::fromUtf8("second\u00e90\n1\n2\n")));
+    Feed(d, {18});
+    Refresh();
+    EXPECT_EQ(d.View().SelectedText(), QString());
+}
+
+TEST_F(AsciiFieldTest, ANewCharacterRepaintsItsRowOnly) {
+    FeedLines(d, 0, 2);
+    Feed(d, {'x'});
+    Refresh();
+    const QImage before = d.View().grab().toImage();
+    QRegion painted;
+    struct TRecorder : QObject {
+        QRegion* Region;
+        explicit TRecorder(QRegion* r) : Region(r) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) *Region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } recorder(&painted);
+    d.View().installEventFilter(&recorder);
+    Feed(d, {'y'});
+    Refresh();
+    const QRect rows = painted.boundingRect();
+    d.View().removeEventFilter(&recorder);
+    EXPECT_GT(rows.top(), QFontMetrics(d.TextFont()).height());  // the first two lines stay
+    EXPECT_NE(d.View().grab().toImage(), before);
 }
 
 struct Circuit {
@@ -120,7 +292,7 @@ TEST_F(AsciiDisplayTest, ComponentLatchesOnTheRisingAndWritesOnTheFallingEdge) {
         k.h.Step();
         k.Pulse();
         EXPECT_EQ(k.element.Lines(), std::vector<std::string>{"\xFF"});
-        EXPECT_EQ(k.element.Memo().GetLines().GetLine(0), QString(QChar(0xFF)));
+        EXPECT_EQ(AllText(k.element), QString(QChar(0xFF)));
     }
     Circuit k(true);
     k.h.Start();
@@ -149,7 +321,7 @@ TEST_F(AsciiDisplayTest, ComponentLatchesOnTheRisingAndWritesOnTheFallingEdge) {
 
     k.h.Start();  // every run starts empty
     EXPECT_TRUE(k.element.Lines().empty());
-    EXPECT_EQ(k.element.Memo().Editor().toPlainText(), QString());
+    EXPECT_EQ(AllText(k.element), QString());
 }
 
 TEST_F(AsciiDisplayTest, WebDetailsEscapeTheText) {
@@ -182,9 +354,9 @@ TEST_F(AsciiDisplayTest, RecordKeepsTheLookButNotTheText) {
     EXPECT_EQ(r.FontName, "Courier New");
     EXPECT_EQ(r.FontHeight, -14);
     EXPECT_EQ(r.FontStyle, 3);
-    EXPECT_TRUE(r.Memo().font().bold());
+    EXPECT_TRUE(r.TextFont().bold());
     EXPECT_EQ(r.FontColor(), 0x0000FF);
-    EXPECT_EQ(r.Memo().Color(), 0x112233);
+    EXPECT_EQ(r.FieldColor(), 0x112233);
     EXPECT_EQ(r.size(), QSize(200, 90));
     EXPECT_EQ(RecordBytes(r), bytes);
 
@@ -194,7 +366,7 @@ TEST_F(AsciiDisplayTest, RecordKeepsTheLookButNotTheText) {
     TASCII_Display s;
     ReadRecord(s, system, 255);
     EXPECT_EQ(s.FontColor(), 0x808000);
-    EXPECT_EQ(s.Memo().Color(), 0x09EAB7);
+    EXPECT_EQ(s.FieldColor(), 0x09EAB7);
 }
 
 TEST_F(AsciiDisplayTest, DialogRows) {

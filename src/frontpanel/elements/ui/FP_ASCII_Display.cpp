@@ -1,6 +1,16 @@
 #include "frontpanel/elements/ui/FP_ASCII_Display.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QWheelEvent>
+#include <cmath>
 #include <algorithm>
 
 #include "core/stream/Codepage.h"
@@ -11,7 +21,7 @@
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "platform/Fonts.h"
 #include "platform/ui/SystemBeep.h"
-#include "uikit/ui/KitMemo.h"
+#include "uikit/KitColors.h"
 
 namespace nemrix {
 
@@ -84,39 +94,27 @@ TASCII_Display::TASCII_Display() {
     SetBevelOuter(bvNone);
     SetBorderWidth(0);
     SetBevelWidth(3);
-    memo_ = new TKitMemo(this);
-    memo_->SetCtl3D(false);
-    memo_->SetCtlXP(false);
-    memo_->SetScrollBars(TKitMemoScrollBarKind::skAuto);
-    memo_->SetBoolProp(1, true);
-    memo_->SetBoolProp(2, true);
-    memo_->SetReadOnly(true);
-    memo_->Bevel()->SetMode(TKitBevelMode::bmStandard);
-    memo_->Bevel()->SetStandardStyle(TKitBorderStyle::lsNone);
-    memo_->SetFontColor(fontColor_);
-    memo_->OnDblClick = [this](QObject*) { RunTimeEdit(); };
+    view_ = new TAsciiLinesView(*this);
     SetHintergrundFarbe(0x09EAB7);
     resize(160, 64);
     Hint = "ASCII-Display";
     AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyAction(sender); });
     HotkeyActions = {" ---", "= CLR"};
     ApplyFont();
-    AlignMemo();
+    AlignView();
 }
 
-void TASCII_Display::AlignMemo() {
-    memo_->setGeometry(InsideRect());
-}
+void TASCII_Display::AlignView() { view_->setGeometry(InsideRect()); }
 
 void TASCII_Display::resizeEvent(QResizeEvent* event) {
     TFP_Element::resizeEvent(event);
-    AlignMemo();
+    AlignView();
 }
 
 // =============================================================================== text
 
 void TASCII_Display::LinesChangedFrom(std::size_t line) {
-    memoDirtyFrom_ = std::min(memoDirtyFrom_, line);
+    viewDirtyFrom_ = std::min(viewDirtyFrom_, line);
     MarkChanged(QRect());
 }
 
@@ -138,8 +136,9 @@ void TASCII_Display::PutChar(uint8_t code) {
             LinesChangedFrom(lines_.size() - 1);
             if (lines_.size() > kMaxLines) {
                 lines_.erase(lines_.begin());
-                ++memoDropped_;
-                if (memoDirtyFrom_ != std::string::npos && memoDirtyFrom_ > 0) --memoDirtyFrom_;
+                ++dropped_;
+                ++viewDropped_;
+                if (viewDirtyFrom_ != std::string::npos && viewDirtyFrom_ > 0) --viewDirtyFrom_;
             }
             return;
         case kClear:
@@ -151,42 +150,24 @@ void TASCII_Display::PutChar(uint8_t code) {
 }
 
 void TASCII_Display::ClearText() {
-    if (lines_.empty() && (memoCleared_ || memo_->GetLines().GetCount() == 0)) return;  // cleared already
+    // A display with a line (even an empty one) was written to since it was last cleared.
+    if (lines_.empty()) return;
+    dropped_ += static_cast<long long>(lines_.size());
     lines_.clear();
-    memoCleared_ = true;
-    memoDropped_ = 0;
-    memoDirtyFrom_ = 0;
+    viewCleared_ = true;
+    viewDropped_ = 0;
+    viewDirtyFrom_ = 0;
     MarkChanged(QRect());
 }
 
-void TASCII_Display::SyncMemo() const {
-    if (!memoCleared_ && memoDropped_ == 0 && memoDirtyFrom_ == std::string::npos) return;
-    TKitMemoStrings& memoLines = memo_->GetLines();
-    if (memoCleared_) memoLines.Clear();
-    for (std::size_t i = 0; i < memoDropped_ && memoLines.GetCount() > 0; ++i) memoLines.Delete(0);
-    const std::size_t from = std::min(memoDirtyFrom_, lines_.size());
-    for (std::size_t i = from; i < lines_.size(); ++i) {
-        const QString text = FromCp1252(lines_[i]);
-        if (static_cast<int>(i) < memoLines.GetCount()) {
-            memoLines.SetLine(static_cast<int>(i), text);
-        } else {
-            memoLines.Add(text);
-        }
-    }
-    while (memoLines.GetCount() > static_cast<int>(lines_.size())) memoLines.Delete(memoLines.GetCount() - 1);
-    memoCleared_ = false;
-    memoDropped_ = 0;
-    memoDirtyFrom_ = std::string::npos;
-}
-
-TKitMemo& TASCII_Display::Memo() const {
-    SyncMemo();
-    return *memo_;
-}
-
 void TASCII_Display::RefreshChanged(const QRect&) {
-    // The memo repaints what it changed itself.
-    SyncMemo();
+    // The field repaints the rows it changed itself.
+    const bool cleared = viewCleared_;
+    const std::size_t dropped = viewDropped_, from = viewDirtyFrom_;
+    viewCleared_ = false;
+    viewDropped_ = 0;
+    viewDirtyFrom_ = std::string::npos;
+    if (cleared || dropped > 0 || from != std::string::npos) view_->TextChanged(from, dropped, cleared);
 }
 
 void TASCII_Display::HotkeyAction(THotkey* sender) {
@@ -196,19 +177,30 @@ void TASCII_Display::HotkeyAction(THotkey* sender) {
 // =============================================================================== look
 
 void TASCII_Display::SetFontColor(int32_t colour) {
+    if (fontColor_ == colour) return;
     fontColor_ = colour;
-    memo_->SetFontColor(colour);
+    view_->LookChanged();
 }
 
-void TASCII_Display::ApplyFont() { memo_->setFont(TextFieldFont(FontName, FontHeight, FontStyle)); }
+void TASCII_Display::SetFieldColor(int32_t colour) {
+    if (fieldColor_ == colour) return;
+    fieldColor_ = colour;
+    view_->LookChanged();
+}
+
+void TASCII_Display::ApplyFont() {
+    textFont_ = TextFieldFont(FontName, FontHeight, FontStyle);
+    view_->setFont(textFont_);
+    view_->LookChanged();
+}
 
 void TASCII_Display::SetHintergrundFarbe(int32_t colour) {
     TFP_Element::SetHintergrundFarbe(colour);
-    if (memo_ != nullptr && memo_->Color() != colour) memo_->SetMemoColor(colour);
+    if (view_ != nullptr) SetFieldColor(colour);
 }
 
 void TASCII_Display::PaintToBitmap(QImage& bitmap) {
-    SyncMemo();
+    RefreshChanged(rect());
     PaintWithChildren(*this, bitmap);
 }
 
@@ -225,7 +217,7 @@ void TASCII_Display::WriteWebDetails(TWebPage& page) {
 
 void TASCII_Display::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
-    TTextFieldTail{width(), height(), FontName, FontHeight, FontStyle, fontColor_, memo_->Color()}.Write(writer);
+    TTextFieldTail{width(), height(), FontName, FontHeight, FontStyle, fontColor_, fieldColor_}.Write(writer);
 }
 
 void TASCII_Display::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
@@ -235,17 +227,17 @@ void TASCII_Display::ReadFromStream(QIODevice* stream, TReader& reader, int vers
     FontHeight = tail.FontHeight;
     FontStyle = tail.FontStyle;
     setGeometry(x(), y(), tail.Width, tail.Height);
-    AlignMemo();
+    AlignView();
     ApplyFont();
     if (tail.FontColor >= 0) SetFontColor(tail.FontColor);
-    if (tail.Background >= 0) memo_->SetMemoColor(tail.Background);
+    if (tail.Background >= 0) SetFieldColor(tail.Background);
 }
 
 // =============================================================================== dialog
 
 int TASCII_Display::EditProperties() {
     TPropDialog& dialog = BeginPropertyDialog(0);
-    TTextFieldRows rows(*this, fontColor_, memo_->font());
+    TTextFieldRows rows(*this, fontColor_, textFont_);
     rows.Add(dialog.Page());
     const int result = FinishPropertyDialog(dialog);
     if (result != 1) return result;
@@ -255,6 +247,332 @@ int TASCII_Display::EditProperties() {
     ApplyFont();
     update();
     return result;
+}
+
+// =============================================================================== text field
+
+namespace {
+
+// The gap between the field's edge and the text.
+constexpr int kTextMargin = 4;
+
+}  // namespace
+
+struct TAsciiLinesView::TLaidOut {
+    std::string Bytes;
+    int Width = 0;
+    int Height = 0;
+    QTextLayout Layout;
+};
+
+TAsciiLinesView::TAsciiLinesView(TASCII_Display& owner) : QWidget(&owner), owner_(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setCursor(Qt::IBeamCursor);
+    bar_ = new QScrollBar(Qt::Vertical, this);
+    bar_->setSingleStep(1);
+    bar_->hide();
+    bar_->setCursor(Qt::ArrowCursor);
+    QObject::connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (settingBar_) return;
+        SetFirst(static_cast<std::size_t>(std::max(0, value)));
+    });
+}
+
+TAsciiLinesView::~TAsciiLinesView() = default;
+
+int TAsciiLinesView::TextWidth() const {
+    return std::max(1, width() - 2 * kTextMargin - (!bar_->isHidden() ? bar_->sizeHint().width() : 0));
+}
+
+int TAsciiLinesView::TextHeight() const { return std::max(1, height() - 2 * kTextMargin); }
+
+TAsciiLinesView::TLaidOut& TAsciiLinesView::Laid(std::size_t index) {
+    const std::string& bytes = owner_.Lines()[index];
+    const long long number = owner_.DroppedLines() + static_cast<long long>(index);
+    const int width = TextWidth();
+    std::unique_ptr<TLaidOut>& slot = laid_[number];
+    if (slot && slot->Width == width && slot->Bytes == bytes) return *slot;
+    if (!slot) slot = std::make_unique<TLaidOut>();
+    TLaidOut& laid = *slot;
+    laid.Bytes = bytes;
+    laid.Width = width;
+    laid.Layout.clearLayout();
+    laid.Layout.setText(FromCp1252(bytes));
+    laid.Layout.setFont(font());
+    laid.Layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    laid.Layout.setTextOption(option);
+    laid.Layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine row = laid.Layout.createLine(); row.isValid(); row = laid.Layout.createLine()) {
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, y));
+        y += row.height();
+    }
+    laid.Layout.endLayout();
+    laid.Height = std::max(1, static_cast<int>(std::ceil(y)));
+    return laid;
+}
+
+void TAsciiLinesView::UpdateRange() {
+    const std::size_t count = owner_.Lines().size();
+    // The smallest top line from which the last lines fit.
+    const auto lastFirst = [&] {
+        std::size_t first = count;
+        int height = 0;
+        while (first > 0) {
+            height += Laid(first - 1).Height;
+            if (height > TextHeight() && first < count) break;
+            --first;
+        }
+        return first == count ? (count == 0 ? 0 : count - 1) : first;
+    };
+    std::size_t last = lastFirst();
+    const bool needBar = last > 0;
+    if (needBar == bar_->isHidden()) {
+        bar_->setVisible(needBar);
+        last = lastFirst();  // the text's width changed with the bar
+        if (!needBar && last > 0) {
+            // The lines need the bar only while it is not there: keep it.
+            bar_->setVisible(true);
+            last = lastFirst();
+        }
+    }
+    lastFirst_ = last;
+    settingBar_ = true;
+    bar_->setRange(0, static_cast<int>(lastFirst_));
+    bar_->setPageStep(static_cast<int>(std::max<std::size_t>(1, count - lastFirst_)));
+    bar_->setValue(static_cast<int>(std::min(first_, lastFirst_)));
+    settingBar_ = false;
+}
+
+void TAsciiLinesView::SetFirst(std::size_t first) {
+    first = std::min(first, lastFirst_);
+    followEnd_ = first >= lastFirst_;
+    if (first == first_) return;
+    first_ = first;
+    settingBar_ = true;
+    bar_->setValue(static_cast<int>(first_));
+    settingBar_ = false;
+    update();
+}
+
+void TAsciiLinesView::ScrollTo(std::size_t first) { SetFirst(first); }
+
+int TAsciiLinesView::LineTop(std::size_t index) {
+    int y = kTextMargin;
+    for (std::size_t i = first_; i < index && y < height(); ++i) y += Laid(i).Height;
+    return y;
+}
+
+void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cleared) {
+    const std::size_t count = owner_.Lines().size();
+    const std::size_t firstBefore = first_;
+    const bool barBefore = !bar_->isHidden();
+    if (cleared) {
+        laid_.clear();
+        first_ = 0;
+        followEnd_ = true;
+        anchor_ = cursor_ = TPos{};
+        selecting_ = false;
+    }
+    first_ = first_ > dropped ? first_ - dropped : 0;
+    if (count > 0) first_ = std::min(first_, count - 1);
+    UpdateRange();
+    if (followEnd_ || first_ > lastFirst_) first_ = lastFirst_;
+    settingBar_ = true;
+    bar_->setValue(static_cast<int>(first_));
+    settingBar_ = false;
+    if (cleared || dropped > 0 || first_ != firstBefore || !bar_->isHidden() != barBefore) {
+        // The lines moved: the whole field.
+        if (cleared || first_ != firstBefore || dropped > 0) DropUnseenLayouts(count);
+        update();
+        return;
+    }
+    if (from == std::string::npos || from >= count) return;
+    const int top = from < first_ ? 0 : LineTop(from);
+    if (top < height()) update(QRect(0, top, TextWidth() + 2 * kTextMargin, height() - top));
+}
+
+void TAsciiLinesView::LookChanged() {
+    laid_.clear();
+    UpdateRange();
+    if (followEnd_) SetFirst(lastFirst_);
+    update();
+}
+
+void TAsciiLinesView::DropUnseenLayouts(std::size_t last) {
+    // Laid-out lines are kept for the rows on view and the last lines (they give the range).
+    const long long firstKept = owner_.DroppedLines() + static_cast<long long>(first_);
+    const long long endKept = owner_.DroppedLines() + static_cast<long long>(last);
+    const long long tailKept = endKept - static_cast<long long>(owner_.Lines().size() - lastFirst_);
+    for (auto it = laid_.begin(); it != laid_.end();) {
+        const long long n = it->first;
+        const bool shown = n >= firstKept && n < firstKept + 256;
+        const bool tail = n >= tailKept && n < endKept;
+        it = shown || tail ? std::next(it) : laid_.erase(it);
+    }
+}
+
+void TAsciiLinesView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    bar_->setGeometry(width() - bar_->sizeHint().width(), 0, bar_->sizeHint().width(), height());
+    LookChanged();
+}
+
+void TAsciiLinesView::paintEvent(QPaintEvent* event) {
+    TFP_Element::CountPaint();
+    QPainter p(this);
+    const QRect area = event->rect();
+    p.fillRect(area, KitColor(owner_.FieldColor()));
+    p.setPen(KitColor(owner_.FontColor()));
+    p.setClipRect(QRect(0, 0, TextWidth() + 2 * kTextMargin, height()) & area);
+    const std::vector<std::string>& lines = owner_.Lines();
+    const TPos from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
+    const bool selection = !(from == to);
+    QTextLayout::FormatRange selected;
+    selected.format.setBackground(palette().brush(QPalette::Highlight));
+    selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+    int y = kTextMargin;
+    for (std::size_t i = first_; i < lines.size() && y < area.bottom() + 1; ++i) {
+        TLaidOut& laid = Laid(i);
+        if (y + laid.Height > area.top()) {
+            QList<QTextLayout::FormatRange> ranges;
+            const long long number = owner_.DroppedLines() + static_cast<long long>(i);
+            if (selection && number >= from.Line && number <= to.Line) {
+                selected.start = number == from.Line ? from.Column : 0;
+                const int end = number == to.Line ? to.Column : static_cast<int>(laid.Bytes.size()) + 1;
+                selected.length = std::max(0, end - selected.start);
+                ranges.append(selected);
+            }
+            laid.Layout.draw(&p, QPointF(kTextMargin, y), ranges);
+        }
+        y += laid.Height;
+    }
+}
+
+// ------------------------------------------------------------------------------- selection
+
+TAsciiLinesView::TPos TAsciiLinesView::PosAt(const QPoint& point) {
+    const std::vector<std::string>& lines = owner_.Lines();
+    if (lines.empty()) return TPos{owner_.DroppedLines(), 0};
+    int y = kTextMargin;
+    if (point.y() < y) return TPos{owner_.DroppedLines() + static_cast<long long>(first_), 0};
+    for (std::size_t i = first_; i < lines.size(); ++i) {
+        TLaidOut& laid = Laid(i);
+        const long long number = owner_.DroppedLines() + static_cast<long long>(i);
+        if (point.y() < y + laid.Height) {
+            for (int r = 0; r < laid.Layout.lineCount(); ++r) {
+                const QTextLine row = laid.Layout.lineAt(r);
+                if (point.y() < y + row.y() + row.height() || r + 1 == laid.Layout.lineCount()) {
+                    return TPos{number, row.xToCursor(point.x() - kTextMargin)};
+                }
+            }
+        }
+        y += laid.Height;
+    }
+    return TPos{owner_.DroppedLines() + static_cast<long long>(lines.size() - 1),
+                static_cast<int>(lines.back().size())};
+}
+
+QString TAsciiLinesView::SelectedText() const {
+    const TPos from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
+    const std::vector<std::string>& lines = owner_.Lines();
+    std::string text;
+    for (long long n = std::max(from.Line, owner_.DroppedLines()); n <= to.Line; ++n) {
+        const long long index = n - owner_.DroppedLines();
+        if (index >= static_cast<long long>(lines.size())) break;
+        const std::string& line = lines[static_cast<std::size_t>(index)];
+        const std::size_t start = n == from.Line ? std::min<std::size_t>(std::size_t(from.Column), line.size()) : 0;
+        const std::size_t end = n == to.Line ? std::min<std::size_t>(std::size_t(to.Column), line.size()) : line.size();
+        if (n != from.Line) text.push_back('\n');
+        if (end > start) text.append(line, start, end - start);
+    }
+    return FromCp1252(text);
+}
+
+void TAsciiLinesView::SelectAll() {
+    const std::vector<std::string>& lines = owner_.Lines();
+    anchor_ = TPos{owner_.DroppedLines(), 0};
+    cursor_ = lines.empty() ? anchor_
+                            : TPos{owner_.DroppedLines() + static_cast<long long>(lines.size() - 1),
+                                   static_cast<int>(lines.back().size())};
+    update();
+}
+
+void TAsciiLinesView::CopySelection() const {
+    const QString text = SelectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TAsciiLinesView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const TPos at = PosAt(event->position().toPoint());
+    if ((event->modifiers() & Qt::ShiftModifier) == 0) anchor_ = at;
+    cursor_ = at;
+    selecting_ = true;
+    update();
+}
+
+void TAsciiLinesView::mouseMoveEvent(QMouseEvent* event) {
+    if (!selecting_) return;
+    const QPoint point = event->position().toPoint();
+    // Dragged past the top or the bottom: the lines follow by one.
+    if (point.y() < 0 && first_ > 0) SetFirst(first_ - 1);
+    if (point.y() >= height() && first_ < lastFirst_) SetFirst(first_ + 1);
+    const TPos at = PosAt(point);
+    if (at == cursor_) return;
+    cursor_ = at;
+    update();
+}
+
+void TAsciiLinesView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !selecting_) return;
+    selecting_ = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = SelectedText();
+    if (clipboard->supportsSelection() && !text.isEmpty()) clipboard->setText(text, QClipboard::Selection);
+}
+
+void TAsciiLinesView::mouseDoubleClickEvent(QMouseEvent*) { owner_.RunTimeEdit(); }
+
+void TAsciiLinesView::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 120 * QApplication::wheelScrollLines();
+    if (steps == 0) return;
+    const long long first = static_cast<long long>(first_) - steps;
+    SetFirst(static_cast<std::size_t>(std::max<long long>(0, first)));
+    event->accept();
+}
+
+void TAsciiLinesView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+    } else {
+        const std::size_t page = static_cast<std::size_t>(std::max(1, bar_->pageStep()));
+        switch (event->key()) {
+            case Qt::Key_Up: SetFirst(first_ > 0 ? first_ - 1 : 0); break;
+            case Qt::Key_Down: SetFirst(first_ + 1); break;
+            case Qt::Key_PageUp: SetFirst(first_ > page ? first_ - page : 0); break;
+            case Qt::Key_PageDown: SetFirst(first_ + page); break;
+            case Qt::Key_Home:
+                if ((event->modifiers() & Qt::ControlModifier) == 0) return QWidget::keyPressEvent(event);
+                SetFirst(0);
+                break;
+            case Qt::Key_End:
+                if ((event->modifiers() & Qt::ControlModifier) == 0) return QWidget::keyPressEvent(event);
+                SetFirst(lastFirst_);
+                break;
+            default: QWidget::keyPressEvent(event); return;
+        }
+    }
+    event->accept();
 }
 
 }  // namespace nemrix

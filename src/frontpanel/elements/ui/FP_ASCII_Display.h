@@ -2,24 +2,31 @@
 // TASCII_Display: a terminal-like text window fed byte by byte. Printable bytes are appended to
 // the last line, CR starts a new line (at most 500 lines are kept, the oldest dropped), BS
 // deletes, BEL beeps, DC2 clears, LF is ignored. The element keeps its lines as Windows-1252 byte
-// strings; a read-only kit memo shows them, brought up to date at the display refresh (or when
-// the memo is asked for). The text is never stored.
+// strings; its text field (TAsciiLinesView) paints them itself, wrapped at the field's width,
+// with a scroll bar when they do not fit, following the last line while it is scrolled to the
+// end, and lets the user select and copy text. The step only stores; the field takes the change
+// at the display refresh and repaints the rows that changed. The text is never stored.
 //
 // Record tail: Integers width and height, String font name, Integer font height, raw byte font
-// style (bold 1, italic 2, underline 4, strike-out 8), raw 4-byte font colour and memo colour
+// style (bold 1, italic 2, underline 4, strike-out 8), raw 4-byte font colour and field colour
 // (each applied only when not negative).
 #include <QFont>
+#include <QWidget>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frontpanel/elements/AsciiFace.h"
 #include "frontpanel/ui/FP_Element.h"
 
+class QScrollBar;
+
 namespace nemrix {
 
-class TKitMemo;
 class TPropScrollbox;
+class TASCII_Display;
 
 // The font of a text field as its records keep it: name, height (negative: character height in
 // pixels; positive: cell height) and style bits (bold 1, italic 2, underline 4, strike-out 8).
@@ -50,6 +57,75 @@ struct TTextFieldTail {
     static TTextFieldTail Read(TReader& reader);
 };
 
+// The read-only text field of the ASCII display: the owner's lines painted from laid-out lines
+// kept for the rows on view (a new character lays out its line again, nothing else). The scroll
+// bar counts lines: its value is the top line. A selection runs from an anchor to a cursor, each
+// a line (counted from the first line the display ever showed, so dropped lines leave it in
+// place) and a character; the copy keys and the mouse's selection buffer take it.
+class TAsciiLinesView : public QWidget {
+public:
+    explicit TAsciiLinesView(TASCII_Display& owner);
+    ~TAsciiLinesView() override;
+
+    // The index (in the owner's lines) of the top line shown.
+    std::size_t FirstLine() const { return first_; }
+    // The largest top line: the last lines then fill the field.
+    std::size_t LastFirstLine() const { return lastFirst_; }
+    // Whether the field follows new lines (it is scrolled to the end).
+    bool FollowsEnd() const { return followEnd_; }
+    QScrollBar& ScrollBar() const { return *bar_; }
+    void ScrollTo(std::size_t first);
+    QString SelectedText() const;
+    void SelectAll();
+    void CopySelection() const;
+
+    // At the refresh: the lines from index `from` on changed (npos: none), `dropped` lines left
+    // at the top, `cleared` all of them went first.
+    void TextChanged(std::size_t from, std::size_t dropped, bool cleared);
+    // The font, the colours or the size changed: everything is laid out and painted again.
+    void LookChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct TPos {
+        long long Line = 0;
+        int Column = 0;
+        bool operator<(const TPos& o) const { return Line != o.Line ? Line < o.Line : Column < o.Column; }
+        bool operator==(const TPos& o) const { return Line == o.Line && Column == o.Column; }
+    };
+    struct TLaidOut;
+    // The line laid out at the width text gets now (kept while it is on view).
+    TLaidOut& Laid(std::size_t index);
+    int TextWidth() const;
+    int TextHeight() const;
+    // The scroll range from the last lines' heights; the bar shows when they do not all fit.
+    void UpdateRange();
+    void SetFirst(std::size_t first);
+    // The top of line `index` in the field (only for lines from the top line on).
+    int LineTop(std::size_t index);
+    TPos PosAt(const QPoint& point);
+    void DropUnseenLayouts(std::size_t last);
+
+    TASCII_Display& owner_;
+    QScrollBar* bar_ = nullptr;
+    std::map<long long, std::unique_ptr<TLaidOut>> laid_;
+    std::size_t first_ = 0;
+    std::size_t lastFirst_ = 0;
+    bool followEnd_ = true;
+    bool settingBar_ = false;
+    TPos anchor_, cursor_;
+    bool selecting_ = false;
+};
+
 class TASCII_Display : public TFP_Element, public TAsciiFace {
     NEMRIX_CLASS(TASCII_Display, TFP_Element)
 
@@ -58,9 +134,16 @@ public:
 
     TASCII_Display();
 
-    // The memo, showing the lines as they are now.
-    TKitMemo& Memo() const;
+    // The text field; what it shows is brought up to date at the refresh.
+    TAsciiLinesView& View() const { return *view_; }
     const std::vector<std::string>& Lines() const { return lines_; }
+    // The number of lines dropped at the top since the display started: the first of Lines()
+    // is line DroppedLines() of everything it showed.
+    long long DroppedLines() const { return dropped_; }
+    // The font the text is painted in and the field's colour.
+    const QFont& TextFont() const { return textFont_; }
+    int32_t FieldColor() const { return fieldColor_; }
+    void SetFieldColor(int32_t colour);
     void PutChar(uint8_t code) override;
     void ClearText() override;
     void HotkeyAction(THotkey* sender);
@@ -70,7 +153,7 @@ public:
     uint8_t FontStyle = 0;
     int32_t FontColor() const { return fontColor_; }
     void SetFontColor(int32_t colour);
-    // The memo shows the font.
+    // The field takes FontName, FontHeight and FontStyle.
     void ApplyFont();
 
     void SetHintergrundFarbe(int32_t colour) override;
@@ -85,19 +168,20 @@ protected:
     void RefreshChanged(const QRect& part) override;
 
 private:
-    void AlignMemo();
-    // The lines from memoDirtyFrom_ on, the lines dropped at the top and a clearing reach the memo.
-    void SyncMemo() const;
+    void AlignView();
     void LinesChangedFrom(std::size_t line);
 
-    TKitMemo* memo_ = nullptr;
+    TAsciiLinesView* view_ = nullptr;
     std::vector<std::string> lines_;
-    // What the memo does not show yet: a clearing, lines dropped at the top since, and the first
+    long long dropped_ = 0;
+    // What the field does not show yet: a clearing, lines dropped at the top since, and the first
     // line (counted in lines_) that differs; npos: none.
-    mutable bool memoCleared_ = false;
-    mutable std::size_t memoDropped_ = 0;
-    mutable std::size_t memoDirtyFrom_ = std::string::npos;
+    bool viewCleared_ = false;
+    std::size_t viewDropped_ = 0;
+    std::size_t viewDirtyFrom_ = std::string::npos;
     int32_t fontColor_ = 0x808000;
+    int32_t fieldColor_ = 0x09EAB7;
+    QFont textFont_;
 };
 
 }  // namespace nemrix
