@@ -109,65 +109,53 @@ int TMidiAdministrator::IndexOfClient(const TClientList& list, const TMIDIInterf
     return -1;
 }
 
-platform::MidiHandle TMidiAdministrator::OpenInput(TMIDIInterface& driver, int device) {
+platform::MidiHandle TMidiAdministrator::Join(TClientList& list, TMIDIInterface& driver, int device,
+                                              const std::function<platform::MidiHandle()>& open) {
     // The lists change only in the GUI thread: what is looked up here still holds when the
     // client is added. The device opens outside the lock (its thread may be dispatching).
     platform::MidiHandle handle = 0;
     {
         std::lock_guard guard(lock_);
-        handle = FindHandle(inputs_, device);
+        handle = FindHandle(list, device);
     }
-    if (handle == 0) {
-        handle = platform::GetMidiDevices().OpenInput(device, [this](int number, uint32_t message) {
-            DispatchInput(number, message);
-        });
-    }
+    if (handle == 0) handle = open();
     std::lock_guard guard(lock_);
-    inputs_.push_back({&driver, device, handle});
+    list.push_back({&driver, device, handle});
     return handle;
+}
+
+platform::MidiHandle TMidiAdministrator::OpenInput(TMIDIInterface& driver, int device) {
+    return Join(inputs_, driver, device, [this, device] {
+        return platform::GetMidiDevices().OpenInput(
+            device, [this](int number, uint32_t message) { DispatchInput(number, message); });
+    });
 }
 
 platform::MidiHandle TMidiAdministrator::OpenOutput(TMIDIInterface& driver, int device) {
     if (device < 0) return 0;
-    platform::MidiHandle handle = 0;
-    {
-        std::lock_guard guard(lock_);
-        handle = FindHandle(outputs_, device);
-    }
-    if (handle == 0) handle = platform::GetMidiDevices().OpenOutput(device);
+    return Join(outputs_, driver, device, [device] { return platform::GetMidiDevices().OpenOutput(device); });
+}
+
+platform::MidiHandle TMidiAdministrator::Leave(TClientList& list, const TMIDIInterface& driver) {
     std::lock_guard guard(lock_);
-    outputs_.push_back({&driver, device, handle});
-    return handle;
+    const int index = IndexOfClient(list, &driver);
+    if (index < 0) return 0;
+    const TMidiClient client = list[static_cast<std::size_t>(index)];
+    list.erase(list.begin() + index);
+    for (const TMidiClient& other : list) {
+        if (other.Device == client.Device) return 0;
+    }
+    return client.Handle;
 }
 
 void TMidiAdministrator::CloseInput(TMIDIInterface& driver) {
-    platform::MidiHandle closing = 0;
-    {
-        std::lock_guard guard(lock_);
-        const int index = IndexOfClient(inputs_, &driver);
-        if (index < 0) return;
-        const TMidiClient client = inputs_[static_cast<std::size_t>(index)];
-        inputs_.erase(inputs_.begin() + index);
-        bool shared = false;
-        for (const TMidiClient& other : inputs_) shared = shared || other.Device == client.Device;
-        if (!shared) closing = client.Handle;
-    }
     // Closing waits for the input's thread, which may wait for the lock in DispatchInput.
+    const platform::MidiHandle closing = Leave(inputs_, driver);
     if (closing != 0) platform::GetMidiDevices().CloseInput(closing);
 }
 
 void TMidiAdministrator::CloseOutput(TMIDIInterface& driver) {
-    platform::MidiHandle closing = 0;
-    {
-        std::lock_guard guard(lock_);
-        const int index = IndexOfClient(outputs_, &driver);
-        if (index < 0) return;
-        const TMidiClient client = outputs_[static_cast<std::size_t>(index)];
-        outputs_.erase(outputs_.begin() + index);
-        bool shared = false;
-        for (const TMidiClient& other : outputs_) shared = shared || other.Device == client.Device;
-        if (!shared) closing = client.Handle;
-    }
+    const platform::MidiHandle closing = Leave(outputs_, driver);
     if (closing != 0) platform::GetMidiDevices().CloseOutput(closing);
 }
 

@@ -16,6 +16,7 @@
 // A device that does not open (another computer's project, an unplugged device, no sequencer)
 // shows no message: the run goes on and that driver does nothing.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -140,6 +141,12 @@ public:
     std::unique_lock<std::mutex> Lock() const { return std::unique_lock(lock_); }
 
 private:
+    // Adds the driver's client of the device, sharing the device's open handle or opening it.
+    platform::MidiHandle Join(TClientList& list, TMIDIInterface& driver, int device,
+                              const std::function<platform::MidiHandle()>& open);
+    // Removes the driver's client; the handle to close when it was the device's last client.
+    platform::MidiHandle Leave(TClientList& list, const TMIDIInterface& driver);
+
     mutable std::mutex lock_;
     TClientList inputs_;
     TClientList outputs_;
