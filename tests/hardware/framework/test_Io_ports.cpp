@@ -500,6 +500,25 @@ TEST_F(PortTest, NegativeDelayWaitsWithoutSteppingOrEvents) {
     platform::SetClock(&clock);
 }
 
+// Drivers that wait on the clock in a loop see the fake clock move by its step per reading: the
+// busy wait ends after its time, and so does a positive wait in fast mode with no callback.
+TEST_F(PortTest, WaitsEndOnAFakeClockThatStepsPerReading) {
+    clock.SetStepPerReading(1000);
+    TIOPort port;
+    port.SimStart();
+    int64_t start = clock.PerformanceCounter();
+    port.Delay(-5);
+    EXPECT_GE(clock.PerformanceCounter() - start, 5'000'000);
+    EXPECT_LT(clock.PerformanceCounter() - start, 5'010'000);
+
+    SetRunFastMode(true);
+    start = clock.PerformanceCounter();
+    port.Delay(2);
+    EXPECT_GE(clock.PerformanceCounter() - start, 2'000'000);
+    SetRunFastMode(false);
+    clock.SetStepPerReading(0);
+}
+
 // A clock without a performance counter: the tick count times the wait.
 class TickOnlyClock final : public platform::Clock {
 public:
