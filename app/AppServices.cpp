@@ -47,6 +47,7 @@
 #include "hardware/framework/Io_ports.h"
 #include "hardware/protocols/Io_com.h"
 #include "hardware/protocols/Io_wport.h"
+#include "hardware/protocols/IO_MIDI.h"
 #include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/IO_NetAVR.h"
@@ -136,6 +137,7 @@ void RegisterAllClasses() {
     RegisterModbusRtuInterfaces();
     RegisterNetAvrInterface();
     RegisterTeracomDrivers();
+    RegisterMidiInterfaces();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
     RegisterModuleDrivers();
@@ -214,15 +216,17 @@ TMainServices MainServices() {
         LoadSnmpSettings(mainSettings);
         ReadWebLinkSettings(mainSettings);
     };
-    // The TCP registries; the MIDI administrator joins them here.
+    // The TCP registries and the MIDI administrator.
     services.CreateRegistries = [] {
         CreateTcpRegistries();
         CreatePureTcpRegistries();
+        CreateMidiAdministrator();
     };
     // The plain TCP records go first: freeing the value channel's ends the network thread.
     services.FreeRegistries = [] {
         FreePureTcpRegistries();
         FreeTcpRegistries();
+        FreeMidiAdministrator();
     };
     services.RegisterClasses = [] {
         RegisterAllClasses();

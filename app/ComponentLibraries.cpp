@@ -74,6 +74,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Teracom.bib", {"TCW100", "TCW110", "TCW180", "TCW121"}},
         {"relais.bib", {"TSerRelais", "TRelaiskarte", "TWatchdogRel"}},
         {"elv.bib", {"TELVInterface", "TCSI7002", "TPIO32", "TELVAnalyser", "TCSI7001", "TADA8", "TADA162"}},
+        {"MIDI.bib", {"TMIDIInterface", "TMIDIReceiveInterface", "TMIDIThruInterface"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM", "TSartoriusInterface", "TP500"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel",
                           "TBTTastatur", "TBTAuswahlliste"}},
@@ -109,7 +110,8 @@ bool IsPlaced(const std::string& name) {
 }
 
 // A driver class that another registered driver derives from is a common base, not a device,
-// unless it has a palette place of its own (the parallel port, on which the ELV port devices build).
+// unless it has a palette place of its own (the parallel port, on which the ELV port devices build;
+// MIDI OUT, the base of MIDI IN and MIDI THRU).
 bool IsDriverBase(const TClassInfo& cls) {
     if (IsPlaced(cls.Name())) return false;
     for (const TClassInfo* other : ClassRegistry().Classes()) {

@@ -9,6 +9,8 @@
 #              truncation and corruption sweeps                                   (address only)
 #   tcp:       the TCP value channel (packets, loopback peers, two endpoints, a second program), the
 #              plain TCP text component and the Modbus TCP and RTU components
+#   midi:      the MIDI ports, drivers and device sharing with input injected from a thread of its
+#              own, and the MIDI layer's fake devices
 #   web:       the web link of the front-panel window and the web companion (a program of its own,
 #              its parts and its limits) against loopback peers
 #   exchange:  the data exchange between programs (frames, endpoints, a second program) and the
@@ -32,7 +34,7 @@ cd "$(dirname "$0")/.."
 KINDS=${1:-all}
 shift || true
 GROUPS_WANTED=("$@")
-if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp web exchange readers userlib); fi
+if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp midi web exchange readers userlib); fi
 JOBS=${JOBS:-3}
 REPEAT=${REPEAT:-3}
 PREFIX=${SANITIZE_BUILD_PREFIX:-build-sanitize-}
@@ -61,6 +63,9 @@ group_runs() {
       echo "address|test_uikit KitImageList.*:KitDib.*:KitCompress.*:KitBuffer*:KitWave*:KitBitmapList*:KitContainer*:KitList*" ;;
     tcp)
       echo "address thread|test_protocols NetworkThread.*:TcpPacket.*:TcpTest.*:TcpSettings.*:PureTcp*:Modbus*:NetAvr*" ;;
+    midi)
+      echo "address thread|test_protocols MidiNumbers.*:SendPortTest.*:ReceivePortTest.*:MidiTest.*:AlsaMidi*"
+      echo "address thread|test_platform MidiMessages.*:FakeMidi.*" ;;
     web)
       echo "address thread|test_frontpanel WebPublishing*:WebCompanion*" ;;
     exchange)
