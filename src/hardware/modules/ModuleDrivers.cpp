@@ -5,8 +5,11 @@
 #include "hardware/modules/Io_clab.h"
 #include "hardware/modules/Io_rel.h"
 #include "hardware/modules/Io_relse.h"
+#include "hardware/modules/Io_Voltcraft_AN80.h"
+#include "hardware/modules/Io_Voltcraft_LCR_4080.h"
 #include "hardware/modules/Io_sios.h"
 #include "hardware/modules/io_ELV_Interface.h"
+#include "hardware/modules/io_HTRONIC_USB_8_Kanal.h"
 
 namespace nemrix {
 
@@ -18,6 +21,9 @@ void RegisterModuleDrivers() {
     RegisterSios();
     RegisterELVInterface();
     RegisterCSI7002();
+    RegisterLCR4080();
+    RegisterAN80();
+    RegisterHTronicUsb();
 }
 
 }  // namespace nemrix
