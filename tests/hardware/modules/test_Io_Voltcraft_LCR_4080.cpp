@@ -31,19 +31,19 @@ TEST(LCR4080Frame, DecodesReadingsModesAndStatus) {
         std::string frame;
         Pins expected;
     } cases[] = {
-        {"1 nF range", Frame("CDAPA", "01234", '1', "0123", '2', "0000", '0', "0456", '9', "SFH0 ?LTBAB"),
+        {"1 nF range", Frame("CDAPA", "01234", '1', "0123", '2', "0000", '0', "0456", '9', "SFH0 LT?A?"),
          {{kLcrMainValue, 1.234e-9L}, {kLcrMainOverload, 0.0L}, {kLcrModeL, 0.0L}, {kLcrModeC, 5.0L},
           {kLcrModeR, 0.0L}, {kLcrSubValue, 1.23L}, {kLcrSubOverload, 0.0L}, {kLcrSubModeQ, 0.0L},
           {kLcrSubModeD, 5.0L}, {kLcrSubModeR, 0.0L}, {kLcrQOverload, 5.0L}, {kLcrDOverload, 0.0L},
           {kLcrFrequencyA, 5.0L}, {kLcrParallel, 5.0L}, {kLcrAuto, 5.0L}, {kLcrSet, 5.0L}, {kLcrFuse, 5.0L},
-          {kLcrHold, 5.0L}, {kLcrValueType, 48.0L}, {kLcrRel, 32.0L}, {kLcrLimits, 0.0L}, {kLcrTol, 76.0L},
-          {kLcrBacklight, 0.0L}, {kLcrAdapter, 0.0L}, {kLcrLowBattery, 0.0L}}},
+          {kLcrHold, 5.0L}, {kLcrValueType, 48.0L}, {kLcrRel, 32.0L}, {kLcrLimits, 5.0L}, {kLcrTol, 84.0L},
+          {kLcrBacklight, 0.0L}, {kLcrAdapter, 5.0L}, {kLcrLowBattery, 0.0L}}},
         {"120 Hz inductance, top range: no point", Frame("LQBSM", "12345", '6'),
          {{kLcrMainValue, 12345.0L}, {kLcrModeL, 5.0L}, {kLcrFrequencyA, 0.0L}, {kLcrParallel, 0.0L},
           {kLcrAuto, 0.0L}, {kLcrSubModeQ, 5.0L}}},
         {"1 kHz resistance, kilohms", Frame("RQAPA", "01234", '3'), {{kLcrMainValue, 1234.0L}, {kLcrModeR, 5.0L}}},
-        {"120 Hz capacitance, top range", Frame("CDBPA", "01234", '6'), {{kLcrMainValue, 1.234e-3L * 1e-3L}}},
-        {"first main digit 9", Frame("CDAPA", "90000", '4'), {{kLcrMainOverload, 5.0L}, {kLcrMainValue, 9e-6L}}},
+        {"120 Hz capacitance, top range", Frame("CDBPA", "01234", '6'), {{kLcrMainValue, 1.234e-3L}}},
+        {"first main digit 9", Frame("CDAPA", "90000", '4'), {{kLcrMainOverload, 5.0L}, {kLcrMainValue, 9e-5L}}},
         {"unlisted range: point after the first digit", Frame("CDAPA", "01234", '7'),
          {{kLcrMainValue, 0.01234L}}},
         {"unknown function", Frame("XDAPA", "01234", '1'), {{kLcrMainValue, 0.01234L}, {kLcrModeC, 0.0L}}},
@@ -51,9 +51,9 @@ TEST(LCR4080Frame, DecodesReadingsModesAndStatus) {
          {{kLcrSubValue, 12.3L}, {kLcrSubModeR, 5.0L}}},
         {"secondary resistance below kilohms", Frame("CRAPA", "01234", '1', "0123", '2'), {{kLcrSubValue, 1.23L}}},
         {"D and Q readings with their points", Frame("CDAPA", "01234", '1', "0000", '9', "1234", '3', "0042", '1'),
-         {{kLcrDValue, 12.34L}, {kLcrQValue, 42.0L}, {kLcrSubOverload, 5.0L}, {kLcrDOverload, 0.0L},
+         {{kLcrDValue, 1.234L}, {kLcrQValue, 4.2L}, {kLcrSubOverload, 5.0L}, {kLcrDOverload, 0.0L},
           {kLcrQOverload, 0.0L}}},
-        {"a digit is its low four bits", Frame("CDAPA", "a1b2c", '6'), {{kLcrMainValue, 11223.0L}}},
+        {"a digit is its low four bits", Frame("LQBSM", "a1b2c", '6'), {{kLcrMainValue, 11223.0L}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
