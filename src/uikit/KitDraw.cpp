@@ -433,7 +433,28 @@ int KitMulDiv(int number, int numerator, int denominator) {
     return int(q);
 }
 
+namespace {
+
+std::function<bool(const QFont&)>& TrueTypeFontQuery() {
+    static std::function<bool(const QFont&)> query;
+    return query;
+}
+
+}  // namespace
+
+void KitSetTrueTypeFontQuery(std::function<bool(const QFont&)> query) { TrueTypeFontQuery() = std::move(query); }
+
+unsigned KitAlignmentTextFlags(TKitAlignment alignment) {
+    static const unsigned kFlags[] = {
+        0, DT_CENTER, DT_RIGHT, DT_VCENTER, DT_VCENTER | DT_CENTER, DT_VCENTER | DT_RIGHT,
+        DT_BOTTOM, DT_BOTTOM | DT_CENTER, DT_BOTTOM | DT_RIGHT,
+    };
+    const int i = int(alignment);
+    return i >= 0 && i < 9 ? kFlags[i] : 0u;
+}
+
 bool KitIsTrueTypeFont(const QFont& font) {
+    if (const auto& query = TrueTypeFontQuery()) return query(font);
     const QFontInfo info(font);
     return QFontDatabase::isSmoothlyScalable(info.family(), info.styleName());
 }

@@ -111,7 +111,11 @@ int KitMulDiv(int number, int numerator, int denominator);
 
 // ---- fonts
 
+// Whether the font is scalable (not a bitmap font). The answer comes from the font database unless
+// a query has been set (tests set one, so that no answer depends on the fonts installed; an empty
+// query restores the database's).
 bool KitIsTrueTypeFont(const QFont& font);
+void KitSetTrueTypeFontQuery(std::function<bool(const QFont&)> query);
 // The height of "Wq"; 0 when it cannot be measured.
 int KitFontHeight(const QFont& font);
 
@@ -123,6 +127,8 @@ enum : unsigned {
     DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800, DT_END_ELLIPSIS = 0x8000, DT_PATH_ELLIPSIS = 0x4000,
     DT_HIDEPREFIX = 0x100000,
 };
+// The text flags of an alignment: 0, 1, 2, 4, 5, 6, 8, 9, 10 from agTopLeft to agBottomRight.
+unsigned KitAlignmentTextFlags(TKitAlignment alignment);
 // Draws (or with DT_CALCRECT only measures, widening or narrowing r) a text with the platform's
 // text flags: "&" marks the accelerator ("&&" a plain "&") unless DT_NOPREFIX. Answers the text
 // height.

@@ -1,21 +1,101 @@
 #include "uikit/KitLED.h"
 
 #include <QPainter>
+#include <QPolygon>
+
 #include <algorithm>
-#include <cctype>
-#include <vector>
+#include <cmath>
 
 namespace nemrix {
 
-TKitLED::TKitLED(QObject* parent) : TKitObject(parent) {}
+namespace {
 
-TColor TKitLED::GetColorProp(int index) const { return index == 0 ? active_ : inactive_; }
+// The one checkerboard of all LED painters and the colour pair it was built for.
+struct TPatternCache {
+    QImage image;
+    TColor background = 0, inactive = 0;
+    int builds = 0;
+};
+
+TPatternCache& PatternCache() {
+    static TPatternCache cache;
+    return cache;
+}
+
+// Pixel (x, y) has the background colour where exactly one of x and y is odd.
+const QImage& PatternFor(TColor background, TColor inactive) {
+    TPatternCache& cache = PatternCache();
+    if (!cache.image.isNull() && cache.background == background && cache.inactive == inactive) return cache.image;
+    QImage image(8, 8, QImage::Format_RGB32);
+    const QRgb back = KitColor(background).rgb(), dot = KitColor(inactive).rgb();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) image.setPixel(x, y, ((x ^ y) & 1) ? back : dot);
+    cache.image = image;
+    cache.background = background;
+    cache.inactive = inactive;
+    ++cache.builds;
+    return cache.image;
+}
+
+// Nearest, halves to even.
+int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+int Sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+using TSegment = TKitLED::TSegment;
+
+TSegment Horizontal(int x, int y, int e, int l) {
+    return {QPoint(x, y + e), QPoint(x + e, y), QPoint(x + e + l, y), QPoint(x + l + 2 * e, y + e),
+            QPoint(x + e + l, y + 2 * e), QPoint(x + e, y + 2 * e)};
+}
+
+TSegment Vertical(int x, int y, int l, int w) {
+    return {QPoint(x + w, y), QPoint(x + 2 * w, y + w), QPoint(x + 2 * w, y + l + w), QPoint(x + w, y + l + 2 * w),
+            QPoint(x, y + l + w), QPoint(x, y + w)};
+}
+
+TSegment Diagonal(int x, int y, int dx, int dy, int d) {
+    if (dx == 0 || dy == 0) {
+        TSegment empty;
+        empty.fill(QPoint(x, y));
+        return empty;
+    }
+    const int k = RoundEven(d / 2.0);
+    const int sx = Sign(dx) * k, sy = Sign(dy) * k;
+    return {QPoint(x, y), QPoint(x + sx, y), QPoint(x + dx, y + dy - sy), QPoint(x + dx, y + dy),
+            QPoint(x + dx - sx, y + dy), QPoint(x, y + sy)};
+}
+
+TSegment Dot(int x, int y, int w, int g) {
+    return {QPoint(x + w, y - 1), QPoint(x + w, y + g - 1), QPoint(x, y + g - 1), QPoint(x, y - 1), QPoint(x, y - 1),
+            QPoint(x, y - 1)};
+}
+
+bool IsEmptySegment(const TSegment& s) {
+    return std::all_of(s.begin(), s.end(), [&s](QPoint pt) { return pt == s[0]; });
+}
+
+void DrawSegment(QPainter& p, const TSegment& s, QPoint at) {
+    if (IsEmptySegment(s)) return;
+    QPolygon polygon(6);
+    for (int i = 0; i < 6; ++i) polygon[i] = s[i] + at;
+    p.drawPolygon(polygon);
+}
+
+}  // namespace
+
+TKitLED::TKitLED(QObject* parent) : TKitObject(parent) { BuildUnlitImage(); }
+
+const QImage& TKitLED::Pattern() { return PatternCache().image; }
+
+int TKitLED::PatternBuildCount() { return PatternCache().builds; }
+
+TColor TKitLED::GetColorProp(int index) const { return index >= 0 && index < 3 ? colors_[index] : 0; }
 
 void TKitLED::SetColorProp(int index, TColor value) {
-    TColor& target = index == 0 ? active_ : inactive_;
-    if (target == value) return;
-    target = value;
-    NotifyChanged();
+    if (index < 0 || index > 2 || colors_[index] == value) return;
+    colors_[index] = value;
+    Changed();
 }
 
 int TKitLED::GetByteProp(int index) const {
@@ -28,98 +108,195 @@ int TKitLED::GetByteProp(int index) const {
 }
 
 void TKitLED::SetByteProp(int index, int value) {
-    value = std::clamp(value, 1, 255);
+    value = std::clamp(value, 0, 255);
     int* target = index == 1 ? &horz_ : index == 2 ? &thick_ : index == 3 ? &vert_ : nullptr;
     if (target == nullptr || *target == value) return;
     *target = value;
+    Changed();
+}
+
+void TKitLED::SetDisabledDigits(bool value) {
+    if (value == disabledDigits_) return;
+    disabledDigits_ = value;
     NotifyChanged();
 }
 
-uint8_t TKitLED::Segments(char c) {
-    static constexpr uint8_t kDigits[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-    if (c >= '0' && c <= '9') return kDigits[c - '0'];
-    switch (std::toupper(static_cast<unsigned char>(c))) {
-        case 'A': return 0x77;
-        case 'B': return 0x7C;
-        case 'C': return 0x39;
-        case 'D': return 0x5E;
-        case 'E': return 0x79;
-        case 'F': return 0x71;
-        case 'G': return 0x3D;
-        case 'H': return 0x76;
-        case 'I': return 0x06;
-        case 'J': return 0x1E;
-        case 'L': return 0x38;
-        case 'N': return 0x54;
-        case 'O': return 0x5C;
-        case 'P': return 0x73;
-        case 'R': return 0x50;
-        case 'S': return 0x6D;
-        case 'T': return 0x78;
-        case 'U': return 0x3E;
-        case 'Y': return 0x6E;
-        case '-': return 0x40;
-        case '_': return 0x08;
-        case '=': return 0x48;
+void TKitLED::Assign(const TKitObject* source) {
+    const auto* other = dynamic_cast<const TKitLED*>(source);
+    if (other == nullptr) {
+        TKitObject::Assign(source);
+        return;
+    }
+    if (other == this) return;
+    horz_ = other->horz_;
+    vert_ = other->vert_;
+    thick_ = other->thick_;
+    disabledDigits_ = other->disabledDigits_;
+    colors_[0] = other->colors_[0];
+    colors_[1] = other->colors_[1];
+    Changed();
+}
+
+void TKitLED::StartBlink() { blink_ = true; }
+
+void TKitLED::StopBlink() {
+    blink_ = false;
+    NotifyChanged();
+}
+
+void TKitLED::Changed() {
+    BuildUnlitImage();
+    NotifyChanged();
+}
+
+uint16_t TKitLED::SegmentCode(unsigned char c) {
+    switch (c) {
+        case '"': return 0x0082;
+        case '\'': return 0x0080;
+        case '(': case '<': return 0x1400;
+        case ')': case '>': return 0x0A00;
+        case '*': return 0x1F80;
+        case '+': return 0x0188;
+        case '-': return 0x0008;
+        case '.': return 0x8000;
+        case '/': return 0x0C00;
+        case '0': return 0x1277;
+        case '1': case 'I': case 'i': return 0x0180;
+        case '2': return 0x005D;
+        case '3': return 0x006D;
+        case '4': return 0x002E;
+        case '5': case 'S': case 's': return 0x006B;
+        case '6': case 'G': case 'g': return 0x007B;
+        case '7': return 0x0025;
+        case '8': return 0x007F;
+        case '9': return 0x006F;
+        case ':': return 0xA000;
+        case '=': return 0x0048;
+        case 'A': case 'a': return 0x003F;
+        case 'B': case 'b': return 0x01ED;
+        case 'C': case 'c': case '[': return 0x0053;
+        case 'D': case 'd': return 0x01E5;
+        case 'E': case 'e': return 0x005B;
+        case 'F': case 'f': return 0x001B;
+        case 'H': case 'h': return 0x003E;
+        case 'J': case 'j': return 0x0074;
+        case 'K': case 'k': return 0x141A;
+        case 'L': case 'l': return 0x0052;
+        case 'M': case 'm': return 0x0636;
+        case 'N': case 'n': return 0x1236;
+        case 'O': case 'o': return 0x0077;
+        case 'P': case 'p': return 0x001F;
+        case 'Q': case 'q': return 0x1077;
+        case 'R': case 'r': return 0x101F;
+        case 'T': case 't': return 0x0181;
+        case 'U': case 'u': return 0x0076;
+        case 'V': case 'v': return 0x0C12;
+        case 'W': case 'w': return 0x1836;
+        case 'X': case 'x': return 0x1E00;
+        case 'Y': case 'y': return 0x0700;
+        case 'Z': case 'z': return 0x0C41;
+        case '\\': return 0x1200;
+        case ']': return 0x0065;
+        case '_': return 0x0040;
         default: return 0;
     }
 }
 
-int TKitLED::CellWidth() const { return horz_ + 2 * thick_ + 2 * thick_; }
-int TKitLED::PointWidth() const { return 2 * thick_; }
-int TKitLED::CellHeight() const { return 2 * vert_ + 3 * thick_; }
-
-void TKitLED::DrawCell(QPainter& p, int x, int y, uint8_t lit) const {
-    const int t = thick_;
-    const int w = horz_;
-    const int h = vert_;
-    // The seven bars: a, b, c, d, e, f, g.
-    const QRect bars[7] = {
-        QRect(x + t, y, w, t),                  // a
-        QRect(x + t + w, y + t, t, h),          // b
-        QRect(x + t + w, y + 2 * t + h, t, h),  // c
-        QRect(x + t, y + 2 * t + 2 * h, w, t),  // d
-        QRect(x, y + 2 * t + h, t, h),          // e
-        QRect(x, y + t, t, h),                  // f
-        QRect(x + t, y + t + h, w, t),          // g
+std::array<TKitLED::TSegment, 16> TKitLED::SegmentPolygons() const {
+    const int T = thick_, H = horz_, V = vert_;
+    const int t = T / 2, h = H / 2, c = 2 * T + h;
+    const int q = RoundEven(1.5 * T);
+    return {
+        Horizontal(2 * T, T, t, H),                       // 0 top
+        Vertical(T, 2 * T, V, t),                         // 1 upper left
+        Vertical(H + 3 * T, 2 * T, V, t),                 // 2 upper right
+        Horizontal(2 * T, V + 3 * T, t, H),               // 3 middle
+        Vertical(T, V + 4 * T, V, t),                     // 4 lower left
+        Vertical(H + 3 * T, V + 4 * T, V, t),             // 5 lower right
+        Horizontal(2 * T, 2 * V + 5 * T, t, H),           // 6 bottom
+        Vertical(c, 2 * T, V, t),                         // 7 upper centre
+        Vertical(c, V + 4 * T, V, t),                     // 8 lower centre
+        Diagonal(c - t, V + 2 * T, T - h, T - V, T),      // 9 upper-left diagonal
+        Diagonal(c + q, V + 2 * T, h - T, T - V, T),      // 10 upper-right diagonal
+        Diagonal(c - t, V + 5 * T, T - h, V - T, T),      // 11 lower-left diagonal
+        Diagonal(c + q, V + 5 * T, h - T, V - T, T),      // 12 lower-right diagonal
+        Dot(c - 1, V + 3 * T, T, T),                      // 13 middle dot
+        Dot(c - 1, T, T, T),                              // 14 top dot
+        Dot(c - 1, 2 * V + 5 * T, T, T),                  // 15 bottom dot
     };
-    for (int i = 0; i < 7; ++i) {
-        p.fillRect(bars[i], KitColor((lit >> i) & 1 ? active_ : inactive_));
-    }
 }
 
-void TKitLED::Paint(QPainter& p, const QRect& area, const std::string& caption) const {
-    // The bars and points of all cells gathered by colour and filled in one call each: they never
-    // overlap, so the order of the fills does not matter.
-    std::vector<QRect> lit, unlit;
-    lit.reserve(caption.size() * 7);
-    unlit.reserve(caption.size() * 7);
-    int x = area.left() + thick_;
-    const int y = area.top() + (area.height() - CellHeight()) / 2;
-    const int t = thick_, w = horz_, h = vert_;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        const char c = caption[i];
-        if (c == '.' || c == ',') {
-            lit.emplace_back(x, y + CellHeight() - thick_, thick_, thick_);
-            x += PointWidth();
+void TKitLED::BuildUnlitImage() {
+    segments_ = SegmentPolygons();
+    const int w = CellWidth(), h = CellHeight();
+    if (w <= 0 || h <= 0) {
+        unlit_ = QImage();
+        return;
+    }
+    unlit_ = QImage(w, h, QImage::Format_RGB32);
+    unlit_.fill(KitColor(colors_[2]));
+    QPainter p(&unlit_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QBrush(PatternFor(colors_[2], colors_[1])));
+    for (const TSegment& s : segments_) DrawSegment(p, s, QPoint(0, 0));
+}
+
+const QImage& TKitLED::UnlitImage() {
+    if (unlit_.isNull()) BuildUnlitImage();
+    return unlit_;
+}
+
+void TKitLED::DrawLEDText(QPainter* p, const TRect& rect, bool paint, bool enabled, const std::string& text) {
+    lastText_ = text;
+    int line = 1, column = 0;
+    lines_ = 1;
+    columns_ = 1;
+    int y = rect.Top;
+    const int cw = CellWidth(), ch = CellHeight();
+    const bool allSegments = vert_ > 3 && horz_ > 3;
+    const bool lit = !disabledDigits_ || enabled;
+    paint = paint && p != nullptr;
+    if (paint) {
+        if (unlit_.isNull()) BuildUnlitImage();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(QPen(KitColor(colors_[0]), 1, Qt::SolidLine));
+        p->setBrush(KitColor(colors_[0]));
+    }
+    for (const char ch8 : text) {
+        const auto chr = static_cast<unsigned char>(ch8);
+        if (chr == 13) {
+            ++line;
+            lines_ = line;
+            y = rect.Top + (line - 1) * ch;
+            column = 0;
             continue;
         }
-        const uint8_t segments = Segments(c);
-        const QRect bars[7] = {
-            QRect(x + t, y, w, t),         QRect(x + t + w, y + t, t, h),         QRect(x + t + w, y + 2 * t + h, t, h),
-            QRect(x + t, y + 2 * t + 2 * h, w, t), QRect(x, y + 2 * t + h, t, h), QRect(x, y + t, t, h),
-            QRect(x + t, y + t + h, w, t),
-        };
-        for (int k = 0; k < 7; ++k) ((segments >> k) & 1 ? lit : unlit).push_back(bars[k]);
-        x += CellWidth();
+        if (chr < 32) continue;
+        if (paint) {
+            const QPoint at(rect.Left + column * cw, y);
+            if (!unlit_.isNull()) p->drawImage(at, unlit_);
+            if (lit) {
+                uint16_t code = blink_ && !blinkPhase_ ? 0 : SegmentCode(chr);
+                if (!allSegments) code &= 0x7F;
+                for (int n = 0; n < 16; ++n)
+                    if (code & (1u << n)) DrawSegment(*p, segments_[n], at);
+            }
+        }
+        ++column;
+        columns_ = std::max(columns_, column);
     }
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(KitColor(active_));
-    p.drawRects(lit.data(), static_cast<int>(lit.size()));
-    p.setBrush(KitColor(inactive_));
-    p.drawRects(unlit.data(), static_cast<int>(unlit.size()));
-    p.restore();
+    if (paint) p->restore();
+    if (blink_) blinkPhase_ = !blinkPhase_;
+}
+
+TRect TKitLED::LEDTextExtent(const std::string& text, int border) {
+    // Measured without a painter; the blink phase stays.
+    const bool blinkPhase = blinkPhase_;
+    DrawLEDText(nullptr, TRect{}, false, true, text);
+    blinkPhase_ = blinkPhase;
+    return Rect(0, 0, CellWidth() * columns_ + 2 * border + 1, CellHeight() * lines_ + 2 * border);
 }
 
 }  // namespace nemrix

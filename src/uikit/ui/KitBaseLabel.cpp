@@ -4,14 +4,6 @@
 
 namespace nemrix {
 
-unsigned KitAlignmentTextFlags(TKitAlignment alignment) {
-    static const unsigned kFlags[] = {
-        0, DT_CENTER, DT_RIGHT, DT_VCENTER, DT_VCENTER | DT_CENTER, DT_VCENTER | DT_RIGHT,
-        DT_BOTTOM, DT_BOTTOM | DT_CENTER, DT_BOTTOM | DT_RIGHT,
-    };
-    return kFlags[int(alignment)];
-}
-
 unsigned KitLabelOptionFlags(TKitLabelOptions options) {
     unsigned flags = 0;
     if (options & loPathEllipsis) flags |= DT_PATH_ELLIPSIS;

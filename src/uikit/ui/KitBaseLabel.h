@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "uikit/KitClass.h"
+#include "uikit/KitDraw.h"
 #include "uikit/ui/KitControl.h"
 
 namespace nemrix {
@@ -14,8 +15,6 @@ namespace nemrix {
 enum : unsigned { loPathEllipsis = 1, loEndEllipsis = 2, loEditControl = 4 };
 using TKitLabelOptions = unsigned;
 
-// The text flags of an alignment.
-unsigned KitAlignmentTextFlags(TKitAlignment alignment);
 unsigned KitLabelOptionFlags(TKitLabelOptions options);
 
 class TKitBaseLabel : public TKitBaseGraphicControl {

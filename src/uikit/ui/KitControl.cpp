@@ -14,7 +14,8 @@ TKitControl::TKitControl(QWidget* parent) : QWidget(parent) { setMouseTracking(t
 void TKitControl::SetColor(TColor value) {
     if (value == color_) return;
     color_ = value;
-    FaceChanged(this);
+    QEvent changed(CM_COLORCHANGED);
+    QCoreApplication::sendEvent(this, &changed);
 }
 
 void TKitControl::SetCtlXP(bool value) {
@@ -75,6 +76,10 @@ void TKitControl::PaintDesignFrame(QPainter& p) { KitPaintDesignFrame(p, this); 
 bool TKitControl::event(QEvent* e) {
     if (e->type() == CM_THEMESCHANGED || e->type() == QEvent::ThemeChange) {
         ThemeChanged();
+        return true;
+    }
+    if (e->type() == CM_COLORCHANGED) {
+        FaceChanged(this);
         return true;
     }
     return QWidget::event(e);

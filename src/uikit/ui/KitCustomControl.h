@@ -27,6 +27,9 @@ inline constexpr QEvent::Type CM_AFTEREXIT = QEvent::Type(0xB0D0);
 inline constexpr QEvent::Type CM_BEVELCHANGED = QEvent::Type(0xB0D1);
 inline constexpr QEvent::Type CM_BACKGROUNDSCROLLED = QEvent::Type(0xB0D4);
 inline constexpr QEvent::Type CM_THEMESCHANGED = QEvent::Type(0xB0D6);
+// The control's colour changed (sent to the control, and by panels that paint a fill to their
+// children, whose background then changed).
+inline constexpr QEvent::Type CM_COLORCHANGED = QEvent::Type(0xB0D7);
 
 // Hit codes of moving and sizing.
 enum : int {
@@ -95,6 +98,8 @@ public:
     void SetIndex(int index, int value) { images_.SetIndex(index, value); }
     int ImageIndex() const { return images_.ImageIndex(); }
     int ListIndex() const { return images_.ListIndex(); }
+    // No image list, or the list lacks the chosen image.
+    bool ImageMissing() const { return images_.ImageMissing(); }
 
     TKitFaceController* FaceController() const { return faceController_; }
     void SetFaceController(TKitFaceController* controller);

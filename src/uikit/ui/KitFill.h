@@ -1,28 +1,32 @@
 #pragma once
-// TKitFill: a graphic control painted by a fill description (TKitFillObject) inside a TKitBevel
-// border; it repaints when one of them changes. Its mouse events are handed to the owner's
-// handlers.
+// TKitFill: a windowless control that paints its bevel, fills the area inside with a fill object
+// (brush, bitmap, image-list bitmap or gradient) and writes a caption over it. It is see-through
+// exactly when the fill leaves parts uncovered. Its mouse events go to the owner's handlers.
 #include <QImage>
-#include <QWidget>
 
-#include "uikit/KitColors.h"
 #include <cstdint>
 #include <functional>
+
+#include "uikit/KitColors.h"
+#include "uikit/ui/KitGraphicControl.h"
 
 class QMouseEvent;
 
 namespace nemrix {
 
-class TKitBevel;
+class TKitCaption;
 class TKitFillObject;
 
-class TKitFill : public QWidget {
+class TKitFill : public TKitGraphicControl {
+    Q_OBJECT
 public:
     explicit TKitFill(QWidget* owner = nullptr);
     ~TKitFill() override;
 
-    TKitBevel& Bevel() const { return *bevel_; }
-    TKitFillObject& Fill() const { return *fill_; }
+    TKitCaption* Caption() const { return caption_; }
+    void SetCaption(const TKitCaption& value);
+    TKitFillObject* FillObject() const { return fill_; }
+    void SetFillObject(const TKitFillObject& value);
 
     // Shortcuts for callers that do not include the kit's object headers: a custom bevel with a
     // raised inner bevel of the width and a normal outer one; a gradient fill ($00BBGGRR colours,
@@ -30,34 +34,34 @@ public:
     void SetRaisedBevel(int innerWidth);
     void SetGradientFill(uint32_t beginColor, uint32_t endColor, bool vertical);
 
+    // Nothing to draw: an empty fill, no bevel and no caption.
+    bool IsBlank() const override;
+    void FaceChanged(QObject* sender) override;
+    // Pictures built so far (the bevel, fill and caption are kept until one of them, the size,
+    // the colour or the enabled state changes).
+    int PictureBuildCount() const { return pictureBuilds_; }
+
     using TMouseHandler = std::function<void(TKitFill* sender, QMouseEvent* event)>;
     TMouseHandler OnMouseDown;
     TMouseHandler OnMouseMove;
     TMouseHandler OnMouseUp;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void Paint(QPainter& p) override;
+    void ImageListChanged(QObject* sender) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // What the kept picture shows: the look's version (raised by every change of the bevel or
-    // the fill), the size, the fill's colours and the button colour.
-    struct TPictureKey {
-        int Version, Width, Height, Style, GradientStyle;
-        TColor Begin, End;
-        QRgb Button;
-        bool operator==(const TPictureKey&) const = default;
-    };
-    TPictureKey CurrentKey() const;
-    QImage Painted();
+    void PaintFace(QPainter& p);
 
-    TKitBevel* bevel_;
+    TKitCaption* caption_;
     TKitFillObject* fill_;
-    int version_ = 0;
-    QImage picture_;  // the bevel and the fill as last painted
-    TPictureKey pictureKey_{};
+    QImage picture_;  // the face as last painted; null when something changed since
+    int pictureBuilds_ = 0;
 };
 
 }  // namespace nemrix

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QImage>
 #include <vector>
 
 #include "common/CircuitHarness.h"
@@ -14,6 +15,8 @@
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
+#include "uikit/KitLED.h"
+#include "uikit/ui/KitLEDLabel.h"
 
 namespace nemrix {
 namespace {
@@ -123,6 +126,25 @@ TEST(LEDDisplay, CaptionKeepsItsLength) {
     led.UpdateDisplay();
     led.SetNDUserText("1,5");
     EXPECT_EQ(led.BuildCaption(), "1.5 V");
+}
+
+TEST(LEDDisplay, TheLabelLightsTheDecimalPoint) {
+    // The label's cells from its bevel's inner corner; the point's cell lights its bottom dot,
+    // which with Horzsize 8, Vertsize 5 and Thickness 2 covers (7, 19) to (8, 20) of the cell.
+    TLEDDisplay led;
+    led.resize(160, 40);
+    QImage image(led.size(), QImage::Format_RGB32);
+    led.render(&image);
+    const std::string caption = led.Label().Caption();
+    EXPECT_EQ(caption, led.BuildCaption());
+    const std::size_t point = caption.find('.');
+    ASSERT_NE(point, std::string::npos);
+    ASSERT_GT(point, 0u);
+    const QPoint cells = led.Label().pos() + QPoint(3, 3);
+    const int width = led.Label().LED()->CellWidth();
+    EXPECT_EQ(width, 18);
+    EXPECT_EQ(image.pixel(cells + QPoint(int(point) * width + 8, 19)), 0xFFFFFFFFu);
+    EXPECT_NE(image.pixel(cells + QPoint(int(point - 1) * width + 8, 19)), 0xFFFFFFFFu);
 }
 
 TEST(LEDDisplay, TheComponentColoursAndSwitchesTheLabel) {
