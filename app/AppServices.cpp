@@ -202,6 +202,7 @@ TMainServices MainServices() {
     services.FreeSerialPorts = [] { SerialPortTable().FreeAll(); };
     services.SettingsOpened = [](TIniFile& mainSettings) {
         LoadComDevices(mainSettings);
+        LoadPortIoSettings(mainSettings);
         LoadTcpSettings(mainSettings);
         ReadWebLinkSettings(mainSettings);
     };

@@ -57,7 +57,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate", "TBTDLL", "TBTEXE",
                           "TBTEXEPARAM", "TBTEmailSenden", "TBtSendMessage", "TBTBustreiber",
                           "TBT_I2C_Master"}},
-        {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16"}},
+        {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16", "T8255Interface"}},
         {"hardware.bib", {"TTCP", "TPureTCP", "TJoystick", "TGamePad"}},
         {"com.bib",
          {"TComByteSenden", "TComBytefolgeSenden", "TComZahlSenden", "TComStringSenden", "TComByteEmpfangen",
@@ -70,8 +70,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
         {"HW_Andere.bib", {"TNetAVRTCP", "TCompuLab", "TSios"}},
-        {"relais.bib", {"TSerRelais", "TRelaiskarte"}},
-        {"elv.bib", {"TELVInterface", "TCSI7002"}},
+        {"relais.bib", {"TSerRelais", "TRelaiskarte", "TWatchdogRel"}},
+        {"elv.bib", {"TELVInterface", "TCSI7002", "TPIO32", "TELVAnalyser", "TCSI7001", "TADA8", "TADA162"}},
         {"dmm.bib", {"TDMMInterface", "TDMMStringInterface", "THID_DMM", "TLCR4080", "TAN80"}},
         {"Htronic.bib", {"THTronic_USB_Modul"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel",
@@ -100,8 +100,17 @@ bool IsDriverClass(const TClassInfo& cls) {
     return cls.InheritsFrom(TIOInterface::ClassInfo()) && &cls != &TIOInterface::ClassInfo();
 }
 
-// A driver class that another registered driver derives from is a common base, not a device.
+bool IsPlaced(const std::string& name) {
+    for (const TLibraryFileInfo& file : PlacedClasses()) {
+        if (std::find(file.ClassNames.begin(), file.ClassNames.end(), name) != file.ClassNames.end()) return true;
+    }
+    return false;
+}
+
+// A driver class that another registered driver derives from is a common base, not a device,
+// unless it has a palette place of its own (the parallel port, on which the ELV port devices build).
 bool IsDriverBase(const TClassInfo& cls) {
+    if (IsPlaced(cls.Name())) return false;
     for (const TClassInfo* other : ClassRegistry().Classes()) {
         if (other != &cls && other->Parent() == &cls) return true;
     }

@@ -200,6 +200,38 @@ uint32_t FakePortIoDevice::ActivateMap() {
     return kPortOk;
 }
 
+void FakePortIoDevice::SetReadHook(uint16_t port, ReadHook hook) {
+    if (hook) {
+        readHooks_[port] = std::move(hook);
+    } else {
+        readHooks_.erase(port);
+    }
+}
+
+void FakePortIoDevice::SetWriteHook(uint16_t port, WriteHook hook) {
+    if (hook) {
+        writeHooks_[port] = std::move(hook);
+    } else {
+        writeHooks_.erase(port);
+    }
+}
+
+void FakePortIoDevice::ClearHooks() {
+    readHooks_.clear();
+    writeHooks_.clear();
+}
+
+uint8_t FakePortIoDevice::RoadInByte(uint16_t port) {
+    auto hook = readHooks_.find(port);
+    return hook != readHooks_.end() ? hook->second(port) : registers_[port];
+}
+
+void FakePortIoDevice::RoadOutByte(uint16_t port, uint8_t value) {
+    registers_[port] = value;
+    auto hook = writeHooks_.find(port);
+    if (hook != writeHooks_.end()) hook->second(port, value);
+}
+
 uint8_t FakePortIoDevice::InByte(uint16_t port) {
     const uint8_t value = PermissionMapDevice::InByte(port);
     log.push_back({false, false, port, value});

@@ -22,6 +22,8 @@
 // device on a recording PortOs.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -139,9 +141,14 @@ private:
 };
 
 // A port space in memory for tests: granted ports read and write 65536 registers; every map
-// access, activation and port access is counted or logged.
+// access, activation and port access is counted or logged. A port may carry a read hook (its reads
+// answer from the hook instead of the register) and a write hook (called after the register took
+// the value), so that a test can play a card behind its registers.
 class FakePortIoDevice final : public PermissionMapDevice {
 public:
+    using ReadHook = std::function<uint8_t(uint16_t port)>;
+    using WriteHook = std::function<void(uint16_t port, uint8_t value)>;
+
     struct Access {
         bool write = false;
         bool word = false;
@@ -157,6 +164,10 @@ public:
     void OutWord(uint16_t port, uint16_t value) override;
 
     void SetRegister(uint16_t port, uint8_t value) { registers_[port] = value; }
+    // A null hook removes the port's hook.
+    void SetReadHook(uint16_t port, ReadHook hook);
+    void SetWriteHook(uint16_t port, WriteHook hook);
+    void ClearHooks();
     uint8_t Register(uint16_t port) const { return registers_[port]; }
     int MapReads(size_t index) const { return index < reads_.size() ? reads_[index] : 0; }
     int MapWrites(size_t index) const { return index < writes_.size() ? writes_[index] : 0; }
@@ -170,11 +181,13 @@ public:
 protected:
     uint32_t OpenSession() override { return openResult; }
     uint32_t ActivateMap() override;
-    uint8_t RoadInByte(uint16_t port) override { return registers_[port]; }
-    void RoadOutByte(uint16_t port, uint8_t value) override { registers_[port] = value; }
+    uint8_t RoadInByte(uint16_t port) override;
+    void RoadOutByte(uint16_t port, uint8_t value) override;
 
 private:
     std::array<uint8_t, 65536> registers_{};
+    std::map<uint16_t, ReadHook> readHooks_;
+    std::map<uint16_t, WriteHook> writeHooks_;
     std::array<int, kPermissionMapBytes> reads_{};
     std::array<int, kPermissionMapBytes> writes_{};
     int activations_ = 0;

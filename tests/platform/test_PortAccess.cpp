@@ -170,6 +170,38 @@ TEST_F(PortLayer, DirectRoadReadsAndWritesGrantedPorts) {
     EXPECT_EQ(fake_.Register(0x378), 0xA5);
 }
 
+TEST_F(PortLayer, HooksLetATestPlayACard) {
+    TNT40& nt = NT40();
+    ASSERT_EQ(nt.OpenDevice(), 0u);
+    ASSERT_EQ(nt.SetPortAccess(0x300, 0x303, true), 0u);
+    SetDirectPortAccess(true);
+
+    // A card with a latch at 0x300 that 0x301 reads back inverted.
+    uint8_t latch = 0;
+    std::vector<std::pair<uint16_t, uint8_t>> seen;
+    fake_.SetWriteHook(0x300, [&](uint16_t port, uint8_t value) {
+        latch = value;
+        seen.emplace_back(port, value);
+    });
+    fake_.SetReadHook(0x301, [&](uint16_t) { return static_cast<uint8_t>(~latch); });
+    PortOutByte(0x300, 0x0F);
+    EXPECT_EQ(PortInByte(0x301), 0xF0);
+    EXPECT_EQ(fake_.Register(0x300), 0x0F);  // the register keeps the write as well
+    // A word reaches the hooks byte by byte.
+    PortOutWord(0x300, 0x55AA);
+    EXPECT_EQ(seen, (std::vector<std::pair<uint16_t, uint8_t>>{{0x300, 0x0F}, {0x300, 0xAA}}));
+    EXPECT_EQ(PortInWord(0x300), 0x55AA);  // 0x301 answers ~0xAA
+    // No hook on a port without a road, and none once removed.
+    fake_.SetReadHook(0x304, [](uint16_t) -> uint8_t { return 0x77; });
+    EXPECT_EQ(PortInByte(0x304), 3);
+    fake_.SetReadHook(0x301, nullptr);
+    fake_.SetRegister(0x301, 0x12);
+    EXPECT_EQ(PortInByte(0x301), 0x12);
+    fake_.ClearHooks();
+    PortOutByte(0x300, 0x01);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
 TEST_F(PortLayer, NoRoadReadsThreeAndDropsWrites) {
     UseLibraries({});  // an empty library folder
     EXPECT_FALSE(LoadTVicPortLibrary());

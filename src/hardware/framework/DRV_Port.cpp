@@ -1,5 +1,6 @@
 #include "hardware/framework/DRV_Port.h"
 
+#include "core/stream/IniFile.h"
 #include "platform/PortAccess.h"
 #include "platform/VendorLibrary.h"
 
@@ -100,6 +101,10 @@ void KlibWriteLong(uint16_t port, uint32_t value) {
 }
 
 }  // namespace
+
+void LoadPortIoSettings(TIniFile& ini) {
+    platform::SetDirectPortIoEnabled(ini.ReadBool(kPortIoSection, kDirectPortIoKey, false));
+}
 
 void SetDirectPortAccess(bool on) { g_direct = on; }
 bool DirectPortAccess() { return g_direct; }

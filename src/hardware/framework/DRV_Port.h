@@ -26,6 +26,14 @@
 
 namespace nemrix {
 
+class TIniFile;
+
+// The user's switch for direct port I/O in the main settings file: key "DIRECT" of section
+// "PORTIO" (1 on; absent or 0 off). Read once the settings file is opened.
+inline constexpr char kPortIoSection[] = "PORTIO";
+inline constexpr char kDirectPortIoKey[] = "DIRECT";
+void LoadPortIoSettings(TIniFile& ini);
+
 // The direct-port-access flag: set by every port-I/O driver at its run start to whether its port
 // range was granted; the last driver started decides for all.
 void SetDirectPortAccess(bool on);

@@ -63,8 +63,13 @@ void TLPTInterfaceDOutPort::MachEsJetzt() {
 
 void TLPTInterfaceDOutPort::readFromStream(QIODevice* stream, TReader& reader) {
     TDOutPort::readFromStream(stream, reader);
-    Pins.erase(std::remove_if(Pins.begin(), Pins.end(), [](const auto& pin) { return pin->Label == "STR"; }),
-               Pins.end());
+    RemoveStrobePins(*this);
+}
+
+void RemoveStrobePins(TIOPort& port) {
+    auto& pins = port.Pins;
+    pins.erase(std::remove_if(pins.begin(), pins.end(), [](const auto& pin) { return pin->Label == "STR"; }),
+               pins.end());
 }
 
 TLPTInterfaceDInPort::TLPTInterfaceDInPort() {
@@ -108,9 +113,13 @@ std::string TLPTInterface::Beschriftung() const { return LptInterfaceName(); }
 void TLPTInterface::getKonfigData() {
     TTVicInterface::getKonfigData();
     ShowPortsInPinEditor();
-    TPropScrollbox& page = ConfigPage();
+    AddLptAddressRows(*this);
+}
+
+void AddLptAddressRows(TIOInterface& driver) {
+    TPropScrollbox& page = driver.ConfigPage();
     page.AddCaptionRow("LPT1=0378 LPT2=0278 LPT3=03BC");
-    page.AddEditRow(Translate("Adresse") + " [LPT]", BaseAddressText, 4, 50);
+    page.AddEditRow(Translate("Adresse") + " [LPT]", driver.BaseAddressText, 4, 50);
 }
 
 void TLPTInterface::ApplyConfig() {

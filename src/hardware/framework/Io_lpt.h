@@ -71,6 +71,14 @@ public:
     void BuildInfoLines() override;
 };
 
+// The address rows of a parallel-port device: the caption "LPT1=0378 LPT2=0278 LPT3=03BC" and the
+// edit row "Adresse [LPT]" (4 characters, width 50) bound to the base address text.
+void AddLptAddressRows(TIOInterface& driver);
+
+// Drops every pin labelled "STR" (the strobe line that records of earlier versions carried among
+// the outputs of a parallel-port device).
+void RemoveStrobePins(TIOPort& port);
+
 // The name of the driver in the current language: "LPT-Port", "LPT port", "Port LPT".
 std::string LptInterfaceName();
 

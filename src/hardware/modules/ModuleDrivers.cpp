@@ -1,8 +1,14 @@
 #include "hardware/modules/ModuleDrivers.h"
 
 #include "hardware/modules/GamePad.h"
+#include "hardware/modules/IO_ADA16_2.h"
+#include "hardware/modules/IO_ADA8.h"
+#include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
+#include "hardware/modules/Io_8255.h"
 #include "hardware/modules/Io_clab.h"
+#include "hardware/modules/Io_elvan.h"
+#include "hardware/modules/Io_pio32.h"
 #include "hardware/modules/Io_rel.h"
 #include "hardware/modules/Io_relse.h"
 #include "hardware/modules/Io_Voltcraft_AN80.h"
@@ -10,6 +16,7 @@
 #include "hardware/modules/Io_sios.h"
 #include "hardware/modules/io_ELV_Interface.h"
 #include "hardware/modules/io_HTRONIC_USB_8_Kanal.h"
+#include "hardware/modules/io_Hygrotec_Relaiskarte_mit_Watchdog.h"
 
 namespace nemrix {
 
@@ -24,6 +31,14 @@ void RegisterModuleDrivers() {
     RegisterLCR4080();
     RegisterAN80();
     RegisterHTronicUsb();
+    // Port cards.
+    Register8255Interface();
+    RegisterPio32();
+    RegisterElvAnalyser();
+    RegisterCsi7001();
+    RegisterAda8();
+    RegisterAda162();
+    RegisterWatchdogRel();
 }
 
 }  // namespace nemrix
