@@ -11,8 +11,11 @@
 #include "hardware/modules/Io_pio32.h"
 #include "hardware/modules/Io_rel.h"
 #include "hardware/modules/Io_relse.h"
+#include "hardware/modules/Io_Voltcraft_AN80.h"
+#include "hardware/modules/Io_Voltcraft_LCR_4080.h"
 #include "hardware/modules/Io_sios.h"
 #include "hardware/modules/io_ELV_Interface.h"
+#include "hardware/modules/io_HTRONIC_USB_8_Kanal.h"
 #include "hardware/modules/io_Hygrotec_Relaiskarte_mit_Watchdog.h"
 
 namespace nemrix {
@@ -25,6 +28,9 @@ void RegisterModuleDrivers() {
     RegisterSios();
     RegisterELVInterface();
     RegisterCSI7002();
+    RegisterLCR4080();
+    RegisterAN80();
+    RegisterHTronicUsb();
     // Port cards.
     Register8255Interface();
     RegisterPio32();

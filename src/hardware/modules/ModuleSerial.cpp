@@ -1,5 +1,7 @@
 #include "hardware/modules/ModuleSerial.h"
 
+#include <algorithm>
+
 #include "core/stream/ObjectStream.h"
 #include "hardware/framework/IO_srial.h"
 
@@ -17,6 +19,16 @@ void SendBytes(TCate& comm, const std::vector<uint8_t>& bytes) {
 bool TakeWaitingByte(TCate& comm, uint8_t& byte) {
     if (comm.InQueCount() < 1) return false;
     return comm.Read(&byte, 1) == 1;
+}
+
+int32_t AppendWaitingBytes(TCate& comm, std::string& text, int32_t maxBytes) {
+    const int32_t waiting = std::min(comm.InQueCount(), maxBytes);
+    if (waiting <= 0) return 0;
+    std::string bytes(static_cast<std::size_t>(waiting), '\0');
+    const int32_t read = comm.Read(bytes.data(), waiting);
+    if (read <= 0) return 0;
+    text.append(bytes, 0, static_cast<std::size_t>(read));
+    return read;
 }
 
 void WriteRecordWithComByte(TSerialInterface& driver, QIODevice* stream, TWriter& writer) {
