@@ -27,6 +27,11 @@
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "platform/ui/webengine/EngineWebView.h"
 
+// Qt WebEngine's Chromium frees some of its own objects through a base of another size, which
+// AddressSanitizer's new/delete size check reports inside libQt6WebEngineCore with no frame of ours.
+// Only this executable links the engine, so only it turns that one check off; the other checks stay.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+
 namespace nemrix {
 namespace {
 
