@@ -5,6 +5,7 @@
 #include "hardware/modules/IO_ADA8.h"
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
+#include "hardware/modules/IO_LCD.h"
 #include "hardware/modules/Io_8255.h"
 #include "hardware/modules/Io_clab.h"
 #include "hardware/modules/Io_elvan.h"
@@ -39,6 +40,7 @@ void RegisterModuleDrivers() {
     RegisterAda8();
     RegisterAda162();
     RegisterWatchdogRel();
+    RegisterLcdDriver();
 }
 
 }  // namespace nemrix
