@@ -97,7 +97,11 @@ protected:
         insert.Text = text;
         return insert;
     }
-    void Restart() { display = DisplayModel(); }
+    // A fresh model that sees the E line as the port shows it now.
+    void Restart() {
+        display = DisplayModel();
+        display.enableHigh = (device.Register(kControl) & 0x01) == 0;
+    }
 
     DisplayModel display;
     std::vector<int64_t> dataTimes;

@@ -26,6 +26,10 @@ protected:
 
 TInsert Insert(uint8_t kind, int digits, bool showSign = true, bool leadingZeros = false, bool flushRight = true) {
     TInsert insert;
+    if (kind == ikBin) {
+        insert.HighText.clear();
+        insert.LowText.clear();
+    }
     insert.Kind = kind;
     insert.Digits = digits;
     insert.ShowSign = showSign;
@@ -40,7 +44,7 @@ TEST_F(LcdScreenTest, EveryKindFormatsItsBoundValue) {
     const struct {
         TInsert insert;
         long double value;
-        const char* text;
+        std::string text;
     } cases[] = {
         {Insert(ikInt, 3), 1234, " >>>"},                          // the sign position stays
         {Insert(ikInt, 3, false), 1234, ">>>"},
@@ -107,7 +111,7 @@ TEST_F(LcdScreenTest, TextKindsCutPadAndKeepTheirLiterals) {
 TEST_F(LcdScreenTest, UnboundInsertsShowTheirWidestExample) {
     const struct {
         TInsert insert;
-        const char* text;
+        std::string text;
         long double preview;
     } cases[] = {
         {Insert(ikInt, 5), "-99999", -99999},
@@ -115,7 +119,7 @@ TEST_F(LcdScreenTest, UnboundInsertsShowTheirWidestExample) {
         {Insert(ikFixed, 3), "-999,99", -999.99L},
         {Insert(ikFloat, 4, false), "999,9", 999.9L},
         {Insert(ikHex, 4), "270F", 9999},
-        {Insert(ikBar, 4), std::string(4, kBarBlock).c_str(), 100},
+        {Insert(ikBar, 4), std::string(4, kBarBlock), 100},
         {Insert(ikBool, 4), "LOW", 0},
     };
     for (const auto& c : cases) {

@@ -106,7 +106,7 @@ TEST_F(LcdDialogTest, ProgramListSelectionAfterAddingAndDeleting) {
     ASSERT_EQ(dialog.lbProgramm->count(), 2);
     EXPECT_EQ(dialog.lbProgramm->currentRow(), 1);
     dialog.cbKanal->setCurrentIndex(6);
-    emit dialog.cbKanal->activated(6);
+    Q_EMIT dialog.cbKanal->activated(6);
     dialog.seZeile->SetValue(4);
     dialog.seSpalte->SetValue(9);
     const TInsert& added = dialog.Screen(3).Inserts[1];
@@ -120,7 +120,7 @@ TEST_F(LcdDialogTest, ProgramListSelectionAfterAddingAndDeleting) {
     dialog.lbInsertType->setCurrentRow(ikText);
     dialog.AddBtnClick();
     dialog.TextEdit->setText(QStringLiteral("Hallo"));
-    emit dialog.TextEdit->textEdited(QStringLiteral("Hallo"));
+    Q_EMIT dialog.TextEdit->textEdited(QStringLiteral("Hallo"));
     EXPECT_EQ(dialog.lbProgramm->item(2)->text(), QStringLiteral("TEXT(\"Hallo\")"));
 }
 
