@@ -26,25 +26,25 @@ bool KindIn(int kind, std::initializer_list<int> kinds) {
     return false;
 }
 
-TKitSpinEdit* Spin(QWidget* parent, const char* name, int x, int y) {
+}  // namespace
+
+TKitSpinEdit* NewLcdSpin(QWidget* parent, const char* name, int max, int x, int y, int width) {
     auto* spin = new TKitSpinEdit(parent);
     spin->setObjectName(QString::fromLatin1(name));
-    spin->setGeometry(x, y, 60, 22);
+    spin->setGeometry(x, y, width, 22);
     spin->SetIntProp(TKitCustomSpinEdit::ipMinValue, 1);
-    spin->SetIntProp(TKitCustomSpinEdit::ipMaxValue, kDefaultDigitsMax);
+    spin->SetIntProp(TKitCustomSpinEdit::ipMaxValue, max);
     return spin;
 }
-
-}  // namespace
 
 TLCDFormatDLG::TLCDFormatDLG(QWidget* parent) : QDialog(parent) {
     setFixedSize(277, 243);
     StellenLabel = new QLabel(Q(ByLanguage("Stellen:", "Digits", "Chiffres")), this);
     StellenLabel->setGeometry(12, 14, 120, 18);
-    StellenEdit = Spin(this, "StellenEdit", 140, 12);
+    StellenEdit = NewLcdSpin(this, "StellenEdit", kDefaultDigitsMax, 140, 12, 60);
     NachkommaLabel = new QLabel(Q(ByLanguage("Nachkomma:", "Decimal places", "Positions d\xE9" "cimales")), this);
     NachkommaLabel->setGeometry(12, 42, 126, 18);
-    NachkommaEdit = Spin(this, "NachkommaEdit", 140, 40);
+    NachkommaEdit = NewLcdSpin(this, "NachkommaEdit", kDefaultDigitsMax, 140, 40, 60);
 
     auto* high = new QLabel(QStringLiteral("HIGH"), this);
     high->setGeometry(12, 72, 120, 18);

@@ -39,4 +39,7 @@ public:
     void TakeInsert(TInsert& insert) const;
 };
 
+// A spin edit of the LCD forms: 1 .. max, at x, y in the given width.
+TKitSpinEdit* NewLcdSpin(QWidget* parent, const char* name, int max, int x, int y, int width);
+
 }  // namespace nemrix

@@ -36,15 +36,6 @@ QGroupBox* Group(QWidget* parent, const char* caption, int x, int y, int w, int 
     return group;
 }
 
-TKitSpinEdit* Spin(QWidget* parent, const char* name, int max, int x, int y) {
-    auto* spin = new TKitSpinEdit(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setGeometry(x, y, 48, 22);
-    spin->SetIntProp(TKitCustomSpinEdit::ipMinValue, 1);
-    spin->SetIntProp(TKitCustomSpinEdit::ipMaxValue, max);
-    return spin;
-}
-
 bool UsesInput(int kind) { return kind != ikText && kind != ikTime && kind != ikDate; }
 
 QPointer<TLCDDlg> g_lcdDlg;
@@ -103,10 +94,10 @@ TLCDDlg::TLCDDlg(QWidget* parent) : QDialog(parent) {
 
     auto* rowLabel = new QLabel(Q(ByLanguage("Zeile:", "Row", "Ligne")), gbProgramm);
     rowLabel->setGeometry(250, 22, 44, 18);
-    seZeile = Spin(gbProgramm, "seZeile", kLcdLines, 294, 20);
+    seZeile = NewLcdSpin(gbProgramm, "seZeile", kLcdLines, 294, 20, 48);
     auto* columnLabel = new QLabel(Q(ByLanguage("Spalte:", "Column", "Colonne")), gbProgramm);
     columnLabel->setGeometry(250, 50, 44, 18);
-    seSpalte = Spin(gbProgramm, "seSpalte", kMaxColumn, 294, 48);
+    seSpalte = NewLcdSpin(gbProgramm, "seSpalte", kMaxColumn, 294, 48, 48);
     ParamLabel = new QLabel(Q(ByLanguage("Parameter", "Parameter", "Param\xE8tre")), gbProgramm);
     ParamLabel->setObjectName(QStringLiteral("ParamLabel"));
     ParamLabel->setGeometry(250, 78, 90, 16);
