@@ -5,6 +5,8 @@
 #include "hardware/modules/IO_ADA8.h"
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
+#include "hardware/modules/IO_USB_CompuLab.h"
+#include "hardware/modules/IO_USB_Serai812.h"
 #include "hardware/modules/Io_8255.h"
 #include "hardware/modules/Io_clab.h"
 #include "hardware/modules/Io_elvan.h"
@@ -31,6 +33,8 @@ void RegisterModuleDrivers() {
     RegisterLCR4080();
     RegisterAN80();
     RegisterHTronicUsb();
+    RegisterCompulabUsb();
+    RegisterSerai812Usb();
     // Port cards.
     Register8255Interface();
     RegisterPio32();
