@@ -8,6 +8,7 @@
 #include "hardware/modules/IO_USB_CompuLab.h"
 #include "hardware/modules/IO_USB_Serai812.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
+#include "hardware/modules/IO_LCD.h"
 #include "hardware/modules/IO_M232.h"
 #include "hardware/modules/Io_8255.h"
 #include "hardware/modules/Io_ELV_IO88.h"
@@ -51,6 +52,7 @@ void RegisterModuleDrivers() {
     RegisterAda8();
     RegisterAda162();
     RegisterWatchdogRel();
+    RegisterLcdDriver();
 }
 
 }  // namespace nemrix
