@@ -3,31 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "hardware/modules/IO_HT_Feuchte.h"
+#include "hardware/modules/test_SensorLineCases.h"
 #include "hardware/modules/test_SerialModuleFixture.h"
 
 namespace nemrix::hwtest {
 namespace {
 
 TEST(FeuchteLines, ChannelsOneAndTwo) {
-    const struct {
-        std::string line;
-        bool value;
-        int pin;
-        long double number;
-    } cases[] = {
+    CheckSensorLines(DecodeFeuchteLine, {
         {"V010898", true, 0, 22.0L},   {"V022710", true, 1, 50.0L},   {"   V022710", true, 1, 50.0L},
         {"V01FF38", true, 0, -2.0L},   {"V02FF38", true, 1, -1.0L},   {"V032710", false, 0, 0.0L},
         {"V002710", false, 0, 0.0L},   {"I022710", false, 0, 0.0L},   {"", false, 0, 0.0L},
         {"    ", false, 0, 0.0L},      {"V01", true, 0, 0.0L},        {"V0227", true, 1, 39.0L / 200.0L},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        const std::optional<TSensorLineValue> value = DecodeFeuchteLine(c.line);
-        ASSERT_EQ(value.has_value(), c.value);
-        if (!value) continue;
-        EXPECT_EQ(value->Pin, c.pin);
-        EXPECT_NEAR(static_cast<double>(value->Value), static_cast<double>(c.number), 1e-12);
-    }
+    });
 }
 
 using HTFeuchteTest = SerialModuleTest;

@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "hardware/modules/IO_HT_Wetter.h"
+#include "hardware/modules/test_SensorLineCases.h"
 #include "hardware/modules/test_SerialModuleFixture.h"
 
 namespace nemrix::hwtest {
 namespace {
 
 TEST(WetterLines, EachChannelHasItsScale) {
-    const struct {
-        std::string line;
-        bool value;
-        int pin;
-        long double number;
-    } cases[] = {
+    CheckSensorLines(DecodeWetterLine, {
         {"V010898", true, 0, 22.0L},
         {"V01FF38", true, 0, -2.0L},
         {"V022710", true, 1, 50.0L},
@@ -33,15 +29,7 @@ TEST(WetterLines, EachChannelHasItsScale) {
         {"V002710", false, 0, 0.0L},
         {"I0947C35000", false, 0, 0.0L},
         {"V0227", false, 0, 0.0L},           // 6 characters
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        const std::optional<TSensorLineValue> value = DecodeWetterLine(c.line);
-        ASSERT_EQ(value.has_value(), c.value);
-        if (!value) continue;
-        EXPECT_EQ(value->Pin, c.pin);
-        EXPECT_NEAR(static_cast<double>(value->Value), static_cast<double>(c.number), 1e-12);
-    }
+    });
 }
 
 using HTWetterTest = SerialModuleTest;

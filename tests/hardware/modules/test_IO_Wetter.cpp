@@ -175,20 +175,6 @@ TEST_F(WettersensorTest, EachRangeNamesThePortAndItsPinsInEveryLanguage) {
     EXPECT_EQ(driver.Sensor().PinCount(), 0);
 }
 
-// Sends the bytes on the peer and waits until the driver's port holds them all.
-void Deliver(TSerialInterface& driver, test::PtyPeer& peer, const std::string& bytes) {
-    const int before = driver.Comm()->InQueCount();
-    peer.Send(bytes);
-    QDeadlineTimer deadline(3000);
-    while (driver.Comm()->InQueCount() < before + static_cast<int>(bytes.size())) {
-        if (deadline.hasExpired()) {
-            ADD_FAILURE() << "the bytes did not arrive";
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 double Value(const TWettersensor& driver, int pin) { return static_cast<double>(driver.Sensor().PinAt(pin).Value); }
 
 TEST_F(WettersensorTest, AFrameIsDecodedOnEveryStepUntilTheNextStx) {
@@ -201,7 +187,7 @@ TEST_F(WettersensorTest, AFrameIsDecodedOnEveryStepUntilTheNextStx) {
     EXPECT_EQ(driver.Comm()->Stopbits(), TStopBits::_2);
     EXPECT_EQ(driver.Comm()->Databits(), TDataBits::_8);
 
-    Deliver(driver, peer, FrameBytes(51, {0x41, 0x10, 0x86, 0x81, 0x82}));
+    Answer(driver, FrameBytes(51, {0x41, 0x10, 0x86, 0x81, 0x82}));
     for (int step = 0; step < 7; ++step) driver.MachEsJetzt();  // one byte per step
     EXPECT_EQ(Value(driver, 0), 0.0);
     driver.MachEsJetzt();
@@ -213,7 +199,7 @@ TEST_F(WettersensorTest, AFrameIsDecodedOnEveryStepUntilTheNextStx) {
     driver.MachEsJetzt();  // nothing waiting: the same frame again
     EXPECT_EQ(Value(driver, 1), 130.0);
 
-    Deliver(driver, peer, Bytes({kWeatherStx}));
+    Answer(driver, Bytes({kWeatherStx}));
     driver.MachEsJetzt();
     driver.Sensor().PinAt(1).SetValue(0.0L);
     driver.MachEsJetzt();
@@ -231,7 +217,7 @@ TEST_F(WettersensorTest, SensorsOnOnePortTakeOnlyTheirOwnFrames) {
     second.SimStart();
     EXPECT_EQ(first.Comm(), second.Comm());
 
-    Deliver(first, peer, FrameBytes(1, {0x01, 0x2C}) + FrameBytes(0, {0x00, 0x64}));
+    Answer(first, FrameBytes(1, {0x01, 0x2C}) + FrameBytes(0, {0x00, 0x64}));
     for (int step = 0; step < 9; ++step) {  // a circuit step serves both: two bytes
         first.MachEsJetzt();
         second.MachEsJetzt();
@@ -261,9 +247,9 @@ TEST_F(WettersensorTest, TwoPortsFedAtOnceKeepTheirFramesApart) {
     const std::string a = FrameBytes(0, {0x01, 0x2C});
     const std::string b = FrameBytes(0, {0x40, 0x0A});
     for (std::size_t i = 0; i < a.size(); ++i) {
-        Deliver(first, peer, a.substr(i, 1));
+        Answer(first, a.substr(i, 1));
         first.MachEsJetzt();
-        Deliver(second, other, b.substr(i, 1));
+        Answer(second, other, b.substr(i, 1));
         second.MachEsJetzt();
     }
     EXPECT_NEAR(Value(first, 0), 17.2, 1e-9);
@@ -286,7 +272,7 @@ TEST_F(WettersensorTest, CodesOfNoSensorLoadAndDecodeNothing) {
         EXPECT_EQ(driver.Sensor().PinCount(), 0);
         EXPECT_EQ(driver.OutputCount(), 0);
         driver.SimStart();
-        Deliver(driver, peer, FrameBytes(code, {1, 2, 3, 4, 5}));
+        Answer(driver, FrameBytes(code, {1, 2, 3, 4, 5}));
         for (int step = 0; step < 9; ++step) driver.MachEsJetzt();
         driver.SimStop();
 
