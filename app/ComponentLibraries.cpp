@@ -74,7 +74,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Teracom.bib", {"TCW100", "TCW110", "TCW180", "TCW121"}},
         {"relais.bib", {"TSerRelais", "TRelaiskarte", "TWatchdogRel"}},
         {"elv.bib", {"TELVInterface", "TCSI7002", "TPIO32", "TELVAnalyser", "TCSI7001", "TADA8", "TADA162",
-                     "TWettersensor"}},
+                     "TUIO88", "TUAD8", "TM232", "TIO88", "TWettersensor"}},
         {"Hygrosens.bib", {"THygrotecInterface", "THT_Temp16", "THT_Feuchte", "THT_Wetter"}},
         {"MIDI.bib", {"TMIDIInterface", "TMIDIReceiveInterface", "TMIDIThruInterface"}},
         {"dmm.bib",
