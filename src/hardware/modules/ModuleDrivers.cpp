@@ -1,10 +1,17 @@
 #include "hardware/modules/ModuleDrivers.h"
 
 #include "hardware/modules/GamePad.h"
+#include "hardware/modules/IO_HT_Feuchte.h"
+#include "hardware/modules/IO_HT_Temp16.h"
+#include "hardware/modules/IO_HT_Wetter.h"
+#include "hardware/modules/IO_Wetter.h"
+#include "hardware/modules/Io_hytec.h"
 #include "hardware/modules/IO_ADA16_2.h"
 #include "hardware/modules/IO_ADA8.h"
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
+#include "hardware/modules/IO_USB_CompuLab.h"
+#include "hardware/modules/IO_USB_Serai812.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
 #include "hardware/modules/IO_LCD.h"
 #include "hardware/modules/IO_M232.h"
@@ -36,6 +43,8 @@ void RegisterModuleDrivers() {
     RegisterLCR4080();
     RegisterAN80();
     RegisterHTronicUsb();
+    RegisterCompulabUsb();
+    RegisterSerai812Usb();
     RegisterUIO88();
     RegisterUAD8();
     RegisterM232();
@@ -49,6 +58,12 @@ void RegisterModuleDrivers() {
     RegisterAda162();
     RegisterWatchdogRel();
     RegisterLcdDriver();
+    // Sensor receivers and sensor systems.
+    RegisterWettersensor();
+    RegisterHygrotec();
+    RegisterHTTemp16();
+    RegisterHTFeuchte();
+    RegisterHTWetter();
 }
 
 }  // namespace nemrix
