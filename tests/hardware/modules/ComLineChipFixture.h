@@ -6,14 +6,14 @@
 // change is logged with the fake time at which it happened.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "common/ModelledSerialDevice.h"
 #include "common/PtyPeer.h"
 #include "hardware/framework/IO_srial.h"
 #include "hardware/modules/ComLineCommon.h"
@@ -96,29 +96,11 @@ struct TEscape {
 
 // The serial device of the line road: escape functions move the model's lines, the modem status
 // answers its CTS and DSR.
-class TModelSerialDevice final : public platform::SerialDevice {
+class TModelSerialDevice final : public test::TModelledSerialDevice {
 public:
     TModelSerialDevice(const std::string& path, TChipModel& model, std::vector<TEscape>& log, bool canDriveLines)
-        : SerialDevice(path, false), model_(model), log_(log), canDriveLines_(canDriveLines) {}
+        : TModelledSerialDevice(path), model_(model), log_(log), canDriveLines_(canDriveLines) {}
 
-    int GetState(platform::SerialState& state) override {
-        state = state_;
-        return 0;
-    }
-    int SetState(const platform::SerialState& state) override {
-        state_ = state;
-        return 0;
-    }
-    int SetReadsReturnAtOnce() override { return 0; }
-    int Read(void*, uint32_t, uint32_t& got) override {
-        got = 0;
-        return 0;
-    }
-    int GetStatus(platform::SerialStatus& status) override {
-        status = {};
-        return 0;
-    }
-    int Purge(uint32_t) override { return 0; }
     int EscapeFunction(uint32_t function) override {
         // A port without modem lines (a pseudo-terminal) refuses them.
         if (!canDriveLines_) return 22;
@@ -140,28 +122,11 @@ public:
         bits = (model_.Cts() ? platform::kMsCtsOn : 0u) | (model_.Dsr() ? platform::kMsDsrOn : 0u);
         return 0;
     }
-    platform::SerialWriteResult Write(const void*, uint32_t count, uint32_t) override { return {count, true, 0}; }
-    WaitResult WaitEvent(uint32_t, uint32_t& events) override {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return cancelled_; });
-        events = 0;
-        return WaitResult::Cancelled;
-    }
-    void CancelWait() override {
-        std::lock_guard lock(mutex_);
-        cancelled_ = true;
-        wake_.notify_all();
-    }
-    void Shutdown() override { CancelWait(); }
 
 private:
     TChipModel& model_;
     std::vector<TEscape>& log_;
     bool canDriveLines_;
-    platform::SerialState state_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool cancelled_ = false;
 };
 
 class ComLineTest : public PortCardTest {
@@ -212,6 +177,19 @@ protected:
         device.SetReadHook(static_cast<uint16_t>(base + kUartModemStatus), [&model](uint16_t) -> uint8_t {
             return static_cast<uint8_t>((model.Cts() ? kMsrCts : 0) | (model.Dsr() ? kMsrDsr : 0));
         });
+    }
+
+    // A driver of either road on the chip, started.
+    template <class Driver>
+    std::unique_ptr<Driver> StartedOn(TChipModel& chip) {
+        auto driver = std::make_unique<Driver>();
+        if constexpr (std::is_base_of_v<TSerialInterface, Driver>) {
+            OnLines(*driver, chip);
+        } else {
+            OnRegisters(chip);
+        }
+        driver->SimStart();
+        return driver;
     }
 
     // The escape functions logged so far, without times.

@@ -169,5 +169,34 @@ TEST_F(ComLineCommonTest, RecordsOfBothRoads) {
     }
 }
 
+
+TEST_F(ComLineCommonTest, RegisterRoadWithoutPortAccessWarnsAndReadsNothing) {
+    device.openResult = platform::kPortDeviceNotOpen;
+    TSerai18 serai18;
+    TSerai610 serai610;
+    TSerai812 serai812;
+    serai18.SimStart();
+    serai610.SimStart();
+    serai812.SimStart();
+    for (TIOInterface* driver : std::initializer_list<TIOInterface*>{&serai18, &serai610, &serai812}) {
+        for (auto& pin : driver->SubPorts[0]->Pins) pin->Value = 1.0L;
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{"SERAI 1-8|Port access failed!"}));
+    for (int step = 0; step < 3; ++step) {
+        clock.AdvanceMs(3);
+        serai18.MachEsJetzt();
+        serai610.MachEsJetzt();
+        serai812.MachEsJetzt();
+    }
+    // Reads answer 3: CTS and DSR clear, so the 1-8 and 8-12 read 0 and the 6-10 never converts.
+    EXPECT_EQ(serai18.SubPorts[0]->Pins[0]->Value, 0.0L);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(serai812.Port().Pins[static_cast<std::size_t>(n)]->Value, 0.0L) << n;
+    for (const auto& pin : serai610.Port().Pins) EXPECT_EQ(pin->Value, 1.0L) << pin->Label;
+    EXPECT_EQ(serai610.Port().Channel, 0);
+    serai18.SimStop();
+    serai610.SimStop();
+    serai812.SimStop();
+}
+
 }  // namespace
 }  // namespace nemrix::hwtest

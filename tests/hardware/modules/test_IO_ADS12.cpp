@@ -30,17 +30,6 @@ std::unique_ptr<TClockedChip> Ads12Chip(std::function<unsigned(int cycle)> answe
 
 class Ads12Test : public ComLineTest {
 protected:
-    template <class Driver>
-    std::unique_ptr<Driver> Started(TClockedChip& chip) {
-        auto driver = std::make_unique<Driver>();
-        if constexpr (std::is_base_of_v<TSerialInterface, Driver>) {
-            OnLines(*driver, chip);
-        } else {
-            OnRegisters(chip);
-        }
-        driver->SimStart();
-        return driver;
-    }
 
     template <class Driver>
     void ReadsEveryChannelInOneStep() {
@@ -53,7 +42,7 @@ protected:
             SCOPED_TRACE(c.word);
             // Channel n answers word + n * 16 (the over-range cases all alike).
             auto chip = Ads12Chip([&c](int cycle) { return c.word + ((c.word & 0xF) ? 0 : cycle % 8 * 16u); });
-            auto driver = Started<Driver>(*chip);
+            auto driver = StartedOn<Driver>(*chip);
             driver->MachEsJetzt();
             EXPECT_EQ(chip->clocks, 8 * 24);
             for (int n = 0; n < 8; ++n) {
@@ -80,7 +69,7 @@ TEST_F(Ads12Test, ControlBytes) {
 
 TEST_F(Ads12Test, RegisterRoadSelectsWithTheLineControlAndWaitsForTheConversion) {
     auto chip = Ads12Chip([](int) { return 0u; });
-    auto driver = Started<TADS12>(*chip);
+    auto driver = StartedOn<TADS12>(*chip);
     device.SetRegister(kBase + kUartLineControl, 0x0B);
     device.log.clear();
     const int64_t before = clock.PerformanceCounter();
@@ -110,7 +99,7 @@ TEST_F(Ads12Test, RegisterRoadWithoutABaseTouchesNoPort) {
 
 TEST_F(Ads12Test, LineRoadStopsWhenThePortCloses) {
     auto chip = Ads12Chip([](int) { return 0xABC0u; });
-    auto driver = Started<TADS12_API>(*chip);
+    auto driver = StartedOn<TADS12_API>(*chip);
     // The port closes while the first conversion runs.
     driver->Port().WaitCallback = [&] { driver->Port().Comm->Close(); };
     driver->MachEsJetzt();
@@ -122,7 +111,7 @@ TEST_F(Ads12Test, LineRoadStopsWhenThePortCloses) {
 
 TEST_F(Ads12Test, ChannelStartsAtZeroWithEveryRun) {
     auto chip = Ads12Chip([](int) { return 0u; });
-    auto driver = Started<TADS12_API>(*chip);
+    auto driver = StartedOn<TADS12_API>(*chip);
     driver->Port().Channel = 5;
     driver->SimStop();
     driver->SimStart();

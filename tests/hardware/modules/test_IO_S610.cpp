@@ -24,18 +24,6 @@ std::unique_ptr<TClockedChip> Serai610Chip(std::vector<unsigned> results) {
 
 class Serai610Test : public ComLineTest {
 protected:
-    // A started driver of either road on the chip.
-    template <class Driver>
-    std::unique_ptr<Driver> Started(TClockedChip& chip) {
-        auto driver = std::make_unique<Driver>();
-        if constexpr (std::is_base_of_v<TSerialInterface, Driver>) {
-            OnLines(*driver, chip);
-        } else {
-            OnRegisters(chip);
-        }
-        driver->SimStart();
-        return driver;
-    }
     // A step 3 ms after the one before.
     template <class Driver>
     void Step(Driver& driver) {
@@ -46,7 +34,7 @@ protected:
     template <class Driver>
     void AddressesAndResults() {
         auto chip = Serai610Chip({100, 200, 300, 400, 500, 600, 700});
-        auto driver = Started<Driver>(*chip);
+        auto driver = StartedOn<Driver>(*chip);
         auto& port = driver->Port();
         Step(*driver);
         Step(*driver);
@@ -67,7 +55,7 @@ protected:
     template <class Driver>
     void PacedAndWaitingForDsr() {
         auto chip = Serai610Chip({1023, 1023, 1023});
-        auto driver = Started<Driver>(*chip);
+        auto driver = StartedOn<Driver>(*chip);
         auto& port = driver->Port();
         Step(*driver);
         const int clocks = chip->clocks;
@@ -95,7 +83,7 @@ TEST_F(Serai610Test, LineRoadPacedAndWaitingForDsr) { PacedAndWaitingForDsr<TSer
 
 TEST_F(Serai610Test, ChannelIndexSurvivesAStop) {
     auto chip = Serai610Chip({10, 20, 30});
-    auto driver = Started<TSerai610_API>(*chip);
+    auto driver = StartedOn<TSerai610_API>(*chip);
     Step(*driver);
     Step(*driver);
     driver->SimStop();

@@ -20,17 +20,6 @@ std::unique_ptr<TClockedChip> Conrad8Chip(std::function<bool(int exchange, int c
 
 class Conrad8Test : public ComLineTest {
 protected:
-    template <class Driver>
-    std::unique_ptr<Driver> Started(TClockedChip& chip) {
-        auto driver = std::make_unique<Driver>();
-        if constexpr (std::is_base_of_v<TSerialInterface, Driver>) {
-            OnLines(*driver, chip);
-        } else {
-            OnRegisters(chip);
-        }
-        driver->SimStart();
-        return driver;
-    }
 
     template <class Driver>
     void PatternAndResults() {
@@ -47,7 +36,7 @@ protected:
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             auto chip = Conrad8Chip(c.cts);
-            auto driver = Started<Driver>(*chip);
+            auto driver = StartedOn<Driver>(*chip);
             clock.AdvanceMs(3);
             driver->MachEsJetzt();
             EXPECT_EQ(chip->received, (std::vector<bool>{1, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 1}));
@@ -76,7 +65,7 @@ TEST_F(Conrad8Test, LineRoadPatternAndResults) { PatternAndResults<T8KanalInterf
 TEST_F(Conrad8Test, EachExchangeLandsOnThePreviousChannel) {
     // Exchange n answers n + 1 (CTS inverted).
     auto chip = Conrad8Chip([](int exchange, int k) { return ((exchange + 1) >> (11 - k) & 1) == 0; });
-    auto driver = Started<T8KanalInterface_API>(*chip);
+    auto driver = StartedOn<T8KanalInterface_API>(*chip);
     for (int n = 0; n < 9; ++n) {
         clock.AdvanceMs(2);
         driver->MachEsJetzt();
@@ -89,8 +78,8 @@ TEST_F(Conrad8Test, EachExchangeLandsOnThePreviousChannel) {
 TEST_F(Conrad8Test, EachRoadKeepsItsPace) {
     auto registerChip = Conrad8Chip([](int, int) { return true; });
     auto lineChip = Conrad8Chip([](int, int) { return true; });
-    auto registers = Started<T8KanalInterface>(*registerChip);
-    auto lines = Started<T8KanalInterface_API>(*lineChip);
+    auto registers = StartedOn<T8KanalInterface>(*registerChip);
+    auto lines = StartedOn<T8KanalInterface_API>(*lineChip);
     clock.AdvanceMs(3);
     for (int step = 0; step < 4; ++step) {
         registers->MachEsJetzt();
@@ -106,7 +95,7 @@ TEST_F(Conrad8Test, EachRoadKeepsItsPace) {
 
 TEST_F(Conrad8Test, RegisterRoadWritesEveryChangeTenTimes) {
     auto chip = Conrad8Chip([](int, int) { return true; });
-    auto driver = Started<T8KanalInterface>(*chip);
+    auto driver = StartedOn<T8KanalInterface>(*chip);
     EXPECT_TRUE(device.log.empty());  // no line prepared at run start
     clock.AdvanceMs(3);
     driver->MachEsJetzt();
