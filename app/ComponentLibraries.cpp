@@ -76,7 +76,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Teracom.bib", {"TCW100", "TCW110", "TCW180", "TCW121"}},
         {"relais.bib", {"TSerRelais", "TRelaiskarte", "TWatchdogRel"}},
         {"elv.bib", {"TELVInterface", "TCSI7002", "TPIO32", "TELVAnalyser", "TCSI7001", "TADA8", "TADA162",
-                     "TADS12", "TADS12_API", "TLTC2400"}},
+                     "TUIO88", "TUAD8", "TM232", "TIO88", "TADS12", "TADS12_API", "TLTC2400"}},
         {"MIDI.bib", {"TMIDIInterface", "TMIDIReceiveInterface", "TMIDIThruInterface"}},
         {"dmm.bib",
          {"TDMMInterface", "TDMMStringInterface", "THID_DMM", "TSartoriusInterface", "TP500", "TLCR4080", "TAN80"}},

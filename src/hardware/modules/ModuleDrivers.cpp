@@ -12,9 +12,13 @@
 #include "hardware/modules/IO_S812_API.h"
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
+#include "hardware/modules/IO_ELV_UIO88.h"
+#include "hardware/modules/IO_M232.h"
 #include "hardware/modules/Io_8255.h"
 #include "hardware/modules/Io_Con8K_API.h"
 #include "hardware/modules/Io_ads12_API.h"
+#include "hardware/modules/Io_ELV_IO88.h"
+#include "hardware/modules/Io_ELV_UAD8.h"
 #include "hardware/modules/Io_clab.h"
 #include "hardware/modules/Io_con8k.h"
 #include "hardware/modules/Io_elvan.h"
@@ -42,6 +46,10 @@ void RegisterModuleDrivers() {
     RegisterLCR4080();
     RegisterAN80();
     RegisterHTronicUsb();
+    RegisterUIO88();
+    RegisterUAD8();
+    RegisterM232();
+    RegisterIO88();
     // Port cards.
     Register8255Interface();
     RegisterPio32();
