@@ -7,6 +7,7 @@
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
+#include "hardware/modules/IO_LCD.h"
 #include "hardware/modules/IO_LTC2400.h"
 #include "hardware/modules/IO_M232.h"
 #include "hardware/modules/IO_S18_API.h"
@@ -70,6 +71,7 @@ void RegisterModuleDrivers() {
     RegisterAds12();
     RegisterAds12Api();
     RegisterLtc2400();
+    RegisterLcdDriver();
 }
 
 }  // namespace nemrix
