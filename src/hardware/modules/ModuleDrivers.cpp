@@ -1,11 +1,18 @@
 #include "hardware/modules/ModuleDrivers.h"
 
 #include "hardware/modules/GamePad.h"
+#include "hardware/modules/IO_HT_Feuchte.h"
+#include "hardware/modules/IO_HT_Temp16.h"
+#include "hardware/modules/IO_HT_Wetter.h"
+#include "hardware/modules/IO_Wetter.h"
+#include "hardware/modules/Io_hytec.h"
 #include "hardware/modules/IO_ADA16_2.h"
 #include "hardware/modules/IO_ADA8.h"
 #include "hardware/modules/IO_ADS12.h"
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
+#include "hardware/modules/IO_USB_CompuLab.h"
+#include "hardware/modules/IO_USB_Serai812.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
 #include "hardware/modules/IO_LCD.h"
 #include "hardware/modules/IO_LTC2400.h"
@@ -47,6 +54,8 @@ void RegisterModuleDrivers() {
     RegisterLCR4080();
     RegisterAN80();
     RegisterHTronicUsb();
+    RegisterCompulabUsb();
+    RegisterSerai812Usb();
     RegisterUIO88();
     RegisterUAD8();
     RegisterM232();
@@ -72,6 +81,12 @@ void RegisterModuleDrivers() {
     RegisterAds12Api();
     RegisterLtc2400();
     RegisterLcdDriver();
+    // Sensor receivers and sensor systems.
+    RegisterWettersensor();
+    RegisterHygrotec();
+    RegisterHTTemp16();
+    RegisterHTFeuchte();
+    RegisterHTWetter();
 }
 
 }  // namespace nemrix
