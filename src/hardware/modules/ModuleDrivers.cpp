@@ -8,17 +8,27 @@
 #include "hardware/modules/Io_hytec.h"
 #include "hardware/modules/IO_ADA16_2.h"
 #include "hardware/modules/IO_ADA8.h"
+#include "hardware/modules/IO_ADS12.h"
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
 #include "hardware/modules/IO_USB_CompuLab.h"
 #include "hardware/modules/IO_USB_Serai812.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
 #include "hardware/modules/IO_LCD.h"
+#include "hardware/modules/IO_LTC2400.h"
 #include "hardware/modules/IO_M232.h"
+#include "hardware/modules/IO_S18_API.h"
+#include "hardware/modules/IO_S610.h"
+#include "hardware/modules/IO_S610_API.h"
+#include "hardware/modules/IO_S812.h"
+#include "hardware/modules/IO_S812_API.h"
 #include "hardware/modules/Io_8255.h"
+#include "hardware/modules/Io_Con8K_API.h"
+#include "hardware/modules/Io_ads12_API.h"
 #include "hardware/modules/Io_ELV_IO88.h"
 #include "hardware/modules/Io_ELV_UAD8.h"
 #include "hardware/modules/Io_clab.h"
+#include "hardware/modules/Io_con8k.h"
 #include "hardware/modules/Io_elvan.h"
 #include "hardware/modules/Io_pio32.h"
 #include "hardware/modules/Io_rel.h"
@@ -28,6 +38,7 @@
 #include "hardware/modules/Io_sios.h"
 #include "hardware/modules/io_ELV_Interface.h"
 #include "hardware/modules/io_HTRONIC_USB_8_Kanal.h"
+#include "hardware/modules/io_S18.h"
 #include "hardware/modules/io_Hygrotec_Relaiskarte_mit_Watchdog.h"
 
 namespace nemrix {
@@ -57,6 +68,18 @@ void RegisterModuleDrivers() {
     RegisterAda8();
     RegisterAda162();
     RegisterWatchdogRel();
+    // Converters on a COM port's modem lines, by the register road and by the line road.
+    RegisterSerai18();
+    RegisterSerai18Api();
+    RegisterSerai610();
+    RegisterSerai610Api();
+    RegisterSerai812();
+    RegisterSerai812Api();
+    Register8KanalInterface();
+    Register8KanalInterfaceApi();
+    RegisterAds12();
+    RegisterAds12Api();
+    RegisterLtc2400();
     RegisterLcdDriver();
     // Sensor receivers and sensor systems.
     RegisterWettersensor();

@@ -4,9 +4,8 @@
 // output toggle and its clearing frames, and no request while the transmit queue stays full.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 
+#include "common/ModelledSerialDevice.h"
 #include "hardware/modules/Io_clab.h"
 #include "hardware/modules/Io_sios.h"
 #include "hardware/modules/test_SerialModuleFixture.h"
@@ -137,56 +136,21 @@ TEST_F(SiosTest, AnalogueChannelsInTurnAcrossRuns) {
 }
 
 // A port whose transmit queue never empties; it keeps what is written.
-class TFullQueueDevice final : public platform::SerialDevice {
+class TFullQueueDevice final : public test::TModelledSerialDevice {
 public:
-    explicit TFullQueueDevice(std::string* written) : SerialDevice("/test/full-queue", false), written_(written) {}
-    int GetState(platform::SerialState& state) override {
-        state = state_;
-        return 0;
-    }
-    int SetState(const platform::SerialState& state) override {
-        state_ = state;
-        return 0;
-    }
-    int SetReadsReturnAtOnce() override { return 0; }
-    int Read(void*, uint32_t, uint32_t& got) override {
-        got = 0;
-        return 0;
-    }
+    explicit TFullQueueDevice(std::string* written) : TModelledSerialDevice("/test/full-queue"), written_(written) {}
     int GetStatus(platform::SerialStatus& status) override {
         status = {};
         status.outQue = 1;
-        return 0;
-    }
-    int Purge(uint32_t) override { return 0; }
-    int EscapeFunction(uint32_t) override { return 0; }
-    int GetModemStatus(uint32_t& bits) override {
-        bits = 0;
         return 0;
     }
     platform::SerialWriteResult Write(const void* buffer, uint32_t count, uint32_t) override {
         written_->append(static_cast<const char*>(buffer), count);
         return {count, true, 0};
     }
-    WaitResult WaitEvent(uint32_t, uint32_t& events) override {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return cancelled_; });
-        events = 0;
-        return WaitResult::Cancelled;
-    }
-    void CancelWait() override {
-        std::lock_guard lock(mutex_);
-        cancelled_ = true;
-        wake_.notify_all();
-    }
-    void Shutdown() override { CancelWait(); }
 
 private:
     std::string* written_;
-    platform::SerialState state_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool cancelled_ = false;
 };
 
 TEST_F(SiosTest, NoRequestWhileTheTransmitQueueStaysFull) {
