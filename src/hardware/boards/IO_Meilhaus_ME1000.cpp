@@ -67,11 +67,7 @@ void TME1000::getKonfigData() {
 }
 
 void TME1000::ApplyConfig() {
-    TakeBoard();
-    TakeLetter(Port(), 'D', PortIndex, Direction);
-    TIOInterface::ApplyConfig();
-    BuildPinTable();
-    UpdatePorts();
+    ApplyLetterConfig(Port(), 'D', PortIndex, Direction);
 }
 
 void TME1000::WriteSettings(TIniFile& ini, const std::string& section) {

@@ -79,11 +79,7 @@ void TME1400::getKonfigData() {
 }
 
 void TME1400::ApplyConfig() {
-    TakeBoard();
-    TakeLetter(Port(), 'F', PortIndex, Direction);
-    TIOInterface::ApplyConfig();
-    BuildPinTable();
-    UpdatePorts();
+    ApplyLetterConfig(Port(), 'F', PortIndex, Direction);
 }
 
 void RegisterME1400Driver() { RegisterClass<TME1400>(); }

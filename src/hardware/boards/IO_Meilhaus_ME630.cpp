@@ -50,33 +50,24 @@ void TME630Relais::MachEsJetzt() {
     Delay(kWaitMs);
 }
 
-TME630TTLIn::TME630TTLIn() : TMeilhausPort(ME630LibraryLoaded) {
-    Name = "Port A (TTL)";
-    AddBitPins("TTL ", "A", 8);
+TME630InPort::TME630InPort(const char* caption, const char* description, const char* label, TReadEntry entry)
+    : TMeilhausPort(ME630LibraryLoaded), entry_(entry) {
+    Name = caption;
+    AddBitPins(description, label, 8);
     SetIsInput(true);
 }
 
-void TME630TTLIn::MachEsJetzt() {
+void TME630InPort::MachEsJetzt() {
     if (!LibraryLoaded()) return;
     int32_t value = 0;
-    me630::_me630DIGetTTLByte(Board(), &value);
+    (*entry_)(Board(), &value);
     SetPinsFromWord(static_cast<uint16_t>(value & 0xFF));
     Delay(kWaitMs);
 }
 
-TME630OptoIn::TME630OptoIn() : TMeilhausPort(ME630LibraryLoaded) {
-    Name = "Port B (Opto)";
-    AddBitPins("OPTO ", "B", 8);
-    SetIsInput(true);
-}
+TME630TTLIn::TME630TTLIn() : TME630InPort("Port A (TTL)", "TTL ", "A", &me630::_me630DIGetTTLByte) {}
 
-void TME630OptoIn::MachEsJetzt() {
-    if (!LibraryLoaded()) return;
-    int32_t value = 0;
-    me630::_me630DIGetOptoByte(Board(), &value);
-    SetPinsFromWord(static_cast<uint16_t>(value & 0xFF));
-    Delay(kWaitMs);
-}
+TME630OptoIn::TME630OptoIn() : TME630InPort("Port B (Opto)", "OPTO ", "B", &me630::_me630DIGetOptoByte) {}
 
 // ===================================================================================== board
 

@@ -33,20 +33,31 @@ public:
     void MachEsJetzt() override;
 };
 
-class TME630TTLIn : public TMeilhausPort {
-    NEMRIX_CLASS(TME630TTLIn, TMeilhausPort)
+// An input port of 8 pins read through one library entry, then a 1 ms wait.
+class TME630InPort : public TMeilhausPort {
+    NEMRIX_CLASS(TME630InPort, TMeilhausPort)
 public:
     static constexpr double kWaitMs = 1.0;
-    TME630TTLIn();
     void MachEsJetzt() override;
+
+protected:
+    using TReadEntry = int32_t (**)(int32_t board, int32_t* value);
+    TME630InPort(const char* caption, const char* description, const char* label, TReadEntry entry);
+
+private:
+    TReadEntry entry_;
 };
 
-class TME630OptoIn : public TMeilhausPort {
-    NEMRIX_CLASS(TME630OptoIn, TMeilhausPort)
+class TME630TTLIn : public TME630InPort {
+    NEMRIX_CLASS(TME630TTLIn, TME630InPort)
 public:
-    static constexpr double kWaitMs = 1.0;
+    TME630TTLIn();
+};
+
+class TME630OptoIn : public TME630InPort {
+    NEMRIX_CLASS(TME630OptoIn, TME630InPort)
+public:
     TME630OptoIn();
-    void MachEsJetzt() override;
 };
 
 class TME630 : public TMeilhausBoard {

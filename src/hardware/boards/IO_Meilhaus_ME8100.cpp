@@ -120,12 +120,8 @@ void TME8100::ApplyAtOnce() {
 
 void TME8100::ApplyConfig() {
     portRow_ = directionRow_ = modeRow_ = nullptr;
-    TakeBoard();
-    TakeLetter(Port(), 'B', PortIndex, Direction);
     Port().OutputMode = static_cast<uint8_t>(Mode == 1 ? 1 : 0);
-    TIOInterface::ApplyConfig();
-    BuildPinTable();
-    UpdatePorts();
+    ApplyLetterConfig(Port(), 'B', PortIndex, Direction);
 }
 
 void RegisterME8100Driver() { RegisterClass<TME8100>(); }

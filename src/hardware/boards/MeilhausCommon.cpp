@@ -163,6 +163,14 @@ void TMeilhausBoard::TakeLetter(TMeilhausLetterPort& port, char lastLetter, int 
     port.Configure(static_cast<char>('A' + std::clamp(portIndex, 0, lastLetter - 'A')), direction == 0);
 }
 
+void TMeilhausBoard::ApplyLetterConfig(TMeilhausLetterPort& port, char lastLetter, int portIndex, int direction) {
+    TakeBoard();
+    TakeLetter(port, lastLetter, portIndex, direction);
+    TIOInterface::ApplyConfig();
+    BuildPinTable();
+    UpdatePorts();
+}
+
 void TMeilhausBoard::TakeBoard() {
     BaseAddress = static_cast<uint16_t>(SelectedBoard < 0 ? 0 : SelectedBoard);
     UpdatePorts();

@@ -141,6 +141,9 @@ protected:
                               std::function<void()> applyAtOnce = nullptr);
     // Letter and direction from the dialog copies.
     static void TakeLetter(TMeilhausLetterPort& port, char lastLetter, int portIndex, int direction);
+    // Accepting the dialog of a board with one lettered port: board, letter and direction, the
+    // pin table, the ports told.
+    void ApplyLetterConfig(TMeilhausLetterPort& port, char lastLetter, int portIndex, int direction);
     // The board chosen in the dialog into the base address, the ports told.
     void TakeBoard();
     // Run start with the library there, after the ports started.

@@ -875,6 +875,20 @@ TEST_F(MeilhausTest, MissingLibrariesAreReportedAndLeaveTheBoardsInert) {
         }
     }
 
+    // In a running circuit: the warning at every start, the circuit runs on.
+    UseLibraries("none");
+    {
+        messages.clear();
+        Bench<TME630> bench;
+        bench.h.Start();
+        bench.h.Step(2);
+        bench.h.Stop();
+        bench.h.Start();
+        bench.h.Stop();
+        EXPECT_EQ(messages, (Lines{"ME630", "ME630"}));
+        EXPECT_EQ(bench.probe->Steps, 2);
+    }
+
     // Installed while the program runs: the next start loads it and the ports start.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
