@@ -376,6 +376,7 @@ TMainServices MainServices() {
         // In the program's order; the loaders of the drivers that do not exist yet join it here.
         FreeGradientLibrary();
         FreeTVicPortLibrary();
+        FreeMeilhausLibraries();
     };
     return services;
 }

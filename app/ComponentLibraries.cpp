@@ -71,6 +71,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
          {"TModbusRTU_ReadCoils", "TModbusRTU_ReadDiscreteInputs", "TModbusRTU_ReadRegs", "TModbusRTU_ReadInputRegs",
           "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
+        {"meilhaus.bib",
+         {"TME4600", "TME1400", "TME1000", "TME630", "TME94", "TME95", "TME96", "TME8100", "TME8254"}},
         {"HW_Andere.bib",
          {"TMotech_LPS305", "TVoltcraft_Digi35CPU", "TVoltcraft_MXG9810A", "TNetAVRTCP", "TCompuLab", "TSios",
           "TCompulab_USB", "TSerai812_USB"}},

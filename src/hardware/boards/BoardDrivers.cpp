@@ -1,13 +1,39 @@
 #include "hardware/boards/BoardDrivers.h"
 
+#include "hardware/boards/IO_Meilhaus_8254_Counter.h"
+#include "hardware/boards/IO_Meilhaus_ME1000.h"
+#include "hardware/boards/IO_Meilhaus_ME1400.h"
+#include "hardware/boards/IO_Meilhaus_ME4600.h"
+#include "hardware/boards/IO_Meilhaus_ME630.h"
+#include "hardware/boards/IO_Meilhaus_ME8100.h"
+#include "hardware/boards/IO_Meilhaus_ME9x.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 
 namespace nemrix {
 
+void RegisterMeilhausDrivers() {
+    RegisterME4600Driver();
+    RegisterME1400Driver();
+    RegisterME1000Driver();
+    RegisterME630Driver();
+    RegisterME9xDrivers();
+    RegisterME8100Driver();
+    RegisterME8254Driver();
+}
+
+void FreeMeilhausLibraries() {
+    FreeME4000Library();
+    FreeME630Library();
+    FreeME9xLibrary();
+    FreeME1400Library();
+    FreeME8100Library();
+}
+
 void RegisterBoardDrivers() {
     RegisterK8055Driver();
     RegisterK8061Driver();
+    RegisterMeilhausDrivers();
 }
 
 }  // namespace nemrix

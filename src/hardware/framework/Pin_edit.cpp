@@ -124,6 +124,8 @@ void TPinEdit::ShowPorts(TIOPort* port) {
 }
 
 void TPinEdit::ShowPin(TPin* pin) {
+    // A driver's info line tells of the pin it was written for.
+    if (pin != shownPin_) InfoLine.clear();
     shownPin_ = pin;
     if (pin == nullptr) {
         groupVisible_ = false;
@@ -177,6 +179,8 @@ void TPinEdit::ConfigurePin() {
         auto afterChange = OnAfterChange;
         settings(*pin);
         if (afterChange) afterChange();
+        // The driver may have changed the pin and the info line.
+        if (ShownPin() == pin) ShowPin(pin);
         return;
     }
     TPropDialog& dialog = Default_Dlg(pin->Description, 0);

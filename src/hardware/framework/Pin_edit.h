@@ -46,7 +46,8 @@ public:
     const std::string& GroupCaption() const { return groupCaption_; }
     bool ConfigureEnabled() const { return configureEnabled_; }
     const std::string& RangeText() const { return rangeText_; }
-    // A text a driver may show under the pin (its after-change hook fills it).
+    // A text a driver may show under the pin (its after-change hook fills it); the panel shows it
+    // in place of the range. Showing another pin clears it.
     std::string InfoLine;
     // The shown pin, or nullptr.
     TPin* ShownPin() const;

@@ -188,6 +188,11 @@ TEST_F(PinEditTest, ADriversPinSettingsHandlerReplacesTheOwnDialogs) {
     EXPECT_EQ(calls, (std::vector<std::string>{"settings AI0", "after"}));
     EXPECT_EQ(presenter.shown, 0);
     EXPECT_EQ(edit.InfoLine, "10 Volt");
+    // The info line belongs to its pin: showing it again keeps it, another pin clears it.
+    edit.ShowPin(edit.ShownPin());
+    EXPECT_EQ(edit.InfoLine, "10 Volt");
+    edit.GridClick(2);
+    EXPECT_EQ(edit.InfoLine, "");
     edit.ClearHandlers();
     EXPECT_FALSE(edit.OnPinSettings);
     EXPECT_FALSE(edit.OnAfterChange);

@@ -99,7 +99,8 @@ void TPinEditPanel::Refresh() {
     PinBox->setVisible(model_.GroupVisible());
     PinBox->setTitle(FromCp1252(model_.GroupCaption()));
     ConfigureBtn->setEnabled(model_.ConfigureEnabled());
-    RangeLabel->setText(FromCp1252(model_.RangeText()));
+    // A driver's info line about the pin takes the range's place.
+    RangeLabel->setText(FromCp1252(model_.InfoLine.empty() ? model_.RangeText() : model_.InfoLine));
 
     refreshing_ = false;
 }
