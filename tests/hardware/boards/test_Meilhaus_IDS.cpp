@@ -44,6 +44,46 @@ std::string Config(int device, int subdevice, int channel, int config, int ref, 
     return text;
 }
 
+// The IDS component between a test source and a test probe, as hwtest::Bench places it, but set
+// up by `prepare` before it is wired: its pins follow the subdevice chosen in its dialog.
+struct IdsBench {
+    test::CircuitHarness h;
+    test::TTestSource* source = nullptr;
+    TBTHardware* hardware = nullptr;
+    test::TTestProbe* probe = nullptr;
+
+    explicit IdsBench(const std::function<void(TBTHardware&)>& prepare) {
+        std::unique_ptr<TBauteil> object = CreateComponentByName("TIDSInterface");
+        auto* hosted = dynamic_cast<TBTHardware*>(object.get());
+        EXPECT_NE(hosted, nullptr);
+        object.release();
+        prepare(*hosted);
+        const int inputs = static_cast<int>(hosted->Inputs.size());
+        const int outputs = static_cast<int>(hosted->Outputs.size());
+        source = &h.Add<test::TTestSource>(inputs);
+        hardware = &h.Place(h.Main(), std::unique_ptr<TBTHardware>(hosted));
+        probe = &h.Add<test::TTestProbe>(outputs);
+        for (int i = 0; i < inputs; ++i) h.Connect(*source, i, *hardware, i);
+        for (int i = 0; i < outputs; ++i) h.Connect(*hardware, i, *probe, i);
+    }
+
+    TIDSInterface& driver() const { return static_cast<TIDSInterface&>(*hardware->Driver); }
+
+    void Set(const std::string& label, long double value) {
+        for (std::size_t i = 0; i < hardware->Inputs.size(); ++i) {
+            if (hardware->Inputs[i]->PinLabel == label) return source->Set(static_cast<int>(i), value);
+        }
+        ADD_FAILURE() << "no input " << label;
+    }
+    long double Read(const std::string& label) const {
+        for (std::size_t i = 0; i < hardware->Outputs.size(); ++i) {
+            if (hardware->Outputs[i]->PinLabel == label) return probe->Values.at(i);
+        }
+        ADD_FAILURE() << "no output " << label;
+        return -1.0L;
+    }
+};
+
 class MeilhausIDSTest : public HardwareTest {
 protected:
     void SetUp() override {
@@ -95,10 +135,10 @@ protected:
     }
 
     // A bench whose driver is set to the subdevice before the circuit is wired.
-    std::unique_ptr<Bench<TIDSInterface>> BenchFor(int device, int subdevice,
-                                                   const std::function<void(TIDSInterface&)>& more = {}) {
-        auto bench = std::make_unique<Bench<TIDSInterface>>(
-            [&](TBTHardware& hardware) { Choose(hardware, device, subdevice, more); });
+    std::unique_ptr<IdsBench> BenchFor(int device, int subdevice,
+                                       const std::function<void(TIDSInterface&)>& more = {}) {
+        auto bench =
+            std::make_unique<IdsBench>([&](TBTHardware& hardware) { Choose(hardware, device, subdevice, more); });
         Calls();
         return bench;
     }
@@ -367,7 +407,7 @@ TEST_F(MeilhausIDSTest, BitDirectionsAreSetPerPinAndResetWhenTheDialogOpens) {
         for (const auto& pin : driver.Port().Pins) EXPECT_TRUE(pin->RangeEditable);
     });
     // Directions per pin through the pin dialog of the open property dialog.
-    Bench<TIDSInterface>& b = *bench;
+    IdsBench& b = *bench;
     Lines pinCaptions, pinRows;
     Edit(
         *b.hardware,
@@ -436,7 +476,7 @@ TEST_F(MeilhausIDSTest, DriverModeIsConfiguredBeforeEachChannel) {
 
 TEST_F(MeilhausIDSTest, AnalogInputRangesModesAndTheDifferentialRule) {
     auto bench = BenchFor(kBoard0, kAnalogIn);
-    Bench<TIDSInterface>& b = *bench;
+    IdsBench& b = *bench;
     Lines ranges;
     std::vector<Lines> pinDialogs;
     Edit(
@@ -506,7 +546,7 @@ TEST_F(MeilhausIDSTest, AnalogInputRangesModesAndTheDifferentialRule) {
 TEST_F(MeilhausIDSTest, OneCallPerChannelWaitsAfterEach) {
     setenv("FAKE_IDS_BUS", "0x1A0002", 1);
     auto bench = BenchFor(kBoard0, kAnalogIn);
-    Bench<TIDSInterface>& b = *bench;
+    IdsBench& b = *bench;
     b.h.Start();
     Calls();
     setenv("FAKE_IDS_IN", "65535", 1);
@@ -533,7 +573,7 @@ TEST_F(MeilhausIDSTest, OneCallPerChannelWaitsAfterEach) {
 
 TEST_F(MeilhausIDSTest, AnalogOutputsGoThroughTheirRange) {
     auto bench = BenchFor(kBoard0, kAnalogOut);
-    Bench<TIDSInterface>& b = *bench;
+    IdsBench& b = *bench;
     // The second channel on the current range.
     Edit(
         *b.hardware,
@@ -567,7 +607,7 @@ TEST_F(MeilhausIDSTest, AnalogOutputsGoThroughTheirRange) {
 
 TEST_F(MeilhausIDSTest, CounterResetsLoadsAndReads) {
     auto bench = BenchFor(kBoard0, kCounter);
-    Bench<TIDSInterface>& b = *bench;
+    IdsBench& b = *bench;
     Lines inputs;
     for (const auto& pin : b.hardware->Inputs) inputs.push_back(pin->PinLabel);
     EXPECT_EQ(inputs, (Lines{"CW", "|LD", "|RST"}));
@@ -606,7 +646,7 @@ TEST_F(MeilhausIDSTest, CounterResetsLoadsAndReads) {
 
 TEST_F(MeilhausIDSTest, UnsupportedAndInterruptSubdevices) {
     auto bench = BenchFor(kBoard1, kUnknown);
-    Bench<TIDSInterface>& b = *bench;
+    IdsBench& b = *bench;
     b.h.Start();
     EXPECT_EQ(Calls(), (Lines{"meQueryInfoDevice(1)", "meQuerySubdeviceCaps(1,1)", "meQuerySubdeviceType(1,1)",
                               Config(1, 1, -1, 0, 0x50001), Config(1, 1, -1, 0, 0x50001)}));

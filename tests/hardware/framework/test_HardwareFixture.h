@@ -240,13 +240,11 @@ struct Bench {
     TBTHardware* hardware = nullptr;
     test::TTestProbe* probe = nullptr;
 
-    // `prepare` sets the component up before it is wired (a driver whose pins follow its settings).
-    explicit Bench(const std::function<void(TBTHardware&)>& prepare = {}) {
+    Bench() {
         std::unique_ptr<TBauteil> object = CreateComponentByName(Driver::ClassInfo().Name());
         auto* hosted = dynamic_cast<TBTHardware*>(object.get());
         EXPECT_NE(hosted, nullptr);
         object.release();
-        if (prepare && hosted != nullptr) prepare(*hosted);
         const int inputs = static_cast<int>(hosted->Inputs.size());
         const int outputs = static_cast<int>(hosted->Outputs.size());
         source = &h.Add<test::TTestSource>(inputs);
