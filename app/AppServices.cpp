@@ -38,6 +38,7 @@
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/modules/ModuleDrivers.h"
+#include "hardware/modules/ui/Dlg_LCD.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DRV_Com.h"
 #include "hardware/framework/DRV_Port.h"
@@ -196,6 +197,8 @@ void InstallDialogs() {
     InstallHardwareDialogs();
     // The byte-sequence dialog, made once for the program's life.
     InstallByteDialog();
+    // The LCD screen editor, made on first use and kept for the program's life.
+    InstallLcdDialogs();
     // The hardware overview of the main window's "Hardware..." command.
     InstallHardwareOverview();
     // The correction-table editor.

@@ -6,6 +6,7 @@
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
+#include "hardware/modules/IO_LCD.h"
 #include "hardware/modules/IO_M232.h"
 #include "hardware/modules/Io_8255.h"
 #include "hardware/modules/Io_ELV_IO88.h"
@@ -47,6 +48,7 @@ void RegisterModuleDrivers() {
     RegisterAda8();
     RegisterAda162();
     RegisterWatchdogRel();
+    RegisterLcdDriver();
 }
 
 }  // namespace nemrix
