@@ -233,6 +233,8 @@ void TDefault_Dlg::FitToRows() {
         hostWidth = std::max(hostWidth, row->Editor().Width());
     }
     rowsHost_->resize(hostWidth, box.TotalHeight());
+    // A driver may retitle its open dialog along with its rows.
+    setWindowTitle(model_.Caption);
     PinBtn->setVisible(model_.PinBtnVisible);
     PinBtn->setEnabled(model_.PinBtnEnabled);
 

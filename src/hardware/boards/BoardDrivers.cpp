@@ -7,6 +7,7 @@
 #include "hardware/boards/IO_Meilhaus_ME630.h"
 #include "hardware/boards/IO_Meilhaus_ME8100.h"
 #include "hardware/boards/IO_Meilhaus_ME9x.h"
+#include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 
@@ -34,6 +35,7 @@ void RegisterBoardDrivers() {
     RegisterK8055Driver();
     RegisterK8061Driver();
     RegisterMeilhausDrivers();
+    RegisterIDSDriver();
 }
 
 }  // namespace nemrix

@@ -258,7 +258,9 @@ namespace {
 bool KeepsStoredName(const std::string& className) {
     static const char* const kNames[] = {"TDMMInterface", "THygrotecInterface",    "THID_DMM",
                                          "TSartoriusInterface", "TMIDIInterface", "TMIDIReceiveInterface",
-                                         "TMIDIThruInterface", "TTrumeter",       "TPCEInterface"};
+                                         "TMIDIThruInterface", "TTrumeter",       "TPCEInterface",
+                                         // a port captioned after the subdevice chosen for it
+                                         "TIDSPort"};
     for (const char* name : kNames) {
         if (className == name) return true;
     }
