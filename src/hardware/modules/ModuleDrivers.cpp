@@ -5,6 +5,9 @@
 #include "hardware/modules/IO_ADA8.h"
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
+#include "hardware/modules/IO_HygroSens_USB_32In_32Out.h"
+#include "hardware/modules/IO_HygroSens_USB_OUT8_IN8_AD4_DA.h"
+#include "hardware/modules/IO_HygroSens_USB_Relaiskarte.h"
 #include "hardware/modules/Io_8255.h"
 #include "hardware/modules/Io_clab.h"
 #include "hardware/modules/Io_elvan.h"
@@ -17,6 +20,8 @@
 #include "hardware/modules/io_ELV_Interface.h"
 #include "hardware/modules/io_HTRONIC_USB_8_Kanal.h"
 #include "hardware/modules/io_Hygrotec_Relaiskarte_mit_Watchdog.h"
+#include "hardware/modules/io_Voltcraft_AD_USB3.h"
+#include "hardware/modules/io_Voltcraft_AD_USB4.h"
 
 namespace nemrix {
 
@@ -39,6 +44,12 @@ void RegisterModuleDrivers() {
     RegisterAda8();
     RegisterAda162();
     RegisterWatchdogRel();
+    // USB modules through vendor controls and libraries.
+    RegisterVoltcraftAdUsb3();
+    RegisterVoltcraftAdUsb4();
+    RegisterHygroSensUsbRelais();
+    RegisterHygroSensUsb32();
+    RegisterHygroSensUsb8841();
 }
 
 }  // namespace nemrix
