@@ -1,6 +1,5 @@
 #include "hardware/boards/VellemanCommon.h"
 
-#include "core/stream/IniFile.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 
@@ -93,12 +92,11 @@ void TVellemanBoard::ApplyConfig() {
 }
 
 void TVellemanBoard::WriteSettings(TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "Name", Name);
-    ini.WriteString(section, "Device", WordToHex4(BaseAddress));
+    WriteDeviceSettings(*this, ini, section);
 }
 
 void TVellemanBoard::ReadSettings(TIniFile& ini, const std::string& section) {
-    BaseAddress = HexToWord(ini.ReadString(section, "Device", "0000"));
+    BaseAddress = ReadDeviceSetting(ini, section);
 }
 
 }  // namespace nemrix

@@ -1,7 +1,6 @@
 #include "hardware/modules/HygroSensUsbCommon.h"
 
 #include "core/model/Props.h"
-#include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
 #include "platform/Clock.h"
 #include "platform/VendorLibrary.h"
@@ -81,12 +80,11 @@ void THygroSensUsbBoard::ApplyConfig() {
 }
 
 void THygroSensUsbBoard::WriteSettings(TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "Name", Name);
-    ini.WriteString(section, "Device", WordToHex4(BaseAddress));
+    WriteDeviceSettings(*this, ini, section);
 }
 
 void THygroSensUsbBoard::ReadSettings(TIniFile& ini, const std::string& section) {
-    BaseAddress = HexToWord(ini.ReadString(section, "Device", "0000"));
+    BaseAddress = ReadDeviceSetting(ini, section);
     UpdatePorts();
 }
 

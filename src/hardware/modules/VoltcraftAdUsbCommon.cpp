@@ -1,7 +1,6 @@
 #include "hardware/modules/VoltcraftAdUsbCommon.h"
 
 #include "core/model/Props.h"
-#include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
@@ -139,12 +138,11 @@ void TVoltcraftAdUsb::readFromStream(QIODevice* stream, TReader& reader) {
 }
 
 void TVoltcraftAdUsb::WriteSettings(TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "Name", Name);
-    ini.WriteString(section, "Device", WordToHex4(BaseAddress));
+    WriteDeviceSettings(*this, ini, section);
 }
 
 void TVoltcraftAdUsb::ReadSettings(TIniFile& ini, const std::string& section) {
-    BaseAddress = HexToWord(ini.ReadString(section, "Device", "0000"));
+    BaseAddress = ReadDeviceSetting(ini, section);
     UpdatePorts();
 }
 
