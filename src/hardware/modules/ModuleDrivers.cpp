@@ -5,10 +5,14 @@
 #include "hardware/modules/IO_ADA8.h"
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
+#include "hardware/modules/IO_ELV_UIO88.h"
+#include "hardware/modules/IO_M232.h"
 #include "hardware/modules/IO_HygroSens_USB_32In_32Out.h"
 #include "hardware/modules/IO_HygroSens_USB_OUT8_IN8_AD4_DA.h"
 #include "hardware/modules/IO_HygroSens_USB_Relaiskarte.h"
 #include "hardware/modules/Io_8255.h"
+#include "hardware/modules/Io_ELV_IO88.h"
+#include "hardware/modules/Io_ELV_UAD8.h"
 #include "hardware/modules/Io_clab.h"
 #include "hardware/modules/Io_elvan.h"
 #include "hardware/modules/Io_pio32.h"
@@ -36,6 +40,10 @@ void RegisterModuleDrivers() {
     RegisterLCR4080();
     RegisterAN80();
     RegisterHTronicUsb();
+    RegisterUIO88();
+    RegisterUAD8();
+    RegisterM232();
+    RegisterIO88();
     // Port cards.
     Register8255Interface();
     RegisterPio32();

@@ -1,0 +1,169 @@
+/* A stand-in for FTDI's D2XX library, built as libUIO88.so and libFTD2XX.so: a table of devices
+   (description, serial number), a scripted receive queue per device and a log of every call.
+   The test sets the table and feeds the queues through the FakeD2xx_ functions, which it finds in
+   the same loaded library. A handle is the device's index + 1; it is printed as "#n". */
+#include <string.h>
+
+#include "hardware/framework/fakelib/FakeLibraryLog.h"
+
+#define MAX_DEVICES 8
+#define QUEUE_SIZE 4096
+
+typedef uint32_t FT_STATUS;
+typedef uint32_t DWORD;
+
+typedef struct {
+    char description[64];
+    char serial[64];
+    int open;
+    unsigned char queue[QUEUE_SIZE];
+    int queued;
+} Device;
+
+static Device devices[MAX_DEVICES];
+static int deviceCount = 0;
+
+EXPORT void FakeD2xx_Reset(void) {
+    (void)EnvValue;
+    memset(devices, 0, sizeof devices);
+    deviceCount = 0;
+}
+
+EXPORT void FakeD2xx_AddDevice(const char* description, const char* serial) {
+    if (deviceCount >= MAX_DEVICES) return;
+    strncpy(devices[deviceCount].description, description, 63);
+    strncpy(devices[deviceCount].serial, serial, 63);
+    ++deviceCount;
+}
+
+/* Bytes the device at index sends. */
+EXPORT void FakeD2xx_Feed(int index, const unsigned char* bytes, int count) {
+    if (index < 0 || index >= deviceCount) return;
+    Device* d = &devices[index];
+    for (int i = 0; i < count && d->queued < QUEUE_SIZE; ++i) d->queue[d->queued++] = bytes[i];
+}
+
+EXPORT int FakeD2xx_Queued(int index) { return index >= 0 && index < deviceCount ? devices[index].queued : -1; }
+
+static Device* Of(void* handle) {
+    const long n = (long)(intptr_t)handle;
+    return n >= 1 && n <= deviceCount && devices[n - 1].open ? &devices[n - 1] : NULL;
+}
+
+static int Number(void* handle) { return (int)(intptr_t)handle; }
+
+static void Hex(char* out, const unsigned char* bytes, DWORD count) {
+    out[0] = 0;
+    for (DWORD i = 0; i < count && i < 200; ++i) sprintf(out + strlen(out), i ? " %02X" : "%02X", bytes[i]);
+}
+
+static FT_STATUS OpenIndex(int index, void** handle) {
+    if (index < 0 || index >= deviceCount) return 2; /* FT_DEVICE_NOT_FOUND */
+    devices[index].open = 1;
+    *handle = (void*)(intptr_t)(index + 1);
+    return 0;
+}
+
+EXPORT FT_STATUS FT_ListDevices(void* arg1, void* arg2, DWORD flags) {
+    if (flags == 0x80000000u) {
+        LogCall("FT_ListDevices(count)");
+        *(DWORD*)arg1 = (DWORD)deviceCount;
+        return 0;
+    }
+    const int index = (int)(intptr_t)arg1;
+    LogCall("FT_ListDevices(%d,%08X)", index, flags);
+    if (index < 0 || index >= deviceCount) return 2;
+    if (flags == 0x40000002u) strcpy((char*)arg2, devices[index].description);
+    else if (flags == 0x40000001u) strcpy((char*)arg2, devices[index].serial);
+    else return 6;
+    return 0;
+}
+
+EXPORT FT_STATUS FT_Open(int number, void** handle) {
+    LogCall("FT_Open(%d)", number);
+    return OpenIndex(number, handle);
+}
+
+EXPORT FT_STATUS FT_OpenEx(void* arg, DWORD flags, void** handle) {
+    LogCall("FT_OpenEx(%s,%u)", flags == 1 || flags == 2 ? (const char*)arg : "?", flags);
+    *handle = NULL;
+    for (int i = 0; i < deviceCount; ++i) {
+        if (flags == 1 && strcmp(devices[i].serial, (const char*)arg) == 0) return OpenIndex(i, handle);
+        if (flags == 2 && strcmp(devices[i].description, (const char*)arg) == 0) return OpenIndex(i, handle);
+    }
+    return 3; /* FT_DEVICE_NOT_OPENED */
+}
+
+EXPORT FT_STATUS FT_Close(void* handle) {
+    LogCall("FT_Close(#%d)", Number(handle));
+    Device* d = Of(handle);
+    if (d == NULL) return 1;
+    d->open = 0;
+    return 0;
+}
+
+EXPORT FT_STATUS FT_SetBaudRate(void* handle, uint32_t rate) {
+    LogCall("FT_SetBaudRate(#%d,%u)", Number(handle), rate);
+    return Of(handle) ? 0 : 1;
+}
+
+EXPORT FT_STATUS FT_SetDataCharacteristics(void* handle, unsigned char bits, unsigned char stop, unsigned char parity) {
+    LogCall("FT_SetDataCharacteristics(#%d,%u,%u,%u)", Number(handle), bits, stop, parity);
+    return Of(handle) ? 0 : 1;
+}
+
+EXPORT FT_STATUS FT_SetFlowControl(void* handle, unsigned short flow, unsigned char xon, unsigned char xoff) {
+    LogCall("FT_SetFlowControl(#%d,%u,%u,%u)", Number(handle), flow, xon, xoff);
+    return Of(handle) ? 0 : 1;
+}
+
+EXPORT FT_STATUS FT_SetChars(void* handle, unsigned char a, unsigned char b, unsigned char c, unsigned char d) {
+    LogCall("FT_SetChars(#%d,%u,%u,%u,%u)", Number(handle), a, b, c, d);
+    return Of(handle) ? 0 : 1;
+}
+
+EXPORT FT_STATUS FT_SetTimeouts(void* handle, uint32_t readMs, uint32_t writeMs) {
+    LogCall("FT_SetTimeouts(#%d,%u,%u)", Number(handle), readMs, writeMs);
+    return Of(handle) ? 0 : 1;
+}
+
+EXPORT FT_STATUS FT_Purge(void* handle, uint32_t mask) {
+    LogCall("FT_Purge(#%d,%u)", Number(handle), mask);
+    Device* d = Of(handle);
+    if (d == NULL) return 1;
+    if (mask & 1u) d->queued = 0;
+    return 0;
+}
+
+EXPORT FT_STATUS FT_Write(void* handle, void* buffer, DWORD count, DWORD* written) {
+    char text[700];
+    Hex(text, (const unsigned char*)buffer, count);
+    LogCall("FT_Write(#%d,%s)", Number(handle), text);
+    *written = Of(handle) ? count : 0;
+    return Of(handle) ? 0 : 1;
+}
+
+EXPORT FT_STATUS FT_Read(void* handle, void* buffer, DWORD count, DWORD* got) {
+    Device* d = Of(handle);
+    *got = 0;
+    if (d == NULL) {
+        LogCall("FT_Read(#%d,%u)", Number(handle), count);
+        return 1;
+    }
+    DWORD n = count < (DWORD)d->queued ? count : (DWORD)d->queued;
+    memcpy(buffer, d->queue, n);
+    memmove(d->queue, d->queue + n, (size_t)d->queued - n);
+    d->queued -= (int)n;
+    *got = n;
+    char text[700];
+    Hex(text, (const unsigned char*)buffer, n);
+    LogCall("FT_Read(#%d,%u)=%s", Number(handle), count, text);
+    return 0;
+}
+
+EXPORT FT_STATUS FT_GetQueueStatus(void* handle, DWORD* received) {
+    Device* d = Of(handle);
+    *received = d ? (DWORD)d->queued : 0;
+    LogCall("FT_GetQueueStatus(#%d)=%u", Number(handle), *received);
+    return d ? 0 : 1;
+}
