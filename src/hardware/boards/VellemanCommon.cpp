@@ -1,5 +1,6 @@
 #include "hardware/boards/VellemanCommon.h"
 
+#include "core/stream/IniFile.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 
@@ -92,11 +93,12 @@ void TVellemanBoard::ApplyConfig() {
 }
 
 void TVellemanBoard::WriteSettings(TIniFile& ini, const std::string& section) {
-    WriteDeviceSettings(*this, ini, section);
+    ini.WriteString(section, "Name", Name);
+    ini.WriteString(section, "Device", WordToHex4(BaseAddress));
 }
 
 void TVellemanBoard::ReadSettings(TIniFile& ini, const std::string& section) {
-    BaseAddress = ReadDeviceSetting(ini, section);
+    BaseAddress = HexToWord(ini.ReadString(section, "Device", "0000"));
 }
 
 }  // namespace nemrix

@@ -748,15 +748,6 @@ void TIOInterface::ReadSettings(TIniFile& ini, const std::string& section) {
     UpdatePorts();
 }
 
-void WriteDeviceSettings(const TIOInterface& driver, TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "Name", driver.Name);
-    ini.WriteString(section, "Device", WordToHex4(driver.BaseAddress));
-}
-
-uint16_t ReadDeviceSetting(TIniFile& ini, const std::string& section) {
-    return HexToWord(ini.ReadString(section, "Device", "0000"));
-}
-
 std::string TIOInterface::Praefix() const { return "HW"; }
 std::string TIOInterface::BiboName() const { return "Hardware"; }
 std::string TIOInterface::Beschriftung() const { return "Interface"; }

@@ -334,11 +334,6 @@ long double RoundToDigits(int digits, long double x);
 // Feeds one byte into a 16-bit CRC (polynomial 0xA001, low bit first).
 void Crc16Update(uint8_t byte, uint16_t& crc);
 
-// The settings of a driver that keeps a device or card number in its base-address word: "Name" and
-// "Device" (the number as 4 hex digits). Reading gives the number in "Device" ("0000" when absent).
-void WriteDeviceSettings(const TIOInterface& driver, TIniFile& ini, const std::string& section);
-uint16_t ReadDeviceSetting(TIniFile& ini, const std::string& section);
-
 // "Für dieses Gerät ist der Treiber des Herstellers erforderlich. ..." in the current language.
 std::string DriverRequiredText();
 // The warning box with that text and the given caption. The GUI installs the box; without one

@@ -1,6 +1,7 @@
 #include "hardware/modules/HygroSensUsbCommon.h"
 
 #include "core/model/Props.h"
+#include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
 #include "platform/Clock.h"
 #include "platform/VendorLibrary.h"
@@ -80,11 +81,12 @@ void THygroSensUsbBoard::ApplyConfig() {
 }
 
 void THygroSensUsbBoard::WriteSettings(TIniFile& ini, const std::string& section) {
-    WriteDeviceSettings(*this, ini, section);
+    ini.WriteString(section, "Name", Name);
+    ini.WriteString(section, "Device", WordToHex4(BaseAddress));
 }
 
 void THygroSensUsbBoard::ReadSettings(TIniFile& ini, const std::string& section) {
-    BaseAddress = ReadDeviceSetting(ini, section);
+    BaseAddress = HexToWord(ini.ReadString(section, "Device", "0000"));
     UpdatePorts();
 }
 

@@ -1,6 +1,7 @@
 #include "hardware/modules/VoltcraftAdUsbCommon.h"
 
 #include "core/model/Props.h"
+#include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
@@ -138,11 +139,12 @@ void TVoltcraftAdUsb::readFromStream(QIODevice* stream, TReader& reader) {
 }
 
 void TVoltcraftAdUsb::WriteSettings(TIniFile& ini, const std::string& section) {
-    WriteDeviceSettings(*this, ini, section);
+    ini.WriteString(section, "Name", Name);
+    ini.WriteString(section, "Device", WordToHex4(BaseAddress));
 }
 
 void TVoltcraftAdUsb::ReadSettings(TIniFile& ini, const std::string& section) {
-    BaseAddress = ReadDeviceSetting(ini, section);
+    BaseAddress = HexToWord(ini.ReadString(section, "Device", "0000"));
     UpdatePorts();
 }
 
