@@ -39,6 +39,7 @@
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
 #include "hardware/modules/ModuleDrivers.h"
+#include "hardware/modules/ui/Dlg_LCD.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DRV_Com.h"
 #include "hardware/framework/DRV_Port.h"
@@ -197,6 +198,8 @@ void InstallDialogs() {
     InstallHardwareDialogs();
     // The byte-sequence dialog, made once for the program's life.
     InstallByteDialog();
+    // The LCD screen editor, made on first use and kept for the program's life.
+    InstallLcdDialogs();
     // The hardware overview of the main window's "Hardware..." command.
     InstallHardwareOverview();
     // The correction-table editor.

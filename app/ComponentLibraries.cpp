@@ -57,7 +57,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"diverses.bib", {"TBTPin", "TBTJump", "TBTJumpTarget", "TBTStop", "TBTFPActivate", "TBTDLL", "TBTEXE",
                           "TBTEXEPARAM", "TBTEmailSenden", "TBtSendMessage", "TBTAudioTrigger", "TBTSound",
                           "TBTBustreiber", "TBT_I2C_Master"}},
-        {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16", "T8255Interface"}},
+        {"ports.bib", {"TLPTInterface", "TwPort", "TrPort", "TwPort16", "TrPort16", "T8255Interface", "TLCD"}},
         {"hardware.bib", {"TTCP", "TPureTCP", "TJoystick", "TGamePad"}},
         {"com.bib",
          {"TComByteSenden", "TComBytefolgeSenden", "TComZahlSenden", "TComStringSenden", "TComByteEmpfangen",

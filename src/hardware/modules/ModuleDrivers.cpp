@@ -6,6 +6,7 @@
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
+#include "hardware/modules/IO_LCD.h"
 #include "hardware/modules/IO_M232.h"
 #include "hardware/modules/IO_HygroSens_USB_32In_32Out.h"
 #include "hardware/modules/IO_HygroSens_USB_OUT8_IN8_AD4_DA.h"
@@ -52,6 +53,7 @@ void RegisterModuleDrivers() {
     RegisterAda8();
     RegisterAda162();
     RegisterWatchdogRel();
+    RegisterLcdDriver();
     // USB modules through vendor controls and libraries.
     RegisterVoltcraftAdUsb3();
     RegisterVoltcraftAdUsb4();
