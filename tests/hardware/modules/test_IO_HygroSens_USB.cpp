@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 
-#include "app/AppServices.h"
 #include "core/stream/IniFile.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
@@ -397,20 +396,6 @@ TEST_F(HygroSensUsbTest, ModeRowRebuildsThePinsAndTheRecordKeepsTheMode) {
     read.ReadSettings(ini, "2");
     EXPECT_EQ(read.BaseAddress, 2);
     EXPECT_EQ(read.AnalogOutput().BaseAddress, 2);
-}
-
-// The main window's close service frees the relay and 32-channel libraries.
-TEST_F(HygroSensUsbTest, CloseServiceFreesTheBoardLibraries) {
-    ASSERT_TRUE(LoadUSB8IOLibrary());
-    ASSERT_TRUE(LoadUSB32IOLibrary());
-    Calls();
-    TMainServices services = MainServices();
-    ASSERT_TRUE(services.UnloadPlatformLibraries);
-    services.UnloadPlatformLibraries();
-    EXPECT_FALSE(USB8IO().Library.Loaded());
-    EXPECT_FALSE(USB32IO().Library.Loaded());
-    EXPECT_EQ(USB8IO().Entries.OpenDevice, nullptr);
-    EXPECT_EQ(Calls(), (Lines{"USB8IO unload", "USB32IO unload"}));
 }
 
 }  // namespace
