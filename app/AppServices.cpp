@@ -37,6 +37,7 @@
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
+#include "hardware/modules/DLL_HygroSens_USB.h"
 #include "hardware/modules/ModuleDrivers.h"
 #include "hardware/modules/ui/Dlg_LCD.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -238,7 +239,11 @@ TMainServices MainServices() {
     services.HardwareLinksOpened = [](TIniFile* links) { SetHardwareLinksIni(links); };
     // hidapi: a machine without it starts and lists no HID devices.
     services.LoadPlatformLibraries = [] { platform::LoadHidLibrary(); };
-    services.UnloadPlatformLibraries = [] { platform::UnloadHidLibrary(); };
+    services.UnloadPlatformLibraries = [] {
+        platform::UnloadHidLibrary();
+        FreeUSB8IOLibrary();
+        FreeUSB32IOLibrary();
+    };
     // The front-panel window's web publishing: stopped and started around deleting objects and
     // by the run; the run's stop sets the window's mode again.
     services.StopWebPublishing = [] { WithWindow([](TFrontplatte& w) { w.StopWebPublishing(); }); };

@@ -22,6 +22,9 @@
 #include "hardware/modules/IO_S610_API.h"
 #include "hardware/modules/IO_S812.h"
 #include "hardware/modules/IO_S812_API.h"
+#include "hardware/modules/IO_HygroSens_USB_32In_32Out.h"
+#include "hardware/modules/IO_HygroSens_USB_OUT8_IN8_AD4_DA.h"
+#include "hardware/modules/IO_HygroSens_USB_Relaiskarte.h"
 #include "hardware/modules/Io_8255.h"
 #include "hardware/modules/Io_Con8K_API.h"
 #include "hardware/modules/Io_ads12_API.h"
@@ -40,6 +43,8 @@
 #include "hardware/modules/io_HTRONIC_USB_8_Kanal.h"
 #include "hardware/modules/io_S18.h"
 #include "hardware/modules/io_Hygrotec_Relaiskarte_mit_Watchdog.h"
+#include "hardware/modules/io_Voltcraft_AD_USB3.h"
+#include "hardware/modules/io_Voltcraft_AD_USB4.h"
 
 namespace nemrix {
 
@@ -87,6 +92,12 @@ void RegisterModuleDrivers() {
     RegisterHTTemp16();
     RegisterHTFeuchte();
     RegisterHTWetter();
+    // USB modules through vendor controls and libraries.
+    RegisterVoltcraftAdUsb3();
+    RegisterVoltcraftAdUsb4();
+    RegisterHygroSensUsbRelais();
+    RegisterHygroSensUsb32();
+    RegisterHygroSensUsb8841();
 }
 
 }  // namespace nemrix
