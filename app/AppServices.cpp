@@ -37,6 +37,7 @@
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
+#include "hardware/boards/DLL_cbw32.h"
 #include "hardware/modules/ModuleDrivers.h"
 #include "hardware/modules/ui/Dlg_LCD.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -376,6 +377,7 @@ TMainServices MainServices() {
         // In the program's order; the loaders of the drivers that do not exist yet join it here.
         FreeGradientLibrary();
         FreeTVicPortLibrary();
+        FreeCbw32Library();
     };
     return services;
 }

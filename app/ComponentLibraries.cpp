@@ -69,6 +69,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
          {"TModbusRTU_ReadCoils", "TModbusRTU_ReadDiscreteInputs", "TModbusRTU_ReadRegs", "TModbusRTU_ReadInputRegs",
           "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg", "TModbusRTU_WriteCoils", "TModbusRTU_WriteRegs"}},
         {"Velleman.bib", {"TK8055", "TK8061"}},
+        {"meilhaus.bib", {"TPMD1008", "TPMD1208LS", "TPMD1208FS", "TPMD1408FS", "TPMD1608", "TPMD1024", "TPMD_31xx"}},
         {"HW_Andere.bib",
          {"TMotech_LPS305", "TVoltcraft_Digi35CPU", "TVoltcraft_MXG9810A", "TNetAVRTCP", "TCompuLab", "TSios"}},
         {"Teracom.bib", {"TCW100", "TCW110", "TCW180", "TCW121"}},
