@@ -1,6 +1,11 @@
 #include "hardware/modules/ModuleDrivers.h"
 
 #include "hardware/modules/GamePad.h"
+#include "hardware/modules/IO_HT_Feuchte.h"
+#include "hardware/modules/IO_HT_Temp16.h"
+#include "hardware/modules/IO_HT_Wetter.h"
+#include "hardware/modules/IO_Wetter.h"
+#include "hardware/modules/Io_hytec.h"
 #include "hardware/modules/IO_ADA16_2.h"
 #include "hardware/modules/IO_ADA8.h"
 #include "hardware/modules/IO_CSI7001.h"
@@ -49,6 +54,12 @@ void RegisterModuleDrivers() {
     RegisterAda162();
     RegisterWatchdogRel();
     RegisterLcdDriver();
+    // Sensor receivers and sensor systems.
+    RegisterWettersensor();
+    RegisterHygrotec();
+    RegisterHTTemp16();
+    RegisterHTFeuchte();
+    RegisterHTWetter();
 }
 
 }  // namespace nemrix

@@ -45,9 +45,11 @@ protected:
     }
 
     // Sends the bytes as the module and waits until the driver's port holds them all.
-    void Answer(TSerialInterface& driver, const std::string& bytes) {
+    void Answer(TSerialInterface& driver, const std::string& bytes) { Answer(driver, peer, bytes); }
+    // The same from another pseudo-terminal (a second COM port).
+    static void Answer(TSerialInterface& driver, test::PtyPeer& from, const std::string& bytes) {
         const int before = driver.Comm()->InQueCount();
-        peer.Send(bytes);
+        from.Send(bytes);
         QDeadlineTimer deadline(3000);
         while (driver.Comm()->InQueCount() < before + static_cast<int>(bytes.size())) {
             if (deadline.hasExpired()) {
