@@ -84,6 +84,13 @@ static libusb_context* Usb(void) {
     return g_usb;
 }
 
+/* The USB context runs a thread of libusb's: it ends before the library goes, else an unloaded
+   libusb would be left running under that thread. */
+__attribute__((destructor)) static void EndUsb(void) {
+    if (g_usb != NULL) libusb_exit(g_usb);
+    g_usb = NULL;
+}
+
 static void ReadString(libusb_device_handle* usb, uint8_t index, char* text) {
     text[0] = 0;
     if (index == 0) return;

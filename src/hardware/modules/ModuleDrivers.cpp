@@ -10,6 +10,8 @@
 #include "hardware/modules/IO_ADA8.h"
 #include "hardware/modules/IO_CSI7001.h"
 #include "hardware/modules/IO_CSI7002.h"
+#include "hardware/modules/IO_USB_CompuLab.h"
+#include "hardware/modules/IO_USB_Serai812.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
 #include "hardware/modules/IO_LCD.h"
 #include "hardware/modules/IO_M232.h"
@@ -41,6 +43,8 @@ void RegisterModuleDrivers() {
     RegisterLCR4080();
     RegisterAN80();
     RegisterHTronicUsb();
+    RegisterCompulabUsb();
+    RegisterSerai812Usb();
     RegisterUIO88();
     RegisterUAD8();
     RegisterM232();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hardware/modules/D2xxFixture.h"
+#include "hardware/modules/IO_ELV_UIO88.h"
 
 namespace nemrix::hwtest {
 namespace {
@@ -62,6 +63,25 @@ TEST_F(D2xxTest, ListingReadsCountDescriptionsAndSerials) {
     EXPECT_FALSE(LoadELVUAD8Library());
     EXPECT_FALSE(CountDevices(Ftd2xx(), count));
     EXPECT_EQ(count, 0u);
+}
+
+TEST_F(D2xxTest, EachLoaderRequiresItsOwnEntries) {
+    // A D2XX library without FT_SetChars serves the UAD 8 but counts as missing for the UIO88,
+    // which then finds no module and stays silent.
+    platform::SetVendorLibraryFolder(NEMRIX_FAKE_D2XX_PARTIAL_DIR);
+    EXPECT_TRUE(LoadELVUAD8Library());
+    EXPECT_FALSE(LoadUIO88Library());
+    EXPECT_EQ(Uio88().ListDevices, nullptr);
+    EXPECT_EQ(Uio88().SetChars, nullptr);
+    TUIO88 driver;
+    driver.BaseAddress = 1;
+    driver.PreferredSerial = "A1";
+    driver.SimStart();
+    EXPECT_EQ(driver.Handle, nullptr);
+    EXPECT_TRUE(driver.Serials.empty());
+    driver.MachEsJetzt();
+    driver.SimStop();
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

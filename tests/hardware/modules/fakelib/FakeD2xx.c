@@ -1,7 +1,8 @@
 /* A stand-in for FTDI's D2XX library, built as libUIO88.so and libFTD2XX.so: a table of devices
    (description, serial number), a scripted receive queue per device and a log of every call.
    The test sets the table and feeds the queues through the FakeD2xx_ functions, which it finds in
-   the same loaded library. A handle is the device's index + 1; it is printed as "#n". */
+   the same loaded library. A handle is the device's index + 1; it is printed as "#n". Built once
+   more without FT_SetChars (FAKE_NO_SETCHARS), an entry only the UIO88's loader requires. */
 #include <string.h>
 
 #include "hardware/framework/fakelib/FakeLibraryLog.h"
@@ -117,10 +118,12 @@ EXPORT FT_STATUS FT_SetFlowControl(void* handle, unsigned short flow, unsigned c
     return Of(handle) ? 0 : 1;
 }
 
+#ifndef FAKE_NO_SETCHARS
 EXPORT FT_STATUS FT_SetChars(void* handle, unsigned char a, unsigned char b, unsigned char c, unsigned char d) {
     LogCall("FT_SetChars(#%d,%u,%u,%u,%u)", Number(handle), a, b, c, d);
     return Of(handle) ? 0 : 1;
 }
+#endif
 
 EXPORT FT_STATUS FT_SetTimeouts(void* handle, uint32_t readMs, uint32_t writeMs) {
     LogCall("FT_SetTimeouts(#%d,%u,%u)", Number(handle), readMs, writeMs);
