@@ -38,6 +38,7 @@
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
+#include "hardware/boards/DLL_cbw32.h"
 #include "hardware/modules/ModuleDrivers.h"
 #include "hardware/modules/ui/Dlg_LCD.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -382,6 +383,7 @@ TMainServices MainServices() {
         FreeGradientLibrary();
         FreeTVicPortLibrary();
         FreeMeilhausLibraries();
+        FreeCbw32Library();
     };
     return services;
 }

@@ -8,6 +8,11 @@
 #include "hardware/boards/IO_Meilhaus_ME8100.h"
 #include "hardware/boards/IO_Meilhaus_ME9x.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
+#include "hardware/boards/io_PMD1008.h"
+#include "hardware/boards/io_PMD1024.h"
+#include "hardware/boards/io_PMD1208.h"
+#include "hardware/boards/io_PMD1608.h"
+#include "hardware/boards/io_PMD_31xx.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 
@@ -36,6 +41,11 @@ void RegisterBoardDrivers() {
     RegisterK8061Driver();
     RegisterMeilhausDrivers();
     RegisterIDSDriver();
+    RegisterPMD1008Driver();
+    RegisterPMD1208Drivers();
+    RegisterPMD1608Driver();
+    RegisterPMD1024Driver();
+    RegisterPMD31xxDriver();
 }
 
 }  // namespace nemrix
