@@ -63,14 +63,8 @@ protected:
 
     Lines Calls() { return log_.Calls(); }
 
-    // Milliseconds of virtual time one step of the circuit took.
-    template <class Driver>
-    double TimedStep(Bench<Driver>& bench) {
-        const int64_t before = clock.PerformanceCounter();
-        bench.h.Step();
-        return static_cast<double>(clock.PerformanceCounter() - before) / 1e6;
-    }
-    // The same for one step of a driver on its own.
+    // Milliseconds of virtual time one step of a bench's circuit, or of a driver on its own, took.
+    using HardwareTest::TimedStep;
     double TimedStep(TIOInterface& driver) {
         const int64_t before = clock.PerformanceCounter();
         driver.MachEsJetzt();

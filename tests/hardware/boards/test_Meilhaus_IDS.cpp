@@ -44,45 +44,9 @@ std::string Config(int device, int subdevice, int channel, int config, int ref, 
     return text;
 }
 
-// The IDS component between a test source and a test probe, as hwtest::Bench places it, but set
-// up by `prepare` before it is wired: its pins follow the subdevice chosen in its dialog.
-struct IdsBench {
-    test::CircuitHarness h;
-    test::TTestSource* source = nullptr;
-    TBTHardware* hardware = nullptr;
-    test::TTestProbe* probe = nullptr;
-
-    explicit IdsBench(const std::function<void(TBTHardware&)>& prepare) {
-        std::unique_ptr<TBauteil> object = CreateComponentByName("TIDSInterface");
-        auto* hosted = dynamic_cast<TBTHardware*>(object.get());
-        EXPECT_NE(hosted, nullptr);
-        object.release();
-        prepare(*hosted);
-        const int inputs = static_cast<int>(hosted->Inputs.size());
-        const int outputs = static_cast<int>(hosted->Outputs.size());
-        source = &h.Add<test::TTestSource>(inputs);
-        hardware = &h.Place(h.Main(), std::unique_ptr<TBTHardware>(hosted));
-        probe = &h.Add<test::TTestProbe>(outputs);
-        for (int i = 0; i < inputs; ++i) h.Connect(*source, i, *hardware, i);
-        for (int i = 0; i < outputs; ++i) h.Connect(*hardware, i, *probe, i);
-    }
-
-    TIDSInterface& driver() const { return static_cast<TIDSInterface&>(*hardware->Driver); }
-
-    void Set(const std::string& label, long double value) {
-        for (std::size_t i = 0; i < hardware->Inputs.size(); ++i) {
-            if (hardware->Inputs[i]->PinLabel == label) return source->Set(static_cast<int>(i), value);
-        }
-        ADD_FAILURE() << "no input " << label;
-    }
-    long double Read(const std::string& label) const {
-        for (std::size_t i = 0; i < hardware->Outputs.size(); ++i) {
-            if (hardware->Outputs[i]->PinLabel == label) return probe->Values.at(i);
-        }
-        ADD_FAILURE() << "no output " << label;
-        return -1.0L;
-    }
-};
+// The IDS component between a test source and a test probe, set up by its dialog's choices before
+// it is wired: its pins follow the chosen subdevice.
+using IdsBench = Bench<TIDSInterface>;
 
 class MeilhausIDSTest : public HardwareTest {
 protected:

@@ -50,12 +50,6 @@ protected:
 
     Lines Calls() { return log_.Calls(); }
 
-    template <class Driver>
-    double TimedStep(Bench<Driver>& bench) {
-        const int64_t before = clock.PerformanceCounter();
-        bench.h.Step();
-        return static_cast<double>(clock.PerformanceCounter() - before) / 1e6;
-    }
 
     static std::vector<std::string> Labels(const TIOPort& port) {
         std::vector<std::string> labels;

@@ -67,13 +67,6 @@ protected:
     // The calls logged since the last call of Calls.
     Lines Calls() { return log_.Calls(); }
 
-    // Milliseconds of virtual time one step took.
-    template <class Driver>
-    double TimedStep(Bench<Driver>& bench) {
-        const int64_t before = clock.PerformanceCounter();
-        bench.h.Step();
-        return static_cast<double>(clock.PerformanceCounter() - before) / 1e6;
-    }
 
     // A board whose library is missing (or lacks an entry its driver calls): no message, its
     // input pins keep their values, nothing but the loading is logged, and the circuit runs.

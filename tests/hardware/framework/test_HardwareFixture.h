@@ -193,6 +193,9 @@ inline void ReadRecord(QByteArray data, const std::function<void(QIODevice*, TRe
     read(&buffer, reader);
 }
 
+template <class Driver>
+struct Bench;
+
 // Every test of the driver model: virtual time, an in-memory port device, the classes
 // registered and the hooks installed, German texts.
 class HardwareTest : public ::testing::Test {
@@ -214,6 +217,14 @@ protected:
         PinEdit().SetPortliste({});
         PinEdit().ClearHandlers();
         SetRunFastMode(false);
+    }
+
+    // Milliseconds of virtual time one step of the bench's circuit took.
+    template <class Driver>
+    double TimedStep(Bench<Driver>& bench) {
+        const int64_t before = clock.PerformanceCounter();
+        bench.h.Step();
+        return static_cast<double>(clock.PerformanceCounter() - before) / 1e6;
     }
 
     platform::FakeClock clock;
@@ -240,11 +251,14 @@ struct Bench {
     TBTHardware* hardware = nullptr;
     test::TTestProbe* probe = nullptr;
 
-    Bench() {
+    // `prepare` sets the component up before it is wired, for drivers whose pins follow a choice
+    // made in their dialog.
+    explicit Bench(const std::function<void(TBTHardware&)>& prepare = {}) {
         std::unique_ptr<TBauteil> object = CreateComponentByName(Driver::ClassInfo().Name());
         auto* hosted = dynamic_cast<TBTHardware*>(object.get());
         EXPECT_NE(hosted, nullptr);
         object.release();
+        if (prepare && hosted != nullptr) prepare(*hosted);
         const int inputs = static_cast<int>(hosted->Inputs.size());
         const int outputs = static_cast<int>(hosted->Outputs.size());
         source = &h.Add<test::TTestSource>(inputs);

@@ -80,12 +80,6 @@ protected:
         }
         return kept;
     }
-    // Virtual milliseconds one step took.
-    double TimedStep(Bench<TUIO88>& bench) {
-        const int64_t before = clock.PerformanceCounter();
-        bench.h.Step();
-        return static_cast<double>(clock.PerformanceCounter() - before) / 1e6;
-    }
 
     FakeD2xx fake{"libUIO88.so"};
 };
