@@ -771,7 +771,23 @@ QPoint TPlatine::DeviceToBoard(QPoint p) const {
 
 // =============================================================================== handlers
 
-void TPlatine::ComponentPinsChanging(TIOBauteil*) { CleanUpSelected(); }
+void TPlatine::ComponentPinsChanging(TIOBauteil* component) {
+    // A component may shrink or lose pins (a property dialog that changes its channels): what it
+    // and its stubs cover now is painted again, or the board keeps showing the old picture there.
+    if (component != nullptr && !Destroying) {
+        TRect area;
+        component->GetOuterRect(area);
+        hooks_->InvalidateArea(*this, area);
+        for (const TIOBauteil::TPinList* pins : {&component->Inputs, &component->Outputs}) {
+            for (const auto& pin : *pins) {
+                if (pin->StubSegment == nullptr) continue;
+                pin->StubSegment->GetOuterRect(area);
+                hooks_->InvalidateArea(*this, area);
+            }
+        }
+    }
+    CleanUpSelected();
+}
 
 void TPlatine::ComponentPinsChanged(TIOBauteil* component) {
     if (component == nullptr) return;

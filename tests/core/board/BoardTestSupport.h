@@ -23,6 +23,7 @@
 #include "core/model/Props.h"
 #include "core/board/Schaltung.h"
 #include "core/board/Segment.h"
+#include "uikit/KitRect.h"
 
 namespace nemrix::test {
 
@@ -83,6 +84,7 @@ public:
     std::vector<TIOBauteil*> added;
     std::vector<TIOBauteil*> removed;
     int repaints = 0;
+    std::vector<TRect> invalidated;
     bool answerYes = false;
     int modified = 0;
     int placing = 0;
@@ -109,6 +111,7 @@ public:
         TBoardHooks::MacroRead(m, s, r, board, v);
     }
     void RepaintObject(TPlatine&, TBauteil&) override { ++repaints; }
+    void InvalidateArea(TPlatine&, const TRect& area) override { invalidated.push_back(area); }
     bool AskYesNo(const std::string& caption, const std::string& text) override {
         events.push_back("ask " + caption + "|" + text);
         return answerYes;

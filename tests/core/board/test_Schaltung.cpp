@@ -643,3 +643,25 @@ TEST_F(BoardFixture, JumpsAndDdeServersAreFoundThroughTheirInterfaces) {
     macro->InnerBoard()->CreateDdeServerItems();
     EXPECT_TRUE(dde->calls.empty());
 }
+
+TEST_F(BoardFixture, AComponentThatLosesPinsHasItsOldAreaPaintedAgain) {
+    auto* gate = PlaceComponent<TBoardTestGate>(*board, 300, 300);
+    board->CleanUpAll();
+    TRect before;
+    gate->GetOuterRect(before);
+    const TBauteil* stub = gate->Inputs[1]->StubSegment;
+    ASSERT_NE(stub, nullptr);
+    TRect stubBefore;
+    stub->GetOuterRect(stubBefore);
+    hooks.invalidated.clear();
+
+    gate->SetInputCount(1);
+
+    auto covered = [&](const TRect& r) {
+        return std::any_of(hooks.invalidated.begin(), hooks.invalidated.end(), [&](const TRect& a) {
+            return a.Left <= r.Left && a.Top <= r.Top && a.Right >= r.Right && a.Bottom >= r.Bottom;
+        });
+    };
+    EXPECT_TRUE(covered(before));
+    EXPECT_TRUE(covered(stubBefore));
+}
