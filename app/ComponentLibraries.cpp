@@ -78,7 +78,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"HW_Andere.bib",
          {"TMotech_LPS305", "TVoltcraft_Digi35CPU", "TVoltcraft_MXG9810A", "TNetAVRTCP", "TCompuLab", "TSios",
           "TCompulab_USB", "TSerai812_USB",
-          "TVoltcraft_AD_USB3", "TVoltcraft_AD_USB4"}},
+          "TVoltcraft_AD_USB3", "TVoltcraft_AD_USB4", "TWasco"}},
         {"Teracom.bib", {"TCW100", "TCW110", "TCW180", "TCW121"}},
         {"relais.bib", {"TSerRelais", "TRelaiskarte", "TWatchdogRel"}},
         {"elv.bib", {"TELVInterface", "TCSI7002", "TPIO32", "TELVAnalyser", "TCSI7001", "TADA8", "TADA162",

@@ -7,6 +7,7 @@
 #include "hardware/boards/IO_Meilhaus_ME630.h"
 #include "hardware/boards/IO_Meilhaus_ME8100.h"
 #include "hardware/boards/IO_Meilhaus_ME9x.h"
+#include "hardware/boards/IO_WASCO_PCI.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/boards/io_PMD1008.h"
 #include "hardware/boards/io_PMD1024.h"
@@ -46,6 +47,7 @@ void RegisterBoardDrivers() {
     RegisterPMD1608Driver();
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
+    RegisterWascoDriver();
 }
 
 }  // namespace nemrix
