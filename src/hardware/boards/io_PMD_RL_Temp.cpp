@@ -14,8 +14,8 @@ constexpr uint32_t kReadingIntervalMs = 1000;
 
 uint32_t Ticks() { return platform::GetClock().TickCount(); }
 
-// True at most once a second: when a second has passed since `last`, which then becomes now. A
-// tick count that went back (it wrapped) starts the second anew.
+// True when a second has passed since `last`, which then becomes now. A tick count that went back
+// (it wrapped) starts the second anew.
 bool SecondPassed(uint32_t& last) {
     const uint32_t now = Ticks();
     if (now < last) last = now;
@@ -32,6 +32,16 @@ bool Filtered(const TPin& pin) { return pin.Options[1] == TPMD_Temp_Temp::kFilte
 }  // namespace
 
 // ===================================================================================== ports
+
+void TRLSecondPort::SimStart() {
+    TULPort::SimStart();
+    LastReading = Ticks();
+}
+
+void TRLSecondPort::MachEsJetzt() {
+    if (!Serving() || !SecondPassed(LastReading)) return;
+    for (int i = 0; i < PinCount(); ++i) ReadPin(i, *Pins[static_cast<std::size_t>(i)]);
+}
 
 TPMD_Temp_Temp::TPMD_Temp_Temp(int thermocouples, int coldJunctions) : ColdJunctionPins(coldJunctions) {
     const std::string t = Translate("Temperatur");
@@ -59,23 +69,14 @@ int32_t TPMD_Temp_Temp::Channel(int index) const {
     return index < thermocouples ? index : kFirstColdJunction + (index - thermocouples);
 }
 
-void TPMD_Temp_Temp::SimStart() {
-    TULPort::SimStart();
-    LastReading = Ticks();
-}
-
-void TPMD_Temp_Temp::MachEsJetzt() {
-    if (!Serving() || !SecondPassed(LastReading)) return;
-    for (int i = 0; i < PinCount(); ++i) {
-        TPin& pin = *Pins[static_cast<std::size_t>(i)];
-        float value = 0.0f;
-        cbw::cbTIn(Board(), Channel(i), Scale(pin), &value, Filtered(pin) ? kFilterOption : 0);
-        pin.SetValue(value);
-    }
+void TPMD_Temp_Temp::ReadPin(int index, TPin& pin) {
+    float value = 0.0f;
+    cbw::cbTIn(Board(), Channel(index), Scale(pin), &value, Filtered(pin) ? kFilterOption : 0);
+    pin.SetValue(value);
 }
 
 void TPMD_Temp_Temp::readFromStream(QIODevice* stream, TReader& reader) {
-    TULPort::readFromStream(stream, reader);
+    TRLSecondPort::readFromStream(stream, reader);
     for (auto& pin : Pins) pin->Option2 = rl_kind::kTemperature;
 }
 
@@ -91,18 +92,10 @@ TPMD_Temp_AIN::TPMD_Temp_AIN() {
     SetIsInput(true);
 }
 
-void TPMD_Temp_AIN::SimStart() {
-    TULPort::SimStart();
-    LastReading = Ticks();
-}
-
-void TPMD_Temp_AIN::MachEsJetzt() {
-    if (!Serving() || !SecondPassed(LastReading)) return;
-    for (int i = 0; i < PinCount(); ++i) {
-        float volts = 0.0f;
-        cbw::cbVIn(Board(), i, 0, &volts, 0);
-        Pins[static_cast<std::size_t>(i)]->SetValue(volts);
-    }
+void TPMD_Temp_AIN::ReadPin(int index, TPin& pin) {
+    float volts = 0.0f;
+    cbw::cbVIn(Board(), index, 0, &volts, 0);
+    pin.SetValue(volts);
 }
 
 TPMD_Temp_Counter::TPMD_Temp_Counter() {

@@ -27,17 +27,30 @@ constexpr uint8_t kTemperature = 2;
 constexpr uint8_t kCounter = 3;  // the counter's pins: no settings of their own
 }  // namespace rl_kind
 
+// A port whose pins are read at most once a second, the first time one second after the run start
+// (tick counts; one that went back because it wrapped starts the second anew). No wait.
+class TRLSecondPort : public TULPort {
+    NEMRIX_CLASS(TRLSecondPort, TULPort)
+public:
+    void MachEsJetzt() override;
+    void SimStart() override;
+
+    uint32_t LastReading = 0;  // tick count
+
+protected:
+    // One reading of pin i.
+    virtual void ReadPin(int index, TPin& pin) = 0;
+};
+
 // T0..: "cbTIn" with the pin's unit and filter; the cold-junction pins at the end of the list read
-// channels 128, 129. No wait.
-class TPMD_Temp_Temp : public TULPort {
-    NEMRIX_CLASS(TPMD_Temp_Temp, TULPort)
+// channels 128, 129.
+class TPMD_Temp_Temp : public TRLSecondPort {
+    NEMRIX_CLASS(TPMD_Temp_Temp, TRLSecondPort)
 public:
     static constexpr int32_t kFilterOption = 1024;
     static constexpr int32_t kFirstColdJunction = 128;
 
     TPMD_Temp_Temp() : TPMD_Temp_Temp(8, 2) {}
-    void MachEsJetzt() override;
-    void SimStart() override;
     // Every pin reads back as a temperature, whatever the record holds.
     void readFromStream(QIODevice* stream, TReader& reader) override;
     // The library's channel of pin i: i, or 128 + j for the j-th cold-junction pin.
@@ -45,10 +58,10 @@ public:
     static const std::vector<std::string>& ScaleTexts();
 
     int ColdJunctionPins = 2;
-    uint32_t LastReading = 0;  // tick count
 
 protected:
     TPMD_Temp_Temp(int thermocouples, int coldJunctions);
+    void ReadPin(int index, TPin& pin) override;
 };
 
 // 4 thermocouple channels and one cold-junction sensor "CJC".
@@ -58,15 +71,14 @@ public:
     TPMD_Temp_Temp4() : TPMD_Temp_Temp(4, 1) {}
 };
 
-// V0..V3: "cbVIn" in volts (the range is the one the vendor's configuration program set). No wait.
-class TPMD_Temp_AIN : public TULPort {
-    NEMRIX_CLASS(TPMD_Temp_AIN, TULPort)
+// V0..V3: "cbVIn" in volts (the range is the one the vendor's configuration program set).
+class TPMD_Temp_AIN : public TRLSecondPort {
+    NEMRIX_CLASS(TPMD_Temp_AIN, TRLSecondPort)
 public:
     TPMD_Temp_AIN();
-    void MachEsJetzt() override;
-    void SimStart() override;
 
-    uint32_t LastReading = 0;  // tick count
+protected:
+    void ReadPin(int index, TPin& pin) override;
 };
 
 // IO0..IO7 under the heading "Digital IO".
