@@ -1,6 +1,11 @@
 #include "hardware/boards/BoardDrivers.h"
 
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
+#include "hardware/boards/Io_DT_OpenLayer_AD_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_CT_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DA_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DIN_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DOUT_Subsystem.h"
 #include "hardware/boards/IO_Meilhaus_ME1000.h"
 #include "hardware/boards/IO_Meilhaus_ME1400.h"
 #include "hardware/boards/IO_Meilhaus_ME4600.h"
@@ -14,6 +19,7 @@
 #include "hardware/boards/io_PMD1208.h"
 #include "hardware/boards/io_PMD1608.h"
 #include "hardware/boards/io_PMD_31xx.h"
+#include "hardware/boards/io_PMD_RL_Temp.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 
@@ -47,7 +53,13 @@ void RegisterBoardDrivers() {
     RegisterPMD1608Driver();
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
+    RegisterPMDTempDrivers();
     RegisterWascoDriver();
+    RegisterOpenLayerADDriver();
+    RegisterOpenLayerDADriver();
+    RegisterOpenLayerDOUTDriver();
+    RegisterOpenLayerDINDriver();
+    RegisterOpenLayerCTDriver();
 }
 
 }  // namespace nemrix

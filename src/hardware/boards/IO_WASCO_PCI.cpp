@@ -1,6 +1,5 @@
 #include "hardware/boards/IO_WASCO_PCI.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <cstring>
 
@@ -8,6 +7,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "hardware/boards/DLL_Wasco.h"
+#include "hardware/framework/DriverRecord.h"
 #include "platform/VendorLibrary.h"
 
 namespace nemrix {
@@ -228,36 +228,20 @@ void TWasco::writeToStream(QIODevice* stream, TWriter& writer) {
 }
 
 void TWasco::readFromStream(QIODevice* stream, TReader& reader) {
-    QByteArray before;
-    {
-        QBuffer buffer(&before);
-        buffer.open(QIODevice::WriteOnly);
-        TWriter writer(&buffer);
-        writeToStream(&buffer, writer);
-        writer.FlushBuffer();
-    }
-    int32_t function = 0;
-    int32_t registerIndex = 0;
-    try {
-        TIOInterface::readFromStream(stream, reader);
-        function = reader.ReadInteger();
+    ReadDriverRecordOrRestore(*this, stream, reader, [this](QIODevice* s, TReader& r) {
+        TIOInterface::readFromStream(s, r);
+        const int32_t function = r.ReadInteger();
         if (function < TWascoFunctionPort::ReadByte || function > TWascoFunctionPort::WriteDWord) {
             throw InvalidPropertyValue();
         }
-        registerIndex = reader.ReadInteger();
-    } catch (...) {
-        QBuffer buffer(&before);
-        buffer.open(QIODevice::ReadOnly);
-        TReader back(&buffer);
-        TIOInterface::readFromStream(&buffer, back);
-        throw;
-    }
-    TWascoFunctionPort& port = Port();
-    port.Function = function;
-    // The stored pins stay (with their descriptions) when they are the function's set.
-    if (!port.PinsFitFunction()) port.SetFunction(function);
-    port.RegisterIndex = registerIndex;
-    BuildPinTable();
+        const int32_t registerIndex = r.ReadInteger();
+        TWascoFunctionPort& port = Port();
+        port.Function = function;
+        // The stored pins stay (with their descriptions) when they are the function's set.
+        if (!port.PinsFitFunction()) port.SetFunction(function);
+        port.RegisterIndex = registerIndex;
+        BuildPinTable();
+    });
 }
 
 void TWasco::SimStart() {
