@@ -164,6 +164,9 @@ void TKitCustomComboBox::ApplyEditable() {
 
 void TKitCustomComboBox::SetItemHeight(int height) {
     itemHeight_ = std::max(1, height);
+    // An owner-drawn combo is as high as its items and its border, as the platform makes it.
+    if (style_ == TComboBoxStyle::csOwnerDrawFixed || style_ == TComboBoxStyle::csOwnerDrawVariable)
+        resize(width(), itemHeight_ + 6);
     Relayout();
 }
 

@@ -139,6 +139,8 @@ void TKitCustomImageComboBox::ApplyImages() {
 
 void TKitCustomImageComboBox::DrawItem(QPainter& p, int index, const QRect& rect, bool selected, bool focused) {
     const bool valid = index >= 0 && index < count();
+    p.save();
+    p.setClipRect(rect, Qt::IntersectClip);  // a wide image ends at the item's edge
     TColor brush = Color();
     TColor text = FontColor();
     if (valid && selected) {
@@ -174,6 +176,7 @@ void TKitCustomImageComboBox::DrawItem(QPainter& p, int index, const QRect& rect
         p.drawRect(rect.adjusted(0, 0, -1, -1));
         p.restore();
     }
+    p.restore();
 }
 
 void TKitCustomImageComboBox::PaintListItem(QPainter& p, const QStyleOptionViewItem& option, int index) {
