@@ -482,6 +482,20 @@ QString StripPrefix(const QString& text, int* accel) {
 
 }  // namespace
 
+// A path too wide for the width keeps its last part whole and loses characters before it,
+// replaced by "...".
+static QString ElidePath(const QFontMetrics& fm, const QString& text, int width) {
+    if (fm.horizontalAdvance(text) <= width) return text;
+    const qsizetype slash = std::max(text.lastIndexOf(QLatin1Char('\\')), text.lastIndexOf(QLatin1Char('/')));
+    if (slash <= 0) return fm.elidedText(text, Qt::ElideMiddle, width);
+    const QString tail = text.mid(slash);
+    const QString ellipsis = QStringLiteral("...");
+    QString head = text.left(slash);
+    while (!head.isEmpty() && fm.horizontalAdvance(head + ellipsis + tail) > width) head.chop(1);
+    if (head.isEmpty()) return fm.elidedText(ellipsis + tail, Qt::ElideRight, width);
+    return head + ellipsis + tail;
+}
+
 int KitDrawText(QPainter& p, const QString& raw, TRect& r, unsigned flags, TColor color) {
     int accel = -1;
     QString text = (flags & DT_NOPREFIX) ? raw : StripPrefix(raw, &accel);
@@ -513,6 +527,8 @@ int KitDrawText(QPainter& p, const QString& raw, TRect& r, unsigned flags, TColo
     }
     if ((flags & DT_END_ELLIPSIS) && r.Width() > 0)
         for (QString& l : lines) l = fm.elidedText(l, Qt::ElideRight, r.Width());
+    else if ((flags & DT_PATH_ELLIPSIS) && r.Width() > 0)
+        for (QString& l : lines) l = ElidePath(fm, l, r.Width());
     int width = 0;
     for (const QString& l : lines) width = std::max(width, fm.horizontalAdvance(l));
     const int lineHeight = fm.height();
