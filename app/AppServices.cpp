@@ -39,6 +39,7 @@
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
 #include "hardware/boards/DLL_cbw32.h"
+#include "hardware/boards/DLL_IOWarrior.h"
 #include "hardware/modules/ModuleDrivers.h"
 #include "hardware/modules/ui/Dlg_LCD.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -384,6 +385,7 @@ TMainServices MainServices() {
         FreeTVicPortLibrary();
         FreeMeilhausLibraries();
         FreeCbw32Library();
+        FreeIowKitLibrary();
     };
     return services;
 }
