@@ -71,7 +71,10 @@ const std::vector<std::string>& TQuancomInterface::DeviceList() {
 
 void TQuancomInterface::SimStart() {
     Handle = 0;
-    if (LoadDriver()) Handle = qlib::QAPIExtOpenCard(static_cast<uint32_t>(CardType), static_cast<uint32_t>(DevNo));
+    // Without the library the device does not start: the pins keep their values.
+    if (!LoadDriver()) return;
+    PrepareOutputMemory();
+    Handle = qlib::QAPIExtOpenCard(static_cast<uint32_t>(CardType), static_cast<uint32_t>(DevNo));
     Port().Handle = Handle;
     TIOInterface::SimStart();
 }

@@ -85,6 +85,8 @@ public:
 protected:
     // name: "QLIB - Read Digital Inputs"; the port is added and the default function applied.
     TQuancomInterface(const char* name, std::unique_ptr<TQuancomPort> port, int defaultFunction);
+    // At the run start, once the library is there: output memories to values the first step writes.
+    virtual void PrepareOutputMemory() {}
     // Rebuilds the port's pins for a function index (checked by the caller).
     virtual void BuildFunctionPins(int index) = 0;
     // The number of pins of a function.

@@ -90,7 +90,9 @@ bool TQuancom_USBREL8::LoadDriver() { return QLib32Library().LoadOrReport("Quanc
 
 void TQuancom_USBREL8::SimStart() {
     Handle = 0;
-    if (LoadDriver()) Handle = qlib::QAPIExtOpenCard(CardTypeCode(boardType_), BaseAddress);
+    // Without the library the box does not start: the pins keep their values.
+    if (!LoadDriver()) return;
+    Handle = qlib::QAPIExtOpenCard(CardTypeCode(boardType_), BaseAddress);
     Port().Handle = Handle;
     TIOInterface::SimStart();
 }

@@ -32,10 +32,7 @@ const std::vector<std::string>& TQuancom_WriteDA::FunctionNames() const {
 
 std::string TQuancom_WriteDA::BiboName() const { return "QLIB\rWrite DA"; }
 
-void TQuancom_WriteDA::SimStart() {
-    DAPort().LastWritten = ~DAPort().LastWritten;
-    TQuancomInterface::SimStart();
-}
+void TQuancom_WriteDA::PrepareOutputMemory() { DAPort().LastWritten = ~DAPort().LastWritten; }
 
 void TQuancom_WriteDA::BuildFunctionPins(int) { Port().BuildPins(1, "DA", "DA", false, false); }
 

@@ -28,10 +28,9 @@ public:
     TQuancom_DAPort& DAPort() const { return static_cast<TQuancom_DAPort&>(Port()); }
     const std::vector<std::string>& FunctionNames() const override;
     std::string BiboName() const override;
-    // Complements the last written code, then the base's start.
-    void SimStart() override;
-
 protected:
+    // Complements the last written code.
+    void PrepareOutputMemory() override;
     void BuildFunctionPins(int index) override;
     int FunctionPinCount(int) const override { return 1; }
 };

@@ -41,10 +41,7 @@ const std::vector<std::string>& TQuancom_WriteDO::FunctionNames() const {
 
 std::string TQuancom_WriteDO::BiboName() const { return "QLIB\rWrite DO"; }
 
-void TQuancom_WriteDO::SimStart() {
-    DOutPort().LastWritten = ~DOutPort().LastWritten;
-    TQuancomInterface::SimStart();
-}
+void TQuancom_WriteDO::PrepareOutputMemory() { DOutPort().LastWritten = ~DOutPort().LastWritten; }
 
 void TQuancom_WriteDO::BuildFunctionPins(int index) {
     Port().BuildPins(QuancomDigitalPinCount(index), "DO", "DOUT", false);

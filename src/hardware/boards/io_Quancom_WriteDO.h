@@ -27,10 +27,9 @@ public:
     TQuancom_DOUTPort& DOutPort() const { return static_cast<TQuancom_DOUTPort&>(Port()); }
     const std::vector<std::string>& FunctionNames() const override;
     std::string BiboName() const override;
-    // Complements the last written mask, then the base's start.
-    void SimStart() override;
-
 protected:
+    // Complements the last written mask.
+    void PrepareOutputMemory() override;
     void BuildFunctionPins(int index) override;
     int FunctionPinCount(int index) const override;
 };

@@ -97,7 +97,7 @@ TEST_F(K8000Test, LptTwoCardOneRun) {
     TK8000& k = bench.driver();
     k.BaseAddress = 0x11;
     setenv("FAKE_K8D_IO", "0,0,0x81,0x02", 1);   // chips 2 and 3
-    setenv("FAKE_K8D_AD", "0,0,0,0,0,255,0,0,51", 1);  // channels 5 .. 8
+    setenv("FAKE_K8D_AD", "0,0,0,0,0,0,255,0,51", 1);  // channels 5 .. 8
     bench.Set("IO1", 5.0L);
     bench.Set("DAC1", 10.0L);  // 63
     bench.Set("DA1", 1.0L);    // 100

@@ -23,6 +23,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The component's pins follow a type or function set before the bench wires it, as the dialog's
+// OK makes them follow.
+void FollowDriver(TBTHardware& hardware) {
+    hardware.SetInputCount(hardware.Driver->InputCount);
+    hardware.SetOutputCount(hardware.Driver->OutputCount());
+    hardware.NameInputPins();
+    hardware.NameOutputPins();
+}
+
 class QuancomTest : public HardwareTest {
 protected:
     void SetUp() override {
@@ -144,6 +153,7 @@ TEST_F(QuancomTest, OptoBoxOnCardTwo) {
         auto& box = static_cast<TQuancom_USBREL8&>(*hardware.Driver);
         box.SetBoardType(3);
         box.BaseAddress = 2;
+        FollowDriver(hardware);
     });
     ASSERT_EQ(bench.hardware->Inputs.size(), 0u);
     ASSERT_EQ(bench.hardware->Outputs.size(), 8u);
@@ -224,6 +234,7 @@ TEST_F(QuancomTest, WriteDOWritesOnChangeAndOnceAtEveryStart) {
         d.DevNo = 3;
         d.Port().Channel = 5;
         d.Port().Mode = 1;
+        FollowDriver(hardware);
     });
     ASSERT_EQ(bench.hardware->Inputs.size(), 64u);
     for (int run = 0; run < 2; ++run) {
@@ -264,6 +275,7 @@ TEST_F(QuancomTest, ReadDIUpToSixtyFourBits) {
             auto& d = static_cast<TQuancom_ReadDI&>(*hardware.Driver);
             d.ApplyFunction(c.function);
             d.Port().Channel = 2;
+            FollowDriver(hardware);
         });
         ASSERT_EQ(bench.hardware->Outputs.size(), static_cast<std::size_t>(c.pins));
         setenv("FAKE_QLIB_DI", "0x80000001", 1);
@@ -290,6 +302,7 @@ TEST_F(QuancomTest, ReadDIUpToSixtyFourBits) {
 TEST_F(QuancomTest, WriteDAWithLatchAndReadADUnscaled) {
     Bench<TQuancom_WriteDA> da([](TBTHardware& hardware) {
         static_cast<TQuancom_WriteDA&>(*hardware.Driver).ApplyFunction(1);
+        FollowDriver(hardware);
     });
     da.Set("DA", 2047.5L);  // to the nearest, halves to even: 2048
     da.h.Start();
