@@ -38,6 +38,7 @@
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
+#include "hardware/boards/DLL_Wasco.h"
 #include "hardware/boards/DLL_cbw32.h"
 #include "hardware/boards/DLL_IOWarrior.h"
 #include "hardware/modules/ModuleDrivers.h"
@@ -385,6 +386,7 @@ TMainServices MainServices() {
         FreeTVicPortLibrary();
         FreeMeilhausLibraries();
         FreeCbw32Library();
+        FreeWascoLibrary();
         FreeIowKitLibrary();
     };
     return services;
