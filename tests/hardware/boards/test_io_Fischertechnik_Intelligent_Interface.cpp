@@ -72,24 +72,6 @@ TEST_F(FischertechnikTest, CommandsAlternateWithTheMotorByteAndRepliesFillThePin
     driver.SimStop();
 }
 
-// A port whose transmit queue never empties; it keeps what is written.
-class TFullQueueDevice final : public test::TModelledSerialDevice {
-public:
-    explicit TFullQueueDevice(std::string* written) : TModelledSerialDevice("/test/ft-full"), written_(written) {}
-    int GetStatus(platform::SerialStatus& status) override {
-        status = {};
-        status.outQue = 2;
-        return 0;
-    }
-    platform::SerialWriteResult Write(const void* buffer, uint32_t count, uint32_t) override {
-        written_->append(static_cast<const char*>(buffer), count);
-        return {count, true, 0};
-    }
-
-private:
-    std::string* written_;
-};
-
 TEST_F(FischertechnikTest, NoCommandWhileBytesWaitToBeSentAndNoneWithoutAPort) {
     std::string written;
     platform::SerialDevice::SetOpenHook([&](const std::string& path, int& error) -> std::unique_ptr<platform::SerialDevice> {
@@ -97,7 +79,7 @@ TEST_F(FischertechnikTest, NoCommandWhileBytesWaitToBeSentAndNoneWithoutAPort) {
             error = ENOENT;
             return nullptr;
         }
-        return std::make_unique<TFullQueueDevice>(&written);
+        return std::make_unique<test::TFullQueueDevice>("/test/ft-full", &written);
     });
     test::MapComPort(kCom + 1, "/test/ft-full");
     {

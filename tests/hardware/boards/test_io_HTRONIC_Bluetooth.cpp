@@ -4,6 +4,7 @@
 // command at every start; identity, texts and records.
 #include <gtest/gtest.h>
 
+#include "common/ModelledSerialDevice.h"
 #include "core/model/Props.h"
 #include "hardware/boards/SerialByteFixture.h"
 #include "hardware/boards/io_HTRONIC_HB627.h"
@@ -103,6 +104,37 @@ TEST_F(HTronicBluetoothTest, AnAnswerMoreThanFiveSecondsLateReconnects) {
     driver.MachEsJetzt();  // the outputs go out again
     EXPECT_EQ(Received(), OutputCommand(0x80));
     driver.SimStop();
+}
+
+// A link whose writes fail.
+class TBrokenLinkDevice final : public test::TModelledSerialDevice {
+public:
+    TBrokenLinkDevice() : TModelledSerialDevice("/test/broken-link") {}
+    platform::SerialWriteResult Write(const void*, uint32_t, uint32_t) override { return {0, false, EIO}; }
+};
+
+TEST_F(HTronicBluetoothTest, AFailingStepReconnects) {
+    platform::SerialDevice::SetOpenHook([](const std::string& path, int& error) -> std::unique_ptr<platform::SerialDevice> {
+        if (path != "/test/broken-link") {
+            error = ENOENT;
+            return nullptr;
+        }
+        return std::make_unique<TBrokenLinkDevice>();
+    });
+    test::MapComPort(kCom + 1, "/test/broken-link");
+    {
+        THTronic_HB627 driver;
+        OnPeer(driver, kCom + 1);
+        driver.SimStart();
+        ASSERT_TRUE(driver.Comm()->IsOpen());
+        TScopedHookedClock hooked(clock);
+        driver.MachEsJetzt();  // the request fails: stop, 100 ms, start
+        EXPECT_EQ(hooked.hooked.sleeps, std::vector<int>{100});
+        EXPECT_TRUE(driver.Running);
+        EXPECT_TRUE(driver.Comm()->IsOpen());
+        driver.SimStop();
+    }
+    platform::SerialDevice::SetOpenHook(nullptr);
 }
 
 TEST_F(HTronicBluetoothTest, HB628SendsItsWatchdogAtEveryStartAndHB627HasNoOutputs) {
