@@ -6,6 +6,11 @@
 #include "hardware/boards/IO_Ravar_USB_IO24_II.h"
 #include "hardware/boards/IO_Velleman_K8056_Relaiskarte.h"
 #include "hardware/boards/Io_Fischertechnik_Intelligent_Interface_mit_Extension.h"
+#include "hardware/boards/Io_DT_OpenLayer_AD_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_CT_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DA_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DIN_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DOUT_Subsystem.h"
 #include "hardware/boards/IO_Meilhaus_ME1000.h"
 #include "hardware/boards/IO_Meilhaus_ME1400.h"
 #include "hardware/boards/IO_Meilhaus_ME4600.h"
@@ -18,6 +23,7 @@
 #include "hardware/boards/io_AKModulBus_WR64.h"
 #include "hardware/boards/io_HTRONIC_HB627.h"
 #include "hardware/boards/io_HTRONIC_HB628.h"
+#include "hardware/boards/IO_WASCO_PCI.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/boards/io_PMD1008.h"
 #include "hardware/boards/io_PMD1024.h"
@@ -27,6 +33,10 @@
 #include "hardware/boards/io_PMD_RL_Temp.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
+#include "hardware/boards/Io_Fischertechnik_RoboInterface.h"
+#include "hardware/boards/Io_USB_Warrior.h"
+#include "hardware/boards/io_Quancom_USBREL8.h"
+#include "hardware/boards/io_Velleman_K8000.h"
 
 namespace nemrix {
 
@@ -51,6 +61,10 @@ void FreeMeilhausLibraries() {
 void RegisterBoardDrivers() {
     RegisterK8055Driver();
     RegisterK8061Driver();
+    RegisterK8000Drivers();
+    RegisterQuancomDrivers();
+    RegisterWarriorDrivers();
+    RegisterRoboInterfaceDriver();
     RegisterMeilhausDrivers();
     RegisterIDSDriver();
     RegisterPMD1008Driver();
@@ -59,6 +73,12 @@ void RegisterBoardDrivers() {
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
     RegisterPMDTempDrivers();
+    RegisterWascoDriver();
+    RegisterOpenLayerADDriver();
+    RegisterOpenLayerDADriver();
+    RegisterOpenLayerDOUTDriver();
+    RegisterOpenLayerDINDriver();
+    RegisterOpenLayerCTDriver();
     RegisterSerialByteDrivers();
 }
 
