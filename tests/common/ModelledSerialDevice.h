@@ -61,4 +61,25 @@ private:
     bool cancelled_ = false;
 };
 
+// A port whose transmit queue never empties (it reports one byte still queued, or the count
+// given); it keeps what is written.
+class TFullQueueDevice final : public TModelledSerialDevice {
+public:
+    TFullQueueDevice(const std::string& path, std::string* written, uint32_t queued = 1)
+        : TModelledSerialDevice(path), written_(written), queued_(queued) {}
+    int GetStatus(platform::SerialStatus& status) override {
+        status = {};
+        status.outQue = queued_;
+        return 0;
+    }
+    platform::SerialWriteResult Write(const void* buffer, uint32_t count, uint32_t) override {
+        written_->append(static_cast<const char*>(buffer), count);
+        return {count, true, 0};
+    }
+
+private:
+    std::string* written_;
+    uint32_t queued_;
+};
+
 }  // namespace nemrix::test

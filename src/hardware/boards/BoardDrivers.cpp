@@ -1,6 +1,11 @@
 #include "hardware/boards/BoardDrivers.h"
 
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
+#include "hardware/boards/IO_PCE_Handhelds.h"
+#include "hardware/boards/Io_Voltcraft_IR365RF.h"
+#include "hardware/boards/IO_Ravar_USB_IO24_II.h"
+#include "hardware/boards/IO_Velleman_K8056_Relaiskarte.h"
+#include "hardware/boards/Io_Fischertechnik_Intelligent_Interface_mit_Extension.h"
 #include "hardware/boards/Io_DT_OpenLayer_AD_Subsystem.h"
 #include "hardware/boards/Io_DT_OpenLayer_CT_Subsystem.h"
 #include "hardware/boards/Io_DT_OpenLayer_DA_Subsystem.h"
@@ -12,6 +17,12 @@
 #include "hardware/boards/IO_Meilhaus_ME630.h"
 #include "hardware/boards/IO_Meilhaus_ME8100.h"
 #include "hardware/boards/IO_Meilhaus_ME9x.h"
+#include "hardware/boards/io_AKModulBus_AD210.h"
+#include "hardware/boards/io_AKModulBus_RD30.h"
+#include "hardware/boards/io_AKModulBus_Relais_Interface.h"
+#include "hardware/boards/io_AKModulBus_WR64.h"
+#include "hardware/boards/io_HTRONIC_HB627.h"
+#include "hardware/boards/io_HTRONIC_HB628.h"
 #include "hardware/boards/IO_WASCO_PCI.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/boards/io_PMD1008.h"
@@ -68,6 +79,22 @@ void RegisterBoardDrivers() {
     RegisterOpenLayerDOUTDriver();
     RegisterOpenLayerDINDriver();
     RegisterOpenLayerCTDriver();
+    RegisterSerialByteDrivers();
+}
+
+void RegisterSerialByteDrivers() {
+    RegisterFischertechnikIntelligentDrivers();
+    RegisterRavarDriver();
+    RegisterK8056Driver();
+    RegisterPCEDriver();
+    RegisterClass<TAD210>();
+    RegisterClass<TWR64>();
+    RegisterClass<TRD30>();
+    RegisterClass<TRelInt>();
+    RegisterClass<TIR365RF>();
+    RegisterClass<THTronic_BT_Modul>();
+    RegisterClass<THTronic_HB627>();
+    RegisterClass<THTronic_HB628>();
 }
 
 }  // namespace nemrix

@@ -135,24 +135,6 @@ TEST_F(SiosTest, AnalogueChannelsInTurnAcrossRuns) {
     driver.SimStop();
 }
 
-// A port whose transmit queue never empties; it keeps what is written.
-class TFullQueueDevice final : public test::TModelledSerialDevice {
-public:
-    explicit TFullQueueDevice(std::string* written) : TModelledSerialDevice("/test/full-queue"), written_(written) {}
-    int GetStatus(platform::SerialStatus& status) override {
-        status = {};
-        status.outQue = 1;
-        return 0;
-    }
-    platform::SerialWriteResult Write(const void* buffer, uint32_t count, uint32_t) override {
-        written_->append(static_cast<const char*>(buffer), count);
-        return {count, true, 0};
-    }
-
-private:
-    std::string* written_;
-};
-
 TEST_F(SiosTest, NoRequestWhileTheTransmitQueueStaysFull) {
     std::string written;
     platform::SerialDevice::SetOpenHook([&](const std::string& path, int& error) -> std::unique_ptr<platform::SerialDevice> {
@@ -160,7 +142,7 @@ TEST_F(SiosTest, NoRequestWhileTheTransmitQueueStaysFull) {
             error = ENOENT;
             return nullptr;
         }
-        return std::make_unique<TFullQueueDevice>(&written);
+        return std::make_unique<test::TFullQueueDevice>("/test/full-queue", &written);
     });
     test::MapComPort(kCom + 1, "/test/full-queue");
     {
