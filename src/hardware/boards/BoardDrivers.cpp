@@ -8,11 +8,15 @@
 #include "hardware/boards/IO_Meilhaus_ME8100.h"
 #include "hardware/boards/IO_Meilhaus_ME9x.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
+#include "hardware/boards/io_ELV_SLA1.h"
+#include "hardware/boards/io_ELV_UDA7.h"
 #include "hardware/boards/io_PMD1008.h"
 #include "hardware/boards/io_PMD1024.h"
 #include "hardware/boards/io_PMD1208.h"
 #include "hardware/boards/io_PMD1608.h"
 #include "hardware/boards/io_PMD_31xx.h"
+#include "hardware/boards/io_TCTEC_Super4Rel.h"
+#include "hardware/boards/io_TCTEC_Top16.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 
@@ -46,6 +50,10 @@ void RegisterBoardDrivers() {
     RegisterPMD1608Driver();
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
+    RegisterSuper4RelDriver();
+    RegisterTop16Driver();
+    RegisterUDA7Driver();
+    RegisterSLA1Driver();
 }
 
 }  // namespace nemrix
