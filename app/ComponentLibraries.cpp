@@ -82,7 +82,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"Teracom.bib", {"TCW100", "TCW110", "TCW180", "TCW121"}},
         {"relais.bib", {"TSerRelais", "TRelaiskarte", "TWatchdogRel"}},
         {"elv.bib", {"TELVInterface", "TCSI7002", "TPIO32", "TELVAnalyser", "TCSI7001", "TADA8", "TADA162",
-                     "TUIO88", "TUAD8", "TUDA7", "TELV_SLA1", "TM232", "TIO88", "TWettersensor", "TADS12", "TADS12_API", "TLTC2400"}},
+                     "TUIO88", "TUAD8", "TUDA7", "TELV_SLA1", "TELV_BAT", "TM232", "TIO88", "TWettersensor", "TADS12", "TADS12_API", "TLTC2400"}},
         {"Hygrosens.bib",
          {"THygrotecInterface", "THT_Temp16", "THT_Feuchte", "THT_Wetter", "THT_USB_REL", "THT_USB_32In32Out",
           "THT_USB_8841"}},

@@ -1,5 +1,6 @@
 #include "hardware/boards/BoardDrivers.h"
 
+#include "hardware/boards/IO_ELV_BAT.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
 #include "hardware/boards/IO_Meilhaus_ME1000.h"
 #include "hardware/boards/IO_Meilhaus_ME1400.h"
@@ -54,6 +55,7 @@ void RegisterBoardDrivers() {
     RegisterTop16Driver();
     RegisterUDA7Driver();
     RegisterSLA1Driver();
+    RegisterElvBatDriver();
 }
 
 }  // namespace nemrix

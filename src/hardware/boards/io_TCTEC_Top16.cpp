@@ -134,7 +134,8 @@ void TTop16::SimStart() {
     Awaiting().clear();
     if (!LoadDriver()) return;
     TFTDIDevice::SimStart();
-    TModule& module = Modules()[DeviceNumber()];
+    moduleNumber_ = DeviceNumber();
+    TModule& module = Modules()[moduleNumber_];
     if (Handle == nullptr) {
         // Another channel device of this module opened it already (or it is not there).
         Handle = module.handle;
@@ -152,19 +153,25 @@ void TTop16::SimStart() {
     if (holdsModule_) {
         ++module.users;
     } else {
-        Modules().erase(DeviceNumber());
+        Modules().erase(moduleNumber_);
     }
     LastPwm = ~LastPwm;
     Interval = kFirstCommandMs;
     TimeElapsed(5);
 }
 
+TTop16::~TTop16() { ReleaseModule(); }
+
 void TTop16::SimStop() {
     TIOInterface::SimStop();
+    ReleaseModule();
+}
+
+void TTop16::ReleaseModule() {
     auto& list = Awaiting();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (holdsModule_) {
-        auto found = Modules().find(DeviceNumber());
+        auto found = Modules().find(moduleNumber_);
         if (found != Modules().end() && --found->second.users <= 0) {
             if (FTD2XXLibrary().Loaded()) {
                 Ftd2xx().ResetDevice(found->second.handle);

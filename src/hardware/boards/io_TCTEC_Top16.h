@@ -39,6 +39,7 @@ public:
     static constexpr int kChannelRowWidth = 60;
 
     TTop16();
+    ~TTop16() override;
 
     TTop16_Port& ChannelPort() const { return static_cast<TTop16_Port&>(*SubPorts[0]); }
 
@@ -70,7 +71,10 @@ public:
     std::string Praefix() const override;
 
 private:
+    // Leaves the awaiting-reply list and the module (closed by the last of its channel devices).
+    void ReleaseModule();
     bool holdsModule_ = false;
+    int moduleNumber_ = 0;  // the device number the module was taken under
 };
 
 // The function names of the page, in index order.
