@@ -16,6 +16,7 @@
 #include "hardware/boards/io_PMD1208.h"
 #include "hardware/boards/io_PMD1608.h"
 #include "hardware/boards/io_PMD_31xx.h"
+#include "hardware/boards/io_PMD_RL_Temp.h"
 #include "hardware/boards/io_TCTEC_Super4Rel.h"
 #include "hardware/boards/io_TCTEC_Top16.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
@@ -51,6 +52,7 @@ void RegisterBoardDrivers() {
     RegisterPMD1608Driver();
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
+    RegisterPMDTempDrivers();
     RegisterSuper4RelDriver();
     RegisterTop16Driver();
     RegisterUDA7Driver();
