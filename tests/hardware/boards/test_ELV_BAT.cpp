@@ -83,6 +83,7 @@ TEST_F(ElvBatTest, TheFirstStepSendsBacklightAndAllLinesLaterOnlyChanges) {
     SetText(*bench, "$L1", "Hallo");
     SetText(*bench, "$L2", std::string(25, 'x'));  // cut to 20
     SetText(*bench, "$L3", "abc");                 // padded with 17 blanks
+    SetText(*bench, "$L4", "");
     bench->Set("BL", 5.0L);
     bench->h.Start();
     EXPECT_EQ(hid.TrafficOf(kPath).flushes, 1);
