@@ -39,6 +39,7 @@
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/modules/DLL_FTDI_D2XX.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
+#include "hardware/boards/DLL_Wasco.h"
 #include "hardware/boards/DLL_cbw32.h"
 #include "hardware/modules/ModuleDrivers.h"
 #include "hardware/modules/ui/Dlg_LCD.h"
@@ -385,6 +386,7 @@ TMainServices MainServices() {
         FreeTVicPortLibrary();
         FreeMeilhausLibraries();
         FreeCbw32Library();
+        FreeWascoLibrary();
         FreeFTD2XXLibrary();
     };
     return services;

@@ -2,12 +2,18 @@
 
 #include "hardware/boards/IO_ELV_BAT.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
+#include "hardware/boards/Io_DT_OpenLayer_AD_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_CT_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DA_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DIN_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DOUT_Subsystem.h"
 #include "hardware/boards/IO_Meilhaus_ME1000.h"
 #include "hardware/boards/IO_Meilhaus_ME1400.h"
 #include "hardware/boards/IO_Meilhaus_ME4600.h"
 #include "hardware/boards/IO_Meilhaus_ME630.h"
 #include "hardware/boards/IO_Meilhaus_ME8100.h"
 #include "hardware/boards/IO_Meilhaus_ME9x.h"
+#include "hardware/boards/IO_WASCO_PCI.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/boards/io_ELV_SLA1.h"
 #include "hardware/boards/io_ELV_UDA7.h"
@@ -53,6 +59,12 @@ void RegisterBoardDrivers() {
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
     RegisterPMDTempDrivers();
+    RegisterWascoDriver();
+    RegisterOpenLayerADDriver();
+    RegisterOpenLayerDADriver();
+    RegisterOpenLayerDOUTDriver();
+    RegisterOpenLayerDINDriver();
+    RegisterOpenLayerCTDriver();
     RegisterSuper4RelDriver();
     RegisterTop16Driver();
     RegisterUDA7Driver();
