@@ -37,6 +37,7 @@
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
+#include "hardware/modules/DLL_FTDI_D2XX.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
 #include "hardware/boards/DLL_Wasco.h"
 #include "hardware/boards/DLL_cbw32.h"
@@ -388,6 +389,7 @@ TMainServices MainServices() {
         FreeCbw32Library();
         FreeWascoLibrary();
         FreeIowKitLibrary();
+        FreeFTD2XXLibrary();
     };
     return services;
 }

@@ -364,3 +364,11 @@ EXPORT FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, DWORD* received) {
     *received = (DWORD)h->held;
     return FT_OK;
 }
+
+/* The D2XX bit modes are the chip's own values, as libftdi names them (0 reset, 1 asynchronous
+   bit-bang, ...). */
+EXPORT FT_STATUS FT_SetBitMode(FT_HANDLE handle, unsigned char mask, unsigned char mode) {
+    Handle* h = Valid(handle);
+    if (h == NULL) return FT_INVALID_HANDLE;
+    return ftdi_set_bitmode(h->ftdi, mask, mode) == 0 ? FT_OK : FT_IO_ERROR;
+}

@@ -1,5 +1,6 @@
 #include "hardware/boards/BoardDrivers.h"
 
+#include "hardware/boards/IO_ELV_BAT.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
 #include "hardware/boards/IO_PCE_Handhelds.h"
 #include "hardware/boards/Io_Voltcraft_IR365RF.h"
@@ -25,12 +26,16 @@
 #include "hardware/boards/io_HTRONIC_HB628.h"
 #include "hardware/boards/IO_WASCO_PCI.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
+#include "hardware/boards/io_ELV_SLA1.h"
+#include "hardware/boards/io_ELV_UDA7.h"
 #include "hardware/boards/io_PMD1008.h"
 #include "hardware/boards/io_PMD1024.h"
 #include "hardware/boards/io_PMD1208.h"
 #include "hardware/boards/io_PMD1608.h"
 #include "hardware/boards/io_PMD_31xx.h"
 #include "hardware/boards/io_PMD_RL_Temp.h"
+#include "hardware/boards/io_TCTEC_Super4Rel.h"
+#include "hardware/boards/io_TCTEC_Top16.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 #include "hardware/boards/Io_Fischertechnik_RoboInterface.h"
@@ -79,6 +84,11 @@ void RegisterBoardDrivers() {
     RegisterOpenLayerDOUTDriver();
     RegisterOpenLayerDINDriver();
     RegisterOpenLayerCTDriver();
+    RegisterSuper4RelDriver();
+    RegisterTop16Driver();
+    RegisterUDA7Driver();
+    RegisterSLA1Driver();
+    RegisterElvBatDriver();
     RegisterSerialByteDrivers();
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
+#include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
@@ -108,6 +109,42 @@ void THIDInterface::SetInstanceNumber(int32_t instance) {
 void THIDInterface::SimPrepare() {
     EnumerateDevices(0, 0);
     TIOInterface::SimPrepare();
+}
+
+void THIDInterface::ChooseListedDevice(int index) {
+    if (index < 0 || index >= static_cast<int>(Devices.size())) return;
+    const TDeviceInfo& chosen = Devices[static_cast<std::size_t>(index)];
+    ChosenDevice.Assign(chosen);
+    int instance = 0;
+    for (int i = 1; i <= index; ++i) {
+        const TDeviceInfo& entry = Devices[static_cast<std::size_t>(i)];
+        if (entry.VendorId == chosen.VendorId && entry.ProductId == chosen.ProductId) ++instance;
+    }
+    SetInstanceNumber(instance);
+}
+
+void THIDInterface::WriteRecordWithIds(QIODevice* stream, TWriter& writer) {
+    BaseAddress = static_cast<uint16_t>(ChosenDevice.InstanceNumber);
+    TIOInterface::writeToStream(stream, writer);
+    const uint16_t ids[2] = {ChosenDevice.VendorId, ChosenDevice.ProductId};
+    for (uint16_t id : ids) {
+        const char bytes[2] = {static_cast<char>(id & 0xFF), static_cast<char>(id >> 8)};
+        writer.Write(bytes, 2);
+    }
+}
+
+void THIDInterface::ReadRecordWithIds(QIODevice* stream, TReader& reader) {
+    TIOInterface::readFromStream(stream, reader);
+    uint16_t ids[2] = {0, 0};
+    for (uint16_t& id : ids) {
+        if (!reader.HasBytesLeft(2)) throw StreamReadError();
+        char bytes[2];
+        reader.Read(bytes, 2);
+        id = static_cast<uint16_t>(uint8_t(bytes[0]) | (uint8_t(bytes[1]) << 8));
+    }
+    ChosenDevice.VendorId = ids[0];
+    ChosenDevice.ProductId = ids[1];
+    ChosenDevice.InstanceNumber = BaseAddress;
 }
 
 void THIDInterface::SimStart() {

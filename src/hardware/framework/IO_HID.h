@@ -72,6 +72,14 @@ public:
     void SetHandle(platform::HidHandle handle);
     // The instance number, kept in the base address as well.
     void SetInstanceNumber(int32_t instance);
+    // The chosen device := the listed entry at index, its instance number := the count of entries
+    // 1 .. index with the same ids. Nothing for an index outside the list.
+    void ChooseListedDevice(int index);
+    // The record of drivers that store their device's ids: the base address := the instance
+    // number, the driver record, then the vendor and the product id as 2 raw bytes each (low byte
+    // first). Reading takes them back and the instance number := the base address.
+    void WriteRecordWithIds(QIODevice* stream, TWriter& writer);
+    void ReadRecordWithIds(QIODevice* stream, TReader& reader);
 
     void SimPrepare() override;
     void SimStart() override;

@@ -145,42 +145,15 @@ void THID_DMM::SimStop() {
     UpdatePorts();
 }
 
-void THID_DMM::writeToStream(QIODevice* stream, TWriter& writer) {
-    BaseAddress = static_cast<uint16_t>(ChosenDevice.InstanceNumber);
-    TIOInterface::writeToStream(stream, writer);
-    const uint16_t ids[2] = {ChosenDevice.VendorId, ChosenDevice.ProductId};
-    for (uint16_t id : ids) {
-        const char bytes[2] = {static_cast<char>(id & 0xFF), static_cast<char>(id >> 8)};
-        writer.Write(bytes, 2);
-    }
-}
+void THID_DMM::writeToStream(QIODevice* stream, TWriter& writer) { WriteRecordWithIds(stream, writer); }
 
 void THID_DMM::readFromStream(QIODevice* stream, TReader& reader) {
-    TIOInterface::readFromStream(stream, reader);
-    uint16_t ids[2] = {0, 0};
-    for (uint16_t& id : ids) {
-        if (!reader.HasBytesLeft(2)) throw StreamReadError();
-        char bytes[2];
-        reader.Read(bytes, 2);
-        id = static_cast<uint16_t>(uint8_t(bytes[0]) | (uint8_t(bytes[1]) << 8));
-    }
-    ChosenDevice.VendorId = ids[0];
-    ChosenDevice.ProductId = ids[1];
-    ChosenDevice.InstanceNumber = BaseAddress;
+    ReadRecordWithIds(stream, reader);
     SelectType(DeviceType(Name));
 }
 
 void THID_DMM::ApplyConfig() {
-    if (DriverIndex >= 0 && DriverIndex < static_cast<int>(Devices.size())) {
-        const TDeviceInfo& chosen = Devices[std::size_t(DriverIndex)];
-        ChosenDevice.Assign(chosen);
-        int instance = 0;
-        for (int i = 1; i <= DriverIndex; ++i) {
-            const TDeviceInfo& entry = Devices[std::size_t(i)];
-            if (entry.VendorId == chosen.VendorId && entry.ProductId == chosen.ProductId) ++instance;
-        }
-        SetInstanceNumber(instance);
-    }
+    ChooseListedDevice(DriverIndex);
     if (!EditedInRuntimeMode && !EditedWhileRunning && SelectedIndex >= 0 &&
         SelectedIndex < static_cast<int>(DeviceNames.size())) {
         Name = DeviceNames[std::size_t(SelectedIndex)];

@@ -11,6 +11,7 @@
 // The libraries are loaded on first need and stay loaded until the program ends. GUI thread only.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nemrix::platform {
 class VendorLibrary;
@@ -57,9 +58,16 @@ inline constexpr UCHAR FT_PARITY_EVEN = 2;
 inline constexpr USHORT FT_FLOW_NONE = 0x0000;
 inline constexpr ULONG FT_PURGE_RX = 1;
 inline constexpr ULONG FT_PURGE_TX = 2;
+// Bit modes of FT_SetBitMode.
+inline constexpr UCHAR FT_BITMODE_RESET = 0x00;
+inline constexpr UCHAR FT_BITMODE_ASYNC_BITBANG = 0x01;
 
 // Descriptions and serial numbers are at most this long, with their terminating zero.
 inline constexpr int kStringBuffer = 64;
+
+// The entries of "FTD2XX.dll" looked up beside those the drivers call.
+inline constexpr int kOptionalEntryCount = 33;
+extern const char* const kOptionalFtd2xxEntries[kOptionalEntryCount];
 
 // One loader's entry points; an entry its loader does not fetch stays null.
 struct TD2xxEntries {
@@ -79,13 +87,19 @@ struct TD2xxEntries {
     FT_STATUS (*SetChars)(FT_HANDLE handle, UCHAR eventChar, UCHAR eventCharEnabled, UCHAR errorChar,
                           UCHAR errorCharEnabled) = nullptr;
     FT_STATUS (*GetQueueStatus)(FT_HANDLE handle, DWORD* rxBytes) = nullptr;
+    FT_STATUS (*ResetDevice)(FT_HANDLE handle) = nullptr;
+    FT_STATUS (*SetBitMode)(FT_HANDLE handle, UCHAR mask, UCHAR mode) = nullptr;
+    // The entries of "FTD2XX.dll" that no driver calls: looked up by name (kOptionalFtd2xxEntries),
+    // null where the library lacks them.
+    void (*Optional[kOptionalEntryCount])() = {};
 };
 
 // The entries of "UIO88.DLL": OpenEx, Close, SetBaudRate, SetDataCharacteristics, SetFlowControl,
 // SetTimeouts, Write, Read, Purge, ListDevices, SetChars.
 TD2xxEntries& Uio88();
-// The entries of "FTD2XX.dll": Open, Close, SetBaudRate, SetDataCharacteristics, Write, Read,
-// GetQueueStatus, ListDevices.
+// The entries of "FTD2XX.dll": required are those the drivers call (Open, OpenEx, Close,
+// ResetDevice, SetBaudRate, SetDataCharacteristics, SetFlowControl, SetTimeouts, Purge, Write, Read,
+// GetQueueStatus, ListDevices, SetBitMode); SetChars and the Optional ones may be missing.
 TD2xxEntries& Ftd2xx();
 
 // Count of the attached devices; false on an error status (or a missing entry).
@@ -93,6 +107,8 @@ bool CountDevices(const TD2xxEntries& api, DWORD& count);
 // The description (by = FT_OPEN_BY_DESCRIPTION) or serial number (FT_OPEN_BY_SERIAL_NUMBER) of the
 // device at index; false on an error status. The text ends at its first zero or at the buffer.
 bool DeviceString(const TD2xxEntries& api, DWORD index, DWORD by, std::string& text);
+// The indexes of the attached devices with that description, in index order (none on an error).
+std::vector<DWORD> DevicesDescribed(const TD2xxEntries& api, const std::string& description);
 
 }  // namespace nemrix::d2xx
 
@@ -101,7 +117,8 @@ namespace nemrix {
 // True when "UIO88.DLL" is loaded (already or now). No message.
 bool LoadUIO88Library();
 platform::VendorLibrary& UIO88Library();
-// True when "FTD2XX.dll" is loaded (already or now). No message.
+// True when "FTD2XX.dll" is loaded (already or now). No message. The ELV converters' name for it;
+// LoadFTD2XXLibrary (DLL_FTDI_D2XX) is the same call.
 bool LoadELVUAD8Library();
 platform::VendorLibrary& FTD2XXLibrary();
 

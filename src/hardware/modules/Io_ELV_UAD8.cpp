@@ -57,17 +57,8 @@ std::string TUAD8::BiboName() const { return "ELV-UAD 8"; }
 std::string TUAD8::Beschriftung() const { return "ELV-UAD 8"; }
 
 std::vector<uint32_t> TUAD8::FindModules() const {
-    std::vector<uint32_t> modules;
-    if (!LoadELVUAD8Library()) return modules;
-    DWORD count = 0;
-    if (!CountDevices(Ftd2xx(), count)) return modules;
-    for (DWORD index = 0; index < count; ++index) {
-        std::string description;
-        if (DeviceString(Ftd2xx(), index, FT_OPEN_BY_DESCRIPTION, description) && description == kDescription) {
-            modules.push_back(index);
-        }
-    }
-    return modules;
+    if (!LoadELVUAD8Library()) return {};
+    return DevicesDescribed(Ftd2xx(), kDescription);
 }
 
 void TUAD8::SimStart() {

@@ -27,6 +27,8 @@ public:
         add_ = reinterpret_cast<void (*)(const char*, const char*)>(dlsym(handle_, "FakeD2xx_AddDevice"));
         feed_ = reinterpret_cast<void (*)(int, const unsigned char*, int)>(dlsym(handle_, "FakeD2xx_Feed"));
         queued_ = reinterpret_cast<int (*)(int)>(dlsym(handle_, "FakeD2xx_Queued"));
+        set_ = reinterpret_cast<void (*)(int, uint32_t, int)>(dlsym(handle_, "FakeD2xx_SetDevice"));
+        failCount_ = reinterpret_cast<void (*)(uint32_t)>(dlsym(handle_, "FakeD2xx_FailCount"));
         reset_();
     }
     ~FakeD2xx() {
@@ -36,6 +38,10 @@ public:
     FakeD2xx& operator=(const FakeD2xx&) = delete;
 
     void Add(const std::string& description, const std::string& serial) { add_(description.c_str(), serial.c_str()); }
+    // The device at index: its location (default $1000 + index) and whether it refuses to open.
+    void SetDevice(int index, uint32_t location, bool refuses = false) { set_(index, location, refuses ? 1 : 0); }
+    // Every device count answers this status (0: counts again).
+    void FailCount(uint32_t status) { failCount_(status); }
     // The device at index sends the bytes.
     void Feed(int index, const std::vector<int>& bytes) {
         std::vector<unsigned char> data(bytes.begin(), bytes.end());
@@ -52,6 +58,8 @@ private:
     void (*add_)(const char*, const char*) = nullptr;
     void (*feed_)(int, const unsigned char*, int) = nullptr;
     int (*queued_)(int) = nullptr;
+    void (*set_)(int, uint32_t, int) = nullptr;
+    void (*failCount_)(uint32_t) = nullptr;
 };
 
 class D2xxTest : public HardwareTest {

@@ -1,8 +1,10 @@
 /* A stand-in for FTDI's D2XX library, built as libUIO88.so and libFTD2XX.so: a table of devices
    (description, serial number), a scripted receive queue per device and a log of every call.
    The test sets the table and feeds the queues through the FakeD2xx_ functions, which it finds in
-   the same loaded library. A handle is the device's index + 1; it is printed as "#n". Built once
-   more without FT_SetChars (FAKE_NO_SETCHARS), an entry only the UIO88's loader requires. */
+   the same loaded library. A handle is the device's index + 1; it is printed as "#n". A device
+   has a location (by default $1000 + its index) and may refuse to open. Built once more without
+   FT_SetChars (FAKE_NO_SETCHARS), an entry only the UIO88's loader requires, and once without
+   FT_SetBitMode (FAKE_NO_BITMODE), an entry the FTDI boards call. */
 #include <string.h>
 
 #include "hardware/framework/fakelib/FakeLibraryLog.h"
@@ -16,26 +18,41 @@ typedef uint32_t DWORD;
 typedef struct {
     char description[64];
     char serial[64];
+    DWORD location;
+    int refuses;
     int open;
     unsigned char queue[QUEUE_SIZE];
     int queued;
 } Device;
 
 static Device devices[MAX_DEVICES];
+static FT_STATUS countFailure;
 static int deviceCount = 0;
 
 EXPORT void FakeD2xx_Reset(void) {
     (void)EnvValue;
     memset(devices, 0, sizeof devices);
     deviceCount = 0;
+    countFailure = 0;
 }
 
 EXPORT void FakeD2xx_AddDevice(const char* description, const char* serial) {
     if (deviceCount >= MAX_DEVICES) return;
     strncpy(devices[deviceCount].description, description, 63);
     strncpy(devices[deviceCount].serial, serial, 63);
+    devices[deviceCount].location = 0x1000u + (DWORD)deviceCount;
     ++deviceCount;
 }
+
+/* The device at index: its location, and whether opening it fails. */
+EXPORT void FakeD2xx_SetDevice(int index, uint32_t location, int refuses) {
+    if (index < 0 || index >= deviceCount) return;
+    devices[index].location = location;
+    devices[index].refuses = refuses;
+}
+
+/* Every device count fails with this status from now on (0: counts again). */
+EXPORT void FakeD2xx_FailCount(uint32_t status) { countFailure = status; }
 
 /* Bytes the device at index sends. */
 EXPORT void FakeD2xx_Feed(int index, const unsigned char* bytes, int count) {
@@ -60,6 +77,8 @@ static void Hex(char* out, const unsigned char* bytes, DWORD count) {
 
 static FT_STATUS OpenIndex(int index, void** handle) {
     if (index < 0 || index >= deviceCount) return 2; /* FT_DEVICE_NOT_FOUND */
+    /* As FTDI's library: a device opens once until it is closed. */
+    if (devices[index].refuses || devices[index].open) return 3; /* FT_DEVICE_NOT_OPENED */
     devices[index].open = 1;
     *handle = (void*)(intptr_t)(index + 1);
     return 0;
@@ -68,6 +87,7 @@ static FT_STATUS OpenIndex(int index, void** handle) {
 EXPORT FT_STATUS FT_ListDevices(void* arg1, void* arg2, DWORD flags) {
     if (flags == 0x80000000u) {
         LogCall("FT_ListDevices(count)");
+        if (countFailure != 0) return countFailure;
         *(DWORD*)arg1 = (DWORD)deviceCount;
         return 0;
     }
@@ -76,6 +96,7 @@ EXPORT FT_STATUS FT_ListDevices(void* arg1, void* arg2, DWORD flags) {
     if (index < 0 || index >= deviceCount) return 2;
     if (flags == 0x40000002u) strcpy((char*)arg2, devices[index].description);
     else if (flags == 0x40000001u) strcpy((char*)arg2, devices[index].serial);
+    else if (flags == 0x40000004u) *(DWORD*)arg2 = devices[index].location;
     else return 6;
     return 0;
 }
@@ -86,9 +107,11 @@ EXPORT FT_STATUS FT_Open(int number, void** handle) {
 }
 
 EXPORT FT_STATUS FT_OpenEx(void* arg, DWORD flags, void** handle) {
-    LogCall("FT_OpenEx(%s,%u)", flags == 1 || flags == 2 ? (const char*)arg : "?", flags);
+    if (flags == 4) LogCall("FT_OpenEx(%X,%u)", (unsigned)(uintptr_t)arg, flags);
+    else LogCall("FT_OpenEx(%s,%u)", flags == 1 || flags == 2 ? (const char*)arg : "?", flags);
     *handle = NULL;
     for (int i = 0; i < deviceCount; ++i) {
+        if (flags == 4 && devices[i].location == (DWORD)(uintptr_t)arg) return OpenIndex(i, handle);
         if (flags == 1 && strcmp(devices[i].serial, (const char*)arg) == 0) return OpenIndex(i, handle);
         if (flags == 2 && strcmp(devices[i].description, (const char*)arg) == 0) return OpenIndex(i, handle);
     }
@@ -170,3 +193,15 @@ EXPORT FT_STATUS FT_GetQueueStatus(void* handle, DWORD* received) {
     LogCall("FT_GetQueueStatus(#%d)=%u", Number(handle), *received);
     return d ? 0 : 1;
 }
+
+EXPORT FT_STATUS FT_ResetDevice(void* handle) {
+    LogCall("FT_ResetDevice(#%d)", Number(handle));
+    return Of(handle) ? 0 : 1;
+}
+
+#ifndef FAKE_NO_BITMODE
+EXPORT FT_STATUS FT_SetBitMode(void* handle, unsigned char mask, unsigned char mode) {
+    LogCall("FT_SetBitMode(#%d,%02X,%u)", Number(handle), mask, mode);
+    return Of(handle) ? 0 : 1;
+}
+#endif
