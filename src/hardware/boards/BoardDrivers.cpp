@@ -1,5 +1,14 @@
 #include "hardware/boards/BoardDrivers.h"
 
+#include "hardware/boards/IO_BMC_Device.h"
+#include "hardware/boards/IO_BMC_LIBADX.h"
+#include "hardware/boards/IO_BMC_PC20.h"
+#include "hardware/boards/IO_BMC_USB_AD16f.h"
+#include "hardware/boards/IO_BMC_iM_AD25a.h"
+#include "hardware/boards/IO_LabJack_U12.h"
+#include "hardware/boards/IO_MEMPIO.h"
+#include "hardware/boards/io_BMC_memADDA.h"
+#include "hardware/boards/io_BMC_memADfo.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
 #include "hardware/boards/IO_Meilhaus_ME1000.h"
 #include "hardware/boards/IO_Meilhaus_ME1400.h"
@@ -46,6 +55,19 @@ void RegisterBoardDrivers() {
     RegisterPMD1608Driver();
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
+    RegisterBMCDrivers();
+    RegisterLabJackU12Driver();
+}
+
+void RegisterBMCDrivers() {
+    RegisterMEMPIODrivers();
+    RegisterMemADDADrivers();
+    RegisterMemADfoDriver();
+    RegisterPC20Driver();
+    RegisterLibadxDriver();
+    RegisterAD25ADriver();
+    RegisterBMCDeviceDriver();
+    RegisterAD16fDriver();
 }
 
 }  // namespace nemrix
