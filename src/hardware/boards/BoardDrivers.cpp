@@ -22,6 +22,7 @@
 #include "hardware/boards/io_PMD1208.h"
 #include "hardware/boards/io_PMD1608.h"
 #include "hardware/boards/io_PMD_31xx.h"
+#include "hardware/boards/io_PMD_RL_Temp.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 
@@ -55,6 +56,7 @@ void RegisterBoardDrivers() {
     RegisterPMD1608Driver();
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
+    RegisterPMDTempDrivers();
     RegisterBMCDrivers();
     RegisterLabJackU12Driver();
 }
