@@ -10,12 +10,18 @@
 #include "hardware/boards/io_BMC_memADDA.h"
 #include "hardware/boards/io_BMC_memADfo.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
+#include "hardware/boards/Io_DT_OpenLayer_AD_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_CT_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DA_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DIN_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DOUT_Subsystem.h"
 #include "hardware/boards/IO_Meilhaus_ME1000.h"
 #include "hardware/boards/IO_Meilhaus_ME1400.h"
 #include "hardware/boards/IO_Meilhaus_ME4600.h"
 #include "hardware/boards/IO_Meilhaus_ME630.h"
 #include "hardware/boards/IO_Meilhaus_ME8100.h"
 #include "hardware/boards/IO_Meilhaus_ME9x.h"
+#include "hardware/boards/IO_WASCO_PCI.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/boards/io_PMD1008.h"
 #include "hardware/boards/io_PMD1024.h"
@@ -57,6 +63,12 @@ void RegisterBoardDrivers() {
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
     RegisterPMDTempDrivers();
+    RegisterWascoDriver();
+    RegisterOpenLayerADDriver();
+    RegisterOpenLayerDADriver();
+    RegisterOpenLayerDOUTDriver();
+    RegisterOpenLayerDINDriver();
+    RegisterOpenLayerCTDriver();
     RegisterBMCDrivers();
     RegisterLabJackU12Driver();
 }
