@@ -31,10 +31,15 @@ public:
     // int, float for Single, double, bool for WordBool, QString for wide strings). Throws
     // ActiveXError when the control raises an error.
     virtual QVariant Invoke(int dispId, ActiveXCall kind, const QVariantList& args) = 0;
+    // The same for a member with by-reference ("var") arguments: the control writes what it
+    // returns through them into their places of `args` (with the member's own types); the others
+    // it leaves. A control without such members has nothing to fill in.
+    virtual QVariant InvokeByRef(int dispId, ActiveXCall kind, QVariantList& args) { return Invoke(dispId, kind, args); }
 
     QVariant Get(int dispId, const QVariantList& args = {}) { return Invoke(dispId, ActiveXCall::PropertyGet, args); }
     void Put(int dispId, const QVariantList& args) { Invoke(dispId, ActiveXCall::PropertyPut, args); }
     QVariant Call(int dispId, const QVariantList& args = {}) { return Invoke(dispId, ActiveXCall::Method, args); }
+    QVariant CallByRef(int dispId, QVariantList& args) { return InvokeByRef(dispId, ActiveXCall::Method, args); }
 };
 
 class ActiveXHost {

@@ -1,6 +1,7 @@
 // Vendor-library loading against libraries built with the tests, and the pool of LIBADX controls
 // on a fake control host.
 #include "hardware/boards/DLL_LibadX.h"
+#include "common/FakeActiveX.h"
 #include "platform/ActiveXHost.h"
 #include "platform/VendorLibrary.h"
 
@@ -176,55 +177,30 @@ TEST_F(VendorLibraries, TwoLoadersOfOneFileKeepTheirOwnHandles) {
 
 namespace {
 
-struct ControlLog {
-    int created = 0;
-    int destroyed = 0;
-    std::vector<std::pair<int, QVariantList>> calls;  // (dispatch id, arguments), every control
-};
-
-class FakeControl final : public platform::ActiveXControl {
-public:
-    FakeControl(ControlLog& log, bool opens) : log_(log), opens_(opens) { ++log_.created; }
-    ~FakeControl() override { ++log_.destroyed; }
-    QVariant Invoke(int dispId, platform::ActiveXCall kind, const QVariantList& args) override {
-        log_.calls.emplace_back(dispId, args);
-        if (dispId == LibadxDispId::OpenDevice) {
-            if (args.value(0).toString() == "THROWS") throw platform::ActiveXError("no such device");
-            return opens_;
-        }
-        return {};
+// Devices open unless told otherwise; "THROWS" makes the opening raise an error.
+struct LibadxControls {
+    LibadxControls() {
+        host.answer = [this](test::FakeActiveXCall& call) -> QVariant {
+            if (call.dispId == LibadxDispId::OpenDevice) {
+                if (call.args.value(0).toString() == "THROWS") throw platform::ActiveXError("no such device");
+                return devicesOpen;
+            }
+            return {};
+        };
     }
-
-private:
-    ControlLog& log_;
-    bool opens_;
-};
-
-class FakeHost final : public platform::ActiveXHost {
-public:
-    explicit FakeHost(ControlLog& log) : log_(log) {}
-    std::unique_ptr<platform::ActiveXControl> CreateControl(const std::string& classId) override {
-        classIds.push_back(classId);
-        if (!canCreate) return nullptr;
-        return std::make_unique<FakeControl>(log_, devicesOpen);
-    }
-    bool canCreate = true;
+    test::FakeActiveXHost host;
+    test::FakeActiveXLog& log = host.log;
     bool devicesOpen = true;
-    std::vector<std::string> classIds;
-
-private:
-    ControlLog& log_;
 };
 
-int Calls(const ControlLog& log, int dispId) {
-    return int(std::count_if(log.calls.begin(), log.calls.end(), [&](const auto& c) { return c.first == dispId; }));
-}
+int Calls(const test::FakeActiveXLog& log, int dispId) { return log.Count(dispId); }
 
 }  // namespace
 
 TEST(LibadxPool, BoardsOfOneDeviceShareOneControl) {
-    ControlLog log;
-    FakeHost host(log);
+    LibadxControls controls;
+    test::FakeActiveXHost& host = controls.host;
+    test::FakeActiveXLog& log = controls.log;
     platform::ScopedActiveXHost scoped(host);
     TLibadxManager pool;
 
@@ -235,7 +211,7 @@ TEST(LibadxPool, BoardsOfOneDeviceShareOneControl) {
     EXPECT_EQ(log.created, 1);
     EXPECT_EQ(host.classIds, std::vector<std::string>{"{85D570E9-3167-46DC-B6DE-116150A92B8D}"});
     ASSERT_EQ(Calls(log, LibadxDispId::OpenDevice), 1);
-    EXPECT_EQ(log.calls[0].second, QVariantList{QString("USB-AD16f")});
+    EXPECT_EQ(log.calls[0].args, QVariantList{QString("USB-AD16f")});
     EXPECT_EQ(pool.UseCount("USB-AD16f"), 2);
 
     // Letter case makes another device.
@@ -263,8 +239,9 @@ TEST(LibadxPool, BoardsOfOneDeviceShareOneControl) {
 }
 
 TEST(LibadxPool, FailedCreationKeepsItsEntry) {
-    ControlLog log;
-    FakeHost host(log);
+    LibadxControls controls;
+    test::FakeActiveXHost& host = controls.host;
+    test::FakeActiveXLog& log = controls.log;
     platform::ScopedActiveXHost scoped(host);
     TLibadxManager pool;
 
@@ -278,12 +255,13 @@ TEST(LibadxPool, FailedCreationKeepsItsEntry) {
 }
 
 TEST(LibadxPool, DeviceThatFailsToOpenIsReleasedNormally) {
-    ControlLog log;
-    FakeHost host(log);
+    LibadxControls controls;
+    test::FakeActiveXHost& host = controls.host;
+    test::FakeActiveXLog& log = controls.log;
     platform::ScopedActiveXHost scoped(host);
     TLibadxManager pool;
 
-    host.devicesOpen = false;
+    controls.devicesOpen = false;
     ASSERT_NE(pool.Acquire("AD16f"), nullptr);
     ASSERT_NE(pool.Acquire("THROWS"), nullptr);  // an error raised by the opening changes nothing
     EXPECT_EQ(Calls(log, LibadxDispId::OpenDevice), 2);

@@ -1,6 +1,15 @@
 #include "hardware/boards/BoardDrivers.h"
 
 #include "hardware/boards/IO_ELV_BAT.h"
+#include "hardware/boards/IO_BMC_Device.h"
+#include "hardware/boards/IO_BMC_LIBADX.h"
+#include "hardware/boards/IO_BMC_PC20.h"
+#include "hardware/boards/IO_BMC_USB_AD16f.h"
+#include "hardware/boards/IO_BMC_iM_AD25a.h"
+#include "hardware/boards/IO_LabJack_U12.h"
+#include "hardware/boards/IO_MEMPIO.h"
+#include "hardware/boards/io_BMC_memADDA.h"
+#include "hardware/boards/io_BMC_memADfo.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
 #include "hardware/boards/IO_PCE_Handhelds.h"
 #include "hardware/boards/Io_Voltcraft_IR365RF.h"
@@ -90,6 +99,8 @@ void RegisterBoardDrivers() {
     RegisterSLA1Driver();
     RegisterElvBatDriver();
     RegisterSerialByteDrivers();
+    RegisterBMCDrivers();
+    RegisterLabJackU12Driver();
 }
 
 void RegisterSerialByteDrivers() {
@@ -105,6 +116,17 @@ void RegisterSerialByteDrivers() {
     RegisterClass<THTronic_BT_Modul>();
     RegisterClass<THTronic_HB627>();
     RegisterClass<THTronic_HB628>();
+}
+
+void RegisterBMCDrivers() {
+    RegisterMEMPIODrivers();
+    RegisterMemADDADrivers();
+    RegisterMemADfoDriver();
+    RegisterPC20Driver();
+    RegisterLibadxDriver();
+    RegisterAD25ADriver();
+    RegisterBMCDeviceDriver();
+    RegisterAD16fDriver();
 }
 
 }  // namespace nemrix
