@@ -392,7 +392,7 @@ public:
         auto& e = EditorOf<TCheckPropEditor>(row);
         check_ = row.Add(new QCheckBox(QStringLiteral(" ")), 4, 2, TCheckPropEditor::kCheckWidth, 17);
         QObject::connect(check_, &QCheckBox::toggled, &row, [&e, &row](bool on) {
-            if (!row.Refreshing()) e.SetChecked(on);
+            if (!row.Refreshing()) e.UserToggle(on);
         });
     }
     void Refresh(TPropRowWidget& row) override { check_->setChecked(EditorOf<TCheckPropEditor>(row).Checked()); }

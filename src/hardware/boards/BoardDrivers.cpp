@@ -1,5 +1,6 @@
 #include "hardware/boards/BoardDrivers.h"
 
+#include "hardware/boards/IO_LabJack_UE9.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
 #include "hardware/boards/IO_Meilhaus_ME1000.h"
 #include "hardware/boards/IO_Meilhaus_ME1400.h"
@@ -7,6 +8,8 @@
 #include "hardware/boards/IO_Meilhaus_ME630.h"
 #include "hardware/boards/IO_Meilhaus_ME8100.h"
 #include "hardware/boards/IO_Meilhaus_ME9x.h"
+#include "hardware/boards/io_LabJack_U3.h"
+#include "hardware/boards/io_LabJack_U6.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/boards/io_PMD1008.h"
 #include "hardware/boards/io_PMD1024.h"
@@ -46,6 +49,9 @@ void RegisterBoardDrivers() {
     RegisterPMD1608Driver();
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
+    RegisterLabJackUE9Drivers();
+    RegisterLabJackU3Driver();
+    RegisterLabJackU6Driver();
 }
 
 }  // namespace nemrix
