@@ -264,11 +264,6 @@ void TCheckPropEditor::SetChecked(bool on) {
     StateChanged();
 }
 
-void TCheckPropEditor::UserToggle(bool on) {
-    SetChecked(on);
-    if (OnChange) OnChange(*this);
-}
-
 void TFilePropEditor::SetText(const std::string& text) {
     // The maximum length limits typing only: a longer stored name stays as it is.
     if (text_ == text) return;

@@ -325,13 +325,8 @@ public:
     static constexpr int kCheckWidth = 97;
     using TPropEditor::TPropEditor;
     bool Checked() const { return checked_; }
-    // Does not fire OnChange.
     void SetChecked(bool on);
-    // The user ticked or cleared the box: the state, then OnChange.
-    void UserToggle(bool on);
     int ControlsExtent() const override { return 4 + kCheckWidth; }
-
-    std::function<void(TCheckPropEditor& sender)> OnChange;
 
 private:
     bool checked_ = false;

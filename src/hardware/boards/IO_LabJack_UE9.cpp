@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/model/CheckRowToggle.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "hardware/boards/DLL_LabJackUD.h"
@@ -151,7 +152,7 @@ void TLabJack_UE9::ChannelDialog(TPin& pin) {
     };
     follow();
     polarityRow->OnChange = [follow](TComboPropEditor&) { follow(); };
-    check.OnChange = [follow](TCheckPropEditor&) { follow(); };
+    const TCheckToggleHandler toggled(check, follow);
     if (dialog.ShowModal() == 1) {
         pin.Options[lj_pin::kPolarity] = polarity == 1 ? 1 : 0;
         pin.Options[lj_pin::kRange] = std::clamp(range, 0, 3);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/model/CheckRowToggle.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "hardware/boards/DLL_LabJackUD.h"
@@ -102,7 +103,7 @@ void TLabJack_U3::FlexibleChannelDialog(TPin& pin) {
     };
     follow();
     modeRow->OnChange = [follow](TComboPropEditor&) { follow(); };
-    check.OnChange = [follow](TCheckPropEditor&) { follow(); };
+    const TCheckToggleHandler toggled(check, follow);
     if (dialog.ShowModal() == 1) {
         mode = std::clamp(mode, 0, 2);
         pin.Options[lj_pin::kDisabled] = disabled ? 1 : 0;

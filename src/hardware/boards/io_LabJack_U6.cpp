@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/model/CheckRowToggle.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "hardware/boards/DLL_LabJackUD.h"
@@ -64,7 +65,7 @@ void TLabJack_U6::FlexibleChannelDialog(TPin& pin) {
     TCheckPropEditor& check = page.AddCheckRow(Translate("Kanal deaktivieren"), disabled)->CheckEditor();
     auto follow = [negativeRow, &check] { negativeRow->SetEnabled(!check.Checked()); };
     follow();
-    check.OnChange = [follow](TCheckPropEditor&) { follow(); };
+    const TCheckToggleHandler toggled(check, follow);
     if (dialog.ShowModal() == 1) {
         pin.Options[lj_pin::kDisabled] = disabled ? 1 : 0;
         pin.Options[lj_pin::kNegChannel] = negative == 1 ? 1 : 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "core/model/CheckRowToggle.h"
 #include "core/stream/IniFile.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/DLL_LabJackUD.h"
@@ -312,9 +313,9 @@ TEST_F(LabJackTest, UE9AnalogChannelDialogFollowsPolarityAndTheDisableBox) {
         polarity->ComboEditor().UserSelect(1);
         EXPECT_EQ(range->ComboEditor().ItemIndex(), 0);
         EXPECT_FALSE(range->ComboEditor().Enabled());
-        off->CheckEditor().UserToggle(true);
+        UserToggleCheck(off->CheckEditor(), true);
         EXPECT_FALSE(polarity->ComboEditor().Enabled());
-        off->CheckEditor().UserToggle(false);
+        UserToggleCheck(off->CheckEditor(), false);
         EXPECT_TRUE(polarity->ComboEditor().Enabled());
         EXPECT_FALSE(range->ComboEditor().Enabled());
         polarity->ComboEditor().UserSelect(0);
@@ -332,7 +333,7 @@ TEST_F(LabJackTest, UE9AnalogChannelDialogFollowsPolarityAndTheDisableBox) {
         auto* off = dynamic_cast<TCheckProp*>(FindRow(dialog.Page(), "Kanal deaktivieren"));
         if (polarity == nullptr || off == nullptr) return 2;
         polarity->ComboEditor().UserSelect(1);
-        off->CheckEditor().UserToggle(true);
+        UserToggleCheck(off->CheckEditor(), true);
         return 1;
     };
     d.ChannelDialog(pin);
@@ -388,7 +389,7 @@ TEST_F(LabJackTest, UE9PropertyPageRowsAndAppliedSettings) {
         address->EditEditor().SetText(QStringLiteral("10.0.0.2"));
         base->ComboEditor().UserSelect(1);
         mode->ComboEditor().UserSelect(7);
-        count->CheckEditor().UserToggle(true);
+        UserToggleCheck(count->CheckEditor(), true);
         return 1;
     };
     EXPECT_EQ(hardware.EditProperties(), 1);
@@ -675,9 +676,9 @@ TEST_F(LabJackTest, U3AndU6ChannelDialogs) {
         // Not analog: the negative channel is back to "Single ended" and locked.
         EXPECT_EQ(negative->ComboEditor().ItemIndex(), 0);
         EXPECT_FALSE(negative->ComboEditor().Enabled());
-        off->CheckEditor().UserToggle(true);
+        UserToggleCheck(off->CheckEditor(), true);
         EXPECT_FALSE(mode->ComboEditor().Enabled());
-        off->CheckEditor().UserToggle(false);
+        UserToggleCheck(off->CheckEditor(), false);
         return 1;
     };
     u3.ChannelDialog(fio);
@@ -693,7 +694,7 @@ TEST_F(LabJackTest, U3AndU6ChannelDialogs) {
         EXPECT_EQ(dialog.Page().Rows().size(), 1u);
         auto* off = dynamic_cast<TCheckProp*>(FindRow(dialog.Page(), "Kanal deaktivieren"));
         if (off == nullptr) return 2;
-        off->CheckEditor().UserToggle(true);
+        UserToggleCheck(off->CheckEditor(), true);
         return 1;
     };
     u3.ChannelDialog(dac);
@@ -717,9 +718,9 @@ TEST_F(LabJackTest, U3AndU6ChannelDialogs) {
         auto* off = dynamic_cast<TCheckProp*>(FindRow(dialog.Page(), "Kanal deaktivieren"));
         if (negative == nullptr || off == nullptr) return 2;
         EXPECT_EQ(negative->ComboEditor().Items(), (Lines{"Single ended", "Differential"}));
-        off->CheckEditor().UserToggle(true);
+        UserToggleCheck(off->CheckEditor(), true);
         EXPECT_FALSE(negative->ComboEditor().Enabled());
-        off->CheckEditor().UserToggle(false);
+        UserToggleCheck(off->CheckEditor(), false);
         negative->ComboEditor().UserSelect(1);
         return 1;
     };
