@@ -412,6 +412,7 @@ TEST_F(LabJackTest, UE9RecordsRoundTripAndOldOnesTakeTheBaseAddress) {
     a.CounterEnabled[1] = true;
     a.AINPort().Pins[3]->Options[lj_pin::kRange] = 2;
     a.DigitalPort('F').Pins[6]->Direction = 1;
+    a.BuildPinTable();
     auto write = [](TIOInterface& d) {
         return WriteRecord([&](QIODevice* s, TWriter& w) { d.writeToStream(s, w); });
     };
@@ -419,6 +420,7 @@ TEST_F(LabJackTest, UE9RecordsRoundTripAndOldOnesTakeTheBaseAddress) {
     TLabJack_UE9_Timer_Counter b;
     ReadRecord(stored, [&](QIODevice* s, TReader& r) { b.readFromStream(s, r); });
     EXPECT_EQ(write(b), stored);
+
     EXPECT_EQ(b.Address, "192.168.1.9");
     EXPECT_EQ(b.Divisor, 200);
     EXPECT_EQ(b.TimerModes[4], 4);
@@ -739,6 +741,7 @@ TEST_F(LabJackTest, U3AndU6RecordsRoundTripAndKeepTheirFields) {
     a.TimerModes = {1, 2, 3, 4};
     a.CounterEnabled[0] = true;
     a.Port('A')->Pins[3]->Options[lj_pin::kNegChannel] = 1;
+    a.BuildPinTable();  // as the dialog's OK does
     auto write = [](TIOInterface& d) {
         return WriteRecord([&](QIODevice* s, TWriter& w) { d.writeToStream(s, w); });
     };
@@ -749,9 +752,15 @@ TEST_F(LabJackTest, U3AndU6RecordsRoundTripAndKeepTheirFields) {
     EXPECT_EQ(b.Address, "470012345");
     EXPECT_EQ(b.PinOffset, 9);
     EXPECT_EQ(b.TimerModes, (std::vector<int32_t>{1, 2, 3, 4}));
+    // A U3 record that breaks off changes nothing.
+    TLabJack_U3 u3;
+    u3.TimerCount = 2;
+    u3.Address = "9";
+    const QByteArray u3Record = write(u3);
     TLabJack_U3 c;
     const QByteArray before = write(c);
-    EXPECT_ANY_THROW(ReadRecord(write(a).left(stored.size() - 3), [&](QIODevice* s, TReader& r) { c.readFromStream(s, r); }));
+    EXPECT_ANY_THROW(
+        ReadRecord(u3Record.left(u3Record.size() - 3), [&](QIODevice* s, TReader& r) { c.readFromStream(s, r); }));
     EXPECT_EQ(write(c), before);
 }
 
