@@ -16,6 +16,7 @@
 #include "hardware/boards/io_PMD1208.h"
 #include "hardware/boards/io_PMD1608.h"
 #include "hardware/boards/io_PMD_31xx.h"
+#include "hardware/boards/io_PMD_RL_Temp.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 
@@ -49,6 +50,7 @@ void RegisterBoardDrivers() {
     RegisterPMD1608Driver();
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
+    RegisterPMDTempDrivers();
     RegisterLabJackUE9Drivers();
     RegisterLabJackU3Driver();
     RegisterLabJackU6Driver();

@@ -174,6 +174,48 @@ void TULCounter::MachEsJetzt() {
     Wait();
 }
 
+TULLinePort::TULLinePort(const std::string& caption, const std::string& label) {
+    Name = caption;
+    for (int n = 0; n < 8; ++n) {
+        TPin& pin = AddPin("Digital IO" + std::to_string(n), label + std::to_string(n), 0.0L, 5.0L, true);
+        pin.Option2 = kLineKind;
+        pin.ScratchState = kNoLevel;
+    }
+    SetIsInput(true);
+}
+
+void TULLinePort::readFromStream(QIODevice* stream, TReader& reader) {
+    TULPort::readFromStream(stream, reader);
+    // What the board's lines hold is not known: each output line sends its first level.
+    for (auto& pin : Pins) pin->ScratchState = kNoLevel;
+}
+
+void TULPort::ConfigureLines() const {
+    if (!Cbw32LibraryLoaded()) return;
+    for (int line = 0; line < PinCount() && line < 8; ++line) {
+        const bool input = Pins[static_cast<std::size_t>(line)]->Direction == 0;
+        cbw::cbDConfigBit(Board(), cbw_code::kBitPort, line, input ? cbw_code::kInput : cbw_code::kOutput);
+    }
+}
+
+void TULLinePort::MachEsJetzt() {
+    if (!Serving()) return;
+    for (int line = 0; line < PinCount() && line < 8; ++line) {
+        TPin& pin = *Pins[static_cast<std::size_t>(line)];
+        if (pin.Direction == 0) {
+            uint16_t value = 0;
+            cbw::cbDBitIn(Board(), cbw_code::kBitPort, line, &value);
+            pin.SetValue(value != 0 ? TPin::kHigh : TPin::kLow);
+        } else {
+            const uint8_t high = pin.IsHigh() ? 1 : 0;
+            if (high == pin.ScratchState) continue;
+            pin.ScratchState = high;
+            cbw::cbDBitOut(Board(), cbw_code::kBitPort, line, high);
+        }
+    }
+    Wait();
+}
+
 // ===================================================================================== board
 
 TULBoard::TULBoard(const std::string& name) {
@@ -251,15 +293,26 @@ void TULBoard::StepPorts(std::initializer_list<std::size_t> order) {
     }
 }
 
-bool TULBoard::PinChoiceDialog(TPin& pin, const std::string& caption, const std::vector<std::string>& items,
-                               int width, int& choice) {
+bool TULBoard::PinRowsDialog(TPin& pin, const std::function<void(TPropScrollbox& page)>& addRows) {
     TPropDialog& dialog = Default_Dlg(pin.Description, 0);
     dialog.PinBtnVisible = false;
-    dialog.Page().AddComboRow(caption, choice, items, width);
+    addRows(dialog.Page());
     const bool ok = dialog.ShowModal() == 1;
     PinEdit().ShowPin(&pin);
     InstallPinHandler();
     return ok;
+}
+
+bool TULBoard::PinChoiceDialog(TPin& pin, const std::string& caption, const std::vector<std::string>& items,
+                               int width, int& choice) {
+    return PinRowsDialog(pin, [&](TPropScrollbox& page) { page.AddComboRow(caption, choice, items, width); });
+}
+
+void TULBoard::LineDirectionDialog(TPin& pin, int width) {
+    int direction = pin.Direction == 1 ? 1 : 0;
+    if (PinChoiceDialog(pin, Translate("Richtung"), {Translate("Eingang"), Translate("Ausgang")}, width, direction)) {
+        pin.Direction = static_cast<uint8_t>(direction);
+    }
 }
 
 // ===================================================================================== differential

@@ -13,6 +13,7 @@
 //
 // GUI thread only.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <string>
@@ -31,6 +32,10 @@ class TULPort : public TIOPort {
 public:
     // The wait after every library call that reads or writes the hardware in a step.
     static constexpr double kWaitMs = 2.0;
+
+    // The direction of each of the first 8 pins to the board's bit-addressable lines
+    // ("cbDConfigBit": 2 for direction 0, 1 for direction 1); nothing without the library.
+    void ConfigureLines() const;
 
 protected:
     // The port may talk to the board: it runs and the library is there.
@@ -117,6 +122,22 @@ public:
     void MachEsJetzt() override;
 };
 
+// Eight bit-addressable lines "<label>0".. described "Digital IO0".., each of its own direction
+// (pin kind 1 in Option2): a line of direction 0 is read, one of direction 1 written when its level
+// changed (the last level in the pin's ScratchState; a new or newly read line sends its first
+// level). One wait after all lines.
+class TULLinePort : public TULPort {
+    NEMRIX_CLASS(TULLinePort, TULPort)
+
+public:
+    static constexpr uint8_t kLineKind = 1;
+    static constexpr uint8_t kNoLevel = 2;  // no level sent yet
+
+    TULLinePort(const std::string& caption, const std::string& label);
+    void MachEsJetzt() override;
+    void readFromStream(QIODevice* stream, TReader& reader) override;
+};
+
 // ===================================================================================== boards
 
 class TULBoard : public TIOInterface {
@@ -162,6 +183,10 @@ protected:
     // to `choice`. True on OK. The pin editor shows the pin again and the handler is set again.
     bool PinChoiceDialog(TPin& pin, const std::string& caption, const std::vector<std::string>& items, int width,
                          int& choice);
+    // The same with the rows `addRows` puts on the page.
+    bool PinRowsDialog(TPin& pin, const std::function<void(TPropScrollbox& page)>& addRows);
+    // "Richtung" over "Eingang"/"Ausgang" for a digital line; the direction changes on OK.
+    void LineDirectionDialog(TPin& pin, int width);
     virtual void InstallPinHandler() {}
     // The ports and the pin table after a configuration change.
     void Rebuild();

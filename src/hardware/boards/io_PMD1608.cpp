@@ -62,14 +62,6 @@ TPMD1608_DPort::TPMD1608_DPort() {
     SetIsInput(true);
 }
 
-void TPMD1608_DPort::SetConfig() {
-    if (!Cbw32LibraryLoaded()) return;
-    for (int bit = 0; bit < PinCount() && bit < 8; ++bit) {
-        const bool input = Pins[static_cast<std::size_t>(bit)]->Direction == 0;
-        cbw::cbDConfigBit(Board(), cbw_code::kBitPort, bit, TULBoard::DirectionCode(input));
-    }
-}
-
 void TPMD1608_DPort::MachEsJetzt() {
     for (int bit = 0; bit < PinCount() && bit < 8; ++bit) {
         if (!Serving()) return;
@@ -105,14 +97,7 @@ void TPMD1608::InstallPinHandler() {
 }
 
 void TPMD1608::PinDialog(TPin& pin) {
-    if (pin.Option2 == kDirectionKind) {
-        int direction = pin.Direction == 1 ? 1 : 0;
-        if (PinChoiceDialog(pin, Translate("Richtung"), {Translate("Eingang"), Translate("Ausgang")}, 150,
-                            direction)) {
-            pin.Direction = static_cast<uint8_t>(direction);
-        }
-        return;
-    }
+    if (pin.Option2 == kDirectionKind) return LineDirectionDialog(pin, 150);
     int choice = pin.Options[0];
     if (PinChoiceDialog(pin, Translate("Bereich"), TPMD1608_AInPort::RangeTexts(), 100, choice)) {
         pin.Options[0] = choice;

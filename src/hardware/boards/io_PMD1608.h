@@ -29,8 +29,8 @@ class TPMD1608_DPort : public TULPort {
 public:
     TPMD1608_DPort();
     void MachEsJetzt() override;
-    // Every line's direction to the board ("cbDConfigBit").
-    void SetConfig();
+    // Every line's direction to the board.
+    void SetConfig() const { ConfigureLines(); }
 };
 
 class TPMD1608_Control : public TULControl {

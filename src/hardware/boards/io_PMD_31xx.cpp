@@ -12,8 +12,6 @@ namespace nemrix {
 namespace {
 
 constexpr uint8_t kAnalogKind = 0;
-constexpr uint8_t kLineKind = 1;
-constexpr uint8_t kNoLevel = 2;  // no level sent yet
 
 }  // namespace
 
@@ -26,6 +24,12 @@ TPMD_UOutPort::TPMD_UOutPort(int channels) {
         pin.ScratchValue = std::numeric_limits<long double>::quiet_NaN();
     }
     SetIsInput(false);
+}
+
+void TPMD_UOutPort::readFromStream(QIODevice* stream, TReader& reader) {
+    TULPort::readFromStream(stream, reader);
+    // What the board's outputs hold is not known: each channel sends its first value.
+    for (auto& pin : Pins) pin->ScratchValue = std::numeric_limits<long double>::quiet_NaN();
 }
 
 const std::vector<std::string>& TPMD_UOutPort::RangeTexts() {
@@ -61,33 +65,7 @@ void TPMD_UOutPort::MachEsJetzt() {
     }
 }
 
-TPMD_DIOPort::TPMD_DIOPort() {
-    Name = Translate("Digital");
-    for (int n = 0; n < 8; ++n) {
-        TPin& pin = AddPin("Digital IO" + std::to_string(n), "DIO" + std::to_string(n), 0.0L, 5.0L, true);
-        pin.Option2 = kLineKind;
-        pin.ScratchState = kNoLevel;
-    }
-    SetIsInput(true);
-}
-
-void TPMD_DIOPort::MachEsJetzt() {
-    if (!Serving()) return;
-    for (int line = 0; line < PinCount() && line < 8; ++line) {
-        TPin& pin = *Pins[static_cast<std::size_t>(line)];
-        if (pin.Direction == 0) {
-            uint16_t value = 0;
-            cbw::cbDBitIn(Board(), cbw_code::kBitPort, line, &value);
-            pin.SetValue(value != 0 ? TPin::kHigh : TPin::kLow);
-        } else {
-            const uint8_t high = pin.IsHigh() ? 1 : 0;
-            if (high == pin.ScratchState) continue;
-            pin.ScratchState = high;
-            cbw::cbDBitOut(Board(), cbw_code::kBitPort, line, high);
-        }
-    }
-    Wait();
-}
+TPMD_DIOPort::TPMD_DIOPort() : TULLinePort(Translate("Digital"), "DIO") {}
 
 TPMD_31xx::TPMD_31xx() : TULBoard("RedLab PMD 31xx") {
     SubPorts.push_back(std::make_unique<TPMDCounterControlPort>());
@@ -98,13 +76,8 @@ TPMD_31xx::TPMD_31xx() : TULBoard("RedLab PMD 31xx") {
 }
 
 void TPMD_31xx::ApplyBoardConfig() {
-    if (Cbw32LibraryLoaded()) {
-        const TIOPort& lines = DIOPort();
-        for (int line = 0; line < lines.PinCount() && line < 8; ++line) {
-            const bool input = lines.Pins[static_cast<std::size_t>(line)]->Direction == 0;
-            cbw::cbDConfigBit(static_cast<int32_t>(BaseAddress), cbw_code::kBitPort, line, DirectionCode(input));
-        }
-    }
+    UpdatePorts();
+    DIOPort().ConfigureLines();
     Rebuild();
 }
 
@@ -113,14 +86,7 @@ void TPMD_31xx::InstallPinHandler() {
 }
 
 void TPMD_31xx::PinDialog(TPin& pin) {
-    if (pin.Option2 == kLineKind) {
-        int direction = pin.Direction == 1 ? 1 : 0;
-        if (PinChoiceDialog(pin, Translate("Richtung"), {Translate("Eingang"), Translate("Ausgang")}, 120,
-                            direction)) {
-            pin.Direction = static_cast<uint8_t>(direction);
-        }
-        return;
-    }
+    if (pin.Option2 == TULLinePort::kLineKind) return LineDirectionDialog(pin, 120);
     int choice = pin.Options[0];
     if (PinChoiceDialog(pin, Translate("Bereich") + " ( InstaCal )", TPMD_UOutPort::RangeTexts(), 120, choice)) {
         pin.Options[0] = choice;

@@ -28,19 +28,18 @@ class TPMD_UOutPort : public TULPort {
 public:
     explicit TPMD_UOutPort(int channels = 8);
     void MachEsJetzt() override;
+    void readFromStream(QIODevice* stream, TReader& reader) override;
     static const std::vector<std::string>& RangeTexts();
     static int32_t ChoiceCode(int choice);
     // The range of a choice: 0..10, -10..10, 0..20.
     static void ApplyChoice(TPin& pin);
 };
 
-// DIO0..DIO7: lines of direction 0 read, of direction 1 written when their level changed (the last
-// level in the pin's ScratchState); one wait after all lines.
-class TPMD_DIOPort : public TULPort {
-    NEMRIX_CLASS(TPMD_DIOPort, TULPort)
+// DIO0..DIO7 under the heading "Digital".
+class TPMD_DIOPort : public TULLinePort {
+    NEMRIX_CLASS(TPMD_DIOPort, TULLinePort)
 public:
     TPMD_DIOPort();
-    void MachEsJetzt() override;
 };
 
 class TPMD_31xx : public TULBoard {

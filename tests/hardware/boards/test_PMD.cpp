@@ -16,6 +16,7 @@
 #include "hardware/boards/io_PMD1208.h"
 #include "hardware/boards/io_PMD1608.h"
 #include "hardware/boards/io_PMD_31xx.h"
+#include "hardware/boards/io_PMD_RL_Temp.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "platform/VendorLibrary.h"
 
@@ -451,6 +452,359 @@ TEST_F(PMDTest, PMD31xxWritesChangedOutputsOnly) {
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("cbAOut", 0) == 0; }),
               0);
     d.SimStop();
+}
+
+// ===================================================================================== RedLab
+
+// Counts the calls that begin with `prefix`.
+long CountOf(const Lines& calls, const std::string& prefix) {
+    return std::count_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+}
+
+TEST_F(PMDTest, RedLabModulesIdentityAndPorts) {
+    struct Case {
+        const char* cls;
+        const char* name;
+        Lines captions;
+        Lines labels;  // of the temperature port
+    };
+    const Lines eight{"T0", "T1", "T2", "T3", "T4", "T5", "T6", "T7", "CJC0", "CJC1"};
+    for (const Case& c : {Case{"TPMD_Temp", "RedLab TEMP / TC", {"Temperatur", "Digital IO"}, eight},
+                          Case{"TPMD_RL5201", "RedLab RL5201", {"Temperatur", "Digital IO"}, eight},
+                          Case{"TPMD_RL5203", "RedLab RL5203", {"Temperatur", "Digital IO"}, eight},
+                          Case{"TPMD_RLTempAI", "RL TEMP/TC-AI", {"Temperatur", "Analog", "Digital IO", "Counter"},
+                               {"T0", "T1", "T2", "T3", "CJC"}}}) {
+        SCOPED_TRACE(c.cls);
+        std::unique_ptr<TBauteil> object = CreateComponentByName(c.cls);
+        auto& hardware = dynamic_cast<TBTHardware&>(*object);
+        auto& d = dynamic_cast<TPMD_Temp&>(*hardware.Driver);
+        EXPECT_EQ(d.Name, c.name);
+        EXPECT_EQ(d.Praefix(), "RLTEMP-");
+        EXPECT_EQ(d.BiboName(), std::string("Meilhaus\r") + c.name);
+        EXPECT_EQ(d.Beschriftung(), c.name);
+        EXPECT_EQ(d.HelpContext, 35500);
+        Lines captions;
+        for (const auto& port : d.SubPorts) captions.push_back(port->Name);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(Labels(d.TempPort()), c.labels);
+        for (const auto& pin : d.TempPort().Pins) {
+            EXPECT_EQ(pin->Option2, rl_kind::kTemperature);
+            EXPECT_EQ(pin->RangeMin, -10000.0L);
+            EXPECT_EQ(pin->RangeMax, 10000.0L);
+            EXPECT_TRUE(pin->RangeEditable);
+            EXPECT_EQ(pin->Direction, 0);
+        }
+        EXPECT_EQ(Labels(d.LinePort()), (Lines{"IO0", "IO1", "IO2", "IO3", "IO4", "IO5", "IO6", "IO7"}));
+        EXPECT_EQ(d.LinePort().Pins[7]->Description, "Digital IO7");
+        EXPECT_EQ(d.LinePort().Pins[7]->Option2, rl_kind::kLine);
+        EXPECT_EQ(d.LinePort().Pins[7]->Direction, 0);
+    }
+    TPMD_Temp t;
+    EXPECT_EQ(t.TempPort().Pins[3]->Description, "Temperatur 3");
+    EXPECT_EQ(t.TempPort().Pins[9]->Description, "Temperatur CJC1");
+    EXPECT_EQ(t.InputCount, 0);
+    EXPECT_EQ(t.PinCount(), 18);
+
+    TPMD_RLTempAI ai;
+    EXPECT_EQ(ai.TempPort().Pins[4]->Description, "Temperatur CJC");
+    const TPin& v3 = *ai.VoltagePort().Pins[3];
+    EXPECT_EQ(v3.Label, "V3");
+    EXPECT_EQ(v3.Description, "Spannung 3");
+    EXPECT_EQ(v3.RangeMin, -10.0L);
+    EXPECT_EQ(v3.RawMax, 65535);
+    EXPECT_EQ(v3.Option2, rl_kind::kVoltage);
+    const TPin& cnt = *ai.CounterPort().Pins[0];
+    const TPin& rst = *ai.CounterPort().Pins[1];
+    EXPECT_EQ(cnt.Label, "CNT");
+    EXPECT_EQ(cnt.Description, "Counter value");
+    EXPECT_EQ(cnt.RangeMax, 4294967295.0L);
+    EXPECT_EQ(cnt.Direction, 0);
+    EXPECT_EQ(rst.Label, "|RST");
+    EXPECT_EQ(rst.Description, "Counter reset");
+    EXPECT_EQ(rst.Direction, 1);
+    EXPECT_FALSE(rst.RangeEditable);
+    // "|RST" is the one input of the component.
+    EXPECT_EQ(ai.InputCount, 1);
+    EXPECT_EQ(ai.InputPinLabel(0), "|RST");
+
+    SetLanguageIndex(1);
+    TPMD_RLTempAI english;
+    EXPECT_EQ(english.TempPort().Name, "Temperature");
+    EXPECT_EQ(english.TempPort().Pins[0]->Description, "Temperature 0");
+    EXPECT_EQ(english.VoltagePort().Name, "Analogue");
+    EXPECT_EQ(english.VoltagePort().Pins[1]->Description, "Voltage 1");
+    SetLanguageIndex(2);
+    TPMD_RLTempAI french;
+    EXPECT_EQ(french.TempPort().Pins[4]->Description, "Temp\xE9rature CJC");
+    EXPECT_EQ(french.VoltagePort().Pins[2]->Description, "Tension 2");
+    EXPECT_EQ(french.SubPorts[3]->Name, "Counter");
+    SetLanguageIndex(0);
+}
+
+TEST_F(PMDTest, RedLabReadsTemperaturesOnceASecondInTheChosenUnit) {
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    TPMD_Temp d;
+    d.BaseAddress = 4;
+    TPin& t3 = *d.TempPort().Pins[3];
+    // "Fahrenheit" with the filter for T3.
+    presenter.script = [](TPropDialog& dialog) {
+        EXPECT_FALSE(dialog.PinBtnVisible);
+        EXPECT_EQ(dialog.HelpContext, 0);
+        auto* unit = dynamic_cast<TComboProp*>(FindRow(dialog.Page(), "Einheit"));
+        auto* filter = dynamic_cast<TCheckProp*>(FindRow(dialog.Page(), "Filter"));
+        EXPECT_NE(unit, nullptr);
+        EXPECT_NE(filter, nullptr);
+        if (unit == nullptr || filter == nullptr) return 2;
+        EXPECT_EQ(unit->ComboEditor().Items(), (Lines{"Celsius", "Fahrenheit", "Kelvin"}));
+        EXPECT_EQ(unit->ComboEditor().ItemIndex(), 0);
+        EXPECT_FALSE(filter->CheckEditor().Checked());
+        unit->ComboEditor().UserSelect(1);
+        filter->CheckEditor().SetChecked(true);
+        return 1;
+    };
+    d.PinDialog(t3);
+    EXPECT_EQ(presenter.captions, (Lines{"Temperatur 3"}));
+    EXPECT_EQ(t3.Options[0], 1);
+    EXPECT_EQ(t3.Options[1], 1024);
+    // "Kelvin" without the filter for T5, cancelled: nothing changes.
+    presenter.script = [](TPropDialog& dialog) {
+        auto* unit = dynamic_cast<TComboProp*>(FindRow(dialog.Page(), "Einheit"));
+        if (unit != nullptr) unit->ComboEditor().UserSelect(2);
+        return 2;
+    };
+    d.PinDialog(*d.TempPort().Pins[5]);
+    EXPECT_EQ(d.TempPort().Pins[5]->Options[0], 0);
+
+    setenv("FAKE_CB_TIN", "2150,-40,0,7700", 1);
+    Calls();
+    d.SimStart();
+    EXPECT_EQ(Calls().size(), 8u);  // the lines' directions
+    auto runFor = [&](int ms) {
+        for (int t = 0; t < ms; t += 100) {
+            clock.AdvanceMs(98);
+            d.MachEsJetzt();  // and the lines' wait of 2 ms
+        }
+    };
+    runFor(900);
+    EXPECT_EQ(CountOf(Calls(), "cbTIn"), 0);
+    EXPECT_EQ(t3.GetValue(), 0.0L);
+    runFor(1600);  // 2.5 s in all
+    Lines reads;
+    for (const std::string& call : Calls()) {
+        if (call.rfind("cbTIn", 0) == 0) reads.push_back(call);
+    }
+    const Lines round{"cbTIn(4,0,0,0)", "cbTIn(4,1,0,0)", "cbTIn(4,2,0,0)", "cbTIn(4,3,1,1024)",
+                      "cbTIn(4,4,0,0)", "cbTIn(4,5,0,0)", "cbTIn(4,6,0,0)", "cbTIn(4,7,0,0)",
+                      "cbTIn(4,128,0,0)", "cbTIn(4,129,0,0)"};
+    Lines twice = round;
+    twice.insert(twice.end(), round.begin(), round.end());
+    EXPECT_EQ(reads, twice);
+    EXPECT_NEAR(double(d.TempPort().Pins[0]->GetValue()), 21.5, 1e-6);
+    EXPECT_NEAR(double(d.TempPort().Pins[1]->GetValue()), -0.4, 1e-6);
+    EXPECT_NEAR(double(t3.GetValue()), 77.0, 1e-6);
+    d.SimStop();
+
+    // A tick count that wraps round starts the second anew instead of reading at once or never.
+    const auto elapsedMs = static_cast<uint64_t>(clock.PerformanceCounter() / 1000000);
+    clock.SetTickBase(0x100000000ull - 500 - elapsedMs);  // 500 ms before the wrap
+    d.SimStart();
+    Calls();
+    runFor(400);  // up to the wrap
+    runFor(900);  // past it: the second starts again at the wrap
+    EXPECT_EQ(CountOf(Calls(), "cbTIn"), 0);
+    runFor(300);
+    EXPECT_EQ(CountOf(Calls(), "cbTIn"), 10);
+    d.SimStop();
+}
+
+TEST_F(PMDTest, RedLabTempAIVoltagesLinesAndCounter) {
+    TPMD_RLTempAI d;
+    d.BaseAddress = 2;
+    TULLinePort& lines = d.LinePort();
+    lines.Pins[1]->Direction = 1;
+    lines.Pins[6]->Direction = 1;
+    lines.Pins[6]->SetValue(5.0L);
+    TPin& rst = *d.CounterPort().Pins[1];
+    rst.SetValue(0.0L);
+    setenv("FAKE_CB_VIN", "1250,-9999,0,10000", 1);
+    setenv("FAKE_CB_TIN", "0,0,0,0,0", 1);
+    setenv("FAKE_CB_DBIT", "1,0,0,0,0,1", 1);
+    setenv("FAKE_CB_CNT", "4000000000", 1);
+    Calls();
+    d.SimStart();
+    Lines config;
+    for (int line = 0; line < 8; ++line) {
+        config.push_back("cbDConfigBit(2,1," + std::to_string(line) + (line == 1 || line == 6 ? ",1)" : ",2)"));
+    }
+    EXPECT_EQ(Calls(), config);
+
+    // Before the first second: the lines and the counter only, one wait each.
+    int64_t before = clock.PerformanceCounter();
+    d.MachEsJetzt();
+    EXPECT_EQ(double(clock.PerformanceCounter() - before) / 1e6, 4.0);
+    EXPECT_EQ(Calls(), (Lines{"cbDBitIn(2,1,0)", "cbDBitOut(2,1,1,0)", "cbDBitIn(2,1,2)", "cbDBitIn(2,1,3)",
+                              "cbDBitIn(2,1,4)", "cbDBitIn(2,1,5)", "cbDBitOut(2,1,6,1)", "cbDBitIn(2,1,7)",
+                              "cbCIn32(2,1)"}));
+    EXPECT_EQ(lines.Pins[0]->GetValue(), 5.0L);
+    EXPECT_EQ(lines.Pins[5]->GetValue(), 5.0L);
+    EXPECT_EQ(lines.Pins[2]->GetValue(), 0.0L);
+    EXPECT_EQ(d.CounterPort().Pins[0]->GetValue(), 4000000000.0L);
+
+    clock.AdvanceMs(1000);
+    d.MachEsJetzt();
+    const Lines calls = Calls();
+    EXPECT_EQ(Lines(calls.begin(), calls.begin() + 9),
+              (Lines{"cbTIn(2,0,0,0)", "cbTIn(2,1,0,0)", "cbTIn(2,2,0,0)", "cbTIn(2,3,0,0)", "cbTIn(2,128,0,0)",
+                     "cbVIn(2,0,0,0)", "cbVIn(2,1,0,0)", "cbVIn(2,2,0,0)", "cbVIn(2,3,0,0)"}));
+    EXPECT_EQ(CountOf(calls, "cbDBitOut"), 0);  // unchanged output lines are not written again
+    EXPECT_NEAR(double(d.VoltagePort().Pins[0]->GetValue()), 1.25, 1e-6);
+    EXPECT_NEAR(double(d.VoltagePort().Pins[1]->GetValue()), -9.999, 1e-6);
+
+    // "|RST" low from the start resets nothing; low to high nothing; high to low once.
+    rst.SetValue(5.0L);
+    d.MachEsJetzt();
+    EXPECT_EQ(CountOf(Calls(), "cbCLoad32"), 0);
+    rst.SetValue(0.0L);
+    d.MachEsJetzt();
+    d.MachEsJetzt();
+    EXPECT_EQ(CountOf(Calls(), "cbCLoad32(2,1,0)"), 1);
+    d.SimStop();
+
+    // The next run writes only what differs from the last run's levels.
+    lines.Pins[6]->SetValue(0.0L);
+    d.SimStart();
+    Calls();
+    d.MachEsJetzt();
+    const Lines next = Calls();
+    EXPECT_EQ(CountOf(next, "cbDBitOut(2,1,1"), 0);
+    EXPECT_EQ(CountOf(next, "cbDBitOut(2,1,6,0)"), 1);
+    EXPECT_EQ(CountOf(next, "cbCLoad32"), 0);
+    d.SimStop();
+}
+
+TEST_F(PMDTest, RedLabPinDialogByPinKind) {
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    TPMD_RLTempAI d;
+    // A voltage: only the note, and nothing changes even on OK.
+    TPin& v0 = *d.VoltagePort().Pins[0];
+    presenter.script = [](TPropDialog& dialog) {
+        const auto rows = dialog.Page().Rows();
+        EXPECT_EQ(rows.size(), 1u);
+        if (!rows.empty()) {
+            EXPECT_EQ(rows[0]->Caption(), "To be configured with InstaCal!");
+            EXPECT_NE(dynamic_cast<TCaptionProp*>(rows[0]), nullptr);
+        }
+        return 1;
+    };
+    d.PinDialog(v0);
+    EXPECT_EQ(v0.RangeMin, -10.0L);
+    EXPECT_EQ(v0.Options[0], 0);
+    // A line: the direction, on OK only.
+    TPin& io3 = *d.LinePort().Pins[3];
+    for (int result : {2, 1}) {
+        presenter.script = [=](TPropDialog& dialog) {
+            auto* row = dynamic_cast<TComboProp*>(FindRow(dialog.Page(), "Richtung"));
+            EXPECT_NE(row, nullptr);
+            if (row == nullptr) return 2;
+            EXPECT_EQ(row->ComboEditor().Items(), (Lines{"Eingang", "Ausgang"}));
+            row->ComboEditor().UserSelect(1);
+            return result;
+        };
+        d.PinDialog(io3);
+        EXPECT_EQ(io3.Direction, result == 1 ? 1 : 0);
+    }
+    // The counter's pins have no settings.
+    d.PinDialog(*d.CounterPort().Pins[0]);
+    EXPECT_EQ(presenter.captions, (Lines{"Spannung 0", "Digital IO3", "Digital IO3"}));
+
+    // Through the property dialog: board 5, a line made an output from the pin editor.
+    std::unique_ptr<TBauteil> object = CreateComponentByName("TPMD_Temp");
+    auto& hardware = dynamic_cast<TBTHardware&>(*object);
+    auto& t = static_cast<TPMD_Temp&>(*hardware.Driver);
+    presenter.captions.clear();
+    presenter.script = [&](TPropDialog& dialog) {
+        if (dialog.Caption == "Digital IO2") {
+            auto* row = dynamic_cast<TComboProp*>(FindRow(dialog.Page(), "Richtung"));
+            if (row != nullptr) row->ComboEditor().UserSelect(1);
+            return 1;
+        }
+        auto* board = dynamic_cast<TComboProp*>(FindRow(dialog.Page(), "Ger\xE4t (InstaCal Bd#)"));
+        EXPECT_NE(board, nullptr);
+        if (board != nullptr) board->ComboEditor().UserSelect(5);
+        EXPECT_TRUE(static_cast<bool>(PinEdit().OnPinSettings));
+        if (PinEdit().OnPinSettings) PinEdit().OnPinSettings(*t.LinePort().Pins[2]);
+        return 1;
+    };
+    Calls();
+    EXPECT_EQ(hardware.EditProperties(), 1);
+    EXPECT_EQ(presenter.captions, (Lines{"RedLab TEMP / TC", "Digital IO2"}));
+    EXPECT_EQ(t.BaseAddress, 5);
+    EXPECT_EQ(t.InputCount, 1);
+    EXPECT_EQ(hardware.Inputs.size(), 1u);
+    const Lines calls = Calls();
+    EXPECT_EQ(CountOf(calls, "cbDConfigBit(5,1,2,1)"), 1);
+    EXPECT_EQ(CountOf(calls, "cbDConfigBit(5,1,3,2)"), 1);
+}
+
+TEST_F(PMDTest, RedLabRecordReadsTemperaturesBackAsTemperatures) {
+    TPMD_RLTempAI d;
+    d.TempPort().Pins[3]->Options[0] = 2;
+    d.TempPort().Pins[3]->Options[1] = 1024;
+    d.TempPort().Pins[1]->Option2 = rl_kind::kVoltage;  // a record that says otherwise
+    d.LinePort().Pins[4]->Direction = 1;
+    d.LinePort().Pins[4]->SetValue(5.0L);
+    d.BuildPinTable();
+    const QByteArray record = WriteRecord([&](QIODevice* s, TWriter& w) { d.writeToStream(s, w); });
+    ASSERT_GT(record.size(), 0);
+    EXPECT_NE(record.at(0), char(0x08));  // no field of its own before the driver record
+    EXPECT_NE(record.at(0), char(0x09));
+
+    TPMD_RLTempAI copy;
+    ReadRecord(record, [&](QIODevice* s, TReader& r) { copy.readFromStream(s, r); });
+    for (const auto& pin : copy.TempPort().Pins) EXPECT_EQ(pin->Option2, rl_kind::kTemperature);
+    EXPECT_EQ(copy.TempPort().Pins[3]->Options[0], 2);
+    EXPECT_EQ(copy.TempPort().Pins[3]->Options[1], 1024);
+    EXPECT_EQ(copy.LinePort().Pins[4]->Direction, 1);
+    EXPECT_EQ(copy.InputCount, 2);
+    EXPECT_EQ(copy.PinCount(), d.PinCount());
+    // The read module sends its output line's level at the first step.
+    copy.SimStart();
+    Calls();
+    copy.MachEsJetzt();
+    EXPECT_EQ(CountOf(Calls(), "cbDBitOut(0,1,4,1)"), 1);
+    copy.SimStop();
+}
+
+TEST_F(PMDTest, RedLabOnABoardAndWithoutTheLibrary) {
+    setenv("FAKE_CB_CNT", "17", 1);
+    {
+        Bench<TPMD_RLTempAI> bench;
+        bench.Set("|RST", 5.0L);
+        bench.h.Start();
+        EXPECT_TRUE(bench.driver().StartResult);
+        bench.h.Step();
+        EXPECT_EQ(bench.Read("CNT"), 17.0L);
+        bench.h.Stop();
+    }
+    UseLibrary("notin");
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    Bench<TPMD_Temp> bench;
+    EXPECT_TRUE(messages.empty());
+    Calls();
+    bench.h.Start();
+    clock.AdvanceMs(1500);
+    bench.h.Step(2);
+    EXPECT_FALSE(bench.driver().StartResult);
+    bench.h.Stop();
+    EXPECT_EQ(bench.hardware->EditProperties(), 2);
+    EXPECT_EQ(presenter.shown, 0);
+    EXPECT_EQ(messages, (Lines{"RedLab TEMP / TC", "RedLab TEMP / TC"}));
+    for (const std::string& call : Calls()) {
+        EXPECT_TRUE(call == "cbw load" || call == "cbw unload") << call;
+    }
 }
 
 // ===================================================================================== dialog
