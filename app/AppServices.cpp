@@ -38,6 +38,7 @@
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
+#include "hardware/boards/DLL_Wasco.h"
 #include "hardware/boards/DLL_cbw32.h"
 #include "hardware/modules/ModuleDrivers.h"
 #include "hardware/modules/ui/Dlg_LCD.h"
@@ -384,6 +385,7 @@ TMainServices MainServices() {
         FreeTVicPortLibrary();
         FreeMeilhausLibraries();
         FreeCbw32Library();
+        FreeWascoLibrary();
     };
     return services;
 }

@@ -2,6 +2,11 @@
 
 #include "hardware/boards/IO_LabJack_UE9.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
+#include "hardware/boards/Io_DT_OpenLayer_AD_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_CT_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DA_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DIN_Subsystem.h"
+#include "hardware/boards/Io_DT_OpenLayer_DOUT_Subsystem.h"
 #include "hardware/boards/IO_Meilhaus_ME1000.h"
 #include "hardware/boards/IO_Meilhaus_ME1400.h"
 #include "hardware/boards/IO_Meilhaus_ME4600.h"
@@ -10,6 +15,7 @@
 #include "hardware/boards/IO_Meilhaus_ME9x.h"
 #include "hardware/boards/io_LabJack_U3.h"
 #include "hardware/boards/io_LabJack_U6.h"
+#include "hardware/boards/IO_WASCO_PCI.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/boards/io_PMD1008.h"
 #include "hardware/boards/io_PMD1024.h"
@@ -54,6 +60,12 @@ void RegisterBoardDrivers() {
     RegisterLabJackUE9Drivers();
     RegisterLabJackU3Driver();
     RegisterLabJackU6Driver();
+    RegisterWascoDriver();
+    RegisterOpenLayerADDriver();
+    RegisterOpenLayerDADriver();
+    RegisterOpenLayerDOUTDriver();
+    RegisterOpenLayerDINDriver();
+    RegisterOpenLayerCTDriver();
 }
 
 }  // namespace nemrix
