@@ -40,6 +40,7 @@
 #include "hardware/modules/DLL_HygroSens_USB.h"
 #include "hardware/boards/DLL_Wasco.h"
 #include "hardware/boards/DLL_cbw32.h"
+#include "hardware/boards/DLL_IOWarrior.h"
 #include "hardware/modules/ModuleDrivers.h"
 #include "hardware/modules/ui/Dlg_LCD.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -386,6 +387,7 @@ TMainServices MainServices() {
         FreeMeilhausLibraries();
         FreeCbw32Library();
         FreeWascoLibrary();
+        FreeIowKitLibrary();
     };
     return services;
 }

@@ -25,6 +25,10 @@
 #include "hardware/boards/io_PMD_RL_Temp.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
+#include "hardware/boards/Io_Fischertechnik_RoboInterface.h"
+#include "hardware/boards/Io_USB_Warrior.h"
+#include "hardware/boards/io_Quancom_USBREL8.h"
+#include "hardware/boards/io_Velleman_K8000.h"
 
 namespace nemrix {
 
@@ -49,6 +53,10 @@ void FreeMeilhausLibraries() {
 void RegisterBoardDrivers() {
     RegisterK8055Driver();
     RegisterK8061Driver();
+    RegisterK8000Drivers();
+    RegisterQuancomDrivers();
+    RegisterWarriorDrivers();
+    RegisterRoboInterfaceDriver();
     RegisterMeilhausDrivers();
     RegisterIDSDriver();
     RegisterPMD1008Driver();
