@@ -10,6 +10,7 @@
 #include "hardware/boards/IO_MEMPIO.h"
 #include "hardware/boards/io_BMC_memADDA.h"
 #include "hardware/boards/io_BMC_memADfo.h"
+#include "hardware/boards/IO_LabJack_UE9.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
 #include "hardware/boards/IO_PCE_Handhelds.h"
 #include "hardware/boards/Io_Voltcraft_IR365RF.h"
@@ -33,6 +34,8 @@
 #include "hardware/boards/io_AKModulBus_WR64.h"
 #include "hardware/boards/io_HTRONIC_HB627.h"
 #include "hardware/boards/io_HTRONIC_HB628.h"
+#include "hardware/boards/io_LabJack_U3.h"
+#include "hardware/boards/io_LabJack_U6.h"
 #include "hardware/boards/IO_WASCO_PCI.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/boards/io_ELV_SLA1.h"
@@ -87,6 +90,9 @@ void RegisterBoardDrivers() {
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
     RegisterPMDTempDrivers();
+    RegisterLabJackUE9Drivers();
+    RegisterLabJackU3Driver();
+    RegisterLabJackU6Driver();
     RegisterWascoDriver();
     RegisterOpenLayerADDriver();
     RegisterOpenLayerDADriver();
