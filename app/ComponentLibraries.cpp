@@ -90,6 +90,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"dmm.bib",
          {"TDMMInterface", "TDMMStringInterface", "THID_DMM", "TSartoriusInterface", "TP500", "TLCR4080", "TAN80"}},
         {"Htronic.bib", {"THTronic_USB_Modul"}},
+        {"kolter.bib", {"TVModul", "TVModulUSB", "TxcomUSB", "TVModulAD", "TVModulADUSB", "TMini_AD",
+                        "TMini_Counter", "TMini_DAC", "TMini_IO", "TMini_Proto", "TOpto4Out", "TOpto4In"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel",
                           "TBTTastatur", "TBTAuswahlliste"}},
         {"bedien_a.bib", {"TBTAnalogSchalter", "TBTAnalogTaster", "TBTAnalogSchalter2", "TBTAnalogTaster2", "TBTPoti",
