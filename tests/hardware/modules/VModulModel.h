@@ -2,7 +2,7 @@
 // The module side of the Kolter modules on modem lines, played by a serial device that the COM
 // port opens. The model watches RTS, DTR, break and written 00 bytes: a rising break edge or a
 // written 00 byte is a clock. While RTS is on, each clock samples DTR, and RTS falling latches the
-// sampled bits (first bit = bit 0) as one word. With RTS off, DTR rising is the load pulse: the
+// sampled bits (first bit = bit 0) as one word. With RTS off, DTR falling ends the load pulse: the
 // input word is loaded and its bits go out on CTS one per clock (inverted when asked).
 #include <cstdint>
 #include <functional>
@@ -109,15 +109,16 @@ public:
                 break;
             case platform::kSetDtr:
                 m_.Event("D+");
-                if (!m_.dtr && !m_.rts) {
-                    if (m_.inputsFor) m_.inputs = m_.inputsFor(m_.frames.empty() ? 0u : m_.frames.back());
-                    m_.index = 0;
-                    ++m_.loads;
-                }
                 m_.dtr = true;
                 break;
             case platform::kClrDtr:
                 m_.Event("D-");
+                // The end of the load pulse (DTR may still be on from the last bit of a frame).
+                if (m_.dtr && !m_.rts) {
+                    if (m_.inputsFor) m_.inputs = m_.inputsFor(m_.frames.empty() ? 0u : m_.frames.back());
+                    m_.index = 0;
+                    ++m_.loads;
+                }
                 m_.dtr = false;
                 break;
             case platform::kSetBreak:

@@ -162,7 +162,7 @@ TEST_F(KolterUsbTest, DacSendsTheInvertedWordAndKeepsItsLastWordForItsLife) {
         std::vector<uint32_t> frames;
     };
     // A first +10 V in the object's life is word 0, the word it starts from: not sent.
-    const Case cases[] = {{10.0L, {}}, {-10.0L, {65535}}, {0.0L, {32767}}, {10.0L, {0}}};
+    const Case cases[] = {{10.0L, {}}, {-10.0L, {65535}}, {5.0L, {16384}}, {10.0L, {0}}};
     for (const Case& c : cases) {
         model.frames.clear();
         bench.Set("DAC", c.volts);
@@ -210,9 +210,9 @@ TEST_F(KolterUsbTest, Opto4InReadsFourBits) {
 TEST_F(KolterUsbTest, APortThatIsNotOpenDoesNothingAndThePinsKeepTheirValues) {
     Bench<TMini_IO> bench;
     OnSerialCom(bench, 5);  // nothing behind COM 5
-    bench.driver().SubPorts[1]->Pins[1]->SetValue(5.0L);
     bench.Set("R1", 5.0L);
     bench.h.Start();
+    bench.driver().SubPorts[1]->Pins[1]->SetValue(5.0L);
     bench.h.Step(4);
     EXPECT_EQ(model.opens, 0);
     EXPECT_TRUE(model.events.empty());

@@ -84,9 +84,9 @@ TEST_F(VModulTest, IdentityPortsAndPinsInEveryLanguage) {
 
 TEST_F(VModulTest, NoComPortOpensNothingAndLeavesThePins) {
     Bench<TVModul> bench;
-    bench.driver().InPort().Pins[2]->SetValue(5.0L);
     SetPattern(bench, "R", 0x8001);
     bench.h.Start();
+    bench.driver().InPort().Pins[2]->SetValue(5.0L);
     clock.AdvanceMs(100);
     bench.h.Step(3);
     EXPECT_EQ(model.opens, 0);
@@ -223,6 +223,7 @@ TEST_F(VModulTest, UsbInputsEverySixteenMillisecondsAndAWrappedTickRestartsTheIn
     Bench<TVModulUSB> bench;
     OnCom(bench);
     model.inputs = 0x8002;
+    SetPattern(bench, "R", 0x0001);  // the run's starting pattern: no output transfer
     bench.h.Start();
     bench.h.Step();
     ASSERT_EQ(model.loads, 1);
