@@ -80,6 +80,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TCompulab_USB", "TSerai812_USB",
           "TVoltcraft_AD_USB3", "TVoltcraft_AD_USB4"}},
         {"Teracom.bib", {"TCW100", "TCW110", "TCW180", "TCW121"}},
+        {"kolter.bib", {"TAD12LC", "TOpto3", "TADGVT", "TDAC4", "TPCIAnalogkarte", "TDAC416", "TPCIDigitalkarte",
+                        "TCounter1"}},
         {"relais.bib", {"TSerRelais", "TRelaiskarte", "TWatchdogRel"}},
         {"elv.bib", {"TELVInterface", "TCSI7002", "TPIO32", "TELVAnalyser", "TCSI7001", "TADA8", "TADA162",
                      "TUIO88", "TUAD8", "TM232", "TIO88", "TWettersensor", "TADS12", "TADS12_API", "TLTC2400"}},

@@ -92,7 +92,10 @@ long double TPin::RawStep() const {
 
 int32_t TPin::GetRawValue() const {
     if (RawMax == RawMin || RangeMax == RangeMin) return RawMin;
-    const long double r = (GetValue() - RangeMin) / RawStep() + RawMin;
+    // (value - range min) / raw step, with the step's division done last: a value that lies
+    // exactly half-way between two counts (0 V in a symmetric range) stays a tie.
+    const long double r = (GetValue() - RangeMin) * (static_cast<long double>(RawMax) - RawMin) /
+                              (RangeMax - RangeMin) + RawMin;
     if (std::isnan(r)) return RawMin;
     if (r > RawMax) return RawMax;
     if (r < RawMin) return RawMin;
@@ -736,6 +739,8 @@ void TIOInterface::UpdatePorts() {
 }
 
 void TIOInterface::FreePorts() {
+    // The pin editor of an open pin dialog must not keep ports that go away.
+    PinEdit().ForgetPorts(PortPointers());
     ClearPinList();
     while (!SubPorts.empty()) SubPorts.pop_back();
 }

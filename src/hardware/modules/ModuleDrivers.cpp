@@ -1,6 +1,10 @@
 #include "hardware/modules/ModuleDrivers.h"
 
 #include "hardware/modules/GamePad.h"
+#include "hardware/modules/IO_Kolter_DAC416.h"
+#include "hardware/modules/IO_Kolter_ISA.h"
+#include "hardware/modules/IO_Kolter_PCI_Analog.h"
+#include "hardware/modules/IO_Kolter_PCI_Digital.h"
 #include "hardware/modules/IO_HT_Feuchte.h"
 #include "hardware/modules/IO_HT_Temp16.h"
 #include "hardware/modules/IO_HT_Wetter.h"
@@ -76,6 +80,10 @@ void RegisterModuleDrivers() {
     RegisterAda8();
     RegisterAda162();
     RegisterWatchdogRel();
+    RegisterKolterIsaCards();
+    RegisterPciAnalogkarte();
+    RegisterDac416();
+    RegisterKolterPciDigitalCards();
     // Converters on a COM port's modem lines, by the register road and by the line road.
     RegisterSerai18();
     RegisterSerai18Api();
