@@ -38,7 +38,9 @@
 #include "frontpanel/ui/LookDialogs.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
+#include "hardware/boards/DLL_Wasco.h"
 #include "hardware/boards/DLL_cbw32.h"
+#include "hardware/boards/DLL_IOWarrior.h"
 #include "hardware/modules/ModuleDrivers.h"
 #include "hardware/modules/ui/Dlg_LCD.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -384,6 +386,8 @@ TMainServices MainServices() {
         FreeTVicPortLibrary();
         FreeMeilhausLibraries();
         FreeCbw32Library();
+        FreeWascoLibrary();
+        FreeIowKitLibrary();
     };
     return services;
 }
