@@ -79,6 +79,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
          {"TME4600", "TME1400", "TME1000", "TME630", "TME94", "TME95", "TME96", "TME8100", "TME8254",
           "TIDSInterface", "TPMD1008", "TPMD1208LS", "TPMD1208FS", "TPMD1408FS", "TPMD1608", "TPMD1024",
           "TPMD_31xx", "TPMD_Temp", "TPMD_RL5201", "TPMD_RL5203", "TPMD_RLTempAI"}},
+        {"labjack.bib", {"TLabJack_UE9", "TLabJack_UE9_Timer_Counter", "TLabJack_U3", "TLabJack_U6"}},
         {"DataTranslation.bib", {"TOpenLayer_AD", "TOpenLayer_DA", "TOpenLayer_DOUT", "TOpenLayer_DIN", "TOpenLayer_CT"}},
         {"HW_Andere.bib",
          {"TMotech_LPS305", "TVoltcraft_Digi35CPU", "TVoltcraft_MXG9810A", "TNetAVRTCP", "TCompuLab", "TSios",

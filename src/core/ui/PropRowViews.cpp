@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/stream/Codepage.h"
+#include "core/model/CheckRowToggle.h"
 #include "core/model/Props.h"
 #include "core/ui/Dlg_Default.h"
 #include "platform/Fonts.h"
@@ -392,7 +393,7 @@ public:
         auto& e = EditorOf<TCheckPropEditor>(row);
         check_ = row.Add(new QCheckBox(QStringLiteral(" ")), 4, 2, TCheckPropEditor::kCheckWidth, 17);
         QObject::connect(check_, &QCheckBox::toggled, &row, [&e, &row](bool on) {
-            if (!row.Refreshing()) e.SetChecked(on);
+            if (!row.Refreshing()) UserToggleCheck(e, on);
         });
     }
     void Refresh(TPropRowWidget& row) override { check_->setChecked(EditorOf<TCheckPropEditor>(row).Checked()); }

@@ -1,5 +1,6 @@
 #include "hardware/boards/BoardDrivers.h"
 
+#include "hardware/boards/IO_LabJack_UE9.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
 #include "hardware/boards/Io_DT_OpenLayer_AD_Subsystem.h"
 #include "hardware/boards/Io_DT_OpenLayer_CT_Subsystem.h"
@@ -12,6 +13,8 @@
 #include "hardware/boards/IO_Meilhaus_ME630.h"
 #include "hardware/boards/IO_Meilhaus_ME8100.h"
 #include "hardware/boards/IO_Meilhaus_ME9x.h"
+#include "hardware/boards/io_LabJack_U3.h"
+#include "hardware/boards/io_LabJack_U6.h"
 #include "hardware/boards/IO_WASCO_PCI.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/boards/io_PMD1008.h"
@@ -62,6 +65,9 @@ void RegisterBoardDrivers() {
     RegisterPMD1024Driver();
     RegisterPMD31xxDriver();
     RegisterPMDTempDrivers();
+    RegisterLabJackUE9Drivers();
+    RegisterLabJackU3Driver();
+    RegisterLabJackU6Driver();
     RegisterWascoDriver();
     RegisterOpenLayerADDriver();
     RegisterOpenLayerDADriver();
