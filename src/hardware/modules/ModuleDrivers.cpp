@@ -17,6 +17,9 @@
 #include "hardware/modules/IO_CSI7002.h"
 #include "hardware/modules/IO_USB_CompuLab.h"
 #include "hardware/modules/IO_USB_Serai812.h"
+#include "hardware/modules/IO_KolterUSB.h"
+#include "hardware/modules/IO_VModul.h"
+#include "hardware/modules/IO_VModulAD.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
 #include "hardware/modules/IO_LCD.h"
 #include "hardware/modules/IO_LTC2400.h"
@@ -106,6 +109,10 @@ void RegisterModuleDrivers() {
     RegisterHygroSensUsbRelais();
     RegisterHygroSensUsb32();
     RegisterHygroSensUsb8841();
+    // Kolter modules on a COM port's modem lines.
+    RegisterVModul();
+    RegisterVModulAD();
+    RegisterKolterUsbModules();
 }
 
 }  // namespace nemrix
