@@ -1,6 +1,5 @@
 #include "hardware/boards/LabJackCommon.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +8,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "hardware/boards/DLL_LabJackUD.h"
+#include "hardware/framework/DriverRecord.h"
 #include "hardware/framework/Pin_edit.h"
 #include "platform/VendorLibrary.h"
 
@@ -285,24 +285,9 @@ void TLabJackBoard::writeToStream(QIODevice* stream, TWriter& writer) {
 }
 
 void TLabJackBoard::readFromStream(QIODevice* stream, TReader& reader) {
-    // The driver as it was, to go back to when the record breaks off.
-    QByteArray before;
-    {
-        QBuffer buffer(&before);
-        buffer.open(QIODevice::WriteOnly);
-        TWriter writer(&buffer);
-        writeToStream(&buffer, writer);
-        writer.FlushBuffer();
-    }
-    try {
-        ReadRecord(stream, reader);
-    } catch (...) {
-        QBuffer buffer(&before);
-        buffer.open(QIODevice::ReadOnly);
-        TReader back(&buffer);
-        ReadRecord(&buffer, back);
-        throw;
-    }
+    // A record that breaks off leaves the driver as it was.
+    ReadDriverRecordOrRestore(*this, stream, reader,
+                              [this](QIODevice* s, TReader& r) { ReadRecord(s, r); });
 }
 
 void TLabJackBoard::ReadRecord(QIODevice* stream, TReader& reader) {

@@ -1,11 +1,11 @@
 #include "hardware/boards/MeilhausCommon.h"
 
-#include <QBuffer>
 #include <algorithm>
 
 #include "core/model/Props.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
+#include "hardware/framework/DriverRecord.h"
 #include "hardware/framework/Pin_edit.h"
 #include "platform/VendorLibrary.h"
 
@@ -115,23 +115,9 @@ int TMeilhausBoard::RunConfigDialog() {
 }
 
 void TMeilhausBoard::readFromStream(QIODevice* stream, TReader& reader) {
-    QByteArray before;
-    {
-        QBuffer buffer(&before);
-        buffer.open(QIODevice::WriteOnly);
-        TWriter writer(&buffer);
-        writeToStream(&buffer, writer);
-        writer.FlushBuffer();
-    }
-    try {
-        ReadRecord(stream, reader);
-    } catch (...) {
-        QBuffer buffer(&before);
-        buffer.open(QIODevice::ReadOnly);
-        TReader restore(&buffer);
-        ReadRecord(&buffer, restore);
-        throw;
-    }
+    // A record that breaks off leaves the driver as it was.
+    ReadDriverRecordOrRestore(*this, stream, reader,
+                              [this](QIODevice* s, TReader& r) { ReadRecord(s, r); });
 }
 
 TComboPropEditor* TMeilhausBoard::AddBoardRow(int width) {
