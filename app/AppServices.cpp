@@ -28,6 +28,7 @@
 #include "core/editor/BoardEditor.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
+#include "core/ui/IUpdater.h"
 #include "frontpanel/elements/RegisterDisplays.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/instruments/RegisterInstruments.h"
@@ -223,6 +224,7 @@ TMainServices MainServices() {
         LoadTcpSettings(mainSettings);
         LoadSnmpSettings(mainSettings);
         ReadWebLinkSettings(mainSettings);
+        ReadUpdateSettings(mainSettings);
     };
     // The TCP registries and the MIDI administrator.
     services.CreateRegistries = [] {
@@ -239,6 +241,9 @@ TMainServices MainServices() {
     services.RegisterClasses = [] {
         RegisterAllClasses();
         InstallPaletteHardwareHooks();
+    };
+    services.Commands.InternetUpdate = [](QWidget* owner, const QString& programFile, bool& updateInfo, bool quiet) {
+        RunInternetUpdate(owner, programFile, updateInfo, quiet);
     };
     services.HardwareLinksOpened = [](TIniFile* links) { SetHardwareLinksIni(links); };
     // hidapi: a machine without it starts and lists no HID devices.
