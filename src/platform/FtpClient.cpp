@@ -99,10 +99,19 @@ FtpClient::FtpClient() { GlobalInit(); }
 FtpClient::~FtpClient() { Disconnect(); }
 
 std::string FtpClient::FolderUrl() const {
-    const bool v6 = login_.Host.contains(QLatin1Char(':'));
-    std::string url = "ftp://" + (v6 ? "[" + login_.Host.toStdString() + "]" : login_.Host.toStdString()) + ":" +
-                      std::to_string(login_.Port) + "/";
-    for (const std::string& folder : folders_) url += folder + "/";
+    const std::string host = login_.Host.toStdString();
+    const bool v6 = host.find(':') != std::string::npos;
+    std::string url = "ftp://";
+    if (v6) url += '[';
+    url += host;
+    if (v6) url += ']';
+    url += ':';
+    url += std::to_string(login_.Port);
+    url += '/';
+    for (const std::string& folder : folders_) {
+        url += folder;
+        url += '/';
+    }
     return url;
 }
 

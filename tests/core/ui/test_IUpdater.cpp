@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -16,7 +17,8 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -25,6 +27,7 @@
 #include "MainFormFixture.h"
 #include "common/ChildProcess.h"
 #include "common/TestSupport.h"
+#include "core/files/ProjectFile.h"
 #include "core/stream/IniFile.h"
 #include "core/ui/IUpdater.h"
 #include "platform/Locale.h"
@@ -71,6 +74,27 @@ print(server.address[1], flush=True)
 server.serve_forever()
 )PY";
 
+// A click as the mouse makes it (press and release over the button's middle).
+void Click(QWidget* w, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, modifiers);
+    QApplication::sendEvent(w, &release);
+}
+
+void Key(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(type, key, modifiers);
+    QApplication::sendEvent(w, &event);
+}
+
+void Wait(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 constexpr char kName[] = "Tessoran-Vardex40(Update).exe";
 
 class FtpPeer {
@@ -93,7 +117,7 @@ public:
     void SetListing(const std::vector<std::string>& lines) {
         std::string text;
         for (const std::string& line : lines) text += line + "\r\n";
-        WriteFile(Path("listing"), text);
+        WriteFile(Path("listing"), QByteArray::fromStdString(text));
     }
     void PutUpdate(const QByteArray& bytes) { WriteFile(Path("root/UPDATE/") + QLatin1String(kName), bytes); }
     QStringList Log() const {
@@ -236,23 +260,23 @@ TEST_F(UpdaterTest, CtrlAtTheClickChoosesActiveDataConnectionsAndShowsTheRedFram
         return seen;
     };
 
-    QTest::mouseClick(dialog->B_SucheUpdates, Qt::LeftButton);
+    Click(dialog->B_SucheUpdates);
     QStringList seen = dataCommands();
     ASSERT_FALSE(seen.isEmpty());
     for (const QString& c : seen) EXPECT_TRUE(c == "PASV" || c == "EPSV") << c.toStdString();
 
-    QTest::keyPress(dialog->B_SucheUpdates, Qt::Key_Control, Qt::ControlModifier);
+    Key(dialog->B_SucheUpdates, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
     EXPECT_TRUE(dialog->SH_Control->isVisible());
-    QTest::mouseClick(dialog->B_SucheUpdates, Qt::LeftButton, Qt::ControlModifier);
+    Click(dialog->B_SucheUpdates, Qt::ControlModifier);
     seen = dataCommands();
     ASSERT_FALSE(seen.isEmpty());
     for (const QString& c : seen) EXPECT_TRUE(c == "PORT" || c == "EPRT") << c.toStdString();
     EXPECT_EQ(dialog->L_UpdateSize->text(), QStringLiteral("1500 kB"));
 
     // A key released without Ctrl hides the frame; the next search is passive again.
-    QTest::keyRelease(dialog->B_SucheUpdates, Qt::Key_A, Qt::NoModifier);
+    Key(dialog->B_SucheUpdates, QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
     EXPECT_FALSE(dialog->SH_Control->isVisible());
-    QTest::mouseClick(dialog->B_SucheUpdates, Qt::LeftButton);
+    Click(dialog->B_SucheUpdates);
     seen = dataCommands();
     ASSERT_FALSE(seen.isEmpty());
     for (const QString& c : seen) EXPECT_TRUE(c == "PASV" || c == "EPSV") << c.toStdString();
@@ -430,7 +454,7 @@ TEST_F(UpdaterTest, CancelAndCloseDuringASlowTransferLeaveNothing) {
     dialog->B_DownloadClick();
     ASSERT_TRUE(test::SpinUntil([&] { return dialog->ProgressBar->value() > 0; }, 20000));
     const QString target = dialog->DownloadTarget();
-    QTest::mouseClick(dialog->B_DownloadAbbruch, Qt::LeftButton);
+    Click(dialog->B_DownloadAbbruch);
     EXPECT_EQ(dialog->ProgressBar->value(), 0);
     ASSERT_TRUE(test::SpinUntil([&] { return dialog->B_Beenden->isEnabled(); }, 20000));
     EXPECT_EQ(dialog->ProgressBar->value(), 0);
@@ -452,7 +476,7 @@ TEST_F(UpdaterTest, CancelAndCloseDuringASlowTransferLeaveNothing) {
     QDir(QFileInfo(second).absolutePath()).removeRecursively();
     EXPECT_TRUE(test::SpinUntil([&] { return server.Saw(QStringLiteral("<closed>")); }, 10000));
     dialog.reset();
-    QTest::qWait(50);  // anything still queued for the dialog finds it gone
+    Wait(50);  // anything still queued for the dialog finds it gone
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -470,6 +494,7 @@ protected:
         QFile exe(program.filePath(QStringLiteral("nemrix")));
         ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
         exe.write("x");
+        ASSERT_TRUE(exe.flush());
         ASSERT_TRUE(exe.setFileTime(time, QFileDevice::FileModificationTime));
     }
     platform::ScopedLocale locale_{platform::LocaleSettings::German()};
