@@ -344,6 +344,8 @@ void TIUpdater::FTPWork(int64_t bytes) {
 
 void TIUpdater::DownloadFinished(bool ok, const QString& error) {
     ftp_.Wait();
+    // Nothing was saved: the download's own folder goes again.
+    if (!ok && !target_.isEmpty()) QDir().rmdir(QFileInfo(target_).absolutePath());
     if (!ok && !cancelled_) {
         // The transfer failed: the client's error, the buttons as during the transfer.
         HandleApplicationException(std::make_exception_ptr(std::runtime_error(error.toStdString())));

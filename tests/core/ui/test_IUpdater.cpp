@@ -461,7 +461,7 @@ TEST_F(UpdaterTest, CancelAndCloseDuringASlowTransferLeaveNothing) {
     EXPECT_TRUE(dialog->B_SucheUpdates->isEnabled() && dialog->B_Download->isEnabled());
     EXPECT_FALSE(dialog->B_DownloadAbbruch->isEnabled());
     EXPECT_FALSE(QFile::exists(target));
-    EXPECT_TRUE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(target).absolutePath()));
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
     QDir(QFileInfo(target).absolutePath()).removeRecursively();
