@@ -4,8 +4,11 @@
 // dialog, and the names and pins of each class.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include "common/VirtualHid.h"
 #include "hardware/framework/Pin_edit.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "hardware/modules/IO_HID_OAK.h"
@@ -458,6 +461,47 @@ TEST_F(OakTest, ClassesCarryTheirNamesAndPins) {
     EXPECT_EQ(relais.SubPorts[0]->Name, "Channels");
     EXPECT_EQ(relais.SubPorts[0]->Pins[2]->Description, "Relays 2");
     SetLanguageIndex(0);
+}
+
+// A vendor-page descriptor without report IDs: 32-byte input, output and feature reports.
+Bytes OakDescriptor() {
+    return {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x20,
+            0x09, 0x02, 0x81, 0x02, 0x09, 0x03, 0x91, 0x02, 0x09, 0x04, 0xB1, 0x02, 0xC0};
+}
+
+TEST_F(OakTest, AVirtualPressureSensorIsReadThroughTheSystemsHidLibrary) {
+    if (!test::VirtualHid::Usable()) GTEST_SKIP() << "no /dev/uhid here (needs root and the uhid module)";
+    if (!platform::LoadHidLibrary()) GTEST_SKIP() << "hidapi could not be loaded";
+    test::VirtualHid device(kOak, 2, OakDescriptor(), "Toradex Oak Pressure Sensor");
+    ASSERT_TRUE(device.ok());
+    // The kernel shows the device after a moment (bounded wait on the wall clock).
+    Bench<TOak_Pressure> bench;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        bench.driver().SimPrepare();
+        if (bench.driver().FindDevice(bench.driver().ChosenDevice) != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(bench.driver().FindDevice(bench.driver().ChosenDevice), 0) << "the virtual sensor did not appear";
+    bench.h.Start();
+    ASSERT_NE(bench.driver().DeviceHandle(), platform::kNoHidHandle);
+    Bytes report(32, 0);
+    report[2] = 0x10;
+    report[3] = 0x27;
+    report[4] = 0xC5;
+    report[5] = 0x0B;
+    device.Input(report);
+    // Each step waits at most 100 ms for a report; the interval needs fake time between reads.
+    for (int step = 0; step < 20 && bench.Read("P") != 100000.0L; ++step) {
+        clock.AdvanceMs(1000);
+        bench.h.Step();
+    }
+    EXPECT_EQ(bench.Read("P"), 100000.0L);
+    EXPECT_EQ(bench.Read("T"), 301.3L);
+    bench.h.Stop();
+    const auto features = device.Features();
+    ASSERT_EQ(features.size(), 2u);
+    EXPECT_EQ(Bytes(features[0].end() - 32, features[0].end()), Bytes(kReportModeOn.begin() + 1, kReportModeOn.end()));
+    EXPECT_EQ(Bytes(features[1].end() - 32, features[1].end()), Bytes(kReportModeOff.begin() + 1, kReportModeOff.end()));
 }
 
 }  // namespace
