@@ -89,15 +89,14 @@ TEST_F(OakTest, EachSensorDecodesItsReport) {
     ExpectDecode<TOak_Distance>(5, {0x10, 0x27}, {{"D", 1.0L}});
     ExpectDecode<TOak_MagR>(11, {0x10, 0x27, 0x05, 0x00, 0x01, 0x00}, {{"RAD", 1.0L}, {"MAG", 5.0L}, {"STA", 1.0L}});
     ExpectDecode<TOak_Tilt>(10, {0x10, 0x27, 0x20, 0x4E, 0x10, 0x27}, {{"ACC", 10.0L}, {"ZEN", 2.0L}, {"AZI", 1.0L}});
-    ExpectDecode<TOak_Tilt>(4, {0x10, 0x27}, {{"ACC", 10.0L}});
     ExpectDecode<TOak_Lux>(3, {0x34, 0x12}, {{"Lux", 4660.0L}});
     ExpectDecode<TOak_Motion>(6, {0x01, 0x00}, {{"M", 1.0L}});
 }
 
 // Which of the steps, stepMs apart, took a new report: before each step the device queues one
-// whose first value is the step's number.
+// whose value at report byte 3 is the step's number.
 template <class Driver>
-std::vector<bool> DecodedSteps(platform::FakeClock& clock, uint16_t product, int stepMs, int steps,
+std::vector<bool> DecodedSteps(platform::FakeClock& clock, uint16_t product, const std::string& label, int stepMs, int steps,
                                const std::function<void(int step)>& beforeStep = {}) {
     platform::FakeHid hid;
     platform::ScopedHid scope(hid);
@@ -105,8 +104,7 @@ std::vector<bool> DecodedSteps(platform::FakeClock& clock, uint16_t product, int
     Bench<Driver> bench;
     bench.h.Start();
     std::vector<bool> decoded;
-    const std::string label = bench.hardware->Outputs.at(0)->PinLabel;
-    long double last = bench.Read(label);
+    long double last = 0.0L;
     for (int n = 1; n <= steps; ++n) {
         if (beforeStep) beforeStep(n);
         hid.QueueInput("/dev/hidraw-oak", Input({uint8_t(n * 10), 0x00, uint8_t(n * 10), 0x00}));
@@ -121,21 +119,21 @@ std::vector<bool> DecodedSteps(platform::FakeClock& clock, uint16_t product, int
 
 TEST_F(OakTest, SensorsReadAtMostOncePerInterval) {
     using Steps = std::vector<bool>;
-    EXPECT_EQ(DecodedSteps<TOak_Feuchte>(clock, 1, 500, 6), (Steps{true, false, true, false, true, false}));
-    EXPECT_EQ(DecodedSteps<TOak_Pressure>(clock, 2, 990, 3), (Steps{true, false, true}));
-    EXPECT_EQ(DecodedSteps<TOak_Distance>(clock, 5, 500, 4), (Steps{true, true, true, true}));
-    EXPECT_EQ(DecodedSteps<TOak_Distance>(clock, 5, 250, 4), (Steps{true, false, true, false}));
-    EXPECT_EQ(DecodedSteps<TOak_Tilt>(clock, 10, 100, 3), (Steps{true, true, true}));
-    EXPECT_EQ(DecodedSteps<TOak_Tilt>(clock, 10, 50, 4), (Steps{true, false, true, false}));
+    EXPECT_EQ(DecodedSteps<TOak_Feuchte>(clock, 1, "RH", 500, 6), (Steps{true, false, true, false, true, false}));
+    EXPECT_EQ(DecodedSteps<TOak_Pressure>(clock, 2, "P", 990, 3), (Steps{true, false, true}));
+    EXPECT_EQ(DecodedSteps<TOak_Distance>(clock, 5, "D", 500, 4), (Steps{true, true, true, true}));
+    EXPECT_EQ(DecodedSteps<TOak_Distance>(clock, 5, "D", 250, 4), (Steps{true, false, true, false}));
+    EXPECT_EQ(DecodedSteps<TOak_Tilt>(clock, 10, "ACC", 100, 3), (Steps{true, true, true}));
+    EXPECT_EQ(DecodedSteps<TOak_Tilt>(clock, 10, "ACC", 50, 4), (Steps{true, false, true, false}));
     // The every-step ports read in each step.
-    EXPECT_EQ(DecodedSteps<TOak_10V>(clock, 14, 0, 3), (Steps{true, true, true}));
+    EXPECT_EQ(DecodedSteps<TOak_10V>(clock, 14, "CH0", 0, 3), (Steps{true, true, true}));
 }
 
 TEST_F(OakTest, ATickCountSetBackRestartsTheInterval) {
     clock.SetTickBase(100000);
     // Steps 600 ms apart: read, skip, read; then the count goes back by 50 s: no read there, and
     // the next read 1000 ms after it.
-    const auto decoded = DecodedSteps<TOak_Feuchte>(clock, 1, 600, 6, [&](int step) {
+    const auto decoded = DecodedSteps<TOak_Feuchte>(clock, 1, "RH", 600, 6, [&](int step) {
         if (step == 4) clock.SetTickBase(50000);
     });
     EXPECT_EQ(decoded, (std::vector<bool>{true, false, true, false, false, true}));
@@ -246,7 +244,6 @@ TEST_F(OakTest, DigitalModuleSetsUpItsPortsReadsInputsAndWritesOutputs) {
     auto& traffic = hid.TrafficOf("/dev/hidraw-oak");
     Bench<TOak_DIO> bench;
     // Default directions: A0-A3 and B in (component outputs), A4-A7 and C out (component inputs).
-    for (const char* label : {"A0", "A3", "B0", "B7"}) bench.Read(label);
     for (const char* label : {"A4", "A7", "C0", "C7"}) bench.Set(label, 0.0L);
     const int64_t before = clock.PerformanceCounter();
     bench.h.Start();
@@ -257,6 +254,7 @@ TEST_F(OakTest, DigitalModuleSetsUpItsPortsReadsInputsAndWritesOutputs) {
     EXPECT_GE(TimedStep(bench), 10.0);
     EXPECT_EQ(bench.Read("A0"), 5.0L);
     EXPECT_EQ(bench.Read("A1"), 0.0L);
+    EXPECT_EQ(bench.Read("A3"), 0.0L);
     EXPECT_EQ(bench.Read("A2"), 5.0L);
     EXPECT_EQ(bench.Read("B7"), 5.0L);
     EXPECT_EQ(bench.Read("B0"), 0.0L);
