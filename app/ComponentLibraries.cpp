@@ -101,6 +101,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"dmm.bib",
          {"TDMMInterface", "TDMMStringInterface", "THID_DMM", "TSartoriusInterface", "TP500", "TLCR4080", "TAN80",
           "TPCEInterface"}},
+        {"Volqur.bib", {"TVolqurFreq", "TVOLQUR_Multi", "TVOLQUR_Incr"}},
         {"Htronic.bib", {"THTronic_USB_Modul", "THTronic_BT_Modul", "THTronic_HB627", "THTronic_HB628"}},
         {"modulbus.bib", {"TAD210", "TWR64", "TRD30", "TRelInt"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel",
