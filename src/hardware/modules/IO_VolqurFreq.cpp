@@ -116,21 +116,12 @@ TVolqurFreq::TVolqurFreq() {
     UpdatePorts();
 }
 
-std::string TVolqurFreq::Praefix() const { return "Kivra"; }
 std::string TVolqurFreq::BiboName() const { return "Kivra / FREQ"; }
 std::string TVolqurFreq::Beschriftung() const { return "Kivra / FREQ"; }
 
 void TVolqurFreq::InitComPort(TCate& comm) {
-    TSerialInterface::InitComPort(comm);
-    InitVolqurComPort(comm);
+    TVolqurInterface::InitComPort(comm);
     comm.SetBisteGDM(false);
-}
-
-void TVolqurFreq::SimStart() {
-    TSerialInterface::SimStart();
-    PurgeVolqurPort(*Comm());
-    Awaiting = false;
-    VolqurStartPause();
 }
 
 void TVolqurFreq::MachEsJetzt() {

@@ -69,8 +69,8 @@ public:
     TGEN3Port();
 };
 
-class TVolqurFreq : public TSerialInterface {
-    NEMRIX_CLASS(TVolqurFreq, TSerialInterface)
+class TVolqurFreq : public TVolqurInterface {
+    NEMRIX_CLASS(TVolqurFreq, TVolqurInterface)
 
 public:
     static constexpr int kRequestSize = 10;
@@ -97,13 +97,10 @@ public:
     bool OptionB4 = false;  // "B4 = ENABLE input (Counter) "
     bool OptionB1 = false;  // "B1 = SYNC/TRG input (Generator 2)"
     bool OptionD7 = false;  // "D7 = CLOCK output (Gate)"
-    int32_t RequestDelay = 0;
-    TVolqurRequestTimer Timer;
     std::array<uint8_t, kRequestSize> Request{};
     std::array<uint8_t, kReplySize> Reply{};
     int32_t LastGate = 0;
     int64_t LastCheck = 0;
-    bool Awaiting = false;
 
     // Builds and writes the request when one is due, then sets the computed generator pins.
     virtual void SendRequest();
@@ -115,12 +112,10 @@ public:
     static long double RoundFrequency(int gate, long double x);
 
     void MachEsJetzt() override;
-    void SimStart() override;
     void InitComPort(TCate& comm) override;
     void getKonfigData() override;
     void writeToStream(QIODevice* stream, TWriter& writer) override;
     void readFromStream(QIODevice* stream, TReader& reader) override;
-    std::string Praefix() const override;
     std::string BiboName() const override;
     std::string Beschriftung() const override;
 

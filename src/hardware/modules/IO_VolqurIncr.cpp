@@ -37,22 +37,12 @@ TVOLQUR_Incr::TVOLQUR_Incr() {
     UpdatePorts();
 }
 
-std::string TVOLQUR_Incr::Praefix() const { return "Kivra"; }
 std::string TVOLQUR_Incr::BiboName() const { return "Kivra / Trenlo"; }
 std::string TVOLQUR_Incr::Beschriftung() const { return "Kivra / Trenlo"; }
 
-void TVOLQUR_Incr::InitComPort(TCate& comm) {
-    TSerialInterface::InitComPort(comm);
-    InitVolqurComPort(comm);
-}
-
-void TVOLQUR_Incr::SimStart() {
-    TSerialInterface::SimStart();
-    PurgeVolqurPort(*Comm());
-    Awaiting = false;
+void TVOLQUR_Incr::ResetExchange() {
     DirectionUnsent = true;
     PortDUnsent = true;
-    VolqurStartPause();
 }
 
 uint8_t TVOLQUR_Incr::DirectionByte() const {

@@ -35,8 +35,8 @@ public:
     int Code = 1;
 };
 
-class TVOLQUR_Incr : public TSerialInterface {
-    NEMRIX_CLASS(TVOLQUR_Incr, TSerialInterface)
+class TVOLQUR_Incr : public TVolqurInterface {
+    NEMRIX_CLASS(TVOLQUR_Incr, TVolqurInterface)
 
 public:
     static constexpr int kCounters = 6;
@@ -55,9 +55,6 @@ public:
     TVOLQUR_DigitalPort& WritePortD() const { return Digital(kCounters + 3); }
     TVOLQUR_DigitalPort& DirectionPortD() const { return Digital(kCounters + 4); }
 
-    int32_t RequestDelay = 0;
-    TVolqurRequestTimer Timer;
-    bool Awaiting = false;
     // The values last sent with "Z", "Y" and "X"; the first two count as unsent after run start.
     uint8_t LastDirection = 0;
     uint8_t LastPortD = 0;
@@ -69,14 +66,15 @@ public:
     uint8_t DirectionByte() const;
 
     void MachEsJetzt() override;
-    void SimStart() override;
-    void InitComPort(TCate& comm) override;
     void getKonfigData() override;
     void writeToStream(QIODevice* stream, TWriter& writer) override;
     void readFromStream(QIODevice* stream, TReader& reader) override;
-    std::string Praefix() const override;
     std::string BiboName() const override;
     std::string Beschriftung() const override;
+
+protected:
+    // The data-direction and port-D bytes marked unsent.
+    void ResetExchange() override;
 
 private:
     TVOLQUR_DigitalPort& Digital(int index) const {

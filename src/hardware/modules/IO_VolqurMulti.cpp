@@ -21,22 +21,10 @@ TVOLQUR_Multi::TVOLQUR_Multi() {
     UpdatePorts();
 }
 
-std::string TVOLQUR_Multi::Praefix() const { return "Kivra"; }
 std::string TVOLQUR_Multi::BiboName() const { return "Kivra / Moxen"; }
 std::string TVOLQUR_Multi::Beschriftung() const { return "Kivra / Moxen"; }
 
-void TVOLQUR_Multi::InitComPort(TCate& comm) {
-    TSerialInterface::InitComPort(comm);
-    InitVolqurComPort(comm);
-}
-
-void TVOLQUR_Multi::SimStart() {
-    TSerialInterface::SimStart();
-    PurgeVolqurPort(*Comm());
-    Awaiting = false;
-    ReplyText.clear();
-    VolqurStartPause();
-}
+void TVOLQUR_Multi::ResetExchange() { ReplyText.clear(); }
 
 void TVOLQUR_Multi::MachEsJetzt() {
     if (!Running) return;

@@ -25,8 +25,8 @@ public:
     TVOLQUR_MultiAInPort() : TVolqurADPort(5.0L) {}
 };
 
-class TVOLQUR_Multi : public TSerialInterface {
-    NEMRIX_CLASS(TVOLQUR_Multi, TSerialInterface)
+class TVOLQUR_Multi : public TVolqurInterface {
+    NEMRIX_CLASS(TVOLQUR_Multi, TVolqurInterface)
 
 public:
     static constexpr int kRequestSize = 7;
@@ -41,20 +41,18 @@ public:
     TVOLQUR_DigitalPort& DirectionPort(int index) const { return Digital(6 + index); }
     TVOLQUR_MultiAInPort& AD() const { return static_cast<TVOLQUR_MultiAInPort&>(*SubPorts[9]); }
 
-    int32_t RequestDelay = 0;
-    TVolqurRequestTimer Timer;
     std::string ReplyText;
-    bool Awaiting = false;
 
     void MachEsJetzt() override;
-    void SimStart() override;
-    void InitComPort(TCate& comm) override;
     void getKonfigData() override;
     void writeToStream(QIODevice* stream, TWriter& writer) override;
     void readFromStream(QIODevice* stream, TReader& reader) override;
-    std::string Praefix() const override;
     std::string BiboName() const override;
     std::string Beschriftung() const override;
+
+protected:
+    // The reply text cleared.
+    void ResetExchange() override;
 
 private:
     TVOLQUR_DigitalPort& Digital(int index) const {

@@ -112,7 +112,8 @@ void TVolqurADPort::StoreReading(int channel, uint16_t raw) {
 
 // ===================================================================================== the line
 
-void InitVolqurComPort(TCate& comm) {
+void TVolqurInterface::InitComPort(TCate& comm) {
+    TSerialInterface::InitComPort(comm);
     comm.SetBaudRate(TBaudRate::__57600);
     comm.SetDatabits(TDataBits::_8);
     comm.SetParity(TParity::None);
@@ -120,13 +121,19 @@ void InitVolqurComPort(TCate& comm) {
     comm.SetMultimeter(false);
 }
 
-void PurgeVolqurPort(TCate& comm) {
-    if (!comm.IsOpen()) return;
-    comm.PurgeIn();
-    comm.PurgeOut();
-}
+std::string TVolqurInterface::Praefix() const { return "Kivra"; }
 
-void VolqurStartPause() { platform::GetClock().SleepMs(kStartPauseMs); }
+void TVolqurInterface::SimStart() {
+    TSerialInterface::SimStart();
+    TCate& comm = *Comm();
+    if (comm.IsOpen()) {
+        comm.PurgeIn();
+        comm.PurgeOut();
+    }
+    Awaiting = false;
+    ResetExchange();
+    platform::GetClock().SleepMs(kStartPauseMs);
+}
 
 void SendVolqurRequest(TCate& comm, const uint8_t* bytes, int count) {
     // Whatever still waits belongs to no request of ours: left there, one stray byte would shift

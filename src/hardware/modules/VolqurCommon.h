@@ -53,6 +53,25 @@ struct TVolqurRequestTimer {
     bool Due(int32_t delayMs);
 };
 
+// The drivers of the family: prefix "Kivra", the line settings, the request delay with its timer
+// and the awaiting flag. Run start: the base start, both queues purged when the port is open, no
+// reply awaited, the driver's own exchange state reset (ResetExchange), then a pause of 100 ms.
+class TVolqurInterface : public TSerialInterface {
+    NEMRIX_CLASS(TVolqurInterface, TSerialInterface)
+
+public:
+    int32_t RequestDelay = 0;
+    TVolqurRequestTimer Timer;
+    bool Awaiting = false;
+
+    void SimStart() override;
+    void InitComPort(TCate& comm) override;
+    std::string Praefix() const override;
+
+protected:
+    virtual void ResetExchange() {}
+};
+
 // A digital port of the family, made from its letter code.
 class TVOLQUR_DigitalPort : public TSerialPort {
     NEMRIX_CLASS(TVOLQUR_DigitalPort, TSerialPort)
@@ -91,12 +110,6 @@ public:
     void StoreReading(int channel, uint16_t raw);
 };
 
-// The family's serial settings: 57600 baud, 8 data bits, no parity, 1 stop bit, no meter lines.
-void InitVolqurComPort(TCate& comm);
-// The run start of the family once the base has opened the port: both queues purged when the port
-// is open. The caller clears its own state, then sleeps 100 ms (VolqurStartPause).
-void PurgeVolqurPort(TCate& comm);
-void VolqurStartPause();
 // Empties the receive queue, then writes the request.
 void SendVolqurRequest(TCate& comm, const uint8_t* bytes, int count);
 

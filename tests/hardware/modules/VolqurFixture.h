@@ -53,6 +53,32 @@ inline std::vector<std::string> RowsAfterCom(TPropScrollbox& page) {
     return lines;
 }
 
+// A driver of the family on the peer's COM number, stopped at the end.
+template <class Driver>
+class VolqurModuleTest : public SerialModuleTest {
+protected:
+    void SetUp() override {
+        SerialModuleTest::SetUp();
+        OnPeer(driver);
+    }
+    void TearDown() override {
+        driver.SimStop();
+        SerialModuleTest::TearDown();
+    }
+    // The run start, without what it may have sent.
+    void Start() {
+        driver.SimStart();
+        Received();
+    }
+
+private:
+    // The driver's port names are translated when it is made: the texts must be there first.
+    bool textsReady_ = (SetLanguageIndex(0), BuildTranslationTable(), true);
+
+protected:
+    Driver driver;
+};
+
 // The rows of the driver's property page after "COM".
 template <class Driver>
 std::vector<std::string> PageRows(Driver& driver) {

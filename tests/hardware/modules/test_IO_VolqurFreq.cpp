@@ -22,20 +22,8 @@ std::string FreqReply(uint32_t a, uint32_t b, uint32_t c, uint32_t n, uint8_t ga
     return s;
 }
 
-class VolqurFreqTest : public SerialModuleTest {
+class VolqurFreqTest : public VolqurModuleTest<TVolqurFreq> {
 protected:
-    void SetUp() override {
-        SerialModuleTest::SetUp();
-        OnPeer(driver);
-    }
-    void TearDown() override {
-        driver.SimStop();
-        SerialModuleTest::TearDown();
-    }
-    void Start() {
-        driver.SimStart();
-        Received();
-    }
     // Sends a request (the driver not awaiting), answers it and steps once the 15 ms have passed.
     std::string Exchange(const std::string& reply) {
         driver.MachEsJetzt();
@@ -47,8 +35,6 @@ protected:
     }
     long double Pin(TIOPort& port, int index) { return port.PinAt(index).Value; }
     double Frequency() { return static_cast<double>(driver.Counter().PinAt(TCounterPort::kF).Value); }
-
-    TVolqurFreq driver;
 };
 
 TEST_F(VolqurFreqTest, ComputedGeneratorPinsFollowTheBytesJustSent) {

@@ -19,16 +19,8 @@ std::string IncrReply(uint8_t b, uint8_t c, uint8_t d, std::array<int32_t, 3> cn
 const std::string kQuietReply = IncrReply(0, 0, 0, {0, 0, 0}, {0, 0, 0});
 const std::string kPoll = Bytes({0, 0, 0, 0, 0});
 
-class VolqurIncrTest : public SerialModuleTest {
+class VolqurIncrTest : public VolqurModuleTest<TVOLQUR_Incr> {
 protected:
-    void SetUp() override {
-        SerialModuleTest::SetUp();
-        OnPeer(driver);
-    }
-    void TearDown() override {
-        driver.SimStop();
-        SerialModuleTest::TearDown();
-    }
     // One step that may send a command; what the module received.
     std::string Command() {
         driver.MachEsJetzt();
@@ -41,8 +33,6 @@ protected:
         EXPECT_FALSE(driver.Awaiting);
     }
     TPin& CounterPin(int port, int pin) { return driver.CounterPort(port).PinAt(pin); }
-
-    TVOLQUR_Incr driver;
 };
 
 TEST_F(VolqurIncrTest, ARunStartsWithDirectionsAndPortDThenPollsWhenDue) {

@@ -11,27 +11,13 @@ namespace {
 
 const std::string kReply = Bytes({0x15, 0x2A, 0xFC, 0x03, 0xFF, 0x02, 0x00, 0, 0, 0, 0, 0, 0, 0x01, 0x00});
 
-class VolqurMultiTest : public SerialModuleTest {
+class VolqurMultiTest : public VolqurModuleTest<TVOLQUR_Multi> {
 protected:
-    void SetUp() override {
-        SerialModuleTest::SetUp();
-        OnPeer(driver);
-    }
-    void TearDown() override {
-        driver.SimStop();
-        SerialModuleTest::TearDown();
-    }
-    void Start() {
-        driver.SimStart();
-        Received();
-    }
     // Steps as often as the reply has bytes, once it has arrived.
     void TakeReply(const std::string& reply) {
         Answer(driver, reply);
         for (std::size_t i = 0; i < reply.size(); ++i) driver.MachEsJetzt();
     }
-
-    TVOLQUR_Multi driver;
 };
 
 TEST_F(VolqurMultiTest, TheRequestSendsInvertedDirectionsAndTheWriteBytes) {
