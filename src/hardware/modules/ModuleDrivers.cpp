@@ -21,6 +21,9 @@
 #include "hardware/modules/IO_KolterUSB.h"
 #include "hardware/modules/IO_VModul.h"
 #include "hardware/modules/IO_VModulAD.h"
+#include "hardware/modules/IO_VolqurFreq.h"
+#include "hardware/modules/IO_VolqurIncr.h"
+#include "hardware/modules/IO_VolqurMulti.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
 #include "hardware/modules/IO_LCD.h"
 #include "hardware/modules/IO_LTC2400.h"
@@ -98,6 +101,10 @@ void RegisterModuleDrivers() {
     RegisterAds12Api();
     RegisterLtc2400();
     RegisterLcdDriver();
+    // Kivra modules: binary requests and replies on a COM port.
+    RegisterVolqurFreq();
+    RegisterVolqurMulti();
+    RegisterVolqurIncr();
     // Sensor receivers and sensor systems.
     RegisterWettersensor();
     RegisterHygrotec();
