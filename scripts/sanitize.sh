@@ -19,6 +19,7 @@
 #              companion's requests, the web link)                                  (address only)
 #   userlib:   the user-library component with test libraries that fill names and text buffers to
 #              the last byte without a terminator                                 (address only)
+#   easybus:   the EasyBus driver's transfer threads, their results and a run stop during a transfer
 #   all:       every test executable through ctest, once, in the surroundings ./test.sh gives
 #              (address only; not part of the default groups)
 #
@@ -34,7 +35,7 @@ cd "$(dirname "$0")/.."
 KINDS=${1:-all}
 shift || true
 GROUPS_WANTED=("$@")
-if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp midi web exchange readers userlib); fi
+if [ ${#GROUPS_WANTED[@]} -eq 0 ]; then GROUPS_WANTED=(serial kitfiles tcp midi web exchange readers userlib easybus); fi
 JOBS=${JOBS:-3}
 REPEAT=${REPEAT:-3}
 PREFIX=${SANITIZE_BUILD_PREFIX:-build-sanitize-}
@@ -75,6 +76,8 @@ group_runs() {
       echo "address|fuzz/test_fuzzcorpus *" ;;
     userlib)
       echo "address|test_system UserLibrary.*" ;;
+    easybus)
+      echo "address thread|test_modules EasyBus*" ;;
     all)
       echo "address|ctest" ;;
     *) echo "unknown group: $1" >&2; return 2 ;;

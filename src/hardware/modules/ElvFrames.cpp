@@ -16,27 +16,27 @@ constexpr TEscape kCsi7002[] = {{kElvSoh, 0x11}, {kElvEot, 0x14}, {kElvDle, 0x20
 
 const TEscape (&Table(TElvEscapes escapes))[3] { return escapes == TElvEscapes::PcIo16 ? kPcIo16 : kCsi7002; }
 
-void AppendEscaped(std::vector<uint8_t>& frame, uint8_t byte, TElvEscapes escapes) {
+}  // namespace
+
+void AppendElvEscaped(std::vector<uint8_t>& bytes, uint8_t byte, TElvEscapes escapes) {
     for (const TEscape& escape : Table(escapes)) {
         if (escape.byte == byte) {
-            frame.push_back(kElvDle);
-            frame.push_back(escape.substitute);
+            bytes.push_back(kElvDle);
+            bytes.push_back(escape.substitute);
             return;
         }
     }
-    frame.push_back(byte);
+    bytes.push_back(byte);
 }
-
-}  // namespace
 
 std::vector<uint8_t> ElvFrame(uint8_t command, const std::vector<uint8_t>& data, TElvEscapes escapes) {
     std::vector<uint8_t> frame{kElvSoh, command};
     uint8_t check = kElvSoh ^ command;
     for (uint8_t byte : data) {
-        AppendEscaped(frame, byte, escapes);
+        AppendElvEscaped(frame, byte, escapes);
         check ^= byte;
     }
-    AppendEscaped(frame, check, escapes);
+    AppendElvEscaped(frame, check, escapes);
     frame.push_back(kElvEot);
     return frame;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The framed command protocol of the ELV serial I/O modules (PC-IO 16, CSI 7002): a frame is SOH
-// (01), a command letter, data bytes, a check byte and EOT (04); the check byte is the exclusive
-// or of SOH, the letter and the data. Data and check bytes that equal SOH, EOT or DLE (10) travel
-// as DLE and a substitute, which differs between the two modules:
+// The framed command protocol of the ELV serial I/O modules (PC-IO 16, CSI 7002, and the CSI 8 on
+// its FTDI chip with the CSI 7002's escapes): a frame is SOH (01), a command letter, data bytes, a
+// check byte and EOT (04); the check byte is the exclusive or of SOH, the letter and the data.
+// Data and check bytes that equal SOH, EOT or DLE (10) travel as DLE and a substitute, which
+// differs between the two modules:
 //
 //   byte   PC-IO 16   CSI 7002
 //   01     10 81      10 11
@@ -24,6 +25,8 @@ inline constexpr uint8_t kElvSoh = 0x01;
 inline constexpr uint8_t kElvEot = 0x04;
 inline constexpr uint8_t kElvDle = 0x10;
 
+// The byte as it travels: itself, or DLE and its substitute.
+void AppendElvEscaped(std::vector<uint8_t>& bytes, uint8_t byte, TElvEscapes escapes);
 // SOH, the letter, the escaped data, the escaped check byte, EOT.
 std::vector<uint8_t> ElvFrame(uint8_t command, const std::vector<uint8_t>& data, TElvEscapes escapes);
 // The bytes of an answer with the escapes undone.

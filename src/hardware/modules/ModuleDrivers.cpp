@@ -5,6 +5,7 @@
 #include "hardware/modules/IO_Kolter_ISA.h"
 #include "hardware/modules/IO_Kolter_PCI_Analog.h"
 #include "hardware/modules/IO_Kolter_PCI_Digital.h"
+#include "hardware/modules/IO_EasyBus.h"
 #include "hardware/modules/IO_HT_Feuchte.h"
 #include "hardware/modules/IO_HT_Temp16.h"
 #include "hardware/modules/IO_HT_Wetter.h"
@@ -50,6 +51,7 @@
 #include "hardware/modules/Io_Voltcraft_AN80.h"
 #include "hardware/modules/Io_Voltcraft_LCR_4080.h"
 #include "hardware/modules/Io_sios.h"
+#include "hardware/modules/io_ELV_CSI8.h"
 #include "hardware/modules/io_ELV_Interface.h"
 #include "hardware/modules/io_HTRONIC_USB_8_Kanal.h"
 #include "hardware/modules/io_S18.h"
@@ -76,6 +78,7 @@ void RegisterModuleDrivers() {
     RegisterUAD8();
     RegisterM232();
     RegisterIO88();
+    RegisterElvCsi8();
     // Port cards.
     Register8255Interface();
     RegisterPio32();
@@ -123,6 +126,8 @@ void RegisterModuleDrivers() {
     RegisterKolterUsbModules();
     // USB sensors and I/O modules on the HID layer.
     RegisterOakDrivers();
+    // The EasyBus through its vendor library.
+    RegisterEasyBus();
 }
 
 }  // namespace nemrix

@@ -29,6 +29,8 @@ public:
         queued_ = reinterpret_cast<int (*)(int)>(dlsym(handle_, "FakeD2xx_Queued"));
         set_ = reinterpret_cast<void (*)(int, uint32_t, int)>(dlsym(handle_, "FakeD2xx_SetDevice"));
         failCount_ = reinterpret_cast<void (*)(uint32_t)>(dlsym(handle_, "FakeD2xx_FailCount"));
+        setCsi8_ = reinterpret_cast<void (*)(int, int, int)>(dlsym(handle_, "FakeD2xx_SetCsi8"));
+        csi8Outputs_ = reinterpret_cast<int (*)(int)>(dlsym(handle_, "FakeD2xx_Csi8Outputs"));
         reset_();
     }
     ~FakeD2xx() {
@@ -51,6 +53,11 @@ public:
         feed_(index, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     }
     int Queued(int index) const { return queued_(index); }
+    // The device at index plays an ELV CSI 8 with these inputs (a silent one never answers).
+    void PlayCsi8(int index, uint8_t inputs, bool silent = false) { setCsi8_(index, inputs, silent ? 1 : 0); }
+    void SetCsi8Inputs(int index, uint8_t inputs) { setCsi8_(index, inputs, 0); }
+    // The output byte of the last set-outputs frame the CSI 8 took (-1: none).
+    int Csi8Outputs(int index) const { return csi8Outputs_(index); }
 
 private:
     void* handle_ = nullptr;
@@ -60,6 +67,8 @@ private:
     int (*queued_)(int) = nullptr;
     void (*set_)(int, uint32_t, int) = nullptr;
     void (*failCount_)(uint32_t) = nullptr;
+    void (*setCsi8_)(int, int, int) = nullptr;
+    int (*csi8Outputs_)(int) = nullptr;
 };
 
 class D2xxTest : public HardwareTest {

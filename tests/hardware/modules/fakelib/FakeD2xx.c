@@ -4,7 +4,12 @@
    the same loaded library. A handle is the device's index + 1; it is printed as "#n". A device
    has a location (by default $1000 + its index) and may refuse to open. Built once more without
    FT_SetChars (FAKE_NO_SETCHARS), an entry only the UIO88's loader requires, and once without
-   FT_SetBitMode (FAKE_NO_BITMODE), an entry the FTDI boards call. */
+   FT_SetBitMode (FAKE_NO_BITMODE), an entry the FTDI boards call.
+
+   A device may play an ELV CSI 8 (FakeD2xx_SetCsi8): it gathers the bytes written to it into
+   frames (01 ... 04, with the escapes 10 11, 10 14, 10 20), answers a set-outputs frame
+   (01 'A' ...) with 04 and keeps its output byte, and answers an input request (01 'D' ...) with
+   its input byte, escaped, and 04; a silent one answers nothing. */
 #include <string.h>
 
 #include "hardware/framework/fakelib/FakeLibraryLog.h"
@@ -23,6 +28,12 @@ typedef struct {
     int open;
     unsigned char queue[QUEUE_SIZE];
     int queued;
+    int csi8;
+    int csi8Silent;
+    unsigned char csi8Inputs;
+    int csi8Outputs;
+    unsigned char frame[64];
+    int framed;
 } Device;
 
 static Device devices[MAX_DEVICES];
@@ -61,11 +72,54 @@ EXPORT void FakeD2xx_Feed(int index, const unsigned char* bytes, int count) {
     for (int i = 0; i < count && d->queued < QUEUE_SIZE; ++i) d->queue[d->queued++] = bytes[i];
 }
 
+/* The device at index plays a CSI 8 with these inputs; a silent one never answers. */
+EXPORT void FakeD2xx_SetCsi8(int index, int inputs, int silent) {
+    if (index < 0 || index >= deviceCount) return;
+    if (!devices[index].csi8) devices[index].csi8Outputs = -1;
+    devices[index].csi8 = 1;
+    devices[index].csi8Inputs = (unsigned char)inputs;
+    devices[index].csi8Silent = silent;
+}
+
+/* The output byte of the last set-outputs frame the CSI 8 at index took (-1: none yet). */
+EXPORT int FakeD2xx_Csi8Outputs(int index) { return index >= 0 && index < deviceCount ? devices[index].csi8Outputs : -1; }
+
 EXPORT int FakeD2xx_Queued(int index) { return index >= 0 && index < deviceCount ? devices[index].queued : -1; }
 
 static Device* Of(void* handle) {
     const long n = (long)(intptr_t)handle;
     return n >= 1 && n <= deviceCount && devices[n - 1].open ? &devices[n - 1] : NULL;
+}
+
+static void Send(Device* d, unsigned char byte) {
+    if (d->queued < QUEUE_SIZE) d->queue[d->queued++] = byte;
+}
+
+static unsigned char Unescaped(unsigned char substitute) {
+    return substitute == 0x11 ? 0x01 : substitute == 0x14 ? 0x04 : substitute == 0x20 ? 0x10 : substitute;
+}
+
+/* The CSI 8 takes one written byte. */
+static void Csi8Take(Device* d, unsigned char byte) {
+    if (byte == 0x01) d->framed = 0;
+    if (d->framed < (int)sizeof d->frame) d->frame[d->framed++] = byte;
+    if (byte != 0x04) return;
+    const int framed = d->framed;
+    d->framed = 0;
+    if (framed < 3 || d->frame[0] != 0x01) return;
+    if (d->frame[1] == 'A') {
+        d->csi8Outputs = d->frame[2] == 0x10 && framed > 3 ? Unescaped(d->frame[3]) : d->frame[2];
+        if (!d->csi8Silent) Send(d, 0x04);
+    } else if (d->frame[1] == 'D' && !d->csi8Silent) {
+        const unsigned char value = d->csi8Inputs;
+        if (value == 0x01 || value == 0x04 || value == 0x10) {
+            Send(d, 0x10);
+            Send(d, value == 0x01 ? 0x11 : value == 0x04 ? 0x14 : 0x20);
+        } else {
+            Send(d, value);
+        }
+        Send(d, 0x04);
+    }
 }
 
 static int Number(void* handle) { return (int)(intptr_t)handle; }
@@ -165,6 +219,10 @@ EXPORT FT_STATUS FT_Write(void* handle, void* buffer, DWORD count, DWORD* writte
     char text[700];
     Hex(text, (const unsigned char*)buffer, count);
     LogCall("FT_Write(#%d,%s)", Number(handle), text);
+    Device* d = Of(handle);
+    if (d != NULL && d->csi8) {
+        for (DWORD i = 0; i < count; ++i) Csi8Take(d, ((const unsigned char*)buffer)[i]);
+    }
     *written = Of(handle) ? count : 0;
     return Of(handle) ? 0 : 1;
 }
