@@ -12,24 +12,36 @@
 namespace nemrix::hwtest {
 namespace {
 
-class ModuleDriversTest : public HardwareTest {
+// The drivers are checked in four shares (every fourth driver by registration order), each a test
+// of its own: cutting the large records at every byte takes a while.
+constexpr int kShares = 4;
+
+class ModuleDriversTest : public HardwareTest, public ::testing::WithParamInterface<int> {
 protected:
-    // The creatable driver classes that RegisterModuleDrivers adds to the registry.
-    std::vector<const TClassInfo*> ModuleDriverClasses() {
-        std::set<const TClassInfo*> before(ClassRegistry().Classes().begin(), ClassRegistry().Classes().end());
-        RegisterModuleDrivers();
-        std::vector<const TClassInfo*> added;
-        for (const TClassInfo* cls : ClassRegistry().Classes()) {
-            if (before.count(cls) == 0 && cls->CanCreate() && cls->InheritsFrom(TIOInterface::ClassInfo())) {
-                added.push_back(cls);
+    // The creatable driver classes that RegisterModuleDrivers adds to the registry, found once per
+    // process (class infos live as long as the program), so every share sees the whole list.
+    static const std::vector<const TClassInfo*>& ModuleDriverClasses() {
+        static const std::vector<const TClassInfo*> added = [] {
+            std::set<const TClassInfo*> before(ClassRegistry().Classes().begin(), ClassRegistry().Classes().end());
+            RegisterModuleDrivers();
+            std::vector<const TClassInfo*> found;
+            for (const TClassInfo* cls : ClassRegistry().Classes()) {
+                if (before.count(cls) == 0 && cls->CanCreate() && cls->InheritsFrom(TIOInterface::ClassInfo())) {
+                    found.push_back(cls);
+                }
             }
-        }
+            return found;
+        }();
+        RegisterModuleDrivers();
         return added;
     }
 };
 
-TEST_F(ModuleDriversTest, EveryDriverIsHostedNamedAndStreamedWhole) {
-    for (const TClassInfo* cls : ModuleDriverClasses()) {
+TEST_P(ModuleDriversTest, EveryDriverIsHostedNamedAndStreamedWhole) {
+    const std::vector<const TClassInfo*>& classes = ModuleDriverClasses();
+    ASSERT_GT(classes.size(), static_cast<size_t>(kShares));
+    for (size_t index = static_cast<size_t>(GetParam()); index < classes.size(); index += kShares) {
+        const TClassInfo* cls = classes[index];
         SCOPED_TRACE(cls->Name());
         std::unique_ptr<TBauteil> object = CreateComponentByName(cls->Name());
         auto* hardware = dynamic_cast<TBTHardware*>(object.get());
@@ -60,6 +72,8 @@ TEST_F(ModuleDriversTest, EveryDriverIsHostedNamedAndStreamedWhole) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Share, ModuleDriversTest, ::testing::Range(0, kShares));
 
 }  // namespace
 }  // namespace nemrix::hwtest
