@@ -152,8 +152,12 @@ void TKitMemoStrings::SetLine(int i, const QString& text) {
     int contentEnd = end;
     if (end <= t.size() && end - 1 >= start && t[end - 2] == kMemoCR) --contentEnd;
     if (t.mid(start - 1, contentEnd - start) == text) return;
+    // A caret after the line keeps its place in the text.
+    const int caret = memo_.CaretPos(), delta = int(text.size()) - (contentEnd - start);
+    const bool moveCaret = memo_.SelLength() == 0 && caret >= contentEnd;
     TWritable writable(memo_);
     memo_.ReplaceRange(start, contentEnd - start, text);
+    if (moveCaret) memo_.SetCaretPos(caret + delta);
 }
 
 void TKitMemoStrings::Insert(int i, const QString& text) {
@@ -634,6 +638,7 @@ void TKitCustomMemo::TextReplaced() {
 
 void TKitCustomMemo::BeforeReplace() {
     pending_ = false;
+    lengthBefore_ = TextLength();
     if (lineHeight_ < 0 || countedWidth_ != TextWidth()) return;
     const QString& t = TextRef();
     const int n = int(t.size());
@@ -671,13 +676,17 @@ void TKitCustomMemo::TextChangedAt(int position) {
     } else {
         RecountRows();
     }
-    if (topChar_ > TextLength() + 1) topChar_ = topRow_ = 1;
-    // A top row cut into by the change starts at its row again.
-    if (topChar_ > 1 && topChar_ >= position) {
+    if (topChar_ > 1 && position <= topChar_) {
+        // The change lies before the view (or at its start): the first visible text moved by
+        // the change, and the rows before it are counted again.
+        const int moved = std::clamp(std::max(position, topChar_ + TextLength() - lengthBefore_), 1, TextLength() + 1);
+        topChar_ = topRow_ = 1;
         int row = 1;
-        topChar_ = RowStartOf(std::min(topChar_, TextLength() + 1), &row);
+        const int start = RowStartOf(moved, &row);
+        topChar_ = start;
         topRow_ = row;
     }
+    if (topChar_ > TextLength() + 1) topChar_ = topRow_ = 1;
     UpdateBars();
     TKitBaseEdit::TextChangedAt(position);
 }

@@ -249,6 +249,7 @@ private:
     // A replacement under way: the start of its first line, the end of its last line, the length.
     int pendingFrom_ = 0, pendingTo_ = 0, pendingLength_ = 0, pendingBreaks_ = 0;
     bool pending_ = false;
+    int lengthBefore_ = 0;
     bool scrollingByBar_ = false;
     bool inBars_ = false;
 };

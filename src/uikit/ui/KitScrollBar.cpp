@@ -94,7 +94,10 @@ TKitScrollBar::TKitScrollBar(QWidget* parent)
     Bevel()->SetMode(TKitBevelMode::bmStandard);
     Bevel()->SetStandardStyle(TKitBorderStyle::lsSingleLowered);
     thumbBevel_->SetStyleOuter(TKitBevelStyle::bvRaised);
-    thumbBevel_->OnChange = [this](QObject*) { Layout(); };
+    thumbBevel_->OnChange = [this](QObject*) {
+        thumbBevelChanged_ = true;
+        Layout();
+    };
     resize(121, 16);
     inLayout_ = false;
     Layout();
@@ -214,7 +217,10 @@ void TKitScrollBar::Layout() {
     TKitCaret* caret = thumb_->Caret();
     if (hasFocus()) caret->Hide();
     thumb_->SetFlat(thumbFlat_);
-    thumb_->SetBevel(*thumbBevel_);
+    if (thumbBevelChanged_) {
+        thumbBevelChanged_ = false;
+        thumb_->SetBevel(*thumbBevel_);
+    }
     thumb_->SetColor(thumbColor_);
     const TRect track = TrackRect();
     const bool vertical = kind_ == TKitScrollBarKind::skVertical;

@@ -203,6 +203,7 @@ private:
     std::unique_ptr<TKitTimer> timer_;
     bool inLayout_ = false;
     bool inTick_ = false;
+    bool thumbBevelChanged_ = true;
     bool stopAfterTick_ = false;
 };
 

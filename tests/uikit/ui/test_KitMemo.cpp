@@ -193,6 +193,10 @@ TEST_F(KitMemoTest, AutomaticBarsFollowTheRows) {
     // The view followed the end.
     EXPECT_GT(memo->TopRow(), 1);
     EXPECT_EQ(memo->VerticalBar()->Position(), memo->TopRow());
+    // A line above the view that grows keeps the view on the last rows.
+    memo->GetLines().SetLine(0, WordsOf(*memo, memo->TextRect().Width() * 5 / 2));
+    EXPECT_EQ(memo->TopRow(), memo->RowCount() + 2 - memo->RowCapacity());
+    EXPECT_EQ(memo->VerticalBar()->Position(), memo->TopRow());
 
     // The horizontal bar works only for unwrapped left-aligned text.
     memo->SetScrollBars(TKitMemoScrollBarKind::skBoth);
