@@ -240,6 +240,22 @@ void KitDrawArrow(QPainter& p, int x, int y, bool enabled, bool down, TColor col
     }
 }
 
+void KitDrawSideArrow(QPainter& p, int x, int y, bool enabled, bool right, TColor color, int size) {
+    if (size < 2 || size > 15) return;
+    auto draw = [&](int ox, int oy, TColor c) {
+        for (int i = 0; i <= size - 1; ++i) {
+            const int column = right ? ox + size - 1 - i : ox + i;
+            KitLine(p, column, oy + size / 2 - i, column, oy + size / 2 + i + 1, c);
+        }
+    };
+    if (!enabled) {
+        draw(x + 1, y + 1, clHighlightText);
+        draw(x, y, clGrayText);
+    } else {
+        draw(x, y, color);
+    }
+}
+
 void KitFillBitmap(QImage& bitmap, const TRect& r, TColor color) {
     if (r.Width() <= 0 || r.Height() <= 0) {
         bitmap = QImage();

@@ -68,6 +68,8 @@ int KitComboEdgeState(int style, int state, bool flag);
 
 // Sizes 2 ... 15; a disabled arrow is drawn at +1, +1 in clHighlightText, then in clGrayText.
 void KitDrawArrow(QPainter& p, int x, int y, bool enabled, bool down, TColor color, int size);
+// The same triangle on its side, pointing left or right (x, y: the top-left of its box).
+void KitDrawSideArrow(QPainter& p, int x, int y, bool enabled, bool right, TColor color, int size);
 
 // ---- images
 

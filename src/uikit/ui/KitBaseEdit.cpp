@@ -645,7 +645,7 @@ void TKitBaseEdit::mousePressEvent(QMouseEvent* e) {
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
     mousePoint_ = e->position().toPoint();
     shiftHeld_ = e->modifiers() & Qt::ShiftModifier;
-    const int p = PositionFromX(mousePoint_.x());
+    const int p = PositionFromPoint(mousePoint_);
     if (selLength_ > 0 && p > selStart_ && p < selStart_ + selLength_) {
         dragging_ = true;
         setCursor(Qt::DragMoveCursor);
@@ -659,7 +659,7 @@ void TKitBaseEdit::mousePressEvent(QMouseEvent* e) {
 
 void TKitBaseEdit::MouseTick() {
     if (!mouseSelecting_) return;
-    MoveCaret(PositionFromX(mousePoint_.x()));
+    MoveCaret(PositionFromPoint(mousePoint_));
 }
 
 void TKitBaseEdit::StopMouseTimer() {
@@ -670,7 +670,7 @@ void TKitBaseEdit::StopMouseTimer() {
 void TKitBaseEdit::mouseMoveEvent(QMouseEvent* e) {
     if (mouseSelecting_ && (e->buttons() & Qt::LeftButton)) {
         mousePoint_ = e->position().toPoint();
-        MoveCaret(PositionFromX(mousePoint_.x()));
+        MoveCaret(PositionFromPoint(mousePoint_));
         e->accept();
         return;
     }
@@ -690,7 +690,7 @@ void TKitBaseEdit::mouseReleaseEvent(QMouseEvent* e) {
     if (dragging_) {
         dragging_ = false;
         setCursor(Qt::IBeamCursor);
-        int drop = PositionFromX(e->position().toPoint().x());
+        int drop = PositionFromPoint(e->position().toPoint());
         const int s = selStart_, e2 = selStart_ + selLength_;
         if (drop < s || drop > e2) {
             QString moved = GetSelText();
@@ -720,7 +720,7 @@ void TKitBaseEdit::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     StopMouseTimer();
     mouseSelecting_ = false;
-    MoveCaret(PositionFromX(e->position().toPoint().x()));
+    MoveCaret(PositionFromPoint(e->position().toPoint()));
     SelectWord();
     e->accept();
     if (OnDblClick) OnDblClick(this);

@@ -175,6 +175,9 @@ protected:
     virtual void TextReplaced() {}
     virtual void RepaintText() { update(); }
     virtual int PositionFromX(int) const { return 1; }
+    // The position the mouse at a client point stands for (a multi-line edit uses both
+    // coordinates and may scroll).
+    virtual int PositionFromPoint(QPoint point) { return PositionFromX(point.x()); }
     virtual void CursorPosChanged();
     virtual void TextChangedAt(int position);
     virtual void BeforeReplace() {}

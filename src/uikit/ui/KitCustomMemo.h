@@ -1,91 +1,257 @@
 #pragma once
-// TKitCustomMemo: the kit's multi-line text view on a bevel panel. Its text is a list of lines
-// (CR LF between them in Text()); TKitMemoStrings is the Lines view that adds, replaces, deletes
-// and clears lines, each change shown at once. The text area is a frameless plain-text editor
-// laid out inside the bevel; read-only, scroll bars, font and colours follow the memo's settings.
+// TKitCustomMemo: the kit's multi-line text editor on the base edit's text model (one string with
+// CR LF line breaks, its caret, selection, keys and undo). It breaks the text into display rows
+// itself: a row ends after an LF, or, with word wrap (or an alignment other than left), where it
+// reaches the text width, after the last word-break character inside it. It scrolls by rows
+// vertically and by pixels horizontally with two kit scroll bars, can rule its rows like lined
+// paper and show a margin strip. The number of rows is kept piece by piece across edits.
+// TKitMemoStrings is the Lines view: text lines between line breaks; TKitMarginObject describes
+// the margin.
+#include <QPen>
 #include <QString>
-#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <vector>
 
 #include "uikit/KitObject.h"
-#include "uikit/ui/KitCustomBevelPanel.h"
-
-class QPlainTextEdit;
+#include "uikit/ui/KitBaseEdit.h"
+#include "uikit/ui/KitScrollBar.h"
 
 namespace nemrix {
 
 class TKitCustomMemo;
+class TKitFillObject;
 
 enum class TKitMemoScrollBarKind { skHorizontal, skVertical, skBoth, skAuto, skNone };
+enum class TKitMarginAlignment { maLeft, maRight };
 
-// The memo's lines. An empty memo has no line.
-class TKitMemoStrings {
+// Sender, painter, the margin's part beside the row, the row's first character (1-based), its length.
+using TKitOnMarginRowPaint = std::function<void(QObject* sender, QPainter& p, const TRect& r, int firstChar, int length)>;
+
+// The margin strip: Width 0 shows none.
+class TKitMarginObject : public TKitObject {
+    Q_OBJECT
 public:
-    explicit TKitMemoStrings(TKitCustomMemo& memo) : memo_(memo) {}
+    explicit TKitMarginObject(QObject* parent = nullptr);
+
+    int Width() const { return width_; }
+    void SetWidth(int value);
+    TKitMarginAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TKitMarginAlignment value);
+    TKitFillObject* FillObject() const { return fill_; }
+    void SetFillObject(const TKitFillObject& value);
+    void Assign(const TKitObject* source) override;
+
+private:
+    int width_ = 0;
+    TKitMarginAlignment alignment_ = TKitMarginAlignment::maLeft;
+    TKitFillObject* fill_;
+};
+
+// The memo's text lines. An empty memo has none; otherwise line breaks + 1.
+class TKitMemoStrings : public TKitObject {
+    Q_OBJECT
+public:
+    explicit TKitMemoStrings(TKitCustomMemo& memo);
     int GetCount() const;
-    // Line i, or an empty text outside the lines.
+    // Line i without its break, or an empty text outside the lines.
     QString GetLine(int i) const;
     // Replaces line i (nothing outside the lines).
     void SetLine(int i, const QString& text);
     // Appends a line; the new count.
     int Add(const QString& text);
+    // Inserts a line before line i (at the end when there are fewer lines).
+    void Insert(int i, const QString& text);
+    // Removes line i with its break (the last line with the break before it).
     void Delete(int i);
     void Clear();
+    // The whole text (CR LF between the lines).
+    QString GetText() const;
+    void SetText(const QString& text);
+    void Assign(const TKitMemoStrings& source);
 
 private:
+    // The 1-based start of line i and the position of its LF (length + 1 when it has none).
+    bool LineRange(int i, int& start, int& end) const;
     TKitCustomMemo& memo_;
 };
 
-class TKitCustomMemo : public TKitCustomBevelPanel {
+class TKitCustomMemo : public TKitBaseEdit {
     Q_OBJECT
 public:
     explicit TKitCustomMemo(QWidget* parent = nullptr);
     ~TKitCustomMemo() override;
 
-    TKitMemoStrings& GetLines() { return lines_; }
-    // The lines joined with CR LF.
-    QString GetText() const;
-    void SetText(const QString& text);
-    bool ReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool value);
+    TKitMemoStrings& GetLines() { return *lines_; }
+    // Selection cleared, caret to 1, view to the top, then the lines' text.
+    void SetLines(const TKitMemoStrings& lines);
+    void SetReadOnly(bool value) { TKitBaseEdit::SetBoolProp(bpReadOnly, value); }
     TKitMemoScrollBarKind ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TKitMemoScrollBarKind kind);
     // 0 WordWrap, 1 WantTabs, 2 WantReturns, 3 Lined.
     bool GetBoolProp(int index) const;
     void SetBoolProp(int index, bool value);
-    // The text's colour ($00BBGGRR); the font itself is the widget's font.
+    bool WordWrap() const { return wordWrap_; }
+    bool WantTabs() const { return wantTabs_; }
+    bool Lined() const { return lined_; }
+    int TabChars() const { return tabChars_; }
+    // Only 1 ... 128; re-measures the font.
+    void SetTabChars(int value);
+    bool AskForLoop() const { return askForLoop_; }
+    void SetAskForLoop(bool value) { askForLoop_ = value; }
+    const QPen& LineStyle() const { return lineStyle_; }
+    void SetLineStyle(const QPen& value);
+    TKitMarginObject* Margin() const { return margin_; }
+    TKitScrollBarObject* VertScrollBar() const { return vertSettings_; }
+    TKitScrollBarObject* HorizScrollBar() const { return horizSettings_; }
+    void SetVertScrollBar(const TKitScrollBarObject& value);
+    void SetHorizScrollBar(const TKitScrollBarObject& value);
+    // The present bars (null when ScrollBars leaves them out).
+    TKitScrollBar* VerticalBar() const { return vBar_; }
+    TKitScrollBar* HorizontalBar() const { return hBar_; }
+    // The text's colour; the font itself is the widget's font.
     TColor FontColor() const { return fontColor_; }
     void SetFontColor(TColor value);
     // Background of the text area (the control's Color).
     void SetMemoColor(TColor value);
 
-    TNotifyEvent OnDblClick;
+    // ---- measuring and rows
+    int CharWidth(QChar c) const;
+    int TabWidth() const { return tabWidth_; }
+    int LineHeight() const { return lineHeight_; }
+    int TextHeight() const override;
+    // Pixel width of text[from, to) (1-based positions) laid from the row start.
+    int WidthOf(int from, int to) const;
+    // The position after the row that starts at start.
+    int RowEnd(int start) const;
+    // The display rows less one (each line break and each wrap counted).
+    int RowCount() const { return rowCount_; }
+    int TopRow() const { return topRow_; }
+    int TopChar() const { return topChar_; }
+    int CurrentRow() const { return currentRow_; }
+    int HorizontalOffset() const { return hOffset_; }
+    int HorizontalRange() const { return hRange_; }
+    // The starts of the rows on view (the last entry: the position after them).
+    const std::vector<int>& VisibleRowStarts() const { return rowStarts_; }
+    int VisibleRows() const { return visibleRows_; }
+    // How many rows fit into the text area.
+    int RowCapacity() const;
+    // Scrolls by rows (negative: up).
+    void ScrollRows(int rows);
+    TRect MarginRect() const { return marginRect_; }
 
-    // The text area (tests read what it shows).
-    const QPlainTextEdit& Editor() const { return *editor_; }
+    // ---- the edit-control answers
+    int GetLineCount() const { return rowCount_ + 1; }
+    int GetFirstVisibleLine() const { return topRow_; }
+    // The 0-based start of row n (0-based); -1: of the caret's row.
+    int LineIndex(int n) const;
+    // The 0-based row of the 0-based character n; -1: of the selection start.
+    int LineFromChar(int n) const;
+    // -1: 0; else the length of the caret's row.
+    int LineLength(int n) const;
+    // The characters of row n (0-based).
+    QString GetLine(int n) const;
+    // The client point of the 0-based character n.
+    QPoint PosFromChar(int n) const;
+    // 0 line up, 1 line down, 2 page up, 3 page down.
+    void Scroll(int code);
+    // Rows vertically, characters of the caret's row horizontally; 1.
+    int LineScroll(int rows, int chars);
+    void ScrollCaret() { CaretIntoView(); }
+    bool WantsTab() const { return wantTabs_; }
+    bool FmtLines() const { return fmtLines_; }
+    void SetFmtLines(bool value) { fmtLines_ = value; }
+
+    TNotifyEvent OnRowCountChanged, OnCurrentRowChanged;
+    TKitOnMarginRowPaint OnMarginRowPaint;
+
+    void UpdateTextRects() override;
+    void Loaded() override;
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    void AlignmentChanged() override;
+    void UpdateCaretPos() override;
+    void TextReplaced() override;
+    void RepaintText() override;
+    int PositionFromPoint(QPoint point) override;
+    void CursorPosChanged() override;
+    void TextChangedAt(int position) override;
+    void BeforeReplace() override;
+    // Bare LFs typed or pasted become CR LF.
+    void FilterInsert(int position, QString& text) override;
+    void PaintTextBackground(QPainter& p) override;
+    void AdjustTextArea(TRect& r) override;
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    void Paint(QPainter& p) override;
+    void wheelEvent(QWheelEvent* e) override;
     void changeEvent(QEvent* e) override;
-    void FaceChanged(QObject* sender) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class TKitMemoStrings;
-    void ApplyColours();
-    void LayoutEditor();
-    void ShowAll();
-    void ScrollToEnd();
+    void Measure();
+    void EnsureMeasured() const;
+    bool Wraps() const;
+    int TextWidth() const { return TextRect().Width(); }
+    // Counts the rows of the whole text, repairing bare LFs.
+    void RecountRows();
+    // Line breaks and wraps within [from, to) of whole lines.
+    int BreaksIn(int from, int to) const;
+    void SetRowCount(int value);
+    // The start of the row before the one starting at start.
+    int RowStartBefore(int start) const;
+    // The start of the row that holds pos, and that row's number.
+    int RowStartOf(int pos, int* row = nullptr) const;
+    void SetTop(int row, int start);
+    void LayoutVisibleRows();
+    void CaretIntoView();
+    void PlaceBars();
+    void UpdateBars();
+    void ApplyAutoBars();
+    int RowOrigin(int start, int end) const;
+    int ColumnPos(int rowStart, int column) const;
+    void PaintRow(QPainter& p, int start, int end, int y);
+    void PaintMargin(QPainter& p);
+    void VertScroll(TKitScrollCode code);
+    void HorizScroll(TKitScrollCode code);
 
-    QPlainTextEdit* editor_;
-    TKitMemoStrings lines_{*this};
-    QStringList text_;
-    bool readOnly_ = false;
+    TKitMemoStrings* lines_;
+    TKitScrollBar* vBar_ = nullptr;
+    TKitScrollBar* hBar_ = nullptr;
+    TKitScrollBarObject* vertSettings_;
+    TKitScrollBarObject* horizSettings_;
+    TKitMarginObject* margin_;
+    TKitMemoScrollBarKind scrollBars_ = TKitMemoScrollBarKind::skNone;
     bool wordWrap_ = true;
     bool wantTabs_ = false;
     bool wantReturns_ = true;
     bool lined_ = false;
-    TKitMemoScrollBarKind scrollBars_ = TKitMemoScrollBarKind::skNone;
-    TColor fontColor_ = 0x000000;
+    bool askForLoop_ = true;
+    bool fmtLines_ = false;
+    int tabChars_ = 8;
+    QPen lineStyle_{Qt::black, 1};
+    TColor fontColor_ = clWindowText;
+
+    std::array<int, 256> widths_{};
+    int tabWidth_ = 0;
+    int lineHeight_ = -1;
+    int topChar_ = 1;
+    int topRow_ = 1;
+    int rowCount_ = 0;
+    int currentRow_ = 1;
+    int hOffset_ = 0;
+    int hRange_ = 0;
+    std::vector<int> rowStarts_;
+    int visibleRows_ = 0;
+    TRect marginRect_;
+    int countedWidth_ = -1;
+    // A replacement under way: the start of its first line, the end of its last line, the length.
+    int pendingFrom_ = 0, pendingTo_ = 0, pendingLength_ = 0, pendingBreaks_ = 0;
+    bool pending_ = false;
+    int lengthBefore_ = 0;
+    bool scrollingByBar_ = false;
+    bool inBars_ = false;
 };
 
 }  // namespace nemrix

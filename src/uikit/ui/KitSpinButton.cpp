@@ -36,6 +36,26 @@ void TKitSpinButton::SetHotColor(TColor value) {
     update();
 }
 
+void TKitSpinButton::SetArrow(TArrow value) {
+    if (arrow_ == value) return;
+    arrow_ = value;
+    update();
+}
+
+void TKitSpinButton::PaintArrow(QPainter& p, int part, int cx, int cy, bool enabled, TColor color) const {
+    const TArrow arrow = parts_[0] && parts_[1] ? arAuto : arrow_;
+    switch (arrow) {
+        case arLeft: KitDrawSideArrow(p, cx - 1, cy - 1, enabled, false, color, 3); break;
+        case arRight: KitDrawSideArrow(p, cx - 1, cy - 1, enabled, true, color, 3); break;
+        case arUp: KitDrawArrow(p, cx - 1, cy - 1, enabled, false, color, 3); break;
+        case arDown: KitDrawArrow(p, cx - 2, cy - 1, enabled, true, color, 3); break;
+        case arAuto:
+            if (part == spUp) KitDrawArrow(p, cx - 1, cy - 1, enabled, false, color, 3);
+            else KitDrawArrow(p, cx - 2, cy - 1, enabled, true, color, 3);
+            break;
+    }
+}
+
 void TKitSpinButton::BuildRegions() {
     const int w = width(), h = height();
     if (diagonal_ && parts_[0] && parts_[1]) {
@@ -170,8 +190,7 @@ void TKitSpinButton::PaintPart(QPainter& p, int part) {
             KitDrawEdge(p, edge, BDR_RAISEDINNER, BF_RIGHT | BF_BOTTOM);
         }
         const int cx = (r.Left + r.Right) / 2 + (pressed ? 1 : 0), cy = (r.Top + r.Bottom) / 2 + (pressed ? 1 : 0);
-        if (part == spUp) KitDrawArrow(p, cx - 1, cy - 1, enabled, false, arrow, 3);
-        else KitDrawArrow(p, cx - 2, cy - 1, enabled, true, arrow, 3);
+        PaintArrow(p, part, cx, cy, enabled, arrow);
     }
     p.restore();
 }

@@ -34,6 +34,10 @@ public:
     TColor HotColor() const { return hotColor_; }
     void SetHotColor(TColor value);
     int FrameStyle() const { return frameStyle_; }
+    // The arrow of a one-part button: by its part (arAuto) or pointing the given way.
+    enum TArrow : uint8_t { arAuto, arUp, arDown, arLeft, arRight };
+    TArrow Arrow() const { return arrow_; }
+    void SetArrow(TArrow value);
     bool Repeating() const { return timer_ != nullptr; }
 
     // One step up or down.
@@ -58,6 +62,7 @@ private:
     void RepeatTick();
     void StopRepeat();
     void PaintPart(QPainter& p, int part);
+    void PaintArrow(QPainter& p, int part, int cx, int cy, bool enabled, TColor color) const;
 
     std::array<bool, 2> parts_{true, false};
     std::array<uint8_t, 2> states_{0, 0};
@@ -66,6 +71,7 @@ private:
     int interval_ = 100;
     TColor hotColor_ = 0x808000;
     int frameStyle_ = 11;
+    TArrow arrow_ = arAuto;
     bool held_ = false;
     std::unique_ptr<TKitTimer> timer_;
 };
