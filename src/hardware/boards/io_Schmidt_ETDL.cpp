@@ -1,5 +1,6 @@
 #include "hardware/boards/io_Schmidt_ETDL.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/model/Props.h"
@@ -15,6 +16,8 @@
 namespace nemrix {
 
 namespace {
+
+constexpr int32_t kMaxRequestDelayMs = 5300;
 
 uint32_t Ticks() { return platform::GetClock().TickCount(); }
 
@@ -167,7 +170,7 @@ void TETDLInterface::getKonfigData() {
         box.AddSpinRow("Channel", DialogChannel, 0, 255, 120);
     }
     box.AddCaptionRow(Translate("Optionen"));
-    box.AddSpinRow("Request Delay [ms] ", DialogDelay, 0, 5300, 120);
+    box.AddSpinRow("Request Delay [ms] ", DialogDelay, 0, kMaxRequestDelayMs, 120);
 }
 
 void TETDLInterface::ApplyConfig() {
@@ -221,7 +224,8 @@ void TETDLInterface::SimStart() {
     TETDLPort& port = Port();
     if (!Connected && LoadDriver()) {
         Connected = (etdl::Status() & 0xFFFF) != 0 || Succeeded(etdl::Connect(port.Ip));
-        if (port.RequestDelay > 0) platform::GetClock().SleepMs(port.RequestDelay);
+        // The pause holds the whole program: a stored delay beyond the dialog's range is cut to it.
+        if (port.RequestDelay > 0) platform::GetClock().SleepMs(std::min(port.RequestDelay, kMaxRequestDelayMs));
         port.Connected = Connected;
     }
     StartTime = Ticks();

@@ -7,60 +7,27 @@
 #include <cstdlib>
 
 #include "core/stream/IniFile.h"
-#include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/DLL_DEDITEC_DELIB.h"
 #include "hardware/boards/io_Deditec_ReadAD.h"
 #include "hardware/boards/io_Deditec_ReadDI.h"
 #include "hardware/boards/io_Deditec_Timeout.h"
 #include "hardware/boards/io_Deditec_WriteDA.h"
 #include "hardware/boards/io_Deditec_WriteDO.h"
-#include "hardware/framework/test_HardwareFixture.h"
-#include "platform/VendorLibrary.h"
+#include "hardware/boards/VendorBoardFixture.h"
 
 namespace nemrix::hwtest {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class DelibTest : public HardwareTest {
+class DelibTest : public VendorBoardTest {
 protected:
-    void SetUp() override {
-        HardwareTest::SetUp();
-        RegisterBoardDrivers();
-        UseLibraries("full");
-        SetDriverMessageHook([this](const std::string& caption, const std::string&) { messages.push_back(caption); });
-        platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
-    }
+    DelibTest() : VendorBoardTest(DelibLibrary, NEMRIX_DELIB_FAKE_DIR, {"FAKE_DELIB_DI", "FAKE_DELIB_AD"}) {}
     void TearDown() override {
-        DelibLibrary().Unload();
         DelibRunList().clear();
-        platform::SetVendorLibraryFolder("");
-        SetDriverMessageHook(nullptr);
-        platform::SetMissingLibraryHook(nullptr);
-        unsetenv("FAKE_DELIB_DI");
-        unsetenv("FAKE_DELIB_AD");
-        HardwareTest::TearDown();
+        VendorBoardTest::TearDown();
     }
-
-    static void UseLibraries(const std::string& variant) {
-        DelibLibrary().Unload();
-        platform::SetVendorLibraryFolder(std::string(NEMRIX_DELIB_FAKE_DIR) + variant);
-    }
-
-    Lines Calls() { return log_.Calls(); }
-
-    std::vector<std::string> messages;
-
-private:
-    FakeLibraryLog log_;
 };
-
-template <class Driver>
-Lines PortPinLabels(const Driver& driver) {
-    Lines labels;
-    for (const auto& pin : driver.Port().Pins) labels.push_back(pin->Label);
-    return labels;
-}
 
 TEST_F(DelibTest, IdentityListsAndPins) {
     struct Case {

@@ -7,46 +7,27 @@
 #include <cstdlib>
 
 #include "core/text/TextUtils.h"
-#include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/DLL_ETDL.h"
 #include "hardware/boards/io_Schmidt_ETDL.h"
-#include "hardware/framework/test_HardwareFixture.h"
-#include "platform/VendorLibrary.h"
+#include "hardware/boards/VendorBoardFixture.h"
 
 namespace nemrix::hwtest {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class EtdlTest : public HardwareTest {
+class EtdlTest : public VendorBoardTest {
 protected:
+    EtdlTest()
+        : VendorBoardTest(ETDLLibrary, NEMRIX_ETDL_FAKE_DIR,
+                          {"FAKE_ETDL_STATUS", "FAKE_ETDL_CONNECT", "FAKE_ETDL_DI", "FAKE_ETDL_DI_STATUS",
+                           "FAKE_ETDL_AI", "FAKE_ETDL_AI_STATUS"}) {}
     void SetUp() override {
-        HardwareTest::SetUp();
-        RegisterBoardDrivers();
-        UseLibraries("full");
-        SetDriverMessageHook([this](const std::string& caption, const std::string&) { messages.push_back(caption); });
-        platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
+        VendorBoardTest::SetUp();
         EtdlExchangeInProgress() = false;
     }
     void TearDown() override {
-        FreeETDLLibrary();
         EtdlExchangeInProgress() = false;
-        platform::SetVendorLibraryFolder("");
-        SetDriverMessageHook(nullptr);
-        platform::SetMissingLibraryHook(nullptr);
-        for (const char* name : {"FAKE_ETDL_STATUS", "FAKE_ETDL_CONNECT", "FAKE_ETDL_DI", "FAKE_ETDL_DI_STATUS",
-                                 "FAKE_ETDL_AI", "FAKE_ETDL_AI_STATUS"}) {
-            unsetenv(name);
-        }
-        HardwareTest::TearDown();
+        VendorBoardTest::TearDown();
     }
-
-    static void UseLibraries(const std::string& variant) {
-        FreeETDLLibrary();
-        platform::SetVendorLibraryFolder(std::string(NEMRIX_ETDL_FAKE_DIR) + variant);
-    }
-
-    Lines Calls() { return log_.Calls(); }
 
     // Plays the driver's dialog: the IP text and the module typed in, accepted.
     int Dialog(TBTHardware& hardware, const char* ip, int module, std::string* shownIp = nullptr) {
@@ -64,11 +45,6 @@ protected:
         };
         return hardware.EditProperties();
     }
-
-    std::vector<std::string> messages;
-
-private:
-    FakeLibraryLog log_;
 };
 
 TEST_F(EtdlTest, AddressTexts) {
@@ -271,6 +247,15 @@ TEST_F(EtdlTest, OutputsAnalogReadingAndConnection) {
     EXPECT_EQ(ai.Read("AI0"), 2.5L);
     ai.h.Stop();
     Calls();
+
+    // A stored request delay beyond the dialog's range pauses the start no longer than 5.3 s.
+    ai.driver().Port().RequestDelay = 2000000000;
+    const int64_t starting = clock.PerformanceCounter();
+    ai.h.Start();
+    EXPECT_EQ(clock.PerformanceCounter() - starting, 5300 * 1000000LL);
+    ai.h.Stop();
+    Calls();
+    ai.driver().Port().RequestDelay = 0;
 
     // A refused connection: the port does nothing for the run, and nothing is disconnected.
     setenv("FAKE_ETDL_CONNECT", "5", 1);

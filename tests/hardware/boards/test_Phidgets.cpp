@@ -9,45 +9,23 @@
 
 #include "core/stream/IniFile.h"
 #include "core/text/TextUtils.h"
-#include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/DLL_Phidgets.h"
 #include "hardware/boards/Io_Phidgets_IFK.h"
-#include "hardware/framework/test_HardwareFixture.h"
-#include "platform/VendorLibrary.h"
+#include "hardware/boards/VendorBoardFixture.h"
 
 namespace nemrix::hwtest {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class PhidgetsTest : public HardwareTest {
+class PhidgetsTest : public VendorBoardTest {
 protected:
+    PhidgetsTest()
+        : VendorBoardTest(Phidget20Library, NEMRIX_PHIDGETS_FAKE_DIR,
+                          {"FAKE_PHIDGET_COUNTS", "FAKE_PHIDGET_COUNT_FAIL", "FAKE_PHIDGET_INPUTS",
+                           "FAKE_PHIDGET_VALUES"}) {}
     void SetUp() override {
-        HardwareTest::SetUp();
-        RegisterBoardDrivers();
-        UseLibraries("full");
-        SetDriverMessageHook([this](const std::string& caption, const std::string&) { messages.push_back(caption); });
-        platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
+        VendorBoardTest::SetUp();
         setenv("FAKE_PHIDGET_COUNTS", "8,20,8", 1);
     }
-    void TearDown() override {
-        Phidget20Library().Unload();
-        platform::SetVendorLibraryFolder("");
-        SetDriverMessageHook(nullptr);
-        platform::SetMissingLibraryHook(nullptr);
-        for (const char* name : {"FAKE_PHIDGET_COUNTS", "FAKE_PHIDGET_COUNT_FAIL", "FAKE_PHIDGET_INPUTS",
-                                 "FAKE_PHIDGET_VALUES"}) {
-            unsetenv(name);
-        }
-        HardwareTest::TearDown();
-    }
-
-    static void UseLibraries(const std::string& variant) {
-        Phidget20Library().Unload();
-        platform::SetVendorLibraryFolder(std::string(NEMRIX_PHIDGETS_FAKE_DIR) + variant);
-    }
-
-    Lines Calls() { return log_.Calls(); }
 
     // Accepts the driver's dialog, with `serial` typed into its serial number row when given.
     int AcceptDialog(TBTHardware& hardware, const char* serial = nullptr) {
@@ -68,11 +46,6 @@ protected:
         for (const auto& port : driver.SubPorts) sizes.push_back(port->PinCount());
         return sizes;
     }
-
-    std::vector<std::string> messages;
-
-private:
-    FakeLibraryLog log_;
 };
 
 TEST_F(PhidgetsTest, IdentityAndPortsByKind) {
