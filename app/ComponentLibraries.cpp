@@ -102,6 +102,8 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"dmm.bib",
          {"TDMMInterface", "TDMMStringInterface", "THID_DMM", "TSartoriusInterface", "TP500", "TLCR4080", "TAN80",
           "TPCEInterface"}},
+        {"Toradex.bib", {"TOak_Feuchte", "TOak_Pressure", "TOak_Lux", "TOak_Distance", "TOak_Motion", "TOak_420mA",
+                         "TOak_Tilt", "TOak_Acc", "TOak_MagR", "TOak_Relais", "TOak_10V", "TOak_OptoIn", "TOak_DIO"}},
         {"Htronic.bib", {"THTronic_USB_Modul", "THTronic_BT_Modul", "THTronic_HB627", "THTronic_HB628"}},
         {"modulbus.bib", {"TAD210", "TWR64", "TRD30", "TRelInt"}},
         {"bedien_d.bib", {"TBTSchalter", "TBTTaster", "TBTDPoti", "TBTDSlider", "TBTHexInput", "TBTRaendel",
