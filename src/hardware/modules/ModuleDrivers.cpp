@@ -37,6 +37,9 @@
 #include "hardware/modules/IO_HygroSens_USB_32In_32Out.h"
 #include "hardware/modules/IO_HygroSens_USB_OUT8_IN8_AD4_DA.h"
 #include "hardware/modules/IO_HygroSens_USB_Relaiskarte.h"
+#include "hardware/modules/IO_CH341A.h"
+#include "hardware/modules/IO_USBVEXO7.h"
+#include "hardware/modules/IO_VOLQUR.h"
 #include "hardware/modules/Io_8255.h"
 #include "hardware/modules/Io_Con8K_API.h"
 #include "hardware/modules/Io_ads12_API.h"
@@ -120,6 +123,10 @@ void RegisterModuleDrivers() {
     RegisterHygroSensUsbRelais();
     RegisterHygroSensUsb32();
     RegisterHygroSensUsb8841();
+    // CH341 bridge devices.
+    RegisterCH341A();
+    RegisterVolqurModules();
+    RegisterUSBVEXO7();
     // Kolter modules on a COM port's modem lines.
     RegisterVModul();
     RegisterVModulAD();
