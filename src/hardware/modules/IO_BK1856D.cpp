@@ -60,15 +60,21 @@ void TBK1856DControlPort::Send(const std::string& command) {
     Delay(kCommandWaitMs);
 }
 
-int TBK1856DControlPort::Settle(TPin& pin, int maximum) {
+int TBK1856DControlPort::Settle(const TPin& pin, int maximum) {
     long double v = pin.GetValue();
     if (std::isnan(v)) v = 0.0L;
     // Clamped before rounding, so that no value is too large to round.
     const int settled = static_cast<int>(std::nearbyint(std::clamp(v, -1.0L, maximum + 1.0L)));
-    const int clamped = std::clamp(settled, 0, maximum);
-    pin.SetValue(clamped);
-    pin.ScratchValue = clamped;
-    return clamped;
+    return std::clamp(settled, 0, maximum);
+}
+
+bool TBK1856DControlPort::SendSetting(TPin& pin, int maximum, bool again, const std::string& prefix) {
+    const int value = Settle(pin, maximum);
+    if (!again && value == pin.ScratchValue) return false;
+    pin.SetValue(value);
+    pin.ScratchValue = value;
+    Send(prefix.empty() ? BK1856DModeCommand(value) : prefix + std::to_string(value));
+    return true;
 }
 
 void TBK1856DControlPort::MachEsJetzt() {
@@ -83,10 +89,8 @@ void TBK1856DControlPort::MachEsJetzt() {
             Send(r ? "R1" : "R0");
         }
         if (r) {
-            TPin& mode = PinAt(kMode);
-            if (changed || mode.GetValue() != mode.ScratchValue) Send(BK1856DModeCommand(Settle(mode, 4)));
-            TPin& gate = PinAt(kGate);
-            if (changed || gate.GetValue() != gate.ScratchValue) Send("G" + std::to_string(Settle(gate, 3)));
+            SendSetting(PinAt(kMode), 4, changed, "");
+            SendSetting(PinAt(kGate), 3, changed, "G");
             TPin& hold = PinAt(kHold);
             const bool h = hold.IsHigh();
             if (h != (hold.ScratchState != 0)) {

@@ -4,7 +4,8 @@
 //
 // "CONTROL" port (inputs of the component): GATE, MODE, /HOLD and REMOTE. REMOTE switches the
 // counter's remote mode ("R1"/"R0"); while it is high, MODE and GATE go out whenever their value
-// changed (rounded halves to even, clamped to 0..4 and 0..3 and written back to the pin) and /HOLD
+// changed (rounded halves to even, clamped to 0..4 and 0..3 and written back to the pin; the
+// rounded values are compared, so a steady input of 2.5 goes out once) and /HOLD
 // whenever its level changed (active low: high sends "H0", low "H1"). After REMOTE turns high MODE
 // and GATE go out once more although unchanged. Every control step ends with "D0" (the display
 // request). Each command is three bytes ending with CR, followed by a 100 ms wait in which the
@@ -39,8 +40,12 @@ public:
 
 private:
     void Send(const std::string& command);
-    // The pin rounded (halves to even), clamped to 0..maximum and written back.
-    int Settle(TPin& pin, int maximum);
+    // The pin rounded (halves to even) and clamped to 0..maximum.
+    static int Settle(const TPin& pin, int maximum);
+    // MODE (empty prefix) or GATE ("G"): when `again` or when its settled value differs from the
+    // last one sent, writes the settled value back to the pin and sends it. Comparing the settled
+    // value keeps a steady input of 2.5 or 7 from sending its command again in every step.
+    bool SendSetting(TPin& pin, int maximum, bool again, const std::string& prefix);
 };
 
 class TBK1856DDataPort : public TSerialPort {

@@ -43,7 +43,13 @@ void TIBPAInPort::SimStart() {
 void TIBPAInPort::SimStop() {
     Watchdog.SetEnabled(false);
     try {
-        if (Comm && Comm->IsOpen()) Send("HDMCMF\r");
+        if (Comm && Comm->IsOpen()) {
+            Send("HDMCMF\r");
+            // The serial base purges the output when the run ends: let the command reach the line.
+            platform::Clock& clock = platform::GetClock();
+            const uint32_t start = clock.TickCount();
+            while (Comm->OutQueCount() > 0 && clock.TickCount() - start < kDrainMs) clock.SleepMs(1);
+        }
     } catch (const std::exception&) {
         // Switching off is a courtesy to the device: the run ends anyway.
     }

@@ -31,6 +31,7 @@ public:
     static constexpr int kSettleMs = 500;
     static constexpr double kAfterLineMs = 500.0;
     static constexpr int32_t kReadChunk = 1000;
+    static constexpr uint32_t kDrainMs = 50;
 
     TIBPAInPort();
     TWindowTimer Watchdog;

@@ -4,6 +4,8 @@
 // an overlong line, and the record.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "hardware/modules/IO_BK1856D.h"
 #include "hardware/modules/test_SerialModuleFixture.h"
 #include "platform/Locale.h"
@@ -91,25 +93,6 @@ TEST_F(BK1856DTest, RemoteGatesTheCommandsAndEveryStepEndsWithTheDisplayRequest)
     EXPECT_EQ(StepReceived(bench), "R1\rF0\rG0\rD0\r");
     EXPECT_EQ(StepReceived(bench), "D0\r");
 
-    const struct {
-        const char* label;
-        long double value;
-        const char* sent;
-        long double pinAfter;
-    } changes[] = {
-        {"MOD", 1.0L, "F2\r", 1.0L},  // no F1 exists
-        {"MOD", 7.0L, "F5\r", 4.0L},  {"MOD", -1.0L, "F0\r", 0.0L}, {"MOD", 2.5L, "F3\r", 2.0L},
-        {"GT", 2.4L, "G2\r", 2.0L},   {"GT", 9.0L, "G3\r", 3.0L},   {"/HLD", 5.0L, "H0\r", 5.0L},
-        {"/HLD", 0.0L, "H1\r", 0.0L},
-    };
-    TBK1856DControlPort& control = bench.driver().Control();
-    for (const auto& c : changes) {
-        bench.Set(c.label, c.value);
-        EXPECT_EQ(StepReceived(bench), std::string(c.sent) + "D0\r") << c.label << " " << static_cast<double>(c.value);
-        const int pin = std::string(c.label) == "MOD" ? 1 : std::string(c.label) == "GT" ? 0 : 2;
-        EXPECT_EQ(control.PinAt(pin).Value, c.pinAfter) << c.label;
-    }
-
     bench.Set("RM", 0.0L);
     EXPECT_EQ(StepReceived(bench), "R0\rD0\r");
     bench.h.Stop();
@@ -118,6 +101,41 @@ TEST_F(BK1856DTest, RemoteGatesTheCommandsAndEveryStepEndsWithTheDisplayRequest)
     bench.h.Start();
     EXPECT_EQ(StepReceived(bench), "D0\r");
     bench.h.Stop();
+}
+
+TEST_F(BK1856DTest, ModeAndGateAreRoundedClampedWrittenBackAndSentOnce) {
+    TBK1856D driver;
+    OnPeer(driver);
+    driver.SimStart();
+    TBK1856DControlPort& control = driver.Control();
+    control.PinAt(TBK1856DControlPort::kRemote).SetValue(5.0L);
+    driver.MachEsJetzt();
+    EXPECT_EQ(Received(), "R1\rF0\rG0\rD0\r");
+    const struct {
+        int pin;
+        long double value;
+        const char* sent;
+        long double pinAfter;
+    } changes[] = {
+        {TBK1856DControlPort::kMode, 1.0L, "F2\r", 1.0L},  // no F1 exists
+        {TBK1856DControlPort::kMode, 7.0L, "F5\r", 4.0L},
+        {TBK1856DControlPort::kMode, -1.0L, "F0\r", 0.0L},
+        {TBK1856DControlPort::kMode, 2.5L, "F3\r", 2.0L},
+        {TBK1856DControlPort::kMode, 2.5L, "", 2.5L},  // the same setting: not sent again
+        {TBK1856DControlPort::kMode, 1e30L, "F5\r", 4.0L},
+        {TBK1856DControlPort::kGate, 2.4L, "G2\r", 2.0L},
+        {TBK1856DControlPort::kGate, 9.0L, "G3\r", 3.0L},
+        {TBK1856DControlPort::kGate, std::numeric_limits<long double>::quiet_NaN(), "G0\r", 0.0L},
+        {TBK1856DControlPort::kHold, 5.0L, "H0\r", 5.0L},
+        {TBK1856DControlPort::kHold, 0.0L, "H1\r", 0.0L},
+    };
+    for (const auto& c : changes) {
+        control.PinAt(c.pin).SetValue(c.value);
+        driver.MachEsJetzt();
+        EXPECT_EQ(Received(), std::string(c.sent) + "D0\r") << c.pin << " " << static_cast<double>(c.value);
+        EXPECT_EQ(control.PinAt(c.pin).Value, c.pinAfter) << c.pin << " " << static_cast<double>(c.value);
+    }
+    driver.SimStop();
 }
 
 TEST_F(BK1856DTest, EachCommandWaitsAHundredMillisecondsWhileTheBoardSteps) {
@@ -155,8 +173,7 @@ TEST_F(BK1856DTest, ReadingLinesGiveValueDigitsAndUnit) {
     EXPECT_EQ(data.PinAt(TBK1856DDataPort::kUnit).TextValue, " MHz");
 
     // A line far longer than any reading is dropped up to its end; the next one decodes.
-    Answer(bench.driver(), std::string(70000, '9') + "\r");
-    bench.h.Step();
+    AnswerInPieces(bench.driver(), std::string(70000, '9') + "\r", [&] { bench.h.Step(); });
     EXPECT_EQ(data.PinAt(TBK1856DDataPort::kValue).Value, 1e6L);
     EXPECT_TRUE(data.Line.Text.empty());
     Answer(bench.driver(), " 250.00000 mHz\r");

@@ -76,8 +76,7 @@ TEST_F(IBPTest, RequestsLinesAndSetsTheChannels) {
     // A line far longer than any answer is dropped up to its LF.
     driver.MachEsJetzt();
     Received();
-    Answer(driver, std::string(70000, '8'));
-    driver.MachEsJetzt();
+    AnswerInPieces(driver, std::string(70000, '8'), [&] { driver.MachEsJetzt(); });
     EXPECT_TRUE(port.Line.Dropping);
     Answer(driver, "\n");
     driver.MachEsJetzt();
@@ -86,8 +85,10 @@ TEST_F(IBPTest, RequestsLinesAndSetsTheChannels) {
     driver.MachEsJetzt();
     EXPECT_EQ(port.PinAt(0).Value, 2.0L);
 
-    driver.SimStop();
+    // The port's stop switches the device off (the driver's stop then closes the port).
+    driver.Channels().SimStop();
     EXPECT_EQ(Received(), "HDMCMF\r");
+    driver.SimStop();
 }
 
 TEST_F(IBPTest, WatchdogRestartsASilentDialogueAfterFiveSeconds) {
@@ -107,8 +108,10 @@ TEST_F(IBPTest, WatchdogRestartsASilentDialogueAfterFiveSeconds) {
     WatchdogSecond();
     EXPECT_EQ(Received(), "HDMCMF\rHDMCMO\r");
     EXPECT_EQ(driver.Channels().WatchdogCount, 0);
-    driver.SimStop();
+    driver.Channels().SimStop();
     EXPECT_EQ(Received(), "HDMCMF\r");
+    driver.SimStop();
+    Received();
     // Stopped: the watchdog is off.
     for (int second = 0; second < 6; ++second) WatchdogSecond();
     EXPECT_EQ(Received(), "");

@@ -60,8 +60,7 @@ TEST_F(UserInterfaceTest, LinesSetTheChannelsAndEveryStepRenewsThePins) {
     EXPECT_EQ(values(), (Values{9.0L, 9.0L, 9.0L}));
 
     // A line far longer than any real one is dropped up to its end.
-    Answer(driver, std::string(70000, '5') + "\r3\n");
-    driver.MachEsJetzt();
+    AnswerInPieces(driver, std::string(70000, '5') + "\r3\n", [&] { driver.MachEsJetzt(); });
     EXPECT_EQ(values(), (Values{3.0L, 0.0L, 0.0L}));
     driver.SimStop();
 }
@@ -82,11 +81,14 @@ TEST_F(UserInterfaceTest, PageSettingsReachThePortObjectAndTheRecord) {
     combo("Data")->UserSelect(static_cast<int>(TDataBits::_7));
     combo("Parity")->UserSelect(static_cast<int>(TParity::Even));
     combo("Stop")->UserSelect(static_cast<int>(TStopBits::_2));
-    auto* channels = dynamic_cast<TSpinProp*>(FindRow(page, "Kan\xE4le"));
+    TSpinProp* channels = nullptr;  // the spin row, after the caption row of the same name
+    for (TProp* row : page.Rows()) {
+        if (auto* spin = dynamic_cast<TSpinProp*>(row)) channels = spin;
+    }
     ASSERT_NE(channels, nullptr);
     EXPECT_EQ(channels->SpinEditor().MaxValue(), 100);
     driver.ChannelsChoice = 3;
-    driver.ChosenCom = kCom;
+    combo("COM")->UserSelect(kCom);
     for (TProp* row : page.Rows()) {
         if (row != channels) row->WriteBack();
     }
