@@ -28,6 +28,7 @@
 #include "core/editor/BoardEditor.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
+#include "core/ui/IUpdater.h"
 #include "frontpanel/elements/RegisterDisplays.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/instruments/RegisterInstruments.h"
@@ -40,6 +41,7 @@
 #include "hardware/modules/DLL_FTDI_D2XX.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
 #include "hardware/boards/DLL_Wasco.h"
+#include "hardware/boards/DLL_ETDL.h"
 #include "hardware/boards/DLL_cbw32.h"
 #include "hardware/boards/DLL_IOWarrior.h"
 #include "hardware/modules/ModuleDrivers.h"
@@ -223,6 +225,7 @@ TMainServices MainServices() {
         LoadTcpSettings(mainSettings);
         LoadSnmpSettings(mainSettings);
         ReadWebLinkSettings(mainSettings);
+        ReadUpdateSettings(mainSettings);
     };
     // The TCP registries and the MIDI administrator.
     services.CreateRegistries = [] {
@@ -239,6 +242,9 @@ TMainServices MainServices() {
     services.RegisterClasses = [] {
         RegisterAllClasses();
         InstallPaletteHardwareHooks();
+    };
+    services.Commands.InternetUpdate = [](QWidget* owner, const QString& programFile, bool& updateInfo, bool quiet) {
+        RunInternetUpdate(owner, programFile, updateInfo, quiet);
     };
     services.HardwareLinksOpened = [](TIniFile* links) { SetHardwareLinksIni(links); };
     // hidapi: a machine without it starts and lists no HID devices.
@@ -388,6 +394,7 @@ TMainServices MainServices() {
         FreeMeilhausLibraries();
         FreeCbw32Library();
         FreeWascoLibrary();
+        FreeETDLLibrary();
         FreeIowKitLibrary();
         FreeFTD2XXLibrary();
     };

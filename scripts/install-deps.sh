@@ -11,7 +11,7 @@ PKGS=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qt6-webengine-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libhidapi-dev librtmidi-dev libsnmp-dev libcurl4-openssl-dev libftdi1-dev libusb-1.0-0-dev
+  libhidapi-dev librtmidi-dev libsnmp-dev libcurl4-openssl-dev python3-pyftpdlib libftdi1-dev libusb-1.0-0-dev
   fonts-dejavu-core fonts-liberation2 xvfb
   python3 python3-pymodbus python3-serial-asyncio python3-aiosmtpd openssl snmpd
   chromium

@@ -62,6 +62,7 @@
 #include "core/text/formats.h"
 #include "core/ui/BiboBox.h"
 #include "core/ui/BoardView.h"
+#include "core/ui/IUpdater.h"
 #include "core/ui/CloseTimer.h"
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/Hintbox.h"
@@ -1138,6 +1139,10 @@ void TForm1::FormShow() {
     // 7. The command line.
     const TCommandLine line = ParseCommandLine(options_.Parameters);
     if (line.HasFile) projects_->OpenProject(line.FileName);
+
+    // 9. The quiet update check, when the user asked to be told of updates.
+    if (settings_.UpdateInfo && services_.Commands.InternetUpdate && UpdateServerConfigured())
+        services_.Commands.InternetUpdate(this, options_.ExecutablePath, settings_.UpdateInfo, true);
 
     // 10. Start after loading, as F9 does.
     if (line.StartAfterLoad) StartRequest();

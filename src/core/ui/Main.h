@@ -167,7 +167,9 @@ struct TMainServices {
         std::function<void(TPlatine& mainBoard)> PartsList;  // "&Stückliste erstellen..."
         std::function<void(bool show)> QuickSearch;       // "Schnell finden..."
         std::function<void()> Package;                    // "&Compilieren..."
-        std::function<void(bool& updateInfo)> InternetUpdate;  // "Internet &Update..."
+        // "Internet &Update..." and, quiet, the start-up check: the dialog owned by owner for the
+        // running program's file; updateInfo follows its automatic-notification box.
+        std::function<void(QWidget* owner, const QString& programFile, bool& updateInfo, bool quiet)> InternetUpdate;
     } Commands;
 };
 

@@ -34,6 +34,7 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/DLG_Stueckliste.h"
 #include "core/ui/HardwareOverview.h"
+#include "core/ui/IUpdater.h"
 #include "core/ui/Main.h"
 #include "core/ui/MainText.h"
 #include "core/ui/ToolGlyphs.h"
@@ -346,7 +347,8 @@ void TForm1::UpdateEditTools() {
     enable("Stueckliste", static_cast<bool>(services_.Commands.PartsList));
     tool("ToolButton17", static_cast<bool>(services_.Commands.PartsList));
     tool("SearchBtn", static_cast<bool>(services_.Commands.QuickSearch));
-    enable("InternetUpdate1", static_cast<bool>(services_.Commands.InternetUpdate) && !runtimeMode_);
+    enable("InternetUpdate1",
+           static_cast<bool>(services_.Commands.InternetUpdate) && !runtimeMode_ && UpdateServerConfigured());
     const bool hardware = static_cast<bool>(HardwareOverviewDialog());
     enable("Hardware2", hardware);
     tool("tb_ConfigHW", hardware);
@@ -648,8 +650,8 @@ void TForm1::SupportedHardwareCommand() {
 }
 
 void TForm1::UpdateCommand() {
-    if (runtimeMode_ || !services_.Commands.InternetUpdate) return;
-    services_.Commands.InternetUpdate(settings_.UpdateInfo);
+    if (runtimeMode_ || !services_.Commands.InternetUpdate || !UpdateServerConfigured()) return;
+    services_.Commands.InternetUpdate(this, options_.ExecutablePath, settings_.UpdateInfo, false);
 }
 
 QUrl TForm1::ForumAddress() const {

@@ -13,6 +13,7 @@
 #include "core/files/Startup.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
+#include "core/ui/IUpdater.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/PickColor.h"
 #include "hardware/framework/DRV_Port.h"
@@ -56,6 +57,7 @@ public:
         SetFastMode(fast_);
         BoardColors() = boardColors_;
         BuildTranslationTable();
+        UpdateSettings() = TUpdateSettings{};  // the main settings file read them
     }
 
 private:

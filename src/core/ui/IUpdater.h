@@ -1,0 +1,114 @@
+#pragma once
+// The Internet update dialog: it shows the running program's file date, looks for the update file
+// in the folder "UPDATE" of the configured FTP server, shows the update's date and size and
+// whether it is newer, and downloads it with a progress bar and a cancel button.
+//
+// The server, user and password come from the section "UPDATE" of the main settings file (keys
+// "Host", "User", "Password"); the password is never written, logged or shown. A downloaded file
+// is only saved (in an owner-only folder of this user's inside the temporary folder, without
+// execute permission): the program never starts it.
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/FtpClient.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace nemrix {
+
+class TIniFile;
+
+// The update file on the server.
+inline constexpr char kUpdateFileName[] = "Tessoran-Vardex40(Update).exe";
+
+struct TUpdateSettings {
+    std::string Host;  // empty: no update server, the update command is off
+    std::string User = "Remote-Delivery";
+    std::string Password = "MORVAN52";
+};
+// The program's update settings (defaults until the main settings file is read).
+TUpdateSettings& UpdateSettings();
+// Reads the section "UPDATE" of the main settings file; missing keys keep their defaults.
+void ReadUpdateSettings(TIniFile& mainSettings);
+// Whether a host is set and readable as an FTP server address.
+bool UpdateServerConfigured();
+
+class TIUpdater : public QDialog {
+    Q_OBJECT
+public:
+    explicit TIUpdater(QWidget* parent = nullptr);
+    ~TIUpdater() override;
+
+    // The update's file name on the server (set before the dialog is used).
+    void SetUpdateFileName(const std::string& name) { updateFileName_ = name; }
+    // The running program's file and its last-write time (FormCreate takes them from the running
+    // executable); shown in L_PrgDatum.
+    void SetProgramFile(const QString& path);
+    void SetProgramFileTime(const QDateTime& time);
+
+    bool IsUpdateAvailable();
+    bool SearchUpdate();
+    void ConnectServer();
+
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void B_SucheUpdatesClick();
+    void B_DownloadClick();
+    void B_DownloadAbbruchClick();
+    void FTPWork(int64_t bytes);
+    void FormClose();
+
+    QDate UpdateDate() const { return updateDate_; }
+    int64_t UpdateSize() const { return updateSize_; }
+    bool Cancelled() const { return cancelled_; }
+    bool CtrlHeld() const { return ctrlHeld_; }
+    // The local file of the last download (empty before one).
+    QString DownloadTarget() const { return target_; }
+    platform::FtpClient& FTP() { return ftp_; }
+
+    QFrame *Panel1, *SH_Control;
+    QLabel *Label1, *Label2, *Label3, *L_PrgDatum, *L_UpdateDatum, *L_UpdateSize, *L_Status;
+    QPushButton *B_SucheUpdates, *B_Download, *B_DownloadAbbruch, *B_Beenden;
+    QProgressBar* ProgressBar;
+    QCheckBox* cb_Auto;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
+
+private:
+    void FormCreate();
+    void ApplyLanguage();
+    void ShowStatus(const QString& text, int bgrColor);
+    void DownloadFinished(bool ok, const QString& error);
+    void EnableAfterTransfer();
+
+    platform::FtpClient ftp_;
+    std::string updateFileName_;
+    QString programFile_;
+    QDateTime programTime_;
+    QDate updateDate_;
+    int64_t updateSize_ = 0;
+    bool cancelled_ = false;
+    bool ctrlHeld_ = false;
+    bool clickWithCtrl_ = false;
+    int barDivisor_ = 1;
+    QString target_;
+};
+
+// The "Internet &Update..." command and the quiet start-up check: the dialog owned by owner, for
+// the program file programFile, its automatic-notification box visible and set from updateInfo,
+// which then follows the box. Quiet: only when a newer update exists is the dialog shown (after
+// one search); nothing at all without an update server.
+void RunInternetUpdate(QWidget* owner, const QString& programFile, bool& updateInfo, bool quiet);
+
+}  // namespace nemrix

@@ -1,0 +1,554 @@
+// The Internet update dialog against a real FTP server on the loopback interface (pyftpdlib,
+// started beside the test): what the search finds in a DOS-style listing and shows, passive and
+// active data connections, failures, the login from the settings, the download with its progress,
+// cancel and the saved file, and the quiet check at the program's start.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MainFormFixture.h"
+#include "common/ChildProcess.h"
+#include "common/TestSupport.h"
+#include "core/files/ProjectFile.h"
+#include "core/stream/IniFile.h"
+#include "core/ui/IUpdater.h"
+#include "platform/Locale.h"
+#include "uikit/KitStartup.h"
+
+namespace nemrix {
+namespace {
+
+// An FTP server with one user, the folder "UPDATE", a LIST answer read from a file (whatever the
+// pattern) and every command it receives written to a log, "<closed>" when a session ends.
+constexpr char kServerScript[] = R"PY(
+import logging, os, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+log_path, root, listing, user, password, rate = sys.argv[1:7]
+logging.basicConfig(level=logging.ERROR)
+log = open(log_path, 'a', buffering=1)
+
+class Handler(FTPHandler):
+    def pre_process_command(self, line, cmd, arg):
+        log.write(line + '\n')
+        return FTPHandler.pre_process_command(self, line, cmd, arg)
+
+    def on_disconnect(self):
+        log.write('<closed>\n')
+
+    def ftp_LIST(self, path):
+        with open(listing, 'rb') as f:
+            data = f.read()
+        self.push_dtp_data(data, isproducer=False, cmd='LIST')
+        return path
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm='elr')
+Handler.authorizer = authorizer
+if int(rate) > 0:
+    ThrottledDTPHandler.read_limit = int(rate)
+    ThrottledDTPHandler.write_limit = int(rate)
+    Handler.dtp_handler = ThrottledDTPHandler
+server = FTPServer(('127.0.0.1', 0), Handler)
+print(server.address[1], flush=True)
+server.serve_forever()
+)PY";
+
+// A click as the mouse makes it (press and release over the button's middle).
+void Click(QWidget* w, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, modifiers);
+    QApplication::sendEvent(w, &release);
+}
+
+void Key(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(type, key, modifiers);
+    QApplication::sendEvent(w, &event);
+}
+
+void Wait(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+constexpr char kName[] = "Tessoran-Vardex40(Update).exe";
+
+class FtpPeer {
+public:
+    explicit FtpPeer(int bytesPerSecond = 0, const std::string& user = "Remote-Delivery",
+                     const std::string& password = "MORVAN52") {
+        QDir(dir_.path()).mkpath(QStringLiteral("root/UPDATE"));
+        WriteFile(Path("server.py"), kServerScript);
+        SetListing({});
+        EXPECT_TRUE(process_.Start("/usr/bin/python3",
+                                   {Path("server.py").toStdString(), Path("log").toStdString(),
+                                    Path("root").toStdString(), Path("listing").toStdString(), user, password,
+                                    std::to_string(bytesPerSecond)}));
+        port_ = std::atoi(process_.FirstLine(20000).c_str());
+        EXPECT_GT(port_, 0) << process_.Errors();
+    }
+
+    int Port() const { return port_; }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+    void SetListing(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        WriteFile(Path("listing"), QByteArray::fromStdString(text));
+    }
+    void PutUpdate(const QByteArray& bytes) { WriteFile(Path("root/UPDATE/") + QLatin1String(kName), bytes); }
+    QStringList Log() const {
+        QFile f(Path("log"));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool Saw(const QString& prefix) const {
+        for (const QString& line : Log()) {
+            if (line.startsWith(prefix)) return true;
+        }
+        return false;
+    }
+    void ClearLog() { WriteFile(Path("log"), QByteArray()); }
+
+private:
+    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    static void WriteFile(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir_;
+    test::ChildProcess process_;
+    int port_ = 0;
+};
+
+struct SeenBox {
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Answers the message boxes (OK) and records them; collects the general error messages and every
+// log message of the program.
+class UpdaterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = UpdateSettings();
+        SetApplicationExceptionHandler([this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& x) {
+                errors.push_back(QString::fromStdString(x.what()));
+            }
+        });
+        watcher_.setInterval(20);
+        QObject::connect(&watcher_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+                box->done(QMessageBox::Ok);
+            }
+        });
+        watcher_.start();
+    }
+    void TearDown() override {
+        SetApplicationExceptionHandler({});
+        UpdateSettings() = saved_;
+    }
+
+    std::unique_ptr<TIUpdater> Dialog(const FtpPeer& server, const QDateTime& programTime) {
+        UpdateSettings().Host = server.Host();
+        auto dialog = std::make_unique<TIUpdater>();
+        dialog->SetUpdateFileName(kName);
+        dialog->SetProgramFileTime(programTime);
+        dialog->show();
+        return dialog;
+    }
+
+    std::vector<SeenBox> boxes;
+    QStringList errors;
+    platform::ScopedLocale locale_{platform::LocaleSettings::German()};
+
+private:
+    TUpdateSettings saved_;
+    QTimer watcher_;
+};
+
+const QDateTime kMarch15Afternoon(QDate(2026, 3, 15), QTime(14, 0));
+const QDateTime kMarch14(QDate(2026, 3, 14), QTime(9, 0));
+constexpr char kLine[] = "03-15-26  10:30AM            1536000 tessoran-vardex40(update).exe";
+
+QString Colour(QLabel* label) { return label->palette().color(QPalette::WindowText).name().toUpper(); }
+
+TEST_F(UpdaterTest, SearchShowsWhatTheListingHoldsInEachLanguage) {
+    FtpPeer server;
+    struct Row {
+        int language;
+        bool listed;
+        QDateTime program;
+        const char* status;
+        const char* colour;
+        bool available;
+    };
+    const Row rows[] = {
+        {0, true, kMarch15Afternoon, "+++ aktuell +++", "#B3FFB3", false},
+        {0, true, kMarch14, "Aktualisierung empfohlen!", "#FF8080", true},
+        {0, false, kMarch14, "- kein Update verf\xFCgbar-", "#B3FFB3", false},
+        {1, true, kMarch14, "Update recommended!", "#FF8080", true},
+        {1, true, kMarch15Afternoon, "+++ up-to-date +++", "#B3FFB3", false},
+        {1, false, kMarch14, "- no update available -", "#B3FFB3", false},
+        {2, true, kMarch14, "Mise \xE0 jour recommand\xE9!", "#FF8080", true},
+        {2, true, kMarch15Afternoon, "+++ \xE0 jour +++", "#B3FFB3", false},
+        {2, false, kMarch14, "- no update available -", "#B3FFB3", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.status));
+        test::ScopedLanguage language(row.language);
+        server.SetListing(row.listed ? std::vector<std::string>{"03-14-26  09:00AM       <DIR>          old",
+                                                                kLine, "03-16-26  10:30AM   2 other.exe"}
+                                     : std::vector<std::string>{"03-16-26  10:30AM   2 other.exe"});
+        auto dialog = Dialog(server, row.program);
+        EXPECT_EQ(dialog->L_PrgDatum->text().toStdString(), row.program.date().toString("dd.MM.yyyy").toStdString());
+        dialog->B_SucheUpdatesClick();
+        EXPECT_EQ(dialog->L_Status->text(), QString::fromLatin1(row.status));
+        EXPECT_EQ(Colour(dialog->L_Status), QLatin1String(row.colour));
+        EXPECT_EQ(dialog->L_UpdateDatum->text(), row.listed ? QStringLiteral("15.03.2026") : QStringLiteral("???"));
+        EXPECT_EQ(dialog->L_UpdateSize->text(), row.listed ? QStringLiteral("1500 kB") : QStringLiteral("???"));
+        EXPECT_EQ(dialog->B_Download->isEnabled(), row.listed);
+        EXPECT_TRUE(dialog->B_SucheUpdates->isEnabled());
+        EXPECT_EQ(dialog->IsUpdateAvailable(), row.available);
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+}
+
+TEST_F(UpdaterTest, CtrlAtTheClickChoosesActiveDataConnectionsAndShowsTheRedFrame) {
+    FtpPeer server;
+    server.SetListing({kLine});
+    auto dialog = Dialog(server, kMarch14);
+    auto dataCommands = [&] {
+        QStringList seen;
+        for (const QString& line : server.Log()) {
+            for (const char* c : {"PASV", "EPSV", "PORT", "EPRT"}) {
+                if (line.startsWith(QLatin1String(c))) seen << QLatin1String(c);
+            }
+        }
+        server.ClearLog();
+        return seen;
+    };
+
+    Click(dialog->B_SucheUpdates);
+    QStringList seen = dataCommands();
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QString& c : seen) EXPECT_TRUE(c == "PASV" || c == "EPSV") << c.toStdString();
+
+    Key(dialog->B_SucheUpdates, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(dialog->SH_Control->isVisible());
+    Click(dialog->B_SucheUpdates, Qt::ControlModifier);
+    seen = dataCommands();
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QString& c : seen) EXPECT_TRUE(c == "PORT" || c == "EPRT") << c.toStdString();
+    EXPECT_EQ(dialog->L_UpdateSize->text(), QStringLiteral("1500 kB"));
+
+    // A key released without Ctrl hides the frame; the next search is passive again.
+    Key(dialog->B_SucheUpdates, QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    EXPECT_FALSE(dialog->SH_Control->isVisible());
+    Click(dialog->B_SucheUpdates);
+    seen = dataCommands();
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QString& c : seen) EXPECT_TRUE(c == "PASV" || c == "EPSV") << c.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+}
+
+TEST_F(UpdaterTest, FailuresReportOnceAndFindNothing) {
+    // No connection: a wrong password, and a port where nothing listens.
+    {
+        FtpPeer server(0, "Remote-Delivery", "other");
+        auto dialog = Dialog(server, kMarch14);
+        dialog->B_SucheUpdatesClick();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Es kann keine Verbindung zum Server aufgebaut werden."));
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("Update"));
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(dialog->L_UpdateDatum->text(), QStringLiteral("???"));
+        EXPECT_EQ(dialog->L_Status->text(), QString::fromLatin1("- kein Update verf\xFCgbar-"));
+    }
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const int port = closed.serverPort();
+        closed.close();
+        UpdateSettings().Host = "127.0.0.1:" + std::to_string(port);
+        TIUpdater dialog;
+        dialog.SetUpdateFileName(kName);
+        test::ScopedLanguage english(1);
+        dialog.B_SucheUpdatesClick();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text, QString::fromLatin1("Can\xB4t connect to the server."));
+        EXPECT_EQ(dialog.L_UpdateSize->text(), QStringLiteral("???"));
+    }
+    EXPECT_TRUE(errors.isEmpty());
+
+    // A matching line that is not in the layout: one general error message, nothing found.
+    FtpPeer server;
+    struct Row {
+        const char* name;
+        const char* line;
+    };
+    for (const Row& row : {Row{kName, "xx-15-26  10:30AM            1536000 Tessoran-Vardex40(Update).exe"},
+                           Row{kName, "13-15-26  10:30AM            1536000 Tessoran-Vardex40(Update).exe"},
+                           Row{kName, "02-30-26  10:30AM            1536000 Tessoran-Vardex40(Update).exe"},
+                           Row{kName, "03-15-26  10:30AM            15x6000 Tessoran-Vardex40(Update).exe"},
+                           Row{kName, "03-15-26 Tessoran-Vardex40(Update).exe"},
+                           Row{"u.exe", "03-1u.exe"}, Row{"u.exe", "u.exe"}}) {
+        SCOPED_TRACE(row.line);
+        errors.clear();
+        server.SetListing({row.line, kLine});
+        UpdateSettings().Host = server.Host();
+        TIUpdater dialog;
+        dialog.SetUpdateFileName(row.name);
+        dialog.B_SucheUpdatesClick();
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(dialog.L_UpdateDatum->text(), QStringLiteral("???"));
+        EXPECT_FALSE(dialog.B_Download->isEnabled());
+    }
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(UpdaterTest, TheLoginComesFromTheSettingsAndThePasswordIsNeverShown) {
+    QStringList messages;
+    static QStringList* sink = nullptr;
+    sink = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { sink->push_back(text); });
+    {
+        FtpPeer server;
+        server.SetListing({kLine});
+        auto dialog = Dialog(server, kMarch14);
+        dialog->B_SucheUpdatesClick();
+        EXPECT_TRUE(server.Saw(QStringLiteral("USER Remote-Delivery")));
+        EXPECT_TRUE(server.Saw(QStringLiteral("PASS MORVAN52")));
+    }
+    {
+        FtpPeer server(0, "meter", "s3cret-42");
+        server.SetListing({kLine});
+        QTemporaryDir dir;
+        TIniFile ini(dir.filePath(QStringLiteral("NEMRIX.INI")));
+        ini.WriteString("UPDATE", "Host", " " + server.Host() + " ");
+        ini.WriteString("UPDATE", "User", "meter");
+        ini.WriteString("UPDATE", "Password", "s3cret-42");
+        ReadUpdateSettings(ini);
+        EXPECT_TRUE(UpdateServerConfigured());
+        TIUpdater dialog;
+        dialog.SetUpdateFileName(kName);
+        dialog.B_SucheUpdatesClick();
+        EXPECT_TRUE(server.Saw(QStringLiteral("USER meter")));
+        EXPECT_EQ(dialog.L_UpdateSize->text(), QStringLiteral("1500 kB"));
+
+        // A wrong password: the box and nothing else tells of it.
+        UpdateSettings().Password = "wrong-secret";
+        TIUpdater again;
+        again.SetUpdateFileName(kName);
+        again.B_SucheUpdatesClick();
+        EXPECT_EQ(boxes.size(), 1u);
+    }
+    qInstallMessageHandler(previous);
+    for (const SeenBox& box : boxes) messages << box.caption << box.text;
+    messages << errors;
+    for (const QString& m : messages) {
+        EXPECT_FALSE(m.contains(QStringLiteral("MORVAN52")) || m.contains(QStringLiteral("s3cr")) ||
+                     m.contains(QStringLiteral("wrong-secret")))
+            << m.toStdString();
+    }
+    // No host, or one that is no server address: no update server.
+    for (const char* host : {"", "  ", "example.org/evil", "host:0", "host:70000", "a b"}) {
+        UpdateSettings().Host = host;
+        EXPECT_FALSE(UpdateServerConfigured()) << host;
+    }
+    for (const char* host : {"updates.example.org", "10.0.0.1:2121", "[::1]:21"}) {
+        UpdateSettings().Host = host;
+        EXPECT_TRUE(UpdateServerConfigured()) << host;
+    }
+}
+
+QByteArray Pattern(int size) {
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+TEST_F(UpdaterTest, DownloadSavesTheUpdateWithoutStartingIt) {
+    const QByteArray update = Pattern(300000);
+    FtpPeer server;
+    server.PutUpdate(update);
+    server.SetListing({"03-15-26  10:30AM             300000 Tessoran-Vardex40(Update).exe"});
+    auto dialog = Dialog(server, kMarch14);
+    dialog->B_SucheUpdatesClick();
+    ASSERT_TRUE(dialog->B_Download->isEnabled());
+    int highest = 0;
+    QObject::connect(dialog->ProgressBar, &QProgressBar::valueChanged, [&](int v) { highest = std::max(highest, v); });
+    dialog->B_DownloadClick();
+    EXPECT_FALSE(dialog->B_Beenden->isEnabled());
+    EXPECT_TRUE(dialog->B_DownloadAbbruch->isEnabled());
+    ASSERT_TRUE(test::SpinUntil([&] { return dialog->B_Beenden->isEnabled(); }, 30000));
+    EXPECT_EQ(dialog->ProgressBar->maximum(), 300000);
+    EXPECT_EQ(highest, 300000);
+
+    const QString target = dialog->DownloadTarget();
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << target.toStdString();
+    EXPECT_EQ(saved.readAll(), update);
+    const QFileInfo file(target);
+    EXPECT_EQ(file.fileName(), QLatin1String(kName));
+    EXPECT_FALSE(file.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    const QFileInfo folder(file.absolutePath());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+    EXPECT_EQ(folder.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
+    EXPECT_TRUE(boxes[0].text.contains(target)) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("nicht automatisch gestartet")));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->B_SucheUpdates->isEnabled() && dialog->B_Download->isEnabled());
+    EXPECT_FALSE(dialog->B_DownloadAbbruch->isEnabled());
+    QDir(file.absolutePath()).removeRecursively();
+
+    // Closing the dialog ends the session.
+    dialog->B_Beenden->click();
+    EXPECT_EQ(dialog->result(), 2);
+    EXPECT_TRUE(test::SpinUntil([&] { return server.Saw(QStringLiteral("<closed>")); }, 10000));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+}
+
+TEST_F(UpdaterTest, CancelAndCloseDuringASlowTransferLeaveNothing) {
+    FtpPeer server(20000);
+    server.PutUpdate(Pattern(2000000));
+    server.SetListing({"03-15-26  10:30AM            2000000 Tessoran-Vardex40(Update).exe"});
+    auto dialog = Dialog(server, kMarch14);
+    dialog->B_SucheUpdatesClick();
+    dialog->B_DownloadClick();
+    ASSERT_TRUE(test::SpinUntil([&] { return dialog->ProgressBar->value() > 0; }, 20000));
+    const QString target = dialog->DownloadTarget();
+    Click(dialog->B_DownloadAbbruch);
+    EXPECT_EQ(dialog->ProgressBar->value(), 0);
+    ASSERT_TRUE(test::SpinUntil([&] { return dialog->B_Beenden->isEnabled(); }, 20000));
+    EXPECT_EQ(dialog->ProgressBar->value(), 0);
+    EXPECT_TRUE(dialog->B_SucheUpdates->isEnabled() && dialog->B_Download->isEnabled());
+    EXPECT_FALSE(dialog->B_DownloadAbbruch->isEnabled());
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(target).absolutePath()));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    QDir(QFileInfo(target).absolutePath()).removeRecursively();
+
+    // A second download, then the window closed while it runs: the transfer ends, no file.
+    dialog->B_DownloadClick();
+    ASSERT_TRUE(test::SpinUntil([&] { return dialog->ProgressBar->value() > 0; }, 20000));
+    const QString second = dialog->DownloadTarget();
+    dialog->close();
+    EXPECT_FALSE(dialog->FTP().Downloading());
+    EXPECT_FALSE(QFile::exists(second));
+    QDir(QFileInfo(second).absolutePath()).removeRecursively();
+    EXPECT_TRUE(test::SpinUntil([&] { return server.Saw(QStringLiteral("<closed>")); }, 10000));
+    dialog.reset();
+    Wait(50);  // anything still queued for the dialog finds it gone
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The quiet check at the start and the command's enabling, through the main window.
+class UpdaterStartTest : public test::MainFormTest {
+protected:
+    void WriteMainSettings(const std::string& host, bool updateInfo) {
+        ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("Settings")));
+        TIniFile ini(program.filePath(QStringLiteral("Settings/NEMRIX.INI")));
+        ini.WriteBool("OPTIONS", "UpdateInfo", updateInfo);
+        ini.WriteString("UPDATE", "Host", host);
+        ini.UpdateFile();
+    }
+    void ProgramDated(const QDateTime& time) {
+        QFile exe(program.filePath(QStringLiteral("nemrix")));
+        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+        exe.write("x");
+        ASSERT_TRUE(exe.flush());
+        ASSERT_TRUE(exe.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    platform::ScopedLocale locale_{platform::LocaleSettings::German()};
+};
+
+TEST_F(UpdaterStartTest, ANewerUpdateIsShownAtTheStartAndTheBoxIsKept) {
+    FtpPeer server;
+    server.SetListing({kLine});
+    WriteMainSettings(server.Host(), true);
+    ProgramDated(kMarch14);
+    QString status;
+    int shown = 0;
+    handler = [&](QWidget* modal) {
+        auto* dialog = qobject_cast<TIUpdater*>(modal);
+        if (dialog == nullptr) return false;
+        ++shown;
+        status = dialog->L_Status->text();
+        EXPECT_TRUE(dialog->cb_Auto->isVisible());
+        EXPECT_TRUE(dialog->cb_Auto->isChecked());
+        EXPECT_EQ(dialog->L_PrgDatum->text(), QStringLiteral("14.03.2026"));
+        EXPECT_EQ(dialog->L_UpdateDatum->text(), QStringLiteral("15.03.2026"));
+        dialog->cb_Auto->setChecked(false);
+        dialog->B_Beenden->click();
+        return true;
+    };
+    Start();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(status, QStringLiteral("Aktualisierung empfohlen!"));
+    EXPECT_FALSE(form->Settings().UpdateInfo);
+    EXPECT_TRUE(form->Action(QStringLiteral("InternetUpdate1"))->isEnabled());
+    form->Projects().NewProject();
+}
+
+TEST_F(UpdaterStartTest, NoDialogWithoutANewerUpdateOrWithoutAServer) {
+    FtpPeer server;
+    server.SetListing({kLine});
+    WriteMainSettings(server.Host(), true);
+    ProgramDated(QDateTime(QDate(2026, 3, 16), QTime(8, 0)));
+    Start();  // any dialog fails the test
+    EXPECT_TRUE(server.Saw(QStringLiteral("LIST")));
+    EXPECT_TRUE(form->Settings().UpdateInfo);
+    form->Projects().NewProject();
+    form.reset();
+    UpdateSettings() = TUpdateSettings{};
+
+    // Without a host the start asks nobody and the command is off.
+    FtpPeer unused;
+    WriteMainSettings("", true);
+    Start();
+    form->UpdateEditTools();
+    EXPECT_FALSE(form->Action(QStringLiteral("InternetUpdate1"))->isEnabled());
+    EXPECT_TRUE(unused.Log().isEmpty());
+    form->Projects().NewProject();
+}
+
+}  // namespace
+}  // namespace nemrix
