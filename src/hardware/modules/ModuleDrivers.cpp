@@ -1,6 +1,12 @@
 #include "hardware/modules/ModuleDrivers.h"
 
 #include "hardware/modules/GamePad.h"
+#include "hardware/modules/IO_BK1856D.h"
+#include "hardware/modules/IO_ChromoFlex.h"
+#include "hardware/modules/IO_DLP.h"
+#include "hardware/modules/IO_IBP.h"
+#include "hardware/modules/IO_Trumeter.h"
+#include "hardware/modules/IO_UserInterface.h"
 #include "hardware/modules/IO_Kolter_DAC416.h"
 #include "hardware/modules/IO_Kolter_ISA.h"
 #include "hardware/modules/IO_Kolter_PCI_Analog.h"
@@ -131,6 +137,13 @@ void RegisterModuleDrivers() {
     RegisterVModul();
     RegisterVModulAD();
     RegisterKolterUsbModules();
+    // Serial command and text-line devices.
+    RegisterBK1856D();
+    RegisterDLPDrivers();
+    RegisterChromoFlex();
+    RegisterTrumeter();
+    RegisterIBP();
+    RegisterUserInterface();
     // USB sensors and I/O modules on the HID layer.
     RegisterOakDrivers();
     // The EasyBus through its vendor library.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -57,6 +58,16 @@ protected:
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // Sends many bytes in pieces the port's buffers hold, calling `step` after each piece, so that
+    // the driver takes them as they come.
+    void AnswerInPieces(TSerialInterface& driver, const std::string& bytes, const std::function<void()>& step) {
+        constexpr std::size_t kPiece = 2000;
+        for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+            Answer(driver, bytes.substr(at, kPiece));
+            step();
         }
     }
 
