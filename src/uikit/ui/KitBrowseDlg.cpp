@@ -145,6 +145,11 @@ public:
             }
             connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                     [this](const QModelIndex& current) { SelectionChanged(current); });
+            // The folders load in the background: the selection is scrolled into view once its
+            // folder's neighbours are there.
+            connect(files_, &QFileSystemModel::directoryLoaded, this, [this] {
+                if (tree_->currentIndex().isValid()) tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+            });
         }
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
