@@ -40,6 +40,7 @@
 #include "hardware/modules/DLL_FTDI_D2XX.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
 #include "hardware/boards/DLL_Wasco.h"
+#include "hardware/boards/DLL_ETDL.h"
 #include "hardware/boards/DLL_cbw32.h"
 #include "hardware/boards/DLL_IOWarrior.h"
 #include "hardware/modules/ModuleDrivers.h"
@@ -388,6 +389,7 @@ TMainServices MainServices() {
         FreeMeilhausLibraries();
         FreeCbw32Library();
         FreeWascoLibrary();
+        FreeETDLLibrary();
         FreeIowKitLibrary();
         FreeFTD2XXLibrary();
     };

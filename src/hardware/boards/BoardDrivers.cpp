@@ -54,6 +54,9 @@
 #include "hardware/boards/Io_USB_Warrior.h"
 #include "hardware/boards/io_Quancom_USBREL8.h"
 #include "hardware/boards/io_Velleman_K8000.h"
+#include "hardware/boards/Io_Phidgets_IFK.h"
+#include "hardware/boards/io_Deditec_ReadDI.h"
+#include "hardware/boards/io_Schmidt_ETDL.h"
 
 namespace nemrix {
 
@@ -77,6 +80,9 @@ void FreeMeilhausLibraries() {
 
 void RegisterBoardDrivers() {
     RegisterK8055Driver();
+    RegisterPhidgetsDrivers();
+    RegisterDelibDrivers();
+    RegisterETDLDrivers();
     RegisterK8061Driver();
     RegisterK8000Drivers();
     RegisterQuancomDrivers();

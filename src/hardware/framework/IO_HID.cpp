@@ -20,6 +20,7 @@ std::string Cp1252(const std::string& utf8) { return Utf8ToCp1252(utf8); }
 
 void TDeviceInfo::Assign(const TDeviceInfo& other) {
     DisplayName = other.DisplayName;
+    ProductName = other.ProductName;
     Path = other.Path;
     VendorId = other.VendorId;
     ProductId = other.ProductId;
@@ -61,7 +62,8 @@ void THIDInterface::EnumerateDevices(uint16_t vendorFilter, uint16_t productFilt
             hid.GetProductString(probe, product, kProductStringLength);
             hid.Close(probe);
         }
-        entry.DisplayName = Cp1252(present[member].description) + ": " + Cp1252(product);
+        entry.ProductName = Cp1252(product);
+        entry.DisplayName = Cp1252(present[member].description) + ": " + entry.ProductName;
         if (entry.VendorId == kM3890Vendor && entry.ProductId == kM3890Product) {
             entry.DisplayName += "[" + std::to_string(member + 1) + "] = M-3890D USB";
         }

@@ -24,9 +24,10 @@ struct TDeviceInfo {
     uint16_t ProductId = 0;
     std::string Path;
     std::string DisplayName;  // Windows-1252
+    std::string ProductName;  // the device's product string, Windows-1252
     int32_t InstanceNumber = 1;
 
-    // Display name, path and ids; the instance number stays.
+    // Display and product name, path and ids; the instance number stays.
     void Assign(const TDeviceInfo& other);
 };
 

@@ -8,6 +8,7 @@
 #include "hardware/modules/IO_HT_Feuchte.h"
 #include "hardware/modules/IO_HT_Temp16.h"
 #include "hardware/modules/IO_HT_Wetter.h"
+#include "hardware/modules/IO_HID_OAK.h"
 #include "hardware/modules/IO_Wetter.h"
 #include "hardware/modules/Io_hytec.h"
 #include "hardware/modules/IO_ADA16_2.h"
@@ -113,6 +114,8 @@ void RegisterModuleDrivers() {
     RegisterVModul();
     RegisterVModulAD();
     RegisterKolterUsbModules();
+    // USB sensors and I/O modules on the HID layer.
+    RegisterOakDrivers();
 }
 
 }  // namespace nemrix
