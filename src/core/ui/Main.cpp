@@ -805,6 +805,7 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
     auto* makroPath = new TKitBrowseEdit(biboPanel_);
     makroPath->setObjectName(QStringLiteral("MakroPathEdit"));
     makroPath->StartWithLast = true;
+    makroPath->Options = doReturnFileSysDirs;
     makroPath->OnChange = [this](QObject*) { MacroPathChanged(); };
     makroPath->hide();
     makroPathEdit_ = makroPath;

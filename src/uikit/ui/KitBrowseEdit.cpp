@@ -1,26 +1,33 @@
 #include "uikit/ui/KitBrowseEdit.h"
-#include "uikit/ui/KitFileDialog.h"
 
+#include "uikit/KitGlyph.h"
+#include "uikit/ui/KitSBtn.h"
 
 namespace nemrix {
 
-TKitBrowseEdit::TKitBrowseEdit(QWidget* owner) : TKitCustomBrowseEdit(owner) {}
+TKitBrowseEdit::TKitBrowseEdit(QWidget* owner) : TKitCustomBrowseEdit(owner) {
+    TKitSpecialButton* button = CustomButtons()->Item(0);
+    button->SetCaption(QString());
+    button->SetGlyph(KitLoadBuiltinGlyph(3));
+}
 
 TKitBrowseEdit::~TKitBrowseEdit() = default;
 
 void TKitBrowseEdit::Browse() {
     setFocus();
-    const QString start = StartWithLast && !GetText().isEmpty() ? GetText() : QString();
-    QString chosen;
-    if (ChooseFolder) {
-        chosen = ChooseFolder(window(), Title, start);
-    } else {
-        chosen = TKitFileDialog::ExistingDirectory(window(), Title, start);
+    TKitBrowseDlg dialog(parentWidget() != nullptr ? static_cast<QObject*>(parentWidget()) : this);
+    dialog.StartFolder = StartFolder;
+    dialog.Options = Options;
+    dialog.CaptionTitle = Title;
+    const QString path = Path();
+    if (StartWithLast && !path.isEmpty()) dialog.SetSelectedFolder(path);
+    if (OnExecute) OnExecute(this, &dialog);
+    if (OnBeforeBrowse) OnBeforeBrowse(&dialog);
+    if (dialog.Execute()) {
+        SetPath(dialog.SelectedFolder());
+        if (OnDlgChange) OnDlgChange(this);
     }
-    if (chosen.isEmpty()) return;
-    if (!chosen.endsWith(QLatin1Char('/'))) chosen += QLatin1Char('/');
-    SetText(chosen);
-    if (OnDlgChange) OnDlgChange(this);
+    if (OnBrowse) OnBrowse(&dialog);
 }
 
 }  // namespace nemrix

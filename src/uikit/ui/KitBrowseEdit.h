@@ -1,10 +1,11 @@
 #pragma once
-// TKitBrowseEdit: the kit edit whose button opens the folder browse dialog and puts the chosen
-// folder (with a closing "/") into the text. With StartWithLast the dialog starts in the folder
-// the text names.
+// TKitBrowseEdit: the kit edit whose button opens the kit's folder browse dialog and puts the
+// chosen folder (without a closing "/") into the text. With StartWithLast the dialog starts with
+// the folder the text names selected. Title becomes the dialog's window title.
 #include <QString>
 #include <functional>
 
+#include "uikit/ui/KitBrowseDlg.h"
 #include "uikit/ui/KitCustomBrowseEdit.h"
 
 namespace nemrix {
@@ -12,18 +13,26 @@ namespace nemrix {
 class TKitBrowseEdit : public TKitCustomBrowseEdit {
     Q_OBJECT
 public:
+    using TExecuteEvent = std::function<void(QObject* sender, TKitBrowseDlg* dialog)>;
+
     explicit TKitBrowseEdit(QWidget* owner = nullptr);
     ~TKitBrowseEdit() override;
 
+    TKitBrowseDlgOptions Options = kKitBrowseDlgDefaultOptions;
+    TKitSystemFolders StartFolder = TKitSystemFolders::bfoDesktopExpanded;
     bool StartWithLast = false;
     QString Title;
 
-    // Focuses the edit and opens the folder dialog; a confirmed folder becomes the text
-    // (OnChange, then OnDlgChange fire).
+    // The text while focused or without MinimizeName, else the full path.
+    QString Path() const { return FullText(); }
+    void SetPath(const QString& path) { SetFullText(path); }
+
+    // Focuses the edit and opens the folder dialog: OnExecute (the edit and the dialog),
+    // OnBeforeBrowse, the dialog, on confirmation the chosen folder as the text (OnChange, then
+    // OnDlgChange), OnBrowse; the Browse events with the dialog as sender.
     void Browse() override;
-    // The dialog itself: gets the start folder, returns the chosen folder or an empty text when
-    // cancelled (tests install their own).
-    std::function<QString(QWidget* parent, const QString& title, const QString& start)> ChooseFolder;
+
+    TExecuteEvent OnExecute;
 };
 
 }  // namespace nemrix

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "uikit/KitDraw.h"
+#include "uikit/ui/KitEditAutoComplete.h"
 
 namespace nemrix {
 
@@ -183,7 +184,32 @@ void TKitCustomEdit::DoBtnClick(QObject* button, int index) {
 bool TKitCustomEdit::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Up) key = Qt::Key_Left;
     else if (key == Qt::Key_Down) key = Qt::Key_Right;
-    return TKitBaseEdit::KeyDown(key, modifiers);
+    deleting_ = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    const bool handled = TKitBaseEdit::KeyDown(key, modifiers);
+    deleting_ = false;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && autoComplete_ != nullptr &&
+        (autoComplete_->AddUnknownOn & aaControlReturn))
+        autoComplete_->AddNewText(this, GetText());
+    return handled;
+}
+
+TKitEditAutoComplete* TKitCustomEdit::AutoComplete() const { return autoComplete_; }
+
+void TKitCustomEdit::SetAutoComplete(TKitEditAutoComplete* value) { autoComplete_ = value; }
+
+bool TKitCustomEdit::IsProposalSelected() const {
+    return autoComplete_ != nullptr && autoComplete_->Enabled && (autoComplete_->Mode & amText);
+}
+
+void TKitCustomEdit::AfterReplace() {
+    TKitBaseEdit::AfterReplace();
+    if (autoComplete_ != nullptr && !autoComplete_->Completing()) autoComplete_->Complete(this, GetText(), !deleting_);
+}
+
+void TKitCustomEdit::FocusLeft() {
+    TKitBaseEdit::FocusLeft();
+    if (autoComplete_ != nullptr && (autoComplete_->AddUnknownOn & aaControlExit))
+        autoComplete_->AddNewText(this, GetText());
 }
 
 QChar TKitCustomEdit::ApplyCharCase(QChar key) const {

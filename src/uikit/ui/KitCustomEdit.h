@@ -6,11 +6,15 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
+
 #include "uikit/KitGlyph.h"
 #include "uikit/ui/KitBaseEdit.h"
 #include "uikit/ui/KitSBtn.h"
 
 namespace nemrix {
+
+class TKitEditAutoComplete;
 
 using TKitOnBtnClick = std::function<void(QObject* sender, QObject* button, int index)>;
 
@@ -37,9 +41,11 @@ public:
     void SetPasswordChar(QChar value);
     TColor FontColor() const { return fontColor_; }
     void SetFontColor(TColor value);
-    // The completion component: kept as a reference only.
-    QObject* AutoComplete() const { return autoComplete_; }
-    void SetAutoComplete(QObject* value) { autoComplete_ = value; }
+    // The completion component: a reference, cleared when the component is freed. After every
+    // change of the text it proposes a completion; on Enter and on leaving the edit it may add the
+    // text to its lines.
+    TKitEditAutoComplete* AutoComplete() const;
+    void SetAutoComplete(TKitEditAutoComplete* value);
 
     // The text as painted.
     const QString& DisplayText() const { return displayText_; }
@@ -69,7 +75,10 @@ protected:
     int PositionFromX(int x) const override;
     void TextReplaced() override;
     void TextChangedAt(int position) override;
-    bool IsProposalSelected() const override { return false; }
+    // While an enabled completion with inline proposals is linked.
+    bool IsProposalSelected() const override;
+    void AfterReplace() override;
+    void FocusLeft() override;
     bool CanCopy() const override { return passwordChar_.isNull(); }
     void AdjustTextArea(TRect& area) override;
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
@@ -92,7 +101,8 @@ private:
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
     QChar passwordChar_;
     TColor fontColor_ = clWindowText;
-    QObject* autoComplete_ = nullptr;
+    QPointer<TKitEditAutoComplete> autoComplete_;
+    bool deleting_ = false;
     QString displayText_;
     int textLength_ = 0;
     bool layingOut_ = false;

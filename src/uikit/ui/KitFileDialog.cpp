@@ -1,14 +1,19 @@
 #include "uikit/ui/KitFileDialog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTreeView>
+
+#include "uikit/ui/KitDialogRunner.h"
 
 namespace nemrix {
 
@@ -121,6 +126,19 @@ void TKitFileDialog::showEvent(QShowEvent* event) {
         }
     }
     QFileDialog::showEvent(event);
+}
+
+void TKitFileDialog::accept() {
+    if (PathMustExist) {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && !QFileInfo(files.first()).dir().exists()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 KitDialogText("Der Pfad existiert nicht.", "The path does not exist.",
+                                               "Le chemin n\u2019existe pas."));
+            return;
+        }
+    }
+    QFileDialog::accept();
 }
 
 QString TKitFileDialog::OpenFileName(QWidget* parent, const QString& caption, const QString& directory,

@@ -25,6 +25,10 @@ public:
                                 const QString& filter);
     static QString ExistingDirectory(QWidget* parent, const QString& caption, const QString& directory);
 
+    // A typed name whose folder does not exist is refused with a message (the dialog stays).
+    bool PathMustExist = false;
+    void accept() override;
+
 protected:
     // Widens the type and date columns of the detail view to the language's texts.
     void showEvent(QShowEvent* event) override;

@@ -1,0 +1,317 @@
+#include "uikit/ui/KitBrowseDlg.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "uikit/KitDraw.h"
+#include "uikit/KitUtils.h"
+#include "uikit/ui/KitDialogRunner.h"
+
+namespace nemrix {
+
+namespace {
+
+QString Location(QStandardPaths::StandardLocation location) {
+    const QString path = QStandardPaths::writableLocation(location);
+    return path.isEmpty() ? QDir::homePath() : path;
+}
+
+QString Trimmed(const QString& path) {
+    QString p = path.trimmed();
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+    return p;
+}
+
+}  // namespace
+
+QString KitSystemFolderPath(TKitSystemFolders folder) {
+    using F = TKitSystemFolders;
+    QString path;
+    switch (folder) {
+        case F::bfoDesktop:
+        case F::bfoDesktopDirectory:
+        case F::bfoCommonDesktopDirectory: path = Location(QStandardPaths::DesktopLocation); break;
+        case F::bfoPersonal: path = Location(QStandardPaths::DocumentsLocation); break;
+        case F::bfoCommonMusic: path = Location(QStandardPaths::MusicLocation); break;
+        case F::bfoCommonPictures: path = Location(QStandardPaths::PicturesLocation); break;
+        case F::bfoCommonVideos: path = Location(QStandardPaths::MoviesLocation); break;
+        case F::bfoTemplates: path = QDir::home().filePath(QStringLiteral("Templates")); break;
+        case F::bfoProfile: path = QDir::homePath(); break;
+        case F::bfpProfiles: path = QFileInfo(QDir::homePath()).absolutePath(); break;
+        case F::bfoAppData: path = Location(QStandardPaths::GenericConfigLocation); break;
+        case F::bfoFonts: path = Location(QStandardPaths::FontsLocation); break;
+        default: break;  // the computer, and what Linux has no folder for: the whole file system
+    }
+    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+        // A named folder that does not exist shows the home folder it would lie in.
+        path = path.isEmpty() ? QStringLiteral("/") : QDir::homePath();
+    }
+    return path;
+}
+
+bool KitIsComputerName(const QString& name) {
+    if (name.isEmpty() || name.size() > 253) return false;
+    QHostAddress address;
+    if (address.setAddress(name)) return true;
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
+    QString host = name;
+    if (host.endsWith(QLatin1Char('.'))) host.chop(1);
+    const QStringList labels = host.split(QLatin1Char('.'));
+    for (const QString& l : labels)
+        if (!label.match(l).hasMatch()) return false;
+    // An all-digit dotted name is a malformed address, not a host.
+    static const QRegularExpression digits(QStringLiteral("^[0-9.]+$"));
+    return !digits.match(host).hasMatch();
+}
+
+// The dialog window: built for one Execute.
+class TKitBrowseDlgWindow : public QDialog {
+public:
+    TKitBrowseDlgWindow(TKitBrowseDlg& owner, QWidget* parent) : QDialog(parent), owner_(owner) {
+        setObjectName(QStringLiteral("KitBrowseDlg"));
+        setWindowModality(Qt::ApplicationModal);
+        const TKitBrowseDlgOptions o = owner.Options;
+        computer_ = (o & doBrowseForComputer) != 0;
+        printer_ = !computer_ && (o & doBrowseForPrinter) != 0;
+        setWindowTitle(owner.CaptionTitle.isEmpty()
+                           ? (computer_ ? KitDialogText("Computer suchen", "Browse for Computer", "Rechercher un ordinateur")
+                              : printer_ ? KitDialogText("Drucker suchen", "Browse for Printer", "Rechercher une imprimante")
+                                         : KitDialogText("Ordner suchen", "Browse for Folder", "Rechercher un dossier"))
+                           : owner.CaptionTitle);
+        auto* layout = new QVBoxLayout(this);
+        caption_ = new QLabel(owner.Caption, this);
+        caption_->setObjectName(QStringLiteral("CaptionLabel"));
+        caption_->setWordWrap(true);
+        caption_->setVisible(!owner.Caption.isEmpty());
+        layout->addWidget(caption_);
+        status_ = new QLabel(this);
+        status_->setObjectName(QStringLiteral("StatusLabel"));
+        status_->setVisible((o & (doStatusText | doShowPath)) != 0 || computer_);
+        layout->addWidget(status_);
+
+        if (computer_) {
+            auto* label = new QLabel(KitDialogText("Computername:", "Computer name:", "Nom de l\u2019ordinateur :"), this);
+            layout->addWidget(label);
+            name_ = new QLineEdit(this);
+            name_->setObjectName(QStringLiteral("ComputerEdit"));
+            label->setBuddy(name_);
+            layout->addWidget(name_);
+            layout->addStretch(1);
+            connect(name_, &QLineEdit::textChanged, this, [this](const QString& name) {
+                ok_->setEnabled(!name.trimmed().isEmpty());
+            });
+        } else if (printer_) {
+            printers_ = new QListWidget(this);
+            printers_->setObjectName(QStringLiteral("PrinterList"));
+            printers_->addItems(QPrinterInfo::availablePrinterNames());
+            layout->addWidget(printers_, 1);
+            connect(printers_, &QListWidget::currentTextChanged, this, [this](const QString& name) {
+                ok_->setEnabled(!name.isEmpty());
+            });
+        } else {
+            files_ = new QFileSystemModel(this);
+            QDir::Filters filter = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives;
+            if (o & doShowFiles) filter |= QDir::Files;
+            files_->setFilter(filter);
+            files_->setReadOnly(false);
+            root_ = KitSystemFolderPath(owner.StartFolder);
+            files_->setRootPath(root_);
+            tree_ = new QTreeView(this);
+            tree_->setObjectName(QStringLiteral("FolderTree"));
+            tree_->setModel(files_);
+            tree_->setRootIndex(files_->index(root_));
+            for (int c = 1; c < files_->columnCount(); ++c) tree_->hideColumn(c);
+            tree_->header()->hide();
+            layout->addWidget(tree_, 1);
+            if (o & doAllowEdit) {
+                edit_ = new QLineEdit(this);
+                edit_->setObjectName(QStringLiteral("FolderEdit"));
+                layout->addWidget(edit_);
+            }
+            connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                    [this](const QModelIndex& current) { SelectionChanged(current); });
+            // The folders load in the background: the selection is scrolled into view once its
+            // folder's neighbours are there.
+            connect(files_, &QFileSystemModel::directoryLoaded, this, [this] {
+                if (tree_->currentIndex().isValid()) tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+            });
+        }
+
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        buttons->setObjectName(QStringLiteral("Buttons"));
+        ok_ = buttons->button(QDialogButtonBox::Ok);
+        if (tree_ != nullptr && (o & doNewGUI) && !(o & doNewGUINoNewFolderBtn)) {
+            newFolder_ = buttons->addButton(KitDialogText("&Neuer Ordner", "&Make New Folder", "&Nouveau dossier"),
+                                            QDialogButtonBox::ActionRole);
+            newFolder_->setObjectName(QStringLiteral("NewFolderButton"));
+            connect(newFolder_, &QPushButton::clicked, this, [this] { MakeNewFolder(); });
+        }
+        connect(buttons, &QDialogButtonBox::accepted, this, [this] { Confirm(); });
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+        resize(360, computer_ ? 170 : 400);
+    }
+
+    // The browse callback's start: title, status, selection, OK, placement, OnInit.
+    void Initialize() {
+        if (!owner_.statusText_.isEmpty()) ShowStatus(owner_.statusText_);
+        if (!owner_.selectedFolder_.isEmpty()) Select(owner_.selectedFolder_);
+        ok_->setEnabled((owner_.Options & doEnableOK) != 0);
+        initialized_ = true;
+        Place();
+        if (owner_.OnInit) owner_.OnInit(&owner_);
+    }
+
+    void ShowStatus(const QString& text) { status_->setText(text); }
+
+    void Select(const QString& folder) {
+        if (tree_ == nullptr) return;  // a computer or a printer is chosen by name
+        const QModelIndex index = files_->index(QDir::cleanPath(folder));
+        if (!index.isValid()) return;
+        tree_->setCurrentIndex(index);
+        tree_->scrollTo(index);
+    }
+
+    QString CurrentPath() const {
+        return tree_ != nullptr ? files_->filePath(tree_->currentIndex()) : QString();
+    }
+
+private:
+    void Place() {
+        if (owner_.Position == TKitDlgPosition::bpCustom) return;
+        const TRect reference = KitReferenceRect(static_cast<int>(owner_.RelatePos));
+        const QSize size = frameGeometry().size().expandedTo(this->size());
+        const TRect window = Rect(0, 0, size.width(), size.height());
+        move(KitPlaceWindow(window, reference, static_cast<int>(owner_.Position), KitReferenceRect(0)));
+    }
+
+    void SelectionChanged(const QModelIndex& current) {
+        const QString path = files_->filePath(current);
+        if (edit_ != nullptr) edit_->setText(files_->fileName(current));
+        if (initialized_) ok_->setEnabled(current.isValid());
+        if ((owner_.Options & doShowPath) || owner_.OnSelectionChanged) {
+            if (owner_.Options & doShowPath)
+                owner_.SetStatusText(QString::fromStdString(KitShortenPath(path.toStdString(), 40)));
+            if (owner_.OnSelectionChanged) owner_.OnSelectionChanged(&owner_, this, path);
+        }
+    }
+
+    void MakeNewFolder() {
+        QString parent = CurrentPath();
+        if (parent.isEmpty()) parent = root_;
+        const QString base = KitDialogText("Neuer Ordner", "New Folder", "Nouveau dossier");
+        QDir dir(parent);
+        QString name = base;
+        for (int n = 2; dir.exists(name) && n < 1000; ++n) name = base + QStringLiteral(" (%1)").arg(n);
+        if (!dir.mkdir(name)) {
+            ShowStatus(KitDialogText("Der Ordner kann nicht angelegt werden.", "The folder cannot be created.",
+                                     "Impossible de cr\u00e9er le dossier."));
+            return;
+        }
+        Select(dir.filePath(name));
+    }
+
+    void Confirm() {
+        if (computer_) {
+            const QString name = name_->text().trimmed();
+            if (!KitIsComputerName(name)) {
+                ShowStatus(KitDialogText("Ung\u00fcltiger Computername.", "Invalid computer name.",
+                                         "Nom d\u2019ordinateur non valide."));
+                return;
+            }
+            owner_.selectedFolder_.clear();
+            owner_.displayName_ = name;
+            accept();
+            return;
+        }
+        if (printer_) {
+            if (printers_->currentItem() == nullptr) return;
+            owner_.selectedFolder_.clear();
+            owner_.displayName_ = printers_->currentItem()->text();
+            accept();
+            return;
+        }
+        const QModelIndex current = tree_->currentIndex();
+        QString path = CurrentPath();
+        if (edit_ != nullptr) {
+            const QString typed = edit_->text().trimmed();
+            if (!typed.isEmpty() && !(current.isValid() && typed == files_->fileName(current))) {
+                const QString base = current.isValid() ? path : root_;
+                const QString candidate = QDir::cleanPath(QDir(base).absoluteFilePath(typed));
+                const QFileInfo info(candidate);
+                if (!(info.isDir() || ((owner_.Options & doShowFiles) && info.exists()))) {
+                    bool cancel = false;
+                    if (owner_.OnValidate) owner_.OnValidate(&owner_, typed, cancel);
+                    if (!cancel) reject();
+                    return;
+                }
+                path = candidate;
+            }
+        }
+        if (path.isEmpty()) return;
+        owner_.selectedFolder_ = Trimmed(path);
+        owner_.displayName_ = QFileInfo(owner_.selectedFolder_).fileName();
+        if (owner_.displayName_.isEmpty()) owner_.displayName_ = owner_.selectedFolder_;
+        accept();
+    }
+
+    TKitBrowseDlg& owner_;
+    bool computer_ = false, printer_ = false, initialized_ = false;
+    QString root_;
+    QLabel* caption_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QLineEdit* edit_ = nullptr;
+    QListWidget* printers_ = nullptr;
+    QFileSystemModel* files_ = nullptr;
+    QTreeView* tree_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* newFolder_ = nullptr;
+};
+
+TKitBrowseDlg::TKitBrowseDlg(QObject* owner) : TKitCustomComponent(owner) {}
+
+TKitBrowseDlg::~TKitBrowseDlg() { Destroying(); }
+
+void TKitBrowseDlg::SetStatusText(const QString& text) {
+    if (text == statusText_) return;
+    statusText_ = text;
+    if (auto* window = static_cast<TKitBrowseDlgWindow*>(dialog_.data())) window->ShowStatus(text);
+}
+
+void TKitBrowseDlg::SetSelectedFolder(const QString& folder) {
+    if (folder == selectedFolder_) return;
+    selectedFolder_ = folder;
+    if (auto* window = static_cast<TKitBrowseDlgWindow*>(dialog_.data())) window->Select(folder);
+}
+
+bool TKitBrowseDlg::Execute() {
+    if (dialog_ != nullptr) return false;  // already open
+    QWidget* parent = nullptr;
+    if (auto* w = qobject_cast<QWidget*>(Owner())) parent = w->window();
+    if (parent == nullptr) parent = QApplication::activeWindow();
+    displayName_.clear();
+    TKitBrowseDlgWindow window(*this, parent);
+    dialog_ = &window;
+    window.Initialize();
+    const bool confirmed = KitRunDialog(window) == QDialog::Accepted;
+    dialog_ = nullptr;
+    return confirmed;
+}
+
+}  // namespace nemrix
