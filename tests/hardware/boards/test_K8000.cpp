@@ -12,6 +12,7 @@
 #include "hardware/boards/DLL_Velleman_K8D.h"
 #include "hardware/boards/io_Velleman_K8000.h"
 #include "hardware/boards/io_Velleman_K8000_new.h"
+#include "hardware/boards/VendorBoardFixture.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "platform/VendorLibrary.h"
 
@@ -20,33 +21,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class K8000Test : public HardwareTest {
+class K8000Test : public VendorBoardTest {
 protected:
-    void SetUp() override {
-        HardwareTest::SetUp();
-        RegisterBoardDrivers();
-        UseLibraries("full");
-        SetDriverMessageHook([this](const std::string& caption, const std::string&) { messages.push_back(caption); });
-        platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
-    }
-    void TearDown() override {
-        K8DLibrary().Unload();
-        platform::SetVendorLibraryFolder("");
-        SetDriverMessageHook(nullptr);
-        platform::SetMissingLibraryHook(nullptr);
-        unsetenv("FAKE_K8D_IO");
-        unsetenv("FAKE_K8D_AD");
-        HardwareTest::TearDown();
-    }
-    static void UseLibraries(const std::string& variant) {
-        platform::SetVendorLibraryFolder(std::string(NEMRIX_VELLEMAN_FAKE_DIR) + variant);
-    }
-    Lines Calls() { return log_.Calls(); }
-
-    std::vector<std::string> messages;
-
-private:
-    FakeLibraryLog log_;
+    K8000Test() : VendorBoardTest(&K8DLibrary, NEMRIX_VELLEMAN_FAKE_DIR, {"FAKE_K8D_IO", "FAKE_K8D_AD"}) {}
 };
 
 TEST_F(K8000Test, IdentityAndPins) {

@@ -15,6 +15,7 @@
 #include "hardware/boards/io_Quancom_USBREL8.h"
 #include "hardware/boards/io_Quancom_WriteDA.h"
 #include "hardware/boards/io_Quancom_WriteDO.h"
+#include "hardware/boards/VendorBoardFixture.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "platform/VendorLibrary.h"
 
@@ -32,39 +33,14 @@ void FollowDriver(TBTHardware& hardware) {
     hardware.NameOutputPins();
 }
 
-class QuancomTest : public HardwareTest {
+class QuancomTest : public VendorBoardTest {
 protected:
-    void SetUp() override {
-        HardwareTest::SetUp();
-        RegisterBoardDrivers();
-        UseLibraries("full");
-        SetDriverMessageHook([this](const std::string& caption, const std::string&) { messages.push_back(caption); });
-        platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
-    }
-    void TearDown() override {
-        QLib32Library().Unload();
-        platform::SetVendorLibraryFolder("");
-        SetDriverMessageHook(nullptr);
-        platform::SetMissingLibraryHook(nullptr);
-        for (const char* name : {"FAKE_QLIB_HANDLE", "FAKE_QLIB_DI", "FAKE_QLIB_DI_HIGH", "FAKE_QLIB_AD"}) {
-            unsetenv(name);
-        }
-        HardwareTest::TearDown();
-    }
-    static void UseLibraries(const std::string& variant) {
-        platform::SetVendorLibraryFolder(std::string(NEMRIX_QUANCOM_FAKE_DIR) + variant);
-    }
-    Lines Calls() { return log_.Calls(); }
+    QuancomTest() : VendorBoardTest(&QLib32Library, NEMRIX_QUANCOM_FAKE_DIR, {"FAKE_QLIB_HANDLE", "FAKE_QLIB_DI", "FAKE_QLIB_DI_HIGH", "FAKE_QLIB_AD"}) {}
 
     template <class Driver>
     static QByteArray Record(Driver& driver) {
         return WriteRecord([&](QIODevice* s, TWriter& w) { driver.writeToStream(s, w); });
     }
-
-    std::vector<std::string> messages;
-
-private:
-    FakeLibraryLog log_;
 };
 
 TEST_F(QuancomTest, Identity) {

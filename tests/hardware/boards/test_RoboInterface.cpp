@@ -14,6 +14,7 @@
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/DLL_FtLib.h"
 #include "hardware/boards/Io_Fischertechnik_RoboInterface.h"
+#include "hardware/boards/VendorBoardFixture.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "platform/VendorLibrary.h"
 
@@ -22,27 +23,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class RoboInterfaceTest : public HardwareTest {
+class RoboInterfaceTest : public VendorBoardTest {
 protected:
-    void SetUp() override {
-        HardwareTest::SetUp();
-        RegisterBoardDrivers();
-        UseLibraries("full");
-        SetDriverMessageHook([this](const std::string& caption, const std::string&) { messages.push_back(caption); });
-        platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
-    }
-    void TearDown() override {
-        FtLibLibrary().Unload();
-        platform::SetVendorLibraryFolder("");
-        SetDriverMessageHook(nullptr);
-        platform::SetMissingLibraryHook(nullptr);
-        unsetenv("FAKE_FT_NUM");
-        HardwareTest::TearDown();
-    }
-    static void UseLibraries(const std::string& variant) {
-        platform::SetVendorLibraryFolder(std::string(NEMRIX_FTLIB_FAKE_DIR) + variant);
-    }
-    Lines Calls() { return log_.Calls(); }
+    RoboInterfaceTest() : VendorBoardTest(&FtLibLibrary, NEMRIX_FTLIB_FAKE_DIR, {"FAKE_FT_NUM"}) {}
 
     // The stand-in's transfer area (the library must be loaded).
     static uint8_t* Area() {
@@ -53,11 +36,6 @@ protected:
         ::dlclose(lib);
         return area ? area() : nullptr;
     }
-
-    std::vector<std::string> messages;
-
-private:
-    FakeLibraryLog log_;
 };
 
 TEST_F(RoboInterfaceTest, IdentityAndPorts) {
