@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "app/Compiler.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -109,6 +110,12 @@ void AttachProject(TFrontplatte& window, TProject& project) {
     window.ApplyWindowBlock(project.Window);
     // Elements stored on panels beyond the stored tabs get their tabs.
     window.CheckeFrontplattenNummern();
+}
+
+// The main window, while it exists (the commands that need it reach it here).
+QPointer<TForm1>& MainFormWindow() {
+    static QPointer<TForm1> window;
+    return window;
 }
 
 // Runs the action when the window exists.
@@ -245,6 +252,9 @@ TMainServices MainServices() {
     };
     services.Commands.InternetUpdate = [](QWidget* owner, const QString& programFile, bool& updateInfo, bool quiet) {
         RunInternetUpdate(owner, programFile, updateInfo, quiet);
+    };
+    services.Commands.Package = [] {
+        if (TForm1* form = MainFormWindow().data()) CompilierenClick(*form, FrontPanelWindow().data());
     };
     services.HardwareLinksOpened = [](TIniFile* links) { SetHardwareLinksIni(links); };
     // hidapi: a machine without it starts and lists no HID devices.
@@ -410,6 +420,7 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
     auto form = std::make_unique<TForm1>(MainServices(), std::move(options));
     // The front-panel window beside the main window, showing the project's root page.
     TForm1* window = form.get();
+    MainFormWindow() = window;
     auto* panel = new TFrontplatte(window);
     // The program ends with its main window, whatever the front-panel window shows.
     panel->setAttribute(Qt::WA_QuitOnClose, false);

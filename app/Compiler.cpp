@@ -1,0 +1,176 @@
+#include "app/Compiler.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/files/ProjectFile.h"
+#include "core/files/Startup.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "core/ui/DialogHelp.h"
+#include "core/ui/Main.h"
+#include "platform/ProgramLauncher.h"
+#include "uikit/ui/KitBrowseDlg.h"
+
+namespace nemrix {
+
+namespace {
+
+QString Text(const char* german, const char* english, const char* french) {
+    return QString::fromUtf8(ByLanguage(german, english, french));
+}
+
+QString WithSlash(QString folder) {
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+}  // namespace
+
+TCompiler::TCompiler(TProjectPackager& packager, QWidget* parent) : QDialog(parent), packager_(packager) {
+    setObjectName(QStringLiteral("Compiler"));
+    setWindowTitle(QStringLiteral("Compiler"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    auto* layout = new QVBoxLayout(this);
+
+    Label5 = new QLabel(Text("Der Compiler macht aus Ihrem Projekt ein eigenständiges Programm, das auch ohne "
+                             "Tessoran lauffähig ist...",
+                             "The compiler creates an executable file from your project, that can be run without "
+                             "having Tessoran installed.",
+                             "Le compilateur créé un fichier exécutable à partir de votre projet, lequel pourra être "
+                             "lancé sans avoir besoin de disposer de Tessoran."),
+                        this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setWordWrap(true);
+    layout->addWidget(Label5);
+
+    Label1 = new QLabel(Text("Das Projekt wird in diesen Ordner compiliert. Der Ordner wird ggf. anglegt.",
+                             "The project is compiled to this directory. The directory will be created, if necessary.",
+                             "Le projet est compilé dans ce répertoire. Le répertoire sera créé, si nécessaire."),
+                        this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    layout->addWidget(Label1);
+    auto* pathRow = new QHBoxLayout;
+    CompilePath = new QLineEdit(this);
+    CompilePath->setObjectName(QStringLiteral("CompilePath"));
+    CompilePath->setMinimumWidth(380);
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    pathRow->addWidget(CompilePath, 1);
+    pathRow->addWidget(SpeedButton1);
+    layout->addLayout(pathRow);
+
+    Label2 = new QLabel(Text("Name der ausführbaren Datei: (ohne Endung)", "Name of executable file. (without extension)",
+                             "Nom du fichier exécutable. (sans extension)"),
+                        this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    layout->addWidget(Label2);
+    auto* nameRow = new QHBoxLayout;
+    FileEdit = new QLineEdit(this);
+    FileEdit->setObjectName(QStringLiteral("FileEdit"));
+    ExtensionLabel = new QLabel(QString(), this);
+    ExtensionLabel->setObjectName(QStringLiteral("Label3"));
+    nameRow->addWidget(FileEdit, 1);
+    nameRow->addWidget(ExtensionLabel);
+    layout->addLayout(nameRow);
+
+    Label4 = new QLabel(QStringLiteral("Status:"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    layout->addWidget(Label4);
+    StatusLines = new QListWidget(this);
+    StatusLines->setObjectName(QStringLiteral("StatusLines"));
+    StatusLines->setMinimumHeight(200);
+    layout->addWidget(StatusLines, 1);
+
+    auto* buttons = new QHBoxLayout;
+    CancelBtn = new QPushButton(Text("&Schliessen", "&Close", "&Fermer"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CompileBtn = new QPushButton(Text("&Compilieren", "C&ompile", "C&ompiler"), this);
+    CompileBtn->setObjectName(QStringLiteral("CompileBtn"));
+    CompileBtn->setDefault(true);
+    StartBtn = new QPushButton(Text("Compilieren + &Starten", "Compile + &Run", "Compiler + &Exécuter"), this);
+    StartBtn->setObjectName(QStringLiteral("StartBtn"));
+    buttons->addWidget(CompileBtn);
+    buttons->addWidget(StartBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(CancelBtn);
+    layout->addLayout(buttons);
+
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CompileBtn, &QPushButton::clicked, this, [this] { BuildPackage(false); });
+    connect(StartBtn, &QPushButton::clicked, this, [this] { BuildPackage(true); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { BrowseClick(); });
+
+    packager_.Owner = this;
+    packager_.LinesChanged = [this] { ShowLines(); };
+    Launch = [](const QString& program) {
+        int64_t pid = 0;
+        return platform::StartDetachedProgram(program, {}, &pid, QFileInfo(program).path());
+    };
+}
+
+bool TCompiler::event(QEvent* event) {
+    if (HandleHelpEvent(event, kHelpContext)) return true;
+    return QDialog::event(event);
+}
+
+void TCompiler::Prepare(const std::string& projectFile, const QString& projectsFolder, const QString& programFolder) {
+    const QString base = projectsFolder.isEmpty() ? programFolder : projectsFolder;
+    CompilePath->setText(TProjectPackager::ProposedFolder(base, projectFile));
+    FolderName = CompilePath->text().mid(WithSlash(base).size());
+    FolderName.chop(1);
+    FileEdit->setText(TProjectPackager::ProposedName(projectFile));
+    packager_.ClearStatusLines();
+}
+
+void TCompiler::ApplyBrowsedFolder(const QString& folder) {
+    CompilePath->setText(WithSlash(folder) + FolderName + QLatin1Char('/'));
+}
+
+void TCompiler::BrowseClick() {
+    TKitBrowseDlg browse(this);
+    browse.SetSelectedFolder(CompilePath->text());
+    if (browse.Execute()) ApplyBrowsedFolder(browse.SelectedFolder());
+}
+
+void TCompiler::BuildPackage(bool start) {
+    const QString program = packager_.BuildPackage(CompilePath->text(), FileEdit->text());
+    if (start && !program.isEmpty() && Launch) Launch(program);
+}
+
+void TCompiler::ShowLines() {
+    const QStringList& lines = packager_.StatusLines();
+    // Lines only grow or change at the end while packaging; a cleared list starts again.
+    if (StatusLines->count() > lines.size()) StatusLines->clear();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i < StatusLines->count()) {
+            if (StatusLines->item(i)->text() != lines[i]) StatusLines->item(i)->setText(lines[i]);
+        } else {
+            StatusLines->addItem(lines[i]);
+        }
+    }
+    if (StatusLines->count() > 0) StatusLines->scrollToBottom();
+}
+
+void CompilierenClick(TForm1& form, TFrontplatte* frontPanel) {
+    TProjectPackager packager(form.Projects(), QCoreApplication::applicationFilePath(), SettingsLocation());
+    packager.FrontPanel = frontPanel;
+    packager.SetStatusText = [&form](const std::string& text) { form.SetStatusText(text); };
+    TCompiler dialog(packager, &form);
+    dialog.Prepare(form.Projects().ProjectFileName(), FromCp1252(TProjectFiles::ProjectsFolder()),
+                   FromCp1252(form.ProgramFolder()));
+    dialog.exec();
+}
+
+}  // namespace nemrix

@@ -1,0 +1,271 @@
+#include "app/ProjectPackage.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "components/digital/MemoryCommon.h"
+#include "core/board/BT_Makro.h"
+#include "core/board/Schaltung.h"
+#include "core/files/ProjectFile.h"
+#include "core/run/RetainedStates.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "frontpanel/elements/ui/FP_Logo.h"
+#include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
+#include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
+#include "frontpanel/ui/Frontpl.h"
+#include "hardware/boards/io_Velleman_K8055_USB.h"
+#include "hardware/boards/io_Velleman_K8061_USB.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "platform/VendorLibrary.h"
+
+namespace nemrix {
+
+namespace {
+
+QString Text(const char* german, const char* english, const char* french) {
+    return QString::fromUtf8(ByLanguage(german, english, french));
+}
+
+QString ErrorText() { return Text("*** FEHLER ***", "*** ERROR ***", "*** ERREUR ***"); }
+
+QString WithSlash(QString folder) {
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+// The file name without folder and extension (a Windows name's backslashes count as separators).
+QString Title(const std::string& projectFile) {
+    QString name = FromCp1252(projectFile);
+    name = name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.left(dot) : name;
+}
+
+// The vendor libraries a driver loads, by the Windows names the loader turns into its own.
+std::vector<std::string> DriverLibraries(const TIOInterface* driver) {
+    if (dynamic_cast<const TK8055*>(driver) != nullptr) return {"K8055D.DLL"};
+    if (dynamic_cast<const TK8061*>(driver) != nullptr) return {"K8061.DLL"};
+    return {};
+}
+
+}  // namespace
+
+TProjectPackager::TProjectPackager(TProjectFiles& projects, QString executable, TSettingsLocation location)
+    : projects_(projects), executable_(std::move(executable)), location_(std::move(location)) {}
+
+void TProjectPackager::ClearStatusLines() {
+    lines_.clear();
+    if (LinesChanged) LinesChanged();
+}
+
+int TProjectPackager::AddLine(const QString& text) {
+    lines_.append(text);
+    if (LinesChanged) LinesChanged();
+    return static_cast<int>(lines_.size()) - 1;
+}
+
+void TProjectPackager::EndLine(int line, bool ok) {
+    lines_[line] += ok ? QStringLiteral("OK") : ErrorText();
+    if (LinesChanged) LinesChanged();
+}
+
+QString TProjectPackager::ProposedFolder(const QString& baseFolder, const std::string& projectFile) {
+    return WithSlash(baseFolder) + QStringLiteral("compilation_") + Title(projectFile).toLower() + QLatin1Char('/');
+}
+
+QString TProjectPackager::ProposedName(const std::string& projectFile) {
+    const QString title = Title(projectFile).toLower();
+    return title.isEmpty() ? QStringLiteral("compilation") : title;
+}
+
+QString TProjectPackager::BuildPackage(const QString& folder, const QString& name) {
+    lines_.clear();
+    copied_.clear();
+    if (LinesChanged) LinesChanged();
+    if (!CheckTargetFolder(folder)) {
+        AddLine(folder + Text(" ... *** NICHT ERSTELLT ***", " ... *** NOT CREATED ***", " ... *** NON CREE ***"));
+        return {};
+    }
+    AddLine(folder + QStringLiteral(" ... OK"));
+    const QString target = WithSlash(folder);
+    QDir().mkpath(target + QStringLiteral("Settings"));
+    QDir().mkpath(target + QStringLiteral("Data"));
+    const QString executable = target + name;
+    PackageProject(executable);
+    return executable;
+}
+
+bool TProjectPackager::CheckTargetFolder(const QString& folder) {
+    if (QFileInfo(folder).isDir()) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Compiler"),
+                        Text("Das Zielerzeichnis existiert schon. Darin enthaltene Dateien werden überschrieben.\r"
+                             "Möchten Sie das Projekt trotzdem compilieren?",
+                             "The destination directory already exists! Existing files will be overwritten.\r"
+                             "Continue compilation?",
+                             "Le dossier de destination existe déjà ! Les fichiers existants seront écrasés.\r"
+                             "Continuer la compilation?"),
+                        QMessageBox::Yes | QMessageBox::No, Owner);
+        return box.exec() == QMessageBox::Yes;
+    }
+    if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) return true;
+    QMessageBox box(QMessageBox::Critical, Text("Compiler", "Compiler", "Compilateur"),
+                    Text("Zielverzeichnis konnte nicht angelegt werden.", "Error in creation of destination directory.",
+                         "Erreur dans la création du dossier de destination."),
+                    QMessageBox::Ok, Owner);
+    box.exec();
+    return false;
+}
+
+void TProjectPackager::PackageProject(const QString& executable) {
+    const QString target = WithSlash(QFileInfo(executable).path());
+    const std::string targetCp = ToCp1252(target);
+    if (SetStatusText) SetStatusText("Compilation...");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto finish = [this] {
+        QApplication::restoreOverrideCursor();
+        if (SetStatusText) SetStatusText("---");
+    };
+
+    CopyFileLogged(executable_, executable);
+    // The language file from the program folder, the colours and the speed from where the program
+    // reads them (the user's copies when the program folder is not writable).
+    const QString language = FromCp1252(location_.ShippedPath("SPRACHE.INI"));
+    if (QFileInfo(language).isFile()) CopyFileLogged(language, target + QStringLiteral("SPRACHE.INI"));
+    for (const char* relative : {kColorsName, kSpeedSettingsName}) {
+        const QString source = FromCp1252(location_.ReadPath(relative));
+        if (QFileInfo(source).isFile()) CopyFileLogged(source, target + QString::fromLatin1(relative));
+    }
+
+    TFileResult saved;
+    WriteLogged(target + QString::fromLatin1(kPackagedProjectName), [&] {
+        saved = projects_.SavePackagedProject(targetCp);
+        return saved.Ok;
+    });
+    if (!saved.Ok) {
+        finish();
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Compiler"), FromCp1252(saved.Error), QMessageBox::Ok, Owner);
+        box.exec();
+        return;
+    }
+
+    CopyComponentFiles(projects_.MainBoard(), target);
+    if (FrontPanel != nullptr) {
+        CopyPanelFiles(FrontPanel->RootPage(), target);
+        for (const std::string& file : {FrontPanel->Options.HelpFile, FrontPanel->Options.IconFile}) {
+            if (!file.empty() && QFileInfo(FromCp1252(file)).isFile()) CopyProjectFile(file, target);
+        }
+    }
+
+    const std::string hardware = HardwareIniName(targetCp);
+    QFile::remove(FromCp1252(hardware));
+    WriteLogged(FromCp1252(hardware), [&] { return WriteHardwareSettings(projects_.MainBoard(), hardware); });
+
+    if (FrontPanel != nullptr && FrontPanel->Options.AutoSave) {
+        const std::string settings = ProjectSettingsFileName(targetCp + kPackagedProjectName);
+        TDesign* shown = FrontPanel->ShownPage();
+        FrontPanel->SetRunning(true);
+        WriteLogged(FromCp1252(settings), [&] {
+            FrontPanel->SaveSettingsInto(settings);
+            return QFileInfo(FromCp1252(settings)).isFile();
+        });
+        FrontPanel->SetRunning(false);
+        if (shown != nullptr) FrontPanel->ShowDesign(shown);
+    }
+
+    finish();
+    AddLine(QString());
+    AddLine(Text("Fertig.", "Completed.", "Terminé."));
+}
+
+void TProjectPackager::CopyComponentFiles(TPlatine& board, const QString& folder) {
+    for (const auto& object : board.Objects) {
+        if (auto* macro = dynamic_cast<TMakro*>(object.get())) {
+            if (macro->InnerBoard() != nullptr) CopyComponentFiles(*macro->InnerBoard(), folder);
+            continue;
+        }
+        if (auto* memory = dynamic_cast<TMemoryBT*>(object.get())) {
+            // Only a memory that reads its file at the run start needs it in the package.
+            if (memory->AutoLoad && !memory->FileName.empty()) CopyProjectFile(memory->FileName, folder);
+        } else if (auto* hardware = dynamic_cast<TBTHardware*>(object.get())) {
+            const std::vector<std::string> libraries = DriverLibraries(hardware->Driver.get());
+            if (libraries.empty()) continue;
+            const QString libraryFolder = folder + QStringLiteral("lib/");
+            QDir().mkpath(libraryFolder);
+            for (const std::string& library : libraries) {
+                const QString name = FromCp1252(platform::SharedObjectName(library));
+                CopyFileLogged(FromCp1252(platform::VendorLibraryFolder()) + name, libraryFolder + name);
+            }
+        }
+    }
+}
+
+void TProjectPackager::CopyPanelFiles(TDesign* page, const QString& folder) {
+    if (page == nullptr) return;
+    for (const auto& cell : page->Elements) {
+        TFP_Element* element = cell->Element;
+        if (auto* nested = dynamic_cast<TDesign*>(element)) {
+            CopyPanelFiles(nested, folder);
+        } else if (auto* logo = dynamic_cast<TLogo*>(element)) {
+            if (!logo->FileName.empty()) CopyProjectFile(logo->FileName, folder);
+        } else if (auto* recorder = dynamic_cast<TFPGraf*>(element)) {
+            if (!recorder->ImportFile().empty()) CopyProjectFile(recorder->ImportFile(), folder);
+        }
+    }
+}
+
+bool TProjectPackager::CopyProjectFile(const std::string& source, const QString& folder) {
+    const QString path = FromCp1252(source);
+    const QString name = path.mid(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        const int line = AddLine(path.toLower() + QStringLiteral(" ... "));
+        EndLine(line, false);
+        return false;
+    }
+    return CopyFileLogged(path, folder + name);
+}
+
+bool TProjectPackager::CopyFileLogged(const QString& source, const QString& destination) {
+    const int line = AddLine(destination.toLower() + QStringLiteral(" ... "));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QFileInfo from(source);
+    const QString key = QFileInfo(destination).absoluteFilePath();
+    const QString origin = from.exists() ? from.canonicalFilePath() : from.absoluteFilePath();
+    bool ok = from.isFile();
+    if (ok) {
+        const auto earlier = copied_.find(key);
+        // Another file of the same name was copied here in this run: it stays.
+        if (earlier != copied_.end() && earlier->second != origin) ok = false;
+    }
+    if (ok && QFileInfo(destination).canonicalFilePath() != origin) {
+        // Through a temporary file, so that a failed copy leaves the file that was there.
+        const QString temporary = destination + QStringLiteral(".part");
+        QFile::remove(temporary);
+        ok = QFile::copy(source, temporary);
+        if (ok) {
+            QFile::remove(destination);
+            ok = QFile::rename(temporary, destination);
+        }
+        if (!ok) QFile::remove(temporary);
+        if (ok) {
+            QFile copy(destination);
+            if (copy.open(QIODevice::ReadWrite)) copy.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+        }
+    }
+    if (ok) copied_[key] = origin;
+    EndLine(line, ok);
+    return ok;
+}
+
+bool TProjectPackager::WriteLogged(const QString& destination, const std::function<bool()>& write) {
+    const int line = AddLine(destination.toLower() + QStringLiteral(" ... "));
+    const bool ok = write();
+    EndLine(line, ok);
+    return ok;
+}
+
+}  // namespace nemrix

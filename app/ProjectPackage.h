@@ -1,0 +1,88 @@
+#pragma once
+// The package builder: turns the current project into a folder that can be handed on. The folder
+// holds a copy of the running program under a name of the user's, the project as "comp.mod", the
+// settings the project needs (language, colours, speed, the hardware drivers' settings, the front
+// panel's settings when it saves them itself) and every file the project's components, drivers
+// and front-panel elements use. Started from there, the copy runs in runtime mode (its name is not
+// the product's): it loads "comp.mod" and runs the project at once.
+//
+// Every step adds a status line: the destination in lower case, " ... ", then "OK" or
+// "*** FEHLER ***"; a file that cannot be copied is skipped and packaging goes on.
+//
+// Two rules keep a package sound where a plain copy would not: within one packaging run a second,
+// different source with the file name of one already copied is not copied over it (its line ends
+// in the error text), and a file name taken from the project whose name part is empty, "." or ".."
+// gives an error line, so no copy lands outside the package folder.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/files/Startup.h"
+
+class QWidget;
+
+namespace nemrix {
+
+class TDesign;
+class TFrontplatte;
+class TPlatine;
+class TProjectFiles;
+
+class TProjectPackager {
+public:
+    // projects: the project to package; executable: the running program's file; location: where
+    // the program reads its language, colour and speed files.
+    TProjectPackager(TProjectFiles& projects, QString executable, TSettingsLocation location);
+
+    // The front-panel window (its run state, settings file, help and icon files, root page); none:
+    // the project has no front panel to package.
+    TFrontplatte* FrontPanel = nullptr;
+    // The main window's step-rate display ("Compilation..." while packaging, "---" afterwards).
+    std::function<void(const std::string& text)> SetStatusText;
+    // Called after every change of the status lines (the dialog shows them at once).
+    std::function<void()> LinesChanged;
+    // The owner of the question and error boxes.
+    QWidget* Owner = nullptr;
+
+    const QStringList& StatusLines() const { return lines_; }
+    void ClearStatusLines();
+
+    // The whole packaging into folder (created when missing) with the program copy named name.
+    // Returns the copy's path, or an empty text when the folder was refused or could not be made.
+    QString BuildPackage(const QString& folder, const QString& name);
+    // An existing folder asks whether to go on (Yes: true); a missing one is created with all its
+    // parents, and when that fails an error box says so (false).
+    bool CheckTargetFolder(const QString& folder);
+    // Everything that goes into the folder of executable (T), the program copy first.
+    void PackageProject(const QString& executable);
+    // The files of every object of the board (a macro's inner board first), copied to T.
+    void CopyComponentFiles(TPlatine& board, const QString& folder);
+    // The files of every element of the page (nested pages walked), copied to T.
+    void CopyPanelFiles(TDesign* page, const QString& folder);
+    // One copy with its status line; false when it failed (the line then says so).
+    bool CopyFileLogged(const QString& source, const QString& destination);
+
+    // The proposal of the dialog for a project file (Windows-1252, empty: not saved yet): the
+    // projects folder (or the program folder when none is set) + "compilation_" + title, and the
+    // name. The chosen base folder keeps its case; only what is added is lower case.
+    static QString ProposedFolder(const QString& baseFolder, const std::string& projectFile);
+    static QString ProposedName(const std::string& projectFile);
+
+private:
+    int AddLine(const QString& text);
+    void EndLine(int line, bool ok);
+    // A file the project names, copied to folder under its name part.
+    bool CopyProjectFile(const std::string& source, const QString& folder);
+    bool WriteLogged(const QString& destination, const std::function<bool()>& write);
+
+    TProjectFiles& projects_;
+    QString executable_;
+    TSettingsLocation location_;
+    QStringList lines_;
+    // Destination (its absolute path) → the source copied there in this packaging run.
+    std::map<QString, QString> copied_;
+};
+
+}  // namespace nemrix

@@ -1,0 +1,389 @@
+// The package builder and its dialog: the proposal, the target folder's questions and errors, the
+// package's files and status lines, and the start of the built copy.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/AppServices.h"
+#include "app/Compiler.h"
+#include "app/ProjectPackage.h"
+#include "common/CircuitHarness.h"
+#include "common/TestSupport.h"
+#include "components/digital/Bt_rom.h"
+#include "core/board/BoardTestSupport.h"
+#include "core/files/ProjectFile.h"
+#include "core/files/Startup.h"
+#include "core/run/RetainedStates.h"
+#include "core/stream/Codepage.h"
+#include "core/stream/IniFile.h"
+#include "frontpanel/elements/ui/FP_Logo.h"
+#include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
+#include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
+#include "frontpanel/ui/Frontpl.h"
+#include "hardware/boards/io_Velleman_K8055_USB.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "platform/VendorLibrary.h"
+
+namespace nemrix {
+namespace {
+
+bool WriteFile(const QString& name, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(name).path());
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ProjectPackageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegisterAllClasses();
+        // The board's own classes, which the main window registers.
+        test::RegisterBoardTestClasses();
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = dir_.path() + QStringLiteral("/");
+        // The running program: a stand-in executable with its program folder.
+        program_ = root_ + QStringLiteral("program/");
+        ASSERT_TRUE(WriteFile(program_ + QStringLiteral("nemrix"), "program bytes"));
+        QFile::setPermissions(program_ + QStringLiteral("nemrix"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        savedLibraries_ = platform::VendorLibraryFolder();
+        // Boxes: answered by answer_ (the texts are kept); No unless the test says otherwise.
+        watchdog_.setInterval(10);
+        QObject::connect(&watchdog_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            boxes_.push_back(box->windowTitle() + QStringLiteral("|") + box->text());
+            box->done(box->icon() == QMessageBox::Question ? (answerYes_ ? QMessageBox::Yes : QMessageBox::No)
+                                                           : QMessageBox::Ok);
+        });
+        watchdog_.start();
+    }
+    void TearDown() override {
+        watchdog_.stop();
+        platform::SetVendorLibraryFolder(savedLibraries_);
+    }
+
+    std::unique_ptr<TProjectPackager> Packager(TProjectFiles& files, bool programWritable = true) {
+        auto packager = std::make_unique<TProjectPackager>(
+            files, program_ + QStringLiteral("nemrix"),
+            TSettingsLocation(ToCp1252(program_), ToCp1252(root_ + QStringLiteral("user/")), programWritable));
+        packager->SetStatusText = [this](const std::string& text) { statusTexts_.push_back(text); };
+        return packager;
+    }
+
+    QTemporaryDir dir_;
+    QString root_;
+    QString program_;
+    std::string savedLibraries_;
+    QTimer watchdog_;
+    bool answerYes_ = false;
+    std::vector<QString> boxes_;
+    std::vector<std::string> statusTexts_;
+};
+
+TEST_F(ProjectPackageTest, ProposalAndBrowsing) {
+    struct Case {
+        std::string project;
+        QString projectsFolder;
+        QString folder;
+        QString name;
+    };
+    const QString programFolder = QStringLiteral("/opt/Nemrix/");
+    const std::vector<Case> cases = {
+        {"/data/Lab/Mixer.prj", QStringLiteral("/data/Lab/"), QStringLiteral("/data/Lab/compilation_mixer/"),
+         QStringLiteral("mixer")},
+        {"/data/Lab/Mixer.prj", QStringLiteral("/data/Lab"), QStringLiteral("/data/Lab/compilation_mixer/"),
+         QStringLiteral("mixer")},
+        {"", QStringLiteral("/data/Lab/"), QStringLiteral("/data/Lab/compilation_/"), QStringLiteral("compilation")},
+        {"/data/Lab/Mixer.prj", QString(), QStringLiteral("/opt/Nemrix/compilation_mixer/"), QStringLiteral("mixer")},
+        {"C:\\Work\\Mixer.PRJ", QStringLiteral("/data/Lab/"), QStringLiteral("/data/Lab/compilation_mixer/"),
+         QStringLiteral("mixer")},
+    };
+    TProjectFiles files;
+    auto packager = Packager(files);
+    for (const Case& c : cases) {
+        TCompiler dialog(*packager);
+        dialog.StatusLines->addItem(QStringLiteral("left over"));
+        dialog.Prepare(c.project, c.projectsFolder, programFolder);
+        EXPECT_EQ(dialog.CompilePath->text(), c.folder) << c.project;
+        EXPECT_EQ(dialog.FileEdit->text(), c.name) << c.project;
+        EXPECT_EQ(dialog.StatusLines->count(), 0);
+        if (c.project == "/data/Lab/Mixer.prj") {
+            dialog.ApplyBrowsedFolder(QStringLiteral("/srv/Out"));
+            EXPECT_EQ(dialog.CompilePath->text(), QStringLiteral("/srv/Out/compilation_mixer/"));
+        }
+    }
+    TCompiler dialog(*packager);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Compiler"));
+    EXPECT_TRUE(dialog.CompileBtn->isDefault());
+    EXPECT_TRUE(dialog.ExtensionLabel->text().isEmpty());
+}
+
+TEST_F(ProjectPackageTest, TargetFolderQuestionAndCreationError) {
+    for (int language : {0, 1, 2}) {
+        test::ScopedLanguage scoped(language);
+        boxes_.clear();
+        TProjectFiles files;
+        auto packager = Packager(files);
+        // An existing folder asks once; No copies and writes nothing.
+        const QString existing = root_ + QStringLiteral("existing%1/").arg(language);
+        ASSERT_TRUE(QDir().mkpath(existing));
+        answerYes_ = false;
+        EXPECT_TRUE(packager->BuildPackage(existing, QStringLiteral("mixer")).isEmpty());
+        ASSERT_EQ(boxes_.size(), 1u);
+        const QString question[] = {
+            QStringLiteral("Compiler|Das Zielerzeichnis existiert schon. Darin enthaltene Dateien werden überschrieben.\r"
+                           "Möchten Sie das Projekt trotzdem compilieren?"),
+            QStringLiteral("Compiler|The destination directory already exists! Existing files will be overwritten.\r"
+                           "Continue compilation?"),
+            QStringLiteral("Compiler|Le dossier de destination existe déjà ! Les fichiers existants seront écrasés.\r"
+                           "Continuer la compilation?")};
+        EXPECT_EQ(boxes_[0], question[language]);
+        EXPECT_TRUE(QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        const QString notCreated[] = {QStringLiteral(" ... *** NICHT ERSTELLT ***"), QStringLiteral(" ... *** NOT CREATED ***"),
+                                      QStringLiteral(" ... *** NON CREE ***")};
+        EXPECT_EQ(packager->StatusLines(), QStringList{existing + notCreated[language]});
+
+        // A folder that cannot be created (below a file, which no user can create folders in).
+        boxes_.clear();
+        ASSERT_TRUE(WriteFile(root_ + QStringLiteral("plain"), "x"));
+        const QString impossible = root_ + QStringLiteral("plain/out/");
+        EXPECT_TRUE(packager->BuildPackage(impossible, QStringLiteral("mixer")).isEmpty());
+        const QString error[] = {QStringLiteral("Compiler|Zielverzeichnis konnte nicht angelegt werden."),
+                                 QStringLiteral("Compiler|Error in creation of destination directory."),
+                                 QStringLiteral("Compilateur|Erreur dans la création du dossier de destination.")};
+        EXPECT_EQ(boxes_, std::vector<QString>{error[language]});
+        EXPECT_EQ(packager->StatusLines(), QStringList{impossible + notCreated[language]});
+        EXPECT_TRUE(statusTexts_.empty()) << "nothing was packaged";
+    }
+}
+
+TEST_F(ProjectPackageTest, PackageOfAProjectWithMacrosDriversAndFiles) {
+    // The language file in the program folder; the colours there too; the speed only as the user's
+    // copy (the program folder is not writable).
+    ASSERT_TRUE(WriteFile(program_ + QStringLiteral("SPRACHE.INI"), "[Sprache]\r\nSprache=0\r\n"));
+    ASSERT_TRUE(WriteFile(program_ + QStringLiteral("Settings/Colors.dat"), "colours"));
+    ASSERT_TRUE(WriteFile(root_ + QStringLiteral("user/Settings/SPEED.INI"), "user speed"));
+    ASSERT_TRUE(WriteFile(program_ + QStringLiteral("Settings/SPEED.INI"), "shipped speed"));
+    // The vendor library the K8055 driver loads, in the program's library folder.
+    platform::SetVendorLibraryFolder(ToCp1252(root_ + QStringLiteral("libs/")));
+    ASSERT_TRUE(WriteFile(root_ + QStringLiteral("libs/libK8055D.so"), "k8055 library"));
+    // Two memory files of one name in two folders, and a third one that is not there.
+    ASSERT_TRUE(WriteFile(root_ + QStringLiteral("a/data.txt"), "first"));
+    ASSERT_TRUE(WriteFile(root_ + QStringLiteral("b/data.txt"), "second"));
+    ASSERT_TRUE(WriteFile(root_ + QStringLiteral("c/unused.txt"), "not read at the start"));
+
+    TProjectFiles files;
+    test::CircuitHarness h;
+    TPlatine& main = files.MainBoard();
+    const auto hardware = [&h](TPlatine& board) {
+        auto component = NewObject<TBTHardware>();
+        component->SetDriver(NewObject<TK8055>());
+        return &h.Place(board, std::move(component));
+    };
+    const auto rom = [&h](TPlatine& board, const QString& file, bool autoLoad) {
+        TBTROM& memory = h.AddOn<TBTROM>(board);
+        memory.FileName = ToCp1252(file);
+        memory.AutoLoad = autoLoad;
+    };
+    hardware(main);
+    TMakro& first = h.AddMacro(main);
+    hardware(*first.InnerBoard());
+    TMakro& inner = h.AddMacro(*first.InnerBoard());
+    hardware(*inner.InnerBoard());
+    rom(*inner.InnerBoard(), root_ + QStringLiteral("a/data.txt"), true);
+    TMakro& second = h.AddMacro(main);
+    hardware(*second.InnerBoard());
+    rom(*second.InnerBoard(), root_ + QStringLiteral("b/data.txt"), true);
+    rom(main, root_ + QStringLiteral("a/data.txt"), true);
+    rom(main, root_ + QStringLiteral("c/unused.txt"), false);
+    rom(main, root_ + QStringLiteral("missing/gone.txt"), true);
+
+    auto packager = Packager(files, false);
+    const QString folder = root_ + QStringLiteral("Out/compilation_mixer/");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    const QString copy = packager->BuildPackage(folder, QStringLiteral("mixer"));
+    EXPECT_TRUE(boxes_.empty());
+    ASSERT_EQ(copy, folder + QStringLiteral("mixer"));
+
+    // The folders and the program copy, executable and dated now.
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Settings")).isDir());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Data")).isDir());
+    const QFileInfo program(copy);
+    EXPECT_EQ(ReadFile(copy), "program bytes");
+    EXPECT_TRUE(program.isExecutable());
+    EXPECT_TRUE(program.permissions().testFlag(QFile::ExeOther));
+    EXPECT_GE(program.lastModified(), before);
+    // The settings files from where the program reads them.
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("SPRACHE.INI")), "[Sprache]\r\nSprache=0\r\n");
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("Settings/Colors.dat")), "colours");
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("Settings/SPEED.INI")), "user speed");
+    // The vendor library under the loader's name, the memory file read at the run start (the first
+    // one of its name), and nothing of the memory that does not read its file.
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("lib/libK8055D.so")), "k8055 library");
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("data.txt")), "first");
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("unused.txt")));
+
+    // The boards numbered depth-first from 1.
+    TIniFile ini(HardwareIniName(ToCp1252(folder)));
+    std::vector<std::string> sections = ini.ReadSections();
+    std::vector<std::string> boards;
+    for (const std::string& s : sections) boards.push_back(s.substr(0, s.find('.')));
+    EXPECT_EQ(boards, (std::vector<std::string>{"1", "2", "3", "4"}));
+
+    // "comp.mod" reads back into an equal project.
+    TProjectFiles back;
+    const TFileResult loaded = back.LoadPackagedProject(ToCp1252(folder));
+    ASSERT_TRUE(loaded.Ok) << loaded.Error;
+    ASSERT_EQ(back.MainBoard().Objects.size(), main.Objects.size());
+    for (std::size_t i = 0; i < main.Objects.size(); ++i) {
+        EXPECT_EQ(back.MainBoard().Objects[i]->ClassName(), main.Objects[i]->ClassName());
+    }
+    EXPECT_TRUE(files.ProjectFileName().empty()) << "the project keeps its name";
+
+    // The status lines: every destination in lower case; the second data.txt and the missing file
+    // fail, packaging goes on; no kernel driver; an empty line and "Fertig." at the end.
+    const QStringList lines = packager->StatusLines();
+    const QString lower = folder.toLower();
+    const QString ok = QStringLiteral(" ... OK");
+    const QString failed = QStringLiteral(" ... *** FEHLER ***");
+    const QStringList expected = {
+        folder + ok,
+        lower + QStringLiteral("mixer") + ok,
+        lower + QStringLiteral("sprache.ini") + ok,
+        lower + QStringLiteral("settings/colors.dat") + ok,
+        lower + QStringLiteral("settings/speed.ini") + ok,
+        lower + QStringLiteral("comp.mod") + ok,
+        lower + QStringLiteral("lib/libk8055d.so") + ok,
+        lower + QStringLiteral("lib/libk8055d.so") + ok,
+        lower + QStringLiteral("lib/libk8055d.so") + ok,
+        lower + QStringLiteral("data.txt") + ok,
+        lower + QStringLiteral("lib/libk8055d.so") + ok,
+        lower + QStringLiteral("data.txt") + failed,
+        lower + QStringLiteral("data.txt") + ok,
+        lower + QStringLiteral("gone.txt") + failed,
+        lower + QStringLiteral("settings/hardware.ini") + ok,
+        QString(),
+        QStringLiteral("Fertig."),
+    };
+    EXPECT_EQ(lines, expected);
+    for (const QString& line : lines) EXPECT_FALSE(line.contains(QStringLiteral("gwiopm"), Qt::CaseInsensitive));
+    EXPECT_EQ(statusTexts_, (std::vector<std::string>{"Compilation...", "---"}));
+
+    // Packaging again into the same folder asks once and overwrites every file.
+    ASSERT_TRUE(WriteFile(program_ + QStringLiteral("nemrix"), "new program"));
+    ASSERT_TRUE(WriteFile(root_ + QStringLiteral("a/data.txt"), "first, changed"));
+    ASSERT_TRUE(WriteFile(folder + QStringLiteral("Settings/HARDWARE.INI"), "[9.OLD1]\r\nA=1\r\n"));
+    answerYes_ = true;
+    {
+        test::ScopedLanguage english(1);
+        EXPECT_EQ(packager->BuildPackage(folder, QStringLiteral("mixer")), copy);
+        EXPECT_EQ(packager->StatusLines().back(), QStringLiteral("Completed."));
+    }
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(ReadFile(copy), "new program");
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("data.txt")), "first, changed");
+    EXPECT_EQ(TIniFile(HardwareIniName(ToCp1252(folder))).ReadSections().size(), 4u) << "written afresh";
+    EXPECT_EQ(packager->StatusLines().filter(QStringLiteral("*** ERROR ***")).size(), 2);
+}
+
+TEST_F(ProjectPackageTest, FileNamesThatWouldLeaveThePackageAreRefused) {
+    TProjectFiles files;
+    test::CircuitHarness h;
+    for (const char* name : {"/tmp/", "/tmp/.", "/tmp/..", "C:\\Daten\\..", ""}) {
+        TBTROM& memory = h.AddOn<TBTROM>(files.MainBoard());
+        memory.FileName = name;
+        memory.AutoLoad = true;
+    }
+    auto packager = Packager(files);
+    const QString folder = root_ + QStringLiteral("pkg/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    packager->CopyComponentFiles(files.MainBoard(), folder);
+    EXPECT_EQ(packager->StatusLines().filter(QStringLiteral("*** FEHLER ***")).size(), 4) << "the empty name is no file";
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(QDir(root_).entryList(QDir::Files), QStringList{});
+}
+
+TEST_F(ProjectPackageTest, FrontPanelFilesAndSettings) {
+    for (const char* name : {"pictures/Logo.png", "records/Run.grf", "help/Panel.pdf", "icons/Panel.ico"}) {
+        ASSERT_TRUE(WriteFile(root_ + QString::fromLatin1(name), name));
+    }
+    for (bool autoSave : {true, false}) {
+        TDesign page;
+        auto window = std::make_unique<TFrontplatte>();
+        window->SetRootPage(&page);
+        auto* logo = dynamic_cast<TLogo*>(page.AddElement("TLogo"));
+        auto* recorder = dynamic_cast<TFPGraf*>(page.AddElement("TFPGraf"));
+        ASSERT_TRUE(logo != nullptr && recorder != nullptr);
+        logo->FileName = ToCp1252(root_ + QStringLiteral("pictures/Logo.png"));
+        recorder->SetImportFile(ToCp1252(root_ + QStringLiteral("records/Run.grf")));
+        window->Options.AutoSave = autoSave;
+        window->Options.HelpFile = ToCp1252(root_ + QStringLiteral("help/Panel.pdf"));
+        window->Options.IconFile = ToCp1252(root_ + QStringLiteral("icons/Missing.ico"));
+        window->ShowDesign(&page);
+
+        TProjectFiles files;
+        auto packager = Packager(files);
+        packager->FrontPanel = window.get();
+        const QString folder = root_ + (autoSave ? QStringLiteral("with/") : QStringLiteral("without/"));
+        ASSERT_FALSE(packager->BuildPackage(folder, QStringLiteral("panel")).isEmpty());
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("Logo.png")), "pictures/Logo.png");
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("Run.grf")), "records/Run.grf");
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("Panel.pdf")), "help/Panel.pdf");
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("Missing.ico"))) << "a missing icon is left out";
+        EXPECT_EQ(QFile::exists(folder + QStringLiteral("COMP_Default.set")), autoSave)
+            << packager->StatusLines().join(QLatin1Char('\n')).toStdString() << files.Project().Window.AutoSave;
+        // The window is back in edit mode on its page.
+        EXPECT_TRUE(window->EditingLook());
+        EXPECT_EQ(window->ShownPage(), &page);
+        EXPECT_EQ(packager->StatusLines().filter(QStringLiteral("FEHLER")).size(), 0) << packager->StatusLines().join('\n').toStdString();
+        window.reset();
+    }
+}
+
+TEST_F(ProjectPackageTest, StartButtonHandsTheCopyToTheLaunchHook) {
+    TProjectFiles files;
+    auto packager = Packager(files);
+    TCompiler dialog(*packager);
+    std::vector<QString> launched;
+    dialog.Launch = [&launched](const QString& program) {
+        launched.push_back(program);
+        return true;
+    };
+    dialog.Prepare("/data/Lab/Mixer.prj", root_, program_);
+    dialog.CompileBtn->click();
+    EXPECT_TRUE(launched.empty());
+    const QString folder = root_ + QStringLiteral("compilation_mixer/");
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("mixer")));
+    EXPECT_EQ(dialog.StatusLines->item(dialog.StatusLines->count() - 1)->text(), QStringLiteral("Fertig."));
+
+    answerYes_ = true;
+    dialog.StartBtn->click();
+    EXPECT_EQ(launched, std::vector<QString>{folder + QStringLiteral("mixer")});
+    EXPECT_EQ(QFileInfo(launched[0]).path() + QStringLiteral("/"), folder);
+}
+
+}  // namespace
+}  // namespace nemrix
