@@ -8,13 +8,20 @@
 #include <QMessageBox>
 
 #include "components/digital/MemoryCommon.h"
+#include "components/system/BT_DLL.h"
+#include "components/system/BT_FileRead.h"
+#include "components/system/BT_FileReadLine.h"
+#include "components/system/BT_Sampler.h"
+#include "components/system/Bt_sound.h"
 #include "core/board/BT_Makro.h"
 #include "core/board/Schaltung.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/RetainedStates.h"
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
+#include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/ui/FP_Logo.h"
+#include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
 #include "frontpanel/ui/Frontpl.h"
@@ -50,6 +57,26 @@ QString Title(const std::string& projectFile) {
 std::vector<std::string> DriverLibraries(const TIOInterface* driver) {
     if (dynamic_cast<const TK8055*>(driver) != nullptr) return {"K8055D.DLL"};
     if (dynamic_cast<const TK8061*>(driver) != nullptr) return {"K8061.DLL"};
+    return {};
+}
+
+std::vector<std::string> IfSet(const std::string& file) {
+    if (file.empty()) return {};
+    return {file};
+}
+
+// The files an object of a board uses that the package needs beside "comp.mod" (full names,
+// Windows-1252).
+std::vector<std::string> ComponentFiles(TBauteil& object) {
+    // A memory needs its file only when it reads it at the run start.
+    if (auto* memory = dynamic_cast<TMemoryBT*>(&object)) return memory->AutoLoad ? IfSet(memory->FileName) : std::vector<std::string>{};
+    if (auto* sound = dynamic_cast<TBTSound*>(&object)) return sound->PackageFiles();
+    if (auto* library = dynamic_cast<TBTDLL*>(&object)) return IfSet(library->DllPath);
+    if (auto* reader = dynamic_cast<TBTFileRead*>(&object)) return IfSet(reader->FileName);
+    if (auto* reader = dynamic_cast<TBTFileReadLine*>(&object)) return IfSet(reader->FileName);
+    if (auto* sampler = dynamic_cast<TBTSampler*>(&object)) return IfSet(sampler->SampleFileName);
+    // Front-panel components answer themselves (media files, every picture of a projector).
+    if (auto* front = dynamic_cast<TBTFront*>(&object)) return front->PackageFiles();
     return {};
 }
 
@@ -188,10 +215,8 @@ void TProjectPackager::CopyComponentFiles(TPlatine& board, const QString& folder
             if (macro->InnerBoard() != nullptr) CopyComponentFiles(*macro->InnerBoard(), folder);
             continue;
         }
-        if (auto* memory = dynamic_cast<TMemoryBT*>(object.get())) {
-            // Only a memory that reads its file at the run start needs it in the package.
-            if (memory->AutoLoad && !memory->FileName.empty()) CopyProjectFile(memory->FileName, folder);
-        } else if (auto* hardware = dynamic_cast<TBTHardware*>(object.get())) {
+        for (const std::string& file : ComponentFiles(*object)) CopyProjectFile(file, folder);
+        if (auto* hardware = dynamic_cast<TBTHardware*>(object.get())) {
             const std::vector<std::string> libraries = DriverLibraries(hardware->Driver.get());
             if (libraries.empty()) continue;
             const QString libraryFolder = folder + QStringLiteral("lib/");
@@ -214,6 +239,10 @@ void TProjectPackager::CopyPanelFiles(TDesign* page, const QString& folder) {
             if (!logo->FileName.empty()) CopyProjectFile(logo->FileName, folder);
         } else if (auto* recorder = dynamic_cast<TFPGraf*>(element)) {
             if (!recorder->ImportFile().empty()) CopyProjectFile(recorder->ImportFile(), folder);
+        } else if (auto* table = dynamic_cast<TTabelle*>(element)) {
+            for (const std::string& file : {table->WordTemplate, table->ExcelTemplate}) {
+                if (!file.empty()) CopyProjectFile(file, folder);
+            }
         }
     }
 }

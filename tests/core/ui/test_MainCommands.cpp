@@ -172,9 +172,10 @@ TEST_F(MainCommands, EnablingFollowsTheBoardState) {
         form->UpdateEditTools();
         EXPECT_EQ(form->Action(QStringLiteral("Hilfe2"))->text(), QString::fromLatin1("Help for \xB4Zwei Zeilen\xB4"));
     }
-    // Commands whose parts are not there are disabled; the hardware overview is there while its
-    // dialog is installed (the program installs it).
-    EXPECT_FALSE(Enabled("Compilieren"));
+    // The program brings packaging; the hardware overview is there while its dialog is installed
+    // (the program installs it).
+    EXPECT_TRUE(Enabled("Compilieren"));
+    EXPECT_TRUE(ToolEnabled("tb_Compile"));
     EXPECT_TRUE(Enabled("Hardware2"));
     SetHardwareOverviewDialog({});
     form->UpdateEditTools();

@@ -11,7 +11,11 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -20,9 +24,15 @@
 #include "app/AppServices.h"
 #include "app/Compiler.h"
 #include "app/ProjectPackage.h"
+#include "common/ChildProcess.h"
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
 #include "components/digital/Bt_rom.h"
+#include "components/system/BT_DLL.h"
+#include "components/system/BT_FileRead.h"
+#include "components/system/BT_FileReadLine.h"
+#include "components/system/BT_Sampler.h"
+#include "components/system/Bt_sound.h"
 #include "core/board/BoardTestSupport.h"
 #include "core/files/ProjectFile.h"
 #include "core/files/Startup.h"
@@ -30,11 +40,13 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "frontpanel/elements/ui/FP_Logo.h"
+#include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/protocols/IO_TCP_Pure.h"
 #include "platform/VendorLibrary.h"
 
 namespace nemrix {
@@ -309,6 +321,41 @@ TEST_F(ProjectPackageTest, PackageOfAProjectWithMacrosDriversAndFiles) {
     EXPECT_EQ(packager->StatusLines().filter(QStringLiteral("*** ERROR ***")).size(), 2);
 }
 
+TEST_F(ProjectPackageTest, FilesTheComponentsUse) {
+    struct Case {
+        const char* file;  // below the test folder; empty: the component names none
+        std::function<void(test::CircuitHarness& h, TPlatine& board, const std::string& file)> place;
+    };
+    const std::vector<Case> cases = {
+        {"sounds/Ding.wav", [](test::CircuitHarness& h, TPlatine& b, const std::string& f) { h.AddOn<TBTSound>(b).FileName = f; }},
+        {"libs/libuser.so", [](test::CircuitHarness& h, TPlatine& b, const std::string& f) { h.AddOn<TBTDLL>(b).DllPath = f; }},
+        {"in/bytes.bin", [](test::CircuitHarness& h, TPlatine& b, const std::string& f) { h.AddOn<TBTFileRead>(b).FileName = f; }},
+        {"in/lines.txt", [](test::CircuitHarness& h, TPlatine& b, const std::string& f) { h.AddOn<TBTFileReadLine>(b).FileName = f; }},
+        {"samples/take.wav", [](test::CircuitHarness& h, TPlatine& b, const std::string& f) { h.AddOn<TBTSampler>(b).SampleFileName = f; }},
+        {"", [](test::CircuitHarness& h, TPlatine& b, const std::string&) { h.AddOn<TBTFileRead>(b).FileName.clear(); }},
+    };
+    for (const Case& c : cases) {
+        TProjectFiles files;
+        test::CircuitHarness h;
+        const QString source = root_ + QString::fromLatin1(c.file);
+        if (*c.file != 0) ASSERT_TRUE(WriteFile(source, c.file));
+        // On a macro's board, which the walk enters.
+        TMakro& macro = h.AddMacro(files.MainBoard());
+        c.place(h, *macro.InnerBoard(), *c.file != 0 ? ToCp1252(source) : std::string());
+        auto packager = Packager(files);
+        const QString folder = root_ + QStringLiteral("pkg%1/").arg(&c - cases.data());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        packager->CopyComponentFiles(files.MainBoard(), folder);
+        if (*c.file == 0) {
+            EXPECT_TRUE(packager->StatusLines().isEmpty());
+            continue;
+        }
+        const QString name = QFileInfo(source).fileName();
+        EXPECT_EQ(packager->StatusLines(), QStringList{(folder + name).toLower() + QStringLiteral(" ... OK")}) << c.file;
+        EXPECT_EQ(ReadFile(folder + name), c.file);
+    }
+}
+
 TEST_F(ProjectPackageTest, FileNamesThatWouldLeaveThePackageAreRefused) {
     TProjectFiles files;
     test::CircuitHarness h;
@@ -327,7 +374,8 @@ TEST_F(ProjectPackageTest, FileNamesThatWouldLeaveThePackageAreRefused) {
 }
 
 TEST_F(ProjectPackageTest, FrontPanelFilesAndSettings) {
-    for (const char* name : {"pictures/Logo.png", "records/Run.grf", "help/Panel.pdf", "icons/Panel.ico"}) {
+    for (const char* name : {"pictures/Logo.png", "records/Run.grf", "help/Panel.pdf", "icons/Panel.ico",
+                             "templates/Report.dot", "templates/Sheet.xlt"}) {
         ASSERT_TRUE(WriteFile(root_ + QString::fromLatin1(name), name));
     }
     for (bool autoSave : {true, false}) {
@@ -337,6 +385,10 @@ TEST_F(ProjectPackageTest, FrontPanelFilesAndSettings) {
         auto* logo = dynamic_cast<TLogo*>(page.AddElement("TLogo"));
         auto* recorder = dynamic_cast<TFPGraf*>(page.AddElement("TFPGraf"));
         ASSERT_TRUE(logo != nullptr && recorder != nullptr);
+        auto* table = dynamic_cast<TTabelle*>(page.AddElement("TTabelle"));
+        ASSERT_NE(table, nullptr);
+        table->WordTemplate = ToCp1252(root_ + QStringLiteral("templates/Report.dot"));
+        table->ExcelTemplate = ToCp1252(root_ + QStringLiteral("templates/Sheet.xlt"));
         logo->FileName = ToCp1252(root_ + QStringLiteral("pictures/Logo.png"));
         recorder->SetImportFile(ToCp1252(root_ + QStringLiteral("records/Run.grf")));
         window->Options.AutoSave = autoSave;
@@ -352,6 +404,8 @@ TEST_F(ProjectPackageTest, FrontPanelFilesAndSettings) {
         EXPECT_EQ(ReadFile(folder + QStringLiteral("Logo.png")), "pictures/Logo.png");
         EXPECT_EQ(ReadFile(folder + QStringLiteral("Run.grf")), "records/Run.grf");
         EXPECT_EQ(ReadFile(folder + QStringLiteral("Panel.pdf")), "help/Panel.pdf");
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("Report.dot")), "templates/Report.dot");
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("Sheet.xlt")), "templates/Sheet.xlt");
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("Missing.ico"))) << "a missing icon is left out";
         EXPECT_EQ(QFile::exists(folder + QStringLiteral("COMP_Default.set")), autoSave)
             << packager->StatusLines().join(QLatin1Char('\n')).toStdString() << files.Project().Window.AutoSave;
@@ -384,6 +438,50 @@ TEST_F(ProjectPackageTest, StartButtonHandsTheCopyToTheLaunchHook) {
     EXPECT_EQ(launched, std::vector<QString>{folder + QStringLiteral("mixer")});
     EXPECT_EQ(QFileInfo(launched[0]).path() + QStringLiteral("/"), folder);
 }
+
+#ifdef NEMRIX_EXECUTABLE
+TEST_F(ProjectPackageTest, PackagedCopyRunsTheProjectWithItsHardwareSettings) {
+    // A plain TCP client on a macro's board; the project names an address nobody answers on, the
+    // package's hardware settings name the loopback server of the test. The copy connecting to it
+    // shows that it loaded "comp.mod", that the macro's driver read section 2 of HARDWARE.INI and
+    // that the run started.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QString folder = root_ + QStringLiteral("runner/");
+    {
+        TProjectFiles files;
+        test::CircuitHarness h;
+        TMakro& macro = h.AddMacro(files.MainBoard());
+        auto driver = NewObject<TPureTCP>();
+        driver->Type = 0;
+        driver->Host = "192.0.2.1";
+        driver->Port = server.serverPort();
+        auto hardware = NewObject<TBTHardware>();
+        hardware->SetDriver(std::move(driver));
+        h.Place(*macro.InnerBoard(), std::move(hardware));
+        TProjectPackager packager(files, QStringLiteral(NEMRIX_EXECUTABLE),
+                                  TSettingsLocation(ToCp1252(program_), ToCp1252(root_ + QStringLiteral("user/")), true));
+        ASSERT_EQ(packager.BuildPackage(folder, QStringLiteral("runner")), folder + QStringLiteral("runner"));
+    }
+    {
+        TIniFile ini(HardwareIniName(ToCp1252(folder)));
+        const std::vector<std::string> sections = ini.ReadSections();
+        ASSERT_EQ(sections.size(), 1u);
+        EXPECT_EQ(sections[0].substr(0, 2), "2.");
+        EXPECT_EQ(ini.ReadString(sections[0], "ADDRESS", ""), "192.0.2.1");
+        ASSERT_TRUE(ini.WriteString(sections[0], "ADDRESS", "127.0.0.1"));
+    }
+    test::ChildProcess process;
+    ASSERT_TRUE(process.Start((folder + QStringLiteral("runner")).toStdString(), {}, {"QT_QPA_PLATFORM=offscreen"},
+                              folder.toStdString()))
+        << std::strerror(process.error());
+    bool connected = false;
+    for (int i = 0; i < 300 && !connected && process.Running(); ++i) connected = server.waitForNewConnection(100);
+    EXPECT_TRUE(connected) << process.Errors();
+    process.Signal(SIGTERM);
+    EXPECT_TRUE(process.WaitForExit(20000));
+}
+#endif
 
 }  // namespace
 }  // namespace nemrix
