@@ -104,7 +104,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
         {"dmm.bib",
          {"TDMMInterface", "TDMMStringInterface", "THID_DMM", "TSartoriusInterface", "TP500", "TLCR4080", "TAN80",
           "TPCEInterface", "TTrumeter"}},
-        {"Volqur.bib", {"TVolqurFreq", "TVOLQUR_Multi", "TVOLQUR_Incr", "TVOLQUR_DAC", "TVOLQUR_ADC",
+        {"Volqur.bib", {"TVolqurFreq", "TVOLQUR_CALVIR", "TVOLQUR_Multi", "TVOLQUR_Incr", "TVOLQUR_DAC", "TVOLQUR_ADC",
                         "TVOLQUR_ADC_PT100", "TVOLQUR_Sudrik", "TUSBVEXO7", "TVolqurRelais"}},
         {"Toradex.bib", {"TOak_Feuchte", "TOak_Pressure", "TOak_Lux", "TOak_Distance", "TOak_Motion", "TOak_420mA",
                          "TOak_Tilt", "TOak_Acc", "TOak_MagR", "TOak_Relais", "TOak_10V", "TOak_OptoIn", "TOak_DIO"}},

@@ -28,6 +28,7 @@
 #include "hardware/modules/IO_KolterUSB.h"
 #include "hardware/modules/IO_VModul.h"
 #include "hardware/modules/IO_VModulAD.h"
+#include "hardware/modules/IO_VolqurCalvir.h"
 #include "hardware/modules/IO_VolqurFreq.h"
 #include "hardware/modules/IO_VolqurIncr.h"
 #include "hardware/modules/IO_VolqurMulti.h"
@@ -115,6 +116,7 @@ void RegisterModuleDrivers() {
     RegisterLcdDriver();
     // Kivra modules: binary requests and replies on a COM port.
     RegisterVolqurFreq();
+    RegisterVolqurCalvir();
     RegisterVolqurMulti();
     RegisterVolqurIncr();
     // Sensor receivers and sensor systems.
