@@ -45,6 +45,7 @@
 #include "hardware/boards/DLL_cbw32.h"
 #include "hardware/boards/DLL_IOWarrior.h"
 #include "hardware/modules/ModuleDrivers.h"
+#include "hardware/modules/ui/CalvirConfigForm.h"
 #include "hardware/modules/ui/Dlg_LCD.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DRV_Com.h"
@@ -206,6 +207,8 @@ void InstallDialogs() {
     InstallByteDialog();
     // The LCD screen editor, made on first use and kept for the program's life.
     InstallLcdDialogs();
+    // The Calvir configuration dialog, made on first use and kept for the program's life.
+    InstallCalvirDialog();
     // The hardware overview of the main window's "Hardware..." command.
     InstallHardwareOverview();
     // The correction-table editor.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/AppServices.h"
+#include "app/CalvirTool.h"
 #include "app/TerminationClose.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
@@ -55,6 +56,12 @@ int main(int argc, char** argv) {
     nemrix::platform::InstallQtSoundPlayer();
     nemrix::platform::InstallQtWaveInput();
     nemrix::platform::InstallEngineWebView();
+
+    // Started as "Calvir_Config" (a link or a copy): the Calvir configuration tool alone. The name
+    // is the one started, not the file a link leads to.
+    if (argc > 0 && nemrix::IsCalvirToolName(QString::fromLocal8Bit(argv[0]))) {
+        return nemrix::RunCalvirTool(QApplication::applicationDirPath());
+    }
 
     nemrix::TForm1::TOptions options;
     options.ExecutablePath = QApplication::applicationFilePath();

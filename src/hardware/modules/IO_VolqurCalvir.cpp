@@ -9,11 +9,14 @@
 namespace nemrix {
 
 namespace {
-TCalvirForm* g_calvirForm = nullptr;
+std::function<TCalvirForm*()>& FormMaker() {
+    static std::function<TCalvirForm*()> maker;
+    return maker;
+}
 }  // namespace
 
-TCalvirForm* CalvirForm() { return g_calvirForm; }
-void SetCalvirForm(TCalvirForm* form) { g_calvirForm = form; }
+void SetCalvirFormMaker(std::function<TCalvirForm*()> maker) { FormMaker() = std::move(maker); }
+TCalvirForm* CalvirForm() { return FormMaker() ? FormMaker()() : nullptr; }
 
 TVOLQUR_CALVIRDigitalPort::TVOLQUR_CALVIRDigitalPort(char letter, bool input) {
     Name = (input ? std::string("Read ") : std::string("Digital Out ")) + letter;

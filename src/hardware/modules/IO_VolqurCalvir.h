@@ -13,6 +13,8 @@
 // Record (after the driver record): the COM number as one raw byte, Integer request delay, the
 // configuration's records, Boolean Auto-Upload.
 #include "hardware/modules/CalvirConfig.h"
+#include <functional>
+
 #include "core/model/Props.h"
 #include "hardware/modules/VolqurCommon.h"
 
@@ -27,9 +29,10 @@ public:
     virtual void SetComNumber(int com) = 0;
 };
 
-// The installed form, or nullptr (no widget layer, as in engine tests).
+// The widget layer installs the dialog's maker; CalvirForm() gives the one dialog (made on first
+// use), or nullptr without a widget layer (as in engine tests).
+void SetCalvirFormMaker(std::function<TCalvirForm*()> maker);
 TCalvirForm* CalvirForm();
-void SetCalvirForm(TCalvirForm* form);
 
 class TVOLQUR_CALVIRDigitalPort : public TSerialPort {
     NEMRIX_CLASS(TVOLQUR_CALVIRDigitalPort, TSerialPort)

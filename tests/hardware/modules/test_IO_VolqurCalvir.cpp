@@ -435,7 +435,7 @@ public:
 
 TEST_F(VolqurCalvirTest, TheConfigurationRowCopiesConfigurationAndComInAndOut) {
     TFakeCalvirForm form;
-    SetCalvirForm(&form);
+    SetCalvirFormMaker([&form]() -> TCalvirForm* { return &form; });
     for (int result : {1, 2}) {
         form.result = result;
         driver.Config.Channels[9] = Channel(9, kCalvirTemperature);
@@ -456,7 +456,7 @@ TEST_F(VolqurCalvirTest, TheConfigurationRowCopiesConfigurationAndComInAndOut) {
         driver.RestoreConfig();
         driver.FreeConfigDialog();
     }
-    SetCalvirForm(nullptr);
+    SetCalvirFormMaker(nullptr);
 }
 
 }  // namespace
