@@ -112,6 +112,7 @@ public:
         fonts_ = row.Add(new TKitFontComboBox, 4, 1, TFontNamePropEditor::kFontComboWidth, 20);
         fonts_->ShowExample = true;
         fonts_->ExampleFontSize = 20;
+        fonts_->SetOptions(fonts_->Options() & ~foDisplaySymbol);
         sizes_ = row.Add(new TKitFontSizeComboBox, 4 + TFontNamePropEditor::kFontComboWidth + 5, 1,
                          TFontNamePropEditor::kSizeComboWidth, 20);
         sizes_->SetFontCombo(fonts_);
@@ -124,6 +125,12 @@ public:
     }
     void Refresh(TPropRowWidget& row) override {
         auto& e = EditorOf<TFontNamePropEditor>(row);
+        if (!refreshed_) {
+            // The first showing fills both lists afresh.
+            refreshed_ = true;
+            fonts_->RefreshFonts();
+            sizes_->RefreshSizes();
+        }
         fonts_->SetFontName(e.FontName());
         if (e.FontSize() != sizes_->GetFontSize()) sizes_->SetFontSize(e.FontSize());
     }
@@ -131,6 +138,7 @@ public:
 private:
     TKitFontComboBox* fonts_ = nullptr;
     TKitFontSizeComboBox* sizes_ = nullptr;
+    bool refreshed_ = false;
 };
 
 class TFontStyleRowView : public TPropRowView {

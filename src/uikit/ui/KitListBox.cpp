@@ -1,5 +1,8 @@
 #include "uikit/ui/KitListBox.h"
 
+#include "uikit/KitClass.h"
+#include "uikit/KitIniCtrl.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QPaintEvent>
@@ -62,6 +65,8 @@ TKitListBox::TKitListBox(QWidget* parent) : QWidget(parent) {
         if (applyingSections_ || index < 0 || index >= static_cast<int>(sections_.size())) return;
         sections_[static_cast<std::size_t>(index)].Width = width;
         Repaint();
+        if (OnHeaderSized) OnHeaderSized(*this, index, width);
+        if (OnHeaderSectionResize) OnHeaderSectionResize(*this);
     });
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
         if (OnSelect) OnSelect(*this);
@@ -76,7 +81,62 @@ TKitListBox::TKitListBox(QWidget* parent) : QWidget(parent) {
     Realign();
 }
 
-TKitListBox::~TKitListBox() = default;
+TKitListBox::~TKitListBox() {
+    TKitIniCtrl* ini = IniControl();
+    if (ini != nullptr) {
+        const std::string widths = GetColumnWidths().toStdString();
+        if (widths.empty())
+            ini->DeleteKey(Section, IniKey);
+        else
+            ini->WriteString(Section, IniKey, widths);
+    }
+    if (OnIniWriteData) OnIniWriteData(*this, ini, Section);
+}
+
+TKitIniCtrl* TKitListBox::IniControl() const {
+    switch (IniUse) {
+        case TKitIniUse::ioUseLink: return IniLink.data();
+        case TKitIniUse::ioUseGlobal: return KitApplication() ? KitApplication()->IniCtrl() : nullptr;
+        case TKitIniUse::ioNone: break;
+    }
+    return nullptr;
+}
+
+void TKitListBox::Loaded() {
+    TKitIniCtrl* ini = IniControl();
+    if (ini != nullptr) {
+        const std::string widths = ini->ReadString(Section, IniKey, std::string());
+        if (!widths.empty()) SetColumnWidths(QString::fromStdString(widths));
+    }
+    if (OnIniReadData) OnIniReadData(*this, ini, Section);
+}
+
+int TKitListBox::GetIntProp(int index) const {
+    switch (index) {
+        case 0: return headerHeight_;
+        case 1: return ItemIndex();
+        case 2: {
+            const QModelIndex top = list_->indexAt(QPoint(1, 1));
+            return top.isValid() ? top.row() : 0;
+        }
+        case 3: return SelCount();
+        case 4: return itemHeight_;
+        case 5: return static_cast<int>(sections_.size());
+        default: return 0;
+    }
+}
+
+void TKitListBox::SetIntProp(int index, int value) {
+    switch (index) {
+        case 0: SetHeaderHeight(value); break;
+        case 1: SetItemIndex(value); break;
+        case 2:
+            if (value >= 0 && value < Count()) list_->scrollToItem(list_->item(value), QAbstractItemView::PositionAtTop);
+            break;
+        case 4: SetItemHeight(value); break;
+        default: break;
+    }
+}
 
 // ---- header
 
@@ -139,11 +199,13 @@ void TKitListBox::SetColumnWidths(const QString& text) {
     const QStringList tokens = text.split(QLatin1Char(','));
     for (int i = 0; i < tokens.size(); ++i) {
         if (static_cast<int>(sections_.size()) < i + 1) {
-            sections_.push_back(THeaderSection{QStringLiteral("S. %1").arg(i + 1), 50, Qt::AlignLeft});
+            if (static_cast<int>(sections_.size()) >= kMaxSections) break;
+            sections_.push_back(
+                THeaderSection{QStringLiteral("S. %1").arg(i + 1), header_->defaultSectionSize(), Qt::AlignLeft});
         }
         bool ok = false;
         const int width = tokens[i].trimmed().toInt(&ok);
-        sections_[static_cast<std::size_t>(i)].Width = ok ? std::max(0, width) : 0;
+        if (ok && width >= 0 && width <= 32767) sections_[static_cast<std::size_t>(i)].Width = width;
     }
     ApplySections();
 }

@@ -12,12 +12,19 @@
 #include <functional>
 #include <vector>
 
+#include <QPointer>
+
 #include "uikit/KitColors.h"
 
 class QHeaderView;
 class QStandardItemModel;
 
 namespace nemrix {
+
+class TKitIniCtrl;
+
+// Where the column widths are kept: the linked INI control, the application's, or nowhere.
+enum class TKitIniUse { ioUseLink, ioUseGlobal, ioNone };
 
 class TKitListBox;
 
@@ -66,9 +73,30 @@ public:
     bool HeaderFlat() const { return flat_; }
     void SetHeaderFlat(bool on);
     // The section widths joined by "," (empty without sections), and back: token i sets the width
-    // of section i, sections missing for a token are added with the caption "S. <i + 1>".
+    // of section i, sections missing for a token are added with the caption "S. <i + 1>". The
+    // text may come from a file: a token that is no whole number from 0 to 32767 changes no width
+    // (its section is still added, with the header's default width), and no more sections are
+    // added than kMaxSections.
+    static constexpr int kMaxSections = 256;
     QString GetColumnWidths() const;
     void SetColumnWidths(const QString& text);
+
+    // ---- column widths in an INI file: read by Loaded, written by the destructor (the key is
+    // deleted when there are no sections). With ioNone, or ioUseLink without a link, only the
+    // events run, with nullptr as the INI control.
+    QPointer<TKitIniCtrl> IniLink;
+    TKitIniUse IniUse = TKitIniUse::ioNone;
+    std::string Section = "Common";
+    std::string IniKey = "ListBoxData";
+    // The end of the set-up: reads the stored column widths.
+    void Loaded();
+    std::function<void(TKitListBox& sender, TKitIniCtrl* ini, const std::string& section)> OnIniReadData;
+    std::function<void(TKitListBox& sender, TKitIniCtrl* ini, const std::string& section)> OnIniWriteData;
+
+    // ---- Integer properties by index: 0 HeaderHeight, 1 the item index, 2 the top row, 3 the
+    // number of selected rows, 4 ItemHeight, 5 the number of sections (the setter takes 0, 1, 2, 4).
+    int GetIntProp(int index) const;
+    void SetIntProp(int index, int value);
 
     // ---- rows
     QStringList Items() const;
@@ -116,6 +144,9 @@ public:
     // ---- events
     std::function<void(TKitListBox& sender)> OnSelect;    // the selection changed
     std::function<void(TKitListBox& sender)> OnDblClick;  // a row was double-clicked
+    // A section was sized by the user: its index and new width, then OnHeaderSectionResize.
+    std::function<void(TKitListBox& sender, int section, int width)> OnHeaderSized;
+    std::function<void(TKitListBox& sender)> OnHeaderSectionResize;
 
     QHeaderView* Header() const { return header_; }
     TKitMyListBox* List() const { return list_; }
@@ -146,6 +177,7 @@ private:
     void Realign();
     void Repaint();
     void PaintVerticalLines(QPainter& painter, const QRect& area);
+    TKitIniCtrl* IniControl() const;
 
     QHeaderView* header_;
     QStandardItemModel* headerModel_;

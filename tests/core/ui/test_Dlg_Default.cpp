@@ -160,7 +160,13 @@ TEST(DefaultDlg, EveryRowKindThroughItsEditorsAndOK) {
         const auto& r = v.rows;
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Test"));
         Control<QToolButton>(dlg, r[1], 0)->click();  // colour picker
-        Control<TKitFontComboBox>(dlg, r[2], 0)->SetFontName(QStringLiteral("DejaVu Serif"));
+        // The font row shows the element's face and size, without the type symbols.
+        auto* fonts = Control<TKitFontComboBox>(dlg, r[2], 0);
+        EXPECT_EQ(fonts->GetFontName(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(Control<TKitFontSizeComboBox>(dlg, r[2], 1)->GetFontSize(), 10);
+        EXPECT_FALSE(fonts->Options() & foDisplaySymbol);
+        EXPECT_EQ(fonts->ExampleFontSize, 20);
+        fonts->SetFontName(QStringLiteral("DejaVu Serif"));
         Control<TKitFontSizeComboBox>(dlg, r[2], 1)->SetFontSize(16);
         Control<QToolButton>(dlg, r[3], 1)->click();  // ITALIC
         Control<QComboBox>(dlg, r[4], 0)->setCurrentIndex(11);  // " < A >"

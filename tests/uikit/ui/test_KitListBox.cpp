@@ -5,9 +5,13 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include "uikit/KitColors.h"
 #include "uikit/ui/KitListBox.h"
+#include "core/stream/IniFile.h"
+#include "uikit/KitIniCtrl.h"
+#include "uikit/KitSysQuery.h"
 
 namespace nemrix {
 namespace {
@@ -132,6 +136,118 @@ TEST(KitListBox, AlternateRowColoursAndVerticalGridLines) {
     EXPECT_EQ(box.List()->geometry().top(), 20);
     box.SetHeaderVisible(false);
     EXPECT_EQ(box.List()->geometry().top(), 0);
+}
+
+
+TEST(KitListBox, ColumnWidthsFromAFileChangeOnlyWhatTheyCanAndAreBounded) {
+    TKitListBox box;
+    box.SetColumnWidths(QStringLiteral("10,20,30,40"));
+    box.SetColumnWidths(QStringLiteral("90,x,-5,70"));  // raises nothing
+    EXPECT_EQ(box.GetColumnWidths(), QStringLiteral("90,20,30,70"));
+    box.SetColumnWidths(QStringLiteral("1,2,99999,4"));
+    EXPECT_EQ(box.GetColumnWidths(), QStringLiteral("1,2,30,4"));
+
+    // A section a bad token adds is still added, with the header's default width.
+    TKitListBox added;
+    added.SetColumnWidths(QStringLiteral("5,abc"));
+    ASSERT_EQ(added.HeaderSections().size(), 2u);
+    EXPECT_EQ(added.HeaderSections()[1].Width, added.Header()->defaultSectionSize());
+
+    QStringList many;
+    for (int i = 0; i < 10000; ++i) many << QStringLiteral("3");
+    TKitListBox bounded;
+    bounded.SetColumnWidths(many.join(QLatin1Char(',')));
+    EXPECT_EQ(bounded.HeaderSections().size(), std::size_t(TKitListBox::kMaxSections));
+    EXPECT_EQ(bounded.GetIntProp(5), TKitListBox::kMaxSections);
+}
+
+class KitListBoxIni : public ::testing::Test {
+protected:
+    KitListBoxIni() {
+        RegisterKitIniFiles();
+        ini.SetTarget(TKitIniTarget::itIniFile);
+        ini.SetIniPrefix(TKitPathPrefix::ppFixed);
+        ini.SetIniFile(KitToBytes(dir.path()) + "/list");
+    }
+    ~KitListBoxIni() override { SetKitIniFileOpener(nullptr); }
+    QTemporaryDir dir;
+    TKitIniCtrl ini;
+};
+
+TEST_F(KitListBoxIni, TheWidthsAreReadAtTheEndOfTheSetUpAndWrittenOnDestruction) {
+    ASSERT_TRUE(ini.WriteString("Hardware", "Columns", "90,230,70,200"));
+    std::vector<std::string> events;
+    {
+        TKitListBox box;
+        box.IniUse = TKitIniUse::ioUseLink;
+        box.IniLink = &ini;
+        box.Section = "Hardware";
+        box.IniKey = "Columns";
+        box.OnIniReadData = [&](TKitListBox&, TKitIniCtrl* c, const std::string& s) {
+            events.push_back("read " + s + (c == &ini ? " ini" : " nil"));
+        };
+        box.OnIniWriteData = [&](TKitListBox&, TKitIniCtrl* c, const std::string& s) {
+            events.push_back("write " + s + (c == &ini ? " ini" : " nil"));
+        };
+        box.Loaded();
+        EXPECT_EQ(box.GetColumnWidths(), QStringLiteral("90,230,70,200"));
+        box.SetColumnWidths(QStringLiteral("11,22"));
+    }
+    EXPECT_EQ(ini.ReadString("Hardware", "Columns", "?"), "11,22,70,200");
+    {
+        TKitListBox box;
+        box.IniUse = TKitIniUse::ioUseLink;
+        box.IniLink = &ini;
+        box.Section = "Hardware";
+        box.IniKey = "Columns";
+        box.SetHeaderSections({});
+    }
+    EXPECT_EQ(ini.ReadString("Hardware", "Columns", "gone"), "gone");  // no sections: key deleted
+    {
+        // ioNone (and a link without ioUseLink): only the events, with no INI control.
+        TKitListBox box;
+        box.IniLink = &ini;
+        box.OnIniReadData = [&](TKitListBox&, TKitIniCtrl* c, const std::string& s) {
+            events.push_back("read " + s + (c == &ini ? " ini" : " nil"));
+        };
+        box.OnIniWriteData = [&](TKitListBox&, TKitIniCtrl* c, const std::string& s) {
+            events.push_back("write " + s + (c == &ini ? " ini" : " nil"));
+        };
+        box.Loaded();
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"read Hardware ini", "write Hardware ini", "read Common nil",
+                                                "write Common nil"}));
+    EXPECT_EQ(ini.ReadString("Common", "ListBoxData", "none"), "none");
+}
+
+TEST(KitListBox, SectionResizeEventsAndIntegerProperties) {
+    TKitListBox box;
+    box.resize(300, 200);
+    box.SetColumnWidths(QStringLiteral("40,50"));
+    std::vector<std::pair<int, int>> sized;
+    int resizes = 0;
+    box.OnHeaderSized = [&](TKitListBox&, int section, int width) {
+        sized.emplace_back(section, width);
+        EXPECT_EQ(resizes, int(sized.size()) - 1);  // OnHeaderSized first
+    };
+    box.OnHeaderSectionResize = [&](TKitListBox&) { ++resizes; };
+    box.Header()->resizeSection(1, 75);
+    EXPECT_EQ(sized, (std::vector<std::pair<int, int>>{{1, 75}}));
+    EXPECT_EQ(resizes, 1);
+
+    box.SetMultiSelect(true);
+    box.SetItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    box.SetSelected(0, true);
+    box.SetSelected(2, true);
+    EXPECT_EQ(box.GetIntProp(3), 2);
+    box.SetIntProp(0, 22);
+    box.SetIntProp(4, 18);
+    EXPECT_EQ(box.GetIntProp(0), 22);
+    EXPECT_EQ(box.GetIntProp(4), 18);
+    EXPECT_EQ(box.GetIntProp(5), 2);
+    box.SetIntProp(1, 1);
+    EXPECT_EQ(box.GetIntProp(1), 1);
+    EXPECT_EQ(box.GetIntProp(9), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "uikit/ui/KitFontComboBox.h"
 #include "uikit/ui/KitImageComboBox.h"
 #include "uikit/ui/KitSpinEdit.h"
+#include "uikit/ui/KitFontFixture.h"
 
 using namespace nemrix;
 
@@ -66,14 +67,10 @@ TEST(KitSpinEdit, IntPropertiesByIndexKeepTheValueInItsBounds) {
 }
 
 TEST(KitFontComboBox, SelectsByNameIgnoringCaseAndFiresTheChangeEvent) {
-    const QStringList families = QFontDatabase::families();
-    ASSERT_FALSE(families.isEmpty());
+    test::TKitFontFixture fixture;
     TKitFontComboBox fonts;
-    ASSERT_GT(fonts.count(), 0);
-    QString family;
-    for (int i = 0; i < fonts.count(); ++i)
-        if (fonts.itemText(i).toUpper() != fonts.itemText(i)) family = fonts.itemText(i);
-    ASSERT_FALSE(family.isEmpty());
+    ASSERT_EQ(fonts.count(), 3);
+    const QString family = QStringLiteral("DejaVu Serif");
 
     int changes = 0;
     fonts.OnChange = [&](TKitFontComboBox*) { ++changes; };
@@ -82,7 +79,7 @@ TEST(KitFontComboBox, SelectsByNameIgnoringCaseAndFiresTheChangeEvent) {
     EXPECT_EQ(changes, 1);
     fonts.SetFontName(family);                // already shown: nothing
     EXPECT_EQ(changes, 1);
-    // A name no installed face has (a Windows font a file names) shows the face the program draws
+    // A name no listed face has (a Windows font a file names) shows the face the program draws
     // it with, which stands for the name until another face is chosen.
     for (const QString name : {QStringLiteral("MS Sans Serif"), QStringLiteral("No Such Font 4711")}) {
         fonts.SetFontName(name);
@@ -95,20 +92,29 @@ TEST(KitFontComboBox, SelectsByNameIgnoringCaseAndFiresTheChangeEvent) {
     fonts.SetFontName(QString());
     EXPECT_EQ(fonts.currentIndex(), -1);
     EXPECT_EQ(fonts.GetFontName(), QString());
+
+    // A name with no face and no listed stand-in: no selection, and still the change event.
+    fixture.faces.erase(fixture.faces.begin());  // Liberation Sans, the stand-in of every name
+    fixture.Install();
+    const int before = changes;
+    fonts.SetFontName(QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(fonts.currentIndex(), -1);
+    EXPECT_EQ(changes, before + 1);
 }
 
 TEST(KitFontSizeComboBox, ShowsSizesOfTheLinkedFontAndFallsBackToTen) {
+    test::TKitFontFixture fixture;
     TKitFontComboBox fonts;
     TKitFontSizeComboBox sizes;
     sizes.SetFontCombo(&fonts);
     int changes = 0;
     sizes.OnChange = [&](TKitFontSizeComboBox*) { ++changes; };
 
-    sizes.SetFontSize(14);  // no font name yet: the default size
-    EXPECT_EQ(sizes.GetFontSize(), 10);
+    sizes.SetFontSize(14);  // no font name yet: an empty text
+    EXPECT_EQ(sizes.GetFontSize(), -1);
 
-    fonts.SetFontName(fonts.itemText(0));
-    EXPECT_EQ(sizes.FontName(), fonts.itemText(0));
+    fonts.SetFontName(QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(sizes.FontName(), QStringLiteral("Liberation Sans"));
     EXPECT_GT(sizes.count(), 0);
     sizes.SetFontSize(12);
     EXPECT_EQ(sizes.GetFontSize(), 12);
@@ -118,6 +124,7 @@ TEST(KitFontSizeComboBox, ShowsSizesOfTheLinkedFontAndFallsBackToTen) {
     }
     sizes.SetFontSize(13);  // not in the list: shown, no item selected
     EXPECT_EQ(sizes.GetFontSize(), 13);
+    EXPECT_EQ(sizes.currentIndex(), -1);
     EXPECT_GT(changes, 4);
     sizes.setEditText(QStringLiteral("abc"));
     EXPECT_EQ(sizes.GetFontSize(), -1);
@@ -125,11 +132,9 @@ TEST(KitFontSizeComboBox, ShowsSizesOfTheLinkedFontAndFallsBackToTen) {
     EXPECT_EQ(sizes.GetFontSize(), -1);
 
     // A scalable font lists the sixteen standard sizes.
-    if (QFontDatabase::isSmoothlyScalable(fonts.itemText(0))) {
-        ASSERT_EQ(sizes.count(), 16);
-        EXPECT_EQ(sizes.itemText(0), QStringLiteral("8"));
-        EXPECT_EQ(sizes.itemText(15), QStringLiteral("72"));
-    }
+    ASSERT_EQ(sizes.count(), 16);
+    EXPECT_EQ(sizes.itemText(0), QStringLiteral("8"));
+    EXPECT_EQ(sizes.itemText(15), QStringLiteral("72"));
 }
 
 TEST(KitImageComboBox, ReferencesItsImagesAndKeepsTheIndexInRange) {

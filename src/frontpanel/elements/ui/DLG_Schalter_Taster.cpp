@@ -147,8 +147,11 @@ void TSchalterDlg::BuildControls() {
         auto* g = new QGridLayout(gbText);
         Text = new QLineEdit(gbText);
         FontName = new TKitFontComboBox(gbText);
+        FontName->ExampleText = QStringLiteral("Abc");
+        FontName->SetOptions(foScreenFonts | foDisplaySelectedFont);
         FontName->ShowExample = true;
         FontSize = new TKitFontSizeComboBox(gbText);
+        FontSize->SetEditorEnabled(false);
         FontSize->SetFontCombo(FontName);
         g->addWidget(Text, 0, 0, 1, 6);
         g->addWidget(FontName, 1, 0, 1, 4);
