@@ -50,7 +50,9 @@ TKitHeaderControl::TKitHeaderControl(QWidget* parent) : QHeaderView(Qt::Horizont
     setMinimumSectionSize(0);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFocusPolicy(Qt::NoFocus);
+    // The sections are painted on the viewport, which reports the moves for hot tracking.
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
 }
 
 void TKitHeaderControl::SetHotTrack(bool on) {

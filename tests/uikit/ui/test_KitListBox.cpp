@@ -476,6 +476,22 @@ TEST(KitListBox, SectionEdgesFollowTheMouseOnlyWhenResizingIsAllowed) {
     EXPECT_EQ(box.HeaderSections()[0].Width, 90);
     ASSERT_FALSE(sized.empty());
     EXPECT_EQ(sized.back(), std::make_pair(0, 90));
+
+    // Hot tracking: the section under the mouse, none after the mouse left.
+    QWidget* target = box.Header()->viewport();
+    auto move = [&](int x) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(x, 5), target->mapToGlobal(QPointF(x, 5)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    move(120);
+    EXPECT_EQ(box.Header()->HotSection(), -1);  // off
+    box.SetHeaderHotTrack(true);
+    move(120);
+    EXPECT_EQ(box.Header()->HotSection(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(box.Header(), &leave);
+    EXPECT_EQ(box.Header()->HotSection(), -1);
 }
 
 TEST(KitListBox, PropertiesByIndexReachTheirControls) {
