@@ -20,6 +20,7 @@
 #include "frontpanel/elements/RegisterElements.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "core/palette/Bibo.h"
+#include "core/palette/SearchIndex.h"
 #include "core/stream/Codepage.h"
 #include "core/model/GrundBT.h"
 #include "core/stream/ObjectStream.h"
@@ -260,6 +261,14 @@ TMainServices MainServices() {
     };
     services.Commands.InternetUpdate = [](QWidget* owner, const QString& programFile, bool& updateInfo, bool quiet) {
         RunInternetUpdate(owner, programFile, updateInfo, quiet);
+    };
+    // The quick search keys a hardware entry by its driver's class.
+    services.Commands.QuickSearch = [](const TBauteil& entry) -> std::string {
+        const TBTHardware* hardware = AsHardware(entry);
+        if (hardware != nullptr && hardware->Driver != nullptr) {
+            return TSearchIndex::kHardwarePrefix + hardware->Driver->ClassName();
+        }
+        return entry.ClassName();
     };
     services.Commands.Package = [] {
         if (TForm1* form = MainFormWindow().data()) CompilierenClick(*form, FrontPanelWindow().data());

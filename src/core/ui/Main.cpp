@@ -38,6 +38,7 @@
 #include "core/board/BT_Textlabel.h"
 #include "core/model/Bauteil.h"
 #include "core/palette/Bibo.h"
+#include "core/palette/SearchIndex.h"
 #include "core/board/BoardHooks.h"
 #include "core/board/BoardConfigTree.h"
 #include "core/editor/BoardEditor.h"
@@ -68,6 +69,7 @@
 #include "core/ui/Hintbox.h"
 #include "core/ui/MainText.h"
 #include "core/ui/ScreenFit.h"
+#include "core/ui/SearchPanel.h"
 #include "core/ui/ToolGlyphs.h"
 #include "core/ui/info_dlg.h"
 #include "core/ui/DLG_Stueckliste.h"
@@ -802,6 +804,7 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
     nurText_ = MakeButton(biboPanel_, "cb_NurText", QStringLiteral("Text"), true);
     nurText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     biboLayout->addWidget(nurText_);
+    CreateSearchControls(biboBar, biboBarLayout, biboLayout);
     auto* makroPath = new TKitBrowseEdit(biboPanel_);
     makroPath->setObjectName(QStringLiteral("MakroPathEdit"));
     makroPath->StartWithLast = true;
@@ -1069,7 +1072,7 @@ void TForm1::LockUI(bool locked) {
         w->setEnabled(enabled);
     }
     if (QWidget* w = findChild<QWidget*>(QStringLiteral("BiboPanel"))) w->setEnabled(enabled);
-    for (const char* name : {"SearchBtn", "FileListBox", "StandardBtn", "LineBtn", "ZoomBtn"}) {
+    for (const char* name : {"SearchBtn", "SearchPanel", "FileListBox", "StandardBtn", "LineBtn", "ZoomBtn"}) {
         if (QWidget* w = findChild<QWidget*>(QLatin1String(name))) w->setEnabled(enabled);
     }
     if (!locked) {
@@ -1097,8 +1100,9 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormShow() {
-    // 1. Editor mode: the default palette group; the splash goes.
+    // 1. Editor mode: the search index, the default palette group; the splash goes.
     if (!runtimeMode_) {
+        BuildSearchIndex();
         ShowLibraryGroup(kDefaultLibraryGroup);
         if (splash_ != nullptr) {
             splash_->close();

@@ -28,6 +28,7 @@
 #include "core/ui/ScreenFit.h"
 
 class QAction;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -59,6 +60,8 @@ class TPlatine;
 class TProjectFiles;
 class TRunControl;
 class TKitSpeedButton;
+class TSearchIndex;
+class TSearchPanel;
 
 // Qt's own texts (file dialogs, standard buttons) in the language (0 German, 1 English,
 // 2 French), replacing those installed before (none when the translations are missing), and the
@@ -165,7 +168,9 @@ struct TMainServices {
     struct TCommandLink {
         std::function<void(TPlatine& board)> PrintBoard;  // "&Drucken..." (the board shown)
         std::function<void(TPlatine& mainBoard)> PartsList;  // "&Stückliste erstellen..."
-        std::function<void(bool show)> QuickSearch;       // "Schnell finden..."
+        // "Schnell finden...": the creation key of a palette entry for the search index, "Hardware"
+        // + the driver's class name for a hardware entry, else the entry's class name.
+        std::function<std::string(const TBauteil& entry)> QuickSearch;
         std::function<void()> Package;                    // "&Compilieren..."
         // "Internet &Update..." and, quiet, the start-up check: the dialog owned by owner for the
         // running program's file; updateInfo follows its automatic-notification box.
@@ -224,6 +229,20 @@ public:
     void ToggleLibraryPanel();    // "CloseBibo"
     // The palette's item click: the board shown pastes the one-object stream at the mouse.
     void PastePaletteItem(QIODevice* stream);
+
+    // ---- quick search (MainSearch.cpp)
+    // The index of every component name of the libraries (built at the first showing in editor
+    // mode), shown in the search list.
+    void BuildSearchIndex();
+    TSearchIndex& SearchIndex() { return *searchIndex_; }
+    TSearchPanel* SearchPanel() const { return searchPanel_; }
+    // "SearchBtn": shows or hides the search panel; shown, the edit has the focus.
+    void SearchBtnClick();
+    // A name of the search list onto the board shown, following the mouse like a palette entry; a
+    // fault (a class that is not registered) is reported.
+    void AddSearchResult(const std::string& name);
+    // The same for a creation key; throws EClassNotFound for a class that is not registered.
+    void AddComponentByKey(const std::string& key);
 
     // ---- run
     // F9 (and the start button): when no run is active the start button is pressed and the run
@@ -365,6 +384,7 @@ private:
     QWidget* CreateToolBar(QWidget* parent);
     QWidget* CreateRunColumn(QWidget* parent);
     void CreatePalettePanel(QWidget* parent);
+    void CreateSearchControls(QWidget* biboBar, QBoxLayout* barLayout, QBoxLayout* panelLayout);
     void ConnectRunControls();
     void ConnectPaletteControls();
     void CreateMenus();
@@ -450,6 +470,9 @@ private:
     QWidget* makroPathEdit_ = nullptr;   // "MakroPathEdit"
     QScrollArea* biboScroll_ = nullptr;  // "SB_Bibliothek"
     TBiboBox* biboBox_ = nullptr;
+    QToolButton* searchBtn_ = nullptr;     // "SearchBtn"
+    TSearchPanel* searchPanel_ = nullptr;  // "SearchPanel"
+    std::unique_ptr<TSearchIndex> searchIndex_;
     QMenu* popupBibo_ = nullptr;         // "PopupBibo"
     std::vector<QMenu*> headingMenus_;
     QSplitter* splitter_ = nullptr;

@@ -72,6 +72,7 @@ const std::map<std::string, std::string>& Bodies() {
         {"STANDARD", "<path d='M6 3 V19 L10 15 L13 21.5 L15.5 20.3 L12.6 14 H18 Z' fill='#FFFFFF'/>"},
         {"LINE", "<path d='M3 6 H11 V18 H21' stroke-width='2'/><circle cx='3' cy='6' r='1.8' fill='#24476B'/><circle cx='21' cy='18' r='1.8' fill='#24476B'/>"},
         {"ZOOM", Magnifier("")},
+        {"SEARCH", Magnifier("<path d='M6.5 8.5 H13.5 M6.5 11.5 H11.5'/>")},
         {"FRONT", "<rect x='2.5' y='4' width='19' height='16' rx='1.5' fill='#D8E9EC'/><circle cx='8' cy='12' r='3.2' fill='#FFFFFF'/>"
                   "<circle cx='16' cy='12' r='2' fill='#43A047' stroke='#1B5E20'/>"},
         {"STATUS", "<rect x='3' y='6' width='13' height='12' fill='#E8F2FC'/><path d='M1 10 H3 M1 14 H3 M16 12 H18'/>"
@@ -124,7 +125,8 @@ const std::vector<std::string>& ToolGlyphNames() {
         "LED",      "GATTER",     "ANALOG",    "DIVERSES", "HARDWARE",    "MAKRO",    "BIBO",
         "STANDARD", "LINE",       "ZOOM",      "FRONT",    "STATUS",      "HINT",
         "FP_INTERNAL", "FP_DLG",  "HELP",      "MOVE_LEFT", "MOVE_UP",    "MOVE_DOWN", "MOVE_RIGHT",
-        "ALIGN_LEFT", "ALIGN_HCENTER", "ALIGN_RIGHT", "ALIGN_TOP", "ALIGN_VCENTER", "ALIGN_BOTTOM", "PROGRAM"};
+        "ALIGN_LEFT", "ALIGN_HCENTER", "ALIGN_RIGHT", "ALIGN_TOP", "ALIGN_VCENTER", "ALIGN_BOTTOM", "PROGRAM",
+        "SEARCH"};
     return names;
 }
 

@@ -6,8 +6,8 @@
 // palette menu images ("LED", "GATTER", "ANALOG", "DIVERSES", "HARDWARE", "MAKRO", "BIBO") and
 // the left column's mode and display buttons ("STANDARD", "LINE", "ZOOM", "FRONT", "STATUS",
 // "HINT"), the front-panel window's own tool and editing buttons ("FP_INTERNAL", "FP_DLG",
-// "HELP", "MOVE_LEFT" ... "MOVE_RIGHT", "ALIGN_LEFT" ... "ALIGN_BOTTOM") and the program's icon
-// ("PROGRAM").
+// "HELP", "MOVE_LEFT" ... "MOVE_RIGHT", "ALIGN_LEFT" ... "ALIGN_BOTTOM"), the program's icon
+// ("PROGRAM") and the palette's quick search ("SEARCH").
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>
