@@ -296,7 +296,10 @@ void TKitFontComboBox::paintEvent(QPaintEvent* event) {
     option.currentText.clear();
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // An item's height, centred in the field.
+    if (ItemHeight() > 0 && ItemHeight() < field.height())
+        field = QRect(field.left(), field.top() + (field.height() - ItemHeight()) / 2, field.width(), ItemHeight());
     PaintFontItem(painter, field, currentIndex(), hasFocus(), false, isEnabled(), true);
     DrawFlatBorder(painter);
 }

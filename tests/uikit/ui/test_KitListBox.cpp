@@ -393,6 +393,27 @@ TEST_F(KitListBoxPixels, OwnerDrawingHorizontalLinesAndTheSelectedStyle) {
     ASSERT_FALSE(plain.empty());
     ASSERT_FALSE(bold.empty());
     EXPECT_GT(bold.size(), plain.size());
+
+    // A cell too narrow for its text: cut at the cell's edge, or shortened with an ellipsis that
+    // leaves room at the end.
+    box.SetSelectedFontStyle(0);
+    box.SetHeaderSections({{QString(), 60, Qt::AlignLeft}, {QString(), 60, Qt::AlignLeft}});
+    box.SetItems({"", "WWWWWWWWWWWW;x"});
+    const QColor text = KitColor(clWindowText);
+    const std::vector<int> cut = TextColumns(Picture(), 1, text);
+    box.SetColumnOptions(loEndEllipsis);
+    const std::vector<int> ellipsis = TextColumns(Picture(), 1, text);
+    ASSERT_FALSE(cut.empty());
+    ASSERT_FALSE(ellipsis.empty());
+    auto inFirstCell = [](const std::vector<int>& columns) {
+        int last = -1;
+        for (int x : columns)
+            if (x < 60) last = std::max(last, x);
+        return last;
+    };
+    EXPECT_GE(inFirstCell(cut), 55);  // glyphs run up to the cell's right edge
+    EXPECT_NE(cut, ellipsis);
+    EXPECT_LE(inFirstCell(ellipsis), 58);
 }
 
 TEST(KitListBox, VirtualWidthScrollsHeaderAndListSideways) {
