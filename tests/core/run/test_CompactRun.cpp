@@ -375,8 +375,6 @@ TEST(CompactRun, LiveWireLevelsShowTheLevelsTheGatesComputed) {
     h.Connect(src, 0, nand, 0);
     h.Connect(src, 0, nand, 1);
     TSegment& nandWire = h.Connect(nand, 0, inverter, 0);
-    TSegment& inverterWire = h.Wire(inverter, *inverter.Outputs[0], *nand.Inputs[0]);  // a second driver
-    (void)inverterWire;
     h.Start();
     ASSERT_NE(h.Main().CompactProgram, nullptr);
     for (const long double level : {5.0L, 0.0L, 5.0L}) {
@@ -386,6 +384,7 @@ TEST(CompactRun, LiveWireLevelsShowTheLevelsTheGatesComputed) {
         const bool nandHigh = level < 2.5L;
         EXPECT_EQ(nandWire.LiveHigh, nandHigh) << "source " << level;
         EXPECT_EQ(CircuitHarness::Out(nand, 0), nandHigh ? 5.0L : 0.0L);
+        EXPECT_EQ(CircuitHarness::Out(inverter, 0), nandHigh ? 0.0L : 5.0L);
     }
 }
 
