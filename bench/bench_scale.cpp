@@ -19,8 +19,6 @@
 #include "core/run/Netze.h"
 
 using namespace nemrix;
-using nemrix::bench::Put;
-using nemrix::bench::Wire;
 
 namespace {
 
@@ -43,26 +41,7 @@ private:
     bool high_ = false;
 };
 
-std::unique_ptr<TPlatine> BuildNandGrid(int side) {
-    auto board = std::make_unique<TPlatine>();
-    TScaleClock& clock = Put<TScaleClock>(*board, -400, 0);
-    std::vector<TBTNand*> gates;
-    gates.reserve(static_cast<std::size_t>(side) * side);
-    for (int r = 0; r < side; ++r) {
-        for (int c = 0; c < side; ++c) gates.push_back(&Put<TBTNand>(*board, c * 400, r * 1000));
-    }
-    const auto at = [&](int r, int c) -> TBTNand& { return *gates[static_cast<std::size_t>(r * side + c)]; };
-    for (int r = 0; r < side; ++r) {
-        for (int c = 0; c < side; ++c) {
-            if (c > 0) Wire(*board, at(r, c - 1), 0, at(r, c), 0);
-            else Wire(*board, clock, 0, at(r, c), 0);
-            if (r > 0) Wire(*board, at(r - 1, c), 0, at(r, c), 1);
-            else Wire(*board, clock, 0, at(r, c), 1);
-        }
-    }
-    PrepareSimulation(*board);
-    return board;
-}
+std::unique_ptr<TPlatine> BuildNandGrid(int side) { return nemrix::bench::BuildGateGrid<TBTNand, TScaleClock>(side); }
 
 // The side of the grid for an argument of 1, 10 or 100 thousand gates.
 int SideFor(int64_t thousands) { return thousands == 1 ? 32 : thousands == 10 ? 100 : 316; }
