@@ -54,28 +54,9 @@ private:
     bool high_ = false;
 };
 
-// side x side gates; gate (r, c) reads its left and upper neighbours, the first row and column
-// read a clock.
 template <class TGate = TBenchGate>
 std::unique_ptr<TPlatine> BuildGrid(int side) {
-    auto board = std::make_unique<TPlatine>();
-    TBenchClock& clock = Put<TBenchClock>(*board, -400, 0);
-    std::vector<TGate*> gates;
-    gates.reserve(static_cast<std::size_t>(side) * side);
-    for (int r = 0; r < side; ++r) {
-        for (int c = 0; c < side; ++c) gates.push_back(&Put<TGate>(*board, c * 400, r * 1000));
-    }
-    const auto at = [&](int r, int c) -> TGate& { return *gates[static_cast<std::size_t>(r * side + c)]; };
-    for (int r = 0; r < side; ++r) {
-        for (int c = 0; c < side; ++c) {
-            if (c > 0) Wire(*board, at(r, c - 1), 0, at(r, c), 0);
-            else Wire(*board, clock, 0, at(r, c), 0);
-            if (r > 0) Wire(*board, at(r - 1, c), 0, at(r, c), 1);
-            else Wire(*board, clock, 0, at(r, c), 1);
-        }
-    }
-    PrepareSimulation(*board);
-    return board;
+    return nemrix::bench::BuildGateGrid<TGate, TBenchClock>(side);
 }
 
 // A clock and a chain of 9 gates.

@@ -78,6 +78,16 @@ void TGateCommon::Calculate() {
     SetOutputBool(0, Function(highInputs, static_cast<int>(Inputs.size())));
 }
 
+bool TGateCommon::HighCountLevels(uint32_t& levels) const {
+    const auto inputs = static_cast<int>(Inputs.size());
+    if (inputs > 31) return false;
+    levels = 0;
+    for (int k = 0; k <= inputs; ++k) {
+        if (Function(k, inputs)) levels |= uint32_t{1} << k;
+    }
+    return true;
+}
+
 void TGateCommon::NameInputPins() {
     for (auto& pin : Inputs) pin->PinLabel.clear();
 }

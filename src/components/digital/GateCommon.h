@@ -40,7 +40,9 @@ class TGateCommon : public TGrundBT {
 public:
     void Paint(QPainter* canvas) override;
     int EditProperties() override;
-    void Calculate() override;
+    // Final: the run steps gates from HighCountLevels without calling it.
+    void Calculate() final;
+    bool HighCountLevels(uint32_t& levels) const override;
     void NameInputPins() override;
     void NameOutputPins() override;
 

@@ -38,6 +38,7 @@ class TMakro;
 class TBTPin;
 class TDesignLink;
 class TBauteilPin;
+struct TCompactStep;
 
 // The settings of the print command, stored in the circuit block of file streams.
 struct TPrintSettings {
@@ -100,6 +101,9 @@ public:
     bool LibraryWriting = false;
     std::vector<TBauteil*> TickObjects;
     std::vector<TIOBauteil*> Components;
+    // The compact step of Components, built at the end of the run preparation (core/run's
+    // CompactRun); none: every component steps through Calculate.
+    std::shared_ptr<TCompactStep> CompactProgram;
     int64_t StepCounter = 0;
     std::vector<TMakro*> Macros;
     std::vector<TSegment*> Wires;

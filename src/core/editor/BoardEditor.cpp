@@ -13,6 +13,7 @@
 #include "core/board/Schaltung.h"
 #include "core/board/Segment.h"
 #include "core/editor/XorFigures.h"
+#include "core/run/CompactRun.h"
 
 namespace nemrix {
 
@@ -660,6 +661,8 @@ void TBoardEditor::ToggleInversion(TSegment& stub) {
     TBauteilPin* pin = stub.StubPin();
     if (pin == nullptr) return;
     pin->Inverted = !pin->Inverted;
+    // The run's compact step took the inversion in at the start; the run goes on without it.
+    DropCompactRun(board_->RootBoard != nullptr ? *board_->RootBoard : *board_);
     board_->Hooks().SetModified();
     if (stub.OwnerComponent != nullptr) board_->RepaintObject(stub.OwnerComponent);
     view_->InvalidateAll();

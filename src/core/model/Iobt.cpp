@@ -333,4 +333,6 @@ void TIOBauteil::SetOutputText(int i, const std::string& s) {
     pin->SetText(s);
 }
 
+bool TIOBauteil::HighCountLevels(uint32_t& /*levels*/) const { return false; }
+
 }  // namespace nemrix

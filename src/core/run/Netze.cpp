@@ -9,6 +9,7 @@
 
 #include "core/board/BT_Makro.h"
 #include "core/board/Bt_pin.h"
+#include "core/run/CompactRun.h"
 #include "core/model/Iobt.h"
 #include "core/board/JumpDdeLinks.h"
 #include "core/run/RunServices.h"
@@ -300,10 +301,12 @@ void PrepareSimulation(TPlatine& root) {
     ClearJoinedOutputs(root);
     BuildJoinedOutputs(root);
     SimStartAll(root);
+    BuildCompactRun(root);
 }
 
 void PrepareObjects(TPlatine& board) {
     TPlatine* root = &RootOf(board);
+    DropCompactRun(board);
 
     // Nothing of the previous run's nets is left while the components prepare: a Source could
     // point to an output that was deleted or re-created since.
@@ -420,7 +423,10 @@ std::vector<TIOBauteil*> CollectComponents(TPlatine& root) {
     return components;
 }
 
-void ResolveDrivers(TPlatine& board) { ResolveBoard(board, NetDrivers(RootOf(board))); }
+void ResolveDrivers(TPlatine& board) {
+    DropCompactRun(RootOf(board));
+    ResolveBoard(board, NetDrivers(RootOf(board)));
+}
 
 void SetUpDdeConversations(TPlatine& board) {
     const TValueScope<bool> ignoreClose(g_ignoreConversationClose, true);
@@ -428,6 +434,7 @@ void SetUpDdeConversations(TPlatine& board) {
 }
 
 void ClearJoinedOutputs(TPlatine& board) {
+    DropCompactRun(RootOf(board));
     for (const auto& object : board.Objects) {
         if (IsMacroPin(object.get())) continue;
         auto* component = dynamic_cast<TIOBauteil*>(object.get());
@@ -440,6 +447,7 @@ void ClearJoinedOutputs(TPlatine& board) {
 }
 
 void BuildJoinedOutputs(TPlatine& root) {
+    DropCompactRun(RootOf(root));
     const std::vector<TIOBauteil*> components = CollectComponents(root);
     std::unordered_map<int, std::vector<TBauteilPin*>> outputsOfNet;
     for (TIOBauteil* component : components) {
@@ -472,7 +480,14 @@ void Step(TPlatine& board) {
     if (&root == &board) ++board.StepCounter;
     // Indexes, not iterators: a component may let messages through (a driver that waits), and
     // nothing it does then may leave this loop on a stale iterator.
-    for (std::size_t i = 0; i < board.Components.size(); ++i) board.Components[i]->Calculate();
+    // A program dropped during its step (by a component that lets messages through) lives on
+    // until the step has ended.
+    if (const TCompactStep* program = board.CompactProgram.get();
+        program != nullptr && program->Order.size() == board.Components.size()) {
+        RunCompactStep(board, *program);
+    } else {
+        for (std::size_t i = 0; i < board.Components.size(); ++i) board.Components[i]->Calculate();
+    }
     for (std::size_t i = 0; i < board.Macros.size(); ++i) {
         if (TPlatine* inner = board.Macros[i]->InnerBoard()) Step(*inner);
     }
@@ -500,6 +515,7 @@ void RefreshDisplays(TPlatine& board) {
 
 void SimStopAll(TPlatine& board) {
     std::exception_ptr firstError;
+    DropCompactRun(board);
     StopBoard(board, firstError);
     // Once every board has stopped (a DDE client on a later board still detaches from its
     // conversation in its SimStop).

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "components/digital/Bt_And.h"
 #include "core/board/BoardTestSupport.h"
 #include "core/editor/BoardEditor.h"
 #include "core/editor/BoardRender.h"
+#include "core/run/Netze.h"
 
 namespace nemrix::test {
 namespace {
@@ -227,6 +229,22 @@ TEST_F(BoardEditor, InvertZoneClickTogglesInversionAndSelects) {
     EXPECT_GT(hooks.modified, 0);
     Click(zone);
     EXPECT_FALSE(in0.Inverted);
+}
+
+// An inversion changed while a run steps takes effect in the next step: the gates no longer step
+// from the compact data taken at the start.
+TEST_F(BoardEditor, InversionChangedDuringARunTakesEffect) {
+    auto* gate = PlaceComponent<TBTAnd>(board, 1000, 1000);
+    PrepareSimulation(board);
+    ASSERT_NE(board.CompactProgram, nullptr);
+    Step(board);
+    EXPECT_EQ(gate->Outputs[0]->Value, 5.0L) << "open inputs read high";
+    Click(Dev(QPoint(gate->BodyRect.Left, gate->Inputs[0]->StubY)));
+    ASSERT_TRUE(gate->Inputs[0]->Inverted);
+    EXPECT_EQ(board.CompactProgram, nullptr);
+    Step(board);
+    EXPECT_EQ(gate->Outputs[0]->Value, 0.0L);
+    SimStopAll(board);
 }
 
 TEST_F(BoardEditor, WiringFromAPinEnd) {

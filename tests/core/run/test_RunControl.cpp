@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
+#include "components/digital/Bt_nand.h"
 #include "core/stream/IniFile.h"
 #include "core/run/Netze.h"
 #include "core/run/RunControl.h"
@@ -383,6 +384,27 @@ TEST_F(RunControlTest, ValueHintNamesAnUnlabelledOutputByItsComponent) {
         EXPECT_EQ(hooks_.Hint, c.hint);
     }
     EXPECT_NE(plain.Number, named.Number);
+    hooks_.Hovered = nullptr;
+    run_->Stop();
+}
+
+// The hint reads the level a gate computed in the compact step, whichever way it went.
+TEST_F(RunControlTest, ValueHintShowsTheLevelAGateComputed) {
+    platform::ScopedLocale english(platform::LocaleSettings::EnglishUS());
+    auto& src = h_.Add<TTestSource>();
+    auto& nand = h_.Add<TBTNand>();
+    h_.Connect(src, 0, nand, 0);
+    h_.Connect(src, 0, nand, 1);
+    run_->StartSimulation();
+    run_->SimTimer().SetEnabled(false);
+    ASSERT_NE(h_.Main().CompactProgram, nullptr);
+    hooks_.Hovered = nand.Outputs[0].get();
+    for (const long double level : {5.0L, 0.0L}) {
+        src.Set(0, level);
+        Step(h_.Main());
+        run_->StatusTick();
+        EXPECT_EQ(hooks_.Hint, "NAND" + std::to_string(nand.Number) + (level > 2.5L ? " = 0" : " = 5"));
+    }
     hooks_.Hovered = nullptr;
     run_->Stop();
 }

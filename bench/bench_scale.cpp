@@ -1,0 +1,131 @@
+// How the step scales with the size of the circuit: square grids of real NAND gates of about
+// 1,000, 10,000 and 100,000 gates on a board (gate (r, c) reads its left and upper neighbours, the
+// first row and column a clock), stepped by the board step, each beside a bare loop over the same
+// number of minimal objects: one virtual call per object that reads two long double values of one
+// array and writes a third, the same grid wiring. The ratio of the two evals/s in one run is the
+// figure that counts. Memory: the growth of the resident set per gate while the board is built and
+// prepared ("bytes/gate"), and what the compact step data holds of it ("compact bytes/gate").
+//
+//     taskset -c 3 build/bench/nemrix_bench --benchmark_filter='Scale' --benchmark_repetitions=3
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "BenchBoard.h"
+#include "components/digital/Bt_nand.h"
+#include "core/run/CompactRun.h"
+#include "core/run/Netze.h"
+
+using namespace nemrix;
+
+namespace {
+
+// An oscillating source: toggles its output every step.
+class TScaleClock : public TGrundBT {
+    NEMRIX_CLASS(TScaleClock, TGrundBT)
+
+public:
+    TScaleClock() {
+        TypeTag = "CLK";
+        SetInputCount(0);
+        SetOutputCount(1);
+    }
+    void Calculate() override {
+        high_ = !high_;
+        SetOutputBool(0, high_);
+    }
+
+private:
+    bool high_ = false;
+};
+
+std::unique_ptr<TPlatine> BuildNandGrid(int side) { return nemrix::bench::BuildGateGrid<TBTNand, TScaleClock>(side); }
+
+// The side of the grid for an argument of 1, 10 or 100 thousand gates.
+int SideFor(int64_t thousands) { return thousands == 1 ? 32 : thousands == 10 ? 100 : 316; }
+
+void Report(benchmark::State& state, std::size_t evaluations) {
+    state.counters["evals/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(evaluations),
+                           benchmark::Counter::kIsRate);
+    state.counters["ns/eval"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(evaluations),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ScaleStepNandGrid(benchmark::State& state) {
+    auto board = BuildNandGrid(SideFor(state.range(0)));
+    for (auto _ : state) Step(*board);
+    Report(state, board->Components.size());
+}
+BENCHMARK(BM_ScaleStepNandGrid)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The bare loop: objects of a vtable pointer and three indexes, values in one array.
+class TBareGate {
+public:
+    TBareGate(uint32_t a, uint32_t b, uint32_t out) : a_(a), b_(b), out_(out) {}
+    virtual ~TBareGate() = default;
+    virtual void Evaluate(long double* values) const {
+        values[out_] = (values[a_] >= 2.5L && values[b_] >= 2.5L) ? 0.0L : 5.0L;
+    }
+
+protected:
+    uint32_t a_, b_, out_;
+};
+
+class TBareClock : public TBareGate {
+public:
+    using TBareGate::TBareGate;
+    void Evaluate(long double* values) const override { values[out_] = values[out_] >= 2.5L ? 0.0L : 5.0L; }
+};
+
+void BM_ScaleBareLoop(benchmark::State& state) {
+    const int side = SideFor(state.range(0));
+    const auto n = static_cast<uint32_t>(side * side);
+    std::vector<long double> values(n + 1, 0.0L);  // slot 0: the clock
+    std::vector<std::unique_ptr<TBareGate>> objects;
+    objects.reserve(n + 1);
+    objects.push_back(std::make_unique<TBareClock>(0, 0, 0));
+    for (int r = 0; r < side; ++r) {
+        for (int c = 0; c < side; ++c) {
+            const auto self = static_cast<uint32_t>(1 + r * side + c);
+            const uint32_t left = c > 0 ? self - 1 : 0;
+            const uint32_t up = r > 0 ? self - static_cast<uint32_t>(side) : 0;
+            objects.push_back(std::make_unique<TBareGate>(left, up, self));
+        }
+    }
+    for (auto _ : state) {
+        for (const auto& object : objects) object->Evaluate(values.data());
+        benchmark::ClobberMemory();
+    }
+    Report(state, objects.size());
+}
+BENCHMARK(BM_ScaleBareLoop)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096;
+}
+
+// Resident-set growth per gate: building and preparing the 100,000-gate grid.
+void BM_ScaleMemoryPerGate(benchmark::State& state) {
+    const int side = SideFor(state.range(0));
+    for (auto _ : state) {
+        const long before = ResidentBytes();
+        auto board = BuildNandGrid(side);
+        const long after = ResidentBytes();
+        const double gates = static_cast<double>(side) * side;
+        state.counters["bytes/gate"] = static_cast<double>(after - before) / gates;
+        state.counters["compact bytes/gate"] = static_cast<double>(CompactRunBytes(*board)) / gates;
+    }
+}
+BENCHMARK(BM_ScaleMemoryPerGate)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
