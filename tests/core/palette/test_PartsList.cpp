@@ -36,7 +36,7 @@ public:
 
 using Lines = std::vector<std::string>;
 
-class PartsList : public ::testing::Test {
+class BoardPartsList : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAllClasses();
@@ -102,7 +102,7 @@ protected:
     TPlatine board;
 };
 
-TEST_F(PartsList, CountsByEntryGatesAndConvertersByPinCountHardwareByDriver) {
+TEST_F(BoardPartsList, CountsByEntryGatesAndConvertersByPinCountHardwareByDriver) {
     for (int i = 0; i < 3; ++i) Place(board, "TBTAnd", 2);
     Place(board, "TBTAnd", 3);
     Place(board, "TBTOr", 16);
@@ -137,7 +137,7 @@ TEST_F(PartsList, CountsByEntryGatesAndConvertersByPinCountHardwareByDriver) {
     EXPECT_EQ(headed, expectedHeaded);
 }
 
-TEST_F(PartsList, MacrosByNameWithTheirInnerBoardsIndented) {
+TEST_F(BoardPartsList, MacrosByNameWithTheirInnerBoardsIndented) {
     Place(board, "TBTOr", 2);
     TMakro* filter = test::PlaceMacro(board, "Filter", {});
     test::PlaceMacro(board, "Mixer", {});
@@ -163,7 +163,7 @@ TEST_F(PartsList, MacrosByNameWithTheirInnerBoardsIndented) {
                      "      --- Logik ---", "      1x " + orCaption + ", 3 Eing\xE4nge", "", "", "1x Mixer", ""}));
 }
 
-TEST_F(PartsList, EmptyMacroHeadingGoesAndTitlesFollowTheLanguage) {
+TEST_F(BoardPartsList, EmptyMacroHeadingGoesAndTitlesFollowTheLanguage) {
     struct Row {
         int language;
         const char* title;
@@ -181,7 +181,7 @@ TEST_F(PartsList, EmptyMacroHeadingGoesAndTitlesFollowTheLanguage) {
     }
 }
 
-TEST_F(PartsList, BrokenLibraryKeepsTheEntriesReadBeforeTheFault) {
+TEST_F(BoardPartsList, BrokenLibraryKeepsTheEntriesReadBeforeTheFault) {
     // The logic library cut inside its last entry (the AD converter): the entries before it are
     // still counted.
     QFile file(dir.path() + "/logic.bib");

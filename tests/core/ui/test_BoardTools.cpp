@@ -6,7 +6,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
+#include <QPageLayout>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -17,6 +20,7 @@
 
 #include "core/board/BoardTestSupport.h"
 #include "core/board/Schaltung.h"
+#include "core/files/ProjectFile.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/GrundBT.h"
 #include "core/palette/Bibo.h"
@@ -31,6 +35,16 @@ namespace nemrix {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// A block painted red, black when the board prints black and white.
+class TColourBlock : public TBauteil {
+    NEMRIX_CLASS(TColourBlock, TBauteil)
+public:
+    void GetOuterRect(TRect& rect) const override { rect = Rect(X, Y, X + 400, Y + 200); }
+    void Paint(QPainter* canvas) override {
+        canvas->fillRect(QRect(X, Y, 400, 200), Monochrome ? QColor(Qt::black) : QColor(Qt::red));
+    }
+};
 
 class BoardTools : public test::MainFormTest {
 protected:
@@ -125,6 +139,10 @@ TEST_F(BoardTools, PrintGoesThroughThePreviewWithTheBoardsSettings) {
     Start();
     TIOBauteil* gate = Place("TBTAnd", 2, 1000, 1000);
     Place("TK8055", 0, 2000, 1000);
+    auto block = std::make_unique<TColourBlock>();
+    block->X = 1000;
+    block->Y = 2000;
+    Board().AppendObject(std::move(block));
     Board().SelectObject(gate, true);
     TPrintSettings& print = Board().Print;
     print.PrintHeadline = "Schaltung";
@@ -147,19 +165,20 @@ TEST_F(BoardTools, PrintGoesThroughThePreviewWithTheBoardsSettings) {
     int previews = 0;
     PreviewExecHook() = [&](TPreviewDlg& dialog) {
         ++previews;
+        // The board's settings as they stand (the test's at first, then those OK stored).
         EXPECT_FALSE(Board().AnySelected());
         EXPECT_EQ(dialog.TextDlg->Headline(), "Schaltung");
         EXPECT_EQ(dialog.TextDlg->Lines(), (Lines{"Zeile 1", "Zeile 2"}));
-        EXPECT_FALSE(dialog.CB_Mitte->isChecked());
+        EXPECT_EQ(dialog.CB_Mitte->isChecked(), print.PrintPageCentre);
         EXPECT_TRUE(dialog.CB_SW->isChecked());
-        EXPECT_EQ(dialog.ZoomScroller->value(), 150);
-        EXPECT_EQ(dialog.Offset, QPoint(7, 9));
+        EXPECT_EQ(dialog.ZoomScroller->value(), print.PrintSize);
+        EXPECT_EQ(dialog.Offset, QPoint(print.PreviewOffsetX, print.PreviewOffsetY));
         EXPECT_EQ(dialog.Printer().pageLayout().orientation(), QPageLayout::Landscape);
         EXPECT_TRUE(dialog.CB_SW->isVisibleTo(&dialog));
         EXPECT_FALSE(dialog.cb_Hintergrund->isVisibleTo(&dialog));
         EXPECT_FALSE(dialog.TextBtn->isVisibleTo(&dialog));
         dialog.CB_Mitte->setChecked(true);
-        dialog.ZoomScroller->setValue(100);
+        dialog.ZoomScroller->setValue(200);  // a tenth: the whole circuit in the box
         dialog.pvPaintBox->resize(400, 300);
         // Black and white, as the print paints it: not one coloured pixel; in colour there are.
         const auto coloured = [](const QImage& image) {
@@ -192,8 +211,8 @@ TEST_F(BoardTools, PrintGoesThroughThePreviewWithTheBoardsSettings) {
     // OK stores them back with the printer and its orientation, and prints nothing.
     result = TPreviewDlg::kOk;
     command->trigger();
-    EXPECT_EQ(print.PrintSize, 100);
-    EXPECT_DOUBLE_EQ(static_cast<double>(print.PrintScale), 1.0);
+    EXPECT_EQ(print.PrintSize, 200);
+    EXPECT_DOUBLE_EQ(static_cast<double>(print.PrintScale), 0.1);
     EXPECT_TRUE(print.PrintPageCentre);
     EXPECT_TRUE(print.PrintBlackWhite);
     EXPECT_EQ(print.PrinterIndex, 1);
@@ -204,7 +223,7 @@ TEST_F(BoardTools, PrintGoesThroughThePreviewWithTheBoardsSettings) {
     TRect extent;
     ASSERT_TRUE(ObjectsBounds(Board(), false, extent));
     const QSize control = form->BoardView().viewport()->size();
-    const double f = std::min(300.0 / control.height(), 400.0 / control.width());
+    const double f = std::min(300.0 / control.height(), 400.0 / control.width()) * 0.1;
     EXPECT_EQ(print.PrintOriginX, static_cast<int>(std::nearbyint(200 / f - extent.Left - extent.Width() / 2.0)));
     EXPECT_EQ(print.PreviewOffsetX, static_cast<int>(std::nearbyint(f * print.PrintOriginX)));
     EXPECT_TRUE(printers.Titles.filter(QStringLiteral("Tessoran")).isEmpty());
