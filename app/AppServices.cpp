@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "app/BoardPrint.h"
 #include "app/Compiler.h"
 
 #include <QAbstractEventDispatcher>
@@ -28,6 +29,7 @@
 #include "core/files/ProjectFile.h"
 #include "core/run/RunControl.h"
 #include "core/editor/BoardEditor.h"
+#include "core/ui/BoardPartsList.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/IUpdater.h"
@@ -178,6 +180,10 @@ void InstallPaletteHardwareHooks() {
             ShowManufacturerInfo(*hardware->Driver);
         }
     };
+    hooks.DriverClass = [](const TBauteil& entry) {
+        const TBTHardware* hardware = AsHardware(entry);
+        return hardware != nullptr && hardware->Driver != nullptr ? hardware->Driver->ClassName() : std::string();
+    };
     SetPaletteHardwareHooks(std::move(hooks));
 }
 
@@ -272,6 +278,12 @@ TMainServices MainServices() {
     };
     services.Commands.Package = [] {
         if (TForm1* form = MainFormWindow().data()) CompilierenClick(*form, FrontPanelWindow().data());
+    };
+    services.Commands.PartsList = [](TPlatine&) {
+        if (TForm1* form = MainFormWindow().data()) RunPartsList(*form);
+    };
+    services.Commands.PrintBoard = [](TPlatine& board) {
+        if (TForm1* form = MainFormWindow().data()) PrintBoardCommand(form, board, form->BoardView().viewport()->size());
     };
     services.HardwareLinksOpened = [](TIniFile* links) { SetHardwareLinksIni(links); };
     // hidapi: a machine without it starts and lists no HID devices.

@@ -58,6 +58,12 @@ TRect OuterRect(const TBauteil& entry) {
 void SetPaletteHardwareHooks(TPaletteHardwareHooks hooks) { HardwareHooks() = std::move(hooks); }
 const TPaletteHardwareHooks& PaletteHardwareHooks() { return HardwareHooks(); }
 
+std::string HardwareDriverClass(const TBauteil& object) {
+    const TPaletteHardwareHooks& hooks = HardwareHooks();
+    if (!hooks.DriverClass || !hooks.IsHardware || !hooks.IsHardware(object)) return {};
+    return hooks.DriverClass(object);
+}
+
 TBibo::TBibo() = default;
 TBibo::~TBibo() = default;
 

@@ -44,9 +44,13 @@ struct TPaletteHardwareHooks {
     std::function<bool(const TBauteil& entry)> IsOlderDevice;
     // The manufacturer information dialog of its driver.
     std::function<void(TBauteil& entry)> ShowManufacturerInfo;
+    // The class name of its driver ("" without one).
+    std::function<std::string(const TBauteil& entry)> DriverClass;
 };
 void SetPaletteHardwareHooks(TPaletteHardwareHooks hooks);
 const TPaletteHardwareHooks& PaletteHardwareHooks();
+// The driver class of a hardware entry or board object; "" for anything else or without the hook.
+std::string HardwareDriverClass(const TBauteil& object);
 
 // A library file that cannot be opened.
 class EFOpenError : public std::runtime_error {

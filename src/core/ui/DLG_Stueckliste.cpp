@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QSaveFile>
 #include <QStyle>
 #include <QTextBlock>
@@ -115,6 +117,16 @@ TSList::TSList(QWidget* parent) : QWidget(parent, Qt::Window) {
 void TSList::ClearLines() { Memo->clear(); }
 
 void TSList::AddLine(const std::string& line) { Memo->appendPlainText(FromCp1252(line)); }
+
+void TSList::SetLines(const std::vector<std::string>& lines) {
+    QStringList texts;
+    texts.reserve(qsizetype(lines.size()));
+    for (const std::string& line : lines) texts << FromCp1252(line);
+    Memo->setPlainText(texts.join(QLatin1Char('\n')));
+    Memo->moveCursor(QTextCursor::Start);
+    Memo->verticalScrollBar()->setValue(0);
+    Memo->horizontalScrollBar()->setValue(0);
+}
 
 std::vector<std::string> TSList::Lines() const {
     std::vector<std::string> lines;

@@ -29,6 +29,8 @@ public:
     // The memo's lines as Windows-1252 texts.
     void ClearLines();
     void AddLine(const std::string& line);
+    // The memo holds exactly these lines, shown from the top.
+    void SetLines(const std::vector<std::string>& lines);
     std::vector<std::string> Lines() const;
 
     // Loads a text file into the memo / saves the memo (through a temporary file). On failure the

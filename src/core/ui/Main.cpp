@@ -555,6 +555,8 @@ void TForm1::FormCreate() {
     UpdateSaveButtons();
 }
 
+TSList& TForm1::PartsListWindow() { return *static_cast<TSList*>(sList_); }
+
 // 1. Translation table, program-wide objects; the serial-port slots are emptied.
 void TForm1::CreateProgramObjects() {
     BuildTranslationTable();

@@ -62,6 +62,7 @@ class TRunControl;
 class TKitSpeedButton;
 class TSearchIndex;
 class TSearchPanel;
+class TSList;
 
 // Qt's own texts (file dialogs, standard buttons) in the language (0 German, 1 English,
 // 2 French), replacing those installed before (none when the translations are missing), and the
@@ -207,6 +208,8 @@ public:
     TIniFile* HardwareLinks() { return hardwareLinks_.get(); }
     const TMainSettings& Settings() const { return settings_; }
     THintBox& HintBox() { return *hintBox_; }
+    // The parts-list window, made at start-up and hidden until the parts-list command shows it.
+    TSList& PartsListWindow();
     // The output driving the wire of the board shown under the mouse (screen point), or nullptr:
     // outside the board area or with another window over it.
     TBauteilPin* HoveredWireDriver(QPoint globalMouse);

@@ -258,6 +258,13 @@ std::function<int(TPreviewDlg&)>& PreviewExecHook() {
 }
 
 int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, bool hideColourBoxes, const TPreviewHandlers& handlers) {
+    TPreviewControls shown;
+    shown.BlackWhite = shown.Background = !hideColourBoxes;
+    return RunPrintPreview(owner, settings, shown, handlers);
+}
+
+int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, const TPreviewControls& shown,
+                    const TPreviewHandlers& handlers) {
     TPrinterService& service = Printers();
     const int index = SelectPrinterIndex(settings.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
     const std::unique_ptr<QPrinter> printer = service.CreatePrinter(index, settings.Orientation);
@@ -281,10 +288,9 @@ int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, bool hideColourB
         dialog.ZoomScroller->setValue(std::clamp(settings.Zoom, 0, 200));
     }
     dialog.Offset = settings.PreviewOffset;
-    if (hideColourBoxes) {
-        dialog.CB_SW->hide();
-        dialog.cb_Hintergrund->hide();
-    }
+    if (!shown.BlackWhite) dialog.CB_SW->hide();
+    if (!shown.Background) dialog.cb_Hintergrund->hide();
+    if (!shown.TextButton) dialog.TextBtn->hide();
     if (handlers.ZoomChanged) handlers.ZoomChanged(dialog);
     const int result = PreviewExecHook() ? PreviewExecHook()(dialog) : dialog.exec();
     if (result != TPreviewDlg::kCancel) {

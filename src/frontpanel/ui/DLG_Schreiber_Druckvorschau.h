@@ -135,4 +135,14 @@ std::function<int(TPreviewDlg&)>& PreviewExecHook();
 // any result but 2 the settings are taken back. Returns the result (6 asks the caller to print).
 int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, bool hideColourBoxes, const TPreviewHandlers& handlers);
 
+// Which of the dialog's optional controls a caller shows.
+struct TPreviewControls {
+    bool BlackWhite = true;  // "CB_SW"
+    bool Background = true;  // "cb_Hintergrund"
+    bool TextButton = true;  // "TextBtn"
+};
+// The same protocol with the caller's choice of controls (hideColourBoxes hides the two boxes).
+int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, const TPreviewControls& shown,
+                    const TPreviewHandlers& handlers);
+
 }  // namespace nemrix

@@ -1,0 +1,97 @@
+#include "app/BoardPrint.h"
+
+#include <QCheckBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <memory>
+
+#include "core/board/Schaltung.h"
+#include "core/editor/BoardPrint.h"
+#include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
+#include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
+
+namespace nemrix {
+
+namespace {
+
+TPreviewSettings PreviewSettingsOf(const TPrintSettings& print) {
+    TPreviewSettings s;
+    s.PrinterIndex = print.PrinterIndex;
+    s.Orientation = print.PrinterOrientation;
+    s.Centred = print.PrintPageCentre;
+    s.BlackWhite = print.PrintBlackWhite;
+    s.Background = print.PrintBackground;
+    s.Zoom = print.PrintSize;
+    s.Headline = print.PrintHeadline;
+    s.CommentLines = print.PrintTextLines;
+    s.PreviewOffset = QPoint(print.PreviewOffsetX, print.PreviewOffsetY);
+    return s;
+}
+
+}  // namespace
+
+int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control) {
+    board.SelectAll(false);
+    TPrintSettings& print = board.Print;
+    const TPrintSettings before = print;
+    TPreviewSettings settings = PreviewSettingsOf(print);
+    TPreviewHandlers handlers;
+    handlers.Paint = [&board, &print, control](TPreviewDlg& dialog, QPainter& painter, QSize box) {
+        painter.fillRect(QRect(QPoint(0, 0), box), Qt::white);
+        QPoint offset = dialog.Offset;
+        const TBoardPrintPlacement placement = PreviewPlacement(box, control, static_cast<double>(print.PrintScale),
+                                                                dialog.CB_Mitte->isChecked(), board, offset);
+        if (placement.Factor <= 0.0) return;
+        dialog.Offset = offset;
+        print.PrintOriginX = placement.X;
+        print.PrintOriginY = placement.Y;
+        DrawBoardForPrint(painter, board, placement, dialog.CB_SW->isChecked());
+    };
+    handlers.TextChanged = [&print](TPreviewDlg& dialog) {
+        print.PrintHeadline = dialog.TextDlg->Headline();
+        print.PrintTextLines = dialog.TextDlg->Lines();
+    };
+    handlers.ZoomChanged = [&print](TPreviewDlg& dialog) { print.PrintScale = ZoomToScale(dialog.ZoomScroller->value()); };
+    TPreviewControls shown;
+    shown.Background = false;
+    shown.TextButton = false;
+    const int result = RunPrintPreview(owner, settings, shown, handlers);
+    if (result == TPreviewDlg::kCancel) {
+        print = before;
+        return result;
+    }
+    print.PrinterOrientation = settings.Orientation;
+    print.PrinterIndex = settings.PrinterIndex;
+    print.PrintPageCentre = settings.Centred;
+    print.PrintBlackWhite = settings.BlackWhite;
+    print.PrintBackground = settings.Background;
+    print.PrintSize = settings.Zoom;
+    print.PrintScale = ZoomToScale(settings.Zoom);
+    print.PrintHeadline = settings.Headline;
+    print.PrintTextLines = settings.CommentLines;
+    print.PreviewOffsetX = settings.PreviewOffset.x();
+    print.PreviewOffsetY = settings.PreviewOffset.y();
+    if (result == TPreviewDlg::kPrint) ReportPrintFailure(owner, PrintBoardPage(board, control));
+    return result;
+}
+
+TPrintOutcome PrintBoardPage(TPlatine& board, QSize control) {
+    TPrinterService& service = Printers();
+    if (!service.HasPrinter()) return TPrintOutcome::NoPrinter;
+    const TPrintSettings& print = board.Print;
+    const int index = SelectPrinterIndex(print.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
+    const std::unique_ptr<QPrinter> printer = service.CreatePrinter(index, print.PrinterOrientation);
+    printer->setDocName(QStringLiteral("Tessoran"));
+    QPainter painter;
+    const TPrintOutcome outcome = BeginPrintJob(painter, *printer);
+    if (outcome != TPrintOutcome::Printed) return outcome;
+    const TBoardPrintPlacement placement =
+        PagePlacement(QSize(printer->width(), printer->height()), control, static_cast<double>(print.PrintScale),
+                      QPoint(print.PrintOriginX, print.PrintOriginY));
+    DrawBoardForPrint(painter, board, placement, print.PrintBlackWhite);
+    painter.end();
+    return outcome;
+}
+
+}  // namespace nemrix
