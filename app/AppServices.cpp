@@ -270,11 +270,8 @@ TMainServices MainServices() {
     };
     // The quick search keys a hardware entry by its driver's class.
     services.Commands.QuickSearch = [](const TBauteil& entry) -> std::string {
-        const TBTHardware* hardware = AsHardware(entry);
-        if (hardware != nullptr && hardware->Driver != nullptr) {
-            return TSearchIndex::kHardwarePrefix + hardware->Driver->ClassName();
-        }
-        return entry.ClassName();
+        const std::string driver = HardwareDriverClass(entry);
+        return driver.empty() ? entry.ClassName() : TSearchIndex::kHardwarePrefix + driver;
     };
     services.Commands.Package = [] {
         if (TForm1* form = MainFormWindow().data()) CompilierenClick(*form, FrontPanelWindow().data());
