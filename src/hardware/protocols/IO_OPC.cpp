@@ -86,6 +86,13 @@ std::vector<std::string> TOPCServerList::ProgIDs() const {
     return ids;
 }
 
+int TOPCServerList::IndexOf(const std::string& progId) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (SameText(entries_[i].ProgID, progId)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 // ===================================================================================== port
 
 void TOPC_DA2_Client_Port::BuildItemPins(int count, bool read) {

@@ -81,6 +81,8 @@ public:
     int Count() const { return static_cast<int>(entries_.size()); }
     const TOPCServerInfo& Entry(int index) const { return entries_.at(static_cast<std::size_t>(index)); }
     std::vector<std::string> ProgIDs() const;
+    // The entry of that ProgID (compared without case), or -1.
+    int IndexOf(const std::string& progId) const;
 
 private:
     std::vector<TOPCServerInfo> entries_;

@@ -1,7 +1,6 @@
 #include "hardware/protocols/OPCclientForm.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "core/text/Translator.h"
@@ -13,12 +12,6 @@ namespace {
 std::function<std::unique_ptr<TOPCclientForm>()>& FormMaker() {
     static std::function<std::unique_ptr<TOPCclientForm>()> maker;
     return maker;
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 bool ValidIndex(int index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
@@ -45,13 +38,7 @@ void TOPCclientForm::SetUpdateRate(int rate) { UpdateRate = std::clamp(rate, kMi
 
 void TOPCclientForm::FormShow() {
     FillServerList();
-    ServerIndex = -1;
-    for (std::size_t i = 0; i < Servers.size(); ++i) {
-        if (SameText(Servers[i], ServerText)) {
-            ServerIndex = static_cast<int>(i);
-            break;
-        }
-    }
+    ServerIndex = serverList_.IndexOf(ServerText);
     ServerChange(false);
 }
 

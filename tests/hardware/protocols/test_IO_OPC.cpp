@@ -45,6 +45,11 @@ void Configure(TBTHardware& hardware, const std::string& server, const std::vect
     hardware.NameOutputPins();
 }
 
+std::unique_ptr<TOPC_DA2_Client> MakeClient(bool read) {
+    if (read) return std::make_unique<TOPC_DA2_ReadClient>();
+    return std::make_unique<TOPC_DA2_WriteClient>();
+}
+
 int InputIndex(const TBTHardware& hardware, const std::string& label) {
     for (std::size_t i = 0; i < hardware.Inputs.size(); ++i) {
         if (hardware.Inputs[i]->PinLabel == label) return static_cast<int>(i);
@@ -495,16 +500,31 @@ TEST_F(OpcEditTest, AServerThatCannotBeCreatedAtOkRaisesAfterTakingTheDialog) {
     EXPECT_FALSE(client.Running);
 }
 
+TEST_F(OpcEditTest, AClientEditedDuringARunGoesOnWithItsNewItems) {
+    fake.AddServer("", "A.Server", "{A}");
+    fake.AddItem("A.Server", "p", kVtR8, "1");
+    fake.AddItem("A.Server", "q", kVtR8, "2");
+    Bench<TOPC_DA2_ReadClient> bench([](TBTHardware& hw) { Configure(hw, "A.Server", {"p"}); });
+    bench.h.Start();
+    Script([](TOPCclientForm& form) {
+        form.FormShow();
+        form.SelectItem(1);
+        form.AddBtnClick();
+        return 1;
+    });
+    EXPECT_EQ(bench.hardware->EditProperties(), 1);
+    EXPECT_TRUE(bench.driver().Running);
+    fake.TakeLog();
+    Serve(bench);
+    EXPECT_EQ(fake.TakeLog(), (std::vector<std::string>{"Read p", "Read q"}));
+    EXPECT_EQ(bench.driver().Port().Pins[1]->Value, 2.0L);
+}
+
 // ===================================================================================== records
 
 TEST_F(OpcTest, RecordsRoundTripWithTheirItems) {
     for (bool read : {true, false}) {
-        std::unique_ptr<TOPC_DA2_Client> client;
-        if (read) {
-            client = std::make_unique<TOPC_DA2_ReadClient>();
-        } else {
-            client = std::make_unique<TOPC_DA2_WriteClient>();
-        }
+        std::unique_ptr<TOPC_DA2_Client> client = MakeClient(read);
         client->Host = "10.0.0.7";
         client->Server = "Lab.Sim.2";
         client->UpdateRate = 1250;
@@ -513,12 +533,7 @@ TEST_F(OpcTest, RecordsRoundTripWithTheirItems) {
         client->BuildPinTable();
         const QByteArray data = WriteRecord([&](QIODevice* s, TWriter& w) { client->writeToStream(s, w); });
 
-        std::unique_ptr<TOPC_DA2_Client> copy;
-        if (read) {
-            copy = std::make_unique<TOPC_DA2_ReadClient>();
-        } else {
-            copy = std::make_unique<TOPC_DA2_WriteClient>();
-        }
+        std::unique_ptr<TOPC_DA2_Client> copy = MakeClient(read);
         ReadRecord(data, [&](QIODevice* s, TReader& r) { copy->readFromStream(s, r); });
         EXPECT_EQ(copy->Host, "10.0.0.7");
         EXPECT_EQ(copy->Server, "Lab.Sim.2");
@@ -537,12 +552,7 @@ TEST_F(OpcTest, RecordsRoundTripWithTheirItems) {
 TEST_F(OpcTest, AComposedRecordGivesOnePinPerItem) {
     for (bool read : {true, false}) {
         // The driver record of a port with three item pins, then the client's fields by hand.
-        std::unique_ptr<TOPC_DA2_Client> source;
-        if (read) {
-            source = std::make_unique<TOPC_DA2_ReadClient>();
-        } else {
-            source = std::make_unique<TOPC_DA2_WriteClient>();
-        }
+        std::unique_ptr<TOPC_DA2_Client> source = MakeClient(read);
         source->Port().BuildItemPins(3, read);
         source->BuildPinTable();
         const QByteArray data = WriteRecord([&](QIODevice* s, TWriter& w) {
@@ -554,11 +564,7 @@ TEST_F(OpcTest, AComposedRecordGivesOnePinPerItem) {
             for (const char* id : {"a", "b", "c"}) w.WriteString(id);
         });
         auto hardware = NewObject<TBTHardware>();
-        if (read) {
-            hardware->SetDriver(std::make_unique<TOPC_DA2_ReadClient>());
-        } else {
-            hardware->SetDriver(std::make_unique<TOPC_DA2_WriteClient>());
-        }
+        hardware->SetDriver(MakeClient(read));
         TOPC_DA2_Client& client = ClientOf(*hardware);
         ReadRecord(data, [&](QIODevice* s, TReader& r) { client.readFromStream(s, r); });
         EXPECT_EQ(client.Items.Count(), 3);
