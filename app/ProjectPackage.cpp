@@ -25,8 +25,6 @@
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
 #include "frontpanel/ui/Frontpl.h"
-#include "hardware/boards/io_Velleman_K8055_USB.h"
-#include "hardware/boards/io_Velleman_K8061_USB.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "platform/VendorLibrary.h"
 
@@ -51,13 +49,6 @@ QString Title(const std::string& projectFile) {
     name = name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 ? name.left(dot) : name;
-}
-
-// The vendor libraries a driver loads, by the Windows names the loader turns into its own.
-std::vector<std::string> DriverLibraries(const TIOInterface* driver) {
-    if (dynamic_cast<const TK8055*>(driver) != nullptr) return {"K8055D.DLL"};
-    if (dynamic_cast<const TK8061*>(driver) != nullptr) return {"K8061.DLL"};
-    return {};
 }
 
 std::vector<std::string> IfSet(const std::string& file) {
@@ -217,7 +208,9 @@ void TProjectPackager::CopyComponentFiles(TPlatine& board, const QString& folder
         }
         for (const std::string& file : ComponentFiles(*object)) CopyProjectFile(file, folder);
         if (auto* hardware = dynamic_cast<TBTHardware*>(object.get())) {
-            const std::vector<std::string> libraries = DriverLibraries(hardware->Driver.get());
+            if (hardware->Driver == nullptr) continue;
+            // Each vendor library under the name its loader looks for in the program's library folder.
+            const std::vector<std::string> libraries = hardware->Driver->PackageLibraries();
             if (libraries.empty()) continue;
             const QString libraryFolder = folder + QStringLiteral("lib/");
             QDir().mkpath(libraryFolder);

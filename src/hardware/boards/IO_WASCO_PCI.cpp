@@ -174,6 +174,10 @@ TWasco::TWasco() {
 }
 
 std::string TWasco::Praefix() const { return "WSCO-"; }
+// Either file serves (the loader tries both): the package carries both.
+std::vector<std::string> TWasco::PackageLibraries() const {
+    return {WascoLibrary().WindowsName(), Wasco64Library().WindowsName()};
+}
 std::string TWasco::BiboName() const { return "WASCO\rPCI PORT"; }
 std::string TWasco::Beschriftung() const { return "WASCO PCI PORT"; }
 

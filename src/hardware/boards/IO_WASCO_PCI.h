@@ -92,6 +92,7 @@ public:
     // The base start, the ports told, the library check and the board opened.
     void SimStart() override;
     std::string Praefix() const override;
+    std::vector<std::string> PackageLibraries() const override;
     std::string BiboName() const override;
     std::string Beschriftung() const override;
 

@@ -133,6 +133,7 @@ TRoboInterface::TRoboInterface() {
 }
 
 std::string TRoboInterface::Praefix() const { return "ROBO Interface-"; }
+std::vector<std::string> TRoboInterface::PackageLibraries() const { return {FtLibLibrary().WindowsName()}; }
 std::string TRoboInterface::BiboName() const { return "fischertechnik\rROBO Interface"; }
 std::string TRoboInterface::Beschriftung() const { return "ROBO Interface (93293)"; }
 

@@ -110,6 +110,7 @@ public:
     void WriteSettings(TIniFile& ini, const std::string& section) override;
     void ReadSettings(TIniFile& ini, const std::string& section) override;
     std::string Praefix() const override;
+    std::vector<std::string> PackageLibraries() const override;
     std::string BiboName() const override;
     std::string Beschriftung() const override;
 

@@ -6,6 +6,7 @@
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
 #include "hardware/boards/DLL_IOWarrior.h"
+#include "platform/VendorLibrary.h"
 
 namespace nemrix {
 
@@ -51,6 +52,7 @@ void TWarrior::AddPorts(int first, int last) {
 }
 
 std::string TWarrior::Praefix() const { return "IOW-"; }
+std::vector<std::string> TWarrior::PackageLibraries() const { return {IowKitLibrary().WindowsName()}; }
 std::string TWarrior::BiboName() const { return Name; }
 std::string TWarrior::Beschriftung() const { return Name; }
 

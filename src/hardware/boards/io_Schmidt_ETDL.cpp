@@ -242,6 +242,8 @@ void TETDLInterface::SimStop() {
     etdl::Disconnect();
 }
 
+std::vector<std::string> TETDLInterface::PackageLibraries() const { return {ETDLLibrary().WindowsName()}; }
+
 TETDL_ReadDI::TETDL_ReadDI()
     : TETDLInterface("ETDL - Read Digital Inputs", "ETDL\rRead DI", std::make_unique<TETDL_DINPort>()) {}
 

@@ -110,6 +110,7 @@ public:
     void SimStart() override;
     void SimStop() override;
     std::string Praefix() const override { return "ETDL"; }
+    std::vector<std::string> PackageLibraries() const override;
     std::string BiboName() const override { return biboName_; }
     std::string Beschriftung() const override;
 

@@ -9,6 +9,7 @@
 #include "hardware/boards/DLL_Velleman_K8D.h"
 #include "hardware/boards/io_Velleman_K8000_new.h"
 #include "hardware/framework/DRV_NT40.h"
+#include "platform/VendorLibrary.h"
 #include "platform/Clock.h"
 
 namespace nemrix {
@@ -101,6 +102,8 @@ TK8000Board::TK8000Board() {
 }
 
 std::string TK8000Board::Praefix() const { return "K8000-"; }
+// The port-I/O support files the library needs on Windows have no place here.
+std::vector<std::string> TK8000Board::PackageLibraries() const { return {K8DLibrary().WindowsName()}; }
 std::string TK8000Board::BiboName() const { return "Velleman K8000\rInterface"; }
 std::string TK8000Board::Beschriftung() const { return "Velleman K8000"; }
 

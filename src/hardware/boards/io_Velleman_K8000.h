@@ -101,6 +101,7 @@ public:
     // The four ports at most every 500 ms.
     void MachEsJetzt() override;
     std::string Praefix() const override;
+    std::vector<std::string> PackageLibraries() const override;
     std::string BiboName() const override;
     std::string Beschriftung() const override;
 

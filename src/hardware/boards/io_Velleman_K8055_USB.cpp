@@ -1,6 +1,7 @@
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 
 #include "hardware/boards/DLL_Velleman_K8055d.h"
+#include "platform/VendorLibrary.h"
 
 namespace nemrix {
 
@@ -101,6 +102,7 @@ TK8055::TK8055() : TVellemanBoard("Velleman K8055", 3) {
 }
 
 std::string TK8055::Praefix() const { return "UIO"; }
+std::vector<std::string> TK8055::PackageLibraries() const { return {K8055Library().WindowsName()}; }
 
 void TK8055::SimStart() {
     if (!LoadK8055Library()) return;

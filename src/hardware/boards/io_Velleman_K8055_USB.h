@@ -96,6 +96,7 @@ public:
     // Stops the ports, then closes the card when the library is loaded.
     void SimStop() override;
     std::string Praefix() const override;
+    std::vector<std::string> PackageLibraries() const override;
 };
 
 // Registers the K8055 driver for streaming and the palette.

@@ -1,6 +1,7 @@
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 
 #include "hardware/boards/DLL_Velleman_K8061.h"
+#include "platform/VendorLibrary.h"
 
 namespace nemrix {
 
@@ -99,6 +100,8 @@ TK8061::TK8061() : TVellemanBoard("Velleman K8061", 7) {
 }
 
 std::string TK8061::Praefix() const { return "K8061-"; }
+// Its USB support file is Windows-only: the library is all the board needs here.
+std::vector<std::string> TK8061::PackageLibraries() const { return {K8061Library().WindowsName()}; }
 
 void TK8061::SimStart() {
     if (!LoadK8061Library()) return;

@@ -90,6 +90,7 @@ public:
     // Stops the ports; when the library is loaded, "CloseDevices" and the library is unloaded.
     void SimStop() override;
     std::string Praefix() const override;
+    std::vector<std::string> PackageLibraries() const override;
 };
 
 // Registers the K8061 driver for streaming and the palette.

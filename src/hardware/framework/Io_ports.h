@@ -305,6 +305,10 @@ public:
     virtual std::string Praefix() const;
     virtual std::string BiboName() const;
     virtual std::string Beschriftung() const;
+    // The vendor libraries the driver loads, by the names their loaders know them by (the Windows
+    // file names, such as "K8055D.dll"); a packaged project carries each, under the name its
+    // loader looks for, from the program's library folder. None by default.
+    virtual std::vector<std::string> PackageLibraries() const { return {}; }
     // The flat pin index of output 0: the input count, unless one of the driver's inputs is no
     // pin (the clock of the port and COM receivers), whose drivers give the number of input pins.
     virtual int FirstOutputPin() const { return InputCount; }

@@ -112,4 +112,6 @@ void THygroSensUsbBoard::SimStop() {
     if (BoardIndex != kNoHygroSensBoard && library_.Library.Loaded()) library_.Entries.CloseDevice(BoardIndex);
 }
 
+std::vector<std::string> THygroSensUsbBoard::PackageLibraries() const { return {library_.Library.WindowsName()}; }
+
 }  // namespace nemrix

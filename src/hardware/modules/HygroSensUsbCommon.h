@@ -85,6 +85,8 @@ public:
     void SimStart() override;
     // A found board is closed.
     void SimStop() override;
+    // The board's own library ("USB8IO.DLL", "USB32IO.DLL" or "USB8IOADD.DLL").
+    std::vector<std::string> PackageLibraries() const override;
 
 protected:
     THygroSensUsbBoard(THygroSensLibrary& library, bool (*load)());

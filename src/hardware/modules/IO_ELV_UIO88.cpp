@@ -123,6 +123,7 @@ TUIO88::TUIO88() {
 }
 
 std::string TUIO88::Praefix() const { return "UIO88-"; }
+std::vector<std::string> TUIO88::PackageLibraries() const { return {UIO88Library().WindowsName()}; }
 std::string TUIO88::BiboName() const { return "ELV-UIO88"; }
 std::string TUIO88::Beschriftung() const { return "ELV-UIO88"; }
 

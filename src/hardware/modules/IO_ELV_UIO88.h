@@ -102,6 +102,7 @@ public:
     void ReadSettings(TIniFile& ini, const std::string& section) override;
     void UpdatePorts() override;
     std::string Praefix() const override;
+    std::vector<std::string> PackageLibraries() const override;
     std::string BiboName() const override;
     std::string Beschriftung() const override;
 };

@@ -165,6 +165,7 @@ TEasyBus::~TEasyBus() {
 }
 
 std::string TEasyBus::Praefix() const { return "EsyB-"; }
+std::vector<std::string> TEasyBus::PackageLibraries() const { return {EasyBusLibrary().WindowsName()}; }
 std::string TEasyBus::BiboName() const { return "EasyBus"; }
 std::string TEasyBus::Beschriftung() const { return "EasyBus"; }
 

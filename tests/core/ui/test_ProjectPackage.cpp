@@ -44,9 +44,31 @@
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
 #include "frontpanel/ui/Frontpl.h"
+#include "hardware/boards/DLL_ETDL.h"
+#include "hardware/boards/DLL_FtLib.h"
+#include "hardware/boards/DLL_IOWarrior.h"
+#include "hardware/boards/DLL_Velleman_K8055d.h"
+#include "hardware/boards/DLL_Velleman_K8061.h"
+#include "hardware/boards/DLL_Velleman_K8D.h"
+#include "hardware/boards/DLL_Wasco.h"
+#include "hardware/boards/IO_WASCO_PCI.h"
+#include "hardware/boards/Io_Fischertechnik_RoboInterface.h"
+#include "hardware/boards/Io_USB_Warrior.h"
+#include "hardware/boards/io_Schmidt_ETDL.h"
+#include "hardware/boards/io_Velleman_K8000.h"
+#include "hardware/boards/io_Velleman_K8000_new.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
-#include "hardware/framework/BT_Hardware.h"
+#include "hardware/boards/io_Velleman_K8061_USB.h"
+#include "hardware/modules/D2xxBinding.h"
+#include "hardware/modules/DLL_EasyBus.h"
+#include "hardware/modules/DLL_HygroSens_USB.h"
+#include "hardware/modules/IO_ELV_UIO88.h"
+#include "hardware/modules/IO_EasyBus.h"
+#include "hardware/modules/IO_HygroSens_USB_32In_32Out.h"
+#include "hardware/modules/IO_HygroSens_USB_OUT8_IN8_AD4_DA.h"
+#include "hardware/modules/IO_HygroSens_USB_Relaiskarte.h"
 #include "hardware/protocols/IO_TCP_Pure.h"
+#include "hardware/framework/BT_Hardware.h"
 #include "platform/VendorLibrary.h"
 
 namespace nemrix {
@@ -353,6 +375,79 @@ TEST_F(ProjectPackageTest, FilesTheComponentsUse) {
         const QString name = QFileInfo(source).fileName();
         EXPECT_EQ(packager->StatusLines(), QStringList{(folder + name).toLower() + QStringLiteral(" ... OK")}) << c.file;
         EXPECT_EQ(ReadFile(folder + name), c.file);
+    }
+}
+
+TEST_F(ProjectPackageTest, DriversCarryTheirVendorLibraries) {
+    // Each driver's libraries go to lib/ of the package under the names given here, and the
+    // driver's loader, pointed at that folder, tries exactly those files: the copy is found there.
+    // The library folder holds every library but the 64-bit Wasco one, which then fails alone.
+    struct Case {
+        const char* driver;
+        std::function<std::unique_ptr<TIOInterface>()> make;
+        std::vector<const char*> libraries;
+        std::function<std::vector<platform::VendorLibrary*>()> loaders;
+    };
+    const auto one = [](platform::VendorLibrary& library) { return std::vector<platform::VendorLibrary*>{&library}; };
+    const std::vector<Case> cases = {
+        {"ROBO Interface", [] { return NewObject<TRoboInterface>(); }, {"libFTLib.so"}, [&] { return one(FtLibLibrary()); }},
+        {"K8055", [] { return NewObject<TK8055>(); }, {"libK8055D.so"}, [&] { return one(K8055Library()); }},
+        {"K8061", [] { return NewObject<TK8061>(); }, {"libK8061.so"}, [&] { return one(K8061Library()); }},
+        {"UIO88", [] { return NewObject<TUIO88>(); }, {"libUIO88.so"}, [&] { return one(UIO88Library()); }},
+        {"EasyBus", [] { return NewObject<TEasyBus>(); }, {"libB32E.so"}, [&] { return one(EasyBusLibrary()); }},
+        {"ETDL read DI", [] { return NewObject<TETDL_ReadDI>(); }, {"libETDL.so"}, [&] { return one(ETDLLibrary()); }},
+        {"ETDL read AI", [] { return NewObject<TETDL_ReadAI>(); }, {"libETDL.so"}, [&] { return one(ETDLLibrary()); }},
+        {"H-TRONIC 32 in 32 out", [] { return NewObject<THT_USB_32In32Out>(); }, {"libUSB32IO.so"},
+         [&] { return one(USB32IO().Library); }},
+        {"H-TRONIC 8841", [] { return NewObject<THT_USB_8841>(); }, {"libUSB8IOADD.so"},
+         [&] { return one(USB8IOADD().Library); }},
+        {"H-TRONIC relays", [] { return NewObject<THT_USB_REL>(); }, {"libUSB8IO.so"}, [&] { return one(USB8IO().Library); }},
+        {"IO-Warrior", [] { return NewObject<TWarrior>(); }, {"libiowkit.so"}, [&] { return one(IowKitLibrary()); }},
+        {"IO-Warrior 56", [] { return NewObject<TWarrior56>(); }, {"libiowkit.so"}, [&] { return one(IowKitLibrary()); }},
+        {"Wasco", [] { return NewObject<TWasco>(); }, {"libWasco.so", "libWasco64.so"},
+         [] { return std::vector<platform::VendorLibrary*>{&WascoLibrary(), &Wasco64Library()}; }},
+        {"K8000", [] { return NewObject<TK8000>(); }, {"libK8D.so"}, [&] { return one(K8DLibrary()); }},
+        {"K8000N", [] { return NewObject<TK8000N>(); }, {"libK8D.so"}, [&] { return one(K8DLibrary()); }},
+        {"TCP client (no library)", [] { return NewObject<TPureTCP>(); }, {}, [] { return std::vector<platform::VendorLibrary*>{}; }},
+    };
+    const QString libraries = root_ + QStringLiteral("libs/");
+    for (const Case& c : cases) {
+        for (const char* library : c.libraries) {
+            if (std::strcmp(library, "libWasco64.so") != 0) ASSERT_TRUE(WriteFile(libraries + QString::fromLatin1(library), library));
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        platform::SetVendorLibraryFolder(ToCp1252(libraries));
+        TProjectFiles files;
+        test::CircuitHarness h;
+        auto component = NewObject<TBTHardware>();
+        component->SetDriver(c.make());
+        // On a macro's board, which the walk enters.
+        h.Place(*h.AddMacro(files.MainBoard()).InnerBoard(), std::move(component));
+        auto packager = Packager(files);
+        const QString folder = root_ + QStringLiteral("pkg%1/").arg(&c - cases.data());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        packager->CopyComponentFiles(files.MainBoard(), folder);
+
+        QStringList expected;
+        for (const char* library : c.libraries) {
+            const QString name = QString::fromLatin1(library);
+            const bool present = name != QLatin1String("libWasco64.so");
+            expected << (folder + QStringLiteral("lib/") + name).toLower() +
+                            (present ? QStringLiteral(" ... OK") : QStringLiteral(" ... *** FEHLER ***"));
+            EXPECT_EQ(ReadFile(folder + QStringLiteral("lib/") + name), present ? QByteArray(library) : QByteArray()) << library;
+        }
+        EXPECT_EQ(packager->StatusLines(), expected);
+        if (c.libraries.empty()) EXPECT_FALSE(QFile::exists(folder + QStringLiteral("lib"))) << "no empty library folder";
+
+        // The loaders look for these very files in the package's library folder.
+        platform::SetVendorLibraryFolder(ToCp1252(folder + QStringLiteral("lib/")));
+        const std::vector<platform::VendorLibrary*> loaders = c.loaders();
+        ASSERT_EQ(loaders.size(), c.libraries.size());
+        for (std::size_t i = 0; i < loaders.size(); ++i) {
+            EXPECT_EQ(loaders[i]->Candidates().back(), ToCp1252(folder + QStringLiteral("lib/")) + c.libraries[i]);
+        }
     }
 }
 
