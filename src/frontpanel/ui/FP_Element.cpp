@@ -630,7 +630,17 @@ void TFP_Element::CaptureBackground() {
 
 void TFP_Element::SetBisteTransparent(bool on) {
     transparent_ = on;
+    UpdateOpaquePainting();
     update();
+}
+
+void TFP_Element::SetSolidUnlessTransparent(bool on) {
+    solidUnlessTransparent_ = on;
+    UpdateOpaquePainting();
+}
+
+void TFP_Element::UpdateOpaquePainting() {
+    setAttribute(Qt::WA_OpaquePaintEvent, solidUnlessTransparent_ && !transparent_);
 }
 
 bool TFP_Element::GetBisteTransparent() const { return transparent_; }
