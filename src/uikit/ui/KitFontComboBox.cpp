@@ -4,13 +4,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionViewItem>
+#include <QStylePainter>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -259,22 +262,43 @@ int TKitFontComboBox::MeasureListItem(int index) const { return TKitCustomComboB
 
 void TKitFontComboBox::PaintListItem(QPainter& p, const QStyleOptionViewItem& option, int index) {
     if (index < 0) return;
-    const QRect r = option.rect;
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    PaintFontItem(p, option.rect, index, (option.state & QStyle::State_Selected) != 0,
+                  (option.state & QStyle::State_HasFocus) != 0, (option.state & QStyle::State_Enabled) != 0, false);
+}
+
+void TKitFontComboBox::PaintFontItem(QPainter& p, const QRect& r, int index, bool selected, bool focused, bool enabled,
+                                     bool inField) {
     p.fillRect(r, KitColor(selected ? clHighlight : Color()));
-    if (option.state & QStyle::State_HasFocus) {
+    if (focused) {
         p.setPen(QPen(KitColor(clHighlightText), 1, Qt::DotLine));
         p.drawRect(r.adjusted(0, 0, -1, -1));
     }
     const int offset = DrawSymbol(p, r, ItemType(index), options_ & foDisplaySymbol);
+    // The closed field shows the name in its own face only with foDisplaySelectedFont.
     QFont face = font();
-    if (options_ & foDisplayFont) face.setFamily(itemText(index));
+    if ((options_ & foDisplayFont) && (!inField || (options_ & foDisplaySelectedFont))) face.setFamily(itemText(index));
     p.setFont(face);
-    const bool disabled = !(option.state & QStyle::State_Enabled);
-    p.setPen(KitColor(selected ? clHighlightText : disabled ? clInactiveCaption : FontColor()));
-    DrawMRUMark(p, r, index);
+    p.setPen(KitColor(selected ? clHighlightText : !enabled ? clInactiveCaption : FontColor()));
+    if (!inField) DrawMRUMark(p, r, index);
     p.drawText(QRect(r.left() + offset, r.top() + 1, r.width() - offset, r.height() - 1),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, itemText(index));
+}
+
+void TKitFontComboBox::paintEvent(QPaintEvent* event) {
+    if (isEditable() || currentIndex() < 0) {
+        TKitCustomComboBox::paintEvent(event);
+        return;
+    }
+    // The closed combo: frame and button by the style, the field drawn as the selected item.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    PaintFontItem(painter, field, currentIndex(), hasFocus(), false, isEnabled(), true);
+    DrawFlatBorder(painter);
 }
 
 QPoint TKitFontComboBox::ExamplePoint() const {

@@ -110,8 +110,14 @@ public:
 protected:
     void Change() override;
     void changeEvent(QEvent* event) override;
+    // The closed list shows the selected item as the dropped list draws it: symbol, colours and,
+    // with foDisplayFont and foDisplaySelectedFont, the name in its own face.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Draws item index into r; inField: in the closed combo's field.
+    void PaintFontItem(QPainter& p, const QRect& r, int index, bool selected, bool focused, bool enabled,
+                       bool inField);
     void ShowExampleFor(int index);
     // The item for a name (or the face standing for it, remembered); -1 for none.
     int IndexFor(const QString& name);

@@ -1,87 +1,203 @@
 #include "uikit/ui/KitListBox.h"
 
 #include "uikit/KitClass.h"
+#include "uikit/KitDraw.h"
 #include "uikit/KitIniCtrl.h"
 
-#include <QHeaderView>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <algorithm>
+#include <cstdlib>
 
 namespace nemrix {
 
-namespace {
-
-// Sizes every row to the list's item height and has the outer control draw it.
-class TRowDelegate : public QStyledItemDelegate {
-public:
-    explicit TRowDelegate(TKitListBox& owner) : QStyledItemDelegate(owner.List()), owner_(owner) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        painter->save();
-        owner_.DrawListItem(*painter, index.row(), option.rect, option.state.testFlag(QStyle::State_Selected));
-        painter->restore();
+Qt::CursorShape KitCursorShape(TCursor cursor) {
+    switch (cursor) {
+        case crNone: return Qt::BlankCursor;
+        case crCross: return Qt::CrossCursor;
+        case crIBeam: return Qt::IBeamCursor;
+        case crSizeNESW: return Qt::SizeBDiagCursor;
+        case crSizeNS: return Qt::SizeVerCursor;
+        case crSizeNWSE: return Qt::SizeFDiagCursor;
+        case crSizeWE: return Qt::SizeHorCursor;
+        case crUpArrow: return Qt::UpArrowCursor;
+        case crHourGlass:
+        case crSQLWait: return Qt::WaitCursor;
+        case crDrag:
+        case crMultiDrag: return Qt::DragCopyCursor;
+        case crNoDrop:
+        case crNo: return Qt::ForbiddenCursor;
+        case crHSplit: return Qt::SplitHCursor;
+        case crVSplit: return Qt::SplitVCursor;
+        case crAppStart: return Qt::BusyCursor;
+        case crHelp: return Qt::WhatsThisCursor;
+        case crHandPoint: return Qt::PointingHandCursor;
+        case crSizeAll: return Qt::SizeAllCursor;
+        default: return Qt::ArrowCursor;
     }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), owner_.ItemHeight()};
+}
+
+// ===================================================================================== header
+
+TKitHeaderControl::TKitHeaderControl(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setStretchLastSection(false);
+    setMinimumSectionSize(0);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setFocusPolicy(Qt::NoFocus);
+    // The sections are painted on the viewport, which reports the moves for hot tracking.
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+void TKitHeaderControl::SetHotTrack(bool on) {
+    hotTrack_ = on;
+    if (!on) hot_ = -1;
+    viewport()->update();
+}
+
+void TKitHeaderControl::SetFlat(bool on) {
+    flat_ = on;
+    viewport()->update();
+}
+
+void TKitHeaderControl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    if (!rect.isValid()) return;
+    painter->save();
+    TRect r = TRect::FromQRect(rect);
+    KitFillRect(*painter, r, clBtnFace);
+    const bool down = logicalIndex == pressed_;
+    const bool hot = hotTrack_ && logicalIndex == hot_ && isEnabled();
+    if (flat_) {
+        // Flat: a separator at the right and a line below; the hot or pressed section stands out.
+        if (down) {
+            KitDrawEdge(*painter, r, BDR_SUNKENOUTER, BF_RECT);
+        } else if (hot) {
+            KitDrawEdge(*painter, r, BDR_RAISEDINNER, BF_RECT);
+        } else {
+            painter->setPen(KitColor(clBtnShadow));
+            painter->drawLine(rect.right(), rect.top() + 2, rect.right(), rect.bottom() - 2);
+            painter->drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+        }
+    } else {
+        KitDrawEdge(*painter, r, down ? BDR_SUNKENOUTER : EDGE_RAISED, BF_RECT);
     }
+    const QString text = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
+    const Qt::Alignment alignment =
+        model() ? Qt::Alignment(model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole).toInt())
+                : Qt::AlignLeft;
+    unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+    if (alignment & Qt::AlignRight) flags |= DT_RIGHT;
+    else if (alignment & Qt::AlignHCenter) flags |= DT_CENTER;
+    TRect textRect = TRect::FromQRect(rect.adjusted(4, 0, -4, 0));
+    if (down) {
+        ++textRect.Left;
+        ++textRect.Top;
+    }
+    painter->setFont(font());
+    const TColor color = !isEnabled() ? clGrayText : hot && !flat_ ? clHotLight : clBtnText;
+    KitDrawText(*painter, text, textRect, flags, color);
+    painter->restore();
+}
 
-private:
-    TKitListBox& owner_;
-};
+void TKitHeaderControl::mouseMoveEvent(QMouseEvent* event) {
+    QHeaderView::mouseMoveEvent(event);
+    const int hot = hotTrack_ ? logicalIndexAt(event->position().toPoint()) : -1;
+    if (hot == hot_) return;
+    hot_ = hot;
+    viewport()->update();
+}
 
-}  // namespace
+void TKitHeaderControl::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const int index = logicalIndexAt(at);
+    pressed_ = -1;
+    if (index >= 0 && event->button() == Qt::LeftButton) {
+        // A press on a section's edge starts a sizing, not a click.
+        const int left = sectionViewportPosition(index);
+        const int right = left + sectionSize(index);
+        if (at.x() > left + 4 && at.x() < right - 4) pressed_ = index;
+    }
+    QHeaderView::mousePressEvent(event);
+    viewport()->update();
+}
+
+void TKitHeaderControl::mouseReleaseEvent(QMouseEvent* event) {
+    QHeaderView::mouseReleaseEvent(event);
+    pressed_ = -1;
+    viewport()->update();
+}
+
+void TKitHeaderControl::leaveEvent(QEvent* event) {
+    QHeaderView::leaveEvent(event);
+    if (hot_ < 0) return;
+    hot_ = -1;
+    viewport()->update();
+}
 
 // ===================================================================================== inner list
 
-TKitMyListBox::TKitMyListBox(TKitListBox& owner) : QListWidget(&owner), owner_(owner) {
-    setFrameShape(QFrame::NoFrame);
-    setUniformItemSizes(true);
+TKitMyListBox::TKitMyListBox(TKitListBox& owner, QWidget* parent) : TKitExtListBox(parent), owner_(owner) {
+    SetBorderStyle(TListBoxBorderStyle::bsNone);
+    SetColor(clWindow);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TKitMyListBox::paintEvent(QPaintEvent* event) {
-    QListWidget::paintEvent(event);
+    TKitExtListBox::paintEvent(event);
     QPainter painter(viewport());
     owner_.PaintVerticalLines(painter, viewport()->rect());
 }
 
 // ===================================================================================== list box
 
-TKitListBox::TKitListBox(QWidget* parent) : QWidget(parent) {
+TKitListBox::TKitListBox(QWidget* parent) : TKitCustomScrollBox(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The range is the virtual width alone, not the controls' extent.
+    SetScrollRange(0, 0);
+    SetAutoScroll(false);
     headerModel_ = new QStandardItemModel(this);
-    header_ = new QHeaderView(Qt::Horizontal, this);
+    header_ = new TKitHeaderControl(Client());
     header_->setModel(headerModel_);
-    header_->setSectionsClickable(true);
-    header_->setStretchLastSection(false);
-    header_->setMinimumSectionSize(0);
-    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header_->setFocusPolicy(Qt::NoFocus);
-    list_ = new TKitMyListBox(*this);
-    list_->setItemDelegate(new TRowDelegate(*this));
+    list_ = new TKitMyListBox(*this, Client());
+    list_->DrawCallback = [this](QPainter& p, int index, const QRect& rect, TColor) {
+        DrawListItem(p, index, rect, list_->Selected(index));
+    };
+    list_->OnDblClick = [this](TKitCustomListBox*) {
+        if (OnDblClick) OnDblClick(*this);
+    };
     connect(header_, &QHeaderView::sectionResized, this, [this](int index, int, int width) {
         if (applyingSections_ || index < 0 || index >= static_cast<int>(sections_.size())) return;
         sections_[static_cast<std::size_t>(index)].Width = width;
-        Repaint();
+        UpdateAutoWidth();
+        Realign();
         if (OnHeaderSized) OnHeaderSized(*this, index, width);
         if (OnHeaderSectionResize) OnHeaderSectionResize(*this);
     });
-    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    // Every change of the selection, made by the user or in code.
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (OnSelect) OnSelect(*this);
-    });
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
-        if (OnDblClick) OnDblClick(*this);
     });
     sections_.push_back(THeaderSection{});
     ApplySections();
-    ApplySelectionMode();
     resize(100, 100);
+    WatchWindow();
     Realign();
 }
 
 TKitListBox::~TKitListBox() {
+    destroying_ = true;
+    disconnect(list_->selectionModel(), nullptr, this, nullptr);
+    disconnect(header_, nullptr, this, nullptr);
+    list_->DrawCallback = nullptr;
+    list_->OnDblClick = nullptr;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
     TKitIniCtrl* ini = IniControl();
     if (ini != nullptr) {
         const std::string widths = GetColumnWidths().toStdString();
@@ -103,24 +219,155 @@ TKitIniCtrl* TKitListBox::IniControl() const {
 }
 
 void TKitListBox::Loaded() {
+    AdoptIniControl();
     TKitIniCtrl* ini = IniControl();
     if (ini != nullptr) {
         const std::string widths = ini->ReadString(Section, IniKey, std::string());
         if (!widths.empty()) SetColumnWidths(QString::fromStdString(widths));
     }
     if (OnIniReadData) OnIniReadData(*this, ini, Section);
+    UpdateAutoWidth();
+    Realign();
+}
+
+// ---- the INI control of the window
+
+void TKitListBox::WatchWindow() {
+    QWidget* w = window();
+    if (w == watchedWindow_) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = w;
+    if (w != nullptr) w->installEventFilter(this);
+}
+
+void TKitListBox::AdoptIniControl() {
+    if (IniUse != TKitIniUse::ioUseLink || IniLink || window() == nullptr) return;
+    const QList<TKitIniCtrl*> controls = window()->findChildren<TKitIniCtrl*>();
+    if (!controls.isEmpty()) IniLink = controls.first();
+}
+
+bool TKitListBox::eventFilter(QObject* watched, QEvent* event) {
+    // A component is a child of its window before its own constructor has run: it is looked at
+    // once the event loop comes back.
+    if (watched == watchedWindow_ && event->type() == QEvent::ChildAdded && IniUse == TKitIniUse::ioUseLink &&
+        !IniLink) {
+        QMetaObject::invokeMethod(this, [this] { AdoptIniControl(); }, Qt::QueuedConnection);
+    }
+    return TKitCustomScrollBox::eventFilter(watched, event);
+}
+
+bool TKitListBox::event(QEvent* event) {
+    if (event->type() == CM_TRANSPARENCYCHANGED) list_->SetTransparent(Transparent());
+    if (event->type() == QEvent::ParentChange) WatchWindow();
+    return TKitCustomScrollBox::event(event);
+}
+
+// ---- properties by index
+
+bool TKitListBox::GetBoolProp(int index) const {
+    switch (index) {
+        case 0: return Enabled();
+        case 1: return ExtendedSelect();
+        case 2: return headerVisible_;
+        case 3: return MultiSelect();
+        case 4: return Sorted();
+        case 5: return allowResize_;
+        case 6: return showHint_;
+        case 7: return parentShowHint_;
+        case 8: return tabStop_;
+        case 9: return ItemAutoHeight();
+        case 12: return HeaderHotTrack();
+        case 13: return HeaderFlat();
+        case 14: return alternateColors_;
+        case 15: return BeveledFocus();
+        case 16: return virtualAutoWidth_;
+        default: return false;  // 21 AutoScroll among them
+    }
+}
+
+void TKitListBox::SetBoolProp(int index, bool value) {
+    switch (index) {
+        case 0: SetEnabled(value); break;
+        case 1: SetExtendedSelect(value); break;
+        case 2: SetHeaderVisible(value); break;
+        case 3: SetMultiSelect(value); break;
+        case 4: SetSorted(value); break;
+        case 5: SetAllowResize(value); break;
+        case 6: SetShowHint(value); break;
+        case 7: SetParentShowHint(value); break;
+        case 8: SetTabStop(value); break;
+        case 9: SetItemAutoHeight(value); break;
+        case 12: SetHeaderHotTrack(value); break;
+        case 13: SetHeaderFlat(value); break;
+        case 14: SetAlternateColors(value); break;
+        case 15: SetBeveledFocus(value); break;
+        case 16: SetVirtualAutoWidth(value); break;
+        default: break;
+    }
+}
+
+TColor TKitListBox::GetColorProp(int index) const {
+    switch (index) {
+        case 0: return Color();
+        case 1: return selectedColor_;
+        case 2: return gridHorzColor_;
+        case 3: return gridVertColor_;
+        case 4: return selectedFontColor_;
+        case 5: return altLineColor_;
+        case 6: return altFontColor_;
+        case 7: return BevelFocusShadowColor();
+        case 8: return BevelFocusLightColor();
+        default: return clNone;
+    }
+}
+
+void TKitListBox::SetColorProp(int index, TColor value) {
+    switch (index) {
+        case 0: SetColor(value); break;
+        case 1: SetSelectedColor(value); break;
+        case 2: SetGridHorzColor(value); break;
+        case 3: SetGridVertColor(value); break;
+        case 4: SetSelectedFontColor(value); break;
+        case 5: SetAltLineColor(value); break;
+        case 6: SetAltFontColor(value); break;
+        case 7: SetBevelFocusShadowColor(value); break;
+        case 8: SetBevelFocusLightColor(value); break;
+        default: break;
+    }
+}
+
+TCursor TKitListBox::GetCursorProp(int index) const {
+    return index == 0 ? cursor_ : index == 1 ? dragCursor_ : crDefault;
+}
+
+void TKitListBox::SetCursorProp(int index, TCursor value) {
+    if (index == 0) SetCursor(value);
+    else if (index == 1) SetDragCursor(value);
+}
+
+QFont TKitListBox::GetFontProp(int index) const { return index == 0 ? HeaderFont() : Font(); }
+
+void TKitListBox::SetFontProp(int index, const QFont& value) {
+    if (index == 0) SetHeaderFont(value);
+    else if (index == 1) SetFont(value);
+}
+
+Qt::PenStyle TKitListBox::GetPenStyleProp(int index) const {
+    return index == 0 ? gridHorzStyle_ : index == 1 ? gridVertStyle_ : Qt::SolidLine;
+}
+
+void TKitListBox::SetPenStyleProp(int index, Qt::PenStyle value) {
+    if (index == 0) SetGridHorzStyle(value);
+    else if (index == 1) SetGridVertStyle(value);
 }
 
 int TKitListBox::GetIntProp(int index) const {
     switch (index) {
         case 0: return headerHeight_;
         case 1: return ItemIndex();
-        case 2: {
-            const QModelIndex top = list_->indexAt(QPoint(1, 1));
-            return top.isValid() ? top.row() : 0;
-        }
+        case 2: return list_->TopIndex();
         case 3: return SelCount();
-        case 4: return itemHeight_;
+        case 4: return ItemHeight();
         case 5: return static_cast<int>(sections_.size());
         default: return 0;
     }
@@ -130,9 +377,7 @@ void TKitListBox::SetIntProp(int index, int value) {
     switch (index) {
         case 0: SetHeaderHeight(value); break;
         case 1: SetItemIndex(value); break;
-        case 2:
-            if (value >= 0 && value < Count()) list_->scrollToItem(list_->item(value), QAbstractItemView::PositionAtTop);
-            break;
+        case 2: list_->SetTopIndex(value); break;
         case 4: SetItemHeight(value); break;
         default: break;
     }
@@ -151,15 +396,18 @@ void TKitListBox::ApplySections() {
         header_->resizeSection(i, section.Width);
     }
     applyingSections_ = false;
+    UpdateAutoWidth();
     Repaint();
 }
 
 void TKitListBox::SetHeaderSections(const std::vector<THeaderSection>& sections) {
     sections_ = sections;
+    if (static_cast<int>(sections_.size()) > kMaxSections) sections_.resize(kMaxSections);
     ApplySections();
 }
 
 void TKitListBox::AddHeaderSection(const QString& text, int width, Qt::Alignment alignment) {
+    if (static_cast<int>(sections_.size()) >= kMaxSections) return;
     sections_.push_back(THeaderSection{text, width, alignment});
     ApplySections();
 }
@@ -179,15 +427,11 @@ void TKitListBox::SetAllowResize(bool on) {
     header_->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
-void TKitListBox::SetHeaderHotTrack(bool on) {
-    hotTrack_ = on;
-    header_->setHighlightSections(on);
-}
+void TKitListBox::SetHeaderHotTrack(bool on) { header_->SetHotTrack(on); }
 
-void TKitListBox::SetHeaderFlat(bool on) {
-    // The platform header has one look; the setting is kept.
-    flat_ = on;
-}
+void TKitListBox::SetHeaderFlat(bool on) { header_->SetFlat(on); }
+
+void TKitListBox::SetHeaderFont(const QFont& font) { header_->setFont(font); }
 
 QString TKitListBox::GetColumnWidths() const {
     QStringList widths;
@@ -212,80 +456,139 @@ void TKitListBox::SetColumnWidths(const QString& text) {
 
 // ---- rows
 
-QStringList TKitListBox::Items() const {
-    QStringList items;
-    for (int i = 0; i < list_->count(); ++i) items << list_->item(i)->text();
-    return items;
-}
+QStringList TKitListBox::Items() const { return list_->Items(); }
 
-void TKitListBox::SetItems(const QStringList& items) {
-    list_->clear();
-    list_->addItems(items);
-}
+void TKitListBox::SetItems(const QStringList& items) { list_->SetItems(items); }
 
-void TKitListBox::AddItem(const QString& item) { list_->addItem(item); }
+void TKitListBox::AddItem(const QString& item) { list_->Add(item); }
 
-int TKitListBox::Count() const { return list_->count(); }
+int TKitListBox::Count() const { return list_->Count(); }
 
-void TKitListBox::Clear() { list_->clear(); }
+void TKitListBox::Clear() { list_->Clear(); }
 
-bool TKitListBox::Selected(int row) const {
-    const QListWidgetItem* item = list_->item(row);
-    return item != nullptr && item->isSelected();
-}
+bool TKitListBox::Selected(int row) const { return list_->Selected(row); }
 
-void TKitListBox::SetSelected(int row, bool on) {
-    if (QListWidgetItem* item = list_->item(row)) item->setSelected(on);
-}
+void TKitListBox::SetSelected(int row, bool on) { list_->SetSelected(row, on); }
 
-int TKitListBox::SelCount() const { return static_cast<int>(list_->selectedItems().size()); }
+int TKitListBox::SelCount() const { return list_->SelCount(); }
 
-int TKitListBox::ItemIndex() const { return list_->currentRow(); }
+int TKitListBox::ItemIndex() const { return list_->ItemIndex(); }
 
-void TKitListBox::SetItemIndex(int row) { list_->setCurrentRow(row); }
+void TKitListBox::SetItemIndex(int row) { list_->SetItemIndex(row); }
+
+int TKitListBox::ItemHeight() const { return list_->ItemHeight(); }
 
 void TKitListBox::SetItemHeight(int height) {
-    itemHeight_ = std::max(1, height);
-    list_->doItemsLayout();
+    list_->SetItemHeight(std::max(1, height));
     Repaint();
 }
 
-void TKitListBox::ApplySelectionMode() {
-    if (!multiSelect_) {
-        list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    } else {
-        list_->setSelectionMode(extendedSelect_ ? QAbstractItemView::ExtendedSelection
-                                                : QAbstractItemView::MultiSelection);
-    }
-}
+bool TKitListBox::ItemAutoHeight() const { return list_->ItemAutoHeight(); }
 
-void TKitListBox::SetMultiSelect(bool on) {
-    multiSelect_ = on;
-    ApplySelectionMode();
-}
+void TKitListBox::SetItemAutoHeight(bool on) { list_->SetItemAutoHeight(on); }
 
-void TKitListBox::SetExtendedSelect(bool on) {
-    extendedSelect_ = on;
-    ApplySelectionMode();
-}
+bool TKitListBox::MultiSelect() const { return list_->MultiSelect(); }
+
+void TKitListBox::SetMultiSelect(bool on) { list_->SetMultiSelect(on); }
+
+bool TKitListBox::ExtendedSelect() const { return list_->ExtendedSelect(); }
+
+void TKitListBox::SetExtendedSelect(bool on) { list_->SetExtendedSelect(on); }
+
+bool TKitListBox::Sorted() const { return list_->Sorted(); }
+
+void TKitListBox::SetSorted(bool on) { list_->SetSorted(on); }
 
 void TKitListBox::SetDelimiter(QChar delimiter) {
     delimiter_ = delimiter;
     Repaint();
 }
 
-// ---- look
-
-void TKitListBox::SetColor(TColor color) {
-    color_ = color;
+void TKitListBox::SetStyle(TListBoxStyle style) {
+    style_ = style;
+    list_->SetMeasureItemEvent(style == lbOwnerDrawVariable || style == lbVirtualOwnerDraw);
+    list_->SetVirtualMode(style == lbVirtual || style == lbVirtualOwnerDraw);
     Repaint();
 }
+
+// ---- focus, hints, cursors
+
+bool TKitListBox::Enabled() const { return list_->isEnabled(); }
+
+void TKitListBox::SetEnabled(bool on) {
+    setEnabled(on);
+    list_->setEnabled(on);
+    header_->setEnabled(on);
+    Repaint();
+}
+
+void TKitListBox::SetTabStop(bool on) {
+    tabStop_ = on;
+    list_->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TKitListBox::SetFocus() { list_->setFocus(); }
+
+bool TKitListBox::Focused() const { return hasFocus() || list_->hasFocus(); }
+
+void TKitListBox::ApplyHints() {
+    const QString tip = showHint_ ? hint_ : QString();
+    list_->setToolTip(tip);
+    header_->setToolTip(tip);
+}
+
+void TKitListBox::SetHint(const QString& hint) {
+    hint_ = hint;
+    ApplyHints();
+}
+
+void TKitListBox::SetShowHint(bool on) {
+    showHint_ = on;
+    parentShowHint_ = false;
+    ApplyHints();
+}
+
+void TKitListBox::SetParentShowHint(bool on) {
+    parentShowHint_ = on;
+    if (on) {
+        // No parent here has a hint switch of its own: hints stay off, as on a plain window.
+        showHint_ = false;
+        ApplyHints();
+    }
+}
+
+void TKitListBox::SetCursor(TCursor cursor) {
+    cursor_ = cursor;
+    if (cursor == crDefault) list_->unsetCursor();
+    else list_->setCursor(KitCursorShape(cursor));
+}
+
+// ---- look
+
+TColor TKitListBox::Color() const { return list_->Color(); }
+
+void TKitListBox::SetColor(TColor color) {
+    list_->SetColor(color);
+    Repaint();
+}
+
+QFont TKitListBox::Font() const { return list_->font(); }
+
+void TKitListBox::SetFont(const QFont& font) {
+    list_->setFont(font);
+    Repaint();
+}
+
 void TKitListBox::SetSelectedColor(TColor color) {
     selectedColor_ = color;
     Repaint();
 }
 void TKitListBox::SetSelectedFontColor(TColor color) {
     selectedFontColor_ = color;
+    Repaint();
+}
+void TKitListBox::SetSelectedFontStyle(TFontStyles styles) {
+    selectedFontStyle_ = styles;
     Repaint();
 }
 void TKitListBox::SetAlternateColors(bool on) {
@@ -312,21 +615,79 @@ void TKitListBox::SetGridHorzColor(TColor color) {
     gridHorzColor_ = color;
     Repaint();
 }
+void TKitListBox::SetGridVertStyle(Qt::PenStyle style) {
+    gridVertStyle_ = style;
+    Repaint();
+}
+void TKitListBox::SetGridHorzStyle(Qt::PenStyle style) {
+    gridHorzStyle_ = style;
+    Repaint();
+}
+bool TKitListBox::BeveledFocus() const { return list_->BeveledFocus(); }
+void TKitListBox::SetBeveledFocus(bool on) { list_->SetBeveledFocus(on); }
+TColor TKitListBox::BevelFocusShadowColor() const { return list_->BevelFocusShadowColor(); }
+void TKitListBox::SetBevelFocusShadowColor(TColor color) { list_->SetBevelFocusShadowColor(color); }
+TColor TKitListBox::BevelFocusLightColor() const { return list_->BevelFocusLightColor(); }
+void TKitListBox::SetBevelFocusLightColor(TColor color) { list_->SetBevelFocusLightColor(color); }
+void TKitListBox::SetColumnOptions(TKitLabelOptions options) {
+    columnOptions_ = options;
+    Repaint();
+}
 
 void TKitListBox::Repaint() { list_->viewport()->update(); }
 
 // ---- layout
 
+int TKitListBox::ClientWidth() const { return viewport()->width(); }
+
+void TKitListBox::SetVirtualWidth(int width) {
+    if (width < 0) return;
+    if (virtualAutoWidth_) {
+        int sum = 0;
+        for (const THeaderSection& section : sections_) sum += section.Width;
+        width = sum > ClientWidth() ? sum : 0;
+    }
+    if (width == virtualWidth_) return;
+    virtualWidth_ = width;
+    if (width > 0) horizontalScrollBar()->setValue(0);
+    Realign();
+}
+
+void TKitListBox::SetVirtualAutoWidth(bool on) {
+    virtualAutoWidth_ = on;
+    UpdateAutoWidth();
+}
+
+void TKitListBox::UpdateAutoWidth() {
+    if (virtualAutoWidth_) SetVirtualWidth(virtualWidth_);
+}
+
 void TKitListBox::Realign() {
+    if (realigning_) return;
+    realigning_ = true;
+    // The range first: the bars it brings change the client area the controls are laid out in.
+    SetScrollRange(virtualWidth_ > 0 ? virtualWidth_ : 0, 0);
     const int top = headerVisible_ ? headerHeight_ : 0;
+    const int width = virtualWidth_ > 0 ? virtualWidth_ : ClientWidth();
     header_->setVisible(headerVisible_);
-    header_->setGeometry(0, 0, width(), headerHeight_);
-    list_->setGeometry(0, top, width(), std::max(0, height() - top));
+    header_->setGeometry(0, 0, width, headerHeight_);
+    list_->setGeometry(0, top, width, std::max(0, viewport()->height() - top));
+    realigning_ = false;
     Repaint();
 }
 
+bool TKitListBox::viewportEvent(QEvent* event) {
+    const bool result = TKitCustomScrollBox::viewportEvent(event);
+    if (event->type() == QEvent::Resize && !realigning_) {
+        UpdateAutoWidth();
+        Realign();
+    }
+    return result;
+}
+
 void TKitListBox::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    TKitCustomScrollBox::resizeEvent(event);
+    UpdateAutoWidth();
     Realign();
 }
 
@@ -363,58 +724,80 @@ std::vector<int> TKitListBox::VerticalLinePositions(const std::vector<THeaderSec
 // ---- drawing
 
 void TKitListBox::DrawListItem(QPainter& painter, int row, const QRect& rect, bool selected) {
-    const QListWidgetItem* item = list_->item(row);
-    if (item == nullptr) return;
-    QColor background;
-    QColor font;
-    QFont textFont = list_->font();
-    if (selected) {
-        background = KitColor(selectedColor_);
-        font = KitColor(selectedFontColor_);
-    } else if (alternateColors_ && row % 2 == 1) {
-        background = KitColor(altLineColor_);
-        font = KitColor(altFontColor_);
-    } else {
-        background = KitColor(color_);
-        font = list_->palette().color(QPalette::Text);
+    if (destroying_ || row < 0 || row >= list_->Count()) return;
+    const bool enabled = list_->isEnabled();
+    TOwnerDrawState state = 0;
+    if (selected) state |= odSelected;
+    if (!enabled) state |= odDisabled;
+    if (row == list_->ItemIndex() && list_->hasFocus()) state |= odFocused;
+    if (style_ != lbStandard && OnDrawItem) {
+        OnDrawItem(*this, painter, row, rect, state);
+        return;
     }
-    if (!isEnabled()) font = KitColor(clInactiveCaption);
-    painter.fillRect(rect, background);
 
-    const QString text = item->text();
+    QFont font = list_->font();
+    TColor background;
+    TColor fontColor;
+    if (selected) {
+        background = selectedColor_;
+        fontColor = selectedFontColor_;
+        font.setBold(selectedFontStyle_ & fsBold);
+        font.setItalic(selectedFontStyle_ & fsItalic);
+        font.setUnderline(selectedFontStyle_ & fsUnderline);
+        font.setStrikeOut(selectedFontStyle_ & fsStrikeOut);
+    } else if (alternateColors_ && row % 2 == 1) {
+        background = altLineColor_;
+        fontColor = altFontColor_;
+    } else {
+        background = list_->Color();
+        fontColor = list_->FontColor();
+    }
+    if (!enabled) fontColor = clInactiveCaption;
+    if (OnGetLineSettings) OnGetLineSettings(*this, row, font, fontColor, background, state);
+    if (!Transparent()) painter.fillRect(rect, KitColor(background));
+    painter.setBrush(Qt::NoBrush);
+    if (OnPrepareDrawItem) OnPrepareDrawItem(*this, painter, row, rect, state);
+
+    const QString text = list_->GetItemText(row);
     if (text.trimmed().isEmpty()) return;
-    painter.setFont(textFont);
-    painter.setPen(font);
-    const int clientWidth = list_->viewport()->width();
+    const unsigned flags = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | KitLabelOptionFlags(columnOptions_);
+    painter.setFont(font);
     if (sections_.empty()) {
-        painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        TRect r = TRect::FromQRect(rect.adjusted(2, 0, 0, 0));
+        KitDrawText(painter, text, r, flags, fontColor);
     } else {
         const QStringList cells = SplitCells(text, delimiter_);
-        const std::vector<QRect> rects = CellRects(sections_, rect, clientWidth);
+        const std::vector<QRect> rects = CellRects(sections_, rect, list_->viewport()->width());
         for (std::size_t i = 0; i < rects.size() && i < static_cast<std::size_t>(cells.size()); ++i) {
             if (rects[i].width() <= 0) continue;
+            const Qt::Alignment alignment = sections_[i].Alignment;
+            const unsigned align = (alignment & Qt::AlignRight)     ? unsigned(DT_RIGHT)
+                                   : (alignment & Qt::AlignHCenter) ? unsigned(DT_CENTER)
+                                                                    : unsigned(DT_LEFT);
+            TRect r = TRect::FromQRect(rects[i]);
             painter.save();
             painter.setClipRect(rects[i]);
-            painter.drawText(rects[i], sections_[i].Alignment | Qt::AlignVCenter | Qt::TextSingleLine,
-                             cells[static_cast<int>(i)]);
+            KitDrawText(painter, cells[static_cast<int>(i)], r, flags | align, fontColor);
             painter.restore();
         }
     }
     if (gridLines_ == glHorizontal || gridLines_ == glBoth) {
-        painter.setPen(QPen(KitColor(gridHorzColor_), 1));
+        painter.setPen(QPen(KitColor(gridHorzColor_), 1, gridHorzStyle_));
         painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
     }
 }
 
 void TKitListBox::PaintVerticalLines(QPainter& painter, const QRect& area) {
-    if (gridLines_ != glVertical && gridLines_ != glBoth) return;
+    if (destroying_ || (gridLines_ != glVertical && gridLines_ != glBoth)) return;
     // Drawn over the whole list area once a row with text is shown.
     bool anyText = false;
-    for (int i = 0; i < list_->count() && !anyText; ++i) {
-        anyText = !list_->item(i)->text().trimmed().isEmpty() && list_->visualItemRect(list_->item(i)).intersects(area);
+    for (int i = list_->TopIndex(); i < list_->Count() && !anyText; ++i) {
+        const QRect r = list_->GetItemRect(i);
+        if (r.top() > area.bottom()) break;
+        anyText = r.intersects(area) && !list_->GetItemText(i).trimmed().isEmpty();
     }
     if (!anyText) return;
-    painter.setPen(QPen(KitColor(gridVertColor_), 1));
+    painter.setPen(QPen(KitColor(gridVertColor_), 1, gridVertStyle_));
     for (int x : VerticalLinePositions(sections_, 0, area.width())) painter.drawLine(x, area.top(), x, area.bottom());
 }
 

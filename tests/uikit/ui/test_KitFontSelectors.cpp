@@ -131,6 +131,47 @@ TEST(KitFontComboBox, DrawsTheTypeSymbolLeftOfTheNameWhenAsked) {
     }
 }
 
+TEST(KitFontComboBox, TheClosedFieldShowsTheSelectedFaceOnlyWhenAsked) {
+    test::TKitFontFixture fixture;
+    TKitFontComboBox fonts;
+    fonts.resize(180, 24);
+    QFont control(QStringLiteral("Liberation Sans"));
+    control.setPixelSize(14);
+    control.setStyleStrategy(QFont::NoAntialias);  // text pixels in the text colour only
+    fonts.setFont(control);
+    fonts.SetFontName(QStringLiteral("DejaVu Serif"));
+    auto field = [&](TKitFontCBOptions options) {
+        fonts.SetOptions(options);
+        return fonts.grab().toImage();
+    };
+    const QImage ownFace = field(foScreenFonts | foDisplayFont | foDisplaySelectedFont);
+    const QImage controlFace = field(foScreenFonts | foDisplayFont);
+    EXPECT_NE(ownFace, controlFace);
+    EXPECT_EQ(field(foScreenFonts | foDisplaySelectedFont), controlFace);  // names in the control's font
+    // The symbol goes into the field too, the name moves right.
+    const QImage withSymbol = field(foScreenFonts | foDisplaySymbol);
+    EXPECT_NE(withSymbol, controlFace);
+    EXPECT_EQ(fonts.GetFontName(), QStringLiteral("DejaVu Serif"));
+
+    // A disabled item's name in the inactive caption colour, an enabled one's in the font colour.
+    for (bool enabled : {true, false}) {
+        const QRgb background = KitColor(fonts.Color()).rgb();
+        QImage img(160, fonts.ItemHeight(), QImage::Format_RGB32);
+        img.fill(background);
+        QPainter p(&img);
+        QStyleOptionViewItem option;
+        option.rect = img.rect();
+        option.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
+        fonts.PaintListItem(p, option, 0);
+        p.end();
+        const QRgb expected = KitColor(enabled ? fonts.FontColor() : clInactiveCaption).rgb();
+        bool found = false;
+        for (int y = 0; y < img.height() && !found; ++y)
+            for (int x = 0; x < img.width() && !found; ++x) found = img.pixel(x, y) == expected;
+        EXPECT_TRUE(found) << enabled;
+    }
+}
+
 TEST(KitFontComboBox, ShowsTheExampleBesideTheOpenListAndHidesItOnClose) {
     test::TKitFontFixture fixture;
     QWidget form;

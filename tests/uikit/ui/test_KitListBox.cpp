@@ -2,9 +2,16 @@
 // as text, the selection modes and the row colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "uikit/KitColors.h"
@@ -248,6 +255,364 @@ TEST(KitListBox, SectionResizeEventsAndIntegerProperties) {
     box.SetIntProp(1, 1);
     EXPECT_EQ(box.GetIntProp(1), 1);
     EXPECT_EQ(box.GetIntProp(9), 0);
+}
+
+// The columns where a row of the list's picture holds pixels of a colour.
+std::vector<int> ColumnsOf(const QImage& image, int y, const QColor& color) {
+    std::vector<int> columns;
+    for (int x = 0; x < image.width(); ++x)
+        if (QColor(image.pixel(x, y)) == color) columns.push_back(x);
+    return columns;
+}
+
+// A list with a font drawn without smoothing, so every text pixel has the text colour.
+class KitListBoxPixels : public ::testing::Test {
+protected:
+    KitListBoxPixels() {
+        KitLoadClassicColors();
+        box.resize(300, 120);
+        box.SetHeaderHeight(20);
+        box.SetItemHeight(16);
+        box.SetColor(clWhite);
+        QFont font = box.Font();
+        font.setPixelSize(12);
+        font.setStyleStrategy(QFont::NoAntialias);
+        box.SetFont(font);
+        box.show();
+    }
+    QImage Picture() {
+        QCoreApplication::processEvents();
+        return box.List()->viewport()->grab().toImage();
+    }
+    // The text columns of row `row`: pixels of `color` inside the row, off its edges (where the
+    // focus mark may run).
+    std::vector<int> TextColumns(const QImage& image, int row, const QColor& color) {
+        std::vector<int> all;
+        for (int y = row * 16 + 2; y < row * 16 + 14; ++y)
+            for (int x : ColumnsOf(image, y, color))
+                if (x > 0 && x < image.width() - 1) all.push_back(x);
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+    TKitListBox box;
+};
+
+TEST_F(KitListBoxPixels, CellsAlignAsTheirSectionsAndRowsTakeTheirColours) {
+    box.SetHeaderSections({{QString(), 100, Qt::AlignLeft}, {QString(), 100, Qt::AlignRight}});
+    box.SetAlternateColors(true);
+    box.SetAltLineColor(0x00FF00);   // green
+    box.SetAltFontColor(0x0000FF);   // red
+    box.SetItems({"ii;ii", "ii;ii"});
+    QImage image = Picture();
+
+    // Row 0 in the window text colour (black): the left cell starts at its left edge, the right
+    // cell ends at its right edge.
+    std::vector<int> black = TextColumns(image, 0, QColor(0, 0, 0));
+    ASSERT_FALSE(black.empty());
+    EXPECT_LE(black.front(), 6);
+    EXPECT_GE(black.back(), 190);
+    EXPECT_LE(black.back(), 198);
+    EXPECT_TRUE(std::none_of(black.begin(), black.end(), [](int x) { return x > 30 && x < 170; }));
+    // Row 1 (odd): the alternate background and font colours, nothing in black.
+    EXPECT_EQ(QColor(image.pixel(250, 24)), QColor(0, 255, 0));
+    EXPECT_FALSE(TextColumns(image, 1, QColor(255, 0, 0)).empty());
+    EXPECT_TRUE(TextColumns(image, 1, QColor(0, 0, 0)).empty());
+
+    // OnGetLineSettings sees each row's colours and may change them.
+    std::vector<int> rows;
+    box.OnGetLineSettings = [&](TKitListBox&, int row, QFont&, TColor& fontColor, TColor& background,
+                                TOwnerDrawState state) {
+        rows.push_back(row);
+        EXPECT_EQ(state & odSelected, 0u);
+        if (row == 0) {
+            EXPECT_EQ(background, TColor(clWhite));
+            background = 0xFF0000;   // blue
+            fontColor = 0x00FFFF;    // yellow
+        }
+    };
+    image = Picture();
+    EXPECT_EQ(QColor(image.pixel(250, 8)), QColor(0, 0, 255));
+    EXPECT_FALSE(TextColumns(image, 0, QColor(255, 255, 0)).empty());
+    EXPECT_EQ(QColor(image.pixel(250, 24)), QColor(0, 255, 0));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), 1), rows.end());
+
+    // A disabled list draws its text in the inactive caption colour.
+    box.OnGetLineSettings = nullptr;
+    box.SetBoolProp(0, false);
+    EXPECT_FALSE(box.List()->isEnabled());
+    EXPECT_FALSE(box.Header()->isEnabled());
+    image = Picture();
+    EXPECT_FALSE(TextColumns(image, 0, KitColor(clInactiveCaption)).empty());
+    EXPECT_TRUE(TextColumns(image, 0, QColor(0, 0, 0)).empty());
+}
+
+TEST_F(KitListBoxPixels, OwnerDrawingHorizontalLinesAndTheSelectedStyle) {
+    box.SetHeaderSections({{QString(), 100, Qt::AlignLeft}});
+    box.SetItems({"a", "b", "c"});
+    std::vector<std::pair<int, TOwnerDrawState>> drawn;
+    box.OnDrawItem = [&](TKitListBox&, QPainter& canvas, int row, const QRect& rect, TOwnerDrawState state) {
+        drawn.emplace_back(row, state);
+        canvas.fillRect(rect, QColor(255, 0, 255));
+    };
+    // lbStandard: the event stays unused.
+    QImage image = Picture();
+    EXPECT_TRUE(drawn.empty());
+    EXPECT_EQ(QColor(image.pixel(250, 8)), QColor(255, 255, 255));
+
+    box.SetSelected(1, true);
+    box.SetStyle(TKitListBox::lbOwnerDrawFixed);
+    image = Picture();
+    EXPECT_EQ(QColor(image.pixel(250, 8)), QColor(255, 0, 255));
+    ASSERT_GE(drawn.size(), 3u);
+    for (const auto& [row, state] : drawn) EXPECT_EQ((state & odSelected) != 0, row == 1) << row;
+
+    // Back to the list's own drawing: OnPrepareDrawItem runs over the filled background.
+    box.SetStyle(TKitListBox::lbStandard);
+    int prepared = 0;
+    box.OnPrepareDrawItem = [&](TKitListBox&, QPainter& canvas, int, const QRect& rect, TOwnerDrawState) {
+        ++prepared;
+        canvas.fillRect(rect.adjusted(0, 0, -rect.width() + 10, 0), QColor(0, 255, 255));
+    };
+    box.SetGridLines(TKitListBox::glHorizontal);
+    box.SetGridHorzColor(0xFF0000);  // blue
+    image = Picture();
+    EXPECT_GT(prepared, 0);
+    EXPECT_EQ(QColor(image.pixel(5, 1)), QColor(0, 255, 255));
+    EXPECT_EQ(QColor(image.pixel(250, 15)), QColor(0, 0, 255));   // bottom pixel row of row 0
+    EXPECT_EQ(QColor(image.pixel(250, 14)), QColor(255, 255, 255));
+    EXPECT_NE(QColor(image.pixel(250, 63)), QColor(0, 0, 255));  // below the rows: no line
+
+    // The selected row's text in bold is wider than in the plain style.
+    box.OnPrepareDrawItem = nullptr;
+    box.SetItems({"WWW", "WWW"});
+    box.SetSelected(0, true);
+    const QColor selectedText = KitColor(clHighlightText);
+    const std::vector<int> plain = TextColumns(Picture(), 0, selectedText);
+    box.SetSelectedFontStyle(fsBold);
+    const std::vector<int> bold = TextColumns(Picture(), 0, selectedText);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(bold.empty());
+    EXPECT_GT(bold.size(), plain.size());
+}
+
+TEST(KitListBox, VirtualWidthScrollsHeaderAndListSideways) {
+    TKitListBox box;
+    box.resize(300, 200);
+    box.show();
+    QCoreApplication::processEvents();
+    const int client = box.ClientWidth();
+    EXPECT_EQ(box.Header()->width(), client);
+    EXPECT_EQ(box.List()->width(), client);
+
+    box.SetVirtualWidth(600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.ScrollRange().width(), 600);
+    EXPECT_GT(box.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(box.Header()->width(), 600);
+    EXPECT_EQ(box.List()->width(), 600);
+    // The list fills the height below the header, above the horizontal bar.
+    EXPECT_EQ(box.List()->geometry().bottom(), box.viewport()->height() - 1);
+    box.SetVirtualWidth(-5);  // ignored
+    EXPECT_EQ(box.VirtualWidth(), 600);
+    box.SetHeaderVisible(false);
+    EXPECT_EQ(box.List()->geometry().top(), 0);
+    EXPECT_EQ(box.List()->width(), 600);
+    box.SetHeaderVisible(true);
+
+    box.SetVirtualWidth(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.ScrollRange().width(), 0);
+    EXPECT_EQ(box.Header()->width(), box.ClientWidth());
+    EXPECT_EQ(box.List()->width(), box.ClientWidth());
+
+    // Automatic: the sum of the sections when it exceeds the client width, else 0; it follows
+    // sizing of a section.
+    box.SetColumnWidths(QStringLiteral("90,230,70,200"));
+    box.SetVirtualAutoWidth(true);
+    EXPECT_EQ(box.VirtualWidth(), 590);
+    EXPECT_EQ(box.Header()->width(), 590);
+    box.SetVirtualWidth(1000);  // recomputed
+    EXPECT_EQ(box.VirtualWidth(), 590);
+    box.Header()->resizeSection(3, 100);
+    EXPECT_EQ(box.VirtualWidth(), 490);
+    box.SetColumnWidths(QStringLiteral("50,50,50,50"));
+    EXPECT_EQ(box.VirtualWidth(), 0);
+    EXPECT_EQ(box.Header()->width(), box.ClientWidth());
+    EXPECT_TRUE(box.GetBoolProp(16));
+}
+
+// Drags the edge between the first two sections 30 pixels to the right.
+void DragFirstEdge(TKitListBox& box) {
+    QWidget* target = box.Header()->viewport();
+    const int edge = box.Header()->sectionSize(0);
+    auto send = [&](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF at(x, 5);
+        QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + 15, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + 30, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, edge + 30, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST(KitListBox, SectionEdgesFollowTheMouseOnlyWhenResizingIsAllowed) {
+    TKitListBox box;
+    box.resize(300, 200);
+    box.SetColumnWidths(QStringLiteral("60,50"));
+    box.show();
+    QCoreApplication::processEvents();
+    std::vector<std::pair<int, int>> sized;
+    box.OnHeaderSized = [&](TKitListBox&, int section, int width) { sized.emplace_back(section, width); };
+
+    box.SetAllowResize(false);
+    EXPECT_FALSE(box.GetBoolProp(5));
+    DragFirstEdge(box);
+    EXPECT_EQ(box.GetColumnWidths(), QStringLiteral("60,50"));
+    EXPECT_TRUE(sized.empty());
+
+    box.SetBoolProp(5, true);
+    DragFirstEdge(box);
+    EXPECT_EQ(box.HeaderSections()[0].Width, 90);
+    ASSERT_FALSE(sized.empty());
+    EXPECT_EQ(sized.back(), std::make_pair(0, 90));
+
+    // Hot tracking: the section under the mouse, none after the mouse left.
+    QWidget* target = box.Header()->viewport();
+    auto move = [&](int x) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(x, 5), target->mapToGlobal(QPointF(x, 5)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    move(120);
+    EXPECT_EQ(box.Header()->HotSection(), -1);  // off
+    box.SetHeaderHotTrack(true);
+    move(120);
+    EXPECT_EQ(box.Header()->HotSection(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(box.Header(), &leave);
+    EXPECT_EQ(box.Header()->HotSection(), -1);
+}
+
+TEST(KitListBox, PropertiesByIndexReachTheirControls) {
+    TKitListBox box;
+    struct BoolCase {
+        int index;
+        std::function<bool(const TKitListBox&)> named;
+    };
+    for (const BoolCase& c : std::vector<BoolCase>{
+             {1, [](const TKitListBox& b) { return b.ExtendedSelect(); }},
+             {2, [](const TKitListBox& b) { return b.HeaderVisible(); }},
+             {3, [](const TKitListBox& b) { return b.MultiSelect(); }},
+             {4, [](const TKitListBox& b) { return b.List()->Sorted(); }},
+             {5, [](const TKitListBox& b) { return b.AllowResize(); }},
+             {6, [](const TKitListBox& b) { return b.ShowHint(); }},
+             {7, [](const TKitListBox& b) { return b.ParentShowHint(); }},
+             {8, [](const TKitListBox& b) { return b.List()->focusPolicy() == Qt::StrongFocus; }},
+             {9, [](const TKitListBox& b) { return b.List()->ItemAutoHeight(); }},
+             {12, [](const TKitListBox& b) { return b.Header()->HotTrack(); }},
+             {13, [](const TKitListBox& b) { return b.Header()->Flat(); }},
+             {14, [](const TKitListBox& b) { return b.AlternateColors(); }},
+             {15, [](const TKitListBox& b) { return b.List()->BeveledFocus(); }},
+             {16, [](const TKitListBox& b) { return b.VirtualAutoWidth(); }}}) {
+        for (bool value : {true, false, true}) {
+            box.SetBoolProp(c.index, value);
+            EXPECT_EQ(box.GetBoolProp(c.index), value) << c.index;
+            EXPECT_EQ(c.named(box), value) << c.index;
+        }
+    }
+    box.SetBoolProp(21, true);
+    EXPECT_FALSE(box.GetBoolProp(21));  // AutoScroll reads False
+
+    // Colours 0 to 8, each to its own property.
+    const std::vector<std::function<TColor(const TKitListBox&)>> colours = {
+        [](const TKitListBox& b) { return b.List()->Color(); },
+        [](const TKitListBox& b) { return b.SelectedColor(); },
+        [](const TKitListBox& b) { return b.GridHorzColor(); },
+        [](const TKitListBox& b) { return b.GridVertColor(); },
+        [](const TKitListBox& b) { return b.SelectedFontColor(); },
+        [](const TKitListBox& b) { return b.AltLineColor(); },
+        [](const TKitListBox& b) { return b.AltFontColor(); },
+        [](const TKitListBox& b) { return b.List()->BevelFocusShadowColor(); },
+        [](const TKitListBox& b) { return b.List()->BevelFocusLightColor(); }};
+    for (int i = 0; i < static_cast<int>(colours.size()); ++i) box.SetColorProp(i, TColor(0x102030 + i));
+    for (int i = 0; i < static_cast<int>(colours.size()); ++i) {
+        EXPECT_EQ(box.GetColorProp(i), TColor(0x102030 + i)) << i;
+        EXPECT_EQ(colours[static_cast<std::size_t>(i)](box), TColor(0x102030 + i)) << i;
+    }
+
+    EXPECT_EQ(box.GetCursorProp(0), crDefault);
+    EXPECT_EQ(box.GetCursorProp(1), crDrag);
+    box.SetCursorProp(0, crHandPoint);
+    EXPECT_EQ(box.List()->cursor().shape(), Qt::PointingHandCursor);
+    box.SetCursorProp(1, crNoDrop);
+    EXPECT_EQ(box.GetCursorProp(1), crNoDrop);
+
+    QFont header = box.GetFontProp(0);
+    header.setPixelSize(21);
+    box.SetFontProp(0, header);
+    EXPECT_EQ(box.Header()->font().pixelSize(), 21);
+    QFont list = box.GetFontProp(1);
+    list.setPixelSize(15);
+    box.SetFontProp(1, list);
+    EXPECT_EQ(box.List()->font().pixelSize(), 15);
+
+    box.SetPenStyleProp(0, Qt::DotLine);
+    box.SetPenStyleProp(1, Qt::DashLine);
+    EXPECT_EQ(box.GridHorzStyle(), Qt::DotLine);
+    EXPECT_EQ(box.GetPenStyleProp(1), Qt::DashLine);
+
+    // Hints go to list and header while ShowHint is on.
+    box.SetHint(QStringLiteral("Geräte"));
+    box.SetShowHint(true);
+    EXPECT_FALSE(box.ParentShowHint());
+    EXPECT_EQ(box.List()->toolTip(), QStringLiteral("Geräte"));
+    EXPECT_EQ(box.Header()->toolTip(), QStringLiteral("Geräte"));
+    box.SetParentShowHint(true);
+    EXPECT_TRUE(box.List()->toolTip().isEmpty());
+
+    // Sorted rows, the style's list modes, transparency passed on.
+    box.SetSorted(true);
+    box.SetItems({});
+    box.AddItem(QStringLiteral("b;2"));
+    box.AddItem(QStringLiteral("a;1"));
+    EXPECT_EQ(box.Items(), (QStringList{"a;1", "b;2"}));
+    box.SetStyle(TKitListBox::lbVirtualOwnerDraw);
+    EXPECT_TRUE(box.List()->VirtualMode());
+    EXPECT_TRUE(box.List()->MeasureItemEvent());
+    box.SetStyle(TKitListBox::lbOwnerDrawFixed);
+    EXPECT_FALSE(box.List()->VirtualMode());
+    EXPECT_FALSE(box.List()->MeasureItemEvent());
+    box.SetTransparent(true);
+    EXPECT_TRUE(box.List()->Transparent());
+    box.SetTransparent(false);
+    EXPECT_FALSE(box.List()->Transparent());
+}
+
+TEST_F(KitListBoxIni, AnIniControlOnTheWindowBecomesTheLink) {
+    ASSERT_TRUE(ini.WriteString("Common", "ListBoxData", "33,44"));
+    QWidget form;
+    auto* box = new TKitListBox(&form);
+    box->IniUse = TKitIniUse::ioUseLink;
+    auto* placed = new TKitIniCtrl(&form);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->IniLink.data(), placed);
+    delete placed;
+    EXPECT_EQ(box->IniLink.data(), nullptr);  // a destroyed link is cleared
+
+    // One already on the window is linked at the end of the set-up; without ioUseLink none is.
+    auto* early = new TKitIniCtrl(&form);
+    early->SetTarget(TKitIniTarget::itIniFile);
+    early->SetIniPrefix(TKitPathPrefix::ppFixed);
+    early->SetIniFile(KitToBytes(dir.path()) + "/list");
+    auto* other = new TKitListBox(&form);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(other->IniLink.data(), nullptr);
+    auto* linked = new TKitListBox(&form);
+    linked->IniUse = TKitIniUse::ioUseLink;
+    linked->Loaded();
+    EXPECT_EQ(linked->IniLink.data(), early);
+    EXPECT_EQ(linked->GetColumnWidths(), QStringLiteral("33,44"));
 }
 
 }  // namespace
