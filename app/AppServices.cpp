@@ -61,11 +61,13 @@
 #include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/IO_NetAVR.h"
+#include "hardware/protocols/IO_OPC.h"
 #include "hardware/protocols/IO_SNMP.h"
 #include "hardware/protocols/IO_Teracom.h"
 #include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/protocols/io_TCP.h"
 #include "hardware/protocols/ui/DLG_Byte.h"
+#include "hardware/protocols/ui/OPCclientDlg.h"
 #include "hardware/framework/ui/DLG_Hardware.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
@@ -153,6 +155,7 @@ void RegisterAllClasses() {
     RegisterModbusRtuInterfaces();
     RegisterNetAvrInterface();
     RegisterTeracomDrivers();
+    RegisterOpcClients();
     RegisterMidiInterfaces();
     RegisterPortRegisterInterfaces();
     RegisterComInterfaces();
@@ -212,6 +215,8 @@ void InstallDialogs() {
     InstallHardwareDialogs();
     // The byte-sequence dialog, made once for the program's life.
     InstallByteDialog();
+    // The OPC client dialog, made for each edit.
+    InstallOPCclientDialog();
     // The LCD screen editor, made on first use and kept for the program's life.
     InstallLcdDialogs();
     // The Calvir configuration dialog, made on first use and kept for the program's life.

@@ -90,6 +90,7 @@ const std::vector<TLibraryFileInfo>& PlacedClasses() {
           "TETDL_ReadDI", "TETDL_WriteDO", "TETDL_ReadAI", "TEasyBus", "TCH341A",
           "TBK1856D", "TDLP_IO8", "TDLP_IOR4", "TChromoFlex", "TIBP", "TUserInterface"}},
         {"Teracom.bib", {"TCW100", "TCW110", "TCW180", "TCW121"}},
+        {"OPC.bib", {"TOPC_DA2_ReadClient", "TOPC_DA2_WriteClient"}},
         {"kolter.bib", {"TAD12LC", "TOpto3", "TADGVT", "TDAC4", "TPCIAnalogkarte", "TDAC416", "TPCIDigitalkarte",
                         "TCounter1", "TVModul", "TVModulUSB", "TxcomUSB", "TVModulAD", "TVModulADUSB", "TMini_AD",
                         "TMini_Counter", "TMini_DAC", "TMini_IO", "TMini_Proto", "TOpto4Out", "TOpto4In"}},
