@@ -10,7 +10,7 @@
 //
 // BM_PanelRefresh/<kind>: one display refresh after every element got a new value from its
 // component: the step that sets the values, RefreshChangedElements and the panel's paint (the
-// counters refresh_ms and paint_ms: the last two apart). A frame is 16.7 ms. BM_PanelRefresh/LuminousBarSmallMoves moves every bar end by 2 percent only; the
+// counters refresh_ms and paint_ms: the last two apart; paints: paint events per refresh). A frame is 16.7 ms. BM_PanelRefresh/LuminousBarSmallMoves moves every bar end by 2 percent only; the
 // knob (ten wheel steps) and the slider (one) are moved by the mouse wheel instead of a component.
 //
 // The counters are the thread's CPU time (the offscreen platform paints in this thread), so that
@@ -297,6 +297,7 @@ void BM_PanelRefresh(benchmark::State& state, const std::string& name) {
     int n = 0;
     using Clock = TThreadClock;
     Clock::duration refreshTime{}, paintTime{};
+    const long long paintsBefore = TFP_Element::PaintCount();
     for (auto _ : state) {
         for (int k = 0; k < kind.StepsPerChange; ++k) circuit.Step(kind, n++);
         const auto t0 = Clock::now();
@@ -311,6 +312,8 @@ void BM_PanelRefresh(benchmark::State& state, const std::string& name) {
     const double iterations = std::max<double>(1, static_cast<double>(state.iterations()));
     state.counters["refresh_ms"] = std::chrono::duration<double, std::milli>(refreshTime).count() / iterations;
     state.counters["paint_ms"] = std::chrono::duration<double, std::milli>(paintTime).count() / iterations;
+    // Paint events of elements and their picture widgets per refresh: about one per element.
+    state.counters["paints"] = static_cast<double>(TFP_Element::PaintCount() - paintsBefore) / iterations;
     TFP_Element::SetAutomaticRefresh(true);
 }
 

@@ -228,11 +228,18 @@ std::array<TKitLED::TSegment, 16> TKitLED::SegmentPolygons() const {
 
 void TKitLED::BuildUnlitImage() {
     segments_ = SegmentPolygons();
+    litCells_.clear();
     const int w = CellWidth(), h = CellHeight();
     if (w <= 0 || h <= 0) {
         unlit_ = QImage();
         return;
     }
+    // A segment's outline covers the pixels from its smallest to its largest corner.
+    segmentsInsideCell_ = std::all_of(segments_.begin(), segments_.end(), [w, h](const TSegment& s) {
+        if (IsEmptySegment(s)) return true;
+        return std::all_of(s.begin(), s.end(),
+                           [w, h](QPoint pt) { return pt.x() >= 0 && pt.y() >= 0 && pt.x() < w && pt.y() < h; });
+    });
     unlit_ = QImage(w, h, QImage::Format_RGB32);
     unlit_.fill(KitColor(colors_[2]));
     QPainter p(&unlit_);
@@ -240,6 +247,21 @@ void TKitLED::BuildUnlitImage() {
     p.setPen(Qt::NoPen);
     p.setBrush(QBrush(PatternFor(colors_[2], colors_[1])));
     for (const TSegment& s : segments_) DrawSegment(p, s, QPoint(0, 0));
+}
+
+const QImage& TKitLED::LitCell(uint16_t code) {
+    auto found = litCells_.find(code);
+    if (found != litCells_.end()) return found->second;
+    QImage cell = unlit_.copy();
+    {
+        QPainter p(&cell);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(KitColor(colors_[0]), 1, Qt::SolidLine));
+        p.setBrush(KitColor(colors_[0]));
+        for (int n = 0; n < 16; ++n)
+            if (code & (1u << n)) DrawSegment(p, segments_[std::size_t(n)], QPoint(0, 0));
+    }
+    return litCells_.emplace(code, std::move(cell)).first->second;
 }
 
 const QImage& TKitLED::UnlitImage() {
@@ -276,12 +298,18 @@ void TKitLED::DrawLEDText(QPainter* p, const TRect& rect, bool paint, bool enabl
         if (chr < 32) continue;
         if (paint) {
             const QPoint at(rect.Left + column * cw, y);
-            if (!unlit_.isNull()) p->drawImage(at, unlit_);
-            if (lit) {
+            if (lit && segmentsInsideCell_ && !unlit_.isNull()) {
+                uint16_t code = blink_ && !blinkPhase_ ? 0 : SegmentCode(chr);
+                if (!allSegments) code &= 0x7F;
+                p->drawImage(at, code == 0 ? unlit_ : LitCell(code));
+            } else if (lit) {
+                if (!unlit_.isNull()) p->drawImage(at, unlit_);
                 uint16_t code = blink_ && !blinkPhase_ ? 0 : SegmentCode(chr);
                 if (!allSegments) code &= 0x7F;
                 for (int n = 0; n < 16; ++n)
                     if (code & (1u << n)) DrawSegment(*p, segments_[n], at);
+            } else if (!unlit_.isNull()) {
+                p->drawImage(at, unlit_);
             }
         }
         ++column;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "uikit/KitColors.h"
 #include "uikit/KitObject.h"
@@ -89,6 +90,11 @@ private:
     std::string lastText_;
     std::array<TSegment, 16> segments_{};
     QImage unlit_;
+    // Lit cells drawn once per segment code (the unlit cell with the code's segments over it), for
+    // as long as the look stays; only when every segment lies inside the cell.
+    const QImage& LitCell(uint16_t code);
+    bool segmentsInsideCell_ = false;
+    std::unordered_map<uint16_t, QImage> litCells_;
 };
 
 }  // namespace nemrix

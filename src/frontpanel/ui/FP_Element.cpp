@@ -630,7 +630,17 @@ void TFP_Element::CaptureBackground() {
 
 void TFP_Element::SetBisteTransparent(bool on) {
     transparent_ = on;
+    UpdateOpaquePainting();
     update();
+}
+
+void TFP_Element::SetSolidUnlessTransparent(bool on) {
+    solidUnlessTransparent_ = on;
+    UpdateOpaquePainting();
+}
+
+void TFP_Element::UpdateOpaquePainting() {
+    setAttribute(Qt::WA_OpaquePaintEvent, solidUnlessTransparent_ && !transparent_);
 }
 
 bool TFP_Element::GetBisteTransparent() const { return transparent_; }
@@ -689,8 +699,9 @@ void TFP_Element::Paint(QPainter& canvas) {
         return;
     }
     if (ColorFollowsPanel && color_ != PanelColor()) color_ = PanelColor();
-    // The panel: frame colour, outer bevel, border, inner bevel. The frame colour fills only the
-    // ring around the inside, which the background fills (each pixel is filled once).
+    // The panel: frame colour, outer bevel, border, inner bevel. With room inside, each bevel
+    // covers its whole ring, so the frame colour fills only the border's ring between them, and
+    // the background the inside (each pixel is filled once).
     QRect r(0, 0, width(), height());
     const QColor frame = ColorFromBGR(static_cast<uint32_t>(color_));
     const int inset = FrameInset();
@@ -698,11 +709,27 @@ void TFP_Element::Paint(QPainter& canvas) {
     const bool hasInside = inside.width() > 0 && inside.height() > 0;
     if (!hasInside) {
         canvas.fillRect(r, frame);
-    } else if (inset > 0) {
-        canvas.fillRect(QRect(0, 0, width(), inset), frame);
-        canvas.fillRect(QRect(0, height() - inset, width(), inset), frame);
-        canvas.fillRect(QRect(0, inset, inset, inside.height()), frame);
-        canvas.fillRect(QRect(width() - inset, inset, inset, inside.height()), frame);
+    } else {
+        // The rings the bevels draw: the outer one at the edge, the inner one inside the border
+        // (and inside the outer bevel when that is drawn). A bevel of another kind than lowered
+        // or raised takes its room in the inset but draws nothing. The frame colour fills the
+        // rest of the inset.
+        const auto drawn = [](int kind) { return kind == bvLowered || kind == bvRaised; };
+        const auto fillRing = [&](int from, int ringWidth) {
+            if (ringWidth <= 0) return;
+            const QRect ring = r.adjusted(from, from, -from, -from);
+            canvas.fillRect(QRect(ring.left(), ring.top(), ring.width(), ringWidth), frame);
+            canvas.fillRect(QRect(ring.left(), ring.bottom() - ringWidth + 1, ring.width(), ringWidth), frame);
+            canvas.fillRect(QRect(ring.left(), ring.top() + ringWidth, ringWidth, ring.height() - 2 * ringWidth), frame);
+            canvas.fillRect(QRect(ring.right() - ringWidth + 1, ring.top() + ringWidth, ringWidth,
+                                  ring.height() - 2 * ringWidth),
+                            frame);
+        };
+        const int outerEnd = drawn(bevelOuter_) ? bevelWidth_ : 0;
+        const int innerFrom = outerEnd + borderWidth_;
+        const int innerEnd = drawn(bevelInner_) ? innerFrom + bevelWidth_ : innerFrom;
+        fillRing(outerEnd, innerFrom - outerEnd);
+        fillRing(innerEnd, inset - innerEnd);
     }
     DrawBevel(canvas, r, bevelOuter_, bevelWidth_);
     r.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);

@@ -304,6 +304,10 @@ protected:
     // Whether Paint covers the whole inside of the frame with opaque pixels after the base's
     // Paint (which then leaves the inside unfilled).
     virtual bool CoversInside() const;
+    // The element's Paint covers every pixel with opaque colour whenever the element is not
+    // transparent (it paints the base's look first and nothing of it is see-through): the page
+    // then leaves the area under it unfilled when both repaint. Off by default.
+    void SetSolidUnlessTransparent(bool on);
     // Elements whose picture has few states keep one picture per state: they add to the key
     // everything their Paint shows beyond the base's look (frame, colours, size, focus, what lies
     // under a transparent element) and return true; the base then paints the picture kept under
@@ -335,6 +339,8 @@ private:
     bool AddLookKey(TPictureKey& key) const;
     // The element painted into a picture of its size, as it would paint onto its window.
     QImage PaintedPicture();
+    // Qt's opaque-painting flag follows SetSolidUnlessTransparent and the transparency.
+    void UpdateOpaquePainting();
 
     int borderWidth_ = 0;
     int bevelWidth_ = 1;
@@ -342,6 +348,7 @@ private:
     int bevelOuter_ = bvNone;
     int32_t color_;
     bool transparent_ = false;
+    bool solidUnlessTransparent_ = false;
     TDesign* holder_ = nullptr;
     int markSlot_ = -1;       // the place in the refresh list while marked
     bool markedWhole_ = false;

@@ -116,7 +116,8 @@ void TKitLEDCustomLabel::Paint(QPainter& p) {
     const TRect inner = Bevel()->PaintBevel(p, ClientRect(), Transparent());
     if (inner.IsEmpty()) return;
     // The cells are drawn off screen on the label's colour; see-through, that colour is left out.
-    QImage cells(inner.Width(), inner.Height(), QImage::Format_ARGB32);
+    // Opaque, the cells need no alpha channel (and are copied, not blended, onto the canvas).
+    QImage cells(inner.Width(), inner.Height(), Transparent() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     cells.fill(KitColor(Color()));
     led_->SetColorProp(2, Color());
     {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPalette>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/TestSupport.h"
@@ -43,6 +45,8 @@
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
+#include "frontpanel/elements/ui/FP_Poti.h"
+#include "frontpanel/elements/ui/FP_Slider.h"
 #include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "frontpanel/ui/PictureCache.h"
@@ -355,6 +359,44 @@ TEST_F(DisplayRefreshTest, ManyChangedNeighboursRepaintAsOne) {
     for (auto& c : components) {
         c->FrontElement->LinkedComponent = nullptr;
         c->SetFrontElement(nullptr);
+    }
+}
+
+TEST_F(DisplayRefreshTest, SolidElementsLeaveThePageUnfilledUnderThemAndLookTheSame) {
+    // Elements that paint every pixel while they are not transparent tell the toolkit so: the
+    // page's fill under them is skipped. On a page of another colour they show exactly what they
+    // show when the page is filled under them first; a transparent one is not solid.
+    const std::vector<std::pair<const char*, std::function<TFP_Element*()>>> solids = {
+        {"pointer instrument", [] { return new TMeter; }},
+        {"numeric display", [] { return new TNumDisplay; }},
+        {"LED display", [] { return new TLEDDisplay; }},
+        {"text display", [] { return new TTDisplay; }},
+        {"knob", [] { return new TPoti; }},
+        {"slider", [] { return new TSlider; }},
+    };
+    for (const auto& [name, make] : solids) {
+        SCOPED_TRACE(name);
+        QWidget page;
+        page.resize(240, 200);
+        page.setAutoFillBackground(true);
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, QColor(0xFF, 0x00, 0xFF));
+        page.setPalette(palette);
+        TFP_Element* element = make();
+        element->setParent(&page);
+        element->move(10, 10);
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        page.show();
+        Settle();
+        EXPECT_TRUE(element->testAttribute(Qt::WA_OpaquePaintEvent));
+        const QImage solid = page.grab(element->geometry()).toImage();
+        element->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        const QImage filledUnder = page.grab(element->geometry()).toImage();
+        EXPECT_EQ(ChannelDifference(solid, filledUnder), 0);
+        element->SetBisteTransparent(true);
+        EXPECT_FALSE(element->testAttribute(Qt::WA_OpaquePaintEvent));
+        element->SetBisteTransparent(false);
+        EXPECT_TRUE(element->testAttribute(Qt::WA_OpaquePaintEvent));
     }
 }
 

@@ -36,6 +36,7 @@ uint8_t StyleBits(const QFont& f) {
 
 TNumDisplay::TNumDisplay(QWidget* parent) : TFP_Element(parent) {
     HintergrundFarbe = 0xC0C0C0;
+    SetSolidUnlessTransparent(true);
     SetBevelOuter(bvLowered);
     SetBevelWidth(2);
     DisplayFont = platform::MakeFont(QStringLiteral("Arial"), 20, true);

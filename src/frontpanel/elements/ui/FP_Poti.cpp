@@ -33,6 +33,7 @@ std::string Words(const char* a, const char* b) { return Translate(a) + " " + Tr
 }  // namespace
 
 TPoti::TPoti() {
+    SetSolidUnlessTransparent(true);
     SetBevelOuter(bvNone);
     SetBevelWidth(1);
     SetBorderWidth(2);

@@ -41,6 +41,7 @@ bool ParseWhole16(const std::string& text, int& value) {
 }  // namespace
 
 TSlider::TSlider() {
+    SetSolidUnlessTransparent(true);
     SetBevelOuter(bvNone);
     SetBevelWidth(1);
     SetBorderWidth(2);

@@ -23,6 +23,7 @@ constexpr int kTimerInterval = 50;
 }  // namespace
 
 TMeter::TMeter(QWidget* parent) : TFP_Element(parent) {
+    SetSolidUnlessTransparent(true);
     resize(160, 96);
     SetBevelInner(bvLowered);
     SetBevelOuter(bvRaised);
