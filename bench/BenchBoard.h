@@ -1,6 +1,6 @@
 #pragma once
 // What the board benchmarks share: a component put onto a board at a place with its pin stubs, as
-// the board editor puts it, a wire from an output's stub to an input's, and a grid of gates.
+// the board editor puts it, a clock source, a wire from an output's stub to an input's, and a grid of gates.
 #include <QPoint>
 #include <cstddef>
 #include <memory>
@@ -11,6 +11,26 @@
 #include "core/run/Netze.h"
 
 namespace nemrix::bench {
+
+// An oscillating source: toggles its output every step.
+class TBenchClock : public TGrundBT {
+    NEMRIX_CLASS(TBenchClock, TGrundBT)
+
+public:
+    TBenchClock() {
+        TypeTag = "CLK";
+        SetInputCount(0);
+        SetOutputCount(1);
+    }
+    void Calculate() override {
+        high_ = !high_;
+        SetOutputBool(0, high_);
+    }
+
+private:
+    bool high_ = false;
+};
+
 
 template <class T>
 T& Put(TPlatine& board, int x, int y) {

@@ -22,26 +22,9 @@ using namespace nemrix;
 
 namespace {
 
-// An oscillating source: toggles its output every step.
-class TScaleClock : public TGrundBT {
-    NEMRIX_CLASS(TScaleClock, TGrundBT)
-
-public:
-    TScaleClock() {
-        TypeTag = "CLK";
-        SetInputCount(0);
-        SetOutputCount(1);
-    }
-    void Calculate() override {
-        high_ = !high_;
-        SetOutputBool(0, high_);
-    }
-
-private:
-    bool high_ = false;
-};
-
-std::unique_ptr<TPlatine> BuildNandGrid(int side) { return nemrix::bench::BuildGateGrid<TBTNand, TScaleClock>(side); }
+std::unique_ptr<TPlatine> BuildNandGrid(int side) {
+    return nemrix::bench::BuildGateGrid<TBTNand, nemrix::bench::TBenchClock>(side);
+}
 
 // The side of the grid for an argument of 1, 10 or 100 thousand gates.
 int SideFor(int64_t thousands) { return thousands == 1 ? 32 : thousands == 10 ? 100 : 316; }

@@ -17,6 +17,7 @@
 
 using namespace nemrix;
 using nemrix::bench::Put;
+using nemrix::bench::TBenchClock;
 using nemrix::bench::Wire;
 
 namespace {
@@ -33,25 +34,6 @@ public:
         SetOutputCount(1);
     }
     void Calculate() override { SetOutputBool(0, GetInputBool(0) != GetInputBool(1)); }
-};
-
-// An oscillating source: toggles its output every step.
-class TBenchClock : public TGrundBT {
-    NEMRIX_CLASS(TBenchClock, TGrundBT)
-
-public:
-    TBenchClock() {
-        TypeTag = "CLK";
-        SetInputCount(0);
-        SetOutputCount(1);
-    }
-    void Calculate() override {
-        high_ = !high_;
-        SetOutputBool(0, high_);
-    }
-
-private:
-    bool high_ = false;
 };
 
 template <class TGate = TBenchGate>

@@ -116,6 +116,23 @@ struct TPreviewSettings {
     QPoint PreviewOffset{0, 0};
 };
 
+// The preview's settings from a print record that names its fields as the preview does (the
+// front panel's window block, an instrument's print fields).
+template <class Fields>
+TPreviewSettings PreviewSettingsFrom(const Fields& fields) {
+    TPreviewSettings s;
+    s.PrinterIndex = fields.PrinterIndex;
+    s.Orientation = fields.Orientation;
+    s.Centred = fields.Centred;
+    s.BlackWhite = fields.BlackWhite;
+    s.Background = fields.Background;
+    s.Zoom = fields.Zoom;
+    s.Headline = fields.Headline;
+    s.CommentLines = fields.CommentLines;
+    s.PreviewOffset = QPoint(fields.PreviewOffsetX, fields.PreviewOffsetY);
+    return s;
+}
+
 // The print scale of a size-bar position: 10 ^ ((200 - position) / 100) / 10 (0 gives 10, 100
 // gives 1, 200 gives 0.1).
 double ZoomToScale(int position);

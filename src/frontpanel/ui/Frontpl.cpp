@@ -848,20 +848,6 @@ namespace {
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
-TPreviewSettings SettingsOf(const TFrontplWindowBlock& block) {
-    TPreviewSettings s;
-    s.PrinterIndex = block.PrinterIndex;
-    s.Orientation = block.Orientation;
-    s.Centred = block.Centred;
-    s.BlackWhite = block.BlackWhite;
-    s.Background = block.Background;
-    s.Zoom = block.Zoom;
-    s.Headline = block.Headline;
-    s.CommentLines = block.CommentLines;
-    s.PreviewOffset = QPoint(block.PreviewOffsetX, block.PreviewOffsetY);
-    return s;
-}
-
 void StoreSettings(TFrontplWindowBlock& block, const TPreviewSettings& s) {
     block.PrinterIndex = s.PrinterIndex;
     block.Orientation = s.Orientation;
@@ -957,7 +943,7 @@ TFrontplatte::TPanelImagePlacement TFrontplatte::DrawPanelImage(QPainter& painte
 
 int TFrontplatte::ShowPrintPreview(const QImage& image) {
     const TFrontplWindowBlock before = Block;
-    TPreviewSettings settings = SettingsOf(Block);
+    TPreviewSettings settings = PreviewSettingsFrom(Block);
     TPreviewHandlers handlers;
     handlers.Paint = [this, &image](TPreviewDlg& dialog, QPainter& painter, QSize box) {
         Block.PreviewOffsetX = dialog.Offset.x();

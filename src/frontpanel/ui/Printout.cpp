@@ -28,20 +28,6 @@ int Round(double v) {
 
 double Width(QSize s) { return std::max(1, s.width()); }
 
-TPreviewSettings PreviewSettingsOf(const TPrintFields& fields) {
-    TPreviewSettings settings;
-    settings.PrinterIndex = fields.PrinterIndex;
-    settings.Orientation = fields.Orientation;
-    settings.Centred = fields.Centred;
-    settings.BlackWhite = fields.BlackWhite;
-    settings.Background = fields.Background;
-    settings.Zoom = fields.Zoom;
-    settings.Headline = fields.Headline;
-    settings.CommentLines = fields.CommentLines;
-    settings.PreviewOffset = QPoint(fields.PreviewOffsetX, fields.PreviewOffsetY);
-    return settings;
-}
-
 void TakePreviewSettings(TPrintFields& fields, const TPreviewSettings& settings) {
     fields.PrinterIndex = settings.PrinterIndex;
     fields.Orientation = settings.Orientation;
@@ -106,7 +92,7 @@ void TPrintout::BeginPreview(QPainter& painter, QSize box, bool centred) {
 
 int TPrintout::RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool hideColourBoxes) {
     const TPrintFields before = fields_;
-    TPreviewSettings settings = PreviewSettingsOf(fields_);
+    TPreviewSettings settings = PreviewSettingsFrom(fields_);
 
     TPreviewHandlers handlers;
     handlers.Paint = [this, &draw](TPreviewDlg& dialog, QPainter& painter, QSize box) {
