@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -379,11 +380,16 @@ TEST_F(TeracomTest, PropertyPageCancelKeepsAndOkTakesAtOnce) {
 // ------------------------------------------------------------------------------- snmpd as the box
 
 // Debian's snmpd on a free loopback port with the box's objects in a file of its own, run as the
-// test's own user; skipped where the package is missing.
+// test's own user; skipped where the package is missing. The boxes of tests that run side by side
+// in other processes take turns (a lock file in the temporary folder): concurrent snmpd instances
+// of one user were seen to stop answering one of them.
 class SnmpdBox {
 public:
-    explicit SnmpdBox(const Lines& objects) {
+    explicit SnmpdBox(const Lines& objects)
+        : turn_(QDir::temp().filePath(QStringLiteral("nemrix-snmpd-test.lock"))) {
         if (!QFileInfo::exists(QString::fromLatin1(kProgram))) return;
+        turn_.setStaleLockTime(120000);
+        turn_.tryLock(60000);
         port_ = FreeUdpPort();
         const QString conf = dir_.filePath(QStringLiteral("snmpd.conf"));
         QFile file(conf);
@@ -434,6 +440,7 @@ private:
         return probe.localPort();
     }
 
+    QLockFile turn_;  // released last, after the child has ended
     QTemporaryDir dir_;
     test::ChildProcess child_;
     uint16_t port_ = 0;
