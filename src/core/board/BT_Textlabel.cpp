@@ -1,6 +1,7 @@
 #include "core/board/BT_Textlabel.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cstring>
 
 #include "core/stream/Codepage.h"
+#include "core/model/BoardCanvas.h"
 #include "core/model/GrundBT.h"
+#include "core/model/TextShape.h"
 #include "core/model/Globals.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
@@ -78,16 +81,51 @@ TText::TText() {
     Y = 0;
 }
 
+struct TText::TLayout {
+    // What it was made from.
+    std::string Text;
+    TTextFont Font;
+    unsigned Generation = 0;
+    // The font, its measures and the text's width; the glyph runs where they can be drawn.
+    QFont QtFont;
+    int Ascent = 0;
+    int Height = 0;
+    int Width = 0;
+    bool Glyphs = false;
+    QList<QGlyphRun> Runs;
+};
+
+const TText::TLayout& TText::Layout() {
+    const unsigned generation = FontGeneration();
+    if (layout_ != nullptr && layout_->Generation == generation && layout_->Text == LabelText &&
+        layout_->Font.Name == LabelFont.Name && layout_->Font.Height == LabelFont.Height &&
+        layout_->Font.Style == LabelFont.Style)
+        return *layout_;
+    auto layout = std::make_shared<TLayout>();
+    layout->Text = LabelText;
+    layout->Font = LabelFont;
+    layout->Generation = generation;
+    layout->QtFont = LabelFont.ToQFont();
+    const QFontMetrics metrics(layout->QtFont);
+    const QString text = FromCp1252(LabelText);
+    layout->Ascent = metrics.ascent();
+    layout->Height = metrics.height();
+    layout->Width = metrics.horizontalAdvance(text);
+    // Underlined and struck-out texts are drawn as texts (their lines come with the text).
+    if ((LabelFont.Style & (TTextFont::kUnderline | TTextFont::kStrikeOut)) == 0) {
+        layout->Glyphs = ShapeLine(layout->QtFont, text, layout->Runs);
+    }
+    layout_ = std::move(layout);
+    return *layout_;
+}
+
 void TText::Paint(QPainter* canvas) {
     if (canvas == nullptr) return;
+    const TLayout& layout = Layout();
+    TextWidth = static_cast<int16_t>(std::clamp(layout.Width + 30, -32768, 32767));
+    TextHeight = static_cast<int16_t>(std::clamp(layout.Height, -32768, 32767));
     canvas->save();
-    const QFont font = LabelFont.ToQFont();
-    canvas->setFont(font);
     canvas->setBackgroundMode(Qt::TransparentMode);
-    const QFontMetrics metrics(font);
-    const QString text = FromCp1252(LabelText);
-    TextWidth = static_cast<int16_t>(std::clamp(metrics.horizontalAdvance(text) + 30, -32768, 32767));
-    TextHeight = static_cast<int16_t>(std::clamp(metrics.height(), -32768, 32767));
     QColor colour = ColorFromBGR(LabelFont.Color);
     if (Selected) {
         colour = QColor(255, 0, 0);
@@ -97,8 +135,22 @@ void TText::Paint(QPainter* canvas) {
         canvas->setBrush(Qt::NoBrush);
         canvas->drawRect(QRect(QPoint(X + 2, Y + 2), QPoint(X + TextWidth - 2, Y + TextHeight - 2)));
     }
-    canvas->setPen(colour);
-    canvas->drawText(QPointF(X + 10, Y + metrics.ascent()), text);
+    const QPointF origin(X + 10, Y + layout.Ascent);
+    // The glyph runs go to raster painters; on a board canvas straight to its target painter,
+    // whose pen this drawing may leave changed.
+    QPainter* out = nullptr;
+    if (layout.Glyphs && DrawsGlyphRuns(canvas)) {
+        auto* board = dynamic_cast<TBoardCanvas*>(canvas->device());
+        out = board != nullptr ? board->TargetPainter(*canvas) : canvas;
+    }
+    if (out != nullptr) {
+        out->setPen(colour);
+        for (const QGlyphRun& run : layout.Runs) out->drawGlyphRun(origin, run);
+    } else {
+        canvas->setFont(layout.QtFont);
+        canvas->setPen(colour);
+        canvas->drawText(origin, FromCp1252(LabelText));
+    }
     canvas->restore();
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QFont>
@@ -64,6 +65,13 @@ public:
     // The 94 raw bytes of the record.
     std::array<uint8_t, kRawRecordSize> RawRecord() const;
     void SetRawRecord(const std::array<uint8_t, kRawRecordSize>& raw);
+
+private:
+    // The text as last laid out in its font: made anew when the text, the font or the font
+    // database has changed since.
+    struct TLayout;
+    const TLayout& Layout();
+    std::shared_ptr<const TLayout> layout_;
 };
 
 }  // namespace nemrix

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/board/BT_Makro.h"
+#include "core/model/BoardCanvas.h"
 #include "core/model/Iobt.h"
 #include "core/stream/ObjectStream.h"
 #include "core/board/Schaltung.h"
@@ -22,14 +23,28 @@ namespace nemrix {
 
 namespace {
 
-// A pen of the given width in board units; like the platform's geometric pens it never gets
-// thinner than one device pixel.
-QPen BoardPen(const QColor& colour, int width, const QPainter* canvas) {
-    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const QTransform& t = canvas->combinedTransform();
-    const double scale = std::sqrt(std::abs(t.determinant()));
-    if (width * scale < 1.0) pen.setWidth(0);  // cosmetic: one pixel
-    return pen;
+// The pens and brushes of a wire, made once: black or red, 3 units wide for the line and 1 for
+// the junction dots, each also as the one-pixel pen it becomes where it would be thinner than a
+// device pixel (like the platform's geometric pens, a wire never gets thinner than that).
+struct TWireKit {
+    QPen pen[2][2][2];  // [red][dot][one pixel]
+    QBrush brush[2];    // [red]
+    TWireKit() {
+        for (int red = 0; red < 2; ++red) {
+            const QColor colour = red != 0 ? QColor(255, 0, 0) : QColor(0, 0, 0);
+            for (int dot = 0; dot < 2; ++dot) {
+                pen[red][dot][0] = QPen(colour, dot != 0 ? 1 : 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+                pen[red][dot][1] = pen[red][dot][0];
+                pen[red][dot][1].setWidth(0);  // cosmetic: one pixel
+            }
+            brush[red] = QBrush(colour, Qt::SolidPattern);
+        }
+    }
+};
+
+const TWireKit& WireKit() {
+    thread_local const TWireKit kit;
+    return kit;
 }
 
 }  // namespace
@@ -53,19 +68,35 @@ TBauteilPin* TSegment::StubPin() const {
     return pins[static_cast<std::size_t>(StubPinIndex)].get();
 }
 
+bool TSegment::PaintsRed() const { return Selected || (ShowLevels && LiveHigh); }
+
 void TSegment::Paint(QPainter* canvas) {
     if (IsStub() || canvas == nullptr) return;
-    const bool red = Selected || (ShowLevels && LiveHigh);
-    const QColor colour = red ? QColor(255, 0, 0) : QColor(0, 0, 0);
-    canvas->save();
-    canvas->setPen(BoardPen(colour, 3, canvas));
-    canvas->drawLine(X1, Y1, X2, Y2);
-    canvas->setPen(BoardPen(colour, 1, canvas));
-    canvas->setBrush(QBrush(colour, Qt::SolidPattern));
+    const QPen pen = canvas->pen();
+    const QBrush brush = canvas->brush();
+    PaintOn(*canvas, nullptr);
+    canvas->setBrush(brush);
+    canvas->setPen(pen);
+}
+
+void TSegment::PaintOn(QPainter& canvas, const TPixelLines* lines) const {
+    if (IsStub()) return;
+    const TWireKit& kit = WireKit();
+    const int red = PaintsRed() ? 1 : 0;
+    const QTransform& t = canvas.combinedTransform();
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    const bool onePixel = 3 * scale < 1.0;
+    // A one-pixel line filled leaves the painter's pen as it is.
+    if (!(onePixel && lines != nullptr && lines->Fill(QPoint(X1, Y1), QPoint(X2, Y2), kit.brush[red].color()))) {
+        canvas.setPen(kit.pen[red][0][onePixel ? 1 : 0]);
+        canvas.drawLine(X1, Y1, X2, Y2);
+    }
+    if (!StartDot && !EndDot) return;
+    canvas.setPen(kit.pen[red][1][scale < 1.0 ? 1 : 0]);
+    canvas.setBrush(kit.brush[red]);
     const int r = DotRadius;
-    if (StartDot) canvas->drawEllipse(QRect(X1 - r, Y1 - r, 2 * r + 1, 2 * r + 1));
-    if (EndDot) canvas->drawEllipse(QRect(X2 - r, Y2 - r, 2 * r + 1, 2 * r + 1));
-    canvas->restore();
+    if (StartDot) canvas.drawEllipse(QRect(X1 - r, Y1 - r, 2 * r + 1, 2 * r + 1));
+    if (EndDot) canvas.drawEllipse(QRect(X2 - r, Y2 - r, 2 * r + 1, 2 * r + 1));
 }
 
 bool TSegment::HitTest(QPoint devicePoint, QPainter* canvas) {

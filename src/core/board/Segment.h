@@ -10,6 +10,7 @@
 namespace nemrix {
 
 class TIOBauteil;
+class TPixelLines;
 class TBauteilPin;
 
 class TSegment : public TBauteil {
@@ -48,6 +49,13 @@ public:
     void Normalise();
     // The pin of a stub, or nullptr.
     TBauteilPin* StubPin() const;
+
+    // Painted red: selected, or high while the live display shows levels; otherwise black.
+    bool PaintsRed() const;
+
+    // What Paint draws, on a painter whose pen and brush it leaves changed. With lines (for that
+    // painter), a line one pixel wide is filled as pixels instead of stroked.
+    void PaintOn(QPainter& canvas, const TPixelLines* lines) const;
 
     // TBauteil overrides.
     void Paint(QPainter* canvas) override;

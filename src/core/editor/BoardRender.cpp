@@ -174,10 +174,9 @@ void DrawGrid(QPainter& canvas, const TPlatine& board, const TRect& area) {
 
 void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
     const TRect clip = InflateRect(area, 1);
-    // Wires choose pens of at least a pixel themselves (from the painter's transform) and put the
-    // painter back as they found it, so on a board canvas they draw straight on its target (a
-    // wire is most of a board's objects), where that painter's transform is the canvas's (not on
-    // a high-resolution image).
+    // Wires (most of a board's objects) draw straight on a board canvas's target, where that
+    // painter's transform is the canvas's (not on a high-resolution image): one-pixel lines are
+    // filled as pixels there, and the pen changes only where the colour does.
     auto* boardCanvas = dynamic_cast<TBoardCanvas*>(canvas.device());
     if (boardCanvas != nullptr) {
         const QPainter* target = boardCanvas->TargetPainter(canvas);
@@ -188,12 +187,19 @@ void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
         TRect r;
         o->GetOuterRect(r);
         if (!RectsMeet(r, clip)) continue;
-        o->Monochrome = board.PrintMonochrome;
-        QPainter* target = &canvas;
-        if (boardCanvas != nullptr && &o->ClassType() == wireClass && !static_cast<const TSegment&>(*o).IsStub()) {
-            if (QPainter* direct = boardCanvas->TargetPainter(canvas)) target = direct;
+        if (&o->ClassType() == wireClass) {
+            const auto& wire = static_cast<const TSegment&>(*o);
+            if (wire.IsStub()) continue;  // hidden
+            if (boardCanvas != nullptr) {
+                const TPixelLines* lines = nullptr;
+                if (QPainter* direct = boardCanvas->TargetPainter(canvas, &lines)) {
+                    wire.PaintOn(*direct, lines);
+                    continue;
+                }
+            }
         }
-        o->Paint(target);
+        o->Monochrome = board.PrintMonochrome;
+        o->Paint(&canvas);
         o->Monochrome = false;
     }
 }

@@ -9,14 +9,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
-#include <QTextLayout>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/model/BoardCanvas.h"
+#include "core/model/TextShape.h"
 #include "core/stream/Codepage.h"
 #include "core/text/PinValueText.h"
 #include "platform/Fonts.h"
@@ -42,10 +43,20 @@ struct TShapedText {
     QList<QGlyphRun> runs;
 };
 
-// "ARIAL" at a height of 26 board units, upright or italic, with its metrics and shaped texts.
+// "ARIAL" at a height of 26 board units, upright or italic, with its metrics and shaped texts;
+// or, for the symbol texts, upright at another height.
 class TLabelFont {
 public:
     explicit TLabelFont(bool italic) : font_(platform::MakeFont(QStringLiteral("Arial"))), metrics_(Make(font_, italic)) {
+        Measure();
+    }
+    // The symbol font of that height (the style left as the font has it).
+    TLabelFont(int pixelSize, std::nullptr_t)
+        : font_(platform::MakeFont(QStringLiteral("Arial"))), metrics_(Make(font_, pixelSize)) {
+        Measure();
+    }
+
+    void Measure() {
         ascent = metrics_.ascent();
         height = metrics_.height();
         slash = metrics_.horizontalAdvance(QStringLiteral("/"));
@@ -63,20 +74,7 @@ public:
         TShapedText s;
         const QString q = FromCp1252(text);
         s.width = metrics_.horizontalAdvance(q);
-        s.glyphs = std::all_of(q.begin(), q.end(), [](QChar c) { return c.unicode() >= 0x20 && (c.unicode() < 0x7F || c.unicode() > 0x9F); });
-        if (s.glyphs && !q.isEmpty()) {
-            QTextLayout layout(q, font_);
-            layout.beginLayout();
-            const QTextLine line = layout.createLine();
-            layout.endLayout();
-            const qreal baseline = line.y() + line.ascent();
-            s.runs = layout.glyphRuns();
-            for (QGlyphRun& run : s.runs) {
-                QList<QPointF> positions = run.positions();
-                for (QPointF& p : positions) p.ry() -= baseline;
-                run.setPositions(positions);
-            }
-        }
+        s.glyphs = ShapeLine(font_, q, s.runs);
         return Remember(*shaped_.emplace(text, std::move(s)).first);
     }
 
@@ -89,6 +87,10 @@ private:
     static const QFont& Make(QFont& font, bool italic) {
         font.setPixelSize(26);
         font.setItalic(italic);
+        return font;
+    }
+    static const QFont& Make(QFont& font, int pixelSize) {
+        font.setPixelSize(pixelSize);
         return font;
     }
 
@@ -137,19 +139,18 @@ struct TKit {
     QBrush noBrush{Qt::NoBrush};
     TLabelFont italic{true};
     TLabelFont upright{false};
+
+    // The symbol font of a height (board units), made on first use; null for a height that
+    // gets none (not positive, or beyond the number of heights kept).
+    TLabelFont* Symbol(int height) {
+        if (height <= 0) return nullptr;
+        if (auto it = symbol.find(height); it != symbol.end()) return it->second.get();
+        if (symbol.size() >= kSymbolHeights) return nullptr;
+        return symbol.emplace(height, std::make_unique<TLabelFont>(height, nullptr)).first->second.get();
+    }
+    static constexpr std::size_t kSymbolHeights = 64;
+    std::unordered_map<int, std::unique_ptr<TLabelFont>> symbol;
 };
-
-// Fonts added to or removed from the font database make the shaped texts stale: counted here.
-std::atomic<unsigned> g_fontGeneration{0};
-std::atomic<bool> g_watchingFonts{false};
-
-void WatchFontDatabase() {
-    if (g_watchingFonts.load(std::memory_order_acquire)) return;
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (app == nullptr || g_watchingFonts.exchange(true)) return;
-    QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
-                     [] { g_fontGeneration.fetch_add(1, std::memory_order_relaxed); });
-}
 
 // One kit per painting thread. The main thread's kit outlives the application object, whose font
 // engines it holds, so it is left to the end of the process then.
@@ -165,8 +166,7 @@ thread_local TKitHolder t_kit;
 
 TKit& Kit() {
     if (t_kit.kit == nullptr) {
-        WatchFontDatabase();
-        t_kit.generation = g_fontGeneration.load(std::memory_order_relaxed);
+        t_kit.generation = FontGeneration();
         t_kit.kit = new TKit;
     }
     return *t_kit.kit;
@@ -175,7 +175,7 @@ TKit& Kit() {
 // Called where no drawing holds on to the kit (before the outermost Paint): a kit built before the
 // font database changed is built anew.
 void RefreshKit() {
-    if (t_kit.kit == nullptr || t_kit.generation == g_fontGeneration.load(std::memory_order_relaxed)) return;
+    if (t_kit.kit == nullptr || t_kit.generation == FontGeneration()) return;
     delete t_kit.kit;
     t_kit.kit = nullptr;
 }
@@ -185,18 +185,6 @@ int IndexOf(const QColor& colour) {
     for (int c = 0; c < cColourCount; ++c)
         if (kit.colour[c] == colour) return c;
     return -1;
-}
-
-// The cached glyphs go straight to raster painters (images, pixmaps, the board canvas on an image);
-// printers, pictures and vector pictures get the text itself.
-bool DrawsGlyphRuns(QPainter* canvas) {
-    const QPaintEngine* engine = canvas->paintEngine();
-    if (engine == nullptr) return false;
-    if (engine->type() == QPaintEngine::Raster) return true;
-    if (engine->type() == QPaintEngine::User) {
-        if (const auto* board = dynamic_cast<const TBoardCanvas*>(canvas->device())) return board->DrawsOnRaster();
-    }
-    return false;
 }
 
 // Where the drawing goes and with which pens. On a board canvas the base draws on the target's
@@ -511,14 +499,59 @@ QColor SymbolColor(const TIOBauteil& component) {
 }
 
 void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* text, int height, int x, int y) {
-    if (canvas == nullptr) return;
+    if (canvas == nullptr || text == nullptr) return;
+    if (g_context == nullptr) RefreshKit();
+    const std::string_view chars(text);
+    // Printable ASCII reads the same in every code page: such texts are shaped once per font.
+    const bool ascii = std::all_of(chars.begin(), chars.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    TLabelFont* font = ascii ? Kit().Symbol(height) : nullptr;
+    const QColor colour = SymbolColor(component);
+    if (font != nullptr && !chars.empty()) {
+        // Raster targets get the cached glyphs, on a board canvas straight on its target painter.
+        const QPaintEngine* engine = canvas->paintEngine();
+        QPainter* out = nullptr;
+        TPens pens(canvas);
+        if (engine != nullptr && engine->type() == QPaintEngine::Raster) {
+            out = canvas;
+        } else if (engine != nullptr && engine->type() == QPaintEngine::User) {
+            auto* board = dynamic_cast<TBoardCanvas*>(canvas->device());
+            if (board != nullptr && board->DrawsOnRaster()) {
+                const TPixelLines* lines = nullptr;
+                if (QPainter* target = board->TargetPainter(*canvas, &lines)) {
+                    pens = TPens(canvas, target, lines);
+                    out = target;
+                }
+            }
+        }
+        const TShapedText* shaped = out != nullptr ? &font->Shape(std::string(chars)) : nullptr;
+        if (shaped != nullptr && shaped->glyphs) {
+            const int c = IndexOf(colour);
+            const QPointF origin(x, y + font->ascent);
+            if (pens.direct) {
+                // The target painter's pen goes no further than this drawing.
+                out->setPen(pens.Text(colour, c));
+                for (const QGlyphRun& run : shaped->runs) out->drawGlyphRun(origin, run);
+            } else {
+                const QPen pen = out->pen();
+                out->setPen(pens.Text(colour, c));
+                for (const QGlyphRun& run : shaped->runs) out->drawGlyphRun(origin, run);
+                out->setPen(pen);
+            }
+            return;
+        }
+    }
     canvas->save();
-    QFont font = platform::MakeFont(QStringLiteral("Arial"));
-    font.setPixelSize(height);
-    canvas->setFont(font);
-    canvas->setPen(SymbolColor(component));
+    if (font != nullptr) {
+        canvas->setFont(font->Font());
+    } else {
+        QFont own = platform::MakeFont(QStringLiteral("Arial"));
+        own.setPixelSize(height);
+        canvas->setFont(own);
+    }
+    canvas->setPen(colour);
     canvas->setBackgroundMode(Qt::TransparentMode);
-    canvas->drawText(QPoint(x, y + QFontMetrics(font).ascent()), QString::fromLatin1(text));
+    canvas->drawText(QPoint(x, y + (font != nullptr ? font->ascent : QFontMetrics(canvas->font()).ascent())),
+                     QString::fromLatin1(text));
     canvas->restore();
 }
 
