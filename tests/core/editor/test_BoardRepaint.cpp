@@ -123,19 +123,24 @@ struct TMixedBoard {
 
 const QSize kSize(1000, 800);
 
-// PaintBoard through a board canvas, taking every shortcut.
-QImage Painted(TPlatine& board) {
+// PaintBoard through a board canvas (or a plain painter on the image), taking every shortcut.
+QImage Painted(TPlatine& board, bool boardCanvas = true) {
     QImage image(kSize, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     TBoardCanvas canvas(&image);
-    QPainter p(&canvas);
+    QPainter p;
+    if (boardCanvas) {
+        p.begin(&canvas);
+    } else {
+        p.begin(&image);
+    }
     PaintBoard(p, board, QRect(QPoint(0, 0), kSize));
     p.end();
     return image;
 }
 
-// The same recorded as plain drawing and replayed through a board canvas.
-QImage Replayed(TPlatine& board) {
+// The same recorded as plain drawing and replayed the same way.
+QImage Replayed(TPlatine& board, bool boardCanvas = true) {
     TPaintRecorder picture;
     {
         QPainter recorder(&picture);
@@ -144,7 +149,12 @@ QImage Replayed(TPlatine& board) {
     QImage image(kSize, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     TBoardCanvas canvas(&image);
-    QPainter p(&canvas);
+    QPainter p;
+    if (boardCanvas) {
+        p.begin(&canvas);
+    } else {
+        p.begin(&image);
+    }
     picture.Replay(p);
     p.end();
     return image;
@@ -173,6 +183,8 @@ TEST(BoardRepaint, MixedBoardDrawsThePlainPicture) {
             m.board.ScrollX = zoom > 10 ? -1500 : zoom > 4 ? -300 : 0;
             m.board.ScrollY = zoom > 10 ? -800 : 0;
             EXPECT_TRUE(Painted(m.board) == Replayed(m.board)) << "zoom " << zoom << (live ? " live" : "");
+            EXPECT_TRUE(Painted(m.board, false) == Replayed(m.board, false))
+                << "plain painter, zoom " << zoom << (live ? " live" : "");
         }
     }
 }
