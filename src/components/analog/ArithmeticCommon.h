@@ -22,10 +22,16 @@ public:
 protected:
     TArithmeticCommon(const char* tag, int helpContext);
 
-    // The step: output "A" := the operation over the input values of this step.
+    // The step: output "A" := the operation over the input values of this step (GetInputValue,
+    // an inverted input negated by NegatedValue).
     template <TCompactForm::TKind K>
     void StepOperation(long double divisionByZero = 0.0L) {
-        const auto read = [this](int i) { return GetInputValue(i); };
+        const auto read = [this](int i) {
+            if (static_cast<std::size_t>(i) >= Inputs.size()) [[unlikely]] return 0.0L;
+            const TBauteilPin& pin = *Inputs[static_cast<std::size_t>(i)];
+            const long double v = pin.Source != nullptr ? pin.Source->NetValue() : 0.0L;
+            return pin.Inverted ? NegatedValue(v) : v;
+        };
         SetOutputValue(0, ValueOperation<K>(static_cast<int>(Inputs.size()), read, divisionByZero));
     }
     // The compact form of that step.

@@ -30,6 +30,32 @@ struct TCompactForm {
     long double DivisionByZero = 0.0L;  // Quotient
 };
 
+// -v as one sign change that stays where it is written. A compiler may fold a negation into the
+// addition or subtraction that follows it (a - (-b) into a + b), which changes the sign of a NaN
+// result; the arithmetic components' own step and the run's compact step negate through this, so
+// that both compute the same bits wherever they are compiled.
+inline long double NegatedValue(long double v) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("fchs" : "+t"(v));
+    return v;
+#else
+    const volatile long double negated = -v;
+    return negated;
+#endif
+}
+
+// v, computed where it stands: nothing after it (an output's sign change) is folded into the
+// operation that made it.
+inline long double SettledValue(long double v) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm("" : "+t"(v));
+    return v;
+#else
+    const volatile long double settled = v;
+    return settled;
+#endif
+}
+
 // The value operation of kind K over `inputs` values; value(i) reads input i. Difference,
 // Product and Quotient read input 0 even without inputs (value(0) must answer it).
 template <TCompactForm::TKind K, class TRead>
@@ -38,7 +64,7 @@ long double ValueOperation(int inputs, const TRead& value, long double divisionB
     if constexpr (K == TKind::Sum) {
         long double sum = 0.0L;
         for (int i = 0; i < inputs; ++i) sum += value(i);
-        return sum;
+        return SettledValue(sum);
     } else {
         long double result = value(0);
         for (int i = 1; i < inputs; ++i) {
@@ -53,7 +79,7 @@ long double ValueOperation(int inputs, const TRead& value, long double divisionB
                 result /= v;
             }
         }
-        return result;
+        return SettledValue(result);
     }
 }
 

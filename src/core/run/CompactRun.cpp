@@ -127,17 +127,17 @@ void StepHighCount(const TCompactStep& program, const TCompactRecord& gate) {
 }
 
 // The arithmetic components: the operation the components' own step computes (ValueOperation),
-// over the values GetInputValue reads, the result written as SetOutputValue writes it.
+// over the values their step reads, the result written as SetOutputValue writes it.
 template <TKind K>
 void StepValue(const TCompactStep& program, const TCompactRecord& record) {
     const auto read = [&](int k) {
         const auto i = static_cast<uint32_t>(k);
         const long double v = InputValue(program, record, i);
-        return ((record.InvertMask >> i) & 1u) != 0 ? -v : v;
+        return ((record.InvertMask >> i) & 1u) != 0 ? NegatedValue(v) : v;
     };
     const long double byZero = K == TKind::Quotient ? program.Constants[record.Levels] : 0.0L;
     const long double x = ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero);
-    const long double out = (record.InvertOutputs & 1u) != 0 ? -x : x;
+    const long double out = (record.InvertOutputs & 1u) != 0 ? NegatedValue(x) : x;
     program.Slots[record.Slot] = out;
     record.Pin->Value = out;
 }

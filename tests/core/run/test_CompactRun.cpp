@@ -101,14 +101,15 @@ std::unique_ptr<TIOBauteil> Make(TKind kind) {
 bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 
 // What an input reads, written out apart from the components' own reads: as a level (open: high)
-// and as a value (open: 0), each turned by the input's inversion.
+// and as a value (open: 0), each turned by the input's inversion (a value's sign changed as the
+// arithmetic changes it, so that NaN results carry the same sign).
 bool ReferenceLevel(const TBauteilPin& pin) {
     const bool level = pin.Source == nullptr || pin.Source->NetValue() >= 2.5L;
     return level != pin.Inverted;
 }
 long double ReferenceValue(const TBauteilPin& pin) {
     const long double v = pin.Source != nullptr ? pin.Source->NetValue() : 0.0L;
-    return pin.Inverted ? -v : v;
+    return pin.Inverted ? NegatedValue(v) : v;
 }
 
 // The arithmetic: E0 + E1 + ... from 0, E0 - E1 - ..., E0 * E1 * ..., E0 / E1 / ... where a divisor
@@ -126,7 +127,7 @@ long double ArithmeticResult(TKind kind, const TIOBauteil::TPinList& inputs) {
                 x /= v;
         }
     }
-    return x;
+    return SettledValue(x);  // an inverted output's sign change stays apart, as in the components
 }
 
 // The multiplexer: "Q" is the data input the selects pick while "EN" reads high.
