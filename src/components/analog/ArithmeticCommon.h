@@ -32,7 +32,7 @@ protected:
             const long double v = pin.Source != nullptr ? pin.Source->NetValue() : 0.0L;
             return pin.Inverted ? NegatedValue(v) : v;
         };
-        SetOutputValue(0, ValueOperation<K>(static_cast<int>(Inputs.size()), read, divisionByZero));
+        SetOutputValue(0, SettledValue(ValueOperation<K>(static_cast<int>(Inputs.size()), read, divisionByZero)));
     }
     // The compact form of that step.
     static bool OperationForm(TCompactForm& form, TCompactForm::TKind kind, long double divisionByZero = 0.0L) {

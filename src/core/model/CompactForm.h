@@ -57,14 +57,15 @@ inline long double SettledValue(long double v) {
 }
 
 // The value operation of kind K over `inputs` values; value(i) reads input i. Difference,
-// Product and Quotient read input 0 even without inputs (value(0) must answer it).
+// Product and Quotient read input 0 even without inputs (value(0) must answer it). A result whose
+// sign is changed afterwards goes through SettledValue first.
 template <TCompactForm::TKind K, class TRead>
 long double ValueOperation(int inputs, const TRead& value, long double divisionByZero = 0.0L) {
     using TKind = TCompactForm::TKind;
     if constexpr (K == TKind::Sum) {
         long double sum = 0.0L;
         for (int i = 0; i < inputs; ++i) sum += value(i);
-        return SettledValue(sum);
+        return sum;
     } else {
         long double result = value(0);
         for (int i = 1; i < inputs; ++i) {
@@ -79,7 +80,7 @@ long double ValueOperation(int inputs, const TRead& value, long double divisionB
                 result /= v;
             }
         }
-        return SettledValue(result);
+        return result;
     }
 }
 

@@ -127,19 +127,35 @@ void StepHighCount(const TCompactStep& program, const TCompactRecord& gate) {
 }
 
 // The arithmetic components: the operation the components' own step computes (ValueOperation),
-// over the values their step reads, the result written as SetOutputValue writes it.
+// over the values their step reads, the result written as SetOutputValue writes it. Records with
+// an inverted pin or an input read through a pin take their own function, so that the common one
+// keeps its values in registers.
 template <TKind K>
-void StepValue(const TCompactStep& program, const TCompactRecord& record) {
+[[gnu::noinline]] void StepValueInverted(const TCompactStep& program, const TCompactRecord& record) {
     const auto read = [&](int k) {
         const auto i = static_cast<uint32_t>(k);
         const long double v = InputValue(program, record, i);
         return ((record.InvertMask >> i) & 1u) != 0 ? NegatedValue(v) : v;
     };
     const long double byZero = K == TKind::Quotient ? program.Constants[record.Levels] : 0.0L;
-    const long double x = ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero);
+    const long double x = SettledValue(ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero));
     const long double out = (record.InvertOutputs & 1u) != 0 ? NegatedValue(x) : x;
     program.Slots[record.Slot] = out;
     record.Pin->Value = out;
+}
+
+template <TKind K>
+void StepValue(const TCompactStep& program, const TCompactRecord& record) {
+    if (record.ReadsPins || record.InvertMask != 0 || (record.InvertOutputs & 1u) != 0) [[unlikely]] {
+        StepValueInverted<K>(program, record);
+        return;
+    }
+    const long double* const* inputs = program.Inputs.data() + record.FirstInput;
+    const auto read = [inputs](int k) { return *inputs[k]; };
+    const long double byZero = K == TKind::Quotient ? program.Constants[record.Levels] : 0.0L;
+    const long double x = ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero);
+    program.Slots[record.Slot] = x;
+    record.Pin->Value = x;
 }
 
 // The multiplexers: "Q" := enabled and the selected data input high, "/Q" its opposite.
