@@ -3,7 +3,8 @@
 // first row and column a clock), stepped by the board step, each beside a bare loop over the same
 // number of minimal objects: one virtual call per object that reads two long double values of one
 // array and writes a third, the same grid wiring. The ratio of the two evals/s in one run is the
-// figure that counts. Memory: the growth of the resident set per gate while the board is built and
+// figure that counts. The same for a grid of adders (ADD, two inputs), beside a bare loop whose
+// objects add their two values. Memory: the growth of the resident set per gate while the board is built and
 // prepared ("bytes/gate"), and what the compact step data holds of it ("compact bytes/gate").
 //
 //     taskset -c 3 build/bench/nemrix_bench --benchmark_filter='Scale' --benchmark_repetitions=3
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "BenchBoard.h"
+#include "components/analog/BT_Addition.h"
 #include "components/digital/Bt_nand.h"
 #include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
@@ -45,6 +47,13 @@ void BM_ScaleStepNandGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleStepNandGrid)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+void BM_ScaleStepAddGrid(benchmark::State& state) {
+    auto board = nemrix::bench::BuildGateGrid<TBTAdd, nemrix::bench::TBenchClock>(SideFor(state.range(0)));
+    for (auto _ : state) Step(*board);
+    Report(state, board->Components.size());
+}
+BENCHMARK(BM_ScaleStepAddGrid)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 // The bare loop: objects of a vtable pointer and three indexes, values in one array.
 class TBareGate {
 public:
@@ -64,7 +73,15 @@ public:
     void Evaluate(long double* values) const override { values[out_] = values[out_] >= 2.5L ? 0.0L : 5.0L; }
 };
 
-void BM_ScaleBareLoop(benchmark::State& state) {
+class TBareAdder : public TBareGate {
+public:
+    using TBareGate::TBareGate;
+    void Evaluate(long double* values) const override { values[out_] = values[a_] + values[b_]; }
+};
+
+// The grid of bare objects of class TCell, with the clock's value in slot 0.
+template <class TCell>
+void BareLoop(benchmark::State& state) {
     const int side = SideFor(state.range(0));
     const auto n = static_cast<uint32_t>(side * side);
     std::vector<long double> values(n + 1, 0.0L);  // slot 0: the clock
@@ -76,7 +93,7 @@ void BM_ScaleBareLoop(benchmark::State& state) {
             const auto self = static_cast<uint32_t>(1 + r * side + c);
             const uint32_t left = c > 0 ? self - 1 : 0;
             const uint32_t up = r > 0 ? self - static_cast<uint32_t>(side) : 0;
-            objects.push_back(std::make_unique<TBareGate>(left, up, self));
+            objects.push_back(std::make_unique<TCell>(left, up, self));
         }
     }
     for (auto _ : state) {
@@ -85,7 +102,12 @@ void BM_ScaleBareLoop(benchmark::State& state) {
     }
     Report(state, objects.size());
 }
+
+void BM_ScaleBareLoop(benchmark::State& state) { BareLoop<TBareGate>(state); }
 BENCHMARK(BM_ScaleBareLoop)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_ScaleBareAddLoop(benchmark::State& state) { BareLoop<TBareAdder>(state); }
+BENCHMARK(BM_ScaleBareAddLoop)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 long ResidentBytes() {
     long pages = 0;

@@ -21,8 +21,6 @@ void TArithmeticCommon::Paint(QPainter* canvas) {
 
 int TArithmeticCommon::EditProperties() { return EditInputCount(*this); }
 
-void TArithmeticCommon::Calculate() { SetOutputValue(0, Result()); }
-
 void TArithmeticCommon::SimStart() { SetOutputValue(0, 0.0L); }
 
 void TArithmeticCommon::NameInputPins() {

@@ -6,11 +6,10 @@ namespace nemrix {
 
 TBTAdd::TBTAdd() : TArithmeticCommon("ADD", kHelpContext) {}
 
-long double TBTAdd::Result() const {
-    long double sum = 0.0L;
-    const int n = static_cast<int>(Inputs.size());
-    for (int i = 0; i < n; ++i) sum += GetInputValue(i);
-    return sum;
+void TBTAdd::Calculate() { StepOperation<TCompactForm::TKind::Sum>(); }
+
+bool TBTAdd::CompactForm(TCompactForm& form) const {
+    return OperationForm(form, TCompactForm::TKind::Sum);
 }
 
 std::string TBTAdd::GetTypeName() const { return ByLanguage("Addierer", "Addition", "Addition"); }

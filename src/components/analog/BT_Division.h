@@ -15,9 +15,10 @@ public:
     TBTDiv();
 
     std::string GetTypeName() const override;
+    void Calculate() final;
+    bool CompactForm(TCompactForm& form) const override;
 
 protected:
-    long double Result() const override;
     const char* Sign() const override { return "/"; }
 };
 

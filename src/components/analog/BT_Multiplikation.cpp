@@ -6,11 +6,10 @@ namespace nemrix {
 
 TBTMul::TBTMul() : TArithmeticCommon("MUL", kHelpContext) {}
 
-long double TBTMul::Result() const {
-    long double result = GetInputValue(0);
-    const int n = static_cast<int>(Inputs.size());
-    for (int i = 1; i < n; ++i) result *= GetInputValue(i);
-    return result;
+void TBTMul::Calculate() { StepOperation<TCompactForm::TKind::Product>(); }
+
+bool TBTMul::CompactForm(TCompactForm& form) const {
+    return OperationForm(form, TCompactForm::TKind::Product);
 }
 
 std::string TBTMul::GetTypeName() const { return ByLanguage("Multiplizierer", "Multiplication", "Multiplication"); }

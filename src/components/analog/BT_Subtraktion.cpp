@@ -6,11 +6,10 @@ namespace nemrix {
 
 TBTSub::TBTSub() : TArithmeticCommon("SUB", kHelpContext) {}
 
-long double TBTSub::Result() const {
-    long double result = GetInputValue(0);
-    const int n = static_cast<int>(Inputs.size());
-    for (int i = 1; i < n; ++i) result -= GetInputValue(i);
-    return result;
+void TBTSub::Calculate() { StepOperation<TCompactForm::TKind::Difference>(); }
+
+bool TBTSub::CompactForm(TCompactForm& form) const {
+    return OperationForm(form, TCompactForm::TKind::Difference);
 }
 
 std::string TBTSub::GetTypeName() const { return ByLanguage("Subtrahierer", "Subtraction", "Soustraction"); }

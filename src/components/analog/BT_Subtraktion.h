@@ -13,9 +13,10 @@ public:
     TBTSub();
 
     std::string GetTypeName() const override;
+    void Calculate() final;
+    bool CompactForm(TCompactForm& form) const override;
 
 protected:
-    long double Result() const override;
     const char* Sign() const override { return "-"; }
 };
 

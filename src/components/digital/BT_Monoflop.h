@@ -18,9 +18,9 @@ public:
     // Integer 0 (once the duration in 50-ms units), Boolean retrigger, Float duration.
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
-
-protected:
-    bool Elapsed(int64_t ticks, int64_t frequency) const override;
+    // Final: one call per step (StepPulse).
+    void Calculate() final { StepPulse(*this); }
+    bool Elapsed(int64_t ticks, int64_t frequency) const;
 };
 
 }  // namespace nemrix

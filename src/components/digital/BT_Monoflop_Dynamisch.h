@@ -18,9 +18,10 @@ public:
     void WriteToStream(QIODevice* stream, TWriter& writer) override;  // Boolean retrigger
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
 
-protected:
-    void ReadParameters() override;
-    bool Elapsed(int64_t ticks, int64_t frequency) const override;
+    // Final: one call per step (StepPulse).
+    void Calculate() final { StepPulse(*this); }
+    void ReadParameters();
+    bool Elapsed(int64_t ticks, int64_t frequency) const;
 };
 
 // Seconds to whole milliseconds: nearest (halves to even), the value first kept in the Integer

@@ -6,6 +6,7 @@
 #include <QPen>
 
 #include "core/stream/Codepage.h"
+#include "core/model/CompactForm.h"
 #include "core/model/Iobt.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
@@ -78,12 +79,13 @@ void TGateCommon::Calculate() {
     SetOutputBool(0, Function(highInputs, static_cast<int>(Inputs.size())));
 }
 
-bool TGateCommon::HighCountLevels(uint32_t& levels) const {
+bool TGateCommon::CompactForm(TCompactForm& form) const {
     const auto inputs = static_cast<int>(Inputs.size());
     if (inputs > 31) return false;
-    levels = 0;
+    form.Kind = TCompactForm::TKind::HighCount;
+    form.Levels = 0;
     for (int k = 0; k <= inputs; ++k) {
-        if (Function(k, inputs)) levels |= uint32_t{1} << k;
+        if (Function(k, inputs)) form.Levels |= uint32_t{1} << k;
     }
     return true;
 }

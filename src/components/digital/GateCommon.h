@@ -40,9 +40,10 @@ class TGateCommon : public TGrundBT {
 public:
     void Paint(QPainter* canvas) override;
     int EditProperties() override;
-    // Final: the run steps gates from HighCountLevels without calling it.
+    // Final: the run steps gates from their compact form (a table of levels over the number of
+    // high inputs) without calling it.
     void Calculate() final;
-    bool HighCountLevels(uint32_t& levels) const override;
+    bool CompactForm(TCompactForm& form) const override;
     void NameInputPins() override;
     void NameOutputPins() override;
 

@@ -25,22 +25,6 @@ void TMonoflopBT::Drive(bool running) {
     DriveQ(*this, running);
 }
 
-void TMonoflopBT::Calculate() {
-    const bool e = GetInputBool(0);
-    ReadParameters();
-    if (!GetInputBool(resetInput_)) {
-        Drive(false);
-    } else {
-        const platform::Clock& clock = platform::GetClock();
-        if (Trigger.Falling(e) && (Retrigger || !Running)) {
-            Drive(true);
-            StartTime = clock.PerformanceCounter();
-        }
-        if (Running && Elapsed(clock.PerformanceCounter() - StartTime, clock.PerformanceFrequency())) Drive(false);
-    }
-    Trigger.Take(e);
-}
-
 void TMonoflopBT::SimStart() { Drive(false); }
 
 void TMonoflopBT::SaveState(TIniFile& ini, const std::string& boardName) {

@@ -9,6 +9,7 @@
 
 #include "components/digital/ClockEdge.h"
 #include "core/model/GrundBT.h"
+#include "platform/Clock.h"
 
 namespace nemrix {
 
@@ -21,17 +22,34 @@ public:
     TClockEdge Trigger;      // "|E" in the previous step; kept over the start
     int64_t StartTime = 0;   // performance counter at the pulse start
 
-    void Calculate() override;
     void SimStart() override;
     void SaveState(TIniFile& ini, const std::string& boardName) override;
     bool LoadState(TIniFile& ini, const std::string& boardName, bool flag) override;
 
 protected:
     TMonoflopBT(const char* tag, int helpContext, int resetInput);
-    // Read in every step before anything else (the dynamic monoflop reads its duration).
-    virtual void ReadParameters() {}
-    // The pulse has lasted its duration after `ticks` counter ticks of `frequency` per second.
-    virtual bool Elapsed(int64_t ticks, int64_t frequency) const = 0;
+    // The step of member T, one call: T::ReadParameters, read in every step before anything else
+    // (the dynamic monoflop reads its duration; none here), and T::Elapsed, whether the pulse has
+    // lasted its duration after `ticks` counter ticks of `frequency` per second.
+    template <class T>
+    void StepPulse(T& self) {
+        const bool e = GetInputBool(0);
+        self.T::ReadParameters();
+        if (!GetInputBool(resetInput_)) {
+            Drive(false);
+        } else {
+            const platform::Clock& clock = platform::GetClock();
+            if (Trigger.Falling(e) && (Retrigger || !Running)) {
+                Drive(true);
+                StartTime = clock.PerformanceCounter();
+            }
+            if (Running && self.T::Elapsed(clock.PerformanceCounter() - StartTime, clock.PerformanceFrequency())) {
+                Drive(false);
+            }
+        }
+        Trigger.Take(e);
+    }
+    void ReadParameters() {}
 
 private:
     void Drive(bool running);

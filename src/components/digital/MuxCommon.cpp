@@ -1,5 +1,7 @@
 #include "components/digital/MuxCommon.h"
 
+#include "core/model/CompactForm.h"
+
 namespace nemrix {
 
 // ---- multiplexers
@@ -14,6 +16,12 @@ void TMuxBT::Calculate() {
     const int selection = ReadBits(*this, 1, member_.Selects);
     const bool q = enabled && GetInputBool(1 + member_.Selects + selection);
     DriveQ(*this, q);
+}
+
+bool TMuxBT::CompactForm(TCompactForm& form) const {
+    form.Kind = TCompactForm::TKind::Select;
+    form.Selects = member_.Selects;
+    return true;
 }
 
 void TMuxBT::SimStart() { DriveQ(*this, false); }

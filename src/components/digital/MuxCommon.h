@@ -22,7 +22,9 @@ public:
 
     const TMuxMember& Member() const { return member_; }
 
-    void Calculate() override;
+    // Final: the run steps multiplexers from their compact form (a selection) without calling it.
+    void Calculate() final;
+    bool CompactForm(TCompactForm& form) const override;
     void SimStart() override;
     void NameInputPins() override;
     void NameOutputPins() override;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/stream/Codepage.h"
+#include "core/model/CompactForm.h"
 #include "core/model/Globals.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/PinValueText.h"
@@ -333,6 +334,6 @@ void TIOBauteil::SetOutputText(int i, const std::string& s) {
     pin->SetText(s);
 }
 
-bool TIOBauteil::HighCountLevels(uint32_t& /*levels*/) const { return false; }
+bool TIOBauteil::CompactForm(TCompactForm& /*form*/) const { return false; }
 
 }  // namespace nemrix

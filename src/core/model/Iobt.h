@@ -20,6 +20,7 @@
 namespace nemrix {
 
 class TFP_Element;
+struct TCompactForm;
 
 class TIOBauteil : public TBauteil {
     NEMRIX_CLASS(TIOBauteil, TBauteil)
@@ -77,11 +78,9 @@ public:
     virtual std::string GetCaption() const;
     virtual void SetCaption(const std::string& text);  // carriage returns become blanks
     virtual void SetFrontElement(TFP_Element* element);
-    // A component whose step does nothing but set output 0 (SetOutputBool) from how many of its
-    // inputs read high (InputPinBool) puts in bit k of levels the level for k high inputs and
-    // returns true; the run then steps it from its compact data without calling Calculate.
-    // Inputs: at most 31.
-    virtual bool HighCountLevels(uint32_t& levels) const;
+    // A component whose whole step the form says (core/model/CompactForm.h) fills it in and
+    // returns true; the run may then step it from its compact data without calling Calculate.
+    virtual bool CompactForm(TCompactForm& form) const;
 
     void SetMirrored(bool value);
     void LayoutPins();

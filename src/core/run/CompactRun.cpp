@@ -38,14 +38,53 @@ void BoardsInStepOrder(TPlatine& board, std::vector<TPlatine*>& boards) {
     }
 }
 
-// The output a compact record drives, or nullptr when the component keeps its Calculate.
-TBauteilPin* CompactOutput(const TIOBauteil& component, uint32_t& levels) {
-    if (component.Outputs.empty() || component.Inputs.size() > kMaxCompactInputs) return nullptr;
-    if (!component.HighCountLevels(levels)) return nullptr;
-    TBauteilPin* out = component.Outputs[0].get();
-    // A shared net sums or ORs the joined outputs; a text pin is read through its text.
-    if (out->JoinedOutputs.size() > 1 || out->IsTextPin()) return nullptr;
-    return out;
+using TKind = TCompactForm::TKind;
+
+constexpr uint32_t kUnconnectedLevel = 0;  // the slot an unconnected input reads as a level
+constexpr uint32_t kUnconnectedValue = 1;  // the slot it reads as a value
+constexpr uint32_t kFirstOutputSlot = 2;
+
+bool IsValueOperation(TKind kind) {
+    return kind == TKind::Sum || kind == TKind::Difference || kind == TKind::Product || kind == TKind::Quotient;
+}
+
+// A compact output: alone on its net (a shared net sums or ORs the joined outputs) and no text
+// pin (read through its text).
+bool PlainOutput(const TBauteilPin& pin) { return pin.JoinedOutputs.size() <= 1 && !pin.IsTextPin(); }
+
+// The outputs a compact record of the component drives, in slot order (none when the component
+// keeps its Calculate).
+struct TCompactOutputs {
+    TCompactForm Form;
+    TBauteilPin* Pins[2] = {nullptr, nullptr};
+    int Count = 0;
+};
+
+TCompactOutputs CompactOutputs(const TIOBauteil& component) {
+    TCompactOutputs result;
+    const std::size_t inputs = component.Inputs.size();
+    if (component.Outputs.empty() || inputs > kMaxCompactInputs) return result;
+    TCompactForm& form = result.Form;
+    if (!component.CompactForm(form)) return result;
+    if (form.Kind == TKind::HighCount || IsValueOperation(form.Kind)) {
+        // Without inputs the value operations read an input outside the list: Calculate knows.
+        if (IsValueOperation(form.Kind) && inputs == 0) return result;
+        TBauteilPin* out = component.Outputs[0].get();
+        if (!PlainOutput(*out)) return result;
+        result.Pins[0] = out;
+        result.Count = 1;
+    } else if (form.Kind == TKind::Select) {
+        if (form.Selects < 1 || form.Selects > 4) return result;
+        if (inputs != 1u + static_cast<unsigned>(form.Selects) + (1u << form.Selects)) return result;
+        if (component.Outputs.size() != 2) return result;
+        TBauteilPin* q = component.Outputs[1].get();
+        TBauteilPin* qn = component.Outputs[0].get();
+        if (!PlainOutput(*q) || !PlainOutput(*qn)) return result;
+        result.Pins[0] = q;
+        result.Pins[1] = qn;
+        result.Count = 2;
+    }
+    return result;
 }
 
 void WriteLevel(long double* target, bool high) {
@@ -61,7 +100,16 @@ bool InputHigh(long double v, uint32_t invertMask, uint32_t k) {
     return (v >= TIOBauteil::kPinThreshold) != (((invertMask >> k) & 1u) != 0);
 }
 
-void StepGate(const TCompactStep& program, const TCompactGate& gate) {
+// What input k of the record reads: GetInputValue's value before its inversion.
+inline long double InputValue(const TCompactStep& program, const TCompactRecord& record, uint32_t k) {
+    const uint32_t i = record.FirstInput + k;
+    if (record.ReadsPins) {
+        if (const TBauteilPin* pin = program.InputPins[i]) return pin->NetValue();
+    }
+    return *program.Inputs[i];
+}
+
+void StepHighCount(const TCompactStep& program, const TCompactRecord& gate) {
     const long double* const* inputs = program.Inputs.data() + gate.FirstInput;
     uint32_t high = 0;
     if (!gate.ReadsPins) [[likely]] {
@@ -74,8 +122,59 @@ void StepGate(const TCompactStep& program, const TCompactGate& gate) {
         }
     }
     const bool level = ((gate.Levels >> high) & 1u) != 0;
-    WriteLevel(gate.Slot, level);
+    WriteLevel(program.Slots + gate.Slot, level);
     WriteLevel(&gate.Pin->Value, level);
+}
+
+// The arithmetic components: the operation the components' own step computes (ValueOperation),
+// over the values their step reads, the result written as SetOutputValue writes it. Records with
+// an inverted pin or an input read through a pin take their own function, so that the common one
+// keeps its values in registers.
+template <TKind K>
+[[gnu::noinline]] void StepValueInverted(const TCompactStep& program, const TCompactRecord& record) {
+    const auto read = [&](int k) {
+        const auto i = static_cast<uint32_t>(k);
+        const long double v = InputValue(program, record, i);
+        return ((record.InvertMask >> i) & 1u) != 0 ? NegatedValue(v) : v;
+    };
+    const long double byZero = K == TKind::Quotient ? program.Constants[record.Levels] : 0.0L;
+    const long double x = SettledValue(ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero));
+    const long double out = (record.InvertOutputs & 1u) != 0 ? NegatedValue(x) : x;
+    program.Slots[record.Slot] = out;
+    record.Pin->Value = out;
+}
+
+template <TKind K>
+void StepValue(const TCompactStep& program, const TCompactRecord& record) {
+    if (record.ReadsPins || record.InvertMask != 0 || (record.InvertOutputs & 1u) != 0) [[unlikely]] {
+        StepValueInverted<K>(program, record);
+        return;
+    }
+    const long double* const* inputs = program.Inputs.data() + record.FirstInput;
+    const auto read = [inputs](int k) { return *inputs[k]; };
+    const long double byZero = K == TKind::Quotient ? program.Constants[record.Levels] : 0.0L;
+    const long double x = ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero);
+    program.Slots[record.Slot] = x;
+    record.Pin->Value = x;
+}
+
+// The multiplexers: "Q" := enabled and the selected data input high, "/Q" its opposite.
+void StepSelect(const TCompactStep& program, const TCompactRecord& record) {
+    const auto high = [&](uint32_t k) { return InputHigh(InputValue(program, record, k), record.InvertMask, k); };
+    bool q = false;
+    if (high(0)) {
+        uint32_t selection = 0;
+        for (uint32_t s = 0; s < record.Levels; ++s) {
+            if (high(1 + s)) selection |= uint32_t{1} << s;
+        }
+        q = high(1 + record.Levels + selection);
+    }
+    const bool qLevel = q != ((record.InvertOutputs & 2u) != 0);
+    const bool qnLevel = !q != ((record.InvertOutputs & 1u) != 0);
+    WriteLevel(program.Slots + record.Slot, qLevel);
+    WriteLevel(&record.Pin->Value, qLevel);
+    WriteLevel(program.Slots + record.Slot + 1, qnLevel);
+    WriteLevel(&record.Pin2->Value, qnLevel);
 }
 
 }  // namespace
@@ -87,47 +186,71 @@ void BuildCompactRun(TPlatine& root) {
 
     // The compact outputs and their slots, in step order.
     std::unordered_map<const TBauteilPin*, uint32_t> slotOf;
-    std::vector<TBauteilPin*> slotPins{nullptr};
+    std::vector<TBauteilPin*> slotPins(kFirstOutputSlot, nullptr);
     for (TPlatine* board : boards) {
         for (TIOBauteil* component : board->Components) {
-            uint32_t levels = 0;
-            TBauteilPin* out = CompactOutput(*component, levels);
-            if (out == nullptr) continue;
-            slotOf.emplace(out, static_cast<uint32_t>(slotPins.size()));
-            slotPins.push_back(out);
+            const TCompactOutputs outputs = CompactOutputs(*component);
+            for (int j = 0; j < outputs.Count; ++j) {
+                slotOf.emplace(outputs.Pins[j], static_cast<uint32_t>(slotPins.size()));
+                slotPins.push_back(outputs.Pins[j]);
+            }
         }
     }
-    if (slotPins.size() == 1) return;  // nothing to step compactly
+    if (slotPins.size() == kFirstOutputSlot) return;  // nothing to step compactly
 
     auto values = std::make_shared<TCompactValues>();
     values->Slots.resize(slotPins.size());
-    values->Slots[0] = TIOBauteil::kPinHigh;
-    for (std::size_t s = 1; s < slotPins.size(); ++s) values->Slots[s] = slotPins[s]->Value;
+    values->Slots[kUnconnectedLevel] = TIOBauteil::kPinHigh;
+    values->Slots[kUnconnectedValue] = 0.0L;
+    for (std::size_t s = kFirstOutputSlot; s < slotPins.size(); ++s) values->Slots[s] = slotPins[s]->Value;
     long double* slots = values->Slots.data();
 
     for (TPlatine* board : boards) {
         auto program = std::make_shared<TCompactStep>();
         program->Values = values;
+        program->Slots = slots;
         program->Order.reserve(board->Components.size());
         for (TIOBauteil* component : board->Components) {
-            uint32_t levels = 0;
-            TBauteilPin* out = CompactOutput(*component, levels);
-            if (out == nullptr) {
+            const TCompactOutputs outputs = CompactOutputs(*component);
+            if (outputs.Count == 0) {
                 program->Order.push_back(TCompactStep::kCalculate);
                 continue;
             }
-            TCompactGate gate;
-            gate.FirstInput = static_cast<uint32_t>(program->Inputs.size());
-            gate.InputCount = static_cast<uint32_t>(component->Inputs.size());
-            // SetOutputBool: the output is high when the result differs from its inversion.
-            const uint32_t all = (uint32_t{2} << gate.InputCount) - 1u;
-            gate.Levels = out->Inverted ? (~levels & all) : (levels & all);
-            gate.Slot = slots + slotOf.at(out);
-            gate.Pin = out;
-            for (uint32_t k = 0; k < gate.InputCount; ++k) {
+            const TCompactForm& form = outputs.Form;
+            TCompactRecord record;
+            record.Kind = form.Kind;
+            record.FirstInput = static_cast<uint32_t>(program->Inputs.size());
+            record.InputCount = static_cast<uint32_t>(component->Inputs.size());
+            record.Slot = slotOf.at(outputs.Pins[0]);
+            record.Pin = outputs.Pins[0];
+            record.Pin2 = outputs.Pins[1];
+            switch (form.Kind) {
+                case TKind::HighCount: {
+                    // SetOutputBool: the output is high when the result differs from its inversion.
+                    const uint32_t all = (uint32_t{2} << record.InputCount) - 1u;
+                    record.Levels = record.Pin->Inverted ? (~form.Levels & all) : (form.Levels & all);
+                    break;
+                }
+                case TKind::Select:
+                    record.Levels = static_cast<uint32_t>(form.Selects);
+                    break;
+                case TKind::Quotient:
+                    record.Levels = static_cast<uint32_t>(program->Constants.size());
+                    program->Constants.push_back(form.DivisionByZero);
+                    break;
+                default:
+                    break;
+            }
+            for (std::size_t j = 0; j < component->Outputs.size() && j < 8; ++j) {
+                if (component->Outputs[j]->Inverted) record.InvertOutputs |= static_cast<uint8_t>(1u << j);
+            }
+            const uint32_t unconnected = form.Kind == TKind::HighCount || form.Kind == TKind::Select
+                                             ? kUnconnectedLevel
+                                             : kUnconnectedValue;
+            for (uint32_t k = 0; k < record.InputCount; ++k) {
                 const TBauteilPin& pin = *component->Inputs[k];
-                if (pin.Inverted) gate.InvertMask |= uint32_t{1} << k;
-                const long double* read = slots;  // unconnected: reads high
+                if (pin.Inverted) record.InvertMask |= uint32_t{1} << k;
+                const long double* read = slots + unconnected;
                 const TBauteilPin* readPin = nullptr;
                 if (pin.Source != nullptr) {
                     auto it = slotOf.find(pin.Source);
@@ -135,14 +258,14 @@ void BuildCompactRun(TPlatine& root) {
                         read = slots + it->second;
                     } else {
                         readPin = pin.Source;
-                        gate.ReadsPins = true;
+                        record.ReadsPins = true;
                     }
                 }
                 program->Inputs.push_back(read);
                 program->InputPins.push_back(readPin);
             }
-            program->Order.push_back(static_cast<uint32_t>(program->Gates.size()));
-            program->Gates.push_back(gate);
+            program->Order.push_back(static_cast<uint32_t>(program->Records.size()));
+            program->Records.push_back(record);
         }
         program->Inputs.shrink_to_fit();
         program->InputPins.shrink_to_fit();
@@ -169,8 +292,16 @@ void RunCompactStep(TPlatine& board, const TCompactStep& program) {
         if (g == TCompactStep::kCalculate) {
             // Indexes, not iterators: a component may let messages through (a driver that waits).
             if (i < board.Components.size()) board.Components[i]->Calculate();
-        } else {
-            StepGate(program, program.Gates[g]);
+            continue;
+        }
+        const TCompactRecord& record = program.Records[g];
+        switch (record.Kind) {
+            case TKind::HighCount: StepHighCount(program, record); break;
+            case TKind::Sum: StepValue<TKind::Sum>(program, record); break;
+            case TKind::Difference: StepValue<TKind::Difference>(program, record); break;
+            case TKind::Product: StepValue<TKind::Product>(program, record); break;
+            case TKind::Quotient: StepValue<TKind::Quotient>(program, record); break;
+            case TKind::Select: StepSelect(program, record); break;
         }
     }
 }
@@ -179,7 +310,8 @@ std::size_t CompactRunBytes(const TPlatine& board) {
     std::size_t bytes = 0;
     if (const TCompactStep* program = board.CompactProgram.get()) {
         bytes += sizeof(TCompactStep) + program->Order.capacity() * sizeof(uint32_t) +
-                 program->Gates.capacity() * sizeof(TCompactGate) +
+                 program->Records.capacity() * sizeof(TCompactRecord) +
+                 program->Constants.capacity() * sizeof(long double) +
                  program->Inputs.capacity() * sizeof(const long double*) +
                  program->InputPins.capacity() * sizeof(const TBauteilPin*);
         if (board.RootBoard == nullptr || board.RootBoard == &board) {

@@ -1,59 +1,71 @@
 #pragma once
-// The run's compact step data, built when the run preparation has finished. Components that can
-// say their whole step as a table of levels over how many inputs read high (the gates:
-// TIOBauteil::HighCountLevels) are stepped from small records laid out in step order, without a
-// virtual call; every other component keeps its Calculate.
+// The run's compact step data, built when the run preparation has finished. Components whose
+// whole step their compact form says (TIOBauteil::CompactForm: the gates' table of levels over
+// how many inputs read high, the arithmetic components' value operations, the multiplexers'
+// selection) are stepped from small records laid out in step order, without a virtual call;
+// every other component keeps its Calculate.
 //
 // The values of the compact outputs live in one contiguous array owned by the run, in step
 // order, so that a compact component reads an input with one load from that array (or, for an
-// input driven by another component, from that output's pin) and writes its output with one
+// input driven by another component, from that output's pin) and writes an output with one
 // store. Every write also lands in the output pin's Value, so that the pins, the wires' live
 // levels, the hints, the retained states and every other component read exactly what the run
 // computed, at any moment of the step.
 //
-// A component takes the compact path only where the result is the same to the bit: its output
-// is alone on its net and no text pin, no input is read through a text pin's text, and at most
-// 31 inputs. The program belongs to one preparation: preparing, resolving or joining the nets
+// A component takes the compact path only where the result is the same to the bit: its outputs
+// are alone on their nets and no text pins, it has the pins its form expects, and at most 31
+// inputs. The program belongs to one preparation: preparing, resolving or joining the nets
 // again, or changing a pin's inversion, drops it, and the board steps through Calculate again.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/model/CompactForm.h"
+
 namespace nemrix {
 
 class TPlatine;
 class TBauteilPin;
 
-// The values of one run's compact outputs. Slot 0 holds the level an unconnected input reads.
+// The values of one run's compact outputs. Slot 0 holds the level an unconnected input reads
+// (high), slot 1 the value it reads (0).
 struct TCompactValues {
     std::vector<long double> Slots;
 };
 
 // One compact component: its inputs are Inputs[FirstInput, FirstInput + InputCount).
-struct TCompactGate {
+struct TCompactRecord {
     uint32_t FirstInput = 0;
     uint32_t InputCount = 0;
-    uint32_t Levels = 0;      // bit k: the output (after its inversion) with k high inputs
+    // HighCount: bit k the output (after its inversion) with k high inputs; Select: the number
+    // of select inputs; Quotient: the index of its value for a zero divisor in Constants.
+    uint32_t Levels = 0;
     uint32_t InvertMask = 0;  // bit k: input k is inverted
-    bool ReadsPins = false;   // some input is driven by a component outside the compact path
-    long double* Slot = nullptr;
-    TBauteilPin* Pin = nullptr;
+    // The slot of output 0; Select: of output 1 "Q", with output 0 "/Q" in the slot after it.
+    uint32_t Slot = 0;
+    TCompactForm::TKind Kind = TCompactForm::TKind::HighCount;
+    bool ReadsPins = false;    // some input is driven by a component outside the compact path
+    uint8_t InvertOutputs = 0; // bit j: output j is inverted (not HighCount: folded into Levels)
+    TBauteilPin* Pin = nullptr;   // the output of Slot
+    TBauteilPin* Pin2 = nullptr;  // Select: "/Q"
 };
 
-// The compact step of one board: for every entry of Components, the index of its record in Gates,
-// or kCalculate.
+// The compact step of one board: for every entry of Components, the index of its record in
+// Records, or kCalculate.
 struct TCompactStep {
     static constexpr uint32_t kCalculate = 0xFFFFFFFFu;
 
     std::shared_ptr<TCompactValues> Values;
+    long double* Slots = nullptr;  // Values->Slots.data()
     std::vector<uint32_t> Order;
-    std::vector<TCompactGate> Gates;
-    // Where input i reads: a slot of Values, or Values' slot 0 for an unconnected input.
+    std::vector<TCompactRecord> Records;
+    // Where input i reads: a slot of Values, or slot 0 or 1 for an unconnected input.
     std::vector<const long double*> Inputs;
     // Parallel to Inputs where a record ReadsPins: the driving pin outside the compact path (read
     // through NetValue), or nullptr.
     std::vector<const TBauteilPin*> InputPins;
+    std::vector<long double> Constants;
 };
 
 // Builds the compact step of the main board and of every board inside it (each board's program

@@ -1,12 +1,14 @@
 // The run's compact step against a plain evaluation written here from the test's own net list.
 //
 // A random circuit of a few thousand components (gates of every kind with up to five inputs,
-// counters, adders, multipliers, test sources with numbers, NaN and texts, macros with inner
+// adders, subtractors, multipliers and dividers with up to four inputs, multiplexers of 2, 4 and
+// 8 channels, counters, flip-flops, test sources with numbers, NaN and texts, macros with inner
 // boards) is wired with forks through junction points, joined outputs, inverted pins and open
 // inputs. Beside it stands a twin of every component, off any board: its inputs' Sources and its
-// outputs' joined lists are set from the net list the generator kept, the gates are evaluated by
-// the truth tables below, every other component by its own Calculate, in the order a step runs
-// the boards. After every step every output of the circuit must hold the twin's value, to the bit.
+// outputs' joined lists are set from the net list the generator kept, the gates, the arithmetic
+// and the multiplexers are evaluated by the reference below, every other component by its own
+// Calculate, in the order a step runs the boards. After every step every output of the circuit
+// must hold the twin's value, to the bit.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -23,11 +25,17 @@
 
 #include "common/CircuitHarness.h"
 #include "components/analog/BT_Addition.h"
+#include "components/analog/BT_Division.h"
 #include "components/analog/BT_Multiplikation.h"
+#include "components/analog/BT_Subtraktion.h"
 #include "components/digital/BT_Inverter.h"
 #include "components/digital/BT_Zaehler_4Bit.h"
 #include "components/digital/Bt_And.h"
+#include "components/digital/Bt_dfff.h"
 #include "components/digital/Bt_exor.h"
+#include "components/digital/Bt_mux2.h"
+#include "components/digital/Bt_mux4.h"
+#include "components/digital/Bt_mux8.h"
 #include "components/digital/Bt_nand.h"
 #include "components/digital/Bt_nor.h"
 #include "components/digital/Bt_or.h"
@@ -44,11 +52,16 @@ namespace {
 using test::CircuitHarness;
 using test::TTestSource;
 
-enum class TKind { And, Or, Nand, Nor, Xor, Not, Counter, Add, Mul, Source };
-constexpr TKind kKinds[] = {TKind::And, TKind::Or,      TKind::Nand, TKind::Nor, TKind::Xor,
-                            TKind::Not, TKind::Counter, TKind::Add,  TKind::Mul, TKind::Source};
+enum class TKind { And, Or, Nand, Nor, Xor, Not, Add, Sub, Mul, Div, Mux2, Mux4, Mux8, Counter, FlipFlop, Source };
+constexpr TKind kKinds[] = {TKind::And,  TKind::Or,   TKind::Nand,    TKind::Nor,      TKind::Xor,
+                            TKind::Not,  TKind::Add,  TKind::Sub,     TKind::Mul,      TKind::Div,
+                            TKind::Mux2, TKind::Mux4, TKind::Mux8,    TKind::Counter,  TKind::FlipFlop,
+                            TKind::Source, TKind::Source};
 
 bool IsGate(TKind kind) { return kind <= TKind::Not; }
+bool IsArithmetic(TKind kind) { return kind >= TKind::Add && kind <= TKind::Div; }
+bool IsMux(TKind kind) { return kind >= TKind::Mux2 && kind <= TKind::Mux8; }
+int MuxSelects(TKind kind) { return kind == TKind::Mux2 ? 1 : kind == TKind::Mux4 ? 2 : 3; }
 
 // The truth tables, written out apart from the gates' own.
 bool GateLevel(TKind kind, int high, int inputs) {
@@ -71,15 +84,59 @@ std::unique_ptr<TIOBauteil> Make(TKind kind) {
         case TKind::Nor: return NewObject<TBTNor>();
         case TKind::Xor: return NewObject<TBTExor>();
         case TKind::Not: return NewObject<TBTInverter>();
-        case TKind::Counter: return NewObject<TBTCNT4>();
         case TKind::Add: return NewObject<TBTAdd>();
+        case TKind::Sub: return NewObject<TBTSub>();
         case TKind::Mul: return NewObject<TBTMul>();
+        case TKind::Div: return NewObject<TBTDiv>();
+        case TKind::Mux2: return NewObject<TBTMUX2>();
+        case TKind::Mux4: return NewObject<TBTMUX4>();
+        case TKind::Mux8: return NewObject<TBTMUX8>();
+        case TKind::Counter: return NewObject<TBTCNT4>();
+        case TKind::FlipFlop: return NewObject<TBTDFFF>();
         case TKind::Source: return NewObject<TTestSource>(2);
     }
     return nullptr;
 }
 
 bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// What an input reads, written out apart from the components' own reads: as a level (open: high)
+// and as a value (open: 0), each turned by the input's inversion (a value's sign changed as the
+// arithmetic changes it, so that NaN results carry the same sign).
+bool ReferenceLevel(const TBauteilPin& pin) {
+    const bool level = pin.Source == nullptr || pin.Source->NetValue() >= 2.5L;
+    return level != pin.Inverted;
+}
+long double ReferenceValue(const TBauteilPin& pin) {
+    const long double v = pin.Source != nullptr ? pin.Source->NetValue() : 0.0L;
+    return pin.Inverted ? NegatedValue(v) : v;
+}
+
+// The arithmetic: E0 + E1 + ... from 0, E0 - E1 - ..., E0 * E1 * ..., E0 / E1 / ... where a divisor
+// of exactly 0 gives 1e12 at once.
+long double ArithmeticResult(TKind kind, const TIOBauteil::TPinList& inputs) {
+    long double x = kind == TKind::Add ? 0.0L + ReferenceValue(*inputs[0]) : ReferenceValue(*inputs[0]);
+    for (std::size_t i = 1; i < inputs.size(); ++i) {
+        const long double v = ReferenceValue(*inputs[i]);
+        switch (kind) {
+            case TKind::Add: x += v; break;
+            case TKind::Sub: x -= v; break;
+            case TKind::Mul: x *= v; break;
+            default:
+                if (v == 0.0L) return 1e12L;
+                x /= v;
+        }
+    }
+    return SettledValue(x);  // an inverted output's sign change stays apart, as in the components
+}
+
+// The multiplexer: "Q" is the data input the selects pick while "EN" reads high.
+bool MuxLevel(TKind kind, const TIOBauteil::TPinList& inputs) {
+    const int selects = MuxSelects(kind);
+    int selection = 0;
+    for (int s = 0; s < selects; ++s) selection |= ReferenceLevel(*inputs[static_cast<std::size_t>(1 + s)]) ? 1 << s : 0;
+    return ReferenceLevel(*inputs[0]) && ReferenceLevel(*inputs[static_cast<std::size_t>(1 + selects + selection)]);
+}
 
 // What drives a net: the twin outputs on it (empty: nothing drives it).
 struct TLogicNet {
@@ -202,16 +259,20 @@ public:
     // One step of the twins: the main board's components, then every macro's inner board.
     void StepTwins() {
         for (TNode* node : stepOrder_) {
-            if (!IsGate(node->Kind)) {
-                node->Twin->Calculate();
-                continue;
+            TIOBauteil& twin = *node->Twin;
+            if (IsGate(node->Kind)) {
+                int high = 0;
+                for (const auto& pin : twin.Inputs) high += ReferenceLevel(*pin) ? 1 : 0;
+                twin.SetOutputBool(0, GateLevel(node->Kind, high, static_cast<int>(twin.Inputs.size())));
+            } else if (IsArithmetic(node->Kind)) {
+                twin.SetOutputValue(0, ArithmeticResult(node->Kind, twin.Inputs));
+            } else if (IsMux(node->Kind)) {
+                const bool q = MuxLevel(node->Kind, twin.Inputs);
+                twin.SetOutputBool(1, q);
+                twin.SetOutputBool(0, !q);
+            } else {
+                twin.Calculate();
             }
-            int high = 0;
-            for (const auto& pin : node->Twin->Inputs) {
-                const bool level = pin->Source == nullptr || pin->Source->NetValue() >= 2.5L;
-                if (level != pin->Inverted) ++high;
-            }
-            node->Twin->SetOutputBool(0, GateLevel(node->Kind, high, static_cast<int>(node->Twin->Inputs.size())));
         }
     }
 
@@ -246,8 +307,8 @@ private:
         node->Kind = kKinds[Pick(std::size(kKinds))];
         auto real = Make(node->Kind);
         node->Twin = Make(node->Kind);
-        if (IsGate(node->Kind) && node->Kind != TKind::Not) {
-            const int inputs = 2 + static_cast<int>(Pick(4));
+        if ((IsGate(node->Kind) && node->Kind != TKind::Not) || IsArithmetic(node->Kind)) {
+            const int inputs = 2 + static_cast<int>(Pick(IsArithmetic(node->Kind) ? 3 : 4));
             real->SetInputCount(inputs);
             node->Twin->SetInputCount(inputs);
         }
@@ -355,7 +416,17 @@ TEST(CompactRun, RandomCircuitsStepLikeThePlainReferenceToTheBit) {
         TRandomCircuit circuit(c.seed, c.mainComponents, c.macros, c.innerComponents);
         circuit.Harness().Start();
         circuit.StartTwins();
-        ASSERT_NE(circuit.Harness().Main().CompactProgram, nullptr) << "the gates step compactly";
+        const TCompactStep* program = circuit.Harness().Main().CompactProgram.get();
+        ASSERT_NE(program, nullptr) << "the gates step compactly";
+        if (c.seed == 1) {
+            using TFormKind = TCompactForm::TKind;
+            for (const TFormKind kind : {TFormKind::HighCount, TFormKind::Sum, TFormKind::Difference,
+                                         TFormKind::Product, TFormKind::Quotient, TFormKind::Select}) {
+                EXPECT_TRUE(std::any_of(program->Records.begin(), program->Records.end(),
+                                        [&](const TCompactRecord& r) { return r.Kind == kind; }))
+                    << "a compact record of form " << static_cast<int>(kind);
+            }
+        }
         ASSERT_EQ(circuit.FirstDifference(), "") << "after the start";
         for (int step = 1; step <= c.steps; ++step) {
             circuit.NextInputs();
@@ -372,9 +443,13 @@ TEST(CompactRun, LiveWireLevelsShowTheLevelsTheGatesComputed) {
     auto& src = h.Add<TTestSource>();
     auto& nand = h.Add<TBTNand>();
     auto& inverter = h.Add<TBTInverter>();
+    auto& mux = h.Add<TBTMUX2>();  // "EN" and "S0" open: passes "D1"
+    auto& sink = h.Add<TBTInverter>();
     h.Connect(src, 0, nand, 0);
     h.Connect(src, 0, nand, 1);
     TSegment& nandWire = h.Connect(nand, 0, inverter, 0);
+    h.Connect(inverter, 0, mux, 3);
+    TSegment& qWire = h.Connect(mux, 1, sink, 0);
     h.Start();
     ASSERT_NE(h.Main().CompactProgram, nullptr);
     for (const long double level : {5.0L, 0.0L, 5.0L}) {
@@ -385,6 +460,8 @@ TEST(CompactRun, LiveWireLevelsShowTheLevelsTheGatesComputed) {
         EXPECT_EQ(nandWire.LiveHigh, nandHigh) << "source " << level;
         EXPECT_EQ(CircuitHarness::Out(nand, 0), nandHigh ? 5.0L : 0.0L);
         EXPECT_EQ(CircuitHarness::Out(inverter, 0), nandHigh ? 0.0L : 5.0L);
+        EXPECT_EQ(qWire.LiveHigh, !nandHigh) << "source " << level;
+        EXPECT_EQ(CircuitHarness::Out(mux, 0), nandHigh ? 5.0L : 0.0L) << "/Q";
     }
 }
 
