@@ -23,6 +23,7 @@ public:
 
 private:
     TElementRef<TMeterOps> face_;
+    TStepValueRef<TMeterOps, double> wert_{&TMeterOps::StepWert};
 };
 
 }  // namespace nemrix
