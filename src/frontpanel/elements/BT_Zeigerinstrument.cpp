@@ -27,11 +27,7 @@ void TBTZeiger::SimStart() {
 void TBTZeiger::Calculate() {
     const long double v = GetInputValue(0);
     if (!(v < LastValue || v > LastValue)) return;  // unchanged (a NaN never passes)
-    if (TStepValue<double>* wert = wert_.Get(*this)) {
-        wert->Put(static_cast<double>(v));
-    } else if (TMeterOps* meter = face_.Get(*this)) {
-        meter->SetMWert(static_cast<double>(v));
-    }
+    if (TMeterOps* meter = face_.Get(*this)) meter->SetMWert(static_cast<double>(v));
     LastValue = v;
 }
 

@@ -23,7 +23,6 @@ public:
 
 private:
     TElementRef<TMeterOps> face_;
-    TStepValueRef<TMeterOps, double> wert_{&TMeterOps::StepWert};
 };
 
 }  // namespace nemrix

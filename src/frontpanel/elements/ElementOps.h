@@ -91,8 +91,6 @@ private:
 class TMeterOps : public virtual TElementOps {
 public:
     virtual void SetMWert(double value) = 0;
-    // The value as the step sets it without a call (nullptr: through SetMWert).
-    virtual TStepValue<double>* StepWert() { return nullptr; }
 };
 
 // The numeric, LED and text displays.

@@ -335,7 +335,6 @@ TEST_F(DisplayRefreshTest, TheValueSetLastWinsWhicheverSideSetIt) {
         {"seven-segment digit", [](TFP_Element& e) { static_cast<T7Segment&>(e).ShowSegments(0x07); }},
         {"plastic lamp", [](TFP_Element& e) { static_cast<TPLampe&>(e).SetIstSpannung(3.0L); }},
         {"hex display", [](TFP_Element& e) { static_cast<THexDisplay&>(e).SetStand(3); }},
-        {"pointer instrument", [](TFP_Element& e) { static_cast<TMeter&>(e).SetMWert(15.0); }},
         {"numeric display", [](TFP_Element& e) { static_cast<TNumDisplay&>(e).SetNDValue(1.25); }},
         {"LED display", [](TFP_Element& e) { static_cast<TLEDDisplay&>(e).SetNDValue(12.5); }},
     };

@@ -128,6 +128,7 @@ int T7Segment::EditProperties() {
     if (result == 1) {
         // A digit still waiting for its build takes the colours it was set with; the dialog's
         // colours show at the rebuild after.
+        TakeStepPattern();
         display_->DigitImage(0);
         display_->StoreLightOnColor(on);
         display_->StoreLightOffColor(off);

@@ -433,8 +433,8 @@ void TLEDDisplay::SetActiveColor(int32_t colour) {
 }
 
 void TLEDDisplay::ShowStepInputs(int32_t colour, bool on) {
-    if (colour != activeColour_) TLEDDisplay::SetActiveColor(colour);
-    if (on != NDEingeschaltet()) TNumDisplay::SetNDEingeschaltet(on);
+    if (colour != activeColour_) SetActiveColor(colour);
+    if (on != NDEingeschaltet()) SetNDEingeschaltet(on);
 }
 
 void TLEDDisplay::UpdateLabel() {

@@ -40,7 +40,6 @@ TMeter::TMeter(QWidget* parent) : TFP_Element(parent) {
     timer_.setInterval(kTimerInterval);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (movement_.Busy() || movement_.MTraegheit == 0) return;
-        TakeStepWert();
         DrawPendingNeedle();
         const QLine before = movement_.LastNeedle();
         movement_.InertiaStep();
@@ -52,21 +51,6 @@ TMeter::TMeter(QWidget* parent) : TFP_Element(parent) {
 // =============================================================================== values
 
 void TMeter::SetMWert(double x) {
-    stepWert_.Store(x);
-    stepWert_.Unqueue();
-    ApplyWert(x);
-}
-
-void TMeter::ApplyStepValue(TStepMark&) { ApplyWert(stepWert_.Value()); }
-
-void TMeter::TakeStepWert() const {
-    if (!stepWert_.Queued()) return;
-    auto* self = const_cast<TMeter*>(this);
-    self->stepWert_.Unqueue();
-    self->ApplyWert(stepWert_.Value());
-}
-
-void TMeter::ApplyWert(double x) {
     movement_.Durchsichtig = GetBisteTransparent() || BackgroundFollowsPanel;
     mWert_ = x;
     const double l = mLinks_;
@@ -96,7 +80,6 @@ void TMeter::ApplyWert(double x) {
 }
 
 void TMeter::DrawPendingNeedle() const {
-    TakeStepWert();
     if (!needlePending_) return;
     needlePending_ = false;
     if (movement_.MTraegheit == 0) movement_.DrawNeedle(movement_.NeedleTip(movement_.Zielwinkel));
@@ -121,7 +104,7 @@ void TMeter::SetRange(double links, double rechts) {
     mLinks_ = links;
     mRechts_ = rechts;
     UpdateTexts();
-    SetMWert(MWert());
+    SetMWert(mWert_);
     movement_.Paint();
     update();
 }
@@ -186,7 +169,7 @@ void TMeter::SetMGrossSchritt(int n) {
 void TMeter::SetMTraegheit(int k) {
     movement_.MTraegheit = std::min(k, 100);
     RunTimerForInertia();
-    SetMWert(MWert());
+    SetMWert(mWert_);
 }
 
 void TMeter::RunTimerForInertia() {
@@ -251,7 +234,6 @@ void TMeter::resizeEvent(QResizeEvent* event) {
 }
 
 void TMeter::Paint(QPainter& canvas) {
-    TakeStepWert();
     TFP_Element::Paint(canvas);
     const int inset = FrameInset();
     if (movement_.Width() != width() - 2 * inset || movement_.Height() != height() - 2 * inset) SizeMovement();
@@ -342,7 +324,7 @@ void TMeter::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     KeepAspectFromWidth();
     SizeMovement();
     UpdateTexts();
-    SetMWert(MWert());
+    SetMWert(mWert_);
     movement_.Paint();
     update();
 }
@@ -441,7 +423,7 @@ int TMeter::EditProperties() {
     }
     SizeMovement();
     UpdateTexts();
-    SetMWert(MWert());
+    SetMWert(mWert_);
     movement_.Paint();
     update();
     return result;

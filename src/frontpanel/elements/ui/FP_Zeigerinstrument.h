@@ -32,17 +32,12 @@ public:
 
     double MLinks() const { return mLinks_; }
     double MRechts() const { return mRechts_; }
-    double MWert() const {
-        TakeStepWert();
-        return mWert_;
-    }
+    double MWert() const { return mWert_; }
     const std::string& MEinheit() const { return mEinheit_; }
     TFarbStil FarbStil() const { return farbStil_; }
     int Charakteristik = 0;  // 0 linear, 1 logarithmic up, 2 logarithmic down
 
     void SetMWert(double value) override;
-    TStepValue<double>* StepWert() final { return &stepWert_; }
-    void ApplyStepValue(TStepMark& value) override;
     // One end against the other: refused when it would make the range empty.
     void SetMLinks(double value);
     void SetMRechts(double value);
@@ -87,10 +82,6 @@ protected:
 private:
     // Without inertia a new value moves the needle at the next paint: drawn now.
     void DrawPendingNeedle() const;
-    // The value: the needle's target angle follows.
-    void ApplyWert(double x);
-    // A value the step set since the refresh is applied now.
-    void TakeStepWert() const;
     // The inertia timer runs while the needle has inertia.
     void RunTimerForInertia();
     void SizeMovement();
@@ -100,7 +91,6 @@ private:
     double mLinks_ = 0;
     double mRechts_ = 100;
     double mWert_ = 0;
-    TStepValue<double> stepWert_{this, 0};  // the value set last, by the step or SetMWert
     std::string mEinheit_ = "mA";
     TFarbStil farbStil_ = weiss;
     mutable tmesswerk movement_;
