@@ -185,9 +185,8 @@ struct TPanelCircuit {
     std::vector<std::unique_ptr<TIOBauteil>> Components;
 
     // The components (with their pins) are made first and the elements after them, so that the
-    // components of both circuits lie alike in memory: made in turns, every component's pins lie
-    // among the element widgets and the step with the panel pays cache misses for reading its
-    // inputs that the circuit without the panel does not (interleaved: true makes them so).
+    // components of both circuits lie alike in memory; interleaved makes each element right after
+    // its component instead (its pins then lie among the widgets).
     TPanelCircuit(const TKind& kind, QWidget* panel, bool interleaved = false) : Sources(std::size_t(kind.Sources)) {
         const int columns = panel != nullptr ? std::max(1, panel->width() / kind.Width) : 1;
         for (int i = 0; i < kCount; ++i) {
