@@ -5,7 +5,8 @@
 // the same components without elements, side by side in one run, every component's inputs
 // changing in every step. Counters: with_ns and without_ns (per component and step) and their
 // ratio; inputs_ns, the components without elements only reading their inputs, and the ratio of
-// with_ns to it. The display refresh runs every 17th step and the panel paints every 510th, both outside
+// with_ns to it; interleaved_ns and ratio_interleaved, a third 1,000 whose components were made
+// in turns with their elements (their pins then lie among the widgets in memory). The display refresh runs every 17th step and the panel paints every 510th, both outside
 // the measured time.
 //
 // BM_PanelRefresh/<kind>: one display refresh after every element got a new value from its
@@ -183,26 +184,33 @@ struct TPanelCircuit {
     TSources Sources;
     std::vector<std::unique_ptr<TIOBauteil>> Components;
 
-    TPanelCircuit(const TKind& kind, QWidget* panel) : Sources(std::size_t(kind.Sources)) {
+    // The components (with their pins) are made first and the elements after them, so that the
+    // components of both circuits lie alike in memory; interleaved makes each element right after
+    // its component instead (its pins then lie among the widgets).
+    TPanelCircuit(const TKind& kind, QWidget* panel, bool interleaved = false) : Sources(std::size_t(kind.Sources)) {
         const int columns = panel != nullptr ? std::max(1, panel->width() / kind.Width) : 1;
         for (int i = 0; i < kCount; ++i) {
             std::unique_ptr<TIOBauteil> c = kind.NewComponent();
             for (std::size_t k = 0; k < c->Inputs.size(); ++k) c->Inputs[k]->Source = &Sources[k % Sources.size()];
-            if (panel != nullptr) {
-                TFP_Element* element = kind.NewElement();
-                element->setParent(panel);
-                element->setGeometry((i % columns) * kind.Width, (i / columns) * kind.Height, kind.Width,
-                                     kind.Height);
-                element->LinkedComponent = c.get();
-                c->SetFrontElement(element);
-                if (kind.Prepare) kind.Prepare(*c, *element);
-            } else if (kind.Prepare) {
-                TFP_Element* scratch = kind.NewElement();
-                kind.Prepare(*c, *scratch);
-                delete scratch;
-            }
-            c->SimStart();
             Components.push_back(std::move(c));
+            if (interleaved) Couple(kind, panel, i, columns);
+        }
+        for (int i = 0; i < kCount && !interleaved; ++i) Couple(kind, panel, i, columns);
+        for (auto& c : Components) c->SimStart();
+    }
+    void Couple(const TKind& kind, QWidget* panel, int i, int columns) {
+        TIOBauteil& c = *Components[std::size_t(i)];
+        if (panel != nullptr) {
+            TFP_Element* element = kind.NewElement();
+            element->setParent(panel);
+            element->setGeometry((i % columns) * kind.Width, (i / columns) * kind.Height, kind.Width, kind.Height);
+            element->LinkedComponent = &c;
+            c.SetFrontElement(element);
+            if (kind.Prepare) kind.Prepare(c, *element);
+        } else if (kind.Prepare) {
+            TFP_Element* scratch = kind.NewElement();
+            kind.Prepare(c, *scratch);
+            delete scratch;
         }
     }
     ~TPanelCircuit() {
@@ -247,9 +255,12 @@ void BM_PanelStep(benchmark::State& state, const std::string& name) {
     std::unique_ptr<QWidget> panel = ShownPanel(kind);
     TPanelCircuit withPanel(kind, panel.get());
     TPanelCircuit without(kind, nullptr);
+    std::unique_ptr<QWidget> otherPanel = ShownPanel(kind);
+    TPanelCircuit interleaved(kind, otherPanel.get(), true);
     Settle(*panel);
+    Settle(*otherPanel);
     using Clock = TThreadClock;
-    Clock::duration withTime{}, withoutTime{}, inputsTime{};
+    Clock::duration withTime{}, withoutTime{}, inputsTime{}, interleavedTime{};
     int n = 0, refreshes = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -259,9 +270,12 @@ void BM_PanelStep(benchmark::State& state, const std::string& name) {
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(without.ReadInputs(kind, n));
         const auto t3 = Clock::now();
+        interleaved.Step(kind, n);
+        const auto t4 = Clock::now();
         withTime += t1 - t0;
         withoutTime += t2 - t1;
         inputsTime += t3 - t2;
+        interleavedTime += t4 - t3;
         if (++n % kStepsPerRefresh == 0) {
             state.PauseTiming();
             TFP_Element::RefreshChangedElements();
@@ -280,6 +294,10 @@ void BM_PanelStep(benchmark::State& state, const std::string& name) {
     const double inputs = std::chrono::duration<double, std::nano>(inputsTime).count() / steps;
     state.counters["inputs_ns"] = inputs;
     state.counters["ratio_to_inputs"] = inputs > 0 ? with / inputs : 0;
+    // The components made in turns with their elements.
+    const double mixed = std::chrono::duration<double, std::nano>(interleavedTime).count() / steps;
+    state.counters["interleaved_ns"] = mixed;
+    state.counters["ratio_interleaved"] = plain > 0 ? mixed / plain : 0;
     TFP_Element::RefreshChangedElements();
     QApplication::processEvents();
     TFP_Element::SetAutomaticRefresh(true);

@@ -56,7 +56,11 @@ void TBT7Segment::Calculate() {
         if (GetInputBool(k)) pattern = static_cast<uint8_t>(pattern | (1u << k));
     }
     if (pattern == LastPattern) return;
-    if (TSegmentFace* face = face_.Get(*this)) face->ShowSegments(pattern);
+    if (TStepValue<uint8_t>* shown = pattern_.Get(*this)) {
+        shown->Set(pattern);
+    } else if (TSegmentFace* face = face_.Get(*this)) {
+        face->ShowSegments(pattern);
+    }
     LastPattern = pattern;
 }
 

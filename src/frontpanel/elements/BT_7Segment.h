@@ -28,6 +28,7 @@ public:
 
 private:
     TElementRef<TSegmentFace> face_;
+    TStepValueRef<TSegmentFace, uint8_t> pattern_{&TSegmentFace::StepPattern};
 };
 
 }  // namespace nemrix

@@ -32,7 +32,11 @@ void TBTHexDisplay::Calculate() {
     if (face == nullptr) return;
     int v = 0;
     for (int i = 0; i < 4; ++i) v |= (GetInputBool(i) ? 1 : 0) << i;
-    if (v != face->GetStand()) face->SetStand(v);
+    if (TStepValue<int>* stand = stand_.Get(*this)) {
+        stand->Set(v);
+    } else if (v != face->GetStand()) {
+        face->SetStand(v);
+    }
 }
 
 void TBTHexDisplay::NameInputPins() {

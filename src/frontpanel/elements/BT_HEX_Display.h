@@ -26,6 +26,7 @@ private:
     void DrawSymbol(QPainter* canvas, THexFace* face);
 
     TElementRef<THexFace> face_;
+    TStepValueRef<THexFace, int> stand_{&THexFace::StepStand};
 };
 
 }  // namespace nemrix

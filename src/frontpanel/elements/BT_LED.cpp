@@ -36,7 +36,11 @@ void TBTLed::Calculate() {
     if (face == nullptr) return;
     const bool on = GetInputBool(0);
     if (on != LastState) {
-        face->SetEingeschaltet(on);
+        if (TStepValue<bool>* value = on_.Get(*this)) {
+            value->Set(on);
+        } else {
+            face->SetEingeschaltet(on);
+        }
         LastState = on;
     }
     if (!Outputs.empty()) {

@@ -35,6 +35,7 @@ public:
 
 private:
     TElementRef<TLedFace> face_;
+    TStepValueRef<TLedFace, bool> on_{&TLedFace::StepOn};
 };
 
 }  // namespace nemrix

@@ -27,7 +27,13 @@ void TBTLampe::Paint(QPainter* canvas) {
 }
 
 void TBTLampe::Calculate() {
-    if (TLampFace* face = face_.Get(*this)) face->SetIstSpannung(GetInputValue(0));
+    TLampFace* face = face_.Get(*this);
+    if (face == nullptr) return;
+    if (TStepValue<long double>* volts = volts_.Get(*this)) {
+        volts->Set(GetInputValue(0));
+    } else {
+        face->SetIstSpannung(GetInputValue(0));
+    }
 }
 
 void TBTLampe::NameInputPins() {

@@ -27,6 +27,7 @@ public:
 
 private:
     TElementRef<TLampFace> face_;
+    TStepValueRef<TLampFace, long double> volts_{&TLampFace::StepVolts};
 };
 
 }  // namespace nemrix

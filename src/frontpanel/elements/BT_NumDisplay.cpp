@@ -66,8 +66,11 @@ void TBTNumDisplay::PassInput(int input) {
         return;
     }
     const double v = static_cast<double>(GetInputValue(input));
-    const double shown = display->NDValue();
-    if (v < shown || v > shown) display->SetNDValue(v);
+    if (TStepValue<double>* shown = number_.Get(*this)) {
+        if (v < shown->Value() || v > shown->Value()) shown->Put(v);  // a NaN is never shown
+    } else {
+        display->ShowStepValue(v);
+    }
 }
 
 void TBTNumDisplay::Calculate() { PassInput(0); }
@@ -135,8 +138,7 @@ void TBTLEDDisplay::Calculate() {
     if (TLEDDisplayOps* led = led_.Get(*this)) {
         const int32_t colour = ColorByte(GetInputDigital(1)) + ColorByte(GetInputDigital(2)) * 256 +
                                ColorByte(GetInputDigital(3)) * 65536;
-        if (colour != led->ActiveColor()) led->SetActiveColor(colour);
-        led->SetNDEingeschaltet(GetInputBool(4));
+        led->ShowStepInputs(colour, GetInputBool(4));
     }
     PassInput(0);
 }

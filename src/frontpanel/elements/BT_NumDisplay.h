@@ -32,6 +32,7 @@ protected:
     void PassInput(int input);
 
     TElementRef<TNumDisplayOps> display_;
+    TStepValueRef<TNumDisplayOps, double> number_{&TNumDisplayOps::StepNumber};
 
 private:
     std::string drawnText_;  // the number text the symbol showed last

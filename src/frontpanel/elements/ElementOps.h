@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "frontpanel/StepValue.h"
+
 namespace nemrix {
 
 class TFP_Element;
@@ -56,6 +58,33 @@ private:
     T* ops_ = nullptr;
 };
 
+// ---- values the step hands its element without a call (frontpanel/StepValue.h)
+
+// The step value of a component's element, looked up again only when the element changed (as
+// TElementRef does): `which` names the face's function that hands it out (nullptr: the element
+// takes its values through the face's setters).
+template <class TFace, class V>
+class TStepValueRef {
+public:
+    using TWhich = TStepValue<V>* (TFace::*)();
+    explicit TStepValueRef(TWhich which) : which_(which) {}
+
+    template <class TComponent>
+    TStepValue<V>* Get(const TComponent& component) {
+        if (component.FrontElement != element_) {
+            element_ = component.FrontElement;
+            TFace* face = ElementOps<TFace>(element_);
+            value_ = face != nullptr ? (face->*which_)() : nullptr;
+        }
+        return value_;
+    }
+
+private:
+    TWhich which_;
+    TFP_Element* element_ = nullptr;
+    TStepValue<V>* value_ = nullptr;
+};
+
 // ---- the display elements' operations
 
 // The pointer instrument.
@@ -72,6 +101,14 @@ public:
     virtual void SetNDUserText(const std::string& text) = 0;
     virtual double NDValue() const = 0;
     virtual void SetNDValue(double value) = 0;
+    // The step's value: taken unless it equals the value shown (a NaN is never taken). One call
+    // for what the step would otherwise ask and set in two.
+    virtual void ShowStepValue(double value) {
+        const double shown = NDValue();
+        if (value < shown || value > shown) SetNDValue(value);
+    }
+    // The value as the step sets it without a call (nullptr: through ShowStepValue).
+    virtual TStepValue<double>* StepNumber() { return nullptr; }
     // The formatted value last produced (Windows-1252).
     virtual const std::string& NumberText() const = 0;
 };
@@ -82,6 +119,11 @@ public:
     // The lit-segment colour of the LED label ($00BBGGRR).
     virtual int32_t ActiveColor() const = 0;
     virtual void SetActiveColor(int32_t colour) = 0;
+    // The step's colour and lit state in one call (each marks only when it changed).
+    virtual void ShowStepInputs(int32_t colour, bool on) {
+        SetActiveColor(colour);
+        SetNDEingeschaltet(on);
+    }
 };
 
 // ---- the text input's operations

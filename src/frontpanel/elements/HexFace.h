@@ -9,6 +9,8 @@ public:
     // The digit (0 … 15, or 0 … 9 in decimal mode).
     virtual int GetStand() const = 0;
     virtual void SetStand(int value) = 0;
+    // The digit as the step sets it without a call (nullptr: through SetStand).
+    virtual TStepValue<int>* StepStand() { return nullptr; }
     // The character the element drew last ("0" … "F"; '0' before the first paint).
     virtual char LastDrawnChar() const = 0;
 };

@@ -10,6 +10,8 @@ class TLedFace : public virtual TElementOps {
 public:
     virtual bool GetEingeschaltet() const = 0;
     virtual void SetEingeschaltet(bool value) = 0;
+    // The on state as the step sets it without a call (nullptr: through SetEingeschaltet).
+    virtual TStepValue<bool>* StepOn() { return nullptr; }
     virtual uint8_t GetDuoLEDStatus() const = 0;
     virtual void SetDuoLEDStatus(int status) = 0;
     virtual void SetRGBFarbe(uint32_t colour) = 0;

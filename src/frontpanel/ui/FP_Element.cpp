@@ -89,27 +89,42 @@ void ScheduleRefresh() {
     if (!list.Timer->isActive()) list.Timer->start();
 }
 
+// Step values queued by the step are applied by their elements at the refresh.
+[[maybe_unused]] const bool kStepMarkHooks = [] {
+    TStepMarkHooks hooks;
+    hooks.Taken = [](TStepMark& value) {
+        if (value.Owner() != nullptr) value.Owner()->ApplyStepValue(value);
+    };
+    hooks.First = [] { ScheduleRefresh(); };
+    SetStepMarkHooks(hooks);
+    return true;
+}();
+
 }  // namespace
 
-void TFP_Element::MarkChanged() {
-    MarkChanged(QRect());
-    markedWhole_ = true;
+bool TFP_Element::ChangeMarked() const {
+    TakeStepMarks();
+    return markSlot_ >= 0;
 }
 
-void TFP_Element::MarkChanged(const QRect& part) {
+void TFP_Element::ApplyStepValue(TStepMark&) { MarkChanged(); }
+
+void TFP_Element::EnterMark(const QRect& part, bool whole) {
     if (markSlot_ >= 0) {
         markedPart_ |= part;
+        markedWhole_ = markedWhole_ || whole;
         return;
     }
     TRefreshList& list = RefreshList();
     markSlot_ = static_cast<int>(list.Marked.size());
     list.Marked.push_back(this);
-    markedWhole_ = false;
+    markedWhole_ = whole;
     markedPart_ = part;
     if (list.Marked.size() == 1) ScheduleRefresh();
 }
 
 void TFP_Element::RefreshChangedElements() {
+    TakeStepMarks();
     TRefreshList& list = RefreshList();
     // Taken out first: an element that marks itself again while refreshing waits for the next
     // refresh.
@@ -164,6 +179,7 @@ void TFP_Element::RefreshChangedElements() {
 }
 
 std::size_t TFP_Element::ChangedElementCount() {
+    TakeStepMarks();
     std::size_t n = 0;
     for (const TFP_Element* element : RefreshList().Marked) n += element != nullptr ? 1 : 0;
     return n;

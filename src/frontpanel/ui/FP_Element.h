@@ -19,7 +19,12 @@
 // the child widget that shows them) from the stored values, only when what they show changed,
 // and kept per state where an element has few states, so a steady value costs nothing. Dialogs,
 // editing and loading may repaint at once; they do not run in the step. CountPictureBuild and
-// the paint count are the test hooks that show it.
+// the paint count are the test hooks that show it. Cheaper still, and what a value that changes
+// in every step should use: the element keeps the value in a step value (TStepValue,
+// frontpanel/StepValue.h) that its face hands the component once, and the step only compares
+// and stores it there, without a call into the element; the refresh first has every changed
+// step value applied by its element (ApplyStepValue, which marks as the setter would), and a
+// getter of what the element shows applies a changed one first.
 //
 // Element record (the page writes Integer Left and Integer Top in front of it):
 //   Integer ElementNumber; Boolean transparent; Integer FrontplattenNR - 10000; raw int16
@@ -43,6 +48,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/board/DesignBlock.h"
 #include "frontpanel/Hotkeys.h"
+#include "frontpanel/StepValue.h"
 #include "frontpanel/ui/PictureCache.h"
 
 class QIODevice;
@@ -242,10 +248,25 @@ public:
     // What the element shows changed: the whole element, or a part (in the element's
     // coordinates; the parts marked before one refresh join into one rectangle). Cheap: the first
     // mark since the last refresh enters the element in the refresh list, later ones only widen
-    // the part.
-    void MarkChanged();
-    void MarkChanged(const QRect& part);
-    bool ChangeMarked() const { return markSlot_ >= 0; }
+    // the part. Marking what is marked already is inline and does no more than a compare, since
+    // the step marks in every step in which a value changes.
+    void MarkChanged() {
+        if (markSlot_ >= 0) {
+            markedWhole_ = true;
+            return;
+        }
+        EnterMark(QRect(), true);
+    }
+    void MarkChanged(const QRect& part) {
+        if (markSlot_ >= 0 && (markedWhole_ || part.isNull() || part == markedPart_)) return;
+        EnterMark(part, false);
+    }
+    // Whether the element waits for the refresh (step values queued for it are applied first).
+    bool ChangeMarked() const;
+    // A step value the element owns (frontpanel/StepValue.h) changed: the element applies it
+    // with its own setter. The refresh calls it before it repaints (and ChangeMarked and
+    // ChangedElementCount do); by default the element is marked changed as a whole.
+    virtual void ApplyStepValue(TStepMark& value);
     // The refresh now: every marked element repaints what it marked (RefreshChanged), once, and
     // its mark is cleared. The frame timer calls it; tests call it themselves.
     static void RefreshChangedElements();
@@ -341,6 +362,9 @@ private:
     QImage PaintedPicture();
     // Qt's opaque-painting flag follows SetSolidUnlessTransparent and the transparency.
     void UpdateOpaquePainting();
+    // MarkChanged beyond the inline part: enters the element in the refresh list, or widens the
+    // part marked.
+    void EnterMark(const QRect& part, bool whole);
 
     int borderWidth_ = 0;
     int bevelWidth_ = 1;

@@ -198,7 +198,7 @@ struct TPanelPair {
         Component->SimStart();
     }
     ~TPanelPair() {
-        Element->LinkedComponent = nullptr;
+        if (Element != nullptr) Element->LinkedComponent = nullptr;
         Component->SetFrontElement(nullptr);
     }
     void Show(const TKind& kind, int state) {
@@ -287,6 +287,7 @@ TEST_F(DisplayRefreshTest, TheStepMarksAndTheRefreshPaintsOnce) {
         // The same value again: nothing marked, nothing painted.
         counter.Paints.clear();
         pair.Hold(kind, 1);
+        EXPECT_EQ(QueuedStepMarks(), 0u);
         EXPECT_FALSE(pair.Element->ChangeMarked());
         Settle();
         EXPECT_EQ(counter.Total(), 0);
@@ -322,6 +323,54 @@ TEST_F(DisplayRefreshTest, ThePictureAfterTheRefreshIsTheOneAFreshElementShows) 
         Settle();
         EXPECT_LE(ChannelDifference(back, freshBack.Picture()), kind.Noise);
         EXPECT_GT(ChannelDifference(shown, back), kind.Noise);  // the two states look different
+    }
+}
+
+TEST_F(DisplayRefreshTest, TheValueSetLastWinsWhicheverSideSetIt) {
+    // The step leaves the second state's value in the element; before the refresh the element's
+    // own setter (a dialog, a hotkey, the start of a run) sets the first state's. After the
+    // refresh the element shows the first state, exactly as one that only ever got it.
+    const std::map<std::string, std::function<void(TFP_Element&)>> ownSetters = {
+        {"LED", [](TFP_Element& e) { static_cast<TPLED&>(e).SetEingeschaltet(false); }},
+        {"seven-segment digit", [](TFP_Element& e) { static_cast<T7Segment&>(e).ShowSegments(0x07); }},
+        {"plastic lamp", [](TFP_Element& e) { static_cast<TPLampe&>(e).SetIstSpannung(3.0L); }},
+        {"hex display", [](TFP_Element& e) { static_cast<THexDisplay&>(e).SetStand(3); }},
+        {"numeric display", [](TFP_Element& e) { static_cast<TNumDisplay&>(e).SetNDValue(1.25); }},
+        {"LED display", [](TFP_Element& e) { static_cast<TLEDDisplay&>(e).SetNDValue(12.5); }},
+    };
+    for (const TKind& kind : Kinds()) {
+        const auto setter = ownSetters.find(kind.Name);
+        if (setter == ownSetters.end()) continue;
+        SCOPED_TRACE(kind.Name);
+        TPanelPair reference(kind);
+        reference.Show(kind, 0);
+        Settle();
+        TPanelPair pair(kind);
+        pair.Show(kind, 0);
+        Settle();
+        pair.Show(kind, 1);
+        setter->second(*pair.Element);
+        Settle();
+        EXPECT_LE(ChannelDifference(pair.Picture(), reference.Picture()), kind.Noise);
+    }
+}
+
+TEST_F(DisplayRefreshTest, AnElementRemovedWhileItsValueWaitsLeavesNothingBehind) {
+    for (const TKind& kind : Kinds()) {
+        SCOPED_TRACE(kind.Name);
+        TPanelPair pair(kind);
+        pair.Show(kind, 0);
+        Settle();
+        pair.Show(kind, 1);
+        delete pair.Element;  // its destructor unlinks the component
+        pair.Element = nullptr;
+        EXPECT_EQ(QueuedStepMarks(), 0u);
+        EXPECT_EQ(TFP_Element::ChangedElementCount(), 0u);
+        Settle();
+        pair.Show(kind, 0);  // the component without its element
+        EXPECT_EQ(QueuedStepMarks(), 0u);
+        // The panel pair's destructor must not touch the element.
+        pair.Component->SetFrontElement(nullptr);
     }
 }
 

@@ -48,6 +48,21 @@ void T7Segment::RepaintDisplay() {
 }
 
 void T7Segment::ShowSegments(uint8_t pattern) {
+    pattern_.Store(pattern);
+    pattern_.Unqueue();
+    ApplyPattern(pattern);
+}
+
+void T7Segment::ApplyStepValue(TStepMark&) { ApplyPattern(pattern_.Value()); }
+
+void T7Segment::TakeStepPattern() const {
+    if (!pattern_.Queued()) return;
+    auto* self = const_cast<T7Segment*>(this);
+    self->pattern_.Unqueue();
+    self->ApplyPattern(pattern_.Value());
+}
+
+void T7Segment::ApplyPattern(uint8_t pattern) {
     bool changed = false;
     for (int k = 0; k < 7; ++k) {
         const bool lit = ((pattern >> k) & 1) != 0;
@@ -62,6 +77,7 @@ void T7Segment::ShowSegments(uint8_t pattern) {
 void T7Segment::SwitchSegmentsOff() { ShowSegments(0); }
 
 uint8_t T7Segment::SegmentPattern() const {
+    TakeStepPattern();
     uint8_t pattern = 0;
     for (int k = 0; k < 7; ++k) {
         if (display_->Seg(k + 1)) pattern = static_cast<uint8_t>(pattern | (1u << k));
@@ -74,7 +90,10 @@ void T7Segment::SetHintergrundFarbe(int32_t colour) {
     TFP_Element::SetHintergrundFarbe(colour);
 }
 
-void T7Segment::PaintToBitmap(QImage& bitmap) { PaintWithChildren(*this, bitmap); }
+void T7Segment::PaintToBitmap(QImage& bitmap) {
+    TakeStepPattern();
+    PaintWithChildren(*this, bitmap);
+}
 
 void T7Segment::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
@@ -109,6 +128,7 @@ int T7Segment::EditProperties() {
     if (result == 1) {
         // A digit still waiting for its build takes the colours it was set with; the dialog's
         // colours show at the rebuild after.
+        TakeStepPattern();
         display_->DigitImage(0);
         display_->StoreLightOnColor(on);
         display_->StoreLightOffColor(off);

@@ -21,13 +21,21 @@ public:
     T7Segment();
     ~T7Segment() override;
 
-    TLcdDisplay& Display() const { return *display_; }
+    TLcdDisplay& Display() const {
+        TakeStepPattern();
+        return *display_;
+    }
     // Digit height, width and line width from the element's size.
     void Relayout();
     // How often the element marked its display changed.
-    int RepaintCount() const { return repaints_; }
+    int RepaintCount() const {
+        TakeStepPattern();
+        return repaints_;
+    }
 
     void ShowSegments(uint8_t pattern) override;
+    TStepValue<uint8_t>* StepPattern() final { return &pattern_; }
+    void ApplyStepValue(TStepMark& value) override;
     void SwitchSegmentsOff() override;
     uint8_t SegmentPattern() const override;
 
@@ -42,9 +50,14 @@ protected:
 
 private:
     void RepaintDisplay();
+    // The display takes the pattern's segments; marked when one changed.
+    void ApplyPattern(uint8_t pattern);
+    // A pattern the step set since the refresh is applied now.
+    void TakeStepPattern() const;
 
     TLcdDisplay* display_ = nullptr;
     int repaints_ = 0;
+    TStepValue<uint8_t> pattern_{this, 0};  // the pattern set last, by the step or ShowSegments
 };
 
 }  // namespace nemrix

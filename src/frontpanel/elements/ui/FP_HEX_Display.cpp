@@ -39,8 +39,8 @@ THexDisplay::THexDisplay() {
 }
 
 void THexDisplay::SetStand(int value) {
-    if (value == stand_) return;
-    stand_ = value;
+    if (value == stand_.Value()) return;
+    stand_.Store(value);
     MarkChanged();
 }
 
@@ -54,7 +54,7 @@ const QFont& THexDisplay::DigitFont() const {
 }
 
 bool THexDisplay::PictureState(TPictureKey& key) const {
-    lastChar_ = HexDigitChar(stand_, lastChar_);
+    lastChar_ = HexDigitChar(stand_.Value(), lastChar_);
     key.Add(lastChar_).Add(zeichenFarbe_);
     return true;
 }
@@ -68,7 +68,7 @@ void THexDisplay::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
     const QFont& font = DigitFont();
     const QFontMetrics metrics(font);
-    lastChar_ = HexDigitChar(stand_, lastChar_);
+    lastChar_ = HexDigitChar(stand_.Value(), lastChar_);
     const QString text = QString(QLatin1Char(lastChar_));
     canvas.save();
     canvas.setFont(font);

@@ -24,7 +24,8 @@ class THexDisplay : public TFP_Element, public THexFace {
 public:
     THexDisplay();
 
-    int GetStand() const override { return stand_; }
+    int GetStand() const override { return stand_.Value(); }
+    TStepValue<int>* StepStand() final { return &stand_; }
     void SetStand(int value) override;
     char LastDrawnChar() const override { return lastChar_; }
     uint32_t ZeichenFarbe() const { return zeichenFarbe_; }
@@ -43,7 +44,7 @@ private:
     // The digit font for the height inside the frame.
     const QFont& DigitFont() const;
 
-    int stand_ = 0;
+    TStepValue<int> stand_{this, 0};
     uint32_t zeichenFarbe_ = 0x00FF00;
     mutable char lastChar_ = '0';
     mutable QFont font_;

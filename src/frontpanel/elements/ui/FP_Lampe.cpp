@@ -47,6 +47,7 @@ void TPLampe::resizeEvent(QResizeEvent* event) {
 // =============================================================================== voltage and colour
 
 void TPLampe::SetEingeschaltet(bool on) {
+    TakeStepVolts();  // a voltage set before switches the lamp on before this
     if (on == eingeschaltet_) return;
     eingeschaltet_ = on;
     face_->StoreLedOn(on);
@@ -79,6 +80,21 @@ uint32_t TPLampe::LampColor(uint32_t full, long double volts, long double nomina
 }
 
 void TPLampe::SetIstSpannung(long double volts) {
+    stepVolts_.Store(volts);
+    stepVolts_.Unqueue();
+    ApplyVolts(volts);
+}
+
+void TPLampe::ApplyStepValue(TStepMark&) { ApplyVolts(stepVolts_.Value()); }
+
+void TPLampe::TakeStepVolts() const {
+    if (!stepVolts_.Queued()) return;
+    auto* self = const_cast<TPLampe*>(this);
+    self->stepVolts_.Unqueue();
+    self->ApplyVolts(stepVolts_.Value());
+}
+
+void TPLampe::ApplyVolts(long double volts) {
     long double x = std::fabs(volts);
     if (x > 2 * nennSpannung_) x = 2 * nennSpannung_;
     if (!(x >= 0)) x = 0;
@@ -93,6 +109,7 @@ void TPLampe::SetIstSpannung(long double volts) {
 }
 
 void TPLampe::ApplyColour() const {
+    TakeStepVolts();
     if (!colourPending_) return;
     colourPending_ = false;
     face_->StoreLedOn(true);

@@ -10,6 +10,7 @@
 // Record tail: Integers width and height, raw 4-byte full colour, raw byte shape, Integers angle
 // and outer border depth, raw byte outer border style; from version 3 Extended nominal voltage.
 #include <cstdint>
+#include <limits>
 
 #include "frontpanel/elements/LampFace.h"
 #include "frontpanel/ui/FP_Element.h"
@@ -29,13 +30,21 @@ public:
         ApplyColour();
         return *face_;
     }
-    bool Eingeschaltet() const { return eingeschaltet_; }
+    bool Eingeschaltet() const {
+        TakeStepVolts();
+        return eingeschaltet_;
+    }
     void SetEingeschaltet(bool on);
     long double NennSpannung() const { return nennSpannung_; }
     // Refused (false) unless finite and above 0; otherwise the lamp shows the nominal brightness.
     bool SetNennSpannung(long double volts);
-    long double IstSpannung() const { return istSpannung_; }
+    long double IstSpannung() const {
+        TakeStepVolts();
+        return istSpannung_;
+    }
     void SetIstSpannung(long double volts) override;
+    TStepValue<long double>* StepVolts() final { return &stepVolts_; }
+    void ApplyStepValue(TStepMark& value) override;
     uint32_t ShownFaceColor() const override;
     uint32_t FullColor = 0x0000FF;  // the colour at the nominal voltage
 
@@ -56,6 +65,10 @@ private:
     void AlignFace();
     // The face takes the colour of the voltage set last.
     void ApplyColour() const;
+    // The voltage, limited; the colour follows at the refresh.
+    void ApplyVolts(long double volts);
+    // A voltage the step set since the refresh is applied now.
+    void TakeStepVolts() const;
 
     TIAgaloLED* face_;
     bool eingeschaltet_ = false;
@@ -65,6 +78,8 @@ private:
     bool applied_ = false;  // a colour was computed for appliedVoltage_
     mutable bool colourPending_ = false;  // the face does not show appliedVoltage_ yet
     uint32_t pendingFull_ = 0;            // the full colour when the voltage was set
+    // The voltage set last, from the step or SetIstSpannung (none before the first).
+    TStepValue<long double> stepVolts_{this, std::numeric_limits<long double>::quiet_NaN()};
 };
 
 }  // namespace nemrix

@@ -55,19 +55,25 @@ void TNumDisplay::SetNDUserText(const std::string& text) {
 }
 
 void TNumDisplay::SetNDValue(double value) {
-    if (value == ndValue_) return;
-    ndValue_ = value;
+    if (value == ndValue_.Value()) return;
+    ndValue_.Store(value);
+    ApplyStepValue(ndValue_);
+}
+
+void TNumDisplay::ApplyStepValue(TStepMark&) {
     textStale_ = true;
     cellsPending_ = true;
     MarkChanged(QRect());
 }
 
 void TNumDisplay::FormatText() const {
-    if (!textStale_) return;
+    // A value the step set since the refresh is not formatted yet either.
+    if (!textStale_ && !ndValue_.Queued()) return;
     textStale_ = false;
-    double shown = ndValue_;
+    const double value = ndValue_.Value();
+    double shown = value;
     unitShown_ = ndEinheit_;
-    if (AutoRange) ApplyAutoRange(ndValue_, ndEinheit_, shown, unitShown_);
+    if (AutoRange) ApplyAutoRange(value, ndEinheit_, shown, unitShown_);
     numberText_ = Format.FormatValue(shown);
 }
 
@@ -104,7 +110,9 @@ void TNumDisplay::RefreshChanged(const QRect& part) {
 void TNumDisplay::SetNDEingeschaltet(bool on) {
     if (on == ndEingeschaltet_) return;
     ndEingeschaltet_ = on;
-    UpdateDisplay();
+    // The whole display repaints: the cells are brought up to date at the refresh.
+    textStale_ = true;
+    cellsPending_ = true;
     RequestUpdate(rect());
 }
 
@@ -422,6 +430,11 @@ void TLEDDisplay::SetActiveColor(int32_t colour) {
     activeColour_ = colour;
     colourPending_ = true;
     MarkChanged();
+}
+
+void TLEDDisplay::ShowStepInputs(int32_t colour, bool on) {
+    if (colour != activeColour_) SetActiveColor(colour);
+    if (on != NDEingeschaltet()) SetNDEingeschaltet(on);
 }
 
 void TLEDDisplay::UpdateLabel() {

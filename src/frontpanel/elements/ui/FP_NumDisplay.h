@@ -49,8 +49,13 @@ public:
     bool FormatUnformatted() const override { return (Format.Flags & fmUnformatted) != 0; }
     const std::string& NDUserText() const override { return ndUserText_; }
     void SetNDUserText(const std::string& text) override;
-    double NDValue() const override { return ndValue_; }
+    double NDValue() const override { return ndValue_.Value(); }
     void SetNDValue(double value) override;
+    void ShowStepValue(double value) final {
+        if (value < ndValue_.Value() || value > ndValue_.Value()) ndValue_.Put(value);
+    }
+    TStepValue<double>* StepNumber() final { return &ndValue_; }
+    void ApplyStepValue(TStepMark& value) override;
     const std::string& NumberText() const override;
 
     const std::string& NDEinheit() const { return ndEinheit_; }
@@ -104,7 +109,7 @@ protected:
 private:
     std::string ndEinheit_ = "V";
     bool ndEingeschaltet_ = true;
-    double ndValue_ = 0;
+    TStepValue<double> ndValue_{this, 0};
     std::string ndUserText_;
     int ndVorKomma_ = 0;
     int ndNachKomma_ = 0;
@@ -132,6 +137,7 @@ public:
     void SetNDEingeschaltet(bool on) override;
     int32_t ActiveColor() const override;
     void SetActiveColor(int32_t colour) override;
+    void ShowStepInputs(int32_t colour, bool on) final;
     // The label's caption: the text (text of the Unformatted kind, else the number text), a
     // blank and the unit shown (one more blank under AutoRange without a prefix), "," as ".",
     // all blanks when unlit.

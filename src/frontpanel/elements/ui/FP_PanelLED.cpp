@@ -106,15 +106,17 @@ void TPLED::Repaint() {
 }
 
 void TPLED::SetEingeschaltet(bool value) {
-    if (value == eingeschaltet_) return;
-    eingeschaltet_ = value;
+    if (value == eingeschaltet_.Value()) return;
+    eingeschaltet_.Store(value);
     Repaint();
 }
+
+void TPLED::ApplyStepValue(TStepMark&) { Repaint(); }
 
 void TPLED::SetDuoLEDStatus(int status) {
     if (status < 0 || status > 3) status = 0;
     duoStatus_ = static_cast<uint8_t>(status);
-    eingeschaltet_ = status != 0;
+    eingeschaltet_.Store(status != 0);
     Repaint();
 }
 
@@ -126,7 +128,7 @@ void TPLED::SetRGBFarbe(uint32_t colour) {
 
 uint32_t TPLED::GetLEDColor() const {
     if (RGBModus) return rgbFarbe_;
-    if (!eingeschaltet_) return kGrey;
+    if (!eingeschaltet_.Value()) return kGrey;
     switch (duoStatus_) {
         case 1: return Farbe1;
         case 2: return Farbe2;

@@ -39,8 +39,10 @@ public:
 
     TPLED();
 
-    bool GetEingeschaltet() const override { return eingeschaltet_; }
+    bool GetEingeschaltet() const override { return eingeschaltet_.Value(); }
     void SetEingeschaltet(bool value) override;
+    TStepValue<bool>* StepOn() final { return &eingeschaltet_; }
+    void ApplyStepValue(TStepMark& value) override;
     uint8_t GetDuoLEDStatus() const override { return duoStatus_; }
     void SetDuoLEDStatus(int status) override;
     uint32_t RGBFarbe() const { return rgbFarbe_; }
@@ -83,7 +85,7 @@ protected:
 private:
     void Repaint();
 
-    bool eingeschaltet_ = false;
+    TStepValue<bool> eingeschaltet_{this, false};
     uint8_t duoStatus_ = 1;
     uint32_t rgbFarbe_ = 0;
     bool sensorLinks_ = false;
