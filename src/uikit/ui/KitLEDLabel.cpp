@@ -111,6 +111,15 @@ void TKitLEDCustomLabel::paintEvent(QPaintEvent* e) {
     SetPaintingNow(false);
 }
 
+void TKitLEDCustomLabel::PaintOnto(QPainter& p) {
+    if (Loading()) return;
+    ++paintCount_;
+    SetPaintingNow(true);
+    if (Designing()) PaintDesignFrame(p);
+    Paint(p);
+    SetPaintingNow(false);
+}
+
 void TKitLEDCustomLabel::Paint(QPainter& p) {
     const std::string text = LEDText();
     const TRect inner = Bevel()->PaintBevel(p, ClientRect(), Transparent());
