@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace nemrix {
 
@@ -36,6 +37,39 @@ const QImage& PatternFor(TColor background, TColor inactive) {
     ++cache.builds;
     return cache.image;
 }
+
+// The cells of all LED painters by look and code.
+struct TCellKey {
+    int horz, thick, vert;
+    TColor active, inactive, background;
+    uint16_t code;
+    bool keyed;
+    bool operator==(const TCellKey&) const = default;
+};
+
+struct TCellKeyHash {
+    std::size_t operator()(const TCellKey& k) const {
+        std::size_t h = std::hash<int>()(k.horz);
+        for (const std::size_t part :
+             {std::size_t(k.thick), std::size_t(k.vert), std::size_t(k.active), std::size_t(k.inactive),
+              std::size_t(k.background), std::size_t(k.code), std::size_t(k.keyed)}) {
+            h = h * 1000003u ^ part;
+        }
+        return h;
+    }
+};
+
+struct TCellCache {
+    std::unordered_map<TCellKey, QImage, TCellKeyHash> cells;
+    long long builds = 0;
+};
+
+TCellCache& CellCache() {
+    static TCellCache cache;
+    return cache;
+}
+
+constexpr std::size_t kMaxSharedCells = 4096;
 
 // Nearest, halves to even.
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
@@ -228,7 +262,6 @@ std::array<TKitLED::TSegment, 16> TKitLED::SegmentPolygons() const {
 
 void TKitLED::BuildUnlitImage() {
     segments_ = SegmentPolygons();
-    litCells_.clear();
     const int w = CellWidth(), h = CellHeight();
     if (w <= 0 || h <= 0) {
         unlit_ = QImage();
@@ -249,11 +282,26 @@ void TKitLED::BuildUnlitImage() {
     for (const TSegment& s : segments_) DrawSegment(p, s, QPoint(0, 0));
 }
 
-const QImage& TKitLED::LitCell(uint16_t code) {
-    auto found = litCells_.find(code);
-    if (found != litCells_.end()) return found->second;
-    QImage cell = unlit_.copy();
-    {
+QImage TKitLED::Cell(uint16_t code, bool keyed) {
+    TCellCache& cache = CellCache();
+    const TCellKey key{horz_, thick_, vert_, colors_[0], colors_[1], colors_[2], code, keyed};
+    auto found = cache.cells.find(key);
+    if (found != cache.cells.end()) return found->second;
+    QImage cell;
+    if (keyed) {
+        // Opaque pixels stay as they are, the background's become zero (alpha 0), so the
+        // premultiplied picture blends exactly as an unpremultiplied one would.
+        cell = Cell(code, false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRgb background = KitColor(colors_[2]).rgb() & 0xFFFFFFu;
+        for (int y = 0; y < cell.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(cell.scanLine(y));
+            for (int x = 0; x < cell.width(); ++x)
+                if ((row[x] & 0xFFFFFFu) == background) row[x] = 0;
+        }
+    } else if (code == 0) {
+        cell = unlit_;
+    } else {
+        cell = unlit_.copy();
         QPainter p(&cell);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(QPen(KitColor(colors_[0]), 1, Qt::SolidLine));
@@ -261,15 +309,22 @@ const QImage& TKitLED::LitCell(uint16_t code) {
         for (int n = 0; n < 16; ++n)
             if (code & (1u << n)) DrawSegment(p, segments_[std::size_t(n)], QPoint(0, 0));
     }
-    return litCells_.emplace(code, std::move(cell)).first->second;
+    ++cache.builds;
+    // Bounded: a program that goes through many looks starts over now and then.
+    if (cache.cells.size() >= kMaxSharedCells) cache.cells.clear();
+    cache.cells.emplace(key, cell);
+    return cell;
 }
+
+long long TKitLED::CellBuildCount() { return CellCache().builds; }
 
 const QImage& TKitLED::UnlitImage() {
     if (unlit_.isNull()) BuildUnlitImage();
     return unlit_;
 }
 
-void TKitLED::DrawLEDText(QPainter* p, const TRect& rect, bool paint, bool enabled, const std::string& text) {
+void TKitLED::DrawLEDText(QPainter* p, const TRect& rect, bool paint, bool enabled, const std::string& text,
+                          bool keyed) {
     lastText_ = text;
     int line = 1, column = 0;
     lines_ = 1;
@@ -281,6 +336,7 @@ void TKitLED::DrawLEDText(QPainter* p, const TRect& rect, bool paint, bool enabl
     paint = paint && p != nullptr;
     if (paint) {
         if (unlit_.isNull()) BuildUnlitImage();
+        keyed = keyed && CellsArePictures();
         p->save();
         p->setRenderHint(QPainter::Antialiasing, false);
         p->setPen(QPen(KitColor(colors_[0]), 1, Qt::SolidLine));
@@ -298,10 +354,14 @@ void TKitLED::DrawLEDText(QPainter* p, const TRect& rect, bool paint, bool enabl
         if (chr < 32) continue;
         if (paint) {
             const QPoint at(rect.Left + column * cw, y);
-            if (lit && segmentsInsideCell_ && !unlit_.isNull()) {
+            if (keyed) {
+                uint16_t code = lit && !(blink_ && !blinkPhase_) ? SegmentCode(chr) : 0;
+                if (!allSegments) code &= 0x7F;
+                p->drawImage(at, Cell(code, true));
+            } else if (lit && segmentsInsideCell_ && !unlit_.isNull()) {
                 uint16_t code = blink_ && !blinkPhase_ ? 0 : SegmentCode(chr);
                 if (!allSegments) code &= 0x7F;
-                p->drawImage(at, code == 0 ? unlit_ : LitCell(code));
+                p->drawImage(at, code == 0 ? unlit_ : Cell(code, false));
             } else if (lit) {
                 if (!unlit_.isNull()) p->drawImage(at, unlit_);
                 uint16_t code = blink_ && !blinkPhase_ ? 0 : SegmentCode(chr);

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include "uikit/KitColors.h"
 #include "uikit/KitObject.h"
@@ -59,8 +58,12 @@ public:
     int CellHeight() const { return 2 * vert_ + 7 * thick_; }
 
     // Draws (paint) or only measures the text from rect's top-left corner: a cell per character
-    // above 31, a new line at every CR, other characters below 32 ignored.
-    void DrawLEDText(QPainter* p, const TRect& rect, bool paint, bool enabled, const std::string& text);
+    // above 31, a new line at every CR, other characters below 32 ignored. Keyed (only where
+    // CellsArePictures), every pixel of the background colour in the cells is left out.
+    void DrawLEDText(QPainter* p, const TRect& rect, bool paint, bool enabled, const std::string& text,
+                     bool keyed = false);
+    // Every cell is drawn as one kept picture: no segment reaches beyond its cell.
+    bool CellsArePictures() const { return segmentsInsideCell_ && !unlit_.isNull(); }
     // (0, 0, cells wide, cells high) of the text, widened by 2 x border + 1 and heightened by
     // 2 x border; an empty text measures one cell.
     TRect LEDTextExtent(const std::string& text, int border);
@@ -73,6 +76,8 @@ public:
     // The checkerboard shared by all LED painters, and how often it has been built.
     static const QImage& Pattern();
     static int PatternBuildCount();
+    // Cells drawn for the shared cells so far (all painters together).
+    static long long CellBuildCount();
 
 private:
     void Changed();
@@ -90,11 +95,10 @@ private:
     std::string lastText_;
     std::array<TSegment, 16> segments_{};
     QImage unlit_;
-    // Lit cells drawn once per segment code (the unlit cell with the code's segments over it), for
-    // as long as the look stays; only when every segment lies inside the cell.
-    const QImage& LitCell(uint16_t code);
+    // The cell of a code (0: the unlit cell), keyed or not, from the cells all LED painters of
+    // one look share (look: sizes and colours): each drawn once per look and code.
+    QImage Cell(uint16_t code, bool keyed);
     bool segmentsInsideCell_ = false;
-    std::unordered_map<uint16_t, QImage> litCells_;
 };
 
 }  // namespace nemrix

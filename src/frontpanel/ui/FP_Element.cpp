@@ -799,11 +799,15 @@ void TFP_Element::paintEvent(QPaintEvent*) {
         if (!GetBisteTransparent() || IsParked()) FollowPanelColours();
         if (AddLookKey(key)) {
             p.drawImage(0, 0, SharedPicture(key, [this] { return PaintedPicture(); }));
+            PaintOnWindow(p);
             return;
         }
     }
     Paint(p);
+    PaintOnWindow(p);
 }
+
+void TFP_Element::PaintOnWindow(QPainter&) {}
 
 void TFP_Element::DrawFocusMarker(QPainter& canvas) {
     canvas.save();

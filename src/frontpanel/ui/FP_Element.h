@@ -336,6 +336,11 @@ protected:
     // key share the picture. No picture is kept of a transparent element without a captured
     // background. By default nothing is kept.
     virtual bool PictureState(TPictureKey& key) const;
+    // What the element paints over its look (the kept picture or Paint) on its window only, never
+    // into kept pictures, PaintToBitmap or prints: a child control that it shows in its own paint
+    // (painting it as a child window of its own would make the toolkit repaint the element
+    // under it apart). Nothing by default.
+    virtual void PaintOnWindow(QPainter& canvas);
     // At the refresh, once for a marked element, with the part marked (the whole element:
     // rect()): by default asks for the repaint of that part. An element that has more to bring up
     // to date first (a text to format, lines to hand to a child control) does that and then calls

@@ -111,15 +111,35 @@ void TKitLEDCustomLabel::paintEvent(QPaintEvent* e) {
     SetPaintingNow(false);
 }
 
+void TKitLEDCustomLabel::PaintOnto(QPainter& p) {
+    if (Loading()) return;
+    ++paintCount_;
+    SetPaintingNow(true);
+    if (Designing()) PaintDesignFrame(p);
+    Paint(p);
+    SetPaintingNow(false);
+}
+
 void TKitLEDCustomLabel::Paint(QPainter& p) {
     const std::string text = LEDText();
     const TRect inner = Bevel()->PaintBevel(p, ClientRect(), Transparent());
     if (inner.IsEmpty()) return;
-    // The cells are drawn off screen on the label's colour; see-through, that colour is left out.
-    // Opaque, the cells need no alpha channel (and are copied, not blended, onto the canvas).
+    led_->SetColorProp(2, Color());
+    if (led_->CellsArePictures()) {
+        // Each cell is a kept picture: drawn straight onto the canvas, cut at the inside of the
+        // bevel, over the label's colour or, see-through, with that colour left out of the cells.
+        p.save();
+        p.setClipRect(inner.ToQRect(), Qt::IntersectClip);
+        if (!Transparent()) p.fillRect(inner.ToQRect(), KitColor(Color()));
+        led_->DrawLEDText(&p, inner, true, isEnabled(), text, Transparent());
+        p.restore();
+        return;
+    }
+    // Segments beyond their cells: the cells are drawn off screen on the label's colour;
+    // see-through, that colour is left out. Opaque, the cells need no alpha channel (and are
+    // copied, not blended, onto the canvas).
     QImage cells(inner.Width(), inner.Height(), Transparent() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     cells.fill(KitColor(Color()));
-    led_->SetColorProp(2, Color());
     {
         QPainter cp(&cells);
         led_->DrawLEDText(&cp, Rect(0, 0, inner.Width(), inner.Height()), true, isEnabled(), text);

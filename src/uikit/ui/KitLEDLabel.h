@@ -48,6 +48,9 @@ public:
 
     void FaceChanged(QObject* sender) override;
     void Loaded() override;
+    // Paints the label as its paint event does, onto a painter whose origin is the label's
+    // top-left corner (for an owner that shows a hidden label in its own paint; counts as a paint).
+    void PaintOnto(QPainter& p);
     // Paint events handled so far.
     int PaintCount() const { return paintCount_; }
 

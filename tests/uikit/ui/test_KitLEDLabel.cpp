@@ -133,6 +133,63 @@ TEST(KitLEDLabel, OpaqueAndSeeThroughPainting) {
     EXPECT_EQ(f.Count(shot, 0xFF000000, inner), 0);
 }
 
+// See-through, the label shows exactly its opaque picture with every pixel of its colour replaced by
+// what lies under it: with cells kept as pictures and with segments beyond their cells (no
+// thickness), over a patterned parent, for texts longer and higher than the label, a look whose
+// unlit or lit colour is the label's, and disabled digits.
+TEST(KitLEDLabel, SeeThroughIsTheOpaquePictureWithoutItsColour) {
+    struct TLook {
+        int thick, horz, vert;
+        bool pictures;
+    };
+    const TLook looks[] = {{2, 8, 5, true}, {0, 9, 7, false}};
+    const TColor colours[][3] = {{0x0000FF, 0x00FF00, 0x000000}, {0x0000FF, 0x404040, 0x404040},
+                                 {0x00FF00, 0x008000, 0x00FF00}};
+    const char* const captions[] = {"12.5 V", "0123456789ABCDEF:-+", "1\r2\r3"};
+    QImage pattern(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < pattern.height(); ++y)
+        for (int x = 0; x < pattern.width(); ++x) pattern.setPixel(x, y, qRgb(30 * x, 50 * y, 64 + 16 * (x ^ y)));
+    for (const TLook& look : looks) {
+        for (const auto& colour : colours) {
+            for (const char* caption : captions) {
+                for (const bool enabled : {true, false}) {
+                    TLabelOnParent f;
+                    QPalette pal = f.parent.palette();
+                    pal.setBrush(QPalette::Window, QBrush(pattern));
+                    f.parent.setPalette(pal);
+                    f.label->setGeometry(7, 9, 150, 60);
+                    f.label->LED()->SetByteProp(2, look.thick);
+                    f.label->LED()->SetByteProp(1, look.horz);
+                    f.label->LED()->SetByteProp(3, look.vert);
+                    f.label->LED()->SetColorProp(0, colour[0]);
+                    f.label->LED()->SetColorProp(1, colour[1]);
+                    f.label->SetColor(colour[2]);
+                    f.label->SetCaption(caption);
+                    f.label->setEnabled(enabled);
+                    ASSERT_EQ(f.label->LED()->CellsArePictures(), look.pictures) << look.thick;
+                    const QImage opaque = f.Shot();
+                    f.label->SetTransparent(true);
+                    const QImage seeThrough = f.Shot();
+                    f.label->hide();
+                    const QImage under = f.Shot();
+                    const QRgb key = KitColor(colour[2]).rgb();
+                    const QRect inner = f.label->geometry().adjusted(3, 3, -3, -3);
+                    int differing = 0, keyed = 0;
+                    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+                        for (int x = inner.left(); x <= inner.right(); ++x) {
+                            const bool isKey = opaque.pixel(x, y) == key;
+                            keyed += isKey;
+                            differing += seeThrough.pixel(x, y) != (isKey ? under.pixel(x, y) : opaque.pixel(x, y));
+                        }
+                    }
+                    EXPECT_EQ(differing, 0) << look.thick << " " << caption << " " << enabled << " " << colour[2];
+                    EXPECT_GT(keyed, 0);
+                }
+            }
+        }
+    }
+}
+
 TEST(KitLEDLabel, DisabledDigits) {
     TLabelOnParent f;
     f.label->SetCaption("88");

@@ -5,6 +5,8 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "core/stream/Codepage.h"
 #include "core/model/GrundBT.h"
@@ -104,8 +106,11 @@ void TNumDisplay::RefreshChanged(const QRect& part) {
         UpdateDisplay();
         gathered_ = nullptr;
     }
+    all |= RefreshChild();
     TFP_Element::RefreshChanged(all);
 }
+
+QRect TNumDisplay::RefreshChild() { return QRect(); }
 
 void TNumDisplay::SetNDEingeschaltet(bool on) {
     if (on == ndEingeschaltet_) return;
@@ -403,7 +408,34 @@ int TNumDisplay::EditProperties() {
 
 // =============================================================================== TLEDDisplay
 
-TLEDDisplay::TLEDDisplay(QWidget* parent) : TNumDisplay(parent), label_(new TKitLEDLabel(this)) {
+namespace {
+
+// The LED display's label: hidden, painted by the display, which repaints its area when the
+// label's face changes.
+class TDisplayLEDLabel : public TKitLEDLabel {
+public:
+    TDisplayLEDLabel(QWidget* owner, std::function<void()> faceChanged)
+        : TKitLEDLabel(owner), faceChanged_(std::move(faceChanged)) {}
+    void FaceChanged(QObject* sender) override {
+        TKitLEDLabel::FaceChanged(sender);
+        if (!Loading() && faceChanged_) faceChanged_();
+    }
+
+private:
+    std::function<void()> faceChanged_;
+};
+
+}  // namespace
+
+TLEDDisplay::TLEDDisplay(QWidget* parent)
+    : TNumDisplay(parent), label_(new TDisplayLEDLabel(this, [this] {
+          if (updatingLabel_) {
+              labelFaceChanged_ = true;
+          } else {
+              update(label_->geometry());
+          }
+      })) {
+    label_->hide();
     Textmodus = true;
     Format.Digits = 4;
     numberText_ = Format.FormatValue(0);
@@ -474,13 +506,38 @@ void TLEDDisplay::resizeEvent(QResizeEvent* event) {
 
 void TLEDDisplay::Paint(QPainter& canvas) {
     TNumDisplay::Paint(canvas);
+    // The label is painted over the element's look on its window (PaintOnWindow).
+    updatingLabel_ = true;
     UpdateLabel();
+    updatingLabel_ = false;
 }
 
-void TLEDDisplay::RefreshChanged(const QRect& part) {
-    TNumDisplay::RefreshChanged(part);
-    // The label shows the caption in the active colour; it repaints itself when either changed.
+QRect TLEDDisplay::RefreshChild() {
+    // The label shows the caption in the active colour; its area repaints when either changed.
+    updatingLabel_ = true;
+    labelFaceChanged_ = false;
     UpdateLabel();
+    updatingLabel_ = false;
+    return labelFaceChanged_ ? label_->geometry() : QRect();
+}
+
+void TLEDDisplay::PaintOnWindow(QPainter& canvas) {
+    // A caption not handed over yet (an element whose picture was kept before it got a value)
+    // is shown now.
+    updatingLabel_ = true;
+    UpdateLabel();
+    // As the toolkit paints a child window: from the label's corner, inside the label, the
+    // painter set up from the label.
+    canvas.save();
+    canvas.translate(label_->pos());
+    canvas.setClipRect(label_->rect(), Qt::IntersectClip);
+    canvas.setPen(QPen(label_->palette().brush(label_->foregroundRole()), 1));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setBackground(label_->palette().brush(label_->backgroundRole()));
+    canvas.setFont(label_->font());
+    label_->PaintOnto(canvas);
+    canvas.restore();
+    updatingLabel_ = false;
 }
 
 void TLEDDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {

@@ -94,6 +94,9 @@ protected:
     virtual void RequestUpdate(const QRect& area);
     void resizeEvent(QResizeEvent* event) override;
     void RefreshChanged(const QRect& part) override;
+    // At the refresh, after the number: brings a child that shows it up to date and returns the
+    // part of the element to repaint for it (nothing by default).
+    virtual QRect RefreshChild();
     // Its own background gradient fills the inside.
     bool CoversInside() const override { return !GetBisteTransparent() && !BackgroundFollowsPanel; }
     // A text (text mode, or no text at all) is kept as a picture; numbers are painted.
@@ -152,11 +155,19 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void RefreshChanged(const QRect& part) override;
+    QRect RefreshChild() override;
+    // The label is hidden and painted here, over the element's picture: as a see-through window
+    // of its own it would make the toolkit repaint the element under it apart, at a cost that
+    // grows with the elements on the page.
+    void PaintOnWindow(QPainter& canvas) override;
 
 private:
     // Hands the label the colour set last and the caption.
     void UpdateLabel();
+    // While the display brings its label up to date itself, a change of the label's face is only
+    // noted.
+    bool updatingLabel_ = false;
+    bool labelFaceChanged_ = false;
 
     TKitLEDLabel* label_;
     // The lit segments' colour set last (the label takes it at the refresh), kept here so that the
