@@ -122,6 +122,7 @@ public:
     std::string::const_iterator end() const { return str().end(); }
     std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
 
+    friend bool operator==(const TPinText& a, const TPinText& b) { return a.str() == b.str(); }
     friend bool operator==(const TPinText& a, std::string_view b) { return a.str() == b; }
     friend bool operator==(const TPinText& a, const std::string& b) { return a.str() == b; }
     friend bool operator==(const TPinText& a, const char* b) { return a.str() == b; }
