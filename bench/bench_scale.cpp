@@ -4,11 +4,15 @@
 // number of minimal objects: one virtual call per object that reads two long double values of one
 // array and writes a third, the same grid wiring. The ratio of the two evals/s in one run is the
 // figure that counts. The same for a grid of adders (ADD, two inputs), beside a bare loop whose
-// objects add their two values. Memory: the growth of the resident set per gate while the board is built and
-// prepared ("bytes/gate"), and what the compact step data holds of it ("compact bytes/gate").
+// objects add their two values. Memory: the growth of the resident set per gate while the board is
+// built and prepared ("bytes/gate"), the growth of the heap in use ("heap bytes/gate") and what the
+// compact step data holds of it ("compact bytes/gate"). The memory figure is meaningful run alone:
 //
+//     taskset -c 3 build/bench/nemrix_bench --benchmark_filter='ScaleMemory'
 //     taskset -c 3 build/bench/nemrix_bench --benchmark_filter='Scale' --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <memory>
@@ -119,15 +123,25 @@ long ResidentBytes() {
     return resident * 4096;
 }
 
-// Resident-set growth per gate: building and preparing the 100,000-gate grid.
+// What the heap has handed out and not taken back (small and large blocks).
+double HeapInUseBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// Resident-set growth per gate: building and preparing the 100,000-gate grid; beside it the
+// growth of the heap in use ("heap bytes/gate": the objects themselves, without what the heap
+// keeps free for later).
 void BM_ScaleMemoryPerGate(benchmark::State& state) {
     const int side = SideFor(state.range(0));
     for (auto _ : state) {
         const long before = ResidentBytes();
+        const double heapBefore = HeapInUseBytes();
         auto board = BuildNandGrid(side);
         const long after = ResidentBytes();
         const double gates = static_cast<double>(side) * side;
         state.counters["bytes/gate"] = static_cast<double>(after - before) / gates;
+        state.counters["heap bytes/gate"] = (HeapInUseBytes() - heapBefore) / gates;
         state.counters["compact bytes/gate"] = static_cast<double>(CompactRunBytes(*board)) / gates;
     }
 }

@@ -14,6 +14,7 @@
 #include "core/board/BT_Makro.h"
 #include "core/model/BoardCanvas.h"
 #include "core/model/Iobt.h"
+#include "core/model/ObjectPool.h"
 #include "core/stream/ObjectStream.h"
 #include "core/board/Schaltung.h"
 
@@ -47,7 +48,24 @@ const TWireKit& WireKit() {
     return kit;
 }
 
+TObjectPool& SegmentPool() {
+    static auto* pool = new TObjectPool(sizeof(TSegment));  // never freed, as its segments may not be
+    return *pool;
+}
+
 }  // namespace
+
+void* TSegment::operator new(std::size_t size) {
+    return size == sizeof(TSegment) ? SegmentPool().Allocate() : ::operator new(size);
+}
+
+void TSegment::operator delete(void* place, std::size_t size) noexcept {
+    if (size == sizeof(TSegment)) {
+        SegmentPool().Free(place);
+    } else {
+        ::operator delete(place);
+    }
+}
 
 TSegment::TSegment() { Normalise(); }
 

@@ -4,6 +4,7 @@
 // (merging, splitting, junction dots, attached pins) is a board operation; its code lives with
 // this unit (Segment.cpp).
 #include <QPoint>
+#include <cstddef>
 
 #include "core/model/Bauteil.h"
 
@@ -23,20 +24,25 @@ public:
     TSegment();
     TSegment(QPoint p1, QPoint p2);
 
-    // Fields in declared order.
+    // Segments come from a pool of their own (TObjectPool): no heap header per segment.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* place, std::size_t size) noexcept;
+
+    // Fields: the numbers first (they follow the base's flags without a gap), then the flags and
+    // the links: 104 bytes a segment.
     int X1 = 0;
     int Y1 = 0;
     int X2 = 10;
     int Y2 = 10;
+    int StubPinIndex = 0;
+    int NetNumber = 0;              // 0 = not yet numbered
     bool EndDot = false;
     bool StartDot = false;
-    int DotRadius = 6;
-    TIOBauteil* OwnerComponent = nullptr;  // pin stubs: the component, not owned; wires: none
     bool StubIsInput = false;
-    int StubPinIndex = 0;
-    TBauteilPin* Driver = nullptr;  // the output driving the net during a run, not owned
     bool LiveHigh = false;          // level last drawn by the live display
-    int NetNumber = 0;              // 0 = not yet numbered
+    TIOBauteil* OwnerComponent = nullptr;  // pin stubs: the component, not owned; wires: none
+    TBauteilPin* Driver = nullptr;  // the output driving the net during a run, not owned
+    static constexpr int DotRadius = 6;  // every junction dot's radius
 
     bool IsStub() const { return OwnerComponent != nullptr; }
     // X1 = X2; every other segment counts as horizontal.

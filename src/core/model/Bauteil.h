@@ -30,23 +30,24 @@ public:
     TBauteil();
     ~TBauteil() override;
 
-    // Fields in declared order.
+    // Fields: the pointers and numbers first, the flags together at the end, so that an object
+    // holds no padding between them and a derived class's first field fills the last word.
     int X = 0;
     int Y = 0;
     TPlatine* Board = nullptr;  // owning board (a macro: its inner board); not owned
-    bool Selected = false;
+    const TColorPalette* Palette = nullptr;  // the board's palette, not owned
+    QTreeWidgetItem* TreeNode = nullptr;  // node in the configuration tree, not owned
     int RecordVersion = 0;      // first value of every record
     int PinPitch = 20;
+    int HelpContext = 0;
+    bool Selected = false;
     bool NeedsTick = false;     // wants TimerTick from the display timer during a run
     bool HasDialog = false;     // has a properties dialog
-    const TColorPalette* Palette = nullptr;  // the board's palette, not owned
     bool ShowLevels = false;
     bool ShowStates = false;
     bool LevelsDirty = false;
     bool StateDirty = false;
     bool Monochrome = false;    // the board prints black and white
-    int HelpContext = 0;
-    QTreeWidgetItem* TreeNode = nullptr;  // node in the configuration tree, not owned
 
     // Virtual operations in slot order.
     virtual void Paint(QPainter* canvas);

@@ -1,7 +1,14 @@
 #pragma once
 // TBauteilPin: one pin of a component. Outputs hold the value that inputs read; an input reaches
 // its net's value through Source, the output that drives the net.
+//
+// A large circuit holds several pins per component, so a pin keeps to 96 bytes: its label is a
+// shared text (TPinLabel), its text value and its list of joined outputs take room only when they
+// hold something (TPinText, TPinRefs).
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,67 +17,196 @@
 namespace nemrix {
 
 class TBauteil;
+class TBauteilPin;
 
 // The label of a pin (Windows-1252, at most 10 characters by convention). A leading '$' makes the
 // pin a text pin. The label reads like a const std::string; every change goes through assignment
 // or clear(), which keep the text-pin test as a flag, so that reading a pin's value during a run
 // need not look at the label text.
+//
+// The few distinct labels of a circuit ("A", "CLK", "$1" ...) are kept once each for the whole
+// program and never freed; a label is one word: the address of its shared text with the
+// text-pin flag in the lowest bit (0: the empty label).
 class TPinLabel {
 public:
     TPinLabel() = default;
-    TPinLabel(std::string text) : text_(std::move(text)) { Update(); }  // NOLINT: implicit on purpose
-    TPinLabel(const char* text) : text_(text) { Update(); }            // NOLINT: implicit on purpose
+    TPinLabel(std::string_view text) : bits_(Share(text)) {}  // NOLINT: implicit on purpose
+    TPinLabel(const std::string& text) : bits_(Share(text)) {}  // NOLINT: implicit on purpose
+    TPinLabel(const char* text) : bits_(Share(text)) {}         // NOLINT: implicit on purpose
 
-    TPinLabel& operator=(std::string text) {
-        text_ = std::move(text);
-        Update();
+    TPinLabel& operator=(std::string_view text) {
+        bits_ = Share(text);
         return *this;
     }
-    TPinLabel& operator=(const char* text) { return *this = std::string(text); }
-    void clear() {
-        text_.clear();
-        isText_ = false;
-    }
+    TPinLabel& operator=(const std::string& text) { return *this = std::string_view(text); }
+    TPinLabel& operator=(const char* text) { return *this = std::string_view(text); }
+    void clear() { bits_ = 0; }
 
     // True when the label starts with '$'.
-    bool IsText() const { return isText_; }
+    bool IsText() const { return (bits_ & 1u) != 0; }
 
-    const std::string& str() const { return text_; }
-    operator const std::string&() const { return text_; }  // NOLINT: reads like a string
-    operator std::string_view() const { return text_; }     // NOLINT: reads like a string
-    bool empty() const { return text_.empty(); }
-    std::size_t size() const { return text_.size(); }
-    std::size_t length() const { return text_.length(); }
-    const char* c_str() const { return text_.c_str(); }
-    const char* data() const { return text_.data(); }
-    char operator[](std::size_t i) const { return text_[i]; }
-    char front() const { return text_.front(); }
-    char back() const { return text_.back(); }
-    std::string::const_iterator begin() const { return text_.begin(); }
-    std::string::const_iterator end() const { return text_.end(); }
-    std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return text_.substr(pos, n); }
-    bool starts_with(std::string_view s) const { return text_.starts_with(s); }
+    const std::string& str() const {
+        return bits_ == 0 ? EmptyText() : *reinterpret_cast<const std::string*>(bits_ & ~std::uintptr_t{1});
+    }
+    operator const std::string&() const { return str(); }  // NOLINT: reads like a string
+    operator std::string_view() const { return str(); }     // NOLINT: reads like a string
+    bool empty() const { return bits_ == 0; }
+    std::size_t size() const { return str().size(); }
+    std::size_t length() const { return str().length(); }
+    const char* c_str() const { return str().c_str(); }
+    const char* data() const { return str().data(); }
+    char operator[](std::size_t i) const { return str()[i]; }
+    char front() const { return str().front(); }
+    char back() const { return str().back(); }
+    std::string::const_iterator begin() const { return str().begin(); }
+    std::string::const_iterator end() const { return str().end(); }
+    std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
+    bool starts_with(std::string_view s) const { return str().starts_with(s); }
 
-    friend bool operator==(const TPinLabel& a, const TPinLabel& b) { return a.text_ == b.text_; }
-    friend bool operator==(const TPinLabel& a, std::string_view b) { return a.text_ == b; }
-    friend bool operator==(const TPinLabel& a, const std::string& b) { return a.text_ == b; }
-    friend bool operator==(const TPinLabel& a, const char* b) { return a.text_ == b; }
-    friend std::string operator+(const TPinLabel& a, const std::string& b) { return a.text_ + b; }
-    friend std::string operator+(const TPinLabel& a, const char* b) { return a.text_ + b; }
-    friend std::string operator+(const TPinLabel& a, char b) { return a.text_ + b; }
-    friend std::string operator+(const std::string& a, const TPinLabel& b) { return a + b.text_; }
-    friend std::string operator+(const char* a, const TPinLabel& b) { return a + b.text_; }
+    // One shared text per distinct label, so equal labels have equal words.
+    friend bool operator==(const TPinLabel& a, const TPinLabel& b) { return a.bits_ == b.bits_; }
+    friend bool operator==(const TPinLabel& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const TPinLabel& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const TPinLabel& a, const char* b) { return a.str() == b; }
+    friend std::string operator+(const TPinLabel& a, const std::string& b) { return a.str() + b; }
+    friend std::string operator+(const TPinLabel& a, const char* b) { return a.str() + b; }
+    friend std::string operator+(const TPinLabel& a, char b) { return a.str() + b; }
+    friend std::string operator+(const std::string& a, const TPinLabel& b) { return a + b.str(); }
+    friend std::string operator+(const char* a, const TPinLabel& b) { return a + b.str(); }
     template <class Stream>
     friend Stream& operator<<(Stream& out, const TPinLabel& label) {
-        out << label.text_;
+        out << label.str();
         return out;
     }
 
 private:
-    void Update() { isText_ = !text_.empty() && text_[0] == '$'; }
+    // The word of a label: 0 for the empty text, else the shared copy's address | text-pin flag.
+    static std::uintptr_t Share(std::string_view text);
+    static const std::string& EmptyText();
 
-    bool isText_ = false;  // first: in a pin it then lies within the first 64 bytes, near Value
-    std::string text_;
+    std::uintptr_t bits_ = 0;
+};
+
+// The text value of a pin (Windows-1252). Reads like a const std::string; most pins never hold a
+// text, so the text is kept on the heap from its first non-empty assignment on.
+class TPinText {
+public:
+    TPinText() = default;
+    TPinText(const TPinText&) = delete;
+    TPinText& operator=(const TPinText&) = delete;
+
+    TPinText& operator=(std::string_view text) {
+        if (text_) {
+            text_->assign(text);
+        } else if (!text.empty()) {
+            text_ = std::make_unique<std::string>(text);
+        }
+        return *this;
+    }
+    TPinText& operator=(const std::string& text) { return *this = std::string_view(text); }
+    TPinText& operator=(const char* text) { return *this = std::string_view(text); }
+    void clear() {
+        if (text_) text_->clear();
+    }
+
+    const std::string& str() const { return text_ ? *text_ : EmptyText(); }
+    operator const std::string&() const { return str(); }  // NOLINT: reads like a string
+    operator std::string_view() const { return str(); }     // NOLINT: reads like a string
+    bool empty() const { return !text_ || text_->empty(); }
+    std::size_t size() const { return str().size(); }
+    std::size_t length() const { return str().length(); }
+    const char* c_str() const { return str().c_str(); }
+    const char* data() const { return str().data(); }
+    char operator[](std::size_t i) const { return str()[i]; }
+    std::string::const_iterator begin() const { return str().begin(); }
+    std::string::const_iterator end() const { return str().end(); }
+    std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
+
+    friend bool operator==(const TPinText& a, const TPinText& b) { return a.str() == b.str(); }
+    friend bool operator==(const TPinText& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const TPinText& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const TPinText& a, const char* b) { return a.str() == b; }
+    friend std::string operator+(const TPinText& a, const std::string& b) { return a.str() + b; }
+    friend std::string operator+(const TPinText& a, const char* b) { return a.str() + b; }
+    friend std::string operator+(const std::string& a, const TPinText& b) { return a + b.str(); }
+    friend std::string operator+(const char* a, const TPinText& b) { return a + b.str(); }
+    template <class Stream>
+    friend Stream& operator<<(Stream& out, const TPinText& text) {
+        out << text.str();
+        return out;
+    }
+
+private:
+    static const std::string& EmptyText();
+
+    std::unique_ptr<std::string> text_;
+};
+
+// A list of pins (not owned) that reads like a std::vector<TBauteilPin*>: one pin is kept in the
+// list itself, more on the heap. Outputs' JoinedOutputs: nearly every output is alone on its net.
+class TPinRefs {
+public:
+    using value_type = TBauteilPin*;
+    using size_type = std::size_t;
+    using iterator = TBauteilPin**;
+    using const_iterator = TBauteilPin* const*;
+
+    TPinRefs() = default;
+    TPinRefs(std::initializer_list<TBauteilPin*> pins) { Assign(pins.begin(), pins.size()); }
+    explicit TPinRefs(const std::vector<TBauteilPin*>& pins) { Assign(pins.data(), pins.size()); }
+    TPinRefs(const TPinRefs& other) { Assign(other.begin(), other.size()); }
+    TPinRefs& operator=(const TPinRefs& other) {
+        if (this != &other) Assign(other.begin(), other.size());
+        return *this;
+    }
+    TPinRefs& operator=(const std::vector<TBauteilPin*>& pins) {
+        Assign(pins.data(), pins.size());
+        return *this;
+    }
+    TPinRefs& operator=(std::initializer_list<TBauteilPin*> pins) {
+        Assign(pins.begin(), pins.size());
+        return *this;
+    }
+    ~TPinRefs() { Release(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() {
+        Release();
+        size_ = 0;
+    }
+    iterator begin() { return Data(); }
+    iterator end() { return Data() + size_; }
+    const_iterator begin() const { return Data(); }
+    const_iterator end() const { return Data() + size_; }
+    TBauteilPin* operator[](std::size_t i) const { return Data()[i]; }
+    void assign(const_iterator first, const_iterator last) { Assign(first, static_cast<std::size_t>(last - first)); }
+    void push_back(TBauteilPin* pin);
+    // Removes [first, last) (iterators of this list); returns the position after the removed.
+    iterator erase(const_iterator first, const_iterator last);
+
+    friend bool operator==(const TPinRefs& a, const TPinRefs& b) { return Equal(a, b.begin(), b.size()); }
+    friend bool operator==(const TPinRefs& a, const std::vector<TBauteilPin*>& b) {
+        return Equal(a, b.data(), b.size());
+    }
+
+private:
+    TBauteilPin** Data() { return capacity_ <= 1 ? &one_ : many_; }
+    TBauteilPin* const* Data() const { return capacity_ <= 1 ? &one_ : many_; }
+    void Assign(TBauteilPin* const* pins, std::size_t n);
+    void Release() {
+        if (capacity_ > 1) delete[] many_;
+        capacity_ = 1;
+        one_ = nullptr;
+    }
+    static bool Equal(const TPinRefs& a, TBauteilPin* const* b, std::size_t n);
+
+    union {
+        TBauteilPin* one_ = nullptr;  // capacity_ 1: the list's only place
+        TBauteilPin** many_;          // capacity_ above 1: the places on the heap
+    };
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 1;
 };
 
 class TBauteilPin {
@@ -81,24 +217,28 @@ public:
     TBauteilPin(const TBauteilPin&) = delete;
     TBauteilPin& operator=(const TBauteilPin&) = delete;
 
-    // What a run reads and writes on every step comes first, so that it shares as few cache
-    // lines as possible: the value, the input's link, the inversion, the shared-net list and the
-    // text-pin flag at the start of PinLabel.
+    // Pins come from a pool of their own (TObjectPool): no heap header per pin.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* place, std::size_t size) noexcept;
+
+    // What a run reads and writes on every step comes first, within the first 64 bytes: the
+    // value, the input's link, the text-pin flag of the label, the shared-net list and the
+    // inversion.
     long double Value = 0.0L;
     TBauteilPin* Source = nullptr;     // inputs: the output driving the net, not owned
-    bool Inverted = false;
-    // Outputs: every output on this pin's net, this one included; rebuilt at run preparation.
-    std::vector<TBauteilPin*> JoinedOutputs;
     TPinLabel PinLabel;                // at most 10 characters; a leading '$' makes a text pin
-
-    long double OwnValue = 0.0L;       // outputs: what this output drives on a shared net
-    std::string Text;                  // value of a text pin (Windows-1252)
+    // Outputs: every output on this pin's net, this one included; rebuilt at run preparation.
+    TPinRefs JoinedOutputs;
+    bool Inverted = false;
+    bool WireAttached = false;
+    int StubLength = 40;
     // The hidden zero-length wire segment (a TSegment) on the stub end; it belongs to the board.
     TBauteil* StubSegment = nullptr;
+
+    long double OwnValue = 0.0L;       // outputs: what this output drives on a shared net
+    TPinText Text;                     // value of a text pin (Windows-1252)
     int StubX = 0;                     // free end of the pin stub, board units
     int StubY = 0;
-    int StubLength = 40;
-    bool WireAttached = false;
 
     bool IsTextPin() const { return PinLabel.IsText(); }
     // What an input on this pin's net reads: the text as a pin value for a text pin, else Value.

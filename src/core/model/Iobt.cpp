@@ -175,7 +175,7 @@ void TIOBauteil::SetInputCount(int n) {
     Inputs.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         auto pin = std::make_unique<TBauteilPin>();
-        pin->PinLabel = "E" + std::to_string(i);
+        pin->PinLabel = std::string(1, 'E').append(std::to_string(i));
         Inputs.push_back(std::move(pin));
     }
     NameInputPins();
@@ -193,7 +193,7 @@ void TIOBauteil::SetOutputCount(int n) {
     Outputs.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         auto pin = std::make_unique<TBauteilPin>();
-        pin->PinLabel = "A" + std::to_string(i);
+        pin->PinLabel = std::string(1, 'A').append(std::to_string(i));
         Outputs.push_back(std::move(pin));
     }
     NameOutputPins();

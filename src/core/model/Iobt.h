@@ -38,7 +38,9 @@ public:
     // Sets the default caption (GetTypeName) unless the class set one, and lays out the pins.
     void AfterConstruction() override;
 
-    // The pin lists first: a run reads them on every step, next to the object's start.
+    // The number first: it fills the last word of the base's flags. Then the pin lists: a run
+    // reads them on every step, next to the object's start.
+    int Number = 0;
     TPinList Inputs;
     TPinList Outputs;
     TFP_Element* FrontElement = nullptr;  // linked front-panel element, not owned
@@ -48,7 +50,6 @@ public:
     TRect BodyRect;
     std::string ElementClassName;  // class of the owned front-panel element; empty without one
     std::string TypeTag;           // "AND", "Pin", "MCR"
-    int Number = 0;
     TNotifyEvent OnPinsChanging;
     TNotifyEvent OnPinsChanged;
     bool Mirrored = false;         // inputs on the right, outputs on the left

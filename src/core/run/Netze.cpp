@@ -146,10 +146,8 @@ void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
     if (board.OwnerMacro != nullptr) caption += board.OwnerMacro->MacroName;
     board.Hooks().ProgressCaption(caption);
 
-    board.NetSegments.clear();
-    for (const auto& object : board.Objects) {
-        if (auto* segment = dynamic_cast<TSegment*>(object.get())) board.NetSegments.push_back(segment);
-    }
+    // The numbering needs no list of the board's segments: none is kept through the run.
+    std::vector<TSegment*>().swap(board.NetSegments);
 
     // Inputs of the components, and the macros' live-display drivers.
     for (const auto& object : board.Objects) {
@@ -287,12 +285,8 @@ void PrepareSimulation(TPlatine& root) {
     root.SelectAll(false);
     PrepareObjects(root);
 
-    root.NetSegments.clear();
     for (const auto& object : root.Objects) {
-        if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
-            segment->NetNumber = 0;
-            root.NetSegments.push_back(segment);
-        }
+        if (auto* segment = dynamic_cast<TSegment*>(object.get())) segment->NetNumber = 0;
     }
     int counter = 0;
     NumberNets(root, counter);
@@ -361,38 +355,10 @@ void NumberNets(TPlatine& board, int& counter) {
     std::vector<TPlatine*> boards;
     CollectBoards(board, boards);
 
-    // Every segment of every board, boards and segments in numbering order.
-    std::vector<TSegment*> segments;
-    std::vector<std::size_t> firstOfBoard;
+    // The stubs a macro joins across its board's edge: the macro's own pins' and the input stubs
+    // of the macro pin components inside.
+    std::vector<std::pair<TBauteilPin*, TBauteilPin*>> macroJoins;
     std::unordered_map<const TBauteil*, std::size_t> indexOf;
-    for (TPlatine* b : boards) {
-        firstOfBoard.push_back(segments.size());
-        for (const auto& object : b->Objects) {
-            if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
-                indexOf.emplace(segment, segments.size());
-                segments.push_back(segment);
-            }
-        }
-    }
-    firstOfBoard.push_back(segments.size());
-
-    TNetSets sets(segments.size());
-
-    // Segments of one board join where their end points coincide.
-    for (std::size_t b = 0; b < boards.size(); ++b) {
-        std::unordered_map<uint64_t, std::size_t> firstAtPoint;
-        firstAtPoint.reserve((firstOfBoard[b + 1] - firstOfBoard[b]) * 2);
-        for (std::size_t i = firstOfBoard[b]; i < firstOfBoard[b + 1]; ++i) {
-            if ((i & 1023) == 0) PrepareTick();
-            const TSegment* s = segments[i];
-            for (const uint64_t key : {PointKey(s->X1, s->Y1), PointKey(s->X2, s->Y2)}) {
-                auto [it, inserted] = firstAtPoint.try_emplace(key, i);
-                if (!inserted) sets.Unite(i, it->second);
-            }
-        }
-    }
-
-    // A macro's pin joins the input stub of the macro pin component of the same number inside.
     for (TPlatine* b : boards) {
         for (const auto& object : b->Objects) {
             TMakro* macro = AsMacro(object.get());
@@ -402,10 +368,58 @@ void NumberNets(TPlatine& board, int& counter) {
                 if (pin == nullptr || pin->Inputs.empty()) continue;
                 TBauteilPin* outer = MacroPinFor(*macro, pin->Number);
                 if (outer == nullptr) continue;
-                auto in = indexOf.find(pin->Inputs[0]->StubSegment);
-                auto out = indexOf.find(outer->StubSegment);
-                if (in != indexOf.end() && out != indexOf.end()) sets.Unite(in->second, out->second);
+                macroJoins.emplace_back(pin->Inputs[0].get(), outer);
+                indexOf.emplace(pin->Inputs[0]->StubSegment, 0);
+                indexOf.emplace(outer->StubSegment, 0);
             }
+        }
+    }
+
+    // Every segment of every board, boards and segments in numbering order.
+    std::vector<TSegment*> segments;
+    std::vector<std::size_t> firstOfBoard;
+    for (TPlatine* b : boards) {
+        firstOfBoard.push_back(segments.size());
+        for (const auto& object : b->Objects) {
+            if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
+                if (!indexOf.empty()) {
+                    if (auto it = indexOf.find(segment); it != indexOf.end() && it->second == 0) {
+                        it->second = segments.size() + 1;
+                    }
+                }
+                segments.push_back(segment);
+            }
+        }
+    }
+    firstOfBoard.push_back(segments.size());
+
+    TNetSets sets(segments.size());
+
+    // Segments of one board join where their end points coincide: the end points sorted by
+    // place, each segment joined with the others at its ends.
+    std::vector<std::pair<uint64_t, std::size_t>> ends;
+    for (std::size_t b = 0; b < boards.size(); ++b) {
+        ends.clear();
+        ends.reserve((firstOfBoard[b + 1] - firstOfBoard[b]) * 2);
+        for (std::size_t i = firstOfBoard[b]; i < firstOfBoard[b + 1]; ++i) {
+            if ((i & 1023) == 0) PrepareTick();
+            const TSegment* s = segments[i];
+            ends.emplace_back(PointKey(s->X1, s->Y1), i);
+            ends.emplace_back(PointKey(s->X2, s->Y2), i);
+        }
+        std::sort(ends.begin(), ends.end());
+        for (std::size_t k = 1; k < ends.size(); ++k) {
+            if (ends[k].first == ends[k - 1].first) sets.Unite(ends[k].second, ends[k - 1].second);
+        }
+    }
+    std::vector<std::pair<uint64_t, std::size_t>>().swap(ends);
+
+    // A macro's pin joins the input stub of the macro pin component of the same number inside.
+    for (const auto& [inner, outer] : macroJoins) {
+        auto in = indexOf.find(inner->StubSegment);
+        auto out = indexOf.find(outer->StubSegment);
+        if (in != indexOf.end() && out != indexOf.end() && in->second != 0 && out->second != 0) {
+            sets.Unite(in->second - 1, out->second - 1);
         }
     }
 
@@ -449,17 +463,33 @@ void ClearJoinedOutputs(TPlatine& board) {
 void BuildJoinedOutputs(TPlatine& root) {
     DropCompactRun(RootOf(root));
     const std::vector<TIOBauteil*> components = CollectComponents(root);
-    std::unordered_map<int, std::vector<TBauteilPin*>> outputsOfNet;
+    // The outputs of every net in collection order, grouped by net number in one array.
+    std::vector<std::size_t> firstOfNet;
     for (TIOBauteil* component : components) {
         for (const auto& pin : component->Outputs) {
             if (StubOf(*pin) == nullptr) continue;
-            outputsOfNet[StubNet(*pin)].push_back(pin.get());
+            const auto n = static_cast<std::size_t>(std::max(StubNet(*pin), 0)) + 2;
+            if (n >= firstOfNet.size()) firstOfNet.resize(n + 1, 0);
+            ++firstOfNet[n];
+        }
+    }
+    if (firstOfNet.empty()) return;
+    for (std::size_t n = 2; n < firstOfNet.size(); ++n) firstOfNet[n] += firstOfNet[n - 1];
+    // Now firstOfNet[net + 2] is where the net after it starts; filling moves firstOfNet[net + 1]
+    // from the net's start to its end.
+    std::vector<TBauteilPin*> outputs(firstOfNet.back());
+    for (TIOBauteil* component : components) {
+        for (const auto& pin : component->Outputs) {
+            if (StubOf(*pin) == nullptr) continue;
+            outputs[firstOfNet[static_cast<std::size_t>(std::max(StubNet(*pin), 0)) + 1]++] = pin.get();
         }
     }
     for (TIOBauteil* component : components) {
         for (const auto& pin : component->Outputs) {
             if (StubOf(*pin) == nullptr) continue;
-            pin->JoinedOutputs = outputsOfNet[StubNet(*pin)];
+            const auto net = static_cast<std::size_t>(std::max(StubNet(*pin), 0));
+            const std::size_t first = firstOfNet[net];
+            pin->JoinedOutputs.assign(outputs.data() + first, outputs.data() + firstOfNet[net + 1]);
         }
     }
 }

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/board/BT_Makro.h"
+#include "core/board/Segment.h"
 #include "core/model/Globals.h"
 #include "core/model/Iobt.h"
 #include "core/stream/ObjectStream.h"
+#include "core/text/PinValueText.h"
 
 using namespace nemrix;
 
@@ -188,5 +194,141 @@ TEST(PinLabel, RelabelledMacroPinsKeepTheTextFlag) {
         macro->SetMacroPinLabel(c.macroPin, c.label);
         TBauteilPin& pin = c.macroPin == 1 ? *macro->Inputs[0] : *macro->Outputs[0];
         ExpectTextPin(pin, c.text);
+    }
+}
+
+TEST(PinLabel, EqualTextsAreEqualLabels) {
+    const char* texts[] = {"", "A", "a", "$A", "A$", "CLK", "$1", "$10", "E15", "LONGER_THAN_TEN"};
+    for (const char* a : texts) {
+        for (const char* b : texts) {
+            TBauteilPin x;
+            TBauteilPin y;
+            x.PinLabel = a;
+            y.PinLabel = std::string(b);
+            EXPECT_EQ(x.PinLabel == y.PinLabel, std::string(a) == b) << '"' << a << "\" \"" << b << '"';
+            EXPECT_EQ(y.PinLabel, b);
+            EXPECT_EQ(y.PinLabel.empty(), *b == '\0');
+        }
+    }
+}
+
+TEST(PinText, HoldsTheLastTextAndReadsAsItsValue) {
+    struct Case {
+        std::vector<std::string> assigned;  // in this order
+        bool clearAtEnd;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{}, false, ""},
+        {{"7"}, false, "7"},
+        {{"7", ""}, false, ""},
+        {{"", "12"}, false, "12"},
+        {{"a rather long text beyond the short-string room", "3"}, false, "3"},
+        {{"7"}, true, ""},
+    };
+    for (const Case& c : cases) {
+        TBauteilPin pin;
+        pin.PinLabel = "$T";
+        for (const std::string& text : c.assigned) pin.SetText(text);
+        if (c.clearAtEnd) pin.Text.clear();
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(pin.Text, c.text);
+        EXPECT_EQ(pin.GetText(), c.text);
+        EXPECT_EQ(pin.Text.empty(), c.text.empty());
+        EXPECT_EQ(pin.NetValue(), TextToPinValue(c.text));
+    }
+}
+
+// The joined-outputs list against a std::vector doing the same: one pin is kept in the list
+// itself, more on the heap, so every step crosses between the two.
+TEST(PinRefs, BehavesLikeAVectorOfPins) {
+    TBauteilPin pins[6];
+    TPinRefs list;
+    std::vector<TBauteilPin*> model;
+    const auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(list.size(), model.size());
+        EXPECT_EQ(list.empty(), model.empty());
+        EXPECT_TRUE(list == model);
+        for (std::size_t i = 0; i < model.size(); ++i) EXPECT_EQ(list[i], model[i]);
+        const TPinRefs copy = list;
+        EXPECT_TRUE(copy == list);
+        EXPECT_TRUE(copy == model);
+    };
+    same("new");
+    list.push_back(&pins[0]);
+    model.push_back(&pins[0]);
+    same("one");
+    for (int i = 1; i < 5; ++i) {
+        list.push_back(&pins[i]);
+        model.push_back(&pins[i]);
+    }
+    same("five");
+    list.erase(std::remove(list.begin(), list.end(), &pins[2]), list.end());
+    model.erase(std::remove(model.begin(), model.end(), &pins[2]), model.end());
+    same("one removed from the middle");
+    list = {&pins[5]};
+    model = {&pins[5]};
+    same("one assigned after several");
+    list = std::vector<TBauteilPin*>{&pins[1], &pins[3], &pins[5]};
+    model = {&pins[1], &pins[3], &pins[5]};
+    same("three assigned");
+    list.erase(list.begin(), list.begin() + 1);
+    model.erase(model.begin(), model.begin() + 1);
+    same("first removed");
+    TPinRefs other{&pins[4], &pins[0]};
+    list = other;
+    model = {&pins[4], &pins[0]};
+    same("copied from another list");
+    list.clear();
+    model.clear();
+    same("cleared");
+    list.push_back(&pins[3]);
+    model.push_back(&pins[3]);
+    same("one after clearing");
+    EXPECT_FALSE(list == std::vector<TBauteilPin*>{&pins[4]});
+}
+
+// Pins and segments come from pools: every live object keeps its own place, aligned for its
+// fields, while others are freed and new ones take the freed places.
+TEST(ObjectPools, LiveObjectsKeepTheirPlacesWhileOthersComeAndGo) {
+    std::vector<std::unique_ptr<TBauteilPin>> pins;
+    std::vector<std::unique_ptr<TBauteil>> segments;
+    const auto fill = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            pins.push_back(std::make_unique<TBauteilPin>());
+            segments.push_back(std::make_unique<TSegment>(QPoint(0, 0), QPoint(0, 0)));
+        }
+    };
+    fill(3000);
+    for (std::size_t i = 0; i < pins.size(); i += 2) {
+        pins[i].reset();
+        segments[i].reset();
+    }
+    fill(2000);
+    std::set<const void*> places;
+    long n = 0;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        if (!pins[i]) continue;
+        ++n;
+        pins[i]->Value = static_cast<long double>(n) + 0.5L;
+        pins[i]->OwnValue = -static_cast<long double>(n);
+        static_cast<TSegment&>(*segments[i]).X1 = static_cast<int>(n);
+        static_cast<TSegment&>(*segments[i]).NetNumber = static_cast<int>(-n);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pins[i].get()) % alignof(TBauteilPin), 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(segments[i].get()) % alignof(TSegment), 0u);
+        places.insert(pins[i].get());
+        places.insert(segments[i].get());
+    }
+    EXPECT_EQ(n, 3500);
+    EXPECT_EQ(places.size(), 2u * 3500u);
+    n = 0;
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        if (!pins[i]) continue;
+        ++n;
+        EXPECT_EQ(pins[i]->Value, static_cast<long double>(n) + 0.5L);
+        EXPECT_EQ(pins[i]->OwnValue, -static_cast<long double>(n));
+        EXPECT_EQ(static_cast<TSegment&>(*segments[i]).X1, n);
+        EXPECT_EQ(static_cast<TSegment&>(*segments[i]).NetNumber, -n);
     }
 }
