@@ -27,6 +27,9 @@ public:
     // Segments come from a pool of their own (TObjectPool): no heap header per segment.
     static void* operator new(std::size_t size);
     static void operator delete(void* place, std::size_t size) noexcept;
+    // Placement into storage of the caller's own, as without the pool.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     // Fields: the numbers first (they follow the base's flags without a gap), then the flags and
     // the links: 104 bytes a segment.

@@ -46,9 +46,9 @@ const std::string& TPinLabel::EmptyText() {
     return empty;
 }
 
-// ---- TPinText
+// ---- TPinString
 
-const std::string& TPinText::EmptyText() {
+const std::string& TPinString::EmptyText() {
     static const std::string empty;
     return empty;
 }

@@ -4,7 +4,7 @@
 //
 // A large circuit holds several pins per component, so a pin keeps to 96 bytes: its label is a
 // shared text (TPinLabel), its text value and its list of joined outputs take room only when they
-// hold something (TPinText, TPinRefs).
+// hold something (TPinString, TPinRefs).
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -89,13 +89,13 @@ private:
 
 // The text value of a pin (Windows-1252). Reads like a const std::string; most pins never hold a
 // text, so the text is kept on the heap from its first non-empty assignment on.
-class TPinText {
+class TPinString {
 public:
-    TPinText() = default;
-    TPinText(const TPinText&) = delete;
-    TPinText& operator=(const TPinText&) = delete;
+    TPinString() = default;
+    TPinString(const TPinString&) = delete;
+    TPinString& operator=(const TPinString&) = delete;
 
-    TPinText& operator=(std::string_view text) {
+    TPinString& operator=(std::string_view text) {
         if (text_) {
             text_->assign(text);
         } else if (!text.empty()) {
@@ -103,8 +103,8 @@ public:
         }
         return *this;
     }
-    TPinText& operator=(const std::string& text) { return *this = std::string_view(text); }
-    TPinText& operator=(const char* text) { return *this = std::string_view(text); }
+    TPinString& operator=(const std::string& text) { return *this = std::string_view(text); }
+    TPinString& operator=(const char* text) { return *this = std::string_view(text); }
     void clear() {
         if (text_) text_->clear();
     }
@@ -122,16 +122,16 @@ public:
     std::string::const_iterator end() const { return str().end(); }
     std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
 
-    friend bool operator==(const TPinText& a, const TPinText& b) { return a.str() == b.str(); }
-    friend bool operator==(const TPinText& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const TPinText& a, const std::string& b) { return a.str() == b; }
-    friend bool operator==(const TPinText& a, const char* b) { return a.str() == b; }
-    friend std::string operator+(const TPinText& a, const std::string& b) { return a.str() + b; }
-    friend std::string operator+(const TPinText& a, const char* b) { return a.str() + b; }
-    friend std::string operator+(const std::string& a, const TPinText& b) { return a + b.str(); }
-    friend std::string operator+(const char* a, const TPinText& b) { return a + b.str(); }
+    friend bool operator==(const TPinString& a, const TPinString& b) { return a.str() == b.str(); }
+    friend bool operator==(const TPinString& a, std::string_view b) { return a.str() == b; }
+    friend bool operator==(const TPinString& a, const std::string& b) { return a.str() == b; }
+    friend bool operator==(const TPinString& a, const char* b) { return a.str() == b; }
+    friend std::string operator+(const TPinString& a, const std::string& b) { return a.str() + b; }
+    friend std::string operator+(const TPinString& a, const char* b) { return a.str() + b; }
+    friend std::string operator+(const std::string& a, const TPinString& b) { return a + b.str(); }
+    friend std::string operator+(const char* a, const TPinString& b) { return a + b.str(); }
     template <class Stream>
-    friend Stream& operator<<(Stream& out, const TPinText& text) {
+    friend Stream& operator<<(Stream& out, const TPinString& text) {
         out << text.str();
         return out;
     }
@@ -220,6 +220,9 @@ public:
     // Pins come from a pool of their own (TObjectPool): no heap header per pin.
     static void* operator new(std::size_t size);
     static void operator delete(void* place, std::size_t size) noexcept;
+    // Placement into storage of the caller's own, as without the pool.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     // What a run reads and writes on every step comes first, within the first 64 bytes: the
     // value, the input's link, the text-pin flag of the label, the shared-net list and the
@@ -236,7 +239,7 @@ public:
     TBauteil* StubSegment = nullptr;
 
     long double OwnValue = 0.0L;       // outputs: what this output drives on a shared net
-    TPinText Text;                     // value of a text pin (Windows-1252)
+    TPinString Text;                     // value of a text pin (Windows-1252)
     int StubX = 0;                     // free end of the pin stub, board units
     int StubY = 0;
 
