@@ -429,7 +429,7 @@ private:
 
 TLEDDisplay::TLEDDisplay(QWidget* parent)
     : TNumDisplay(parent), label_(new TDisplayLEDLabel(this, [this] {
-          if (updatingLabel_) {
+          if (updatingLabel_ || painting_) {
               labelFaceChanged_ = true;
           } else {
               update(label_->geometry());
@@ -519,6 +519,13 @@ QRect TLEDDisplay::RefreshChild() {
     UpdateLabel();
     updatingLabel_ = false;
     return labelFaceChanged_ ? label_->geometry() : QRect();
+}
+
+void TLEDDisplay::paintEvent(QPaintEvent* event) {
+    // The panel's colours followed at the paint reach the label too; this paint shows them.
+    painting_ = true;
+    TNumDisplay::paintEvent(event);
+    painting_ = false;
 }
 
 void TLEDDisplay::PaintOnWindow(QPainter& canvas) {

@@ -160,6 +160,7 @@ protected:
     // of its own it would make the toolkit repaint the element under it apart, at a cost that
     // grows with the elements on the page.
     void PaintOnWindow(QPainter& canvas) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Hands the label the colour set last and the caption.
@@ -167,6 +168,7 @@ private:
     // While the display brings its label up to date itself, a change of the label's face is only
     // noted.
     bool updatingLabel_ = false;
+    bool painting_ = false;  // a label face changed while painting is painted by this paint
     bool labelFaceChanged_ = false;
 
     TKitLEDLabel* label_;
