@@ -46,6 +46,7 @@ public:
     TText();
 
     // Fields in declared order.
+    int HelpContext = 0;
     std::string LabelText = "Text";
     int16_t TextWidth = 200;   // updated by every paint: text width + 30
     int16_t TextHeight = 200;  // updated by every paint: text height

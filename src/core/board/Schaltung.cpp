@@ -98,7 +98,12 @@ private:
 
 // =============================================================================== life cycle
 
-TPlatine::TPlatine(TBoardHooks* hooks) : hooks_(hooks != nullptr ? hooks : &DefaultBoardHooks()) { RootBoard = this; }
+TPlatine::TPlatine(TBoardHooks* hooks)
+    : hooks_(hooks != nullptr ? hooks : &DefaultBoardHooks()),
+      pinsChanging_([this](TIOBauteil* c) { ComponentPinsChanging(c); }),
+      pinsChanged_([this](TIOBauteil* c) { ComponentPinsChanged(c); }) {
+    RootBoard = this;
+}
 
 TPlatine::~TPlatine() {
     Destroying = true;
@@ -124,7 +129,6 @@ TBauteil* TPlatine::AppendObject(std::unique_ptr<TBauteil> object) {
     TBauteil* raw = object.get();
     auto* macro = As<TMakro>(raw);
     if (macro == nullptr || macro->InnerBoard() == nullptr) raw->Board = this;
-    raw->Palette = Palette;
     if (macro != nullptr) {
         macro->ReadHook = [this](TMakro& m, QIODevice* s, TReader& r, uint8_t v) { ReadMacroPanel(m, s, r, v); };
         macro->WriteHook = [this](TMakro& m, QIODevice* s, TWriter& w) { WriteMacroPanel(m, s, w); };
@@ -136,8 +140,8 @@ TBauteil* TPlatine::AppendObject(std::unique_ptr<TBauteil> object) {
 
 void TPlatine::BindObject(TBauteil& object) {
     if (auto* component = As<TIOBauteil>(&object)) {
-        component->OnPinsChanged = [this](TIOBauteil* c) { ComponentPinsChanged(c); };
-        component->OnPinsChanging = [this](TIOBauteil* c) { ComponentPinsChanging(c); };
+        component->OnPinsChanged = pinsChanged_;
+        component->OnPinsChanging = pinsChanging_;
         if (auto* pin = As<TBTPin>(&object)) pin->OnPinNameChanged = [this](TBTPin* p) { MacroPinNameChanged(p); };
     } else if (auto* text = As<TText>(&object)) {
         text->OnNeuZeichnen = [this](TText* t) { RepaintObject(t); };
@@ -320,7 +324,6 @@ void TPlatine::ReadOneObject(const std::string& className, QIODevice* stream, TR
     std::unique_ptr<TBauteil> object = CreateBoardObject(className);
     TBauteil* raw = object.get();
     raw->Board = this;
-    raw->Palette = Palette;
     auto* macro = As<TMakro>(raw);
     if (macro != nullptr) {
         macro->ReadHook = [this](TMakro& m, QIODevice* s, TReader& r, uint8_t v) { ReadMacroPanel(m, s, r, v); };

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/model/Bauteil.h"
+#include "core/model/SharedHandler.h"
 #include "core/board/BoardHooks.h"
 
 namespace nemrix {
@@ -39,6 +40,7 @@ class TBTPin;
 class TDesignLink;
 class TBauteilPin;
 struct TCompactStep;
+struct TColorPalette;  // the main window's colour palette (four entries)
 
 // The settings of the print command, stored in the circuit block of file streams.
 struct TPrintSettings {
@@ -130,7 +132,7 @@ public:
     std::unique_ptr<std::vector<TIOBauteil*>> Jumps;  // created by CollectJumps
 
     // ---- the object list
-    // Appends an object (Board and Palette set); returns it.
+    // Appends an object (Board set); returns it.
     TBauteil* AppendObject(std::unique_ptr<TBauteil> object);
     // Index in Objects, or -1.
     int IndexOf(const TBauteil* object) const;
@@ -230,6 +232,9 @@ private:
     void AddTouchingToWork(const std::vector<TSegment*>& query, bool includeQuery);
 
     TBoardHooks* hooks_;
+    // The pin-change handlers every component on the board shares.
+    TSharedHandler<TIOBauteil*> pinsChanging_;
+    TSharedHandler<TIOBauteil*> pinsChanged_;
 };
 
 }  // namespace nemrix

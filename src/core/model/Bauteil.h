@@ -13,7 +13,6 @@
 
 class QPainter;
 class QIODevice;
-class QTreeWidgetItem;
 
 namespace nemrix {
 
@@ -21,7 +20,6 @@ class TWriter;
 class TReader;
 class TPlatine;
 class TIniFile;
-struct TColorPalette;  // the main window's colour palette (four entries)
 
 class TBauteil : public TPersistent {
     NEMRIX_CLASS(TBauteil, TPersistent)
@@ -30,16 +28,14 @@ public:
     TBauteil();
     ~TBauteil() override;
 
-    // Fields: the pointers and numbers first, the flags together at the end, so that an object
-    // holds no padding between them and a derived class's first field fills the last word.
+    // Fields: what every object on a board uses, the numbers first and the flags together at the
+    // end, so that an object holds no padding between them and a derived class's first field fills
+    // the last word (a wire segment, the most numerous object, is 80 bytes). What only components
+    // use lives in TIOBauteil.
     int X = 0;
     int Y = 0;
     TPlatine* Board = nullptr;  // owning board (a macro: its inner board); not owned
-    const TColorPalette* Palette = nullptr;  // the board's palette, not owned
-    QTreeWidgetItem* TreeNode = nullptr;  // node in the configuration tree, not owned
     int RecordVersion = 0;      // first value of every record
-    int PinPitch = 20;
-    int HelpContext = 0;
     bool Selected = false;
     bool NeedsTick = false;     // wants TimerTick from the display timer during a run
     bool HasDialog = false;     // has a properties dialog

@@ -1,8 +1,6 @@
 #include "core/model/BauteilPin.h"
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_set>
 
 #include "core/model/ObjectPool.h"
 #include "core/text/PinValueText.h"
@@ -11,40 +9,12 @@ namespace nemrix {
 
 namespace {
 
-// The shared texts of every pin label of the program. Its elements keep their addresses for
-// good (a node container that is never freed), so a label may hold one across the program's end.
-struct TLabelTexts {
-    std::mutex Lock;
-    std::unordered_set<std::string> Texts;
-};
-
 TObjectPool& PinPool() {
     static auto* pool = new TObjectPool(sizeof(TBauteilPin));  // never freed, as its pins may not be
     return *pool;
 }
 
-TLabelTexts& LabelTexts() {
-    static auto* texts = new TLabelTexts;  // never freed: labels of static objects outlive exit
-    return *texts;
-}
-
 }  // namespace
-
-// ---- TPinLabel
-
-std::uintptr_t TPinLabel::Share(std::string_view text) {
-    if (text.empty()) return 0;
-    TLabelTexts& shared = LabelTexts();
-    const std::lock_guard<std::mutex> lock(shared.Lock);
-    const std::string& kept = *shared.Texts.emplace(text).first;
-    static_assert(alignof(std::string) >= 2, "the flag needs the lowest address bit");
-    return reinterpret_cast<std::uintptr_t>(&kept) | (text.front() == '$' ? 1u : 0u);
-}
-
-const std::string& TPinLabel::EmptyText() {
-    static const std::string empty;
-    return empty;
-}
 
 // ---- TPinString
 

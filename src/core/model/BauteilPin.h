@@ -14,77 +14,38 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/SharedText.h"
+
 namespace nemrix {
 
 class TBauteil;
 class TBauteilPin;
 
-// The label of a pin (Windows-1252, at most 10 characters by convention). A leading '$' makes the
-// pin a text pin. The label reads like a const std::string; every change goes through assignment
-// or clear(), which keep the text-pin test as a flag, so that reading a pin's value during a run
-// need not look at the label text.
-//
-// The few distinct labels of a circuit ("A", "CLK", "$1" ...) are kept once each for the whole
-// program and never freed; a label is one word: the address of its shared text with the
-// text-pin flag in the lowest bit (0: the empty label).
-class TPinLabel {
+// The label of a pin (Windows-1252, at most 10 characters by convention), a shared text
+// (TSharedText). A leading '$' makes the pin a text pin. Every change goes through assignment or
+// clear(), which keep the text-pin test as a flag in the word's lowest bit, so that reading a
+// pin's value during a run need not look at the label text.
+class TPinLabel : public TSharedText {
 public:
     TPinLabel() = default;
-    TPinLabel(std::string_view text) : bits_(Share(text)) {}  // NOLINT: implicit on purpose
-    TPinLabel(const std::string& text) : bits_(Share(text)) {}  // NOLINT: implicit on purpose
-    TPinLabel(const char* text) : bits_(Share(text)) {}         // NOLINT: implicit on purpose
+    TPinLabel(std::string_view text) : TSharedText(Word(text), nullptr) {}  // NOLINT: implicit on purpose
+    TPinLabel(const std::string& text) : TPinLabel(std::string_view(text)) {}  // NOLINT: implicit on purpose
+    TPinLabel(const char* text) : TPinLabel(std::string_view(text)) {}         // NOLINT: implicit on purpose
 
     TPinLabel& operator=(std::string_view text) {
-        bits_ = Share(text);
+        bits_ = Word(text);
         return *this;
     }
     TPinLabel& operator=(const std::string& text) { return *this = std::string_view(text); }
     TPinLabel& operator=(const char* text) { return *this = std::string_view(text); }
-    void clear() { bits_ = 0; }
 
     // True when the label starts with '$'.
-    bool IsText() const { return (bits_ & 1u) != 0; }
-
-    const std::string& str() const {
-        return bits_ == 0 ? EmptyText() : *reinterpret_cast<const std::string*>(bits_ & ~std::uintptr_t{1});
-    }
-    operator const std::string&() const { return str(); }  // NOLINT: reads like a string
-    operator std::string_view() const { return str(); }     // NOLINT: reads like a string
-    bool empty() const { return bits_ == 0; }
-    std::size_t size() const { return str().size(); }
-    std::size_t length() const { return str().length(); }
-    const char* c_str() const { return str().c_str(); }
-    const char* data() const { return str().data(); }
-    char operator[](std::size_t i) const { return str()[i]; }
-    char front() const { return str().front(); }
-    char back() const { return str().back(); }
-    std::string::const_iterator begin() const { return str().begin(); }
-    std::string::const_iterator end() const { return str().end(); }
-    std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
-    bool starts_with(std::string_view s) const { return str().starts_with(s); }
-
-    // One shared text per distinct label, so equal labels have equal words.
-    friend bool operator==(const TPinLabel& a, const TPinLabel& b) { return a.bits_ == b.bits_; }
-    friend bool operator==(const TPinLabel& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const TPinLabel& a, const std::string& b) { return a.str() == b; }
-    friend bool operator==(const TPinLabel& a, const char* b) { return a.str() == b; }
-    friend std::string operator+(const TPinLabel& a, const std::string& b) { return a.str() + b; }
-    friend std::string operator+(const TPinLabel& a, const char* b) { return a.str() + b; }
-    friend std::string operator+(const TPinLabel& a, char b) { return a.str() + b; }
-    friend std::string operator+(const std::string& a, const TPinLabel& b) { return a + b.str(); }
-    friend std::string operator+(const char* a, const TPinLabel& b) { return a + b.str(); }
-    template <class Stream>
-    friend Stream& operator<<(Stream& out, const TPinLabel& label) {
-        out << label.str();
-        return out;
-    }
+    bool IsText() const { return (bits_ & kFlagBit) != 0; }
 
 private:
-    // The word of a label: 0 for the empty text, else the shared copy's address | text-pin flag.
-    static std::uintptr_t Share(std::string_view text);
-    static const std::string& EmptyText();
-
-    std::uintptr_t bits_ = 0;
+    static std::uintptr_t Word(std::string_view text) {
+        return Share(text) | (!text.empty() && text.front() == '$' ? kFlagBit : 0);
+    }
 };
 
 // The text value of a pin (Windows-1252). Reads like a const std::string; most pins never hold a

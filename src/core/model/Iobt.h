@@ -16,6 +16,8 @@
 
 #include "core/model/Bauteil.h"
 #include "core/model/BauteilPin.h"
+#include "core/model/SharedHandler.h"
+#include "core/model/SharedText.h"
 
 namespace nemrix {
 
@@ -27,7 +29,8 @@ class TIOBauteil : public TBauteil {
 
 public:
     using TPinList = std::vector<std::unique_ptr<TBauteilPin>>;
-    using TNotifyEvent = std::function<void(TIOBauteil* sender)>;
+    // One word; a board hands the same handler to every component on it.
+    using TNotifyEvent = TSharedHandler<TIOBauteil*>;
 
     static constexpr std::size_t kElementClassNameLength = 20;  // ShortString[20]
     static constexpr std::size_t kTypeTagLength = 10;           // ShortString[10]
@@ -38,8 +41,11 @@ public:
     // Sets the default caption (GetTypeName) unless the class set one, and lays out the pins.
     void AfterConstruction() override;
 
-    // The number first: it fills the last word of the base's flags. Then the pin lists: a run
-    // reads them on every step, next to the object's start.
+    // The numbers first: they fill the last word of the base's flags. Then the pin lists: a run
+    // reads them on every step, next to the object's start. The texts every component of a class
+    // shares (tag, element class) are one word each.
+    int PinPitch = 20;
+    int HelpContext = 0;
     int Number = 0;
     TPinList Inputs;
     TPinList Outputs;
@@ -48,8 +54,8 @@ public:
     int InputCount = 0;
     int OutputCount = 0;
     TRect BodyRect;
-    std::string ElementClassName;  // class of the owned front-panel element; empty without one
-    std::string TypeTag;           // "AND", "Pin", "MCR"
+    TSharedText ElementClassName;  // class of the owned front-panel element; empty without one
+    TSharedText TypeTag;           // "AND", "Pin", "MCR"
     TNotifyEvent OnPinsChanging;
     TNotifyEvent OnPinsChanged;
     bool Mirrored = false;         // inputs on the right, outputs on the left

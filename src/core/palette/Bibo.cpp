@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/board/BT_Makro.h"
+#include "core/board/BT_Textlabel.h"
 #include "core/model/Bauteil.h"
 #include "core/model/ClassRegistry.h"
 #include "core/stream/Codepage.h"
@@ -23,6 +24,13 @@
 namespace nemrix {
 
 namespace {
+
+// The help topic of a palette entry: a component's or a text label's; none for other objects.
+int HelpContextOf(const TBauteil& entry) {
+    if (const auto* component = dynamic_cast<const TIOBauteil*>(&entry)) return component->HelpContext;
+    if (const auto* text = dynamic_cast<const TText*>(&entry)) return text->HelpContext;
+    return 0;
+}
 
 TPaletteHardwareHooks& HardwareHooks() {
     static TPaletteHardwareHooks hooks;
@@ -322,7 +330,7 @@ void TBibo::MouseDown(int x, int y, TPaletteButton button) {
     if (i < 0) return;
     TBauteil& entry = *entries_[i];
     if (HitHelpButton(x, y)) {
-        ShowHelpContext(entry.HelpContext);
+        ShowHelpContext(HelpContextOf(entry));
         return;
     }
     if (HitInfoButton(x, y) && IsCurrentHardware(entry)) {

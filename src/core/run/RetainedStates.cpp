@@ -55,7 +55,7 @@ public:
         if (IsHardwareComponent(component)) {
             const auto& hook = HardwareRunHooks().TypeTagInLanguage;
             std::string tag = hook ? hook(component, language) : std::string();
-            return tag.empty() ? component.TypeTag : tag;
+            return tag.empty() ? component.TypeTag.str() : tag;
         }
         const auto key = std::make_pair(&component.ClassType(), language);
         if (auto it = cache_.find(key); it != cache_.end()) return it->second;
