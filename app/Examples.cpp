@@ -193,7 +193,7 @@ const TBauteilPin& In(TIOBauteil& c, int i) { return *c.Inputs.at(static_cast<st
 const TBauteilPin& Out(TIOBauteil& c, int i) { return *c.Outputs.at(static_cast<std::size_t>(i)); }
 
 // A pin by its label.
-const TBauteilPin& Pin(const std::vector<std::unique_ptr<TBauteilPin>>& pins, const std::string& label) {
+const TBauteilPin& Pin(const TIOBauteil::TPinList& pins, const std::string& label) {
     for (const auto& p : pins) {
         if (p->PinLabel == label) return *p;
     }

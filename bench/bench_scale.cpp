@@ -6,7 +6,8 @@
 // figure that counts. The same for a grid of adders (ADD, two inputs), beside a bare loop whose
 // objects add their two values. Memory: the growth of the resident set per gate while the board is
 // built and prepared ("bytes/gate"), the growth of the heap in use ("heap bytes/gate") and what the
-// compact step data holds of it ("compact bytes/gate"). The memory figure is meaningful run alone:
+// compact step data holds of it ("compact bytes/gate"), beside the sizes of the gate, pin and
+// segment objects. The memory figure is meaningful run alone:
 //
 //     taskset -c 3 build/bench/nemrix_bench --benchmark_filter='ScaleMemory'
 //     taskset -c 3 build/bench/nemrix_bench --benchmark_filter='Scale' --benchmark_repetitions=3
@@ -21,6 +22,7 @@
 #include "BenchBoard.h"
 #include "components/analog/BT_Addition.h"
 #include "components/digital/Bt_nand.h"
+#include "core/board/Segment.h"
 #include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
 
@@ -143,6 +145,11 @@ void BM_ScaleMemoryPerGate(benchmark::State& state) {
         state.counters["bytes/gate"] = static_cast<double>(after - before) / gates;
         state.counters["heap bytes/gate"] = (HeapInUseBytes() - heapBefore) / gates;
         state.counters["compact bytes/gate"] = static_cast<double>(CompactRunBytes(*board)) / gates;
+        // The sizes of the objects a gate brings: the gate, its three pins and its three pin
+        // stubs, and two wire segments.
+        state.counters["gate object"] = static_cast<double>(sizeof(TBTNand));
+        state.counters["pin object"] = static_cast<double>(sizeof(TBauteilPin));
+        state.counters["segment object"] = static_cast<double>(sizeof(TSegment));
     }
 }
 BENCHMARK(BM_ScaleMemoryPerGate)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "core/model/BauteilPin.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/model/ObjectPool.h"
 #include "core/text/PinValueText.h"
@@ -85,5 +86,25 @@ void TBauteilPin::SetText(const std::string& text) {
     Text = text;
     Value = TextToPinValue(text);
 }
+
+// ---- TOwnedPins
+
+void TOwnedPins::Grow(std::size_t n) {
+    auto* places = new value_type[n];
+    std::move(begin(), end(), places);
+    Release();
+    many_ = places;
+    capacity_ = static_cast<uint32_t>(n);
+}
+
+void TOwnedPins::Release() {
+    if (capacity_ > kFew) {
+        delete[] many_;
+    } else {
+        for (value_type& place : few_) place.~value_type();
+    }
+}
+
+void TOwnedPins::ThrowOutOfRange() { throw std::out_of_range("pin index"); }
 
 }  // namespace nemrix

@@ -4,10 +4,12 @@
 //
 // A large circuit holds several pins per component, so a pin keeps to 96 bytes: its label is a
 // shared text (TPinLabel), its text value and its list of joined outputs take room only when they
-// hold something (TPinString, TPinRefs).
+// hold something (TPinString, TPinRefs). A component's list of the pins of one side keeps up to
+// two in itself (TOwnedPins).
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -212,6 +214,88 @@ public:
     // Text := text, Value := its pin value.
     void SetText(const std::string& text);
     const std::string& GetText() const { return Text; }
+};
+
+// The pins of one side of a component, owned: reads like a std::vector<std::unique_ptr<TBauteilPin>>.
+// Nearly every component has one or two pins a side, so up to two are kept in the list itself and
+// only more take a block on the heap. Every place up to the capacity holds a (possibly empty) pointer.
+class TOwnedPins {
+public:
+    using value_type = std::unique_ptr<TBauteilPin>;
+    using size_type = std::size_t;
+    using reference = value_type&;
+    using const_reference = const value_type&;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    TOwnedPins() : few_{} {}
+    TOwnedPins(const TOwnedPins&) = delete;
+    TOwnedPins& operator=(const TOwnedPins&) = delete;
+    ~TOwnedPins() {
+        clear();
+        Release();
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t capacity() const { return capacity_; }
+
+    value_type& operator[](std::size_t i) { return Data()[i]; }
+    const value_type& operator[](std::size_t i) const { return Data()[i]; }
+    value_type& at(std::size_t i) {
+        if (i >= size_) ThrowOutOfRange();
+        return Data()[i];
+    }
+    const value_type& at(std::size_t i) const {
+        if (i >= size_) ThrowOutOfRange();
+        return Data()[i];
+    }
+    value_type& front() { return Data()[0]; }
+    const value_type& front() const { return Data()[0]; }
+    value_type& back() { return Data()[size_ - 1]; }
+    const value_type& back() const { return Data()[size_ - 1]; }
+    value_type* data() { return Data(); }
+    const value_type* data() const { return Data(); }
+
+    iterator begin() { return Data(); }
+    iterator end() { return Data() + size_; }
+    const_iterator begin() const { return Data(); }
+    const_iterator end() const { return Data() + size_; }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+    void push_back(value_type pin) {
+        if (size_ == capacity_) Grow(capacity_ * 2);
+        Data()[size_++] = std::move(pin);
+    }
+    void reserve(std::size_t n) {
+        if (n > capacity_) Grow(n);
+    }
+    // Frees the pins, first to last; the capacity stays.
+    void clear() {
+        for (value_type& pin : *this) pin.reset();
+        size_ = 0;
+    }
+
+private:
+    static constexpr uint32_t kFew = 2;
+
+    value_type* Data() { return capacity_ <= kFew ? few_ : many_; }
+    const value_type* Data() const { return capacity_ <= kFew ? few_ : many_; }
+    void Grow(std::size_t n);
+    void Release();
+    [[noreturn]] static void ThrowOutOfRange();
+
+    union {
+        value_type few_[kFew];  // capacity_ kFew: the list's own places
+        value_type* many_;      // capacity_ above kFew: the places on the heap
+    };
+    uint32_t size_ = 0;
+    uint32_t capacity_ = kFew;
 };
 
 }  // namespace nemrix

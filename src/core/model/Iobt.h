@@ -28,7 +28,7 @@ class TIOBauteil : public TBauteil {
     NEMRIX_CLASS(TIOBauteil, TBauteil)
 
 public:
-    using TPinList = std::vector<std::unique_ptr<TBauteilPin>>;
+    using TPinList = TOwnedPins;
     // One word; a board hands the same handler to every component on it.
     using TNotifyEvent = TSharedHandler<TIOBauteil*>;
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "core/board/Segment.h"
 #include "core/model/Globals.h"
 #include "core/model/Iobt.h"
+#include "core/model/SharedHandler.h"
+#include "core/model/SharedText.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/PinValueText.h"
 
@@ -287,6 +290,109 @@ TEST(PinRefs, BehavesLikeAVectorOfPins) {
     model.push_back(&pins[3]);
     same("one after clearing");
     EXPECT_FALSE(list == std::vector<TBauteilPin*>{&pins[4]});
+}
+
+// A component's pins of one side against a std::vector doing the same: up to two pins are kept in
+// the list itself, more on the heap, so the steps cross between the two.
+TEST(OwnedPins, BehavesLikeAVectorOfOwnedPins) {
+    TOwnedPins list;
+    std::vector<TBauteilPin*> model;
+    const auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(list.size(), model.size());
+        EXPECT_EQ(list.empty(), model.empty());
+        EXPECT_GE(list.capacity(), list.size());
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            EXPECT_EQ(list[i].get(), model[i]);
+            EXPECT_EQ(list.at(i).get(), model[i]);
+        }
+        EXPECT_THROW(list.at(model.size()), std::out_of_range);
+        std::vector<TBauteilPin*> forward, backward;
+        for (const auto& pin : list) forward.push_back(pin.get());
+        for (auto it = list.rbegin(); it != list.rend(); ++it) backward.push_back(it->get());
+        EXPECT_EQ(forward, model);
+        EXPECT_EQ(backward, std::vector<TBauteilPin*>(model.rbegin(), model.rend()));
+        if (!model.empty()) {
+            EXPECT_EQ(list.front().get(), model.front());
+            EXPECT_EQ(list.back().get(), model.back());
+        }
+    };
+    const auto add = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            auto pin = std::make_unique<TBauteilPin>();
+            pin->StubX = static_cast<int>(model.size());
+            model.push_back(pin.get());
+            list.push_back(std::move(pin));
+        }
+    };
+    same("new");
+    add(1);
+    same("one");
+    add(1);
+    same("two, kept in the list");
+    add(3);
+    same("five, on the heap");
+    for (std::size_t i = 0; i < model.size(); ++i) EXPECT_EQ(list[i]->StubX, static_cast<int>(i));
+    list.clear();
+    model.clear();
+    same("cleared");
+    add(2);
+    same("two after clearing");
+    TOwnedPins reserved;
+    reserved.reserve(16);
+    EXPECT_EQ(reserved.capacity(), 16u);
+    EXPECT_TRUE(reserved.empty());
+    reserved.push_back(std::make_unique<TBauteilPin>());
+    EXPECT_EQ(reserved.size(), 1u);
+}
+// Type tags and element class names are shared texts: whatever they are set from (a temporary
+// string, a literal, a view), they keep the text, and equal texts are equal words.
+TEST(SharedText, KeepsItsTextWhateverItWasSetFrom) {
+    TSharedText a;
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(a.str(), "");
+    a = std::string("NA") + "ND";  // the temporary dies here
+    TSharedText b = "NAND";
+    const TSharedText c = std::string_view("NANDX").substr(0, 4);
+    EXPECT_EQ(a, "NAND");
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(b == c);
+    EXPECT_EQ(a.c_str(), b.c_str());  // one kept copy
+    EXPECT_EQ(a + "1", "NAND1");
+    b = "NOR";
+    EXPECT_FALSE(a == b);
+    EXPECT_EQ(a, "NAND");
+    b.clear();
+    EXPECT_TRUE(b.empty());
+    EXPECT_TRUE(b == TSharedText(""));
+    // A pin label of the same text compares equal, its text-pin flag aside.
+    EXPECT_TRUE(TSharedText("$1") == TPinLabel("$1"));
+    EXPECT_TRUE(TPinLabel("$1").IsText());
+}
+
+// A handler a board gives all its components is one callable shared by every copy; it lives as
+// long as the last copy, and an empty callable makes no handler.
+TEST(SharedHandler, CopiesShareOneCallableThatLivesWithTheLastCopy) {
+    auto token = std::make_shared<int>(0);
+    std::vector<TIOBauteil*> calls;
+    TSharedHandler<TIOBauteil*> first = [token, &calls](TIOBauteil* sender) { calls.push_back(sender); };
+    EXPECT_EQ(token.use_count(), 2);
+    {
+        std::vector<TSharedHandler<TIOBauteil*>> copies(5, first);
+        EXPECT_EQ(token.use_count(), 2);  // no copy of the callable
+        auto gate = NewObject<TLabelledComponent>();
+        for (const auto& copy : copies) {
+            ASSERT_TRUE(copy);
+            copy(gate.get());
+        }
+        EXPECT_EQ(calls, std::vector<TIOBauteil*>(5, gate.get()));
+        first = nullptr;
+        EXPECT_EQ(token.use_count(), 2);  // the copies still hold it
+    }
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_FALSE(first);
+    const TSharedHandler<TIOBauteil*> none = std::function<void(TIOBauteil*)>();
+    EXPECT_FALSE(none);
 }
 
 // Pins and segments come from pools: every live object keeps its own place, aligned for its

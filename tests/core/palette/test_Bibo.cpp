@@ -271,7 +271,7 @@ TEST_F(BiboTest, HelpAndInformationButtons) {
 
     bibo.MouseDown(x, bibo.ToDevice(marks[0] - 20), TPaletteButton::Left);
     ASSERT_EQ(help.contexts.size(), 1u);
-    EXPECT_EQ(help.contexts[0], bibo.Entries()[0]->HelpContext);
+    EXPECT_EQ(help.contexts[0], dynamic_cast<const TIOBauteil&>(*bibo.Entries()[0]).HelpContext);
 
     bibo.MouseDown(x, bibo.ToDevice(marks[0] - 70), TPaletteButton::Left);
     EXPECT_EQ(infoShown, (std::vector<std::string>{"TPalTestHardware"}));
