@@ -62,7 +62,10 @@ private:
 
 // The step value of a component's element, looked up again only when the element changed (as
 // TElementRef does): `which` names the face's function that hands it out (nullptr: the element
-// takes its values through the face's setters).
+// takes its values through the face's setters). The reference attaches a value of its own to the
+// element's, inside the component, so that the step stores next to what it reads anyway instead
+// of in the element's widget; when another component's value already holds the element's value,
+// Get gives nullptr (that component takes the face's setters, which store where the value is held).
 template <class TFace, class V>
 class TStepValueRef {
 public:
@@ -71,18 +74,26 @@ public:
 
     template <class TComponent>
     TStepValue<V>* Get(const TComponent& component) {
-        if (component.FrontElement != element_) {
-            element_ = component.FrontElement;
-            TFace* face = ElementOps<TFace>(element_);
-            value_ = face != nullptr ? (face->*which_)() : nullptr;
+        // An attached value left alone: its element went away (another may stand at its address).
+        if (component.FrontElement != element_ || (value_ == &held_ && !held_.Attached())) [[unlikely]] {
+            Resolve(component.FrontElement);
         }
         return value_;
     }
 
 private:
+    void Resolve(TFP_Element* element) {
+        held_.Detach();
+        element_ = element;
+        TFace* face = ElementOps<TFace>(element_);
+        TStepValue<V>* home = face != nullptr ? (face->*which_)() : nullptr;
+        value_ = home != nullptr && held_.AttachTo(*home) ? &held_ : nullptr;
+    }
+
     TWhich which_;
     TFP_Element* element_ = nullptr;
     TStepValue<V>* value_ = nullptr;
+    TStepValue<V> held_{nullptr, V{}};
 };
 
 // ---- the display elements' operations
@@ -107,10 +118,18 @@ public:
         const double shown = NDValue();
         if (value < shown || value > shown) SetNDValue(value);
     }
-    // The value as the step sets it without a call (nullptr: through ShowStepValue).
+    // The value as the step sets it without a call (nullptr: through ShowStepValue; always so
+    // while FormatUnformatted).
     virtual TStepValue<double>* StepNumber() { return nullptr; }
     // The formatted value last produced (Windows-1252).
     virtual const std::string& NumberText() const = 0;
+};
+
+// The LED display's lit-segment colour ($00BBGGRR) and lit state as the step sets them.
+struct TLedDisplayInputs {
+    int32_t Colour = 0;
+    bool On = true;
+    bool operator==(const TLedDisplayInputs& other) const { return Colour == other.Colour && On == other.On; }
 };
 
 class TLEDDisplayOps : public virtual TElementOps {
@@ -124,6 +143,8 @@ public:
         SetActiveColor(colour);
         SetNDEingeschaltet(on);
     }
+    // Both as the step sets them without a call (nullptr: through ShowStepInputs).
+    virtual TStepValue<TLedDisplayInputs>* StepInputs() { return nullptr; }
 };
 
 // ---- the text input's operations

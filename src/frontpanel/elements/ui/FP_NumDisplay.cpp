@@ -122,6 +122,9 @@ void TNumDisplay::SetNDEingeschaltet(bool on) {
 }
 
 void TNumDisplay::SetNDEinheit(const std::string& unit) {
+    // Called after every change of the format too: a component attached to the value looks
+    // again whether the display takes numbers.
+    ndValue_.Release();
     ndEinheit_ = unit.substr(0, kUnitLength);
     ComputeCellWidth();
     UpdateDisplay();
@@ -129,6 +132,7 @@ void TNumDisplay::SetNDEinheit(const std::string& unit) {
 
 void TNumDisplay::SetNDFormat(uint8_t flags) {
     Format.Flags = flags;
+    ndValue_.Release();
     RequestUpdate(rect());
     UpdateDisplay();
 }
@@ -452,11 +456,15 @@ TLEDDisplay::TLEDDisplay(QWidget* parent)
     label_->LED()->SetByteProp(1, 8);
 }
 
-void TLEDDisplay::SetNDEingeschaltet(bool on) { TNumDisplay::SetNDEingeschaltet(on); }
+void TLEDDisplay::SetNDEingeschaltet(bool on) {
+    stepInputs_.Edit().On = on;
+    TNumDisplay::SetNDEingeschaltet(on);
+}
 
-int32_t TLEDDisplay::ActiveColor() const { return activeColour_; }
+int32_t TLEDDisplay::ActiveColor() const { return stepInputs_.Value().Colour; }
 
 void TLEDDisplay::SetActiveColor(int32_t colour) {
+    stepInputs_.Edit().Colour = colour;
     if (colour == activeColour_) return;
     // The label takes the colour at the refresh.
     activeColour_ = colour;
@@ -469,6 +477,22 @@ void TLEDDisplay::ShowStepInputs(int32_t colour, bool on) {
     if (on != NDEingeschaltet()) SetNDEingeschaltet(on);
 }
 
+void TLEDDisplay::ApplyStepValue(TStepMark& value) {
+    if (!stepInputs_.Is(value)) {
+        TNumDisplay::ApplyStepValue(value);
+        return;
+    }
+    const TLedDisplayInputs inputs = stepInputs_.Value();
+    ShowStepInputs(inputs.Colour, inputs.On);
+}
+
+void TLEDDisplay::TakeStepInputs() const {
+    if (!stepInputs_.Queued()) return;
+    auto* self = const_cast<TLEDDisplay*>(this);
+    self->stepInputs_.Unqueue();
+    self->ApplyStepValue(self->stepInputs_);
+}
+
 void TLEDDisplay::UpdateLabel() {
     if (colourPending_) {
         colourPending_ = false;
@@ -478,6 +502,7 @@ void TLEDDisplay::UpdateLabel() {
 }
 
 std::string TLEDDisplay::BuildCaption() const {
+    TakeStepInputs();
     std::string caption = (FormatUnformatted() ? DisplayText() : NumberText()) + " " + UnitShown();
     if (AutoRange && UnitShown() == NDEinheit()) caption += " ";
     for (char& c : caption) {
