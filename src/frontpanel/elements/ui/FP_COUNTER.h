@@ -58,7 +58,7 @@ public:
         box_->Vorgabe = value;
         SyncTrack();
     }
-    TStepValue<TCounterTrack>* StepCount() final { return &count_; }
+    TStepValue<TCounterTrack>* StepCount() override { return &count_; }
     void ApplyStepValue(TStepMark& value) override;
     const std::string& LastDigits() const override { return box_->LastDigits; }
     int CStellen() const { return box_->CStellen; }

@@ -36,7 +36,7 @@ public:
     long double Wert() const { return Track().Wert; }
     void SetWert(long double value) override;
     void ClearAtOnce() override;
-    TStepValue<TBarTrack>* StepTrack() final { return &track_; }
+    TStepValue<TBarTrack>* StepTrack() override { return &track_; }
     void ApplyStepValue(TStepMark& value) override;
     TBarZones Zones;
 
