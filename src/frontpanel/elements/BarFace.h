@@ -17,6 +17,7 @@ int BarPercent(long double value, double von, double bis);
 // refreshes. Levels count along the bar: Level(p) = Base + int(f × Span) + 1, f = (100 − p) / 100
 // when a higher value has a smaller level (Downward), p / 100 otherwise.
 struct TBarTrack {
+    long double Wert = 0;
     // From the element (it sets them whenever it takes a value itself and at every refresh).
     double Von = 0, Bis = 100;
     int Base = 0;
@@ -26,7 +27,6 @@ struct TBarTrack {
     bool FallAtOnce = false;  // no fall timer
     bool LedBar = true;  // the LED bar's rules (else the luminous bar's)
 
-    long double Wert = 0;
     int Prozent = 0;
     int Ziel = 0;     // the level of the value
     int Anzeige = 0;  // the level shown (the timers move it towards Ziel)

@@ -3,7 +3,9 @@
 // sees them only through interfaces of this kind: each element class implements the one of its
 // kind, and its component reaches it through its FrontElement.
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "frontpanel/StepValue.h"
@@ -13,12 +15,16 @@ namespace nemrix {
 class TFP_Element;
 
 // x rounded to the nearest whole number, halves to even, as std::nearbyint rounds, for
-// 0 <= x < 2^31, without nearbyint's cost in every step: the whole part and the fraction of such
-// an x are exact.
+// 0 <= x < 2^31, without nearbyint's cost in every step (nor a switch of the FPU's rounding for a
+// cast): added to 2^63, where the unit in the last place of the 64-bit significand is 1, x is
+// rounded by the addition itself (to nearest, halves to even), and the whole number stands in
+// the significand's low bits.
 inline int RoundSmallToEven(long double x) {
-    const int whole = static_cast<int>(x);
-    const long double fraction = x - whole;
-    return fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0) ? whole + 1 : whole;
+    static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
+    const long double shifted = x + 0x1p63L;
+    uint64_t significand = 0;
+    std::memcpy(&significand, &shifted, sizeof significand);
+    return static_cast<int>(significand - (uint64_t{1} << 63));
 }
 
 class TElementOps {
@@ -71,6 +77,8 @@ class TStepValueRef {
 public:
     using TWhich = TStepValue<V>* (TFace::*)();
     explicit TStepValueRef(TWhich which) : which_(which) {}
+    TStepValueRef(const TStepValueRef&) = delete;
+    TStepValueRef& operator=(const TStepValueRef&) = delete;
 
     template <class TComponent>
     TStepValue<V>* Get(const TComponent& component) {
@@ -90,10 +98,11 @@ private:
         value_ = home != nullptr && held_.AttachTo(*home) ? &held_ : nullptr;
     }
 
-    TWhich which_;
+    // What the step reads first, the face's function last.
     TFP_Element* element_ = nullptr;
     TStepValue<V>* value_ = nullptr;
     TStepValue<V> held_{nullptr, V{}};
+    TWhich which_;
 };
 
 // ---- the display elements' operations

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -364,6 +365,17 @@ TEST_F(StepValueTest, ADisplaySwitchedToTextDuringTheRunTakesTheText) {
     pair.Component->Calculate();
     EXPECT_DOUBLE_EQ(display->NDValue(), 4.5);
     Refresh();
+}
+
+TEST(RoundSmallToEven, RoundsAsNearbyintDoes) {
+    // Halves to even, the neighbours of each half, and the ends of the range.
+    std::vector<long double> xs = {0, 0.25L, 0.5L, 1.5L, 2.5L, 99.5L, 100, 254.5L, 2147483646.5L, 2147483647.25L};
+    for (long double half = 0.5L; half < 300; half += 1) {
+        xs.push_back(std::nextafter(half, 0.0L));
+        xs.push_back(std::nextafter(half, 1000.0L));
+    }
+    for (int k = 0; k < 1000; ++k) xs.push_back(k * 0.37L);
+    for (const long double x : xs) EXPECT_EQ(RoundSmallToEven(x), static_cast<int>(std::nearbyint(x))) << double(x);
 }
 
 }  // namespace
