@@ -9,6 +9,22 @@ namespace nemrix {
 // clamped to 0 … 100; 0 for an empty range.
 int BarPercent(long double value, double von, double bis);
 
+// (100 − p) / 100 and p / 100 for the whole percents, worked out once (the same doubles the
+// division gives).
+struct TBarFractions {
+    double Down[101];
+    double Up[101];
+};
+constexpr TBarFractions MakeBarFractions() {
+    TBarFractions f{};
+    for (int p = 0; p <= 100; ++p) {
+        f.Down[p] = (100.0 - p) / 100.0;
+        f.Up[p] = p / 100.0;
+    }
+    return f;
+}
+inline constexpr TBarFractions kBarFractions = MakeBarFractions();
+
 // The part of a bar's state that follows its value. The element keeps it in a step value
 // (frontpanel/StepValue.h) and works on it with these rules, and so does the component's step, in
 // place of a call into the element for every value: the refresh then shows exactly what the
@@ -38,8 +54,9 @@ struct TBarTrack {
     int LastDrawn = -1;
     bool LevelPending = false;
 
+    // percent: 0 … 100.
     int Level(int percent) const {
-        const double f = Downward ? (100.0 - percent) / 100.0 : percent / 100.0;
+        const double f = Downward ? kBarFractions.Down[percent] : kBarFractions.Up[percent];
         return Base + static_cast<int>(Span * f) + 1;
     }
     // Whether level a lies further up the bar (a higher value) than level b.

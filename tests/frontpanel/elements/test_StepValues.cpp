@@ -367,6 +367,14 @@ TEST_F(StepValueTest, ADisplaySwitchedToTextDuringTheRunTakesTheText) {
     Refresh();
 }
 
+TEST(BarFractions, AreTheQuotientsOfTheWholePercents) {
+    for (int p = 0; p <= 100; ++p) {
+        volatile double hundred = 100.0;  // divided at run time
+        EXPECT_EQ(kBarFractions.Down[p], (hundred - p) / hundred) << p;
+        EXPECT_EQ(kBarFractions.Up[p], p / hundred) << p;
+    }
+}
+
 TEST(RoundSmallToEven, RoundsAsNearbyintDoes) {
     // Halves to even, the neighbours of each half, and the ends of the range.
     std::vector<long double> xs = {0, 0.25L, 0.5L, 1.5L, 2.5L, 99.5L, 100, 254.5L, 2147483646.5L, 2147483647.25L};
