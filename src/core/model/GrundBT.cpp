@@ -272,7 +272,7 @@ class TLabelText {
 public:
     // font: the label font the text is in, or null for the canvas's font.
     TLabelText(QPainter* canvas, const TPens& pens, TLabelFont* font, TPaintContext* context)
-        : canvas_(canvas), out_(pens.out), font_(font), context_(context) {
+        : canvas_(canvas), out_(pens.out), lines_(pens.lines), font_(font), context_(context) {
         if (font_ == nullptr) {
             metrics_.emplace(canvas->font());
         } else {
@@ -285,6 +285,14 @@ public:
     }
     int SlashWidth() const { return font_ != nullptr ? font_->slash : metrics_->horizontalAdvance(QStringLiteral("/")); }
     int Height() const { return font_ != nullptr ? font_->height : metrics_->height(); }
+
+    // The text with its top-left corner at (x, y) in the colour, blended straight into the target
+    // painter's pixels where its filled lines can do that (the pen is left as it is); else false.
+    bool Blend(int x, int y, const std::string& text, const QColor& colour) {
+        if (font_ == nullptr || !glyphs_ || lines_ == nullptr) return false;
+        const TShapedText& s = font_->Shape(text);
+        return s.glyphs && lines_->Glyphs(QPointF(x, y + font_->ascent), s.runs, colour);
+    }
 
     // The text with its top-left corner at (x, y), in the pen's colour, transparent.
     void Draw(int x, int y, const std::string& text) {
@@ -319,6 +327,7 @@ public:
 private:
     QPainter* canvas_;
     QPainter* out_;
+    const TPixelLines* lines_;
     TLabelFont* font_;
     TPaintContext* context_;
     bool glyphs_ = false;
@@ -386,7 +395,7 @@ void DrawLabel(const TPens& pens, TLabelText& text, int bodyLeft, const QColor& 
         out->setPen(pens.Text(colour, c));
         text.Draw(x, y, marked ? restText : label);
         out->setPen(pen);
-    } else {
+    } else if (!text.Blend(x, y, marked ? restText : label, colour)) {
         out->setPen(pens.Text(colour, c));
         text.Draw(x, y, marked ? restText : label);
     }
@@ -527,7 +536,9 @@ void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* t
         if (shaped != nullptr && shaped->glyphs) {
             const int c = IndexOf(colour);
             const QPointF origin(x, y + font->ascent);
-            if (pens.direct) {
+            if (pens.lines != nullptr && pens.lines->Glyphs(origin, shaped->runs, colour)) {
+                // Blended straight into the target's pixels.
+            } else if (pens.direct) {
                 // The target painter's pen goes no further than this drawing.
                 out->setPen(pens.Text(colour, c));
                 for (const QGlyphRun& run : shaped->runs) out->drawGlyphRun(origin, run);
@@ -629,10 +640,13 @@ void TGrundBT::Paint(QPainter* canvas) {
         std::string tag = TypeTag + std::to_string(Number);
         if (tag.size() > 20) tag.resize(20);
         const TColour tagColour = Monochrome ? cBlack : cGrey;
-        out->setPen(pens.Text(kit.colour[tagColour], tagColour));
         TLabelText text(canvas, pens, &kit.italic, &context);
         const int w = text.Width(tag);
-        text.Draw(BodyRect.Left + (BodyRect.Width() - w) / 2, BodyRect.Bottom - 30, tag);
+        const int x = BodyRect.Left + (BodyRect.Width() - w) / 2, y = BodyRect.Bottom - 30;
+        if (!text.Blend(x, y, tag, kit.colour[tagColour])) {
+            out->setPen(pens.Text(kit.colour[tagColour], tagColour));
+            text.Draw(x, y, tag);
+        }
     }
 
     for (int i = 0; i < static_cast<int>(Inputs.size()); ++i) DrawInvertCircle(canvas, i, true);
