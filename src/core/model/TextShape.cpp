@@ -3,17 +3,18 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
-#include <QPaintEngine>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "core/model/BoardCanvas.h"
@@ -83,18 +84,26 @@ struct TGlyphMask {
     std::vector<uchar> coverage;
 };
 
-// The masks of one font at one scale, keyed by glyph and horizontal position within the pixel.
+// The masks of one font at one scale, found by glyph and horizontal position within the pixel.
 struct TMaskFont {
     QRawFont font;
     qreal m11 = 1.0, m22 = 1.0;
     QPainter::RenderHints hints;
-    std::unordered_map<std::uint64_t, TGlyphMask> masks;
+    // For each glyph the masks of its 64 places within a pixel (null: none taken yet).
+    std::vector<std::unique_ptr<std::array<const TGlyphMask*, 64>>> places;
+    std::deque<TGlyphMask> masks;  // stay in place while more are added
+
+    void Clear() {
+        places.clear();
+        masks.clear();
+    }
 };
 
 constexpr int kScratchSize = 128;
 constexpr int kAnchorX = 32, kAnchorY = 64;  // where a glyph's pixel lies in the scratch image
 constexpr std::size_t kMaxFonts = 16;
 constexpr std::size_t kMaxMasks = 20000;  // per font and scale
+constexpr quint32 kMaxGlyph = 65535;
 
 struct TMaskCache {
     unsigned generation = 0;
@@ -150,6 +159,7 @@ TMaskFont* MaskFontFor(const QRawFont& font, const QTransform& t, QPainter::Rend
 struct TFixedPoint {
     int x, y;
 };
+// (Mapped by the same QTransform::map the painter calls, so that the rounding is the same.)
 TFixedPoint FixedAt(const QTransform& t, QPointF logical) {
     const QPointF d = t.map(logical);
     return {static_cast<int>(d.x() * 64.0), static_cast<int>(d.y() * 64.0)};
@@ -268,18 +278,20 @@ bool BlendGlyphRuns(const TGlyphTarget& target, QPointF origin, const QList<QGly
         if (masks == nullptr) return false;
         if (masks->masks.size() + static_cast<std::size_t>(glyphs.size()) > kMaxMasks) {
             if (count > 0) return false;  // the masks placed so far stay
-            masks->masks.clear();           // bounded: a fresh start beats an eviction order
+            masks->Clear();               // bounded: a fresh start beats an eviction order
         }
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const quint32 glyph = glyphs[i];
+            if (glyph > kMaxGlyph) return false;
             const QPointF logical = origin + positions[i];
             const TFixedPoint p = FixedAt(t, logical);
-            const std::uint64_t key = (std::uint64_t{glyphs[i]} << 6) | static_cast<std::uint64_t>(p.x & 63);
-            auto it = masks->masks.find(key);
-            if (it == masks->masks.end()) {
-                it = masks->masks.emplace(key, TakeMask(font, glyphs[i], logical, t, hints)).first;
-            }
-            if (!it->second.usable) return false;
-            placed[count++] = {&it->second, PixelX(p.x), PixelY(p.y)};
+            if (glyph >= masks->places.size()) masks->places.resize(glyph + 1);
+            auto& places = masks->places[glyph];
+            if (!places) places = std::make_unique<std::array<const TGlyphMask*, 64>>();
+            const TGlyphMask*& mask = (*places)[static_cast<std::size_t>(p.x & 63)];
+            if (mask == nullptr) mask = &masks->masks.emplace_back(TakeMask(font, glyph, logical, t, hints));
+            if (!mask->usable) return false;
+            placed[count++] = {mask, PixelX(p.x), PixelY(p.y)};
         }
     }
     const quint32 opaque = colour | 0xff000000u;
