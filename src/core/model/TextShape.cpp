@@ -92,10 +92,12 @@ struct TMaskFont {
     // For each glyph the masks of its 64 places within a pixel (null: none taken yet).
     std::vector<std::unique_ptr<std::array<const TGlyphMask*, 64>>> places;
     std::deque<TGlyphMask> masks;  // stay in place while more are added
+    std::size_t bytes = 0;          // their coverage
 
     void Clear() {
         places.clear();
         masks.clear();
+        bytes = 0;
     }
 };
 
@@ -105,9 +107,12 @@ constexpr std::size_t kMaxFonts = 16;
 constexpr std::size_t kMaxMasks = 20000;  // per font and scale
 constexpr quint32 kMaxGlyph = 65535;
 
+constexpr std::size_t kMaxMaskBytes = 8u << 20;  // coverage kept by a thread
+
 struct TMaskCache {
     unsigned generation = 0;
     std::vector<std::unique_ptr<TMaskFont>> fonts;  // the one used last first
+    std::size_t bytes = 0;                          // coverage kept
     QImage scratch;
 };
 
@@ -133,6 +138,7 @@ TMaskFont* MaskFontFor(const QRawFont& font, const QTransform& t, QPainter::Rend
     const unsigned generation = FontGeneration();
     if (cache.generation != generation) {
         cache.fonts.clear();
+        cache.bytes = 0;
         cache.generation = generation;
     }
     for (std::size_t i = 0; i < cache.fonts.size(); ++i) {
@@ -144,6 +150,7 @@ TMaskFont* MaskFontFor(const QRawFont& font, const QTransform& t, QPainter::Rend
     }
     if (cache.fonts.size() >= kMaxFonts) {
         if (!mayDrop) return nullptr;
+        cache.bytes -= cache.fonts.back()->bytes;
         cache.fonts.pop_back();
     }
     auto f = std::make_unique<TMaskFont>();
@@ -260,6 +267,10 @@ struct TPlacedGlyph {
 
 bool BlendGlyphRuns(const TGlyphTarget& target, QPointF origin, const QList<QGlyphRun>& runs, QRgb colour) {
     if (target.bits == nullptr || target.painter == nullptr || qAlpha(colour) != 255) return false;
+    if (TMaskCache& cache = t_masks.Get(); cache.bytes > kMaxMaskBytes) {
+        cache.fonts.clear();  // bounded: a fresh start beats an eviction order
+        cache.bytes = 0;
+    }
     const QTransform& t = target.transform;
     if (t.type() > QTransform::TxScale || !(t.m11() > 0.0) || !(t.m22() > 0.0)) return false;
     const QPainter::RenderHints hints = target.painter->renderHints();
@@ -278,7 +289,8 @@ bool BlendGlyphRuns(const TGlyphTarget& target, QPointF origin, const QList<QGly
         if (masks == nullptr) return false;
         if (masks->masks.size() + static_cast<std::size_t>(glyphs.size()) > kMaxMasks) {
             if (count > 0) return false;  // the masks placed so far stay
-            masks->Clear();               // bounded: a fresh start beats an eviction order
+            t_masks.Get().bytes -= masks->bytes;
+            masks->Clear();  // bounded: a fresh start beats an eviction order
         }
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const quint32 glyph = glyphs[i];
@@ -289,7 +301,11 @@ bool BlendGlyphRuns(const TGlyphTarget& target, QPointF origin, const QList<QGly
             auto& places = masks->places[glyph];
             if (!places) places = std::make_unique<std::array<const TGlyphMask*, 64>>();
             const TGlyphMask*& mask = (*places)[static_cast<std::size_t>(p.x & 63)];
-            if (mask == nullptr) mask = &masks->masks.emplace_back(TakeMask(font, glyph, logical, t, hints));
+            if (mask == nullptr) {
+                mask = &masks->masks.emplace_back(TakeMask(font, glyph, logical, t, hints));
+                masks->bytes += mask->coverage.size();
+                t_masks.Get().bytes += mask->coverage.size();
+            }
             if (!mask->usable) return false;
             placed[count++] = {mask, PixelX(p.x), PixelY(p.y)};
         }
