@@ -2,6 +2,7 @@
 
 #include "core/text/Translator.h"
 #include "frontpanel/elements/BT_HEX_Eingabe.h"
+#include "frontpanel/elements/InputBits.h"
 
 namespace nemrix {
 
@@ -28,14 +29,11 @@ void TBTHexDisplay::SimStart() {
 }
 
 void TBTHexDisplay::Calculate() {
-    THexFace* face = face_.Get(*this);
-    if (face == nullptr) return;
-    int v = 0;
-    for (int i = 0; i < 4; ++i) v |= (GetInputBool(i) ? 1 : 0) << i;
     if (TStepValue<int>* stand = stand_.Get(*this)) {
-        stand->Set(v);
-    } else if (v != face->GetStand()) {
-        face->SetStand(v);
+        stand->Set(static_cast<int>(InputBits(*this, 0, 4)));
+    } else if (THexFace* face = face_.Get(*this)) {
+        const int v = static_cast<int>(InputBits(*this, 0, 4));
+        if (v != face->GetStand()) face->SetStand(v);
     }
 }
 
