@@ -29,11 +29,13 @@ void TBTHexDisplay::SimStart() {
 }
 
 void TBTHexDisplay::Calculate() {
+    THexFace* face = face_.Get(*this);
+    if (face == nullptr) return;
+    const int v = static_cast<int>(InputBits(*this, 0, 4));
     if (TStepValue<int>* stand = stand_.Get(*this)) {
-        stand->Set(static_cast<int>(InputBits(*this, 0, 4)));
-    } else if (THexFace* face = face_.Get(*this)) {
-        const int v = static_cast<int>(InputBits(*this, 0, 4));
-        if (v != face->GetStand()) face->SetStand(v);
+        stand->Set(v);
+    } else if (v != face->GetStand()) {
+        face->SetStand(v);
     }
 }
 
