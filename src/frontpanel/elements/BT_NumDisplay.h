@@ -78,6 +78,7 @@ public:
 
 private:
     TElementRef<TNumDisplayOps> display_;
+    TStepValueRef<TNumDisplayOps, std::string> userText_{&TNumDisplayOps::StepUserText};
 };
 
 }  // namespace nemrix

@@ -47,7 +47,7 @@ public:
 
     // ---- the operations its components use
     bool FormatUnformatted() const override { return (Format.Flags & fmUnformatted) != 0; }
-    const std::string& NDUserText() const override { return ndUserText_; }
+    const std::string& NDUserText() const override { return ndUserText_.Value(); }
     void SetNDUserText(const std::string& text) override;
     double NDValue() const override { return ndValue_.Value(); }
     void SetNDValue(double value) override;
@@ -56,6 +56,7 @@ public:
     }
     // Not while the display shows its input's text: the step then reads the text.
     TStepValue<double>* StepNumber() final { return FormatUnformatted() ? nullptr : &ndValue_; }
+    TStepValue<std::string>* StepUserText() final { return &ndUserText_; }
     void ApplyStepValue(TStepMark& value) override;
     const std::string& NumberText() const override;
 
@@ -111,10 +112,13 @@ protected:
     mutable std::string numberText_;
 
 private:
+    // A new text (text mode): everything is drawn again at the refresh.
+    void ApplyUserText();
+
     std::string ndEinheit_ = "V";
     bool ndEingeschaltet_ = true;
     TStepValue<double> ndValue_{this, 0};
-    std::string ndUserText_;
+    TStepValue<std::string> ndUserText_{this, {}};
     int ndVorKomma_ = 0;
     int ndNachKomma_ = 0;
     int zellbreite_ = 0;
