@@ -137,13 +137,24 @@ void TText::Paint(QPainter* canvas) {
     }
     const QPointF origin(X + 10, Y + layout.Ascent);
     // The glyph runs go to raster painters; on a board canvas straight to its target painter,
-    // whose pen this drawing may leave changed.
+    // whose pen this drawing may leave changed. On a 32-bit image they are blended straight into
+    // its pixels.
     QPainter* out = nullptr;
+    bool blended = false;
     if (layout.Glyphs && DrawsGlyphRuns(canvas)) {
         auto* board = dynamic_cast<TBoardCanvas*>(canvas->device());
-        out = board != nullptr ? board->TargetPainter(*canvas) : canvas;
+        if (board != nullptr) {
+            const TPixelLines* lines = nullptr;
+            out = board->TargetPainter(*canvas, &lines);
+            blended = out != nullptr && lines != nullptr && lines->Glyphs(origin, layout.Runs, colour);
+        } else {
+            out = canvas;
+            blended = !canvas->hasClipping() && TPixelLines(*canvas, QRect()).Glyphs(origin, layout.Runs, colour);
+        }
     }
-    if (out != nullptr) {
+    if (blended) {
+        // Drawn.
+    } else if (out != nullptr) {
         out->setPen(colour);
         for (const QGlyphRun& run : layout.Runs) out->drawGlyphRun(origin, run);
     } else {

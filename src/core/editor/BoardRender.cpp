@@ -2,12 +2,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QBrush>
 #include <QPen>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/board/BT_Makro.h"
 #include "core/model/BoardCanvas.h"
@@ -182,6 +184,9 @@ void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
         const QPainter* target = boardCanvas->TargetPainter(canvas);
         if (target == nullptr || target->combinedTransform() != canvas.combinedTransform()) boardCanvas = nullptr;
     }
+    // Elsewhere a run of wires shares one hold on the painter's pen and brush: they are put back
+    // before the next other object paints.
+    std::optional<std::pair<QPen, QBrush>> beforeWires;
     const TClassInfo* wireClass = &TSegment::ClassInfo();
     for (const auto& o : board.Objects) {
         TRect r;
@@ -196,11 +201,24 @@ void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
                     wire.PaintOn(*direct, lines);
                     continue;
                 }
+            } else {
+                if (!beforeWires) beforeWires.emplace(canvas.pen(), canvas.brush());
+                wire.PaintOn(canvas, nullptr);
+                continue;
             }
+        }
+        if (beforeWires) {
+            canvas.setPen(beforeWires->first);
+            canvas.setBrush(beforeWires->second);
+            beforeWires.reset();
         }
         o->Monochrome = board.PrintMonochrome;
         o->Paint(&canvas);
         o->Monochrome = false;
+    }
+    if (beforeWires) {
+        canvas.setPen(beforeWires->first);
+        canvas.setBrush(beforeWires->second);
     }
 }
 

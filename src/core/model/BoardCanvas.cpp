@@ -1,5 +1,6 @@
 #include "core/model/BoardCanvas.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "core/model/TextShape.h"
 
 namespace nemrix {
 
@@ -340,6 +343,19 @@ void TPixelLines::Setup(QPainter& painter, const QRect* clip) {
     if (!clip->isEmpty()) writable_ &= *clip;
     bits_ = image->bits();
     stride_ = image->bytesPerLine();
+    glyphs_ = format == QImage::Format_RGB32 && mode == QPainter::CompositionMode_SourceOver &&
+              painter.worldTransform() == transform_;
+}
+
+bool TPixelLines::Glyphs(QPointF origin, const QList<QGlyphRun>& runs, const QColor& colour) const {
+    if (!glyphs_ || colour.alpha() != 255) return false;
+    TGlyphTarget target;
+    target.bits = bits_;
+    target.stride = stride_;
+    target.writable = writable_;
+    target.transform = transform_;
+    target.painter = painter_;
+    return BlendGlyphRuns(target, origin, runs, colour.rgba());
 }
 
 void TPixelLines::Put(const QRect& pixels, const QColor& colour) const {

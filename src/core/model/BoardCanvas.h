@@ -19,8 +19,10 @@
 #include <QPaintDevice>
 #include <QRect>
 #include <QTransform>
+#include <QtCore/qcontainerfwd.h>
 #include <memory>
 
+class QGlyphRun;
 class QPainter;
 
 namespace nemrix {
@@ -90,6 +92,10 @@ public:
     // Fills the outline that drawRect(rect) draws with the pen, for an opaque colour, where the
     // whole rectangle is on the device and every side at least a pixel long; else false.
     bool FillOutline(const QRect& rect, const QColor& colour) const;
+    // Draws glyph runs (baseline origin in logical coordinates) in an opaque colour as the
+    // painter draws them (see BlendGlyphRuns), straight into the pixels of a 32-bit RGB image
+    // painted opaquely; else false, with nothing drawn.
+    bool Glyphs(QPointF origin, const QList<QGlyphRun>& runs, const QColor& colour) const;
 
 private:
     void Setup(QPainter& painter, const QRect* clip);
@@ -104,6 +110,7 @@ private:
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
     QRect writable_;  // device pixels inside the clip
+    bool glyphs_ = false;  // Glyphs may blend into the pixels
 };
 
 }  // namespace nemrix

@@ -195,6 +195,7 @@ struct TPens {
     bool direct = false;      // out is the board canvas's target painter
     bool pixel[4] = {};       // pens of this width become one-pixel pens
     const TPixelLines* lines = nullptr;  // on the target painter: one-pixel lines filled
+    const TPixelLines* glyphs = nullptr; // texts blended straight into the pixels
 
     explicit TPens(QPainter* canvas) : out(canvas) {}
     // On the board canvas's target painter (or, without it, on the canvas).
@@ -204,7 +205,7 @@ struct TPens {
         const QTransform& t = target->transform();
         const qreal scale = std::sqrt(std::abs(t.determinant()));
         for (int w = 1; w < 4; ++w) pixel[w] = w * scale < 1.0;
-        if (pixelLines != nullptr && pixelLines->Active()) lines = pixelLines;
+        if (pixelLines != nullptr && pixelLines->Active()) lines = glyphs = pixelLines;
     }
 
     const QPen& Solid(TColour c, int width) const {
@@ -238,6 +239,24 @@ struct TPaintContext {
     bool glyphs = false;            // cached glyphs can be drawn
     const TLabelFont* fontOnCanvas = nullptr;  // the label font set on the canvas by this Paint
     std::optional<QFont> savedFont;            // the canvas font before this Paint changed it
+    bool plainRaster = false;                  // the canvas is a raster painter itself
+    // Its pixels for the texts, while its transform, composition and opacity stay as they were.
+    mutable std::optional<TPixelLines> plainPixels;
+    mutable QTransform plainTransform;
+    mutable QPainter::CompositionMode plainMode = QPainter::CompositionMode_SourceOver;
+    mutable qreal plainOpacity = 1.0;
+
+    const TPixelLines* PlainPixels() const {
+        if (!plainRaster || canvas->hasClipping()) return nullptr;
+        if (!plainPixels || plainTransform != canvas->worldTransform() || plainMode != canvas->compositionMode() ||
+            plainOpacity != canvas->opacity()) {
+            plainPixels.emplace(*canvas, QRect());
+            plainTransform = canvas->worldTransform();
+            plainMode = canvas->compositionMode();
+            plainOpacity = canvas->opacity();
+        }
+        return &*plainPixels;
+    }
 
     // Sets a label font on the canvas (for drawText and for the overridable operations).
     void UseFont(const TLabelFont& font) {
@@ -249,7 +268,11 @@ struct TPaintContext {
     // The pens and painter for the next drawing. The board canvas's target painter is asked for
     // each time: operations that component classes override may have used the canvas meanwhile.
     TPens Pens() const {
-        if (board == nullptr) return TPens(canvas);
+        if (board == nullptr) {
+            TPens pens(canvas);
+            pens.glyphs = PlainPixels();
+            return pens;
+        }
         const TPixelLines* lines = nullptr;
         QPainter* target = board->TargetPainter(*canvas, &lines);
         return TPens(canvas, target, lines);
@@ -272,7 +295,7 @@ class TLabelText {
 public:
     // font: the label font the text is in, or null for the canvas's font.
     TLabelText(QPainter* canvas, const TPens& pens, TLabelFont* font, TPaintContext* context)
-        : canvas_(canvas), out_(pens.out), font_(font), context_(context) {
+        : canvas_(canvas), out_(pens.out), glyphs_pixels_(pens.glyphs), font_(font), context_(context) {
         if (font_ == nullptr) {
             metrics_.emplace(canvas->font());
         } else {
@@ -285,6 +308,14 @@ public:
     }
     int SlashWidth() const { return font_ != nullptr ? font_->slash : metrics_->horizontalAdvance(QStringLiteral("/")); }
     int Height() const { return font_ != nullptr ? font_->height : metrics_->height(); }
+
+    // The text with its top-left corner at (x, y) in the colour, blended straight into the target
+    // painter's pixels where its filled lines can do that (the pen is left as it is); else false.
+    bool Blend(int x, int y, const std::string& text, const QColor& colour) {
+        if (font_ == nullptr || !glyphs_ || glyphs_pixels_ == nullptr) return false;
+        const TShapedText& s = font_->Shape(text);
+        return s.glyphs && glyphs_pixels_->Glyphs(QPointF(x, y + font_->ascent), s.runs, colour);
+    }
 
     // The text with its top-left corner at (x, y), in the pen's colour, transparent.
     void Draw(int x, int y, const std::string& text) {
@@ -319,6 +350,7 @@ public:
 private:
     QPainter* canvas_;
     QPainter* out_;
+    const TPixelLines* glyphs_pixels_;
     TLabelFont* font_;
     TPaintContext* context_;
     bool glyphs_ = false;
@@ -381,7 +413,9 @@ void DrawLabel(const TPens& pens, TLabelText& text, int bodyLeft, const QColor& 
             out->setBrush(savedBrush);
         }
     }
-    if (restore) {
+    if (text.Blend(x, y, marked ? restText : label, colour)) {
+        // Blended straight into the pixels.
+    } else if (restore) {
         const QPen pen = out->pen();
         out->setPen(pens.Text(colour, c));
         text.Draw(x, y, marked ? restText : label);
@@ -405,8 +439,8 @@ public:
         if (engine != nullptr && engine->type() == QPaintEngine::User) {
             context_.board = dynamic_cast<TBoardCanvas*>(canvas->device());
         }
-        context_.glyphs = context_.board != nullptr ? context_.board->DrawsOnRaster()
-                                                    : engine != nullptr && engine->type() == QPaintEngine::Raster;
+        context_.plainRaster = context_.board == nullptr && engine != nullptr && engine->type() == QPaintEngine::Raster;
+        context_.glyphs = context_.board != nullptr ? context_.board->DrawsOnRaster() : context_.plainRaster;
         if (full_) {
             canvas->save();
             canvas->setBackgroundMode(Qt::TransparentMode);
@@ -513,6 +547,7 @@ void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* t
         TPens pens(canvas);
         if (engine != nullptr && engine->type() == QPaintEngine::Raster) {
             out = canvas;
+            if (const TPaintContext* context = ContextFor(canvas)) pens.glyphs = context->PlainPixels();
         } else if (engine != nullptr && engine->type() == QPaintEngine::User) {
             auto* board = dynamic_cast<TBoardCanvas*>(canvas->device());
             if (board != nullptr && board->DrawsOnRaster()) {
@@ -527,7 +562,9 @@ void DrawSymbolText(QPainter* canvas, const TIOBauteil& component, const char* t
         if (shaped != nullptr && shaped->glyphs) {
             const int c = IndexOf(colour);
             const QPointF origin(x, y + font->ascent);
-            if (pens.direct) {
+            if (pens.glyphs != nullptr && pens.glyphs->Glyphs(origin, shaped->runs, colour)) {
+                // Blended straight into the target's pixels.
+            } else if (pens.direct) {
                 // The target painter's pen goes no further than this drawing.
                 out->setPen(pens.Text(colour, c));
                 for (const QGlyphRun& run : shaped->runs) out->drawGlyphRun(origin, run);
@@ -629,10 +666,13 @@ void TGrundBT::Paint(QPainter* canvas) {
         std::string tag = TypeTag + std::to_string(Number);
         if (tag.size() > 20) tag.resize(20);
         const TColour tagColour = Monochrome ? cBlack : cGrey;
-        out->setPen(pens.Text(kit.colour[tagColour], tagColour));
         TLabelText text(canvas, pens, &kit.italic, &context);
         const int w = text.Width(tag);
-        text.Draw(BodyRect.Left + (BodyRect.Width() - w) / 2, BodyRect.Bottom - 30, tag);
+        const int x = BodyRect.Left + (BodyRect.Width() - w) / 2, y = BodyRect.Bottom - 30;
+        if (!text.Blend(x, y, tag, kit.colour[tagColour])) {
+            out->setPen(pens.Text(kit.colour[tagColour], tagColour));
+            text.Draw(x, y, tag);
+        }
     }
 
     for (int i = 0; i < static_cast<int>(Inputs.size()); ++i) DrawInvertCircle(canvas, i, true);

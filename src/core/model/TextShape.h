@@ -5,7 +5,10 @@
 // (printers, recorded pictures) get the text itself.
 #include <QGlyphRun>
 #include <QList>
+#include <QRect>
+#include <QRgb>
 #include <QString>
+#include <QTransform>
 
 class QFont;
 class QPainter;
@@ -24,5 +27,23 @@ bool ShapeLine(const QFont& font, const QString& text, QList<QGlyphRun>& runs);
 // Cached glyph runs can be drawn on the painter: a raster painter or a board canvas painting on
 // a raster target.
 bool DrawsGlyphRuns(QPainter* canvas);
+
+// The pixels of a 32-bit RGB image (Format_RGB32, pixel ratio 1) that text is blended into
+// straight: the painter on it draws opaquely (SourceOver, opacity 1) under `transform`, which
+// neither rotates nor shears, and clips to `writable` at most.
+struct TGlyphTarget {
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    QRect writable;
+    QTransform transform;
+    QPainter* painter = nullptr;
+};
+
+// Draws the glyph runs with their baseline origin at `origin` in the opaque colour: the pixels
+// that drawGlyphRun gives on the target's painter, blended glyph by glyph from masks that the
+// raster engine drew once (per font, glyph, scale and position within a pixel). False, with
+// nothing drawn, where that cannot be assured (large glyphs, decorated runs, vertical
+// subpixel positioning): then the caller draws the runs.
+bool BlendGlyphRuns(const TGlyphTarget& target, QPointF origin, const QList<QGlyphRun>& runs, QRgb colour);
 
 }  // namespace nemrix

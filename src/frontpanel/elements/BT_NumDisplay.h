@@ -54,6 +54,7 @@ public:
 
 private:
     TElementRef<TLEDDisplayOps> led_;
+    TStepValueRef<TLEDDisplayOps, TLedDisplayInputs> inputs_{&TLEDDisplayOps::StepInputs};
 };
 
 class TBTTextDisplay : public TBTFront {
@@ -77,6 +78,7 @@ public:
 
 private:
     TElementRef<TNumDisplayOps> display_;
+    TStepValueRef<TNumDisplayOps, std::string> userText_{&TNumDisplayOps::StepUserText};
 };
 
 }  // namespace nemrix

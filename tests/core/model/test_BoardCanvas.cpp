@@ -1,13 +1,16 @@
 // The board canvas: thin pens become one-pixel lines, drawing straight on the target painter
 // keeps the canvas's own pen and brush, and lines and outlines filled as pixel rectangles match
-// the raster engine's strokes pixel for pixel.
+// the raster engine's strokes pixel for pixel, as texts blended into the pixels match its text.
 #include <gtest/gtest.h>
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <random>
 
 #include "core/model/BoardCanvas.h"
+#include "core/model/TextShape.h"
+#include "platform/Fonts.h"
 
 using namespace nemrix;
 
@@ -186,4 +189,73 @@ TEST(BoardCanvas, ClipOfTheCanvasReachesTheFilledLines) {
     EXPECT_EQ(image.pixel(10, 15), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(19, 15), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(20, 15), kWhite);
+}
+
+TEST(BoardCanvas, BlendedGlyphsMatchTheDrawnGlyphRuns) {
+    // Texts blended straight into the pixels against the same glyph runs drawn by the raster
+    // engine: fonts and sizes, board-like transforms (mirrored ones are drawn by the engine),
+    // positions within a pixel, colours over a background of random pixels, a clip rectangle.
+    struct TFontCase {
+        const char* name;
+        int pixelSize;
+        bool italic;
+    };
+    const TFontCase fonts[] = {{"Arial", 26, true}, {"Arial", 60, false}, {"DejaVu Sans", 18, false},
+                               {"Times New Roman", 40, true}};
+    const char* const texts[] = {"A", "/CLK", "AND12", "=1", "&", "\xC4rger gy", "x y", "WWW"};
+    const QRect clips[] = {QRect(), QRect(37, 21, 90, 70)};
+    TRandomCase random(23);
+    int blended = 0;
+    for (const TFontCase& f : fonts) {
+        QFont font = platform::MakeFont(QString::fromLatin1(f.name), f.pixelSize, false, f.italic);
+        for (const char* text : texts) {
+            QList<QGlyphRun> runs;
+            ASSERT_TRUE(ShapeLine(font, QString::fromLatin1(text), runs));
+            for (int t = 0; t < 60; ++t) {
+                const QTransform transform = random.Transform();
+                const QRect& clip = clips[t % 2];
+                const QPointF origin(random.Int(0, 4000) / 7.0, random.Int(0, 4000) / 9.0);
+                const QColor colour(random.Int(0, 255), random.Int(0, 255), random.Int(0, 255));
+                QImage drawn(200, 200, QImage::Format_RGB32);
+                for (int y = 0; y < 200; ++y)
+                    for (int x = 0; x < 200; ++x) drawn.setPixel(x, y, qRgb(random.Int(0, 255), random.Int(0, 255), 128));
+                QImage blendedImage = drawn;
+                blendedImage.detach();
+                const auto prepare = [&](QPainter& p) {
+                    if (!clip.isEmpty()) p.setClipRect(clip);
+                    p.setTransform(transform);
+                    p.setPen(colour);
+                };
+                {
+                    QPainter p(&drawn);
+                    prepare(p);
+                    for (const QGlyphRun& run : runs) p.drawGlyphRun(origin, run);
+                }
+                {
+                    QPainter p(&blendedImage);
+                    prepare(p);
+                    const TPixelLines lines(p, clip);
+                    if (lines.Glyphs(origin, runs, colour)) {
+                        ++blended;
+                    } else {
+                        for (const QGlyphRun& run : runs) p.drawGlyphRun(origin, run);
+                    }
+                }
+                ASSERT_EQ(drawn, blendedImage) << f.name << " " << f.pixelSize << " \"" << text << "\" case " << t;
+            }
+        }
+    }
+    EXPECT_GT(blended, 1000);
+    // Not in a colour that is not opaque, nor on another format.
+    QList<QGlyphRun> runs;
+    ASSERT_TRUE(ShapeLine(platform::MakeFont(QStringLiteral("Arial"), 26), QStringLiteral("A"), runs));
+    QImage image(50, 50, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        EXPECT_TRUE(TPixelLines(p, QRect()).Glyphs(QPointF(10, 30), runs, Qt::black));
+        EXPECT_FALSE(TPixelLines(p, QRect()).Glyphs(QPointF(10, 30), runs, QColor(0, 0, 0, 128)));
+    }
+    QImage premultiplied(50, 50, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&premultiplied);
+    EXPECT_FALSE(TPixelLines(p, QRect()).Glyphs(QPointF(10, 30), runs, Qt::black));
 }

@@ -50,7 +50,12 @@ TNumDisplay::TNumDisplay(QWidget* parent) : TFP_Element(parent) {
 }
 
 void TNumDisplay::SetNDUserText(const std::string& text) {
-    ndUserText_ = text;
+    ndUserText_.Store(text);
+    ndUserText_.Unqueue();
+    ApplyUserText();
+}
+
+void TNumDisplay::ApplyUserText() {
     lastUnit_ = kUnitRedrawAll;
     lastNumberText_.clear();
     RequestUpdate(rect());
@@ -62,7 +67,11 @@ void TNumDisplay::SetNDValue(double value) {
     ApplyStepValue(ndValue_);
 }
 
-void TNumDisplay::ApplyStepValue(TStepMark&) {
+void TNumDisplay::ApplyStepValue(TStepMark& value) {
+    if (ndUserText_.Is(value)) {
+        ApplyUserText();
+        return;
+    }
     textStale_ = true;
     cellsPending_ = true;
     MarkChanged(QRect());
@@ -122,6 +131,9 @@ void TNumDisplay::SetNDEingeschaltet(bool on) {
 }
 
 void TNumDisplay::SetNDEinheit(const std::string& unit) {
+    // Called after every change of the format too: a component attached to the value looks
+    // again whether the display takes numbers.
+    ndValue_.Release();
     ndEinheit_ = unit.substr(0, kUnitLength);
     ComputeCellWidth();
     UpdateDisplay();
@@ -129,6 +141,7 @@ void TNumDisplay::SetNDEinheit(const std::string& unit) {
 
 void TNumDisplay::SetNDFormat(uint8_t flags) {
     Format.Flags = flags;
+    ndValue_.Release();
     RequestUpdate(rect());
     UpdateDisplay();
 }
@@ -228,7 +241,7 @@ void TNumDisplay::UpdateDisplay() {
 }
 
 std::string TNumDisplay::DisplayText() const {
-    return FormatUnformatted() ? Format.DecorateText(ndUserText_) : ndUserText_;
+    return FormatUnformatted() ? Format.DecorateText(ndUserText_.Value()) : ndUserText_.Value();
 }
 
 void TNumDisplay::SetBisteTransparent(bool on) { TFP_Element::SetBisteTransparent(on); }
@@ -452,11 +465,15 @@ TLEDDisplay::TLEDDisplay(QWidget* parent)
     label_->LED()->SetByteProp(1, 8);
 }
 
-void TLEDDisplay::SetNDEingeschaltet(bool on) { TNumDisplay::SetNDEingeschaltet(on); }
+void TLEDDisplay::SetNDEingeschaltet(bool on) {
+    stepInputs_.Edit().On = on;
+    TNumDisplay::SetNDEingeschaltet(on);
+}
 
-int32_t TLEDDisplay::ActiveColor() const { return activeColour_; }
+int32_t TLEDDisplay::ActiveColor() const { return stepInputs_.Value().Colour; }
 
 void TLEDDisplay::SetActiveColor(int32_t colour) {
+    stepInputs_.Edit().Colour = colour;
     if (colour == activeColour_) return;
     // The label takes the colour at the refresh.
     activeColour_ = colour;
@@ -469,6 +486,22 @@ void TLEDDisplay::ShowStepInputs(int32_t colour, bool on) {
     if (on != NDEingeschaltet()) SetNDEingeschaltet(on);
 }
 
+void TLEDDisplay::ApplyStepValue(TStepMark& value) {
+    if (!stepInputs_.Is(value)) {
+        TNumDisplay::ApplyStepValue(value);
+        return;
+    }
+    const TLedDisplayInputs inputs = stepInputs_.Value();
+    ShowStepInputs(inputs.Colour, inputs.On);
+}
+
+void TLEDDisplay::TakeStepInputs() const {
+    if (!stepInputs_.Queued()) return;
+    auto* self = const_cast<TLEDDisplay*>(this);
+    self->stepInputs_.Unqueue();
+    self->ApplyStepValue(self->stepInputs_);
+}
+
 void TLEDDisplay::UpdateLabel() {
     if (colourPending_) {
         colourPending_ = false;
@@ -478,6 +511,7 @@ void TLEDDisplay::UpdateLabel() {
 }
 
 std::string TLEDDisplay::BuildCaption() const {
+    TakeStepInputs();
     std::string caption = (FormatUnformatted() ? DisplayText() : NumberText()) + " " + UnitShown();
     if (AutoRange && UnitShown() == NDEinheit()) caption += " ";
     for (char& c : caption) {
