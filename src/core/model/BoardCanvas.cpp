@@ -16,18 +16,6 @@
 
 namespace nemrix {
 
-namespace {
-
-// Each 8-bit channel of x times a / 255, rounded as the raster engine rounds.
-quint32 ByteMul(quint32 x, quint32 a) {
-    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
-    t &= 0x00ff00ff00ff00ffULL;
-    return quint32(t) | quint32(t >> 24);
-}
-
-}  // namespace
-
 // Passes every drawing operation on to a painter on the target; only the pen is changed. Pen,
 // brush and font reach the target's painter when a drawing needs them.
 class TBoardCanvas::TEngine : public QPaintEngine {
@@ -375,11 +363,11 @@ void TPixelLines::Put(const QRect& pixels, const QColor& colour, int coverage) c
     if (coverage < 255) {
         // Each pixel as the raster engine blends a span of that coverage over it.
         const QRect r = pixels & writable_;
-        const quint32 faded = ByteMul(colour.rgba(), static_cast<quint32>(coverage));
+        const quint32 faded = ScaleChannels(colour.rgba(), static_cast<quint32>(coverage));
         const quint32 rest = 255u - qAlpha(faded);
         for (int y = r.top(); y <= r.bottom(); ++y) {
             auto* line = reinterpret_cast<quint32*>(bits_ + y * stride_);
-            for (int x = r.left(); x <= r.right(); ++x) line[x] = faded + ByteMul(line[x], rest);
+            for (int x = r.left(); x <= r.right(); ++x) line[x] = faded + ScaleChannels(line[x], rest);
         }
         return;
     }
