@@ -6,11 +6,24 @@
 
 namespace nemrix {
 
+// The bytes a step hands the element without a call, in the order they were clocked in: the step
+// writes byte Count into Bytes and puts Count + 1 (with the buffer full it hands the byte to
+// PutChar instead). The element takes them all, in order, at the display refresh, and before a
+// byte or a clearing that reaches it through its calls and before anything asks for its lines.
+struct TAsciiStepBytes {
+    static constexpr int kCapacity = 256;
+    explicit TAsciiStepBytes(TFP_Element* owner) : Count(owner, 0) {}
+    TStepValue<int> Count;
+    uint8_t Bytes[kCapacity] = {};
+};
+
 class TAsciiFace : public virtual TElementOps {
 public:
     // One byte: BEL beeps, BS deletes, LF is ignored, CR starts a line, DC2 clears, others append.
     virtual void PutChar(uint8_t code) = 0;
     virtual void ClearText() = 0;
+    // The step's bytes (nullptr: the step hands them to PutChar).
+    virtual TAsciiStepBytes* StepBytes() { return nullptr; }
 };
 
 }  // namespace nemrix

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/text/Translator.h"
+#include "frontpanel/elements/InputBits.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {
@@ -51,10 +52,7 @@ void TBT7Segment::Paint(QPainter* canvas) {
 }
 
 void TBT7Segment::Calculate() {
-    uint8_t pattern = 0;
-    for (int k = 0; k < 7; ++k) {
-        if (GetInputBool(k)) pattern = static_cast<uint8_t>(pattern | (1u << k));
-    }
+    const auto pattern = static_cast<uint8_t>(InputBits(*this, 0, 7));
     if (pattern == LastPattern) return;
     if (TStepValue<uint8_t>* shown = pattern_.Get(*this)) {
         shown->Set(pattern);

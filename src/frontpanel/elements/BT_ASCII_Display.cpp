@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/text/Translator.h"
+#include "frontpanel/elements/InputBits.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {
@@ -43,8 +44,10 @@ void TBTASCII_Display::SimStart() {
 }
 
 void TBTASCII_Display::Calculate() {
-    const bool clk = GetInputBool(kClk);
-    if (!GetInputBool(kClr)) {
+    static_assert(kClr == kClk + 1);
+    const unsigned control = InputBits(*this, kClk, 2);
+    const bool clk = (control & 1) != 0;
+    if ((control & 2) == 0) {
         if (TAsciiFace* face = face_.Get(*this)) face->ClearText();
         Latch = 0;
         LastClk = clk;
@@ -53,14 +56,27 @@ void TBTASCII_Display::Calculate() {
     if (clk == LastClk) return;
     LastClk = clk;
     if (clk) {
-        uint8_t byte = 0;
-        for (int i = 0; i < 8; ++i) {
-            if (GetInputBool(i)) byte = static_cast<uint8_t>(byte | (1u << i));
-        }
-        Latch = byte;
+        Latch = static_cast<uint8_t>(InputBits(*this, 0, 8));
     } else if (Latch != 0) {
+        if (TAsciiStepBytes* bytes = StepBytes()) {
+            const int n = bytes->Count.Value();
+            if (n < TAsciiStepBytes::kCapacity) {
+                bytes->Bytes[n] = Latch;
+                bytes->Count.Put(n + 1);
+                return;
+            }
+        }
         if (TAsciiFace* face = face_.Get(*this)) face->PutChar(Latch);
     }
+}
+
+TAsciiStepBytes* TBTASCII_Display::StepBytes() {
+    if (FrontElement != bytesElement_) {
+        bytesElement_ = FrontElement;
+        TAsciiFace* face = ElementOps<TAsciiFace>(FrontElement);
+        bytes_ = face != nullptr ? face->StepBytes() : nullptr;
+    }
+    return bytes_;
 }
 
 void TBTASCII_Display::NameInputPins() {

@@ -1,7 +1,8 @@
 #pragma once
 // The ASCII display component: on a rising edge of "CLK" it latches the byte on "D0" … "D7"
 // (unconnected inputs read high), on the falling edge it hands a latched byte other than 0 to its
-// element. "/CLR" low clears the display and ignores the clock. Every run starts empty.
+// element (into the element's step bytes, which the element takes at the display refresh).
+// "/CLR" low clears the display and ignores the clock. Every run starts empty.
 #include <cstdint>
 
 #include "frontpanel/Bt_Front.h"
@@ -25,7 +26,12 @@ public:
     bool LastClk = false;
 
 private:
+    // The element's step bytes, looked up again only when the element changed (as TElementRef).
+    TAsciiStepBytes* StepBytes();
+
     TElementRef<TAsciiFace> face_;
+    TFP_Element* bytesElement_ = nullptr;
+    TAsciiStepBytes* bytes_ = nullptr;
 };
 
 }  // namespace nemrix

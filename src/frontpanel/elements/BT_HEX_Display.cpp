@@ -2,6 +2,7 @@
 
 #include "core/text/Translator.h"
 #include "frontpanel/elements/BT_HEX_Eingabe.h"
+#include "frontpanel/elements/InputBits.h"
 
 namespace nemrix {
 
@@ -30,8 +31,7 @@ void TBTHexDisplay::SimStart() {
 void TBTHexDisplay::Calculate() {
     THexFace* face = face_.Get(*this);
     if (face == nullptr) return;
-    int v = 0;
-    for (int i = 0; i < 4; ++i) v |= (GetInputBool(i) ? 1 : 0) << i;
+    const int v = static_cast<int>(InputBits(*this, 0, 4));
     if (TStepValue<int>* stand = stand_.Get(*this)) {
         stand->Set(v);
     } else if (v != face->GetStand()) {

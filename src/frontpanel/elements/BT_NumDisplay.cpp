@@ -10,6 +10,7 @@
 #include "core/text/Translator.h"
 #include "frontpanel/elements/DisplaySymbols.h"
 #include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/elements/InputBits.h"
 #include "frontpanel/elements/RawFields.h"
 #include "platform/Fonts.h"
 
@@ -164,11 +165,11 @@ void TBTTextDisplay::SimStart() {
 }
 
 void TBTTextDisplay::Calculate() {
-    const int i = (GetInputBool(0) ? 1 : 0) + (GetInputBool(1) ? 2 : 0) + (GetInputBool(2) ? 4 : 0) +
-                  (GetInputBool(3) ? 8 : 0);
-    TNumDisplayOps* display = display_.Get(*this);
-    if (display != nullptr && Texts[static_cast<std::size_t>(i)] != display->NDUserText()) {
-        display->SetNDUserText(Texts[static_cast<std::size_t>(i)]);
+    const std::string& text = Texts[InputBits(*this, 0, 4)];
+    if (TStepValue<std::string>* shown = userText_.Get(*this)) {
+        shown->Set(text);
+    } else if (TNumDisplayOps* display = display_.Get(*this); display != nullptr && text != display->NDUserText()) {
+        display->SetNDUserText(text);
     }
 }
 

@@ -77,6 +77,7 @@ public:
 
 private:
     TElementRef<TNumDisplayOps> display_;
+    TStepValueRef<TNumDisplayOps, std::string> userText_{&TNumDisplayOps::StepUserText};
 };
 
 }  // namespace nemrix

@@ -1,6 +1,7 @@
 #pragma once
 // TBTZeiger: the circuit component of the pointer instrument. Its one input drives the needle of
-// its element (TMeter); only a changed value is passed on.
+// its element (TMeter); only a changed value is passed on (stored in the element's step value,
+// which the element takes at the display refresh).
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/ElementOps.h"
 
@@ -23,6 +24,7 @@ public:
 
 private:
     TElementRef<TMeterOps> face_;
+    TStepValueRef<TMeterOps, double> wert_{&TMeterOps::StepWert};
 };
 
 }  // namespace nemrix

@@ -91,6 +91,8 @@ private:
 class TMeterOps : public virtual TElementOps {
 public:
     virtual void SetMWert(double value) = 0;
+    // The value as the step sets it without a call (nullptr: through SetMWert).
+    virtual TStepValue<double>* StepWert() { return nullptr; }
 };
 
 // The numeric, LED and text displays.
@@ -109,6 +111,8 @@ public:
     }
     // The value as the step sets it without a call (nullptr: through ShowStepValue).
     virtual TStepValue<double>* StepNumber() { return nullptr; }
+    // The text as the step sets it without a call (nullptr: through SetNDUserText).
+    virtual TStepValue<std::string>* StepUserText() { return nullptr; }
     // The formatted value last produced (Windows-1252).
     virtual const std::string& NumberText() const = 0;
 };

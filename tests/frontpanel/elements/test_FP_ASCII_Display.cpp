@@ -324,6 +324,41 @@ TEST_F(AsciiDisplayTest, ComponentLatchesOnTheRisingAndWritesOnTheFallingEdge) {
     EXPECT_EQ(AllText(k.element), QString());
 }
 
+TEST_F(AsciiDisplayTest, EveryByteClockedInBetweenTwoRefreshesShows) {
+    // Far more bytes than the element's step buffer holds, with line ends (more lines than are
+    // kept), deletions, ignored line feeds, bells and a clearing, clocked in without a refresh:
+    // the element shows exactly what a display that got each byte at once shows.
+    const bool automatic = TFP_Element::AutomaticRefresh();
+    TFP_Element::SetAutomaticRefresh(false);
+    std::vector<int> bytes;
+    for (int i = 0; i < 1500; ++i) {
+        const int code = i % 3 == 2 ? 13 : 'a' + i % 26;
+        bytes.push_back(code);
+        if (i % 97 == 5) bytes.push_back(8);
+        if (i % 211 == 7) bytes.push_back(10);
+        if (i % 499 == 1) bytes.push_back(7);
+        if (i == 300) bytes.push_back(18);
+    }
+    TASCII_Display reference;
+    Feed(reference, bytes);
+    const int referenceBeeps = beeps;
+    beeps = 0;
+    Circuit k(true);
+    k.h.Start();
+    for (const int b : bytes) {
+        k.Byte(b);
+        k.Pulse();
+    }
+    EXPECT_GT(k.element.StepBytes()->Count.Value(), 0);  // the last bytes still wait for the refresh
+    EXPECT_EQ(k.element.Lines(), reference.Lines());
+    EXPECT_EQ(k.element.DroppedLines(), reference.DroppedLines());
+    EXPECT_EQ(beeps, referenceBeeps);
+    EXPECT_EQ(k.element.StepBytes()->Count.Value(), 0);
+    EXPECT_EQ(AllText(k.element), AllText(reference));
+    k.h.Stop();
+    TFP_Element::SetAutomaticRefresh(automatic);
+}
+
 TEST_F(AsciiDisplayTest, WebDetailsEscapeTheText) {
     TASCII_Display d;
     Feed(d, {'<', 'b', '>', 13, 'o', 'k'});

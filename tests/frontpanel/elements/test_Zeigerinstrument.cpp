@@ -346,12 +346,55 @@ TEST(Meter, TheComponentPassesOnlyChangedValues) {
     // Run start drops the needle to the scale start.
     EXPECT_EQ(meter.MWert(), 0);
     EXPECT_DOUBLE_EQ(meter.Movement().Zielwinkel, kMeterStartAngle);
+    // The step leaves its value in the element, which takes it when asked for what it shows (or
+    // at the display refresh).
     h.Step(5);
-    EXPECT_EQ(meter.Calls, 2);  // run start and the one new value
     EXPECT_DOUBLE_EQ(meter.MWert(), 3.5);
+    EXPECT_EQ(meter.Calls, 2);  // run start and the one new value
     src.Set(0, 4.0L);
     h.Step(2);
+    EXPECT_DOUBLE_EQ(meter.MWert(), 4.0);
     EXPECT_EQ(meter.Calls, 3);
+    // Several values between two looks: the element takes the last one.
+    for (const long double v : {10.0L, 20.0L, 30.0L}) {
+        src.Set(0, v);
+        h.Step();
+    }
+    EXPECT_DOUBLE_EQ(meter.MWert(), 30.0);
+    EXPECT_EQ(meter.Calls, 4);
+    h.Stop();
+    zeiger.FrontElement = nullptr;
+}
+
+TEST(Meter, WithInertiaTheNeedleStepsTowardsTheValueTheStepLeft) {
+    // The step leaves its value in the element; the inertia timer's tick takes it first, so the
+    // needle swings exactly as it does for a value set at once.
+    RegisterDisplayElements();
+    test::CircuitHarness h;
+    auto& src = h.Add<test::TTestSource>();
+    auto& zeiger = h.Add<TBTZeiger>();
+    h.Connect(src, 0, zeiger, 0);
+    TMeter meter;
+    TMeter reference;
+    for (TMeter* m : {&meter, &reference}) m->SetMTraegheit(3);
+    zeiger.FrontElement = &meter;
+    h.Start();
+    reference.SetMWert(-1e8);
+    const auto tick = [](TMeter& m) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(&m.InertiaTimer(), "timeout", Qt::DirectConnection));
+    };
+    for (const double v : {70.0, 30.0, 45.0}) {
+        src.Set(0, v);
+        h.Step();
+        reference.SetMWert(v);
+        for (int k = 0; k < 4; ++k) {
+            const double before = reference.Movement().Zeigerwinkel;
+            tick(meter);
+            tick(reference);
+            EXPECT_NE(reference.Movement().Zeigerwinkel, before) << v << " tick " << k;
+            EXPECT_DOUBLE_EQ(meter.Movement().Zeigerwinkel, reference.Movement().Zeigerwinkel) << v << " tick " << k;
+        }
+    }
     h.Stop();
     zeiger.FrontElement = nullptr;
 }

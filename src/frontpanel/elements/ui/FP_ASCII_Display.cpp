@@ -119,6 +119,22 @@ void TASCII_Display::LinesChangedFrom(std::size_t line) {
 }
 
 void TASCII_Display::PutChar(uint8_t code) {
+    TakeStepBytes();
+    PutByte(code);
+}
+
+void TASCII_Display::ApplyStepValue(TStepMark&) { TakeStepBytes(); }
+
+void TASCII_Display::TakeStepBytes() const {
+    if (stepBytes_.Count.Value() == 0) return;
+    auto* self = const_cast<TASCII_Display*>(this);
+    const int n = stepBytes_.Count.Value();
+    self->stepBytes_.Count.Store(0);
+    self->stepBytes_.Count.Unqueue();
+    for (int i = 0; i < n; ++i) self->PutByte(stepBytes_.Bytes[i]);
+}
+
+void TASCII_Display::PutByte(uint8_t code) {
     if (lines_.empty()) {
         lines_.emplace_back();
         LinesChangedFrom(0);
@@ -142,7 +158,7 @@ void TASCII_Display::PutChar(uint8_t code) {
             }
             return;
         case kClear:
-            ClearText();
+            ClearLines();
             return;
         default: line.push_back(static_cast<char>(code)); break;
     }
@@ -150,6 +166,11 @@ void TASCII_Display::PutChar(uint8_t code) {
 }
 
 void TASCII_Display::ClearText() {
+    TakeStepBytes();
+    ClearLines();
+}
+
+void TASCII_Display::ClearLines() {
     // A display with a line (even an empty one) was written to since it was last cleared.
     if (lines_.empty()) return;
     dropped_ += static_cast<long long>(lines_.size());
@@ -209,7 +230,7 @@ void TASCII_Display::PaintToBitmap(QImage& bitmap) {
 void TASCII_Display::WriteWebDetails(TWebPage& page) {
     WriteWebTitle(page);
     // The bytes come from the circuit, often from hardware: shown as text, never as markup.
-    for (const std::string& line : lines_) page.push_back(HtmlEscape(line) + "</BR>");
+    for (const std::string& line : Lines()) page.push_back(HtmlEscape(line) + "</BR>");
     page.push_back("</BR>");
 }
 

@@ -4,8 +4,9 @@
 // deletes, BEL beeps, DC2 clears, LF is ignored. The element keeps its lines as Windows-1252 byte
 // strings; its text field (TAsciiLinesView) paints them itself, wrapped at the field's width,
 // with a scroll bar when they do not fit, following the last line while it is scrolled to the
-// end, and lets the user select and copy text. The step only stores; the field takes the change
-// at the display refresh and repaints the rows that changed. The text is never stored.
+// end, and lets the user select and copy text. The step only stores the bytes (TAsciiStepBytes);
+// the element takes them at the display refresh, and the field then repaints the rows that
+// changed. The text is never stored.
 //
 // Record tail: Integers width and height, String font name, Integer font height, raw byte font
 // style (bold 1, italic 2, underline 4, strike-out 8), raw 4-byte font colour and field colour
@@ -136,16 +137,25 @@ public:
 
     // The text field; what it shows is brought up to date at the refresh.
     TAsciiLinesView& View() const { return *view_; }
-    const std::vector<std::string>& Lines() const { return lines_; }
+    const std::vector<std::string>& Lines() const {
+        TakeStepBytes();
+        return lines_;
+    }
     // The number of lines dropped at the top since the display started: the first of Lines()
     // is line DroppedLines() of everything it showed.
-    long long DroppedLines() const { return dropped_; }
+    long long DroppedLines() const {
+        TakeStepBytes();
+        return dropped_;
+    }
     // The font the text is painted in and the field's colour.
     const QFont& TextFont() const { return textFont_; }
     int32_t FieldColor() const { return fieldColor_; }
     void SetFieldColor(int32_t colour);
     void PutChar(uint8_t code) override;
     void ClearText() override;
+    TAsciiStepBytes* StepBytes() final { return &stepBytes_; }
+    // The bytes the step left: taken in order.
+    void ApplyStepValue(TStepMark& value) override;
     void HotkeyAction(THotkey* sender);
 
     std::string FontName = "MS Sans Serif";
@@ -170,8 +180,13 @@ protected:
 private:
     void AlignView();
     void LinesChangedFrom(std::size_t line);
+    // The bytes the step left, taken in order (the lines as if each had come through PutChar).
+    void TakeStepBytes() const;
+    void PutByte(uint8_t code);
+    void ClearLines();
 
     TAsciiLinesView* view_ = nullptr;
+    TAsciiStepBytes stepBytes_{this};
     std::vector<std::string> lines_;
     long long dropped_ = 0;
     // What the field does not show yet: a clearing, lines dropped at the top since, and the first

@@ -50,7 +50,12 @@ TNumDisplay::TNumDisplay(QWidget* parent) : TFP_Element(parent) {
 }
 
 void TNumDisplay::SetNDUserText(const std::string& text) {
-    ndUserText_ = text;
+    ndUserText_.Store(text);
+    ndUserText_.Unqueue();
+    ApplyUserText();
+}
+
+void TNumDisplay::ApplyUserText() {
     lastUnit_ = kUnitRedrawAll;
     lastNumberText_.clear();
     RequestUpdate(rect());
@@ -62,7 +67,11 @@ void TNumDisplay::SetNDValue(double value) {
     ApplyStepValue(ndValue_);
 }
 
-void TNumDisplay::ApplyStepValue(TStepMark&) {
+void TNumDisplay::ApplyStepValue(TStepMark& value) {
+    if (&value == &ndUserText_) {
+        ApplyUserText();
+        return;
+    }
     textStale_ = true;
     cellsPending_ = true;
     MarkChanged(QRect());
@@ -228,7 +237,7 @@ void TNumDisplay::UpdateDisplay() {
 }
 
 std::string TNumDisplay::DisplayText() const {
-    return FormatUnformatted() ? Format.DecorateText(ndUserText_) : ndUserText_;
+    return FormatUnformatted() ? Format.DecorateText(ndUserText_.Value()) : ndUserText_.Value();
 }
 
 void TNumDisplay::SetBisteTransparent(bool on) { TFP_Element::SetBisteTransparent(on); }

@@ -47,7 +47,7 @@ public:
 
     // ---- the operations its components use
     bool FormatUnformatted() const override { return (Format.Flags & fmUnformatted) != 0; }
-    const std::string& NDUserText() const override { return ndUserText_; }
+    const std::string& NDUserText() const override { return ndUserText_.Value(); }
     void SetNDUserText(const std::string& text) override;
     double NDValue() const override { return ndValue_.Value(); }
     void SetNDValue(double value) override;
@@ -55,6 +55,7 @@ public:
         if (value < ndValue_.Value() || value > ndValue_.Value()) ndValue_.Put(value);
     }
     TStepValue<double>* StepNumber() final { return &ndValue_; }
+    TStepValue<std::string>* StepUserText() final { return &ndUserText_; }
     void ApplyStepValue(TStepMark& value) override;
     const std::string& NumberText() const override;
 
@@ -110,10 +111,13 @@ protected:
     mutable std::string numberText_;
 
 private:
+    // A new text (text mode): everything is drawn again at the refresh.
+    void ApplyUserText();
+
     std::string ndEinheit_ = "V";
     bool ndEingeschaltet_ = true;
     TStepValue<double> ndValue_{this, 0};
-    std::string ndUserText_;
+    TStepValue<std::string> ndUserText_{this, {}};
     int ndVorKomma_ = 0;
     int ndNachKomma_ = 0;
     int zellbreite_ = 0;

@@ -40,6 +40,7 @@ TMeter::TMeter(QWidget* parent) : TFP_Element(parent) {
     timer_.setInterval(kTimerInterval);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (movement_.Busy() || movement_.MTraegheit == 0) return;
+        TakeStepWert();
         DrawPendingNeedle();
         const QLine before = movement_.LastNeedle();
         movement_.InertiaStep();
@@ -51,6 +52,8 @@ TMeter::TMeter(QWidget* parent) : TFP_Element(parent) {
 // =============================================================================== values
 
 void TMeter::SetMWert(double x) {
+    stepWert_.Store(x);
+    stepWert_.Unqueue();
     movement_.Durchsichtig = GetBisteTransparent() || BackgroundFollowsPanel;
     mWert_ = x;
     const double l = mLinks_;
@@ -79,6 +82,13 @@ void TMeter::SetMWert(double x) {
     }
 }
 
+void TMeter::ApplyStepValue(TStepMark&) { SetMWert(stepWert_.Value()); }
+
+void TMeter::TakeStepWert() const {
+    if (!stepWert_.Queued()) return;
+    const_cast<TMeter*>(this)->SetMWert(stepWert_.Value());
+}
+
 void TMeter::DrawPendingNeedle() const {
     if (!needlePending_) return;
     needlePending_ = false;
@@ -86,11 +96,13 @@ void TMeter::DrawPendingNeedle() const {
 }
 
 tmesswerk& TMeter::Movement() {
+    TakeStepWert();
     DrawPendingNeedle();
     return movement_;
 }
 
 const tmesswerk& TMeter::Movement() const {
+    TakeStepWert();
     DrawPendingNeedle();
     return movement_;
 }
@@ -100,6 +112,7 @@ void TMeter::SetMLinks(double value) { SetRange(value, mRechts_); }
 void TMeter::SetMRechts(double value) { SetRange(mLinks_, value); }
 
 void TMeter::SetRange(double links, double rechts) {
+    TakeStepWert();
     if (std::fabs(links - rechts) < 1e-16) return;  // the range may not become empty
     mLinks_ = links;
     mRechts_ = rechts;
@@ -110,6 +123,7 @@ void TMeter::SetRange(double links, double rechts) {
 }
 
 void TMeter::SetMEinheit(const std::string& unit) {
+    TakeStepWert();
     mEinheit_ = unit.substr(0, kUnitLength);
     UpdateTexts();
     movement_.Paint();
@@ -117,6 +131,7 @@ void TMeter::SetMEinheit(const std::string& unit) {
 }
 
 void TMeter::SetFarbStil(TFarbStil style) {
+    TakeStepWert();
     farbStil_ = style;
     switch (style) {
         case schwarz:
@@ -142,6 +157,7 @@ void TMeter::SetFarbStil(TFarbStil style) {
 }
 
 void TMeter::SetCaption(const std::string& caption) {
+    TakeStepWert();
     movement_.Texts[tmesswerk::kCaption].Text = caption;
     movement_.LayoutTexts();
     movement_.Paint();
@@ -149,24 +165,28 @@ void TMeter::SetCaption(const std::string& caption) {
 }
 
 void TMeter::SetMSkalenteile(int n) {
+    TakeStepWert();
     movement_.MSkalenteile = std::min(n, 100);
     movement_.Paint();
     update();
 }
 
 void TMeter::SetMGrossStart(int n) {
+    TakeStepWert();
     movement_.MGrossStart = std::min(n, 100);
     movement_.Paint();
     update();
 }
 
 void TMeter::SetMGrossSchritt(int n) {
+    TakeStepWert();
     movement_.MGrossSchritt = std::min(n, 100);
     movement_.Paint();
     update();
 }
 
 void TMeter::SetMTraegheit(int k) {
+    TakeStepWert();
     movement_.MTraegheit = std::min(k, 100);
     RunTimerForInertia();
     SetMWert(mWert_);
@@ -205,6 +225,7 @@ void TMeter::KeepAspectFromWidth() {
 }
 
 void TMeter::SetBisteTransparent(bool on) {
+    TakeStepWert();
     TFP_Element::SetBisteTransparent(on);
     const bool durchsichtig = on || BackgroundFollowsPanel;
     if (durchsichtig == movement_.Durchsichtig) return;
@@ -213,6 +234,7 @@ void TMeter::SetBisteTransparent(bool on) {
 }
 
 void TMeter::SetHintergrundFarbe(int32_t colour) {
+    TakeStepWert();
     movement_.Durchsichtig = GetBisteTransparent() || BackgroundFollowsPanel;
     if (movement_.GrundFarbe != colour) {
         movement_.GrundFarbe = colour;
@@ -227,6 +249,7 @@ void TMeter::SizeMovement() {
 }
 
 void TMeter::resizeEvent(QResizeEvent* event) {
+    TakeStepWert();
     TFP_Element::resizeEvent(event);
     SizeMovement();
     UpdateTexts();
@@ -234,6 +257,7 @@ void TMeter::resizeEvent(QResizeEvent* event) {
 }
 
 void TMeter::Paint(QPainter& canvas) {
+    TakeStepWert();
     TFP_Element::Paint(canvas);
     const int inset = FrameInset();
     if (movement_.Width() != width() - 2 * inset || movement_.Height() != height() - 2 * inset) SizeMovement();
@@ -284,6 +308,7 @@ void TMeter::WriteToStream(QIODevice* stream, TWriter& writer) {
 }
 
 void TMeter::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
+    TakeStepWert();
     TFP_Element::ReadFromStream(stream, reader, version);
     const double links = ReadRawDouble(reader);
     const double rechts = ReadRawDouble(reader);
@@ -357,6 +382,7 @@ const TKitBitmapList& TMeter::MeterBitmaps() {
 }
 
 int TMeter::EditProperties() {
+    TakeStepWert();
     TPropDialog& dialog = BeginPropertyDialog(kHelpContext);
     TPropScrollbox& page = dialog.Page();
     const std::string logarithmic = Translate("Logarithmisch");

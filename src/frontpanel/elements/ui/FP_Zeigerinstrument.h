@@ -32,12 +32,18 @@ public:
 
     double MLinks() const { return mLinks_; }
     double MRechts() const { return mRechts_; }
-    double MWert() const { return mWert_; }
+    double MWert() const {
+        TakeStepWert();
+        return mWert_;
+    }
     const std::string& MEinheit() const { return mEinheit_; }
     TFarbStil FarbStil() const { return farbStil_; }
     int Charakteristik = 0;  // 0 linear, 1 logarithmic up, 2 logarithmic down
 
     void SetMWert(double value) override;
+    TStepValue<double>* StepWert() final { return &stepWert_; }
+    // A value the step set: through SetMWert.
+    void ApplyStepValue(TStepMark& value) override;
     // One end against the other: refused when it would make the range empty.
     void SetMLinks(double value);
     void SetMRechts(double value);
@@ -80,6 +86,8 @@ protected:
     bool CoversInside() const override { return true; }
 
 private:
+    // A value the step set and the element has not taken yet: taken now (through SetMWert).
+    void TakeStepWert() const;
     // Without inertia a new value moves the needle at the next paint: drawn now.
     void DrawPendingNeedle() const;
     // The inertia timer runs while the needle has inertia.
@@ -91,6 +99,8 @@ private:
     double mLinks_ = 0;
     double mRechts_ = 100;
     double mWert_ = 0;
+    // The value set last, from the step or by SetMWert (before clamping).
+    TStepValue<double> stepWert_{this, 0};
     std::string mEinheit_ = "mA";
     TFarbStil farbStil_ = weiss;
     mutable tmesswerk movement_;
