@@ -18,15 +18,55 @@ TStepQueue& StepQueue() {
 
 }  // namespace
 
-TStepMark::~TStepMark() { Unqueue(); }
+TStepMark::~TStepMark() {
+    if (held_ != this) {
+        // The element's value goes first: the attached value is on its own (its reference finds
+        // it unattached and looks for the element again).
+        held_->peer_ = nullptr;
+        held_->owner_ = nullptr;
+        held_->UnqueueThis();
+        held_ = this;
+        peer_ = nullptr;
+    }
+    UnqueueThis();
+}
 
-void TStepMark::Unqueue() {
+void TStepMark::UnqueueThis() {
     if (queued_ < 0) return;
     std::vector<TStepMark*>& marks = StepQueue().Marks;
     if (static_cast<std::size_t>(queued_) < marks.size() && marks[std::size_t(queued_)] == this) {
         marks[std::size_t(queued_)] = nullptr;
     }
     queued_ = -1;
+}
+
+void TStepMark::Unqueue() {
+    UnqueueThis();
+    if (held_ != this) held_->UnqueueThis();
+}
+
+bool TStepMark::AttachTo(TStepMark& home) {
+    if (&home == this || home.peer_ != nullptr || peer_ != nullptr) return false;
+    owner_ = home.owner_;
+    peer_ = &home;
+    home.peer_ = this;
+    home.held_ = this;
+    return true;
+}
+
+void TStepMark::Detach(void (*copy)(TStepMark& from, TStepMark& to)) {
+    TStepMark* home = peer_;
+    if (home == nullptr || held_ != this) return;
+    copy(*this, *home);
+    home->held_ = home;
+    home->peer_ = nullptr;
+    peer_ = nullptr;
+    owner_ = nullptr;
+    if (queued_ >= 0) {
+        // The value waits: the element's value waits in its place.
+        UnqueueThis();
+        home->Mark();
+    }
 }
 
 void TStepMark::Enqueue() {

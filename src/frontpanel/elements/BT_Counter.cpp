@@ -62,17 +62,35 @@ void TBTCounter::Calculate() {
     const bool up = GetInputBool(0);
     const bool down = GetInputBool(1);
     const bool reset = GetInputBool(2);
-    if (FirstStep) {
-        SetOutputValue(0, face->Count());
-        FirstStep = false;
-    }
-    if (reset) {
-        if (LastUp && !up) face->CountUp();
-        if (LastDown && !down) face->CountDown();
+    if (TStepValue<TCounterTrack>* count = count_.Get(*this)) {
+        // Counted in the element's step value, by the element's rules.
+        TCounterTrack& track = count->Edit();
+        if (FirstStep) {
+            SetOutputValue(0, track.Count);
+            FirstStep = false;
+        }
+        bool counted = false;
+        if (reset) {
+            if (LastUp && !up) counted = track.CountUp();
+            if (LastDown && !down) counted = track.CountDown() || counted;
+        } else {
+            counted = track.SetCount(track.Preset);
+        }
+        if (counted) count->Touch();
+        SetOutputValue(0, track.Count);
     } else {
-        face->SetCount(face->Preset());
+        if (FirstStep) {
+            SetOutputValue(0, face->Count());
+            FirstStep = false;
+        }
+        if (reset) {
+            if (LastUp && !up) face->CountUp();
+            if (LastDown && !down) face->CountDown();
+        } else {
+            face->SetCount(face->Preset());
+        }
+        SetOutputValue(0, face->Count());
     }
-    SetOutputValue(0, face->Count());
     LastUp = up;
     LastDown = down;
 }

@@ -33,6 +33,7 @@ private:
     void PaintSymbol(QPainter* canvas);
 
     TElementRef<TCounterFace> face_;
+    TStepValueRef<TCounterFace, TCounterTrack> count_{&TCounterFace::StepCount};
 };
 
 }  // namespace nemrix

@@ -6,11 +6,15 @@
 
 namespace nemrix {
 
-void PassBarValue(TBarFace* face, long double value, long double& last) {
+void PassBarValue(TBarFace* face, TStepValue<TBarTrack>* track, long double value, long double& last) {
     if (face == nullptr) return;
     if (value < last || value > last) {
-        face->SetWert(value);
         last = value;
+        if (track == nullptr) {
+            face->SetWert(value);
+        } else if (track->Edit().Take(value)) {
+            track->Touch();
+        }
     }
 }
 
@@ -35,7 +39,10 @@ void TBTLedBar::Paint(QPainter* canvas) {
     canvas->restore();
 }
 
-void TBTLedBar::Calculate() { PassBarValue(face_.Get(*this), GetInputValue(0), LastValue); }
+void TBTLedBar::Calculate() {
+    TBarFace* face = face_.Get(*this);
+    PassBarValue(face, face != nullptr ? track_.Get(*this) : nullptr, GetInputValue(0), LastValue);
+}
 
 void TBTLedBar::SimStart() {
     LastValue = kNoValue;

@@ -24,10 +24,11 @@ public:
 
 private:
     TElementRef<TBarFace> face_;
+    TStepValueRef<TBarFace, TBarTrack> track_{&TBarFace::StepTrack};
 };
 
 // The bar components' shared step: the value goes on when it is less or greater than the last
-// one (a NaN never passes).
-void PassBarValue(TBarFace* face, long double value, long double& last);
+// one (a NaN never passes), worked out in the element's step value when it has one.
+void PassBarValue(TBarFace* face, TStepValue<TBarTrack>* track, long double value, long double& last);
 
 }  // namespace nemrix

@@ -26,7 +26,10 @@ void TBTLeuchtbalken::Paint(QPainter* canvas) {
     canvas->restore();
 }
 
-void TBTLeuchtbalken::Calculate() { PassBarValue(face_.Get(*this), GetInputValue(0), LastValue); }
+void TBTLeuchtbalken::Calculate() {
+    TBarFace* face = face_.Get(*this);
+    PassBarValue(face, face != nullptr ? track_.Get(*this) : nullptr, GetInputValue(0), LastValue);
+}
 
 void TBTLeuchtbalken::SimStart() {
     LastValue = TBTLedBar::kNoValue;

@@ -22,6 +22,7 @@ public:
 
 private:
     TElementRef<TBarFace> face_;
+    TStepValueRef<TBarFace, TBarTrack> track_{&TBarFace::StepTrack};
 };
 
 }  // namespace nemrix

@@ -59,6 +59,12 @@ void TBTNumDisplay::SimStart() {
 }
 
 void TBTNumDisplay::PassInput(int input) {
+    // A display that takes numbers hands out its value (StepNumber): the step asks it nothing.
+    if (TStepValue<double>* shown = number_.Get(*this)) {
+        const double v = static_cast<double>(GetInputValue(input));
+        if (v < shown->Value() || v > shown->Value()) shown->Put(v);  // a NaN is never shown
+        return;
+    }
     TNumDisplayOps* display = display_.Get(*this);
     if (display == nullptr) return;
     if (display->FormatUnformatted()) {
@@ -66,12 +72,7 @@ void TBTNumDisplay::PassInput(int input) {
         if (text != display->NDUserText()) display->SetNDUserText(text);
         return;
     }
-    const double v = static_cast<double>(GetInputValue(input));
-    if (TStepValue<double>* shown = number_.Get(*this)) {
-        if (v < shown->Value() || v > shown->Value()) shown->Put(v);  // a NaN is never shown
-    } else {
-        display->ShowStepValue(v);
-    }
+    display->ShowStepValue(static_cast<double>(GetInputValue(input)));
 }
 
 void TBTNumDisplay::Calculate() { PassInput(0); }
@@ -139,7 +140,12 @@ void TBTLEDDisplay::Calculate() {
     if (TLEDDisplayOps* led = led_.Get(*this)) {
         const int32_t colour = ColorByte(GetInputDigital(1)) + ColorByte(GetInputDigital(2)) * 256 +
                                ColorByte(GetInputDigital(3)) * 65536;
-        led->ShowStepInputs(colour, GetInputBool(4));
+        const bool on = GetInputBool(4);
+        if (TStepValue<TLedDisplayInputs>* inputs = inputs_.Get(*this)) {
+            inputs->Set(TLedDisplayInputs{colour, on});
+        } else {
+            led->ShowStepInputs(colour, on);
+        }
     }
     PassInput(0);
 }

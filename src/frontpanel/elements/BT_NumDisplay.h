@@ -54,6 +54,7 @@ public:
 
 private:
     TElementRef<TLEDDisplayOps> led_;
+    TStepValueRef<TLEDDisplayOps, TLedDisplayInputs> inputs_{&TLEDDisplayOps::StepInputs};
 };
 
 class TBTTextDisplay : public TBTFront {

@@ -3,7 +3,9 @@
 // sees them only through interfaces of this kind: each element class implements the one of its
 // kind, and its component reaches it through its FrontElement.
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "frontpanel/StepValue.h"
@@ -13,12 +15,16 @@ namespace nemrix {
 class TFP_Element;
 
 // x rounded to the nearest whole number, halves to even, as std::nearbyint rounds, for
-// 0 <= x < 2^31, without nearbyint's cost in every step: the whole part and the fraction of such
-// an x are exact.
+// 0 <= x < 2^31, without nearbyint's cost in every step (nor a switch of the FPU's rounding for a
+// cast): added to 2^63, where the unit in the last place of the 64-bit significand is 1, x is
+// rounded by the addition itself (to nearest, halves to even), and the whole number stands in
+// the significand's low bits.
 inline int RoundSmallToEven(long double x) {
-    const int whole = static_cast<int>(x);
-    const long double fraction = x - whole;
-    return fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0) ? whole + 1 : whole;
+    static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
+    const long double shifted = x + 0x1p63L;
+    uint64_t significand = 0;
+    std::memcpy(&significand, &shifted, sizeof significand);
+    return static_cast<int>(significand - (uint64_t{1} << 63));
 }
 
 class TElementOps {
@@ -62,27 +68,41 @@ private:
 
 // The step value of a component's element, looked up again only when the element changed (as
 // TElementRef does): `which` names the face's function that hands it out (nullptr: the element
-// takes its values through the face's setters).
+// takes its values through the face's setters). The reference attaches a value of its own to the
+// element's, inside the component, so that the step stores next to what it reads anyway instead
+// of in the element's widget; when another component's value already holds the element's value,
+// Get gives nullptr (that component takes the face's setters, which store where the value is held).
 template <class TFace, class V>
 class TStepValueRef {
 public:
     using TWhich = TStepValue<V>* (TFace::*)();
     explicit TStepValueRef(TWhich which) : which_(which) {}
+    TStepValueRef(const TStepValueRef&) = delete;
+    TStepValueRef& operator=(const TStepValueRef&) = delete;
 
     template <class TComponent>
     TStepValue<V>* Get(const TComponent& component) {
-        if (component.FrontElement != element_) {
-            element_ = component.FrontElement;
-            TFace* face = ElementOps<TFace>(element_);
-            value_ = face != nullptr ? (face->*which_)() : nullptr;
+        // An attached value left alone: its element went away (another may stand at its address).
+        if (component.FrontElement != element_ || (value_ == &held_ && !held_.Attached())) [[unlikely]] {
+            Resolve(component.FrontElement);
         }
         return value_;
     }
 
 private:
-    TWhich which_;
+    void Resolve(TFP_Element* element) {
+        held_.Detach();
+        element_ = element;
+        TFace* face = ElementOps<TFace>(element_);
+        TStepValue<V>* home = face != nullptr ? (face->*which_)() : nullptr;
+        value_ = home != nullptr && held_.AttachTo(*home) ? &held_ : nullptr;
+    }
+
+    // What the step reads first, the face's function last.
     TFP_Element* element_ = nullptr;
     TStepValue<V>* value_ = nullptr;
+    TStepValue<V> held_{nullptr, V{}};
+    TWhich which_;
 };
 
 // ---- the display elements' operations
@@ -109,12 +129,20 @@ public:
         const double shown = NDValue();
         if (value < shown || value > shown) SetNDValue(value);
     }
-    // The value as the step sets it without a call (nullptr: through ShowStepValue).
+    // The value as the step sets it without a call (nullptr: through ShowStepValue; always so
+    // while FormatUnformatted).
     virtual TStepValue<double>* StepNumber() { return nullptr; }
     // The text as the step sets it without a call (nullptr: through SetNDUserText).
     virtual TStepValue<std::string>* StepUserText() { return nullptr; }
     // The formatted value last produced (Windows-1252).
     virtual const std::string& NumberText() const = 0;
+};
+
+// The LED display's lit-segment colour ($00BBGGRR) and lit state as the step sets them.
+struct TLedDisplayInputs {
+    int32_t Colour = 0;
+    bool On = true;
+    bool operator==(const TLedDisplayInputs& other) const { return Colour == other.Colour && On == other.On; }
 };
 
 class TLEDDisplayOps : public virtual TElementOps {
@@ -128,6 +156,8 @@ public:
         SetActiveColor(colour);
         SetNDEingeschaltet(on);
     }
+    // Both as the step sets them without a call (nullptr: through ShowStepInputs).
+    virtual TStepValue<TLedDisplayInputs>* StepInputs() { return nullptr; }
 };
 
 // ---- the text input's operations

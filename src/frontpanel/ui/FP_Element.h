@@ -22,7 +22,10 @@
 // the paint count are the test hooks that show it. Cheaper still, and what a value that changes
 // in every step should use: the element keeps the value in a step value (TStepValue,
 // frontpanel/StepValue.h) that its face hands the component once, and the step only compares
-// and stores it there, without a call into the element; the refresh first has every changed
+// and stores it there (held inside the component while it is attached), without a call into the
+// element; a value whose effect depends on every value between two refreshes is kept as the
+// small state the element's rules work on, which the step works on too (the bars' TBarTrack,
+// the counter's TCounterTrack); the refresh first has every changed
 // step value applied by its element (ApplyStepValue, which marks as the setter would), and a
 // getter of what the element shows applies a changed one first.
 //

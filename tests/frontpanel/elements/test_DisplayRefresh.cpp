@@ -337,6 +337,8 @@ TEST_F(DisplayRefreshTest, TheValueSetLastWinsWhicheverSideSetIt) {
         {"hex display", [](TFP_Element& e) { static_cast<THexDisplay&>(e).SetStand(3); }},
         {"numeric display", [](TFP_Element& e) { static_cast<TNumDisplay&>(e).SetNDValue(1.25); }},
         {"LED display", [](TFP_Element& e) { static_cast<TLEDDisplay&>(e).SetNDValue(12.5); }},
+        {"luminous bar", [](TFP_Element& e) { static_cast<TLeuchtbalken&>(e).SetWert(20.0L); }},
+        {"counter", [](TFP_Element& e) { static_cast<TCounter&>(e).SetCount(0); }},
         {"pointer instrument", [](TFP_Element& e) { static_cast<TMeter&>(e).SetMWert(15.0); }},
         {"text display", [](TFP_Element& e) { static_cast<TTDisplay&>(e).SetNDUserText("Text 2"); }},
     };

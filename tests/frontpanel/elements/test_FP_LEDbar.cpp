@@ -257,8 +257,10 @@ TEST_F(LedBarTest, RecordsAcrossVersions) {
 }
 
 // Counts SetWert calls.
+// Takes the step's values through its setter, which counts them.
 class TCountingBar : public TLEDBAR {
 public:
+    TStepValue<TBarTrack>* StepTrack() override { return nullptr; }
     void SetWert(long double value) override {
         ++Calls;
         TLEDBAR::SetWert(value);

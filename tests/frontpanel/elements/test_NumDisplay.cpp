@@ -179,6 +179,7 @@ TEST(LEDDisplay, TheComponentColoursAndSwitchesTheLabel) {
     src.Set(2, -1.0L);
     h.Start();
     h.Step(4);
+    TakeStepMarks();  // the refresh: the display takes the step's colour
     EXPECT_EQ(led.ActiveColor(), 128 + 255 * 256);
     EXPECT_EQ(led.ColourSets, 1);
     EXPECT_TRUE(led.NDEingeschaltet());  // "EN" unconnected reads on

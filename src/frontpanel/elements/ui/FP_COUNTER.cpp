@@ -64,7 +64,7 @@ std::string TZiffern::ShownDigits(int32_t count, int digits) {
 }
 
 void TZiffern::UpdateDigits() {
-    std::string digits = std::to_string(CZaehlerstand);
+    std::string digits = std::to_string(owner_.Count());
     if (static_cast<int>(digits.size()) < CStellen) digits.insert(0, static_cast<std::size_t>(CStellen) - digits.size(), '0');
     if (static_cast<int>(LastDigits.size()) < CStellen) {
         owner_.InvalidateDigits(QRect(x(), y(), width(), height()));
@@ -82,7 +82,7 @@ void TZiffern::UpdateDigits() {
 void TZiffern::paintEvent(QPaintEvent*) {
     TFP_Element::CountPaint();
     QPainter p(this);
-    const std::string shown = ShownDigits(CZaehlerstand, CStellen);
+    const std::string shown = ShownDigits(owner_.Count(), CStellen);
     if (!Transparent) {
         // Each cell from the pictures of the digits: the cell's background, the digit and, but for
         // the last cell, the panel-coloured line at its right edge that parts it from the next.
@@ -149,16 +149,29 @@ int32_t TCounter::Maximum() const {
     return max;
 }
 
+void TCounter::SyncTrack() {
+    TCounterTrack& t = count_.Edit();
+    t.Maximum = Maximum();
+    t.Preset = box_->Vorgabe;
+}
+
 void TCounter::SetCount(int32_t value) {
-    if (value == box_->CZaehlerstand) return;
-    if (value > Maximum()) value = 0;
-    if (value < 0) value = Maximum();
-    box_->CZaehlerstand = value;
-    // The digits are compared at the refresh: the step only stores the count.
+    SyncTrack();
+    if (count_.Edit().SetCount(value)) CountChanged();
+}
+
+void TCounter::CountChanged() {
+    // The digits are compared at the refresh: a new count is only stored.
     if (!digitsStale_) {
         digitsStale_ = true;
         MarkChanged(QRect());
     }
+}
+
+void TCounter::ApplyStepValue(TStepMark&) {
+    // The step counted already.
+    SyncTrack();
+    CountChanged();
 }
 
 void TCounter::RefreshChanged(const QRect& part) {
@@ -175,14 +188,18 @@ void TCounter::RefreshChanged(const QRect& part) {
 }
 
 void TCounter::CountUp() {
-    if (box_->CZaehlerstand < INT32_MAX) SetCount(box_->CZaehlerstand + 1);
+    SyncTrack();
+    if (count_.Edit().CountUp()) CountChanged();
 }
 
-void TCounter::CountDown() { SetCount(box_->CZaehlerstand - 1); }
+void TCounter::CountDown() {
+    SyncTrack();
+    if (count_.Edit().CountDown()) CountChanged();
+}
 
 void TCounter::SetCStellen(int digits) {
     box_->CStellen = std::clamp(digits, 1, 8);
-    SetCount(box_->CZaehlerstand);
+    SetCount(Count());
     FitWidth();
 }
 
@@ -230,7 +247,7 @@ void TCounter::SetBisteTransparent(bool on) {
 }
 
 void TCounter::SaveSettings(TIniFile& ini, const std::string& prefix) {
-    ini.WriteInteger(prefix + "." + ElementName, kCountKey, box_->CZaehlerstand);
+    ini.WriteInteger(prefix + "." + ElementName, kCountKey, Count());
     update();
 }
 
@@ -285,8 +302,8 @@ int TCounter::EditProperties() {
         SetHintergrundFarbe(background);
         SetCStellen(digits);
         if (userEdit) SetCount(box_->Vorgabe);
-        SetCount(box_->CZaehlerstand + 1);
-        SetCount(box_->CZaehlerstand - 1);
+        SetCount(Count() + 1);
+        SetCount(Count() - 1);
     }
     box_->update();
     update();

@@ -22,7 +22,6 @@ public:
     explicit TZiffern(TCounter& owner);
 
     int CStellen = 4;
-    int32_t CZaehlerstand = 0;
     int32_t Vorgabe = 0;
     std::string LastDigits;
     bool Transparent = false;
@@ -50,12 +49,17 @@ class TCounter : public TFP_Element, public TCounterFace {
 public:
     TCounter();
 
-    int32_t Count() const override { return box_->CZaehlerstand; }
+    int32_t Count() const override { return count_.Value().Count; }
     void SetCount(int32_t value) override;
     void CountUp() override;
     void CountDown() override;
     int32_t Preset() const override { return box_->Vorgabe; }
-    void SetPreset(int32_t value) { box_->Vorgabe = value; }
+    void SetPreset(int32_t value) {
+        box_->Vorgabe = value;
+        SyncTrack();
+    }
+    TStepValue<TCounterTrack>* StepCount() override { return &count_; }
+    void ApplyStepValue(TStepMark& value) override;
     const std::string& LastDigits() const override { return box_->LastDigits; }
     int CStellen() const { return box_->CStellen; }
     void SetCStellen(int digits);
@@ -83,7 +87,14 @@ protected:
     void RefreshChanged(const QRect& part) override;
 
 private:
+    // The maximum and preset, as counting needs them.
+    void SyncTrack();
+    // The count changed: its digits are compared at the refresh.
+    void CountChanged();
+
     TZiffern* box_ = nullptr;
+    // The count, counted by the step too (see TCounterTrack).
+    TStepValue<TCounterTrack> count_{this, TCounterTrack{}};
     bool fitting_ = false;
     bool digitsStale_ = false;       // the count changed since the digits were compared
     bool collectingDigits_ = false;  // the refresh gathers the changed cells

@@ -44,14 +44,6 @@ void TBarZones::Read(TReader& reader) {
     Grenze3 = ReadRawInt16(reader);
 }
 
-int BarPercent(long double value, double von, double bis) {
-    const long double width = std::fabs(static_cast<long double>(bis) - von);
-    if (!(width > 0)) return 0;  // an empty range (from a file) shows nothing
-    const long double p = (value - von) / width * 100.0L;
-    if (!(p >= 0)) return 0;
-    return p > 100 ? 100 : RoundSmallToEven(p);
-}
-
 TBarDialogValues::TBarDialogValues(double low, double high, TOrientation o, TModus m, int rise, int fall,
                                    const TBarZones& z)
     : von(low, TFP_Element::FloatToText(low)),
@@ -103,6 +95,7 @@ TLEDBAR::TLEDBAR() {
     connect(&riseTimer_, &QTimer::timeout, this, [this] { AttackStep(); });
     ApplyStepTimer(fallTimer_, decay_);
     ApplyStepTimer(riseTimer_, attack_);
+    SyncTrack();
     Hint = ByLanguage("LED-Bar", "LED bar", "Bargraph \xE0 leds");
     resize(16, 160);
 }
@@ -116,6 +109,18 @@ void ApplyStepTimer(QTimer& timer, int interval) {
     }
 }
 
+void TLEDBAR::SyncTrack() {
+    TBarTrack& t = track_.Edit();
+    t.Von = Von;
+    t.Bis = Bis;
+    t.Base = 0;
+    t.Span = n_;
+    t.Downward = true;
+    t.RiseAtOnce = attack_ == 0;
+    t.FallAtOnce = decay_ == 0;
+    t.LedBar = true;
+}
+
 void TLEDBAR::Recolor() {
     lit_.assign(static_cast<std::size_t>(n_), false);
     colors_.resize(static_cast<std::size_t>(n_));
@@ -127,28 +132,31 @@ void TLEDBAR::Recolor() {
 
 void TLEDBAR::SetLEDAnzahl(int n) {
     n_ = std::clamp(n, 3, 100);
+    SyncTrack();
     Recolor();
     update();
 }
 
 void TLEDBAR::SetLEDAttack(int ms) {
     attack_ = std::max(0, ms);
+    SyncTrack();
     ApplyStepTimer(riseTimer_, attack_);
 }
 
 void TLEDBAR::SetLEDDecay(int ms) {
     decay_ = std::max(0, ms);
+    SyncTrack();
     ApplyStepTimer(fallTimer_, decay_);
 }
 
 void TLEDBAR::SetLEDModus(TModus m) {
     modus_ = m;
-    SetLEDProzent(prozent_);
+    SetLEDProzent(Track().Prozent);
 }
 
 void TLEDBAR::SetLEDPeakHold(bool on) {
     peakHold_ = on;
-    SetLEDProzent(prozent_);
+    SetLEDProzent(Track().Prozent);
 }
 
 void TLEDBAR::SetLEDOrientation(TOrientation o) {
@@ -158,8 +166,14 @@ void TLEDBAR::SetLEDOrientation(TOrientation o) {
 }
 
 void TLEDBAR::SetWert(long double value) {
-    wert_ = value;
-    SetLEDProzent(BarPercent(value, Von, Bis));
+    SyncTrack();
+    if (track_.Edit().LedBarValue(value)) MarkChanged(QRect());
+}
+
+void TLEDBAR::ApplyStepValue(TStepMark&) {
+    // The step worked the values out already; a level it left waiting is lit at the refresh.
+    SyncTrack();
+    if (Track().LevelPending) MarkChanged(QRect());
 }
 
 void TLEDBAR::ClearAtOnce() {
@@ -175,44 +189,33 @@ void TLEDBAR::ClearAtOnce() {
 }
 
 void TLEDBAR::SetLEDProzent(int p) {
-    prozent_ = std::clamp(p, 0, 100);
-    const int old = ziel_;
-    ziel_ = static_cast<int>((100.0 - prozent_) / 100.0 * n_) + 1;
-    if (old >= ziel_) spitze_ = ziel_;
-    if (attack_ == 0 && anzeige_ > ziel_) {
-        ShowLevel(ziel_);
-        anzeige_ = ziel_;
-    }
-    if (decay_ == 0 && anzeige_ < ziel_) {
-        ShowLevel(ziel_);
-        anzeige_ = ziel_;
-    }
+    if (track_.Edit().LedBarPercent(p)) MarkChanged(QRect());
 }
 
 void TLEDBAR::AttackStep() {
-    const int step = std::max(1, (anzeige_ - ziel_) / 10);
-    if (anzeige_ > ziel_) anzeige_ -= step;
-    ShowLevel(anzeige_);
+    TBarTrack& t = track_.Edit();
+    const int step = std::max(1, (t.Anzeige - t.Ziel) / 10);
+    if (t.Anzeige > t.Ziel) t.Anzeige -= step;
+    ShowLevel(t.Anzeige);
 }
 
 void TLEDBAR::DecayStep() {
-    const int step = std::max(1, (ziel_ - anzeige_) / 10);
-    if (anzeige_ < ziel_) anzeige_ += step;
-    ShowLevel(anzeige_);
+    TBarTrack& t = track_.Edit();
+    const int step = std::max(1, (t.Ziel - t.Anzeige) / 10);
+    if (t.Anzeige < t.Ziel) t.Anzeige += step;
+    ShowLevel(t.Anzeige);
 }
 
 void TLEDBAR::ShowLevel(int s) {
     // Only stored: which LEDs change is worked out at the refresh (or when asked).
-    pendingLevel_ = s;
-    if (levelPending_) return;
-    levelPending_ = true;
-    MarkChanged(QRect());
+    if (track_.Edit().ShowLevel(s)) MarkChanged(QRect());
 }
 
 void TLEDBAR::ApplyPendingLevel() const {
-    if (!levelPending_) return;
-    levelPending_ = false;
-    const_cast<TLEDBAR*>(this)->LightLevel(pendingLevel_);
+    if (!Track().LevelPending) return;
+    TBarTrack& t = const_cast<TLEDBAR*>(this)->track_.Edit();
+    t.LevelPending = false;
+    const_cast<TLEDBAR*>(this)->LightLevel(t.PendingLevel);
 }
 
 void TLEDBAR::RefreshChanged(const QRect& part) {
@@ -240,7 +243,7 @@ void TLEDBAR::LightLevel(int s) {
     // The LEDs lie in a row: the changed ones repaint as the rectangle from the first to the last.
     int first = 0, last = 0;
     for (int k = n_; k >= 1; --k) {
-        const bool lit = modus_ == TModus::Balken ? (k >= s || (peakHold_ && k == spitze_)) : k == s;
+        const bool lit = modus_ == TModus::Balken ? (k >= s || (peakHold_ && k == Track().Spitze)) : k == s;
         if (lit != lit_[static_cast<std::size_t>(k - 1)]) {
             lit_[static_cast<std::size_t>(k - 1)] = lit;
             if (last == 0) last = k;
@@ -349,7 +352,7 @@ void TLEDBAR::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
         Abstand = Form == 0 ? 2 : 0;
         if (Form == 2) Form = 1;
     }
-    prozent_ = 0;
+    track_.Edit().Prozent = 0;
     SetLEDPeakHold(peak);
     SetLEDAttack(attack);
     SetLEDDecay(decay);
@@ -395,7 +398,7 @@ int TLEDBAR::EditProperties() {
         SetLEDAnzahl(count);
         Abstand = gap;
         ApplyBarRange(v, Von, Bis);
-        SetWert(wert_);
+        SetWert(Track().Wert);
     }
     update();
     return result;

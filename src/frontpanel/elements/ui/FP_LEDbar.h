@@ -46,10 +46,6 @@ struct TBarZones {
     void Read(TReader& reader);
 };
 
-// The percent of a value in the range: round((value - von) / |bis - von| × 100), halves to even,
-// clamped to 0 … 100; 0 for an empty range.
-int BarPercent(long double value, double von, double bis);
-
 // Both bars' rise and fall timers: the interval set, running only when it is above 0 (a timer of
 // 0 would fire continuously).
 void ApplyStepTimer(QTimer& timer, int interval);
@@ -80,7 +76,7 @@ public:
     void SetLEDAnzahl(int n);
     int Abstand = 2;
     uint8_t Form = 0;
-    int LEDProzent() const { return prozent_; }
+    int LEDProzent() const { return Track().Prozent; }
     void SetLEDProzent(int p);
     TModus LEDModus() const { return modus_; }
     void SetLEDModus(TModus m);
@@ -93,14 +89,16 @@ public:
     bool LEDPeakHold() const { return peakHold_; }
     void SetLEDPeakHold(bool on);
     double Von = 0, Bis = 100;
-    long double Wert() const { return wert_; }
+    long double Wert() const { return Track().Wert; }
     void SetWert(long double value) override;
     void ClearAtOnce() override;
+    TStepValue<TBarTrack>* StepTrack() override { return &track_; }
+    void ApplyStepValue(TStepMark& value) override;
     TBarZones Zones;
 
-    int Spitzenstufe() const { return spitze_; }
-    int Anzeigestufe() const { return anzeige_; }
-    int Zielstufe() const { return ziel_; }
+    int Spitzenstufe() const { return Track().Spitze; }
+    int Anzeigestufe() const { return Track().Anzeige; }
+    int Zielstufe() const { return Track().Ziel; }
     bool Lit(int k) const;
     uint32_t LedColor(int k) const { return colors_.at(static_cast<std::size_t>(k - 1)); }
 
@@ -124,6 +122,9 @@ protected:
     bool PictureState(TPictureKey& key) const override;
 
 private:
+    const TBarTrack& Track() const { return track_.Value(); }
+    // The range, LED count and speeds, as the value's rules need them.
+    void SyncTrack();
     void Recolor();
     // The LEDs lit for level s (and the peak); the changed ones are invalidated.
     void LightLevel(int s);
@@ -131,19 +132,19 @@ private:
     void ApplyPendingLevel() const;
 
     int n_ = 10;
-    int prozent_ = 0;
     TModus modus_ = TModus::Balken;
     int attack_ = 0;
     int decay_ = 50;
     TOrientation orientation_ = TOrientation::LBoben;
     bool peakHold_ = true;
-    long double wert_ = 0;
-    int spitze_ = 0;
-    int anzeige_ = 1;
-    int ziel_ = 0;
+    // The value, its percent and levels, and the level waiting to be lit, worked on by the step
+    // too (see TBarTrack).
+    TStepValue<TBarTrack> track_{this, [] {
+                                     TBarTrack t;
+                                     t.Anzeige = 1;
+                                     return t;
+                                 }()};
     std::vector<bool> lit_;
-    mutable bool levelPending_ = false;
-    int pendingLevel_ = 0;
     bool collecting_ = false;  // the refresh gathers the changed LEDs' rectangles
     QRect collected_;
     std::vector<uint32_t> colors_;

@@ -29,8 +29,24 @@ TLeuchtbalken::TLeuchtbalken() {
     Hint = ByLanguage("Leuchtbalken", "Luminous row", "Rampe lumineuse");
     resize(16, 160);
     SnapSize();
-    wert_ = 0;
-    anzeige_ = ziel_ = PercentToPixel(0);
+    SyncTrack();
+    TBarTrack& t = track_.Edit();
+    t.Wert = 0;
+    t.Anzeige = t.Ziel = PercentToPixel(0);
+}
+
+void TLeuchtbalken::SyncTrack() {
+    TBarTrack& t = track_.Edit();
+    const int m = FrameInset();
+    const int size = IsVertical(orientation_) ? height() : width();
+    t.Von = Von;
+    t.Bis = Bis;
+    t.Base = m;
+    t.Span = size - 2 * m - 2;
+    t.Downward = RisesTowardSmaller();
+    t.RiseAtOnce = attack_ == 0;
+    t.FallAtOnce = decay_ == 0;
+    t.LedBar = false;
 }
 
 int TLeuchtbalken::PercentToPixel(double p) const {
@@ -42,30 +58,38 @@ int TLeuchtbalken::PercentToPixel(double p) const {
 
 void TLeuchtbalken::SetLEDAttack(int ms) {
     attack_ = std::max(0, ms);
+    SyncTrack();
     ApplyStepTimer(riseTimer_, attack_);
 }
 
 void TLeuchtbalken::SetLEDDecay(int ms) {
     decay_ = std::max(0, ms);
+    SyncTrack();
     ApplyStepTimer(fallTimer_, decay_);
 }
 
 void TLeuchtbalken::SetLEDModus(TModus m) {
     modus_ = m;
-    SetLEDProzent(prozent_);
+    SetLEDProzent(Track().Prozent);
 }
 
 void TLeuchtbalken::SetLEDOrientation(TOrientation o) {
     if (o == orientation_) return;
     orientation_ = o;
-    SetWert(wert_);
+    SetWert(Track().Wert);
     SnapSize();
     RebuildPicture();
 }
 
 void TLeuchtbalken::SetWert(long double value) {
-    wert_ = value;
-    SetLEDProzent(BarPercent(value, Von, Bis));
+    SyncTrack();
+    if (track_.Edit().LuminousValue(value)) MarkChanged();
+}
+
+void TLeuchtbalken::ApplyStepValue(TStepMark&) {
+    // The step worked the values out already; a bar end it left waiting is drawn at the refresh.
+    SyncTrack();
+    if (Track().LevelPending) MarkChanged();
 }
 
 void TLeuchtbalken::ClearAtOnce() {
@@ -78,34 +102,29 @@ void TLeuchtbalken::ClearAtOnce() {
 }
 
 void TLeuchtbalken::SetLEDProzent(int p) {
-    prozent_ = std::clamp(p, 0, 100);
-    ziel_ = PercentToPixel(prozent_);
-    const bool rise = RisesTowardSmaller() ? ziel_ < anzeige_ : ziel_ > anzeige_;
-    const bool fall = RisesTowardSmaller() ? ziel_ > anzeige_ : ziel_ < anzeige_;
-    if ((rise && attack_ == 0) || (fall && decay_ == 0)) {
-        DrawLevel(ziel_);
-        anzeige_ = ziel_;
-    }
+    if (track_.Edit().LuminousPercent(p)) MarkChanged();
 }
 
 void TLeuchtbalken::AttackStep() {
-    const int step = std::max(1, std::abs(ziel_ - anzeige_) / 10);
+    TBarTrack& t = track_.Edit();
+    const int step = std::max(1, std::abs(t.Ziel - t.Anzeige) / 10);
     if (RisesTowardSmaller()) {
-        if (ziel_ < anzeige_) anzeige_ -= step;
-    } else if (ziel_ > anzeige_) {
-        anzeige_ += step;
+        if (t.Ziel < t.Anzeige) t.Anzeige -= step;
+    } else if (t.Ziel > t.Anzeige) {
+        t.Anzeige += step;
     }
-    DrawLevel(anzeige_);
+    DrawLevel(t.Anzeige);
 }
 
 void TLeuchtbalken::DecayStep() {
-    const int step = std::max(1, std::abs(ziel_ - anzeige_) / 10);
+    TBarTrack& t = track_.Edit();
+    const int step = std::max(1, std::abs(t.Ziel - t.Anzeige) / 10);
     if (RisesTowardSmaller()) {
-        if (ziel_ > anzeige_) anzeige_ += step;
-    } else if (ziel_ < anzeige_) {
-        anzeige_ -= step;
+        if (t.Ziel > t.Anzeige) t.Anzeige += step;
+    } else if (t.Ziel < t.Anzeige) {
+        t.Anzeige -= step;
     }
-    DrawLevel(anzeige_);
+    DrawLevel(t.Anzeige);
 }
 
 void TLeuchtbalken::FillSpan(QPainter& p, int from, int to, uint32_t colour) {
@@ -122,17 +141,14 @@ void TLeuchtbalken::FillSpan(QPainter& p, int from, int to, uint32_t colour) {
 }
 
 void TLeuchtbalken::DrawLevel(int y) {
-    if (y == (levelPending_ ? pendingLevel_ : lastDrawn_)) return;  // drawn, or about to be
-    pendingLevel_ = y;
-    pendingPercent_ = prozent_;
-    levelPending_ = true;
-    MarkChanged();
+    if (track_.Edit().DrawLevel(y)) MarkChanged();
 }
 
 void TLeuchtbalken::DrawPendingLevel() const {
-    if (!levelPending_) return;
-    levelPending_ = false;
-    const_cast<TLeuchtbalken*>(this)->PaintLevel(pendingLevel_, pendingPercent_);
+    if (!Track().LevelPending) return;
+    TBarTrack& t = const_cast<TLeuchtbalken*>(this)->track_.Edit();
+    t.LevelPending = false;
+    const_cast<TLeuchtbalken*>(this)->PaintLevel(t.PendingLevel, t.PendingPercent);
 }
 
 const QImage& TLeuchtbalken::Picture() const {
@@ -141,12 +157,12 @@ const QImage& TLeuchtbalken::Picture() const {
 }
 
 void TLeuchtbalken::PaintLevel(int y, int pct) {
-    if (y == lastDrawn_) return;
+    if (y == Track().LastDrawn) return;
     if (picture_.size() != size() || picture_.isNull()) {
         RebuildPicture(false);
         return;
     }
-    const int previous = lastDrawn_;
+    const int previous = Track().LastDrawn;
     QPainter p(&picture_);
     const auto P = [this](double q) { return PercentToPixel(q); };
     const TBarZones& z = Zones;
@@ -191,12 +207,12 @@ void TLeuchtbalken::PaintLevel(int y, int pct) {
         p.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
     p.end();
-    lastDrawn_ = y;
+    track_.Edit().LastDrawn = y;
     TFP_Element::CountPictureBuild();
 }
 
 void TLeuchtbalken::RebuildPicture(bool repaint) {
-    levelPending_ = false;
+    track_.Edit().LevelPending = false;
     picture_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
     picture_.fill(Qt::transparent);
     const int m = FrameInset();
@@ -205,8 +221,8 @@ void TLeuchtbalken::RebuildPicture(bool repaint) {
     p.setBrush(ColorFromBGR(kUnlit));
     p.drawRect(QRect(QPoint(m + 1, m + 1), QPoint(width() - m - 2, height() - m - 2)));
     p.end();
-    lastDrawn_ = anzeige_ - 1;
-    PaintLevel(anzeige_, prozent_);
+    track_.Edit().LastDrawn = Track().Anzeige - 1;
+    PaintLevel(Track().Anzeige, Track().Prozent);
     if (repaint) update();
 }
 
@@ -222,9 +238,10 @@ void TLeuchtbalken::SnapSize() {
 
 void TLeuchtbalken::resizeEvent(QResizeEvent* event) {
     TFP_Element::resizeEvent(event);
-    SetWert(wert_);
+    SetWert(Track().Wert);
     SnapSize();
-    anzeige_ = ziel_;
+    SyncTrack();
+    track_.Edit().Anzeige = Track().Ziel;
     RebuildPicture();
 }
 
@@ -265,7 +282,7 @@ void TLeuchtbalken::ReadFromStream(QIODevice* stream, TReader& reader, int versi
     setGeometry(x(), y(), std::max(0, w), std::max(0, h));
     SetLEDAttack(attack);
     SetLEDDecay(decay);
-    SetWert(wert_);
+    SetWert(Track().Wert);
     RebuildPicture();
 }
 
@@ -290,7 +307,7 @@ int TLeuchtbalken::EditProperties() {
         if (IsVertical(orientation) != IsVertical(orientation_)) resize(height(), width());
         SetLEDOrientation(orientation);
         ApplyBarRange(v, Von, Bis);
-        SetWert(wert_);
+        SetWert(Track().Wert);
         RebuildPicture();
     }
     update();

@@ -22,7 +22,7 @@ class TLeuchtbalken : public TFP_Element, public TBarFace {
 public:
     TLeuchtbalken();
 
-    int LEDProzent() const { return prozent_; }
+    int LEDProzent() const { return Track().Prozent; }
     void SetLEDProzent(int p);
     TModus LEDModus() const { return modus_; }
     void SetLEDModus(TModus m);
@@ -33,13 +33,15 @@ public:
     TOrientation LEDOrientation() const { return orientation_; }
     void SetLEDOrientation(TOrientation o);
     double Von = 0, Bis = 100;
-    long double Wert() const { return wert_; }
+    long double Wert() const { return Track().Wert; }
     void SetWert(long double value) override;
     void ClearAtOnce() override;
+    TStepValue<TBarTrack>* StepTrack() override { return &track_; }
+    void ApplyStepValue(TStepMark& value) override;
     TBarZones Zones;
 
-    int Anzeigepixel() const { return anzeige_; }
-    int Zielpixel() const { return ziel_; }
+    int Anzeigepixel() const { return Track().Anzeige; }
+    int Zielpixel() const { return Track().Ziel; }
     int PercentToPixel(double p) const;
     void AttackStep();
     void DecayStep();
@@ -57,6 +59,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const TBarTrack& Track() const { return track_.Value(); }
+    // The range, the pixels along the bar and the speeds, as the value's rules need them.
+    void SyncTrack();
     bool RisesTowardSmaller() const {
         return orientation_ == TOrientation::LBoben || orientation_ == TOrientation::LBlinks;
     }
@@ -69,18 +74,13 @@ private:
     void RebuildPicture(bool repaint = true);
     void SnapSize();
 
-    int prozent_ = 0;
     TModus modus_ = TModus::Balken;
     int attack_ = 0;
     int decay_ = 50;
     TOrientation orientation_ = TOrientation::LBoben;
-    long double wert_ = 0;
-    int lastDrawn_ = -1;
-    mutable bool levelPending_ = false;
-    int pendingLevel_ = 0;
-    int pendingPercent_ = 0;
-    int anzeige_ = 0;
-    int ziel_ = 0;
+    // The value, its percent and bar-end pixels, the end waiting to be drawn and the one drawn
+    // last, worked on by the step too (see TBarTrack).
+    TStepValue<TBarTrack> track_{this, TBarTrack{}};
     QImage picture_;
     QTimer fallTimer_;
     QTimer riseTimer_;

@@ -68,7 +68,7 @@ void TNumDisplay::SetNDValue(double value) {
 }
 
 void TNumDisplay::ApplyStepValue(TStepMark& value) {
-    if (&value == &ndUserText_) {
+    if (ndUserText_.Is(value)) {
         ApplyUserText();
         return;
     }
@@ -131,6 +131,9 @@ void TNumDisplay::SetNDEingeschaltet(bool on) {
 }
 
 void TNumDisplay::SetNDEinheit(const std::string& unit) {
+    // Called after every change of the format too: a component attached to the value looks
+    // again whether the display takes numbers.
+    ndValue_.Release();
     ndEinheit_ = unit.substr(0, kUnitLength);
     ComputeCellWidth();
     UpdateDisplay();
@@ -138,6 +141,7 @@ void TNumDisplay::SetNDEinheit(const std::string& unit) {
 
 void TNumDisplay::SetNDFormat(uint8_t flags) {
     Format.Flags = flags;
+    ndValue_.Release();
     RequestUpdate(rect());
     UpdateDisplay();
 }
@@ -461,11 +465,15 @@ TLEDDisplay::TLEDDisplay(QWidget* parent)
     label_->LED()->SetByteProp(1, 8);
 }
 
-void TLEDDisplay::SetNDEingeschaltet(bool on) { TNumDisplay::SetNDEingeschaltet(on); }
+void TLEDDisplay::SetNDEingeschaltet(bool on) {
+    stepInputs_.Edit().On = on;
+    TNumDisplay::SetNDEingeschaltet(on);
+}
 
-int32_t TLEDDisplay::ActiveColor() const { return activeColour_; }
+int32_t TLEDDisplay::ActiveColor() const { return stepInputs_.Value().Colour; }
 
 void TLEDDisplay::SetActiveColor(int32_t colour) {
+    stepInputs_.Edit().Colour = colour;
     if (colour == activeColour_) return;
     // The label takes the colour at the refresh.
     activeColour_ = colour;
@@ -478,6 +486,22 @@ void TLEDDisplay::ShowStepInputs(int32_t colour, bool on) {
     if (on != NDEingeschaltet()) SetNDEingeschaltet(on);
 }
 
+void TLEDDisplay::ApplyStepValue(TStepMark& value) {
+    if (!stepInputs_.Is(value)) {
+        TNumDisplay::ApplyStepValue(value);
+        return;
+    }
+    const TLedDisplayInputs inputs = stepInputs_.Value();
+    ShowStepInputs(inputs.Colour, inputs.On);
+}
+
+void TLEDDisplay::TakeStepInputs() const {
+    if (!stepInputs_.Queued()) return;
+    auto* self = const_cast<TLEDDisplay*>(this);
+    self->stepInputs_.Unqueue();
+    self->ApplyStepValue(self->stepInputs_);
+}
+
 void TLEDDisplay::UpdateLabel() {
     if (colourPending_) {
         colourPending_ = false;
@@ -487,6 +511,7 @@ void TLEDDisplay::UpdateLabel() {
 }
 
 std::string TLEDDisplay::BuildCaption() const {
+    TakeStepInputs();
     std::string caption = (FormatUnformatted() ? DisplayText() : NumberText()) + " " + UnitShown();
     if (AutoRange && UnitShown() == NDEinheit()) caption += " ";
     for (char& c : caption) {

@@ -54,7 +54,8 @@ public:
     void ShowStepValue(double value) final {
         if (value < ndValue_.Value() || value > ndValue_.Value()) ndValue_.Put(value);
     }
-    TStepValue<double>* StepNumber() final { return &ndValue_; }
+    // Not while the display shows its input's text: the step then reads the text.
+    TStepValue<double>* StepNumber() final { return FormatUnformatted() ? nullptr : &ndValue_; }
     TStepValue<std::string>* StepUserText() final { return &ndUserText_; }
     void ApplyStepValue(TStepMark& value) override;
     const std::string& NumberText() const override;
@@ -145,6 +146,8 @@ public:
     int32_t ActiveColor() const override;
     void SetActiveColor(int32_t colour) override;
     void ShowStepInputs(int32_t colour, bool on) final;
+    TStepValue<TLedDisplayInputs>* StepInputs() final { return &stepInputs_; }
+    void ApplyStepValue(TStepMark& value) override;
     // The label's caption: the text (text of the Unformatted kind, else the number text), a
     // blank and the unit shown (one more blank under AutoRange without a prefix), "," as ".",
     // all blanks when unlit.
@@ -176,10 +179,13 @@ private:
     bool labelFaceChanged_ = false;
 
     TKitLEDLabel* label_;
-    // The lit segments' colour set last (the label takes it at the refresh), kept here so that the
-    // step's comparison stays in the element.
+    // The step's colour and lit state, applied at the refresh (or when the caption is asked for).
+    void TakeStepInputs() const;
+
+    // The lit segments' colour set last (the label takes it at the refresh).
     int32_t activeColour_ = 0xFFFFFF;
     bool colourPending_ = false;
+    TStepValue<TLedDisplayInputs> stepInputs_{this, TLedDisplayInputs{0xFFFFFF, true}};
 };
 
 class TTDisplay : public TNumDisplay {

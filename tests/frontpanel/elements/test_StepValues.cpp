@@ -1,0 +1,390 @@
+// Values the step hands its element without a call. The bars and the counter work their values
+// out in the step: after any run of values between two refreshes they show exactly what an
+// element that took every value through its setter shows (short peaks held, every counted edge
+// counted). Where the value is held: next to the component while it is attached, taken back by
+// the element when the component goes, and each side's last value wins.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "core/model/BauteilPin.h"
+#include "frontpanel/elements/BT_Counter.h"
+#include "frontpanel/elements/BT_LED.h"
+#include "frontpanel/elements/BT_LEDbar.h"
+#include "frontpanel/elements/BT_Leuchtbalken.h"
+#include "frontpanel/elements/BT_NumDisplay.h"
+#include "frontpanel/elements/RegisterDisplays.h"
+#include "frontpanel/elements/RegisterElements.h"
+#include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/elements/ui/FP_COUNTER.h"
+#include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "frontpanel/elements/ui/FP_Leuchtbalken.h"
+#include "frontpanel/elements/ui/FP_NumDisplay.h"
+#include "frontpanel/elements/ui/FP_PanelLED.h"
+#include "frontpanel/elements/ui/RegisterElementClasses.h"
+
+namespace nemrix {
+namespace {
+
+// Elements that take the step's values through their setters, as every element did before it
+// had step values: the reference for what the refresh must show.
+class TSetterLedBar : public TLEDBAR {
+public:
+    TStepValue<TBarTrack>* StepTrack() override { return nullptr; }
+};
+class TSetterLuminousBar : public TLeuchtbalken {
+public:
+    TStepValue<TBarTrack>* StepTrack() override { return nullptr; }
+};
+class TSetterCounter : public TCounter {
+public:
+    TStepValue<TCounterTrack>* StepCount() override { return nullptr; }
+};
+
+// A component and its element on a shown panel; the component's inputs read Sources.
+struct TPair {
+    QWidget Panel;
+    std::vector<TBauteilPin> Sources;
+    std::unique_ptr<TIOBauteil> Component;
+    TFP_Element* Element;
+
+    TPair(std::unique_ptr<TIOBauteil> component, TFP_Element* element, QSize size, int sources)
+        : Sources(std::size_t(sources)), Component(std::move(component)), Element(element) {
+        Panel.resize(200, 200);
+        for (std::size_t k = 0; k < Component->Inputs.size(); ++k) {
+            Component->Inputs[k]->Source = &Sources[k % Sources.size()];
+        }
+        Element->setParent(&Panel);
+        Element->setGeometry(QRect(QPoint(10, 10), size));
+        Element->LinkedComponent = Component.get();
+        Component->SetFrontElement(Element);
+        Panel.setAttribute(Qt::WA_DontShowOnScreen);
+        Panel.show();
+    }
+    ~TPair() {
+        if (Element != nullptr) Element->LinkedComponent = nullptr;
+        Component->SetFrontElement(nullptr);
+    }
+    QImage Picture() { return Panel.grab(Element->geometry()).toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+class StepValueTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        RegisterElementComponents();
+        RegisterDisplayComponents();
+        RegisterElementClasses();
+        RegisterDisplayElements();
+        automatic_ = TFP_Element::AutomaticRefresh();
+        TFP_Element::SetAutomaticRefresh(false);
+        Refresh();
+    }
+    void TearDown() override {
+        Refresh();
+        TFP_Element::SetAutomaticRefresh(automatic_);
+    }
+    static void Refresh() {
+        TFP_Element::RefreshChangedElements();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+private:
+    bool automatic_ = true;
+};
+
+// What a bar shows and holds.
+template <class TBar>
+std::vector<long long> BarState(const TBar& bar) {
+    std::vector<long long> s = {static_cast<long long>(bar.Wert() * 1000), bar.LEDProzent()};
+    if constexpr (std::is_base_of_v<TLEDBAR, TBar>) {
+        s.insert(s.end(), {bar.Zielstufe(), bar.Anzeigestufe(), bar.Spitzenstufe()});
+        for (int k = 1; k <= bar.LEDAnzahl(); ++k) s.push_back(bar.Lit(k) ? 1 : 0);
+    } else {
+        s.insert(s.end(), {bar.Zielpixel(), bar.Anzeigepixel()});
+    }
+    return s;
+}
+
+// Runs of values between refreshes ("|": a refresh), each against the bar's settings.
+struct TBarRun {
+    const char* Name;
+    std::vector<double> Values;  // NaN: a refresh
+};
+
+const double R = std::numeric_limits<double>::quiet_NaN();
+
+const std::vector<TBarRun> kBarRuns = {
+    {"a peak of one step", {20, R, 90, 20, R, 20}},
+    {"peaks in a row", {10, R, 60, 15, 85, 30, 55, R, 40}},
+    {"a slow fall within and across levels", {95, R, 94, 93, 88, 81, 79, 72, R, 71}},
+    {"a rise by small steps", {5, 6, 8, 13, 14, 31, R, 30, 29}},
+    {"up, down and back", {50, R, 90, 50, R, 10, 50, R}},
+    {"beyond both ends", {-30, 130, -30, R, 130, 45}},
+};
+
+struct TBarSetting {
+    const char* Name;
+    int Attack, Decay;
+    bool PeakHold;
+    TModus Modus;
+    TOrientation Orientation;
+};
+
+const TBarSetting kBarSettings[] = {
+    {"rise and fall at once", 0, 0, true, TModus::Balken, TOrientation::LBoben},
+    {"fall timed", 0, 50, true, TModus::Balken, TOrientation::LBoben},
+    {"rise timed", 50, 0, true, TModus::Balken, TOrientation::LBunten},
+    {"both timed", 50, 50, true, TModus::Balken, TOrientation::LBoben},
+    {"dot, fall timed, no peak", 0, 50, false, TModus::Punkt, TOrientation::LBrechts},
+    {"rise at once, leftwards", 0, 0, true, TModus::Balken, TOrientation::LBlinks},
+};
+
+template <class TComponent, class TBar, class TSetterBar>
+void CheckBarRuns(QSize size) {
+    for (const TBarSetting& setting : kBarSettings) {
+        for (const TBarRun& run : kBarRuns) {
+            SCOPED_TRACE(std::string(setting.Name) + ", " + run.Name);
+            auto* stepped = new TBar;
+            auto* setter = new TSetterBar;
+            for (TBar* bar : {static_cast<TBar*>(stepped), static_cast<TBar*>(setter)}) {
+                bar->SetLEDAttack(setting.Attack);
+                bar->SetLEDDecay(setting.Decay);
+                bar->SetLEDModus(setting.Modus);
+                bar->SetLEDOrientation(setting.Orientation);
+                if constexpr (std::is_base_of_v<TLEDBAR, TBar>) bar->SetLEDPeakHold(setting.PeakHold);
+            }
+            const QSize turned = IsVertical(setting.Orientation) ? size : size.transposed();
+            TPair a(NewObject<TComponent>(), stepped, turned, 1);
+            TPair b(NewObject<TComponent>(), setter, turned, 1);
+            for (TPair* p : {&a, &b}) p->Component->SimStart();
+            StepValueTest::Refresh();
+            for (const double v : run.Values) {
+                if (v != v) {
+                    StepValueTest::Refresh();
+                    EXPECT_EQ(BarState(*stepped), BarState(*setter));
+                    continue;
+                }
+                for (TPair* p : {&a, &b}) {
+                    p->Sources[0].Value = v;
+                    p->Component->Calculate();
+                }
+                EXPECT_EQ(BarState(*stepped), BarState(*setter));  // asked before the refresh too
+            }
+            StepValueTest::Refresh();
+            EXPECT_EQ(BarState(*stepped), BarState(*setter));
+            EXPECT_EQ(a.Picture(), b.Picture());
+        }
+    }
+}
+
+TEST_F(StepValueTest, TheBarsShowWhatTheyShowWithAValuePerCall) {
+    CheckBarRuns<TBTLedBar, TLEDBAR, TSetterLedBar>(QSize(16, 81));
+    CheckBarRuns<TBTLeuchtbalken, TLeuchtbalken, TSetterLuminousBar>(QSize(16, 81));
+}
+
+TEST_F(StepValueTest, APeakOfOneStepBetweenTwoRefreshesIsHeld) {
+    // The LED bar lit up to 20 %; 90 % for one step and 20 % again before the next refresh: the
+    // refresh shows the peak at 90 % over the bar at 20 %.
+    auto* bar = new TLEDBAR;
+    bar->SetLEDDecay(0);
+    TPair pair(NewObject<TBTLedBar>(), bar, QSize(16, 81), 1);
+    pair.Component->SimStart();
+    pair.Sources[0].Value = 20;
+    pair.Component->Calculate();
+    Refresh();
+    pair.Sources[0].Value = 90;
+    pair.Component->Calculate();
+    pair.Sources[0].Value = 20;
+    pair.Component->Calculate();
+    Refresh();
+    EXPECT_TRUE(bar->Lit(2));  // 90 %: the second LED from the top
+    for (int k = 3; k <= 8; ++k) EXPECT_FALSE(bar->Lit(k)) << k;
+    for (int k = 9; k <= 10; ++k) EXPECT_TRUE(bar->Lit(k)) << k;
+
+    // The luminous bar with its fall timed holds the bar end at the peak until the timer moves it.
+    auto* luminous = new TLeuchtbalken;
+    TPair glow(NewObject<TBTLeuchtbalken>(), luminous, QSize(16, 81), 1);
+    glow.Component->SimStart();
+    Refresh();
+    glow.Sources[0].Value = 90;
+    glow.Component->Calculate();
+    glow.Sources[0].Value = 20;
+    glow.Component->Calculate();
+    Refresh();
+    EXPECT_EQ(luminous->Anzeigepixel(), luminous->PercentToPixel(90));
+}
+
+TEST_F(StepValueTest, TheCounterCountsEveryEdgeBetweenRefreshes) {
+    // Inputs: up, down, /reset. Edges fall between refreshes in runs of several; the step's
+    // count and the display's equal those of a counter counted through its setters, wrapping
+    // included, and the output carries the count in every step.
+    struct TRun {
+        int Digits;
+        int Preset;
+        std::vector<std::string> Steps;  // per step "u", "d", "r" (reset low), "|" a refresh
+    };
+    const std::vector<TRun> runs = {
+        {4, 0, {"u", "", "u", "", "u", "", "|", "u", "", "d", "", "d", "", "|"}},
+        {1, 0, {"u", "", "u", "", "u", "", "u", "", "u", "", "u", "", "u", "", "u", "", "u", "", "u", "", "u", "", "|"}},
+        {1, 0, {"d", "", "|", "d", "", "d", "", "|"}},
+        {2, 42, {"r", "|", "u", "", "r", "", "u", "", "|", "ud", "", "|"}},
+        {1, 42, {"r", "|", "u", "", "|"}},
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const TRun& run = runs[i];
+        SCOPED_TRACE(i);
+        auto* stepped = new TCounter;
+        auto* setter = new TSetterCounter;
+        for (TCounter* c : {static_cast<TCounter*>(stepped), static_cast<TCounter*>(setter)}) {
+            c->SetCStellen(run.Digits);
+            c->SetPreset(run.Preset);
+            c->SetCount(0);
+        }
+        TPair a(NewObject<TBTCounter>(), stepped, QSize(60, 24), 3);
+        TPair b(NewObject<TBTCounter>(), setter, QSize(60, 24), 3);
+        for (TPair* p : {&a, &b}) p->Component->SimStart();
+        Refresh();
+        int edges = 0;
+        for (const std::string& step : run.Steps) {
+            if (step == "|") {
+                Refresh();
+                EXPECT_EQ(stepped->LastDigits(), setter->LastDigits());
+                EXPECT_EQ(a.Picture(), b.Picture());
+                continue;
+            }
+            edges += static_cast<int>(step.find_first_of("ud") != std::string::npos);
+            for (TPair* p : {&a, &b}) {
+                p->Sources[0].Value = step.find('u') != std::string::npos ? 5.0L : 0.0L;
+                p->Sources[1].Value = step.find('d') != std::string::npos ? 5.0L : 0.0L;
+                p->Sources[2].Value = step.find('r') != std::string::npos ? 0.0L : 5.0L;
+                p->Component->Calculate();
+            }
+            EXPECT_EQ(stepped->Count(), setter->Count());
+            EXPECT_EQ(static_cast<int32_t>(a.Component->Outputs[0]->Value), stepped->Count());
+        }
+        EXPECT_GT(edges, 0);
+    }
+    // Ten rising-then-falling edges of "up" without a refresh count ten.
+    auto* counter = new TCounter;
+    TPair pair(NewObject<TBTCounter>(), counter, QSize(60, 24), 3);
+    pair.Component->SimStart();
+    pair.Sources[2].Value = 5.0L;
+    for (int k = 0; k < 20; ++k) {
+        pair.Sources[0].Value = k % 2 == 0 ? 5.0L : 0.0L;
+        pair.Component->Calculate();
+    }
+    Refresh();
+    EXPECT_EQ(counter->Count(), 10);
+    EXPECT_EQ(counter->LastDigits(), "0010");
+}
+
+TEST_F(StepValueTest, TheValueStaysWithTheElementWhenItsComponentGoes) {
+    // The component's value holds the LED's state while attached; the component goes with its
+    // value waiting: the element takes it back and the refresh still shows it. A second
+    // component on the same element stores through the element's setters, and the value set
+    // last wins, from whichever side.
+    auto* led = new TPLED;
+    QWidget panel;
+    led->setParent(&panel);
+    led->setGeometry(0, 0, 16, 16);
+    std::vector<TBauteilPin> source(2);
+    auto first = NewObject<TBTLed>();
+    auto second = NewObject<TBTLed>();
+    first->Inputs[0]->Source = &source[0];
+    second->Inputs[0]->Source = &source[1];
+    first->SetFrontElement(led);
+    led->LinkedComponent = first.get();
+    Refresh();
+    TStepValue<bool>* home = led->StepOn();
+    source[0].Value = 5.0L;
+    first->Calculate();
+    EXPECT_TRUE(home->Attached());
+    EXPECT_TRUE(led->GetEingeschaltet());
+    EXPECT_EQ(QueuedStepMarks(), 1u);
+
+    second->SetFrontElement(led);
+    source[1].Value = 5.0L;
+    second->Calculate();
+    source[1].Value = 0.0L;
+    second->Calculate();  // the first one's value holds the element's: through the setter
+    EXPECT_FALSE(led->GetEingeschaltet());
+    source[0].Value = 0.0L;
+    first->Calculate();  // off already: nothing to store
+    source[0].Value = 5.0L;
+    first->Calculate();
+    EXPECT_TRUE(led->GetEingeschaltet());
+
+    first->SetFrontElement(nullptr);
+    first.reset();  // its value waits: the element's value waits in its place
+    EXPECT_FALSE(home->Attached());
+    EXPECT_GE(QueuedStepMarks(), 1u);
+    EXPECT_TRUE(led->GetEingeschaltet());
+    Refresh();
+    EXPECT_EQ(QueuedStepMarks(), 0u);
+    EXPECT_FALSE(led->ChangeMarked());
+    EXPECT_TRUE(led->GetEingeschaltet());
+
+    source[1].Value = 5.0L;
+    second->Calculate();
+    source[1].Value = 0.0L;
+    second->Calculate();
+    EXPECT_FALSE(led->GetEingeschaltet());
+    led->SetEingeschaltet(true);  // the element's own setter, after the step: it wins
+    Refresh();
+    EXPECT_TRUE(led->GetEingeschaltet());
+    second->SetFrontElement(nullptr);
+    led->LinkedComponent = nullptr;
+}
+
+TEST_F(StepValueTest, ADisplaySwitchedToTextDuringTheRunTakesTheText) {
+    // The numeric display hands out its value only while it shows numbers: switched to text, its
+    // component reads the input's text from the next step on, and back.
+    auto* display = new TNumDisplay;
+    TPair pair(NewObject<TBTNumDisplay>(), display, QSize(160, 32), 1);
+    pair.Component->SimStart();
+    pair.Sources[0].Value = 2.5L;
+    pair.Component->Calculate();
+    EXPECT_DOUBLE_EQ(display->NDValue(), 2.5);
+    display->SetNDFormat(fmUnformatted);
+    pair.Sources[0].Value = 3.5L;
+    pair.Component->Calculate();
+    EXPECT_DOUBLE_EQ(display->NDValue(), 2.5);
+    EXPECT_FALSE(display->NDUserText().empty());
+    display->SetNDFormat(fmFloat);
+    pair.Sources[0].Value = 4.5L;
+    pair.Component->Calculate();
+    EXPECT_DOUBLE_EQ(display->NDValue(), 4.5);
+    Refresh();
+}
+
+TEST(BarFractions, AreTheQuotientsOfTheWholePercents) {
+    for (int p = 0; p <= 100; ++p) {
+        volatile double hundred = 100.0;  // divided at run time
+        EXPECT_EQ(kBarFractions.Down[p], (hundred - p) / hundred) << p;
+        EXPECT_EQ(kBarFractions.Up[p], p / hundred) << p;
+    }
+}
+
+TEST(RoundSmallToEven, RoundsAsNearbyintDoes) {
+    // Halves to even, the neighbours of each half, and the ends of the range.
+    std::vector<long double> xs = {0, 0.25L, 0.5L, 1.5L, 2.5L, 99.5L, 100, 254.5L, 2147483646.5L, 2147483647.25L};
+    for (long double half = 0.5L; half < 300; half += 1) {
+        xs.push_back(std::nextafter(half, 0.0L));
+        xs.push_back(std::nextafter(half, 1000.0L));
+    }
+    for (int k = 0; k < 1000; ++k) xs.push_back(k * 0.37L);
+    for (const long double x : xs) EXPECT_EQ(RoundSmallToEven(x), static_cast<int>(std::nearbyint(x))) << double(x);
+}
+
+}  // namespace
+}  // namespace nemrix
