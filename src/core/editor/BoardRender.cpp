@@ -185,8 +185,9 @@ void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
         if (target == nullptr || target->combinedTransform() != canvas.combinedTransform()) boardCanvas = nullptr;
     }
     // Elsewhere a run of wires shares one hold on the painter's pen and brush: they are put back
-    // before the next other object paints.
+    // before the next other object paints. One-pixel lines are filled there too.
     std::optional<std::pair<QPen, QBrush>> beforeWires;
+    std::optional<TPixelLines> wireLines;
     const TClassInfo* wireClass = &TSegment::ClassInfo();
     for (const auto& o : board.Objects) {
         TRect r;
@@ -202,8 +203,15 @@ void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
                     continue;
                 }
             } else {
-                if (!beforeWires) beforeWires.emplace(canvas.pen(), canvas.brush());
-                wire.PaintOn(canvas, nullptr);
+                if (!beforeWires) {
+                    beforeWires.emplace(canvas.pen(), canvas.brush());
+                    if (canvas.hasClipping()) {
+                        wireLines.emplace(canvas);
+                    } else {
+                        wireLines.emplace(canvas, QRect());
+                    }
+                }
+                wire.PaintOn(canvas, wireLines->Active() ? &*wireLines : nullptr);
                 continue;
             }
         }

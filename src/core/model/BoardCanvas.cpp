@@ -343,6 +343,7 @@ void TPixelLines::Setup(QPainter& painter, const QRect* clip) {
     if (!clip->isEmpty()) writable_ &= *clip;
     bits_ = image->bits();
     stride_ = image->bytesPerLine();
+    unclipped_ = clip->isEmpty();
     glyphs_ = format == QImage::Format_RGB32 && mode == QPainter::CompositionMode_SourceOver &&
               painter.worldTransform() == transform_;
 }
@@ -358,7 +359,18 @@ bool TPixelLines::Glyphs(QPointF origin, const QList<QGlyphRun>& runs, const QCo
     return BlendGlyphRuns(target, origin, runs, colour.rgba());
 }
 
-void TPixelLines::Put(const QRect& pixels, const QColor& colour) const {
+void TPixelLines::Put(const QRect& pixels, const QColor& colour, int coverage) const {
+    if (coverage < 255) {
+        // Each pixel as the raster engine blends a span of that coverage over it.
+        const QRect r = pixels & writable_;
+        const quint32 faded = ScaleChannels(colour.rgba(), static_cast<quint32>(coverage));
+        const quint32 rest = 255u - qAlpha(faded);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(bits_ + y * stride_);
+            for (int x = r.left(); x <= r.right(); ++x) line[x] = faded + ScaleChannels(line[x], rest);
+        }
+        return;
+    }
     if (bits_ != nullptr && colour.alpha() == 255) {
         // An opaque colour drawn over or onto 32-bit pixels is the colour.
         const QRect r = pixels & writable_;
@@ -379,7 +391,26 @@ void TPixelLines::Put(const QRect& pixels, const QColor& colour) const {
                        colour);
 }
 
-bool TPixelLines::Fill(QPoint p1, QPoint p2, const QColor& colour) const {
+bool TPixelLines::Fill(QPoint p1, QPoint p2, const QColor& colour) const { return Line(p1, p2, colour, 255); }
+
+int TPixelLines::ThinCoverage(const QColor& colour, qreal width) const {
+    // (A clipped painter strokes such pens otherwise.)
+    if (!glyphs_ || !unclipped_ || colour.alpha() != 255 || !(width > 0.0)) return 0;
+    // The engine's scale of the transform and the opacity (of 256) its stroker gives the pen.
+    const qreal scale = transform_.type() <= QTransform::TxTranslate
+                            ? 1.0
+                            : std::max(std::abs(transform_.m11()), std::abs(transform_.m22()));
+    if (width * scale > 1.0) return 0;  // not a thin pen
+    const int opacity = std::clamp(static_cast<int>(256 * width * scale), 0, 256);
+    return (255 * opacity) >> 8;
+}
+
+bool TPixelLines::FillThin(QPoint p1, QPoint p2, const QColor& colour, qreal width) const {
+    const int coverage = ThinCoverage(colour, width);
+    return coverage > 0 && Line(p1, p2, colour, coverage);
+}
+
+bool TPixelLines::Line(QPoint p1, QPoint p2, const QColor& colour, int coverage) const {
     if (!active_) return false;
     const bool horizontal = p1.y() == p2.y();
     if (!horizontal && p1.x() != p2.x()) return false;
@@ -404,7 +435,8 @@ bool TPixelLines::Fill(QPoint p1, QPoint p2, const QColor& colour) const {
     const int first = a1 >> 6;              // (a1 - 32 + 32) >> 6
     const int last = ((a2 + 64) >> 6) - 1;  // ((a2 + 32 + 32) >> 6) - 1
     if (last < first) return true;
-    Put(horizontal ? QRect(first, across, last - first + 1, 1) : QRect(across, first, 1, last - first + 1), colour);
+    Put(horizontal ? QRect(first, across, last - first + 1, 1) : QRect(across, first, 1, last - first + 1), colour,
+        coverage);
     return true;
 }
 

@@ -96,11 +96,19 @@ public:
     // painter draws them (see BlendGlyphRuns), straight into the pixels of a 32-bit RGB image
     // painted opaquely; else false, with nothing drawn.
     bool Glyphs(QPointF origin, const QList<QGlyphRun>& runs, const QColor& colour) const;
+    // A line of a solid pen of the width (logical units, round caps) that is thinner than a
+    // device pixel: the raster engine draws the pixels of the one-pixel pen in the colour faded
+    // by the width. Only straight into the pixels of a 32-bit RGB image painted opaquely without
+    // a clip, an opaque colour and a pen thinner than a pixel; else false, with nothing drawn.
+    bool FillThin(QPoint p1, QPoint p2, const QColor& colour, qreal width) const;
 
 private:
     void Setup(QPainter& painter, const QRect* clip);
-    // Fills a rectangle of device pixels.
-    void Put(const QRect& pixels, const QColor& colour) const;
+    // Fills a rectangle of device pixels (coverage below 255: blended, straight into the image).
+    void Put(const QRect& pixels, const QColor& colour, int coverage = 255) const;
+    bool Line(QPoint p1, QPoint p2, const QColor& colour, int coverage) const;
+    // The coverage of the pixels of a thin pen of the width; 0 where it is not one.
+    int ThinCoverage(const QColor& colour, qreal width) const;
 
     QPainter* painter_ = nullptr;
     QTransform transform_;  // logical to device pixels
@@ -111,6 +119,7 @@ private:
     qsizetype stride_ = 0;
     QRect writable_;  // device pixels inside the clip
     bool glyphs_ = false;  // Glyphs may blend into the pixels
+    bool unclipped_ = false;  // the painter does not clip
 };
 
 }  // namespace nemrix

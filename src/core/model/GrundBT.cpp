@@ -195,7 +195,7 @@ struct TPens {
     bool direct = false;      // out is the board canvas's target painter
     bool pixel[4] = {};       // pens of this width become one-pixel pens
     const TPixelLines* lines = nullptr;  // on the target painter: one-pixel lines filled
-    const TPixelLines* glyphs = nullptr; // texts blended straight into the pixels
+    const TPixelLines* glyphs = nullptr; // texts (and thin lines) blended straight into the pixels
 
     explicit TPens(QPainter* canvas) : out(canvas) {}
     // On the board canvas's target painter (or, without it, on the canvas).
@@ -240,20 +240,23 @@ struct TPaintContext {
     const TLabelFont* fontOnCanvas = nullptr;  // the label font set on the canvas by this Paint
     std::optional<QFont> savedFont;            // the canvas font before this Paint changed it
     bool plainRaster = false;                  // the canvas is a raster painter itself
-    // Its pixels for the texts, while its transform, composition and opacity stay as they were.
+    // Its pixels for the texts and thin lines, while its transform, composition, opacity and
+    // hints stay as they were.
     mutable std::optional<TPixelLines> plainPixels;
     mutable QTransform plainTransform;
     mutable QPainter::CompositionMode plainMode = QPainter::CompositionMode_SourceOver;
     mutable qreal plainOpacity = 1.0;
+    mutable QPainter::RenderHints plainHints;
 
     const TPixelLines* PlainPixels() const {
         if (!plainRaster || canvas->hasClipping()) return nullptr;
         if (!plainPixels || plainTransform != canvas->worldTransform() || plainMode != canvas->compositionMode() ||
-            plainOpacity != canvas->opacity()) {
+            plainOpacity != canvas->opacity() || plainHints != canvas->renderHints()) {
             plainPixels.emplace(*canvas, QRect());
             plainTransform = canvas->worldTransform();
             plainMode = canvas->compositionMode();
             plainOpacity = canvas->opacity();
+            plainHints = canvas->renderHints();
         }
         return &*plainPixels;
     }
@@ -704,7 +707,10 @@ void TGrundBT::DrawPin(QPainter* canvas, TBauteilPin& pin, bool isInput) {
     } else {
         out->setPen(pens.Solid(pen, 3));
         out->setBrush(kit.brush[brush]);
-        out->drawLine(stubEnd, stubBody);
+        // On a plain raster painter's image a pen thinner than a pixel is filled as it fades.
+        if (!(pens.glyphs != nullptr && pens.glyphs->FillThin(stubEnd, stubBody, kit.colour[pen], 3))) {
+            out->drawLine(stubEnd, stubBody);
+        }
     }
 
     fontColor_ = kit.colour[font];

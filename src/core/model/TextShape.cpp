@@ -231,14 +231,6 @@ TGlyphMask TakeMask(const QRawFont& font, quint32 glyph, QPointF logical, const 
     return mask;
 }
 
-// Each 8-bit channel of x times a / 255, rounded as the raster engine rounds.
-inline quint32 ByteMul(quint32 x, quint32 a) {
-    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
-    t &= 0x00ff00ff00ff00ffULL;
-    return quint32(t) | quint32(t >> 24);
-}
-
 void Blend(const TGlyphTarget& target, const TGlyphMask& mask, int px, int py, quint32 colour) {
     const QRect area = QRect(px + mask.left, py + mask.top, mask.width, mask.height) & target.writable;
     if (area.isEmpty()) return;
@@ -252,8 +244,8 @@ void Blend(const TGlyphTarget& target, const TGlyphMask& mask, int px, int py, q
                 line[x] = colour;
                 continue;
             }
-            const quint32 s = ByteMul(colour, c);
-            line[x] = s + ByteMul(line[x], qAlpha(~s));
+            const quint32 s = ScaleChannels(colour, c);
+            line[x] = s + ScaleChannels(line[x], qAlpha(~s));
         }
     }
 }

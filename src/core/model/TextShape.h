@@ -28,6 +28,14 @@ bool ShapeLine(const QFont& font, const QString& text, QList<QGlyphRun>& runs);
 // a raster target.
 bool DrawsGlyphRuns(QPainter* canvas);
 
+// Each 8-bit channel of x times a / 255, rounded as the raster engine rounds when it blends.
+inline quint32 ScaleChannels(quint32 x, quint32 a) {
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+    t &= 0x00ff00ff00ff00ffULL;
+    return quint32(t) | quint32(t >> 24);
+}
+
 // The pixels of a 32-bit RGB image (Format_RGB32, pixel ratio 1) that text is blended into
 // straight: the painter on it draws opaquely (SourceOver, opacity 1) under `transform`, which
 // neither rotates nor shears, and clips to `writable` at most.

@@ -259,3 +259,48 @@ TEST(BoardCanvas, BlendedGlyphsMatchTheDrawnGlyphRuns) {
     QPainter p(&premultiplied);
     EXPECT_FALSE(TPixelLines(p, QRect()).Glyphs(QPointF(10, 30), runs, Qt::black));
 }
+
+TEST(BoardCanvas, ThinPensFadeAsTheStrokedOnes) {
+    // Lines of pens of 1 to 3 units thinner than a pixel, stroked by the raster engine (a faded
+    // one-pixel line) and filled by TPixelLines, over random pixels; a clipping painter strokes.
+    TRandomCase random(31);
+    int filled = 0;
+    for (int t = 0; t < 3000; ++t) {
+        const QTransform transform = random.Transform();
+        const QRect clip = t % 5 == 0 ? QRect(random.Int(0, 60), random.Int(0, 60), 100, 90) : QRect();
+        const int width = random.Int(1, 3);
+        const QColor colour(random.Int(0, 255), random.Int(0, 255), random.Int(0, 255));
+        const int a = random.Int(-500, 3000), b = a + random.Int(0, 1500), c = random.Int(-200, 3000);
+        const bool vertical = random.Int(0, 1) == 1;
+        const QPoint p1 = vertical ? QPoint(c, a) : QPoint(a, c), p2 = vertical ? QPoint(c, b) : QPoint(b, c);
+        QImage stroked(200, 200, QImage::Format_RGB32);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) stroked.setPixel(x, y, qRgb(random.Int(0, 255), 90, random.Int(0, 255)));
+        QImage filledImage = stroked;
+        filledImage.detach();
+        const QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        const auto prepare = [&](QPainter& p) {
+            if (!clip.isEmpty()) p.setClipRect(clip);
+            p.setTransform(transform);
+            p.setPen(pen);
+        };
+        {
+            QPainter p(&stroked);
+            prepare(p);
+            p.drawLine(p1, p2);
+        }
+        {
+            QPainter p(&filledImage);
+            prepare(p);
+            const TPixelLines lines(p, clip);
+            if (lines.FillThin(p1, p2, colour, width)) {
+                ++filled;
+                EXPECT_TRUE(clip.isEmpty());
+            } else {
+                p.drawLine(p1, p2);
+            }
+        }
+        ASSERT_EQ(stroked, filledImage) << "case " << t << " width " << width;
+    }
+    EXPECT_GT(filled, 2000);
+}
