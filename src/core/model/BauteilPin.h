@@ -52,7 +52,7 @@ private:
 
 // The text value of a pin (Windows-1252). Reads like a const std::string; most pins never hold a
 // text, so the text is kept on the heap from its first non-empty assignment on.
-class TPinString {
+class TPinString : public TStringReader<TPinString> {
 public:
     TPinString() = default;
     TPinString(const TPinString&) = delete;
@@ -73,31 +73,9 @@ public:
     }
 
     const std::string& str() const { return text_ ? *text_ : EmptyText(); }
-    operator const std::string&() const { return str(); }  // NOLINT: reads like a string
-    operator std::string_view() const { return str(); }     // NOLINT: reads like a string
     bool empty() const { return !text_ || text_->empty(); }
-    std::size_t size() const { return str().size(); }
-    std::size_t length() const { return str().length(); }
-    const char* c_str() const { return str().c_str(); }
-    const char* data() const { return str().data(); }
-    char operator[](std::size_t i) const { return str()[i]; }
-    std::string::const_iterator begin() const { return str().begin(); }
-    std::string::const_iterator end() const { return str().end(); }
-    std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
 
     friend bool operator==(const TPinString& a, const TPinString& b) { return a.str() == b.str(); }
-    friend bool operator==(const TPinString& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const TPinString& a, const std::string& b) { return a.str() == b; }
-    friend bool operator==(const TPinString& a, const char* b) { return a.str() == b; }
-    friend std::string operator+(const TPinString& a, const std::string& b) { return a.str() + b; }
-    friend std::string operator+(const TPinString& a, const char* b) { return a.str() + b; }
-    friend std::string operator+(const std::string& a, const TPinString& b) { return a + b.str(); }
-    friend std::string operator+(const char* a, const TPinString& b) { return a + b.str(); }
-    template <class Stream>
-    friend Stream& operator<<(Stream& out, const TPinString& text) {
-        out << text.str();
-        return out;
-    }
 
 private:
     static const std::string& EmptyText();

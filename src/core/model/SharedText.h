@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/model/StringReader.h"
+
 namespace nemrix {
 
-class TSharedText {
+class TSharedText : public TStringReader<TSharedText> {
 public:
     TSharedText() = default;
     TSharedText(std::string_view text) : bits_(Share(text)) {}  // NOLINT: implicit on purpose
@@ -30,37 +32,11 @@ public:
     const std::string& str() const {
         return bits_ == 0 ? EmptyText() : *reinterpret_cast<const std::string*>(bits_ & ~kFlagBit);
     }
-    operator const std::string&() const { return str(); }  // NOLINT: reads like a string
-    operator std::string_view() const { return str(); }     // NOLINT: reads like a string
     bool empty() const { return bits_ == 0; }
-    std::size_t size() const { return str().size(); }
-    std::size_t length() const { return str().length(); }
-    const char* c_str() const { return str().c_str(); }
-    const char* data() const { return str().data(); }
-    char operator[](std::size_t i) const { return str()[i]; }
-    char front() const { return str().front(); }
-    char back() const { return str().back(); }
-    std::string::const_iterator begin() const { return str().begin(); }
-    std::string::const_iterator end() const { return str().end(); }
-    std::string substr(std::size_t pos = 0, std::size_t n = std::string::npos) const { return str().substr(pos, n); }
-    bool starts_with(std::string_view s) const { return str().starts_with(s); }
 
     // One kept text per distinct text, so equal texts have equal addresses.
     friend bool operator==(const TSharedText& a, const TSharedText& b) {
         return (a.bits_ & ~kFlagBit) == (b.bits_ & ~kFlagBit);
-    }
-    friend bool operator==(const TSharedText& a, std::string_view b) { return a.str() == b; }
-    friend bool operator==(const TSharedText& a, const std::string& b) { return a.str() == b; }
-    friend bool operator==(const TSharedText& a, const char* b) { return a.str() == b; }
-    friend std::string operator+(const TSharedText& a, const std::string& b) { return a.str() + b; }
-    friend std::string operator+(const TSharedText& a, const char* b) { return a.str() + b; }
-    friend std::string operator+(const TSharedText& a, char b) { return a.str() + b; }
-    friend std::string operator+(const std::string& a, const TSharedText& b) { return a + b.str(); }
-    friend std::string operator+(const char* a, const TSharedText& b) { return a + b.str(); }
-    template <class Stream>
-    friend Stream& operator<<(Stream& out, const TSharedText& text) {
-        out << text.str();
-        return out;
     }
 
 protected:

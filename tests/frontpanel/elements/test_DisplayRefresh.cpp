@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "ManualRefreshTest.h"
 #include "common/TestSupport.h"
 #include "core/model/BauteilPin.h"
 #include "frontpanel/elements/BT_7Segment.h"
@@ -232,32 +233,7 @@ int ChannelDifference(const QImage& a, const QImage& b) {
     return most;
 }
 
-class DisplayRefreshTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterElementComponents();
-        RegisterDisplayComponents();
-        RegisterElementClasses();
-        RegisterDisplayElements();
-        automatic_ = TFP_Element::AutomaticRefresh();
-        TFP_Element::SetAutomaticRefresh(false);
-        Settle();
-    }
-    void TearDown() override {
-        Settle();
-        TFP_Element::SetAutomaticRefresh(automatic_);
-    }
-    static void Settle() {
-        TFP_Element::RefreshChangedElements();
-        // A panel shown a moment ago may take a second pass of the event loop for its first
-        // paint.
-        QApplication::processEvents();
-        QApplication::processEvents();
-    }
-
-private:
-    bool automatic_ = true;
-};
+class DisplayRefreshTest : public elemtest::ManualRefreshTest {};
 
 TEST_F(DisplayRefreshTest, TheStepMarksAndTheRefreshPaintsOnce) {
     for (const TKind& kind : Kinds()) {

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ManualRefreshTest.h"
 #include "core/model/BauteilPin.h"
 #include "frontpanel/elements/BT_Counter.h"
 #include "frontpanel/elements/BT_LED.h"
@@ -77,29 +78,9 @@ struct TPair {
     QImage Picture() { return Panel.grab(Element->geometry()).toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
-class StepValueTest : public ::testing::Test {
+class StepValueTest : public elemtest::ManualRefreshTest {
 public:
-    void SetUp() override {
-        RegisterElementComponents();
-        RegisterDisplayComponents();
-        RegisterElementClasses();
-        RegisterDisplayElements();
-        automatic_ = TFP_Element::AutomaticRefresh();
-        TFP_Element::SetAutomaticRefresh(false);
-        Refresh();
-    }
-    void TearDown() override {
-        Refresh();
-        TFP_Element::SetAutomaticRefresh(automatic_);
-    }
-    static void Refresh() {
-        TFP_Element::RefreshChangedElements();
-        QApplication::processEvents();
-        QApplication::processEvents();
-    }
-
-private:
-    bool automatic_ = true;
+    static void Refresh() { Settle(); }
 };
 
 // What a bar shows and holds.
