@@ -5,6 +5,7 @@
 // Record: the component base record and String PinName.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/model/GrundBT.h"
 
@@ -21,6 +22,9 @@ public:
     // Fields in declared order.
     std::function<void(TBTPin* sender)> OnPinNameChanged;  // set by the board
     std::string PinName;                                   // at most 5 characters
+    // During a run: the output driving the net of each pin's stub end (inputs, then outputs); its
+    // inputs read no source.
+    std::vector<TBauteilPin*> StubDrivers;
 
     // Overrides.
     void Paint(QPainter* canvas) override;

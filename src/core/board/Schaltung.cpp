@@ -27,10 +27,6 @@ T* As(TBauteil* object) {
 }
 
 bool IsWireSegment(const TBauteil* object) { return dynamic_cast<const TSegment*>(object) != nullptr; }
-bool IsPinStub(const TBauteil* object) {
-    const auto* s = dynamic_cast<const TSegment*>(object);
-    return s != nullptr && s->IsStub();
-}
 
 // Boards nest no deeper than the reader follows them: a paste, a palette entry or a file that
 // would go deeper is refused, and a circuit built deeper in code is not written.
@@ -172,26 +168,21 @@ void TPlatine::ForgetObjects(const std::vector<TBauteil*>& objects) {
     purge(Macros);
     purge(Wires);
     purge(WorkSegments);
+    WorkStubs.erase(std::remove_if(WorkStubs.begin(), WorkStubs.end(),
+                                   [&gone](const TPinStub& stub) { return gone.count(stub.Component) != 0; }),
+                    WorkStubs.end());
     if (Jumps) purge(*Jumps);
 }
 
 void TPlatine::RemoveObjectsImpl(const std::vector<TBauteil*>& objects, bool renumber) {
-    // The objects on this board, in the given order, each component followed by its pin stubs.
+    // The objects on this board, in the given order.
     std::unordered_set<const TBauteil*> onBoard;
     onBoard.reserve(Objects.size());
     for (const auto& o : Objects) onBoard.insert(o.get());
     std::vector<TBauteil*> victims;
     std::unordered_set<const TBauteil*> chosen;
-    auto choose = [&](TBauteil* o) {
-        if (o != nullptr && onBoard.count(o) != 0 && chosen.insert(o).second) victims.push_back(o);
-    };
     for (TBauteil* o : objects) {
-        choose(o);
-        if (auto* component = As<TIOBauteil>(o); component != nullptr && onBoard.count(o) != 0) {
-            for (const TIOBauteil::TPinList* pins : {&component->Inputs, &component->Outputs}) {
-                for (const auto& pin : *pins) choose(pin->StubSegment);
-            }
-        }
+        if (o != nullptr && onBoard.count(o) != 0 && chosen.insert(o).second) victims.push_back(o);
     }
     if (victims.empty()) return;
 
@@ -204,15 +195,15 @@ void TPlatine::RemoveObjectsImpl(const std::vector<TBauteil*>& objects, bool ren
             }
         }
     }
+    // The area of each object, a component's followed by its stub ends'.
     std::vector<TRect> areas;
     areas.reserve(victims.size());
     for (TBauteil* o : victims) {
         TRect r;
         o->GetOuterRect(r);
         areas.push_back(r);
-        // A surviving component forgets the stub that goes.
-        if (auto* s = As<TSegment>(o); s != nullptr && s->IsStub() && chosen.count(s->OwnerComponent) == 0) {
-            if (TBauteilPin* pin = s->StubPin(); pin != nullptr && pin->StubSegment == s) pin->StubSegment = nullptr;
+        if (auto* component = As<TIOBauteil>(o)) {
+            ForEachPinStub(*component, [&](const TPinStub& stub) { areas.push_back(StubRect(*stub.Pin)); });
         }
     }
     ForgetObjects(victims);
@@ -265,7 +256,7 @@ bool TPlatine::IsFileStream(const QIODevice* stream) { return qobject_cast<const
 
 void TPlatine::WriteObjects(QIODevice* stream, TWriter& writer, bool selectedOnly) {
     if (NestingDepth() > kMaxMacroNesting) throw NestedTooDeeply();
-    auto written = [selectedOnly](const TBauteil* o) { return !IsPinStub(o) && (!selectedOnly || o->Selected); };
+    auto written = [selectedOnly](const TBauteil* o) { return !selectedOnly || o->Selected; };
     int32_t count = 0;
     for (const auto& o : Objects) {
         if (written(o.get())) ++count;
@@ -477,7 +468,7 @@ void TPlatine::PasteFromStream(QIODevice* stream, uint8_t version) {
 
     std::vector<TBauteil*> previouslySelected;
     for (const auto& o : Objects) {
-        if (o->Selected && !IsPinStub(o.get())) previouslySelected.push_back(o.get());
+        if (o->Selected) previouslySelected.push_back(o.get());
     }
     const uint8_t previousSavedMode = SavedMode;
     const int previousSavedCursor = SavedCursor;
@@ -505,13 +496,11 @@ void TPlatine::PasteFromStream(QIODevice* stream, uint8_t version) {
         throw;
     }
 
+    // The pasted objects (and their stub ends) are the selected ones.
     std::vector<TBauteil*> placed;
     bool any = false;
     TRect bounds;
-    for (const auto& o : Objects) {
-        if (!o->Selected) continue;
-        TRect r;
-        o->GetOuterRect(r);
+    auto grow = [&](const TRect& r) {
         if (!any) {
             bounds = r;
             any = true;
@@ -521,7 +510,19 @@ void TPlatine::PasteFromStream(QIODevice* stream, uint8_t version) {
             bounds.Right = std::max(bounds.Right, r.Right);
             bounds.Bottom = std::max(bounds.Bottom, r.Bottom);
         }
-        if (!IsPinStub(o.get())) placed.push_back(o.get());
+    };
+    for (const auto& o : Objects) {
+        if (o->Selected) {
+            TRect r;
+            o->GetOuterRect(r);
+            grow(r);
+            placed.push_back(o.get());
+        }
+        if (auto* component = As<TIOBauteil>(o.get())) {
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                if (stub.Pin->StubSelected) grow(StubRect(*stub.Pin));
+            });
+        }
     }
     DragAnchor = BoardToDevice(QPoint((bounds.Left + bounds.Right) / 2, (bounds.Top + bounds.Bottom) / 2));
     Dragging = true;
@@ -674,14 +675,27 @@ void TPlatine::SelectObject(TBauteil* object, bool select) {
 }
 
 void TPlatine::SelectAll(bool select) {
-    // Pin stubs follow their components.
     std::vector<TBauteil*> list;
     for (const auto& o : Objects) list.push_back(o.get());
     for (TBauteil* o : list) SelectObject(o, select);
+    // The stub ends follow their components; so does every stub end still selected on its own.
+    for (TBauteil* o : list) {
+        if (auto* component = As<TIOBauteil>(o)) {
+            ForEachPinStub(*component, [select](const TPinStub& stub) { stub.Pin->StubSelected = select; });
+        }
+    }
 }
 
 bool TPlatine::AnySelected() const {
-    return std::any_of(Objects.begin(), Objects.end(), [](const auto& o) { return o->Selected; });
+    for (const auto& o : Objects) {
+        if (o->Selected) return true;
+        auto* component = As<TIOBauteil>(o.get());
+        if (component == nullptr) continue;
+        bool stubSelected = false;
+        ForEachPinStub(*component, [&](const TPinStub& stub) { stubSelected = stubSelected || stub.Pin->StubSelected; });
+        if (stubSelected) return true;
+    }
+    return false;
 }
 
 bool TPlatine::ClipboardFilled() const { return ClipboardStream != nullptr && ClipboardStream->size() > 0; }
@@ -781,13 +795,7 @@ void TPlatine::ComponentPinsChanging(TIOBauteil* component) {
         TRect area;
         component->GetOuterRect(area);
         hooks_->InvalidateArea(*this, area);
-        for (const TIOBauteil::TPinList* pins : {&component->Inputs, &component->Outputs}) {
-            for (const auto& pin : *pins) {
-                if (pin->StubSegment == nullptr) continue;
-                pin->StubSegment->GetOuterRect(area);
-                hooks_->InvalidateArea(*this, area);
-            }
-        }
+        ForEachPinStub(*component, [&](const TPinStub& stub) { hooks_->InvalidateArea(*this, StubRect(*stub.Pin)); });
     }
     CleanUpSelected();
 }
@@ -798,11 +806,7 @@ void TPlatine::ComponentPinsChanged(TIOBauteil* component) {
     AddPinStubs(*component);
     CleanUpSelected();
     // New stubs are created selected for the clean-up; afterwards they follow their component.
-    for (const TIOBauteil::TPinList* pins : {&component->Inputs, &component->Outputs}) {
-        for (const auto& pin : *pins) {
-            if (pin->StubSegment != nullptr) pin->StubSegment->Selected = component->Selected;
-        }
-    }
+    ForEachPinStub(*component, [component](const TPinStub& stub) { stub.Pin->StubSelected = component->Selected; });
     RepaintObject(component);
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 // TPlatine: one circuit level, the main board "MAIN" or the hidden inner board of a macro.
 //
-// The board owns an ordered list of objects (components, wire segments with the hidden pin stubs,
-// text labels, macros, macro pins); this order is the order of the file and the order in which
-// the run evaluates the components. This is the board's model: naming, numbering, the circuit
+// The board owns an ordered list of objects (components, wire segments, text labels, macros, macro
+// pins); this order is the order of the file and the order in which the run evaluates the
+// components. The pins' stub ends, where wires join them, are no objects of the list: the pins
+// carry them (see core/board/Segment.h). This is the board's model: naming, numbering, the circuit
 // block it reads and writes (projects, macro files, libraries, the clipboard, duplication),
 // the macro record, copy and paste, the property copy to a selection, the pin stubs and the wire
 // clean-up. The view (mouse, scrolling, drawing into a window) is built on it; everything the
 // board asks of the main window goes through TBoardHooks.
 //
-// Circuit block: Integer count; per object (pin stubs left out) String class name, the object's
+// Circuit block: Integer count; per object String class name, the object's
 // record and, for a component unless LibraryWriting is set, the has-element Boolean followed by
 // the element data when true; then, only in file streams, the print settings.
 //
@@ -29,6 +30,7 @@
 #include "core/model/Bauteil.h"
 #include "core/model/SharedHandler.h"
 #include "core/board/BoardHooks.h"
+#include "core/board/Segment.h"
 
 namespace nemrix {
 
@@ -98,7 +100,8 @@ public:
     bool AutoScroll = false;
     QBuffer* ClipboardStream = nullptr;  // shared by all boards, owned by the main window
     bool FirstMove = true;
-    std::vector<TSegment*> WorkSegments;  // scratch list of the wire clean-up
+    std::vector<TSegment*> WorkSegments;  // scratch lists of the wire clean-up
+    std::vector<TPinStub> WorkStubs;
     // WriteObjects writes no front-panel element data, also not in the blocks of its macros.
     bool LibraryWriting = false;
     std::vector<TBauteil*> TickObjects;
@@ -136,8 +139,7 @@ public:
     TBauteil* AppendObject(std::unique_ptr<TBauteil> object);
     // Index in Objects, or -1.
     int IndexOf(const TBauteil* object) const;
-    // Fires ComponentRemoved for a component, removes the object (a component with its pin stubs)
-    // from Objects and frees it, repaints its area, then renumbers its class, renames the boards
+    // Fires ComponentRemoved for a component, removes the object from Objects and frees it, repaints its area, then renumbers its class, renames the boards
     // and recreates the DDE items.
     void RemoveObject(TBauteil* object);
     // The same for several objects at once (each fires its hook in the given order).
@@ -192,6 +194,8 @@ public:
     QPoint DeviceToBoard(QPoint p) const;
 
     // ---- pin stubs and wire clean-up
+    // Gives every pin of the component a stub end on this board (selected, no net yet); removing
+    // takes them away again.
     void AddPinStubs(TIOBauteil& component);
     void RemovePinStubs(TIOBauteil& component);
     TSegment* CreateSegment(QPoint p1, QPoint p2);
@@ -229,7 +233,10 @@ private:
     void SplitSegments();
     void UpdateDots();
     void MarkPins(bool attached);
-    void AddTouchingToWork(const std::vector<TSegment*>& query, bool includeQuery);
+    void AddTouchingToWork(const std::vector<TSegment*>& query, const std::vector<TPinStub>& queryStubs,
+                           bool includeQuery);
+    // The selected wire segments and the selected stub ends, in list order.
+    void CollectSelected(std::vector<TSegment*>& segments, std::vector<TPinStub>& stubs);
 
     TBoardHooks* hooks_;
     // The pin-change handlers every component on the board shares.

@@ -79,17 +79,10 @@ void TSegment::Normalise() {
     std::swap(StartDot, EndDot);
 }
 
-TBauteilPin* TSegment::StubPin() const {
-    if (OwnerComponent == nullptr) return nullptr;
-    const auto& pins = StubIsInput ? OwnerComponent->Inputs : OwnerComponent->Outputs;
-    if (StubPinIndex < 0 || StubPinIndex >= static_cast<int>(pins.size())) return nullptr;
-    return pins[static_cast<std::size_t>(StubPinIndex)].get();
-}
-
 bool TSegment::PaintsRed() const { return Selected || (ShowLevels && LiveHigh); }
 
 void TSegment::Paint(QPainter* canvas) {
-    if (IsStub() || canvas == nullptr) return;
+    if (canvas == nullptr) return;
     const QPen pen = canvas->pen();
     const QBrush brush = canvas->brush();
     PaintOn(*canvas, nullptr);
@@ -98,7 +91,6 @@ void TSegment::Paint(QPainter* canvas) {
 }
 
 void TSegment::PaintOn(QPainter& canvas, const TPixelLines* lines) const {
-    if (IsStub()) return;
     const TWireKit& kit = WireKit();
     const int red = PaintsRed() ? 1 : 0;
     const QTransform& t = canvas.combinedTransform();
@@ -121,25 +113,6 @@ bool TSegment::HitTest(QPoint devicePoint, QPainter* canvas) {
     TRect outer;
     GetOuterRect(outer);
     return DeviceRectContains(outer, devicePoint, canvas);
-}
-
-std::optional<QPoint> TSegment::HitPinEnd(QPoint devicePoint, QPainter* canvas) {
-    if (!IsStub()) return std::nullopt;
-    const QPoint p = DeviceToBoardPoint(devicePoint, canvas);
-    // The start point for an input stub, the end point for an output stub (both are the same).
-    const QPoint end = StubIsInput ? StartPoint() : EndPoint();
-    if (std::abs(p.x() - end.x()) <= 10 && std::abs(p.y() - end.y()) <= 10) return end;
-    return std::nullopt;
-}
-
-bool TSegment::HitInvertZone(QPoint devicePoint, QPainter* canvas) {
-    if (!IsStub() || OwnerComponent->InheritsFrom(TMakro::ClassInfo())) return false;
-    const QPoint p = DeviceToBoardPoint(devicePoint, canvas);
-    // A pin on the left side: an input of a component that is not mirrored, or an output of a
-    // mirrored one.
-    const bool left = StubIsInput != OwnerComponent->Mirrored;
-    const int x = left ? OwnerComponent->BodyRect.Left : OwnerComponent->BodyRect.Right;
-    return std::abs(p.x() - x) <= 10 && std::abs(p.y() - Y1) <= 10;
 }
 
 void TSegment::MoveBy(int dx, int dy) {
@@ -183,6 +156,27 @@ QPoint DeviceToBoardPoint(QPoint devicePoint, QPainter* canvas) {
     const QTransform inverse = canvas->combinedTransform().inverted(&invertible);
     if (!invertible) return devicePoint;
     return inverse.map(QPointF(devicePoint)).toPoint();
+}
+
+// =============================================================================== pin stubs
+
+TRect StubRect(const TBauteilPin& pin) { return TRect{pin.StubX - 8, pin.StubY - 8, pin.StubX + 8, pin.StubY + 8}; }
+
+std::optional<QPoint> HitPinEnd(const TPinStub& stub, QPoint devicePoint, QPainter* canvas) {
+    const QPoint p = DeviceToBoardPoint(devicePoint, canvas);
+    const QPoint end = stub.End();
+    if (std::abs(p.x() - end.x()) <= 10 && std::abs(p.y() - end.y()) <= 10) return end;
+    return std::nullopt;
+}
+
+bool HitInvertZone(const TPinStub& stub, QPoint devicePoint, QPainter* canvas) {
+    if (stub.Component->InheritsFrom(TMakro::ClassInfo())) return false;
+    const QPoint p = DeviceToBoardPoint(devicePoint, canvas);
+    // A pin on the left side: an input of a component that is not mirrored, or an output of a
+    // mirrored one.
+    const bool left = stub.Input != stub.Component->Mirrored;
+    const int x = left ? stub.Component->BodyRect.Left : stub.Component->BodyRect.Right;
+    return std::abs(p.x() - x) <= 10 && std::abs(p.y() - stub.Pin->StubY) <= 10;
 }
 
 // =============================================================================== wire clean-up
@@ -240,6 +234,8 @@ class TEndCounter {
 public:
     void Add(const TSegment& s) { Change(s, +1); }
     void Remove(const TSegment& s) { Change(s, -1); }
+    // A pin's stub end counts as one end.
+    void Add(const TPinStub& stub) { Bump(PointKey(stub.End()), +1); }
     int At(QPoint p) const {
         const auto it = counts_.find(PointKey(p));
         return it == counts_.end() ? 0 : it->second;
@@ -259,37 +255,59 @@ private:
 };
 
 TSegment* AsSegment(TBauteil* object) { return dynamic_cast<TSegment*>(object); }
+TIOBauteil* AsComponent(TBauteil* object) { return dynamic_cast<TIOBauteil*>(object); }
+
+// Each stub of the list once, in list order.
+std::vector<TPinStub> Unique(const std::vector<TPinStub>& stubs) {
+    std::vector<TPinStub> once;
+    std::unordered_set<const TBauteilPin*> seen;
+    for (const TPinStub& stub : stubs) {
+        if (seen.insert(stub.Pin).second) once.push_back(stub);
+    }
+    return once;
+}
 
 }  // namespace
 
 // ---- pin stubs --------------------------------------------------------------------------------
 
 void TPlatine::AddPinStubs(TIOBauteil& component) {
-    auto addFor = [&](TIOBauteil::TPinList& pins, bool isInput) {
-        for (std::size_t i = 0; i < pins.size(); ++i) {
-            TBauteilPin& pin = *pins[i];
-            auto stub = std::make_unique<TSegment>(QPoint(pin.StubX, pin.StubY), QPoint(pin.StubX, pin.StubY));
-            stub->OwnerComponent = &component;
-            stub->StubIsInput = isInput;
-            stub->StubPinIndex = static_cast<int>(i);
-            stub->Selected = true;
-            pin.StubSegment = AppendObject(std::move(stub));
+    // A new stub end is selected (it takes part in the clean-up that follows as selected), has no
+    // net yet and shows no level.
+    for (const TIOBauteil::TPinList* pins : {&component.Inputs, &component.Outputs}) {
+        for (const auto& pin : *pins) {
+            pin->HasStub = true;
+            pin->StubSelected = true;
+            pin->StubLiveHigh = false;
+            pin->StubNet = 0;
         }
-    };
-    addFor(component.Inputs, true);
-    addFor(component.Outputs, false);
+    }
 }
 
 void TPlatine::RemovePinStubs(TIOBauteil& component) {
-    std::vector<TBauteil*> stubs;
-    for (const auto& object : Objects) {
-        const TSegment* s = AsSegment(object.get());
-        if (s != nullptr && s->OwnerComponent == &component) stubs.push_back(object.get());
-    }
     for (const TIOBauteil::TPinList* pins : {&component.Inputs, &component.Outputs}) {
-        for (const auto& pin : *pins) pin->StubSegment = nullptr;
+        for (const auto& pin : *pins) {
+            pin->HasStub = false;
+            pin->StubSelected = false;
+            pin->StubNet = 0;
+        }
     }
-    if (!stubs.empty()) RemoveObjectsImpl(stubs, false);
+    const auto* gone = &component;
+    WorkStubs.erase(std::remove_if(WorkStubs.begin(), WorkStubs.end(),
+                                   [gone](const TPinStub& stub) { return stub.Component == gone; }),
+                    WorkStubs.end());
+}
+
+void TPlatine::CollectSelected(std::vector<TSegment*>& segments, std::vector<TPinStub>& stubs) {
+    for (const auto& object : Objects) {
+        if (TSegment* s = AsSegment(object.get())) {
+            if (s->Selected) segments.push_back(s);
+        } else if (TIOBauteil* component = AsComponent(object.get())) {
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                if (stub.Pin->StubSelected) stubs.push_back(stub);
+            });
+        }
+    }
 }
 
 // ---- entry points -----------------------------------------------------------------------------
@@ -305,28 +323,33 @@ TSegment* TPlatine::CreateSegment(QPoint p1, QPoint p2) {
 void TPlatine::AddWire(QPoint p1, QPoint p2) {
     TSegment* s = CreateSegment(p1, p2);
     WorkSegments.clear();
-    AddTouchingToWork({s}, false);
+    WorkStubs.clear();
+    AddTouchingToWork({s}, {}, false);
     WorkSegments.push_back(s);
     RunCleanUp(false, true);
 }
 
 void TPlatine::CleanUpBeforeMove() {
     std::vector<TSegment*> selected;
-    for (const auto& object : Objects) {
-        TSegment* s = AsSegment(object.get());
-        if (s != nullptr && s->Selected) selected.push_back(s);
-    }
+    std::vector<TPinStub> selectedStubs;
+    CollectSelected(selected, selectedStubs);
     WorkSegments.clear();
-    AddTouchingToWork(selected, false);
-    for (TSegment* s : selected) {
-        if (s->StartDot || s->EndDot) {
-            s->StartDot = false;
-            s->EndDot = false;
-            RepaintObject(s);
-        }
-        if (TBauteilPin* pin = s->StubPin()) {
-            pin->WireAttached = false;
-            RepaintObject(s->OwnerComponent);
+    WorkStubs.clear();
+    AddTouchingToWork(selected, selectedStubs, false);
+    // In list order: the wires lose their dots, the selected stub ends their wires.
+    for (const auto& object : Objects) {
+        if (TSegment* s = AsSegment(object.get())) {
+            if (s->Selected && (s->StartDot || s->EndDot)) {
+                s->StartDot = false;
+                s->EndDot = false;
+                RepaintObject(s);
+            }
+        } else if (TIOBauteil* component = AsComponent(object.get())) {
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                if (!stub.Pin->StubSelected) return;
+                stub.Pin->WireAttached = false;
+                RepaintObject(component);
+            });
         }
     }
     RunCleanUp(false, false);
@@ -334,19 +357,23 @@ void TPlatine::CleanUpBeforeMove() {
 
 void TPlatine::CleanUpSelected() {
     std::vector<TSegment*> selected;
-    for (const auto& object : Objects) {
-        TSegment* s = AsSegment(object.get());
-        if (s != nullptr && s->Selected) selected.push_back(s);
-    }
+    std::vector<TPinStub> selectedStubs;
+    CollectSelected(selected, selectedStubs);
     WorkSegments.clear();
-    AddTouchingToWork(selected, true);
+    WorkStubs.clear();
+    AddTouchingToWork(selected, selectedStubs, true);
     RunCleanUp(false, true);
 }
 
 void TPlatine::CleanUpAll() {
     WorkSegments.clear();
+    WorkStubs.clear();
     for (const auto& object : Objects) {
-        if (TSegment* s = AsSegment(object.get())) WorkSegments.push_back(s);
+        if (TSegment* s = AsSegment(object.get())) {
+            WorkSegments.push_back(s);
+        } else if (TIOBauteil* component = AsComponent(object.get())) {
+            ForEachPinStub(*component, [&](const TPinStub& stub) { WorkStubs.push_back(stub); });
+        }
     }
     RunCleanUp(true, true);
 }
@@ -355,7 +382,7 @@ void TPlatine::RemoveZeroLength() {
     std::vector<TBauteil*> victims;
     for (auto it = Objects.rbegin(); it != Objects.rend(); ++it) {
         const TSegment* s = AsSegment(it->get());
-        if (s != nullptr && !s->IsStub() && s->StartPoint() == s->EndPoint()) victims.push_back(it->get());
+        if (s != nullptr && s->StartPoint() == s->EndPoint()) victims.push_back(it->get());
     }
     if (!victims.empty()) RemoveObjectsImpl(victims, false);
 }
@@ -364,12 +391,17 @@ bool TPlatine::SelectDanglingSegment() {
     RemoveZeroLength();
     TEndCounter ends;
     for (const auto& object : Objects) {
-        const TSegment* s = AsSegment(object.get());
-        if (s != nullptr && !s->Selected) ends.Add(*s);
+        if (const TSegment* s = AsSegment(object.get())) {
+            if (!s->Selected) ends.Add(*s);
+        } else if (TIOBauteil* component = AsComponent(object.get())) {
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                if (!stub.Pin->StubSelected) ends.Add(stub);
+            });
+        }
     }
     for (auto it = Objects.rbegin(); it != Objects.rend(); ++it) {
         TSegment* s = AsSegment(it->get());
-        if (s == nullptr || s->IsStub() || s->Selected) continue;
+        if (s == nullptr || s->Selected) continue;
         if (ends.At(s->StartPoint()) == 1 || ends.At(s->EndPoint()) == 1) {
             SelectObject(s, true);
             return true;
@@ -387,16 +419,21 @@ void TPlatine::TidyUp() {
     std::unordered_map<uint64_t, std::vector<TSegment*>> wiresAt;
     std::deque<TSegment*> queue;
     for (const auto& object : Objects) {
+        if (TIOBauteil* component = AsComponent(object.get())) {
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                if (!stub.Pin->StubSelected) ends.Add(stub);
+            });
+            continue;
+        }
         TSegment* s = AsSegment(object.get());
         if (s == nullptr || s->Selected) continue;
         ends.Add(*s);
-        if (s->IsStub()) continue;
         wiresAt[PointKey(s->StartPoint())].push_back(s);
         if (s->EndPoint() != s->StartPoint()) wiresAt[PointKey(s->EndPoint())].push_back(s);
     }
     for (auto it = Objects.rbegin(); it != Objects.rend(); ++it) {
         TSegment* s = AsSegment(it->get());
-        if (s != nullptr && !s->IsStub() && !s->Selected) queue.push_back(s);
+        if (s != nullptr && !s->Selected) queue.push_back(s);
     }
     while (!queue.empty()) {
         TSegment* s = queue.front();
@@ -419,22 +456,29 @@ void TPlatine::TidyUp() {
 
 // ---- passes -----------------------------------------------------------------------------------
 
-void TPlatine::AddTouchingToWork(const std::vector<TSegment*>& query, bool includeQuery) {
-    // Index of the query segments: their end points, the open intervals they cover per line, and
-    // their end points per line (to find query ends inside a candidate).
+void TPlatine::AddTouchingToWork(const std::vector<TSegment*>& query, const std::vector<TPinStub>& queryStubs,
+                                 bool includeQuery) {
+    // Index of the query segments and stub ends: their end points, the open intervals they cover
+    // per line, and their end points per line (to find query ends inside a candidate).
     std::unordered_set<uint64_t> queryEnds;
     std::unordered_map<uint64_t, std::vector<std::pair<int, int>>> covered;
     std::unordered_map<uint64_t, std::vector<int>> endsOnLine;
     std::unordered_set<const TSegment*> inQuery;
+    std::unordered_set<const TBauteilPin*> stubsInQuery;
+    auto addEnd = [&](QPoint p) {
+        queryEnds.insert(PointKey(p));
+        endsOnLine[LineKey(false, p.y())].push_back(p.x());
+        endsOnLine[LineKey(true, p.x())].push_back(p.y());
+    };
     for (const TSegment* q : query) {
         inQuery.insert(q);
-        for (QPoint p : {q->StartPoint(), q->EndPoint()}) {
-            queryEnds.insert(PointKey(p));
-            endsOnLine[LineKey(false, p.y())].push_back(p.x());
-            endsOnLine[LineKey(true, p.x())].push_back(p.y());
-        }
+        for (QPoint p : {q->StartPoint(), q->EndPoint()}) addEnd(p);
         TSpan span;
         if (SpanOf(*q, span) && span.b - span.a >= 2) covered[span.line].push_back({span.a, span.b});
+    }
+    for (const TPinStub& q : queryStubs) {
+        stubsInQuery.insert(q.Pin);
+        addEnd(q.End());
     }
     for (auto& entry : endsOnLine) {
         auto& v = entry.second;
@@ -479,7 +523,17 @@ void TPlatine::AddTouchingToWork(const std::vector<TSegment*>& query, bool inclu
     };
 
     std::vector<TSegment*> touching;
+    std::vector<TPinStub> touchingStubs;
     for (const auto& object : Objects) {
+        if (TIOBauteil* component = AsComponent(object.get())) {
+            // A stub end has no length: nothing ends inside it.
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                if (stub.Pin->StubSelected || stubsInQuery.count(stub.Pin) != 0) return;
+                const QPoint p = stub.End();
+                if (queryEnds.count(PointKey(p)) != 0 || insideQuery(p)) touchingStubs.push_back(stub);
+            });
+            continue;
+        }
         TSegment* c = AsSegment(object.get());
         if (c == nullptr || c->Selected || inQuery.count(c) != 0) continue;
         if (queryEnds.count(PointKey(c->StartPoint())) != 0 || queryEnds.count(PointKey(c->EndPoint())) != 0 ||
@@ -488,7 +542,11 @@ void TPlatine::AddTouchingToWork(const std::vector<TSegment*>& query, bool inclu
         }
     }
     WorkSegments.insert(WorkSegments.end(), touching.begin(), touching.end());
-    if (includeQuery) WorkSegments.insert(WorkSegments.end(), query.begin(), query.end());
+    WorkStubs.insert(WorkStubs.end(), touchingStubs.begin(), touchingStubs.end());
+    if (includeQuery) {
+        WorkSegments.insert(WorkSegments.end(), query.begin(), query.end());
+        WorkStubs.insert(WorkStubs.end(), queryStubs.begin(), queryStubs.end());
+    }
 }
 
 void TPlatine::RunCleanUp(bool dotsBeforeSplit, bool markAttached) {
@@ -502,22 +560,25 @@ void TPlatine::RunCleanUp(bool dotsBeforeSplit, bool markAttached) {
     }
     MarkPins(markAttached);
     WorkSegments.clear();
+    WorkStubs.clear();
 }
 
 namespace {
 
-// One merge pass over the work segments: the straight segments (not pin stubs) grouped by their
-// line, how many work segments end at each point, and the segments merged away so far.
+// One merge pass over the work segments: the straight segments grouped by their line, how many
+// work segments and stub ends end at each point, and the segments merged away so far.
 class TSegmentMerger {
 public:
-    TSegmentMerger(TPlatine& board, const std::vector<TSegment*>& work) : board_(board) {
+    TSegmentMerger(TPlatine& board, const std::vector<TSegment*>& work, const std::vector<TPinStub>& stubs)
+        : board_(board) {
         for (std::size_t i = 0; i < work.size(); ++i) {
             TSegment* s = work[i];
             if (!order_.emplace(s, i).second) continue;  // listed twice
             ends_.Add(*s);
             TSpan span;
-            if (!s->IsStub() && SpanOf(*s, span)) lines_[span.line].push_back(s);
+            if (SpanOf(*s, span)) lines_[span.line].push_back(s);
         }
+        for (const TPinStub& stub : Unique(stubs)) ends_.Add(stub);
     }
 
     // Merges on every line until no pair of it merges any more.
@@ -646,7 +707,7 @@ private:
 }  // namespace
 
 void TPlatine::MergeSegments() {
-    TSegmentMerger merger(*this, WorkSegments);
+    TSegmentMerger merger(*this, WorkSegments, WorkStubs);
     merger.MergeAll();
     if (merger.Removed().empty()) return;
     WorkSegments.erase(std::remove_if(WorkSegments.begin(), WorkSegments.end(),
@@ -675,6 +736,11 @@ void TPlatine::SplitSegments() {
             count(s->StartPoint());
             if (s->EndPoint() != s->StartPoint()) count(s->EndPoint());
         }
+        for (const TPinStub& stub : Unique(WorkStubs)) {
+            TEndInfo& e = info[PointKey(stub.End())];
+            ++e.any;
+            if (!stub.Pin->StubSelected) ++e.unselected;
+        }
         std::unordered_map<uint64_t, std::vector<int>> onLine;
         for (const auto& entry : info) {
             const int x = static_cast<int>(static_cast<uint32_t>(entry.first >> 32));
@@ -690,7 +756,7 @@ void TPlatine::SplitSegments() {
         std::unordered_set<const TSegment*> listed;
         for (TSegment* s : WorkSegments) {
             TSpan span;
-            if (!listed.insert(s).second || s->IsStub() || !SpanOf(*s, span) || span.b - span.a < 2) continue;
+            if (!listed.insert(s).second || !SpanOf(*s, span) || span.b - span.a < 2) continue;
             const auto it = onLine.find(span.line);
             if (it == onLine.end()) continue;
             std::vector<int> points;
@@ -729,6 +795,7 @@ void TPlatine::UpdateDots() {
     for (const TSegment* s : WorkSegments) {
         if (seen.insert(s).second) ends.Add(*s);
     }
+    for (const TPinStub& stub : Unique(WorkStubs)) ends.Add(stub);
     for (TSegment* s : WorkSegments) {
         const bool oldStart = s->StartDot;
         const bool oldEnd = s->EndDot;
@@ -748,16 +815,16 @@ void TPlatine::MarkPins(bool attached) {
     for (const TSegment* s : WorkSegments) {
         if (seen.insert(s).second) ends.Add(*s);
     }
-    for (TSegment* s : WorkSegments) {
-        TBauteilPin* pin = s->StubPin();
-        if (pin == nullptr) continue;
-        const int count = ends.At(s->StartPoint());
+    for (const TPinStub& stub : Unique(WorkStubs)) ends.Add(stub);
+    for (const TPinStub& stub : WorkStubs) {
+        TBauteilPin* pin = stub.Pin;
+        const int count = ends.At(stub.End());
         if (attached && count > 1 && !pin->WireAttached) {
             pin->WireAttached = true;
-            RepaintObject(s->OwnerComponent);
+            RepaintObject(stub.Component);
         } else if (!attached && count < 2 && pin->WireAttached) {
             pin->WireAttached = false;
-            RepaintObject(s->OwnerComponent);
+            RepaintObject(stub.Component);
         }
     }
 }

@@ -1,12 +1,15 @@
 #pragma once
-// TSegment: one straight horizontal or vertical piece of wire on a board, and the hidden
-// zero-length pin stub through which wires join a component's pin. The board's wire clean-up
-// (merging, splitting, junction dots, attached pins) is a board operation; its code lives with
-// this unit (Segment.cpp).
+// TSegment: one straight horizontal or vertical piece of wire on a board. Wires join a
+// component's pin where they end on the pin's stub end; the stub end is no object of its own: the
+// pin carries what it needs (TBauteilPin's stub fields), and the functions below give its place,
+// its area and its hit tests. The board's wire clean-up (merging, splitting, junction dots,
+// attached pins) is a board operation; its code lives with this unit (Segment.cpp).
 #include <QPoint>
 #include <cstddef>
+#include <optional>
 
 #include "core/model/Bauteil.h"
+#include "core/model/Iobt.h"
 
 namespace nemrix {
 
@@ -32,22 +35,18 @@ public:
     static void operator delete(void*, void*) noexcept {}
 
     // Fields: the numbers first (they follow the base's flags without a gap), then the flags and
-    // the links: 104 bytes a segment.
+    // the link: 64 bytes a segment.
     int X1 = 0;
     int Y1 = 0;
     int X2 = 10;
     int Y2 = 10;
-    int StubPinIndex = 0;
     int NetNumber = 0;              // 0 = not yet numbered
     bool EndDot = false;
     bool StartDot = false;
-    bool StubIsInput = false;
     bool LiveHigh = false;          // level last drawn by the live display
-    TIOBauteil* OwnerComponent = nullptr;  // pin stubs: the component, not owned; wires: none
     TBauteilPin* Driver = nullptr;  // the output driving the net during a run, not owned
     static constexpr int DotRadius = 6;  // every junction dot's radius
 
-    bool IsStub() const { return OwnerComponent != nullptr; }
     // X1 = X2; every other segment counts as horizontal.
     bool IsVertical() const { return X1 == X2; }
     // Neither horizontal nor vertical (only a damaged file holds such a piece).
@@ -56,8 +55,6 @@ public:
     QPoint EndPoint() const { return {X2, Y2}; }
     // A horizontal segment gets X1 <= X2, a vertical one Y1 <= Y2 (the dots go with their points).
     void Normalise();
-    // The pin of a stub, or nullptr.
-    TBauteilPin* StubPin() const;
 
     // Painted red: selected, or high while the live display shows levels; otherwise black.
     bool PaintsRed() const;
@@ -69,8 +66,6 @@ public:
     // TBauteil overrides.
     void Paint(QPainter* canvas) override;
     bool HitTest(QPoint devicePoint, QPainter* canvas) override;
-    std::optional<QPoint> HitPinEnd(QPoint devicePoint, QPainter* canvas) override;
-    bool HitInvertZone(QPoint devicePoint, QPainter* canvas) override;
     void MoveBy(int dx, int dy) override;
     void GetOuterRect(TRect& rect) const override;
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
@@ -80,5 +75,37 @@ public:
 // The board point under a device point (the canvas maps board units to device units; nullptr:
 // identity).
 QPoint DeviceToBoardPoint(QPoint devicePoint, QPainter* canvas);
+
+// ---- pin stubs
+
+// One pin's stub end on a board: the component, the pin, its side and its place in that side.
+struct TPinStub {
+    TIOBauteil* Component = nullptr;
+    TBauteilPin* Pin = nullptr;
+    bool Input = false;
+    int Index = 0;
+
+    QPoint End() const { return {Pin->StubX, Pin->StubY}; }
+    friend bool operator==(const TPinStub& a, const TPinStub& b) { return a.Pin == b.Pin; }
+};
+
+// Calls f(TPinStub) for every pin of the component that has a stub end, inputs first.
+template <class F>
+void ForEachPinStub(TIOBauteil& component, F&& f) {
+    for (const bool input : {true, false}) {
+        auto& pins = input ? component.Inputs : component.Outputs;
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            TBauteilPin* pin = pins[i].get();
+            if (pin != nullptr && pin->HasStub) f(TPinStub{&component, pin, input, static_cast<int>(i)});
+        }
+    }
+}
+
+// The area a stub end stands for (as a wire end there): 8 units around it.
+TRect StubRect(const TBauteilPin& pin);
+// The stub end when the device point lies within 10 units of it.
+std::optional<QPoint> HitPinEnd(const TPinStub& stub, QPoint devicePoint, QPainter* canvas);
+// The device point lies within 10 units of where the pin meets the body (macros have none).
+bool HitInvertZone(const TPinStub& stub, QPoint devicePoint, QPainter* canvas);
 
 }  // namespace nemrix

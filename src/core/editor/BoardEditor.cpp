@@ -14,17 +14,13 @@
 #include "core/board/Segment.h"
 #include "core/editor/XorFigures.h"
 #include "core/run/CompactRun.h"
+#include "core/run/Netze.h"
 
 namespace nemrix {
 
 namespace {
 
 TSegment* AsSegment(TBauteil* o) { return dynamic_cast<TSegment*>(o); }
-
-bool IsPinStub(const TBauteil* o) {
-    const auto* s = dynamic_cast<const TSegment*>(o);
-    return s != nullptr && s->IsStub();
-}
 
 // A hardware component (its class lives with the hardware framework): found by class name.
 bool IsHardwareComponent(const TBauteil* o) {
@@ -121,36 +117,37 @@ void TBoardEditor::SyncAnchor() {
 
 // Pin ends and invert zones lie within 10 units of a stub's row and inside its component's outer
 // rectangle: only such stubs are asked (a pixel may span many units when zoomed out).
-std::vector<TSegment*> TBoardEditor::StubsNear(QPoint device) {
-    std::vector<TSegment*> near;
+std::vector<TPinStub> TBoardEditor::StubsNear(QPoint device) {
+    std::vector<TPinStub> near;
     const QPoint p = board_->DeviceToBoard(device);
     const int slack = 10 + 2 * (254 / std::max(1, board_->PixelsPer254()) + 1);
     for (const auto& o : board_->Objects) {
-        if (!IsPinStub(o.get())) continue;
-        auto* stub = static_cast<TSegment*>(o.get());
-        if (std::abs(p.y() - stub->Y1) > slack) continue;
+        auto* component = dynamic_cast<TIOBauteil*>(o.get());
+        if (component == nullptr) continue;
         TRect outer;
-        stub->OwnerComponent->GetOuterRect(outer);
+        component->GetOuterRect(outer);
         if (!InflateRect(outer, slack).Contains(p.x(), p.y())) continue;
-        near.push_back(stub);
+        ForEachPinStub(*component, [&](const TPinStub& stub) {
+            if (std::abs(p.y() - stub.Pin->StubY) <= slack) near.push_back(stub);
+        });
     }
     return near;
 }
 
-TSegment* TBoardEditor::StubAtPinEnd(QPoint device) {
+std::optional<TPinStub> TBoardEditor::StubAtPinEnd(QPoint device) {
     QPainter* canvas = HitCanvas();
-    for (TSegment* stub : StubsNear(device)) {
-        if (stub->HitPinEnd(device, canvas)) return stub;
+    for (const TPinStub& stub : StubsNear(device)) {
+        if (HitPinEnd(stub, device, canvas)) return stub;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-TSegment* TBoardEditor::StubAtInvertZone(QPoint device) {
+std::optional<TPinStub> TBoardEditor::StubAtInvertZone(QPoint device) {
     QPainter* canvas = HitCanvas();
-    for (TSegment* stub : StubsNear(device)) {
-        if (stub->HitInvertZone(device, canvas)) return stub;
+    for (const TPinStub& stub : StubsNear(device)) {
+        if (HitInvertZone(stub, device, canvas)) return stub;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void TBoardEditor::MouseDown(TMouseButton button, int shift, QPoint device) {
@@ -186,11 +183,11 @@ void TBoardEditor::MouseDown(TMouseButton button, int shift, QPoint device) {
     }
     if (button != TMouseButton::Left) return;
 
-    if (board_->EditMode == TPlatine::kModeEdit && StubAtPinEnd(device) != nullptr) {
+    if (board_->EditMode == TPlatine::kModeEdit && StubAtPinEnd(device)) {
         SetEditMode(TPlatine::kModeWire, true);
     }
     if (board_->EditMode == TPlatine::kModeEdit) {
-        if (TSegment* stub = StubAtInvertZone(device)) {
+        if (const std::optional<TPinStub> stub = StubAtInvertZone(device)) {
             SaveUndoStep();
             ToggleInversion(*stub);
         }
@@ -440,20 +437,32 @@ void TBoardEditor::WireClick(TMouseButton button, QPoint device) {
 void TBoardEditor::CollectRubberPoints() {
     if (board_ == nullptr) return;
     rubber_.clear();
+    // Wire ends and stub ends (a component's right after it) that stay and that move.
     std::unordered_set<uint64_t> unselectedEnds;
     for (const auto& o : board_->Objects) {
-        const TSegment* s = AsSegment(o.get());
-        if (s == nullptr || s->Selected) continue;
-        unselectedEnds.insert(PointKey(s->StartPoint()));
-        unselectedEnds.insert(PointKey(s->EndPoint()));
+        if (const TSegment* s = AsSegment(o.get())) {
+            if (s->Selected) continue;
+            unselectedEnds.insert(PointKey(s->StartPoint()));
+            unselectedEnds.insert(PointKey(s->EndPoint()));
+        } else if (auto* component = dynamic_cast<TIOBauteil*>(o.get())) {
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                if (!stub.Pin->StubSelected) unselectedEnds.insert(PointKey(stub.End()));
+            });
+        }
     }
     std::unordered_set<uint64_t> taken;
+    auto moving = [&](QPoint p) {
+        const uint64_t key = PointKey(p);
+        if (unselectedEnds.count(key) != 0 && taken.insert(key).second) rubber_.push_back({p, p});
+    };
     for (const auto& o : board_->Objects) {
-        const TSegment* s = AsSegment(o.get());
-        if (s == nullptr || !s->Selected) continue;
-        for (const QPoint p : {s->StartPoint(), s->EndPoint()}) {
-            const uint64_t key = PointKey(p);
-            if (unselectedEnds.count(key) != 0 && taken.insert(key).second) rubber_.push_back({p, p});
+        if (const TSegment* s = AsSegment(o.get())) {
+            if (!s->Selected) continue;
+            for (const QPoint p : {s->StartPoint(), s->EndPoint()}) moving(p);
+        } else if (auto* component = dynamic_cast<TIOBauteil*>(o.get())) {
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                if (stub.Pin->StubSelected) moving(stub.End());
+            });
         }
     }
 }
@@ -542,11 +551,8 @@ void TBoardEditor::FinishMove(TMouseButton button) {
         view_->UpdateWindow();
         if (board_->PlacedFromPalette && button == TMouseButton::Left) {
             Confine(false);
-            // The last object placed (its pin stubs come after it) shows its properties at once
-            // when it is a hardware component.
-            auto last = std::find_if(board_->Objects.rbegin(), board_->Objects.rend(),
-                                     [](const auto& o) { return !IsPinStub(o.get()); });
-            if (last != board_->Objects.rend() && IsHardwareComponent(last->get())) board_->EditSelection();
+            // The last object placed shows its properties at once when it is a hardware component.
+            if (!board_->Objects.empty() && IsHardwareComponent(board_->Objects.back().get())) board_->EditSelection();
         }
     }
     InvalidateRubberBands();
@@ -578,11 +584,10 @@ void TBoardEditor::DeleteSelection() {
     if (board_ == nullptr) return;
     if (WebPublishingHooks().Stop) WebPublishingHooks().Stop();
     if (!board_->Destroying) board_->CleanUpBeforeMove();
-    // Pin stubs go with their components.
     std::vector<TBauteil*> victims;
     bool macroPins = false;
     for (const auto& o : board_->Objects) {
-        if (!o->Selected || IsPinStub(o.get())) continue;
+        if (!o->Selected) continue;
         victims.push_back(o.get());
         if (dynamic_cast<TBTPin*>(o.get()) != nullptr) macroPins = true;
     }
@@ -656,15 +661,13 @@ void TBoardEditor::MirrorSelected() {
     view_->InvalidateAll();
 }
 
-void TBoardEditor::ToggleInversion(TSegment& stub) {
-    if (board_ == nullptr) return;
-    TBauteilPin* pin = stub.StubPin();
-    if (pin == nullptr) return;
-    pin->Inverted = !pin->Inverted;
+void TBoardEditor::ToggleInversion(const TPinStub& stub) {
+    if (board_ == nullptr || stub.Pin == nullptr) return;
+    stub.Pin->Inverted = !stub.Pin->Inverted;
     // The run's compact step took the inversion in at the start; the run goes on without it.
     DropCompactRun(board_->RootBoard != nullptr ? *board_->RootBoard : *board_);
     board_->Hooks().SetModified();
-    if (stub.OwnerComponent != nullptr) board_->RepaintObject(stub.OwnerComponent);
+    if (stub.Component != nullptr) board_->RepaintObject(stub.Component);
     view_->InvalidateAll();
 }
 
@@ -857,8 +860,15 @@ TBauteilPin* TBoardEditor::WireDriverAt(QPoint device) {
     TBauteilPin* driver = nullptr;
     QPainter* canvas = HitCanvas();
     for (const auto& o : board_->Objects) {
-        auto* segment = dynamic_cast<TSegment*>(o.get());
-        if (segment != nullptr && segment->Driver != nullptr && segment->HitTest(device, canvas)) driver = segment->Driver;
+        if (auto* segment = dynamic_cast<TSegment*>(o.get())) {
+            if (segment->Driver != nullptr && segment->HitTest(device, canvas)) driver = segment->Driver;
+        } else if (auto* component = dynamic_cast<TIOBauteil*>(o.get())) {
+            // A stub end is hit where a wire end there would be.
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                TBauteilPin* stubDriver = StubDriver(stub);
+                if (stubDriver != nullptr && DeviceRectContains(StubRect(*stub.Pin), device, canvas)) driver = stubDriver;
+            });
+        }
     }
     return driver;
 }
@@ -870,9 +880,9 @@ void TBoardEditor::UpdateCursor(QPoint device) {
             SetCursor(kCursorZoom);
             break;
         case TPlatine::kModeEdit:
-            if (StubAtPinEnd(device) != nullptr) {
+            if (StubAtPinEnd(device)) {
                 SetCursor(kCursorPinEnd);
-            } else if (StubAtInvertZone(device) != nullptr) {
+            } else if (StubAtInvertZone(device)) {
                 SetCursor(kCursorInvert);
             } else {
                 SetCursor(kCursorDefault);

@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QSize>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/editor/BoardRender.h"
@@ -25,6 +26,7 @@ class TPlatine;
 class TBauteil;
 class TSegment;
 class TBauteilPin;
+struct TPinStub;
 
 enum class TMouseButton { Left, Right, Middle };
 
@@ -134,7 +136,7 @@ public:
     void SendSelectionToBack();
     void MirrorSelected();
     // Toggles the inversion of the stub's pin.
-    void ToggleInversion(TSegment& stub);
+    void ToggleInversion(const TPinStub& stub);
     // A new text label at the snapped board point, selected, with its properties dialog shown.
     void PlaceText(QPoint boardPoint);
     // Called before every edit; the board keeps no edit history, so it does nothing.
@@ -151,8 +153,8 @@ public:
     // ---- hints and cursors
     void ShowHoverHint(QPoint device);
     void UpdateCursor(QPoint device);
-    // The output driving the wire under the device point during a run (of several wires there the
-    // last in the object list), or nullptr.
+    // The output driving the wire or pin stub end under the device point during a run (of several
+    // there the last in the object list, a component's stub ends right after it), or nullptr.
     TBauteilPin* WireDriverAt(QPoint device);
 
     // ---- state the view draws
@@ -190,9 +192,9 @@ private:
         QPoint point;
     };
 
-    std::vector<TSegment*> StubsNear(QPoint device);
-    TSegment* StubAtPinEnd(QPoint device);
-    TSegment* StubAtInvertZone(QPoint device);
+    std::vector<TPinStub> StubsNear(QPoint device);
+    std::optional<TPinStub> StubAtPinEnd(QPoint device);
+    std::optional<TPinStub> StubAtInvertZone(QPoint device);
     QPoint WireEndFor(QPoint device) const;
     void StartSelector(QPoint boardPoint);
     void FreeSelector();

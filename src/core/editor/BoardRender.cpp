@@ -17,6 +17,7 @@
 #include "core/model/Iobt.h"
 #include "core/board/Schaltung.h"
 #include "core/board/Segment.h"
+#include "core/run/Netze.h"
 
 namespace nemrix {
 
@@ -109,6 +110,12 @@ TRect InflateRect(const TRect& r, int d) { return TRect{r.Left - d, r.Top - d, r
 bool ObjectsBounds(const TPlatine& board, bool selectedOnly, TRect& bounds) {
     bool any = false;
     for (const auto& o : board.Objects) {
+        if (auto* component = dynamic_cast<TIOBauteil*>(o.get())) {
+            // The stub ends count as selected on their own.
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                if (!selectedOnly || stub.Pin->StubSelected) Grow(bounds, any, StubRect(*stub.Pin));
+            });
+        }
         if (selectedOnly && !o->Selected) continue;
         TRect r;
         o->GetOuterRect(r);
@@ -195,7 +202,6 @@ void PaintObjects(QPainter& canvas, TPlatine& board, const TRect& area) {
         if (!RectsMeet(r, clip)) continue;
         if (&o->ClassType() == wireClass) {
             const auto& wire = static_cast<const TSegment&>(*o);
-            if (wire.IsStub()) continue;  // hidden
             if (boardCanvas != nullptr) {
                 const TPixelLines* lines = nullptr;
                 if (QPainter* direct = boardCanvas->TargetPainter(canvas, &lines)) {
@@ -261,10 +267,19 @@ TRect DrawWireStates(TPlatine& board, QPainter* canvas) {
         TRect r;
         s->GetOuterRect(r);
         Grow(drawn, any, r);
-        if (s->IsStub()) {
-            s->OwnerComponent->LevelsDirty = true;
-            s->OwnerComponent->StateDirty = true;
-        }
+    }
+    // The stub ends of the components: a changed level has the component draw its pin lines and
+    // its state again.
+    for (TIOBauteil* c : board.Components) {
+        ForEachPinStub(*c, [&](const TPinStub& stub) {
+            const TBauteilPin* driver = StubDriver(stub);
+            const bool high = driver == nullptr || driver->Value >= 2.5L;
+            if (high == stub.Pin->StubLiveHigh) return;
+            stub.Pin->StubLiveHigh = high;
+            Grow(drawn, any, StubRect(*stub.Pin));
+            c->LevelsDirty = true;
+            c->StateDirty = true;
+        });
     }
     for (TIOBauteil* c : board.Components) {
         if (!c->LevelsDirty) continue;

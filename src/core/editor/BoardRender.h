@@ -54,7 +54,7 @@ bool RectsMeet(const TRect& a, const TRect& b);
 TRect UnionRect(const TRect& a, const TRect& b);
 TRect InflateRect(const TRect& r, int d);
 
-// Union of the outer rectangles of all (or all selected) objects; false when there is none.
+// Union of the outer rectangles of all (or all selected) objects and stub ends; false when there is none.
 bool ObjectsBounds(const TPlatine& board, bool selectedOnly, TRect& bounds);
 
 // A painter whose transform maps board units to device pixels, for the hit tests of the board's
@@ -94,8 +94,9 @@ void PaintBoard(QPainter& canvas, TPlatine& board, const QRect& deviceArea);
 // ---- live display
 
 // For every wire of the board's run list: high := no driving output, or its value at least 2.5.
-// A segment whose level changed gets LiveHigh and is painted (when a canvas is given); a pin stub
-// among them marks its component LevelsDirty and StateDirty. Then every component with
+// A segment whose level changed gets LiveHigh and is painted (when a canvas is given). The same
+// for the stub end of every pin of the board's components (StubDriver, StubLiveHigh): a change
+// marks its component LevelsDirty and StateDirty. Then every component with
 // LevelsDirty redraws its pin lines (macros their macro pin lines) and clears the flag. The
 // canvas holds the board's mapping; without one only the flags change. Returns the board
 // rectangle of everything drawn (empty when nothing changed).

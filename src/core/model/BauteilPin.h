@@ -175,9 +175,14 @@ public:
     TPinRefs JoinedOutputs;
     bool Inverted = false;
     bool WireAttached = false;
+    // The stub end of a pin on a board (TPlatine::AddPinStubs): wires that end there join the pin.
+    // It takes part in the wire clean-up as selected or not (it follows its component once
+    // placed), and the live display keeps the level it last showed for it.
+    bool HasStub = false;
+    bool StubSelected = false;
+    bool StubLiveHigh = false;
     int StubLength = 40;
-    // The hidden zero-length wire segment (a TSegment) on the stub end; it belongs to the board.
-    TBauteil* StubSegment = nullptr;
+    int StubNet = 0;                   // net number of the stub end during a run, 0 = none
 
     long double OwnValue = 0.0L;       // outputs: what this output drives on a shared net
     TPinString Text;                     // value of a text pin (Windows-1252)

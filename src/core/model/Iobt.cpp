@@ -68,11 +68,10 @@ void TIOBauteil::AfterConstruction() {
 
 void TIOBauteil::SetSelected(bool value) {
     TBauteil::SetSelected(value);
+    // The pins' stub ends follow (they paint nothing of their own).
     for (const TPinList* list : {&Inputs, &Outputs}) {
         for (const auto& pin : *list) {
-            if (pin->StubSegment == nullptr) continue;
-            pin->StubSegment->Selected = value;
-            RepaintObject(pin->StubSegment);
+            if (pin->HasStub) pin->StubSelected = value;
         }
     }
 }

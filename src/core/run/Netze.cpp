@@ -47,12 +47,8 @@ TPlatine& RootOf(TPlatine& board) { return board.RootBoard != nullptr ? *board.R
 TMakro* AsMacro(TBauteil* object) { return dynamic_cast<TMakro*>(object); }
 bool IsMacroPin(const TBauteil* object) { return dynamic_cast<const TBTPin*>(object) != nullptr; }
 
-TSegment* StubOf(const TBauteilPin& pin) { return dynamic_cast<TSegment*>(pin.StubSegment); }
-
-int StubNet(const TBauteilPin& pin) {
-    const TSegment* stub = StubOf(pin);
-    return stub != nullptr ? stub->NetNumber : 0;
-}
+// The net number of a pin's stub end; 0 for a pin without one.
+int StubNet(const TBauteilPin& pin) { return pin.HasStub ? pin.StubNet : 0; }
 
 // The outer pin that macro pin number a stands for: input a - 1 when a <= the input count, else
 // output a - input count - 1; nullptr when the macro has no such pin.
@@ -162,7 +158,14 @@ void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
             }
             continue;
         }
-        if (IsMacroPin(object.get())) continue;
+        if (auto* macroPin = dynamic_cast<TBTPin*>(object.get())) {
+            // A macro pin component's inputs get no source; the live display reads its stub ends' drivers.
+            macroPin->StubDrivers.clear();
+            for (const TIOBauteil::TPinList* pins : {&macroPin->Inputs, &macroPin->Outputs}) {
+                for (const auto& pin : *pins) macroPin->StubDrivers.push_back(DriverOf(drivers, StubNet(*pin)));
+            }
+            continue;
+        }
         if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
             for (const auto& pin : component->Inputs) pin->Source = DriverOf(drivers, StubNet(*pin));
         }
@@ -286,7 +289,11 @@ void PrepareSimulation(TPlatine& root) {
     PrepareObjects(root);
 
     for (const auto& object : root.Objects) {
-        if (auto* segment = dynamic_cast<TSegment*>(object.get())) segment->NetNumber = 0;
+        if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
+            segment->NetNumber = 0;
+        } else if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
+            ForEachPinStub(*component, [](const TPinStub& stub) { stub.Pin->StubNet = 0; });
+        }
     }
     int counter = 0;
     NumberNets(root, counter);
@@ -309,6 +316,8 @@ void PrepareObjects(TPlatine& board) {
             segment->NetNumber = 0;
         } else if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
             for (const auto& pin : component->Inputs) pin->Source = nullptr;
+            ForEachPinStub(*component, [](const TPinStub& stub) { stub.Pin->StubNet = 0; });
+            if (auto* macroPin = dynamic_cast<TBTPin*>(component)) macroPin->StubDrivers.clear();
         }
     }
 
@@ -355,10 +364,10 @@ void NumberNets(TPlatine& board, int& counter) {
     std::vector<TPlatine*> boards;
     CollectBoards(board, boards);
 
-    // The stubs a macro joins across its board's edge: the macro's own pins' and the input stubs
-    // of the macro pin components inside.
+    // The stub ends a macro joins across its board's edge: the macro's own pins' and the input
+    // stub ends of the macro pin components inside.
     std::vector<std::pair<TBauteilPin*, TBauteilPin*>> macroJoins;
-    std::unordered_map<const TBauteil*, std::size_t> indexOf;
+    std::unordered_map<const TBauteilPin*, std::size_t> indexOf;
     for (TPlatine* b : boards) {
         for (const auto& object : b->Objects) {
             TMakro* macro = AsMacro(object.get());
@@ -369,43 +378,55 @@ void NumberNets(TPlatine& board, int& counter) {
                 TBauteilPin* outer = MacroPinFor(*macro, pin->Number);
                 if (outer == nullptr) continue;
                 macroJoins.emplace_back(pin->Inputs[0].get(), outer);
-                indexOf.emplace(pin->Inputs[0]->StubSegment, 0);
-                indexOf.emplace(outer->StubSegment, 0);
+                if (pin->Inputs[0]->HasStub) indexOf.emplace(pin->Inputs[0].get(), 0);
+                if (outer->HasStub) indexOf.emplace(outer, 0);
             }
         }
     }
 
-    // Every segment of every board, boards and segments in numbering order.
-    std::vector<TSegment*> segments;
+    // Every member of a net on every board: the wire segments and the pins' stub ends, boards and
+    // members in numbering order (a component's stub ends follow it, inputs first).
+    struct TMember {
+        TSegment* segment = nullptr;
+        TBauteilPin* pin = nullptr;
+    };
+    std::vector<TMember> members;
     std::vector<std::size_t> firstOfBoard;
     for (TPlatine* b : boards) {
-        firstOfBoard.push_back(segments.size());
+        firstOfBoard.push_back(members.size());
         for (const auto& object : b->Objects) {
             if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
-                if (!indexOf.empty()) {
-                    if (auto it = indexOf.find(segment); it != indexOf.end() && it->second == 0) {
-                        it->second = segments.size() + 1;
+                members.push_back({segment, nullptr});
+            } else if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
+                ForEachPinStub(*component, [&](const TPinStub& stub) {
+                    if (!indexOf.empty()) {
+                        if (auto it = indexOf.find(stub.Pin); it != indexOf.end() && it->second == 0) {
+                            it->second = members.size() + 1;
+                        }
                     }
-                }
-                segments.push_back(segment);
+                    members.push_back({nullptr, stub.Pin});
+                });
             }
         }
     }
-    firstOfBoard.push_back(segments.size());
+    firstOfBoard.push_back(members.size());
 
-    TNetSets sets(segments.size());
+    TNetSets sets(members.size());
 
-    // Segments of one board join where their end points coincide: the end points sorted by
-    // place, each segment joined with the others at its ends.
+    // Members of one board join where their end points coincide (a stub end is one point): the
+    // end points sorted by place, each member joined with the others at its ends.
     std::vector<std::pair<uint64_t, std::size_t>> ends;
     for (std::size_t b = 0; b < boards.size(); ++b) {
         ends.clear();
         ends.reserve((firstOfBoard[b + 1] - firstOfBoard[b]) * 2);
         for (std::size_t i = firstOfBoard[b]; i < firstOfBoard[b + 1]; ++i) {
             if ((i & 1023) == 0) PrepareTick();
-            const TSegment* s = segments[i];
-            ends.emplace_back(PointKey(s->X1, s->Y1), i);
-            ends.emplace_back(PointKey(s->X2, s->Y2), i);
+            if (const TSegment* s = members[i].segment) {
+                ends.emplace_back(PointKey(s->X1, s->Y1), i);
+                ends.emplace_back(PointKey(s->X2, s->Y2), i);
+            } else {
+                ends.emplace_back(PointKey(members[i].pin->StubX, members[i].pin->StubY), i);
+            }
         }
         std::sort(ends.begin(), ends.end());
         for (std::size_t k = 1; k < ends.size(); ++k) {
@@ -414,21 +435,41 @@ void NumberNets(TPlatine& board, int& counter) {
     }
     std::vector<std::pair<uint64_t, std::size_t>>().swap(ends);
 
-    // A macro's pin joins the input stub of the macro pin component of the same number inside.
+    // A macro's pin joins the input stub end of the macro pin component of the same number inside.
     for (const auto& [inner, outer] : macroJoins) {
-        auto in = indexOf.find(inner->StubSegment);
-        auto out = indexOf.find(outer->StubSegment);
+        auto in = indexOf.find(inner);
+        auto out = indexOf.find(outer);
         if (in != indexOf.end() && out != indexOf.end() && in->second != 0 && out->second != 0) {
             sets.Unite(in->second - 1, out->second - 1);
         }
     }
 
-    std::vector<int> numberOfSet(segments.size(), 0);
-    for (std::size_t i = 0; i < segments.size(); ++i) {
+    std::vector<int> numberOfSet(members.size(), 0);
+    for (std::size_t i = 0; i < members.size(); ++i) {
         int& number = numberOfSet[sets.Find(i)];
         if (number == 0) number = ++counter;
-        segments[i]->NetNumber = number;
+        if (members[i].segment != nullptr) {
+            members[i].segment->NetNumber = number;
+        } else {
+            members[i].pin->StubNet = number;
+        }
     }
+}
+
+TBauteilPin* StubDriver(const TPinStub& stub) {
+    if (stub.Component == nullptr || stub.Pin == nullptr || !stub.Pin->HasStub || stub.Index < 0) return nullptr;
+    const auto i = static_cast<std::size_t>(stub.Index);
+    if (auto* macro = dynamic_cast<const TMakro*>(stub.Component)) {
+        const auto& drivers = stub.Input ? macro->InputDrivers : macro->OutputDrivers;
+        return i < drivers.size() ? drivers[i] : nullptr;
+    }
+    if (auto* macroPin = dynamic_cast<const TBTPin*>(stub.Component)) {
+        const std::size_t k = stub.Input ? i : macroPin->Inputs.size() + i;
+        return k < macroPin->StubDrivers.size() ? macroPin->StubDrivers[k] : nullptr;
+    }
+    // An input reads its net's driver; the first output of a net (in collection order) drives it.
+    if (stub.Input) return stub.Pin->Source;
+    return stub.Pin->JoinedOutputs.empty() ? nullptr : stub.Pin->JoinedOutputs[0];
 }
 
 std::vector<TIOBauteil*> CollectComponents(TPlatine& root) {
@@ -467,7 +508,7 @@ void BuildJoinedOutputs(TPlatine& root) {
     std::vector<std::size_t> firstOfNet;
     for (TIOBauteil* component : components) {
         for (const auto& pin : component->Outputs) {
-            if (StubOf(*pin) == nullptr) continue;
+            if (!pin->HasStub) continue;
             const auto n = static_cast<std::size_t>(std::max(StubNet(*pin), 0)) + 2;
             if (n >= firstOfNet.size()) firstOfNet.resize(n + 1, 0);
             ++firstOfNet[n];
@@ -480,13 +521,13 @@ void BuildJoinedOutputs(TPlatine& root) {
     std::vector<TBauteilPin*> outputs(firstOfNet.back());
     for (TIOBauteil* component : components) {
         for (const auto& pin : component->Outputs) {
-            if (StubOf(*pin) == nullptr) continue;
+            if (!pin->HasStub) continue;
             outputs[firstOfNet[static_cast<std::size_t>(std::max(StubNet(*pin), 0)) + 1]++] = pin.get();
         }
     }
     for (TIOBauteil* component : components) {
         for (const auto& pin : component->Outputs) {
-            if (StubOf(*pin) == nullptr) continue;
+            if (!pin->HasStub) continue;
             const auto net = static_cast<std::size_t>(std::max(StubNet(*pin), 0));
             const std::size_t first = firstOfNet[net];
             pin->JoinedOutputs.assign(outputs.data() + first, outputs.data() + firstOfNet[net + 1]);

@@ -4,7 +4,7 @@
 // nets, DDE conversations, driver wait callbacks), the board step, the display refresh, and
 // starting and stopping every component.
 //
-// Nets: wire segments (pin stubs included) whose end points coincide form one net; a wire that
+// Nets: wire segments and pins' stub ends whose end points coincide form one net; a wire that
 // merely crosses another does not join it. A macro's pin joins the net of the macro pin component
 // (TBTPin) of the same number on the macro's inner board. Net numbers are unique across the
 // whole circuit. The driving output of a net is the first output, over the components collected
@@ -28,6 +28,7 @@ class TPlatine;
 class TBauteil;
 class TIOBauteil;
 class TBauteilPin;
+struct TPinStub;
 class TMakro;
 
 // ---- program-wide run state (GUI thread)
@@ -63,19 +64,24 @@ TPlatine* ShownBoard();
 void PrepareSimulation(TPlatine& root);
 
 // Fills the board's run lists (Components, TickObjects, Macros, Wires), sets every segment's
-// NetNumber to 0 and its Driver to none, clears every input's Source, gives the hardware
+// NetNumber and every stub end's net to 0 and every wire's Driver to none, clears every input's Source, gives the hardware
 // components' drivers the root board's step as wait callback and calls every component's
 // PrepareRun and every driver's SimPrepare; then the same on every macro's inner board. No net
 // is resolved while PrepareRun runs.
 void PrepareObjects(TPlatine& board);
-// Numbers the nets of the board and of every board inside it; counter is the last number used
-// and is raised for every new net.
+// Numbers the nets of the board and of every board inside it (each segment's NetNumber, each stub
+// end's StubNet); counter is the last number used and is raised for every new net. The members
+// of the nets are numbered board by board in list order, a component's stub ends after it.
 void NumberNets(TPlatine& board, int& counter);
+// The output driving the net of a stub end in the run resolved last (what the live display and
+// the wire hint show for it), or nullptr: an input's Source, the first of an output's joined
+// outputs, a macro's Input/OutputDrivers, a macro pin component's StubDrivers.
+TBauteilPin* StubDriver(const TPinStub& stub);
 // The components in net-driver order: a macro contributes, in its place, the collection of its
 // inner board; macro pins are left out.
 std::vector<TIOBauteil*> CollectComponents(TPlatine& root);
-// Every input's Source, every macro's InputDrivers / OutputDrivers and every wire's Driver,
-// recursively.
+// Every input's Source, every macro's InputDrivers / OutputDrivers, every macro pin component's
+// StubDrivers and every wire's Driver, recursively.
 void ResolveDrivers(TPlatine& board);
 // Connects every DDE client component (recursively) through the shared conversations.
 void SetUpDdeConversations(TPlatine& board);
