@@ -145,8 +145,8 @@ void BM_ScaleMemoryPerGate(benchmark::State& state) {
         state.counters["bytes/gate"] = static_cast<double>(after - before) / gates;
         state.counters["heap bytes/gate"] = (HeapInUseBytes() - heapBefore) / gates;
         state.counters["compact bytes/gate"] = static_cast<double>(CompactRunBytes(*board)) / gates;
-        // The sizes of the objects a gate brings: the gate, its three pins and its three pin
-        // stubs, and two wire segments.
+        // The sizes of the objects a gate brings: the gate, its three pins (with their stub
+        // ends), and two wire segments.
         state.counters["gate object"] = static_cast<double>(sizeof(TBTNand));
         state.counters["pin object"] = static_cast<double>(sizeof(TBauteilPin));
         state.counters["segment object"] = static_cast<double>(sizeof(TSegment));

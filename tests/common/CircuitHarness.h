@@ -139,7 +139,7 @@ public:
         board.AppendObject(std::move(component));
         board.AddPinStubs(c);
         for (const TIOBauteil::TPinList* pins : {&c.Inputs, &c.Outputs}) {
-            for (const auto& pin : *pins) pin->StubSegment->Selected = false;
+            for (const auto& pin : *pins) pin->StubSelected = false;
         }
         board.RenumberClass(c.ClassType());
         boardOf_[&c] = &board;

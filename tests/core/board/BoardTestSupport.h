@@ -224,7 +224,7 @@ T* PlaceComponent(TPlatine& board, int x, int y) {
     board.AppendObject(std::move(object));
     board.AddPinStubs(*raw);
     for (const TIOBauteil::TPinList* pins : {&raw->Inputs, &raw->Outputs}) {
-        for (const auto& pin : *pins) pin->StubSegment->Selected = false;
+        for (const auto& pin : *pins) pin->StubSelected = false;
     }
     board.RenumberClass(raw->ClassType());
     board.SetBoardName(board.BoardName);
@@ -259,7 +259,7 @@ inline TMakro* PlaceMacro(TPlatine& board, const std::string& name, const std::v
     board.AppendObject(std::move(macro));
     board.AddPinStubs(*raw);
     for (const TIOBauteil::TPinList* pins : {&raw->Inputs, &raw->Outputs}) {
-        for (const auto& pin : *pins) pin->StubSegment->Selected = false;
+        for (const auto& pin : *pins) pin->StubSelected = false;
     }
     board.RenumberClass(raw->ClassType());
     board.SetBoardName(board.BoardName);
@@ -310,13 +310,7 @@ T* PasteFromPalette(TPlatine& board, int x, int y) {
     return all.empty() ? nullptr : all.back();
 }
 
-// The wire segments (pin stubs left out).
-inline std::vector<TSegment*> Wires(const TPlatine& board) {
-    std::vector<TSegment*> list;
-    for (TSegment* s : ObjectsOf<TSegment>(board)) {
-        if (!s->IsStub()) list.push_back(s);
-    }
-    return list;
-}
+// The wire segments.
+inline std::vector<TSegment*> Wires(const TPlatine& board) { return ObjectsOf<TSegment>(board); }
 
 }  // namespace nemrix::test

@@ -151,8 +151,7 @@ TEST_F(MacroFixture, PastingAndDeletingMacroPinsChangesThePinTotal) {
     EXPECT_EQ(macro->Outputs[0]->PinLabel, "B");
     EXPECT_EQ(macro->Outputs[1]->PinLabel, "");
     // The macro on the holding board got new pin stubs for its new pins.
-    ASSERT_NE(macro->Outputs[1]->StubSegment, nullptr);
-    EXPECT_GE(board.IndexOf(macro->Outputs[1]->StubSegment), 0);
+    EXPECT_TRUE(macro->Outputs[1]->HasStub);
 
     inner.DeletingMacroPin = true;
     inner.RemoveObject(inner.FindMacroPin(3));

@@ -173,7 +173,8 @@ TEST_F(BoardFixture, FileAndMemoryBlocksReadBackAndRewriteIdentically) {
 TEST_F(BoardFixture, PinStubsAreNeverWrittenAndSelectedOnlyCountsTheSelection) {
     auto* gate = PlaceComponent<TBoardTestGate>(*board, 300, 300);
     PlaceComponent<TBoardTestGate>(*board, 600, 300);
-    EXPECT_EQ(board->Objects.size(), 8u);  // two gates with three stubs each
+    EXPECT_EQ(board->Objects.size(), 2u);  // the stub ends are no objects
+    for (const auto& pin : gate->Inputs) EXPECT_TRUE(pin->HasStub);
     board->SelectObject(gate, true);
 
     QByteArray all = WriteBlockToMemory(*board);
@@ -438,7 +439,7 @@ TEST_F(BoardFixture, NumberingFollowsInsertDeleteAndPaste) {
 
     board->RemoveObject(g2);
     EXPECT_EQ(g3->Label(), "TG2");
-    EXPECT_EQ(board->Objects.size(), 10u);  // three components with their stubs
+    EXPECT_EQ(board->Objects.size(), 3u);
     EXPECT_EQ(hooks.removed.back(), g2);
 
     board->SelectObject(g1, true);
@@ -576,7 +577,7 @@ TEST_F(BoardFixture, PropertiesOfOneObjectGoToTheSelectedOnes) {
         EXPECT_EQ(lamps[i]->Brightness, 42);
         EXPECT_EQ(lamps[i]->X, 300 + 200 * static_cast<int>(i));  // positions kept
         EXPECT_EQ(lamps[i]->Y, 300);
-        EXPECT_EQ(lamps[i]->Inputs[0]->StubSegment->Selected, true);
+        EXPECT_EQ(lamps[i]->Inputs[0]->StubSelected, true);
     }
     EXPECT_EQ(gate->Inputs.size(), 2u);
     EXPECT_EQ(hooks.events.back(),
@@ -649,10 +650,8 @@ TEST_F(BoardFixture, AComponentThatLosesPinsHasItsOldAreaPaintedAgain) {
     board->CleanUpAll();
     TRect before;
     gate->GetOuterRect(before);
-    const TBauteil* stub = gate->Inputs[1]->StubSegment;
-    ASSERT_NE(stub, nullptr);
-    TRect stubBefore;
-    stub->GetOuterRect(stubBefore);
+    ASSERT_TRUE(gate->Inputs[1]->HasStub);
+    const TRect stubBefore = StubRect(*gate->Inputs[1]);
     hooks.invalidated.clear();
 
     gate->SetInputCount(1);

@@ -101,10 +101,8 @@ TEST_F(WireFixture, PinStubsJoinWiresAndAreNeverMerged) {
     TBauteilPin& a0 = *gate->Outputs[0];
     ASSERT_EQ(a0.StubX, 440);
     ASSERT_EQ(a0.StubY, 360);
-    auto* stub = static_cast<TSegment*>(a0.StubSegment);
-    EXPECT_TRUE(stub->IsStub());
-    EXPECT_EQ(stub->StartPoint(), QPoint(440, 360));
-    EXPECT_EQ(stub->EndPoint(), QPoint(440, 360));
+    EXPECT_TRUE(a0.HasStub);
+    EXPECT_TRUE(Wires(board).empty());  // the stub ends are no wire segments
 
     board.AddWire({440, 360}, {600, 360});
     EXPECT_TRUE(a0.WireAttached);
@@ -115,8 +113,6 @@ TEST_F(WireFixture, PinStubsJoinWiresAndAreNeverMerged) {
     EXPECT_EQ(WiresOf(board), Sorted({{440, 360, 600, 360, true, false},
                                       {440, 360, 440, 500, true, false},
                                       {360, 360, 440, 360, false, true}}));
-    EXPECT_EQ(stub->StartPoint(), QPoint(440, 360));
-    EXPECT_EQ(stub->EndPoint(), QPoint(440, 360));
 
     // A wire drawn through a stub end splits there and attaches the pin.
     board.AddWire({200, 340}, {300, 340});
@@ -228,13 +224,13 @@ TEST_F(WireFixture, PinStubsFollowPinChanges) {
     auto* gate = PlaceComponent<TBoardTestGate>(board, 300, 300);
     board.AddWire({260, 340}, {100, 340});
     ASSERT_TRUE(gate->Inputs[0]->WireAttached);
-    EXPECT_EQ(board.Objects.size(), 5u);
+    EXPECT_EQ(board.Objects.size(), 2u);
     gate->SetInputCount(3);
-    EXPECT_EQ(board.Objects.size(), 6u);
-    ASSERT_NE(gate->Inputs[2]->StubSegment, nullptr);
-    auto* stub = static_cast<TSegment*>(gate->Inputs[2]->StubSegment);
-    EXPECT_EQ(stub->StartPoint(), QPoint(gate->Inputs[2]->StubX, gate->Inputs[2]->StubY));
-    EXPECT_FALSE(stub->Selected);  // follows the unselected gate
+    EXPECT_EQ(board.Objects.size(), 2u);
+    for (const auto& pin : gate->Inputs) {
+        EXPECT_TRUE(pin->HasStub);
+        EXPECT_FALSE(pin->StubSelected);  // follows the unselected gate
+    }
     // E0 kept its place (340): the new pin's stub touches the wire again.
     EXPECT_TRUE(gate->Inputs[0]->WireAttached);
 
@@ -244,12 +240,13 @@ TEST_F(WireFixture, PinStubsFollowPinChanges) {
 
 TEST_F(WireFixture, HitTestsOfStubs) {
     auto* gate = PlaceComponent<TBoardTestGate>(board, 300, 300);
-    auto* stub = static_cast<TSegment*>(gate->Inputs[0]->StubSegment);
-    ASSERT_EQ(stub->StartPoint(), QPoint(260, 340));
-    EXPECT_EQ(stub->HitPinEnd({268, 332}, nullptr), std::optional<QPoint>(QPoint(260, 340)));
-    EXPECT_EQ(stub->HitPinEnd({271, 340}, nullptr), std::nullopt);
-    EXPECT_TRUE(stub->HitInvertZone({300, 345}, nullptr));
-    EXPECT_FALSE(stub->HitInvertZone({260, 340}, nullptr));
+    const TPinStub stub{gate, gate->Inputs[0].get(), true, 0};
+    ASSERT_EQ(stub.End(), QPoint(260, 340));
+    EXPECT_EQ(HitPinEnd(stub, {268, 332}, nullptr), std::optional<QPoint>(QPoint(260, 340)));
+    EXPECT_EQ(HitPinEnd(stub, {271, 340}, nullptr), std::nullopt);
+    EXPECT_TRUE(HitInvertZone(stub, {300, 345}, nullptr));
+    EXPECT_FALSE(HitInvertZone(stub, {260, 340}, nullptr));
+    EXPECT_EQ(StubRect(*stub.Pin), (TRect{252, 332, 268, 348}));
     TSegment* wire = board.CreateSegment({0, 0}, {100, 0});
     EXPECT_EQ(wire->HitPinEnd({0, 0}, nullptr), std::nullopt);
     TRect r;

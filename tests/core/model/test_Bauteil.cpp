@@ -429,21 +429,18 @@ TEST(Component, CreationDefaultsCaptionAndHint) {
     EXPECT_EQ(gate->EditProperties(), 0);
 }
 
-TEST(Component, SelectionSelectsStubsAndAsksForTheirRepaint) {
-    auto gate = NewGate(1, 1);
-    TBauteil stubIn, stubOut;
-    gate->Inputs[0]->StubSegment = &stubIn;
-    gate->Outputs[0]->StubSegment = &stubOut;
-    std::vector<TBauteil*> repainted;
-    SetRepaintObjectHook([&](TBauteil* object) { repainted.push_back(object); });
+TEST(Component, SelectionSelectsTheStubEndsOfItsPins) {
+    auto gate = NewGate(2, 1);
+    gate->Inputs[0]->HasStub = true;
+    gate->Outputs[0]->HasStub = true;
     gate->SetSelected(true);
-    SetRepaintObjectHook(nullptr);
     EXPECT_TRUE(gate->GetSelected());
-    EXPECT_TRUE(stubIn.Selected);
-    EXPECT_TRUE(stubOut.Selected);
-    EXPECT_EQ(repainted, (std::vector<TBauteil*>{&stubIn, &stubOut}));
-    gate->SetSelected(false);  // no hook: nothing happens besides the flags
-    EXPECT_FALSE(stubOut.Selected);
+    EXPECT_TRUE(gate->Inputs[0]->StubSelected);
+    EXPECT_TRUE(gate->Outputs[0]->StubSelected);
+    EXPECT_FALSE(gate->Inputs[1]->StubSelected);  // a pin without a stub end
+    gate->SetSelected(false);
+    EXPECT_FALSE(gate->Inputs[0]->StubSelected);
+    EXPECT_FALSE(gate->Outputs[0]->StubSelected);
 }
 
 TEST(Component, DrawBodyTextOnlyWhenItFits) {

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
-#include "core/run/Netze.h"
+#include "core/board/Bt_pin.h"
 #include "core/board/Segment.h"
+#include "core/editor/BoardEditor.h"
+#include "core/run/Netze.h"
 
 namespace nemrix {
 namespace {
@@ -30,8 +32,7 @@ public:
     }
     void PrepareRun() override {
         ++Prepared;
-        const auto* stub = dynamic_cast<const TSegment*>(Inputs[0]->StubSegment);
-        NetDuringPrepare = stub != nullptr ? stub->NetNumber : -1;
+        NetDuringPrepare = Inputs[0]->HasStub ? Inputs[0]->StubNet : -1;
         SourceDuringPrepare = Inputs[0]->Source;
         JoinedDuringPrepare = Outputs[0]->JoinedOutputs.size();
         StartedBeforePrepare = Started;
@@ -50,7 +51,7 @@ public:
 
 TBauteilPin* Out(TIOBauteil& c, int i) { return c.Outputs[static_cast<std::size_t>(i)].get(); }
 TBauteilPin* In(TIOBauteil& c, int i) { return c.Inputs[static_cast<std::size_t>(i)].get(); }
-int NetOf(const TBauteilPin* pin) { return static_cast<const TSegment*>(pin->StubSegment)->NetNumber; }
+int NetOf(const TBauteilPin* pin) { return pin->StubNet; }
 
 // One small circuit per row: how it is built and what preparation must give.
 struct NetCase {
@@ -262,6 +263,77 @@ TEST(RunNetsChain, HundredThousandSegments) {
     EXPECT_EQ(p.Values[0], 2.5L);
 }
 
+// Nets through the pins' stub ends: three wires forking on an output's stub end, a wire that
+// only passes a stub end, a macro's pin joining the macro pin component inside, and a component
+// moved until its stub end meets a loose wire end. The members of the nets are numbered board by
+// board in list order, a component's stub ends right after it; every stub end and wire gets the
+// number of its net, and the live display and the wire hint read each stub end's driver.
+TEST(RunNetsStubEnds, NumbersWiresAndStubEndsAndTheirDrivers) {
+    CircuitHarness h;
+    TPlatine& main = h.Main();
+    auto& a = h.Add<TTestSource>();
+    auto& p = h.Add<TTestProbe>(2);
+    auto& q = h.Add<TTestProbe>();
+    TMakro& m = h.AddMacro();
+    TBTPin& pin1 = h.AddMacroPin(m);  // the macro's input 0
+    auto& r = h.Add<TTestProbe>();
+    auto& b = h.Add<TTestSource>();  // alone
+    auto& inside = h.AddOn<TTestProbe>(*m.InnerBoard());
+    auto& lonely = h.AddOn<TTestProbe>(*m.InnerBoard());
+
+    TSegment& toP = h.Connect(a, 0, p, 0);
+    TSegment& toQ = h.Connect(a, 0, q, 0);
+    TSegment& toM = h.Connect(a, 0, m, 0);  // the third wire on A's stub end
+    const TBauteilPin& p1 = *In(p, 1);
+    TSegment* passing = main.CreateSegment(QPoint(p1.StubX, p1.StubY - 100), QPoint(p1.StubX, p1.StubY + 100));
+    const QPoint looseEnd(In(r, 0)->StubX + 200, In(r, 0)->StubY + 400);
+    TSegment* loose = main.CreateSegment(QPoint(In(q, 0)->StubX, looseEnd.y()), looseEnd);
+    TSegment* down = main.CreateSegment(QPoint(In(q, 0)->StubX, In(q, 0)->StubY), QPoint(In(q, 0)->StubX, looseEnd.y()));
+    TSegment& inner = h.Wire(pin1, *In(pin1, 0), *In(inside, 0));
+
+    // The moved component's stub end follows it onto the loose wire end and attaches there.
+    TBoardEditor editor(&main);
+    main.SelectAll(false);
+    main.SelectObject(&r, true);
+    editor.MoveSelectedBy(QPoint(200, 400));
+    main.SelectAll(false);
+    ASSERT_EQ(QPoint(In(r, 0)->StubX, In(r, 0)->StubY), looseEnd);
+    EXPECT_TRUE(In(r, 0)->WireAttached);
+
+    h.Start();
+    // Main board: A, A's output, P, its inputs, Q, its input, M, its input, R, its input, B, its
+    // output, then the wires; the inner board after it.
+    const std::vector<std::pair<const char*, int>> nets{
+        {"A out", NetOf(Out(a, 0))},   {"P in 0", NetOf(In(p, 0))},     {"P in 1", NetOf(In(p, 1))},
+        {"Q in", NetOf(In(q, 0))},     {"M in", NetOf(In(m, 0))},       {"R in", NetOf(In(r, 0))},
+        {"B out", NetOf(Out(b, 0))},   {"to P", toP.NetNumber},         {"to Q", toQ.NetNumber},
+        {"to M", toM.NetNumber},       {"passing", passing->NetNumber}, {"loose", loose->NetNumber},
+        {"down", down->NetNumber},     {"pin in", NetOf(In(pin1, 0))},  {"inside in", NetOf(In(inside, 0))},
+        {"lonely in", NetOf(In(lonely, 0))}, {"inner", inner.NetNumber}};
+    const std::vector<int> expected{1, 1, 2, 1, 1, 1, 3, 1, 1, 1, 4, 1, 1, 1, 1, 5, 1};
+    ASSERT_EQ(nets.size(), expected.size());
+    for (std::size_t i = 0; i < nets.size(); ++i) EXPECT_EQ(nets[i].second, expected[i]) << nets[i].first;
+
+    for (TIOBauteil* reader : std::initializer_list<TIOBauteil*>{&p, &q, &r, &inside}) {
+        EXPECT_EQ(In(*reader, 0)->Source, Out(a, 0)) << reader->Label();
+    }
+    EXPECT_EQ(In(p, 1)->Source, nullptr) << "a wire passing a stub end does not join it";
+    EXPECT_EQ(passing->Driver, nullptr);
+    EXPECT_EQ(loose->Driver, Out(a, 0));
+
+    const std::vector<std::pair<TPinStub, TBauteilPin*>> drivers{
+        {{&a, Out(a, 0), false, 0}, Out(a, 0)},        {{&p, In(p, 1), true, 1}, nullptr},
+        {{&r, In(r, 0), true, 0}, Out(a, 0)},          {{&m, In(m, 0), true, 0}, Out(a, 0)},
+        {{&pin1, In(pin1, 0), true, 0}, Out(a, 0)},    {{&b, Out(b, 0), false, 0}, Out(b, 0)},
+        {{&lonely, In(lonely, 0), true, 0}, nullptr}};
+    for (const auto& [stub, driver] : drivers) {
+        EXPECT_EQ(StubDriver(stub), driver) << stub.Component->Label() << (stub.Input ? " in " : " out ") << stub.Index;
+    }
+    const TBauteilPin& bOut = *Out(b, 0);
+    EXPECT_EQ(editor.WireDriverAt(main.BoardToDevice(QPoint(bOut.StubX, bOut.StubY))), &bOut)
+        << "the wire hint on an unconnected output's stub end";
+}
+
 TEST(RunPrepare, PrepareRunSeesNoResolvedNets) {
     CircuitHarness h;
     auto& src = h.Add<TTestSource>();
@@ -313,7 +385,7 @@ TEST(RunPrepare, RunListsAndLiveFlags) {
     EXPECT_EQ(h.Main().Components, (std::vector<TIOBauteil*>{&src, &t, &m}));
     EXPECT_EQ(h.Main().TickObjects, std::vector<TBauteil*>{&t});
     EXPECT_EQ(h.Main().Macros, std::vector<TMakro*>{&m});
-    EXPECT_EQ(h.Main().Wires.size(), 3u) << "two pin stubs and the wire";
+    EXPECT_EQ(h.Main().Wires.size(), 1u) << "the wire (the stub ends are no segments)";
     EXPECT_TRUE(t.ShowLevels);
     RefreshDisplays(h.Main());
     EXPECT_EQ(t.Ticks, 1);
