@@ -381,7 +381,7 @@ TEST_F(BoardEditorWired, DeleteBracketsWebPublishing) {
     editor.DeleteSelection();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], "stop " + std::to_string(before));
-    EXPECT_EQ(calls[1], "start " + std::to_string(before - 2));  // the lamp and its stub
+    EXPECT_EQ(calls[1], "start " + std::to_string(before - 1));  // the lamp (its stub end is no object)
     EXPECT_EQ(ObjectsOf<TBoardTestLamp>(board).size(), 0u);
     EXPECT_FALSE(gate->Outputs[0]->WireAttached == false && Wires(board).empty());
     EXPECT_GT(hooks.aktTools, 0);

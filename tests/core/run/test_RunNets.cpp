@@ -275,7 +275,7 @@ TEST(RunNetsStubEnds, NumbersWiresAndStubEndsAndTheirDrivers) {
     auto& p = h.Add<TTestProbe>(2);
     auto& q = h.Add<TTestProbe>();
     TMakro& m = h.AddMacro();
-    TBTPin& pin1 = h.AddMacroPin(m);  // the macro's input 0
+    TBTPin& pin1 = h.AddMacroPin(m);  // the macro's input 0 (its output 0 has no pin inside)
     auto& r = h.Add<TTestProbe>();
     auto& b = h.Add<TTestSource>();  // alone
     auto& inside = h.AddOn<TTestProbe>(*m.InnerBoard());
@@ -301,16 +301,17 @@ TEST(RunNetsStubEnds, NumbersWiresAndStubEndsAndTheirDrivers) {
     EXPECT_TRUE(In(r, 0)->WireAttached);
 
     h.Start();
-    // Main board: A, A's output, P, its inputs, Q, its input, M, its input, R, its input, B, its
-    // output, then the wires; the inner board after it.
+    // Main board: A, A's output, P, its inputs, Q, its input, M, its input and output, R, its
+    // input, B, its output, then the wires; the inner board after it.
     const std::vector<std::pair<const char*, int>> nets{
         {"A out", NetOf(Out(a, 0))},   {"P in 0", NetOf(In(p, 0))},     {"P in 1", NetOf(In(p, 1))},
-        {"Q in", NetOf(In(q, 0))},     {"M in", NetOf(In(m, 0))},       {"R in", NetOf(In(r, 0))},
+        {"Q in", NetOf(In(q, 0))},     {"M in", NetOf(In(m, 0))},       {"M out", NetOf(Out(m, 0))},
+        {"R in", NetOf(In(r, 0))},
         {"B out", NetOf(Out(b, 0))},   {"to P", toP.NetNumber},         {"to Q", toQ.NetNumber},
         {"to M", toM.NetNumber},       {"passing", passing->NetNumber}, {"loose", loose->NetNumber},
         {"down", down->NetNumber},     {"pin in", NetOf(In(pin1, 0))},  {"inside in", NetOf(In(inside, 0))},
         {"lonely in", NetOf(In(lonely, 0))}, {"inner", inner.NetNumber}};
-    const std::vector<int> expected{1, 1, 2, 1, 1, 1, 3, 1, 1, 1, 4, 1, 1, 1, 1, 5, 1};
+    const std::vector<int> expected{1, 1, 2, 1, 1, 3, 1, 4, 1, 1, 1, 5, 1, 1, 1, 1, 6, 1};
     ASSERT_EQ(nets.size(), expected.size());
     for (std::size_t i = 0; i < nets.size(); ++i) EXPECT_EQ(nets[i].second, expected[i]) << nets[i].first;
 
@@ -324,7 +325,8 @@ TEST(RunNetsStubEnds, NumbersWiresAndStubEndsAndTheirDrivers) {
     const std::vector<std::pair<TPinStub, TBauteilPin*>> drivers{
         {{&a, Out(a, 0), false, 0}, Out(a, 0)},        {{&p, In(p, 1), true, 1}, nullptr},
         {{&r, In(r, 0), true, 0}, Out(a, 0)},          {{&m, In(m, 0), true, 0}, Out(a, 0)},
-        {{&pin1, In(pin1, 0), true, 0}, Out(a, 0)},    {{&b, Out(b, 0), false, 0}, Out(b, 0)},
+        {{&pin1, In(pin1, 0), true, 0}, Out(a, 0)},    {{&m, Out(m, 0), false, 0}, nullptr},
+        {{&b, Out(b, 0), false, 0}, Out(b, 0)},
         {{&lonely, In(lonely, 0), true, 0}, nullptr}};
     for (const auto& [stub, driver] : drivers) {
         EXPECT_EQ(StubDriver(stub), driver) << stub.Component->Label() << (stub.Input ? " in " : " out ") << stub.Index;
