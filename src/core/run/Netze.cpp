@@ -340,6 +340,13 @@ void PrepareObjects(TPlatine& board) {
         object->ShowLevels = root->ShowWireLevels;
         object->LevelsDirty = false;
     }
+    // The board's lists hold what the run steps and paints, made to size: a list grown one entry
+    // at a time keeps up to twice the room it needs, for the whole run.
+    board.Objects.shrink_to_fit();
+    board.Components.shrink_to_fit();
+    board.TickObjects.shrink_to_fit();
+    board.Macros.shrink_to_fit();
+    board.Wires.shrink_to_fit();
 
     for (std::size_t i = 0; i < board.Objects.size(); ++i) {
         TBauteil* object = board.Objects[i].get();
