@@ -18,6 +18,7 @@
 #include "core/text/Translator.h"
 #include "core/model/ValueScope.h"
 #include "platform/DdeClient.h"
+#include "platform/HeapMemory.h"
 
 namespace nemrix {
 
@@ -274,6 +275,9 @@ TPlatine* ShownBoard() { return g_shownBoard; }
 
 // ---- run preparation
 
+// From this many objects on the main board a circuit counts as large.
+constexpr std::size_t kManyObjects = 10000;
+
 void PrepareSimulation(TPlatine& root) {
     TBoardHooks& hooks = root.Hooks();
     g_prepareItems = 0;
@@ -296,6 +300,10 @@ void PrepareSimulation(TPlatine& root) {
     BuildJoinedOutputs(root);
     SimStartAll(root);
     BuildCompactRun(root);
+    // The preparation's scratch lists and the lists it made to size leave free pages between the
+    // objects of a large circuit: they go back to the system rather than stay with the run (a
+    // walk over the heap's free blocks: for large circuits only).
+    if (root.Objects.size() >= kManyObjects) platform::ReturnFreeHeapPages();
 }
 
 void PrepareObjects(TPlatine& board) {
