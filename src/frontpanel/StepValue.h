@@ -59,8 +59,8 @@ private:
     void Enqueue();
     void UnqueueThis();
 
-    int queued_ = -1;  // the place in the queue
     TFP_Element* owner_;
+    int queued_ = -1;  // the place in the queue (last: a small value may follow in its padding)
 };
 
 // What the widget side does with a value taken from the queue (the element applies it), and at

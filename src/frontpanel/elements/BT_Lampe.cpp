@@ -14,7 +14,7 @@ TBTLampe::TBTLampe() {
 void TBTLampe::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);
     if (canvas == nullptr) return;
-    TLampFace* face = face_.Get(*this);
+    TLampFace* face = volts_.Get(*this);
     const uint32_t fill = ShowStates && face != nullptr ? face->ShownFaceColor() : kGrey;
     if (face != nullptr) ShownColor = face->ShownFaceColor();
     const int cx = BodyCenterX(*this);
@@ -27,9 +27,9 @@ void TBTLampe::Paint(QPainter* canvas) {
 }
 
 void TBTLampe::Calculate() {
-    TLampFace* face = face_.Get(*this);
+    TLampFace* face = volts_.Get(*this);
     if (face == nullptr) return;
-    if (TStepValue<long double>* volts = volts_.Get(*this)) {
+    if (TStepValue<long double>* volts = volts_.Value()) {
         volts->Set(GetInputValue(0));
     } else {
         face->SetIstSpannung(GetInputValue(0));
@@ -43,7 +43,7 @@ void TBTLampe::NameInputPins() {
 std::string TBTLampe::GetTypeName() const { return ByLanguage("Plastikleuchte", "Plastic lamp", "Lampe plastique"); }
 
 void TBTLampe::DrawLiveState(QPainter* canvas) {
-    if (TLampFace* face = face_.Get(*this)) {
+    if (TLampFace* face = volts_.Get(*this)) {
         if (face->ShownFaceColor() != ShownColor) Paint(canvas);
     }
     TGrundBT::DrawLiveState(canvas);

@@ -105,6 +105,46 @@ private:
     TWhich which_;
 };
 
+// A component's face of its element and the step value the face hands out (`Which`), looked up
+// again only when the element changed: TElementRef and TStepValueRef in one place of the
+// component, for a display component whose step only hands its element a value. The step
+// compares one element pointer and then stores next to it; the value attaches as TStepValueRef's
+// does (Value() is nullptr when the element takes its values through the face's setters: the face
+// hands out none, or another component's value holds the element's).
+template <class TFace, class V, TStepValue<V>* (TFace::*Which)()>
+class TStepLink {
+public:
+    TStepLink() = default;
+    TStepLink(const TStepLink&) = delete;
+    TStepLink& operator=(const TStepLink&) = delete;
+
+    // The element's face, or nullptr (no element, or one of another kind).
+    template <class TComponent>
+    TFace* Get(const TComponent& component) {
+        // An attached value left alone: its element went away (another may stand at its address).
+        if (component.FrontElement != element_ || (value_ != nullptr && !held_.Attached())) [[unlikely]] {
+            Resolve(component.FrontElement);
+        }
+        return face_;
+    }
+    // The step value, as the last Get found it.
+    TStepValue<V>* Value() const { return value_; }
+
+private:
+    void Resolve(TFP_Element* element) {
+        held_.Detach();
+        element_ = element;
+        face_ = ElementOps<TFace>(element_);
+        TStepValue<V>* home = face_ != nullptr ? (face_->*Which)() : nullptr;
+        value_ = home != nullptr && held_.AttachTo(*home) ? &held_ : nullptr;
+    }
+
+    TFP_Element* element_ = nullptr;
+    TFace* face_ = nullptr;
+    TStepValue<V>* value_ = nullptr;
+    TStepValue<V> held_{nullptr, V{}};
+};
+
 // ---- the display elements' operations
 
 // The pointer instrument.

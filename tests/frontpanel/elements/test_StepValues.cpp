@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ManualRefreshTest.h"
@@ -354,6 +355,43 @@ TEST(BarFractions, AreTheQuotientsOfTheWholePercents) {
         EXPECT_EQ(kBarFractions.Down[p], (hundred - p) / hundred) << p;
         EXPECT_EQ(kBarFractions.Up[p], p / hundred) << p;
     }
+}
+
+TEST(BarTrack, ThePercentOfAValueIsTheOneTheDivisionGives) {
+    // The step's percent (worked out with the range's scale) against the division, for values
+    // at and beside every half percent, at the ends, far outside and not numbers, in ranges of
+    // every kind: rising, falling, tiny, huge, far from zero, empty, not numbers.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<double, double> ranges[] = {
+        {0, 100}, {0, 10}, {-5, 5}, {100, 0}, {1, 2}, {0.1, 0.3}, {-1e-6, 3e-6}, {1e9, 1e9 + 1},
+        {-1e300, 1e300}, {0, 1e-300}, {0, 5e-324}, {3, 3}, {0, inf}, {nan, 1}, {2, nan}, {0, 7}};
+    TBarTrack track;
+    for (const auto& [von, bis] : ranges) {
+        track.SetRange(von, bis);
+        std::vector<long double> values = {0, -0.0L, 1e-4000L, -1e4000L, 1e4000L, von, bis,
+                                           std::numeric_limits<long double>::quiet_NaN(),
+                                           std::numeric_limits<long double>::infinity(),
+                                           -std::numeric_limits<long double>::infinity()};
+        const long double width = static_cast<long double>(bis) - von;
+        for (int half = -3; half <= 205; ++half) {
+            const long double v = von + width * (half * 0.5L) / 100;
+            values.insert(values.end(), {v, std::nextafter(v, -1e4000L), std::nextafter(v, 1e4000L)});
+            values.push_back(std::nextafter(std::nextafter(v, 1e4000L), 1e4000L));
+        }
+        for (int k = 0; k < 300; ++k) values.push_back(von + width * (k * 0.3731L - 5) / 100);
+        for (const long double v : values) {
+            EXPECT_EQ(track.Percent(v), BarPercent(v, von, bis)) << von << " " << bis << " " << double(v);
+        }
+    }
+    // The range set again to the same ends (the element does so at every refresh) and to others.
+    track.SetRange(0, 100);
+    track.SetRange(0, 100);
+    EXPECT_EQ(track.Percent(49.5L), 50);
+    track.SetRange(0, 50);
+    EXPECT_EQ(track.Percent(25), 50);
+    EXPECT_EQ(track.Von(), 0);
+    EXPECT_EQ(track.Bis(), 50);
 }
 
 TEST(RoundSmallToEven, RoundsAsNearbyintDoes) {
