@@ -37,7 +37,7 @@ void TBTLed::Calculate() {
     const bool on = GetInputBool(0);
     if (on != LastState) {
         if (TStepValue<bool>* value = on_.Value()) {
-            value->Set(on);
+            value->SetOwn(on);
         } else {
             face->SetEingeschaltet(on);
         }

@@ -30,13 +30,11 @@ public:
     void DrawLiveState(QPainter* canvas) override;
     int EditProperties() override;
 
-private:
-    // What the step reads and writes, together.
-    TStepLink<TLedFace, bool, &TLedFace::StepOn> on_;
-
-public:
     bool LastState = false;  // the input level last passed to the element
     bool ShownOn = false;    // the on state the symbol shows
+
+private:
+    TStepLink<TLedFace, bool, &TLedFace::StepOn> on_;
 };
 
 }  // namespace nemrix

@@ -27,15 +27,15 @@ private:
 };
 
 // The bar components' shared step: the value goes on when it is less or greater than the last
-// one (a NaN never passes), worked out in the element's step value when it has one.
+// one (a NaN never passes), worked out in the component's step value (TStepLink) when it has one.
 inline void PassBarValue(TBarFace* face, TStepValue<TBarTrack>* track, long double value, long double& last) {
     if (face == nullptr) return;
     if (value < last || value > last) {
         last = value;
         if (track == nullptr) {
             face->SetWert(value);
-        } else if (track->Edit().Take(value)) {
-            track->Touch();
+        } else if (track->EditOwn().Take(value)) {
+            track->TouchOwn();
         }
     }
 }

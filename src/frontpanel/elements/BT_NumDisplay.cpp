@@ -64,7 +64,7 @@ void TBTNumDisplay::PassInput(int input) {
     // A display that takes numbers hands out its value (StepNumber): the step asks it nothing.
     if (TStepValue<double>* shown = number_.Value()) {
         const double v = static_cast<double>(GetInputValue(input));
-        if (v < shown->Value() || v > shown->Value()) shown->Put(v);  // a NaN is never shown
+        if (v < shown->OwnValue() || v > shown->OwnValue()) shown->PutOwn(v);  // a NaN is never shown
         return;
     }
     if (display->FormatUnformatted()) {

@@ -29,7 +29,7 @@ void TBTZeiger::Calculate() {
     if (!(v < LastValue || v > LastValue)) return;  // unchanged (a NaN never passes)
     if (TMeterOps* meter = wert_.Get(*this)) {
         if (TStepValue<double>* shown = wert_.Value()) {
-            shown->Put(static_cast<double>(v));
+            shown->PutOwn(static_cast<double>(v));
         } else {
             meter->SetMWert(static_cast<double>(v));
         }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QWidget>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "core/model/BauteilPin.h"
 #include "frontpanel/elements/BT_Counter.h"
 #include "frontpanel/elements/BT_LED.h"
+#include "frontpanel/elements/BT_Lampe.h"
 #include "frontpanel/elements/BT_LEDbar.h"
 #include "frontpanel/elements/BT_Leuchtbalken.h"
 #include "frontpanel/elements/BT_NumDisplay.h"
@@ -29,6 +31,7 @@
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_COUNTER.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "frontpanel/elements/ui/FP_Lampe.h"
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
@@ -268,6 +271,61 @@ TEST_F(StepValueTest, TheCounterCountsEveryEdgeBetweenRefreshes) {
     Refresh();
     EXPECT_EQ(counter->Count(), 10);
     EXPECT_EQ(counter->LastDigits(), "0010");
+}
+
+TEST_F(StepValueTest, TheLampHoldsEveryVoltageAsTheValueComparedItWould) {
+    // The lamp's step compares plain numbers by their bits: what it holds and queues must be what
+    // a comparison of values gives (zeros of both signs equal, a NaN never equal to itself), for
+    // inputs read straight from the source, inverted, from a text pin or unconnected.
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double tiny = std::numeric_limits<long double>::denorm_min();
+    struct TInput {
+        long double Value;
+        bool Inverted = false;
+        const char* Text = nullptr;  // the source is a text pin with this text
+        bool Connected = true;
+    };
+    const std::vector<TInput> inputs = {
+        {1.5L}, {1.5L}, {2.25L}, {0.0L}, {-0.0L}, {0.0L}, {nan}, {nan}, {inf}, {inf}, {-inf}, {tiny}, {tiny},
+        {3.0L}, {3.0L, true}, {3.0L, true}, {-3.0L}, {4.0L, false, "4"}, {4.0L}, {0.0L, false, nullptr, false},
+        {1e4000L}, {1e4000L}, {-2.5L}, {2.5L, true}, {7.0L}};
+    auto* lamp = new TPLampe;
+    TPair pair(NewObject<TBTLampe>(), lamp, QSize(32, 32), 1);
+    TBauteilPin text;
+    text.PinLabel = "$T";
+    auto* reference = new TPLampe;  // given each voltage through its setter
+    reference->setParent(&pair.Panel);
+    reference->setGeometry(QRect(QPoint(60, 10), QSize(32, 32)));
+    reference->show();
+    pair.Component->SimStart();
+    Refresh();
+    TBauteilPin& input = *pair.Component->Inputs[0];
+    long double held = lamp->StepVolts()->Value();
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const TInput& in = inputs[i];
+        SCOPED_TRACE(i);
+        pair.Sources[0].Value = in.Value;
+        if (in.Text != nullptr) text.SetText(in.Text);
+        input.Source = !in.Connected ? nullptr : in.Text != nullptr ? &text : &pair.Sources[0];
+        input.Inverted = in.Inverted;
+        const long double v = pair.Component->GetInputValue(0);
+        const bool changes = !(v == held);
+        if (changes) held = v;
+        pair.Component->Calculate();
+        const long double now = lamp->StepVolts()->Value();
+        EXPECT_EQ(std::memcmp(&now, &held, 10), 0) << static_cast<double>(now) << " " << static_cast<double>(held);
+        EXPECT_EQ(QueuedStepMarks(), changes ? 1u : 0u);
+        reference->SetIstSpannung(held);
+        Refresh();
+        EXPECT_EQ(std::memcmp(&now, &held, 10), 0);
+        const long double shown = lamp->IstSpannung();
+        const long double expected = reference->IstSpannung();
+        EXPECT_EQ(std::memcmp(&shown, &expected, 10), 0);
+        EXPECT_EQ(lamp->ShownFaceColor(), reference->ShownFaceColor());
+    }
+    EXPECT_EQ(pair.Picture(),
+              pair.Panel.grab(reference->geometry()).toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(StepValueTest, TheValueStaysWithTheElementWhenItsComponentGoes) {
