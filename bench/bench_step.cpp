@@ -1,7 +1,7 @@
 // Speed of the board step: steps per second and component evaluations per second for a grid of
 // 100 x 100 two-input gates (a bench gate, and the real NAND gate) and for a small circuit of 10
 // components, beside a bare loop of the same virtual Calculate calls over the same components (no
-// board).
+// board); and a grid of gate pairs whose two outputs share a net (wired OR, and a sum of values).
 #include <benchmark/benchmark.h>
 
 #include <QPoint>
@@ -39,6 +39,67 @@ public:
 template <class TGate = TBenchGate>
 std::unique_ptr<TPlatine> BuildGrid(int side) {
     return nemrix::bench::BuildGateGrid<TGate, TBenchClock>(side);
+}
+
+// Two gates whose outputs share one net: a Boolean pair (exclusive or, and) whose net carries the
+// wired OR, and a pair of analogue outputs whose net carries their sum (half the first input
+// plus one, so that values stay bounded).
+class TBenchOrA : public TBenchGate {
+    NEMRIX_CLASS(TBenchOrA, TBenchGate)
+};
+class TBenchOrB : public TBenchGate {
+    NEMRIX_CLASS(TBenchOrB, TBenchGate)
+
+public:
+    void Calculate() override { SetOutputBool(0, GetInputBool(0) && GetInputBool(1)); }
+};
+class TBenchSumA : public TBenchGate {
+    NEMRIX_CLASS(TBenchSumA, TBenchGate)
+
+public:
+    void Calculate() override { SetOutputValue(0, 0.25L * (GetInputValue(0) + GetInputValue(1))); }
+};
+class TBenchSumB : public TBenchGate {
+    NEMRIX_CLASS(TBenchSumB, TBenchGate)
+
+public:
+    void Calculate() override { SetOutputValue(0, 0.25L * (GetInputValue(0) - GetInputValue(1)) + 1.0L); }
+};
+
+// side x side pairs of gates A and B with their outputs joined; both gates of pair (r, c) read the
+// joined net of the pair to the left and of the pair above (the clock on the first row and column).
+template <class TA, class TB>
+std::unique_ptr<TPlatine> BuildJoinedGrid(int side) {
+    auto board = std::make_unique<TPlatine>();
+    TBenchClock& clock = Put<TBenchClock>(*board, -400, 0);
+    std::vector<TIOBauteil*> as;
+    std::vector<TIOBauteil*> bs;
+    for (int r = 0; r < side; ++r) {
+        for (int c = 0; c < side; ++c) {
+            as.push_back(&Put<TA>(*board, c * 400, r * 2000));
+            bs.push_back(&Put<TB>(*board, c * 400, r * 2000 + 1000));
+        }
+    }
+    const auto at = [&](const std::vector<TIOBauteil*>& list, int r, int c) -> TIOBauteil& {
+        return *list[static_cast<std::size_t>(r * side + c)];
+    };
+    for (int r = 0; r < side; ++r) {
+        for (int c = 0; c < side; ++c) {
+            TIOBauteil& a = at(as, r, c);
+            TIOBauteil& b = at(bs, r, c);
+            const TBauteilPin& outA = *a.Outputs[0];
+            const TBauteilPin& outB = *b.Outputs[0];
+            board->CreateSegment(QPoint(outA.StubX, outA.StubY), QPoint(outB.StubX, outB.StubY));
+            TIOBauteil& left = c > 0 ? at(as, r, c - 1) : static_cast<TIOBauteil&>(clock);
+            TIOBauteil& up = r > 0 ? at(as, r - 1, c) : static_cast<TIOBauteil&>(clock);
+            for (TIOBauteil* g : {&a, &b}) {
+                Wire(*board, left, 0, *g, 0);
+                Wire(*board, up, 0, *g, 1);
+            }
+        }
+    }
+    PrepareSimulation(*board);
+    return board;
 }
 
 // A clock and a chain of 9 gates.
@@ -116,6 +177,21 @@ void BM_BareLoopSmall(benchmark::State& state) {
     Report(state, components.size());
 }
 BENCHMARK(BM_BareLoopSmall);
+
+// 50 x 50 pairs (5,000 gates): every output shares its net with one other.
+void BM_StepJoinedOr(benchmark::State& state) {
+    auto board = BuildJoinedGrid<TBenchOrA, TBenchOrB>(50);
+    for (auto _ : state) Step(*board);
+    Report(state, board->Components.size());
+}
+BENCHMARK(BM_StepJoinedOr)->Unit(benchmark::kMicrosecond);
+
+void BM_StepJoinedSum(benchmark::State& state) {
+    auto board = BuildJoinedGrid<TBenchSumA, TBenchSumB>(50);
+    for (auto _ : state) Step(*board);
+    Report(state, board->Components.size());
+}
+BENCHMARK(BM_StepJoinedSum)->Unit(benchmark::kMicrosecond);
 
 // The preparation itself for the grid (about 50,000 segments).
 void BM_PrepareGrid(benchmark::State& state) {

@@ -1,6 +1,8 @@
 #include "core/model/BauteilPin.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -29,25 +31,90 @@ const std::string& TPinString::EmptyText() {
 
 // ---- TPinRefs
 
+namespace {
+
+// The own values of lists without a block, by the list's place.
+struct TOwnValues {
+    std::mutex Lock;
+    std::unordered_map<const TPinRefs*, long double> Values;
+    std::atomic<std::size_t> Count{0};  // Values.size(), read without the lock
+};
+
+TOwnValues& OwnValues() {
+    static auto* values = new TOwnValues;  // never freed: pins of static objects outlive exit
+    return *values;
+}
+
+// Whether v reads differently from a value never assigned (+0).
+bool Assigned(long double v) { return v != 0.0L || std::signbit(v); }
+
+}  // namespace
+
+long double TPinRefs::OwnOutside() const {
+    TOwnValues& table = OwnValues();
+    if (table.Count.load(std::memory_order_relaxed) == 0) return 0.0L;
+    const std::lock_guard<std::mutex> lock(table.Lock);
+    const auto found = table.Values.find(this);
+    return found != table.Values.end() ? found->second : 0.0L;
+}
+
+void TPinRefs::KeepOutside(long double v) {
+    TOwnValues& table = OwnValues();
+    const std::lock_guard<std::mutex> lock(table.Lock);
+    table.Values[this] = v;
+    table.Count.store(table.Values.size(), std::memory_order_relaxed);
+}
+
+long double TPinRefs::TakeOutside() noexcept {
+    TOwnValues& table = OwnValues();
+    if (table.Count.load(std::memory_order_relaxed) == 0) return 0.0L;
+    const std::lock_guard<std::mutex> lock(table.Lock);
+    const auto found = table.Values.find(this);
+    if (found == table.Values.end()) return 0.0L;
+    const long double v = found->second;
+    table.Values.erase(found);
+    table.Count.store(table.Values.size(), std::memory_order_relaxed);
+    return v;
+}
+
 void TPinRefs::TakeBlock(TBauteilPin* const* pins, std::size_t n, std::size_t capacity) {
     void* raw = ::operator new(sizeof(TBlockHeader) + capacity * sizeof(TBauteilPin*));
-    auto* block = new (raw) TBlockHeader{static_cast<uint32_t>(n), static_cast<uint32_t>(capacity)};
+    auto* block = new (raw) TBlockHeader{static_cast<uint32_t>(n), static_cast<uint32_t>(capacity), 0.0L};
     std::copy(pins, pins + n, Places(block));
-    Release();
+    if (InBlock()) {
+        block->Own = Block()->Own;
+        ::operator delete(Block());
+    } else {
+        block->Own = TakeOutside();
+    }
     one_ = reinterpret_cast<TBauteilPin*>(reinterpret_cast<std::uintptr_t>(block) | kBlockBit);
 }
 
-void TPinRefs::Release() noexcept {
-    if (InBlock()) ::operator delete(Block());
+void TPinRefs::Unblock() {
+    if (InBlock()) {
+        const long double own = Block()->Own;
+        ::operator delete(Block());
+        one_ = nullptr;
+        if (Assigned(own)) KeepOutside(own);
+    }
+    one_ = nullptr;
+}
+
+void TPinRefs::Drop() noexcept {
+    if (InBlock()) {
+        ::operator delete(Block());
+    } else {
+        TakeOutside();
+    }
     one_ = nullptr;
 }
 
 void TPinRefs::Assign(TBauteilPin* const* pins, std::size_t n) {
     if (n == 0) {
-        Release();
+        Unblock();
     } else if (n == 1 && pins[0] != nullptr) {
         TBauteilPin* pin = pins[0];  // read before the block it may lie in is freed
-        Release();
+        Unblock();
         one_ = pin;
     } else if (InBlock() && n <= Block()->Capacity) {
         TBauteilPin** places = Places(Block());
@@ -61,7 +128,7 @@ void TPinRefs::Assign(TBauteilPin* const* pins, std::size_t n) {
 void TPinRefs::push_back(TBauteilPin* pin) {
     const std::size_t n = size();
     if (n == 0 && pin != nullptr) {
-        Release();
+        Unblock();
         one_ = pin;
     } else if (InBlock() && n < Block()->Capacity) {
         Places(Block())[n] = pin;
@@ -90,48 +157,12 @@ bool TPinRefs::Equal(const TPinRefs& a, TBauteilPin* const* b, std::size_t n) {
     return a.size() == n && std::equal(a.begin(), a.end(), b);
 }
 
-// ---- TOwnValue
-
-namespace {
-
-// The own values assigned so far, by the place of the pin's TOwnValue.
-struct TOwnValues {
-    std::mutex Lock;
-    std::unordered_map<const TOwnValue*, long double> Values;
-};
-
-TOwnValues& OwnValues() {
-    static auto* values = new TOwnValues;  // never freed: pins of static objects outlive exit
-    return *values;
-}
-
-}  // namespace
-
-long double TOwnValue::Kept() const {
-    TOwnValues& table = OwnValues();
-    const std::lock_guard<std::mutex> lock(table.Lock);
-    return table.Values.at(this);
-}
-
-void TOwnValue::Keep(long double v) {
-    TOwnValues& table = OwnValues();
-    const std::lock_guard<std::mutex> lock(table.Lock);
-    table.Values[this] = v;
-    kept_ = true;
-}
-
-void TOwnValue::Forget() noexcept {
-    TOwnValues& table = OwnValues();
-    const std::lock_guard<std::mutex> lock(table.Lock);
-    table.Values.erase(this);
-    kept_ = false;
-}
-
 // ---- TBauteilPin
 
 // A large circuit holds several pins per component: what a pin rarely needs takes no room in it.
 static_assert(sizeof(TBauteilPin) <= 80, "a pin keeps to 80 bytes");
 static_assert(alignof(TBauteilPin) > 1, "TPinRefs marks its block in the lowest address bit");
+static_assert(sizeof(TOwnValue) == 1 && sizeof(TPinRefs) == sizeof(void*), "the own value takes no room of its own");
 
 void* TBauteilPin::operator new(std::size_t size) {
     return size == sizeof(TBauteilPin) ? PinPool().Allocate() : ::operator new(size);

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,6 +87,12 @@ private:
 // A list of pins (not owned) that reads like a std::vector<TBauteilPin*>, in one word: a list of
 // one pin is that pin's address, a longer one a block on the heap (its address with the lowest bit
 // set; a pin's address is even). Outputs' JoinedOutputs: nearly every output is alone on its net.
+//
+// The list also keeps the own value of the output it belongs to (Own, SetOwn; see TOwnValue): in
+// its block while it has one, so that a write to a shared net reads and writes plain memory, else
+// in a table beside the lists (only pins that share nothing and are assigned one, as in tests). The
+// value moves between the two when the list takes or gives up its block; it is not copied with the
+// list, and a list that is freed leaves nothing behind.
 class TPinRefs {
 public:
     using value_type = TBauteilPin*;
@@ -109,13 +116,13 @@ public:
         Assign(pins.begin(), pins.size());
         return *this;
     }
-    ~TPinRefs() { Release(); }
+    ~TPinRefs() { Drop(); }
 
     std::size_t size() const { return InBlock() ? Block()->Size : (one_ != nullptr ? 1 : 0); }
     bool empty() const { return size() == 0; }
     // More than one pin: the output shares its net with others.
     bool Shared() const { return InBlock() && Block()->Size > 1; }
-    void clear() { Release(); }
+    void clear() { Unblock(); }
     iterator begin() { return Data(); }
     iterator end() { return Data() + size(); }
     const_iterator begin() const { return Data(); }
@@ -131,11 +138,22 @@ public:
         return Equal(a, b.data(), b.size());
     }
 
+    // The own value, 0 until assigned.
+    long double Own() const { return InBlock() ? Block()->Own : OwnOutside(); }
+    void SetOwn(long double v) {
+        if (InBlock()) [[likely]] {
+            Block()->Own = v;
+        } else {
+            KeepOutside(v);
+        }
+    }
+
 private:
     // A block: this header, then Capacity places.
     struct TBlockHeader {
         uint32_t Size;
         uint32_t Capacity;
+        long double Own;
     };
     static constexpr std::uintptr_t kBlockBit = 1;
 
@@ -149,7 +167,14 @@ private:
     void Assign(TBauteilPin* const* pins, std::size_t n);
     // A block for capacity places holding the n pins; the list takes it.
     void TakeBlock(TBauteilPin* const* pins, std::size_t n, std::size_t capacity);
-    void Release() noexcept;
+    // Empties the list; a block's own value goes to the table.
+    void Unblock();
+    // Frees the block and forgets the own value wherever it is.
+    void Drop() noexcept;
+    long double OwnOutside() const;
+    void KeepOutside(long double v);
+    // The value the table holds for this list, taken out of it (0 if none).
+    long double TakeOutside() noexcept;
     static bool Equal(const TPinRefs& a, TBauteilPin* const* b, std::size_t n);
 
     // The only pin, nullptr for none, or the block's address with kBlockBit set.
@@ -158,36 +183,33 @@ private:
 
 // What an output drives itself on a net it shares with other outputs (JoinedOutputs: the net then
 // carries their sum, or their wired OR). Reads and assigns like a long double, 0 until assigned.
-// Nearly every output is alone on its net and never assigns it, so the values live in a table
-// beside the pins and the pin keeps only whether the table holds its value.
+// It holds nothing itself: it shares its place with the pin's JoinedOutputs, which keeps the value.
 class TOwnValue {
 public:
-    TOwnValue() = default;
     TOwnValue(const TOwnValue&) = delete;
     TOwnValue& operator=(const TOwnValue&) = delete;
-    ~TOwnValue() {
-        if (kept_) Forget();
-    }
 
-    operator long double() const { return kept_ ? Kept() : 0.0L; }  // NOLINT: reads like a long double
+    operator long double() const { return List().Own(); }  // NOLINT: reads like a long double
     TOwnValue& operator=(long double v) {
-        Keep(v);
+        List().SetOwn(v);
         return *this;
     }
 
 private:
-    long double Kept() const;
-    void Keep(long double v);
-    void Forget() noexcept;
+    friend class TBauteilPin;
+    TOwnValue() = default;
+    ~TOwnValue() = default;
 
-    bool kept_ = false;
+    // The list at the same place in the pin (the other member of their union).
+    TPinRefs& List() const { return *std::launder(reinterpret_cast<TPinRefs*>(const_cast<TOwnValue*>(this))); }
 };
 
 class TBauteilPin {
 public:
     static constexpr std::size_t kLabelLength = 10;  // ShortString[10]
 
-    TBauteilPin() = default;
+    TBauteilPin() {}  // NOLINT: the union below is not trivially made
+    ~TBauteilPin() { JoinedOutputs.~TPinRefs(); }
     TBauteilPin(const TBauteilPin&) = delete;
     TBauteilPin& operator=(const TBauteilPin&) = delete;
 
@@ -203,11 +225,14 @@ public:
     long double Value = 0.0L;
     TBauteilPin* Source = nullptr;     // inputs: the output driving the net, not owned
     TPinLabel PinLabel;                // at most 10 characters; a leading '$' makes a text pin
-    // Outputs: every output on this pin's net, this one included; rebuilt at run preparation.
-    TPinRefs JoinedOutputs;
+    union {
+        // Outputs: every output on this pin's net, this one included; rebuilt at run preparation.
+        TPinRefs JoinedOutputs{};
+        // Outputs: what this output drives on a shared net; kept by JoinedOutputs.
+        TOwnValue OwnValue;
+    };
     bool Inverted = false;
     bool WireAttached = false;
-    TOwnValue OwnValue;                // outputs: what this output drives on a shared net
     // The stub end of a pin on a board (TPlatine::AddPinStubs): wires that end there join the pin.
     // It takes part in the wire clean-up as selected or not (it follows its component once
     // placed), and the live display keeps the level it last showed for it.

@@ -396,6 +396,77 @@ TEST(OwnValue, EveryPinKeepsItsOwnUntilItIsFreed) {
     }
 }
 
+// An output's own value stays with it while its joined list takes a block on the heap, gives it up
+// and takes one again, whatever the list holds; a copy of the list has none of it; and a pin freed
+// with its value in either place leaves nothing for a new pin in the same place.
+TEST(OwnValue, StaysWithItsPinWhateverItsJoinedListHolds) {
+    const auto same = [](long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; };
+    std::vector<std::unique_ptr<TBauteilPin>> others;
+    for (int i = 0; i < 3; ++i) others.push_back(std::make_unique<TBauteilPin>());
+    TBauteilPin* b = others[0].get();
+    TBauteilPin* c = others[1].get();
+    TBauteilPin* d = others[2].get();
+    struct Step {
+        const char* what;
+        std::function<void(TPinRefs&, TBauteilPin*)> change;
+        bool shared;  // afterwards
+        long double assign;  // then assigned, unless it is keep
+    };
+    const long double keep = -std::numeric_limits<long double>::infinity();
+    const Step steps[] = {
+        {"assigned alone", [](TPinRefs&, TBauteilPin*) {}, false, 1.25L},
+        {"takes a block", [&](TPinRefs& l, TBauteilPin* a) { l = {a, b, c}; }, true, keep},
+        {"assigned in the block", [](TPinRefs&, TBauteilPin*) {}, true, -0.0L},
+        {"emptied", [](TPinRefs& l, TBauteilPin*) { l.clear(); }, false, keep},
+        {"one pin", [](TPinRefs& l, TBauteilPin* a) { l.push_back(a); }, false, keep},
+        {"two pins", [&](TPinRefs& l, TBauteilPin*) { l.push_back(b); }, true, 1e-4000L},
+        {"grows", [&](TPinRefs& l, TBauteilPin*) {
+             l.push_back(c);
+             l.push_back(d);
+         }, true, keep},
+        {"pins removed", [&](TPinRefs& l, TBauteilPin*) { l.erase(l.begin() + 1, l.end()); }, false, keep},
+        {"assigned one pin", [](TPinRefs& l, TBauteilPin* a) { l = {a}; }, false, 7.0L},
+        {"assigned many", [&](TPinRefs& l, TBauteilPin* a) { l = std::vector<TBauteilPin*>{a, b, c, d}; }, true, keep},
+        {"assigned none", [](TPinRefs& l, TBauteilPin*) { l = std::vector<TBauteilPin*>{}; }, false, keep},
+    };
+    for (const bool freeInBlock : {false, true}) {
+        std::vector<std::unique_ptr<TBauteilPin>> pins;
+        for (int i = 0; i < 64; ++i) pins.push_back(std::make_unique<TBauteilPin>());
+        std::set<const TBauteilPin*> freed;
+        for (auto& pin : pins) {
+            long double expected = 0.0L;
+            for (const Step& step : steps) {
+                step.change(pin->JoinedOutputs, pin.get());
+                EXPECT_EQ(pin->JoinedOutputs.Shared(), step.shared) << step.what;
+                EXPECT_TRUE(same(pin->OwnValue, expected)) << step.what;
+                if (step.assign != keep) {
+                    pin->OwnValue = step.assign;
+                    expected = step.assign;
+                }
+                const TPinRefs copy = pin->JoinedOutputs;
+                EXPECT_EQ(copy.Own(), 0.0L) << step.what;
+            }
+            EXPECT_TRUE(same(pin->OwnValue, 7.0L));
+            if (freeInBlock) pin->JoinedOutputs = {pin.get(), b};
+            EXPECT_EQ(pin->JoinedOutputs.Shared(), freeInBlock);
+            freed.insert(pin.get());
+            pin.reset();
+        }
+        std::size_t inFreedPlaces = 0;
+        for (auto& pin : pins) {
+            pin = std::make_unique<TBauteilPin>();
+            inFreedPlaces += freed.count(pin.get());
+            EXPECT_EQ(static_cast<long double>(pin->OwnValue), 0.0L);
+            pin->JoinedOutputs = {pin.get(), c};
+            EXPECT_EQ(static_cast<long double>(pin->OwnValue), 0.0L);
+            pin->JoinedOutputs.clear();
+            EXPECT_EQ(static_cast<long double>(pin->OwnValue), 0.0L);
+        }
+        EXPECT_GT(inFreedPlaces, 0u) << "new pins take freed places";
+    }
+    EXPECT_EQ(static_cast<long double>(b->OwnValue), 0.0L) << "other pins' values are their own";
+}
+
 // A component's pins of one side against a std::vector doing the same: up to two pins are kept in
 // the list itself, more on the heap, so the steps cross between the two.
 TEST(OwnedPins, BehavesLikeAVectorOfOwnedPins) {

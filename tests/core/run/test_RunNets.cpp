@@ -2,6 +2,7 @@
 // drivers, the macro crossings and what the components see while they prepare.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -369,6 +370,51 @@ TEST(RunPrepare, OutputsKeepPreviousRunValues) {
     h.Stop();
     h.Start();
     EXPECT_EQ(CircuitHarness::Out(src, 0), 3.0L) << "preparation sets no output value";
+}
+
+// Outputs sharing a net keep their own values: what was assigned before the run, what each step
+// drove, through every rebuild of their lists at run preparation; the net carries the sum of the
+// own values in list order, to the bit.
+TEST(RunPrepare, JoinedOutputsKeepTheirOwnValuesThroughEveryPreparation) {
+    const long double drives[] = {0.1L, -1e-30L, 3.0L / 7.0L, 1e20L, -0.0L};
+    const auto same = [](long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; };
+    for (std::size_t k : {2u, 3u, 5u}) {
+        SCOPED_TRACE(k);
+        CircuitHarness h;
+        std::vector<TTestSource*> sources;
+        for (std::size_t i = 0; i < k; ++i) sources.push_back(&h.Add<TTestSource>());
+        auto& alone = h.Add<TTestSource>();
+        auto& p = h.Add<TTestProbe>();  // last: reads what the sources drove in the same step
+        for (TTestSource* s : sources) h.Connect(*s, 0, p, 0);
+        for (std::size_t i = 0; i < k; ++i) Out(*sources[i], 0)->OwnValue = static_cast<long double>(i) + 0.5L;
+        Out(alone, 0)->OwnValue = -2.5L;
+        h.Start();
+        for (std::size_t i = 0; i < k; ++i) {
+            ASSERT_TRUE(Out(*sources[i], 0)->JoinedOutputs.Shared());
+            EXPECT_EQ(Out(*sources[i], 0)->OwnValue, static_cast<long double>(i) + 0.5L) << "assigned before the run";
+        }
+        const auto driveOf = [&](const TBauteilPin* pin, std::size_t run) {
+            for (std::size_t i = 0; i < k; ++i) {
+                if (Out(*sources[i], 0) == pin) return drives[(i + run) % 5];
+            }
+            ADD_FAILURE() << "a pin of no source on the net";
+            return 0.0L;
+        };
+        for (std::size_t run = 0; run < 3; ++run) {
+            for (std::size_t i = 0; i < k; ++i) sources[i]->Set(0, drives[(i + run) % 5]);
+            h.Step();
+            long double sum = 0.0L;
+            for (const TBauteilPin* pin : Out(*sources[0], 0)->JoinedOutputs) sum += driveOf(pin, run);
+            EXPECT_TRUE(same(p.Values[0], sum)) << "run " << run;
+            for (std::size_t i = 0; i < k; ++i) EXPECT_TRUE(same(Out(*sources[i], 0)->Value, sum)) << "run " << run;
+            h.Stop();
+            h.Start();  // the lists are emptied and built again
+            for (std::size_t i = 0; i < k; ++i) {
+                EXPECT_TRUE(same(Out(*sources[i], 0)->OwnValue, drives[(i + run) % 5])) << "run " << run << ", " << i;
+            }
+        }
+        EXPECT_EQ(Out(alone, 0)->OwnValue, -2.5L);
+    }
 }
 
 TEST(RunPrepare, RunListsAndLiveFlags) {
