@@ -5,6 +5,8 @@
 // step touches the outputs that drive its inputs and nothing of its own pins.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "core/model/Iobt.h"
 
@@ -38,7 +40,7 @@ public:
         for (std::size_t k = 0; k < count; ++k) {
             const TBauteilPin* source = sources_[first + k];
             // An open input reads high before its inversion.
-            const bool b = source == nullptr || source->NetValue() >= TIOBauteil::kPinThreshold;
+            const bool b = source == nullptr || High(*source);
             high |= static_cast<unsigned>(b) << k;
         }
         const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
@@ -56,6 +58,25 @@ public:
         const long double v = source->NetValue();
         if (!Inverted(i)) return v;
         return v > TIOBauteil::kPinThreshold ? TIOBauteil::kPinLow : TIOBauteil::kPinHigh;
+    }
+
+    // source.NetValue() >= kPinThreshold, read from the bits of the source's value without loading
+    // it into the FPU, and to the bit as the FPU compares: negative values, NaN and the encodings
+    // the FPU refuses (an exponent without the integer bit) are below, +infinity above.
+    static bool High(const TBauteilPin& source) {
+        static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
+        if (source.IsTextPin()) [[unlikely]] return source.TextValue() >= TIOBauteil::kPinThreshold;
+        uint64_t significand = 0;
+        uint16_t signAndExponent = 0;
+        std::memcpy(&significand, &source.Value, sizeof significand);
+        std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&source.Value) + 8, sizeof signAndExponent);
+        // 2.5: exponent 0x4000 (bias 0x3FFF), significand 1.01 binary.
+        constexpr uint16_t kExponent = 0x4000;
+        constexpr uint64_t kSignificand = uint64_t{0xA} << 60;
+        const bool integerBit = (significand >> 63) != 0;
+        const bool notANumber = signAndExponent == 0x7FFF && (significand << 1) != 0;
+        const bool atLeast = signAndExponent > kExponent || (signAndExponent == kExponent && significand >= kSignificand);
+        return signAndExponent < 0x8000 && integerBit && atLeast && !notANumber;
     }
 
 private:

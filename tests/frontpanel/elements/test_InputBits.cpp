@@ -2,6 +2,8 @@
 // the pins' links change under it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -97,6 +99,61 @@ TEST(InputTable, EveryInputReadsAsTheSingleReadOfItsPinWhateverChangedSinceTheTa
     same("ten new inputs");
     component->Inputs[9]->Source = &sources[0];
     same("the last of them connected");
+}
+
+// The threshold read on the value's bits against the FPU's own comparison, over the values a run
+// drives, the edges of the format and encodings no arithmetic makes (unnormals, pseudo-infinities,
+// pseudo-NaNs, pseudo-denormals), and random bit patterns.
+TEST(InputTable, TheThresholdOnTheValuesBitsIsTheFpusComparison) {
+    const auto value = [](uint16_t signAndExponent, uint64_t significand) {
+        long double v = 0;
+        std::memcpy(&v, &significand, 8);
+        std::memcpy(reinterpret_cast<char*>(&v) + 8, &signAndExponent, 2);
+        return v;
+    };
+    std::vector<long double> values = {0.0L, -0.0L, 2.5L, 5.0L, -5.0L, 2.4999999L, 1e-4000L, 1e4000L,
+                                       std::nextafter(2.5L, 0.0L), std::nextafter(2.5L, 5.0L),
+                                       std::numeric_limits<long double>::max(), std::numeric_limits<long double>::min(),
+                                       std::numeric_limits<long double>::denorm_min(),
+                                       std::numeric_limits<long double>::infinity(),
+                                       -std::numeric_limits<long double>::infinity(),
+                                       std::numeric_limits<long double>::quiet_NaN(),
+                                       std::numeric_limits<long double>::signaling_NaN()};
+    const uint16_t exponents[] = {0x0000, 0x0001, 0x3FFF, 0x4000, 0x4001, 0x7FFE, 0x7FFF};
+    const uint64_t significands[] = {0, 1, uint64_t{0xA} << 60, (uint64_t{0xA} << 60) - 1, (uint64_t{0xA} << 60) + 1,
+                                     uint64_t{1} << 63, (uint64_t{1} << 63) + 1, uint64_t{0x2} << 60,
+                                     uint64_t{0x7FFFFFFFFFFFFFFF}, ~uint64_t{0}};
+    for (uint16_t e : exponents) {
+        for (uint64_t m : significands) {
+            values.push_back(value(e, m));
+            values.push_back(value(static_cast<uint16_t>(e | 0x8000), m));
+        }
+    }
+    uint64_t state = 0x9E3779B97F4A7C15u;  // a fixed sequence (xorshift)
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t r = next();
+        // Half of them near the threshold's exponent.
+        const auto e = static_cast<uint16_t>(i % 2 == 0 ? (0x3FFE + r % 4) | (r & 0x10000 ? 0x8000 : 0) : r >> 48);
+        values.push_back(value(e, next()));
+    }
+    TBauteilPin source;
+    source.PinLabel = "Q";
+    for (long double v : values) {
+        source.Value = v;
+        const volatile long double fpu = v;  // compared by the FPU, as the single read compares
+        uint16_t se = 0;
+        uint64_t m = 0;
+        std::memcpy(&m, &v, 8);
+        std::memcpy(&se, reinterpret_cast<const char*>(&v) + 8, 2);
+        ASSERT_EQ(TInputTable<1>::High(source), fpu >= TIOBauteil::kPinThreshold)
+            << std::hex << "exponent " << se << ", significand " << m;
+    }
 }
 
 }  // namespace
