@@ -1,7 +1,10 @@
 #include "core/model/BauteilPin.h"
 
 #include <algorithm>
+#include <mutex>
+#include <new>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/model/ObjectPool.h"
 #include "core/text/PinValueText.h"
@@ -26,39 +29,60 @@ const std::string& TPinString::EmptyText() {
 
 // ---- TPinRefs
 
+void TPinRefs::TakeBlock(TBauteilPin* const* pins, std::size_t n, std::size_t capacity) {
+    void* raw = ::operator new(sizeof(TBlockHeader) + capacity * sizeof(TBauteilPin*));
+    auto* block = new (raw) TBlockHeader{static_cast<uint32_t>(n), static_cast<uint32_t>(capacity)};
+    std::copy(pins, pins + n, Places(block));
+    Release();
+    one_ = reinterpret_cast<TBauteilPin*>(reinterpret_cast<std::uintptr_t>(block) | kBlockBit);
+}
+
+void TPinRefs::Release() noexcept {
+    if (InBlock()) ::operator delete(Block());
+    one_ = nullptr;
+}
+
 void TPinRefs::Assign(TBauteilPin* const* pins, std::size_t n) {
-    if (n > capacity_) {
-        auto* places = new TBauteilPin*[n];
-        std::copy(pins, pins + n, places);
+    if (n == 0) {
         Release();
-        many_ = places;
-        capacity_ = static_cast<uint32_t>(n);
+    } else if (n == 1 && pins[0] != nullptr) {
+        TBauteilPin* pin = pins[0];  // read before the block it may lie in is freed
+        Release();
+        one_ = pin;
+    } else if (InBlock() && n <= Block()->Capacity) {
+        TBauteilPin** places = Places(Block());
+        if (pins != places) std::copy(pins, pins + n, places);
+        Block()->Size = static_cast<uint32_t>(n);
     } else {
-        std::copy(pins, pins + n, Data());
+        TakeBlock(pins, n, n);
     }
-    size_ = static_cast<uint32_t>(n);
 }
 
 void TPinRefs::push_back(TBauteilPin* pin) {
-    if (size_ == capacity_) {
-        const uint32_t grown = capacity_ * 2;
-        auto* places = new TBauteilPin*[grown];
-        std::copy(begin(), end(), places);
-        const uint32_t n = size_;
+    const std::size_t n = size();
+    if (n == 0 && pin != nullptr) {
         Release();
-        many_ = places;
-        capacity_ = grown;
-        size_ = n;
+        one_ = pin;
+    } else if (InBlock() && n < Block()->Capacity) {
+        Places(Block())[n] = pin;
+        ++Block()->Size;
+    } else {
+        TakeBlock(Data(), n, n < 2 ? 4 : 2 * n);
+        Places(Block())[n] = pin;
+        ++Block()->Size;
     }
-    Data()[size_++] = pin;
 }
 
 TPinRefs::iterator TPinRefs::erase(const_iterator first, const_iterator last) {
     TBauteilPin** data = Data();
     auto* from = data + (first - data);
     auto* to = data + (last - data);
-    auto* newEnd = std::move(to, data + size_, from);
-    size_ = static_cast<uint32_t>(newEnd - data);
+    if (!InBlock()) {
+        if (from != to) one_ = nullptr;
+        return from;
+    }
+    auto* newEnd = std::move(to, data + Block()->Size, from);
+    Block()->Size = static_cast<uint32_t>(newEnd - data);
     return from;
 }
 
@@ -66,7 +90,48 @@ bool TPinRefs::Equal(const TPinRefs& a, TBauteilPin* const* b, std::size_t n) {
     return a.size() == n && std::equal(a.begin(), a.end(), b);
 }
 
+// ---- TOwnValue
+
+namespace {
+
+// The own values assigned so far, by the place of the pin's TOwnValue.
+struct TOwnValues {
+    std::mutex Lock;
+    std::unordered_map<const TOwnValue*, long double> Values;
+};
+
+TOwnValues& OwnValues() {
+    static auto* values = new TOwnValues;  // never freed: pins of static objects outlive exit
+    return *values;
+}
+
+}  // namespace
+
+long double TOwnValue::Kept() const {
+    TOwnValues& table = OwnValues();
+    const std::lock_guard<std::mutex> lock(table.Lock);
+    return table.Values.at(this);
+}
+
+void TOwnValue::Keep(long double v) {
+    TOwnValues& table = OwnValues();
+    const std::lock_guard<std::mutex> lock(table.Lock);
+    table.Values[this] = v;
+    kept_ = true;
+}
+
+void TOwnValue::Forget() noexcept {
+    TOwnValues& table = OwnValues();
+    const std::lock_guard<std::mutex> lock(table.Lock);
+    table.Values.erase(this);
+    kept_ = false;
+}
+
 // ---- TBauteilPin
+
+// A large circuit holds several pins per component: what a pin rarely needs takes no room in it.
+static_assert(sizeof(TBauteilPin) <= 80, "a pin keeps to 80 bytes");
+static_assert(alignof(TBauteilPin) > 1, "TPinRefs marks its block in the lowest address bit");
 
 void* TBauteilPin::operator new(std::size_t size) {
     return size == sizeof(TBauteilPin) ? PinPool().Allocate() : ::operator new(size);

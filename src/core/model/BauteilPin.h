@@ -2,10 +2,10 @@
 // TBauteilPin: one pin of a component. Outputs hold the value that inputs read; an input reaches
 // its net's value through Source, the output that drives the net.
 //
-// A large circuit holds several pins per component, so a pin keeps to 96 bytes: its label is a
-// shared text (TPinLabel), its text value and its list of joined outputs take room only when they
-// hold something (TPinString, TPinRefs). A component's list of the pins of one side keeps up to
-// two in itself (TOwnedPins).
+// A large circuit holds several pins per component, so a pin keeps to 80 bytes: its label is a
+// shared text (TPinLabel), its text value, its list of joined outputs and its own value on a shared
+// net take room only when they hold something (TPinString, TPinRefs, TOwnValue). A component's
+// list of the pins of one side keeps up to two in itself (TOwnedPins).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -136,8 +136,9 @@ private:
     std::unique_ptr<std::string> text_;
 };
 
-// A list of pins (not owned) that reads like a std::vector<TBauteilPin*>: one pin is kept in the
-// list itself, more on the heap. Outputs' JoinedOutputs: nearly every output is alone on its net.
+// A list of pins (not owned) that reads like a std::vector<TBauteilPin*>, in one word: a list of
+// one pin is that pin's address, a longer one a block on the heap (its address with the lowest bit
+// set; a pin's address is even). Outputs' JoinedOutputs: nearly every output is alone on its net.
 class TPinRefs {
 public:
     using value_type = TBauteilPin*;
@@ -163,16 +164,15 @@ public:
     }
     ~TPinRefs() { Release(); }
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    void clear() {
-        Release();
-        size_ = 0;
-    }
+    std::size_t size() const { return InBlock() ? Block()->Size : (one_ != nullptr ? 1 : 0); }
+    bool empty() const { return size() == 0; }
+    // More than one pin: the output shares its net with others.
+    bool Shared() const { return InBlock() && Block()->Size > 1; }
+    void clear() { Release(); }
     iterator begin() { return Data(); }
-    iterator end() { return Data() + size_; }
+    iterator end() { return Data() + size(); }
     const_iterator begin() const { return Data(); }
-    const_iterator end() const { return Data() + size_; }
+    const_iterator end() const { return Data() + size(); }
     TBauteilPin* operator[](std::size_t i) const { return Data()[i]; }
     void assign(const_iterator first, const_iterator last) { Assign(first, static_cast<std::size_t>(last - first)); }
     void push_back(TBauteilPin* pin);
@@ -185,22 +185,55 @@ public:
     }
 
 private:
-    TBauteilPin** Data() { return capacity_ <= 1 ? &one_ : many_; }
-    TBauteilPin* const* Data() const { return capacity_ <= 1 ? &one_ : many_; }
-    void Assign(TBauteilPin* const* pins, std::size_t n);
-    void Release() {
-        if (capacity_ > 1) delete[] many_;
-        capacity_ = 1;
-        one_ = nullptr;
+    // A block: this header, then Capacity places.
+    struct TBlockHeader {
+        uint32_t Size;
+        uint32_t Capacity;
+    };
+    static constexpr std::uintptr_t kBlockBit = 1;
+
+    bool InBlock() const { return (reinterpret_cast<std::uintptr_t>(one_) & kBlockBit) != 0; }
+    TBlockHeader* Block() const {
+        return reinterpret_cast<TBlockHeader*>(reinterpret_cast<std::uintptr_t>(one_) & ~kBlockBit);
     }
+    static TBauteilPin** Places(TBlockHeader* block) { return reinterpret_cast<TBauteilPin**>(block + 1); }
+    TBauteilPin** Data() { return InBlock() ? Places(Block()) : &one_; }
+    TBauteilPin* const* Data() const { return InBlock() ? Places(Block()) : &one_; }
+    void Assign(TBauteilPin* const* pins, std::size_t n);
+    // A block for capacity places holding the n pins; the list takes it.
+    void TakeBlock(TBauteilPin* const* pins, std::size_t n, std::size_t capacity);
+    void Release() noexcept;
     static bool Equal(const TPinRefs& a, TBauteilPin* const* b, std::size_t n);
 
-    union {
-        TBauteilPin* one_ = nullptr;  // capacity_ 1: the list's only place
-        TBauteilPin** many_;          // capacity_ above 1: the places on the heap
-    };
-    uint32_t size_ = 0;
-    uint32_t capacity_ = 1;
+    // The only pin, nullptr for none, or the block's address with kBlockBit set.
+    TBauteilPin* one_ = nullptr;
+};
+
+// What an output drives itself on a net it shares with other outputs (JoinedOutputs: the net then
+// carries their sum, or their wired OR). Reads and assigns like a long double, 0 until assigned.
+// Nearly every output is alone on its net and never assigns it, so the values live in a table
+// beside the pins and the pin keeps only whether the table holds its value.
+class TOwnValue {
+public:
+    TOwnValue() = default;
+    TOwnValue(const TOwnValue&) = delete;
+    TOwnValue& operator=(const TOwnValue&) = delete;
+    ~TOwnValue() {
+        if (kept_) Forget();
+    }
+
+    operator long double() const { return kept_ ? Kept() : 0.0L; }  // NOLINT: reads like a long double
+    TOwnValue& operator=(long double v) {
+        Keep(v);
+        return *this;
+    }
+
+private:
+    long double Kept() const;
+    void Keep(long double v);
+    void Forget() noexcept;
+
+    bool kept_ = false;
 };
 
 class TBauteilPin {
@@ -219,9 +252,8 @@ public:
     static void* operator new(std::size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}
 
-    // What a run reads and writes on every step comes first, within the first 64 bytes: the
-    // value, the input's link, the text-pin flag of the label, the shared-net list and the
-    // inversion.
+    // What a run reads and writes on every step comes first: the value, the input's link, the
+    // text-pin flag of the label, the shared-net list and the inversion.
     long double Value = 0.0L;
     TSourceLink Source;                // inputs: the output driving the net, not owned
     TPinLabel PinLabel;                // at most 10 characters; a leading '$' makes a text pin
@@ -229,12 +261,12 @@ public:
     TPinRefs JoinedOutputs;
     TPinFlag Inverted;
     bool WireAttached = false;
+    TOwnValue OwnValue;                // outputs: what this output drives on a shared net
     int StubLength = 40;
     // The hidden zero-length wire segment (a TSegment) on the stub end; it belongs to the board.
     TBauteil* StubSegment = nullptr;
 
-    long double OwnValue = 0.0L;       // outputs: what this output drives on a shared net
-    TPinString Text;                     // value of a text pin (Windows-1252)
+    TPinString Text;                   // value of a text pin (Windows-1252)
     int StubX = 0;                     // free end of the pin stub, board units
     int StubY = 0;
 

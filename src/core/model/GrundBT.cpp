@@ -615,9 +615,14 @@ uint32_t ScaleColor(uint32_t colour, double factor) {
 
 // ================================================================================ TGrundBT
 
+// A large circuit holds many components: the drawn base keeps to the room its fields take, the
+// label colour in the padding after the body colours.
+static_assert(sizeof(TGrundBT) <= 184, "a component's fields hold no room they do not use");
+
 TGrundBT::TGrundBT() {
     BodyColor1 = 0xFAFAFA;
     BodyColor2 = 0xE0E0E0;
+    pinLabelColour_ = cBlack;
 }
 
 TGrundBT::~TGrundBT() = default;
@@ -713,18 +718,19 @@ void TGrundBT::DrawPin(QPainter* canvas, TBauteilPin& pin, bool isInput) {
         }
     }
 
-    fontColor_ = kit.colour[font];
+    pinLabelColour_ = static_cast<uint8_t>(font);
     // Within Paint the label font is the italic one; called on its own, the canvas's font.
     TLabelText text(canvas, pens, context != nullptr ? &kit.italic : LabelFontOf(canvas), context);
     const std::string& label = pin.PinLabel;
     const int x = left ? BodyRect.Left - text.Width(label) - 6 : BodyRect.Right + 6;
-    DrawLabel(pens, text, BodyRect.Left, fontColor_, font, x, pin.StubY - 26, label);
+    DrawLabel(pens, text, BodyRect.Left, kit.colour[font], font, x, pin.StubY - 26, label);
 }
 
 void TGrundBT::DrawPinLabel(QPainter* canvas, int x, int y, const std::string& label) {
     const TPens pens = PensFor(canvas);
     TLabelText text(canvas, pens, LabelFontOf(canvas), nullptr);
-    DrawLabel(pens, text, BodyRect.Left, fontColor_, IndexOf(fontColor_), x, y, label);
+    const QColor& colour = Kit().colour[pinLabelColour_];
+    DrawLabel(pens, text, BodyRect.Left, colour, IndexOf(colour), x, y, label);
 }
 
 void TGrundBT::DrawInvertCircle(QPainter* canvas, int index, bool isInput) {

@@ -81,7 +81,8 @@ public:
     bool InputLevel(const TBauteilPin& pin) const;
 
 private:
-    QColor fontColor_{0, 0, 0};  // colour of the pin label being drawn
+    // The label colour of the pin drawn last, as its place in the drawing kit (black before any).
+    uint8_t pinLabelColour_ = 0;  // the constructor sets black
 };
 
 }  // namespace nemrix

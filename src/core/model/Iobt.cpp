@@ -218,8 +218,9 @@ std::string TIOBauteil::GetTypeName() const { return {}; }
 std::string TIOBauteil::GetCaption() const { return Caption; }
 
 void TIOBauteil::SetCaption(const std::string& text) {
-    Caption = text;
-    std::replace(Caption.begin(), Caption.end(), '\r', ' ');
+    std::string caption = text;
+    std::replace(caption.begin(), caption.end(), '\r', ' ');
+    Caption = caption;
 }
 
 void TIOBauteil::SetFrontElement(TFP_Element* element) { FrontElement = element; }

@@ -43,14 +43,14 @@ public:
 
     // The numbers first: they fill the last word of the base's flags. Then the pin lists: a run
     // reads them on every step, next to the object's start. The texts every component of a class
-    // shares (tag, element class) are one word each.
+    // shares (tag, element class, the default caption) are one word each.
     int PinPitch = 20;
     int HelpContext = 0;
     int Number = 0;
     TPinList Inputs;
     TPinList Outputs;
     TFP_Element* FrontElement = nullptr;  // linked front-panel element, not owned
-    std::string Caption;
+    TCountedText Caption;                 // by default the type name, which the class's components share
     int InputCount = 0;
     int OutputCount = 0;
     TRect BodyRect;
@@ -140,7 +140,7 @@ public:
         TBauteilPin* pin = OutputPin(i);
         if (pin == nullptr) [[unlikely]] return;
         const bool high = b != pin->Inverted;
-        if (pin->JoinedOutputs.size() <= 1) [[likely]] {
+        if (!pin->JoinedOutputs.Shared()) [[likely]] {
             // The level copied as 16 bytes: one vector move, where an 80-bit store is slow. A
             // branch, not a select, so that the next reader need not wait for this comparison.
             if (high) {
@@ -183,7 +183,7 @@ private:
         return static_cast<std::size_t>(i) < Outputs.size() ? Outputs[static_cast<std::size_t>(i)].get() : nullptr;
     }
     static void WriteOutputSum(TBauteilPin& pin, long double v) {
-        if (pin.JoinedOutputs.size() <= 1) [[likely]] {
+        if (!pin.JoinedOutputs.Shared()) [[likely]] {
             pin.Value = v;
             return;
         }

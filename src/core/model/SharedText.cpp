@@ -1,6 +1,8 @@
 #include "core/model/SharedText.h"
 
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace nemrix {
@@ -33,6 +35,84 @@ std::uintptr_t TSharedText::Share(std::string_view text) {
 const std::string& TSharedText::EmptyText() {
     static const std::string empty;
     return empty;
+}
+
+// ---- TCountedText
+
+struct TCountedText::TEntry {
+    std::string Text;
+    std::size_t Holders = 0;
+};
+
+namespace {
+
+struct TCountedTexts {
+    std::mutex Lock;
+    // Keyed by the entry's own text.
+    std::unordered_map<std::string_view, std::unique_ptr<TCountedText::TEntry>> Entries;
+};
+
+TCountedTexts& CountedTexts() {
+    static auto* texts = new TCountedTexts;  // never freed: texts of static objects outlive exit
+    return *texts;
+}
+
+}  // namespace
+
+TCountedText::TEntry* TCountedText::Hold(std::string_view text) {
+    if (text.empty()) return nullptr;
+    TCountedTexts& kept = CountedTexts();
+    const std::lock_guard<std::mutex> lock(kept.Lock);
+    auto it = kept.Entries.find(text);
+    if (it == kept.Entries.end()) {
+        auto entry = std::make_unique<TEntry>();
+        entry->Text.assign(text);
+        const std::string_view key = entry->Text;
+        it = kept.Entries.emplace(key, std::move(entry)).first;
+    }
+    ++it->second->Holders;
+    return it->second.get();
+}
+
+void TCountedText::AddHolder(TEntry* entry) {
+    if (entry == nullptr) return;
+    TCountedTexts& kept = CountedTexts();
+    const std::lock_guard<std::mutex> lock(kept.Lock);
+    ++entry->Holders;
+}
+
+void TCountedText::DropHolder(TEntry* entry) noexcept {
+    if (entry == nullptr) return;
+    TCountedTexts& kept = CountedTexts();
+    const std::lock_guard<std::mutex> lock(kept.Lock);
+    if (--entry->Holders == 0) kept.Entries.erase(std::string_view(entry->Text));
+}
+
+TCountedText& TCountedText::operator=(const TCountedText& other) {
+    if (entry_ != other.entry_) {
+        AddHolder(other.entry_);
+        DropHolder(entry_);
+        entry_ = other.entry_;
+    }
+    return *this;
+}
+
+TCountedText& TCountedText::operator=(std::string_view text) {
+    TEntry* entry = Hold(text);  // before the old text goes: text may be the old text itself
+    DropHolder(entry_);
+    entry_ = entry;
+    return *this;
+}
+
+const std::string& TCountedText::str() const {
+    static const std::string empty;
+    return entry_ == nullptr ? empty : entry_->Text;
+}
+
+std::size_t TCountedText::KeptCount() {
+    TCountedTexts& kept = CountedTexts();
+    const std::lock_guard<std::mutex> lock(kept.Lock);
+    return kept.Entries.size();
 }
 
 }  // namespace nemrix

@@ -53,4 +53,41 @@ private:
     static const std::string& EmptyText();
 };
 
+// TCountedText: a text that many objects may hold alike but that users also set freely (a
+// component's caption, by default its type name). Equal texts are kept once while any object holds
+// them and freed with the last holder, held as one word. It reads like a const std::string; every
+// change goes through assignment or clear().
+class TCountedText : public TStringReader<TCountedText> {
+public:
+    TCountedText() = default;
+    TCountedText(std::string_view text) : entry_(Hold(text)) {}    // NOLINT: implicit on purpose
+    TCountedText(const std::string& text) : entry_(Hold(text)) {}  // NOLINT: implicit on purpose
+    TCountedText(const char* text) : entry_(Hold(text)) {}         // NOLINT: implicit on purpose
+    TCountedText(const TCountedText& other) : entry_(other.entry_) { AddHolder(entry_); }
+    TCountedText& operator=(const TCountedText& other);
+    TCountedText& operator=(std::string_view text);
+    TCountedText& operator=(const std::string& text) { return *this = std::string_view(text); }
+    TCountedText& operator=(const char* text) { return *this = std::string_view(text); }
+    ~TCountedText() { DropHolder(entry_); }
+
+    void clear() { *this = std::string_view(); }
+    const std::string& str() const;
+    bool empty() const { return entry_ == nullptr; }
+
+    friend bool operator==(const TCountedText& a, const TCountedText& b) { return a.entry_ == b.entry_; }
+
+    // How many distinct texts are kept (for tests).
+    static std::size_t KeptCount();
+
+    struct TEntry;  // a kept text and its holders
+
+private:
+    // The kept entry of a text, with one more holder; nullptr for the empty text.
+    static TEntry* Hold(std::string_view text);
+    static void AddHolder(TEntry* entry);
+    static void DropHolder(TEntry* entry) noexcept;
+
+    TEntry* entry_ = nullptr;
+};
+
 }  // namespace nemrix

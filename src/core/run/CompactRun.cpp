@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "core/board/BT_Makro.h"
 #include "core/board/Schaltung.h"
@@ -12,7 +13,8 @@ namespace nemrix {
 
 namespace {
 
-constexpr uint32_t kMaxCompactInputs = 31;
+constexpr uint32_t kMaxCompactInputs = TCompactStep::kMaxCompactInputs;
+static_assert(sizeof(TCompactRecord) <= 32, "two records share a cache line");
 
 // Programs dropped while a compact step runs (a component let messages through) live on until
 // the outermost compact step has ended.
@@ -50,7 +52,7 @@ bool IsValueOperation(TKind kind) {
 
 // A compact output: alone on its net (a shared net sums or ORs the joined outputs) and no text
 // pin (read through its text).
-bool PlainOutput(const TBauteilPin& pin) { return pin.JoinedOutputs.size() <= 1 && !pin.IsTextPin(); }
+bool PlainOutput(const TBauteilPin& pin) { return !pin.JoinedOutputs.Shared() && !pin.IsTextPin(); }
 
 // The outputs a compact record of the component drives, in slot order (none when the component
 // keeps its Calculate).
@@ -102,22 +104,22 @@ bool InputHigh(long double v, uint32_t invertMask, uint32_t k) {
 
 // What input k of the record reads: GetInputValue's value before its inversion.
 inline long double InputValue(const TCompactStep& program, const TCompactRecord& record, uint32_t k) {
-    const uint32_t i = record.FirstInput + k;
     if (record.ReadsPins) {
-        if (const TBauteilPin* pin = program.InputPins[i]) return pin->NetValue();
+        if (const TBauteilPin* pin = program.InputPins[record.FirstPin + k]) return pin->NetValue();
     }
-    return *program.Inputs[i];
+    return program.Slots[program.Inputs[record.FirstInput + k]];
 }
 
 void StepHighCount(const TCompactStep& program, const TCompactRecord& gate) {
-    const long double* const* inputs = program.Inputs.data() + gate.FirstInput;
+    const uint32_t* inputs = program.Inputs.data() + gate.FirstInput;
+    const long double* slots = program.Slots;
     uint32_t high = 0;
     if (!gate.ReadsPins) [[likely]] {
-        for (uint32_t k = 0; k < gate.InputCount; ++k) high += InputHigh(*inputs[k], gate.InvertMask, k) ? 1u : 0u;
+        for (uint32_t k = 0; k < gate.InputCount; ++k) high += InputHigh(slots[inputs[k]], gate.InvertMask, k) ? 1u : 0u;
     } else {
-        const TBauteilPin* const* pins = program.InputPins.data() + gate.FirstInput;
+        const TBauteilPin* const* pins = program.InputPins.data() + gate.FirstPin;
         for (uint32_t k = 0; k < gate.InputCount; ++k) {
-            const long double v = pins[k] != nullptr ? pins[k]->NetValue() : *inputs[k];
+            const long double v = pins[k] != nullptr ? pins[k]->NetValue() : slots[inputs[k]];
             high += InputHigh(v, gate.InvertMask, k) ? 1u : 0u;
         }
     }
@@ -150,8 +152,9 @@ void StepValue(const TCompactStep& program, const TCompactRecord& record) {
         StepValueInverted<K>(program, record);
         return;
     }
-    const long double* const* inputs = program.Inputs.data() + record.FirstInput;
-    const auto read = [inputs](int k) { return *inputs[k]; };
+    const uint32_t* inputs = program.Inputs.data() + record.FirstInput;
+    const long double* slots = program.Slots;
+    const auto read = [inputs, slots](int k) { return slots[inputs[k]]; };
     const long double byZero = K == TKind::Quotient ? program.Constants[record.Levels] : 0.0L;
     const long double x = ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero);
     program.Slots[record.Slot] = x;
@@ -161,20 +164,21 @@ void StepValue(const TCompactStep& program, const TCompactRecord& record) {
 // The multiplexers: "Q" := enabled and the selected data input high, "/Q" its opposite.
 void StepSelect(const TCompactStep& program, const TCompactRecord& record) {
     const auto high = [&](uint32_t k) { return InputHigh(InputValue(program, record, k), record.InvertMask, k); };
+    const TCompactSelect& select = program.Selects[record.Levels];
     bool q = false;
     if (high(0)) {
         uint32_t selection = 0;
-        for (uint32_t s = 0; s < record.Levels; ++s) {
+        for (uint32_t s = 0; s < select.Selects; ++s) {
             if (high(1 + s)) selection |= uint32_t{1} << s;
         }
-        q = high(1 + record.Levels + selection);
+        q = high(1 + select.Selects + selection);
     }
     const bool qLevel = q != ((record.InvertOutputs & 2u) != 0);
     const bool qnLevel = !q != ((record.InvertOutputs & 1u) != 0);
     WriteLevel(program.Slots + record.Slot, qLevel);
     WriteLevel(&record.Pin->Value, qLevel);
     WriteLevel(program.Slots + record.Slot + 1, qnLevel);
-    WriteLevel(&record.Pin2->Value, qnLevel);
+    WriteLevel(&select.Pin2->Value, qnLevel);
 }
 
 }  // namespace
@@ -184,17 +188,26 @@ void BuildCompactRun(TPlatine& root) {
     std::vector<TPlatine*> boards;
     BoardsInStepOrder(root, boards);
 
-    // The compact outputs and their slots, in step order.
+    // The compact outputs and their slots, in step order; how many records and inputs each board
+    // steps compactly, so that its lists are made to size.
     std::unordered_map<const TBauteilPin*, uint32_t> slotOf;
     std::vector<TBauteilPin*> slotPins(kFirstOutputSlot, nullptr);
+    std::vector<std::pair<std::size_t, std::size_t>> sizes;  // records, inputs
+    sizes.reserve(boards.size());
     for (TPlatine* board : boards) {
+        std::size_t records = 0;
+        std::size_t inputs = 0;
         for (TIOBauteil* component : board->Components) {
             const TCompactOutputs outputs = CompactOutputs(*component);
+            if (outputs.Count == 0) continue;
+            ++records;
+            inputs += component->Inputs.size();
             for (int j = 0; j < outputs.Count; ++j) {
                 slotOf.emplace(outputs.Pins[j], static_cast<uint32_t>(slotPins.size()));
                 slotPins.push_back(outputs.Pins[j]);
             }
         }
+        sizes.emplace_back(records, inputs);
     }
     if (slotPins.size() == kFirstOutputSlot) return;  // nothing to step compactly
 
@@ -203,13 +216,18 @@ void BuildCompactRun(TPlatine& root) {
     values->Slots[kUnconnectedLevel] = TIOBauteil::kPinHigh;
     values->Slots[kUnconnectedValue] = 0.0L;
     for (std::size_t s = kFirstOutputSlot; s < slotPins.size(); ++s) values->Slots[s] = slotPins[s]->Value;
+    std::vector<TBauteilPin*>().swap(slotPins);
     long double* slots = values->Slots.data();
 
-    for (TPlatine* board : boards) {
+    std::vector<const TBauteilPin*> readPins;  // the record's inputs' driving pins outside the compact path
+    for (std::size_t b = 0; b < boards.size(); ++b) {
+        TPlatine* board = boards[b];
         auto program = std::make_shared<TCompactStep>();
         program->Values = values;
         program->Slots = slots;
         program->Order.reserve(board->Components.size());
+        program->Records.reserve(sizes[b].first);
+        program->Inputs.reserve(sizes[b].second);
         for (TIOBauteil* component : board->Components) {
             const TCompactOutputs outputs = CompactOutputs(*component);
             if (outputs.Count == 0) {
@@ -220,10 +238,9 @@ void BuildCompactRun(TPlatine& root) {
             TCompactRecord record;
             record.Kind = form.Kind;
             record.FirstInput = static_cast<uint32_t>(program->Inputs.size());
-            record.InputCount = static_cast<uint32_t>(component->Inputs.size());
+            record.InputCount = static_cast<uint8_t>(component->Inputs.size());
             record.Slot = slotOf.at(outputs.Pins[0]);
             record.Pin = outputs.Pins[0];
-            record.Pin2 = outputs.Pins[1];
             switch (form.Kind) {
                 case TKind::HighCount: {
                     // SetOutputBool: the output is high when the result differs from its inversion.
@@ -232,7 +249,8 @@ void BuildCompactRun(TPlatine& root) {
                     break;
                 }
                 case TKind::Select:
-                    record.Levels = static_cast<uint32_t>(form.Selects);
+                    record.Levels = static_cast<uint32_t>(program->Selects.size());
+                    program->Selects.push_back({static_cast<uint32_t>(form.Selects), outputs.Pins[1]});
                     break;
                 case TKind::Quotient:
                     record.Levels = static_cast<uint32_t>(program->Constants.size());
@@ -247,28 +265,32 @@ void BuildCompactRun(TPlatine& root) {
             const uint32_t unconnected = form.Kind == TKind::HighCount || form.Kind == TKind::Select
                                              ? kUnconnectedLevel
                                              : kUnconnectedValue;
+            readPins.assign(record.InputCount, nullptr);
             for (uint32_t k = 0; k < record.InputCount; ++k) {
                 const TBauteilPin& pin = *component->Inputs[k];
                 if (pin.Inverted) record.InvertMask |= uint32_t{1} << k;
-                const long double* read = slots + unconnected;
-                const TBauteilPin* readPin = nullptr;
+                uint32_t read = unconnected;
                 if (pin.Source != nullptr) {
                     auto it = slotOf.find(pin.Source);
                     if (it != slotOf.end()) {
-                        read = slots + it->second;
+                        read = it->second;
                     } else {
-                        readPin = pin.Source;
+                        readPins[k] = pin.Source;
                         record.ReadsPins = true;
                     }
                 }
                 program->Inputs.push_back(read);
-                program->InputPins.push_back(readPin);
+            }
+            if (record.ReadsPins) {
+                record.FirstPin = static_cast<uint32_t>(program->InputPins.size());
+                program->InputPins.insert(program->InputPins.end(), readPins.begin(), readPins.end());
             }
             program->Order.push_back(static_cast<uint32_t>(program->Records.size()));
             program->Records.push_back(record);
         }
-        program->Inputs.shrink_to_fit();
         program->InputPins.shrink_to_fit();
+        program->Selects.shrink_to_fit();
+        program->Constants.shrink_to_fit();
         board->CompactProgram = std::move(program);
     }
 }
@@ -312,8 +334,9 @@ std::size_t CompactRunBytes(const TPlatine& board) {
         bytes += sizeof(TCompactStep) + program->Order.capacity() * sizeof(uint32_t) +
                  program->Records.capacity() * sizeof(TCompactRecord) +
                  program->Constants.capacity() * sizeof(long double) +
-                 program->Inputs.capacity() * sizeof(const long double*) +
-                 program->InputPins.capacity() * sizeof(const TBauteilPin*);
+                 program->Inputs.capacity() * sizeof(uint32_t) +
+                 program->InputPins.capacity() * sizeof(const TBauteilPin*) +
+                 program->Selects.capacity() * sizeof(TCompactSelect);
         if (board.RootBoard == nullptr || board.RootBoard == &board) {
             bytes += program->Values->Slots.capacity() * sizeof(long double);
         }

@@ -34,37 +34,48 @@ struct TCompactValues {
     std::vector<long double> Slots;
 };
 
-// One compact component: its inputs are Inputs[FirstInput, FirstInput + InputCount).
+// One compact component: its inputs are Inputs[FirstInput, FirstInput + InputCount). 32 bytes,
+// so that two share a cache line.
 struct TCompactRecord {
     uint32_t FirstInput = 0;
-    uint32_t InputCount = 0;
-    // HighCount: bit k the output (after its inversion) with k high inputs; Select: the number
-    // of select inputs; Quotient: the index of its value for a zero divisor in Constants.
+    // HighCount: bit k the output (after its inversion) with k high inputs; Select: the index of
+    // its TCompactSelect in Selects; Quotient: the index of its value for a zero divisor in
+    // Constants.
     uint32_t Levels = 0;
     uint32_t InvertMask = 0;  // bit k: input k is inverted
     // The slot of output 0; Select: of output 1 "Q", with output 0 "/Q" in the slot after it.
     uint32_t Slot = 0;
+    uint8_t InputCount = 0;   // at most kMaxCompactInputs
     TCompactForm::TKind Kind = TCompactForm::TKind::HighCount;
     bool ReadsPins = false;    // some input is driven by a component outside the compact path
     uint8_t InvertOutputs = 0; // bit j: output j is inverted (not HighCount: folded into Levels)
+    // ReadsPins: the driving pins of its inputs are InputPins[FirstPin, FirstPin + InputCount).
+    uint32_t FirstPin = 0;
     TBauteilPin* Pin = nullptr;   // the output of Slot
-    TBauteilPin* Pin2 = nullptr;  // Select: "/Q"
+};
+
+// What a multiplexer's record needs beyond the record.
+struct TCompactSelect {
+    uint32_t Selects = 0;         // the number of select inputs (1 to 4)
+    TBauteilPin* Pin2 = nullptr;  // the output "/Q"
 };
 
 // The compact step of one board: for every entry of Components, the index of its record in
 // Records, or kCalculate.
 struct TCompactStep {
     static constexpr uint32_t kCalculate = 0xFFFFFFFFu;
+    static constexpr uint32_t kMaxCompactInputs = 31;
 
     std::shared_ptr<TCompactValues> Values;
     long double* Slots = nullptr;  // Values->Slots.data()
     std::vector<uint32_t> Order;
     std::vector<TCompactRecord> Records;
-    // Where input i reads: a slot of Values, or slot 0 or 1 for an unconnected input.
-    std::vector<const long double*> Inputs;
-    // Parallel to Inputs where a record ReadsPins: the driving pin outside the compact path (read
-    // through NetValue), or nullptr.
+    // The slot input i reads: a compact output's, or slot 0 or 1 for an unconnected input.
+    std::vector<uint32_t> Inputs;
+    // For the records that ReadsPins, one place per input: the driving pin outside the compact
+    // path (read through NetValue), or nullptr where the input reads its slot.
     std::vector<const TBauteilPin*> InputPins;
+    std::vector<TCompactSelect> Selects;
     std::vector<long double> Constants;
 };
 

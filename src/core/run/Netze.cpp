@@ -18,6 +18,7 @@
 #include "core/text/Translator.h"
 #include "core/model/ValueScope.h"
 #include "platform/DdeClient.h"
+#include "platform/HeapMemory.h"
 
 namespace nemrix {
 
@@ -274,6 +275,9 @@ TPlatine* ShownBoard() { return g_shownBoard; }
 
 // ---- run preparation
 
+// From this many objects on the main board a circuit counts as large.
+constexpr std::size_t kManyObjects = 10000;
+
 void PrepareSimulation(TPlatine& root) {
     TBoardHooks& hooks = root.Hooks();
     g_prepareItems = 0;
@@ -296,6 +300,10 @@ void PrepareSimulation(TPlatine& root) {
     BuildJoinedOutputs(root);
     SimStartAll(root);
     BuildCompactRun(root);
+    // The preparation's scratch lists and the lists it made to size leave free pages between the
+    // objects of a large circuit: they go back to the system rather than stay with the run (a
+    // walk over the heap's free blocks: for large circuits only).
+    if (root.Objects.size() >= kManyObjects) platform::ReturnFreeHeapPages();
 }
 
 void PrepareObjects(TPlatine& board) {
@@ -340,6 +348,13 @@ void PrepareObjects(TPlatine& board) {
         object->ShowLevels = root->ShowWireLevels;
         object->LevelsDirty = false;
     }
+    // The board's lists hold what the run steps and paints, made to size: a list grown one entry
+    // at a time keeps up to twice the room it needs, for the whole run.
+    board.Objects.shrink_to_fit();
+    board.Components.shrink_to_fit();
+    board.TickObjects.shrink_to_fit();
+    board.Macros.shrink_to_fit();
+    board.Wires.shrink_to_fit();
 
     for (std::size_t i = 0; i < board.Objects.size(); ++i) {
         TBauteil* object = board.Objects[i].get();

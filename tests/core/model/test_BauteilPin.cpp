@@ -3,6 +3,9 @@
 #include <QBuffer>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <functional>
 #include <memory>
 #include <set>
@@ -292,6 +295,107 @@ TEST(PinRefs, BehavesLikeAVectorOfPins) {
     EXPECT_FALSE(list == std::vector<TBauteilPin*>{&pins[4]});
 }
 
+// The joined-outputs list in one word, against a std::vector doing the same over long random runs
+// of every operation: lists of one pin (or none) in the word, others in a block, empty places
+// (nullptr) in either, lists assigned from parts of themselves, and Shared() for more than one.
+TEST(PinRefs, InOneWordBehavesLikeAVectorOverRandomOperations) {
+    static_assert(sizeof(TPinRefs) == sizeof(void*));
+    TBauteilPin pins[5];
+    std::mt19937 random(132);
+    const auto pick = [&]() -> TBauteilPin* {
+        const auto i = random() % 6;
+        return i == 5 ? nullptr : &pins[i];
+    };
+    TPinRefs list;
+    std::vector<TBauteilPin*> model;
+    for (int step = 0; step < 4000; ++step) {
+        switch (random() % 7) {
+            case 0:
+            case 1: {
+                TBauteilPin* pin = pick();
+                list.push_back(pin);
+                model.push_back(pin);
+                break;
+            }
+            case 2: {
+                const std::size_t first = model.empty() ? 0 : random() % (model.size() + 1);
+                const std::size_t last = first + (model.size() == first ? 0 : random() % (model.size() - first + 1));
+                const auto returned = list.erase(list.begin() + first, list.begin() + last);
+                model.erase(model.begin() + first, model.begin() + last);
+                EXPECT_EQ(returned - list.begin(), static_cast<std::ptrdiff_t>(first));
+                break;
+            }
+            case 3: {
+                std::vector<TBauteilPin*> pinsToSet(random() % 4);
+                for (auto& pin : pinsToSet) pin = pick();
+                list = pinsToSet;
+                model = pinsToSet;
+                break;
+            }
+            case 4: {
+                // A part of its own places.
+                const std::size_t first = model.empty() ? 0 : random() % model.size();
+                list.assign(list.begin() + first, list.end());
+                model.erase(model.begin(), model.begin() + first);
+                break;
+            }
+            case 5: {
+                const TPinRefs copy = list;
+                list = copy;
+                list = list;  // NOLINT: assigned to itself on purpose
+                break;
+            }
+            default:
+                if (random() % 8 == 0) {
+                    list.clear();
+                    model.clear();
+                }
+                break;
+        }
+        ASSERT_EQ(list.size(), model.size()) << "step " << step;
+        ASSERT_EQ(list.empty(), model.empty());
+        ASSERT_EQ(list.Shared(), model.size() > 1);
+        ASSERT_TRUE(list == model) << "step " << step;
+        ASSERT_EQ(std::vector<TBauteilPin*>(list.begin(), list.end()), model);
+    }
+}
+
+// An output's own value on a shared net is its own: 0 until assigned, kept through every value
+// (the sign of zero and not-a-number included), and gone with its pin, so that a new pin in the
+// freed place reads 0 again.
+TEST(OwnValue, EveryPinKeepsItsOwnUntilItIsFreed) {
+    const long double values[] = {5.0L, -0.0L, 0.0L, std::numeric_limits<long double>::quiet_NaN(), -1e300L, 2.5L};
+    std::vector<std::unique_ptr<TBauteilPin>> pins;
+    for (int i = 0; i < 600; ++i) pins.push_back(std::make_unique<TBauteilPin>());
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        EXPECT_EQ(static_cast<long double>(pins[i]->OwnValue), 0.0L);
+        if (i % 3 != 2) pins[i]->OwnValue = values[i % 6];
+    }
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+        const long double own = pins[i]->OwnValue;
+        const long double expected = i % 3 != 2 ? values[i % 6] : 0.0L;
+        EXPECT_EQ(std::memcmp(&own, &expected, 10), 0) << "pin " << i;  // the value's ten bytes
+        pins[i]->Value = 1.0L;
+    }
+    std::set<const TBauteilPin*> freed;
+    for (std::size_t i = 0; i < pins.size(); i += 2) {
+        freed.insert(pins[i].get());
+        pins[i].reset();
+    }
+    std::size_t inFreedPlaces = 0;
+    for (std::size_t i = 0; i < pins.size(); i += 2) {
+        pins[i] = std::make_unique<TBauteilPin>();
+        inFreedPlaces += freed.count(pins[i].get());
+        EXPECT_EQ(static_cast<long double>(pins[i]->OwnValue), 0.0L) << "a new pin, pin " << i;
+    }
+    EXPECT_GT(inFreedPlaces, 0u);
+    for (std::size_t i = 1; i < pins.size(); i += 2) {
+        const long double own = pins[i]->OwnValue;
+        const long double expected = i % 3 != 2 ? values[i % 6] : 0.0L;
+        EXPECT_EQ(std::memcmp(&own, &expected, 10), 0) << "a pin kept, pin " << i;
+    }
+}
+
 // A component's pins of one side against a std::vector doing the same: up to two pins are kept in
 // the list itself, more on the heap, so the steps cross between the two.
 TEST(OwnedPins, BehavesLikeAVectorOfOwnedPins) {
@@ -368,6 +472,37 @@ TEST(SharedText, KeepsItsTextWhateverItWasSetFrom) {
     // A pin label of the same text compares equal, its text-pin flag aside.
     EXPECT_TRUE(TSharedText("$1") == TPinLabel("$1"));
     EXPECT_TRUE(TPinLabel("$1").IsText());
+}
+
+// Captions: equal texts are kept once while any holder has them and freed with the last holder,
+// however they were set (a temporary string, a copy, a text of the holder itself).
+TEST(CountedText, EqualTextsAreKeptOnceWhileHeld) {
+    const std::size_t before = TCountedText::KeptCount();
+    {
+        TCountedText a = std::string("Kesselpu") + "mpe 1";  // the temporary dies here
+        TCountedText b = "Kesselpumpe 1";
+        EXPECT_EQ(a, "Kesselpumpe 1");
+        EXPECT_EQ(a.c_str(), b.c_str());
+        EXPECT_EQ(TCountedText::KeptCount(), before + 1);
+        std::vector<TCountedText> copies(100, a);
+        b = "Kesselpumpe 2";
+        EXPECT_EQ(TCountedText::KeptCount(), before + 2);
+        b = b.substr(0, 12) + "1";
+        EXPECT_EQ(TCountedText::KeptCount(), before + 1);
+        a = std::string_view(a.str()).substr(0, 11);  // a view of its own text
+        EXPECT_EQ(a, "Kesselpumpe");
+        a = a;  // NOLINT: assigned to itself on purpose
+        EXPECT_EQ(a + "!", "Kesselpumpe!");
+        copies.clear();
+        EXPECT_EQ(b, "Kesselpumpe 1");
+        EXPECT_EQ(TCountedText::KeptCount(), before + 2);
+        b.clear();
+        EXPECT_TRUE(b.empty());
+        EXPECT_EQ(b.str(), "");
+        EXPECT_TRUE(b == TCountedText(""));
+        EXPECT_EQ(TCountedText::KeptCount(), before + 1);
+    }
+    EXPECT_EQ(TCountedText::KeptCount(), before);
 }
 
 // A handler a board gives all its components is one callable shared by every copy; it lives as
