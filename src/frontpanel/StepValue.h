@@ -59,8 +59,8 @@ private:
     void Enqueue();
     void UnqueueThis();
 
-    int queued_ = -1;  // the place in the queue
     TFP_Element* owner_;
+    int queued_ = -1;  // the place in the queue (last: a small value may follow in its padding)
 };
 
 // What the widget side does with a value taken from the queue (the element applies it), and at
@@ -99,6 +99,20 @@ public:
     }
     // Stored without queuing: the element's own setters, which apply the value at once.
     void Store(const T& value) { Held().value_ = value; }
+    // Set, Put and Edit of a value that always holds its own (a component's: no other value is
+    // ever attached to it), without asking where the value is held.
+    void SetOwn(const T& value) {
+        if (value == value_) return;
+        value_ = value;
+        Mark();
+    }
+    void PutOwn(const T& value) {
+        value_ = value;
+        Mark();
+    }
+    T& EditOwn() { return value_; }
+    const T& OwnValue() const { return value_; }
+    void TouchOwn() { Mark(); }
     // The value held, to change in place (a value whose parts the step works on); Touch queues it
     // when the change is one to show.
     T& Edit() { return Held().value_; }

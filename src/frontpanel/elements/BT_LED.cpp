@@ -27,17 +27,17 @@ TBTLed::TBTLed() {
 
 void TBTLed::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);
-    TLedFace* face = face_.Get(*this);
+    TLedFace* face = on_.Get(*this);
     DrawLedSymbol(canvas, *this, ShowStates && face != nullptr ? face->GetLEDColor() : kGrey);
 }
 
 void TBTLed::Calculate() {
-    TLedFace* face = face_.Get(*this);
+    TLedFace* face = on_.Get(*this);
     if (face == nullptr) return;
     const bool on = GetInputBool(0);
     if (on != LastState) {
-        if (TStepValue<bool>* value = on_.Get(*this)) {
-            value->Set(on);
+        if (TStepValue<bool>* value = on_.Value()) {
+            value->SetOwn(on);
         } else {
             face->SetEingeschaltet(on);
         }
@@ -51,7 +51,7 @@ void TBTLed::Calculate() {
 }
 
 void TBTLed::SimStart() {
-    if (TLedFace* face = face_.Get(*this)) face->SetEingeschaltet(false);
+    if (TLedFace* face = on_.Get(*this)) face->SetEingeschaltet(false);
     LastState = false;
 }
 
@@ -67,7 +67,7 @@ void TBTLed::NameOutputPins() {
 std::string TBTLed::GetTypeName() const { return ByLanguage("LED", "LED", "Led"); }
 
 void TBTLed::DrawLiveState(QPainter* canvas) {
-    if (TLedFace* face = face_.Get(*this)) {
+    if (TLedFace* face = on_.Get(*this)) {
         const bool on = face->GetEingeschaltet();
         if (on != ShownOn) {
             ShownOn = on;

@@ -34,8 +34,7 @@ public:
     bool ShownOn = false;    // the on state the symbol shows
 
 private:
-    TElementRef<TLedFace> face_;
-    TStepValueRef<TLedFace, bool> on_{&TLedFace::StepOn};
+    TStepLink<TLedFace, bool, &TLedFace::StepOn> on_;
 };
 
 }  // namespace nemrix

@@ -6,18 +6,6 @@
 
 namespace nemrix {
 
-void PassBarValue(TBarFace* face, TStepValue<TBarTrack>* track, long double value, long double& last) {
-    if (face == nullptr) return;
-    if (value < last || value > last) {
-        last = value;
-        if (track == nullptr) {
-            face->SetWert(value);
-        } else if (track->Edit().Take(value)) {
-            track->Touch();
-        }
-    }
-}
-
 TBTLedBar::TBTLedBar() {
     SetInputCount(1);
     SetOutputCount(0);
@@ -40,13 +28,13 @@ void TBTLedBar::Paint(QPainter* canvas) {
 }
 
 void TBTLedBar::Calculate() {
-    TBarFace* face = face_.Get(*this);
-    PassBarValue(face, face != nullptr ? track_.Get(*this) : nullptr, GetInputValue(0), LastValue);
+    TBarFace* face = track_.Get(*this);
+    PassBarValue(face, face != nullptr ? track_.Value() : nullptr, GetInputValue(0), LastValue);
 }
 
 void TBTLedBar::SimStart() {
     LastValue = kNoValue;
-    if (TBarFace* face = face_.Get(*this)) face->ClearAtOnce();
+    if (TBarFace* face = track_.Get(*this)) face->ClearAtOnce();
 }
 
 void TBTLedBar::NameInputPins() {

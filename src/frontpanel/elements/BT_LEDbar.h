@@ -23,12 +23,21 @@ public:
     long double LastValue = kNoValue;
 
 private:
-    TElementRef<TBarFace> face_;
-    TStepValueRef<TBarFace, TBarTrack> track_{&TBarFace::StepTrack};
+    TStepLink<TBarFace, TBarTrack, &TBarFace::StepTrack> track_;
 };
 
 // The bar components' shared step: the value goes on when it is less or greater than the last
-// one (a NaN never passes), worked out in the element's step value when it has one.
-void PassBarValue(TBarFace* face, TStepValue<TBarTrack>* track, long double value, long double& last);
+// one (a NaN never passes), worked out in the component's step value (TStepLink) when it has one.
+inline void PassBarValue(TBarFace* face, TStepValue<TBarTrack>* track, long double value, long double& last) {
+    if (face == nullptr) return;
+    if (value < last || value > last) {
+        last = value;
+        if (track == nullptr) {
+            face->SetWert(value);
+        } else if (track->EditOwn().Take(value)) {
+            track->TouchOwn();
+        }
+    }
+}
 
 }  // namespace nemrix

@@ -1,6 +1,8 @@
 #include "frontpanel/elements/BT_Lampe.h"
 
 #include <QPainter>
+#include <cstdint>
+#include <cstring>
 
 #include "core/text/Translator.h"
 
@@ -14,7 +16,7 @@ TBTLampe::TBTLampe() {
 void TBTLampe::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);
     if (canvas == nullptr) return;
-    TLampFace* face = face_.Get(*this);
+    TLampFace* face = volts_.Get(*this);
     const uint32_t fill = ShowStates && face != nullptr ? face->ShownFaceColor() : kGrey;
     if (face != nullptr) ShownColor = face->ShownFaceColor();
     const int cx = BodyCenterX(*this);
@@ -26,14 +28,54 @@ void TBTLampe::Paint(QPainter* canvas) {
     canvas->restore();
 }
 
+namespace {
+
+// The significand and the sign-and-exponent word of an x87 extended value.
+struct TExtendedBits {
+    uint64_t Significand;
+    uint16_t SignExponent;
+};
+
+TExtendedBits BitsOf(const long double& x) {
+    TExtendedBits b{};
+    std::memcpy(&b.Significand, &x, sizeof b.Significand);
+    std::memcpy(&b.SignExponent, reinterpret_cast<const char*>(&x) + sizeof b.Significand, sizeof b.SignExponent);
+    return b;
+}
+
+// A normal number (not a zero, denormal, infinity or NaN, nor an encoding the FPU does not
+// make): two of them are equal exactly when their bits are.
+bool IsPlain(const TExtendedBits& b) {
+    const unsigned exponent = b.SignExponent & 0x7FFFu;
+    return exponent != 0 && exponent != 0x7FFFu && (b.Significand >> 63) != 0;
+}
+
+}  // namespace
+
 void TBTLampe::Calculate() {
-    TLampFace* face = face_.Get(*this);
+    TLampFace* face = volts_.Get(*this);
     if (face == nullptr) return;
-    if (TStepValue<long double>* volts = volts_.Get(*this)) {
-        volts->Set(GetInputValue(0));
-    } else {
+    TStepValue<long double>* volts = volts_.Value();
+    if (volts == nullptr) {
         face->SetIstSpannung(GetInputValue(0));
+        return;
     }
+    // The input read straight from its source: a plain number is compared and stored by its bits
+    // (the 80-bit loads and store cost more than the rest of the step); anything else as a value.
+    const TBauteilPin* pin = Inputs.empty() ? nullptr : Inputs[0].get();
+    if (pin != nullptr && pin->Source != nullptr && !pin->Inverted && !pin->Source->IsTextPin()) {
+        const long double& in = pin->Source->Value;
+        long double& held = volts->EditOwn();
+        const TExtendedBits a = BitsOf(in);
+        const TExtendedBits b = BitsOf(held);
+        if (IsPlain(a) && IsPlain(b)) {
+            if (a.Significand == b.Significand && a.SignExponent == b.SignExponent) return;
+            std::memcpy(&held, &in, sizeof held);
+            volts->TouchOwn();
+            return;
+        }
+    }
+    volts->SetOwn(GetInputValue(0));
 }
 
 void TBTLampe::NameInputPins() {
@@ -43,7 +85,7 @@ void TBTLampe::NameInputPins() {
 std::string TBTLampe::GetTypeName() const { return ByLanguage("Plastikleuchte", "Plastic lamp", "Lampe plastique"); }
 
 void TBTLampe::DrawLiveState(QPainter* canvas) {
-    if (TLampFace* face = face_.Get(*this)) {
+    if (TLampFace* face = volts_.Get(*this)) {
         if (face->ShownFaceColor() != ShownColor) Paint(canvas);
     }
     TGrundBT::DrawLiveState(canvas);

@@ -26,8 +26,7 @@ public:
     uint32_t ShownColor = kGrey;  // the colour the symbol shows
 
 private:
-    TElementRef<TLampFace> face_;
-    TStepValueRef<TLampFace, long double> volts_{&TLampFace::StepVolts};
+    TStepLink<TLampFace, long double, &TLampFace::StepVolts> volts_;
 };
 
 }  // namespace nemrix

@@ -27,13 +27,13 @@ void TBTLeuchtbalken::Paint(QPainter* canvas) {
 }
 
 void TBTLeuchtbalken::Calculate() {
-    TBarFace* face = face_.Get(*this);
-    PassBarValue(face, face != nullptr ? track_.Get(*this) : nullptr, GetInputValue(0), LastValue);
+    TBarFace* face = track_.Get(*this);
+    PassBarValue(face, face != nullptr ? track_.Value() : nullptr, GetInputValue(0), LastValue);
 }
 
 void TBTLeuchtbalken::SimStart() {
     LastValue = TBTLedBar::kNoValue;
-    if (TBarFace* face = face_.Get(*this)) face->ClearAtOnce();
+    if (TBarFace* face = track_.Get(*this)) face->ClearAtOnce();
 }
 
 void TBTLeuchtbalken::NameInputPins() {

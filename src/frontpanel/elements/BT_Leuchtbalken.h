@@ -21,8 +21,7 @@ public:
     long double LastValue = -1e8L;
 
 private:
-    TElementRef<TBarFace> face_;
-    TStepValueRef<TBarFace, TBarTrack> track_{&TBarFace::StepTrack};
+    TStepLink<TBarFace, TBarTrack, &TBarFace::StepTrack> track_;
 };
 
 }  // namespace nemrix

@@ -58,14 +58,14 @@ void TBTNumDisplay::SimStart() {
 }
 
 void TBTNumDisplay::PassInput(int input) {
+    TNumDisplayOps* display = number_.Get(*this);
+    if (display == nullptr) return;
     // A display that takes numbers hands out its value (StepNumber): the step asks it nothing.
-    if (TStepValue<double>* shown = number_.Get(*this)) {
+    if (TStepValue<double>* shown = number_.Value()) {
         const double v = static_cast<double>(GetInputValue(input));
-        if (v < shown->Value() || v > shown->Value()) shown->Put(v);  // a NaN is never shown
+        if (v < shown->OwnValue() || v > shown->OwnValue()) shown->PutOwn(v);  // a NaN is never shown
         return;
     }
-    TNumDisplayOps* display = display_.Get(*this);
-    if (display == nullptr) return;
     if (display->FormatUnformatted()) {
         const std::string text = GetInputText(input);
         if (text != display->NDUserText()) display->SetNDUserText(text);

@@ -32,8 +32,7 @@ protected:
     // Passes the input's value or text to the element.
     void PassInput(int input);
 
-    TElementRef<TNumDisplayOps> display_;
-    TStepValueRef<TNumDisplayOps, double> number_{&TNumDisplayOps::StepNumber};
+    TStepLink<TNumDisplayOps, double, &TNumDisplayOps::StepNumber> number_;
 
 private:
     std::string drawnText_;  // the number text the symbol showed last

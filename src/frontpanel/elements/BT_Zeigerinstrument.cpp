@@ -27,10 +27,12 @@ void TBTZeiger::SimStart() {
 void TBTZeiger::Calculate() {
     const long double v = GetInputValue(0);
     if (!(v < LastValue || v > LastValue)) return;  // unchanged (a NaN never passes)
-    if (TStepValue<double>* shown = wert_.Get(*this)) {
-        shown->Put(static_cast<double>(v));
-    } else if (TMeterOps* meter = face_.Get(*this)) {
-        meter->SetMWert(static_cast<double>(v));
+    if (TMeterOps* meter = wert_.Get(*this)) {
+        if (TStepValue<double>* shown = wert_.Value()) {
+            shown->PutOwn(static_cast<double>(v));
+        } else {
+            meter->SetMWert(static_cast<double>(v));
+        }
     }
     LastValue = v;
 }

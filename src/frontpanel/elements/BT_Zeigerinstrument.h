@@ -23,8 +23,7 @@ public:
     void Paint(QPainter* canvas) override;
 
 private:
-    TElementRef<TMeterOps> face_;
-    TStepValueRef<TMeterOps, double> wert_{&TMeterOps::StepWert};
+    TStepLink<TMeterOps, double, &TMeterOps::StepWert> wert_;
 };
 
 }  // namespace nemrix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace nemrix {
 
@@ -13,42 +14,13 @@ int BarPercent(long double value, double von, double bis) {
     return p > 100 ? 100 : RoundSmallToEven(p);
 }
 
-bool TBarTrack::LedBarPercent(int p) {
-    Prozent = std::clamp(p, 0, 100);
-    const int old = Ziel;
-    Ziel = Level(Prozent);
-    if (old >= Ziel) Spitze = Ziel;
-    bool shown = false;
-    if (RiseAtOnce && Anzeige > Ziel) {
-        shown = ShowLevel(Ziel);
-        Anzeige = Ziel;
-    }
-    if (FallAtOnce && Anzeige < Ziel) {
-        shown = ShowLevel(Ziel) || shown;
-        Anzeige = Ziel;
-    }
-    return shown;
-}
-
-bool TBarTrack::LuminousPercent(int p) {
-    Prozent = std::clamp(p, 0, 100);
-    Ziel = Level(Prozent);
-    const bool rise = Above(Ziel, Anzeige);
-    const bool fall = Above(Anzeige, Ziel);
-    if ((rise && RiseAtOnce) || (fall && FallAtOnce)) {
-        const bool shown = DrawLevel(Ziel);
-        Anzeige = Ziel;
-        return shown;
-    }
-    return false;
-}
-
-bool TBarTrack::DrawLevel(int level) {
-    if (level == (LevelPending ? PendingLevel : LastDrawn)) return false;  // drawn, or about to be
-    PendingLevel = level;
-    PendingPercent = Prozent;
-    LevelPending = true;
-    return true;
+void TBarTrack::RangeChanged() {
+    // The width as BarPercent works it out; the scale only where its product stays exact enough.
+    const long double width = std::fabs(static_cast<long double>(bis_) - von_);
+    const long double scale = width > 0 ? 100.0L / width : 0.0L;
+    scale_ = scale >= std::numeric_limits<double>::min() && scale <= std::numeric_limits<double>::max()
+                 ? static_cast<double>(scale)
+                 : 0.0;
 }
 
 }  // namespace nemrix

@@ -105,6 +105,48 @@ private:
     TWhich which_;
 };
 
+// A component's face of its element and the step value the face hands out (`Which`), looked up
+// again only when the element changed: TElementRef and TStepValueRef in one place of the
+// component, for a display component whose step only hands its element a value. The step
+// compares one element pointer and then stores next to it, in the value attached as
+// TStepValueRef's is; that value holds its own, so the step uses its SetOwn, PutOwn, EditOwn.
+// Aligned to a cache line: the pointer, the face and a small value lie in one.
+template <class TFace, class V, TStepValue<V>* (TFace::*Which)()>
+class alignas(64) TStepLink {
+public:
+    TStepLink() = default;
+    TStepLink(const TStepLink&) = delete;
+    TStepLink& operator=(const TStepLink&) = delete;
+
+    // The element's face, or nullptr (no element, or one of another kind).
+    template <class TComponent>
+    TFace* Get(const TComponent& component) {
+        // An attached value left alone: its element went away (another may stand at its address).
+        if (component.FrontElement != element_ || (attached_ && !held_.Attached())) [[unlikely]] {
+            Resolve(component.FrontElement);
+        }
+        return face_;
+    }
+    // The step value as the last Get found it, or nullptr: the element takes its values through
+    // the face's setters (the face hands out none, or another component's value holds the
+    // element's).
+    TStepValue<V>* Value() { return attached_ ? &held_ : nullptr; }
+
+private:
+    void Resolve(TFP_Element* element) {
+        held_.Detach();
+        element_ = element;
+        face_ = ElementOps<TFace>(element_);
+        TStepValue<V>* home = face_ != nullptr ? (face_->*Which)() : nullptr;
+        attached_ = home != nullptr && held_.AttachTo(*home);
+    }
+
+    TFP_Element* element_ = nullptr;
+    TFace* face_ = nullptr;
+    bool attached_ = false;
+    TStepValue<V> held_{nullptr, V{}};
+};
+
 // ---- the display elements' operations
 
 // The pointer instrument.

@@ -9,17 +9,20 @@
 #include <QImage>
 #include <QWidget>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ManualRefreshTest.h"
 #include "core/model/BauteilPin.h"
 #include "frontpanel/elements/BT_Counter.h"
 #include "frontpanel/elements/BT_LED.h"
+#include "frontpanel/elements/BT_Lampe.h"
 #include "frontpanel/elements/BT_LEDbar.h"
 #include "frontpanel/elements/BT_Leuchtbalken.h"
 #include "frontpanel/elements/BT_NumDisplay.h"
@@ -28,6 +31,7 @@
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_COUNTER.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "frontpanel/elements/ui/FP_Lampe.h"
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
@@ -269,6 +273,61 @@ TEST_F(StepValueTest, TheCounterCountsEveryEdgeBetweenRefreshes) {
     EXPECT_EQ(counter->LastDigits(), "0010");
 }
 
+TEST_F(StepValueTest, TheLampHoldsEveryVoltageAsTheValueComparedItWould) {
+    // The lamp's step compares plain numbers by their bits: what it holds and queues must be what
+    // a comparison of values gives (zeros of both signs equal, a NaN never equal to itself), for
+    // inputs read straight from the source, inverted, from a text pin or unconnected.
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double tiny = std::numeric_limits<long double>::denorm_min();
+    struct TInput {
+        long double Value;
+        bool Inverted = false;
+        const char* Text = nullptr;  // the source is a text pin with this text
+        bool Connected = true;
+    };
+    const std::vector<TInput> inputs = {
+        {1.5L}, {1.5L}, {2.25L}, {0.0L}, {-0.0L}, {0.0L}, {nan}, {nan}, {inf}, {inf}, {-inf}, {tiny}, {tiny},
+        {3.0L}, {3.0L, true}, {3.0L, true}, {-3.0L}, {4.0L, false, "4"}, {4.0L}, {0.0L, false, nullptr, false},
+        {1e4000L}, {1e4000L}, {-2.5L}, {2.5L, true}, {7.0L}};
+    auto* lamp = new TPLampe;
+    TPair pair(NewObject<TBTLampe>(), lamp, QSize(32, 32), 1);
+    TBauteilPin text;
+    text.PinLabel = "$T";
+    auto* reference = new TPLampe;  // given each voltage through its setter
+    reference->setParent(&pair.Panel);
+    reference->setGeometry(QRect(QPoint(60, 10), QSize(32, 32)));
+    reference->show();
+    pair.Component->SimStart();
+    Refresh();
+    TBauteilPin& input = *pair.Component->Inputs[0];
+    long double held = lamp->StepVolts()->Value();
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const TInput& in = inputs[i];
+        SCOPED_TRACE(i);
+        pair.Sources[0].Value = in.Value;
+        if (in.Text != nullptr) text.SetText(in.Text);
+        input.Source = !in.Connected ? nullptr : in.Text != nullptr ? &text : &pair.Sources[0];
+        input.Inverted = in.Inverted;
+        const long double v = pair.Component->GetInputValue(0);
+        const bool changes = !(v == held);
+        if (changes) held = v;
+        pair.Component->Calculate();
+        const long double now = lamp->StepVolts()->Value();
+        EXPECT_EQ(std::memcmp(&now, &held, 10), 0) << static_cast<double>(now) << " " << static_cast<double>(held);
+        EXPECT_EQ(QueuedStepMarks(), changes ? 1u : 0u);
+        reference->SetIstSpannung(held);
+        Refresh();
+        EXPECT_EQ(std::memcmp(&now, &held, 10), 0);
+        const long double shown = lamp->IstSpannung();
+        const long double expected = reference->IstSpannung();
+        EXPECT_EQ(std::memcmp(&shown, &expected, 10), 0);
+        EXPECT_EQ(lamp->ShownFaceColor(), reference->ShownFaceColor());
+    }
+    EXPECT_EQ(pair.Picture(),
+              pair.Panel.grab(reference->geometry()).toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(StepValueTest, TheValueStaysWithTheElementWhenItsComponentGoes) {
     // The component's value holds the LED's state while attached; the component goes with its
     // value waiting: the element takes it back and the refresh still shows it. A second
@@ -354,6 +413,43 @@ TEST(BarFractions, AreTheQuotientsOfTheWholePercents) {
         EXPECT_EQ(kBarFractions.Down[p], (hundred - p) / hundred) << p;
         EXPECT_EQ(kBarFractions.Up[p], p / hundred) << p;
     }
+}
+
+TEST(BarTrack, ThePercentOfAValueIsTheOneTheDivisionGives) {
+    // The step's percent (worked out with the range's scale) against the division, for values
+    // at and beside every half percent, at the ends, far outside and not numbers, in ranges of
+    // every kind: rising, falling, tiny, huge, far from zero, empty, not numbers.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<double, double> ranges[] = {
+        {0, 100}, {0, 10}, {-5, 5}, {100, 0}, {1, 2}, {0.1, 0.3}, {-1e-6, 3e-6}, {1e9, 1e9 + 1},
+        {-1e300, 1e300}, {0, 1e-300}, {0, 5e-324}, {3, 3}, {0, inf}, {nan, 1}, {2, nan}, {0, 7}};
+    TBarTrack track;
+    for (const auto& [von, bis] : ranges) {
+        track.SetRange(von, bis);
+        std::vector<long double> values = {0, -0.0L, 1e-4000L, -1e4000L, 1e4000L, von, bis,
+                                           std::numeric_limits<long double>::quiet_NaN(),
+                                           std::numeric_limits<long double>::infinity(),
+                                           -std::numeric_limits<long double>::infinity()};
+        const long double width = static_cast<long double>(bis) - von;
+        for (int half = -3; half <= 205; ++half) {
+            const long double v = von + width * (half * 0.5L) / 100;
+            values.insert(values.end(), {v, std::nextafter(v, -1e4000L), std::nextafter(v, 1e4000L)});
+            values.push_back(std::nextafter(std::nextafter(v, 1e4000L), 1e4000L));
+        }
+        for (int k = 0; k < 300; ++k) values.push_back(von + width * (k * 0.3731L - 5) / 100);
+        for (const long double v : values) {
+            EXPECT_EQ(track.Percent(v), BarPercent(v, von, bis)) << von << " " << bis << " " << double(v);
+        }
+    }
+    // The range set again to the same ends (the element does so at every refresh) and to others.
+    track.SetRange(0, 100);
+    track.SetRange(0, 100);
+    EXPECT_EQ(track.Percent(49.5L), 50);
+    track.SetRange(0, 50);
+    EXPECT_EQ(track.Percent(25), 50);
+    EXPECT_EQ(track.Von(), 0);
+    EXPECT_EQ(track.Bis(), 50);
 }
 
 TEST(RoundSmallToEven, RoundsAsNearbyintDoes) {

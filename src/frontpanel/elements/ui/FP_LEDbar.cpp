@@ -111,8 +111,7 @@ void ApplyStepTimer(QTimer& timer, int interval) {
 
 void TLEDBAR::SyncTrack() {
     TBarTrack& t = track_.Edit();
-    t.Von = Von;
-    t.Bis = Bis;
+    t.SetRange(Von, Bis);
     t.Base = 0;
     t.Span = n_;
     t.Downward = true;

@@ -39,8 +39,7 @@ void TLeuchtbalken::SyncTrack() {
     TBarTrack& t = track_.Edit();
     const int m = FrameInset();
     const int size = IsVertical(orientation_) ? height() : width();
-    t.Von = Von;
-    t.Bis = Bis;
+    t.SetRange(Von, Bis);
     t.Base = m;
     t.Span = size - 2 * m - 2;
     t.Downward = RisesTowardSmaller();
