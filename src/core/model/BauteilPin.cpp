@@ -187,7 +187,7 @@ void TBauteilPin::SetText(const std::string& text) {
 
 void TOwnedPins::Grow(std::size_t n) {
     auto* places = new value_type[n];
-    std::move(begin(), end(), places);
+    std::move(Data(), Data() + size_, places);
     Release();
     many_ = places;
     capacity_ = static_cast<uint32_t>(n);

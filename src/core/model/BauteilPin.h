@@ -6,6 +6,7 @@
 // shared text (TPinLabel), its text value, its list of joined outputs and its own value on a shared
 // net take room only when they hold something (TPinString, TPinRefs, TOwnValue). A component's
 // list of the pins of one side keeps up to two in itself (TOwnedPins).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -23,6 +24,58 @@ namespace nemrix {
 
 class TBauteil;
 class TBauteilPin;
+
+// A number that moves on with every change of what an input reads through its pin: an input's
+// Source or a pin's Inverted set, a pin made, the pins of a component's list added or cleared (the
+// places of a TOwnedPins change no other way). Whatever keeps an input's source or inversion for
+// later steps keeps this number with it and takes them again from the pins once it moved. 64
+// bits: it never comes round again. Changes in any thread count.
+class TPinLinks {
+public:
+    static uint64_t Now() { return count_.load(std::memory_order_relaxed); }
+    static void Changed() { count_.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    static inline std::atomic<uint64_t> count_{1};
+};
+
+// An input's Source: reads like the pointer it holds; every assignment is a change (TPinLinks).
+class TSourceLink {
+public:
+    TSourceLink() = default;
+    TSourceLink(const TSourceLink&) = default;
+    TSourceLink& operator=(TBauteilPin* pin) {
+        pin_ = pin;
+        TPinLinks::Changed();
+        return *this;
+    }
+    TSourceLink& operator=(const TSourceLink& other) { return *this = other.pin_; }
+
+    operator TBauteilPin*() const { return pin_; }  // NOLINT: implicit on purpose
+    TBauteilPin* operator->() const { return pin_; }
+    TBauteilPin& operator*() const { return *pin_; }
+
+private:
+    TBauteilPin* pin_ = nullptr;
+};
+
+// A pin's Inverted: reads like a bool; every assignment is a change (TPinLinks).
+class TPinFlag {
+public:
+    TPinFlag() = default;
+    TPinFlag(const TPinFlag&) = default;
+    TPinFlag& operator=(bool on) {
+        on_ = on;
+        TPinLinks::Changed();
+        return *this;
+    }
+    TPinFlag& operator=(const TPinFlag& other) { return *this = other.on_; }
+
+    operator bool() const { return on_; }  // NOLINT: implicit on purpose
+
+private:
+    bool on_ = false;
+};
 
 // The label of a pin (Windows-1252, at most 10 characters by convention), a shared text
 // (TSharedText). A leading '$' makes the pin a text pin. Every change goes through assignment or
@@ -208,7 +261,8 @@ class TBauteilPin {
 public:
     static constexpr std::size_t kLabelLength = 10;  // ShortString[10]
 
-    TBauteilPin() {}  // NOLINT: the union below is not trivially made
+    // A pin made in the place of another is a change of what that place's input reads.
+    TBauteilPin() { TPinLinks::Changed(); }  // NOLINT: the union below is not trivially made
     ~TBauteilPin() { JoinedOutputs.~TPinRefs(); }
     TBauteilPin(const TBauteilPin&) = delete;
     TBauteilPin& operator=(const TBauteilPin&) = delete;
@@ -223,7 +277,7 @@ public:
     // What a run reads and writes on every step comes first: the value, the input's link, the
     // text-pin flag of the label, the shared-net list and the inversion.
     long double Value = 0.0L;
-    TBauteilPin* Source = nullptr;     // inputs: the output driving the net, not owned
+    TSourceLink Source;                // inputs: the output driving the net, not owned
     TPinLabel PinLabel;                // at most 10 characters; a leading '$' makes a text pin
     union {
         // Outputs: every output on this pin's net, this one included; rebuilt at run preparation.
@@ -231,7 +285,7 @@ public:
         // Outputs: what this output drives on a shared net; kept by JoinedOutputs.
         TOwnValue OwnValue;
     };
-    bool Inverted = false;
+    TPinFlag Inverted;
     bool WireAttached = false;
     // The stub end of a pin on a board (TPlatine::AddPinStubs): wires that end there join the pin.
     // It takes part in the wire clean-up as selected or not (it follows its component once
@@ -256,18 +310,20 @@ public:
     const std::string& GetText() const { return Text; }
 };
 
-// The pins of one side of a component, owned: reads like a std::vector<std::unique_ptr<TBauteilPin>>.
+// The pins of one side of a component, owned: reads like a std::vector<std::unique_ptr<TBauteilPin>>
+// whose places are read-only from outside (the pins themselves are not): a place changes only
+// through push_back and clear, which count as changes of the pin links (TPinLinks).
 // Nearly every component has one or two pins a side, so up to two are kept in the list itself and
 // only more take a block on the heap. Every place up to the capacity holds a (possibly empty) pointer.
 class TOwnedPins {
 public:
     using value_type = std::unique_ptr<TBauteilPin>;
     using size_type = std::size_t;
-    using reference = value_type&;
+    using reference = const value_type&;
     using const_reference = const value_type&;
-    using iterator = value_type*;
+    using iterator = const value_type*;
     using const_iterator = const value_type*;
-    using reverse_iterator = std::reverse_iterator<iterator>;
+    using reverse_iterator = std::reverse_iterator<const_iterator>;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     TOwnedPins() : few_{} {}
@@ -282,43 +338,33 @@ public:
     bool empty() const { return size_ == 0; }
     std::size_t capacity() const { return capacity_; }
 
-    value_type& operator[](std::size_t i) { return Data()[i]; }
     const value_type& operator[](std::size_t i) const { return Data()[i]; }
-    value_type& at(std::size_t i) {
-        if (i >= size_) ThrowOutOfRange();
-        return Data()[i];
-    }
     const value_type& at(std::size_t i) const {
         if (i >= size_) ThrowOutOfRange();
         return Data()[i];
     }
-    value_type& front() { return Data()[0]; }
     const value_type& front() const { return Data()[0]; }
-    value_type& back() { return Data()[size_ - 1]; }
     const value_type& back() const { return Data()[size_ - 1]; }
-    value_type* data() { return Data(); }
     const value_type* data() const { return Data(); }
 
-    iterator begin() { return Data(); }
-    iterator end() { return Data() + size_; }
     const_iterator begin() const { return Data(); }
     const_iterator end() const { return Data() + size_; }
-    reverse_iterator rbegin() { return reverse_iterator(end()); }
-    reverse_iterator rend() { return reverse_iterator(begin()); }
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
     void push_back(value_type pin) {
         if (size_ == capacity_) Grow(capacity_ * 2);
         Data()[size_++] = std::move(pin);
+        TPinLinks::Changed();
     }
     void reserve(std::size_t n) {
         if (n > capacity_) Grow(n);
     }
     // Frees the pins, first to last; the capacity stays.
     void clear() {
-        for (value_type& pin : *this) pin.reset();
+        for (std::size_t i = 0; i < size_; ++i) Data()[i].reset();
         size_ = 0;
+        TPinLinks::Changed();
     }
 
 private:

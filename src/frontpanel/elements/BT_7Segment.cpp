@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "core/text/Translator.h"
-#include "frontpanel/elements/InputBits.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {
@@ -52,7 +51,7 @@ void TBT7Segment::Paint(QPainter* canvas) {
 }
 
 void TBT7Segment::Calculate() {
-    const auto pattern = static_cast<uint8_t>(InputBits(*this, 0, 7));
+    const auto pattern = static_cast<uint8_t>(inputs_.Current(*this).Bits(0, 7));
     if (pattern == LastPattern) return;
     if (TStepValue<uint8_t>* shown = pattern_.Get(*this)) {
         shown->Set(pattern);

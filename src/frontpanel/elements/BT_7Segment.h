@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frontpanel/Bt_Front.h"
+#include "frontpanel/elements/InputBits.h"
 #include "frontpanel/elements/SegmentFace.h"
 
 namespace nemrix {
@@ -28,6 +29,7 @@ public:
 
 private:
     TElementRef<TSegmentFace> face_;
+    TInputTable<7> inputs_;
     TStepValueRef<TSegmentFace, uint8_t> pattern_{&TSegmentFace::StepPattern};
 };
 

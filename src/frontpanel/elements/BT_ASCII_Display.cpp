@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "core/text/Translator.h"
-#include "frontpanel/elements/InputBits.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {
@@ -45,7 +44,8 @@ void TBTASCII_Display::SimStart() {
 
 void TBTASCII_Display::Calculate() {
     static_assert(kClr == kClk + 1);
-    const unsigned control = InputBits(*this, kClk, 2);
+    const TInputTable<10>& inputs = inputs_.Current(*this);
+    const unsigned control = inputs.Bits(kClk, 2);
     const bool clk = (control & 1) != 0;
     if ((control & 2) == 0) {
         if (TAsciiFace* face = face_.Get(*this)) face->ClearText();
@@ -56,7 +56,7 @@ void TBTASCII_Display::Calculate() {
     if (clk == LastClk) return;
     LastClk = clk;
     if (clk) {
-        Latch = static_cast<uint8_t>(InputBits(*this, 0, 8));
+        Latch = static_cast<uint8_t>(inputs.Bits(0, 8));
     } else if (Latch != 0) {
         if (TAsciiStepBytes* bytes = StepBytes()) {
             const int n = bytes->Count.Value();

@@ -7,6 +7,7 @@
 
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/AsciiFace.h"
+#include "frontpanel/elements/InputBits.h"
 
 namespace nemrix {
 
@@ -30,6 +31,7 @@ private:
     TAsciiStepBytes* StepBytes();
 
     TElementRef<TAsciiFace> face_;
+    TInputTable<10> inputs_;
     TFP_Element* bytesElement_ = nullptr;
     TAsciiStepBytes* bytes_ = nullptr;
 };

@@ -59,9 +59,10 @@ void TBTCounter::SimStart() {
 void TBTCounter::Calculate() {
     TCounterFace* face = face_.Get(*this);
     if (face == nullptr) return;
-    const bool up = GetInputBool(0);
-    const bool down = GetInputBool(1);
-    const bool reset = GetInputBool(2);
+    const unsigned in = inputs_.Current(*this).Bits(0, 3);
+    const bool up = (in & 1u) != 0;
+    const bool down = (in & 2u) != 0;
+    const bool reset = (in & 4u) != 0;
     if (TStepValue<TCounterTrack>* count = count_.Get(*this)) {
         // Counted in the element's step value, by the element's rules.
         TCounterTrack& track = count->Edit();

@@ -6,6 +6,7 @@
 
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/CounterFace.h"
+#include "frontpanel/elements/InputBits.h"
 
 namespace nemrix {
 
@@ -33,6 +34,7 @@ private:
     void PaintSymbol(QPainter* canvas);
 
     TElementRef<TCounterFace> face_;
+    TInputTable<3> inputs_;
     TStepValueRef<TCounterFace, TCounterTrack> count_{&TCounterFace::StepCount};
 };
 

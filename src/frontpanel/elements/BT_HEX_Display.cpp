@@ -2,7 +2,6 @@
 
 #include "core/text/Translator.h"
 #include "frontpanel/elements/BT_HEX_Eingabe.h"
-#include "frontpanel/elements/InputBits.h"
 
 namespace nemrix {
 
@@ -31,7 +30,7 @@ void TBTHexDisplay::SimStart() {
 void TBTHexDisplay::Calculate() {
     THexFace* face = face_.Get(*this);
     if (face == nullptr) return;
-    const int v = static_cast<int>(InputBits(*this, 0, 4));
+    const int v = static_cast<int>(inputs_.Current(*this).Bits(0, 4));
     if (TStepValue<int>* stand = stand_.Get(*this)) {
         stand->Set(v);
     } else if (v != face->GetStand()) {

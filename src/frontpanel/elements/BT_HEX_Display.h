@@ -4,6 +4,7 @@
 // only when it differs from the element's digit. Each run starts at 0.
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/HexFace.h"
+#include "frontpanel/elements/InputBits.h"
 
 namespace nemrix {
 
@@ -26,6 +27,7 @@ private:
     void DrawSymbol(QPainter* canvas, THexFace* face);
 
     TElementRef<THexFace> face_;
+    TInputTable<4> inputs_;
     TStepValueRef<THexFace, int> stand_{&THexFace::StepStand};
 };
 

@@ -10,7 +10,6 @@
 #include "core/text/Translator.h"
 #include "frontpanel/elements/DisplaySymbols.h"
 #include "frontpanel/elements/ElementOps.h"
-#include "frontpanel/elements/InputBits.h"
 #include "frontpanel/elements/RawFields.h"
 #include "platform/Fonts.h"
 
@@ -137,15 +136,25 @@ int TBTLEDDisplay::ColorByte(long double value) {
 }
 
 void TBTLEDDisplay::Calculate() {
-    if (TLEDDisplayOps* led = led_.Get(*this)) {
-        const int32_t colour = ColorByte(GetInputDigital(1)) + ColorByte(GetInputDigital(2)) * 256 +
-                               ColorByte(GetInputDigital(3)) * 65536;
-        const bool on = GetInputBool(4);
-        if (TStepValue<TLedDisplayInputs>* inputs = inputs_.Get(*this)) {
-            inputs->Set(TLedDisplayInputs{colour, on});
-        } else {
-            led->ShowStepInputs(colour, on);
-        }
+    TLEDDisplayOps* led = led_.Get(*this);
+    if (led == nullptr) {
+        PassInput(0);
+        return;
+    }
+    const TInputTable<5>& in = inputs_.Current(*this);
+    const int32_t colour =
+        ColorByte(in.Digital(1)) + ColorByte(in.Digital(2)) * 256 + ColorByte(in.Digital(3)) * 65536;
+    const bool on = in.Bool(4);
+    if (TStepValue<TLedDisplayInputs>* shown = shownInputs_.Get(*this)) {
+        shown->Set(TLedDisplayInputs{colour, on});
+    } else {
+        led->ShowStepInputs(colour, on);
+    }
+    // The number as PassInput hands it to a display that takes step numbers, read from the table.
+    if (TStepValue<double>* shown = number_.Get(*this)) {
+        const double v = static_cast<double>(in.Value(0));
+        if (v < shown->Value() || v > shown->Value()) shown->Put(v);  // a NaN is never shown
+        return;
     }
     PassInput(0);
 }
@@ -171,7 +180,7 @@ void TBTTextDisplay::SimStart() {
 }
 
 void TBTTextDisplay::Calculate() {
-    const std::string& text = Texts[InputBits(*this, 0, 4)];
+    const std::string& text = Texts[inputs_.Current(*this).Bits(0, 4)];
     if (TStepValue<std::string>* shown = userText_.Get(*this)) {
         shown->Set(text);
     } else if (TNumDisplayOps* display = display_.Get(*this); display != nullptr && text != display->NDUserText()) {

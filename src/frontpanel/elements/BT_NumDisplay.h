@@ -9,6 +9,7 @@
 
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/elements/InputBits.h"
 
 namespace nemrix {
 
@@ -53,7 +54,8 @@ public:
 
 private:
     TElementRef<TLEDDisplayOps> led_;
-    TStepValueRef<TLEDDisplayOps, TLedDisplayInputs> inputs_{&TLEDDisplayOps::StepInputs};
+    TInputTable<5> inputs_;
+    TStepValueRef<TLEDDisplayOps, TLedDisplayInputs> shownInputs_{&TLEDDisplayOps::StepInputs};
 };
 
 class TBTTextDisplay : public TBTFront {
@@ -77,6 +79,7 @@ public:
 
 private:
     TElementRef<TNumDisplayOps> display_;
+    TInputTable<4> inputs_;
     TStepValueRef<TNumDisplayOps, std::string> userText_{&TNumDisplayOps::StepUserText};
 };
 

@@ -1,7 +1,10 @@
-// The display components' one-pass read of their logic inputs against the single reads.
+// The display components' table of their inputs against the component's own single reads, while
+// the pins' links change under it.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,7 +18,10 @@
 namespace nemrix {
 namespace {
 
-TEST(InputBits, EveryBitReadsAsTheSingleReadOfItsInput) {
+// The same value to the bit (NaN is NaN, -0 is not 0).
+bool SameValue(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+TEST(InputTable, EveryInputReadsAsTheSingleReadOfItsPinWhateverChangedSinceTheTableWasTaken) {
     RegisterDisplayComponents();
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
     const long double inf = std::numeric_limits<long double>::infinity();
@@ -34,35 +40,119 @@ TEST(InputBits, EveryBitReadsAsTheSingleReadOfItsInput) {
     };
     const struct {
         std::size_t first, count;
-    } reads[] = {{0, 4}, {0, 7}, {0, 8}, {8, 2}, {6, 4}, {9, 3}, {0, 10}, {10, 2}, {3, 1}};
+    } reads[] = {{0, 4}, {0, 7}, {0, 8}, {8, 2}, {6, 4}, {9, 3}, {0, 10}, {10, 2}, {3, 1}, {0, 12}};
 
-    auto component = NewObject<TBTASCII_Display>();  // ten inputs
+    auto component = NewObject<TBTASCII_Display>();  // ten inputs; the table's last two lie beyond them
     ASSERT_EQ(component->Inputs.size(), 10u);
     std::vector<TBauteilPin> sources(component->Inputs.size());
-    for (std::size_t shift = 0; shift < 2 * wirings.size(); ++shift) {
-        for (std::size_t i = 0; i < component->Inputs.size(); ++i) {
-            const std::size_t n = (i + shift) % (2 * wirings.size());
-            const Wiring& w = wirings[n / 2];
-            TBauteilPin& pin = *component->Inputs[i];
-            pin.Inverted = n % 2 == 1;
-            pin.Source = w.connected ? &sources[i] : nullptr;
-            if (w.text != nullptr) {
-                sources[i].PinLabel = "$T";
-                sources[i].SetText(w.text);
-                sources[i].Value = 5.0L;  // what a reader of the text must not see
-            } else {
-                sources[i].PinLabel = "Q";
-                sources[i].Value = w.value;
-            }
-        }
+    TInputTable<12> table;  // taken once, at the first read, and kept through every change below
+    const auto same = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        const TInputTable<12>& in = table.Current(*component);
         for (const auto& r : reads) {
             unsigned expected = 0;
             for (std::size_t k = 0; k < r.count; ++k) {
                 if (component->GetInputBool(static_cast<int>(r.first + k))) expected |= 1u << k;
             }
-            EXPECT_EQ(InputBits(*component, r.first, r.count), expected)
-                << "shift " << shift << ", inputs " << r.first << " + " << r.count;
+            EXPECT_EQ(in.Bits(r.first, r.count), expected) << "inputs " << r.first << " + " << r.count;
         }
+        for (std::size_t i = 0; i < 12; ++i) {
+            EXPECT_EQ(in.Bool(i), component->GetInputBool(static_cast<int>(i))) << "input " << i;
+            EXPECT_TRUE(SameValue(in.Value(i), component->GetInputValue(static_cast<int>(i)))) << "input " << i;
+            EXPECT_TRUE(SameValue(in.Digital(i), component->GetInputDigital(static_cast<int>(i)))) << "input " << i;
+        }
+    };
+    const auto wire = [&](std::size_t i, std::size_t n) {
+        const Wiring& w = wirings[n / 2];
+        TBauteilPin& pin = *component->Inputs[i];
+        pin.Inverted = n % 2 == 1;
+        pin.Source = w.connected ? &sources[i] : nullptr;
+        if (w.text != nullptr) {
+            sources[i].PinLabel = "$T";
+            sources[i].SetText(w.text);
+            sources[i].Value = 5.0L;  // what a reader of the text must not see
+        } else {
+            sources[i].PinLabel = "Q";
+            sources[i].Value = w.value;
+        }
+    };
+    for (std::size_t shift = 0; shift < 2 * wirings.size(); ++shift) {
+        for (std::size_t i = 0; i < component->Inputs.size(); ++i) wire(i, (i + shift) % (2 * wirings.size()));
+        same("shift " + std::to_string(shift));
+    }
+    // One link at a time: an inversion alone, a source alone, a value the source drives alone.
+    for (std::size_t i = 0; i < component->Inputs.size(); ++i) {
+        TBauteilPin& pin = *component->Inputs[i];
+        pin.Inverted = !pin.Inverted;
+        same("input " + std::to_string(i) + " inversion flipped");
+        pin.Source = pin.Source != nullptr ? nullptr : &sources[(i + 1) % sources.size()];
+        same("input " + std::to_string(i) + " source changed");
+        if (pin.Source != nullptr) {
+            pin.Source->Value = pin.Source->Value >= 2.5L ? 0.0L : 5.0L;
+            same("input " + std::to_string(i) + " source's value changed");
+        }
+    }
+    // New pins: fewer than the table reads, then as many again (unconnected, not inverted).
+    component->SetInputCount(6);
+    same("six inputs");
+    component->SetInputCount(10);
+    same("ten new inputs");
+    component->Inputs[9]->Source = &sources[0];
+    same("the last of them connected");
+}
+
+// The threshold read on the value's bits against the FPU's own comparison, over the values a run
+// drives, the edges of the format and encodings no arithmetic makes (unnormals, pseudo-infinities,
+// pseudo-NaNs, pseudo-denormals), and random bit patterns.
+TEST(InputTable, TheThresholdOnTheValuesBitsIsTheFpusComparison) {
+    const auto value = [](uint16_t signAndExponent, uint64_t significand) {
+        long double v = 0;
+        std::memcpy(&v, &significand, 8);
+        std::memcpy(reinterpret_cast<char*>(&v) + 8, &signAndExponent, 2);
+        return v;
+    };
+    std::vector<long double> values = {0.0L, -0.0L, 2.5L, 5.0L, -5.0L, 2.4999999L, 1e-4000L, 1e4000L,
+                                       std::nextafter(2.5L, 0.0L), std::nextafter(2.5L, 5.0L),
+                                       std::numeric_limits<long double>::max(), std::numeric_limits<long double>::min(),
+                                       std::numeric_limits<long double>::denorm_min(),
+                                       std::numeric_limits<long double>::infinity(),
+                                       -std::numeric_limits<long double>::infinity(),
+                                       std::numeric_limits<long double>::quiet_NaN(),
+                                       std::numeric_limits<long double>::signaling_NaN()};
+    const uint16_t exponents[] = {0x0000, 0x0001, 0x3FFF, 0x4000, 0x4001, 0x7FFE, 0x7FFF};
+    const uint64_t significands[] = {0, 1, uint64_t{0xA} << 60, (uint64_t{0xA} << 60) - 1, (uint64_t{0xA} << 60) + 1,
+                                     uint64_t{1} << 63, (uint64_t{1} << 63) + 1, uint64_t{0x2} << 60,
+                                     uint64_t{0x7FFFFFFFFFFFFFFF}, ~uint64_t{0}};
+    for (uint16_t e : exponents) {
+        for (uint64_t m : significands) {
+            values.push_back(value(e, m));
+            values.push_back(value(static_cast<uint16_t>(e | 0x8000), m));
+        }
+    }
+    uint64_t state = 0x9E3779B97F4A7C15u;  // a fixed sequence (xorshift)
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t r = next();
+        // Half of them near the threshold's exponent.
+        const auto e = static_cast<uint16_t>(i % 2 == 0 ? (0x3FFE + r % 4) | (r & 0x10000 ? 0x8000 : 0) : r >> 48);
+        values.push_back(value(e, next()));
+    }
+    TBauteilPin source;
+    source.PinLabel = "Q";
+    for (long double v : values) {
+        source.Value = v;
+        const volatile long double fpu = v;  // compared by the FPU, as the single read compares
+        uint16_t se = 0;
+        uint64_t m = 0;
+        std::memcpy(&m, &v, 8);
+        std::memcpy(&se, reinterpret_cast<const char*>(&v) + 8, 2);
+        ASSERT_EQ(TInputTable<1>::High(source), fpu >= TIOBauteil::kPinThreshold)
+            << std::hex << "exponent " << se << ", significand " << m;
     }
 }
 
