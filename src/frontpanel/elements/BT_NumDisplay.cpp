@@ -151,10 +151,12 @@ void TBTLEDDisplay::Calculate() {
         led->ShowStepInputs(colour, on);
     }
     // The number as PassInput hands it to a display that takes step numbers, read from the table.
-    if (TStepValue<double>* shown = number_.Get(*this)) {
-        const double v = static_cast<double>(in.Value(0));
-        if (v < shown->Value() || v > shown->Value()) shown->Put(v);  // a NaN is never shown
-        return;
+    if (number_.Get(*this) != nullptr) {
+        if (TStepValue<double>* shown = number_.Value()) {
+            const double v = static_cast<double>(in.Value(0));
+            if (v < shown->OwnValue() || v > shown->OwnValue()) shown->PutOwn(v);  // a NaN is never shown
+            return;
+        }
     }
     PassInput(0);
 }
