@@ -1,5 +1,6 @@
 #include "frontpanel/StepValue.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace nemrix {
@@ -70,6 +71,7 @@ void TStepMark::Detach(void (*copy)(TStepMark& from, TStepMark& to)) {
 }
 
 void TStepMark::Enqueue() {
+    static_assert(offsetof(TStepMark, peer_) == kColdHead, "the words a step reads follow the cold head");
     TStepQueue& queue = StepQueue();
     queued_ = static_cast<int>(queue.Marks.size());
     queue.Marks.push_back(this);

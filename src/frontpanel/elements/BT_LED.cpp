@@ -32,18 +32,19 @@ void TBTLed::Paint(QPainter* canvas) {
 }
 
 void TBTLed::Calculate() {
-    TLedFace* face = on_.Get(*this);
-    if (face == nullptr) return;
-    const bool on = GetInputBool(0);
-    if (on != LastState) {
+    if (!on_.Linked(*this)) return;
+    const bool on = on_.Input0Bool(*this);
+    bool& last = on_.Keep().LastState;
+    if (on != last) {
         if (TStepValue<bool>* value = on_.Value()) {
             value->SetOwn(on);
         } else {
-            face->SetEingeschaltet(on);
+            on_.Face()->SetEingeschaltet(on);
         }
-        LastState = on;
+        last = on;
     }
     if (!Outputs.empty()) {
+        const TLedFace* face = on_.Face();
         SetOutputBool(0, face->SensorDrin());
         SetOutputBool(1, face->SensorRechts());
         SetOutputBool(2, face->SensorLinks());
@@ -52,7 +53,7 @@ void TBTLed::Calculate() {
 
 void TBTLed::SimStart() {
     if (TLedFace* face = on_.Get(*this)) face->SetEingeschaltet(false);
-    LastState = false;
+    on_.Keep().LastState = false;
 }
 
 void TBTLed::NameInputPins() {

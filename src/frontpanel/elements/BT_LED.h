@@ -5,6 +5,7 @@
 // left button held. The board symbol is a lamp in the element's colour while the board shows
 // live states.
 #include "frontpanel/Bt_Front.h"
+#include "frontpanel/elements/DisplayLink.h"
 #include "frontpanel/elements/LedFace.h"
 
 namespace nemrix {
@@ -30,11 +31,13 @@ public:
     void DrawLiveState(QPainter* canvas) override;
     int EditProperties() override;
 
-    bool LastState = false;  // the input level last passed to the element
-    bool ShownOn = false;    // the on state the symbol shows
+    bool ShownOn = false;  // the on state the symbol shows
 
 private:
-    TStepLink<TLedFace, bool, &TLedFace::StepOn> on_;
+    struct TKeep {
+        bool LastState = false;  // the input level last passed to the element
+    };
+    TDisplayLink<TLedFace, bool, &TLedFace::StepOn, TKeep> on_;
 };
 
 }  // namespace nemrix

@@ -28,12 +28,11 @@ void TBTLedBar::Paint(QPainter* canvas) {
 }
 
 void TBTLedBar::Calculate() {
-    TBarFace* face = track_.Get(*this);
-    PassBarValue(face, face != nullptr ? track_.Value() : nullptr, GetInputValue(0), LastValue);
+    PassBarValue(*this, track_);
 }
 
 void TBTLedBar::SimStart() {
-    LastValue = kNoValue;
+    track_.Keep().LastValue = kNoValue;
     if (TBarFace* face = track_.Get(*this)) face->ClearAtOnce();
 }
 

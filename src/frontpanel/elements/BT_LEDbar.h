@@ -3,14 +3,38 @@
 // starts with the bar dark and the peak cleared.
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/BarFace.h"
+#include "frontpanel/elements/DisplayLink.h"
 
 namespace nemrix {
+
+// What a bar component keeps of its own beside its element link: the value last passed on.
+struct TBarKeep {
+    static constexpr long double kNoValue = -1e8L;
+    long double LastValue = kNoValue;
+};
+using TBarLink = TDisplayLink<TBarFace, TBarTrack, &TBarFace::StepTrack, TBarKeep>;
+
+// The bar components' shared step: input 0's value goes on when it is less or greater than the
+// last one (a NaN never passes), worked out in the component's step value when it has one.
+inline void PassBarValue(const TIOBauteil& component, TBarLink& link) {
+    if (!link.Linked(component)) return;
+    const long double value = link.Input0Value(component);
+    long double& last = link.Keep().LastValue;
+    if (value < last || value > last) {
+        last = value;
+        if (TStepValue<TBarTrack>* track = link.Value()) {
+            if (track->EditOwn().Take(value)) track->TouchOwn();
+        } else {
+            link.Face()->SetWert(value);
+        }
+    }
+}
 
 class TBTLedBar : public TBTFront {
     NEMRIX_CLASS(TBTLedBar, TBTFront)
 
 public:
-    static constexpr long double kNoValue = -1e8L;
+    static constexpr long double kNoValue = TBarKeep::kNoValue;
 
     TBTLedBar();
 
@@ -20,24 +44,8 @@ public:
     void NameInputPins() override;
     std::string GetTypeName() const override;
 
-    long double LastValue = kNoValue;
-
 private:
-    TStepLink<TBarFace, TBarTrack, &TBarFace::StepTrack> track_;
+    TBarLink track_;
 };
-
-// The bar components' shared step: the value goes on when it is less or greater than the last
-// one (a NaN never passes), worked out in the component's step value (TStepLink) when it has one.
-inline void PassBarValue(TBarFace* face, TStepValue<TBarTrack>* track, long double value, long double& last) {
-    if (face == nullptr) return;
-    if (value < last || value > last) {
-        last = value;
-        if (track == nullptr) {
-            face->SetWert(value);
-        } else if (track->EditOwn().Take(value)) {
-            track->TouchOwn();
-        }
-    }
-}
 
 }  // namespace nemrix

@@ -53,18 +53,17 @@ bool IsPlain(const TExtendedBits& b) {
 }  // namespace
 
 void TBTLampe::Calculate() {
-    TLampFace* face = volts_.Get(*this);
-    if (face == nullptr) return;
+    if (!volts_.Linked(*this)) return;
     TStepValue<long double>* volts = volts_.Value();
     if (volts == nullptr) {
-        face->SetIstSpannung(GetInputValue(0));
+        volts_.Face()->SetIstSpannung(GetInputValue(0));
         return;
     }
     // The input read straight from its source: a plain number is compared and stored by its bits
     // (the 80-bit loads and store cost more than the rest of the step); anything else as a value.
-    const TBauteilPin* pin = Inputs.empty() ? nullptr : Inputs[0].get();
-    if (pin != nullptr && pin->Source != nullptr && !pin->Inverted && !pin->Source->IsTextPin()) {
-        const long double& in = pin->Source->Value;
+    const TBauteilPin* source = volts_.Source(*this);
+    if (source != nullptr && !volts_.Inverted() && !source->IsTextPin()) {
+        const long double& in = source->Value;
         long double& held = volts->EditOwn();
         const TExtendedBits a = BitsOf(in);
         const TExtendedBits b = BitsOf(held);
@@ -75,7 +74,7 @@ void TBTLampe::Calculate() {
             return;
         }
     }
-    volts->SetOwn(GetInputValue(0));
+    volts->SetOwn(volts_.Input0Value(*this));
 }
 
 void TBTLampe::NameInputPins() {

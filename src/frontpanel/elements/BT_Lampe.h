@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frontpanel/Bt_Front.h"
+#include "frontpanel/elements/DisplayLink.h"
 #include "frontpanel/elements/LampFace.h"
 
 namespace nemrix {
@@ -26,7 +27,7 @@ public:
     uint32_t ShownColor = kGrey;  // the colour the symbol shows
 
 private:
-    TStepLink<TLampFace, long double, &TLampFace::StepVolts> volts_;
+    TDisplayLink<TLampFace, long double, &TLampFace::StepVolts> volts_;
 };
 
 }  // namespace nemrix

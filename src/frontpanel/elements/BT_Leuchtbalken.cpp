@@ -27,12 +27,11 @@ void TBTLeuchtbalken::Paint(QPainter* canvas) {
 }
 
 void TBTLeuchtbalken::Calculate() {
-    TBarFace* face = track_.Get(*this);
-    PassBarValue(face, face != nullptr ? track_.Value() : nullptr, GetInputValue(0), LastValue);
+    PassBarValue(*this, track_);
 }
 
 void TBTLeuchtbalken::SimStart() {
-    LastValue = TBTLedBar::kNoValue;
+    track_.Keep().LastValue = TBarKeep::kNoValue;
     if (TBarFace* face = track_.Get(*this)) face->ClearAtOnce();
 }
 

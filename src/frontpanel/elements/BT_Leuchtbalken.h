@@ -2,7 +2,7 @@
 // The luminous bar component: its input value goes to the luminous bar element whenever it
 // changed; a run starts with the bar empty.
 #include "frontpanel/Bt_Front.h"
-#include "frontpanel/elements/BarFace.h"
+#include "frontpanel/elements/BT_LEDbar.h"
 
 namespace nemrix {
 
@@ -18,10 +18,8 @@ public:
     void NameInputPins() override;
     std::string GetTypeName() const override;
 
-    long double LastValue = -1e8L;
-
 private:
-    TStepLink<TBarFace, TBarTrack, &TBarFace::StepTrack> track_;
+    TBarLink track_;
 };
 
 }  // namespace nemrix

@@ -58,14 +58,14 @@ void TBTNumDisplay::SimStart() {
 }
 
 void TBTNumDisplay::PassInput(int input) {
-    TNumDisplayOps* display = number_.Get(*this);
-    if (display == nullptr) return;
+    if (!number_.Linked(*this)) return;
     // A display that takes numbers hands out its value (StepNumber): the step asks it nothing.
     if (TStepValue<double>* shown = number_.Value()) {
-        const double v = static_cast<double>(GetInputValue(input));
+        const double v = static_cast<double>(input == 0 ? number_.Input0Value(*this) : GetInputValue(input));
         if (v < shown->OwnValue() || v > shown->OwnValue()) shown->PutOwn(v);  // a NaN is never shown
         return;
     }
+    TNumDisplayOps* display = number_.Face();
     if (display->FormatUnformatted()) {
         const std::string text = GetInputText(input);
         if (text != display->NDUserText()) display->SetNDUserText(text);

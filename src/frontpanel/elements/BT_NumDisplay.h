@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frontpanel/Bt_Front.h"
+#include "frontpanel/elements/DisplayLink.h"
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/elements/InputBits.h"
 
@@ -32,7 +33,7 @@ protected:
     // Passes the input's value or text to the element.
     void PassInput(int input);
 
-    TStepLink<TNumDisplayOps, double, &TNumDisplayOps::StepNumber> number_;
+    TDisplayLink<TNumDisplayOps, double, &TNumDisplayOps::StepNumber> number_;
 
 private:
     std::string drawnText_;  // the number text the symbol showed last

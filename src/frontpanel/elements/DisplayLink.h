@@ -1,0 +1,115 @@
+#pragma once
+// The link of a display component whose step reads its first input and hands its element one
+// value (LED, lamp, LED bar, luminous bar, numeric display): the element, its face, the step value
+// attached as TStepLink keeps it, and the input's source and inversion as TInputTable keeps them,
+// laid out so that a step touches one cache line of it (more only for a value larger than a
+// few words) besides the component's first two and the source pin.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/model/Iobt.h"
+#include "frontpanel/elements/ElementOps.h"
+
+namespace nemrix {
+
+// Nothing kept beside the link.
+struct TNoKeep {};
+
+// A component's element link for a step that hands its element one value read from input 0.
+// Linked compares the element pointer and looks the face and the value up again only when the
+// element changed or its attached value was left alone (as TStepLink does). Input0Bool and
+// Input0Value read input 0 exactly as GetInputBool(0) and GetInputValue(0) (open and missing
+// inputs, inversion, text sources, NaN), from the source and inversion taken from the pin while
+// the pin links have not changed since (TPinLinks); so the step touches neither the pin list nor
+// the pin. TKeep: a few bytes of the component's own step state on the same line (the level or
+// value last passed on).
+//
+// Layout (two or more cache lines): the first holds what only the look-up and the face's setters
+// read (the face, the step value's first words: TStepMark::kColdHead); every step reads from the
+// second on: whether the value is attached and queued, the value, the element pointer, the input's
+// source and inversion, the kept state.
+template <class TFace, class V, TStepValue<V>* (TFace::*Which)(), class TKeep = TNoKeep>
+class alignas(64) TDisplayLink {
+public:
+    TDisplayLink() = default;
+    TDisplayLink(const TDisplayLink&) = delete;
+    TDisplayLink& operator=(const TDisplayLink&) = delete;
+
+    // The component has an element with this face.
+    template <class TComponent>
+    bool Linked(const TComponent& component) {
+        // An attached value left alone: its element went away (another may stand at its address).
+        if (component.FrontElement != element_ || (mode_ == kAttached && !held_.Attached())) [[unlikely]] {
+            Resolve(component.FrontElement);
+        }
+        return mode_ != kNone;
+    }
+    // The element's face, or nullptr (no element, or one of another kind).
+    template <class TComponent>
+    TFace* Get(const TComponent& component) {
+        return Linked(component) ? face_ : nullptr;
+    }
+    // The face as the last Linked found it.
+    TFace* Face() const { return face_; }
+    // The step value as the last Linked found it, or nullptr: the element takes its values through
+    // the face's setters (the face hands out none, or another component's value holds the
+    // element's). It holds its own value: the step uses SetOwn, PutOwn, EditOwn, TouchOwn.
+    TStepValue<V>* Value() { return mode_ == kAttached ? &held_ : nullptr; }
+
+    // Input 0's source (nullptr: open, or no input) and inversion, taken again when the pin links
+    // changed.
+    const TBauteilPin* Source(const TIOBauteil& component) {
+        if (taken_ != TPinLinks::Now()) [[unlikely]] Take(component);
+        return source_;
+    }
+    // After Source.
+    bool Inverted() const { return inverted_; }
+    // GetInputBool(0).
+    bool Input0Bool(const TIOBauteil& component) {
+        const TBauteilPin* source = Source(component);
+        if (source == nullptr) return !inverted_;
+        return (source->NetValue() >= TIOBauteil::kPinThreshold) != inverted_;
+    }
+    // GetInputValue(0).
+    long double Input0Value(const TIOBauteil& component) {
+        const TBauteilPin* source = Source(component);
+        const long double v = source != nullptr ? source->NetValue() : 0.0L;
+        return inverted_ ? -v : v;
+    }
+
+    TKeep& Keep() { return keep_; }
+    const TKeep& Keep() const { return keep_; }
+
+private:
+    enum : uint8_t { kNone, kSetters, kAttached };
+
+    [[gnu::noinline]] void Resolve(TFP_Element* element) {
+        held_.Detach();
+        element_ = element;
+        face_ = ElementOps<TFace>(element_);
+        TStepValue<V>* home = face_ != nullptr ? (face_->*Which)() : nullptr;
+        mode_ = face_ == nullptr ? kNone : home != nullptr && held_.AttachTo(*home) ? kAttached : kSetters;
+    }
+    [[gnu::noinline]] void Take(const TIOBauteil& component) {
+        taken_ = TPinLinks::Now();  // first: a change while taking makes it old again
+        const TBauteilPin* pin = component.Inputs.empty() ? nullptr : component.Inputs[0].get();
+        source_ = pin != nullptr ? static_cast<const TBauteilPin*>(pin->Source) : nullptr;
+        inverted_ = pin != nullptr && pin->Inverted;  // a missing input reads as an open one
+    }
+
+    static_assert(alignof(TStepValue<V>) <= 16, "the step value starts kColdHead bytes before a line");
+
+    // The first line.
+    TFace* face_ = nullptr;
+    std::byte gap_[64 - TStepMark::kColdHead - sizeof(TFace*)];
+    // From the second line on.
+    TStepValue<V> held_{nullptr, V{}};
+    TFP_Element* element_ = nullptr;
+    uint64_t taken_ = 0;  // the pin links' count when taken; never 0, so a new link takes first
+    const TBauteilPin* source_ = nullptr;
+    uint8_t mode_ = kNone;
+    bool inverted_ = false;
+    [[no_unique_address]] TKeep keep_{};
+};
+
+}  // namespace nemrix
