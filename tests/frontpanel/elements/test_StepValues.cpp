@@ -407,6 +407,93 @@ TEST_F(StepValueTest, ADisplaySwitchedToTextDuringTheRunTakesTheText) {
     Refresh();
 }
 
+TEST_F(StepValueTest, ASingleInputDisplayReadsItsInputAsTheComponentDoesWhateverChangedBetweenSteps) {
+    // The LED, lamp, bars and numeric display keep their input's source and inversion beside the
+    // element link: after every change of the wiring, of the source's value or of its kind (a
+    // text pin), the element holds what the component's own read of the input gives.
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    // What the element holds, and what it is to hold after a step when it held `held`.
+    struct TKind {
+        const char* Name;
+        std::function<std::unique_ptr<TIOBauteil>()> Component;
+        std::function<TFP_Element*()> Element;
+        std::function<long double(TFP_Element&)> Held;
+        std::function<long double(const TIOBauteil&, long double held)> Next;
+    };
+    // A value that is not less or greater than the one held does not pass (NaN never does).
+    const auto passes = [](long double v, long double held) { return v < held || v > held ? v : held; };
+    const std::vector<TKind> kinds = {
+        {"LED", [] { return std::unique_ptr<TIOBauteil>(NewObject<TBTLed>().release()); },
+         [] { return static_cast<TFP_Element*>(new TPLED); },
+         [](TFP_Element& e) { return static_cast<TPLED&>(e).GetEingeschaltet() ? 1.0L : 0.0L; },
+         [](const TIOBauteil& c, long double) { return c.GetInputBool(0) ? 1.0L : 0.0L; }},
+        {"lamp", [] { return std::unique_ptr<TIOBauteil>(NewObject<TBTLampe>().release()); },
+         [] { return static_cast<TFP_Element*>(new TPLampe); },
+         [](TFP_Element& e) { return static_cast<TPLampe&>(e).StepVolts()->Value(); },
+         [](const TIOBauteil& c, long double held) {
+             const long double v = c.GetInputValue(0);
+             return v == held ? held : v;
+         }},
+        {"LED bar", [] { return std::unique_ptr<TIOBauteil>(NewObject<TBTLedBar>().release()); },
+         [] { return static_cast<TFP_Element*>(new TLEDBAR); },
+         [](TFP_Element& e) { return static_cast<TLEDBAR&>(e).Wert(); },
+         [&](const TIOBauteil& c, long double held) { return passes(c.GetInputValue(0), held); }},
+        {"luminous bar", [] { return std::unique_ptr<TIOBauteil>(NewObject<TBTLeuchtbalken>().release()); },
+         [] { return static_cast<TFP_Element*>(new TLeuchtbalken); },
+         [](TFP_Element& e) { return static_cast<TLeuchtbalken&>(e).Wert(); },
+         [&](const TIOBauteil& c, long double held) { return passes(c.GetInputValue(0), held); }},
+        {"numeric display", [] { return std::unique_ptr<TIOBauteil>(NewObject<TBTNumDisplay>().release()); },
+         [] { return static_cast<TFP_Element*>(new TNumDisplay); },
+         [](TFP_Element& e) { return static_cast<long double>(static_cast<TNumDisplay&>(e).NDValue()); },
+         [&](const TIOBauteil& c, long double held) {
+             return passes(static_cast<long double>(static_cast<double>(c.GetInputValue(0))), held);
+         }},
+    };
+    for (const TKind& kind : kinds) {
+        SCOPED_TRACE(kind.Name);
+        TPair pair(kind.Component(), kind.Element(), QSize(32, 81), 2);
+        TIOBauteil& c = *pair.Component;
+        TBauteilPin& a = pair.Sources[0];
+        TBauteilPin& b = pair.Sources[1];
+        c.SimStart();
+        Refresh();
+        long double held = kind.Held(*pair.Element);
+        // Each change, then a step; the element must hold what the component's read gives.
+        const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+            {"a drives 3", [&] { a.Value = 3.0L; }},
+            {"a drives 0.5", [&] { a.Value = 0.5L; }},
+            {"inverted", [&] { c.Inputs[0]->Inverted = true; }},
+            {"a drives NaN", [&] { a.Value = nan; }},
+            {"a drives -0", [&] { a.Value = -0.0L; }},
+            {"not inverted, a drives 7", [&] { c.Inputs[0]->Inverted = false; a.Value = 7.0L; }},
+            {"b drives the input", [&] { b.Value = 1.25L; c.Inputs[0]->Source = &b; }},
+            {"b becomes a text pin", [&] { b.PinLabel = "$T"; b.SetText("2,5"); b.Value = 6.0L; }},
+            {"b's text changes", [&] { b.SetText("abc"); }},
+            {"b a value again", [&] { b.PinLabel = "Q"; b.Value = 4.0L; }},
+            {"open", [&] { c.Inputs[0]->Source = nullptr; }},
+            {"open and inverted", [&] { c.Inputs[0]->Inverted = true; }},
+            {"no input pin", [&] { c.SetInputCount(0); }},
+            {"a new pin, open", [&] { c.SetInputCount(1); }},
+            {"a drives it again", [&] { a.Value = 9.0L; c.Inputs[0]->Source = &a; }},
+            {"a drives infinity", [&] { a.Value = inf; }},
+            {"a drives 2.5", [&] { a.Value = 2.5L; }},
+            {"a drives just below 2.5", [&] { a.Value = 2.4999L; }},
+            {"inverted at the threshold", [&] { c.Inputs[0]->Inverted = true; }},
+        };
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            SCOPED_TRACE(changes[i].first);
+            changes[i].second();
+            held = kind.Next(c, held);
+            c.Calculate();
+            const long double now = kind.Held(*pair.Element);
+            EXPECT_EQ(std::memcmp(&now, &held, 10), 0) << static_cast<double>(now) << " " << static_cast<double>(held);
+            if (i % 4 == 3) Refresh();
+        }
+        Refresh();
+    }
+}
+
 TEST(BarFractions, AreTheQuotientsOfTheWholePercents) {
     for (int p = 0; p <= 100; ++p) {
         volatile double hundred = 100.0;  // divided at run time
