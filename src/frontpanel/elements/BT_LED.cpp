@@ -32,6 +32,25 @@ void TBTLed::Paint(QPainter* canvas) {
 }
 
 void TBTLed::Calculate() {
+    const auto state = on_.State(*this);
+    if (state == on_.kNoElement) return;
+    // Without sensor outputs, the level of a source that is not a text pin, read straight.
+    if (state == on_.kFast && Outputs.empty()) [[likely]] {
+        const TBauteilPin* source = on_.SourceNow();
+        if (source == nullptr || !source->IsTextPin()) [[likely]] {
+            const bool on = (source == nullptr || source->Value >= kPinThreshold) != on_.Inverted();
+            bool& last = on_.Keep().LastState;
+            if (on != last) {
+                last = on;
+                on_.Held().SetOwn(on);
+            }
+            return;
+        }
+    }
+    StepThroughFace();
+}
+
+void TBTLed::StepThroughFace() {
     if (!on_.Linked(*this)) return;
     const bool on = on_.Input0Bool(*this);
     bool& last = on_.Keep().LastState;

@@ -34,6 +34,9 @@ public:
     bool ShownOn = false;  // the on state the symbol shows
 
 private:
+    // The step the general way (sensor outputs, text sources, the face's setters).
+    [[gnu::noinline]] void StepThroughFace();
+
     struct TKeep {
         bool LastState = false;  // the input level last passed to the element
     };

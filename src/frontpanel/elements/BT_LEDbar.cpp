@@ -6,6 +6,20 @@
 
 namespace nemrix {
 
+void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link) {
+    if (!link.Linked(component)) return;
+    const long double value = link.Input0Value(component);
+    long double& last = link.Keep().LastValue;
+    if (value < last || value > last) {
+        last = value;
+        if (TStepValue<TBarTrack>* track = link.Value()) {
+            if (track->EditOwn().Take(value)) track->TouchOwn();
+        } else {
+            link.Face()->SetWert(value);
+        }
+    }
+}
+
 TBTLedBar::TBTLedBar() {
     SetInputCount(1);
     SetOutputCount(0);

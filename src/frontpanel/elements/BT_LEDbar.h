@@ -16,18 +16,33 @@ using TBarLink = TDisplayLink<TBarFace, TBarTrack, &TBarFace::StepTrack, TBarKee
 
 // The bar components' shared step: input 0's value goes on when it is less or greater than the
 // last one (a NaN never passes), worked out in the component's step value when it has one.
+// PassBarValue the general way: through the face's setter, or any input as a value.
+void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link);
+
 inline void PassBarValue(const TIOBauteil& component, TBarLink& link) {
-    if (!link.Linked(component)) return;
-    const long double value = link.Input0Value(component);
-    long double& last = link.Keep().LastValue;
-    if (value < last || value > last) {
-        last = value;
-        if (TStepValue<TBarTrack>* track = link.Value()) {
-            if (track->EditOwn().Take(value)) track->TouchOwn();
-        } else {
-            link.Face()->SetWert(value);
+    const auto state = link.State(component);
+    if (state == link.kNoElement) return;
+    // A plain number read straight from the source is compared and copied by its bits (see
+    // TExtendedBits); anything else as a value.
+    if (state == link.kFast) {
+        const TBauteilPin* source = link.SourceNow();
+        if (source != nullptr && !link.Inverted() && !source->IsTextPin()) [[likely]] {
+            long double& last = link.Keep().LastValue;
+            const TExtendedBits a(source->Value);
+            const TExtendedBits b(last);
+            // The same plain number does not pass; another value (the last one passed is never
+            // a NaN) is less or greater.
+            if (a.Plain() && (a.SameBits(b) || b.ExponentAboveZero())) [[likely]] {
+                if (a.SameBits(b)) return;
+                std::memcpy(&last, &source->Value, sizeof last);
+                TBarTrack& track = link.Held().EditOwn();
+                std::memcpy(&track.Wert, &source->Value, sizeof track.Wert);
+                if (track.TakeHeld()) link.Held().TouchOwn();
+                return;
+            }
         }
     }
+    PassBarValueAsValue(component, link);
 }
 
 class TBTLedBar : public TBTFront {

@@ -28,51 +28,38 @@ void TBTLampe::Paint(QPainter* canvas) {
     canvas->restore();
 }
 
-namespace {
-
-// The significand and the sign-and-exponent word of an x87 extended value.
-struct TExtendedBits {
-    uint64_t Significand;
-    uint16_t SignExponent;
-};
-
-TExtendedBits BitsOf(const long double& x) {
-    TExtendedBits b{};
-    std::memcpy(&b.Significand, &x, sizeof b.Significand);
-    std::memcpy(&b.SignExponent, reinterpret_cast<const char*>(&x) + sizeof b.Significand, sizeof b.SignExponent);
-    return b;
-}
-
-// A normal number (not a zero, denormal, infinity or NaN, nor an encoding the FPU does not
-// make): two of them are equal exactly when their bits are.
-bool IsPlain(const TExtendedBits& b) {
-    const unsigned exponent = b.SignExponent & 0x7FFFu;
-    return exponent != 0 && exponent != 0x7FFFu && (b.Significand >> 63) != 0;
-}
-
-}  // namespace
-
 void TBTLampe::Calculate() {
+    const auto state = volts_.State(*this);
+    if (state == volts_.kNoElement) return;
+    // The input read straight from its source: a plain number is compared and stored by its bits
+    // (see TExtendedBits); anything else as a value.
+    if (state == volts_.kFast) {
+        const TBauteilPin* source = volts_.SourceNow();
+        if (source != nullptr && !volts_.Inverted() && !source->IsTextPin()) [[likely]] {
+            TStepValue<long double>& volts = volts_.Held();
+            const long double& in = source->Value;
+            long double& held = volts.EditOwn();
+            const TExtendedBits a(in);
+            const TExtendedBits b(held);
+            if (a.Plain()) [[likely]] {
+                if (a.SameBits(b)) return;  // the same plain number
+                if (b.ExponentAboveZero()) [[likely]] {  // another value
+                    std::memcpy(&held, &in, sizeof held);
+                    volts.TouchOwn();
+                    return;
+                }
+            }
+        }
+    }
+    StepByValue();
+}
+
+void TBTLampe::StepByValue() {
     if (!volts_.Linked(*this)) return;
     TStepValue<long double>* volts = volts_.Value();
     if (volts == nullptr) {
         volts_.Face()->SetIstSpannung(GetInputValue(0));
         return;
-    }
-    // The input read straight from its source: a plain number is compared and stored by its bits
-    // (the 80-bit loads and store cost more than the rest of the step); anything else as a value.
-    const TBauteilPin* source = volts_.Source(*this);
-    if (source != nullptr && !volts_.Inverted() && !source->IsTextPin()) {
-        const long double& in = source->Value;
-        long double& held = volts->EditOwn();
-        const TExtendedBits a = BitsOf(in);
-        const TExtendedBits b = BitsOf(held);
-        if (IsPlain(a) && IsPlain(b)) {
-            if (a.Significand == b.Significand && a.SignExponent == b.SignExponent) return;
-            std::memcpy(&held, &in, sizeof held);
-            volts->TouchOwn();
-            return;
-        }
     }
     volts->SetOwn(volts_.Input0Value(*this));
 }

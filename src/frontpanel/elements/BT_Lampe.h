@@ -27,6 +27,9 @@ public:
     uint32_t ShownColor = kGrey;  // the colour the symbol shows
 
 private:
+    // The step the general way: through the face's setter, or any input as a value.
+    [[gnu::noinline]] void StepByValue();
+
     TDisplayLink<TLampFace, long double, &TLampFace::StepVolts> volts_;
 };
 

@@ -74,7 +74,22 @@ void TBTNumDisplay::PassInput(int input) {
     display->ShowStepValue(static_cast<double>(GetInputValue(input)));
 }
 
-void TBTNumDisplay::Calculate() { PassInput(0); }
+void TBTNumDisplay::Calculate() {
+    const auto state = number_.State(*this);
+    if (state == number_.kNoElement) return;
+    // A number from a source that is not a text pin, read straight.
+    if (state == number_.kFast) {
+        const TBauteilPin* source = number_.SourceNow();
+        if (source != nullptr && !source->IsTextPin()) [[likely]] {
+            const long double in = source->Value;
+            const double v = static_cast<double>(number_.Inverted() ? -in : in);
+            TStepValue<double>& shown = number_.Held();
+            if (v < shown.OwnValue() || v > shown.OwnValue()) shown.PutOwn(v);  // a NaN is never shown
+            return;
+        }
+    }
+    PassInput(0);
+}
 
 void TBTNumDisplay::PaintSymbol(QPainter* canvas) {
     const TSymbolCentre c = SymbolCentre(*this);

@@ -113,6 +113,8 @@ public:
     }
     // The value by the element's rules.
     bool Take(long double value) { return LedBar ? LedBarValue(value) : LuminousValue(value); }
+    // Take of the value stored in Wert already.
+    bool TakeHeld() { return LedBar ? LedBarLevel(Percent(Wert)) : LuminousLevel(Percent(Wert)); }
 
 private:
     // p: 0 … 100.

@@ -6,6 +6,8 @@
 // few words) besides the component's first two and the source pin.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "core/model/Iobt.h"
 #include "frontpanel/elements/ElementOps.h"
@@ -14,6 +16,33 @@ namespace nemrix {
 
 // Nothing kept beside the link.
 struct TNoKeep {};
+
+// The significand and the sign-and-exponent word of an x87 extended value: a step that only
+// compares and copies a value does it on these (the 80-bit loads and stores cost more than the
+// rest of such a step).
+struct TExtendedBits {
+    uint64_t Significand;
+    uint16_t SignExponent;
+
+    explicit TExtendedBits(const long double& x) {
+        static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
+        std::memcpy(&Significand, &x, sizeof Significand);
+        std::memcpy(&SignExponent, reinterpret_cast<const char*>(&x) + sizeof Significand, sizeof SignExponent);
+    }
+    // A normal number (not a zero, denormal, infinity or NaN, nor an encoding the FPU does not
+    // make): two of them are equal as values exactly when their bits are.
+    bool Plain() const {
+        const unsigned exponent = SignExponent & 0x7FFFu;
+        return exponent - 1u < 0x7FFEu && (Significand >> 63) != 0;
+    }
+    bool SameBits(const TExtendedBits& other) const {
+        return Significand == other.Significand && SignExponent == other.SignExponent;
+    }
+    // Not a zero, denormal or pseudo-denormal. A plain number and such a one with other bits are
+    // not equal as values: the other one is then another number, an infinity, a NaN, or an
+    // encoding the FPU refuses (which compares unordered, as a NaN).
+    bool ExponentAboveZero() const { return (SignExponent & 0x7FFFu) != 0; }
+};
 
 // A component's element link for a step that hands its element one value read from input 0.
 // Linked compares the element pointer and looks the face and the value up again only when the
@@ -34,6 +63,22 @@ public:
     TDisplayLink() = default;
     TDisplayLink(const TDisplayLink&) = delete;
     TDisplayLink& operator=(const TDisplayLink&) = delete;
+
+    // What a step can do now: kNone, the component has no element with this face (the step
+    // returns); kFast, its value is attached and input 0's source and inversion are current
+    // (Held, SourceNow, Inverted); kSlow, anything else (the step takes the general way: Linked,
+    // Value, Source). Compares what the step without an element compares before anything else.
+    enum TState { kNoElement, kFast, kSlow };
+    template <class TComponent>
+    TState State(const TComponent& component) const {
+        if (component.FrontElement != element_) [[unlikely]] return kSlow;
+        if (mode_ != kAttached) [[unlikely]] return mode_ == kNone ? kNoElement : kSlow;
+        if (!held_.Attached() || taken_ != TPinLinks::Now()) [[unlikely]] return kSlow;
+        return kFast;
+    }
+    // In the state kFast: the value, input 0's source (nullptr: open, or no input).
+    TStepValue<V>& Held() { return held_; }
+    const TBauteilPin* SourceNow() const { return source_; }
 
     // The component has an element with this face.
     template <class TComponent>
