@@ -21,6 +21,7 @@ void DrawLedSymbol(QPainter* canvas, const TIOBauteil& c, uint32_t fill) {
 }
 
 TBTLed::TBTLed() {
+    static_assert(sizeof on_ == 128, "the link: a cache line the step does not read, and one it reads");
     SetInputCount(1);
     SetOutputCount(0);
 }

@@ -9,6 +9,7 @@
 namespace nemrix {
 
 TBTLampe::TBTLampe() {
+    static_assert(sizeof volts_ == 128, "the link: a cache line the step does not read, and one it reads");
     SetInputCount(1);
     SetOutputCount(0);
 }

@@ -41,6 +41,7 @@ void DrawSymbolText(QPainter* canvas, const std::string& text, int height, QColo
 // =============================================================================== TBTNumDisplay
 
 TBTNumDisplay::TBTNumDisplay() {
+    static_assert(sizeof number_ == 128, "the link: a cache line the step does not read, and one it reads");
     SetInputCount(1);
     SetOutputCount(0);
     ElementClassName = "TNumDisplay";
