@@ -61,7 +61,8 @@ void TBTCounter::Calculate() {
         return;
     }
     // Counted in the element's step value, by the element's rules.
-    const unsigned in = step_.Inputs(*this).Bits(0, 3);
+    bool relinked = false;
+    const unsigned in = step_.Inputs(*this, relinked).Bits(0, 3);
     uint32_t& state = step_.State();
     TCounterTrack& track = count->EditOwn();
     bool counted = false;
@@ -74,8 +75,19 @@ void TBTCounter::Calculate() {
         counted = track.SetCount(track.Preset);
     }
     if (counted) count->TouchOwn();
-    SetOutputValue(0, track.Count);
-    state = in & (kLastUp | kLastDown);
+    // "Z" carries the count in every step: written again when it may hold another value.
+    uint32_t kept = state & ~(kLastUp | kLastDown);
+    const uint32_t holding = (static_cast<uint32_t>(track.Count) << kCountShift) | kOutputKept;
+    if (relinked || kept != holding) kept = WriteCount(track.Count) ? holding : 0;
+    state = kept | (in & (kLastUp | kLastDown));
+}
+
+bool TBTCounter::WriteCount(int32_t count) {
+    SetOutputValue(0, count);
+    // A count the state word holds whole, on an output alone on its net.
+    constexpr int32_t kLargest = static_cast<int32_t>(~uint32_t{0} >> kCountShift);
+    const bool alone = Outputs.empty() || Outputs[0] == nullptr || !Outputs[0]->JoinedOutputs.Shared();
+    return count >= 0 && count <= kLargest && alone;
 }
 
 void TBTCounter::CountThroughFace() {

@@ -33,9 +33,16 @@ private:
     // The step of an element that counts through the face's setters.
     [[gnu::noinline]] void CountThroughFace();
 
-    // The step state (TDisplayInputs::State): the last levels of "|UP" and "|DN".
+    // Writes the count to "Z"; true when the output keeps it until the count changes (an output
+    // alone on its net: nothing else writes it).
+    [[gnu::noinline]] bool WriteCount(int32_t count);
+
+    // The step state (TDisplayInputs::State): the last levels of "|UP" and "|DN", and whether
+    // "Z" holds the count in the bits from kCountShift on (since the pins' links last changed).
     static constexpr uint32_t kLastUp = 1;
     static constexpr uint32_t kLastDown = 2;
+    static constexpr uint32_t kOutputKept = 4;
+    static constexpr int kCountShift = 3;
 
     TElementRef<TCounterFace> face_;
     TDisplayInputs<TCounterFace, TCounterTrack, &TCounterFace::StepCount, 3> step_;

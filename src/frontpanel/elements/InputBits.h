@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/model/Iobt.h"
 #include "frontpanel/elements/ElementOps.h"
@@ -41,14 +44,29 @@ public:
         if (taken_ != TPinLinks::Now()) [[unlikely]] Take(component);
         return *this;
     }
+    // The same; relinked: some pin's links changed since the table was taken last (the table was
+    // taken again now).
+    const TInputTable& Current(const TIOBauteil& component, bool& relinked) {
+        relinked = taken_ != TPinLinks::Now();
+        if (relinked) [[unlikely]] Take(component);
+        return *this;
+    }
 
     // Bit k: the Boolean read of input first + k, for count inputs (first + count <= N).
     unsigned Bits(std::size_t first, std::size_t count) const {
         unsigned high = 0;
-        // An open input's source is OpenSource, which reads high before the inversion.
-        for (std::size_t k = 0; k < count; ++k) high |= static_cast<unsigned>(High(*sources_[first + k])) << k;
+        // An open input's source is kOpenSource, which reads high before the inversion.
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        for (; k + 2 < count; k += 4) {
+            const TBauteilPin* const* s = sources_ + first + k;
+            const std::size_t n = count - k;
+            high |= HighBits4(s[0], s[1], s[2], n > 3 ? s[3] : s[2]) << k;
+        }
+#endif
+        for (; k < count; ++k) high |= static_cast<unsigned>(High(*sources_[first + k])) << k;
         const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
-        return high ^ ((inverted_ >> first) & mask);
+        return (high & mask) ^ ((inverted_ >> first) & mask);
     }
     bool Bool(std::size_t i) const { return Bits(i, 1) != 0; }
     long double Value(std::size_t i) const {
@@ -85,6 +103,34 @@ public:
         std::memcpy(&lower, &source.Value, sizeof lower);
         return upper == kInfinity && lower == 0;
     }
+
+#if defined(__SSE2__)
+    // High of four sources at once, bit k for source k: the upper four bytes of each value (sign,
+    // exponent and the significand's top 16 bits) decide against 2.5 alone, as 2.5 has nothing
+    // below them; the integer bit is bit 15. Only text sources and values at +infinity's upper
+    // bytes (+infinity, or a NaN) go on to High.
+    static unsigned HighBits4(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2,
+                              const TBauteilPin* s3) {
+        const auto top = [](const TBauteilPin* source) {
+            int32_t v = 0;
+            std::memcpy(&v, reinterpret_cast<const char*>(&source->Value) + 6, sizeof v);
+            return _mm_cvtsi32_si128(v);
+        };
+        const __m128i tops = _mm_unpacklo_epi64(_mm_unpacklo_epi32(top(s0), top(s1)), _mm_unpacklo_epi32(top(s2), top(s3)));
+        // Compared as signed words: negative values (the sign bit) lie below 2.5.
+        const __m128i atLeast = _mm_cmpgt_epi32(tops, _mm_set1_epi32(0x40009FFF));
+        const __m128i belowInfinity = _mm_cmpgt_epi32(_mm_set1_epi32(0x7FFF8000), tops);
+        const __m128i integer = _mm_srai_epi32(_mm_slli_epi32(tops, 16), 31);
+        const auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(m))); };
+        unsigned high = mask(_mm_and_si128(_mm_and_si128(atLeast, belowInfinity), integer));
+        const bool text = s0->IsTextPin() | s1->IsTextPin() | s2->IsTextPin() | s3->IsTextPin();
+        if (text || mask(_mm_andnot_si128(belowInfinity, atLeast)) != 0) [[unlikely]] {
+            high = static_cast<unsigned>(High(*s0)) | static_cast<unsigned>(High(*s1)) << 1 |
+                   static_cast<unsigned>(High(*s2)) << 2 | static_cast<unsigned>(High(*s3)) << 3;
+        }
+        return high;
+    }
+#endif
 
 private:
     bool Inverted(std::size_t i) const { return ((inverted_ >> i) & 1u) != 0; }
@@ -145,8 +191,11 @@ public:
         if (element == held_.Owner()) [[likely]] return element != nullptr ? &held_ : nullptr;
         return Resolve(element);
     }
-    // The table of the inputs as they are linked now.
+    // The table of the inputs as they are linked now (relinked: see TInputTable::Current).
     const TInputTable<N>& Inputs(const TIOBauteil& component) { return table_.Current(component); }
+    const TInputTable<N>& Inputs(const TIOBauteil& component, bool& relinked) {
+        return table_.Current(component, relinked);
+    }
     // The component's own four bytes of step state (TInputTable::State).
     uint32_t& State() { return table_.State; }
 
