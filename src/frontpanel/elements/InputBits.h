@@ -69,6 +69,9 @@ public:
         return (high & mask) ^ ((inverted_ >> first) & mask);
     }
     bool Bool(std::size_t i) const { return Bits(i, 1) != 0; }
+    // Input i's source (kOpenSource for an open input), and the inversions (bit i: input i).
+    const TBauteilPin& Source(std::size_t i) const { return *sources_[i]; }
+    uint32_t InvertedBits() const { return inverted_; }
     long double Value(std::size_t i) const {
         const TBauteilPin* source = sources_[i];
         const long double v = source != &kOpenSource ? source->NetValue() : 0.0L;
@@ -111,24 +114,39 @@ public:
     // bytes (+infinity, or a NaN) go on to High.
     static unsigned HighBits4(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2,
                               const TBauteilPin* s3) {
+        const __m128i tops = TopWords(s0, s1, s2, s3);
+        unsigned odd = 0;
+        const unsigned high = AtLeast(tops, _mm_set1_epi32(kTopOf2_5), odd);
+        const bool text = s0->IsTextPin() | s1->IsTextPin() | s2->IsTextPin() | s3->IsTextPin();
+        if ((odd | static_cast<unsigned>(text)) != 0) [[unlikely]] return HighBits4Each(s0, s1, s2, s3);
+        return high;
+    }
+    // The upper four bytes of four sources' values, as signed words (the sign bit makes a
+    // negative value a negative word).
+    static __m128i TopWords(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2, const TBauteilPin* s3) {
         const auto top = [](const TBauteilPin* source) {
             int32_t v = 0;
             std::memcpy(&v, reinterpret_cast<const char*>(&source->Value) + 6, sizeof v);
             return _mm_cvtsi32_si128(v);
         };
-        const __m128i tops = _mm_unpacklo_epi64(_mm_unpacklo_epi32(top(s0), top(s1)), _mm_unpacklo_epi32(top(s2), top(s3)));
-        // Compared as signed words: negative values (the sign bit) lie below 2.5.
-        const __m128i atLeast = _mm_cmpgt_epi32(tops, _mm_set1_epi32(0x40009FFF));
-        const __m128i belowInfinity = _mm_cmpgt_epi32(_mm_set1_epi32(0x7FFF8000), tops);
-        const __m128i integer = _mm_srai_epi32(_mm_slli_epi32(tops, 16), 31);
-        const auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(m))); };
-        unsigned high = mask(_mm_and_si128(_mm_and_si128(atLeast, belowInfinity), integer));
-        const bool text = s0->IsTextPin() | s1->IsTextPin() | s2->IsTextPin() | s3->IsTextPin();
-        if (text || mask(_mm_andnot_si128(belowInfinity, atLeast)) != 0) [[unlikely]] {
-            high = static_cast<unsigned>(High(*s0)) | static_cast<unsigned>(High(*s1)) << 1 |
-                   static_cast<unsigned>(High(*s2)) << 2 | static_cast<unsigned>(High(*s3)) << 3;
-        }
-        return high;
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(top(s0), top(s1)), _mm_unpacklo_epi32(top(s2), top(s3)));
+    }
+    // Bit k: value k is a number at least as large as the one whose upper bytes are below[k] + 1
+    // (a value with nothing in its lower 48 bits) and below +infinity. odd: bit k for a value at or
+    // above +infinity's upper bytes (+infinity, or a NaN), which the upper bytes cannot decide.
+    static unsigned AtLeast(__m128i tops, __m128i below, unsigned& odd) {
+        const __m128i beyond = _mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOfInfinity - 1));
+        odd = Mask(beyond);
+        // The integer bit (bit 15) moved to the sign bit, which Mask reads.
+        return Mask(_mm_andnot_si128(beyond, _mm_and_si128(_mm_cmpgt_epi32(tops, below), _mm_slli_epi32(tops, 16))));
+    }
+    static unsigned Mask(__m128i m) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(m))); }
+    static constexpr int32_t kTopOf2_5 = 0x40009FFF;  // one below 2.5's upper bytes
+    static constexpr int32_t kTopOfInfinity = 0x7FFF8000;
+    [[gnu::noinline, gnu::cold]] static unsigned HighBits4Each(const TBauteilPin* s0, const TBauteilPin* s1,
+                                                              const TBauteilPin* s2, const TBauteilPin* s3) {
+        return static_cast<unsigned>(High(*s0)) | static_cast<unsigned>(High(*s1)) << 1 |
+               static_cast<unsigned>(High(*s2)) << 2 | static_cast<unsigned>(High(*s3)) << 3;
     }
 #endif
 
