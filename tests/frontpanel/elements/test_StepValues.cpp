@@ -273,6 +273,60 @@ TEST_F(StepValueTest, TheCounterCountsEveryEdgeBetweenRefreshes) {
     EXPECT_EQ(counter->LastDigits(), "0010");
 }
 
+TEST_F(StepValueTest, TheCountersOutputCarriesTheCountWhateverChangedBesideIt) {
+    // The step writes "Z" again only when it may hold another value than the count: the count
+    // set on the element, the output inverted, the output on a net with other outputs (which
+    // write there too). Outputs join their nets at the run's preparation, which starts every
+    // component anew; an output alone on its net is written by its component only.
+    auto* counter = new TCounter;
+    TPair pair(NewObject<TBTCounter>(), counter, QSize(60, 24), 3);
+    TIOBauteil& c = *pair.Component;
+    TBauteilPin& z = *c.Outputs[0];
+    TBauteilPin other;
+    c.SimStart();
+    pair.Sources[0].Value = 0.0L;
+    pair.Sources[2].Value = 5.0L;
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a count", [&] {
+             pair.Sources[0].Value = 5.0L;
+             c.Calculate();
+             pair.Sources[0].Value = 0.0L;
+         }},
+        {"the count set on the element", [&] { counter->SetCount(7); }},
+        {"the output inverted", [&] { z.Inverted = true; }},
+        {"the output no longer inverted", [&] { z.Inverted = false; }},
+        {"another output on its net", [&] {
+             z.JoinedOutputs = {&z, &other};
+             other.JoinedOutputs = {&z, &other};
+             c.SimStart();
+         }},
+        {"the other output writing", [&] {
+             other.OwnValue = 5.0L;
+             for (TBauteilPin* joined : other.JoinedOutputs) joined->Value = 5.0L;  // a wired OR
+         }},
+        {"alone on its net again", [&] {
+             z.JoinedOutputs.clear();
+             other.JoinedOutputs.clear();
+         }},
+        {"a new run", [&] {
+             z.Value = 0.0L;
+             c.SimStart();
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        c.Calculate();
+        const long double own = z.Inverted ? -static_cast<long double>(counter->Count()) : counter->Count();
+        const long double expected = z.JoinedOutputs.Shared() ? own + other.OwnValue : own;
+        EXPECT_EQ(z.Value, expected);
+        c.Calculate();
+        EXPECT_EQ(z.Value, expected);
+    }
+    z.JoinedOutputs.clear();
+}
+
 TEST_F(StepValueTest, TheLampHoldsEveryVoltageAsTheValueComparedItWould) {
     // The lamp's step compares plain numbers by their bits: what it holds and queues must be what
     // a comparison of values gives (zeros of both signs equal, a NaN never equal to itself), for
