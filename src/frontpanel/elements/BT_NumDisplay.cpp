@@ -140,7 +140,7 @@ namespace {
 // The colour and lit state from the inputs "R", "G", "B" and "EN", as ColorByte(Digital(i)) and
 // Bool(4) give them. Colour inputs that are not inverted and read at least 5 or below 2^-7 (the
 // digital levels, open inputs, negative values) are worked out from their upper bytes.
-TLedDisplayInputs LedInputs(const TInputTable<5>& in) {
+[[gnu::always_inline]] inline TLedDisplayInputs LedInputs(const TInputTable<5>& in) {
 #if defined(__SSE2__)
     using TTable = TInputTable<5>;
     const TBauteilPin& r = in.Source(1);
