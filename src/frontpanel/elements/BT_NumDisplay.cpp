@@ -137,7 +137,14 @@ int TBTLEDDisplay::ColorByte(long double value) {
 
 namespace {
 
-// The colour and lit state from the inputs "R", "G", "B" and "EN", as ColorByte(Digital(i)) and
+// The colour and lit state from the inputs "R", "G", "B" and "EN", one by one.
+[[gnu::noinline, gnu::cold]] TLedDisplayInputs LedInputsEach(const TInputTable<5>& in) {
+    const int32_t colour = TBTLEDDisplay::ColorByte(in.Digital(1)) + TBTLEDDisplay::ColorByte(in.Digital(2)) * 256 +
+                           TBTLEDDisplay::ColorByte(in.Digital(3)) * 65536;
+    return TLedDisplayInputs{colour, in.Bool(4)};
+}
+
+// The same, as ColorByte(Digital(i)) and
 // Bool(4) give them. Colour inputs that are not inverted and read at least 5 or below 2^-7 (the
 // digital levels, open inputs, negative values) are worked out from their upper bytes.
 [[gnu::always_inline]] inline TLedDisplayInputs LedInputs(const TInputTable<5>& in) {
@@ -162,9 +169,7 @@ namespace {
         }
     }
 #endif
-    const int32_t colour = TBTLEDDisplay::ColorByte(in.Digital(1)) + TBTLEDDisplay::ColorByte(in.Digital(2)) * 256 +
-                           TBTLEDDisplay::ColorByte(in.Digital(3)) * 65536;
-    return TLedDisplayInputs{colour, in.Bool(4)};
+    return LedInputsEach(in);
 }
 
 }  // namespace
