@@ -21,6 +21,7 @@
 #include "ManualRefreshTest.h"
 #include "core/model/BauteilPin.h"
 #include "frontpanel/elements/BT_Counter.h"
+#include "frontpanel/elements/BT_HEX_Display.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/elements/BT_Lampe.h"
 #include "frontpanel/elements/BT_LEDbar.h"
@@ -30,6 +31,7 @@
 #include "frontpanel/elements/RegisterElements.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_COUNTER.h"
+#include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
 #include "frontpanel/elements/ui/FP_Lampe.h"
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
@@ -438,6 +440,82 @@ TEST_F(StepValueTest, TheValueStaysWithTheElementWhenItsComponentGoes) {
     EXPECT_TRUE(led->GetEingeschaltet());
     second->SetFrontElement(nullptr);
     led->LinkedComponent = nullptr;
+}
+
+TEST_F(StepValueTest, ADisplayBlockFollowsItsElementWhateverBecomesOfIt) {
+    // The hex digit's step stores into its value while the value's owner is its element: a second
+    // component on the element takes the setter, an element that goes or is swapped for another
+    // (at the same address or elsewhere) takes the value back, and the next element gets it.
+    QWidget panel;
+    std::vector<TBauteilPin> sources(4);
+    auto first = NewObject<TBTHexDisplay>();
+    auto second = NewObject<TBTHexDisplay>();
+    for (std::size_t k = 0; k < 4; ++k) {
+        first->Inputs[k]->Source = &sources[k];
+        second->Inputs[k]->Source = &sources[k];
+    }
+    const auto drive = [&](int digit) {
+        for (std::size_t k = 0; k < 4; ++k) sources[k].Value = ((digit >> k) & 1) != 0 ? 5.0L : 0.0L;
+    };
+    const auto link = [&](TBTHexDisplay& c, THexDisplay* e) {
+        c.SetFrontElement(e);
+        if (e != nullptr) e->LinkedComponent = &c;
+    };
+    auto* element = new THexDisplay;
+    element->setParent(&panel);
+    link(*first, element);
+    drive(3);
+    first->Calculate();
+    EXPECT_TRUE(element->StepStand()->Attached());
+    EXPECT_EQ(element->GetStand(), 3);
+
+    link(*second, element);
+    drive(9);
+    second->Calculate();  // through the setter: the first one's value holds the element's
+    EXPECT_EQ(element->GetStand(), 9);
+    drive(4);
+    first->Calculate();
+    EXPECT_EQ(element->GetStand(), 4);
+    second->SetFrontElement(nullptr);
+    element->LinkedComponent = first.get();
+
+    // The element goes and another is made in its place before the next step (often at the same
+    // address).
+    delete element;
+    EXPECT_EQ(first->FrontElement, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        element = new THexDisplay;
+        element->setParent(&panel);
+        link(*first, element);
+        drive(5 + round);
+        first->Calculate();
+        EXPECT_TRUE(element->StepStand()->Attached());
+        EXPECT_EQ(element->GetStand(), 5 + round);
+        Refresh();
+        EXPECT_EQ(QueuedStepMarks(), 0u);
+        EXPECT_EQ(element->GetStand(), 5 + round);
+        // Swapped for another element while this one stays: it keeps the digit it had.
+        auto* other = new THexDisplay;
+        other->setParent(&panel);
+        link(*first, other);
+        drive(12);
+        first->Calculate();
+        EXPECT_FALSE(element->StepStand()->Attached());
+        EXPECT_EQ(element->GetStand(), 5 + round);
+        EXPECT_EQ(other->GetStand(), 12);
+        delete other;
+        delete element;
+    }
+    first->Calculate();  // no element
+    drive(1);
+    element = new THexDisplay;
+    element->setParent(&panel);
+    link(*first, element);
+    first->Calculate();
+    EXPECT_EQ(element->GetStand(), 1);
+    first->SetFrontElement(nullptr);
+    element->LinkedComponent = nullptr;
 }
 
 TEST_F(StepValueTest, ADisplaySwitchedToTextDuringTheRunTakesTheText) {
