@@ -179,10 +179,11 @@ private:
 
 // What the step of a display component that reads N inputs and hands its element one value
 // touches, in one block: the step value attached to the element's (TStepValueRef), and the table
-// of the inputs (TInputTable). The block is laid out so that what the step reads, the attached
-// value's owner, queue place and value, the table's count, inversions and sources, lies in its
-// second cache line, and the rest of the value (its links, which only attaching and detaching
-// read) in the first; a component without an element reads one word of that line and returns.
+// of the inputs (TInputTable). The block is laid out so that what the step reads begins its second
+// cache line: the attached value's owner, queue place and value, then the table's count,
+// inversions and sources (for a small value and up to four inputs all in that line), and the rest
+// of the value (its links, which only attaching and detaching read) ends the first; a component
+// without an element reads one word of that line and returns.
 //
 // The value is attached while its owner is the component's element: an element that goes, or
 // takes its value back, clears the owner of the value attached to it, and the next step looks
