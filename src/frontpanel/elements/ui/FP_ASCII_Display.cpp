@@ -303,8 +303,14 @@ TAsciiLinesView::TAsciiLinesView(TASCII_Display& owner) : QWidget(&owner), owner
 
 TAsciiLinesView::~TAsciiLinesView() = default;
 
+int TAsciiLinesView::BarWidth() const {
+    // The style's width of a scroll bar, asked for again when the field's size or look changes.
+    if (barWidth_ < 0) barWidth_ = bar_->sizeHint().width();
+    return barWidth_;
+}
+
 int TAsciiLinesView::TextWidth() const {
-    return std::max(1, width() - 2 * kTextMargin - (!bar_->isHidden() ? bar_->sizeHint().width() : 0));
+    return std::max(1, width() - 2 * kTextMargin - (!bar_->isHidden() ? BarWidth() : 0));
 }
 
 int TAsciiLinesView::TextHeight() const { return std::max(1, height() - 2 * kTextMargin); }
@@ -419,6 +425,7 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
 }
 
 void TAsciiLinesView::LookChanged() {
+    barWidth_ = -1;
     laid_.clear();
     UpdateRange();
     if (followEnd_) SetFirst(lastFirst_);
@@ -440,7 +447,8 @@ void TAsciiLinesView::DropUnseenLayouts(std::size_t last) {
 
 void TAsciiLinesView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    bar_->setGeometry(width() - bar_->sizeHint().width(), 0, bar_->sizeHint().width(), height());
+    barWidth_ = -1;
+    bar_->setGeometry(width() - BarWidth(), 0, BarWidth(), height());
     LookChanged();
 }
 

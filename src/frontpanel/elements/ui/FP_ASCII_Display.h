@@ -106,6 +106,7 @@ private:
     struct TLaidOut;
     // The line laid out at the width text gets now (kept while it is on view).
     TLaidOut& Laid(std::size_t index);
+    int BarWidth() const;
     int TextWidth() const;
     int TextHeight() const;
     // The scroll range from the last lines' heights; the bar shows when they do not all fit.
@@ -123,6 +124,7 @@ private:
     std::size_t lastFirst_ = 0;
     bool followEnd_ = true;
     bool settingBar_ = false;
+    mutable int barWidth_ = -1;
     TPos anchor_, cursor_;
     bool selecting_ = false;
 };
