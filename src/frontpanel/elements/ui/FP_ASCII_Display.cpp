@@ -126,12 +126,13 @@ void TASCII_Display::PutChar(uint8_t code) {
 void TASCII_Display::ApplyStepValue(TStepMark&) { TakeStepBytes(); }
 
 void TASCII_Display::TakeStepBytes() const {
-    if (stepBytes_.Count.Value() == 0) return;
+    if (stepBytes_.Value().Count == 0) return;
     auto* self = const_cast<TASCII_Display*>(this);
-    const int n = stepBytes_.Count.Value();
-    self->stepBytes_.Count.Store(0);
-    self->stepBytes_.Count.Unqueue();
-    for (int i = 0; i < n; ++i) self->PutByte(stepBytes_.Bytes[i]);
+    TAsciiStepBytes& bytes = self->stepBytes_.Edit();
+    const int n = std::clamp(bytes.Count, 0, TAsciiStepBytes::kCapacity);
+    bytes.Count = 0;
+    self->stepBytes_.Unqueue();
+    for (int i = 0; i < n; ++i) self->PutByte(bytes.Bytes[i]);
 }
 
 void TASCII_Display::PutByte(uint8_t code) {

@@ -155,7 +155,7 @@ public:
     void SetFieldColor(int32_t colour);
     void PutChar(uint8_t code) override;
     void ClearText() override;
-    TAsciiStepBytes* StepBytes() final { return &stepBytes_; }
+    TStepValue<TAsciiStepBytes>* StepBytes() final { return &stepBytes_; }
     // The bytes the step left: taken in order.
     void ApplyStepValue(TStepMark& value) override;
     void HotkeyAction(THotkey* sender);
@@ -188,7 +188,7 @@ private:
     void ClearLines();
 
     TAsciiLinesView* view_ = nullptr;
-    TAsciiStepBytes stepBytes_{this};
+    TStepValue<TAsciiStepBytes> stepBytes_{this, TAsciiStepBytes{}};
     std::vector<std::string> lines_;
     long long dropped_ = 0;
     // What the field does not show yet: a clearing, lines dropped at the top since, and the first
