@@ -468,6 +468,9 @@ TEST_F(DisplayRefreshTest, PartialRepaintsLeaveTheWindowAsAWholeRepaintPaintsIt)
                                  }
                                  // The inertia switched off and on with a needle under way.
                                  if (n == 7) m.SetMTraegheit(m.Movement().MTraegheit == 0 ? 3 : 0);
+                                 // Only the ticks above move it: on a slow machine the running timer
+                                 // could tick between the two pictures compared.
+                                 m.InertiaTimer().stop();
                              }});
         }
     }
