@@ -6,7 +6,10 @@
 // attached pins) is a board operation; its code lives with this unit (Segment.cpp).
 #include <QPoint>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <optional>
+#include <type_traits>
 
 #include "core/model/Bauteil.h"
 #include "core/model/Iobt.h"
@@ -16,6 +19,38 @@ namespace nemrix {
 class TIOBauteil;
 class TPixelLines;
 class TBauteilPin;
+
+// A field kept in Bits bits from bit First of a segment's word (a signed number or a flag): reads
+// and assigns like a T. It holds nothing itself: it shares its place with the word, the other
+// members of their union.
+template <class T, int First, int Bits>
+class TWireWordField {
+public:
+    TWireWordField(const TWireWordField&) = delete;
+    TWireWordField& operator=(const TWireWordField& other) { return *this = static_cast<T>(other); }
+
+    operator T() const {  // NOLINT: reads like a T
+        if constexpr (std::is_same_v<T, bool>) {
+            return ((Word() >> First) & 1u) != 0;
+        } else {
+            // The field's top bit is its sign.
+            return static_cast<T>(static_cast<int32_t>(Word() << (32 - First - Bits)) >> (32 - Bits));
+        }
+    }
+    TWireWordField& operator=(T value) {
+        const uint32_t bits = static_cast<uint32_t>(value) & kMask;
+        Word() = (Word() & ~(kMask << First)) | (bits << First);
+        return *this;
+    }
+
+private:
+    friend class TSegment;
+    static constexpr uint32_t kMask = Bits == 32 ? ~0u : (1u << Bits) - 1u;
+    TWireWordField() = default;
+    ~TWireWordField() = default;
+
+    uint32_t& Word() const { return *std::launder(reinterpret_cast<uint32_t*>(const_cast<TWireWordField*>(this))); }
+};
 
 class TSegment : public TBauteil {
     NEMRIX_CLASS(TSegment, TBauteil)
@@ -34,16 +69,23 @@ public:
     static void* operator new(std::size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}
 
-    // Fields: the numbers first (they follow the base's flags without a gap), then the flags and
-    // the link: 64 bytes a segment.
+    // Bits of the net number; the numbering of a run refuses more nets than kMaxNetNumber.
+    static constexpr int kNetNumberBits = 29;
+    static constexpr int kMaxNetNumber = (1 << (kNetNumberBits - 1)) - 1;
+
+    // Fields: the numbers first (they follow the base's flags without a gap), then the net number
+    // and the flags in one word (TWireWordField), then the link: 64 bytes a segment.
     int X1 = 0;
     int Y1 = 0;
     int X2 = 10;
     int Y2 = 10;
-    int NetNumber = 0;              // 0 = not yet numbered
-    bool EndDot = false;
-    bool StartDot = false;
-    bool LiveHigh = false;          // level last drawn by the live display
+    union {
+        uint32_t wireWord_ = 0;  // the net number in the low bits, the flags above
+        TWireWordField<int, 0, kNetNumberBits> NetNumber;  // 0 = not yet numbered
+        TWireWordField<bool, kNetNumberBits, 1> EndDot;
+        TWireWordField<bool, kNetNumberBits + 1, 1> StartDot;
+        TWireWordField<bool, kNetNumberBits + 2, 1> LiveHigh;  // level last drawn by the live display
+    };
     TBauteilPin* Driver = nullptr;  // the output driving the net during a run, not owned
     static constexpr int DotRadius = 6;  // every junction dot's radius
 
