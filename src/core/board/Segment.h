@@ -7,9 +7,8 @@
 #include <QPoint>
 #include <cstddef>
 #include <cstdint>
-#include <new>
+#include <cstring>
 #include <optional>
-#include <type_traits>
 
 #include "core/model/Bauteil.h"
 #include "core/model/Iobt.h"
@@ -20,36 +19,35 @@ class TIOBauteil;
 class TPixelLines;
 class TBauteilPin;
 
-// A field kept in Bits bits from bit First of a segment's word (a signed number or a flag): reads
-// and assigns like a T. It holds nothing itself: it shares its place with the word, the other
-// members of their union.
-template <class T, int First, int Bits>
-class TWireWordField {
+// A segment's net number, kept in the low bits of a word it shares with the segment's flags:
+// reads and assigns like an int. It holds nothing itself; it reads and writes the word's bytes.
+template <int Bits>
+class TNetNumberField {
 public:
-    TWireWordField(const TWireWordField&) = delete;
-    TWireWordField& operator=(const TWireWordField& other) { return *this = static_cast<T>(other); }
+    TNetNumberField(const TNetNumberField&) = delete;
+    TNetNumberField& operator=(const TNetNumberField& other) { return *this = static_cast<int>(other); }
 
-    operator T() const {  // NOLINT: reads like a T
-        if constexpr (std::is_same_v<T, bool>) {
-            return ((Word() >> First) & 1u) != 0;
-        } else {
-            // The field's top bit is its sign.
-            return static_cast<T>(static_cast<int32_t>(Word() << (32 - First - Bits)) >> (32 - Bits));
-        }
+    operator int() const {  // NOLINT: reads like an int
+        // The field's top bit is its sign.
+        return static_cast<int32_t>(Word() << (32 - Bits)) >> (32 - Bits);
     }
-    TWireWordField& operator=(T value) {
-        const uint32_t bits = static_cast<uint32_t>(value) & kMask;
-        Word() = (Word() & ~(kMask << First)) | (bits << First);
+    TNetNumberField& operator=(int value) {
+        const uint32_t word = (Word() & ~kMask) | (static_cast<uint32_t>(value) & kMask);
+        std::memcpy(const_cast<TNetNumberField*>(this), &word, sizeof word);
         return *this;
     }
 
 private:
     friend class TSegment;
-    static constexpr uint32_t kMask = Bits == 32 ? ~0u : (1u << Bits) - 1u;
-    TWireWordField() = default;
-    ~TWireWordField() = default;
+    static constexpr uint32_t kMask = (1u << Bits) - 1u;
+    TNetNumberField() = default;
+    ~TNetNumberField() = default;
 
-    uint32_t& Word() const { return *std::launder(reinterpret_cast<uint32_t*>(const_cast<TWireWordField*>(this))); }
+    uint32_t Word() const {
+        uint32_t word;
+        std::memcpy(&word, this, sizeof word);
+        return word;
+    }
 };
 
 class TSegment : public TBauteil {
@@ -74,17 +72,21 @@ public:
     static constexpr int kMaxNetNumber = (1 << (kNetNumberBits - 1)) - 1;
 
     // Fields: the numbers first (they follow the base's flags without a gap), then the net number
-    // and the flags in one word (TWireWordField), then the link: 64 bytes a segment.
+    // and the flags in one word (the flags are bits: no reference to one can be taken), then the
+    // link: 64 bytes a segment.
     int X1 = 0;
     int Y1 = 0;
     int X2 = 10;
     int Y2 = 10;
     union {
         uint32_t wireWord_ = 0;  // the net number in the low bits, the flags above
-        TWireWordField<int, 0, kNetNumberBits> NetNumber;  // 0 = not yet numbered
-        TWireWordField<bool, kNetNumberBits, 1> EndDot;
-        TWireWordField<bool, kNetNumberBits + 1, 1> StartDot;
-        TWireWordField<bool, kNetNumberBits + 2, 1> LiveHigh;  // level last drawn by the live display
+        struct {
+            uint32_t : kNetNumberBits;
+            bool EndDot : 1;
+            bool StartDot : 1;
+            bool LiveHigh : 1;  // level last drawn by the live display
+        };
+        TNetNumberField<kNetNumberBits> NetNumber;  // 0 = not yet numbered
     };
     TBauteilPin* Driver = nullptr;  // the output driving the net during a run, not owned
     static constexpr int DotRadius = 6;  // every junction dot's radius
