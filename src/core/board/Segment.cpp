@@ -48,6 +48,9 @@ const TWireKit& WireKit() {
     return kit;
 }
 
+// The most numerous object of a large circuit: two segments to a gate.
+static_assert(sizeof(TSegment) <= 64, "a segment keeps to 64 bytes, one cache line of its pool");
+
 TObjectPool& SegmentPool() {
     static auto* pool = new TObjectPool(sizeof(TSegment));  // never freed, as its segments may not be
     return *pool;
@@ -76,7 +79,9 @@ void TSegment::Normalise() {
     if (!swap) return;
     std::swap(X1, X2);
     std::swap(Y1, Y2);
-    std::swap(StartDot, EndDot);
+    const bool startDot = StartDot;
+    StartDot = EndDot;
+    EndDot = startDot;
 }
 
 bool TSegment::PaintsRed() const { return Selected || (ShowLevels && LiveHigh); }

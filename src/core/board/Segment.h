@@ -6,6 +6,8 @@
 // attached pins) is a board operation; its code lives with this unit (Segment.cpp).
 #include <QPoint>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "core/model/Bauteil.h"
@@ -16,6 +18,37 @@ namespace nemrix {
 class TIOBauteil;
 class TPixelLines;
 class TBauteilPin;
+
+// A segment's net number, kept in the low bits of a word it shares with the segment's flags:
+// reads and assigns like an int. It holds nothing itself; it reads and writes the word's bytes.
+template <int Bits>
+class TNetNumberField {
+public:
+    TNetNumberField(const TNetNumberField&) = delete;
+    TNetNumberField& operator=(const TNetNumberField& other) { return *this = static_cast<int>(other); }
+
+    operator int() const {  // NOLINT: reads like an int
+        // The field's top bit is its sign.
+        return static_cast<int32_t>(Word() << (32 - Bits)) >> (32 - Bits);
+    }
+    TNetNumberField& operator=(int value) {
+        const uint32_t word = (Word() & ~kMask) | (static_cast<uint32_t>(value) & kMask);
+        std::memcpy(const_cast<TNetNumberField*>(this), &word, sizeof word);
+        return *this;
+    }
+
+private:
+    friend class TSegment;
+    static constexpr uint32_t kMask = (1u << Bits) - 1u;
+    TNetNumberField() = default;
+    ~TNetNumberField() = default;
+
+    uint32_t Word() const {
+        uint32_t word;
+        std::memcpy(&word, this, sizeof word);
+        return word;
+    }
+};
 
 class TSegment : public TBauteil {
     NEMRIX_CLASS(TSegment, TBauteil)
@@ -34,16 +67,27 @@ public:
     static void* operator new(std::size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}
 
-    // Fields: the numbers first (they follow the base's flags without a gap), then the flags and
-    // the link: 64 bytes a segment.
+    // Bits of the net number; the numbering of a run refuses more nets than kMaxNetNumber.
+    static constexpr int kNetNumberBits = 29;
+    static constexpr int kMaxNetNumber = (1 << (kNetNumberBits - 1)) - 1;
+
+    // Fields: the numbers first (they follow the base's flags without a gap), then the net number
+    // and the flags in one word (the flags are bits: no reference to one can be taken), then the
+    // link: 64 bytes a segment.
     int X1 = 0;
     int Y1 = 0;
     int X2 = 10;
     int Y2 = 10;
-    int NetNumber = 0;              // 0 = not yet numbered
-    bool EndDot = false;
-    bool StartDot = false;
-    bool LiveHigh = false;          // level last drawn by the live display
+    union {
+        uint32_t wireWord_ = 0;  // the net number in the low bits, the flags above
+        struct {
+            uint32_t : kNetNumberBits;
+            bool EndDot : 1;
+            bool StartDot : 1;
+            bool LiveHigh : 1;  // level last drawn by the live display
+        };
+        TNetNumberField<kNetNumberBits> NetNumber;  // 0 = not yet numbered
+    };
     TBauteilPin* Driver = nullptr;  // the output driving the net during a run, not owned
     static constexpr int DotRadius = 6;  // every junction dot's radius
 

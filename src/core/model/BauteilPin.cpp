@@ -160,7 +160,7 @@ bool TPinRefs::Equal(const TPinRefs& a, TBauteilPin* const* b, std::size_t n) {
 // ---- TBauteilPin
 
 // A large circuit holds several pins per component: what a pin rarely needs takes no room in it.
-static_assert(sizeof(TBauteilPin) <= 80, "a pin keeps to 80 bytes");
+static_assert(sizeof(TBauteilPin) <= 64, "a pin keeps to 64 bytes, one cache line of its pool");
 static_assert(alignof(TBauteilPin) > 1, "TPinRefs marks its block in the lowest address bit");
 static_assert(sizeof(TOwnValue) == 1 && sizeof(TPinRefs) == sizeof(void*), "the own value takes no room of its own");
 

@@ -2,10 +2,11 @@
 // TBauteilPin: one pin of a component. Outputs hold the value that inputs read; an input reaches
 // its net's value through Source, the output that drives the net.
 //
-// A large circuit holds several pins per component, so a pin keeps to 80 bytes: its label is a
-// shared text (TPinLabel), its text value, its list of joined outputs and its own value on a shared
-// net take room only when they hold something (TPinString, TPinRefs, TOwnValue). A component's
-// list of the pins of one side keeps up to two in itself (TOwnedPins).
+// A large circuit holds several pins per component, so a pin keeps to 64 bytes, one cache line of
+// its pool: its label is a shared text (TPinLabel), its text value, its list of joined outputs and
+// its own value on a shared net take room only when they hold something (TPinString, TPinRefs,
+// TOwnValue), and its board flags are single bits. A component's list of the pins of one side
+// keeps up to two in itself (TOwnedPins).
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -286,14 +287,15 @@ public:
         TOwnValue OwnValue;
     };
     TPinFlag Inverted;
-    bool WireAttached = false;
+    // The flags of a pin on a board share one byte (bits: no reference to one can be taken).
+    bool WireAttached : 1 = false;
     // The stub end of a pin on a board (TPlatine::AddPinStubs): wires that end there join the pin.
     // It takes part in the wire clean-up as selected or not (it follows its component once
     // placed), and the live display keeps the level it last showed for it.
-    bool HasStub = false;
-    bool StubSelected = false;
-    bool StubLiveHigh = false;
-    int StubLength = 40;
+    bool HasStub : 1 = false;
+    bool StubSelected : 1 = false;
+    bool StubLiveHigh : 1 = false;
+    int16_t StubLength = 40;           // the stub's length in board units, set by the pin layout
     int StubNet = 0;                   // net number of the stub end during a run, 0 = none
 
     TPinString Text;                   // value of a text pin (Windows-1252)

@@ -15,7 +15,8 @@ void* TObjectPool::Allocate() {
         return place;
     }
     if (next_ == nullptr || static_cast<std::size_t>(blockEnd_ - next_) < slotSize_) {
-        next_ = static_cast<char*>(::operator new(kBlockBytes));  // kept for the program's life
+        // Kept for the program's life.
+        next_ = static_cast<char*>(::operator new(kBlockBytes, std::align_val_t{kBlockAlignment}));
         blockEnd_ = next_ + kBlockBytes;
     }
     void* place = next_;

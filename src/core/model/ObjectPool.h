@@ -9,8 +9,9 @@ namespace nemrix {
 
 class TObjectPool {
 public:
-    // slotSize: the objects' size; places are aligned as the heap aligns (16 bytes) when slotSize
-    // is a multiple of 16, else to 8 bytes.
+    // slotSize: the objects' size. Blocks start on a cache line (64 bytes): places are aligned to
+    // 64 bytes when slotSize is a multiple of 64 (an object of 64 bytes is one cache line), to 16
+    // when it is a multiple of 16, else to 8 bytes.
     explicit TObjectPool(std::size_t slotSize);
     TObjectPool(const TObjectPool&) = delete;
     TObjectPool& operator=(const TObjectPool&) = delete;
@@ -20,6 +21,7 @@ public:
 
 private:
     static constexpr std::size_t kBlockBytes = 64 * 1024;
+    static constexpr std::size_t kBlockAlignment = 64;
 
     std::mutex lock_;
     std::size_t slotSize_;

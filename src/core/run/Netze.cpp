@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -462,7 +463,14 @@ void NumberNets(TPlatine& board, int& counter) {
     std::vector<int> numberOfSet(members.size(), 0);
     for (std::size_t i = 0; i < members.size(); ++i) {
         int& number = numberOfSet[sets.Find(i)];
-        if (number == 0) number = ++counter;
+        if (number == 0) {
+            // A segment holds net numbers up to kMaxNetNumber: a circuit with more nets is refused.
+            if (counter >= TSegment::kMaxNetNumber) {
+                throw std::length_error(ByLanguage("Zu viele Netze in der Schaltung", "Too many nets in the circuit",
+                                                   "Trop de r\xE9seaux dans le circuit"));
+            }
+            number = ++counter;
+        }
         if (members[i].segment != nullptr) {
             members[i].segment->NetNumber = number;
         } else {

@@ -2,9 +2,11 @@
 // drivers, the macro crossings and what the components see while they prepare.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,42 @@ TEST(RunNetsChain, HundredThousandSegments) {
     src.Set(0, 2.5L);
     h.Step();
     EXPECT_EQ(p.Values[0], 2.5L);
+}
+
+// A segment keeps its net number in a few bits beside its flags: the highest number that fits is
+// kept exactly, flags untouched, and a circuit that would need one more is refused rather than
+// wrapped into a small or negative number.
+TEST(RunNetsNumbers, TheHighestNetNumberFitsAndOneMoreIsRefused) {
+    CircuitHarness h;
+    auto& a = h.Add<TTestSource>();
+    auto& p = h.Add<TTestProbe>(2);
+    TSegment& wire = h.Connect(a, 0, p, 0);
+    int nets = 0;
+    NumberNets(h.Main(), nets);
+    ASSERT_GE(nets, 2);  // the wired net and p's open input
+
+    struct Row {
+        bool startDot, endDot, liveHigh;
+    };
+    for (const Row& row : {Row{false, false, false}, Row{true, false, true}, Row{false, true, false},
+                           Row{true, true, true}}) {
+        wire.StartDot = row.startDot;
+        wire.EndDot = row.endDot;
+        wire.LiveHigh = row.liveHigh;
+        int counter = TSegment::kMaxNetNumber - nets;
+        NumberNets(h.Main(), counter);
+        EXPECT_EQ(counter, TSegment::kMaxNetNumber);
+        EXPECT_GT(wire.NetNumber, TSegment::kMaxNetNumber - nets);
+        EXPECT_EQ(wire.NetNumber, NetOf(Out(a, 0)));
+        EXPECT_EQ(wire.NetNumber, NetOf(In(p, 0)));
+        EXPECT_EQ(std::max(NetOf(Out(a, 0)), NetOf(In(p, 1))), TSegment::kMaxNetNumber);
+        EXPECT_EQ(wire.StartDot, row.startDot);
+        EXPECT_EQ(wire.EndDot, row.endDot);
+        EXPECT_EQ(wire.LiveHigh, row.liveHigh);
+
+        counter = TSegment::kMaxNetNumber - nets + 1;
+        EXPECT_THROW(NumberNets(h.Main(), counter), std::length_error);
+    }
 }
 
 // Nets through the pins' stub ends: three wires forking on an output's stub end, a wire that
