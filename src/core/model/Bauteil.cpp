@@ -93,6 +93,8 @@ void TBauteil::SetSelected(bool value) { Selected = value; }
 bool TBauteil::GetSelected() const { return Selected; }
 
 bool TBauteil::HitTest(QPoint, QPainter*) { return false; }
+std::optional<QPoint> TBauteil::HitPinEnd(QPoint, QPainter*) { return std::nullopt; }
+bool TBauteil::HitInvertZone(QPoint, QPainter*) { return false; }
 
 void TBauteil::MoveBy(int, int) {}
 void TBauteil::GetOuterRect(TRect&) const {}

@@ -105,6 +105,9 @@ public:
     virtual bool GetSelected() const;
     // devicePoint in device pixels; canvas maps board units to device units (nullptr: identity).
     virtual bool HitTest(QPoint devicePoint, QPainter* canvas);
+    // The pin end under the point (board units) or nothing.
+    virtual std::optional<QPoint> HitPinEnd(QPoint devicePoint, QPainter* canvas);
+    virtual bool HitInvertZone(QPoint devicePoint, QPainter* canvas);
     virtual void MoveBy(int dx, int dy);
     // Empty in the base: the rectangle is left as it is.
     virtual void GetOuterRect(TRect& rect) const;
