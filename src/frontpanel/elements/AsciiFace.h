@@ -7,13 +7,13 @@
 namespace nemrix {
 
 // The bytes a step hands the element without a call, in the order they were clocked in: the step
-// writes byte Count into Bytes and puts Count + 1 (with the buffer full it hands the byte to
-// PutChar instead). The element takes them all, in order, at the display refresh, and before a
-// byte or a clearing that reaches it through its calls and before anything asks for its lines.
+// writes byte Count into Bytes and counts it (with the buffer full it hands the byte to PutChar
+// instead). The element takes them all, in order, at the display refresh, and before a byte or a
+// clearing that reaches it through its calls and before anything asks for its lines. They are a
+// step value (TStepValue<TAsciiStepBytes>): held inside the component while it is attached.
 struct TAsciiStepBytes {
     static constexpr int kCapacity = 256;
-    explicit TAsciiStepBytes(TFP_Element* owner) : Count(owner, 0) {}
-    TStepValue<int> Count;
+    int32_t Count = 0;
     uint8_t Bytes[kCapacity] = {};
 };
 
@@ -23,7 +23,7 @@ public:
     virtual void PutChar(uint8_t code) = 0;
     virtual void ClearText() = 0;
     // The step's bytes (nullptr: the step hands them to PutChar).
-    virtual TAsciiStepBytes* StepBytes() { return nullptr; }
+    virtual TStepValue<TAsciiStepBytes>* StepBytes() { return nullptr; }
 };
 
 }  // namespace nemrix

@@ -51,12 +51,12 @@ void TBT7Segment::Paint(QPainter* canvas) {
 }
 
 void TBT7Segment::Calculate() {
-    const auto pattern = static_cast<uint8_t>(inputs_.Current(*this).Bits(0, 7));
+    const auto pattern = static_cast<uint8_t>(step_.Inputs(*this).Bits(0, 7));
     if (pattern == LastPattern) return;
-    if (TStepValue<uint8_t>* shown = pattern_.Get(*this)) {
-        shown->Set(pattern);
-    } else if (TSegmentFace* face = face_.Get(*this)) {
-        face->ShowSegments(pattern);
+    if (TStepValue<uint8_t>* shown = step_.Value(*this)) {
+        shown->SetOwn(pattern);
+    } else if (FrontElement != nullptr) {
+        if (TSegmentFace* face = face_.Get(*this)) face->ShowSegments(pattern);
     }
     LastPattern = pattern;
 }

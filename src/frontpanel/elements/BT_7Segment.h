@@ -29,8 +29,7 @@ public:
 
 private:
     TElementRef<TSegmentFace> face_;
-    TInputTable<7> inputs_;
-    TStepValueRef<TSegmentFace, uint8_t> pattern_{&TSegmentFace::StepPattern};
+    TDisplayInputs<TSegmentFace, uint8_t, &TSegmentFace::StepPattern, 7> step_;
 };
 
 }  // namespace nemrix

@@ -44,7 +44,7 @@ void TBTASCII_Display::SimStart() {
 
 void TBTASCII_Display::Calculate() {
     static_assert(kClr == kClk + 1);
-    const TInputTable<10>& inputs = inputs_.Current(*this);
+    const TInputTable<10>& inputs = step_.Inputs(*this);
     const unsigned control = inputs.Bits(kClk, 2);
     const bool clk = (control & 1) != 0;
     if ((control & 2) == 0) {
@@ -58,25 +58,16 @@ void TBTASCII_Display::Calculate() {
     if (clk) {
         Latch = static_cast<uint8_t>(inputs.Bits(0, 8));
     } else if (Latch != 0) {
-        if (TAsciiStepBytes* bytes = StepBytes()) {
-            const int n = bytes->Count.Value();
-            if (n < TAsciiStepBytes::kCapacity) {
-                bytes->Bytes[n] = Latch;
-                bytes->Count.Put(n + 1);
+        if (TStepValue<TAsciiStepBytes>* stepBytes = step_.Value(*this)) {
+            TAsciiStepBytes& bytes = stepBytes->EditOwn();
+            if (bytes.Count < TAsciiStepBytes::kCapacity) {
+                bytes.Bytes[bytes.Count++] = Latch;
+                stepBytes->TouchOwn();
                 return;
             }
         }
         if (TAsciiFace* face = face_.Get(*this)) face->PutChar(Latch);
     }
-}
-
-TAsciiStepBytes* TBTASCII_Display::StepBytes() {
-    if (FrontElement != bytesElement_) {
-        bytesElement_ = FrontElement;
-        TAsciiFace* face = ElementOps<TAsciiFace>(FrontElement);
-        bytes_ = face != nullptr ? face->StepBytes() : nullptr;
-    }
-    return bytes_;
 }
 
 void TBTASCII_Display::NameInputPins() {

@@ -27,13 +27,8 @@ public:
     bool LastClk = false;
 
 private:
-    // The element's step bytes, looked up again only when the element changed (as TElementRef).
-    TAsciiStepBytes* StepBytes();
-
     TElementRef<TAsciiFace> face_;
-    TInputTable<10> inputs_;
-    TFP_Element* bytesElement_ = nullptr;
-    TAsciiStepBytes* bytes_ = nullptr;
+    TDisplayInputs<TAsciiFace, TAsciiStepBytes, &TAsciiFace::StepBytes, 10> step_;
 };
 
 }  // namespace nemrix

@@ -50,50 +50,60 @@ void TBTCounter::PaintSymbol(QPainter* canvas) {
 }
 
 void TBTCounter::SimStart() {
-    LastUp = false;
-    LastDown = false;
+    step_.State() = 0;
     if (TCounterFace* face = face_.Get(*this)) SetOutputValue(0, face->Count());
-    FirstStep = true;
 }
 
 void TBTCounter::Calculate() {
+    TStepValue<TCounterTrack>* count = step_.Value(*this);
+    if (count == nullptr) [[unlikely]] {
+        if (FrontElement != nullptr) CountThroughFace();
+        return;
+    }
+    // Counted in the element's step value, by the element's rules.
+    bool relinked = false;
+    const unsigned in = step_.Inputs(*this, relinked).Bits(0, 3);
+    uint32_t& state = step_.State();
+    TCounterTrack& track = count->EditOwn();
+    bool counted = false;
+    if ((in & 4u) != 0) {
+        // Falling edges: high in the last step, low now.
+        const uint32_t fell = state & ~in;
+        if ((fell & kLastUp) != 0) counted = track.CountUp();
+        if ((fell & kLastDown) != 0) counted = track.CountDown() || counted;
+    } else {
+        counted = track.SetCount(track.Preset);
+    }
+    if (counted) count->TouchOwn();
+    // "Z" carries the count in every step: written again when it may hold another value.
+    uint32_t kept = state & ~(kLastUp | kLastDown);
+    const uint32_t holding = (static_cast<uint32_t>(track.Count) << kCountShift) | kOutputKept;
+    if (relinked || kept != holding) kept = WriteCount(track.Count) ? holding : 0;
+    state = kept | (in & (kLastUp | kLastDown));
+}
+
+bool TBTCounter::WriteCount(int32_t count) {
+    SetOutputValue(0, count);
+    // A count the state word holds whole, on an output alone on its net.
+    constexpr int32_t kLargest = static_cast<int32_t>(~uint32_t{0} >> kCountShift);
+    const bool alone = Outputs.empty() || Outputs[0] == nullptr || !Outputs[0]->JoinedOutputs.Shared();
+    return count >= 0 && count <= kLargest && alone;
+}
+
+void TBTCounter::CountThroughFace() {
     TCounterFace* face = face_.Get(*this);
     if (face == nullptr) return;
-    const unsigned in = inputs_.Current(*this).Bits(0, 3);
-    const bool up = (in & 1u) != 0;
-    const bool down = (in & 2u) != 0;
-    const bool reset = (in & 4u) != 0;
-    if (TStepValue<TCounterTrack>* count = count_.Get(*this)) {
-        // Counted in the element's step value, by the element's rules.
-        TCounterTrack& track = count->Edit();
-        if (FirstStep) {
-            SetOutputValue(0, track.Count);
-            FirstStep = false;
-        }
-        bool counted = false;
-        if (reset) {
-            if (LastUp && !up) counted = track.CountUp();
-            if (LastDown && !down) counted = track.CountDown() || counted;
-        } else {
-            counted = track.SetCount(track.Preset);
-        }
-        if (counted) count->Touch();
-        SetOutputValue(0, track.Count);
+    const unsigned in = step_.Inputs(*this).Bits(0, 3);
+    uint32_t& state = step_.State();
+    if ((in & 4u) != 0) {
+        const uint32_t fell = state & ~in;
+        if ((fell & kLastUp) != 0) face->CountUp();
+        if ((fell & kLastDown) != 0) face->CountDown();
     } else {
-        if (FirstStep) {
-            SetOutputValue(0, face->Count());
-            FirstStep = false;
-        }
-        if (reset) {
-            if (LastUp && !up) face->CountUp();
-            if (LastDown && !down) face->CountDown();
-        } else {
-            face->SetCount(face->Preset());
-        }
-        SetOutputValue(0, face->Count());
+        face->SetCount(face->Preset());
     }
-    LastUp = up;
-    LastDown = down;
+    SetOutputValue(0, face->Count());
+    state = in & (kLastUp | kLastDown);
 }
 
 void TBTCounter::NameInputPins() {

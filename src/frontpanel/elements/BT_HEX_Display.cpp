@@ -28,14 +28,19 @@ void TBTHexDisplay::SimStart() {
 }
 
 void TBTHexDisplay::Calculate() {
+    TStepValue<int>* stand = step_.Value(*this);
+    if (stand == nullptr) [[unlikely]] {
+        if (FrontElement != nullptr) ShowThroughFace();
+        return;
+    }
+    stand->SetOwn(static_cast<int>(step_.Inputs(*this).Bits(0, 4)));
+}
+
+void TBTHexDisplay::ShowThroughFace() {
     THexFace* face = face_.Get(*this);
     if (face == nullptr) return;
-    const int v = static_cast<int>(inputs_.Current(*this).Bits(0, 4));
-    if (TStepValue<int>* stand = stand_.Get(*this)) {
-        stand->Set(v);
-    } else if (v != face->GetStand()) {
-        face->SetStand(v);
-    }
+    const int v = static_cast<int>(step_.Inputs(*this).Bits(0, 4));
+    if (v != face->GetStand()) face->SetStand(v);
 }
 
 void TBTHexDisplay::NameInputPins() {

@@ -25,10 +25,11 @@ public:
 
 private:
     void DrawSymbol(QPainter* canvas, THexFace* face);
+    // The step of an element that takes its digit through the face's setter.
+    [[gnu::noinline]] void ShowThroughFace();
 
     TElementRef<THexFace> face_;
-    TInputTable<4> inputs_;
-    TStepValueRef<THexFace, int> stand_{&THexFace::StepStand};
+    TDisplayInputs<THexFace, int, &THexFace::StepStand, 4> step_;
 };
 
 }  // namespace nemrix

@@ -135,28 +135,101 @@ int TBTLEDDisplay::ColorByte(long double value) {
     return RoundSmallToEven(c);
 }
 
+namespace {
+
+// The colour and lit state from the inputs "R", "G", "B" and "EN", one by one.
+[[gnu::noinline, gnu::cold]] TLedDisplayInputs LedInputsEach(const TInputTable<5>& in) {
+    const int32_t colour = TBTLEDDisplay::ColorByte(in.Digital(1)) + TBTLEDDisplay::ColorByte(in.Digital(2)) * 256 +
+                           TBTLEDDisplay::ColorByte(in.Digital(3)) * 65536;
+    return TLedDisplayInputs{colour, in.Bool(4)};
+}
+
+// The same, as ColorByte(Digital(i)) and
+// Bool(4) give them. Colour inputs that are not inverted and read at least 5 or below 2^-7 (the
+// digital levels, open inputs, negative values) are worked out from their upper bytes.
+[[gnu::always_inline]] inline TLedDisplayInputs LedInputs(const TInputTable<5>& in) {
+#if defined(__SSE2__)
+    using TTable = TInputTable<5>;
+    const TBauteilPin& r = in.Source(1);
+    const TBauteilPin& g = in.Source(2);
+    const TBauteilPin& b = in.Source(3);
+    const TBauteilPin& en = in.Source(4);
+    const bool text = r.IsTextPin() | g.IsTextPin() | b.IsTextPin() | en.IsTextPin();
+    if ((in.InvertedBits() & 0b1110u) == 0 && !text) [[likely]] {
+        const __m128i tops = TTable::TopWords(&r, &g, &b, &en);
+        unsigned odd = 0;
+        // "R", "G", "B" against 5 (upper bytes 0x4001A000), "EN" against 2.5.
+        const unsigned full = TTable::AtLeast(tops, _mm_setr_epi32(0x40019FFF, 0x40019FFF, 0x40019FFF, TTable::kTopOf2_5), odd);
+        // Below 2^-7 (upper bytes 0x3FF80000), negative values included: a byte of 0.
+        const unsigned dark = TTable::Mask(_mm_cmpgt_epi32(_mm_set1_epi32(0x3FF80000), tops));
+        if (odd == 0 && ((full | dark) & 0b111u) == 0b111u) {
+            static constexpr int32_t kColours[8] = {0,        0xFF,     0xFF00,     0xFFFF,
+                                                    0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+            return TLedDisplayInputs{kColours[full & 0b111u], (((full >> 3) ^ (in.InvertedBits() >> 4)) & 1u) != 0};
+        }
+    }
+#endif
+    return LedInputsEach(in);
+}
+
+}  // namespace
+
 void TBTLEDDisplay::Calculate() {
+    TFP_Element* const element = FrontElement;
+    // Both values attached to the element (a component without an element has neither).
+    if (element != step_.Colour.Owner() || element != step_.Number.Owner() || element == nullptr) [[unlikely]] {
+        if (element != nullptr) ShowThroughFaces();
+        return;
+    }
+    const TInputTable<5>& in = step_.Inputs.Current(*this);
+    step_.Colour.SetOwn(LedInputs(in));
+    // The number as PassInput hands it to a display that takes step numbers.
+    const double v = static_cast<double>(in.Value(0));
+    const double shown = step_.Number.OwnValue();
+    if (v < shown || v > shown) step_.Number.PutOwn(v);  // a NaN is never shown
+}
+
+void TBTLEDDisplay::Resolve() {
+    TFP_Element* const element = FrontElement;
+    // A value attached last and let go since: its element went, or took it back.
+    const bool letGo = (step_.ColourAttached && step_.Colour.Owner() != element) ||
+                       (step_.NumberAttached && step_.Number.Owner() != element);
+    if (element == step_.Element && !letGo) return;
+    step_.Colour.Detach();
+    step_.Number.Detach();
+    step_.Element = element;
+    step_.ColourAttached = false;
+    step_.NumberAttached = false;
+    // Attached only where the value's owner is the element itself (as every element's is).
+    const auto attach = [element](auto& value, auto* home) {
+        if (home == nullptr || !value.AttachTo(*home)) return false;
+        if (value.Owner() == element) return true;
+        value.Detach();
+        return false;
+    };
+    if (TLEDDisplayOps* led = ElementOps<TLEDDisplayOps>(element)) step_.ColourAttached = attach(step_.Colour, led->StepInputs());
+    if (auto* display = ElementOps<TNumDisplayOps>(element)) step_.NumberAttached = attach(step_.Number, display->StepNumber());
+}
+
+void TBTLEDDisplay::ShowThroughFaces() {
+    Resolve();
     TLEDDisplayOps* led = led_.Get(*this);
     if (led == nullptr) {
         PassInput(0);
         return;
     }
-    const TInputTable<5>& in = inputs_.Current(*this);
-    const int32_t colour =
-        ColorByte(in.Digital(1)) + ColorByte(in.Digital(2)) * 256 + ColorByte(in.Digital(3)) * 65536;
-    const bool on = in.Bool(4);
-    if (TStepValue<TLedDisplayInputs>* shown = shownInputs_.Get(*this)) {
-        shown->Set(TLedDisplayInputs{colour, on});
+    const TInputTable<5>& in = step_.Inputs.Current(*this);
+    const TLedDisplayInputs inputs = LedInputs(in);
+    if (step_.ColourAttached) {
+        step_.Colour.SetOwn(inputs);
     } else {
-        led->ShowStepInputs(colour, on);
+        led->ShowStepInputs(inputs.Colour, inputs.On);
     }
-    // The number as PassInput hands it to a display that takes step numbers, read from the table.
-    if (number_.Get(*this) != nullptr) {
-        if (TStepValue<double>* shown = number_.Value()) {
-            const double v = static_cast<double>(in.Value(0));
-            if (v < shown->OwnValue() || v > shown->OwnValue()) shown->PutOwn(v);  // a NaN is never shown
-            return;
-        }
+    if (step_.NumberAttached) {
+        const double v = static_cast<double>(in.Value(0));
+        const double shown = step_.Number.OwnValue();
+        if (v < shown || v > shown) step_.Number.PutOwn(v);  // a NaN is never shown
+        return;
     }
     PassInput(0);
 }

@@ -53,9 +53,30 @@ public:
     static int ColorByte(long double value);
 
 private:
+    // The step of an element that takes its colour, lit state or number through the faces'
+    // setters.
+    [[gnu::noinline]] void ShowThroughFaces();
+    // The element's values the step stores into: looked up again when the element changed or
+    // let a value go.
+    void Resolve();
+
     TElementRef<TLEDDisplayOps> led_;
-    TInputTable<5> inputs_;
-    TStepValueRef<TLEDDisplayOps, TLedDisplayInputs> shownInputs_{&TLEDDisplayOps::StepInputs};
+    // What the step touches, laid out as TDisplayInputs lays out its block: the colour and lit
+    // state and the number, attached to the element's own values, in the block's second cache
+    // line (their links, which only attaching reads, at the end of the first), the input table in
+    // the third.
+    struct alignas(64) TStep {
+        TFP_Element* Element = nullptr;  // the element last looked up
+        bool ColourAttached = false;
+        bool NumberAttached = false;
+        std::byte Unused[64 - 16 - sizeof(TFP_Element*) - 2 * sizeof(bool)] = {};
+        TStepValue<TLedDisplayInputs> Colour{nullptr, TLedDisplayInputs{}};
+        TStepValue<double> Number{nullptr, 0.0};
+        TInputTable<5> Inputs;
+        TStep() = default;
+        TStep(const TStep&) = delete;
+        TStep& operator=(const TStep&) = delete;
+    } step_;
 };
 
 class TBTTextDisplay : public TBTFront {

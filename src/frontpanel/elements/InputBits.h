@@ -7,10 +7,21 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/model/Iobt.h"
+#include "frontpanel/elements/ElementOps.h"
 
 namespace nemrix {
+
+// The source of every open input in an input table: a pin of its own driving high, so that a
+// Boolean read asks nothing more of an input (the value reads ask for it by its address).
+struct TOpenInputSource : TBauteilPin {
+    TOpenInputSource() { Value = TIOBauteil::kPinHigh; }
+};
+inline const TOpenInputSource kOpenSource{};
 
 // The sources and inversions of a component's first N inputs, taken from its pins. A table is
 // current while the pin links have not changed since it was taken (TPinLinks: every Source or
@@ -33,28 +44,42 @@ public:
         if (taken_ != TPinLinks::Now()) [[unlikely]] Take(component);
         return *this;
     }
+    // The same; relinked: some pin's links changed since the table was taken last (the table was
+    // taken again now).
+    const TInputTable& Current(const TIOBauteil& component, bool& relinked) {
+        relinked = taken_ != TPinLinks::Now();
+        if (relinked) [[unlikely]] Take(component);
+        return *this;
+    }
 
     // Bit k: the Boolean read of input first + k, for count inputs (first + count <= N).
     unsigned Bits(std::size_t first, std::size_t count) const {
         unsigned high = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const TBauteilPin* source = sources_[first + k];
-            // An open input reads high before its inversion.
-            const bool b = source == nullptr || High(*source);
-            high |= static_cast<unsigned>(b) << k;
+        // An open input's source is kOpenSource, which reads high before the inversion.
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        for (; k + 2 < count; k += 4) {
+            const TBauteilPin* const* s = sources_ + first + k;
+            const std::size_t n = count - k;
+            high |= HighBits4(s[0], s[1], s[2], n > 3 ? s[3] : s[2]) << k;
         }
+#endif
+        for (; k < count; ++k) high |= static_cast<unsigned>(High(*sources_[first + k])) << k;
         const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
-        return high ^ ((inverted_ >> first) & mask);
+        return (high & mask) ^ ((inverted_ >> first) & mask);
     }
     bool Bool(std::size_t i) const { return Bits(i, 1) != 0; }
+    // Input i's source (kOpenSource for an open input), and the inversions (bit i: input i).
+    const TBauteilPin& Source(std::size_t i) const { return *sources_[i]; }
+    uint32_t InvertedBits() const { return inverted_; }
     long double Value(std::size_t i) const {
         const TBauteilPin* source = sources_[i];
-        const long double v = source != nullptr ? source->NetValue() : 0.0L;
+        const long double v = source != &kOpenSource ? source->NetValue() : 0.0L;
         return Inverted(i) ? -v : v;
     }
     long double Digital(std::size_t i) const {
         const TBauteilPin* source = sources_[i];
-        if (source == nullptr) return Inverted(i) ? TIOBauteil::kPinLow : TIOBauteil::kPinHigh;
+        if (source == &kOpenSource) return Inverted(i) ? TIOBauteil::kPinLow : TIOBauteil::kPinHigh;
         const long double v = source->NetValue();
         if (!Inverted(i)) return v;
         return v > TIOBauteil::kPinThreshold ? TIOBauteil::kPinLow : TIOBauteil::kPinHigh;
@@ -66,18 +91,64 @@ public:
     static bool High(const TBauteilPin& source) {
         static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
         if (source.IsTextPin()) [[unlikely]] return source.TextValue() >= TIOBauteil::kPinThreshold;
-        uint64_t significand = 0;
-        uint16_t signAndExponent = 0;
-        std::memcpy(&significand, &source.Value, sizeof significand);
-        std::memcpy(&signAndExponent, reinterpret_cast<const char*>(&source.Value) + 8, sizeof signAndExponent);
-        // 2.5: exponent 0x4000 (bias 0x3FFF), significand 1.01 binary.
-        constexpr uint16_t kExponent = 0x4000;
-        constexpr uint64_t kSignificand = uint64_t{0xA} << 60;
-        const bool integerBit = (significand >> 63) != 0;
-        const bool notANumber = signAndExponent == 0x7FFF && (significand << 1) != 0;
-        const bool atLeast = signAndExponent > kExponent || (signAndExponent == kExponent && significand >= kSignificand);
-        return signAndExponent < 0x8000 && integerBit && atLeast && !notANumber;
+        // The upper eight of the value's ten bytes: sign, exponent and the significand's top 48
+        // bits, of which the integer bit is bit 47. They order the non-negative values as the
+        // values order, and 2.5 has nothing in the 16 bits left out, so they decide against it.
+        uint64_t upper = 0;
+        std::memcpy(&upper, reinterpret_cast<const char*>(&source.Value) + 2, sizeof upper);
+        constexpr uint64_t kThreshold = 0x4000'A000'0000'0000;  // 2.5: exponent 0x4000, significand 1.01 binary
+        constexpr uint64_t kInfinity = 0x7FFF'8000'0000'0000;   // +infinity, or a NaN when the lower 16 bits are not 0
+        // From 2.5 to below +infinity's: a number (integer bit) or an encoding the FPU refuses.
+        if (upper - kThreshold < kInfinity - kThreshold) [[likely]] return ((upper >> 47) & 1) != 0;
+        if (upper < kThreshold) [[likely]] return false;  // from +0 to below 2.5
+        // +infinity, a NaN or a negative value.
+        uint16_t lower = 0;
+        std::memcpy(&lower, &source.Value, sizeof lower);
+        return upper == kInfinity && lower == 0;
     }
+
+#if defined(__SSE2__)
+    // High of four sources at once, bit k for source k: the upper four bytes of each value (sign,
+    // exponent and the significand's top 16 bits) decide against 2.5 alone, as 2.5 has nothing
+    // below them; the integer bit is bit 15. Only text sources and values at +infinity's upper
+    // bytes (+infinity, or a NaN) go on to High.
+    static unsigned HighBits4(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2,
+                              const TBauteilPin* s3) {
+        const __m128i tops = TopWords(s0, s1, s2, s3);
+        unsigned odd = 0;
+        const unsigned high = AtLeast(tops, _mm_set1_epi32(kTopOf2_5), odd);
+        const bool text = s0->IsTextPin() | s1->IsTextPin() | s2->IsTextPin() | s3->IsTextPin();
+        if ((odd | static_cast<unsigned>(text)) != 0) [[unlikely]] return HighBits4Each(s0, s1, s2, s3);
+        return high;
+    }
+    // The upper four bytes of four sources' values, as signed words (the sign bit makes a
+    // negative value a negative word).
+    static __m128i TopWords(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2, const TBauteilPin* s3) {
+        const auto top = [](const TBauteilPin* source) {
+            int32_t v = 0;
+            std::memcpy(&v, reinterpret_cast<const char*>(&source->Value) + 6, sizeof v);
+            return _mm_cvtsi32_si128(v);
+        };
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(top(s0), top(s1)), _mm_unpacklo_epi32(top(s2), top(s3)));
+    }
+    // Bit k: value k is a number at least as large as the one whose upper bytes are below[k] + 1
+    // (a value with nothing in its lower 48 bits) and below +infinity. odd: bit k for a value at or
+    // above +infinity's upper bytes (+infinity, or a NaN), which the upper bytes cannot decide.
+    static unsigned AtLeast(__m128i tops, __m128i below, unsigned& odd) {
+        const __m128i beyond = _mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOfInfinity - 1));
+        odd = Mask(beyond);
+        // The integer bit (bit 15) moved to the sign bit, which Mask reads.
+        return Mask(_mm_andnot_si128(beyond, _mm_and_si128(_mm_cmpgt_epi32(tops, below), _mm_slli_epi32(tops, 16))));
+    }
+    static unsigned Mask(__m128i m) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(m))); }
+    static constexpr int32_t kTopOf2_5 = 0x40009FFF;  // one below 2.5's upper bytes
+    static constexpr int32_t kTopOfInfinity = 0x7FFF8000;
+    [[gnu::noinline, gnu::cold]] static unsigned HighBits4Each(const TBauteilPin* s0, const TBauteilPin* s1,
+                                                              const TBauteilPin* s2, const TBauteilPin* s3) {
+        return static_cast<unsigned>(High(*s0)) | static_cast<unsigned>(High(*s1)) << 1 |
+               static_cast<unsigned>(High(*s2)) << 2 | static_cast<unsigned>(High(*s3)) << 3;
+    }
+#endif
 
 private:
     bool Inverted(std::size_t i) const { return ((inverted_ >> i) & 1u) != 0; }
@@ -88,14 +159,89 @@ private:
         const std::size_t size = component.Inputs.size();
         for (std::size_t i = 0; i < N; ++i) {
             const TBauteilPin* pin = i < size ? component.Inputs[i].get() : nullptr;
-            sources_[i] = pin != nullptr ? static_cast<const TBauteilPin*>(pin->Source) : nullptr;
+            const TBauteilPin* source = pin != nullptr ? static_cast<const TBauteilPin*>(pin->Source) : nullptr;
+            sources_[i] = source != nullptr ? source : &kOpenSource;
             if (pin != nullptr && pin->Inverted) inverted_ |= 1u << i;
         }
     }
 
     uint64_t taken_ = 0;  // the pin links' count when taken; never 0, so a new table is old
     uint32_t inverted_ = 0;  // bit i: input i is inverted
-    const TBauteilPin* sources_[N] = {};
+
+public:
+    // Four bytes of the component's own step state (the counter's last edges), in what would be
+    // the table's padding: the step finds them in the cache line it reads the table from.
+    uint32_t State = 0;
+
+private:
+    const TBauteilPin* sources_[N] = {};  // never nullptr once taken (kOpenSource)
+};
+
+// What the step of a display component that reads N inputs and hands its element one value
+// touches, in one block: the step value attached to the element's (TStepValueRef), and the table
+// of the inputs (TInputTable). The block is laid out so that what the step reads begins its second
+// cache line: the attached value's owner, queue place and value, then the table's count,
+// inversions and sources (for a small value and up to four inputs all in that line), and the rest
+// of the value (its links, which only attaching and detaching read) ends the first; a component
+// without an element reads one word of that line and returns.
+//
+// The value is attached while its owner is the component's element: an element that goes, or
+// takes its value back, clears the owner of the value attached to it, and the next step looks
+// the element up again (as TStepValueRef does after comparing the element and asking whether the
+// value is still attached, in one comparison here).
+template <class TFace, class V, TStepValue<V>* (TFace::*Which)(), std::size_t N>
+class alignas(64) TDisplayInputs {
+    // The attached value's links before its owner (TStepMark: where the value is held, the peer).
+    static constexpr std::size_t kValueLinks = 16;
+    static_assert(sizeof(TStepMark) == 32, "a step value's owner and queue place lie in its last 16 bytes");
+
+public:
+    TDisplayInputs() = default;
+    TDisplayInputs(const TDisplayInputs&) = delete;
+    TDisplayInputs& operator=(const TDisplayInputs&) = delete;
+
+    // The step's value, attached to the value of the component's element: the step stores there
+    // (SetOwn, EditOwn, TouchOwn: the value always holds its own). nullptr: the component has no
+    // element, or one that takes its values through the face's setters (the face hands out no
+    // value, or another component's value holds the element's).
+    template <class TComponent>
+    TStepValue<V>* Value(const TComponent& component) {
+        TFP_Element* const element = component.FrontElement;
+        if (element == held_.Owner()) [[likely]] return element != nullptr ? &held_ : nullptr;
+        return Resolve(element);
+    }
+    // The table of the inputs as they are linked now (relinked: see TInputTable::Current).
+    const TInputTable<N>& Inputs(const TIOBauteil& component) { return table_.Current(component); }
+    const TInputTable<N>& Inputs(const TIOBauteil& component, bool& relinked) {
+        return table_.Current(component, relinked);
+    }
+    // The component's own four bytes of step state (TInputTable::State).
+    uint32_t& State() { return table_.State; }
+
+private:
+    // Looked up again when the element changed or when the value attached last was let go.
+    [[gnu::noinline]] TStepValue<V>* Resolve(TFP_Element* element) {
+        if (element != element_ || attached_) {
+            held_.Detach();
+            element_ = element;
+            TFace* face = ElementOps<TFace>(element);
+            TStepValue<V>* home = face != nullptr ? (face->*Which)() : nullptr;
+            attached_ = home != nullptr && held_.AttachTo(*home);
+            // A value owned by another than the element (no element hands out such a value):
+            // the step would look it up again in every step, so it takes the setters.
+            if (attached_ && held_.Owner() != element) {
+                held_.Detach();
+                attached_ = false;
+            }
+        }
+        return attached_ ? &held_ : nullptr;
+    }
+
+    TFP_Element* element_ = nullptr;  // the element last looked up
+    bool attached_ = false;           // its value was attached then
+    std::byte unused_[64 - kValueLinks - sizeof(TFP_Element*) - sizeof(bool)] = {};
+    TStepValue<V> held_{nullptr, V{}};
+    TInputTable<N> table_;
 };
 
 }  // namespace nemrix

@@ -1,5 +1,6 @@
 #include "frontpanel/ui/GlyphText.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace nemrix {
@@ -9,6 +10,7 @@ void TGlyphText::Prepare(const QFont& font) {
     prepared_ = true;
     runs_.fill(std::nullopt);
     looked_.fill(false);
+    extents_.fill(std::nullopt);
     usable_ = !font.underline() && !font.strikeOut() && !font.overline() && font.letterSpacing() == 0 &&
               font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase &&
               font.stretch() == QFont::AnyStretch;
@@ -37,6 +39,18 @@ void TGlyphText::Draw(QPainter& canvas, int x, int y, QChar character, const QFo
         }
     }
     canvas.drawText(x, y, QString(character));
+}
+
+QRect TGlyphText::Extent(QChar character, const QFont& font) {
+    if (!prepared_ || font != font_) Prepare(font);
+    const ushort code = character.unicode();
+    // Decorations (an underline runs under a blank too) and spacing reach beyond the glyph.
+    if (!usable_ || code >= 256) {
+        constexpr int kAny = 1 << 20;
+        return QRect(-kAny, -kAny, 2 * kAny, 2 * kAny);
+    }
+    if (!extents_[code]) extents_[code] = QFontMetrics(font).boundingRect(character).adjusted(-2, -2, 2, 2);
+    return *extents_[code];
 }
 
 }  // namespace nemrix

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QRect>
 
 #include <array>
 #include <optional>
@@ -18,6 +19,10 @@ class TGlyphText {
 public:
     // Draws the character with its baseline's left end at (x, y), as drawText(x, y, character).
     void Draw(QPainter& canvas, int x, int y, QChar character, const QFont& font);
+    // The pixels that drawing the character at (0, 0) may touch (its bounding box with two
+    // pixels around for smoothing); a rectangle that holds any for a character beyond Latin-1 and
+    // for a font with decorations or spacing of its own.
+    QRect Extent(QChar character, const QFont& font);
 
 private:
     void Prepare(const QFont& font);
@@ -29,6 +34,7 @@ private:
     // Latin-1 characters: the glyph run, or nothing when the font's glyphs miss it.
     std::array<std::optional<QGlyphRun>, 256> runs_;
     std::array<bool, 256> looked_{};
+    std::array<std::optional<QRect>, 256> extents_;
 };
 
 }  // namespace nemrix

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QImage>
 #include <QPalette>
@@ -426,6 +427,87 @@ TEST_F(DisplayRefreshTest, SolidElementsLeaveThePageUnfilledUnderThemAndLookTheS
         EXPECT_FALSE(element->testAttribute(Qt::WA_OpaquePaintEvent));
         element->SetBisteTransparent(false);
         EXPECT_TRUE(element->testAttribute(Qt::WA_OpaquePaintEvent));
+    }
+}
+
+// What the window shows where the element lies: the shown panel's backing store.
+QImage OnWindow(QWidget& panel, const QWidget& element) {
+    const auto* store = static_cast<const QImage*>(panel.backingStore()->paintDevice());
+    return store->copy(QRect(element.mapTo(&panel, QPoint()), element.size())).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(DisplayRefreshTest, PartialRepaintsLeaveTheWindowAsAWholeRepaintPaintsIt) {
+    // Elements repaint only what changed (a needle's old and new place, the cells of a number,
+    // a knob's two places, the rows of a line): after every refresh the window shows exactly
+    // what a repaint of the whole element paints over it.
+    struct TCase {
+        std::string Name;
+        std::function<TFP_Element*()> Make;
+        QSize Size;
+        std::function<void(TFP_Element&, int change)> Change;
+    };
+    std::vector<TCase> cases;
+    const double values[] = {15, 65, 64, 20, 100, 0, 99, 50, -10, 250, 33, 34};
+    for (int typ = 0; typ < 8; ++typ) {
+        for (const int inertia : {0, 2}) {
+            const bool tall = typ == 2 || typ == 3;
+            cases.push_back({"meter of type " + std::to_string(typ) + ", inertia " + std::to_string(inertia),
+                             [typ, inertia] {
+                                 auto* m = new TMeter;
+                                 m->Movement().Typ = typ;
+                                 m->SetFarbStil(TFarbStil(typ % 3));
+                                 m->SetMTraegheit(inertia);
+                                 return m;
+                             },
+                             tall ? QSize(90, 150) : QSize(150, 90), [values](TFP_Element& e, int n) {
+                                 auto& m = static_cast<TMeter&>(e);
+                                 m.SetMWert(values[n % 12]);
+                                 // With inertia the timer moves the needle a step at a time.
+                                 for (int k = 0; k < n % 4; ++k) {
+                                     QMetaObject::invokeMethod(&m.InertiaTimer(), "timeout", Qt::DirectConnection);
+                                 }
+                                 // The inertia switched off and on with a needle under way.
+                                 if (n == 7) m.SetMTraegheit(m.Movement().MTraegheit == 0 ? 3 : 0);
+                             }});
+        }
+    }
+    cases.push_back({"numeric display", [] { return new TNumDisplay; }, QSize(160, 32), [values](TFP_Element& e, int n) {
+                         static_cast<TNumDisplay&>(e).SetNDValue(values[n % 12] / 7 + (n == 5 ? 1e6 : 0));
+                     }});
+    cases.push_back({"ASCII display", [] { return new TASCII_Display; }, QSize(160, 64), [](TFP_Element& e, int n) {
+                         auto& d = static_cast<TASCII_Display&>(e);
+                         for (int k = 0; k <= n; ++k) d.PutChar(uint8_t(n % 5 == 4 ? 13 : 'A' + (n + k) % 26));
+                         if (n == 9) d.PutChar(8);
+                     }});
+    for (const bool vertical : {true, false}) {
+        cases.push_back({vertical ? "slider" : "horizontal slider", [vertical] {
+                             auto* slider = new TSlider;
+                             slider->SetSenkrecht(vertical);
+                             return slider;
+                         },
+                         vertical ? QSize(32, 160) : QSize(160, 32), [](TFP_Element& e, int n) {
+                             auto& slider = static_cast<TSlider&>(e);
+                             for (int k = 0; k < 1 + 5 * (n % 3); ++k) slider.Step(n % 4 != 3);
+                             if (n == 6) slider.SetWert(200);
+                         }});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget panel;
+        panel.resize(240, 200);
+        TFP_Element* element = c.Make();
+        element->setParent(&panel);
+        element->setGeometry(QRect(QPoint(30, 20), c.Size));
+        panel.show();
+        Settle();
+        for (int n = 0; n < 12; ++n) {
+            c.Change(*element, n);
+            Settle();
+            const QImage refreshed = OnWindow(panel, *element);
+            element->update();
+            QApplication::processEvents();
+            EXPECT_EQ(refreshed, OnWindow(panel, *element)) << "after change " << n;
+        }
     }
 }
 

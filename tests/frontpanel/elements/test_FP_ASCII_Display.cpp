@@ -349,11 +349,11 @@ TEST_F(AsciiDisplayTest, EveryByteClockedInBetweenTwoRefreshesShows) {
         k.Byte(b);
         k.Pulse();
     }
-    EXPECT_GT(k.element.StepBytes()->Count.Value(), 0);  // the last bytes still wait for the refresh
+    EXPECT_GT(k.element.StepBytes()->Value().Count, 0);  // the last bytes still wait for the refresh
     EXPECT_EQ(k.element.Lines(), reference.Lines());
     EXPECT_EQ(k.element.DroppedLines(), reference.DroppedLines());
     EXPECT_EQ(beeps, referenceBeeps);
-    EXPECT_EQ(k.element.StepBytes()->Count.Value(), 0);
+    EXPECT_EQ(k.element.StepBytes()->Value().Count, 0);
     EXPECT_EQ(AllText(k.element), AllText(reference));
     k.h.Stop();
     TFP_Element::SetAutomaticRefresh(automatic);

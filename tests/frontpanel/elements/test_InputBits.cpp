@@ -154,6 +154,30 @@ TEST(InputTable, TheThresholdOnTheValuesBitsIsTheFpusComparison) {
         ASSERT_EQ(TInputTable<1>::High(source), fpu >= TIOBauteil::kPinThreshold)
             << std::hex << "exponent " << se << ", significand " << m;
     }
+    // Several inputs read at once (four, three and one more, as the displays read them), each
+    // value beside others of every kind.
+    RegisterDisplayComponents();
+    auto component = NewObject<TBTASCII_Display>();
+    std::vector<TBauteilPin> sources(component->Inputs.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        sources[i].PinLabel = "Q";
+        component->Inputs[i]->Source = &sources[i];
+    }
+    TInputTable<10> table;
+    for (std::size_t n = 0; n < values.size(); ++n) {
+        unsigned expected = 0;
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+            const long double v = values[(n + k * 997) % values.size()];
+            sources[k].Value = v;
+            const volatile long double fpu = v;
+            if (fpu >= TIOBauteil::kPinThreshold) expected |= 1u << k;
+        }
+        const TInputTable<10>& in = table.Current(*component);
+        ASSERT_EQ(in.Bits(0, 10), expected) << "values from " << n;
+        ASSERT_EQ(in.Bits(0, 4), expected & 0xFu) << "values from " << n;
+        ASSERT_EQ(in.Bits(1, 3), (expected >> 1) & 0x7u) << "values from " << n;
+        ASSERT_EQ(in.Bits(3, 7), (expected >> 3) & 0x7Fu) << "values from " << n;
+    }
 }
 
 }  // namespace

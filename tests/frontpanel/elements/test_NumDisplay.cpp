@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <cmath>
+#include <limits>
+#include <string>
 #include <QImage>
 #include <vector>
 
@@ -186,6 +189,53 @@ TEST(LEDDisplay, TheComponentColoursAndSwitchesTheLabel) {
     EXPECT_DOUBLE_EQ(led.NDValue(), 7.25);
     h.Stop();
     comp.FrontElement = nullptr;
+}
+
+TEST(LEDDisplay, TheStepsColourAndLitStateAreThoseOfTheSingleReads) {
+    // The step works digital colour levels out from the values' bits: every value, inverted or
+    // not, open or a text, gives the colour ColorByte gives the single read, and "EN" its level.
+    RegisterDisplayElements();
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double small = 1.0L / 128;  // below it a colour byte is 0
+    const std::vector<long double> values = {0.0L, -0.0L, 5.0L, std::nextafter(5.0L, 0.0L), std::nextafter(5.0L, 6.0L),
+                                             small, std::nextafter(small, 0.0L), 2.5L, 0.0098L, 1e-4000L, 4.0L, -3.0L,
+                                             inf, -inf, nan, -nan, 7.0L, 1e4000L};
+    auto comp = NewObject<TBTLEDDisplay>();
+    std::vector<TBauteilPin> sources(5);
+    for (std::size_t i = 0; i < 5; ++i) {
+        sources[i].PinLabel = "Q";
+        comp->Inputs[i]->Source = &sources[i];
+    }
+    TLEDDisplay led;
+    comp->FrontElement = &led;
+    comp->SimStart();
+    // How each input is wired: plain, inverted, open, a text.
+    const char* const wirings[] = {"plain", "inverted", "open", "text"};
+    for (std::size_t w = 0; w < 4 * 4; ++w) {
+        const std::size_t input = 1 + w % 4;  // the input wired otherwise in this pass
+        const std::string wiring = wirings[w / 4];
+        for (std::size_t i = 1; i < 5; ++i) {
+            comp->Inputs[i]->Inverted = i == input && wiring == "inverted";
+            comp->Inputs[i]->Source = i == input && wiring == "open" ? nullptr : &sources[i];
+            sources[i].PinLabel = i == input && wiring == "text" ? "$T" : "Q";
+        }
+        for (std::size_t n = 0; n < values.size(); ++n) {
+            SCOPED_TRACE("input " + std::to_string(input) + " " + wiring + ", values from " + std::to_string(n));
+            for (std::size_t i = 1; i < 5; ++i) sources[i].Value = values[(n + 5 * i) % values.size()];
+            if (wiring == "text") sources[input].SetText(n % 2 == 0 ? "4,5" : "x");
+            sources[0].Value = static_cast<long double>(n);
+            comp->Calculate();
+            TakeStepMarks();
+            const int32_t colour = TBTLEDDisplay::ColorByte(comp->GetInputDigital(1)) +
+                                   TBTLEDDisplay::ColorByte(comp->GetInputDigital(2)) * 256 +
+                                   TBTLEDDisplay::ColorByte(comp->GetInputDigital(3)) * 65536;
+            ASSERT_EQ(led.ActiveColor(), colour);
+            ASSERT_EQ(led.NDEingeschaltet(), comp->GetInputBool(4));
+            ASSERT_EQ(led.NDValue(), static_cast<double>(n));
+        }
+    }
+    comp->FrontElement = nullptr;
 }
 
 TEST(TextDisplay, InputsChooseOneOfSixteenTexts) {

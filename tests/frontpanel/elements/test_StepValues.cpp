@@ -21,6 +21,7 @@
 #include "ManualRefreshTest.h"
 #include "core/model/BauteilPin.h"
 #include "frontpanel/elements/BT_Counter.h"
+#include "frontpanel/elements/BT_HEX_Display.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/elements/BT_Lampe.h"
 #include "frontpanel/elements/BT_LEDbar.h"
@@ -30,6 +31,7 @@
 #include "frontpanel/elements/RegisterElements.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_COUNTER.h"
+#include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
 #include "frontpanel/elements/ui/FP_Lampe.h"
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
@@ -273,6 +275,60 @@ TEST_F(StepValueTest, TheCounterCountsEveryEdgeBetweenRefreshes) {
     EXPECT_EQ(counter->LastDigits(), "0010");
 }
 
+TEST_F(StepValueTest, TheCountersOutputCarriesTheCountWhateverChangedBesideIt) {
+    // The step writes "Z" again only when it may hold another value than the count: the count
+    // set on the element, the output inverted, the output on a net with other outputs (which
+    // write there too). Outputs join their nets at the run's preparation, which starts every
+    // component anew; an output alone on its net is written by its component only.
+    auto* counter = new TCounter;
+    TPair pair(NewObject<TBTCounter>(), counter, QSize(60, 24), 3);
+    TIOBauteil& c = *pair.Component;
+    TBauteilPin& z = *c.Outputs[0];
+    TBauteilPin other;
+    c.SimStart();
+    pair.Sources[0].Value = 0.0L;
+    pair.Sources[2].Value = 5.0L;
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a count", [&] {
+             pair.Sources[0].Value = 5.0L;
+             c.Calculate();
+             pair.Sources[0].Value = 0.0L;
+         }},
+        {"the count set on the element", [&] { counter->SetCount(7); }},
+        {"the output inverted", [&] { z.Inverted = true; }},
+        {"the output no longer inverted", [&] { z.Inverted = false; }},
+        {"another output on its net", [&] {
+             z.JoinedOutputs = {&z, &other};
+             other.JoinedOutputs = {&z, &other};
+             c.SimStart();
+         }},
+        {"the other output writing", [&] {
+             other.OwnValue = 5.0L;
+             for (TBauteilPin* joined : other.JoinedOutputs) joined->Value = 5.0L;  // a wired OR
+         }},
+        {"alone on its net again", [&] {
+             z.JoinedOutputs.clear();
+             other.JoinedOutputs.clear();
+         }},
+        {"a new run", [&] {
+             z.Value = 0.0L;
+             c.SimStart();
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        c.Calculate();
+        const long double own = z.Inverted ? -static_cast<long double>(counter->Count()) : counter->Count();
+        const long double expected = z.JoinedOutputs.Shared() ? own + other.OwnValue : own;
+        EXPECT_EQ(z.Value, expected);
+        c.Calculate();
+        EXPECT_EQ(z.Value, expected);
+    }
+    z.JoinedOutputs.clear();
+}
+
 TEST_F(StepValueTest, TheLampHoldsEveryVoltageAsTheValueComparedItWould) {
     // The lamp's step compares plain numbers by their bits: what it holds and queues must be what
     // a comparison of values gives (zeros of both signs equal, a NaN never equal to itself), for
@@ -384,6 +440,82 @@ TEST_F(StepValueTest, TheValueStaysWithTheElementWhenItsComponentGoes) {
     EXPECT_TRUE(led->GetEingeschaltet());
     second->SetFrontElement(nullptr);
     led->LinkedComponent = nullptr;
+}
+
+TEST_F(StepValueTest, ADisplayBlockFollowsItsElementWhateverBecomesOfIt) {
+    // The hex digit's step stores into its value while the value's owner is its element: a second
+    // component on the element takes the setter, an element that goes or is swapped for another
+    // (at the same address or elsewhere) takes the value back, and the next element gets it.
+    QWidget panel;
+    std::vector<TBauteilPin> sources(4);
+    auto first = NewObject<TBTHexDisplay>();
+    auto second = NewObject<TBTHexDisplay>();
+    for (std::size_t k = 0; k < 4; ++k) {
+        first->Inputs[k]->Source = &sources[k];
+        second->Inputs[k]->Source = &sources[k];
+    }
+    const auto drive = [&](int digit) {
+        for (std::size_t k = 0; k < 4; ++k) sources[k].Value = ((digit >> k) & 1) != 0 ? 5.0L : 0.0L;
+    };
+    const auto link = [&](TBTHexDisplay& c, THexDisplay* e) {
+        c.SetFrontElement(e);
+        if (e != nullptr) e->LinkedComponent = &c;
+    };
+    auto* element = new THexDisplay;
+    element->setParent(&panel);
+    link(*first, element);
+    drive(3);
+    first->Calculate();
+    EXPECT_TRUE(element->StepStand()->Attached());
+    EXPECT_EQ(element->GetStand(), 3);
+
+    link(*second, element);
+    drive(9);
+    second->Calculate();  // through the setter: the first one's value holds the element's
+    EXPECT_EQ(element->GetStand(), 9);
+    drive(4);
+    first->Calculate();
+    EXPECT_EQ(element->GetStand(), 4);
+    second->SetFrontElement(nullptr);
+    element->LinkedComponent = first.get();
+
+    // The element goes and another is made in its place before the next step (often at the same
+    // address).
+    delete element;
+    EXPECT_EQ(first->FrontElement, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        element = new THexDisplay;
+        element->setParent(&panel);
+        link(*first, element);
+        drive(5 + round);
+        first->Calculate();
+        EXPECT_TRUE(element->StepStand()->Attached());
+        EXPECT_EQ(element->GetStand(), 5 + round);
+        Refresh();
+        EXPECT_EQ(QueuedStepMarks(), 0u);
+        EXPECT_EQ(element->GetStand(), 5 + round);
+        // Swapped for another element while this one stays: it keeps the digit it had.
+        auto* other = new THexDisplay;
+        other->setParent(&panel);
+        link(*first, other);
+        drive(12);
+        first->Calculate();
+        EXPECT_FALSE(element->StepStand()->Attached());
+        EXPECT_EQ(element->GetStand(), 5 + round);
+        EXPECT_EQ(other->GetStand(), 12);
+        delete other;
+        delete element;
+    }
+    first->Calculate();  // no element
+    drive(1);
+    element = new THexDisplay;
+    element->setParent(&panel);
+    link(*first, element);
+    first->Calculate();
+    EXPECT_EQ(element->GetStand(), 1);
+    first->SetFrontElement(nullptr);
+    element->LinkedComponent = nullptr;
 }
 
 TEST_F(StepValueTest, ADisplaySwitchedToTextDuringTheRunTakesTheText) {

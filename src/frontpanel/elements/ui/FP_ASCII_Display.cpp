@@ -126,12 +126,13 @@ void TASCII_Display::PutChar(uint8_t code) {
 void TASCII_Display::ApplyStepValue(TStepMark&) { TakeStepBytes(); }
 
 void TASCII_Display::TakeStepBytes() const {
-    if (stepBytes_.Count.Value() == 0) return;
+    if (stepBytes_.Value().Count == 0) return;
     auto* self = const_cast<TASCII_Display*>(this);
-    const int n = stepBytes_.Count.Value();
-    self->stepBytes_.Count.Store(0);
-    self->stepBytes_.Count.Unqueue();
-    for (int i = 0; i < n; ++i) self->PutByte(stepBytes_.Bytes[i]);
+    TAsciiStepBytes& bytes = self->stepBytes_.Edit();
+    const int n = std::clamp(bytes.Count, 0, TAsciiStepBytes::kCapacity);
+    bytes.Count = 0;
+    self->stepBytes_.Unqueue();
+    for (int i = 0; i < n; ++i) self->PutByte(bytes.Bytes[i]);
 }
 
 void TASCII_Display::PutByte(uint8_t code) {
@@ -302,8 +303,14 @@ TAsciiLinesView::TAsciiLinesView(TASCII_Display& owner) : QWidget(&owner), owner
 
 TAsciiLinesView::~TAsciiLinesView() = default;
 
+int TAsciiLinesView::BarWidth() const {
+    // The style's width of a scroll bar, asked for again when the field's size or look changes.
+    if (barWidth_ < 0) barWidth_ = bar_->sizeHint().width();
+    return barWidth_;
+}
+
 int TAsciiLinesView::TextWidth() const {
-    return std::max(1, width() - 2 * kTextMargin - (!bar_->isHidden() ? bar_->sizeHint().width() : 0));
+    return std::max(1, width() - 2 * kTextMargin - (!bar_->isHidden() ? BarWidth() : 0));
 }
 
 int TAsciiLinesView::TextHeight() const { return std::max(1, height() - 2 * kTextMargin); }
@@ -418,6 +425,7 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
 }
 
 void TAsciiLinesView::LookChanged() {
+    barWidth_ = -1;
     laid_.clear();
     UpdateRange();
     if (followEnd_) SetFirst(lastFirst_);
@@ -439,7 +447,8 @@ void TAsciiLinesView::DropUnseenLayouts(std::size_t last) {
 
 void TAsciiLinesView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    bar_->setGeometry(width() - bar_->sizeHint().width(), 0, bar_->sizeHint().width(), height());
+    barWidth_ = -1;
+    bar_->setGeometry(width() - BarWidth(), 0, BarWidth(), height());
     LookChanged();
 }
 

@@ -106,6 +106,7 @@ private:
     struct TLaidOut;
     // The line laid out at the width text gets now (kept while it is on view).
     TLaidOut& Laid(std::size_t index);
+    int BarWidth() const;
     int TextWidth() const;
     int TextHeight() const;
     // The scroll range from the last lines' heights; the bar shows when they do not all fit.
@@ -123,6 +124,7 @@ private:
     std::size_t lastFirst_ = 0;
     bool followEnd_ = true;
     bool settingBar_ = false;
+    mutable int barWidth_ = -1;
     TPos anchor_, cursor_;
     bool selecting_ = false;
 };
@@ -153,7 +155,7 @@ public:
     void SetFieldColor(int32_t colour);
     void PutChar(uint8_t code) override;
     void ClearText() override;
-    TAsciiStepBytes* StepBytes() final { return &stepBytes_; }
+    TStepValue<TAsciiStepBytes>* StepBytes() final { return &stepBytes_; }
     // The bytes the step left: taken in order.
     void ApplyStepValue(TStepMark& value) override;
     void HotkeyAction(THotkey* sender);
@@ -186,7 +188,7 @@ private:
     void ClearLines();
 
     TAsciiLinesView* view_ = nullptr;
-    TAsciiStepBytes stepBytes_{this};
+    TStepValue<TAsciiStepBytes> stepBytes_{this, TAsciiStepBytes{}};
     std::vector<std::string> lines_;
     long long dropped_ = 0;
     // What the field does not show yet: a clearing, lines dropped at the top since, and the first

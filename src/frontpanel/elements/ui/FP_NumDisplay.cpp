@@ -1,6 +1,7 @@
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
@@ -257,69 +258,106 @@ void TNumDisplay::resizeEvent(QResizeEvent* event) {
     ComputeCellWidth();
 }
 
+QImage TNumDisplay::Gradient() const {
+    // The gradient as the fill draws it, kept for displays of that size and colour.
+    const int m = FrameInset();
+    const int w = width();
+    const int h = height();
+    const uint32_t bg = static_cast<uint32_t>(HintergrundFarbe);
+    return SharedPicture(TPictureKey{0x47524144, w, h, m, bg}, [&] {
+        QImage picture(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        FillGradientRect(&p, TRect{m, m, w - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
+        return picture;
+    });
+}
+
+int TNumDisplay::Baseline() const {
+    return FrameInset() + height() / 10 - 2 + QFontMetrics(DisplayFont).ascent();
+}
+
+std::vector<TNumDisplay::TTextDraw> TNumDisplay::NumberDraws() const {
+    std::vector<TTextDraw> draws;
+    draws.reserve(numberText_.size() + 1);
+    const int z = zellbreite_;
+    int x = FrameInset() - (3 * z) / 4;
+    for (const char c : numberText_) {
+        x += z;
+        if (c == '+') {
+            draws.push_back({x + z - plusWidth_, std::string(1, c)});
+        } else if (c == ',' || c == '.') {
+            draws.push_back({x + z / 4, std::string(1, c)});
+        } else {
+            draws.push_back({x, std::string(1, c)});
+        }
+    }
+    draws.push_back({x + 2 * z, unitShown_});
+    return draws;
+}
+
+QRect TNumDisplay::DrawExtent(const TTextDraw& draw, int baseline) {
+    const QString shown = FromCp1252(draw.Text);
+    if (shown.size() == 1) return glyphs_.Extent(shown[0], DisplayFont).translated(draw.X, baseline);
+    // A text runs from its start to the right (a slanted first letter a little to the left).
+    return QRect(QPoint(draw.X - zellbreite_ - 4, 0), QPoint(std::max(draw.X, width()) + 4, height()));
+}
+
+void TNumDisplay::DrawText(QPainter& canvas, const TTextDraw& draw, int baseline) {
+    const QString shown = FromCp1252(draw.Text);
+    if (shown.size() == 1) {
+        glyphs_.Draw(canvas, draw.X, baseline, shown[0], DisplayFont);
+    } else {
+        canvas.drawText(draw.X, baseline, shown);
+    }
+}
+
+void TNumDisplay::paintEvent(QPaintEvent* event) {
+    paintArea_ = event->rect();
+    TFP_Element::paintEvent(event);
+    paintArea_ = QRect();
+}
+
 void TNumDisplay::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
     FormatText();
     const int m = FrameInset();
     const int w = width();
     const int h = height();
-    if (!GetBisteTransparent() && !BackgroundFollowsPanel) {
-        // The gradient as the fill draws it, kept for displays of that size and colour.
-        const uint32_t bg = static_cast<uint32_t>(HintergrundFarbe);
-        const QRect inside(QPoint(m, m), QPoint(w - m - 1, h - m - 1));
-        const QImage gradient = SharedPicture(TPictureKey{0x47524144, w, h, m, bg}, [&] {
-            QImage picture(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
-            QPainter p(&picture);
-            FillGradientRect(&p, TRect{m, m, w - m, h - m}, bg, ScaleColor(bg, 0.92), true, true);
-            return picture;
-        });
-        if (!inside.isEmpty()) canvas.drawImage(inside.topLeft(), gradient, inside);
+    const QRect inside(QPoint(m, m), QPoint(w - m - 1, h - m - 1));
+    if (!GetBisteTransparent() && !BackgroundFollowsPanel && !inside.isEmpty()) {
+        canvas.drawImage(inside.topLeft(), Gradient(), inside);
     }
     if (!ndEingeschaltet_ || labelDrawnByChild_) return;
-    canvas.save();
-    canvas.setClipRect(QRect(QPoint(m, m), QPoint(w - m - 1, h - m - 1)));
+    // On the element's window the paint event names the part repainted (the cells that
+    // changed): characters wholly outside it are not drawn, and within the inside the text needs
+    // no clip of its own. Into a picture, everything.
+    const bool onWindow = canvas.device() == this && !paintArea_.isNull();
+    const QRect area = onWindow ? paintArea_ : rect();
+    const bool clip = !onWindow || !inside.contains(paintArea_);
+    if (clip) {
+        canvas.save();
+        canvas.setClipRect(inside);
+    }
     canvas.setFont(DisplayFont);
     canvas.setPen(ColorFromBGR(static_cast<uint32_t>(FontColor)));
     canvas.setBrush(Qt::NoBrush);
-    const QFontMetrics metrics(DisplayFont);
-    const int top = m + h / 10 - 2;
-    const int baseline = top + metrics.ascent();
-    auto draw = [&](int x, const std::string& text) {
-        const QString shown = FromCp1252(text);
-        if (shown.size() == 1) {
-            glyphs_.Draw(canvas, x, baseline, shown[0], DisplayFont);
-        } else {
-            canvas.drawText(x, baseline, shown);
-        }
-    };
+    const int baseline = Baseline();
     if (InTextMode()) {
+        const QFontMetrics metrics(DisplayFont);
         const std::string text = DisplayText();
         const int tw = metrics.horizontalAdvance(FromCp1252(text));
         const int iw = metrics.horizontalAdvance(QLatin1Char('I'));
         int x = w / 2 - tw / 2;
         if (Alignment == taLeft) x = m + iw;
         if (Alignment == taRight) x = w - m - tw - iw;
-        draw(x, text);
+        DrawText(canvas, TTextDraw{x, text}, baseline);
     } else {
-        const int z = zellbreite_;
-        int x = m - (3 * z) / 4;
-        for (const char c : numberText_) {
-            x += z;
-            const std::string one(1, c);
-            if (c == '+') {
-                x += z - plusWidth_;
-                draw(x, one);
-                x -= z - plusWidth_;
-            } else if (c == ',' || c == '.') {
-                draw(x + z / 4, one);
-            } else {
-                draw(x, one);
-            }
+        for (const TTextDraw& draw : NumberDraws()) {
+            if (DrawExtent(draw, baseline).intersects(area)) DrawText(canvas, draw, baseline);
         }
-        draw(x + 2 * z, unitShown_);
     }
-    canvas.restore();
+    if (clip) canvas.restore();
 }
 
 void TNumDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {

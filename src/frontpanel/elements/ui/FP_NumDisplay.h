@@ -13,8 +13,10 @@
 // 40 the format record and Integer alignment (0 left, 1 right, 2 centre). TLEDDisplay appends the
 // Integers Thickness, Vertsize, Horzsize and InActiveColor.
 #include <QFont>
+#include <QImage>
 #include <QRect>
 #include <string>
+#include <vector>
 
 #include "core/text/formats.h"
 #include "frontpanel/elements/ElementOps.h"
@@ -95,6 +97,8 @@ protected:
     // it changed, or at the refresh joins it to what the refresh repaints.
     virtual void RequestUpdate(const QRect& area);
     void resizeEvent(QResizeEvent* event) override;
+    // Notes the part it repaints (Paint draws only the characters that reach into it).
+    void paintEvent(QPaintEvent* event) override;
     void RefreshChanged(const QRect& part) override;
     // At the refresh, after the number: brings a child that shows it up to date and returns the
     // part of the element to repaint for it (nothing by default).
@@ -130,6 +134,21 @@ private:
     mutable bool textStale_ = false;  // the value set last is not formatted yet
     bool cellsPending_ = false;       // its cells are compared at the refresh
     QRect* gathered_ = nullptr;       // what the refresh repaints, while it runs
+
+    // One text the number paint draws: a character (or the unit) from x on the baseline.
+    struct TTextDraw {
+        int X = 0;
+        std::string Text;
+    };
+    // The inside's gradient, kept for displays of the size and colour.
+    QImage Gradient() const;
+    int Baseline() const;
+    // The number's characters and the unit, as the paint draws them one after the other.
+    std::vector<TTextDraw> NumberDraws() const;
+    // The pixels a draw may touch.
+    QRect DrawExtent(const TTextDraw& draw, int baseline);
+    void DrawText(QPainter& canvas, const TTextDraw& draw, int baseline);
+    QRect paintArea_;  // what the paint event repaints, while it runs
 };
 
 class TLEDDisplay : public TNumDisplay, public TLEDDisplayOps {

@@ -79,6 +79,11 @@ void TSlider::ShapeKnob() {
         knob_->resize(kKnobThickness, kKnobLength);
     }
     knob_->SetGradientFill(0xFFFFFF, 0x808080, senkrecht_);
+    // The knob paints every pixel, but the toolkit is not told: it is painted with the slider's
+    // repaints of its old and new place. A child the toolkit takes as opaque would make every
+    // move look for everything on the page that overlaps both places (to copy its pixels
+    // along), at a cost that grows with the elements on the page.
+    knob_->setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 // =============================================================================== geometry

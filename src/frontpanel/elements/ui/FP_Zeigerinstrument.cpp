@@ -42,9 +42,9 @@ TMeter::TMeter(QWidget* parent) : TFP_Element(parent) {
         if (movement_.Busy() || movement_.MTraegheit == 0) return;
         TakeStepWert();
         DrawPendingNeedle();
-        const QLine before = movement_.LastNeedle();
+        const QRect before = ShownNeedleArea();
         movement_.InertiaStep();
-        if (movement_.LastNeedle() != before) MarkChanged();
+        MarkNeedleMoved(before);
     });
     timer_.start();
 }
@@ -52,6 +52,7 @@ TMeter::TMeter(QWidget* parent) : TFP_Element(parent) {
 // =============================================================================== values
 
 void TMeter::SetMWert(double x) {
+    const QRect before = ShownNeedleArea();
     stepWert_.Store(x);
     stepWert_.Unqueue();
     movement_.Durchsichtig = GetBisteTransparent() || BackgroundFollowsPanel;
@@ -78,8 +79,39 @@ void TMeter::SetMWert(double x) {
     if (movement_.MTraegheit == 0) {
         // The needle moves when the element is painted (or its movement asked for).
         needlePending_ = true;
-        MarkChanged();
+        MarkNeedleMoved(before);
     }
+}
+
+QRect TMeter::NeedleArea(const QLine& needle) const {
+    // The needle's two lines (DrawNeedleLines) run from a start point to the tip and one pixel
+    // beside them; types 1 to 3 start at an edge instead of the pivot.
+    const QPoint tip = needle.p2();
+    QPoint start = needle.p1();
+    switch (movement_.Typ) {
+        case 1: start = QPoint(tip.x(), movement_.Height() - 1); break;
+        case 2: start = QPoint(1, tip.y()); break;
+        case 3: start = QPoint(movement_.Width(), tip.y()); break;
+        default: break;
+    }
+    const QRect lines = QRect(start, tip).normalized().adjusted(-2, -2, 2, 2);
+    const int inset = FrameInset();
+    return lines.intersected(QRect(0, 0, movement_.Width(), movement_.Height())).translated(inset, inset);
+}
+
+QRect TMeter::ShownNeedleArea() const {
+    if (needlePending_ && movement_.MTraegheit == 0) {
+        return NeedleArea(QLine(movement_.Pivot(), movement_.NeedleTip(movement_.Zielwinkel)));
+    }
+    return movement_.NeedleDrawn() ? NeedleArea(movement_.LastNeedle()) : QRect();
+}
+
+void TMeter::MarkNeedleMoved(const QRect& before) {
+    // Only the needle changed: the places it leaves and takes repaint (the face lies in the
+    // movement's picture, the needle over it is drawn again there).
+    const QRect after = ShownNeedleArea();
+    if (after == before) return;
+    MarkChanged(before | after);
 }
 
 void TMeter::ApplyStepValue(TStepMark&) { SetMWert(stepWert_.Value()); }
@@ -187,9 +219,12 @@ void TMeter::SetMGrossSchritt(int n) {
 
 void TMeter::SetMTraegheit(int k) {
     TakeStepWert();
+    // With inertia the picture's needle shows instead of one waiting to be drawn.
+    const QRect before = ShownNeedleArea();
     movement_.MTraegheit = std::min(k, 100);
     RunTimerForInertia();
     SetMWert(mWert_);
+    MarkNeedleMoved(before);
 }
 
 void TMeter::RunTimerForInertia() {

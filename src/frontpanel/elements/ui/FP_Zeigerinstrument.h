@@ -90,6 +90,12 @@ private:
     void TakeStepWert() const;
     // Without inertia a new value moves the needle at the next paint: drawn now.
     void DrawPendingNeedle() const;
+    // The part of the element a needle covers (its lines with a pixel around, within the face),
+    // the one shown now (nothing when none is), and the repaint of both when the needle moved
+    // from `before`.
+    QRect NeedleArea(const QLine& needle) const;
+    QRect ShownNeedleArea() const;
+    void MarkNeedleMoved(const QRect& before);
     // The inertia timer runs while the needle has inertia.
     void RunTimerForInertia();
     void SizeMovement();
