@@ -4,11 +4,85 @@
 #include <QPointF>
 #include <QTransform>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <new>
+#include <unordered_map>
 
+#include "core/model/ObjectPool.h"
 #include "core/stream/ObjectStream.h"
 
 namespace nemrix {
+
+namespace {
+
+// The values of TSmallInt that do not fit their byte, by the holder's address.
+struct TSmallIntTable {
+    std::mutex lock;
+    std::unordered_map<const void*, int> values;
+};
+
+TSmallIntTable& SmallInts() {
+    static auto* table = new TSmallIntTable;  // never freed: holders may outlive static destruction
+    return *table;
+}
+
+// One pool per size in steps of the pointer size, made on first use and never freed (its
+// objects may outlive static destruction).
+constexpr std::size_t kPoolStep = alignof(void*);
+std::array<std::atomic<TObjectPool*>, TBauteil::kPooledBytes / kPoolStep + 1> g_pools{};
+
+TObjectPool& PoolFor(std::size_t size) {
+    const std::size_t index = (size + kPoolStep - 1) / kPoolStep;
+    TObjectPool* pool = g_pools[index].load(std::memory_order_acquire);
+    if (pool != nullptr) return *pool;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    pool = g_pools[index].load(std::memory_order_relaxed);
+    if (pool == nullptr) {
+        pool = new TObjectPool(index * kPoolStep);
+        g_pools[index].store(pool, std::memory_order_release);
+    }
+    return *pool;
+}
+
+}  // namespace
+
+int TSmallInt::Lookup() const {
+    TSmallIntTable& table = SmallInts();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    const auto it = table.values.find(this);
+    return it != table.values.end() ? it->second : 0;
+}
+
+void TSmallInt::Store(int value) {
+    TSmallIntTable& table = SmallInts();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    table.values[this] = value;
+    byte_ = kElsewhere;
+}
+
+void TSmallInt::Forget() noexcept {
+    TSmallIntTable& table = SmallInts();
+    const std::lock_guard<std::mutex> guard(table.lock);
+    table.values.erase(this);
+    byte_ = 0;
+}
+
+void* TBauteil::operator new(std::size_t size) {
+    return size <= kPooledBytes ? PoolFor(size).Allocate() : ::operator new(size);
+}
+
+void TBauteil::operator delete(void* place, std::size_t size) noexcept {
+    if (place == nullptr) return;
+    if (size <= kPooledBytes) {
+        PoolFor(size).Free(place);
+    } else {
+        ::operator delete(place);
+    }
+}
 
 TBauteil::TBauteil() = default;
 TBauteil::~TBauteil() = default;
@@ -25,7 +99,7 @@ bool TBauteil::HitInvertZone(QPoint, QPainter*) { return false; }
 void TBauteil::MoveBy(int, int) {}
 void TBauteil::GetOuterRect(TRect&) const {}
 
-void TBauteil::WriteToStream(QIODevice*, TWriter& writer) { writer.WriteInteger(int32_t{RecordVersion}); }
+void TBauteil::WriteToStream(QIODevice*, TWriter& writer) { writer.WriteInteger(int32_t{RecordVersion.Get()}); }
 
 void TBauteil::ReadFromStream(QIODevice*, TReader& reader, uint8_t) { RecordVersion = reader.ReadInteger(); }
 

@@ -79,10 +79,6 @@ public:
     bool PinOnLeft(bool isInput) const { return isInput != Mirrored; }
     // The level the live display shows for an input (see DrawPinLines).
     bool InputLevel(const TBauteilPin& pin) const;
-
-private:
-    // The label colour of the pin drawn last, as its place in the drawing kit (black before any).
-    uint8_t pinLabelColour_ = 0;  // the constructor sets black
 };
 
 }  // namespace nemrix

@@ -167,10 +167,10 @@ void TIOBauteil::SimStart() {}
 
 void TIOBauteil::SetInputCount(int n) {
     if (auto changing = OnPinsChanging) changing(this);
-    n = std::max(n, 0);
+    n = std::clamp(n, 0, kMaxPinCount);
     if (n == InputCount && static_cast<int>(Inputs.size()) == n) return;
     Inputs.clear();
-    InputCount = n;
+    InputCount = static_cast<int16_t>(n);
     Inputs.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         auto pin = std::make_unique<TBauteilPin>();
@@ -184,11 +184,11 @@ void TIOBauteil::SetInputCount(int n) {
 
 void TIOBauteil::SetOutputCount(int n) {
     if (auto changing = OnPinsChanging) changing(this);
-    n = std::max(n, 0);
+    n = std::clamp(n, 0, kMaxPinCount);
     if (n == OutputCount && static_cast<int>(Outputs.size()) == n) return;
     DetachOutputs(Outputs);
     Outputs.clear();
-    OutputCount = n;
+    OutputCount = static_cast<int16_t>(n);
     Outputs.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         auto pin = std::make_unique<TBauteilPin>();

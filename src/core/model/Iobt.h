@@ -35,31 +35,40 @@ public:
     static constexpr std::size_t kElementClassNameLength = 20;  // ShortString[20]
     static constexpr std::size_t kTypeTagLength = 10;           // ShortString[10]
     static constexpr int kMaxStoredPinCount = 1024;             // per side, in stored records
+    static constexpr int kMaxPinCount = 32767;                  // per side
 
     TIOBauteil();
     ~TIOBauteil() override;
     // Sets the default caption (GetTypeName) unless the class set one, and lays out the pins.
     void AfterConstruction() override;
 
-    // The numbers first: they fill the last word of the base's flags. Then the pin lists: a run
-    // reads them on every step, next to the object's start. The texts every component of a class
-    // shares (tag, element class, the default caption) are one word each.
-    int PinPitch = 20;
+    // The small fields first: with the base's they fill the object's first 40 bytes. Then the
+    // pin lists: a run reads them on every step, next to the object's start. The texts every
+    // component of a class shares (tag, element class, the default caption) are one word each.
+    static constexpr int PinPitch = 20;
+    bool Mirrored : 1 = false;  // inputs on the right, outputs on the left
+    bool RuntimeAdjustable : 1 = false;
+
+protected:
+    // TGrundBT's: the label colour of the pin drawn last, as its place in the drawing kit. Kept
+    // here, where it fills the small fields' last byte.
+    uint8_t pinLabelColour_ = 0;
+
+public:
     int HelpContext = 0;
     int Number = 0;
+    // The pin counts asked for (SetInputCount, SetOutputCount): at most kMaxPinCount.
+    int16_t InputCount = 0;
+    int16_t OutputCount = 0;
     TPinList Inputs;
     TPinList Outputs;
     TFP_Element* FrontElement = nullptr;  // linked front-panel element, not owned
     TCountedText Caption;                 // by default the type name, which the class's components share
-    int InputCount = 0;
-    int OutputCount = 0;
     TRect BodyRect;
     TSharedText ElementClassName;  // class of the owned front-panel element; empty without one
     TSharedText TypeTag;           // "AND", "Pin", "MCR"
     TNotifyEvent OnPinsChanging;
     TNotifyEvent OnPinsChanged;
-    bool Mirrored = false;         // inputs on the right, outputs on the left
-    bool RuntimeAdjustable = false;
 
     // TBauteil overrides.
     void SetSelected(bool value) override;

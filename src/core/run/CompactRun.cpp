@@ -1,5 +1,6 @@
 #include "core/run/CompactRun.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -14,7 +15,7 @@ namespace nemrix {
 namespace {
 
 constexpr uint32_t kMaxCompactInputs = TCompactStep::kMaxCompactInputs;
-static_assert(sizeof(TCompactRecord) <= 32, "two records share a cache line");
+static_assert(sizeof(TCompactRecord) == 20, "records packed: three to a cache line");
 
 // Programs dropped while a compact step runs (a component let messages through) live on until
 // the outermost compact step has ended.
@@ -102,29 +103,40 @@ bool InputHigh(long double v, uint32_t invertMask, uint32_t k) {
     return (v >= TIOBauteil::kPinThreshold) != (((invertMask >> k) & 1u) != 0);
 }
 
+// Where a step of the board's records stands: the next record's inputs, its inputs' driving
+// pins (used by records that ReadsPins) and its first output slot.
+struct TWalk {
+    const long double* slots;
+    const uint32_t* inputs;
+    const TBauteilPin* const* pins;
+    long double* out;
+};
+
 // What input k of the record reads: GetInputValue's value before its inversion.
-inline long double InputValue(const TCompactStep& program, const TCompactRecord& record, uint32_t k) {
+inline long double InputValue(const TWalk& walk, const TCompactRecord& record, uint32_t k) {
     if (record.ReadsPins) {
-        if (const TBauteilPin* pin = program.InputPins[record.FirstPin + k]) return pin->NetValue();
+        if (const TBauteilPin* pin = walk.pins[k]) return pin->NetValue();
     }
-    return program.Slots[program.Inputs[record.FirstInput + k]];
+    return walk.slots[walk.inputs[k]];
 }
 
-void StepHighCount(const TCompactStep& program, const TCompactRecord& gate) {
-    const uint32_t* inputs = program.Inputs.data() + gate.FirstInput;
-    const long double* slots = program.Slots;
+void StepHighCount(const TWalk& walk, const TCompactRecord& gate) {
+    const uint32_t* inputs = walk.inputs;
+    const long double* slots = walk.slots;
+    const uint32_t count = gate.InputCount;
+    const uint32_t invertMask = gate.InvertMask;
     uint32_t high = 0;
     if (!gate.ReadsPins) [[likely]] {
-        for (uint32_t k = 0; k < gate.InputCount; ++k) high += InputHigh(slots[inputs[k]], gate.InvertMask, k) ? 1u : 0u;
+        for (uint32_t k = 0; k < count; ++k) high += InputHigh(slots[inputs[k]], invertMask, k) ? 1u : 0u;
     } else {
-        const TBauteilPin* const* pins = program.InputPins.data() + gate.FirstPin;
-        for (uint32_t k = 0; k < gate.InputCount; ++k) {
+        const TBauteilPin* const* pins = walk.pins;
+        for (uint32_t k = 0; k < count; ++k) {
             const long double v = pins[k] != nullptr ? pins[k]->NetValue() : slots[inputs[k]];
-            high += InputHigh(v, gate.InvertMask, k) ? 1u : 0u;
+            high += InputHigh(v, invertMask, k) ? 1u : 0u;
         }
     }
     const bool level = ((gate.Levels >> high) & 1u) != 0;
-    WriteLevel(program.Slots + gate.Slot, level);
+    WriteLevel(walk.out, level);
     WriteLevel(&gate.Pin->Value, level);
 }
 
@@ -133,37 +145,37 @@ void StepHighCount(const TCompactStep& program, const TCompactRecord& gate) {
 // an inverted pin or an input read through a pin take their own function, so that the common one
 // keeps its values in registers.
 template <TKind K>
-[[gnu::noinline]] void StepValueInverted(const TCompactStep& program, const TCompactRecord& record) {
+[[gnu::noinline]] void StepValueInverted(const TCompactStep& program, const TWalk& walk, const TCompactRecord& record) {
     const auto read = [&](int k) {
         const auto i = static_cast<uint32_t>(k);
-        const long double v = InputValue(program, record, i);
+        const long double v = InputValue(walk, record, i);
         return ((record.InvertMask >> i) & 1u) != 0 ? NegatedValue(v) : v;
     };
     const long double byZero = K == TKind::Quotient ? program.Constants[record.Levels] : 0.0L;
     const long double x = SettledValue(ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero));
     const long double out = (record.InvertOutputs & 1u) != 0 ? NegatedValue(x) : x;
-    program.Slots[record.Slot] = out;
+    *walk.out = out;
     record.Pin->Value = out;
 }
 
 template <TKind K>
-void StepValue(const TCompactStep& program, const TCompactRecord& record) {
+void StepValue(const TCompactStep& program, const TWalk& walk, const TCompactRecord& record) {
     if (record.ReadsPins || record.InvertMask != 0 || (record.InvertOutputs & 1u) != 0) [[unlikely]] {
-        StepValueInverted<K>(program, record);
+        StepValueInverted<K>(program, walk, record);
         return;
     }
-    const uint32_t* inputs = program.Inputs.data() + record.FirstInput;
-    const long double* slots = program.Slots;
+    const uint32_t* inputs = walk.inputs;
+    const long double* slots = walk.slots;
     const auto read = [inputs, slots](int k) { return slots[inputs[k]]; };
     const long double byZero = K == TKind::Quotient ? program.Constants[record.Levels] : 0.0L;
     const long double x = ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero);
-    program.Slots[record.Slot] = x;
+    *walk.out = x;
     record.Pin->Value = x;
 }
 
 // The multiplexers: "Q" := enabled and the selected data input high, "/Q" its opposite.
-void StepSelect(const TCompactStep& program, const TCompactRecord& record) {
-    const auto high = [&](uint32_t k) { return InputHigh(InputValue(program, record, k), record.InvertMask, k); };
+void StepSelect(const TCompactStep& program, const TWalk& walk, const TCompactRecord& record) {
+    const auto high = [&](uint32_t k) { return InputHigh(InputValue(walk, record, k), record.InvertMask, k); };
     const TCompactSelect& select = program.Selects[record.Levels];
     bool q = false;
     if (high(0)) {
@@ -175,9 +187,9 @@ void StepSelect(const TCompactStep& program, const TCompactRecord& record) {
     }
     const bool qLevel = q != ((record.InvertOutputs & 2u) != 0);
     const bool qnLevel = !q != ((record.InvertOutputs & 1u) != 0);
-    WriteLevel(program.Slots + record.Slot, qLevel);
+    WriteLevel(walk.out, qLevel);
     WriteLevel(&record.Pin->Value, qLevel);
-    WriteLevel(program.Slots + record.Slot + 1, qnLevel);
+    WriteLevel(walk.out + 1, qnLevel);
     WriteLevel(&select.Pin2->Value, qnLevel);
 }
 
@@ -220,32 +232,32 @@ void BuildCompactRun(TPlatine& root) {
     long double* slots = values->Slots.data();
 
     std::vector<const TBauteilPin*> readPins;  // the record's inputs' driving pins outside the compact path
+    uint32_t nextSlot = kFirstOutputSlot;
     for (std::size_t b = 0; b < boards.size(); ++b) {
         TPlatine* board = boards[b];
         auto program = std::make_shared<TCompactStep>();
         program->Values = values;
         program->Slots = slots;
-        program->Order.reserve(board->Components.size());
+        program->FirstSlot = nextSlot;
+        program->ComponentCount = board->Components.size();
+        program->Compact.assign((board->Components.size() + 63) / 64, 0);
         program->Records.reserve(sizes[b].first);
         program->Inputs.reserve(sizes[b].second);
-        for (TIOBauteil* component : board->Components) {
+        for (std::size_t c = 0; c < board->Components.size(); ++c) {
+            TIOBauteil* component = board->Components[c];
             const TCompactOutputs outputs = CompactOutputs(*component);
-            if (outputs.Count == 0) {
-                program->Order.push_back(TCompactStep::kCalculate);
-                continue;
-            }
+            if (outputs.Count == 0) continue;
             const TCompactForm& form = outputs.Form;
             TCompactRecord record;
             record.Kind = form.Kind;
-            record.FirstInput = static_cast<uint32_t>(program->Inputs.size());
             record.InputCount = static_cast<uint8_t>(component->Inputs.size());
-            record.Slot = slotOf.at(outputs.Pins[0]);
             record.Pin = outputs.Pins[0];
+            nextSlot += static_cast<uint32_t>(outputs.Count);  // the slots were handed out in this order
             switch (form.Kind) {
                 case TKind::HighCount: {
                     // SetOutputBool: the output is high when the result differs from its inversion.
                     const uint32_t all = (uint32_t{2} << record.InputCount) - 1u;
-                    record.Levels = record.Pin->Inverted ? (~form.Levels & all) : (form.Levels & all);
+                    record.Levels = outputs.Pins[0]->Inverted ? (~form.Levels & all) : (form.Levels & all);
                     break;
                 }
                 case TKind::Select:
@@ -282,10 +294,9 @@ void BuildCompactRun(TPlatine& root) {
                 program->Inputs.push_back(read);
             }
             if (record.ReadsPins) {
-                record.FirstPin = static_cast<uint32_t>(program->InputPins.size());
                 program->InputPins.insert(program->InputPins.end(), readPins.begin(), readPins.end());
             }
-            program->Order.push_back(static_cast<uint32_t>(program->Records.size()));
+            program->Compact[c / 64] |= uint64_t{1} << (c % 64);
             program->Records.push_back(record);
         }
         program->InputPins.shrink_to_fit();
@@ -308,22 +319,30 @@ void DropCompactRun(TPlatine& board) {
 
 void RunCompactStep(TPlatine& board, const TCompactStep& program) {
     const TRunningStep running;
-    const std::size_t count = program.Order.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const uint32_t g = program.Order[i];
-        if (g == TCompactStep::kCalculate) {
-            // Indexes, not iterators: a component may let messages through (a driver that waits).
-            if (i < board.Components.size()) board.Components[i]->Calculate();
-            continue;
-        }
-        const TCompactRecord& record = program.Records[g];
-        switch (record.Kind) {
-            case TKind::HighCount: StepHighCount(program, record); break;
-            case TKind::Sum: StepValue<TKind::Sum>(program, record); break;
-            case TKind::Difference: StepValue<TKind::Difference>(program, record); break;
-            case TKind::Product: StepValue<TKind::Product>(program, record); break;
-            case TKind::Quotient: StepValue<TKind::Quotient>(program, record); break;
-            case TKind::Select: StepSelect(program, record); break;
+    TWalk walk{program.Slots, program.Inputs.data(), program.InputPins.data(), program.Slots + program.FirstSlot};
+    const TCompactRecord* record = program.Records.data();
+    const std::size_t count = program.ComponentCount;
+    for (std::size_t w = 0; w * 64 < count; ++w) {
+        const uint64_t bits = program.Compact[w];
+        const std::size_t end = std::min<std::size_t>(count, w * 64 + 64);
+        for (std::size_t i = w * 64; i < end; ++i) {
+            if (((bits >> (i % 64)) & 1u) == 0) {
+                // Indexes, not iterators: a component may let messages through (a driver that waits).
+                if (i < board.Components.size()) board.Components[i]->Calculate();
+                continue;
+            }
+            switch (record->Kind) {
+                case TKind::HighCount: StepHighCount(walk, *record); break;
+                case TKind::Sum: StepValue<TKind::Sum>(program, walk, *record); break;
+                case TKind::Difference: StepValue<TKind::Difference>(program, walk, *record); break;
+                case TKind::Product: StepValue<TKind::Product>(program, walk, *record); break;
+                case TKind::Quotient: StepValue<TKind::Quotient>(program, walk, *record); break;
+                case TKind::Select: StepSelect(program, walk, *record); break;
+            }
+            walk.inputs += record->InputCount;
+            if (record->ReadsPins) walk.pins += record->InputCount;
+            walk.out += record->Kind == TKind::Select ? 2 : 1;
+            ++record;
         }
     }
 }
@@ -331,7 +350,7 @@ void RunCompactStep(TPlatine& board, const TCompactStep& program) {
 std::size_t CompactRunBytes(const TPlatine& board) {
     std::size_t bytes = 0;
     if (const TCompactStep* program = board.CompactProgram.get()) {
-        bytes += sizeof(TCompactStep) + program->Order.capacity() * sizeof(uint32_t) +
+        bytes += sizeof(TCompactStep) + program->Compact.capacity() * sizeof(uint64_t) +
                  program->Records.capacity() * sizeof(TCompactRecord) +
                  program->Constants.capacity() * sizeof(long double) +
                  program->Inputs.capacity() * sizeof(uint32_t) +

@@ -34,25 +34,24 @@ struct TCompactValues {
     std::vector<long double> Slots;
 };
 
-// One compact component: its inputs are Inputs[FirstInput, FirstInput + InputCount). 32 bytes,
-// so that two share a cache line.
+// One compact component, 20 bytes. The records of a board lie in step order, and so do their
+// inputs (Inputs, InputPins) and output slots: a record's inputs follow the previous record's,
+// and its slots too (one, or two for Select), so that a step walks all of them front to back.
+#pragma pack(push, 4)
 struct TCompactRecord {
-    uint32_t FirstInput = 0;
     // HighCount: bit k the output (after its inversion) with k high inputs; Select: the index of
     // its TCompactSelect in Selects; Quotient: the index of its value for a zero divisor in
     // Constants.
     uint32_t Levels = 0;
     uint32_t InvertMask = 0;  // bit k: input k is inverted
-    // The slot of output 0; Select: of output 1 "Q", with output 0 "/Q" in the slot after it.
-    uint32_t Slot = 0;
     uint8_t InputCount = 0;   // at most kMaxCompactInputs
     TCompactForm::TKind Kind = TCompactForm::TKind::HighCount;
     bool ReadsPins = false;    // some input is driven by a component outside the compact path
     uint8_t InvertOutputs = 0; // bit j: output j is inverted (not HighCount: folded into Levels)
-    // ReadsPins: the driving pins of its inputs are InputPins[FirstPin, FirstPin + InputCount).
-    uint32_t FirstPin = 0;
-    TBauteilPin* Pin = nullptr;   // the output of Slot
+    // The output of the record's first slot (Select: output 1 "Q"; "/Q" has the slot after it).
+    TBauteilPin* Pin = nullptr;
 };
+#pragma pack(pop)
 
 // What a multiplexer's record needs beyond the record.
 struct TCompactSelect {
@@ -60,23 +59,27 @@ struct TCompactSelect {
     TBauteilPin* Pin2 = nullptr;  // the output "/Q"
 };
 
-// The compact step of one board: for every entry of Components, the index of its record in
-// Records, or kCalculate.
+// The compact step of one board: for every entry of Components, one bit of Compact, set where
+// the component steps from the next record, clear where it keeps its Calculate.
 struct TCompactStep {
-    static constexpr uint32_t kCalculate = 0xFFFFFFFFu;
     static constexpr uint32_t kMaxCompactInputs = 31;
 
     std::shared_ptr<TCompactValues> Values;
     long double* Slots = nullptr;  // Values->Slots.data()
-    std::vector<uint32_t> Order;
+    uint32_t FirstSlot = 0;        // the slot of the board's first record
+    std::size_t ComponentCount = 0;  // the entries of Components the program was made for
+    std::vector<uint64_t> Compact;   // bit i % 64 of word i / 64: component i steps compactly
     std::vector<TCompactRecord> Records;
-    // The slot input i reads: a compact output's, or slot 0 or 1 for an unconnected input.
+    // The slot input k of a record reads: a compact output's, or slot 0 or 1 for an unconnected
+    // input.
     std::vector<uint32_t> Inputs;
     // For the records that ReadsPins, one place per input: the driving pin outside the compact
     // path (read through NetValue), or nullptr where the input reads its slot.
     std::vector<const TBauteilPin*> InputPins;
     std::vector<TCompactSelect> Selects;
     std::vector<long double> Constants;
+
+    bool IsCompact(std::size_t i) const { return ((Compact[i / 64] >> (i % 64)) & 1u) != 0; }
 };
 
 // Builds the compact step of the main board and of every board inside it (each board's program

@@ -577,7 +577,7 @@ void Step(TPlatine& board) {
     // A program dropped during its step (by a component that lets messages through) lives on
     // until the step has ended.
     if (const TCompactStep* program = board.CompactProgram.get();
-        program != nullptr && program->Order.size() == board.Components.size()) {
+        program != nullptr && program->ComponentCount == board.Components.size()) {
         RunCompactStep(board, *program);
     } else {
         for (std::size_t i = 0; i < board.Components.size(); ++i) board.Components[i]->Calculate();

@@ -166,12 +166,14 @@ int TBTHardware::EditProperties() {
 
     Driver->CreateConfigDialog();
     Driver->getKonfigData();
+    bool adjustable = RuntimeAdjustable;  // the row writes it back on OK
     if (!running && !runtime && Driver->PropertyDialog) {
-        Driver->PropertyDialog->Page().AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeAdjustable);
+        Driver->PropertyDialog->Page().AddCheckRow(Translate("Zur Laufzeit einstellbar"), adjustable);
     }
     if (!runtime && Driver->PropertyDialog) Driver->PropertyDialog->HelpContext = Driver->HelpContext;
 
     const int result = Driver->RunConfigDialog();
+    RuntimeAdjustable = adjustable;
     if (result == 1) {
         // A value the driver refuses raises its error after the rest has been applied: the pins
         // still follow the driver before the error shows.

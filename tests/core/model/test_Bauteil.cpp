@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -586,6 +587,87 @@ TEST(Record, WriteAndReadBack) {
     EXPECT_EQ(copy->Caption, "F\xFCllstand");
     EXPECT_EQ(copy->BodyRect, gate->BodyRect);
     EXPECT_EQ(copy->Inputs[0]->StubY, gate->Inputs[0]->StubY);
+}
+
+// The record version is kept in one byte where it fits and elsewhere where not: any stored value
+// reads and writes back as it was, and a freed component leaves nothing for the next one made in
+// its place.
+TEST(Record, EveryRecordVersionIsKeptAsStored) {
+    const int cases[] = {0,    1,    6,      127,    -127,   128,  -128, -129, 255, 256,
+                         1000, -1000, 65536, 100000, std::numeric_limits<int32_t>::max(),
+                         std::numeric_limits<int32_t>::min()};
+    for (const int version : cases) {
+        SCOPED_TRACE(version);
+        auto gate = NewGate(2, 1);
+        gate->RecordVersion = version;
+        EXPECT_EQ(gate->RecordVersion, version);
+        const QByteArray bytes = WriteRecord(*gate);
+        QByteArray expectedStart = Bytes().Int(version).Array();
+        if (version < -32768 || version > 32767) {
+            expectedStart = QByteArray(1, 4) + QByteArray(reinterpret_cast<const char*>(&version), 4);
+        }
+        EXPECT_EQ(bytes.left(expectedStart.size()), expectedStart);
+
+        auto copy = NewGate(1, 1);
+        copy->RecordVersion = 99999;  // read over a value kept elsewhere
+        EXPECT_EQ(ReadRecord(*copy, bytes, 45), 77);
+        EXPECT_EQ(copy->RecordVersion, version);
+        EXPECT_EQ(WriteRecord(*copy), bytes);
+        copy->RecordVersion = 5;  // back into the byte
+        EXPECT_EQ(copy->RecordVersion, 5);
+        copy->RecordVersion = gate->RecordVersion;
+        EXPECT_EQ(copy->RecordVersion, version);
+
+        // Components of one class come from one pool: the next one takes the freed place.
+        TBauteil* const place = gate.get();
+        gate.reset();
+        auto next = NewGate(2, 1);
+        EXPECT_EQ(next.get(), place);
+        EXPECT_EQ(next->RecordVersion, 0);
+        EXPECT_EQ(WriteRecord(*next).left(2), Bytes().Int(0).Array());
+    }
+}
+
+// Objects come from pools by their size, over-aligned ones and big ones from the heap; every
+// place is aligned for its class, and a pool's places are reused.
+template <std::size_t Bytes, std::size_t Align>
+class TSizedGate : public TIOBauteil {
+public:
+    alignas(Align) unsigned char Payload[Bytes] = {};
+};
+
+template <class T>
+void CheckPlaces() {
+    SCOPED_TRACE(sizeof(T));
+    std::vector<std::unique_ptr<T>> objects;
+    for (int i = 0; i < 300; ++i) {
+        objects.push_back(std::make_unique<T>());
+        const auto address = reinterpret_cast<std::uintptr_t>(objects.back().get());
+        ASSERT_EQ(address % alignof(T), 0u);
+        objects.back()->Payload[sizeof(objects.back()->Payload) - 1] = static_cast<unsigned char>(i);
+        objects.back()->Number = i;
+    }
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(objects[static_cast<std::size_t>(i)]->Number, i);
+        EXPECT_EQ(objects[static_cast<std::size_t>(i)]->Payload[sizeof(T::Payload) - 1], static_cast<unsigned char>(i));
+    }
+    std::unique_ptr<TBauteil> base = std::make_unique<T>();  // freed through the base: its own size
+    base.reset();
+    alignas(T) unsigned char storage[sizeof(T)];
+    T* placed = new (storage) T();  // placement, as without the pools
+    EXPECT_EQ(static_cast<void*>(placed), static_cast<void*>(storage));
+    placed->~T();
+}
+
+TEST(Component, PlacesOfEverySize) {
+    CheckPlaces<TSizedGate<1, 1>>();
+    CheckPlaces<TSizedGate<12, 4>>();
+    CheckPlaces<TSizedGate<40, 16>>();
+    CheckPlaces<TSizedGate<64, 32>>();
+    CheckPlaces<TSizedGate<64, 64>>();
+    CheckPlaces<TSizedGate<200, 8>>();
+    CheckPlaces<TSizedGate<360, 16>>();
+    CheckPlaces<TSizedGate<2000, 8>>();
 }
 
 TEST(Record, DamagedRecordsGiveOnlyReadErrors) {
