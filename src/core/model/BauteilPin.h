@@ -27,8 +27,8 @@ class TBauteil;
 class TBauteilPin;
 
 // A number that moves on with every change of what an input reads through its pin: an input's
-// Source or a pin's Inverted set, a pin made, the pins of a component's list added or cleared (the
-// places of a TOwnedPins change no other way). Whatever keeps an input's source or inversion for
+// Source or a pin's Inverted set, a pin made, a pin made a text pin or no longer one (TPinLabel),
+// the pins of a component's list added or cleared (the places of a TOwnedPins change no other way). Whatever keeps an input's source or inversion for
 // later steps keeps this number with it and takes them again from the pins once it moved. 64
 // bits: it never comes round again. Changes in any thread count.
 class TPinLinks {
@@ -81,20 +81,22 @@ private:
 // The label of a pin (Windows-1252, at most 10 characters by convention), a shared text
 // (TSharedText). A leading '$' makes the pin a text pin. Every change goes through assignment or
 // clear(), which keep the text-pin test as a flag in the word's lowest bit, so that reading a
-// pin's value during a run need not look at the label text.
+// pin's value during a run need not look at the label text; a change that makes a pin a text pin
+// or ends it being one is a change of the pin links (TPinLinks), as the pin's readers read it
+// another way from then on.
 class TPinLabel : public TSharedText {
 public:
     TPinLabel() = default;
+    TPinLabel(const TPinLabel&) = default;
     TPinLabel(std::string_view text) : TSharedText(Word(text), nullptr) {}  // NOLINT: implicit on purpose
     TPinLabel(const std::string& text) : TPinLabel(std::string_view(text)) {}  // NOLINT: implicit on purpose
     TPinLabel(const char* text) : TPinLabel(std::string_view(text)) {}         // NOLINT: implicit on purpose
 
-    TPinLabel& operator=(std::string_view text) {
-        bits_ = Word(text);
-        return *this;
-    }
+    TPinLabel& operator=(const TPinLabel& other) { return Set(other.bits_); }
+    TPinLabel& operator=(std::string_view text) { return Set(Word(text)); }
     TPinLabel& operator=(const std::string& text) { return *this = std::string_view(text); }
     TPinLabel& operator=(const char* text) { return *this = std::string_view(text); }
+    void clear() { Set(0); }
 
     // True when the label starts with '$'.
     bool IsText() const { return (bits_ & kFlagBit) != 0; }
@@ -102,6 +104,11 @@ public:
 private:
     static std::uintptr_t Word(std::string_view text) {
         return Share(text) | (!text.empty() && text.front() == '$' ? kFlagBit : 0);
+    }
+    TPinLabel& Set(std::uintptr_t bits) {
+        if (((bits ^ bits_) & kFlagBit) != 0) TPinLinks::Changed();
+        bits_ = bits;
+        return *this;
     }
 };
 
