@@ -170,8 +170,7 @@ namespace {
     const TBauteilPin& g = in.Source(2);
     const TBauteilPin& b = in.Source(3);
     const TBauteilPin& en = in.Source(4);
-    const bool text = r.IsTextPin() | g.IsTextPin() | b.IsTextPin() | en.IsTextPin();
-    if ((in.InvertedBits() & 0b1110u) == 0 && !text) [[likely]] {
+    if ((in.InvertedBits() & 0b1110u) == 0 && (in.TextBits() & 0b11110u) == 0) [[likely]] {
         const __m128i tops = TTable::TopWords(&r, &g, &b, &en);
         unsigned odd = 0;
         // "R", "G", "B" against 5 (upper bytes 0x4001A000), "EN" against 2.5.

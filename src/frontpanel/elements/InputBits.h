@@ -32,7 +32,7 @@ inline const TOpenInputSource kOpenSource{};
 // source's value still goes through the source pin, as there.
 template <std::size_t N>
 class TInputTable {
-    static_assert(N >= 1 && N <= 32, "one bit per input in a 32-bit word");
+    static_assert(N >= 1 && N <= 16, "one bit per input in a 16-bit word");
 
 public:
     TInputTable() = default;
@@ -54,6 +54,9 @@ public:
 
     // Bit k: the Boolean read of input first + k, for count inputs (first + count <= N).
     unsigned Bits(std::size_t first, std::size_t count) const {
+        const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
+        // Text sources read their text: one by one (the table knows them, see Take).
+        if (((text_ >> first) & mask) != 0) [[unlikely]] return BitsEach(first, count);
         unsigned high = 0;
         // An open input's source is kOpenSource, which reads high before the inversion.
         std::size_t k = 0;
@@ -64,23 +67,24 @@ public:
             high |= HighBits4(s[0], s[1], s[2], n > 3 ? s[3] : s[2]) << k;
         }
 #endif
-        for (; k < count; ++k) high |= static_cast<unsigned>(High(*sources_[first + k])) << k;
-        const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
+        for (; k < count; ++k) high |= static_cast<unsigned>(HighValue(*sources_[first + k])) << k;
         return (high & mask) ^ ((inverted_ >> first) & mask);
     }
     bool Bool(std::size_t i) const { return Bits(i, 1) != 0; }
     // Input i's source (kOpenSource for an open input), and the inversions (bit i: input i).
     const TBauteilPin& Source(std::size_t i) const { return *sources_[i]; }
     uint32_t InvertedBits() const { return inverted_; }
+    // Bit i: input i's source is a text pin (its reads take the text's value).
+    uint32_t TextBits() const { return text_; }
     long double Value(std::size_t i) const {
         const TBauteilPin* source = sources_[i];
-        const long double v = source != &kOpenSource ? source->NetValue() : 0.0L;
+        const long double v = source != &kOpenSource ? SourceValue(i) : 0.0L;
         return Inverted(i) ? -v : v;
     }
     long double Digital(std::size_t i) const {
         const TBauteilPin* source = sources_[i];
         if (source == &kOpenSource) return Inverted(i) ? TIOBauteil::kPinLow : TIOBauteil::kPinHigh;
-        const long double v = source->NetValue();
+        const long double v = SourceValue(i);
         if (!Inverted(i)) return v;
         return v > TIOBauteil::kPinThreshold ? TIOBauteil::kPinLow : TIOBauteil::kPinHigh;
     }
@@ -89,8 +93,12 @@ public:
     // it into the FPU, and to the bit as the FPU compares: negative values, NaN and the encodings
     // the FPU refuses (an exponent without the integer bit) are below, +infinity above.
     static bool High(const TBauteilPin& source) {
-        static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
         if (source.IsTextPin()) [[unlikely]] return source.TextValue() >= TIOBauteil::kPinThreshold;
+        return HighValue(source);
+    }
+    // The same for a source that is not a text pin.
+    static bool HighValue(const TBauteilPin& source) {
+        static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
         // The upper eight of the value's ten bytes: sign, exponent and the significand's top 48
         // bits, of which the integer bit is bit 47. They order the non-negative values as the
         // values order, and 2.5 has nothing in the 16 bits left out, so they decide against it.
@@ -108,17 +116,16 @@ public:
     }
 
 #if defined(__SSE2__)
-    // High of four sources at once, bit k for source k: the upper four bytes of each value (sign,
-    // exponent and the significand's top 16 bits) decide against 2.5 alone, as 2.5 has nothing
-    // below them; the integer bit is bit 15. Only text sources and values at +infinity's upper
-    // bytes (+infinity, or a NaN) go on to High.
+    // HighValue of four sources that are not text pins at once, bit k for source k: the upper
+    // four bytes of each value (sign, exponent and the significand's top 16 bits) decide against
+    // 2.5 alone, as 2.5 has nothing below them; the integer bit is bit 15. Only values at
+    // +infinity's upper bytes (+infinity, or a NaN) go on to HighValue.
     static unsigned HighBits4(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2,
                               const TBauteilPin* s3) {
         const __m128i tops = TopWords(s0, s1, s2, s3);
         unsigned odd = 0;
         const unsigned high = AtLeast(tops, _mm_set1_epi32(kTopOf2_5), odd);
-        const bool text = s0->IsTextPin() | s1->IsTextPin() | s2->IsTextPin() | s3->IsTextPin();
-        if ((odd | static_cast<unsigned>(text)) != 0) [[unlikely]] return HighBits4Each(s0, s1, s2, s3);
+        if (odd != 0) [[unlikely]] return HighBits4Each(s0, s1, s2, s3);
         return high;
     }
     // The upper four bytes of four sources' values, as signed words (the sign bit makes a
@@ -145,28 +152,41 @@ public:
     static constexpr int32_t kTopOfInfinity = 0x7FFF8000;
     [[gnu::noinline, gnu::cold]] static unsigned HighBits4Each(const TBauteilPin* s0, const TBauteilPin* s1,
                                                               const TBauteilPin* s2, const TBauteilPin* s3) {
-        return static_cast<unsigned>(High(*s0)) | static_cast<unsigned>(High(*s1)) << 1 |
-               static_cast<unsigned>(High(*s2)) << 2 | static_cast<unsigned>(High(*s3)) << 3;
+        return static_cast<unsigned>(HighValue(*s0)) | static_cast<unsigned>(HighValue(*s1)) << 1 |
+               static_cast<unsigned>(HighValue(*s2)) << 2 | static_cast<unsigned>(HighValue(*s3)) << 3;
     }
 #endif
 
 private:
     bool Inverted(std::size_t i) const { return ((inverted_ >> i) & 1u) != 0; }
+    long double SourceValue(std::size_t i) const {
+        const TBauteilPin* source = sources_[i];
+        return ((text_ >> i) & 1u) != 0 ? source->TextValue() : source->Value;
+    }
+    [[gnu::noinline, gnu::cold]] unsigned BitsEach(std::size_t first, std::size_t count) const {
+        unsigned high = 0;
+        for (std::size_t k = 0; k < count; ++k) high |= static_cast<unsigned>(High(*sources_[first + k])) << k;
+        const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
+        return (high & mask) ^ ((inverted_ >> first) & mask);
+    }
 
     [[gnu::noinline]] void Take(const TIOBauteil& component) {
         taken_ = TPinLinks::Now();  // first: a change while taking makes the table old again
         inverted_ = 0;
+        text_ = 0;
         const std::size_t size = component.Inputs.size();
         for (std::size_t i = 0; i < N; ++i) {
             const TBauteilPin* pin = i < size ? component.Inputs[i].get() : nullptr;
             const TBauteilPin* source = pin != nullptr ? static_cast<const TBauteilPin*>(pin->Source) : nullptr;
             sources_[i] = source != nullptr ? source : &kOpenSource;
-            if (pin != nullptr && pin->Inverted) inverted_ |= 1u << i;
+            if (pin != nullptr && pin->Inverted) inverted_ = static_cast<uint16_t>(inverted_ | 1u << i);
+            if (source != nullptr && source->IsTextPin()) text_ = static_cast<uint16_t>(text_ | 1u << i);
         }
     }
 
     uint64_t taken_ = 0;  // the pin links' count when taken; never 0, so a new table is old
-    uint32_t inverted_ = 0;  // bit i: input i is inverted
+    uint16_t inverted_ = 0;  // bit i: input i is inverted
+    uint16_t text_ = 0;      // bit i: input i's source is a text pin
 
 public:
     // Four bytes of the component's own step state (the counter's last edges), in what would be

@@ -80,7 +80,9 @@ TEST(InputTable, EveryInputReadsAsTheSingleReadOfItsPinWhateverChangedSinceTheTa
         for (std::size_t i = 0; i < component->Inputs.size(); ++i) wire(i, (i + shift) % (2 * wirings.size()));
         same("shift " + std::to_string(shift));
     }
-    // One link at a time: an inversion alone, a source alone, a value the source drives alone.
+    // One link at a time: an inversion alone, a source alone, a value the source drives alone,
+    // the source's label alone.
+    const TPinLabel textLabel = "$T", valueLabel = "Q";
     for (std::size_t i = 0; i < component->Inputs.size(); ++i) {
         TBauteilPin& pin = *component->Inputs[i];
         pin.Inverted = !pin.Inverted;
@@ -90,6 +92,19 @@ TEST(InputTable, EveryInputReadsAsTheSingleReadOfItsPinWhateverChangedSinceTheTa
         if (pin.Source != nullptr) {
             pin.Source->Value = pin.Source->Value >= 2.5L ? 0.0L : 5.0L;
             same("input " + std::to_string(i) + " source's value changed");
+            // The source's label alone makes it a text pin and back; its text reads the other
+            // way than its value.
+            TBauteilPin& source = *pin.Source;
+            const bool wasText = source.IsTextPin();
+            source.SetText(source.Value >= 2.5L ? "1" : "4");
+            source.PinLabel = wasText ? "Q" : "$T";
+            same("input " + std::to_string(i) + " source's label changed");
+            source.PinLabel = wasText ? "$T" : "Q";
+            same("input " + std::to_string(i) + " source's label changed back");
+            source.PinLabel = wasText ? valueLabel : textLabel;
+            same("input " + std::to_string(i) + " source's label copied from another");
+            source.PinLabel.clear();
+            same("input " + std::to_string(i) + " source's label cleared");
         }
     }
     // New pins: fewer than the table reads, then as many again (unconnected, not inverted).
