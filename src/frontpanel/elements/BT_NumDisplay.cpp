@@ -191,8 +191,10 @@ namespace {
 
 void TBTLEDDisplay::Calculate() {
     TFP_Element* const element = FrontElement;
-    // Both values attached to the element (a component without an element has neither).
-    if (element != step_.Colour.Owner() || element != step_.Number.Owner() || element == nullptr) [[unlikely]] {
+    // Both values attached to the element (a component without an element has neither). Both are
+    // attached to the same element at once (Resolve) and each is let go with its owner cleared, so
+    // that the colour's link stands for its owner: the step reads nothing of the block's first line.
+    if (element != step_.Number.Owner() || !step_.Colour.Attached() || element == nullptr) [[unlikely]] {
         if (element != nullptr) ShowThroughFaces();
         return;
     }
