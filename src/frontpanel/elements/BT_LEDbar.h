@@ -15,7 +15,8 @@ struct TBarKeep {
 using TBarLink = TDisplayLink<TBarFace, TBarTrack, &TBarFace::StepTrack, TBarKeep>;
 
 // The bar components' shared step: input 0's value goes on when it is less or greater than the
-// last one (a NaN never passes), worked out in the component's step value when it has one.
+// last one (a NaN never passes), worked out in the component's step value when it has one (a
+// plain number is only kept there when the value defers it: TBarTrack::Defer).
 // PassBarValue the general way: through the face's setter, or any input as a value.
 void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link);
 
@@ -36,6 +37,12 @@ inline void PassBarValue(const TIOBauteil& component, TBarLink& link) {
                 if (a.SameBits(b)) return;
                 std::memcpy(&last, &source->Value, sizeof last);
                 TBarTrack& track = link.Held().EditOwn();
+                if (track.Defers()) [[likely]] {
+                    // Kept for the rules to run on at the refresh.
+                    track.Defer(&source->Value);
+                    link.Held().TouchOwn();
+                    return;
+                }
                 std::memcpy(&track.Wert, &source->Value, sizeof track.Wert);
                 if (track.TakeHeld()) link.Held().TouchOwn();
                 return;

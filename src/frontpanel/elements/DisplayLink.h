@@ -10,39 +10,13 @@
 #include <limits>
 
 #include "core/model/Iobt.h"
+#include "frontpanel/elements/ExtendedBits.h"
 #include "frontpanel/elements/ElementOps.h"
 
 namespace nemrix {
 
 // Nothing kept beside the link.
 struct TNoKeep {};
-
-// The significand and the sign-and-exponent word of an x87 extended value: a step that only
-// compares and copies a value does it on these (the 80-bit loads and stores cost more than the
-// rest of such a step).
-struct TExtendedBits {
-    uint64_t Significand;
-    uint16_t SignExponent;
-
-    explicit TExtendedBits(const long double& x) {
-        static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
-        std::memcpy(&Significand, &x, sizeof Significand);
-        std::memcpy(&SignExponent, reinterpret_cast<const char*>(&x) + sizeof Significand, sizeof SignExponent);
-    }
-    // A normal number (not a zero, denormal, infinity or NaN, nor an encoding the FPU does not
-    // make): two of them are equal as values exactly when their bits are.
-    bool Plain() const {
-        const unsigned exponent = SignExponent & 0x7FFFu;
-        return exponent - 1u < 0x7FFEu && (Significand >> 63) != 0;
-    }
-    bool SameBits(const TExtendedBits& other) const {
-        return Significand == other.Significand && SignExponent == other.SignExponent;
-    }
-    // Not a zero, denormal or pseudo-denormal. A plain number and such a one with other bits are
-    // not equal as values: the other one is then another number, an infinity, a NaN, or an
-    // encoding the FPU refuses (which compares unordered, as a NaN).
-    bool ExponentAboveZero() const { return (SignExponent & 0x7FFFu) != 0; }
-};
 
 // A component's element link for a step that hands its element one value read from input 0.
 // Linked compares the element pointer and looks the face and the value up again only when the
