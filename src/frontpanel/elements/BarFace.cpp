@@ -24,29 +24,29 @@ void TBarTrack::RangeChanged() {
 }
 
 
-void TBarTrack::TakeFall() {
+void TBarTrack::TakeFall(TOrderKey fall) {
     int before = Ziel;
-    if (peakByValue_) {
+    if (peakStored_) {
         // The last rise: its level is the peak, and the one the fall is compared with.
         before = KeyLevel(peak_.Get());
         Spitze = before;
-        peakByValue_ = false;
+        peakStored_ = false;
     }
-    const int level = KeyLevel(fall_.Get());
+    const int level = KeyLevel(fall);
     if (before >= level) Spitze = level;  // a fall within its level
     Ziel = level;
-    fallWaits_ = false;
 }
 
 void TBarTrack::SettleDeferred() {
     running_ = false;
-    if (fallWaits_) {
-        TakeFall();
-    } else if (peakByValue_) {
-        Spitze = KeyLevel(peak_.Get());
+    const TOrderKey last = passed_.Get();
+    if (rose_) {
+        Spitze = KeyLevel(last);
+        rose_ = false;
+    } else {
+        TakeFall(last);
     }
-    peakByValue_ = false;
-    fallWaits_ = false;
+    Wert = KeyBits(last).Value();
     Prozent = Percent(Wert);
     Ziel = Level(Prozent);
     // Every level the values went to lies between the highest value's (the smallest level) and

@@ -1,7 +1,6 @@
 #pragma once
 // What the bar display components (LED bar, luminous bar) ask of their element, and the part of
 // a bar's state that follows its value.
-#include <cstring>
 
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/elements/ExtendedBits.h"
@@ -36,28 +35,34 @@ inline constexpr TBarFractions kBarFractions = MakeBarFractions();
 // refreshes. Levels count along the bar: Level(p) = Base + int(f × Span) + 1, f = (100 − p) / 100
 // when a higher value has a smaller level (Downward), p / 100 otherwise.
 //
-// The LED bar's step does not run the rules on each value: it keeps the value and what the rules
-// need of the values since they last ran (Defer: the highest and the lowest, the last that rose,
-// one fall whose level is still open), and the rules run on that at the refresh or whenever the
-// element or the step's general way looks at the state (Settle, which every rule and the
-// elements' accessors call first). Only a fall that follows a fall works out levels in the step.
-// The luminous bar's step runs the rules on each value.
+// The LED bar's step does not run the rules on each value: it keeps the last value and what the
+// rules need of the values since they last ran (Defer: the highest and the lowest, the last that
+// rose), and the rules run on that at the refresh or whenever the element or the step's general
+// way looks at the state (Settle, which every rule and the elements' accessors call first). Only
+// a fall that follows a fall works out a level in the step. The luminous bar's step runs the
+// rules on each value.
 //
-// Layout (128 bytes): what the deferring step writes lies in the first 48 bytes and the last 16,
-// so that inside a display link (DisplayLink.h) it shares two cache lines with the link's own
-// words; the rules' state lies between.
+// Layout (128 bytes): what the deferring step reads and writes lies in the first 48 bytes, so
+// that inside a display link (DisplayLink.h) it shares one cache line with the step value's own
+// words; the rules' state follows.
 struct TBarTrack {
-    long double Wert = 0;
-
 private:
-    // Of the values deferred since the rules last ran (while running_): the highest, the lowest,
-    // and the last that rose above the one before it (while peakByValue_).
+    // The step's last deferred value (kept after the rules ran on it), and of the values deferred
+    // since the rules last ran (while running_): the highest, the lowest, and the last that rose
+    // above the one before it when a value fell below that one since (while peakStored_).
+    TStoredKey passed_;
     TStoredKey high_;
     TStoredKey low_;
     TStoredKey peak_;
-    bool running_ = false;
-    bool peakByValue_ = false;
+    bool running_ : 1 = false;
+    bool rose_ : 1 = false;  // the last value rose above the one before it
+    bool peakStored_ : 1 = false;
+    bool defers_ : 1 = true;  // the step defers its values (Defers)
 
+public:
+    long double Wert = 0;
+
+private:
     // The range (see SetRange) and 100 / |bis − von| as a double when that is a normal number
     // (else 0: the percent is divided out each time).
     double von_ = 0;
@@ -79,19 +84,11 @@ public:
     int PendingPercent = 0;
     int LastDrawn = -1;
 
-private:
-    // A deferred value that fell below the one before it, whose level is not compared yet (while
-    // fallWaits_): the peak may go to it.
-    alignas(16) TStoredKey fall_;
-    bool fallWaits_ : 1 = false;
-    bool defers_ : 1 = true;  // the step defers its values (Defers)
-
-public:
-    bool Downward = true;
-    bool RiseAtOnce = true;  // no rise timer: the shown level follows a rise at once
-    bool FallAtOnce = false;  // no fall timer
-    bool LedBar = true;  // the LED bar's rules (else the luminous bar's)
-    bool LevelPending = false;
+    bool Downward : 1 = true;
+    bool RiseAtOnce : 1 = true;  // no rise timer: the shown level follows a rise at once
+    bool FallAtOnce : 1 = false;  // no fall timer
+    bool LedBar : 1 = true;  // the LED bar's rules (else the luminous bar's)
+    bool LevelPending : 1 = false;
 
     // The range the percent counts in (the element's Von and Bis).
     double Von() const { return von_; }
@@ -174,34 +171,38 @@ public:
 
     // Whether the step keeps its plain values for the rules to run on later (Defer).
     bool Defers() const { return defers_; }
-    // The step's plain value (TExtendedBits::Plain) other than the last one, from *source: stored
-    // in Wert; the rules run on it at Settle. Only while Defers().
-    void Defer(const long double* source) {
-        const TOrderKey key = OrderKey(TExtendedBits(*source));
+    // Whether the step's last deferred value is the plain number x.
+    bool Passed(const TExtendedBits& x) const { return passed_.Get() == OrderKey(x); }
+    long double PassedValue() const { return KeyBits(passed_.Get()).Value(); }
+    // The step's plain value (TExtendedBits::Plain), other than its last one: kept, and the rules
+    // run on it at Settle (Wert follows then). Only while Defers().
+    void Defer(const TExtendedBits& value) {
+        const TOrderKey key = OrderKey(value);
         if (!running_) [[unlikely]] {
             // The first value since the rules ran: its level is compared with Ziel's at Settle.
             running_ = true;
-            peakByValue_ = false;
+            rose_ = false;
+            peakStored_ = false;
             high_.Set(key);
             low_.Set(key);
-            fall_.Set(key);
-            fallWaits_ = true;
         } else {
             // A value above the one before has a level at or above that one's: the peak goes to
-            // it whatever came before. One below it may stay on its level: that waits.
-            if (key > OrderKey(TExtendedBits(Wert))) {
-                peak_.Set(key);
-                peakByValue_ = true;
-                fallWaits_ = false;
-            } else {
-                if (fallWaits_) [[unlikely]] TakeFall();
-                fall_.Set(key);
-                fallWaits_ = true;
+            // it whatever came before. One below it may stay on that one's level.
+            const TOrderKey last = passed_.Get();
+            if (key > last) {
+                rose_ = true;
+                peakStored_ = false;
+            } else if (rose_) {
+                peak_.Set(last);
+                peakStored_ = true;
+                rose_ = false;
+            } else [[unlikely]] {
+                TakeFall(last);
             }
             if (key > high_.Get()) high_.Set(key);
             if (key < low_.Get()) low_.Set(key);
         }
-        std::memcpy(&Wert, source, sizeof Wert);
+        passed_.Set(key);
     }
     // The rules run on the values deferred since they last ran.
     void Settle() {
@@ -240,12 +241,12 @@ private:
     }
     void RangeChanged();
     int KeyLevel(TOrderKey key) const { return Level(Percent(KeyBits(key).Value())); }
-    // The waiting fall's level against the one before it (the last rise's, or Ziel): the peak
-    // and Ziel as the rules leave them after it.
-    [[gnu::noinline]] void TakeFall();
+    // The rules on a deferred value that fell below the one before it (the last that rose, when
+    // peakStored_; else the one whose level is Ziel): the peak and Ziel as they leave them.
+    [[gnu::noinline]] void TakeFall(TOrderKey fall);
     [[gnu::noinline]] void SettleDeferred();
 };
-static_assert(sizeof(TBarTrack) == 128, "the deferring step's words: the first 48 bytes and the last 16");
+static_assert(sizeof(TBarTrack) == 128, "the deferring step's words in the first 48 bytes");
 
 // Within this of a half, a percent worked out with the scale is divided out again (the scale's
 // product lies within 1e-13 of the exact quotient).

@@ -103,6 +103,9 @@ private:
     enum : uint8_t { kNone, kSetters, kAttached };
 
     [[gnu::noinline]] void Resolve(TFP_Element* element) {
+        // What the kept state takes from the value before it leaves (the value may go with the
+        // element it was attached to).
+        if constexpr (requires { keep_.Leaving(held_.OwnValue()); }) keep_.Leaving(held_.OwnValue());
         held_.Detach();
         element_ = element;
         face_ = ElementOps<TFace>(element_);
