@@ -11,7 +11,7 @@ void PassBarValueToElement(const TIOBauteil& component, TBarLink& link, bool fas
     // TExtendedBits); anything else as a value.
     if (fast) {
         const TBauteilPin* source = link.SourceNow();
-        if (source != nullptr && !link.Inverted() && !source->IsTextPin()) [[likely]] {
+        if (!source->IsTextPin()) [[likely]] {
             const TExtendedBits a(source->Value);
             TBarKeep& keep = link.Keep();
             TBarTrack& track = link.Held().EditOwn();

@@ -52,10 +52,11 @@ void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link);
 
 // PassBarValue past the element check (out of line: the step without an element saves no
 // registers).
+// fast: SourcedState gave kFast.
 void PassBarValueToElement(const TIOBauteil& component, TBarLink& link, bool fast);
 
 inline void PassBarValue(const TIOBauteil& component, TBarLink& link) {
-    const auto state = link.State(component);
+    const auto state = link.SourcedState(component);
     if (state == link.kNoElement) return;
     PassBarValueToElement(component, link, state == link.kFast);
 }

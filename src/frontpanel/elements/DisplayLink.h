@@ -46,7 +46,17 @@ public:
     template <class TComponent>
     TState State(const TComponent& component) const {
         if (component.FrontElement != element_) [[unlikely]] return kSlow;
-        if (mode_ != kAttached) [[unlikely]] return mode_ == kNone ? kNoElement : kSlow;
+        if ((mode_ & kModes) != kAttached) [[unlikely]] return (mode_ & kModes) == kNone ? kNoElement : kSlow;
+        if (!held_.Attached() || taken_ != TPinLinks::Now()) [[unlikely]] return kSlow;
+        return kFast;
+    }
+    // State for a step whose fast way takes input 0 only from a source and not inverted: kFast
+    // also means that SourceNow() is not nullptr and Inverted() false. One compare for the mode,
+    // the source and the inversion.
+    template <class TComponent>
+    TState SourcedState(const TComponent& component) const {
+        if (component.FrontElement != element_) [[unlikely]] return kSlow;
+        if (mode_ != (kAttached | kSourced)) [[unlikely]] return (mode_ & kModes) == kNone ? kNoElement : kSlow;
         if (!held_.Attached() || taken_ != TPinLinks::Now()) [[unlikely]] return kSlow;
         return kFast;
     }
@@ -58,10 +68,10 @@ public:
     template <class TComponent>
     bool Linked(const TComponent& component) {
         // An attached value left alone: its element went away (another may stand at its address).
-        if (component.FrontElement != element_ || (mode_ == kAttached && !held_.Attached())) [[unlikely]] {
+        if (component.FrontElement != element_ || ((mode_ & kModes) == kAttached && !held_.Attached())) [[unlikely]] {
             Resolve(component.FrontElement);
         }
-        return mode_ != kNone;
+        return (mode_ & kModes) != kNone;
     }
     // The element's face, or nullptr (no element, or one of another kind).
     template <class TComponent>
@@ -73,7 +83,7 @@ public:
     // The step value as the last Linked found it, or nullptr: the element takes its values through
     // the face's setters (the face hands out none, or another component's value holds the
     // element's). It holds its own value: the step uses SetOwn, PutOwn, EditOwn, TouchOwn.
-    TStepValue<V>* Value() { return mode_ == kAttached ? &held_ : nullptr; }
+    TStepValue<V>* Value() { return (mode_ & kModes) == kAttached ? &held_ : nullptr; }
 
     // Input 0's source (nullptr: open, or no input) and inversion, taken again when the pin links
     // changed.
@@ -100,7 +110,9 @@ public:
     const TKeep& Keep() const { return keep_; }
 
 private:
-    enum : uint8_t { kNone, kSetters, kAttached };
+    // mode_: one of the modes, and kSourced when input 0 has a source and is not inverted (as
+    // taken last).
+    enum : uint8_t { kNone, kSetters, kAttached, kModes = 3, kSourced = 4 };
 
     [[gnu::noinline]] void Resolve(TFP_Element* element) {
         // What the kept state takes from the value before it leaves (the value may go with the
@@ -110,13 +122,15 @@ private:
         element_ = element;
         face_ = ElementOps<TFace>(element_);
         TStepValue<V>* home = face_ != nullptr ? (face_->*Which)() : nullptr;
-        mode_ = face_ == nullptr ? kNone : home != nullptr && held_.AttachTo(*home) ? kAttached : kSetters;
+        const uint8_t mode = face_ == nullptr ? kNone : home != nullptr && held_.AttachTo(*home) ? kAttached : kSetters;
+        mode_ = static_cast<uint8_t>(mode | (mode_ & kSourced));
     }
     [[gnu::noinline]] void Take(const TIOBauteil& component) {
         taken_ = TPinLinks::Now();  // first: a change while taking makes it old again
         const TBauteilPin* pin = component.Inputs.empty() ? nullptr : component.Inputs[0].get();
         source_ = pin != nullptr ? static_cast<const TBauteilPin*>(pin->Source) : nullptr;
         inverted_ = pin != nullptr && pin->Inverted;  // a missing input reads as an open one
+        mode_ = static_cast<uint8_t>((mode_ & kModes) | (source_ != nullptr && !inverted_ ? kSourced : 0));
     }
 
     static_assert(alignof(TStepValue<V>) <= 16, "the step value starts kColdHead bytes before a line");
