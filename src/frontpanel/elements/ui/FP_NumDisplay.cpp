@@ -312,12 +312,6 @@ void TNumDisplay::DrawText(QPainter& canvas, const TTextDraw& draw, int baseline
     }
 }
 
-void TNumDisplay::paintEvent(QPaintEvent* event) {
-    paintArea_ = event->rect();
-    TFP_Element::paintEvent(event);
-    paintArea_ = QRect();
-}
-
 void TNumDisplay::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
     FormatText();
@@ -332,9 +326,9 @@ void TNumDisplay::Paint(QPainter& canvas) {
     // On the element's window the paint event names the part repainted (the cells that
     // changed): characters wholly outside it are not drawn, and within the inside the text needs
     // no clip of its own. Into a picture, everything.
-    const bool onWindow = canvas.device() == this && !paintArea_.isNull();
-    const QRect area = onWindow ? paintArea_ : rect();
-    const bool clip = !onWindow || !inside.contains(paintArea_);
+    const bool onWindow = canvas.device() == this && !PaintArea().isNull();
+    const QRect area = onWindow ? PaintArea() : rect();
+    const bool clip = !RepaintsOnlyWithin(canvas, inside);
     if (clip) {
         canvas.save();
         canvas.setClipRect(inside);

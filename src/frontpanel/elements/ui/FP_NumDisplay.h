@@ -97,8 +97,6 @@ protected:
     // it changed, or at the refresh joins it to what the refresh repaints.
     virtual void RequestUpdate(const QRect& area);
     void resizeEvent(QResizeEvent* event) override;
-    // Notes the part it repaints (Paint draws only the characters that reach into it).
-    void paintEvent(QPaintEvent* event) override;
     void RefreshChanged(const QRect& part) override;
     // At the refresh, after the number: brings a child that shows it up to date and returns the
     // part of the element to repaint for it (nothing by default).
@@ -148,7 +146,6 @@ private:
     // The pixels a draw may touch.
     QRect DrawExtent(const TTextDraw& draw, int baseline);
     void DrawText(QPainter& canvas, const TTextDraw& draw, int baseline);
-    QRect paintArea_;  // what the paint event repaints, while it runs
 };
 
 class TLEDDisplay : public TNumDisplay, public TLEDDisplayOps {
