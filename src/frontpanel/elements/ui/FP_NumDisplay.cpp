@@ -223,6 +223,13 @@ void TNumDisplay::UpdateDisplay() {
     cellsPending_ = false;
     textStale_ = true;  // the unit, the format or the range may have changed
     FormatText();
+    if (labelDrawnByChild_) {
+        // The child shows the text: it finds what changed at the refresh.
+        if (numberText_ != lastNumberText_ || unitShown_ != lastUnit_) RequestUpdate(QRect());
+        lastNumberText_ = numberText_;
+        lastUnit_ = unitShown_;
+        return;
+    }
 
     int x = m - (3 * z) / 4;
     if (numberText_.size() == lastNumberText_.size()) {
@@ -574,17 +581,70 @@ void TLEDDisplay::Paint(QPainter& canvas) {
     TNumDisplay::Paint(canvas);
     // The label is painted over the element's look on its window (PaintOnWindow).
     updatingLabel_ = true;
-    UpdateLabel();
-    updatingLabel_ = false;
-}
-
-QRect TLEDDisplay::RefreshChild() {
-    // The label shows the caption in the active colour; its area repaints when either changed.
-    updatingLabel_ = true;
     labelFaceChanged_ = false;
     UpdateLabel();
     updatingLabel_ = false;
-    return labelFaceChanged_ ? label_->geometry() : QRect();
+    ShowLabelChangedInPaint(canvas);
+}
+
+void TLEDDisplay::ShowLabelChangedInPaint(const QPainter& canvas) {
+    // The refresh repaints the cells that differ from the caption it handed over last: a caption
+    // that a paint took first (a value set since) and did not show on the whole label is shown
+    // by the next refresh.
+    if (!labelFaceChanged_) return;
+    labelFaceChanged_ = false;
+    if (canvas.device() == this && PaintArea().contains(label_->geometry())) return;
+    MarkChanged(label_->geometry());
+}
+
+QRect TLEDDisplay::RefreshChild() {
+    // The label shows the caption in the active colour; its area repaints when either changed:
+    // for a new caption of the same length only the cells whose character changed.
+    updatingLabel_ = true;
+    labelFaceChanged_ = false;
+    const bool colourChanged = colourPending_;
+    const std::string before = label_->Caption();
+    UpdateLabel();
+    updatingLabel_ = false;
+    if (!labelFaceChanged_) return QRect();
+    if (colourChanged) return label_->geometry();
+    return ChangedCells(before, label_->Caption()).translated(label_->pos()) & label_->geometry();
+}
+
+QRect TLEDDisplay::ChangedCells(const std::string& before, const std::string& after) const {
+    const TKitLED& led = *label_->LED();
+    const QRect whole = label_->rect();
+    // Cells of one line, each a kept picture drawn within its cell: a character changes its
+    // cell only. Anything else (lines, control characters, a blinking or drawn-over face) changes
+    // the whole label.
+    const auto plain = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; });
+    };
+    if (before.size() != after.size() || !plain(before) || !plain(after) || !led.CellsArePictures() ||
+        led.Blinking() || label_->Style() != TKitLEDStyle::lsString) {
+        return whole;
+    }
+    const QRect inner = LabelInside();
+    QRect cells;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (before[i] == after[i]) continue;
+        cells |= QRect(inner.left() + static_cast<int>(i) * led.CellWidth(), inner.top(), led.CellWidth(),
+                       led.CellHeight());
+    }
+    return cells;
+}
+
+QRect TLEDDisplay::LabelInside() const {
+    // The bevel's inside as the label's paint works it out (drawn into a scratch picture once
+    // per size of the label).
+    if (labelInsideSize_ != label_->size() || labelInsideSeeThrough_ != label_->Transparent()) {
+        QImage scratch(1, 1, QImage::Format_RGB32);
+        QPainter p(&scratch);
+        labelInside_ = label_->Bevel()->PaintBevel(p, label_->ClientRect(), label_->Transparent()).ToQRect();
+        labelInsideSize_ = label_->size();
+        labelInsideSeeThrough_ = label_->Transparent();
+    }
+    return labelInside_;
 }
 
 void TLEDDisplay::paintEvent(QPaintEvent* event) {
@@ -598,7 +658,9 @@ void TLEDDisplay::PaintOnWindow(QPainter& canvas) {
     // A caption not handed over yet (an element whose picture was kept before it got a value)
     // is shown now.
     updatingLabel_ = true;
+    labelFaceChanged_ = false;
     UpdateLabel();
+    ShowLabelChangedInPaint(canvas);
     // As the toolkit paints a child window: from the label's corner, inside the label, the
     // painter set up from the label.
     canvas.save();

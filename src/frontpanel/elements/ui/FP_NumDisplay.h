@@ -188,6 +188,16 @@ protected:
 private:
     // Hands the label the colour set last and the caption.
     void UpdateLabel();
+    // The part of the label (in its coordinates) that shows `after` differently from `before`.
+    QRect ChangedCells(const std::string& before, const std::string& after) const;
+    // The inside of the label's bevel, where its cells start (in the label's coordinates).
+    QRect LabelInside() const;
+    mutable QRect labelInside_;
+    mutable QSize labelInsideSize_{-1, -1};
+    mutable bool labelInsideSeeThrough_ = false;
+    // A caption the paint handed the label (not the refresh) shows on the whole label at the
+    // next refresh unless this paint showed it there.
+    void ShowLabelChangedInPaint(const QPainter& canvas);
     // While the display brings its label up to date itself, a change of the label's face is only
     // noted.
     bool updatingLabel_ = false;
