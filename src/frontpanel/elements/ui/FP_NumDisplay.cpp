@@ -28,6 +28,14 @@ constexpr std::size_t kFontNameLength = 31;
 constexpr char kUnitRedrawAll[] = "\xA7\xA7\xA7\xA7\xA7\xA7\xA7";  // no unit ever looks like it
 
 
+// A character of the text as shown (ASCII as it is, the rest through the code page).
+QChar ShownChar(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x80) return QChar(code);
+    const QString shown = FromCp1252(std::string(1, c));
+    return shown.isEmpty() ? QChar() : shown[0];
+}
+
 uint8_t StyleBits(const QFont& f) {
     return static_cast<uint8_t>((f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
                                 (f.strikeOut() ? 8 : 0));
@@ -304,6 +312,7 @@ std::vector<TNumDisplay::TTextDraw> TNumDisplay::NumberDraws() const {
 }
 
 QRect TNumDisplay::DrawExtent(const TTextDraw& draw, int baseline) {
+    if (draw.Text.size() == 1) return glyphs_.Extent(ShownChar(draw.Text[0]), DisplayFont).translated(draw.X, baseline);
     const QString shown = FromCp1252(draw.Text);
     if (shown.size() == 1) return glyphs_.Extent(shown[0], DisplayFont).translated(draw.X, baseline);
     // A text runs from its start to the right (a slanted first letter a little to the left).
@@ -311,6 +320,10 @@ QRect TNumDisplay::DrawExtent(const TTextDraw& draw, int baseline) {
 }
 
 void TNumDisplay::DrawText(QPainter& canvas, const TTextDraw& draw, int baseline) {
+    if (draw.Text.size() == 1) {
+        glyphs_.Draw(canvas, draw.X, baseline, ShownChar(draw.Text[0]), DisplayFont);
+        return;
+    }
     const QString shown = FromCp1252(draw.Text);
     if (shown.size() == 1) {
         glyphs_.Draw(canvas, draw.X, baseline, shown[0], DisplayFont);
