@@ -644,7 +644,8 @@ QRect TLEDDisplay::ChangedCells(const std::string& before, const std::string& af
         cells |= QRect(inner.left() + static_cast<int>(i) * led.CellWidth(), inner.top(), led.CellWidth(),
                        led.CellHeight());
     }
-    return cells;
+    // The label's paint clips its cells at the inside.
+    return cells & inner;
 }
 
 QRect TLEDDisplay::LabelInside() const {
@@ -674,6 +675,10 @@ void TLEDDisplay::PaintOnWindow(QPainter& canvas) {
     labelFaceChanged_ = false;
     UpdateLabel();
     ShowLabelChangedInPaint(canvas);
+    if (PaintCellsOnly(canvas)) {
+        updatingLabel_ = false;
+        return;
+    }
     // As the toolkit paints a child window: from the label's corner, inside the label, the
     // painter set up from the label.
     canvas.save();
@@ -686,6 +691,37 @@ void TLEDDisplay::PaintOnWindow(QPainter& canvas) {
     label_->PaintOnto(canvas);
     canvas.restore();
     updatingLabel_ = false;
+}
+
+bool TLEDDisplay::PaintCellsOnly(QPainter& canvas) {
+    // A repaint within the label's cells (those the refresh found changed) draws only the cells
+    // it reaches, each as the label's paint draws it there; anything else takes the label's paint.
+    TKitLED& led = *label_->LED();
+    const std::string& caption = label_->Caption();
+    const bool plain =
+        std::all_of(caption.begin(), caption.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; });
+    if (!plain || label_->Loading() || label_->Designing() || !led.CellsArePictures() || led.Blinking() ||
+        label_->Style() != TKitLEDStyle::lsString || led.GetColorProp(2) != label_->Color() || led.CellWidth() <= 0) {
+        return false;
+    }
+    const QRect inner = LabelInside().translated(label_->pos());
+    if (!RepaintsOnlyWithin(canvas, inner)) return false;
+    const int cell = led.CellWidth();
+    const QRect area = PaintArea();
+    const int first = std::max(0, (area.left() - inner.left()) / cell);
+    const int last = std::min(static_cast<int>(caption.size()) - 1, (area.right() - inner.left()) / cell);
+    canvas.save();
+    canvas.setClipRect(inner, Qt::IntersectClip);
+    if (!label_->Transparent()) canvas.fillRect(inner, KitColor(label_->Color()));
+    if (first <= last) {
+        const int left = inner.left() + first * cell;
+        led.DrawLEDText(&canvas, Rect(left, inner.top(), inner.right() + 1, inner.bottom() + 1), true,
+                        label_->isEnabled(), caption.substr(static_cast<std::size_t>(first),
+                                                            static_cast<std::size_t>(last - first + 1)),
+                        label_->Transparent());
+    }
+    canvas.restore();
+    return true;
 }
 
 void TLEDDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {

@@ -198,6 +198,9 @@ private:
     // A caption the paint handed the label (not the refresh) shows on the whole label at the
     // next refresh unless this paint showed it there.
     void ShowLabelChangedInPaint(const QPainter& canvas);
+    // Paints only the label's cells in the part repainted when that lies within them (whether it
+    // did).
+    bool PaintCellsOnly(QPainter& canvas);
     // While the display brings its label up to date itself, a change of the label's face is only
     // noted.
     bool updatingLabel_ = false;
