@@ -49,7 +49,7 @@ const TWireKit& WireKit() {
 }
 
 // The most numerous object of a large circuit: two segments to a gate.
-static_assert(sizeof(TSegment) <= 64, "a segment keeps to 64 bytes, one cache line of its pool");
+static_assert(sizeof(TSegment) <= 48, "a segment keeps to 48 bytes: four to three cache lines of its pool");
 
 TObjectPool& SegmentPool() {
     static auto* pool = new TObjectPool(sizeof(TSegment));  // never freed, as its segments may not be

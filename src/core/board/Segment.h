@@ -72,8 +72,9 @@ public:
     static constexpr int kMaxNetNumber = (1 << (kNetNumberBits - 1)) - 1;
 
     // Fields: the numbers first (they follow the base's flags without a gap), then the net number
-    // and the flags in one word (the flags are bits: no reference to one can be taken), then the
-    // link: 64 bytes a segment.
+    // and the flags in one word (the flags are bits: no reference to one can be taken): 48 bytes a
+    // segment. The output driving the net during a run is found through the net number (core/run's
+    // WireDriver), not kept here.
     int X1 = 0;
     int Y1 = 0;
     int X2 = 10;
@@ -88,7 +89,6 @@ public:
         };
         TNetNumberField<kNetNumberBits> NetNumber;  // 0 = not yet numbered
     };
-    TBauteilPin* Driver = nullptr;  // the output driving the net during a run, not owned
     static constexpr int DotRadius = 6;  // every junction dot's radius
 
     // X1 = X2; every other segment counts as horizontal.
