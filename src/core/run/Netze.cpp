@@ -447,7 +447,7 @@ void NumberNets(TPlatine& board, int& counter) {
         for (std::size_t i = firstOfBoard[b]; i < firstOfBoard[b + 1]; ++i) {
             if ((i & 1023) == 0) PrepareTick();
             if (const TSegment* s = members[i].segment) {
-                ends.emplace_back(PointKey(s->X1, s->Y1), i);
+                ends.emplace_back(PointKey(s->X, s->Y), i);
                 ends.emplace_back(PointKey(s->X2, s->Y2), i);
             } else {
                 ends.emplace_back(PointKey(members[i].pin->StubX, members[i].pin->StubY), i);

@@ -158,7 +158,7 @@ TEST_F(NewcomerSession, WireValueBesideTheMouseWithinOneDisplayTick) {
         if (WireDriver(*s) == source->Outputs[0].get()) wire = s;
     }
     ASSERT_NE(wire, nullptr);
-    const QPoint device = Board().BoardToDevice(QPoint((wire->X1 + wire->X2) / 2, (wire->Y1 + wire->Y2) / 2));
+    const QPoint device = Board().BoardToDevice(QPoint((wire->X + wire->X2) / 2, (wire->Y + wire->Y2) / 2));
     ASSERT_NE(form->BoardView().Editor().WireDriverAt(device), nullptr);
     const QPoint global = form->BoardView().viewport()->mapToGlobal(device);
     QCursor::setPos(global);
