@@ -6,7 +6,7 @@
 // figure that counts. The same for a grid of adders (ADD, two inputs), beside a bare loop whose
 // objects add their two values. Memory: the growth of the resident set per gate while the board is
 // built and prepared ("bytes/gate"), the growth of the heap in use ("heap bytes/gate") and what the
-// compact step data and the board's lists of objects, components and wires hold of it ("compact
+// compact step data and the board's lists of objects and components hold of it ("compact
 // bytes/gate", "lists bytes/gate"), beside the sizes of the gate, pin and segment objects. The
 // memory figure is meaningful run alone:
 //
@@ -146,10 +146,9 @@ void BM_ScaleMemoryPerGate(benchmark::State& state) {
         state.counters["bytes/gate"] = static_cast<double>(after - before) / gates;
         state.counters["heap bytes/gate"] = (HeapInUseBytes() - heapBefore) / gates;
         state.counters["compact bytes/gate"] = static_cast<double>(CompactRunBytes(*board)) / gates;
-        // The board's lists of its objects, components and wires (their capacity).
+        // The board's lists of its objects and components (their capacity).
         const double lists = static_cast<double>(board->Objects.capacity() * sizeof(board->Objects[0]) +
-                                                 board->Components.capacity() * sizeof(TIOBauteil*) +
-                                                 board->Wires.capacity() * sizeof(TSegment*));
+                                                 board->Components.capacity() * sizeof(TIOBauteil*));
         state.counters["lists bytes/gate"] = lists / gates;
         // The sizes of the objects a gate brings: the gate, its three pins (with their stub
         // ends), and two wire segments.

@@ -107,7 +107,7 @@ TPlatine::~TPlatine() {
     TickObjects.clear();
     Components.clear();
     Macros.clear();
-    Wires.clear();
+    NetDriverTable.clear();
     WorkSegments.clear();
     Jumps.reset();
     // Every object from the last to the first; the main window hears of every removed component.
@@ -166,8 +166,9 @@ void TPlatine::ForgetObjects(const std::vector<TBauteil*>& objects) {
     purge(TickObjects);
     purge(Components);
     purge(Macros);
-    purge(Wires);
     purge(WorkSegments);
+    // The pins of the objects go with them.
+    DropNetDriverTable();
     WorkStubs.erase(std::remove_if(WorkStubs.begin(), WorkStubs.end(),
                                    [&gone](const TPinStub& stub) { return gone.count(stub.Component) != 0; }),
                     WorkStubs.end());
@@ -788,7 +789,14 @@ QPoint TPlatine::DeviceToBoard(QPoint p) const {
 
 // =============================================================================== handlers
 
+void TPlatine::DropNetDriverTable() {
+    TPlatine& root = RootBoard != nullptr ? *RootBoard : *this;
+    std::vector<TBauteilPin*>().swap(root.NetDriverTable);
+}
+
 void TPlatine::ComponentPinsChanging(TIOBauteil* component) {
+    // Pins of the component may go away.
+    DropNetDriverTable();
     // A component may shrink or lose pins (a property dialog that changes its channels): what it
     // and its stubs cover now is painted again, or the board keeps showing the old picture there.
     if (component != nullptr && !Destroying) {

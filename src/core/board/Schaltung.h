@@ -111,7 +111,10 @@ public:
     std::shared_ptr<TCompactStep> CompactProgram;
     int64_t StepCounter = 0;
     std::vector<TMakro*> Macros;
-    std::vector<TSegment*> Wires;
+    // The output driving each net of the run resolved last, by net number (entry 0: none); only
+    // the main board holds one, made when the live display or the wire hint first asks for a
+    // wire's driver (core/run's NetDriverTable) and dropped when pins or components go away.
+    std::vector<TBauteilPin*> NetDriverTable;
     QPoint SavedScrollPosition;
     TPlatine* ParentBoard = nullptr;  // a macro's inner board: the board holding the macro
     TMakro* OwnerMacro = nullptr;     // a macro's inner board: the macro
@@ -208,6 +211,9 @@ public:
     // "Aufräumen": deselects everything and selects every wire piece that leads to a free end
     // (the result of repeating SelectDanglingSegment while it finds one).
     void TidyUp();
+
+    // Drops the main board's table of net drivers (pins it may point to are going away).
+    void DropNetDriverTable();
 
     // Handlers the board gives the objects it holds.
     void ComponentPinsChanging(TIOBauteil* component);

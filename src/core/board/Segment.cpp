@@ -49,7 +49,7 @@ const TWireKit& WireKit() {
 }
 
 // The most numerous object of a large circuit: two segments to a gate.
-static_assert(sizeof(TSegment) <= 64, "a segment keeps to 64 bytes, one cache line of its pool");
+static_assert(sizeof(TSegment) <= 40, "a segment keeps to 40 bytes: eight to five cache lines of its pool");
 
 TObjectPool& SegmentPool() {
     static auto* pool = new TObjectPool(sizeof(TSegment));  // never freed, as its segments may not be
@@ -72,13 +72,17 @@ void TSegment::operator delete(void* place, std::size_t size) noexcept {
 
 TSegment::TSegment() { Normalise(); }
 
-TSegment::TSegment(QPoint p1, QPoint p2) : X1(p1.x()), Y1(p1.y()), X2(p2.x()), Y2(p2.y()) { Normalise(); }
+TSegment::TSegment(QPoint p1, QPoint p2) : X2(p2.x()), Y2(p2.y()) {
+    X = p1.x();
+    Y = p1.y();
+    Normalise();
+}
 
 void TSegment::Normalise() {
-    const bool swap = IsVertical() ? Y1 > Y2 : X1 > X2;
+    const bool swap = IsVertical() ? Y > Y2 : X > X2;
     if (!swap) return;
-    std::swap(X1, X2);
-    std::swap(Y1, Y2);
+    std::swap(X, X2);
+    std::swap(Y, Y2);
     const bool startDot = StartDot;
     StartDot = EndDot;
     EndDot = startDot;
@@ -102,15 +106,15 @@ void TSegment::PaintOn(QPainter& canvas, const TPixelLines* lines) const {
     const double scale = std::sqrt(std::abs(t.determinant()));
     const bool onePixel = 3 * scale < 1.0;
     // A one-pixel line filled leaves the painter's pen as it is.
-    if (!(onePixel && lines != nullptr && lines->Fill(QPoint(X1, Y1), QPoint(X2, Y2), kit.brush[red].color()))) {
+    if (!(onePixel && lines != nullptr && lines->Fill(QPoint(X, Y), QPoint(X2, Y2), kit.brush[red].color()))) {
         canvas.setPen(kit.pen[red][0][onePixel ? 1 : 0]);
-        canvas.drawLine(X1, Y1, X2, Y2);
+        canvas.drawLine(X, Y, X2, Y2);
     }
     if (!StartDot && !EndDot) return;
     canvas.setPen(kit.pen[red][1][scale < 1.0 ? 1 : 0]);
     canvas.setBrush(kit.brush[red]);
     const int r = DotRadius;
-    if (StartDot) canvas.drawEllipse(QRect(X1 - r, Y1 - r, 2 * r + 1, 2 * r + 1));
+    if (StartDot) canvas.drawEllipse(QRect(X - r, Y - r, 2 * r + 1, 2 * r + 1));
     if (EndDot) canvas.drawEllipse(QRect(X2 - r, Y2 - r, 2 * r + 1, 2 * r + 1));
 }
 
@@ -121,18 +125,18 @@ bool TSegment::HitTest(QPoint devicePoint, QPainter* canvas) {
 }
 
 void TSegment::MoveBy(int dx, int dy) {
-    X1 += dx;
+    X += dx;
     X2 += dx;
-    Y1 += dy;
+    Y += dy;
     Y2 += dy;
 }
 
-void TSegment::GetOuterRect(TRect& rect) const { rect = TRect{X1 - 8, Y1 - 8, X2 + 8, Y2 + 8}; }
+void TSegment::GetOuterRect(TRect& rect) const { rect = TRect{X - 8, Y - 8, X2 + 8, Y2 + 8}; }
 
 void TSegment::WriteToStream(QIODevice* stream, TWriter& writer) {
     TBauteil::WriteToStream(stream, writer);
-    writer.WriteInteger(int32_t{X1});
-    writer.WriteInteger(int32_t{Y1});
+    writer.WriteInteger(int32_t{X});
+    writer.WriteInteger(int32_t{Y});
     writer.WriteInteger(int32_t{X2});
     writer.WriteInteger(int32_t{Y2});
     writer.WriteBoolean(StartDot);
@@ -146,8 +150,8 @@ void TSegment::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t versio
         v = reader.ReadInteger();
         if (v < -kMaxStoredCoordinate || v > kMaxStoredCoordinate) throw InvalidPropertyValue();
     }
-    X1 = c[0];
-    Y1 = c[1];
+    X = c[0];
+    Y = c[1];
     X2 = c[2];
     Y2 = c[3];
     StartDot = reader.ReadBoolean();
@@ -218,13 +222,13 @@ bool SpanOf(const TSegment& s, TSpan& span) {
     if (s.IsDiagonal()) return false;
     span.vertical = s.IsVertical();
     if (span.vertical) {
-        span.coord = s.X1;
-        span.a = std::min(s.Y1, s.Y2);
-        span.b = std::max(s.Y1, s.Y2);
+        span.coord = s.X;
+        span.a = std::min(s.Y, s.Y2);
+        span.b = std::max(s.Y, s.Y2);
     } else {
-        span.coord = s.Y1;
-        span.a = std::min(s.X1, s.X2);
-        span.b = std::max(s.X1, s.X2);
+        span.coord = s.Y;
+        span.a = std::min(s.X, s.X2);
+        span.b = std::max(s.X, s.X2);
     }
     span.line = LineKey(span.vertical, span.coord);
     return true;
@@ -692,8 +696,8 @@ private:
         board_.Hooks().InvalidateArea(board_, oldArea);
         const QPoint p1 = PointOnSpan(sk, a);
         const QPoint p2 = PointOnSpan(sk, b);
-        keep->X1 = p1.x();
-        keep->Y1 = p1.y();
+        keep->X = p1.x();
+        keep->Y = p1.y();
         keep->X2 = p2.x();
         keep->Y2 = p2.y();
         keep->StartDot = startDot;

@@ -71,11 +71,10 @@ public:
     static constexpr int kNetNumberBits = 29;
     static constexpr int kMaxNetNumber = (1 << (kNetNumberBits - 1)) - 1;
 
-    // Fields: the numbers first (they follow the base's flags without a gap), then the net number
-    // and the flags in one word (the flags are bits: no reference to one can be taken), then the
-    // link: 64 bytes a segment.
-    int X1 = 0;
-    int Y1 = 0;
+    // Fields: the start point is the object's place (X, Y); the end point follows the base's
+    // flags without a gap, then the net number and the flags in one word (the flags are bits: no
+    // reference to one can be taken): 40 bytes a segment. The output driving the net during a run
+    // is found through the net number (core/run's WireDriver), not kept here.
     int X2 = 10;
     int Y2 = 10;
     union {
@@ -88,16 +87,15 @@ public:
         };
         TNetNumberField<kNetNumberBits> NetNumber;  // 0 = not yet numbered
     };
-    TBauteilPin* Driver = nullptr;  // the output driving the net during a run, not owned
     static constexpr int DotRadius = 6;  // every junction dot's radius
 
-    // X1 = X2; every other segment counts as horizontal.
-    bool IsVertical() const { return X1 == X2; }
+    // X = X2; every other segment counts as horizontal.
+    bool IsVertical() const { return X == X2; }
     // Neither horizontal nor vertical (only a damaged file holds such a piece).
-    bool IsDiagonal() const { return X1 != X2 && Y1 != Y2; }
-    QPoint StartPoint() const { return {X1, Y1}; }
+    bool IsDiagonal() const { return X != X2 && Y != Y2; }
+    QPoint StartPoint() const { return {X, Y}; }
     QPoint EndPoint() const { return {X2, Y2}; }
-    // A horizontal segment gets X1 <= X2, a vertical one Y1 <= Y2 (the dots go with their points).
+    // A horizontal segment gets X <= X2, a vertical one Y <= Y2 (the dots go with their points).
     void Normalise();
 
     // Painted red: selected, or high while the live display shows levels; otherwise black.

@@ -861,7 +861,9 @@ TBauteilPin* TBoardEditor::WireDriverAt(QPoint device) {
     QPainter* canvas = HitCanvas();
     for (const auto& o : board_->Objects) {
         if (auto* segment = dynamic_cast<TSegment*>(o.get())) {
-            if (segment->Driver != nullptr && segment->HitTest(device, canvas)) driver = segment->Driver;
+            if (TBauteilPin* wireDriver = WireDriver(*segment); wireDriver != nullptr && segment->HitTest(device, canvas)) {
+                driver = wireDriver;
+            }
         } else if (auto* component = dynamic_cast<TIOBauteil*>(o.get())) {
             // A stub end is hit where a wire end there would be.
             ForEachPinStub(*component, [&](const TPinStub& stub) {

@@ -259,8 +259,16 @@ void PaintBoard(QPainter& canvas, TPlatine& board, const QRect& deviceArea) {
 TRect DrawWireStates(TPlatine& board, QPainter* canvas) {
     TRect drawn;
     bool any = false;
-    for (TSegment* s : board.Wires) {
-        const bool high = s->Driver == nullptr || s->Driver->Value >= 2.5L;
+    // The wires of the run: those numbered by its preparation (a wire drawn since has no net).
+    const std::vector<TBauteilPin*>& drivers = NetDriverTable(board);
+    const TClassInfo* wireClass = &TSegment::ClassInfo();
+    for (const auto& o : board.Objects) {
+        if (&o->ClassType() != wireClass) continue;
+        auto* s = static_cast<TSegment*>(o.get());
+        const int net = s->NetNumber;
+        if (net == 0) continue;
+        const TBauteilPin* driver = static_cast<std::size_t>(net) < drivers.size() ? drivers[static_cast<std::size_t>(net)] : nullptr;
+        const bool high = driver == nullptr || driver->Value >= 2.5L;
         if (high == s->LiveHigh) continue;
         s->LiveHigh = high;
         if (canvas != nullptr) s->Paint(canvas);

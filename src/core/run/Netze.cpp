@@ -130,6 +130,24 @@ std::vector<TBauteilPin*> NetDrivers(TPlatine& root) {
     return drivers;
 }
 
+// Enters the first output of every net over the board's run list of components (a macro's inner
+// board in its place, macro pins left out): the order of the preparation.
+void EnterRunDrivers(const TPlatine& board, std::vector<TBauteilPin*>& drivers) {
+    for (TIOBauteil* component : board.Components) {
+        if (TMakro* macro = AsMacro(component)) {
+            if (macro->InnerBoard() != nullptr) EnterRunDrivers(*macro->InnerBoard(), drivers);
+            continue;
+        }
+        if (IsMacroPin(component)) continue;
+        for (const auto& pin : component->Outputs) {
+            const int n = StubNet(*pin);
+            if (n <= 0) continue;
+            if (static_cast<std::size_t>(n) >= drivers.size()) drivers.resize(static_cast<std::size_t>(n) + 1, nullptr);
+            if (drivers[static_cast<std::size_t>(n)] == nullptr) drivers[static_cast<std::size_t>(n)] = pin.get();
+        }
+    }
+}
+
 TBauteilPin* DriverOf(const std::vector<TBauteilPin*>& drivers, int n) {
     if (n <= 0 || static_cast<std::size_t>(n) >= drivers.size()) return nullptr;
     return drivers[static_cast<std::size_t>(n)];
@@ -147,9 +165,18 @@ void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
     // The numbering needs no list of the board's segments: none is kept through the run.
     std::vector<TSegment*>().swap(board.NetSegments);
 
-    // Inputs of the components, and the macros' live-display drivers.
-    for (const auto& object : board.Objects) {
-        if (TMakro* macro = AsMacro(object.get())) {
+    // Inputs of the components, and the macros' live-display drivers, with the progress bar.
+    const std::size_t count = board.Objects.size();
+    int shown = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int percent = static_cast<int>(std::nearbyint(static_cast<double>(i) / static_cast<double>(count) * 100.0));
+        if (percent != shown) {
+            board.Hooks().ProgressPosition(percent);
+            shown = percent;
+        }
+        PrepareTick();
+        TBauteil* object = board.Objects[i].get();
+        if (TMakro* macro = AsMacro(object)) {
             macro->InputDrivers.resize(macro->Inputs.size(), nullptr);
             macro->OutputDrivers.resize(macro->Outputs.size(), nullptr);
             for (std::size_t i = 0; i < macro->Inputs.size(); ++i) {
@@ -160,7 +187,7 @@ void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
             }
             continue;
         }
-        if (auto* macroPin = dynamic_cast<TBTPin*>(object.get())) {
+        if (auto* macroPin = dynamic_cast<TBTPin*>(object)) {
             // A macro pin component's inputs get no source; the live display reads its stub ends' drivers.
             macroPin->StubDrivers.clear();
             for (const TIOBauteil::TPinList* pins : {&macroPin->Inputs, &macroPin->Outputs}) {
@@ -168,23 +195,9 @@ void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
             }
             continue;
         }
-        if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
+        if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
             for (const auto& pin : component->Inputs) pin->Source = DriverOf(drivers, StubNet(*pin));
         }
-    }
-
-    // The wires' drivers, with the progress bar.
-    const std::size_t count = board.Wires.size();
-    int shown = -1;
-    for (std::size_t i = 0; i < count; ++i) {
-        const int percent = static_cast<int>(std::nearbyint(static_cast<double>(i) / static_cast<double>(count) * 100.0));
-        if (percent != shown) {
-            board.Hooks().ProgressPosition(percent);
-            shown = percent;
-        }
-        PrepareTick();
-        TSegment* wire = board.Wires[i];
-        if (wire->Driver == nullptr) wire->Driver = DriverOf(drivers, wire->NetNumber);
     }
 
     for (TMakro* macro : board.Macros) {
@@ -333,7 +346,7 @@ void PrepareObjects(TPlatine& board) {
     board.Components.clear();
     board.TickObjects.clear();
     board.Macros.clear();
-    board.Wires.clear();
+    board.DropNetDriverTable();
 
     for (std::size_t i = 0; i < board.Objects.size(); ++i) {
         PrepareTick();
@@ -351,10 +364,6 @@ void PrepareObjects(TPlatine& board) {
             macro->InputDrivers.assign(macro->Inputs.size(), nullptr);
             macro->OutputDrivers.assign(macro->Outputs.size(), nullptr);
         }
-        if (auto* segment = dynamic_cast<TSegment*>(object)) {
-            board.Wires.push_back(segment);
-            segment->Driver = nullptr;
-        }
         object->ShowLevels = root->ShowWireLevels;
         object->LevelsDirty = false;
     }
@@ -364,7 +373,6 @@ void PrepareObjects(TPlatine& board) {
     board.Components.shrink_to_fit();
     board.TickObjects.shrink_to_fit();
     board.Macros.shrink_to_fit();
-    board.Wires.shrink_to_fit();
 
     for (std::size_t i = 0; i < board.Objects.size(); ++i) {
         TBauteil* object = board.Objects[i].get();
@@ -377,6 +385,7 @@ void PrepareObjects(TPlatine& board) {
 }
 
 void NumberNets(TPlatine& board, int& counter) {
+    board.DropNetDriverTable();
     std::vector<TPlatine*> boards;
     CollectBoards(board, boards);
 
@@ -438,7 +447,7 @@ void NumberNets(TPlatine& board, int& counter) {
         for (std::size_t i = firstOfBoard[b]; i < firstOfBoard[b + 1]; ++i) {
             if ((i & 1023) == 0) PrepareTick();
             if (const TSegment* s = members[i].segment) {
-                ends.emplace_back(PointKey(s->X1, s->Y1), i);
+                ends.emplace_back(PointKey(s->X, s->Y), i);
                 ends.emplace_back(PointKey(s->X2, s->Y2), i);
             } else {
                 ends.emplace_back(PointKey(members[i].pin->StubX, members[i].pin->StubY), i);
@@ -495,6 +504,24 @@ TBauteilPin* StubDriver(const TPinStub& stub) {
     return stub.Pin->JoinedOutputs.empty() ? nullptr : stub.Pin->JoinedOutputs[0];
 }
 
+const std::vector<TBauteilPin*>& NetDriverTable(TPlatine& board) {
+    TPlatine& root = RootOf(board);
+    std::vector<TBauteilPin*>& table = root.NetDriverTable;
+    if (table.empty()) {
+        // Entry 0 (no net) is always there: an empty table is one not made yet.
+        table.assign(1, nullptr);
+        EnterRunDrivers(root, table);
+        table.shrink_to_fit();
+    }
+    return table;
+}
+
+TBauteilPin* WireDriver(const TSegment& wire) {
+    const int n = wire.NetNumber;
+    if (n <= 0 || wire.Board == nullptr) return nullptr;
+    return DriverOf(NetDriverTable(*wire.Board), n);
+}
+
 std::vector<TIOBauteil*> CollectComponents(TPlatine& root) {
     std::vector<TIOBauteil*> components;
     CollectInto(root, components);
@@ -503,6 +530,7 @@ std::vector<TIOBauteil*> CollectComponents(TPlatine& root) {
 
 void ResolveDrivers(TPlatine& board) {
     DropCompactRun(RootOf(board));
+    board.DropNetDriverTable();
     ResolveBoard(board, NetDrivers(RootOf(board)));
 }
 

@@ -28,6 +28,7 @@ class TPlatine;
 class TBauteil;
 class TIOBauteil;
 class TBauteilPin;
+class TSegment;
 struct TPinStub;
 class TMakro;
 
@@ -63,8 +64,8 @@ TPlatine* ShownBoard();
 // SetUpDdeConversations, ClearJoinedOutputs, BuildJoinedOutputs, SimStartAll.
 void PrepareSimulation(TPlatine& root);
 
-// Fills the board's run lists (Components, TickObjects, Macros, Wires), sets every segment's
-// NetNumber and every stub end's net to 0 and every wire's Driver to none, clears every input's Source, gives the hardware
+// Fills the board's run lists (Components, TickObjects, Macros), sets every segment's
+// NetNumber and every stub end's net to 0, clears every input's Source, gives the hardware
 // components' drivers the root board's step as wait callback and calls every component's
 // PrepareRun and every driver's SimPrepare; then the same on every macro's inner board. No net
 // is resolved while PrepareRun runs.
@@ -77,11 +78,21 @@ void NumberNets(TPlatine& board, int& counter);
 // the wire hint show for it), or nullptr: an input's Source, the first of an output's joined
 // outputs, a macro's Input/OutputDrivers, a macro pin component's StubDrivers.
 TBauteilPin* StubDriver(const TPinStub& stub);
+// The output driving the net of a wire in the run resolved last (what the live display and the
+// wire hint show for it), or nullptr: a wire not numbered in that run (drawn since) or on a net
+// that no output drives.
+TBauteilPin* WireDriver(const TSegment& wire);
+// The output driving each net of the run resolved last, by net number (entry 0: none), kept on the
+// main board of the given board (TPlatine::NetDriverTable) and made there when first asked for:
+// over the run's lists of components, which keep the order of the preparation, so that an edit
+// during the run (objects brought to the front or sent to the back, wires drawn) changes no net's
+// driver. Removing components or changing their pins drops it; it is made again from what is left.
+const std::vector<TBauteilPin*>& NetDriverTable(TPlatine& board);
 // The components in net-driver order: a macro contributes, in its place, the collection of its
 // inner board; macro pins are left out.
 std::vector<TIOBauteil*> CollectComponents(TPlatine& root);
-// Every input's Source, every macro's InputDrivers / OutputDrivers, every macro pin component's
-// StubDrivers and every wire's Driver, recursively.
+// Every input's Source, every macro's InputDrivers / OutputDrivers and every macro pin
+// component's StubDrivers, recursively; the wires' drivers are then looked up by net number.
 void ResolveDrivers(TPlatine& board);
 // Connects every DDE client component (recursively) through the shared conversations.
 void SetUpDdeConversations(TPlatine& board);

@@ -27,7 +27,7 @@ struct TWire {
 
 std::vector<TWire> WiresOf(const TPlatine& board) {
     std::vector<TWire> list;
-    for (const TSegment* s : Wires(board)) list.push_back({s->X1, s->Y1, s->X2, s->Y2, s->StartDot, s->EndDot});
+    for (const TSegment* s : Wires(board)) list.push_back({s->X, s->Y, s->X2, s->Y2, s->StartDot, s->EndDot});
     std::sort(list.begin(), list.end());
     return list;
 }

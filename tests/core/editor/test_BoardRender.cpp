@@ -172,7 +172,7 @@ TEST(BoardRender, SmallCircuitPictureAtZoomOneAndFour) {
         ASSERT_TRUE(Render(c.board, QSize(600, 400)).save(path));
         QImage image(path);
         ASSERT_FALSE(image.isNull());
-        const QPoint wireMiddle((c.wire->X1 + c.wire->X2) / 2, c.wire->Y1);
+        const QPoint wireMiddle((c.wire->X + c.wire->X2) / 2, c.wire->Y);
         EXPECT_TRUE(Dark(LineColourAtBoard(image, c.board, wireMiddle))) << zoom;
         EXPECT_EQ(PixelAtBoard(image, c.board, QPoint(1350, 1400)), BoardColors().Background) << zoom;
         // Inside the gate's body: the light body colours.
@@ -205,7 +205,7 @@ TEST(BoardRender, LiveDisplayPaintsChangedWires) {
     SetShowLevels(board, true);
     EXPECT_TRUE(c.wire->ShowLevels);
     TBauteilPin& out = *c.gate->Outputs[0];
-    const QPoint wireMiddle((c.wire->X1 + c.wire->X2) / 2, c.wire->Y1);
+    const QPoint wireMiddle((c.wire->X + c.wire->X2) / 2, c.wire->Y);
 
     QImage image = Render(board, QSize(1200, 800));
     TBoardCanvas canvas(&image);

@@ -625,7 +625,7 @@ TEST(ObjectPools, LiveObjectsKeepTheirPlacesWhileOthersComeAndGo) {
         ++n;
         pins[i]->Value = static_cast<long double>(n) + 0.5L;
         pins[i]->OwnValue = -static_cast<long double>(n);
-        static_cast<TSegment&>(*segments[i]).X1 = static_cast<int>(n);
+        static_cast<TSegment&>(*segments[i]).X = static_cast<int>(n);
         static_cast<TSegment&>(*segments[i]).NetNumber = static_cast<int>(-n);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pins[i].get()) % alignof(TBauteilPin), 0u);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(segments[i].get()) % alignof(TSegment), 0u);
@@ -640,7 +640,7 @@ TEST(ObjectPools, LiveObjectsKeepTheirPlacesWhileOthersComeAndGo) {
         ++n;
         EXPECT_EQ(pins[i]->Value, static_cast<long double>(n) + 0.5L);
         EXPECT_EQ(pins[i]->OwnValue, -static_cast<long double>(n));
-        EXPECT_EQ(static_cast<TSegment&>(*segments[i]).X1, n);
+        EXPECT_EQ(static_cast<TSegment&>(*segments[i]).X, n);
         EXPECT_EQ(static_cast<TSegment&>(*segments[i]).NetNumber, -n);
     }
 }

@@ -14,6 +14,7 @@
 #include "core/board/Bt_pin.h"
 #include "core/board/Segment.h"
 #include "core/editor/BoardEditor.h"
+#include "core/editor/BoardRender.h"
 #include "core/run/Netze.h"
 
 namespace nemrix {
@@ -112,7 +113,7 @@ const NetCase kNetCases[] = {
          EXPECT_EQ(In(p, 0)->Source, nullptr);
          EXPECT_EQ(In(q, 0)->Source, nullptr);
          EXPECT_EQ(In(lonely, 0)->Source, nullptr);
-         EXPECT_EQ(wire.Driver, nullptr);
+         EXPECT_EQ(WireDriver(wire), nullptr);
          EXPECT_EQ(NetOf(In(p, 0)), NetOf(In(q, 0)));
          EXPECT_NE(NetOf(In(p, 0)), NetOf(In(lonely, 0))) << "every pin has a net of its own stub";
          EXPECT_TRUE(p.GetInputBool(0)) << "unconnected input reads high";
@@ -130,8 +131,8 @@ const NetCase kNetCases[] = {
          TSegment& w2 = h.Connect(a, 0, p, 0);
          h.Start();
          EXPECT_EQ(In(p, 0)->Source, Out(a, 0));
-         EXPECT_EQ(w1.Driver, Out(a, 0));
-         EXPECT_EQ(w2.Driver, Out(a, 0));
+         EXPECT_EQ(WireDriver(w1), Out(a, 0));
+         EXPECT_EQ(WireDriver(w2), Out(a, 0));
          b.High = true;
          h.Step();
          EXPECT_EQ(p.Values[0], 5.0L) << "B high drives the net through A's Source";
@@ -153,7 +154,7 @@ const NetCase kNetCases[] = {
          h.Start();
          EXPECT_EQ(In(p, 0)->Source, Out(a, 0));
          EXPECT_EQ(In(q, 0)->Source, Out(b, 0));
-         EXPECT_EQ(v->Driver, Out(b, 0));
+         EXPECT_EQ(WireDriver(*v), Out(b, 0));
      }},
     {"MacroPinBothWays",
      [](CircuitHarness& h) {
@@ -220,13 +221,16 @@ const NetCase kNetCases[] = {
              return &h.AddMacroPin(deep);
          }();
          auto& a = h.AddOn<TTestSource>(*deep.InnerBoard());
-         h.Wire(a, *Out(a, 0), *In(deepOut, 0));
-         h.Wire(deep, *Out(deep, 0), *In(pinOut, 0));
+         TSegment& deepest = h.Wire(a, *Out(a, 0), *In(deepOut, 0));
+         TSegment& middle = h.Wire(deep, *Out(deep, 0), *In(pinOut, 0));
          auto& b = h.Add<TTestSource>();
          auto& p = h.Add<TTestProbe>();
-         h.Wire(m, *Out(m, 0), *In(p, 0));
-         h.Wire(b, *Out(b, 0), *In(p, 0));
+         TSegment& fromMacro = h.Wire(m, *Out(m, 0), *In(p, 0));
+         TSegment& fromB = h.Wire(b, *Out(b, 0), *In(p, 0));
          h.Start();
+         for (const TSegment* wire : {&deepest, &middle, &fromMacro, &fromB}) {
+             EXPECT_EQ(WireDriver(*wire), Out(a, 0)) << "every wire of the net, on every board";
+         }
          EXPECT_EQ(deep.InnerBoard()->BoardName, "MAIN_MCR1_MCR1");
          EXPECT_EQ(In(p, 0)->Source, Out(a, 0));
          const std::vector<TBauteilPin*> joined{Out(a, 0), Out(b, 0)};
@@ -260,7 +264,7 @@ TEST(RunNetsChain, HundredThousandSegments) {
     TSegment* last = h.Main().CreateSegment(at, QPoint(to.StubX, to.StubY));
     h.Start();
     EXPECT_EQ(In(p, 0)->Source, Out(src, 0));
-    EXPECT_EQ(last->Driver, Out(src, 0));
+    EXPECT_EQ(WireDriver(*last), Out(src, 0));
     src.Set(0, 2.5L);
     h.Step();
     EXPECT_EQ(p.Values[0], 2.5L);
@@ -358,8 +362,8 @@ TEST(RunNetsStubEnds, NumbersWiresAndStubEndsAndTheirDrivers) {
         EXPECT_EQ(In(*reader, 0)->Source, Out(a, 0)) << reader->Label();
     }
     EXPECT_EQ(In(p, 1)->Source, nullptr) << "a wire passing a stub end does not join it";
-    EXPECT_EQ(passing->Driver, nullptr);
-    EXPECT_EQ(loose->Driver, Out(a, 0));
+    EXPECT_EQ(WireDriver(*passing), nullptr);
+    EXPECT_EQ(WireDriver(*loose), Out(a, 0));
 
     const std::vector<std::pair<TPinStub, TBauteilPin*>> drivers{
         {{&a, Out(a, 0), false, 0}, Out(a, 0)},        {{&p, In(p, 1), true, 1}, nullptr},
@@ -374,6 +378,95 @@ TEST(RunNetsStubEnds, NumbersWiresAndStubEndsAndTheirDrivers) {
     EXPECT_EQ(editor.WireDriverAt(main.BoardToDevice(QPoint(bOut.StubX, bOut.StubY))), &bOut)
         << "the wire hint on an unconnected output's stub end";
 }
+
+// The wires' drivers and the live levels drawn from them stay those of the run's preparation
+// while the board is edited during the run: objects brought to the front change the list order
+// but not which output drives a net, a wire drawn since has no driver and keeps its level, and an
+// output removed is never read again (the next in the preparation's order drives what is left).
+struct TRunEdit {
+    const char* name;
+    std::function<TSegment*(CircuitHarness&, TTestSource& a, TTestSource& b)> edit;  // a wire drawn, or none
+    bool driverRemoved;  // A is gone: B drives the net
+};
+
+void PrintTo(const TRunEdit& e, std::ostream* os) { *os << e.name; }
+
+class RunNetsEdits : public ::testing::TestWithParam<TRunEdit> {};
+
+TEST_P(RunNetsEdits, WireDriversAndLiveLevelsFollowTheRun) {
+    CircuitHarness h;
+    TPlatine& main = h.Main();
+    auto& a = h.Add<TTestSource>();
+    auto& b = h.Add<TTestSource>();
+    auto& p = h.Add<TTestProbe>();
+    TSegment& fromB = h.Connect(b, 0, p, 0);
+    TSegment& fromA = h.Connect(a, 0, p, 0);
+    auto& q = h.Add<TTestProbe>();
+    TSegment& other = h.Connect(b, 0, q, 0);  // B's output stub: the same net
+    h.Start();
+    ASSERT_EQ(WireDriver(fromA), Out(a, 0));
+    main.DropNetDriverTable();  // made again when first asked for, after the edit unless it asks
+
+    TSegment* drawn = GetParam().edit(h, a, b);
+    if (drawn != nullptr) EXPECT_EQ(WireDriver(*drawn), nullptr) << "a wire drawn during the run";
+    TBauteilPin* expected = GetParam().driverRemoved ? Out(b, 0) : Out(a, 0);
+    for (const TSegment* wire : {&fromA, &fromB, &other}) EXPECT_EQ(WireDriver(*wire), expected);
+
+    // The live display reads the level of the net's driver (B's output at the other level while
+    // A drives): low, then high.
+    for (const long double level : {0.0L, 5.0L}) {
+        if (!GetParam().driverRemoved) Out(b, 0)->Value = 5.0L - level;
+        expected->Value = level;
+        const bool drawnBefore = drawn != nullptr && drawn->LiveHigh;
+        DrawWireStates(main, nullptr);
+        for (const TSegment* wire : {&fromA, &fromB, &other}) {
+            EXPECT_EQ(wire->LiveHigh, level >= 2.5L) << "level " << level;
+        }
+        if (drawn != nullptr) EXPECT_EQ(drawn->LiveHigh, drawnBefore) << "a wire drawn since keeps its level";
+    }
+    h.Stop();
+}
+
+const TRunEdit kRunEdits[] = {
+    {"NoEdit", [](CircuitHarness&, TTestSource&, TTestSource&) -> TSegment* { return nullptr; }, false},
+    {"DriverBroughtToFront",
+     [](CircuitHarness& h, TTestSource& a, TTestSource& b) -> TSegment* {
+         // A goes behind B in the list: collecting the board's objects anew would make B the driver.
+         TBoardEditor editor(&h.Main());
+         h.Main().SelectAll(false);
+         h.Main().SelectObject(&a, true);
+         editor.BringSelectionToFront();
+         EXPECT_GT(h.Main().IndexOf(&a), h.Main().IndexOf(&b));
+         return nullptr;
+     },
+     false},
+    {"TableMadeBeforeTheDriverComesToFront",
+     [](CircuitHarness& h, TTestSource& a, TTestSource&) -> TSegment* {
+         DrawWireStates(h.Main(), nullptr);
+         TBoardEditor editor(&h.Main());
+         h.Main().SelectAll(false);
+         h.Main().SelectObject(&a, true);
+         editor.BringSelectionToFront();
+         return nullptr;
+     },
+     false},
+    {"WireDrawn",
+     [](CircuitHarness& h, TTestSource& a, TTestSource&) -> TSegment* {
+         const TBauteilPin& out = *Out(a, 0);
+         return h.Main().CreateSegment(QPoint(out.StubX, out.StubY), QPoint(out.StubX, out.StubY + 400));
+     },
+     false},
+    {"DriverRemovedAfterTheTableWasMade",
+     [](CircuitHarness& h, TTestSource& a, TTestSource&) -> TSegment* {
+         DrawWireStates(h.Main(), nullptr);
+         h.Main().RemoveObject(&a);
+         return nullptr;
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(DuringTheRun, RunNetsEdits, ::testing::ValuesIn(kRunEdits),
+                         [](const ::testing::TestParamInfo<TRunEdit>& info) { return std::string(info.param.name); });
 
 TEST(RunPrepare, PrepareRunSeesNoResolvedNets) {
     CircuitHarness h;
@@ -471,7 +564,7 @@ TEST(RunPrepare, RunListsAndLiveFlags) {
     EXPECT_EQ(h.Main().Components, (std::vector<TIOBauteil*>{&src, &t, &m}));
     EXPECT_EQ(h.Main().TickObjects, std::vector<TBauteil*>{&t});
     EXPECT_EQ(h.Main().Macros, std::vector<TMakro*>{&m});
-    EXPECT_EQ(h.Main().Wires.size(), 1u) << "the wire (the stub ends are no segments)";
+    EXPECT_EQ(h.Main().Objects.size(), 4u) << "three components and the wire (the stub ends are no objects)";
     EXPECT_TRUE(t.ShowLevels);
     RefreshDisplays(h.Main());
     EXPECT_EQ(t.Ticks, 1);

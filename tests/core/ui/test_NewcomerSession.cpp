@@ -15,6 +15,7 @@
 #include "components/digital/Bt_And.h"
 #include "core/board/Segment.h"
 #include "core/files/ProjectFile.h"
+#include "core/run/Netze.h"
 #include "core/text/PinValueText.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Hintbox.h"
@@ -154,10 +155,10 @@ TEST_F(NewcomerSession, WireValueBesideTheMouseWithinOneDisplayTick) {
     Panel()->hide();  // nothing over the board
     TSegment* wire = nullptr;
     for (TSegment* s : test::Wires(Board())) {
-        if (s->Driver == source->Outputs[0].get()) wire = s;
+        if (WireDriver(*s) == source->Outputs[0].get()) wire = s;
     }
     ASSERT_NE(wire, nullptr);
-    const QPoint device = Board().BoardToDevice(QPoint((wire->X1 + wire->X2) / 2, (wire->Y1 + wire->Y2) / 2));
+    const QPoint device = Board().BoardToDevice(QPoint((wire->X + wire->X2) / 2, (wire->Y + wire->Y2) / 2));
     ASSERT_NE(form->BoardView().Editor().WireDriverAt(device), nullptr);
     const QPoint global = form->BoardView().viewport()->mapToGlobal(device);
     QCursor::setPos(global);
