@@ -1,6 +1,9 @@
 #include "core/model/SharedText.h"
 
+#include <array>
+#include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,12 +12,21 @@ namespace nemrix {
 
 namespace {
 
-// The kept texts of the program. Its elements keep their addresses for good (a node container
-// that is never freed), so a text may be held across the program's end.
+// The kept texts of the program, each at a place from 1 on. The texts keep their addresses for
+// good (the keys of a node container that is never freed), so a text may be held across the
+// program's end. The places are read without the lock: a place's chunk is published before Share
+// gives the place out, and neither changes afterwards.
+constexpr uint32_t kChunkBits = 12;
+constexpr uint32_t kChunkSize = 1U << kChunkBits;
+constexpr uint32_t kChunks = 1U << 16;  // up to 2^28 texts, which would take more than 8 GB
+
 struct TKeptTexts {
     std::mutex Lock;
-    std::unordered_set<std::string> Texts;
+    std::unordered_map<std::string, uint32_t> Places;
+    uint32_t Next = 1;
 };
+
+std::array<std::atomic<const std::string**>, kChunks> g_chunks{};
 
 TKeptTexts& KeptTexts() {
     static auto* texts = new TKeptTexts;  // never freed: texts of static objects outlive exit
@@ -23,13 +35,28 @@ TKeptTexts& KeptTexts() {
 
 }  // namespace
 
-std::uintptr_t TSharedText::Share(std::string_view text) {
+uint32_t TSharedText::Share(std::string_view text) {
     if (text.empty()) return 0;
     TKeptTexts& kept = KeptTexts();
     const std::lock_guard<std::mutex> lock(kept.Lock);
-    const std::string& copy = *kept.Texts.emplace(text).first;
-    static_assert(alignof(std::string) > kFlagBit, "the flag needs the lowest address bit");
-    return reinterpret_cast<std::uintptr_t>(&copy);
+    const auto found = kept.Places.find(std::string(text));
+    if (found != kept.Places.end()) return found->second << 1;
+    const uint32_t place = kept.Next;
+    if (place >> kChunkBits >= kChunks) throw std::length_error("too many distinct texts");
+    const std::string& copy = kept.Places.emplace(std::string(text), place).first->first;
+    std::atomic<const std::string**>& chunk = g_chunks[place >> kChunkBits];
+    const std::string** places = chunk.load(std::memory_order_relaxed);
+    if (places == nullptr) {
+        places = new const std::string*[kChunkSize]();  // kept for good, like the texts
+        chunk.store(places, std::memory_order_release);
+    }
+    places[place & (kChunkSize - 1)] = &copy;
+    ++kept.Next;
+    return place << 1;
+}
+
+const std::string& TSharedText::Kept(uint32_t place) {
+    return *g_chunks[place >> kChunkBits].load(std::memory_order_acquire)[place & (kChunkSize - 1)];
 }
 
 const std::string& TSharedText::EmptyText() {

@@ -377,11 +377,11 @@ TEST(Geometry, HitTestMapsTheOuterRectToDevicePixels) {
 TEST(Pins, CountChangesRenameAndNotify) {
     auto gate = NewGate(2, 1);
     int changing = 0, changed = 0;
-    gate->OnPinsChanging = [&](TIOBauteil* sender) {
+    gate->OnPinsChange.SetBefore([&](TIOBauteil* sender) {
         EXPECT_EQ(sender, gate.get());
         ++changing;
-    };
-    gate->OnPinsChanged = [&](TIOBauteil*) { ++changed; };
+    });
+    gate->OnPinsChange.SetAfter([&](TIOBauteil*) { ++changed; });
 
     gate->SetInputCount(2);
     EXPECT_EQ(changing, 1);

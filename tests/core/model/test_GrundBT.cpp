@@ -62,8 +62,8 @@ struct TRunScope {
 
 TEST(GrundBT, StubsBodyAndLabelsAtTheirBoardCoordinates) {
     auto c = NewObject<TTestBT>();
-    EXPECT_EQ(c->BodyColor1, 0xFAFAFAu);
-    EXPECT_EQ(c->BodyColor2, 0xE0E0E0u);
+    EXPECT_EQ(c->BodyColor1(), 0xFAFAFAu);
+    EXPECT_EQ(c->BodyColor2(), 0xE0E0E0u);
     ASSERT_EQ(c->BodyRect, (TRect{100, 100, 200, 300}));
     c->Inputs[0]->WireAttached = true;
     TCanvas canvas;
