@@ -630,6 +630,7 @@ namespace {
 // are read without the lock: a place is filled before any component holds it, and never changes.
 constexpr uint8_t kPairElsewhere = 255;
 constexpr uint64_t Pack(uint32_t first, uint32_t second) { return first | uint64_t{second} << 32; }
+constexpr uint64_t kDefaultPair = Pack(0xFAFAFA, 0xE0E0E0);
 
 struct TBodyColourPairs {
     std::mutex Lock;
@@ -637,7 +638,7 @@ struct TBodyColourPairs {
     int Count = 1;
     std::unordered_map<const void*, uint64_t> Elsewhere;
 
-    TBodyColourPairs() { Pairs[0].store(Pack(0xFAFAFA, 0xE0E0E0), std::memory_order_relaxed); }
+    TBodyColourPairs() { Pairs[0].store(kDefaultPair, std::memory_order_relaxed); }
 };
 
 TBodyColourPairs& BodyColourPairs() {
@@ -656,7 +657,7 @@ uint64_t BodyColourPair(const void* holder, uint8_t place) {
 }  // namespace
 
 TGrundBT::TGrundBT() {
-    SetBodyColors(0xFAFAFA, 0xE0E0E0);
+    bodyColours_ = 0;  // the default pair
     pinLabelColour_ = cBlack;
 }
 
@@ -673,6 +674,10 @@ uint32_t TGrundBT::BodyColor2() const { return static_cast<uint32_t>(BodyColourP
 
 void TGrundBT::SetBodyColors(uint32_t first, uint32_t second) {
     const uint64_t pair = Pack(first, second);
+    if (pair == kDefaultPair && bodyColours_ != kPairElsewhere) {  // every new component
+        bodyColours_ = 0;
+        return;
+    }
     TBodyColourPairs& pairs = BodyColourPairs();
     const std::lock_guard<std::mutex> guard(pairs.Lock);
     for (int i = 0; i < pairs.Count; ++i) {

@@ -31,7 +31,7 @@ public:
     using TPinList = TOwnedPins;
     // One word; a board hands the same handler to every component on it.
     using TNotifyEvent = TSharedHandler<TIOBauteil*>;
-    // Before and after the pins change, in one word.
+    // Before and after the pins change, in 32 bits.
     using TPinsChangeHandlers = TSharedHandlerPair<TIOBauteil*>;
 
     static constexpr std::size_t kElementClassNameLength = 20;  // ShortString[20]
@@ -45,9 +45,9 @@ public:
     void AfterConstruction() override;
 
     // The small fields first: with the base's they fill the object's first 40 bytes. Then the
-    // pin lists: a run reads them on every step, next to the object's start. The texts every
-    // component of a class shares (tag and element class: half a word each; the default caption:
-    // one word).
+    // pin lists (two words a side): a run reads them on every step, next to the object's start.
+    // The texts every component of a class shares (tag, element class, the default caption) and
+    // the pin-change handlers every component of a board shares take 32 bits each.
     static constexpr int PinPitch = 20;
     bool Mirrored : 1 = false;  // inputs on the right, outputs on the left
     bool RuntimeAdjustable : 1 = false;

@@ -3,10 +3,11 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <stdexcept>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "core/model/PlaceTable.h"
 
 namespace nemrix {
 
@@ -69,6 +70,7 @@ const std::string& TSharedText::EmptyText() {
 struct TCountedText::TEntry {
     std::string Text;
     std::size_t Holders = 0;
+    uint32_t Place = 0;
 };
 
 namespace {
@@ -77,6 +79,7 @@ struct TCountedTexts {
     std::mutex Lock;
     // Keyed by the entry's own text.
     std::unordered_map<std::string_view, std::unique_ptr<TCountedText::TEntry>> Entries;
+    TPlaceTable Places;
 };
 
 TCountedTexts& CountedTexts() {
@@ -86,8 +89,8 @@ TCountedTexts& CountedTexts() {
 
 }  // namespace
 
-TCountedText::TEntry* TCountedText::Hold(std::string_view text) {
-    if (text.empty()) return nullptr;
+uint32_t TCountedText::Hold(std::string_view text) {
+    if (text.empty()) return 0;
     TCountedTexts& kept = CountedTexts();
     const std::lock_guard<std::mutex> lock(kept.Lock);
     auto it = kept.Entries.find(text);
@@ -96,44 +99,54 @@ TCountedText::TEntry* TCountedText::Hold(std::string_view text) {
         entry->Text.assign(text);
         const std::string_view key = entry->Text;
         it = kept.Entries.emplace(key, std::move(entry)).first;
+        try {
+            it->second->Place = kept.Places.Add(it->second.get());
+        } catch (...) {
+            kept.Entries.erase(it);
+            throw;
+        }
     }
     ++it->second->Holders;
-    return it->second.get();
+    return it->second->Place;
 }
 
-void TCountedText::AddHolder(TEntry* entry) {
-    if (entry == nullptr) return;
+void TCountedText::AddHolder(uint32_t place) {
+    if (place == 0) return;
     TCountedTexts& kept = CountedTexts();
     const std::lock_guard<std::mutex> lock(kept.Lock);
-    ++entry->Holders;
+    ++static_cast<TEntry*>(kept.Places.Get(place))->Holders;
 }
 
-void TCountedText::DropHolder(TEntry* entry) noexcept {
-    if (entry == nullptr) return;
+void TCountedText::DropHolder(uint32_t place) noexcept {
+    if (place == 0) return;
     TCountedTexts& kept = CountedTexts();
     const std::lock_guard<std::mutex> lock(kept.Lock);
-    if (--entry->Holders == 0) kept.Entries.erase(std::string_view(entry->Text));
+    auto* entry = static_cast<TEntry*>(kept.Places.Get(place));
+    if (--entry->Holders == 0) {
+        kept.Places.Remove(place);
+        kept.Entries.erase(std::string_view(entry->Text));
+    }
 }
 
 TCountedText& TCountedText::operator=(const TCountedText& other) {
-    if (entry_ != other.entry_) {
-        AddHolder(other.entry_);
-        DropHolder(entry_);
-        entry_ = other.entry_;
+    if (place_ != other.place_) {
+        AddHolder(other.place_);
+        DropHolder(place_);
+        place_ = other.place_;
     }
     return *this;
 }
 
 TCountedText& TCountedText::operator=(std::string_view text) {
-    TEntry* entry = Hold(text);  // before the old text goes: text may be the old text itself
-    DropHolder(entry_);
-    entry_ = entry;
+    const uint32_t place = Hold(text);  // before the old text goes: text may be the old text itself
+    DropHolder(place_);
+    place_ = place;
     return *this;
 }
 
 const std::string& TCountedText::str() const {
     static const std::string empty;
-    return entry_ == nullptr ? empty : entry_->Text;
+    return place_ == 0 ? empty : static_cast<const TEntry*>(CountedTexts().Places.Get(place_))->Text;
 }
 
 std::size_t TCountedText::KeptCount() {

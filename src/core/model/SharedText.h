@@ -55,26 +55,26 @@ private:
 
 // TCountedText: a text that many objects may hold alike but that users also set freely (a
 // component's caption, by default its type name). Equal texts are kept once while any object holds
-// them and freed with the last holder, held as one word. It reads like a const std::string; every
+// them and freed with the last holder, held as 32 bits (the kept text's place, TPlaceTable). It reads like a const std::string; every
 // change goes through assignment or clear().
 class TCountedText : public TStringReader<TCountedText> {
 public:
     TCountedText() = default;
-    TCountedText(std::string_view text) : entry_(Hold(text)) {}    // NOLINT: implicit on purpose
-    TCountedText(const std::string& text) : entry_(Hold(text)) {}  // NOLINT: implicit on purpose
-    TCountedText(const char* text) : entry_(Hold(text)) {}         // NOLINT: implicit on purpose
-    TCountedText(const TCountedText& other) : entry_(other.entry_) { AddHolder(entry_); }
+    TCountedText(std::string_view text) : place_(Hold(text)) {}    // NOLINT: implicit on purpose
+    TCountedText(const std::string& text) : place_(Hold(text)) {}  // NOLINT: implicit on purpose
+    TCountedText(const char* text) : place_(Hold(text)) {}         // NOLINT: implicit on purpose
+    TCountedText(const TCountedText& other) : place_(other.place_) { AddHolder(place_); }
     TCountedText& operator=(const TCountedText& other);
     TCountedText& operator=(std::string_view text);
     TCountedText& operator=(const std::string& text) { return *this = std::string_view(text); }
     TCountedText& operator=(const char* text) { return *this = std::string_view(text); }
-    ~TCountedText() { DropHolder(entry_); }
+    ~TCountedText() { DropHolder(place_); }
 
     void clear() { *this = std::string_view(); }
     const std::string& str() const;
-    bool empty() const { return entry_ == nullptr; }
+    bool empty() const { return place_ == 0; }
 
-    friend bool operator==(const TCountedText& a, const TCountedText& b) { return a.entry_ == b.entry_; }
+    friend bool operator==(const TCountedText& a, const TCountedText& b) { return a.place_ == b.place_; }
 
     // How many distinct texts are kept (for tests).
     static std::size_t KeptCount();
@@ -82,12 +82,12 @@ public:
     struct TEntry;  // a kept text and its holders
 
 private:
-    // The kept entry of a text, with one more holder; nullptr for the empty text.
-    static TEntry* Hold(std::string_view text);
-    static void AddHolder(TEntry* entry);
-    static void DropHolder(TEntry* entry) noexcept;
+    // The place of a text's kept entry, with one more holder; 0 for the empty text.
+    static uint32_t Hold(std::string_view text);
+    static void AddHolder(uint32_t place);
+    static void DropHolder(uint32_t place) noexcept;
 
-    TEntry* entry_ = nullptr;
+    uint32_t place_ = 0;
 };
 
 }  // namespace nemrix

@@ -628,6 +628,32 @@ TEST(Record, EveryRecordVersionIsKeptAsStored) {
     }
 }
 
+// A help context is held in two bytes: every value reads back, in the field or kept elsewhere, also
+// after it was copied, changed back, and its component freed (the next one in its place starts anew).
+TEST(Component, HelpContextKeepsEveryValue) {
+    const int cases[] = {0,     1000,  37000, 42000, 65534, 65535, 65536, -1, -32768, 100000,
+                         std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+    for (const int value : cases) {
+        SCOPED_TRACE(value);
+        auto gate = NewGate(2, 1);
+        EXPECT_EQ(gate->HelpContext, 1000);
+        gate->HelpContext = value;
+        EXPECT_EQ(gate->HelpContext, value);
+        auto other = NewGate(1, 1);
+        other->HelpContext = 70000;
+        other->HelpContext = gate->HelpContext;
+        EXPECT_EQ(other->HelpContext, value);
+        other->HelpContext = 36010;
+        EXPECT_EQ(other->HelpContext, 36010);
+        EXPECT_EQ(gate->HelpContext, value);
+        TBauteil* const place = gate.get();
+        gate.reset();
+        auto next = NewGate(2, 1);
+        EXPECT_EQ(next.get(), place);
+        EXPECT_EQ(next->HelpContext, 1000);
+    }
+}
+
 // Objects come from pools by their size, over-aligned ones and big ones from the heap; every
 // place is aligned for its class, and a pool's places are reused.
 template <std::size_t Bytes, std::size_t Align>
