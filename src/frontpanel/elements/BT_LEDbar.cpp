@@ -6,13 +6,57 @@
 
 namespace nemrix {
 
+void PassBarValueToElement(const TIOBauteil& component, TBarLink& link, bool fast) {
+    // A plain number read straight from the source is compared and copied by its bits (see
+    // TExtendedBits); anything else as a value.
+    if (fast) {
+        const TBauteilPin* source = link.SourceNow();
+        if (!source->IsTextPin()) [[likely]] {
+            const TExtendedBits a(source->Value);
+            TBarKeep& keep = link.Keep();
+            TBarTrack& track = link.Held().EditOwn();
+            if (a.Plain() && track.Defers()) [[likely]] {
+                // The same plain number does not pass; another value (the last one passed is never
+                // a NaN) is less or greater.
+                if (keep.LastInTrack) [[likely]] {
+                    if (track.Passed(a)) return;
+                    track.Defer(a);
+                    link.Held().TouchOwn();
+                    return;
+                }
+                const TExtendedBits b = keep.LastBits();
+                if (a.SameBits(b)) return;
+                if (b.ExponentAboveZero()) {
+                    keep.LastInTrack = true;
+                    track.Defer(a);
+                    link.Held().TouchOwn();
+                    return;
+                }
+            } else if (a.Plain() && !keep.LastInTrack) {
+                // The rules run on the value now.
+                const TExtendedBits b = keep.LastBits();
+                if (a.SameBits(b)) return;
+                if (b.ExponentAboveZero()) {
+                    keep.SetLast(a);
+                    std::memcpy(&track.Wert, &source->Value, sizeof track.Wert);
+                    if (track.TakeHeld()) link.Held().TouchOwn();
+                    return;
+                }
+            }
+        }
+    }
+    PassBarValueAsValue(component, link);
+}
+
 void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link) {
     if (!link.Linked(component)) return;
     const long double value = link.Input0Value(component);
-    long double& last = link.Keep().LastValue;
+    TBarKeep& keep = link.Keep();
+    TStepValue<TBarTrack>* track = link.Value();
+    const long double last = keep.LastInTrack && track != nullptr ? track->OwnValue().PassedValue() : keep.Last();
     if (value < last || value > last) {
-        last = value;
-        if (TStepValue<TBarTrack>* track = link.Value()) {
+        keep.SetLast(value);
+        if (track != nullptr) {
             if (track->EditOwn().Take(value)) track->TouchOwn();
         } else {
             link.Face()->SetWert(value);
@@ -46,7 +90,7 @@ void TBTLedBar::Calculate() {
 }
 
 void TBTLedBar::SimStart() {
-    track_.Keep().LastValue = kNoValue;
+    track_.Keep().SetLast(kNoValue);
     if (TBarFace* face = track_.Get(*this)) face->ClearAtOnce();
 }
 

@@ -1,48 +1,64 @@
 #pragma once
 // The LED bar component: its input value goes to the LED bar element whenever it changed; a run
 // starts with the bar dark and the peak cleared.
+#include <cstdint>
+#include <cstring>
+
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/BarFace.h"
 #include "frontpanel/elements/DisplayLink.h"
 
 namespace nemrix {
 
-// What a bar component keeps of its own beside its element link: the value last passed on.
+// What a bar component keeps of its own beside its element link: the value it last passed on,
+// here or, when it deferred it, as the track's (TBarTrack::Passed). Bytes without alignment, so
+// that it lies on the cache line of the link's own words.
 struct TBarKeep {
     static constexpr long double kNoValue = -1e8L;
-    long double LastValue = kNoValue;
+
+    bool LastInTrack = false;
+
+    TExtendedBits LastBits() const {
+        uint64_t significand = 0;
+        uint16_t signExponent = 0;
+        std::memcpy(&significand, last_, sizeof significand);
+        std::memcpy(&signExponent, last_ + sizeof significand, sizeof signExponent);
+        return TExtendedBits(significand, signExponent);
+    }
+    long double Last() const { return LastBits().Value(); }
+    void SetLast(const TExtendedBits& bits) {
+        std::memcpy(last_, &bits.Significand, sizeof bits.Significand);
+        std::memcpy(last_ + sizeof bits.Significand, &bits.SignExponent, sizeof bits.SignExponent);
+        LastInTrack = false;
+    }
+    void SetLast(long double value) { SetLast(TExtendedBits(value)); }
+    // The link leaves the step value (its element changed): the last value is kept here.
+    void Leaving(const TBarTrack& track) {
+        if (LastInTrack) SetLast(track.PassedValue());
+    }
+
+    TBarKeep() { SetLast(kNoValue); }
+
+private:
+    unsigned char last_[10];
 };
 using TBarLink = TDisplayLink<TBarFace, TBarTrack, &TBarFace::StepTrack, TBarKeep>;
 
 // The bar components' shared step: input 0's value goes on when it is less or greater than the
-// last one (a NaN never passes), worked out in the component's step value when it has one.
+// last one (a NaN never passes), worked out in the component's step value when it has one (a
+// plain number is only kept there when the value defers it: TBarTrack::Defer).
 // PassBarValue the general way: through the face's setter, or any input as a value.
 void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link);
 
+// PassBarValue past the element check (out of line: the step without an element saves no
+// registers).
+// fast: SourcedState gave kFast.
+void PassBarValueToElement(const TIOBauteil& component, TBarLink& link, bool fast);
+
 inline void PassBarValue(const TIOBauteil& component, TBarLink& link) {
-    const auto state = link.State(component);
+    const auto state = link.SourcedState(component);
     if (state == link.kNoElement) return;
-    // A plain number read straight from the source is compared and copied by its bits (see
-    // TExtendedBits); anything else as a value.
-    if (state == link.kFast) {
-        const TBauteilPin* source = link.SourceNow();
-        if (source != nullptr && !link.Inverted() && !source->IsTextPin()) [[likely]] {
-            long double& last = link.Keep().LastValue;
-            const TExtendedBits a(source->Value);
-            const TExtendedBits b(last);
-            // The same plain number does not pass; another value (the last one passed is never
-            // a NaN) is less or greater.
-            if (a.Plain() && (a.SameBits(b) || b.ExponentAboveZero())) [[likely]] {
-                if (a.SameBits(b)) return;
-                std::memcpy(&last, &source->Value, sizeof last);
-                TBarTrack& track = link.Held().EditOwn();
-                std::memcpy(&track.Wert, &source->Value, sizeof track.Wert);
-                if (track.TakeHeld()) link.Held().TouchOwn();
-                return;
-            }
-        }
-    }
-    PassBarValueAsValue(component, link);
+    PassBarValueToElement(component, link, state == link.kFast);
 }
 
 class TBTLedBar : public TBTFront {

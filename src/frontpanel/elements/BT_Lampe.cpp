@@ -30,13 +30,13 @@ void TBTLampe::Paint(QPainter* canvas) {
 }
 
 void TBTLampe::Calculate() {
-    const auto state = volts_.State(*this);
+    const auto state = volts_.SourcedState(*this);
     if (state == volts_.kNoElement) return;
     // The input read straight from its source: a plain number is compared and stored by its bits
     // (see TExtendedBits); anything else as a value.
     if (state == volts_.kFast) {
         const TBauteilPin* source = volts_.SourceNow();
-        if (source != nullptr && !volts_.Inverted() && !source->IsTextPin()) [[likely]] {
+        if (!source->IsTextPin()) [[likely]] {
             TStepValue<long double>& volts = volts_.Held();
             const long double& in = source->Value;
             long double& held = volts.EditOwn();

@@ -31,7 +31,7 @@ void TBTLeuchtbalken::Calculate() {
 }
 
 void TBTLeuchtbalken::SimStart() {
-    track_.Keep().LastValue = TBarKeep::kNoValue;
+    track_.Keep().SetLast(TBarKeep::kNoValue);
     if (TBarFace* face = track_.Get(*this)) face->ClearAtOnce();
 }
 

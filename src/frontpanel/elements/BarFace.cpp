@@ -23,4 +23,49 @@ void TBarTrack::RangeChanged() {
                  : 0.0;
 }
 
+
+void TBarTrack::TakeFall(TOrderKey fall) {
+    int before = Ziel;
+    if (peakStored_) {
+        // The last rise: its level is the peak, and the one the fall is compared with.
+        before = KeyLevel(peak_.Get());
+        Spitze = before;
+        peakStored_ = false;
+    }
+    const int level = KeyLevel(fall);
+    if (before >= level) Spitze = level;  // a fall within its level
+    Ziel = level;
+}
+
+void TBarTrack::SettleDeferred() {
+    running_ = false;
+    const TOrderKey last = passed_.Get();
+    if (rose_) {
+        Spitze = KeyLevel(last);
+        rose_ = false;
+    } else {
+        TakeFall(last);
+    }
+    Wert = KeyBits(last).Value();
+    Prozent = Percent(Wert);
+    Ziel = Level(Prozent);
+    // Every level the values went to lies between the highest value's (the smallest level) and
+    // the lowest value's; the rules moved the level shown at once to each of them it allows.
+    const int top = KeyLevel(high_.Get());
+    const int bottom = KeyLevel(low_.Get());
+    const int before = Anzeige;
+    bool shown = false;
+    if (RiseAtOnce && FallAtOnce) {
+        shown = top != before || bottom != before;
+        Anzeige = Ziel;
+    } else if (RiseAtOnce) {
+        shown = top < before;
+        if (shown) Anzeige = top;
+    } else if (FallAtOnce) {
+        shown = bottom > before;
+        if (shown) Anzeige = bottom;
+    }
+    if (shown) ShowLevel(Anzeige);
+}
+
 }  // namespace nemrix

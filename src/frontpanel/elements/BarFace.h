@@ -1,7 +1,9 @@
 #pragma once
 // What the bar display components (LED bar, luminous bar) ask of their element, and the part of
 // a bar's state that follows its value.
+
 #include "frontpanel/elements/ElementOps.h"
+#include "frontpanel/elements/ExtendedBits.h"
 
 namespace nemrix {
 
@@ -33,9 +35,33 @@ inline constexpr TBarFractions kBarFractions = MakeBarFractions();
 // refreshes. Levels count along the bar: Level(p) = Base + int(f × Span) + 1, f = (100 − p) / 100
 // when a higher value has a smaller level (Downward), p / 100 otherwise.
 //
-// The rules run in every step of a bar's component, so the ones a value takes are written out
-// here; what the step needs of the range (its percent scale) is worked out when the range changes.
+// The LED bar's step does not run the rules on each value: it keeps the last value and what the
+// rules need of the values since they last ran (Defer: the highest and the lowest, the last that
+// rose), and the rules run on that at the refresh or whenever the element or the step's general
+// way looks at the state (Settle, which every rule and the elements' accessors call first). Only
+// a fall that follows a fall works out a level in the step. The luminous bar's step runs the
+// rules on each value.
+//
+// Layout (128 bytes): what the deferring step reads and writes lies in the first 48 bytes, so
+// that inside a display link (DisplayLink.h) it shares one cache line with the step value's own
+// words; the rules' state follows.
 struct TBarTrack {
+private:
+    // The step's last deferred value (kept after the rules ran on it), and of the values deferred
+    // since the rules last ran (while running_): the highest, the lowest, and the last that rose
+    // above the one before it when a value fell below that one since (while peakStored_).
+    TStoredKey passed_;
+    TStoredKey high_;
+    TStoredKey low_;
+    TStoredKey peak_;
+    bool running_ : 1 = false;
+    bool rose_ : 1 = false;  // the last value rose above the one before it
+    bool peakStored_ : 1 = false;
+    bool defers_ : 1 = true;  // the step defers its values (Defers)
+
+public:
+    long double Wert = 0;
+
 private:
     // The range (see SetRange) and 100 / |bis − von| as a double when that is a normal number
     // (else 0: the percent is divided out each time).
@@ -44,15 +70,9 @@ private:
     double bis_ = 100;
 
 public:
-    long double Wert = 0;
     // From the element (it sets them whenever it takes a value itself and at every refresh).
     int Base = 0;
     int Span = 10;
-    bool Downward = true;
-    bool RiseAtOnce = true;  // no rise timer: the shown level follows a rise at once
-    bool FallAtOnce = false;  // no fall timer
-    bool LedBar = true;  // the LED bar's rules (else the luminous bar's)
-    bool LevelPending = false;
 
     int Prozent = 0;
     int Ziel = 0;     // the level of the value
@@ -64,6 +84,12 @@ public:
     int PendingPercent = 0;
     int LastDrawn = -1;
 
+    bool Downward : 1 = true;
+    bool RiseAtOnce : 1 = true;  // no rise timer: the shown level follows a rise at once
+    bool FallAtOnce : 1 = false;  // no fall timer
+    bool LedBar : 1 = true;  // the LED bar's rules (else the luminous bar's)
+    bool LevelPending : 1 = false;
+
     // The range the percent counts in (the element's Von and Bis).
     double Von() const { return von_; }
     double Bis() const { return bis_; }
@@ -72,6 +98,20 @@ public:
         von_ = von;
         bis_ = bis;
         if (changed) RangeChanged();
+    }
+    // The element's settings, after the deferred values ran by the old ones.
+    void Shape(double von, double bis, int base, int span, bool downward, bool riseAtOnce, bool fallAtOnce,
+               bool ledBar) {
+        Settle();
+        SetRange(von, bis);
+        Base = base;
+        Span = span;
+        Downward = downward;
+        RiseAtOnce = riseAtOnce;
+        FallAtOnce = fallAtOnce;
+        LedBar = ledBar;
+        // The LED bar's levels fall as the value rises, as the deferred rules take them.
+        defers_ = ledBar && downward && span >= 0;
     }
     // BarPercent(value, Von(), Bis()).
     int Percent(long double value) const;
@@ -88,11 +128,16 @@ public:
     // (ShowLevel). True: a level now waits to be shown that did not before (the element is to be
     // marked changed).
     bool LedBarValue(long double value) {
+        Settle();
         Wert = value;
         return LedBarLevel(Percent(value));
     }
-    bool LedBarPercent(int p) { return LedBarLevel(p < 0 ? 0 : p > 100 ? 100 : p); }
+    bool LedBarPercent(int p) {
+        Settle();
+        return LedBarLevel(p < 0 ? 0 : p > 100 ? 100 : p);
+    }
     bool ShowLevel(int level) {
+        Settle();
         PendingLevel = level;
         if (LevelPending) return false;
         LevelPending = true;
@@ -100,11 +145,16 @@ public:
     }
     // The luminous bar's (SetWert, SetLEDProzent, DrawLevel); true: a new level to draw.
     bool LuminousValue(long double value) {
+        Settle();
         Wert = value;
         return LuminousLevel(Percent(value));
     }
-    bool LuminousPercent(int p) { return LuminousLevel(p < 0 ? 0 : p > 100 ? 100 : p); }
+    bool LuminousPercent(int p) {
+        Settle();
+        return LuminousLevel(p < 0 ? 0 : p > 100 ? 100 : p);
+    }
     bool DrawLevel(int level) {
+        Settle();
         if (level == (LevelPending ? PendingLevel : LastDrawn)) return false;  // drawn, or about to be
         PendingLevel = level;
         PendingPercent = Prozent;
@@ -114,7 +164,50 @@ public:
     // The value by the element's rules.
     bool Take(long double value) { return LedBar ? LedBarValue(value) : LuminousValue(value); }
     // Take of the value stored in Wert already.
-    bool TakeHeld() { return LedBar ? LedBarLevel(Percent(Wert)) : LuminousLevel(Percent(Wert)); }
+    bool TakeHeld() {
+        Settle();
+        return LedBar ? LedBarLevel(Percent(Wert)) : LuminousLevel(Percent(Wert));
+    }
+
+    // Whether the step keeps its plain values for the rules to run on later (Defer).
+    bool Defers() const { return defers_; }
+    // Whether the step's last deferred value is the plain number x.
+    bool Passed(const TExtendedBits& x) const { return passed_.Get() == OrderKey(x); }
+    long double PassedValue() const { return KeyBits(passed_.Get()).Value(); }
+    // The step's plain value (TExtendedBits::Plain), other than its last one: kept, and the rules
+    // run on it at Settle (Wert follows then). Only while Defers().
+    void Defer(const TExtendedBits& value) {
+        const TOrderKey key = OrderKey(value);
+        if (!running_) [[unlikely]] {
+            // The first value since the rules ran: its level is compared with Ziel's at Settle.
+            running_ = true;
+            rose_ = false;
+            peakStored_ = false;
+            high_.Set(key);
+            low_.Set(key);
+        } else {
+            // A value above the one before has a level at or above that one's: the peak goes to
+            // it whatever came before. One below it may stay on that one's level.
+            const TOrderKey last = passed_.Get();
+            if (key > last) {
+                rose_ = true;
+                peakStored_ = false;
+            } else if (rose_) {
+                peak_.Set(last);
+                peakStored_ = true;
+                rose_ = false;
+            } else [[unlikely]] {
+                TakeFall(last);
+            }
+            if (key > high_.Get()) high_.Set(key);
+            if (key < low_.Get()) low_.Set(key);
+        }
+        passed_.Set(key);
+    }
+    // The rules run on the values deferred since they last ran.
+    void Settle() {
+        if (running_) [[unlikely]] SettleDeferred();
+    }
 
 private:
     // p: 0 … 100.
@@ -147,7 +240,13 @@ private:
         return false;
     }
     void RangeChanged();
+    int KeyLevel(TOrderKey key) const { return Level(Percent(KeyBits(key).Value())); }
+    // The rules on a deferred value that fell below the one before it (the last that rose, when
+    // peakStored_; else the one whose level is Ziel): the peak and Ziel as they leave them.
+    [[gnu::noinline]] void TakeFall(TOrderKey fall);
+    [[gnu::noinline]] void SettleDeferred();
 };
+static_assert(sizeof(TBarTrack) == 128, "the deferring step's words in the first 48 bytes");
 
 // Within this of a half, a percent worked out with the scale is divided out again (the scale's
 // product lies within 1e-13 of the exact quotient).

@@ -10,39 +10,13 @@
 #include <limits>
 
 #include "core/model/Iobt.h"
+#include "frontpanel/elements/ExtendedBits.h"
 #include "frontpanel/elements/ElementOps.h"
 
 namespace nemrix {
 
 // Nothing kept beside the link.
 struct TNoKeep {};
-
-// The significand and the sign-and-exponent word of an x87 extended value: a step that only
-// compares and copies a value does it on these (the 80-bit loads and stores cost more than the
-// rest of such a step).
-struct TExtendedBits {
-    uint64_t Significand;
-    uint16_t SignExponent;
-
-    explicit TExtendedBits(const long double& x) {
-        static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
-        std::memcpy(&Significand, &x, sizeof Significand);
-        std::memcpy(&SignExponent, reinterpret_cast<const char*>(&x) + sizeof Significand, sizeof SignExponent);
-    }
-    // A normal number (not a zero, denormal, infinity or NaN, nor an encoding the FPU does not
-    // make): two of them are equal as values exactly when their bits are.
-    bool Plain() const {
-        const unsigned exponent = SignExponent & 0x7FFFu;
-        return exponent - 1u < 0x7FFEu && (Significand >> 63) != 0;
-    }
-    bool SameBits(const TExtendedBits& other) const {
-        return Significand == other.Significand && SignExponent == other.SignExponent;
-    }
-    // Not a zero, denormal or pseudo-denormal. A plain number and such a one with other bits are
-    // not equal as values: the other one is then another number, an infinity, a NaN, or an
-    // encoding the FPU refuses (which compares unordered, as a NaN).
-    bool ExponentAboveZero() const { return (SignExponent & 0x7FFFu) != 0; }
-};
 
 // A component's element link for a step that hands its element one value read from input 0.
 // Linked compares the element pointer and looks the face and the value up again only when the
@@ -72,7 +46,17 @@ public:
     template <class TComponent>
     TState State(const TComponent& component) const {
         if (component.FrontElement != element_) [[unlikely]] return kSlow;
-        if (mode_ != kAttached) [[unlikely]] return mode_ == kNone ? kNoElement : kSlow;
+        if ((mode_ & kModes) != kAttached) [[unlikely]] return (mode_ & kModes) == kNone ? kNoElement : kSlow;
+        if (!held_.Attached() || taken_ != TPinLinks::Now()) [[unlikely]] return kSlow;
+        return kFast;
+    }
+    // State for a step whose fast way takes input 0 only from a source and not inverted: kFast
+    // also means that SourceNow() is not nullptr and Inverted() false. One compare for the mode,
+    // the source and the inversion.
+    template <class TComponent>
+    TState SourcedState(const TComponent& component) const {
+        if (component.FrontElement != element_) [[unlikely]] return kSlow;
+        if (mode_ != (kAttached | kSourced)) [[unlikely]] return (mode_ & kModes) == kNone ? kNoElement : kSlow;
         if (!held_.Attached() || taken_ != TPinLinks::Now()) [[unlikely]] return kSlow;
         return kFast;
     }
@@ -84,10 +68,10 @@ public:
     template <class TComponent>
     bool Linked(const TComponent& component) {
         // An attached value left alone: its element went away (another may stand at its address).
-        if (component.FrontElement != element_ || (mode_ == kAttached && !held_.Attached())) [[unlikely]] {
+        if (component.FrontElement != element_ || ((mode_ & kModes) == kAttached && !held_.Attached())) [[unlikely]] {
             Resolve(component.FrontElement);
         }
-        return mode_ != kNone;
+        return (mode_ & kModes) != kNone;
     }
     // The element's face, or nullptr (no element, or one of another kind).
     template <class TComponent>
@@ -99,7 +83,7 @@ public:
     // The step value as the last Linked found it, or nullptr: the element takes its values through
     // the face's setters (the face hands out none, or another component's value holds the
     // element's). It holds its own value: the step uses SetOwn, PutOwn, EditOwn, TouchOwn.
-    TStepValue<V>* Value() { return mode_ == kAttached ? &held_ : nullptr; }
+    TStepValue<V>* Value() { return (mode_ & kModes) == kAttached ? &held_ : nullptr; }
 
     // Input 0's source (nullptr: open, or no input) and inversion, taken again when the pin links
     // changed.
@@ -126,20 +110,27 @@ public:
     const TKeep& Keep() const { return keep_; }
 
 private:
-    enum : uint8_t { kNone, kSetters, kAttached };
+    // mode_: one of the modes, and kSourced when input 0 has a source and is not inverted (as
+    // taken last).
+    enum : uint8_t { kNone, kSetters, kAttached, kModes = 3, kSourced = 4 };
 
     [[gnu::noinline]] void Resolve(TFP_Element* element) {
+        // What the kept state takes from the value before it leaves (the value may go with the
+        // element it was attached to).
+        if constexpr (requires { keep_.Leaving(held_.OwnValue()); }) keep_.Leaving(held_.OwnValue());
         held_.Detach();
         element_ = element;
         face_ = ElementOps<TFace>(element_);
         TStepValue<V>* home = face_ != nullptr ? (face_->*Which)() : nullptr;
-        mode_ = face_ == nullptr ? kNone : home != nullptr && held_.AttachTo(*home) ? kAttached : kSetters;
+        const uint8_t mode = face_ == nullptr ? kNone : home != nullptr && held_.AttachTo(*home) ? kAttached : kSetters;
+        mode_ = static_cast<uint8_t>(mode | (mode_ & kSourced));
     }
     [[gnu::noinline]] void Take(const TIOBauteil& component) {
         taken_ = TPinLinks::Now();  // first: a change while taking makes it old again
         const TBauteilPin* pin = component.Inputs.empty() ? nullptr : component.Inputs[0].get();
         source_ = pin != nullptr ? static_cast<const TBauteilPin*>(pin->Source) : nullptr;
         inverted_ = pin != nullptr && pin->Inverted;  // a missing input reads as an open one
+        mode_ = static_cast<uint8_t>((mode_ & kModes) | (source_ != nullptr && !inverted_ ? kSourced : 0));
     }
 
     static_assert(alignof(TStepValue<V>) <= 16, "the step value starts kColdHead bytes before a line");

@@ -117,6 +117,10 @@ const std::vector<TBarRun> kBarRuns = {
     {"a rise by small steps", {5, 6, 8, 13, 14, 31, R, 30, 29}},
     {"up, down and back", {50, R, 90, 50, R, 10, 50, R}},
     {"beyond both ends", {-30, 130, -30, R, 130, 45}},
+    {"falls in a row within and across levels", {95, R, 90, 85, 84, 83, 70, 69, 40, 39.5, 12, R, 11, 10.5, 3}},
+    {"rises and falls by turns", {0, 37, 74, 10, 47, 84, 20, 57, 94, 30, 67, 3, 40, R, 77, 13, 50, 87, 23, R}},
+    {"a fall back to where the run began", {50, R, 30, 20, 10, 50, R, 45, 55, 45}},
+    {"small moves within one level", {55, R, 54.9, 54.5, 56, 54.1, 58.9, 53, R}},
 };
 
 struct TBarSetting {
@@ -136,11 +140,13 @@ const TBarSetting kBarSettings[] = {
     {"rise at once, leftwards", 0, 0, true, TModus::Balken, TOrientation::LBlinks},
 };
 
+// askEachValue: the states are compared after every value too (else only at the refreshes, so
+// that the values between two refreshes reach the element's rules all at once).
 template <class TComponent, class TBar, class TSetterBar>
-void CheckBarRuns(QSize size) {
+void CheckBarRuns(QSize size, bool askEachValue) {
     for (const TBarSetting& setting : kBarSettings) {
         for (const TBarRun& run : kBarRuns) {
-            SCOPED_TRACE(std::string(setting.Name) + ", " + run.Name);
+            SCOPED_TRACE(std::string(setting.Name) + ", " + run.Name + (askEachValue ? ", asked" : ""));
             auto* stepped = new TBar;
             auto* setter = new TSetterBar;
             for (TBar* bar : {static_cast<TBar*>(stepped), static_cast<TBar*>(setter)}) {
@@ -165,7 +171,7 @@ void CheckBarRuns(QSize size) {
                     p->Sources[0].Value = v;
                     p->Component->Calculate();
                 }
-                EXPECT_EQ(BarState(*stepped), BarState(*setter));  // asked before the refresh too
+                if (askEachValue) EXPECT_EQ(BarState(*stepped), BarState(*setter));  // before the refresh
             }
             StepValueTest::Refresh();
             EXPECT_EQ(BarState(*stepped), BarState(*setter));
@@ -175,8 +181,63 @@ void CheckBarRuns(QSize size) {
 }
 
 TEST_F(StepValueTest, TheBarsShowWhatTheyShowWithAValuePerCall) {
-    CheckBarRuns<TBTLedBar, TLEDBAR, TSetterLedBar>(QSize(16, 81));
-    CheckBarRuns<TBTLeuchtbalken, TLeuchtbalken, TSetterLuminousBar>(QSize(16, 81));
+    for (const bool ask : {true, false}) {
+        CheckBarRuns<TBTLedBar, TLEDBAR, TSetterLedBar>(QSize(16, 81), ask);
+        CheckBarRuns<TBTLeuchtbalken, TLeuchtbalken, TSetterLuminousBar>(QSize(16, 81), ask);
+    }
+}
+
+TEST_F(StepValueTest, TheLedBarsWaitingValuesStayWithTheElementAndItsLastValueWithTheComponent) {
+    // Values the step kept for the rules go with the element when the component turns to
+    // another element before the refresh; the component's last value stays its own (the same
+    // value again does not pass to the new element), as with a bar that takes every value
+    // through its setter.
+    auto* stepped = new TLEDBAR;
+    auto* setter = new TSetterLedBar;
+    TPair a(NewObject<TBTLedBar>(), stepped, QSize(16, 81), 1);
+    TPair b(NewObject<TBTLedBar>(), setter, QSize(16, 81), 1);
+    const auto step = [&](double v) {
+        for (TPair* p : {&a, &b}) {
+            p->Sources[0].Value = v;
+            p->Component->Calculate();
+        }
+    };
+    for (TPair* p : {&a, &b}) p->Component->SimStart();
+    Refresh();
+    for (const double v : {20.0, 90.0, 40.0}) step(v);
+    auto* nextStepped = new TLEDBAR;
+    auto* nextSetter = new TSetterLedBar;
+    for (auto [pair, next] : {std::pair<TPair*, TFP_Element*>{&a, nextStepped}, {&b, nextSetter}}) {
+        next->setParent(&pair->Panel);
+        next->setGeometry(QRect(QPoint(40, 10), QSize(16, 81)));
+        {
+            // Another component showed 60 on the next element before.
+            TBauteilPin source;
+            auto other = NewObject<TBTLedBar>();
+            other->Inputs[0]->Source = &source;
+            other->SetFrontElement(next);
+            next->LinkedComponent = other.get();
+            for (const long double v : {10.0L, 60.0L}) {
+                source.Value = v;
+                other->Calculate();
+            }
+            other->SetFrontElement(nullptr);
+        }
+        Refresh();
+        pair->Element->LinkedComponent = nullptr;
+        next->LinkedComponent = pair->Component.get();
+        pair->Component->SetFrontElement(next);
+    }
+    step(40);  // the last value: passes on to neither new element
+    EXPECT_EQ(BarState(*nextStepped), BarState(*nextSetter));
+    for (const double v : {70.0, 30.0, 25.0}) step(v);
+    Refresh();
+    EXPECT_EQ(BarState(*stepped), BarState(*setter));
+    EXPECT_EQ(BarState(*nextStepped), BarState(*nextSetter));
+    EXPECT_EQ(stepped->Spitzenstufe(), 2);  // 90 %, held over the bar at 40 %
+    EXPECT_EQ(a.Picture(), b.Picture());
+    a.Element = nextStepped;
+    b.Element = nextSetter;
 }
 
 TEST_F(StepValueTest, APeakOfOneStepBetweenTwoRefreshesIsHeld) {

@@ -110,14 +110,7 @@ void ApplyStepTimer(QTimer& timer, int interval) {
 }
 
 void TLEDBAR::SyncTrack() {
-    TBarTrack& t = track_.Edit();
-    t.SetRange(Von, Bis);
-    t.Base = 0;
-    t.Span = n_;
-    t.Downward = true;
-    t.RiseAtOnce = attack_ == 0;
-    t.FallAtOnce = decay_ == 0;
-    t.LedBar = true;
+    track_.Edit().Shape(Von, Bis, 0, n_, true, attack_ == 0, decay_ == 0, true);
 }
 
 void TLEDBAR::Recolor() {
@@ -166,7 +159,7 @@ void TLEDBAR::SetLEDOrientation(TOrientation o) {
 
 void TLEDBAR::SetWert(long double value) {
     SyncTrack();
-    if (track_.Edit().LedBarValue(value)) MarkChanged(QRect());
+    if (EditTrack().LedBarValue(value)) MarkChanged(QRect());
 }
 
 void TLEDBAR::ApplyStepValue(TStepMark&) {
@@ -188,18 +181,18 @@ void TLEDBAR::ClearAtOnce() {
 }
 
 void TLEDBAR::SetLEDProzent(int p) {
-    if (track_.Edit().LedBarPercent(p)) MarkChanged(QRect());
+    if (EditTrack().LedBarPercent(p)) MarkChanged(QRect());
 }
 
 void TLEDBAR::AttackStep() {
-    TBarTrack& t = track_.Edit();
+    TBarTrack& t = EditTrack();
     const int step = std::max(1, (t.Anzeige - t.Ziel) / 10);
     if (t.Anzeige > t.Ziel) t.Anzeige -= step;
     ShowLevel(t.Anzeige);
 }
 
 void TLEDBAR::DecayStep() {
-    TBarTrack& t = track_.Edit();
+    TBarTrack& t = EditTrack();
     const int step = std::max(1, (t.Ziel - t.Anzeige) / 10);
     if (t.Anzeige < t.Ziel) t.Anzeige += step;
     ShowLevel(t.Anzeige);
@@ -207,12 +200,12 @@ void TLEDBAR::DecayStep() {
 
 void TLEDBAR::ShowLevel(int s) {
     // Only stored: which LEDs change is worked out at the refresh (or when asked).
-    if (track_.Edit().ShowLevel(s)) MarkChanged(QRect());
+    if (EditTrack().ShowLevel(s)) MarkChanged(QRect());
 }
 
 void TLEDBAR::ApplyPendingLevel() const {
     if (!Track().LevelPending) return;
-    TBarTrack& t = const_cast<TLEDBAR*>(this)->track_.Edit();
+    TBarTrack& t = const_cast<TLEDBAR*>(this)->EditTrack();
     t.LevelPending = false;
     const_cast<TLEDBAR*>(this)->LightLevel(t.PendingLevel);
 }
@@ -351,7 +344,7 @@ void TLEDBAR::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
         Abstand = Form == 0 ? 2 : 0;
         if (Form == 2) Form = 1;
     }
-    track_.Edit().Prozent = 0;
+    EditTrack().Prozent = 0;
     SetLEDPeakHold(peak);
     SetLEDAttack(attack);
     SetLEDDecay(decay);

@@ -122,8 +122,13 @@ protected:
     bool PictureState(TPictureKey& key) const override;
 
 private:
-    const TBarTrack& Track() const { return track_.Value(); }
-    // The range, LED count and speeds, as the value's rules need them.
+    // The state, the values the step deferred taken first (see TBarTrack::Settle).
+    const TBarTrack& Track() const { return const_cast<TLEDBAR*>(this)->EditTrack(); }
+    TBarTrack& EditTrack() {
+        TBarTrack& t = track_.Edit();
+        t.Settle();
+        return t;
+    }
     void SyncTrack();
     void Recolor();
     // The LEDs lit for level s (and the peak); the changed ones are invalidated.

@@ -30,22 +30,15 @@ TLeuchtbalken::TLeuchtbalken() {
     resize(16, 160);
     SnapSize();
     SyncTrack();
-    TBarTrack& t = track_.Edit();
+    TBarTrack& t = EditTrack();
     t.Wert = 0;
     t.Anzeige = t.Ziel = PercentToPixel(0);
 }
 
 void TLeuchtbalken::SyncTrack() {
-    TBarTrack& t = track_.Edit();
     const int m = FrameInset();
     const int size = IsVertical(orientation_) ? height() : width();
-    t.SetRange(Von, Bis);
-    t.Base = m;
-    t.Span = size - 2 * m - 2;
-    t.Downward = RisesTowardSmaller();
-    t.RiseAtOnce = attack_ == 0;
-    t.FallAtOnce = decay_ == 0;
-    t.LedBar = false;
+    track_.Edit().Shape(Von, Bis, m, size - 2 * m - 2, RisesTowardSmaller(), attack_ == 0, decay_ == 0, false);
 }
 
 int TLeuchtbalken::PercentToPixel(double p) const {
@@ -82,7 +75,7 @@ void TLeuchtbalken::SetLEDOrientation(TOrientation o) {
 
 void TLeuchtbalken::SetWert(long double value) {
     SyncTrack();
-    if (track_.Edit().LuminousValue(value)) MarkChanged();
+    if (EditTrack().LuminousValue(value)) MarkChanged();
 }
 
 void TLeuchtbalken::ApplyStepValue(TStepMark&) {
@@ -101,11 +94,11 @@ void TLeuchtbalken::ClearAtOnce() {
 }
 
 void TLeuchtbalken::SetLEDProzent(int p) {
-    if (track_.Edit().LuminousPercent(p)) MarkChanged();
+    if (EditTrack().LuminousPercent(p)) MarkChanged();
 }
 
 void TLeuchtbalken::AttackStep() {
-    TBarTrack& t = track_.Edit();
+    TBarTrack& t = EditTrack();
     const int step = std::max(1, std::abs(t.Ziel - t.Anzeige) / 10);
     if (RisesTowardSmaller()) {
         if (t.Ziel < t.Anzeige) t.Anzeige -= step;
@@ -116,7 +109,7 @@ void TLeuchtbalken::AttackStep() {
 }
 
 void TLeuchtbalken::DecayStep() {
-    TBarTrack& t = track_.Edit();
+    TBarTrack& t = EditTrack();
     const int step = std::max(1, std::abs(t.Ziel - t.Anzeige) / 10);
     if (RisesTowardSmaller()) {
         if (t.Ziel > t.Anzeige) t.Anzeige += step;
@@ -140,12 +133,12 @@ void TLeuchtbalken::FillSpan(QPainter& p, int from, int to, uint32_t colour) {
 }
 
 void TLeuchtbalken::DrawLevel(int y) {
-    if (track_.Edit().DrawLevel(y)) MarkChanged();
+    if (EditTrack().DrawLevel(y)) MarkChanged();
 }
 
 void TLeuchtbalken::DrawPendingLevel() const {
     if (!Track().LevelPending) return;
-    TBarTrack& t = const_cast<TLeuchtbalken*>(this)->track_.Edit();
+    TBarTrack& t = const_cast<TLeuchtbalken*>(this)->EditTrack();
     t.LevelPending = false;
     const_cast<TLeuchtbalken*>(this)->PaintLevel(t.PendingLevel, t.PendingPercent);
 }
@@ -206,12 +199,12 @@ void TLeuchtbalken::PaintLevel(int y, int pct) {
         p.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
     p.end();
-    track_.Edit().LastDrawn = y;
+    EditTrack().LastDrawn = y;
     TFP_Element::CountPictureBuild();
 }
 
 void TLeuchtbalken::RebuildPicture(bool repaint) {
-    track_.Edit().LevelPending = false;
+    EditTrack().LevelPending = false;
     picture_ = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
     picture_.fill(Qt::transparent);
     const int m = FrameInset();
@@ -220,7 +213,7 @@ void TLeuchtbalken::RebuildPicture(bool repaint) {
     p.setBrush(ColorFromBGR(kUnlit));
     p.drawRect(QRect(QPoint(m + 1, m + 1), QPoint(width() - m - 2, height() - m - 2)));
     p.end();
-    track_.Edit().LastDrawn = Track().Anzeige - 1;
+    EditTrack().LastDrawn = Track().Anzeige - 1;
     PaintLevel(Track().Anzeige, Track().Prozent);
     if (repaint) update();
 }
@@ -240,7 +233,7 @@ void TLeuchtbalken::resizeEvent(QResizeEvent* event) {
     SetWert(Track().Wert);
     SnapSize();
     SyncTrack();
-    track_.Edit().Anzeige = Track().Ziel;
+    EditTrack().Anzeige = Track().Ziel;
     RebuildPicture();
 }
 

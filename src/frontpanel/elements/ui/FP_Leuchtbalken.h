@@ -59,8 +59,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    const TBarTrack& Track() const { return track_.Value(); }
-    // The range, the pixels along the bar and the speeds, as the value's rules need them.
+    // The state, the values the step deferred taken first (see TBarTrack::Settle).
+    const TBarTrack& Track() const { return const_cast<TLeuchtbalken*>(this)->EditTrack(); }
+    TBarTrack& EditTrack() {
+        TBarTrack& t = track_.Edit();
+        t.Settle();
+        return t;
+    }
     void SyncTrack();
     bool RisesTowardSmaller() const {
         return orientation_ == TOrientation::LBoben || orientation_ == TOrientation::LBlinks;
