@@ -723,7 +723,11 @@ void TFP_Element::Paint(QPainter& canvas) {
     const int inset = FrameInset();
     const QRect inside(inset, inset, width() - 2 * inset, height() - 2 * inset);
     const bool hasInside = inside.width() > 0 && inside.height() > 0;
-    if (!hasInside) {
+    // A repaint of a part of the inside (a changed digit, a needle) leaves the frame as it is.
+    const bool frameKept = hasInside && RepaintsOnlyWithin(canvas, inside);
+    if (frameKept) {
+        // nothing of the frame lies in the part repainted
+    } else if (!hasInside) {
         canvas.fillRect(r, frame);
     } else {
         // The rings the bevels draw: the outer one at the edge, the inner one inside the border
@@ -747,9 +751,11 @@ void TFP_Element::Paint(QPainter& canvas) {
         fillRing(outerEnd, innerFrom - outerEnd);
         fillRing(innerEnd, inset - innerEnd);
     }
-    DrawBevel(canvas, r, bevelOuter_, bevelWidth_);
-    r.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
-    DrawBevel(canvas, r, bevelInner_, bevelWidth_);
+    if (!frameKept) {
+        DrawBevel(canvas, r, bevelOuter_, bevelWidth_);
+        r.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
+        DrawBevel(canvas, r, bevelInner_, bevelWidth_);
+    }
     // The background inside the frame (unless the element covers it with its own picture).
     const int32_t brush = BackgroundFollowsPanel ? PanelColor() : HintergrundFarbe;
     SetHintergrundFarbe(brush);
@@ -791,8 +797,18 @@ QImage TFP_Element::PaintedPicture() {
     return picture;
 }
 
-void TFP_Element::paintEvent(QPaintEvent*) {
+bool TFP_Element::RepaintsOnlyWithin(const QPainter& canvas, const QRect& area) const {
+    return canvas.device() == this && !paintArea_.isNull() && area.contains(paintArea_);
+}
+
+void TFP_Element::paintEvent(QPaintEvent* event) {
     CountPaint();
+    // Noted for the paint (and cleared after it, also when a descendant returns early).
+    struct TArea {
+        QRect& Area;
+        ~TArea() { Area = QRect(); }
+    } area{paintArea_};
+    paintArea_ = event->rect();
     QPainter p(this);
     TPictureKey key;
     if (PictureState(key)) {

@@ -350,6 +350,13 @@ protected:
     // the base with the part to repaint; one whose picture lies in an opaque child widget
     // repaints the child itself.
     virtual void RefreshChanged(const QRect& part);
+    // While a paint event paints the element on its window: the part it repaints (the bounding
+    // rectangle of its region); a null rectangle otherwise (pictures, bitmaps, prints). A Paint
+    // may leave out what lies wholly outside it: the window keeps those pixels.
+    const QRect& PaintArea() const { return paintArea_; }
+    // Whether the canvas is the element's window in a paint event that repaints only a part lying
+    // within `area`.
+    bool RepaintsOnlyWithin(const QPainter& canvas, const QRect& area) const;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -382,6 +389,7 @@ private:
     bool transparent_ = false;
     bool solidUnlessTransparent_ = false;
     TDesign* holder_ = nullptr;
+    QRect paintArea_;         // what the paint event running now repaints
     int markSlot_ = -1;       // the place in the refresh list while marked
     bool markedWhole_ = false;
     QRect markedPart_;

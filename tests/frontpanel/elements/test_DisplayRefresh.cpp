@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QImage>
 #include <QPalette>
 #include <QWidget>
@@ -52,6 +53,8 @@
 #include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "frontpanel/ui/PictureCache.h"
+#include "uikit/KitLED.h"
+#include "uikit/ui/KitLEDLabel.h"
 
 namespace nemrix {
 namespace {
@@ -511,6 +514,88 @@ TEST_F(DisplayRefreshTest, PartialRepaintsLeaveTheWindowAsAWholeRepaintPaintsIt)
             QApplication::processEvents();
             EXPECT_EQ(refreshed, OnWindow(panel, *element)) << "after change " << n;
         }
+    }
+}
+
+// The parts of a widget its paint events repaint.
+class TPaintAreas : public QObject {
+public:
+    explicit TPaintAreas(QWidget& widget) { widget.installEventFilter(this); }
+    std::vector<QRect> Areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) Areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+TEST_F(DisplayRefreshTest, TheLEDDisplayRepaintsTheCellsThatChangedAndLooksAsAWholeRepaint) {
+    // A new caption of the same length repaints the label cells whose character changed; a
+    // caption of another length, a colour, the unlit display and a see-through label the whole
+    // label. After every refresh the window shows what a repaint of the whole element paints.
+    struct TChange {
+        const char* Name;
+        std::function<void(TLEDDisplay&)> Apply;
+        int MostCells;  // cells the repaint may span; 0: the whole label
+    };
+    const std::vector<TChange> changes = {
+        {"last digit", [](TLEDDisplay& d) { d.SetNDValue(12.35); }, 1},
+        {"two digits apart", [](TLEDDisplay& d) { d.SetNDValue(22.36); }, 5},
+        {"longer caption", [](TLEDDisplay& d) {
+             d.AutoRange = true;  // a blank after a unit without a prefix
+             d.SetNDValue(22.37);
+         }, 0},
+        {"same number", [](TLEDDisplay& d) { d.SetNDValue(22.37); }, -1},
+        {"colour", [](TLEDDisplay& d) { d.ShowStepInputs(0x0000FF, true); }, 0},
+        {"colour and digit", [](TLEDDisplay& d) {
+             d.ShowStepInputs(0x00FF00, true);
+             d.SetNDValue(22.38);
+         }, 0},
+        {"unlit", [](TLEDDisplay& d) { d.ShowStepInputs(0x00FF00, false); }, 0},
+        {"lit, a digit", [](TLEDDisplay& d) {
+             d.ShowStepInputs(0x00FF00, true);
+             d.SetNDValue(22.39);
+         }, 0},
+        {"unit", [](TLEDDisplay& d) { d.SetNDEinheit("A"); }, 1},
+        {"opaque label, a digit", [](TLEDDisplay& d) {
+             d.SetBisteTransparent(false);
+             QApplication::processEvents();
+             d.SetNDValue(22.31);
+         }, 1},
+    };
+    QWidget panel;
+    panel.resize(240, 120);
+    auto* display = new TLEDDisplay;
+    display->setParent(&panel);
+    display->setGeometry(QRect(QPoint(30, 20), QSize(160, 40)));
+    display->SetNDValue(12.34);
+    panel.show();
+    Settle();
+    TPaintAreas areas(*display);
+    const int cell = display->Label().LED()->CellWidth();
+    for (const TChange& change : changes) {
+        SCOPED_TRACE(change.Name);
+        change.Apply(*display);
+        QApplication::processEvents();
+        areas.Areas.clear();
+        Settle();
+        if (change.MostCells < 0) {
+            EXPECT_TRUE(areas.Areas.empty());
+        } else {
+            ASSERT_EQ(areas.Areas.size(), 1u);
+            const QRect label = display->Label().geometry();
+            if (change.MostCells == 0) {
+                EXPECT_TRUE(areas.Areas[0].contains(label));
+            } else {
+                EXPECT_LE(areas.Areas[0].width(), change.MostCells * cell);
+                EXPECT_TRUE(label.contains(areas.Areas[0]));
+            }
+        }
+        const QImage refreshed = OnWindow(panel, *display);
+        display->update();
+        QApplication::processEvents();
+        EXPECT_EQ(refreshed, OnWindow(panel, *display));
     }
 }
 

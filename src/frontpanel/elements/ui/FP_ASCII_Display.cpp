@@ -316,8 +316,9 @@ int TAsciiLinesView::TextWidth() const {
 int TAsciiLinesView::TextHeight() const { return std::max(1, height() - 2 * kTextMargin); }
 
 TAsciiLinesView::TLaidOut& TAsciiLinesView::Laid(std::size_t index) {
-    const std::string& bytes = owner_.Lines()[index];
-    const long long number = owner_.DroppedLines() + static_cast<long long>(index);
+    // Every caller asked for the lines first (the step's bytes are taken).
+    const std::string& bytes = owner_.TakenLines()[index];
+    const long long number = owner_.TakenDropped() + static_cast<long long>(index);
     const int width = TextWidth();
     std::unique_ptr<TLaidOut>& slot = laid_[number];
     if (slot && slot->Width == width && slot->Bytes == bytes) return *slot;

@@ -149,6 +149,10 @@ public:
         TakeStepBytes();
         return dropped_;
     }
+    // The lines and the number dropped as they stand, without taking what the step left: for the
+    // field's walks over its lines after one of the two above took it.
+    const std::vector<std::string>& TakenLines() const { return lines_; }
+    long long TakenDropped() const { return dropped_; }
     // The font the text is painted in and the field's colour.
     const QFont& TextFont() const { return textFont_; }
     int32_t FieldColor() const { return fieldColor_; }

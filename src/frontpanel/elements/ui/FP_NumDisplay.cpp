@@ -28,6 +28,14 @@ constexpr std::size_t kFontNameLength = 31;
 constexpr char kUnitRedrawAll[] = "\xA7\xA7\xA7\xA7\xA7\xA7\xA7";  // no unit ever looks like it
 
 
+// A character of the text as shown (ASCII as it is, the rest through the code page).
+QChar ShownChar(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x80) return QChar(code);
+    const QString shown = FromCp1252(std::string(1, c));
+    return shown.isEmpty() ? QChar() : shown[0];
+}
+
 uint8_t StyleBits(const QFont& f) {
     return static_cast<uint8_t>((f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) |
                                 (f.strikeOut() ? 8 : 0));
@@ -223,6 +231,13 @@ void TNumDisplay::UpdateDisplay() {
     cellsPending_ = false;
     textStale_ = true;  // the unit, the format or the range may have changed
     FormatText();
+    if (labelDrawnByChild_) {
+        // The child shows the text: it finds what changed at the refresh.
+        if (numberText_ != lastNumberText_ || unitShown_ != lastUnit_) RequestUpdate(QRect());
+        lastNumberText_ = numberText_;
+        lastUnit_ = unitShown_;
+        return;
+    }
 
     int x = m - (3 * z) / 4;
     if (numberText_.size() == lastNumberText_.size()) {
@@ -297,6 +312,7 @@ std::vector<TNumDisplay::TTextDraw> TNumDisplay::NumberDraws() const {
 }
 
 QRect TNumDisplay::DrawExtent(const TTextDraw& draw, int baseline) {
+    if (draw.Text.size() == 1) return glyphs_.Extent(ShownChar(draw.Text[0]), DisplayFont).translated(draw.X, baseline);
     const QString shown = FromCp1252(draw.Text);
     if (shown.size() == 1) return glyphs_.Extent(shown[0], DisplayFont).translated(draw.X, baseline);
     // A text runs from its start to the right (a slanted first letter a little to the left).
@@ -304,18 +320,16 @@ QRect TNumDisplay::DrawExtent(const TTextDraw& draw, int baseline) {
 }
 
 void TNumDisplay::DrawText(QPainter& canvas, const TTextDraw& draw, int baseline) {
+    if (draw.Text.size() == 1) {
+        glyphs_.Draw(canvas, draw.X, baseline, ShownChar(draw.Text[0]), DisplayFont);
+        return;
+    }
     const QString shown = FromCp1252(draw.Text);
     if (shown.size() == 1) {
         glyphs_.Draw(canvas, draw.X, baseline, shown[0], DisplayFont);
     } else {
         canvas.drawText(draw.X, baseline, shown);
     }
-}
-
-void TNumDisplay::paintEvent(QPaintEvent* event) {
-    paintArea_ = event->rect();
-    TFP_Element::paintEvent(event);
-    paintArea_ = QRect();
 }
 
 void TNumDisplay::Paint(QPainter& canvas) {
@@ -332,9 +346,9 @@ void TNumDisplay::Paint(QPainter& canvas) {
     // On the element's window the paint event names the part repainted (the cells that
     // changed): characters wholly outside it are not drawn, and within the inside the text needs
     // no clip of its own. Into a picture, everything.
-    const bool onWindow = canvas.device() == this && !paintArea_.isNull();
-    const QRect area = onWindow ? paintArea_ : rect();
-    const bool clip = !onWindow || !inside.contains(paintArea_);
+    const bool onWindow = canvas.device() == this && !PaintArea().isNull();
+    const QRect area = onWindow ? PaintArea() : rect();
+    const bool clip = !RepaintsOnlyWithin(canvas, inside);
     if (clip) {
         canvas.save();
         canvas.setClipRect(inside);
@@ -580,17 +594,71 @@ void TLEDDisplay::Paint(QPainter& canvas) {
     TNumDisplay::Paint(canvas);
     // The label is painted over the element's look on its window (PaintOnWindow).
     updatingLabel_ = true;
-    UpdateLabel();
-    updatingLabel_ = false;
-}
-
-QRect TLEDDisplay::RefreshChild() {
-    // The label shows the caption in the active colour; its area repaints when either changed.
-    updatingLabel_ = true;
     labelFaceChanged_ = false;
     UpdateLabel();
     updatingLabel_ = false;
-    return labelFaceChanged_ ? label_->geometry() : QRect();
+    ShowLabelChangedInPaint(canvas);
+}
+
+void TLEDDisplay::ShowLabelChangedInPaint(const QPainter& canvas) {
+    // The refresh repaints the cells that differ from the caption it handed over last: a caption
+    // that a paint took first (a value set since) and did not show on the whole label is shown
+    // by the next refresh.
+    if (!labelFaceChanged_) return;
+    labelFaceChanged_ = false;
+    if (canvas.device() == this && PaintArea().contains(label_->geometry())) return;
+    MarkChanged(label_->geometry());
+}
+
+QRect TLEDDisplay::RefreshChild() {
+    // The label shows the caption in the active colour; its area repaints when either changed:
+    // for a new caption of the same length only the cells whose character changed.
+    updatingLabel_ = true;
+    labelFaceChanged_ = false;
+    const bool colourChanged = colourPending_;
+    const std::string before = label_->Caption();
+    UpdateLabel();
+    updatingLabel_ = false;
+    if (!labelFaceChanged_) return QRect();
+    if (colourChanged) return label_->geometry();
+    return ChangedCells(before, label_->Caption()).translated(label_->pos()) & label_->geometry();
+}
+
+QRect TLEDDisplay::ChangedCells(const std::string& before, const std::string& after) const {
+    const TKitLED& led = *label_->LED();
+    const QRect whole = label_->rect();
+    // Cells of one line, each a kept picture drawn within its cell: a character changes its
+    // cell only. Anything else (lines, control characters, a blinking or drawn-over face) changes
+    // the whole label.
+    const auto plain = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; });
+    };
+    if (before.size() != after.size() || !plain(before) || !plain(after) || !led.CellsArePictures() ||
+        led.Blinking() || label_->Style() != TKitLEDStyle::lsString) {
+        return whole;
+    }
+    const QRect inner = LabelInside();
+    QRect cells;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (before[i] == after[i]) continue;
+        cells |= QRect(inner.left() + static_cast<int>(i) * led.CellWidth(), inner.top(), led.CellWidth(),
+                       led.CellHeight());
+    }
+    // The label's paint clips its cells at the inside.
+    return cells & inner;
+}
+
+QRect TLEDDisplay::LabelInside() const {
+    // The bevel's inside as the label's paint works it out (drawn into a scratch picture once
+    // per size of the label).
+    if (labelInsideSize_ != label_->size() || labelInsideSeeThrough_ != label_->Transparent()) {
+        QImage scratch(1, 1, QImage::Format_RGB32);
+        QPainter p(&scratch);
+        labelInside_ = label_->Bevel()->PaintBevel(p, label_->ClientRect(), label_->Transparent()).ToQRect();
+        labelInsideSize_ = label_->size();
+        labelInsideSeeThrough_ = label_->Transparent();
+    }
+    return labelInside_;
 }
 
 void TLEDDisplay::paintEvent(QPaintEvent* event) {
@@ -604,7 +672,13 @@ void TLEDDisplay::PaintOnWindow(QPainter& canvas) {
     // A caption not handed over yet (an element whose picture was kept before it got a value)
     // is shown now.
     updatingLabel_ = true;
+    labelFaceChanged_ = false;
     UpdateLabel();
+    ShowLabelChangedInPaint(canvas);
+    if (PaintCellsOnly(canvas)) {
+        updatingLabel_ = false;
+        return;
+    }
     // As the toolkit paints a child window: from the label's corner, inside the label, the
     // painter set up from the label.
     canvas.save();
@@ -617,6 +691,37 @@ void TLEDDisplay::PaintOnWindow(QPainter& canvas) {
     label_->PaintOnto(canvas);
     canvas.restore();
     updatingLabel_ = false;
+}
+
+bool TLEDDisplay::PaintCellsOnly(QPainter& canvas) {
+    // A repaint within the label's cells (those the refresh found changed) draws only the cells
+    // it reaches, each as the label's paint draws it there; anything else takes the label's paint.
+    TKitLED& led = *label_->LED();
+    const std::string& caption = label_->Caption();
+    const bool plain =
+        std::all_of(caption.begin(), caption.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; });
+    if (!plain || label_->Loading() || label_->Designing() || !led.CellsArePictures() || led.Blinking() ||
+        label_->Style() != TKitLEDStyle::lsString || led.GetColorProp(2) != label_->Color() || led.CellWidth() <= 0) {
+        return false;
+    }
+    const QRect inner = LabelInside().translated(label_->pos());
+    if (!RepaintsOnlyWithin(canvas, inner)) return false;
+    const int cell = led.CellWidth();
+    const QRect area = PaintArea();
+    const int first = std::max(0, (area.left() - inner.left()) / cell);
+    const int last = std::min(static_cast<int>(caption.size()) - 1, (area.right() - inner.left()) / cell);
+    canvas.save();
+    canvas.setClipRect(inner, Qt::IntersectClip);
+    if (!label_->Transparent()) canvas.fillRect(inner, KitColor(label_->Color()));
+    if (first <= last) {
+        const int left = inner.left() + first * cell;
+        led.DrawLEDText(&canvas, Rect(left, inner.top(), inner.right() + 1, inner.bottom() + 1), true,
+                        label_->isEnabled(), caption.substr(static_cast<std::size_t>(first),
+                                                            static_cast<std::size_t>(last - first + 1)),
+                        label_->Transparent());
+    }
+    canvas.restore();
+    return true;
 }
 
 void TLEDDisplay::WriteToStream(QIODevice* stream, TWriter& writer) {

@@ -97,8 +97,6 @@ protected:
     // it changed, or at the refresh joins it to what the refresh repaints.
     virtual void RequestUpdate(const QRect& area);
     void resizeEvent(QResizeEvent* event) override;
-    // Notes the part it repaints (Paint draws only the characters that reach into it).
-    void paintEvent(QPaintEvent* event) override;
     void RefreshChanged(const QRect& part) override;
     // At the refresh, after the number: brings a child that shows it up to date and returns the
     // part of the element to repaint for it (nothing by default).
@@ -148,7 +146,6 @@ private:
     // The pixels a draw may touch.
     QRect DrawExtent(const TTextDraw& draw, int baseline);
     void DrawText(QPainter& canvas, const TTextDraw& draw, int baseline);
-    QRect paintArea_;  // what the paint event repaints, while it runs
 };
 
 class TLEDDisplay : public TNumDisplay, public TLEDDisplayOps {
@@ -191,6 +188,19 @@ protected:
 private:
     // Hands the label the colour set last and the caption.
     void UpdateLabel();
+    // The part of the label (in its coordinates) that shows `after` differently from `before`.
+    QRect ChangedCells(const std::string& before, const std::string& after) const;
+    // The inside of the label's bevel, where its cells start (in the label's coordinates).
+    QRect LabelInside() const;
+    mutable QRect labelInside_;
+    mutable QSize labelInsideSize_{-1, -1};
+    mutable bool labelInsideSeeThrough_ = false;
+    // A caption the paint handed the label (not the refresh) shows on the whole label at the
+    // next refresh unless this paint showed it there.
+    void ShowLabelChangedInPaint(const QPainter& canvas);
+    // Paints only the label's cells in the part repainted when that lies within them (whether it
+    // did).
+    bool PaintCellsOnly(QPainter& canvas);
     // While the display brings its label up to date itself, a change of the label's face is only
     // noted.
     bool updatingLabel_ = false;
