@@ -67,8 +67,7 @@ const TCompanionRow* FindCompanion(const std::string& componentClass) {
 }
 
 TBTFront::TBTFront() {
-    BodyColor1 = 0xEAEAEA;
-    BodyColor2 = 0xCAA0A0;
+    SetBodyColors(0xEAEAEA, 0xCAA0A0);
     HelpContext = kHelpContext;
 }
 

@@ -96,8 +96,8 @@ private:
 
 TPlatine::TPlatine(TBoardHooks* hooks)
     : hooks_(hooks != nullptr ? hooks : &DefaultBoardHooks()),
-      pinsChanging_([this](TIOBauteil* c) { ComponentPinsChanging(c); }),
-      pinsChanged_([this](TIOBauteil* c) { ComponentPinsChanged(c); }) {
+      pinsChange_([this](TIOBauteil* c) { ComponentPinsChanging(c); },
+                  [this](TIOBauteil* c) { ComponentPinsChanged(c); }) {
     RootBoard = this;
 }
 
@@ -136,8 +136,7 @@ TBauteil* TPlatine::AppendObject(std::unique_ptr<TBauteil> object) {
 
 void TPlatine::BindObject(TBauteil& object) {
     if (auto* component = As<TIOBauteil>(&object)) {
-        component->OnPinsChanged = pinsChanged_;
-        component->OnPinsChanging = pinsChanging_;
+        component->OnPinsChange = pinsChange_;
         if (auto* pin = As<TBTPin>(&object)) pin->OnPinNameChanged = [this](TBTPin* p) { MacroPinNameChanged(p); };
     } else if (auto* text = As<TText>(&object)) {
         text->OnNeuZeichnen = [this](TText* t) { RepaintObject(t); };

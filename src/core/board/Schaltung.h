@@ -246,8 +246,7 @@ private:
 
     TBoardHooks* hooks_;
     // The pin-change handlers every component on the board shares.
-    TSharedHandler<TIOBauteil*> pinsChanging_;
-    TSharedHandler<TIOBauteil*> pinsChanged_;
+    TIOBauteil::TPinsChangeHandlers pinsChange_;
 };
 
 }  // namespace nemrix

@@ -18,7 +18,7 @@ namespace nemrix {
 
 namespace {
 
-// The values of TSmallInt that do not fit their byte, by the holder's address.
+// The values of TCompactInt that do not fit their field, by the holder's address.
 struct TSmallIntTable {
     std::mutex lock;
     std::unordered_map<const void*, int> values;
@@ -50,26 +50,31 @@ TObjectPool& PoolFor(std::size_t size) {
 
 }  // namespace
 
-int TSmallInt::Lookup() const {
+template <class TStore>
+int TCompactInt<TStore>::Lookup() const {
     TSmallIntTable& table = SmallInts();
     const std::lock_guard<std::mutex> guard(table.lock);
     const auto it = table.values.find(this);
     return it != table.values.end() ? it->second : 0;
 }
 
-void TSmallInt::Store(int value) {
+template <class TStore>
+void TCompactInt<TStore>::Store(int value) {
     TSmallIntTable& table = SmallInts();
     const std::lock_guard<std::mutex> guard(table.lock);
     table.values[this] = value;
-    byte_ = kElsewhere;
 }
 
-void TSmallInt::Forget() noexcept {
+template <class TStore>
+void TCompactInt<TStore>::Forget() noexcept {
     TSmallIntTable& table = SmallInts();
     const std::lock_guard<std::mutex> guard(table.lock);
     table.values.erase(this);
-    byte_ = 0;
+    field_ = 0;
 }
+
+template class TCompactInt<int8_t>;
+template class TCompactInt<uint16_t>;
 
 void* TBauteil::operator new(std::size_t size) {
     return size <= kPooledBytes ? PoolFor(size).Allocate() : ::operator new(size);

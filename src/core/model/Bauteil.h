@@ -4,9 +4,11 @@
 // streams, hint text and retained run state.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include <QPoint>
 
@@ -23,43 +25,57 @@ class TReader;
 class TPlatine;
 class TIniFile;
 
-// An int held in one byte: the values -127 to 127 in the byte itself, any other in a side table
-// of the program (kept while the holder lives). It reads, compares and is assigned like an int.
-// For the record version: every class writes a small one, but a file may hold any.
-class TSmallInt {
+// An int held in a small field (TStore, int8_t or uint16_t): the values the field holds, but for
+// one, in the field itself, any other in a side table of the program (kept while the holder lives).
+// It reads, compares and is assigned like an int. TSmallInt, one byte, for the record version:
+// every class writes a small one, but a file may hold any. THalfInt, two bytes, for numbers that
+// are nearly always below 65535 (help contexts).
+template <class TStore>
+class TCompactInt {
 public:
-    TSmallInt() = default;
-    TSmallInt(int value) { Set(value); }  // NOLINT: implicit like an int
-    TSmallInt(const TSmallInt& other) : TSmallInt(other.Get()) {}
-    TSmallInt& operator=(const TSmallInt& other) {
+    TCompactInt() = default;
+    TCompactInt(int value) { Set(value); }  // NOLINT: implicit like an int
+    TCompactInt(const TCompactInt& other) : TCompactInt(other.Get()) {}
+    TCompactInt& operator=(const TCompactInt& other) {
         Set(other.Get());
         return *this;
     }
-    TSmallInt& operator=(int value) {
+    TCompactInt& operator=(int value) {
         Set(value);
         return *this;
     }
-    ~TSmallInt() {
-        if (byte_ == kElsewhere) Forget();
+    ~TCompactInt() {
+        if (field_ == kElsewhere) Forget();
     }
-    operator int() const { return byte_ != kElsewhere ? byte_ : Lookup(); }  // NOLINT: reads like an int
+    operator int() const { return field_ != kElsewhere ? field_ : Lookup(); }  // NOLINT: reads like an int
     int Get() const { return *this; }
 
 private:
-    static constexpr int8_t kElsewhere = -128;
+    // The one value the field does not hold: its lowest for a signed field, its highest otherwise.
+    static constexpr TStore kElsewhere =
+        std::is_signed_v<TStore> ? std::numeric_limits<TStore>::min() : std::numeric_limits<TStore>::max();
+    static constexpr bool Fits(int value) {
+        return value >= std::numeric_limits<TStore>::min() && value <= std::numeric_limits<TStore>::max() &&
+               value != kElsewhere;
+    }
     void Set(int value) {
-        if (value > kElsewhere && value <= 127) {
-            if (byte_ == kElsewhere) Forget();
-            byte_ = static_cast<int8_t>(value);
+        if (Fits(value)) {
+            if (field_ == kElsewhere) Forget();
+            field_ = static_cast<TStore>(value);
         } else {
             Store(value);
+            field_ = kElsewhere;
         }
     }
     int Lookup() const;
     void Store(int value);
     void Forget() noexcept;
-    int8_t byte_ = 0;
+    TStore field_ = 0;
 };
+using TSmallInt = TCompactInt<int8_t>;
+using THalfInt = TCompactInt<uint16_t>;
+extern template class TCompactInt<int8_t>;
+extern template class TCompactInt<uint16_t>;
 
 class TBauteil : public TPersistent {
     NEMRIX_CLASS(TBauteil, TPersistent)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -185,17 +186,22 @@ void TBauteilPin::SetText(const std::string& text) {
 
 // ---- TOwnedPins
 
+static_assert(std::endian::native == std::endian::little, "the block mark is the second word's lowest bit");
+
 void TOwnedPins::Grow(std::size_t n) {
+    if (n > UINT32_MAX / 2) throw std::length_error("too many pins");
+    const std::size_t count = size();
     auto* places = new value_type[n];
-    std::move(Data(), Data() + size_, places);
+    std::move(Data(), Data() + count, places);
     Release();
-    many_ = places;
-    capacity_ = static_cast<uint32_t>(n);
+    heap_.Places = places;
+    heap_.Count = static_cast<uint32_t>(count * 2 + 1);
+    heap_.Capacity = static_cast<uint32_t>(n);
 }
 
 void TOwnedPins::Release() {
-    if (capacity_ > kFew) {
-        delete[] many_;
+    if (OnHeap()) {
+        delete[] heap_.Places;
     } else {
         for (value_type& place : few_) place.~value_type();
     }

@@ -6,10 +6,12 @@
 // its pool: its label is a shared text (TPinLabel), its text value, its list of joined outputs and
 // its own value on a shared net take room only when they hold something (TPinString, TPinRefs,
 // TOwnValue), and its board flags are single bits. A component's list of the pins of one side
-// keeps up to two in itself (TOwnedPins).
+// keeps up to two in itself (TOwnedPins, two words).
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -102,7 +104,7 @@ public:
     bool IsText() const { return (bits_ & kFlagBit) != 0; }
 
 private:
-    static std::uintptr_t Word(std::string_view text) {
+    static uint32_t Word(std::string_view text) {
         return Share(text) | (!text.empty() && text.front() == '$' ? kFlagBit : 0);
     }
     TPinLabel& Set(std::uintptr_t bits) {
@@ -322,8 +324,11 @@ public:
 // The pins of one side of a component, owned: reads like a std::vector<std::unique_ptr<TBauteilPin>>
 // whose places are read-only from outside (the pins themselves are not): a place changes only
 // through push_back and clear, which count as changes of the pin links (TPinLinks).
-// Nearly every component has one or two pins a side, so up to two are kept in the list itself and
-// only more take a block on the heap. Every place up to the capacity holds a (possibly empty) pointer.
+// Nearly every component has one or two pins a side, so the list is two words: up to two pins in
+// its own places (their count is that of the places in use), more in a block on the heap, whose
+// address, count and capacity the two words then hold (the count with the lowest bit of the second
+// word set, which a pin's address never has). Every place up to the capacity holds a (possibly
+// empty) pointer.
 class TOwnedPins {
 public:
     using value_type = std::unique_ptr<TBauteilPin>;
@@ -343,54 +348,84 @@ public:
         Release();
     }
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    std::size_t capacity() const { return capacity_; }
+    std::size_t size() const {
+        if (OnHeap()) return heap_.Count >> 1;
+        return few_[0] == nullptr ? 0 : few_[1] == nullptr ? 1 : 2;
+    }
+    bool empty() const { return OnHeap() ? heap_.Count >> 1 == 0 : few_[0] == nullptr; }
+    std::size_t capacity() const { return OnHeap() ? heap_.Capacity : kFew; }
 
     const value_type& operator[](std::size_t i) const { return Data()[i]; }
     const value_type& at(std::size_t i) const {
-        if (i >= size_) ThrowOutOfRange();
+        if (i >= size()) ThrowOutOfRange();
         return Data()[i];
     }
+    // The pin at index i, nullptr outside the list: what a run's pin reads use.
+    TBauteilPin* PinAt(std::size_t i) const {
+        if (!OnHeap()) [[likely]]
+            return i < kFew ? few_[i].get() : nullptr;
+        return i < (heap_.Count >> 1) ? heap_.Places[i].get() : nullptr;
+    }
     const value_type& front() const { return Data()[0]; }
-    const value_type& back() const { return Data()[size_ - 1]; }
+    const value_type& back() const { return Data()[size() - 1]; }
     const value_type* data() const { return Data(); }
 
     const_iterator begin() const { return Data(); }
-    const_iterator end() const { return Data() + size_; }
+    const_iterator end() const { return Data() + size(); }
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
     void push_back(value_type pin) {
-        if (size_ == capacity_) Grow(capacity_ * 2);
-        Data()[size_++] = std::move(pin);
+        const std::size_t n = size();
+        // An empty pointer in the list's own places would not count: the block holds it.
+        if (n == capacity() || (pin == nullptr && !OnHeap())) Grow(std::max<std::size_t>(capacity() * 2, n + 1));
+        if (OnHeap()) {
+            heap_.Places[n] = std::move(pin);
+            heap_.Count += 2;
+        } else {
+            few_[n] = std::move(pin);
+        }
         TPinLinks::Changed();
     }
     void reserve(std::size_t n) {
-        if (n > capacity_) Grow(n);
+        if (n > capacity()) Grow(n);
     }
     // Frees the pins, first to last; the capacity stays.
     void clear() {
-        for (std::size_t i = 0; i < size_; ++i) Data()[i].reset();
-        size_ = 0;
+        if (OnHeap()) {
+            for (std::size_t i = 0; i < (heap_.Count >> 1); ++i) heap_.Places[i].reset();
+            heap_.Count = 1;
+        } else {
+            for (value_type& place : few_) place.reset();
+        }
         TPinLinks::Changed();
     }
 
 private:
-    static constexpr uint32_t kFew = 2;
+    static constexpr std::size_t kFew = 2;
+    struct THeapPlaces {
+        value_type* Places;
+        uint32_t Count;  // the count times two, plus one: the mark of a block
+        uint32_t Capacity;
+    };
+    static_assert(sizeof(THeapPlaces) == 2 * sizeof(value_type));
 
-    value_type* Data() { return capacity_ <= kFew ? few_ : many_; }
-    const value_type* Data() const { return capacity_ <= kFew ? few_ : many_; }
+    // The mark lies where the second place's lowest address bit is (little-endian words).
+    bool OnHeap() const {
+        uint32_t low = 0;
+        std::memcpy(&low, reinterpret_cast<const char*>(this) + sizeof(value_type), sizeof(low));
+        return (low & 1U) != 0;
+    }
+    value_type* Data() { return OnHeap() ? heap_.Places : few_; }
+    const value_type* Data() const { return OnHeap() ? heap_.Places : few_; }
     void Grow(std::size_t n);
     void Release();
     [[noreturn]] static void ThrowOutOfRange();
 
     union {
-        value_type few_[kFew];  // capacity_ kFew: the list's own places
-        value_type* many_;      // capacity_ above kFew: the places on the heap
+        value_type few_[kFew];  // up to kFew pins in the list's own places
+        THeapPlaces heap_;      // more: the places on the heap
     };
-    uint32_t size_ = 0;
-    uint32_t capacity_ = kFew;
 };
 
 }  // namespace nemrix

@@ -10,8 +10,11 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -615,17 +618,84 @@ uint32_t ScaleColor(uint32_t colour, double factor) {
 
 // ================================================================================ TGrundBT
 
-// A large circuit holds many components: the drawn base keeps to the room its fields take, the
-// label colour in the padding after the body colours.
-static_assert(sizeof(TGrundBT) <= 184, "a component's fields hold no room they do not use");
+// A large circuit holds many components: the drawn base adds no field of its own (the label
+// colour and the body colours' place are bytes of the component's small fields).
+static_assert(sizeof(TGrundBT) == sizeof(TIOBauteil), "a component's fields hold no room they do not use");
+
+namespace {
+
+// The body colour pairs in use, each packed as first | second << 32, at places 0 to 254 (place 0
+// the default pair); a component holds the place of its pair. Place 255 says the component's pair
+// is in the side table, keyed by the component (when more than 255 pairs are in use). The places
+// are read without the lock: a place is filled before any component holds it, and never changes.
+constexpr uint8_t kPairElsewhere = 255;
+constexpr uint64_t Pack(uint32_t first, uint32_t second) { return first | uint64_t{second} << 32; }
+constexpr uint64_t kDefaultPair = Pack(0xFAFAFA, 0xE0E0E0);
+
+struct TBodyColourPairs {
+    std::mutex Lock;
+    std::array<std::atomic<uint64_t>, kPairElsewhere> Pairs{};
+    int Count = 1;
+    std::unordered_map<const void*, uint64_t> Elsewhere;
+
+    TBodyColourPairs() { Pairs[0].store(kDefaultPair, std::memory_order_relaxed); }
+};
+
+TBodyColourPairs& BodyColourPairs() {
+    static auto* pairs = new TBodyColourPairs;  // never freed: components may outlive static destruction
+    return *pairs;
+}
+
+uint64_t BodyColourPair(const void* holder, uint8_t place) {
+    TBodyColourPairs& pairs = BodyColourPairs();
+    if (place != kPairElsewhere) return pairs.Pairs[place].load(std::memory_order_relaxed);
+    const std::lock_guard<std::mutex> guard(pairs.Lock);
+    const auto it = pairs.Elsewhere.find(holder);
+    return it != pairs.Elsewhere.end() ? it->second : 0;
+}
+
+}  // namespace
 
 TGrundBT::TGrundBT() {
-    BodyColor1 = 0xFAFAFA;
-    BodyColor2 = 0xE0E0E0;
+    bodyColours_ = 0;  // the default pair
     pinLabelColour_ = cBlack;
 }
 
-TGrundBT::~TGrundBT() = default;
+TGrundBT::~TGrundBT() {
+    if (bodyColours_ == kPairElsewhere) {
+        TBodyColourPairs& pairs = BodyColourPairs();
+        const std::lock_guard<std::mutex> guard(pairs.Lock);
+        pairs.Elsewhere.erase(this);
+    }
+}
+
+uint32_t TGrundBT::BodyColor1() const { return static_cast<uint32_t>(BodyColourPair(this, bodyColours_)); }
+uint32_t TGrundBT::BodyColor2() const { return static_cast<uint32_t>(BodyColourPair(this, bodyColours_) >> 32); }
+
+void TGrundBT::SetBodyColors(uint32_t first, uint32_t second) {
+    const uint64_t pair = Pack(first, second);
+    if (pair == kDefaultPair && bodyColours_ != kPairElsewhere) {  // every new component
+        bodyColours_ = 0;
+        return;
+    }
+    TBodyColourPairs& pairs = BodyColourPairs();
+    const std::lock_guard<std::mutex> guard(pairs.Lock);
+    for (int i = 0; i < pairs.Count; ++i) {
+        if (pairs.Pairs[static_cast<std::size_t>(i)].load(std::memory_order_relaxed) == pair) {
+            if (bodyColours_ == kPairElsewhere) pairs.Elsewhere.erase(this);
+            bodyColours_ = static_cast<uint8_t>(i);
+            return;
+        }
+    }
+    if (pairs.Count < static_cast<int>(pairs.Pairs.size())) {
+        pairs.Pairs[static_cast<std::size_t>(pairs.Count)].store(pair, std::memory_order_relaxed);
+        if (bodyColours_ == kPairElsewhere) pairs.Elsewhere.erase(this);
+        bodyColours_ = static_cast<uint8_t>(pairs.Count++);
+        return;
+    }
+    pairs.Elsewhere[this] = pair;
+    bodyColours_ = kPairElsewhere;
+}
 
 void TGrundBT::Paint(QPainter* canvas) {
     if (!canvas) return;
@@ -652,15 +722,15 @@ void TGrundBT::Paint(QPainter* canvas) {
         out->setPen(kit.noPen);
         if (GradientsEnabled) {
             QLinearGradient g(QPointF(BodyRect.Left, BodyRect.Top), QPointF(BodyRect.Right, BodyRect.Top));
-            g.setColorAt(0.0, ColorFromBGR(BodyColor1));
-            g.setColorAt(1.0, ColorFromBGR(BodyColor2));
+            g.setColorAt(0.0, ColorFromBGR(BodyColor1()));
+            g.setColorAt(1.0, ColorFromBGR(BodyColor2()));
             out->setBrush(QBrush(g));
         } else {
-            out->setBrush(QBrush(ColorFromBGR(BodyColor1)));
+            out->setBrush(QBrush(ColorFromBGR(BodyColor1())));
         }
         out->drawRect(body);
     } else {
-        FillGradientRect(out, BodyRect, BodyColor1, BodyColor2, true, GradientsEnabled);
+        FillGradientRect(out, BodyRect, BodyColor1(), BodyColor2(), true, GradientsEnabled);
     }
     const TColour outline = Monochrome ? cBlack : Selected ? cRed : cGrey;
     const QRect outlineRect(BodyRect.Left, BodyRect.Top, BodyRect.Width() - 1, BodyRect.Height() - 1);

@@ -52,8 +52,11 @@ public:
     TGrundBT();
     ~TGrundBT() override;
 
-    uint32_t BodyColor1 = 0xFAFAFA;
-    uint32_t BodyColor2 = 0xE0E0E0;
+    // The body's colours, $00BBGGRR: the gradient from the first to the second (default 0xFAFAFA,
+    // 0xE0E0E0). Few pairs are in use, so a component holds the pair's place in a list of them.
+    uint32_t BodyColor1() const;
+    uint32_t BodyColor2() const;
+    void SetBodyColors(uint32_t first, uint32_t second);
 
     void Paint(QPainter* canvas) override;
 

@@ -166,7 +166,7 @@ void TIOBauteil::Calculate() {}
 void TIOBauteil::SimStart() {}
 
 void TIOBauteil::SetInputCount(int n) {
-    if (auto changing = OnPinsChanging) changing(this);
+    OnPinsChange.Before(this);
     n = std::clamp(n, 0, kMaxPinCount);
     if (n == InputCount && static_cast<int>(Inputs.size()) == n) return;
     Inputs.clear();
@@ -179,11 +179,11 @@ void TIOBauteil::SetInputCount(int n) {
     }
     NameInputPins();
     LayoutPins();
-    if (auto changed = OnPinsChanged) changed(this);
+    OnPinsChange.After(this);
 }
 
 void TIOBauteil::SetOutputCount(int n) {
-    if (auto changing = OnPinsChanging) changing(this);
+    OnPinsChange.Before(this);
     n = std::clamp(n, 0, kMaxPinCount);
     if (n == OutputCount && static_cast<int>(Outputs.size()) == n) return;
     DetachOutputs(Outputs);
@@ -197,7 +197,7 @@ void TIOBauteil::SetOutputCount(int n) {
     }
     NameOutputPins();
     LayoutPins();
-    if (auto changed = OnPinsChanged) changed(this);
+    OnPinsChange.After(this);
 }
 
 void TIOBauteil::NameInputPins() {}

@@ -31,6 +31,8 @@ public:
     using TPinList = TOwnedPins;
     // One word; a board hands the same handler to every component on it.
     using TNotifyEvent = TSharedHandler<TIOBauteil*>;
+    // Before and after the pins change, in 32 bits.
+    using TPinsChangeHandlers = TSharedHandlerPair<TIOBauteil*>;
 
     static constexpr std::size_t kElementClassNameLength = 20;  // ShortString[20]
     static constexpr std::size_t kTypeTagLength = 10;           // ShortString[10]
@@ -43,19 +45,26 @@ public:
     void AfterConstruction() override;
 
     // The small fields first: with the base's they fill the object's first 40 bytes. Then the
-    // pin lists: a run reads them on every step, next to the object's start. The texts every
-    // component of a class shares (tag, element class, the default caption) are one word each.
+    // pin lists (two words a side): a run reads them on every step, next to the object's start.
+    // The texts every component of a class shares (tag, element class, the default caption) and
+    // the pin-change handlers every component of a board shares take 32 bits each.
     static constexpr int PinPitch = 20;
     bool Mirrored : 1 = false;  // inputs on the right, outputs on the left
     bool RuntimeAdjustable : 1 = false;
 
 protected:
-    // TGrundBT's: the label colour of the pin drawn last, as its place in the drawing kit. Kept
-    // here, where it fills the small fields' last byte.
+    // TGrundBT's: the label colour of the pin drawn last, as its place in the drawing kit, and the
+    // body colours, as their place in the program's list of colour pairs. Kept here, where they
+    // fill the small fields' bytes.
     uint8_t pinLabelColour_ = 0;
 
 public:
-    int HelpContext = 0;
+    THalfInt HelpContext = 0;
+
+protected:
+    uint8_t bodyColours_ = 0;
+
+public:
     int Number = 0;
     // The pin counts asked for (SetInputCount, SetOutputCount): at most kMaxPinCount.
     int16_t InputCount = 0;
@@ -67,8 +76,7 @@ public:
     TRect BodyRect;
     TSharedText ElementClassName;  // class of the owned front-panel element; empty without one
     TSharedText TypeTag;           // "AND", "Pin", "MCR"
-    TNotifyEvent OnPinsChanging;
-    TNotifyEvent OnPinsChanged;
+    TPinsChangeHandlers OnPinsChange;  // SetInputCount and SetOutputCount call them
 
     // TBauteil overrides.
     void SetSelected(bool value) override;
@@ -185,12 +193,8 @@ public:
 
 private:
     // The pin at index i, or nullptr outside the list.
-    TBauteilPin* InputPin(int i) const {
-        return static_cast<std::size_t>(i) < Inputs.size() ? Inputs[static_cast<std::size_t>(i)].get() : nullptr;
-    }
-    TBauteilPin* OutputPin(int i) const {
-        return static_cast<std::size_t>(i) < Outputs.size() ? Outputs[static_cast<std::size_t>(i)].get() : nullptr;
-    }
+    TBauteilPin* InputPin(int i) const { return Inputs.PinAt(static_cast<std::size_t>(i)); }
+    TBauteilPin* OutputPin(int i) const { return Outputs.PinAt(static_cast<std::size_t>(i)); }
     static void WriteOutputSum(TBauteilPin& pin, long double v) {
         if (!pin.JoinedOutputs.Shared()) [[likely]] {
             pin.Value = v;

@@ -53,8 +53,7 @@ TBTHardware::TBTHardware() {
     HelpContext = TIOInterface::kDefaultHelpContext;
     ElementClassName.clear();
     HasDialog = true;
-    BodyColor1 = 0x909090;  // RGB 144,144,144
-    BodyColor2 = 0xD0D0D0;  // RGB 208,208,208
+    SetBodyColors(0x909090, 0xD0D0D0);  // RGB 144,144,144 and 208,208,208
     // The default caption is the type name of a component that has no driver yet.
     Caption = "Hardware";
 }

@@ -377,11 +377,11 @@ TEST(Geometry, HitTestMapsTheOuterRectToDevicePixels) {
 TEST(Pins, CountChangesRenameAndNotify) {
     auto gate = NewGate(2, 1);
     int changing = 0, changed = 0;
-    gate->OnPinsChanging = [&](TIOBauteil* sender) {
+    gate->OnPinsChange.SetBefore([&](TIOBauteil* sender) {
         EXPECT_EQ(sender, gate.get());
         ++changing;
-    };
-    gate->OnPinsChanged = [&](TIOBauteil*) { ++changed; };
+    });
+    gate->OnPinsChange.SetAfter([&](TIOBauteil*) { ++changed; });
 
     gate->SetInputCount(2);
     EXPECT_EQ(changing, 1);
@@ -625,6 +625,32 @@ TEST(Record, EveryRecordVersionIsKeptAsStored) {
         EXPECT_EQ(next.get(), place);
         EXPECT_EQ(next->RecordVersion, 0);
         EXPECT_EQ(WriteRecord(*next).left(2), Bytes().Int(0).Array());
+    }
+}
+
+// A help context is held in two bytes: every value reads back, in the field or kept elsewhere, also
+// after it was copied, changed back, and its component freed (the next one in its place starts anew).
+TEST(Component, HelpContextKeepsEveryValue) {
+    const int cases[] = {0,     1000,  37000, 42000, 65534, 65535, 65536, -1, -32768, 100000,
+                         std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+    for (const int value : cases) {
+        SCOPED_TRACE(value);
+        auto gate = NewGate(2, 1);
+        EXPECT_EQ(gate->HelpContext, 1000);
+        gate->HelpContext = value;
+        EXPECT_EQ(gate->HelpContext, value);
+        auto other = NewGate(1, 1);
+        other->HelpContext = 70000;
+        other->HelpContext = gate->HelpContext;
+        EXPECT_EQ(other->HelpContext, value);
+        other->HelpContext = 36010;
+        EXPECT_EQ(other->HelpContext, 36010);
+        EXPECT_EQ(gate->HelpContext, value);
+        TBauteil* const place = gate.get();
+        gate.reset();
+        auto next = NewGate(2, 1);
+        EXPECT_EQ(next.get(), place);
+        EXPECT_EQ(next->HelpContext, 1000);
     }
 }
 

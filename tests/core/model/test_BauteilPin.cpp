@@ -17,6 +17,7 @@
 #include "core/board/Segment.h"
 #include "core/model/Globals.h"
 #include "core/model/Iobt.h"
+#include "core/model/PlaceTable.h"
 #include "core/model/SharedHandler.h"
 #include "core/model/SharedText.h"
 #include "core/stream/ObjectStream.h"
@@ -491,6 +492,11 @@ TEST(OwnedPins, BehavesLikeAVectorOfOwnedPins) {
             EXPECT_EQ(list.front().get(), model.front());
             EXPECT_EQ(list.back().get(), model.back());
         }
+        // The run's read: the pin, or nothing outside the list.
+        for (std::size_t i = 0; i < model.size() + 3; ++i) {
+            EXPECT_EQ(list.PinAt(i), i < model.size() ? model[i] : nullptr) << i;
+        }
+        EXPECT_EQ(list.PinAt(static_cast<std::size_t>(-1)), nullptr);
     };
     const auto add = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -499,6 +505,11 @@ TEST(OwnedPins, BehavesLikeAVectorOfOwnedPins) {
             model.push_back(pin.get());
             list.push_back(std::move(pin));
         }
+    };
+    // An empty place counts like a pin.
+    const auto addEmpty = [&] {
+        model.push_back(nullptr);
+        list.push_back(nullptr);
     };
     same("new");
     add(1);
@@ -513,12 +524,33 @@ TEST(OwnedPins, BehavesLikeAVectorOfOwnedPins) {
     same("cleared");
     add(2);
     same("two after clearing");
+    list.clear();
+    model.clear();
+    addEmpty();
+    same("an empty place first");
+    add(1);
+    same("a pin after an empty place");
+    list.clear();
+    model.clear();
+    add(1);
+    addEmpty();
+    same("an empty place second");
+    add(2);
+    addEmpty();
+    same("an empty place on the heap");
     TOwnedPins reserved;
     reserved.reserve(16);
     EXPECT_EQ(reserved.capacity(), 16u);
     EXPECT_TRUE(reserved.empty());
     reserved.push_back(std::make_unique<TBauteilPin>());
     EXPECT_EQ(reserved.size(), 1u);
+    EXPECT_EQ(reserved.capacity(), 16u);
+    reserved.clear();
+    EXPECT_EQ(reserved.capacity(), 16u);  // the capacity stays
+    EXPECT_TRUE(reserved.empty());
+    EXPECT_EQ(reserved.PinAt(0), nullptr);
+    // A component's two words of pins a side.
+    EXPECT_EQ(sizeof(TOwnedPins), 2 * sizeof(void*));
 }
 // Type tags and element class names are shared texts: whatever they are set from (a temporary
 // string, a literal, a view), they keep the text, and equal texts are equal words.
@@ -543,6 +575,27 @@ TEST(SharedText, KeepsItsTextWhateverItWasSetFrom) {
     // A pin label of the same text compares equal, its text-pin flag aside.
     EXPECT_TRUE(TSharedText("$1") == TPinLabel("$1"));
     EXPECT_TRUE(TPinLabel("$1").IsText());
+}
+
+// Texts are numbered in the order they are first kept, in chunks: many distinct texts, across
+// several chunks, each read back as set, with the text-pin flag of a label beside the number.
+TEST(SharedText, ManyDistinctTextsEachReadBack) {
+    std::vector<TSharedText> texts;
+    std::vector<TPinLabel> labels;
+    constexpr int kCount = 10000;
+    for (int i = 0; i < kCount; ++i) {
+        texts.emplace_back("distinct text " + std::to_string(i));
+        labels.emplace_back((i % 2 == 0 ? "$t" : "t") + std::to_string(i));
+    }
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(texts[static_cast<std::size_t>(i)], "distinct text " + std::to_string(i));
+        const TPinLabel& label = labels[static_cast<std::size_t>(i)];
+        ASSERT_EQ(label, (i % 2 == 0 ? "$t" : "t") + std::to_string(i));
+        ASSERT_EQ(label.IsText(), i % 2 == 0);
+    }
+    EXPECT_TRUE(texts[1234] == TSharedText("distinct text 1234"));
+    EXPECT_FALSE(texts[1234] == texts[1235]);
+    EXPECT_EQ(sizeof(TSharedText), 4u);
 }
 
 // Captions: equal texts are kept once while any holder has them and freed with the last holder,
@@ -576,6 +629,51 @@ TEST(CountedText, EqualTextsAreKeptOnceWhileHeld) {
     EXPECT_EQ(TCountedText::KeptCount(), before);
 }
 
+// Objects shared by many holders are held by their place: every live object is read at its place
+// while others come and go across several chunks of places, and freed places are given out again.
+TEST(PlaceTable, LiveObjectsKeepTheirPlacesWhileOthersComeAndGo) {
+    TPlaceTable table;
+    std::vector<int> objects(10000);
+    std::vector<uint32_t> places;
+    for (int& object : objects) places.push_back(table.Add(&object));
+    EXPECT_EQ(std::set<uint32_t>(places.begin(), places.end()).size(), places.size());
+    EXPECT_EQ(std::count(places.begin(), places.end(), 0u), 0);
+    std::set<uint32_t> freed;
+    for (std::size_t i = 0; i < objects.size(); i += 3) {
+        table.Remove(places[i]);
+        freed.insert(places[i]);
+        places[i] = 0;
+    }
+    table.Remove(0);  // nothing
+    std::vector<int> more(freed.size());
+    std::vector<uint32_t> morePlaces;
+    for (int& object : more) morePlaces.push_back(table.Add(&object));
+    EXPECT_EQ(std::set<uint32_t>(morePlaces.begin(), morePlaces.end()), freed);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (places[i] != 0) ASSERT_EQ(table.Get(places[i]), &objects[i]) << i;
+    }
+    for (std::size_t i = 0; i < more.size(); ++i) ASSERT_EQ(table.Get(morePlaces[i]), &more[i]) << i;
+}
+
+// Captions held by their place: many distinct ones across several chunks of places each read
+// back, also after others were freed and their places given to new texts.
+TEST(CountedText, ManyDistinctCaptionsReadBackWhileOthersAreFreed) {
+    const std::size_t before = TCountedText::KeptCount();
+    {
+        std::vector<TCountedText> captions;
+        for (int i = 0; i < 9000; ++i) captions.emplace_back("caption " + std::to_string(i));
+        EXPECT_EQ(TCountedText::KeptCount(), before + 9000);
+        for (int i = 0; i < 9000; i += 2) captions[static_cast<std::size_t>(i)] = "other " + std::to_string(i);
+        for (int i = 0; i < 9000; ++i) {
+            ASSERT_EQ(captions[static_cast<std::size_t>(i)],
+                      (i % 2 == 0 ? "other " : "caption ") + std::to_string(i));
+        }
+        EXPECT_EQ(TCountedText::KeptCount(), before + 9000);
+        EXPECT_EQ(sizeof(TCountedText), 4u);
+    }
+    EXPECT_EQ(TCountedText::KeptCount(), before);
+}
+
 // A handler a board gives all its components is one callable shared by every copy; it lives as
 // long as the last copy, and an empty callable makes no handler.
 TEST(SharedHandler, CopiesShareOneCallableThatLivesWithTheLastCopy) {
@@ -599,6 +697,49 @@ TEST(SharedHandler, CopiesShareOneCallableThatLivesWithTheLastCopy) {
     EXPECT_FALSE(first);
     const TSharedHandler<TIOBauteil*> none = std::function<void(TIOBauteil*)>();
     EXPECT_FALSE(none);
+}
+
+// A pair of handlers, before and after: copies share both; setting one handler on a copy gives that
+// copy its own pair and keeps the other handler; a handler may replace itself while it runs.
+TEST(SharedHandler, APairSharedByCopiesChangesOnlyWhereSet) {
+    std::vector<std::string> calls;
+    auto token = std::make_shared<int>(0);
+    TSharedHandlerPair<int> board([&calls, token](int v) { calls.push_back("before " + std::to_string(v)); },
+                                  [&calls](int v) { calls.push_back("after " + std::to_string(v)); });
+    std::vector<TSharedHandlerPair<int>> components(4, board);
+    EXPECT_EQ(token.use_count(), 2);  // one pair for all
+    components[1].SetAfter([&calls](int v) { calls.push_back("own after " + std::to_string(v)); });
+    components[2].SetBefore(nullptr);
+    for (int i = 0; i < 4; ++i) {
+        components[static_cast<std::size_t>(i)].Before(i);
+        components[static_cast<std::size_t>(i)].After(i);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"before 0", "after 0", "before 1", "own after 1", "after 2",
+                                               "before 3", "after 3"}));
+    EXPECT_TRUE(components[0].HasBefore());
+    EXPECT_FALSE(components[2].HasBefore());
+    EXPECT_TRUE(components[2].HasAfter());
+    EXPECT_EQ(token.use_count(), 3);  // board's pair and component 1's copy of its before handler
+
+    TSharedHandlerPair<int> none;
+    EXPECT_FALSE(none.HasBefore());
+    EXPECT_FALSE(none.HasAfter());
+    none.Before(1);  // nothing to call
+    none.After(1);
+
+    calls.clear();
+    TSharedHandlerPair<int> self;
+    self.SetBefore([&](int v) {
+        self.SetBefore([&calls](int w) { calls.push_back("second " + std::to_string(w)); });
+        calls.push_back("first " + std::to_string(v));
+    });
+    self.Before(1);
+    self.Before(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "second 2"}));
+    components.clear();
+    board = TSharedHandlerPair<int>();
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_EQ(sizeof(TSharedHandlerPair<int>), sizeof(uint32_t));
 }
 
 // Pins and segments come from pools: every live object keeps its own place, aligned for its

@@ -3,6 +3,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/model/GrundBT.h"
 
@@ -62,8 +66,8 @@ struct TRunScope {
 
 TEST(GrundBT, StubsBodyAndLabelsAtTheirBoardCoordinates) {
     auto c = NewObject<TTestBT>();
-    EXPECT_EQ(c->BodyColor1, 0xFAFAFAu);
-    EXPECT_EQ(c->BodyColor2, 0xE0E0E0u);
+    EXPECT_EQ(c->BodyColor1(), 0xFAFAFAu);
+    EXPECT_EQ(c->BodyColor2(), 0xE0E0E0u);
     ASSERT_EQ(c->BodyRect, (TRect{100, 100, 200, 300}));
     c->Inputs[0]->WireAttached = true;
     TCanvas canvas;
@@ -232,4 +236,44 @@ TEST(GrundBT, ScaleColorAndGradientFill) {
     EXPECT_GT(qRed(image.pixel(2, 5)), 240);    // red ($0000FF) on the left
     EXPECT_GT(qBlue(image.pixel(97, 5)), 240);  // blue on the right
     EXPECT_EQ(image.pixel(97, 15), qRgb(255, 0, 0));
+}
+
+// A component holds the place of its colour pair in a list of the pairs in use, or, once that list
+// is full, the pair itself in a side table: every component reads back the pair it was given,
+// whichever way it is held, also after another pair and after its neighbours were freed.
+TEST(GrundBT, BodyColoursReadBackHoweverTheyAreHeld) {
+    std::vector<std::unique_ptr<TTestBT>> components;
+    const auto pairOf = [](int i) {
+        return std::pair<uint32_t, uint32_t>(0x010203u * static_cast<uint32_t>(i) & 0xFFFFFF,
+                                             0xFFFFFFu - static_cast<uint32_t>(i));
+    };
+    constexpr int kCount = 600;  // more pairs than the list holds
+    for (int i = 0; i < kCount; ++i) {
+        components.push_back(NewObject<TTestBT>());
+        EXPECT_EQ(components.back()->BodyColor1(), 0xFAFAFAu);
+        EXPECT_EQ(components.back()->BodyColor2(), 0xE0E0E0u);
+        components.back()->SetBodyColors(pairOf(i).first, pairOf(i).second);
+    }
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int i = 0; i < kCount; ++i) {
+            const TTestBT* c = components[static_cast<std::size_t>(i)].get();
+            if (c == nullptr) continue;
+            const auto expected = i % 3 == 1 ? std::pair<uint32_t, uint32_t>(0xFAFAFA, 0xE0E0E0) : pairOf(i);
+            ASSERT_EQ(c->BodyColor1(), expected.first) << i;
+            ASSERT_EQ(c->BodyColor2(), expected.second) << i;
+        }
+    };
+    for (int i = 1; i < kCount; i += 3) components[static_cast<std::size_t>(i)]->SetBodyColors(0xFAFAFA, 0xE0E0E0);
+    check("every third back to the default");
+    for (int i = 2; i < kCount; i += 3) components[static_cast<std::size_t>(i)].reset();
+    // New components take the freed places and start with the default pair.
+    for (int i = 2; i < kCount; i += 3) {
+        auto c = NewObject<TTestBT>();
+        EXPECT_EQ(c->BodyColor1(), 0xFAFAFAu);
+        EXPECT_EQ(c->BodyColor2(), 0xE0E0E0u);
+        c->SetBodyColors(pairOf(i).first, pairOf(i).second);
+        components[static_cast<std::size_t>(i)] = std::move(c);
+    }
+    check("after others were freed and made again");
 }

@@ -62,7 +62,7 @@ struct TVariedBoard {
                 p->Inverted = k % 5 == 0;
                 p->WireAttached = k % 2 == 0;
             }
-            if (i % 9 == 2) c->BodyColor1 = 0x80FFC0, c->BodyColor2 = 0x2040A0;
+            if (i % 9 == 2) c->SetBodyColors(0x80FFC0, 0x2040A0);
             TPaintTestBT* raw = c.get();
             board.AppendObject(std::move(c));
             board.AddPinStubs(*raw);

@@ -171,7 +171,7 @@ TEST(LEDDisplay, TheComponentColoursAndSwitchesTheLabel) {
     EXPECT_EQ(comp.TypeTag, "LD");
     EXPECT_EQ(comp.ElementClassName, "TLEDDisplay");
     EXPECT_EQ(comp.HelpContext, TBTLEDDisplay::kHelpContext);
-    EXPECT_EQ(comp.BodyColor1, 0xEAEAEAu);  // a front-panel component
+    EXPECT_EQ(comp.BodyColor1(), 0xEAEAEAu);  // a front-panel component
     h.Connect(src, 0, comp, 0);  // IN
     h.Connect(src, 1, comp, 1);  // R
     h.Connect(src, 2, comp, 3);  // B; G unconnected

@@ -167,8 +167,8 @@ TEST_F(FrontCouplingTest, CompanionTableGivesTagsByLanguageAndHelp) {
     EXPECT_EQ(CompanionTable().size(), 45u);
 
     TTestFront component;
-    EXPECT_EQ(component.BodyColor1, 0xEAEAEAu);
-    EXPECT_EQ(component.BodyColor2, 0xCAA0A0u);
+    EXPECT_EQ(component.BodyColor1(), 0xEAEAEAu);
+    EXPECT_EQ(component.BodyColor2(), 0xCAA0A0u);
     EXPECT_EQ(component.HelpContext, 17900);
 }
 

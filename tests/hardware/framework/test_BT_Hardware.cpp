@@ -73,8 +73,8 @@ TEST_F(ComponentTest, ADriverChosenByNameIsHostedAndSetsThePins) {
     EXPECT_EQ(hardware->TypeTag, "TST");
     EXPECT_EQ(hardware->HardwareCaption, "Test");
     EXPECT_EQ(hardware->HelpContext, 35501);
-    EXPECT_EQ(hardware->BodyColor1, 0x909090u);
-    EXPECT_EQ(hardware->BodyColor2, 0xD0D0D0u);
+    EXPECT_EQ(hardware->BodyColor1(), 0x909090u);
+    EXPECT_EQ(hardware->BodyColor2(), 0xD0D0D0u);
     EXPECT_TRUE(hardware->HasDialog);
     EXPECT_TRUE(hardware->ElementClassName.empty());
     EXPECT_EQ(Labels(hardware->Inputs),
