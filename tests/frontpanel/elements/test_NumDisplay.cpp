@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <QImage>
@@ -234,6 +236,81 @@ TEST(LEDDisplay, TheStepsColourAndLitStateAreThoseOfTheSingleReads) {
             ASSERT_EQ(led.NDEingeschaltet(), comp->GetInputBool(4));
             ASSERT_EQ(led.NDValue(), static_cast<double>(n));
         }
+    }
+    comp->FrontElement = nullptr;
+}
+
+TEST(LEDDisplay, TheStepFollowsChangesThatLeaveTheValuesUpperBytes) {
+    // One component stepped through changes in turn: each step's colour and lit state are those of
+    // the single reads, also when the values' upper bytes stay while the display's colour or lit
+    // state was set from elsewhere, an inversion changed, or the lower bytes decide a colour byte.
+    RegisterDisplayElements();
+    // Two values on either side of a colour byte's rounding limit, with the same upper four bytes.
+    long double below = 100.5L * 5 / 255;
+    while (TBTLEDDisplay::ColorByte(below) != 100) below = std::nextafter(below, 0.0L);
+    while (TBTLEDDisplay::ColorByte(std::nextafter(below, 5.0L)) == 100) below = std::nextafter(below, 5.0L);
+    const long double above = std::nextafter(below, 5.0L);
+    const auto upper = [](long double x) {
+        uint32_t top = 0;
+        std::memcpy(&top, reinterpret_cast<const char*>(&x) + 6, sizeof top);
+        return top;
+    };
+    ASSERT_EQ(TBTLEDDisplay::ColorByte(above), 101);
+    ASSERT_EQ(upper(below), upper(above));
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+
+    auto comp = NewObject<TBTLEDDisplay>();
+    std::vector<TBauteilPin> sources(5);
+    for (std::size_t i = 0; i < 5; ++i) comp->Inputs[i]->Source = &sources[i];
+    TLEDDisplay led;
+    comp->FrontElement = &led;
+    comp->SimStart();
+    struct TRow {
+        const char* What;
+        long double R, G, B, EN;
+        bool InvertEN = false;
+        std::function<void(TLEDDisplay&)> Elsewhere = {};
+    };
+    const std::vector<TRow> rows = {
+        {"red, lit", 5, 0, 0, 5},
+        {"the same again", 5, 0, 0, 5},
+        {"the colour set on the display", 5, 0, 0, 5, false, [](TLEDDisplay& e) { e.SetActiveColor(0x00FF00); }},
+        {"the same once more", 5, 0, 0, 5},
+        {"the display switched off", 5, 0, 0, 5, false, [](TLEDDisplay& e) { e.SetNDEingeschaltet(false); }},
+        {"the same after that", 5, 0, 0, 5},
+        {"EN inverted", 5, 0, 0, 5, true},
+        {"EN no longer inverted", 5, 0, 0, 5},
+        {"red below a rounding limit", below, 0, 0, 5},
+        {"red above it", above, 0, 0, 5},
+        {"red below it again", below, 0, 0, 5},
+        {"red full again", 5, 0, 0, 5},
+        {"green NaN", 5, nan, 0, 5},
+        {"EN infinite", 5, 0, 7, inf},
+        {"EN NaN", 5, 0, 7, nan},
+        {"blue full, EN low", 0, 0, 5, 1},
+        {"the colour set on the display while unlit", 0, 0, 5, 1, false, [](TLEDDisplay& e) { e.SetActiveColor(0xFF); }},
+    };
+    double number = 0;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        sources[1].Value = row.R;
+        sources[2].Value = row.G;
+        sources[3].Value = row.B;
+        sources[4].Value = row.EN;
+        // Set only when it changes (any setting counts as a change of the pin links).
+        if (comp->Inputs[4]->Inverted != row.InvertEN) comp->Inputs[4]->Inverted = row.InvertEN;
+        if (row.Elsewhere) row.Elsewhere(led);
+        number += 1;
+        sources[0].Value = number;
+        comp->Calculate();
+        TakeStepMarks();
+        const int32_t colour = TBTLEDDisplay::ColorByte(comp->GetInputDigital(1)) +
+                               TBTLEDDisplay::ColorByte(comp->GetInputDigital(2)) * 256 +
+                               TBTLEDDisplay::ColorByte(comp->GetInputDigital(3)) * 65536;
+        EXPECT_EQ(led.ActiveColor(), colour);
+        EXPECT_EQ(led.NDEingeschaltet(), comp->GetInputBool(4));
+        EXPECT_EQ(led.NDValue(), number);
     }
     comp->FrontElement = nullptr;
 }
