@@ -328,10 +328,61 @@ void TBTTextDisplay::SimStart() {
     if (auto* display = ElementOps<TNumDisplayOps>(FrontElement)) display->SetNDUserText(Translate("Text"));
 }
 
+namespace {
+
+template <class T>
+T Load(const char* at) {
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+template <class T>
+void Store(char* at, T v) {
+    std::memcpy(at, &v, sizeof v);
+}
+
+// The n bytes at from copied over those at to unless they are the same: whether they were not.
+// Up to 16 bytes in two words read from either end (overlapping when fewer), without a call.
+template <class T>
+bool TakeEnds(char* to, const char* from, std::size_t n) {
+    const T head = Load<T>(from);
+    const T tail = Load<T>(from + n - sizeof(T));
+    if (((head ^ Load<T>(to)) | (tail ^ Load<T>(to + n - sizeof(T)))) == 0) return false;
+    Store(to, head);
+    Store(to + n - sizeof(T), tail);
+    return true;
+}
+
+bool TakeBytes(char* to, const char* from, std::size_t n) {
+    if (n >= 8) {
+        if (n <= 16) return TakeEnds<uint64_t>(to, from, n);
+        if (std::memcmp(to, from, n) == 0) return false;
+        std::memcpy(to, from, n);
+        return true;
+    }
+    if (n >= 4) return TakeEnds<uint32_t>(to, from, n);
+    bool taken = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        taken = taken || to[i] != from[i];
+        to[i] = from[i];
+    }
+    return taken;
+}
+
+}  // namespace
+
 void TBTTextDisplay::Calculate() {
     const std::string& text = Texts[inputs_.Current(*this).Bits(0, 4)];
     if (TStepValue<std::string>* shown = userText_.Get(*this)) {
-        shown->Set(text);
+        // The component's value holds its own: a text of the same length is taken over in place.
+        std::string& held = shown->EditOwn();
+        if (held.size() == text.size()) {
+            if (TakeBytes(held.data(), text.data(), text.size())) shown->TouchOwn();
+        } else {
+            held = text;
+            shown->TouchOwn();
+        }
     } else if (TNumDisplayOps* display = display_.Get(*this); display != nullptr && text != display->NDUserText()) {
         display->SetNDUserText(text);
     }

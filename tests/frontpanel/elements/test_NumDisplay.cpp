@@ -341,6 +341,56 @@ TEST(TextDisplay, InputsChooseOneOfSixteenTexts) {
     comp.FrontElement = nullptr;
 }
 
+TEST(TextDisplay, EveryByteOfTheChosenTextCounts) {
+    // Texts of several lengths, and the same texts with one byte changed at the start, in the
+    // middle or at the end: choosing the changed one shows it and marks the display once; choosing
+    // another text with the same bytes marks nothing.
+    BuildTranslationTable();
+    RegisterDisplayElements();
+    auto comp = NewObject<TBTTextDisplay>();
+    std::vector<TBauteilPin> sources(4);
+    for (std::size_t i = 0; i < 4; ++i) comp->Inputs[i]->Source = &sources[i];
+    const auto choose = [&](unsigned text) {
+        for (std::size_t i = 0; i < 4; ++i) sources[i].Value = ((text >> i) & 1u) != 0 ? 5.0L : 0.0L;
+    };
+    TTDisplay display;
+    comp->FrontElement = &display;
+    comp->SimStart();
+    comp->Texts[3] = "-";
+    choose(3);  // the first step finds the display's text
+    comp->Calculate();
+    TakeStepMarks();
+    for (const std::size_t length : {0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 20, 50}) {
+        for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+            if (length == 0 && at != 0) continue;
+            SCOPED_TRACE("length " + std::to_string(length) + ", byte " + std::to_string(at));
+            std::string text;
+            for (std::size_t k = 0; k < length; ++k) text += static_cast<char>('a' + k % 26);
+            std::string changed = text;
+            if (length > 0) changed[at] = '#';
+            comp->Texts[0] = text;
+            comp->Texts[1] = changed;
+            comp->Texts[2] = changed;
+            // Text chosen, marked, text shown after the refresh.
+            const struct {
+                unsigned Chosen;
+                std::size_t Marked;
+            } steps[] = {{0, 1}, {1, length > 0 ? 1u : 0u}, {2, 0}, {0, length > 0 ? 1u : 0u}};
+            for (const auto& step : steps) {
+                choose(step.Chosen);
+                comp->Calculate();
+                EXPECT_EQ(QueuedStepMarks(), step.Marked) << "text " << step.Chosen;
+                TakeStepMarks();
+                EXPECT_EQ(display.NDUserText(), comp->Texts[step.Chosen]) << "text " << step.Chosen;
+            }
+            choose(3);  // another text between the passes
+            comp->Calculate();
+            TakeStepMarks();
+        }
+    }
+    comp->FrontElement = nullptr;
+}
+
 TEST(TextDisplay, UnformattedNumericDisplayShowsTheInputText) {
     RegisterDisplayElements();
     test::CircuitHarness h;
