@@ -261,6 +261,7 @@ TEST(LEDDisplay, TheStepFollowsChangesThatLeaveTheValuesUpperBytes) {
     const long double inf = std::numeric_limits<long double>::infinity();
 
     auto comp = NewObject<TBTLEDDisplay>();
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(comp.get()) % alignof(TBTLEDDisplay), 0u);  // its pool place
     std::vector<TBauteilPin> sources(5);
     for (std::size_t i = 0; i < 5; ++i) comp->Inputs[i]->Source = &sources[i];
     TLEDDisplay led;
