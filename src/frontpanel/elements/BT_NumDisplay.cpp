@@ -159,6 +159,24 @@ int LitOfTop(uint32_t top) {
     return t > 0x40009FFF && (t & 0x8000) != 0 ? 1 : 0;
 }
 
+// The bits of the double nearest to x when that is a normal number or an infinity reached by
+// rounding, as the FPU's conversion gives it (to nearest, halves to even); false for zeros,
+// denormals, values beyond the doubles' range, infinities, NaNs and the encodings the FPU does not
+// make. Without the FPU: its 80-bit load and the store to a double cost more than this.
+bool NormalDoubleBits(const TExtendedBits& x, uint64_t& bits) {
+    const unsigned exponent = x.SignExponent & 0x7FFFu;
+    // 2^-1022 up to below 2^1024 (biased by 16383 in x, by 1023 in a double).
+    if (exponent - (16383u - 1022u) > 2045u || (x.Significand >> 63) == 0) return false;
+    const uint64_t kept = x.Significand >> 11;  // 53 bits, the integer bit the highest
+    // One when the bits cut off are more than half a unit of the last place kept, or half of one
+    // and that place odd.
+    const uint64_t up = ((x.Significand & 0x7FFu) + 0x3FFu + (kept & 1u)) >> 11;
+    // The integer bit adds one to the exponent field, as does a carry out of the rounding.
+    bits = (static_cast<uint64_t>(x.SignExponent & 0x8000u) << 48) +
+           (static_cast<uint64_t>(exponent - (16383u - 1022u)) << 52) + kept + up;
+    return true;
+}
+
 // The colour from the inputs "R", "G", "B", one by one.
 int32_t ColourEach(const TInputTable<5>& in) {
     return TBTLEDDisplay::ColorByte(in.Digital(1)) + TBTLEDDisplay::ColorByte(in.Digital(2)) * 256 +
@@ -246,8 +264,23 @@ void TBTLEDDisplay::Calculate() {
         r == kUnseen) [[unlikely]] {
         if (!TakeColour(r, g, b, en)) return;
     }
-    // The number as PassInput hands it to a display that takes step numbers.
-    const double v = static_cast<double>(in.Source(0).Value);
+    // The number as PassInput hands it to a display that takes step numbers: a normal double
+    // equals the one shown exactly when their bits do (and differs from a NaN shown, which the
+    // step leaves as the comparison does).
+    const long double& number = in.Source(0).Value;
+    uint64_t bits = 0;
+    if (NormalDoubleBits(TExtendedBits(number), bits)) [[likely]] {
+        uint64_t shownBits = 0;
+        std::memcpy(&shownBits, &step_.Number.OwnValue(), sizeof shownBits);
+        constexpr uint64_t kInfinityBits = 0x7FF0000000000000u;
+        if (bits != shownBits && (shownBits & ~(uint64_t{1} << 63)) <= kInfinityBits) {
+            double v = 0;
+            std::memcpy(&v, &bits, sizeof v);
+            step_.Number.PutOwn(v);
+        }
+        return;
+    }
+    const double v = static_cast<double>(number);
     const double shown = step_.Number.OwnValue();
     if (v < shown || v > shown) step_.Number.PutOwn(v);  // a NaN is never shown
 }

@@ -316,6 +316,59 @@ TEST(LEDDisplay, TheStepFollowsChangesThatLeaveTheValuesUpperBytes) {
     comp->FrontElement = nullptr;
 }
 
+TEST(LEDDisplay, TheStepShowsTheNumberAsTheConversionToDoubleGivesIt) {
+    // Each value passes as its conversion to double, taken when that differs from the number shown
+    // (a NaN never is): halves rounded to even, a carry into the exponent, the ends of the normal
+    // doubles, values beyond them, zeros of either sign, NaN and an encoding the FPU does not make.
+    RegisterDisplayElements();
+    const auto extended = [](uint64_t significand, uint16_t signExponent) {
+        long double x = 0;
+        std::memcpy(&x, &significand, sizeof significand);
+        std::memcpy(reinterpret_cast<char*>(&x) + sizeof significand, &signExponent, sizeof signExponent);
+        return x;
+    };
+    const long double one = 1.0L;
+    const long double halfUlp = std::ldexp(1.0L, -53);
+    const long double maxDouble = std::numeric_limits<double>::max();
+    const long double minNormal = std::numeric_limits<double>::min();
+    const std::vector<long double> values = {
+        one, one + halfUlp, one + 3 * halfUlp, one + halfUlp + std::ldexp(1.0L, -63), -5.5L,
+        std::nextafter(2.0L, 0.0L),  // rounds up into the next exponent
+        maxDouble, maxDouble + std::ldexp(1.0L, 970), std::nextafter(maxDouble + std::ldexp(1.0L, 970), 0.0L),
+        std::ldexp(1.5L, 1024),
+        minNormal, std::nextafter(minNormal, 0.0L), std::ldexp(1.5L, -1023), -minNormal, 1e-4000L, 0.0L, -0.0L, 3.0L, -0.0L, 0.0L,
+        std::numeric_limits<long double>::quiet_NaN(), 1e4000L, -1e4000L, 1e300L, 1e-300L,
+        extended(0x4000000000000000u, 0x3FFF),  // no integer bit: the FPU reads a NaN
+        -std::numeric_limits<long double>::infinity(), 7.25L};
+    auto comp = NewObject<TBTLEDDisplay>();
+    std::vector<TBauteilPin> sources(5);
+    for (std::size_t i = 0; i < 5; ++i) comp->Inputs[i]->Source = &sources[i];
+    TLEDDisplay led;
+    comp->FrontElement = &led;
+    comp->SimStart();
+    comp->Calculate();  // the first step finds the display's values
+    TakeStepMarks();
+    double shown = led.NDValue();
+    for (std::size_t n = 0; n <= values.size(); ++n) {
+        SCOPED_TRACE("value " + std::to_string(n));
+        if (n == values.size()) {
+            // A NaN the display was given itself stays, as the comparison leaves it.
+            led.SetNDValue(std::numeric_limits<double>::quiet_NaN());
+            shown = led.NDValue();
+        }
+        sources[0].Value = values[n % values.size()];
+        comp->Calculate();
+        const double v = static_cast<double>(values[n % values.size()]);
+        const bool taken = v < shown || v > shown;
+        if (taken) shown = v;
+        EXPECT_EQ(QueuedStepMarks(), taken ? 1u : 0u);
+        TakeStepMarks();
+        const double now = led.NDValue();
+        EXPECT_EQ(std::memcmp(&now, &shown, sizeof now), 0) << now << " against " << shown;
+    }
+    comp->FrontElement = nullptr;
+}
+
 TEST(TextDisplay, InputsChooseOneOfSixteenTexts) {
     BuildTranslationTable();
     RegisterDisplayElements();
