@@ -11,10 +11,13 @@
 #include <optional>
 #include <vector>
 
+#include "core/model/TextShape.h"
+
 namespace nemrix {
 
 struct TGlyphText::TTable {
     QFont Font;
+    unsigned Generation = 0;  // of the font database it was made in
     bool Usable = false;  // the font draws its glyphs without decoration or spacing
     QRawFont Raw;
     // Latin-1 characters: the glyph run, or nothing when the font's glyphs miss it.
@@ -22,7 +25,7 @@ struct TGlyphText::TTable {
     std::array<bool, 256> Looked{};
     std::array<std::optional<QRect>, 256> Extents;
 
-    explicit TTable(const QFont& font) : Font(font) {
+    TTable(const QFont& font, unsigned generation) : Font(font), Generation(generation) {
         Usable = !font.underline() && !font.strikeOut() && !font.overline() && font.letterSpacing() == 0 &&
                  font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase &&
                  font.stretch() == QFont::AnyStretch;
@@ -100,24 +103,28 @@ struct TGlyphText::TTable {
 
 TGlyphText::TTable& TGlyphText::Table(const QFont& font) {
     // Fonts sharing their data compare at once: a display hands in the same font every time.
-    if (table_ != nullptr && font == font_) return *table_;
-    // The tables of the fonts in use; one that nobody holds any more goes when the list is full.
-    static std::vector<std::shared_ptr<TTable>> tables;
+    const unsigned generation = FontGeneration();
+    if (table_ != nullptr && table_->Generation == generation && font == font_) return *table_;
+    // The tables of the fonts in use; one that nobody holds any more goes when the list is full,
+    // and all of them when fonts were added or removed. Never freed: the raw fonts they hold
+    // must not outlive the application object at the end of the process.
+    static auto* const tables = new std::vector<std::shared_ptr<TTable>>;
     font_ = font;
-    for (const std::shared_ptr<TTable>& table : tables) {
-        if (table->Font == font) {
+    const auto unused = [generation](const std::shared_ptr<TTable>& t) {
+        return t->Generation != generation || t.use_count() == 1;
+    };
+    for (const std::shared_ptr<TTable>& table : *tables) {
+        if (table->Generation == generation && table->Font == font) {
             table_ = table;
             return *table_;
         }
     }
     constexpr std::size_t kMostKept = 32;
-    if (tables.size() >= kMostKept) {
-        tables.erase(std::remove_if(tables.begin(), tables.end(),
-                                    [](const std::shared_ptr<TTable>& t) { return t.use_count() == 1; }),
-                     tables.end());
+    if (tables->size() >= kMostKept || (!tables->empty() && tables->front()->Generation != generation)) {
+        tables->erase(std::remove_if(tables->begin(), tables->end(), unused), tables->end());
     }
-    table_ = std::make_shared<TTable>(font);
-    if (tables.size() < kMostKept) tables.push_back(table_);
+    table_ = std::make_shared<TTable>(font, generation);
+    if (tables->size() < kMostKept) tables->push_back(table_);
     return *table_;
 }
 
