@@ -22,6 +22,9 @@ struct TOpenInputSource : TBauteilPin {
     TOpenInputSource() { Value = TIOBauteil::kPinHigh; }
 };
 inline const TOpenInputSource kOpenSource{};
+// A pin driving low: what a group of four reads in its last place when only three inputs are
+// left, so that the group's fourth bit is 0.
+inline const TBauteilPin kLowSource{};
 
 // The sources and inversions of a component's first N inputs, taken from its pins. A table is
 // current while the pin links have not changed since it was taken (TPinLinks: every Source or
@@ -64,11 +67,13 @@ public:
         for (; k + 2 < count; k += 4) {
             const TBauteilPin* const* s = sources_ + first + k;
             const std::size_t n = count - k;
-            high |= HighBits4(s[0], s[1], s[2], n > 3 ? s[3] : s[2]) << k;
+            high |= HighBits4(s[0], s[1], s[2], n > 3 ? s[3] : &kLowSource) << k;
         }
 #endif
         for (; k < count; ++k) high |= static_cast<unsigned>(HighValue(*sources_[first + k])) << k;
-        return (high & mask) ^ ((inverted_ >> first) & mask);
+        // high has no bit from count on; inverted_ none from N on.
+        if (first == 0 && count == N) return high ^ inverted_;
+        return high ^ ((inverted_ >> first) & mask);
     }
     bool Bool(std::size_t i) const { return Bits(i, 1) != 0; }
     // Input i's source (kOpenSource for an open input), and the inversions (bit i: input i).
@@ -123,10 +128,12 @@ public:
     static unsigned HighBits4(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2,
                               const TBauteilPin* s3) {
         const __m128i tops = TopWords(s0, s1, s2, s3);
-        unsigned odd = 0;
-        const unsigned high = AtLeast(tops, _mm_set1_epi32(kTopOf2_5), odd);
-        if (odd != 0) [[unlikely]] return HighBits4Each(s0, s1, s2, s3);
-        return high;
+        if (Mask(_mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOfInfinity - 1))) != 0) [[unlikely]] {
+            return HighBits4Each(s0, s1, s2, s3);
+        }
+        // Below +infinity's upper bytes: above 2.5's and the integer bit (bit 15, moved to the
+        // sign bit, which Mask reads).
+        return Mask(_mm_and_si128(_mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOf2_5)), _mm_slli_epi32(tops, 16)));
     }
     // The upper four bytes of four sources' values, as signed words (the sign bit makes a
     // negative value a negative word).
