@@ -62,7 +62,7 @@ void TBTCounter::Calculate() {
     }
     // Counted in the element's step value, by the element's rules.
     bool relinked = false;
-    const unsigned in = step_.Inputs(*this, relinked).Bits(0, 3);
+    const unsigned in = step_.InputBits(*this, 0, 3, relinked);
     uint32_t& state = step_.State();
     const uint32_t last = state;
     TCounterTrack& track = count->EditOwn();

@@ -44,15 +44,26 @@ public:
 
     // The table of the component's inputs as they are linked now.
     const TInputTable& Current(const TIOBauteil& component) {
-        if (taken_ != TPinLinks::Now()) [[unlikely]] Take(component);
+        if (taken_ != TPinLinks::Now()) [[unlikely]] Renew(component);
         return *this;
     }
     // The same; relinked: some pin's links changed since the table was taken last (the table was
     // taken again now).
     const TInputTable& Current(const TIOBauteil& component, bool& relinked) {
-        relinked = taken_ != TPinLinks::Now();
-        if (relinked) [[unlikely]] Take(component);
+        relinked = false;
+        if (taken_ != TPinLinks::Now()) [[unlikely]] relinked = Renew(component);
         return *this;
+    }
+    // Current(component).Bits(first, count), for a step: a table that is current and reads no
+    // text source (the usual case) is known by one comparison.
+    unsigned CurrentBits(const TIOBauteil& component, std::size_t first, std::size_t count) {
+        bool relinked = false;
+        return CurrentBits(component, first, count, relinked);
+    }
+    unsigned CurrentBits(const TIOBauteil& component, std::size_t first, std::size_t count, bool& relinked) {
+        relinked = false;
+        if (taken_ == TPinLinks::Now()) [[likely]] return ValueBits(first, count);
+        return OtherBits(component, first, count, relinked);
     }
 
     // Bit k: the Boolean read of input first + k, for count inputs (first + count <= N).
@@ -60,6 +71,14 @@ public:
         const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
         // Text sources read their text: one by one (the table knows them, see Take).
         if (((text_ >> first) & mask) != 0) [[unlikely]] return BitsEach(first, count);
+        return ValueBits(first, count);
+    }
+    bool Bool(std::size_t i) const { return Bits(i, 1) != 0; }
+
+private:
+    // Bits of inputs whose sources are no text pins.
+    unsigned ValueBits(std::size_t first, std::size_t count) const {
+        const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
         unsigned high = 0;
         // An open input's source is kOpenSource, which reads high before the inversion.
         std::size_t k = 0;
@@ -75,7 +94,8 @@ public:
         if (first == 0 && count == N) return high ^ inverted_;
         return high ^ ((inverted_ >> first) & mask);
     }
-    bool Bool(std::size_t i) const { return Bits(i, 1) != 0; }
+
+public:
     // Input i's source (kOpenSource for an open input), and the inversions (bit i: input i).
     const TBauteilPin& Source(std::size_t i) const { return *sources_[i]; }
     uint32_t InvertedBits() const { return inverted_; }
@@ -177,8 +197,18 @@ private:
         return (high & mask) ^ ((inverted_ >> first) & mask);
     }
 
-    [[gnu::noinline]] void Take(const TIOBauteil& component) {
-        taken_ = TPinLinks::Now();  // first: a change while taking makes the table old again
+    // Takes the table again when the pin links changed since it was taken; true when it did.
+    [[gnu::noinline]] bool Renew(const TIOBauteil& component) {
+        if ((taken_ & ~kWithText) == TPinLinks::Now()) return false;
+        Take(component);
+        return true;
+    }
+    [[gnu::noinline]] unsigned OtherBits(const TIOBauteil& component, std::size_t first, std::size_t count,
+                                         bool& relinked) {
+        return Current(component, relinked).Bits(first, count);
+    }
+    void Take(const TIOBauteil& component) {
+        const uint64_t now = TPinLinks::Now();  // first: a change while taking makes the table old again
         inverted_ = 0;
         text_ = 0;
         const std::size_t size = component.Inputs.size();
@@ -189,9 +219,14 @@ private:
             if (pin != nullptr && pin->Inverted) inverted_ = static_cast<uint16_t>(inverted_ | 1u << i);
             if (source != nullptr && source->IsTextPin()) text_ = static_cast<uint16_t>(text_ | 1u << i);
         }
+        taken_ = now | (text_ != 0 ? kWithText : 0);
     }
 
-    uint64_t taken_ = 0;  // the pin links' count when taken; never 0, so a new table is old
+    // In taken_ when some input's source is a text pin: the pin links' count never comes so far,
+    // so such a table never reads as current at the first comparison.
+    static constexpr uint64_t kWithText = uint64_t{1} << 63;
+    // The pin links' count when taken (and kWithText); never 0, so a new table is old.
+    uint64_t taken_ = 0;
     uint16_t inverted_ = 0;  // bit i: input i is inverted
     uint16_t text_ = 0;      // bit i: input i's source is a text pin
 
@@ -241,6 +276,13 @@ public:
     const TInputTable<N>& Inputs(const TIOBauteil& component) { return table_.Current(component); }
     const TInputTable<N>& Inputs(const TIOBauteil& component, bool& relinked) {
         return table_.Current(component, relinked);
+    }
+    // Inputs(component).Bits(first, count) (TInputTable::CurrentBits).
+    unsigned InputBits(const TIOBauteil& component, std::size_t first, std::size_t count) {
+        return table_.CurrentBits(component, first, count);
+    }
+    unsigned InputBits(const TIOBauteil& component, std::size_t first, std::size_t count, bool& relinked) {
+        return table_.CurrentBits(component, first, count, relinked);
     }
     // The component's own four bytes of step state (TInputTable::State).
     uint32_t& State() { return table_.State; }
