@@ -54,15 +54,15 @@ public:
         if (taken_ != TPinLinks::Now()) [[unlikely]] relinked = Renew(component);
         return *this;
     }
-    // Current(component).Bits(first, count), for a step: a table that is current and reads no
-    // text source (the usual case) is known by one comparison.
+    // Current(component).Bits(first, count), for a step: a table that is current, with no input
+    // inverted and no text source (the usual case), is known by one comparison.
     unsigned CurrentBits(const TIOBauteil& component, std::size_t first, std::size_t count) {
         bool relinked = false;
         return CurrentBits(component, first, count, relinked);
     }
     unsigned CurrentBits(const TIOBauteil& component, std::size_t first, std::size_t count, bool& relinked) {
         relinked = false;
-        if (taken_ == TPinLinks::Now()) [[likely]] return ValueBits(first, count);
+        if (taken_ == TPinLinks::Now()) [[likely]] return HighBits(first, count);
         return OtherBits(component, first, count, relinked);
     }
 
@@ -78,7 +78,14 @@ public:
 private:
     // Bits of inputs whose sources are no text pins.
     unsigned ValueBits(std::size_t first, std::size_t count) const {
+        const unsigned high = HighBits(first, count);
+        // high has no bit from count on; inverted_ none from N on.
+        if (first == 0 && count == N) return high ^ inverted_;
         const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
+        return high ^ ((inverted_ >> first) & mask);
+    }
+    // The same before the inversions: bit k, the source of input first + k drives high.
+    unsigned HighBits(std::size_t first, std::size_t count) const {
         unsigned high = 0;
         // An open input's source is kOpenSource, which reads high before the inversion.
         std::size_t k = 0;
@@ -90,9 +97,7 @@ private:
         }
 #endif
         for (; k < count; ++k) high |= static_cast<unsigned>(HighValue(*sources_[first + k])) << k;
-        // high has no bit from count on; inverted_ none from N on.
-        if (first == 0 && count == N) return high ^ inverted_;
-        return high ^ ((inverted_ >> first) & mask);
+        return high;
     }
 
 public:
@@ -199,13 +204,15 @@ private:
 
     // Takes the table again when the pin links changed since it was taken; true when it did.
     [[gnu::noinline]] bool Renew(const TIOBauteil& component) {
-        if ((taken_ & ~kWithText) == TPinLinks::Now()) return false;
+        if ((taken_ & ~kReadOtherwise) == TPinLinks::Now()) return false;
         Take(component);
         return true;
     }
     [[gnu::noinline]] unsigned OtherBits(const TIOBauteil& component, std::size_t first, std::size_t count,
                                          bool& relinked) {
-        return Current(component, relinked).Bits(first, count);
+        relinked = (taken_ & ~kReadOtherwise) != TPinLinks::Now();
+        if (relinked) Take(component);
+        return Bits(first, count);
     }
     void Take(const TIOBauteil& component) {
         const uint64_t now = TPinLinks::Now();  // first: a change while taking makes the table old again
@@ -219,13 +226,13 @@ private:
             if (pin != nullptr && pin->Inverted) inverted_ = static_cast<uint16_t>(inverted_ | 1u << i);
             if (source != nullptr && source->IsTextPin()) text_ = static_cast<uint16_t>(text_ | 1u << i);
         }
-        taken_ = now | (text_ != 0 ? kWithText : 0);
+        taken_ = now | (text_ != 0 || inverted_ != 0 ? kReadOtherwise : 0);
     }
 
-    // In taken_ when some input's source is a text pin: the pin links' count never comes so far,
-    // so such a table never reads as current at the first comparison.
-    static constexpr uint64_t kWithText = uint64_t{1} << 63;
-    // The pin links' count when taken (and kWithText); never 0, so a new table is old.
+    // In taken_ when some input is inverted or its source is a text pin: the pin links' count
+    // never comes so far, so such a table never reads as current at the first comparison.
+    static constexpr uint64_t kReadOtherwise = uint64_t{1} << 63;
+    // The pin links' count when taken (and kReadOtherwise); never 0, so a new table is old.
     uint64_t taken_ = 0;
     uint16_t inverted_ = 0;  // bit i: input i is inverted
     uint16_t text_ = 0;      // bit i: input i's source is a text pin
