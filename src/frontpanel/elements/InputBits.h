@@ -57,8 +57,8 @@ public:
     // Current(component).Bits(first, count), for a step: a table that is current, with no input
     // inverted and no text source (the usual case), is known by one comparison.
     unsigned CurrentBits(const TIOBauteil& component, std::size_t first, std::size_t count) {
-        bool relinked = false;
-        return CurrentBits(component, first, count, relinked);
+        if (taken_ == TPinLinks::Now()) [[likely]] return HighBits(first, count);
+        return OtherBits(component, first, count);
     }
     unsigned CurrentBits(const TIOBauteil& component, std::size_t first, std::size_t count, bool& relinked) {
         relinked = false;
@@ -213,6 +213,10 @@ private:
         relinked = (taken_ & ~kReadOtherwise) != TPinLinks::Now();
         if (relinked) Take(component);
         return Bits(first, count);
+    }
+    [[gnu::noinline]] unsigned OtherBits(const TIOBauteil& component, std::size_t first, std::size_t count) {
+        bool relinked = false;
+        return OtherBits(component, first, count, relinked);
     }
     void Take(const TIOBauteil& component) {
         const uint64_t now = TPinLinks::Now();  // first: a change while taking makes the table old again
