@@ -22,9 +22,6 @@ struct TOpenInputSource : TBauteilPin {
     TOpenInputSource() { Value = TIOBauteil::kPinHigh; }
 };
 inline const TOpenInputSource kOpenSource{};
-// A pin driving low: what a group of four reads in its last place when only three inputs are
-// left, so that the group's fourth bit is 0.
-inline const TBauteilPin kLowSource{};
 
 // The sources and inversions of a component's first N inputs, taken from its pins. A table is
 // current while the pin links have not changed since it was taken (TPinLinks: every Source or
@@ -93,7 +90,7 @@ private:
         for (; k + 2 < count; k += 4) {
             const TBauteilPin* const* s = sources_ + first + k;
             const std::size_t n = count - k;
-            high |= HighBits4(s[0], s[1], s[2], n > 3 ? s[3] : &kLowSource) << k;
+            high |= (n > 3 ? HighBits4(s[0], s[1], s[2], s[3]) : HighBits3(s[0], s[1], s[2])) << k;
         }
 #endif
         for (; k < count; ++k) high |= static_cast<unsigned>(HighValue(*sources_[first + k])) << k;
@@ -153,22 +150,34 @@ public:
     static unsigned HighBits4(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2,
                               const TBauteilPin* s3) {
         const __m128i tops = TopWords(s0, s1, s2, s3);
-        if (Mask(_mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOfInfinity - 1))) != 0) [[unlikely]] {
-            return HighBits4Each(s0, s1, s2, s3);
-        }
-        // Below +infinity's upper bytes: above 2.5's and the integer bit (bit 15, moved to the
-        // sign bit, which Mask reads).
+        if (Odd(tops)) [[unlikely]] return HighBits4Each(s0, s1, s2, s3);
+        return HighOfTops(tops);
+    }
+    // The same of three sources (bit 3 is 0).
+    static unsigned HighBits3(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2) {
+        // The fourth place reads the word 0, as +0 would.
+        const __m128i tops = _mm_unpacklo_epi64(_mm_unpacklo_epi32(TopWord(s0), TopWord(s1)), TopWord(s2));
+        if (Odd(tops)) [[unlikely]] return HighBits4Each(s0, s1, s2, s2) & 7u;
+        return HighOfTops(tops);
+    }
+    // Some value at or above +infinity's upper bytes (+infinity, or a NaN): the upper bytes
+    // cannot decide it.
+    static bool Odd(__m128i tops) { return Mask(_mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOfInfinity - 1))) != 0; }
+    // For values below +infinity's upper bytes: above 2.5's and the integer bit (bit 15, moved to
+    // the sign bit, which Mask reads).
+    static unsigned HighOfTops(__m128i tops) {
         return Mask(_mm_and_si128(_mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOf2_5)), _mm_slli_epi32(tops, 16)));
     }
     // The upper four bytes of four sources' values, as signed words (the sign bit makes a
     // negative value a negative word).
     static __m128i TopWords(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2, const TBauteilPin* s3) {
-        const auto top = [](const TBauteilPin* source) {
-            int32_t v = 0;
-            std::memcpy(&v, reinterpret_cast<const char*>(&source->Value) + 6, sizeof v);
-            return _mm_cvtsi32_si128(v);
-        };
-        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(top(s0), top(s1)), _mm_unpacklo_epi32(top(s2), top(s3)));
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(TopWord(s0), TopWord(s1)), _mm_unpacklo_epi32(TopWord(s2), TopWord(s3)));
+    }
+    // One source's upper four bytes in the lowest place, the others 0.
+    static __m128i TopWord(const TBauteilPin* source) {
+        int32_t v = 0;
+        std::memcpy(&v, reinterpret_cast<const char*>(&source->Value) + 6, sizeof v);
+        return _mm_cvtsi32_si128(v);
     }
     // Bit k: value k is a number at least as large as the one whose upper bytes are below[k] + 1
     // (a value with nothing in its lower 48 bits) and below +infinity. odd: bit k for a value at or
