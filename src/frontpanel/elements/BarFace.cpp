@@ -37,8 +37,52 @@ void TBarTrack::TakeFall(TOrderKey fall) {
     Ziel = level;
 }
 
+bool TBarTrack::StraddlesALimit(const int (&limits)[3]) const {
+    for (const int g : limits) {
+        if (g >= 0 && g < 100 && Level(g) == Level(g + 1)) return true;
+    }
+    return false;
+}
+
+void TBarTrack::SettleLuminous() {
+    // The rules moved the level shown at once to every level the values went to that they allow;
+    // those lie between the highest value's level and the lowest value's. After the first move
+    // the level waiting to be drawn is the one shown (Defer saw to it that the first was not
+    // the one waiting already), with the percent of the value that moved it last: one on the
+    // same level, with the same colour.
+    const int before = Anzeige;
+    bool shown = false;
+    int percent = Prozent;
+    if (RiseAtOnce && FallAtOnce) {
+        shown = KeyLevel(high_.Get()) != before || KeyLevel(low_.Get()) != before;
+        if (shown) Anzeige = Ziel;
+    } else if (RiseAtOnce) {
+        percent = Percent(KeyBits(high_.Get()).Value());
+        const int top = Level(percent);
+        shown = Above(top, before);
+        if (shown) Anzeige = top;
+    } else if (FallAtOnce) {
+        percent = Percent(KeyBits(low_.Get()).Value());
+        const int bottom = Level(percent);
+        shown = Above(before, bottom);
+        if (shown) Anzeige = bottom;
+    }
+    if (shown) {
+        PendingLevel = Anzeige;
+        PendingPercent = percent;
+        LevelPending = true;
+    }
+}
+
 void TBarTrack::SettleDeferred() {
     running_ = false;
+    if (!peaks_) {
+        Wert = KeyBits(passed_.Get()).Value();
+        Prozent = Percent(Wert);
+        Ziel = Level(Prozent);
+        SettleLuminous();
+        return;
+    }
     const TOrderKey last = passed_.Get();
     if (rose_) {
         Spitze = KeyLevel(last);

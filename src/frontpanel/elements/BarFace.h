@@ -58,6 +58,7 @@ private:
     bool rose_ : 1 = false;  // the last value rose above the one before it
     bool peakStored_ : 1 = false;
     bool defers_ : 1 = true;  // the step defers its values (Defers)
+    bool peaks_ : 1 = true;   // the deferred values' peak is kept (the LED bar's rules)
 
 public:
     long double Wert = 0;
@@ -99,9 +100,10 @@ public:
         bis_ = bis;
         if (changed) RangeChanged();
     }
-    // The element's settings, after the deferred values ran by the old ones.
+    // The element's settings, after the deferred values ran by the old ones. colourLimits: the
+    // percents above which the luminous bar's colour changes (TBarZones' limits).
     void Shape(double von, double bis, int base, int span, bool downward, bool riseAtOnce, bool fallAtOnce,
-               bool ledBar) {
+               bool ledBar, const int (&colourLimits)[3] = kNoColourLimits) {
         Settle();
         SetRange(von, bis);
         Base = base;
@@ -110,9 +112,14 @@ public:
         RiseAtOnce = riseAtOnce;
         FallAtOnce = fallAtOnce;
         LedBar = ledBar;
-        // The LED bar's levels fall as the value rises, as the deferred rules take them.
-        defers_ = ledBar && downward && span >= 0;
+        // The LED bar's levels fall as the value rises, as the deferred rules take them. The
+        // luminous bar's rules keep the percent of the first value to reach a level for its colour:
+        // the deferred rules take the percent of another value on that level, which gives the same
+        // colour unless the level holds percents on both sides of a colour limit.
+        defers_ = span >= 0 && (ledBar ? downward : !StraddlesALimit(colourLimits));
+        peaks_ = ledBar;
     }
+    static constexpr int kNoColourLimits[3] = {100, 100, 100};
     // BarPercent(value, Von(), Bis()).
     int Percent(long double value) const;
 
@@ -169,15 +176,25 @@ public:
         return LedBar ? LedBarLevel(Percent(Wert)) : LuminousLevel(Percent(Wert));
     }
 
-    // Whether the step keeps its plain values for the rules to run on later (Defer).
+    // Whether the step keeps its plain values for the rules to run on later (Defer): the LED bar
+    // whose levels fall as its value rises, the luminous bar whose levels each show one colour.
     bool Defers() const { return defers_; }
     // Whether the step's last deferred value is the plain number x.
     bool Passed(const TExtendedBits& x) const { return passed_.Get() == OrderKey(x); }
     long double PassedValue() const { return KeyBits(passed_.Get()).Value(); }
     // The step's plain value (TExtendedBits::Plain), other than its last one: kept, and the rules
     // run on it at Settle (Wert follows then). Only while Defers().
-    void Defer(const TExtendedBits& value) {
-        const TOrderKey key = OrderKey(value);
+    void Defer(const TExtendedBits& value) { Defer(OrderKey(value)); }
+    [[gnu::noinline]] void Defer(TOrderKey key) {
+        if (!running_ && !peaks_ && Anzeige != (LevelPending ? PendingLevel : LastDrawn)) [[unlikely]] {
+            // A luminous bar whose level shown is not the one drawn or waiting (a timer moved
+            // it): its next level drawn may be the one waiting already, which the deferred rules
+            // do not tell. The rules run on the value now.
+            passed_.Set(key);
+            Wert = KeyBits(key).Value();
+            LuminousLevel(Percent(Wert));
+            return;
+        }
         if (!running_) [[unlikely]] {
             // The first value since the rules ran: its level is compared with Ziel's at Settle.
             running_ = true;
@@ -185,6 +202,9 @@ public:
             peakStored_ = false;
             high_.Set(key);
             low_.Set(key);
+        } else if (!peaks_) {
+            if (key > high_.Get()) high_.Set(key);
+            if (key < low_.Get()) low_.Set(key);
         } else {
             // A value above the one before has a level at or above that one's: the peak goes to
             // it whatever came before. One below it may stay on that one's level.
@@ -204,6 +224,35 @@ public:
         }
         passed_.Set(key);
     }
+    // Defer of the step's plain value as its order key, other than the last one (Passed is
+    // false). The usual cases inline, with few registers and no call: a value that rose, and one
+    // that fell after a rise; the first value since the rules ran and a fall after a fall out of
+    // line.
+    void DeferKey(TOrderKey key) {
+        const TOrderKey last = passed_.Get();
+        const bool rose = key > last;
+        if (!running_ || (peaks_ && !rose && !rose_)) [[unlikely]] {
+            Defer(key);
+            return;
+        }
+        if (!peaks_) {
+        } else if (rose) {
+            rose_ = true;
+            peakStored_ = false;
+        } else {
+            peak_.Set(last);
+            peakStored_ = true;
+            rose_ = false;
+        }
+        // The highest is never below the lowest: a value above the one is not below the other.
+        if (key > high_.Get()) {
+            high_.Set(key);
+        } else if (key < low_.Get()) {
+            low_.Set(key);
+        }
+        passed_.Set(key);
+    }
+    bool Passed(TOrderKey key) const { return passed_.Get() == key; }
     // The rules run on the values deferred since they last ran.
     void Settle() {
         if (running_) [[unlikely]] SettleDeferred();
@@ -240,11 +289,14 @@ private:
         return false;
     }
     void RangeChanged();
+    // Some level holds a percent at or below one of the limits and one above it.
+    bool StraddlesALimit(const int (&limits)[3]) const;
     int KeyLevel(TOrderKey key) const { return Level(Percent(KeyBits(key).Value())); }
     // The rules on a deferred value that fell below the one before it (the last that rose, when
     // peakStored_; else the one whose level is Ziel): the peak and Ziel as they leave them.
     [[gnu::noinline]] void TakeFall(TOrderKey fall);
     [[gnu::noinline]] void SettleDeferred();
+    void SettleLuminous();
 };
 static_assert(sizeof(TBarTrack) == 128, "the deferring step's words in the first 48 bytes");
 
