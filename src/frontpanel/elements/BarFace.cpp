@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace nemrix {
@@ -28,7 +29,7 @@ void TBarTrack::TakeFall(TOrderKey fall) {
     int before = Ziel;
     if (peakStored_) {
         // The last rise: its level is the peak, and the one the fall is compared with.
-        before = KeyLevel(peak_.Get());
+        before = KeyLevel(Peak());
         Spitze = before;
         peakStored_ = false;
     }
@@ -37,11 +38,43 @@ void TBarTrack::TakeFall(TOrderKey fall) {
     Ziel = level;
 }
 
-bool TBarTrack::StraddlesALimit(const int (&limits)[3]) const {
+bool TBarTrack::FindStraddling(const int (&limits)[3]) {
+    // An empty range, or one too wide for the scale, gives every value the percent 0 (or divides
+    // each out): not deferred.
+    if (!(scale_ > 0)) return false;
+    int level = -1;
     for (const int g : limits) {
-        if (g >= 0 && g < 100 && Level(g) == Level(g + 1)) return true;
+        if (g < 0 || g >= 100 || Level(g) != Level(g + 1)) continue;
+        if (level >= 0 && level != Level(g)) return false;  // a second such level
+        level = Level(g);
     }
-    return false;
+    if (level < 0) return true;
+    int first = 0;
+    while (Level(first) != level) ++first;
+    int last = first;
+    while (last < 100 && Level(last + 1) == level) ++last;
+    // The values whose percent lies in first … last, and a little beside them (beyond the
+    // arithmetic's error on either side): the percent rises with the value, so a value below one
+    // whose percent is below first has a percent below first too.
+    const long double width = std::fabs(static_cast<long double>(bis_) - von_);
+    const long double margin = width * 1e-8L + (std::fabs(static_cast<long double>(von_)) + width) * 1e-15L;
+    uint64_t low = 0, high = ~uint64_t{0};
+    if (first > 0) {
+        const long double v = von_ + (first - 0.5L) * width / 100 - margin;
+        if (Percent(v) >= first) return false;
+        low = static_cast<uint64_t>(OrderKey(TExtendedBits(v)) >> 16);
+    }
+    if (last < 100) {
+        const long double v = von_ + (last + 0.5L) * width / 100 + margin;
+        if (Percent(v) <= last) return false;
+        const TOrderKey key = OrderKey(TExtendedBits(v));
+        high = static_cast<uint64_t>(key >> 16);
+        if ((key & 0xFFFF) != 0 && high != ~uint64_t{0}) ++high;
+    }
+    std::memcpy(shared_, &low, sizeof low);
+    std::memcpy(shared_ + sizeof low, &high, sizeof high);
+    straddles_ = true;
+    return true;
 }
 
 void TBarTrack::SettleLuminous() {

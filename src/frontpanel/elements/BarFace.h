@@ -2,6 +2,9 @@
 // What the bar display components (LED bar, luminous bar) ask of their element, and the part of
 // a bar's state that follows its value.
 
+#include <cstdint>
+#include <cstring>
+
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/elements/ExtendedBits.h"
 
@@ -48,17 +51,24 @@ inline constexpr TBarFractions kBarFractions = MakeBarFractions();
 struct TBarTrack {
 private:
     // The step's last deferred value (kept after the rules ran on it), and of the values deferred
-    // since the rules last ran (while running_): the highest, the lowest, and the last that rose
-    // above the one before it when a value fell below that one since (while peakStored_).
+    // since the rules last ran (while running_): the highest, the lowest, and (shared_, Peak) the
+    // last that rose above the one before it when a value fell below that one since (while
+    // peakStored_).
     TStoredKey passed_;
     TStoredKey high_;
     TStoredKey low_;
-    TStoredKey peak_;
     bool running_ : 1 = false;
     bool rose_ : 1 = false;  // the last value rose above the one before it
     bool peakStored_ : 1 = false;
     bool defers_ : 1 = true;  // the step defers its values (Defers)
     bool peaks_ : 1 = true;   // the deferred values' peak is kept (the LED bar's rules)
+    bool straddles_ : 1 = false;  // shared_ holds a range of keys (Straddling)
+    // The LED bar's peak (while peakStored_), or the luminous bar's range of values on its level
+    // that holds percents on both sides of a colour limit (while straddles_): a deferred value in
+    // it runs the rules at once (the colour is the one of the first value to reach the level). The
+    // range holds every value on that level, maybe a few beside it: the top 64 bits of the keys,
+    // the low end rounded down, the high end up.
+    unsigned char shared_[16] = {};
 
 public:
     long double Wert = 0;
@@ -91,6 +101,7 @@ public:
     bool LedBar : 1 = true;  // the LED bar's rules (else the luminous bar's)
     bool LevelPending : 1 = false;
 
+
     // The range the percent counts in (the element's Von and Bis).
     double Von() const { return von_; }
     double Bis() const { return bis_; }
@@ -115,9 +126,11 @@ public:
         // The LED bar's levels fall as the value rises, as the deferred rules take them. The
         // luminous bar's rules keep the percent of the first value to reach a level for its colour:
         // the deferred rules take the percent of another value on that level, which gives the same
-        // colour unless the level holds percents on both sides of a colour limit.
-        defers_ = span >= 0 && (ledBar ? downward : !StraddlesALimit(colourLimits));
+        // colour unless the level holds percents on both sides of a colour limit (a value there
+        // runs the rules at once).
         peaks_ = ledBar;
+        straddles_ = false;
+        defers_ = span >= 0 && (ledBar ? downward : FindStraddling(colourLimits));
     }
     static constexpr int kNoColourLimits[3] = {100, 100, 100};
     // BarPercent(value, Von(), Bis()).
@@ -186,10 +199,13 @@ public:
     // run on it at Settle (Wert follows then). Only while Defers().
     void Defer(const TExtendedBits& value) { Defer(OrderKey(value)); }
     [[gnu::noinline]] void Defer(TOrderKey key) {
-        if (!running_ && !peaks_ && Anzeige != (LevelPending ? PendingLevel : LastDrawn)) [[unlikely]] {
-            // A luminous bar whose level shown is not the one drawn or waiting (a timer moved
-            // it): its next level drawn may be the one waiting already, which the deferred rules
-            // do not tell. The rules run on the value now.
+        if (!peaks_ && ((straddles_ && Straddling(key)) ||
+                        (!running_ && Anzeige != (LevelPending ? PendingLevel : LastDrawn)))) [[unlikely]] {
+            // A luminous bar's value on a level with two colours, or the first one deferred while
+            // the level shown is not the one drawn or waiting (a timer moved it: the next level
+            // drawn may be the one waiting already, which the deferred rules do not tell). The
+            // rules run on the value now, after the values deferred before it.
+            Settle();
             passed_.Set(key);
             Wert = KeyBits(key).Value();
             LuminousLevel(Percent(Wert));
@@ -213,7 +229,7 @@ public:
                 rose_ = true;
                 peakStored_ = false;
             } else if (rose_) {
-                peak_.Set(last);
+                SetPeak(last);
                 peakStored_ = true;
                 rose_ = false;
             } else [[unlikely]] {
@@ -231,7 +247,7 @@ public:
     void DeferKey(TOrderKey key) {
         const TOrderKey last = passed_.Get();
         const bool rose = key > last;
-        if (!running_ || (peaks_ && !rose && !rose_)) [[unlikely]] {
+        if (!running_ || (peaks_ ? !rose && !rose_ : straddles_ && Straddling(key))) [[unlikely]] {
             Defer(key);
             return;
         }
@@ -240,7 +256,7 @@ public:
             rose_ = true;
             peakStored_ = false;
         } else {
-            peak_.Set(last);
+            SetPeak(last);
             peakStored_ = true;
             rose_ = false;
         }
@@ -289,8 +305,29 @@ private:
         return false;
     }
     void RangeChanged();
-    // Some level holds a percent at or below one of the limits and one above it.
-    bool StraddlesALimit(const int (&limits)[3]) const;
+    // The range in shared_ (straddles_) when one level holds a percent at or below one of the
+    // limits and one above it; false (the step does not defer) when more levels do, or when the
+    // range could not be made.
+    bool FindStraddling(const int (&limits)[3]);
+    uint64_t SharedWord(int at) const {
+        uint64_t w = 0;
+        std::memcpy(&w, shared_ + at, sizeof w);
+        return w;
+    }
+    bool Straddling(TOrderKey key) const {
+        const uint64_t top = static_cast<uint64_t>(key >> 16);
+        return top >= SharedWord(0) && top <= SharedWord(8);
+    }
+    TOrderKey Peak() const {
+        TStoredKey k;
+        std::memcpy(k.Bytes, shared_, sizeof k.Bytes);
+        return k.Get();
+    }
+    void SetPeak(TOrderKey key) {
+        TStoredKey k;
+        k.Set(key);
+        std::memcpy(shared_, k.Bytes, sizeof k.Bytes);
+    }
     int KeyLevel(TOrderKey key) const { return Level(Percent(KeyBits(key).Value())); }
     // The rules on a deferred value that fell below the one before it (the last that rose, when
     // peakStored_; else the one whose level is Ziel): the peak and Ziel as they leave them.
