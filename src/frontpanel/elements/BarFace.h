@@ -42,8 +42,12 @@ inline constexpr TBarFractions kBarFractions = MakeBarFractions();
 // rules need of the values since they last ran (Defer: the highest and the lowest, the last that
 // rose), and the rules run on that at the refresh or whenever the element or the step's general
 // way looks at the state (Settle, which every rule and the elements' accessors call first). Only
-// a fall that follows a fall works out a level in the step. The luminous bar's step runs the
-// rules on each value.
+// a fall that follows a fall works out a level in the step. The luminous bar's step keeps the
+// highest, the lowest and the last value likewise (no peak): its bar end goes at once to levels
+// between the highest's and the lowest's, and the colour it is drawn in, that of the first value
+// to reach the level, is that of any value on the level, except on a level that holds percents
+// on both sides of a colour limit; a value in such a level's range of values runs the rules at
+// once (a bar with two such levels runs them on every value).
 //
 // Layout (128 bytes): what the deferring step reads and writes lies in the first 48 bytes, so
 // that inside a display link (DisplayLink.h) it shares one cache line with the step value's own
