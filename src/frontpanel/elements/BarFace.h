@@ -105,7 +105,6 @@ public:
     bool LedBar : 1 = true;  // the LED bar's rules (else the luminous bar's)
     bool LevelPending : 1 = false;
 
-
     // The range the percent counts in (the element's Von and Bis).
     double Von() const { return von_; }
     double Bis() const { return bis_; }
@@ -246,8 +245,8 @@ public:
     }
     // Defer of the step's plain value as its order key, other than the last one (Passed is
     // false). The usual cases inline, with few registers and no call: a value that rose, and one
-    // that fell after a rise; the first value since the rules ran and a fall after a fall out of
-    // line.
+    // that fell after a rise; out of line the first value since the rules ran, the LED bar's fall
+    // after a fall and the luminous bar's value on its level with two colours.
     void DeferKey(TOrderKey key) {
         const TOrderKey last = passed_.Get();
         const bool rose = key > last;
@@ -255,14 +254,15 @@ public:
             Defer(key);
             return;
         }
-        if (!peaks_) {
-        } else if (rose) {
-            rose_ = true;
-            peakStored_ = false;
-        } else {
-            SetPeak(last);
-            peakStored_ = true;
-            rose_ = false;
+        if (peaks_) {
+            if (rose) {
+                rose_ = true;
+                peakStored_ = false;
+            } else {
+                SetPeak(last);
+                peakStored_ = true;
+                rose_ = false;
+            }
         }
         // The highest is never below the lowest: a value above the one is not below the other.
         if (key > high_.Get()) {
