@@ -49,6 +49,12 @@ namespace {
     PassBarValueAsValue(component, link);
 }
 
+// PassBarValueFast's value, deferred the long way.
+[[gnu::noinline]] void DeferBarValue(TBarLink& link, TOrderKey key) {
+    link.Held().EditOwn().Defer(key);
+    link.Held().TouchOwn();
+}
+
 }  // namespace
 
 void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
@@ -60,7 +66,7 @@ void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
     if (!source->IsTextPin() && a.Plain() && link.Keep().LastInTrack && track.Defers()) [[likely]] {
         const TOrderKey key = OrderKey(a);
         if (track.Passed(key)) return;
-        track.DeferKey(key);
+        if (!track.DeferKey(key)) [[unlikely]] return DeferBarValue(link, key);
         link.Held().TouchOwn();
         return;
     }

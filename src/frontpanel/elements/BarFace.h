@@ -247,13 +247,11 @@ public:
     // false). The usual cases inline, with few registers and no call: a value that rose, and one
     // that fell after a rise; out of line the first value since the rules ran, the LED bar's fall
     // after a fall and the luminous bar's value on its level with two colours.
-    void DeferKey(TOrderKey key) {
+    // False: Defer is to take the value (out of line).
+    bool DeferKey(TOrderKey key) {
         const TOrderKey last = passed_.Get();
         const bool rose = key > last;
-        if (!running_ || (peaks_ ? !rose && !rose_ : straddles_ && Straddling(key))) [[unlikely]] {
-            Defer(key);
-            return;
-        }
+        if (!running_ || (peaks_ ? !rose && !rose_ : straddles_ && Straddling(key))) [[unlikely]] return false;
         if (peaks_) {
             if (rose) {
                 rose_ = true;
@@ -271,6 +269,7 @@ public:
             low_.Set(key);
         }
         passed_.Set(key);
+        return true;
     }
     bool Passed(TOrderKey key) const { return passed_.Get() == key; }
     // The rules run on the values deferred since they last ran.
