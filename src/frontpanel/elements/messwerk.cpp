@@ -49,6 +49,7 @@ void tmesswerk::SetSize(int width, int height) {
         image_ = QImage(width, height, QImage::Format_RGB32);
         image_.fill(Qt::white);
         needleDrawn_ = false;
+        needleHidden_ = false;
     }
     LayoutTexts();
     Paint();
@@ -279,6 +280,7 @@ void tmesswerk::Paint() {
         }
     }
     needleDrawn_ = false;
+    needleHidden_ = false;
     DrawNeedle(NeedleTip(MTraegheit > 0 ? Zeigerwinkel : Zielwinkel));
     busy_ = false;
 }
@@ -322,13 +324,13 @@ void tmesswerk::EraseNeedle(QPainter& p) const {
 }
 
 void tmesswerk::DrawNeedleOver(QPainter& canvas, QPoint at, QPoint tip) const {
-    if (image_.isNull() || (tip == lastTip_ && needleDrawn_)) return;
+    if (image_.isNull() || (tip == lastTip_ && needleDrawn_ && !needleHidden_)) return;
     canvas.save();
     canvas.translate(at);
     canvas.setClipRect(image_.rect(), Qt::IntersectClip);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     canvas.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    if (needleDrawn_) EraseNeedle(canvas);
+    if (needleDrawn_ && !needleHidden_) EraseNeedle(canvas);
     canvas.setPen(QPen(Bgr(XorColor(ZeigerFarbe, NeedleBackground())), 1));
     DrawNeedleLines(canvas, pivot_, tip);
     canvas.restore();
@@ -336,13 +338,14 @@ void tmesswerk::DrawNeedleOver(QPainter& canvas, QPoint at, QPoint tip) const {
 
 void tmesswerk::DrawNeedle(QPoint tip) {
     if (image_.isNull()) return;
-    if (tip == lastTip_ && needleDrawn_) return;
+    if (tip == lastTip_ && needleDrawn_ && !needleHidden_) return;
     busy_ = true;
     {
         QPainter p(&image_);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        if (needleDrawn_) EraseNeedle(p);
+        if (needleDrawn_ && !needleHidden_) EraseNeedle(p);
+        needleHidden_ = false;
         lastXor_ = XorColor(ZeigerFarbe, NeedleBackground());
         lastNeedle_ = QLine(pivot_, tip);
         p.setPen(QPen(Bgr(lastXor_), 1));
@@ -351,6 +354,16 @@ void tmesswerk::DrawNeedle(QPoint tip) {
     lastTip_ = tip;
     needleDrawn_ = true;
     busy_ = false;
+}
+
+void tmesswerk::ToggleNeedle(bool hidden) {
+    if (image_.isNull() || !needleDrawn_ || needleHidden_ == hidden) return;
+    // Drawn in XOR once more, the needle leaves the image; once again, it is back.
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    EraseNeedle(p);
+    needleHidden_ = hidden;
 }
 
 void tmesswerk::InertiaStep() {

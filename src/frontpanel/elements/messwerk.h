@@ -89,9 +89,16 @@ public:
     // last one and a needle is drawn.
     void DrawNeedle(QPoint tip);
     // What DrawNeedle(tip) would change in the image, onto a canvas that shows the image at
-    // `at`: the needle drawn now erased and the one at the tip drawn, XORed within the image's
-    // rectangle. The image itself stays as it is.
+    // `at`: the needle drawn now erased (unless it is hidden) and the one at the tip drawn,
+    // XORed within the image's rectangle. The image itself stays as it is.
     void DrawNeedleOver(QPainter& canvas, QPoint at, QPoint tip) const;
+    // The needle drawn last taken out of the image and put back: while it is hidden the image
+    // shows the face alone (a needle that moves with every paint is then drawn over it without
+    // erasing one first). It stays the needle drawn; DrawNeedle and a repaint of the face put it
+    // back too.
+    void HideNeedle() { ToggleNeedle(true); }
+    void ShowNeedle() { ToggleNeedle(false); }
+    bool NeedleHidden() const { return needleHidden_; }
     // The scale alone (nothing for "Keine").
     void DrawScale(class QPainter& p);
     // Fonts and positions of the four texts for the type and size.
@@ -101,6 +108,7 @@ public:
 
 private:
     void EraseNeedle(QPainter& p) const;
+    void ToggleNeedle(bool hidden);
     // The needle's two lines from the pivot pv to the tip.
     void DrawNeedleLines(QPainter& p, QPoint pv, QPoint tip) const;
     int32_t NeedleBackground() const;
@@ -110,6 +118,7 @@ private:
     QPoint lastTip_;
     QLine lastNeedle_;
     bool needleDrawn_ = false;
+    bool needleHidden_ = false;  // the needle drawn is not in the image now
     bool busy_ = true;  // until the first paint
     int32_t lastXor_ = 0;  // pen colour of the needle drawn last
 };

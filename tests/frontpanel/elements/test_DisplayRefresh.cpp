@@ -53,6 +53,7 @@
 #include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "frontpanel/ui/PictureCache.h"
+#include "platform/Fonts.h"
 #include "uikit/KitLED.h"
 #include "uikit/ui/KitLEDLabel.h"
 
@@ -479,6 +480,16 @@ TEST_F(DisplayRefreshTest, PartialRepaintsLeaveTheWindowAsAWholeRepaintPaintsIt)
     }
     cases.push_back({"numeric display", [] { return new TNumDisplay; }, QSize(160, 32), [values](TFP_Element& e, int n) {
                          static_cast<TNumDisplay&>(e).SetNDValue(values[n % 12] / 7 + (n == 5 ? 1e6 : 0));
+                     }});
+    // Slanted glyphs reach beyond their advance into the neighbours' cells.
+    cases.push_back({"numeric display, large italic with a sign", [] {
+                         auto* d = new TNumDisplay;
+                         d->DisplayFont = platform::MakeFont(QStringLiteral("Arial"), 34, true, true);
+                         d->Format.PlusSign = true;
+                         return d;
+                     },
+                     QSize(220, 56), [values](TFP_Element& e, int n) {
+                         static_cast<TNumDisplay&>(e).SetNDValue(values[n % 12] / 7 - (n % 2 == 0 ? 20 : 0));
                      }});
     cases.push_back({"ASCII display", [] { return new TASCII_Display; }, QSize(160, 64), [](TFP_Element& e, int n) {
                          auto& d = static_cast<TASCII_Display&>(e);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "core/stream/Codepage.h"
@@ -217,10 +218,12 @@ void TNumDisplay::ApplyAutoRange(double v, const std::string& u, double& scaled,
 }
 
 void TNumDisplay::RequestUpdate(const QRect& area) {
+    // Of a character's cell only the pixels that its old or its new character covers change.
+    const QRect part = cellInk_ != nullptr ? area & *cellInk_ : area;
     if (gathered_ != nullptr) {
-        *gathered_ |= area;
+        *gathered_ |= part;
     } else {
-        MarkChanged(area);
+        MarkChanged(part);
     }
 }
 
@@ -240,16 +243,27 @@ void TNumDisplay::UpdateDisplay() {
     }
 
     int x = m - (3 * z) / 4;
+    const QRect inside(QPoint(m, m), QPoint(width() - m - 1, h - m - 1));
+    constexpr int kNoBaseline = std::numeric_limits<int>::min();
+    int baseline = kNoBaseline;
     if (numberText_.size() == lastNumberText_.size()) {
         const int w = static_cast<int>(std::nearbyint(1.5 * z));
         for (std::size_t i = 0; i < numberText_.size(); ++i) {
             const char c = numberText_[i];
             x += c == '+' ? 2 * z - plusWidth_ : z;
-            if (c != lastNumberText_[i]) RequestUpdate(QRect(QPoint(x - w, m), QPoint(x + w, h - m - 1)));
+            if (c != lastNumberText_[i]) {
+                if (baseline == kNoBaseline) baseline = Baseline();
+                const int cellX = c == '+' ? x - (z - plusWidth_) : x;
+                const QRect ink =
+                    (CharExtent(lastNumberText_[i], cellX, baseline) | CharExtent(c, cellX, baseline)) & inside;
+                cellInk_ = &ink;
+                RequestUpdate(QRect(QPoint(x - w, m), QPoint(x + w, h - m - 1)));
+                cellInk_ = nullptr;
+            }
             if (c == '+') x -= z - plusWidth_;
         }
     } else {
-        RequestUpdate(QRect(QPoint(m, m), QPoint(width() - m - 1, h - m - 1)));
+        RequestUpdate(inside);
     }
     if (unitShown_ != lastUnit_) RequestUpdate(QRect(QPoint(x + 2 * z, m), QPoint(width() - m - 1, h - m - 1)));
     lastNumberText_ = numberText_;
@@ -309,6 +323,14 @@ std::vector<TNumDisplay::TTextDraw> TNumDisplay::NumberDraws() const {
     }
     draws.push_back({x + 2 * z, unitShown_});
     return draws;
+}
+
+QRect TNumDisplay::CharExtent(char c, int x, int baseline) {
+    // Where NumberDraws draws the character of a cell.
+    const int z = zellbreite_;
+    if (c == '+') x += z - plusWidth_;
+    if (c == ',' || c == '.') x += z / 4;
+    return glyphs_.Extent(ShownChar(c), DisplayFont).translated(x, baseline);
 }
 
 QRect TNumDisplay::DrawExtent(const TTextDraw& draw, int baseline) {

@@ -94,7 +94,8 @@ public:
 
 protected:
     // An update request of a part of the element (the cell-wise redraw goes through it): marks
-    // it changed, or at the refresh joins it to what the refresh repaints.
+    // it changed, or at the refresh joins it to what the refresh repaints. Of a character's cell
+    // only the pixels its old or its new character may touch are taken.
     virtual void RequestUpdate(const QRect& area);
     void resizeEvent(QResizeEvent* event) override;
     void RefreshChanged(const QRect& part) override;
@@ -132,6 +133,7 @@ private:
     mutable bool textStale_ = false;  // the value set last is not formatted yet
     bool cellsPending_ = false;       // its cells are compared at the refresh
     QRect* gathered_ = nullptr;       // what the refresh repaints, while it runs
+    const QRect* cellInk_ = nullptr;  // while a character's cell is asked for: what its characters touch
 
     // One text the number paint draws: a character (or the unit) from x on the baseline.
     struct TTextDraw {
@@ -145,6 +147,8 @@ private:
     std::vector<TTextDraw> NumberDraws() const;
     // The pixels a draw may touch.
     QRect DrawExtent(const TTextDraw& draw, int baseline);
+    // The pixels the character of the cell at x may touch (its place as NumberDraws has it).
+    QRect CharExtent(char c, int x, int baseline);
     void DrawText(QPainter& canvas, const TTextDraw& draw, int baseline);
 };
 

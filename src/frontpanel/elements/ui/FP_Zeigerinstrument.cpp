@@ -130,12 +130,14 @@ void TMeter::DrawPendingNeedle() const {
 tmesswerk& TMeter::Movement() {
     TakeStepWert();
     DrawPendingNeedle();
+    movement_.ShowNeedle();
     return movement_;
 }
 
 const tmesswerk& TMeter::Movement() const {
     TakeStepWert();
     DrawPendingNeedle();
+    movement_.ShowNeedle();
     return movement_;
 }
 
@@ -220,6 +222,7 @@ void TMeter::SetMGrossSchritt(int n) {
 void TMeter::SetMTraegheit(int k) {
     TakeStepWert();
     // With inertia the picture's needle shows instead of one waiting to be drawn.
+    movement_.ShowNeedle();
     const QRect before = ShownNeedleArea();
     movement_.MTraegheit = std::min(k, 100);
     RunTimerForInertia();
@@ -311,9 +314,13 @@ void TMeter::Paint(QPainter& canvas) {
         }
     }
     // A needle that moved since the face was last brought up to date is XORed over the face on
-    // the canvas: the face's picture changes only when asked for (Movement()).
+    // the canvas: the face's picture changes only when asked for (Movement()). Without inertia
+    // the needle moves with the values: the picture is kept without its needle meanwhile, so
+    // that the paint does not erase it first.
+    const bool pending = needlePending_ && movement_.MTraegheit == 0;
+    if (pending) movement_.HideNeedle();
     canvas.drawImage(inset, inset, movement_.Image());
-    if (needlePending_ && movement_.MTraegheit == 0) {
+    if (pending) {
         movement_.DrawNeedleOver(canvas, QPoint(inset, inset), movement_.NeedleTip(movement_.Zielwinkel));
     }
 }
