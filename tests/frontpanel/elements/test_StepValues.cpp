@@ -350,8 +350,9 @@ TEST_F(StepValueTest, TheCounterCountsEveryEdgeBetweenRefreshes) {
 TEST_F(StepValueTest, TheCountersOutputCarriesTheCountWhateverChangedBesideIt) {
     // The step writes "Z" again only when it may hold another value than the count: the count
     // set on the element, the output inverted, the output on a net with other outputs (which
-    // write there too). Outputs join their nets at the run's preparation, which starts every
-    // component anew; an output alone on its net is written by its component only.
+    // write there too); and every count after such a change lands in "Z" as its pin shows it.
+    // Outputs join their nets at the run's preparation, which starts every component anew; an
+    // output alone on its net is written by its component only.
     auto* counter = new TCounter;
     TPair pair(NewObject<TBTCounter>(), counter, QSize(60, 24), 3);
     TIOBauteil& c = *pair.Component;
@@ -360,16 +361,29 @@ TEST_F(StepValueTest, TheCountersOutputCarriesTheCountWhateverChangedBesideIt) {
     c.SimStart();
     pair.Sources[0].Value = 0.0L;
     pair.Sources[2].Value = 5.0L;
+    // A rising edge now, counted at the falling one in the step after the change.
+    const auto edge = [&] {
+        pair.Sources[0].Value = 5.0L;
+        c.Calculate();
+        pair.Sources[0].Value = 0.0L;
+    };
+    const auto down = [&] {
+        pair.Sources[1].Value = 5.0L;
+        c.Calculate();
+        pair.Sources[1].Value = 0.0L;
+    };
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
         {"nothing", [] {}},
-        {"a count", [&] {
-             pair.Sources[0].Value = 5.0L;
-             c.Calculate();
-             pair.Sources[0].Value = 0.0L;
-         }},
+        {"a count", edge},
+        {"a count down", down},
+        {"a count", edge},
         {"the count set on the element", [&] { counter->SetCount(7); }},
+        {"a count after it", edge},
         {"the output inverted", [&] { z.Inverted = true; }},
+        {"a count on the inverted output", edge},
+        {"a count down on the inverted output", down},
         {"the output no longer inverted", [&] { z.Inverted = false; }},
+        {"a count on the plain output again", edge},
         {"another output on its net", [&] {
              z.JoinedOutputs = {&z, &other};
              other.JoinedOutputs = {&z, &other};
@@ -379,6 +393,7 @@ TEST_F(StepValueTest, TheCountersOutputCarriesTheCountWhateverChangedBesideIt) {
              other.OwnValue = 5.0L;
              for (TBauteilPin* joined : other.JoinedOutputs) joined->Value = 5.0L;  // a wired OR
          }},
+        {"a count on the shared net", edge},
         {"alone on its net again", [&] {
              z.JoinedOutputs.clear();
              other.JoinedOutputs.clear();
