@@ -89,6 +89,27 @@ void TBauteil::operator delete(void* place, std::size_t size) noexcept {
     }
 }
 
+namespace {
+
+bool PooledAligned(std::size_t size, std::align_val_t alignment) {
+    return size <= TBauteil::kPooledBytes && static_cast<std::size_t>(alignment) <= 64 && size % 64 == 0;
+}
+
+}  // namespace
+
+void* TBauteil::operator new(std::size_t size, std::align_val_t alignment) {
+    return PooledAligned(size, alignment) ? operator new(size) : ::operator new(size, alignment);
+}
+
+void TBauteil::operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept {
+    if (place == nullptr) return;
+    if (PooledAligned(size, alignment)) {
+        operator delete(place, size);
+    } else {
+        ::operator delete(place, size, alignment);
+    }
+}
+
 TBauteil::TBauteil() = default;
 TBauteil::~TBauteil() = default;
 

@@ -109,11 +109,12 @@ public:
     // Placement into storage of the caller's own, as without the pools.
     static void* operator new(std::size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}
-    // Over-aligned classes from the heap, aligned.
-    static void* operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
-    static void operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept {
-        ::operator delete(place, size, alignment);
-    }
+    // Over-aligned classes (a display component whose step state starts on a cache line) from
+    // the pool of their size too when a pool place has their alignment (TObjectPool: 64 bytes for
+    // sizes that are multiples of 64): no heap header and no padding to the alignment, so that
+    // objects made one after another lie one after another. Others from the heap, aligned.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept;
 
     // Virtual operations in slot order.
     virtual void Paint(QPainter* canvas);

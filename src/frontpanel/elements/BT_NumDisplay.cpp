@@ -198,29 +198,6 @@ TBTLEDDisplay::TBTLEDDisplay() {
     HelpContext = kHelpContext;
 }
 
-namespace {
-
-// An object of the size and alignment that a pool place of the size has (TObjectPool: 64 bytes
-// for sizes that are multiples of 64).
-bool PooledPlace(std::size_t size, std::align_val_t alignment) {
-    const auto align = static_cast<std::size_t>(alignment);
-    return size <= TBauteil::kPooledBytes && align <= 64 && size % 64 == 0;
-}
-
-}  // namespace
-
-void* TBTLEDDisplay::operator new(std::size_t size, std::align_val_t alignment) {
-    return PooledPlace(size, alignment) ? TBauteil::operator new(size) : ::operator new(size, alignment);
-}
-
-void TBTLEDDisplay::operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept {
-    if (PooledPlace(size, alignment)) {
-        TBauteil::operator delete(place, size);
-    } else {
-        ::operator delete(place, size, alignment);
-    }
-}
-
 std::string TBTLEDDisplay::GetTypeName() const {
     return ByLanguage("LED-Display", "LED display", "Afficheur\rnum\xE9rique LED");
 }

@@ -46,12 +46,6 @@ public:
     static constexpr int kHelpContext = 18044;
 
     TBTLEDDisplay();
-    // From the pool of objects of its size, as TBauteil takes the objects that are not
-    // over-aligned (its size is a multiple of its alignment, a cache line): no heap header and no
-    // padding to the alignment, so that the lines its step reads lie at one distance from object
-    // to object. Larger or more aligned classes derived from it come from the heap.
-    static void* operator new(std::size_t size, std::align_val_t alignment);
-    static void operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept;
 
     std::string GetTypeName() const override;
     void SetInputCount(int n) override;
