@@ -785,3 +785,47 @@ TEST(ObjectPools, LiveObjectsKeepTheirPlacesWhileOthersComeAndGo) {
         EXPECT_EQ(static_cast<TSegment&>(*segments[i]).NetNumber, -n);
     }
 }
+
+namespace {
+
+template <std::size_t Align, std::size_t Size>
+struct alignas(Align) TAlignedPart : TBauteil {
+    unsigned char Fill[Size - sizeof(TBauteil)] = {};
+};
+
+// Objects of an over-aligned class of a pooled size, made one after another, lie one after
+// another (no heap header, no padding); larger or more aligned ones come from the heap. All keep
+// their alignment and their contents while others are freed.
+template <class T>
+void CheckAlignedPlaces(bool pooled) {
+    static_assert(sizeof(T) % alignof(T) == 0);
+    std::vector<std::unique_ptr<TBauteil>> parts;
+    for (int i = 0; i < 200; ++i) parts.push_back(std::unique_ptr<TBauteil>(new T));
+    for (std::size_t i = 0; i < parts.size(); i += 3) parts[i].reset();
+    for (int i = 0; i < 300; ++i) parts.push_back(std::unique_ptr<TBauteil>(new T));
+    int next = 0, n = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i]) continue;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(parts[i].get()) % alignof(T), 0u) << sizeof(T);
+        static_cast<T&>(*parts[i]).Fill[sizeof(T::Fill) - 1] = static_cast<unsigned char>(++n);
+        if (i > 200 && parts[i - 1] &&
+            reinterpret_cast<const char*>(parts[i].get()) - reinterpret_cast<const char*>(parts[i - 1].get()) ==
+                static_cast<std::ptrdiff_t>(sizeof(T))) {
+            ++next;
+        }
+    }
+    n = 0;
+    for (auto& p : parts) {
+        if (p) EXPECT_EQ(static_cast<T&>(*p).Fill[sizeof(T::Fill) - 1], static_cast<unsigned char>(++n));
+    }
+    // The 300 made last: beyond the freed places they took, one after another in a pool.
+    if (pooled) EXPECT_GT(next, 200) << sizeof(T);
+}
+
+}  // namespace
+
+TEST(ObjectPools, OverAlignedClassesKeepTheirAlignment) {
+    CheckAlignedPlaces<TAlignedPart<64, 448>>(true);
+    CheckAlignedPlaces<TAlignedPart<64, 576>>(false);
+    CheckAlignedPlaces<TAlignedPart<128, 384>>(false);
+}
