@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -288,6 +289,7 @@ struct TAsciiLinesView::TLaidOut {
 };
 
 TAsciiLinesView::TAsciiLinesView(TASCII_Display& owner) : QWidget(&owner), owner_(owner) {
+    inkBeyond_.fill(255);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
@@ -400,6 +402,31 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
     const std::size_t count = owner_.Lines().size();
     const std::size_t firstBefore = first_;
     const bool barBefore = !bar_->isHidden();
+    // Only the last line changed, in place, and no text is selected: the rows it had before the
+    // first byte that changed stay as they were (their text, its neighbours and so their glyphs
+    // are alike) when it is laid out again into the same rows there.
+    std::size_t same = 0;  // bytes alike at the start of the line before and after
+    int oldHeight = -1;    // the line's height before; -1: the whole rest of the field is repainted
+    int inkBefore = 0;     // how far the ink of the bytes it lost may reach beyond their rows
+    rowsBefore_.clear();
+    if (!cleared && dropped == 0 && from != std::string::npos && from + 1 == count && from >= first_ &&
+        anchor_ == cursor_) {
+        const auto slot = laid_.find(owner_.TakenDropped() + static_cast<long long>(from));
+        if (slot != laid_.end() && slot->second->Width == TextWidth()) {
+            const TLaidOut& before = *slot->second;
+            const std::string& now = owner_.TakenLines()[from];
+            while (same < before.Bytes.size() && same < now.size() && before.Bytes[same] == now[same]) ++same;
+            oldHeight = before.Height;
+            inkBefore = InkBeyondRow(before.Bytes, same);
+            // A row counts as kept when it ends two bytes before the first change or earlier.
+            for (int r = 0; r < before.Layout.lineCount(); ++r) {
+                const QTextLine row = before.Layout.lineAt(r);
+                const int end = row.textStart() + row.textLength();
+                if (static_cast<std::size_t>(end) + 2 > same) break;
+                rowsBefore_.emplace_back(row.textStart(), row.textLength());
+            }
+        }
+    }
     if (cleared) {
         laid_.clear();
         first_ = 0;
@@ -422,12 +449,59 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
     }
     if (from == std::string::npos || from >= count) return;
     const int top = from < first_ ? 0 : LineTop(from);
-    if (top < height()) update(QRect(0, top, TextWidth() + 2 * kTextMargin, height() - top));
+    if (top >= height()) return;
+    QRect area(0, top, TextWidth() + 2 * kTextMargin, height() - top);
+    if (oldHeight >= 0) {
+        TLaidOut& laid = Laid(from);
+        // The first row laid out otherwise than before; from its top on the line changed.
+        std::size_t kept = 0;
+        while (kept < rowsBefore_.size() && static_cast<int>(kept) < laid.Layout.lineCount()) {
+            const QTextLine row = laid.Layout.lineAt(static_cast<int>(kept));
+            if (row.textStart() != rowsBefore_[kept].first || row.textLength() != rowsBefore_[kept].second) break;
+            ++kept;
+        }
+        int rowTop = 0;
+        if (kept > 0) {
+            const QTextLine last = laid.Layout.lineAt(static_cast<int>(kept) - 1);
+            rowTop = static_cast<int>(std::floor(last.y() + last.height()));
+        }
+        const std::size_t start =
+            kept > 0 ? static_cast<std::size_t>(rowsBefore_[kept - 1].first + rowsBefore_[kept - 1].second) : 0;
+        const int ink = std::max(inkBefore, InkBeyondRow(owner_.TakenLines()[from], start));
+        // Lines below stay where they were when the line kept its height.
+        const int bottom = laid.Height == oldHeight ? top + laid.Height + ink : height();
+        area &= QRect(QPoint(0, top + rowTop - ink), QPoint(area.right(), bottom - 1));
+    }
+    if (!area.isEmpty()) update(area);
+}
+
+int TAsciiLinesView::InkBeyondRow(uint8_t byte) {
+    uint8_t& known = inkBeyond_[byte];
+    if (known == 255) {
+        // Measured as drawn alone; beyond Latin-1 and in fonts with decorations any extent.
+        const QString text = FromCp1252(std::string(1, static_cast<char>(byte)));
+        const QRect ink = text.size() == 1 ? glyphs_.Extent(text[0], font()) : QRect(0, -1 << 20, 1, 2 << 20);
+        const int beyond = ink.isNull() ? 0 : std::max({0, -ink.top() - ascent_, ink.bottom() + 1 - descent_});
+        known = static_cast<uint8_t>(std::min(beyond, 254));
+    }
+    return known;
+}
+
+int TAsciiLinesView::InkBeyondRow(const std::string& bytes, std::size_t from) {
+    int beyond = 0;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        beyond = std::max(beyond, InkBeyondRow(static_cast<uint8_t>(bytes[i])));
+    }
+    return beyond;
 }
 
 void TAsciiLinesView::LookChanged() {
     barWidth_ = -1;
     laid_.clear();
+    inkBeyond_.fill(255);
+    const QFontMetricsF metrics(font());
+    ascent_ = static_cast<int>(std::floor(metrics.ascent()));
+    descent_ = static_cast<int>(std::floor(metrics.descent()));
     UpdateRange();
     if (followEnd_) SetFirst(lastFirst_);
     update();

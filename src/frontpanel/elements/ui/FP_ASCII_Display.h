@@ -13,6 +13,7 @@
 // (each applied only when not negative).
 #include <QFont>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 
 #include "frontpanel/elements/AsciiFace.h"
 #include "frontpanel/ui/FP_Element.h"
+#include "frontpanel/ui/GlyphText.h"
 
 class QScrollBar;
 
@@ -59,7 +61,8 @@ struct TTextFieldTail {
 };
 
 // The read-only text field of the ASCII display: the owner's lines painted from laid-out lines
-// kept for the rows on view (a new character lays out its line again, nothing else). The scroll
+// kept for the rows on view (a new character lays out its line again, nothing else; when only the
+// last line changed in place, only its rows from the first one that changed are repainted). The scroll
 // bar counts lines: its value is the top line. A selection runs from an anchor to a cursor, each
 // a line (counted from the first line the display ever showed, so dropped lines leave it in
 // place) and a character; the copy keys and the mouse's selection buffer take it.
@@ -116,6 +119,9 @@ private:
     int LineTop(std::size_t index);
     TPos PosAt(const QPoint& point);
     void DropUnseenLayouts(std::size_t last);
+    // How far (pixels) the ink of the byte's character may reach above or below its row's box.
+    int InkBeyondRow(uint8_t byte);
+    int InkBeyondRow(const std::string& bytes, std::size_t from);
 
     TASCII_Display& owner_;
     QScrollBar* bar_ = nullptr;
@@ -125,6 +131,14 @@ private:
     bool followEnd_ = true;
     bool settingBar_ = false;
     mutable int barWidth_ = -1;
+    // The rows of the last line that lie before the first byte a change touched, as (start,
+    // length) pairs: kept between refreshes only for their storage.
+    std::vector<std::pair<int, int>> rowsBefore_;
+    // Per byte: how far its ink reaches beyond its row (255: not measured yet); the font's ascent
+    // and descent in whole pixels.
+    std::array<uint8_t, 256> inkBeyond_{};
+    int ascent_ = 0, descent_ = 0;
+    TGlyphText glyphs_;
     TPos anchor_, cursor_;
     bool selecting_ = false;
 };
