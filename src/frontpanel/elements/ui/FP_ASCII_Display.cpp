@@ -427,25 +427,29 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
             }
         }
     }
-    if (cleared) {
-        laid_.clear();
-        first_ = 0;
-        followEnd_ = true;
-        anchor_ = cursor_ = TPos{};
-        selecting_ = false;
-    }
-    first_ = first_ > dropped ? first_ - dropped : 0;
-    if (count > 0) first_ = std::min(first_, count - 1);
-    UpdateRange();
-    if (followEnd_ || first_ > lastFirst_) first_ = lastFirst_;
-    settingBar_ = true;
-    bar_->setValue(static_cast<int>(first_));
-    settingBar_ = false;
-    if (cleared || dropped > 0 || first_ != firstBefore || !bar_->isHidden() != barBefore) {
-        // The lines moved: the whole field.
-        if (cleared || first_ != firstBefore || dropped > 0) DropUnseenLayouts(count);
-        update();
-        return;
+    // A last line that kept its height leaves the scroll range, the bar and the top line as they
+    // were.
+    if (oldHeight < 0 || Laid(from).Height != oldHeight) {
+        if (cleared) {
+            laid_.clear();
+            first_ = 0;
+            followEnd_ = true;
+            anchor_ = cursor_ = TPos{};
+            selecting_ = false;
+        }
+        first_ = first_ > dropped ? first_ - dropped : 0;
+        if (count > 0) first_ = std::min(first_, count - 1);
+        UpdateRange();
+        if (followEnd_ || first_ > lastFirst_) first_ = lastFirst_;
+        settingBar_ = true;
+        bar_->setValue(static_cast<int>(first_));
+        settingBar_ = false;
+        if (cleared || dropped > 0 || first_ != firstBefore || !bar_->isHidden() != barBefore) {
+            // The lines moved: the whole field.
+            if (cleared || first_ != firstBefore || dropped > 0) DropUnseenLayouts(count);
+            update();
+            return;
+        }
     }
     if (from == std::string::npos || from >= count) return;
     const int top = from < first_ ? 0 : LineTop(from);
@@ -534,18 +538,22 @@ void TAsciiLinesView::paintEvent(QPaintEvent* event) {
     p.fillRect(area, KitColor(owner_.FieldColor()));
     p.setPen(KitColor(owner_.FontColor()));
     p.setClipRect(QRect(0, 0, TextWidth() + 2 * kTextMargin, height()) & area);
-    const std::vector<std::string>& lines = owner_.Lines();
+    // The lines as the field last took them (bytes the step left since wait for the refresh the
+    // element is marked for).
+    const std::vector<std::string>& lines = owner_.TakenLines();
     const TPos from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
     const bool selection = !(from == to);
     QTextLayout::FormatRange selected;
-    selected.format.setBackground(palette().brush(QPalette::Highlight));
-    selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+    if (selection) {
+        selected.format.setBackground(palette().brush(QPalette::Highlight));
+        selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+    }
     int y = kTextMargin;
     for (std::size_t i = first_; i < lines.size() && y < area.bottom() + 1; ++i) {
         TLaidOut& laid = Laid(i);
         if (y + laid.Height > area.top()) {
             QList<QTextLayout::FormatRange> ranges;
-            const long long number = owner_.DroppedLines() + static_cast<long long>(i);
+            const long long number = owner_.TakenDropped() + static_cast<long long>(i);
             if (selection && number >= from.Line && number <= to.Line) {
                 selected.start = number == from.Line ? from.Column : 0;
                 const int end = number == to.Line ? to.Column : static_cast<int>(laid.Bytes.size()) + 1;
