@@ -62,32 +62,56 @@ void TBTCounter::Calculate() {
     }
     // Counted in the element's step value, by the element's rules.
     bool relinked = false;
-    const unsigned in = step_.Inputs(*this, relinked).Bits(0, 3);
+    const unsigned in = step_.InputBits(*this, 0, 3, relinked);
     uint32_t& state = step_.State();
+    const uint32_t last = state;
     TCounterTrack& track = count->EditOwn();
+    // The usual step: "/RST" high, at most one edge, and "Z" holding the count as a plain output
+    // alone on its net (the count may have been set on the element since: then it differs).
+    if (!relinked && (in & 4u) != 0 && (last & ~(kLastUp | kLastDown)) == Plain(track.Count)) [[likely]] {
+        // Falling edges: high in the last step, low now.
+        const uint32_t fell = last & ~in & (kLastUp | kLastDown);
+        if (fell == 0) [[likely]] {
+            state = Plain(track.Count) | (in & (kLastUp | kLastDown));
+            return;
+        }
+        if (fell != (kLastUp | kLastDown)) {
+            if (fell == kLastUp ? track.CountUp() : track.CountDown()) {
+                count->TouchOwn();
+                Outputs.PinAt(0)->Value = track.Count;
+            }
+            state = Plain(track.Count) | (in & (kLastUp | kLastDown));
+            return;
+        }
+    }
+    CountAnyWay(*count, in, relinked);
+}
+
+void TBTCounter::CountAnyWay(TStepValue<TCounterTrack>& count, unsigned in, bool relinked) {
+    uint32_t& state = step_.State();
+    TCounterTrack& track = count.EditOwn();
     bool counted = false;
     if ((in & 4u) != 0) {
-        // Falling edges: high in the last step, low now.
         const uint32_t fell = state & ~in;
         if ((fell & kLastUp) != 0) counted = track.CountUp();
         if ((fell & kLastDown) != 0) counted = track.CountDown() || counted;
     } else {
         counted = track.SetCount(track.Preset);
     }
-    if (counted) count->TouchOwn();
+    if (counted) count.TouchOwn();
     // "Z" carries the count in every step: written again when it may hold another value.
     uint32_t kept = state & ~(kLastUp | kLastDown);
-    const uint32_t holding = (static_cast<uint32_t>(track.Count) << kCountShift) | kOutputKept;
-    if (relinked || kept != holding) kept = WriteCount(track.Count) ? holding : 0;
+    const uint32_t holding = Plain(track.Count) | (kept & kOutputInverted);
+    if (relinked || kept != holding) kept = WriteCount(track.Count);
     state = kept | (in & (kLastUp | kLastDown));
 }
 
-bool TBTCounter::WriteCount(int32_t count) {
+uint32_t TBTCounter::WriteCount(int32_t count) {
     SetOutputValue(0, count);
     // A count the state word holds whole, on an output alone on its net.
-    constexpr int32_t kLargest = static_cast<int32_t>(~uint32_t{0} >> kCountShift);
-    const bool alone = Outputs.empty() || Outputs[0] == nullptr || !Outputs[0]->JoinedOutputs.Shared();
-    return count >= 0 && count <= kLargest && alone;
+    TBauteilPin* z = Outputs.PinAt(0);
+    if (static_cast<uint32_t>(count) > kLargestKept || z == nullptr || z->JoinedOutputs.Shared()) return 0;
+    return Plain(count) | (z->Inverted ? kOutputInverted : 0);
 }
 
 void TBTCounter::CountThroughFace() {

@@ -33,7 +33,7 @@ void TBTHexDisplay::Calculate() {
         if (FrontElement != nullptr) ShowThroughFace();
         return;
     }
-    stand->SetOwn(static_cast<int>(step_.Inputs(*this).Bits(0, 4)));
+    stand->SetOwn(static_cast<int>(step_.InputBits(*this, 0, 4)));
 }
 
 void TBTHexDisplay::ShowThroughFace() {

@@ -6,46 +6,71 @@
 
 namespace nemrix {
 
-void PassBarValueToElement(const TIOBauteil& component, TBarLink& link, bool fast) {
+namespace {
+
+// PassBarValueFast past its usual case.
+[[gnu::noinline]] void PassBarValueOtherwise(const TIOBauteil& component, TBarLink& link) {
     // A plain number read straight from the source is compared and copied by its bits (see
     // TExtendedBits); anything else as a value.
-    if (fast) {
-        const TBauteilPin* source = link.SourceNow();
-        if (!source->IsTextPin()) [[likely]] {
-            const TExtendedBits a(source->Value);
-            TBarKeep& keep = link.Keep();
-            TBarTrack& track = link.Held().EditOwn();
-            if (a.Plain() && track.Defers()) [[likely]] {
-                // The same plain number does not pass; another value (the last one passed is never
-                // a NaN) is less or greater.
-                if (keep.LastInTrack) [[likely]] {
-                    if (track.Passed(a)) return;
-                    track.Defer(a);
-                    link.Held().TouchOwn();
-                    return;
-                }
-                const TExtendedBits b = keep.LastBits();
-                if (a.SameBits(b)) return;
-                if (b.ExponentAboveZero()) {
-                    keep.LastInTrack = true;
-                    track.Defer(a);
-                    link.Held().TouchOwn();
-                    return;
-                }
-            } else if (a.Plain() && !keep.LastInTrack) {
-                // The rules run on the value now.
-                const TExtendedBits b = keep.LastBits();
-                if (a.SameBits(b)) return;
-                if (b.ExponentAboveZero()) {
-                    keep.SetLast(a);
-                    std::memcpy(&track.Wert, &source->Value, sizeof track.Wert);
-                    if (track.TakeHeld()) link.Held().TouchOwn();
-                    return;
-                }
+    const TBauteilPin* source = link.SourceNow();
+    if (!source->IsTextPin()) [[likely]] {
+        const TExtendedBits a(source->Value);
+        TBarKeep& keep = link.Keep();
+        TBarTrack& track = link.Held().EditOwn();
+        if (a.Plain() && track.Defers()) [[likely]] {
+            // The same plain number does not pass; another value (the last one passed is never a
+            // NaN) is less or greater.
+            if (keep.LastInTrack) [[likely]] {
+                if (track.Passed(a)) return;
+                track.Defer(a);
+                link.Held().TouchOwn();
+                return;
+            }
+            const TExtendedBits b = keep.LastBits();
+            if (a.SameBits(b)) return;
+            if (b.ExponentAboveZero()) {
+                keep.LastInTrack = true;
+                track.Defer(a);
+                link.Held().TouchOwn();
+                return;
+            }
+        } else if (a.Plain() && !keep.LastInTrack) {
+            // The rules run on the value now.
+            const TExtendedBits b = keep.LastBits();
+            if (a.SameBits(b)) return;
+            if (b.ExponentAboveZero()) {
+                keep.SetLast(a);
+                std::memcpy(&track.Wert, &source->Value, sizeof track.Wert);
+                if (track.TakeHeld()) link.Held().TouchOwn();
+                return;
             }
         }
     }
     PassBarValueAsValue(component, link);
+}
+
+// PassBarValueFast's value, deferred the long way.
+[[gnu::noinline]] void DeferBarValue(TBarLink& link, TOrderKey key) {
+    link.Held().EditOwn().Defer(key);
+    link.Held().TouchOwn();
+}
+
+}  // namespace
+
+void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
+    // The usual case, with few registers and no call: a plain number from the source, deferred
+    // after one deferred before.
+    const TBauteilPin* source = link.SourceNow();
+    const TExtendedBits a(source->Value);
+    TBarTrack& track = link.Held().EditOwn();
+    if (!source->IsTextPin() && a.Plain() && link.Keep().LastInTrack && track.Defers()) [[likely]] {
+        const TOrderKey key = OrderKey(a);
+        if (track.Passed(key)) return;
+        if (!track.DeferKey(key)) [[unlikely]] return DeferBarValue(link, key);
+        link.Held().TouchOwn();
+        return;
+    }
+    PassBarValueOtherwise(component, link);
 }
 
 void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link) {

@@ -50,15 +50,17 @@ using TBarLink = TDisplayLink<TBarFace, TBarTrack, &TBarFace::StepTrack, TBarKee
 // PassBarValue the general way: through the face's setter, or any input as a value.
 void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link);
 
-// PassBarValue past the element check (out of line: the step without an element saves no
+// PassBarValue when SourcedState gave kFast (out of line: the step without an element saves no
 // registers).
-// fast: SourcedState gave kFast.
-void PassBarValueToElement(const TIOBauteil& component, TBarLink& link, bool fast);
+void PassBarValueFast(const TIOBauteil& component, TBarLink& link);
 
 inline void PassBarValue(const TIOBauteil& component, TBarLink& link) {
     const auto state = link.SourcedState(component);
-    if (state == link.kNoElement) return;
-    PassBarValueToElement(component, link, state == link.kFast);
+    if (state == link.kFast) [[likely]] {
+        PassBarValueFast(component, link);
+    } else if (state == link.kSlow) {
+        PassBarValueAsValue(component, link);
+    }
 }
 
 class TBTLedBar : public TBTFront {

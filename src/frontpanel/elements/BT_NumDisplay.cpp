@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -123,11 +124,101 @@ void TBTNumDisplay::DrawLiveState(QPainter* canvas) {
 
 // =============================================================================== TBTLEDDisplay
 
+namespace {
+
+// The upper four bytes of a source's value: sign, exponent and the significand's top 16 bits
+// (the integer bit is bit 15), as TInputTable::TopWords takes them.
+uint32_t TopWord(const TBauteilPin& source) {
+    uint32_t v = 0;
+    std::memcpy(&v, reinterpret_cast<const char*>(&source.Value) + 6, sizeof v);
+    return v;
+}
+
+// Upper bytes that decide no colour byte (those of 2.0): the colour seen last is unknown.
+constexpr uint32_t kUnseen = 0x40000000;
+
+// The colour byte of a colour input that is not inverted and whose source is not a text pin, as
+// ColorByte(Digital(i)) gives it, from its value's upper bytes alone, or -1 when they do not
+// decide it: at least 5 and below +infinity (upper bytes above 0x40019FFF with the integer bit)
+// gives 255, below 2^-7 (upper bytes below 0x3FF80000 as a signed word, negative values
+// included) gives 0.
+int ColourByteOfTop(uint32_t top) {
+    const auto t = static_cast<int32_t>(top);
+    if (t < 0x3FF80000) return 0;
+    if (t > 0x40019FFF && t < 0x7FFF8000 && (t & 0x8000) != 0) return 255;
+    return -1;
+}
+
+// The lit state of a source read by "EN" that is not inverted and not a text pin, as Bool gives
+// it, from its value's upper bytes alone, or -1 when they do not decide it: at least 2.5 and
+// below +infinity gives 1; +infinity and the NaNs (upper bytes from 0x7FFF8000 on as a signed
+// word) are not decided; anything else gives 0.
+int LitOfTop(uint32_t top) {
+    const auto t = static_cast<int32_t>(top);
+    if (t >= 0x7FFF8000) return -1;
+    return t > 0x40009FFF && (t & 0x8000) != 0 ? 1 : 0;
+}
+
+// The bits of the double nearest to x when that is a normal number or an infinity reached by
+// rounding, as the FPU's conversion gives it (to nearest, halves to even); false for zeros,
+// denormals, values beyond the doubles' range, infinities, NaNs and the encodings the FPU does not
+// make. Without the FPU: its 80-bit load and the store to a double cost more than this.
+bool NormalDoubleBits(const TExtendedBits& x, uint64_t& bits) {
+    const unsigned exponent = x.SignExponent & 0x7FFFu;
+    // 2^-1022 up to below 2^1024 (biased by 16383 in x, by 1023 in a double).
+    if (exponent - (16383u - 1022u) > 2045u || (x.Significand >> 63) == 0) return false;
+    const uint64_t kept = x.Significand >> 11;  // 53 bits, the integer bit the highest
+    // One when the bits cut off are more than half a unit of the last place kept, or half of one
+    // and that place odd.
+    const uint64_t up = ((x.Significand & 0x7FFu) + 0x3FFu + (kept & 1u)) >> 11;
+    // The integer bit adds one to the exponent field, as does a carry out of the rounding.
+    bits = (static_cast<uint64_t>(x.SignExponent & 0x8000u) << 48) +
+           (static_cast<uint64_t>(exponent - (16383u - 1022u)) << 52) + kept + up;
+    return true;
+}
+
+// The colour from the inputs "R", "G", "B", one by one.
+int32_t ColourEach(const TInputTable<5>& in) {
+    return TBTLEDDisplay::ColorByte(in.Digital(1)) + TBTLEDDisplay::ColorByte(in.Digital(2)) * 256 +
+           TBTLEDDisplay::ColorByte(in.Digital(3)) * 65536;
+}
+
+// The colour and lit state from the inputs "R", "G", "B" and "EN".
+TLedDisplayInputs LedInputsEach(const TInputTable<5>& in) { return TLedDisplayInputs{ColourEach(in), in.Bool(4)}; }
+
+}  // namespace
+
 TBTLEDDisplay::TBTLEDDisplay() {
+    static_assert(sizeof step_ == 3 * 64, "the upper bytes seen last fill the block's lines (one in the colour's padding)");
+    static_assert(sizeof(TBTLEDDisplay) <= kPooledBytes && alignof(TBTLEDDisplay) == 64, "from a pool (operator new)");
+    step_.Inputs.State = kUnseen;
     SetInputCount(5);
     ElementClassName = "TLEDDisplay";
     TypeTag = "LD";
     HelpContext = kHelpContext;
+}
+
+namespace {
+
+// An object of the size and alignment that a pool place of the size has (TObjectPool: 64 bytes
+// for sizes that are multiples of 64).
+bool PooledPlace(std::size_t size, std::align_val_t alignment) {
+    const auto align = static_cast<std::size_t>(alignment);
+    return size <= TBauteil::kPooledBytes && align <= 64 && size % 64 == 0;
+}
+
+}  // namespace
+
+void* TBTLEDDisplay::operator new(std::size_t size, std::align_val_t alignment) {
+    return PooledPlace(size, alignment) ? TBauteil::operator new(size) : ::operator new(size, alignment);
+}
+
+void TBTLEDDisplay::operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept {
+    if (PooledPlace(size, alignment)) {
+        TBauteil::operator delete(place, size);
+    } else {
+        ::operator delete(place, size, alignment);
+    }
 }
 
 std::string TBTLEDDisplay::GetTypeName() const {
@@ -151,44 +242,6 @@ int TBTLEDDisplay::ColorByte(long double value) {
     return RoundSmallToEven(c);
 }
 
-namespace {
-
-// The colour and lit state from the inputs "R", "G", "B" and "EN", one by one.
-[[gnu::noinline, gnu::cold]] TLedDisplayInputs LedInputsEach(const TInputTable<5>& in) {
-    const int32_t colour = TBTLEDDisplay::ColorByte(in.Digital(1)) + TBTLEDDisplay::ColorByte(in.Digital(2)) * 256 +
-                           TBTLEDDisplay::ColorByte(in.Digital(3)) * 65536;
-    return TLedDisplayInputs{colour, in.Bool(4)};
-}
-
-// The same, as ColorByte(Digital(i)) and
-// Bool(4) give them. Colour inputs that are not inverted and read at least 5 or below 2^-7 (the
-// digital levels, open inputs, negative values) are worked out from their upper bytes.
-[[gnu::always_inline]] inline TLedDisplayInputs LedInputs(const TInputTable<5>& in) {
-#if defined(__SSE2__)
-    using TTable = TInputTable<5>;
-    const TBauteilPin& r = in.Source(1);
-    const TBauteilPin& g = in.Source(2);
-    const TBauteilPin& b = in.Source(3);
-    const TBauteilPin& en = in.Source(4);
-    if ((in.InvertedBits() & 0b1110u) == 0 && (in.TextBits() & 0b11110u) == 0) [[likely]] {
-        const __m128i tops = TTable::TopWords(&r, &g, &b, &en);
-        unsigned odd = 0;
-        // "R", "G", "B" against 5 (upper bytes 0x4001A000), "EN" against 2.5.
-        const unsigned full = TTable::AtLeast(tops, _mm_setr_epi32(0x40019FFF, 0x40019FFF, 0x40019FFF, TTable::kTopOf2_5), odd);
-        // Below 2^-7 (upper bytes 0x3FF80000), negative values included: a byte of 0.
-        const unsigned dark = TTable::Mask(_mm_cmpgt_epi32(_mm_set1_epi32(0x3FF80000), tops));
-        if (odd == 0 && ((full | dark) & 0b111u) == 0b111u) {
-            static constexpr int32_t kColours[8] = {0,        0xFF,     0xFF00,     0xFFFF,
-                                                    0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
-            return TLedDisplayInputs{kColours[full & 0b111u], (((full >> 3) ^ (in.InvertedBits() >> 4)) & 1u) != 0};
-        }
-    }
-#endif
-    return LedInputsEach(in);
-}
-
-}  // namespace
-
 void TBTLEDDisplay::Calculate() {
     TFP_Element* const element = FrontElement;
     // Both values attached to the element (a component without an element has neither). Both are
@@ -198,9 +251,68 @@ void TBTLEDDisplay::Calculate() {
         if (element != nullptr) ShowThroughFaces();
         return;
     }
+    bool relinked = false;
+    const TInputTable<5>& in = step_.Inputs.Current(*this, relinked);
+    if (relinked) [[unlikely]] step_.Inputs.State = kUnseen;  // inversions and text pins may have changed
+    // While the upper bytes of "R", "G", "B" and "EN" are the ones seen last, the colour and lit
+    // state held are theirs, and the inputs are linked as the fast way takes them (see TakeColour).
+    const uint32_t r = TopWord(in.Source(1));
+    const uint32_t g = TopWord(in.Source(2));
+    const uint32_t b = TopWord(in.Source(3));
+    const uint32_t en = TopWord(in.Source(4));
+    if (((r ^ step_.Inputs.State) | (g ^ step_.SeenGB[0]) | (b ^ step_.SeenGB[1]) | (en ^ step_.SeenEN)) != 0 ||
+        r == kUnseen) [[unlikely]] {
+        if (!TakeColour(r, g, b, en)) return;
+    }
+    // The number as PassInput hands it to a display that takes step numbers: a normal double
+    // equals the one shown exactly when their bits do (and differs from a NaN shown, which the
+    // step leaves as the comparison does).
+    const long double& number = in.Source(0).Value;
+    uint64_t bits = 0;
+    if (NormalDoubleBits(TExtendedBits(number), bits)) [[likely]] {
+        uint64_t shownBits = 0;
+        std::memcpy(&shownBits, &step_.Number.OwnValue(), sizeof shownBits);
+        constexpr uint64_t kInfinityBits = 0x7FF0000000000000u;
+        if (bits != shownBits && (shownBits & ~(uint64_t{1} << 63)) <= kInfinityBits) {
+            double v = 0;
+            std::memcpy(&v, &bits, sizeof v);
+            step_.Number.PutOwn(v);
+        }
+        return;
+    }
+    const double v = static_cast<double>(number);
+    const double shown = step_.Number.OwnValue();
+    if (v < shown || v > shown) step_.Number.PutOwn(v);  // a NaN is never shown
+}
+
+bool TBTLEDDisplay::TakeColour(uint32_t r, uint32_t g, uint32_t b, uint32_t en) {
+    const TInputTable<5>& in = step_.Inputs;  // as the step took it
+    // The fast way: "IN" from a source, no input inverted, no source a text pin.
+    if ((in.InvertedBits() | in.TextBits()) != 0 || &in.Source(0) == &kOpenSource) {
+        ShowAttached();
+        return false;
+    }
+    const int red = ColourByteOfTop(r);
+    const int green = ColourByteOfTop(g);
+    const int blue = ColourByteOfTop(b);
+    const int lit = LitOfTop(en);
+    TLedDisplayInputs inputs{red + green * 256 + blue * 65536, lit == 1};
+    if ((red | green | blue | lit) < 0) {
+        inputs = LedInputsEach(in);
+        r = kUnseen;
+    }
+    step_.Inputs.State = r;
+    step_.SeenGB[0] = g;
+    step_.SeenGB[1] = b;
+    step_.SeenEN = en;
+    step_.Colour.SetOwn(inputs);
+    return true;
+}
+
+void TBTLEDDisplay::ShowAttached() {
     const TInputTable<5>& in = step_.Inputs.Current(*this);
-    step_.Colour.SetOwn(LedInputs(in));
-    // The number as PassInput hands it to a display that takes step numbers.
+    step_.Inputs.State = kUnseen;
+    step_.Colour.SetOwn(LedInputsEach(in));
     const double v = static_cast<double>(in.Value(0));
     const double shown = step_.Number.OwnValue();
     if (v < shown || v > shown) step_.Number.PutOwn(v);  // a NaN is never shown
@@ -217,6 +329,7 @@ void TBTLEDDisplay::Resolve() {
     step_.Element = element;
     step_.ColourAttached = false;
     step_.NumberAttached = false;
+    step_.Inputs.State = kUnseen;  // the colour attached is the element's
     // Attached only where the value's owner is the element itself (as every element's is).
     const auto attach = [element](auto& value, auto* home) {
         if (home == nullptr || !value.AttachTo(*home)) return false;
@@ -236,8 +349,9 @@ void TBTLEDDisplay::ShowThroughFaces() {
         return;
     }
     const TInputTable<5>& in = step_.Inputs.Current(*this);
-    const TLedDisplayInputs inputs = LedInputs(in);
+    const TLedDisplayInputs inputs = LedInputsEach(in);
     if (step_.ColourAttached) {
+        step_.Inputs.State = kUnseen;
         step_.Colour.SetOwn(inputs);
     } else {
         led->ShowStepInputs(inputs.Colour, inputs.On);
@@ -271,10 +385,61 @@ void TBTTextDisplay::SimStart() {
     if (auto* display = ElementOps<TNumDisplayOps>(FrontElement)) display->SetNDUserText(Translate("Text"));
 }
 
+namespace {
+
+template <class T>
+T Load(const char* at) {
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+template <class T>
+void Store(char* at, T v) {
+    std::memcpy(at, &v, sizeof v);
+}
+
+// The n bytes at from copied over those at to unless they are the same: whether they were not.
+// Up to 16 bytes in two words read from either end (overlapping when fewer), without a call.
+template <class T>
+bool TakeEnds(char* to, const char* from, std::size_t n) {
+    const T head = Load<T>(from);
+    const T tail = Load<T>(from + n - sizeof(T));
+    if (((head ^ Load<T>(to)) | (tail ^ Load<T>(to + n - sizeof(T)))) == 0) return false;
+    Store(to, head);
+    Store(to + n - sizeof(T), tail);
+    return true;
+}
+
+bool TakeBytes(char* to, const char* from, std::size_t n) {
+    if (n >= 8) {
+        if (n <= 16) return TakeEnds<uint64_t>(to, from, n);
+        if (std::memcmp(to, from, n) == 0) return false;
+        std::memcpy(to, from, n);
+        return true;
+    }
+    if (n >= 4) return TakeEnds<uint32_t>(to, from, n);
+    bool taken = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        taken = taken || to[i] != from[i];
+        to[i] = from[i];
+    }
+    return taken;
+}
+
+}  // namespace
+
 void TBTTextDisplay::Calculate() {
     const std::string& text = Texts[inputs_.Current(*this).Bits(0, 4)];
     if (TStepValue<std::string>* shown = userText_.Get(*this)) {
-        shown->Set(text);
+        // The component's value holds its own: a text of the same length is taken over in place.
+        std::string& held = shown->EditOwn();
+        if (held.size() == text.size()) {
+            if (TakeBytes(held.data(), text.data(), text.size())) shown->TouchOwn();
+        } else {
+            held = text;
+            shown->TouchOwn();
+        }
     } else if (TNumDisplayOps* display = display_.Get(*this); display != nullptr && text != display->NDUserText()) {
         display->SetNDUserText(text);
     }

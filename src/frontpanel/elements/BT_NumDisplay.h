@@ -46,6 +46,12 @@ public:
     static constexpr int kHelpContext = 18044;
 
     TBTLEDDisplay();
+    // From the pool of objects of its size, as TBauteil takes the objects that are not
+    // over-aligned (its size is a multiple of its alignment, a cache line): no heap header and no
+    // padding to the alignment, so that the lines its step reads lie at one distance from object
+    // to object. Larger or more aligned classes derived from it come from the heap.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept;
 
     std::string GetTypeName() const override;
     void SetInputCount(int n) override;
@@ -57,6 +63,13 @@ private:
     // The step of an element that takes its colour, lit state or number through the faces'
     // setters.
     [[gnu::noinline]] void ShowThroughFaces();
+    // The step's way for inputs the fast way does not take (see Calculate).
+    [[gnu::noinline]] void ShowAttached();
+    // The colour and lit state from "R", "G", "B" and "EN" when their values' upper bytes
+    // differ from those seen last (or were not kept), stored into the attached value; the upper
+    // bytes are kept when they decide both and the inputs are linked as the fast way takes them.
+    // false: they are not, and the step was made the general way (ShowAttached).
+    [[gnu::noinline]] bool TakeColour(uint32_t r, uint32_t g, uint32_t b, uint32_t en);
     // The element's values the step stores into: looked up again when the element changed or
     // let a value go.
     void Resolve();
@@ -65,15 +78,19 @@ private:
     // What the step touches, laid out as TDisplayInputs lays out its block: the colour and lit
     // state and the number, attached to the element's own values, in the block's second cache
     // line (their links, which only attaching reads, at the end of the first), the input table in
-    // the third.
+    // the third. The upper four bytes of the values of "R", "G", "B" and "EN" seen last fill what
+    // is left of the second and third lines: the attached colour and lit state are the ones they
+    // decide, unless "R"'s are kUnseen (which decide no colour).
     struct alignas(64) TStep {
         TFP_Element* Element = nullptr;  // the element last looked up
         bool ColourAttached = false;
         bool NumberAttached = false;
         std::byte Unused[64 - 16 - sizeof(TFP_Element*) - 2 * sizeof(bool)] = {};
-        TStepValue<TLedDisplayInputs> Colour{nullptr, TLedDisplayInputs{}};
+        [[no_unique_address]] TStepValue<TLedDisplayInputs> Colour{nullptr, TLedDisplayInputs{}};
+        uint32_t SeenEN = 0;  // in the colour value's padding
         TStepValue<double> Number{nullptr, 0.0};
-        TInputTable<5> Inputs;
+        TInputTable<5> Inputs;  // Inputs.State: "R"'s upper bytes seen last
+        uint32_t SeenGB[2] = {};
         TStep() = default;
         TStep(const TStep&) = delete;
         TStep& operator=(const TStep&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace nemrix {
@@ -28,7 +29,7 @@ void TBarTrack::TakeFall(TOrderKey fall) {
     int before = Ziel;
     if (peakStored_) {
         // The last rise: its level is the peak, and the one the fall is compared with.
-        before = KeyLevel(peak_.Get());
+        before = KeyLevel(Peak());
         Spitze = before;
         peakStored_ = false;
     }
@@ -37,8 +38,84 @@ void TBarTrack::TakeFall(TOrderKey fall) {
     Ziel = level;
 }
 
+bool TBarTrack::FindStraddling(const int (&limits)[3]) {
+    // An empty range, or one too wide for the scale, gives every value the percent 0 (or divides
+    // each out): not deferred.
+    if (!(scale_ > 0)) return false;
+    int level = -1;
+    for (const int g : limits) {
+        if (g < 0 || g >= 100 || Level(g) != Level(g + 1)) continue;
+        if (level >= 0 && level != Level(g)) return false;  // a second such level
+        level = Level(g);
+    }
+    if (level < 0) return true;
+    int first = 0;
+    while (Level(first) != level) ++first;
+    int last = first;
+    while (last < 100 && Level(last + 1) == level) ++last;
+    // The values whose percent lies in first … last, and a little beside them (beyond the
+    // arithmetic's error on either side): the percent rises with the value, so a value below one
+    // whose percent is below first has a percent below first too.
+    const long double width = std::fabs(static_cast<long double>(bis_) - von_);
+    const long double margin = width * 1e-8L + (std::fabs(static_cast<long double>(von_)) + width) * 1e-15L;
+    uint64_t low = 0, high = ~uint64_t{0};
+    if (first > 0) {
+        const long double v = von_ + (first - 0.5L) * width / 100 - margin;
+        if (Percent(v) >= first) return false;
+        low = static_cast<uint64_t>(OrderKey(TExtendedBits(v)) >> 16);
+    }
+    if (last < 100) {
+        const long double v = von_ + (last + 0.5L) * width / 100 + margin;
+        if (Percent(v) <= last) return false;
+        const TOrderKey key = OrderKey(TExtendedBits(v));
+        high = static_cast<uint64_t>(key >> 16);
+        if ((key & 0xFFFF) != 0 && high != ~uint64_t{0}) ++high;
+    }
+    std::memcpy(shared_, &low, sizeof low);
+    std::memcpy(shared_ + sizeof low, &high, sizeof high);
+    straddles_ = true;
+    return true;
+}
+
+void TBarTrack::SettleLuminous() {
+    // The rules moved the level shown at once to every level the values went to that they allow;
+    // those lie between the highest value's level and the lowest value's. After the first move
+    // the level waiting to be drawn is the one shown (Defer saw to it that the first was not
+    // the one waiting already), with the percent of the value that moved it last: one on the
+    // same level, with the same colour.
+    const int before = Anzeige;
+    bool shown = false;
+    int percent = Prozent;
+    if (RiseAtOnce && FallAtOnce) {
+        shown = KeyLevel(high_.Get()) != before || KeyLevel(low_.Get()) != before;
+        if (shown) Anzeige = Ziel;
+    } else if (RiseAtOnce) {
+        percent = Percent(KeyBits(high_.Get()).Value());
+        const int top = Level(percent);
+        shown = Above(top, before);
+        if (shown) Anzeige = top;
+    } else if (FallAtOnce) {
+        percent = Percent(KeyBits(low_.Get()).Value());
+        const int bottom = Level(percent);
+        shown = Above(before, bottom);
+        if (shown) Anzeige = bottom;
+    }
+    if (shown) {
+        PendingLevel = Anzeige;
+        PendingPercent = percent;
+        LevelPending = true;
+    }
+}
+
 void TBarTrack::SettleDeferred() {
     running_ = false;
+    if (!peaks_) {
+        Wert = KeyBits(passed_.Get()).Value();
+        Prozent = Percent(Wert);
+        Ziel = Level(Prozent);
+        SettleLuminous();
+        return;
+    }
     const TOrderKey last = passed_.Get();
     if (rose_) {
         Spitze = KeyLevel(last);

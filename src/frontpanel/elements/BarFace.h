@@ -2,6 +2,9 @@
 // What the bar display components (LED bar, luminous bar) ask of their element, and the part of
 // a bar's state that follows its value.
 
+#include <cstdint>
+#include <cstring>
+
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/elements/ExtendedBits.h"
 
@@ -39,8 +42,12 @@ inline constexpr TBarFractions kBarFractions = MakeBarFractions();
 // rules need of the values since they last ran (Defer: the highest and the lowest, the last that
 // rose), and the rules run on that at the refresh or whenever the element or the step's general
 // way looks at the state (Settle, which every rule and the elements' accessors call first). Only
-// a fall that follows a fall works out a level in the step. The luminous bar's step runs the
-// rules on each value.
+// a fall that follows a fall works out a level in the step. The luminous bar's step keeps the
+// highest, the lowest and the last value likewise (no peak): its bar end goes at once to levels
+// between the highest's and the lowest's, and the colour it is drawn in, that of the first value
+// to reach the level, is that of any value on the level, except on a level that holds percents
+// on both sides of a colour limit; a value in such a level's range of values runs the rules at
+// once (a bar with two such levels runs them on every value).
 //
 // Layout (128 bytes): what the deferring step reads and writes lies in the first 48 bytes, so
 // that inside a display link (DisplayLink.h) it shares one cache line with the step value's own
@@ -48,16 +55,24 @@ inline constexpr TBarFractions kBarFractions = MakeBarFractions();
 struct TBarTrack {
 private:
     // The step's last deferred value (kept after the rules ran on it), and of the values deferred
-    // since the rules last ran (while running_): the highest, the lowest, and the last that rose
-    // above the one before it when a value fell below that one since (while peakStored_).
+    // since the rules last ran (while running_): the highest, the lowest, and (shared_, Peak) the
+    // last that rose above the one before it when a value fell below that one since (while
+    // peakStored_).
     TStoredKey passed_;
     TStoredKey high_;
     TStoredKey low_;
-    TStoredKey peak_;
     bool running_ : 1 = false;
     bool rose_ : 1 = false;  // the last value rose above the one before it
     bool peakStored_ : 1 = false;
     bool defers_ : 1 = true;  // the step defers its values (Defers)
+    bool peaks_ : 1 = true;   // the deferred values' peak is kept (the LED bar's rules)
+    bool straddles_ : 1 = false;  // shared_ holds a range of keys (Straddling)
+    // The LED bar's peak (while peakStored_), or the luminous bar's range of values on its level
+    // that holds percents on both sides of a colour limit (while straddles_): a deferred value in
+    // it runs the rules at once (the colour is the one of the first value to reach the level). The
+    // range holds every value on that level, maybe a few beside it: the top 64 bits of the keys,
+    // the low end rounded down, the high end up.
+    unsigned char shared_[16] = {};
 
 public:
     long double Wert = 0;
@@ -99,9 +114,10 @@ public:
         bis_ = bis;
         if (changed) RangeChanged();
     }
-    // The element's settings, after the deferred values ran by the old ones.
+    // The element's settings, after the deferred values ran by the old ones. colourLimits: the
+    // percents above which the luminous bar's colour changes (TBarZones' limits).
     void Shape(double von, double bis, int base, int span, bool downward, bool riseAtOnce, bool fallAtOnce,
-               bool ledBar) {
+               bool ledBar, const int (&colourLimits)[3] = kNoColourLimits) {
         Settle();
         SetRange(von, bis);
         Base = base;
@@ -110,9 +126,16 @@ public:
         RiseAtOnce = riseAtOnce;
         FallAtOnce = fallAtOnce;
         LedBar = ledBar;
-        // The LED bar's levels fall as the value rises, as the deferred rules take them.
-        defers_ = ledBar && downward && span >= 0;
+        // The LED bar's levels fall as the value rises, as the deferred rules take them. The
+        // luminous bar's rules keep the percent of the first value to reach a level for its colour:
+        // the deferred rules take the percent of another value on that level, which gives the same
+        // colour unless the level holds percents on both sides of a colour limit (a value there
+        // runs the rules at once).
+        peaks_ = ledBar;
+        straddles_ = false;
+        defers_ = span >= 0 && (ledBar ? downward : FindStraddling(colourLimits));
     }
+    static constexpr int kNoColourLimits[3] = {100, 100, 100};
     // BarPercent(value, Von(), Bis()).
     int Percent(long double value) const;
 
@@ -169,15 +192,28 @@ public:
         return LedBar ? LedBarLevel(Percent(Wert)) : LuminousLevel(Percent(Wert));
     }
 
-    // Whether the step keeps its plain values for the rules to run on later (Defer).
+    // Whether the step keeps its plain values for the rules to run on later (Defer): the LED bar
+    // whose levels fall as its value rises, the luminous bar whose levels each show one colour.
     bool Defers() const { return defers_; }
     // Whether the step's last deferred value is the plain number x.
     bool Passed(const TExtendedBits& x) const { return passed_.Get() == OrderKey(x); }
     long double PassedValue() const { return KeyBits(passed_.Get()).Value(); }
     // The step's plain value (TExtendedBits::Plain), other than its last one: kept, and the rules
     // run on it at Settle (Wert follows then). Only while Defers().
-    void Defer(const TExtendedBits& value) {
-        const TOrderKey key = OrderKey(value);
+    void Defer(const TExtendedBits& value) { Defer(OrderKey(value)); }
+    [[gnu::noinline]] void Defer(TOrderKey key) {
+        if (!peaks_ && ((straddles_ && Straddling(key)) ||
+                        (!running_ && Anzeige != (LevelPending ? PendingLevel : LastDrawn)))) [[unlikely]] {
+            // A luminous bar's value on a level with two colours, or the first one deferred while
+            // the level shown is not the one drawn or waiting (a timer moved it: the next level
+            // drawn may be the one waiting already, which the deferred rules do not tell). The
+            // rules run on the value now, after the values deferred before it.
+            Settle();
+            passed_.Set(key);
+            Wert = KeyBits(key).Value();
+            LuminousLevel(Percent(Wert));
+            return;
+        }
         if (!running_) [[unlikely]] {
             // The first value since the rules ran: its level is compared with Ziel's at Settle.
             running_ = true;
@@ -185,6 +221,9 @@ public:
             peakStored_ = false;
             high_.Set(key);
             low_.Set(key);
+        } else if (!peaks_) {
+            if (key > high_.Get()) high_.Set(key);
+            if (key < low_.Get()) low_.Set(key);
         } else {
             // A value above the one before has a level at or above that one's: the peak goes to
             // it whatever came before. One below it may stay on that one's level.
@@ -193,7 +232,7 @@ public:
                 rose_ = true;
                 peakStored_ = false;
             } else if (rose_) {
-                peak_.Set(last);
+                SetPeak(last);
                 peakStored_ = true;
                 rose_ = false;
             } else [[unlikely]] {
@@ -204,6 +243,35 @@ public:
         }
         passed_.Set(key);
     }
+    // Defer of the step's plain value as its order key, other than the last one (Passed is
+    // false). The usual cases inline, with few registers and no call: a value that rose, and one
+    // that fell after a rise; out of line the first value since the rules ran, the LED bar's fall
+    // after a fall and the luminous bar's value on its level with two colours.
+    // False: Defer is to take the value (out of line).
+    bool DeferKey(TOrderKey key) {
+        const TOrderKey last = passed_.Get();
+        const bool rose = key > last;
+        if (!running_ || (peaks_ ? !rose && !rose_ : straddles_ && Straddling(key))) [[unlikely]] return false;
+        if (peaks_) {
+            if (rose) {
+                rose_ = true;
+                peakStored_ = false;
+            } else {
+                SetPeak(last);
+                peakStored_ = true;
+                rose_ = false;
+            }
+        }
+        // The highest is never below the lowest: a value above the one is not below the other.
+        if (key > high_.Get()) {
+            high_.Set(key);
+        } else if (key < low_.Get()) {
+            low_.Set(key);
+        }
+        passed_.Set(key);
+        return true;
+    }
+    bool Passed(TOrderKey key) const { return passed_.Get() == key; }
     // The rules run on the values deferred since they last ran.
     void Settle() {
         if (running_) [[unlikely]] SettleDeferred();
@@ -240,11 +308,35 @@ private:
         return false;
     }
     void RangeChanged();
+    // The range in shared_ (straddles_) when one level holds a percent at or below one of the
+    // limits and one above it; false (the step does not defer) when more levels do, or when the
+    // range could not be made.
+    bool FindStraddling(const int (&limits)[3]);
+    uint64_t SharedWord(int at) const {
+        uint64_t w = 0;
+        std::memcpy(&w, shared_ + at, sizeof w);
+        return w;
+    }
+    bool Straddling(TOrderKey key) const {
+        const uint64_t top = static_cast<uint64_t>(key >> 16);
+        return top >= SharedWord(0) && top <= SharedWord(8);
+    }
+    TOrderKey Peak() const {
+        TStoredKey k;
+        std::memcpy(k.Bytes, shared_, sizeof k.Bytes);
+        return k.Get();
+    }
+    void SetPeak(TOrderKey key) {
+        TStoredKey k;
+        k.Set(key);
+        std::memcpy(shared_, k.Bytes, sizeof k.Bytes);
+    }
     int KeyLevel(TOrderKey key) const { return Level(Percent(KeyBits(key).Value())); }
     // The rules on a deferred value that fell below the one before it (the last that rose, when
     // peakStored_; else the one whose level is Ziel): the peak and Ziel as they leave them.
     [[gnu::noinline]] void TakeFall(TOrderKey fall);
     [[gnu::noinline]] void SettleDeferred();
+    void SettleLuminous();
 };
 static_assert(sizeof(TBarTrack) == 128, "the deferring step's words in the first 48 bytes");
 

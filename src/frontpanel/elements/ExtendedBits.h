@@ -46,10 +46,11 @@ using TOrderKey = unsigned __int128;
 
 inline TOrderKey OrderKey(const TExtendedBits& x) {
     // The magnitude's bits (exponent over significand) grow with the magnitude; positive numbers
-    // lie above 2^79, negative ones below it in reverse.
-    const TOrderKey magnitude = static_cast<TOrderKey>(x.SignExponent & 0x7FFFu) << 64 | x.Significand;
-    constexpr TOrderKey kMiddle = static_cast<TOrderKey>(1) << 79;
-    return (x.SignExponent & 0x8000u) != 0 ? kMiddle - 1 - magnitude : kMiddle + magnitude;
+    // lie above 2^79 (the sign bit set), negative ones below it in reverse (all 80 bits flipped:
+    // 2^79 - 1 - magnitude). Without a branch.
+    const uint64_t negative = static_cast<uint64_t>(-static_cast<int64_t>(x.SignExponent >> 15));
+    const uint64_t high = (x.SignExponent ^ (negative | 0x8000u)) & 0xFFFFu;
+    return static_cast<TOrderKey>(high) << 64 | (x.Significand ^ negative);
 }
 
 // The number of a key made by OrderKey.

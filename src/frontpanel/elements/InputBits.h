@@ -41,15 +41,26 @@ public:
 
     // The table of the component's inputs as they are linked now.
     const TInputTable& Current(const TIOBauteil& component) {
-        if (taken_ != TPinLinks::Now()) [[unlikely]] Take(component);
+        if (taken_ != TPinLinks::Now()) [[unlikely]] Renew(component);
         return *this;
     }
     // The same; relinked: some pin's links changed since the table was taken last (the table was
     // taken again now).
     const TInputTable& Current(const TIOBauteil& component, bool& relinked) {
-        relinked = taken_ != TPinLinks::Now();
-        if (relinked) [[unlikely]] Take(component);
+        relinked = false;
+        if (taken_ != TPinLinks::Now()) [[unlikely]] relinked = Renew(component);
         return *this;
+    }
+    // Current(component).Bits(first, count), for a step: a table that is current, with no input
+    // inverted and no text source (the usual case), is known by one comparison.
+    unsigned CurrentBits(const TIOBauteil& component, std::size_t first, std::size_t count) {
+        if (taken_ == TPinLinks::Now()) [[likely]] return HighBits(first, count);
+        return OtherBits(component, first, count);
+    }
+    unsigned CurrentBits(const TIOBauteil& component, std::size_t first, std::size_t count, bool& relinked) {
+        relinked = false;
+        if (taken_ == TPinLinks::Now()) [[likely]] return HighBits(first, count);
+        return OtherBits(component, first, count, relinked);
     }
 
     // Bit k: the Boolean read of input first + k, for count inputs (first + count <= N).
@@ -57,6 +68,21 @@ public:
         const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
         // Text sources read their text: one by one (the table knows them, see Take).
         if (((text_ >> first) & mask) != 0) [[unlikely]] return BitsEach(first, count);
+        return ValueBits(first, count);
+    }
+    bool Bool(std::size_t i) const { return Bits(i, 1) != 0; }
+
+private:
+    // Bits of inputs whose sources are no text pins.
+    unsigned ValueBits(std::size_t first, std::size_t count) const {
+        const unsigned high = HighBits(first, count);
+        // high has no bit from count on; inverted_ none from N on.
+        if (first == 0 && count == N) return high ^ inverted_;
+        const unsigned mask = count < 32 ? (1u << count) - 1 : ~0u;
+        return high ^ ((inverted_ >> first) & mask);
+    }
+    // The same before the inversions: bit k, the source of input first + k drives high.
+    unsigned HighBits(std::size_t first, std::size_t count) const {
         unsigned high = 0;
         // An open input's source is kOpenSource, which reads high before the inversion.
         std::size_t k = 0;
@@ -64,13 +90,14 @@ public:
         for (; k + 2 < count; k += 4) {
             const TBauteilPin* const* s = sources_ + first + k;
             const std::size_t n = count - k;
-            high |= HighBits4(s[0], s[1], s[2], n > 3 ? s[3] : s[2]) << k;
+            high |= (n > 3 ? HighBits4(s[0], s[1], s[2], s[3]) : HighBits3(s[0], s[1], s[2])) << k;
         }
 #endif
         for (; k < count; ++k) high |= static_cast<unsigned>(HighValue(*sources_[first + k])) << k;
-        return (high & mask) ^ ((inverted_ >> first) & mask);
+        return high;
     }
-    bool Bool(std::size_t i) const { return Bits(i, 1) != 0; }
+
+public:
     // Input i's source (kOpenSource for an open input), and the inversions (bit i: input i).
     const TBauteilPin& Source(std::size_t i) const { return *sources_[i]; }
     uint32_t InvertedBits() const { return inverted_; }
@@ -123,20 +150,34 @@ public:
     static unsigned HighBits4(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2,
                               const TBauteilPin* s3) {
         const __m128i tops = TopWords(s0, s1, s2, s3);
-        unsigned odd = 0;
-        const unsigned high = AtLeast(tops, _mm_set1_epi32(kTopOf2_5), odd);
-        if (odd != 0) [[unlikely]] return HighBits4Each(s0, s1, s2, s3);
-        return high;
+        if (Odd(tops)) [[unlikely]] return HighBits4Each(s0, s1, s2, s3);
+        return HighOfTops(tops);
+    }
+    // The same of three sources (bit 3 is 0).
+    static unsigned HighBits3(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2) {
+        // The fourth place reads the word 0, as +0 would.
+        const __m128i tops = _mm_unpacklo_epi64(_mm_unpacklo_epi32(TopWord(s0), TopWord(s1)), TopWord(s2));
+        if (Odd(tops)) [[unlikely]] return HighBits4Each(s0, s1, s2, s2) & 7u;
+        return HighOfTops(tops);
+    }
+    // Some value at or above +infinity's upper bytes (+infinity, or a NaN): the upper bytes
+    // cannot decide it.
+    static bool Odd(__m128i tops) { return Mask(_mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOfInfinity - 1))) != 0; }
+    // For values below +infinity's upper bytes: above 2.5's and the integer bit (bit 15, moved to
+    // the sign bit, which Mask reads).
+    static unsigned HighOfTops(__m128i tops) {
+        return Mask(_mm_and_si128(_mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOf2_5)), _mm_slli_epi32(tops, 16)));
     }
     // The upper four bytes of four sources' values, as signed words (the sign bit makes a
     // negative value a negative word).
     static __m128i TopWords(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2, const TBauteilPin* s3) {
-        const auto top = [](const TBauteilPin* source) {
-            int32_t v = 0;
-            std::memcpy(&v, reinterpret_cast<const char*>(&source->Value) + 6, sizeof v);
-            return _mm_cvtsi32_si128(v);
-        };
-        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(top(s0), top(s1)), _mm_unpacklo_epi32(top(s2), top(s3)));
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(TopWord(s0), TopWord(s1)), _mm_unpacklo_epi32(TopWord(s2), TopWord(s3)));
+    }
+    // One source's upper four bytes in the lowest place, the others 0.
+    static __m128i TopWord(const TBauteilPin* source) {
+        int32_t v = 0;
+        std::memcpy(&v, reinterpret_cast<const char*>(&source->Value) + 6, sizeof v);
+        return _mm_cvtsi32_si128(v);
     }
     // Bit k: value k is a number at least as large as the one whose upper bytes are below[k] + 1
     // (a value with nothing in its lower 48 bits) and below +infinity. odd: bit k for a value at or
@@ -170,8 +211,24 @@ private:
         return (high & mask) ^ ((inverted_ >> first) & mask);
     }
 
-    [[gnu::noinline]] void Take(const TIOBauteil& component) {
-        taken_ = TPinLinks::Now();  // first: a change while taking makes the table old again
+    // Takes the table again when the pin links changed since it was taken; true when it did.
+    [[gnu::noinline]] bool Renew(const TIOBauteil& component) {
+        if ((taken_ & ~kReadOtherwise) == TPinLinks::Now()) return false;
+        Take(component);
+        return true;
+    }
+    [[gnu::noinline]] unsigned OtherBits(const TIOBauteil& component, std::size_t first, std::size_t count,
+                                         bool& relinked) {
+        relinked = (taken_ & ~kReadOtherwise) != TPinLinks::Now();
+        if (relinked) Take(component);
+        return Bits(first, count);
+    }
+    [[gnu::noinline]] unsigned OtherBits(const TIOBauteil& component, std::size_t first, std::size_t count) {
+        bool relinked = false;
+        return OtherBits(component, first, count, relinked);
+    }
+    void Take(const TIOBauteil& component) {
+        const uint64_t now = TPinLinks::Now();  // first: a change while taking makes the table old again
         inverted_ = 0;
         text_ = 0;
         const std::size_t size = component.Inputs.size();
@@ -182,9 +239,14 @@ private:
             if (pin != nullptr && pin->Inverted) inverted_ = static_cast<uint16_t>(inverted_ | 1u << i);
             if (source != nullptr && source->IsTextPin()) text_ = static_cast<uint16_t>(text_ | 1u << i);
         }
+        taken_ = now | (text_ != 0 || inverted_ != 0 ? kReadOtherwise : 0);
     }
 
-    uint64_t taken_ = 0;  // the pin links' count when taken; never 0, so a new table is old
+    // In taken_ when some input is inverted or its source is a text pin: the pin links' count
+    // never comes so far, so such a table never reads as current at the first comparison.
+    static constexpr uint64_t kReadOtherwise = uint64_t{1} << 63;
+    // The pin links' count when taken (and kReadOtherwise); never 0, so a new table is old.
+    uint64_t taken_ = 0;
     uint16_t inverted_ = 0;  // bit i: input i is inverted
     uint16_t text_ = 0;      // bit i: input i's source is a text pin
 
@@ -234,6 +296,13 @@ public:
     const TInputTable<N>& Inputs(const TIOBauteil& component) { return table_.Current(component); }
     const TInputTable<N>& Inputs(const TIOBauteil& component, bool& relinked) {
         return table_.Current(component, relinked);
+    }
+    // Inputs(component).Bits(first, count) (TInputTable::CurrentBits).
+    unsigned InputBits(const TIOBauteil& component, std::size_t first, std::size_t count) {
+        return table_.CurrentBits(component, first, count);
+    }
+    unsigned InputBits(const TIOBauteil& component, std::size_t first, std::size_t count, bool& relinked) {
+        return table_.CurrentBits(component, first, count, relinked);
     }
     // The component's own four bytes of step state (TInputTable::State).
     uint32_t& State() { return table_.State; }

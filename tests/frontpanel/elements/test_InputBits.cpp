@@ -48,13 +48,21 @@ TEST(InputTable, EveryInputReadsAsTheSingleReadOfItsPinWhateverChangedSinceTheTa
     TInputTable<12> table;  // taken once, at the first read, and kept through every change below
     const auto same = [&](const std::string& when) {
         SCOPED_TRACE(when);
+        const auto expectedBits = [&](std::size_t first, std::size_t count) {
+            unsigned expected = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                if (component->GetInputBool(static_cast<int>(first + k))) expected |= 1u << k;
+            }
+            return expected;
+        };
+        // A step's read first (it takes the table again itself when the links changed), then the
+        // table's reads.
+        EXPECT_EQ(table.CurrentBits(*component, 0, 4), expectedBits(0, 4)) << "a step's read";
+        EXPECT_EQ(table.CurrentBits(*component, 3, 7), expectedBits(3, 7)) << "a step's read";
         const TInputTable<12>& in = table.Current(*component);
         for (const auto& r : reads) {
-            unsigned expected = 0;
-            for (std::size_t k = 0; k < r.count; ++k) {
-                if (component->GetInputBool(static_cast<int>(r.first + k))) expected |= 1u << k;
-            }
-            EXPECT_EQ(in.Bits(r.first, r.count), expected) << "inputs " << r.first << " + " << r.count;
+            EXPECT_EQ(in.Bits(r.first, r.count), expectedBits(r.first, r.count))
+                << "inputs " << r.first << " + " << r.count;
         }
         for (std::size_t i = 0; i < 12; ++i) {
             EXPECT_EQ(in.Bool(i), component->GetInputBool(static_cast<int>(i))) << "input " << i;

@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <QImage>
@@ -238,6 +240,135 @@ TEST(LEDDisplay, TheStepsColourAndLitStateAreThoseOfTheSingleReads) {
     comp->FrontElement = nullptr;
 }
 
+TEST(LEDDisplay, TheStepFollowsChangesThatLeaveTheValuesUpperBytes) {
+    // One component stepped through changes in turn: each step's colour and lit state are those of
+    // the single reads, also when the values' upper bytes stay while the display's colour or lit
+    // state was set from elsewhere, an inversion changed, or the lower bytes decide a colour byte.
+    RegisterDisplayElements();
+    // Two values on either side of a colour byte's rounding limit, with the same upper four bytes.
+    long double below = 100.5L * 5 / 255;
+    while (TBTLEDDisplay::ColorByte(below) != 100) below = std::nextafter(below, 0.0L);
+    while (TBTLEDDisplay::ColorByte(std::nextafter(below, 5.0L)) == 100) below = std::nextafter(below, 5.0L);
+    const long double above = std::nextafter(below, 5.0L);
+    const auto upper = [](long double x) {
+        uint32_t top = 0;
+        std::memcpy(&top, reinterpret_cast<const char*>(&x) + 6, sizeof top);
+        return top;
+    };
+    ASSERT_EQ(TBTLEDDisplay::ColorByte(above), 101);
+    ASSERT_EQ(upper(below), upper(above));
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+
+    auto comp = NewObject<TBTLEDDisplay>();
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(comp.get()) % alignof(TBTLEDDisplay), 0u);  // its pool place
+    std::vector<TBauteilPin> sources(5);
+    for (std::size_t i = 0; i < 5; ++i) comp->Inputs[i]->Source = &sources[i];
+    TLEDDisplay led;
+    comp->FrontElement = &led;
+    comp->SimStart();
+    struct TRow {
+        const char* What;
+        long double R, G, B, EN;
+        bool InvertEN = false;
+        std::function<void(TLEDDisplay&)> Elsewhere = {};
+    };
+    const std::vector<TRow> rows = {
+        {"red, lit", 5, 0, 0, 5},
+        {"the same again", 5, 0, 0, 5},
+        {"the colour set on the display", 5, 0, 0, 5, false, [](TLEDDisplay& e) { e.SetActiveColor(0x00FF00); }},
+        {"the same once more", 5, 0, 0, 5},
+        {"the display switched off", 5, 0, 0, 5, false, [](TLEDDisplay& e) { e.SetNDEingeschaltet(false); }},
+        {"the same after that", 5, 0, 0, 5},
+        {"EN inverted", 5, 0, 0, 5, true},
+        {"EN no longer inverted", 5, 0, 0, 5},
+        {"red below a rounding limit", below, 0, 0, 5},
+        {"red above it", above, 0, 0, 5},
+        {"red below it again", below, 0, 0, 5},
+        {"red full again", 5, 0, 0, 5},
+        {"green NaN", 5, nan, 0, 5},
+        {"EN infinite", 5, 0, 7, inf},
+        {"EN NaN", 5, 0, 7, nan},
+        {"blue full, EN low", 0, 0, 5, 1},
+        {"the colour set on the display while unlit", 0, 0, 5, 1, false, [](TLEDDisplay& e) { e.SetActiveColor(0xFF); }},
+    };
+    double number = 0;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        sources[1].Value = row.R;
+        sources[2].Value = row.G;
+        sources[3].Value = row.B;
+        sources[4].Value = row.EN;
+        // Set only when it changes (any setting counts as a change of the pin links).
+        if (comp->Inputs[4]->Inverted != row.InvertEN) comp->Inputs[4]->Inverted = row.InvertEN;
+        if (row.Elsewhere) row.Elsewhere(led);
+        number += 1;
+        sources[0].Value = number;
+        comp->Calculate();
+        TakeStepMarks();
+        const int32_t colour = TBTLEDDisplay::ColorByte(comp->GetInputDigital(1)) +
+                               TBTLEDDisplay::ColorByte(comp->GetInputDigital(2)) * 256 +
+                               TBTLEDDisplay::ColorByte(comp->GetInputDigital(3)) * 65536;
+        EXPECT_EQ(led.ActiveColor(), colour);
+        EXPECT_EQ(led.NDEingeschaltet(), comp->GetInputBool(4));
+        EXPECT_EQ(led.NDValue(), number);
+    }
+    comp->FrontElement = nullptr;
+}
+
+TEST(LEDDisplay, TheStepShowsTheNumberAsTheConversionToDoubleGivesIt) {
+    // Each value passes as its conversion to double, taken when that differs from the number shown
+    // (a NaN never is): halves rounded to even, a carry into the exponent, the ends of the normal
+    // doubles, values beyond them, zeros of either sign, NaN and an encoding the FPU does not make.
+    RegisterDisplayElements();
+    const auto extended = [](uint64_t significand, uint16_t signExponent) {
+        long double x = 0;
+        std::memcpy(&x, &significand, sizeof significand);
+        std::memcpy(reinterpret_cast<char*>(&x) + sizeof significand, &signExponent, sizeof signExponent);
+        return x;
+    };
+    const long double one = 1.0L;
+    const long double halfUlp = std::ldexp(1.0L, -53);
+    const long double maxDouble = std::numeric_limits<double>::max();
+    const long double minNormal = std::numeric_limits<double>::min();
+    const std::vector<long double> values = {
+        one, one + halfUlp, one + 3 * halfUlp, one + halfUlp + std::ldexp(1.0L, -63), -5.5L,
+        std::nextafter(2.0L, 0.0L),  // rounds up into the next exponent
+        maxDouble, maxDouble + std::ldexp(1.0L, 970), std::nextafter(maxDouble + std::ldexp(1.0L, 970), 0.0L),
+        std::ldexp(1.5L, 1024),
+        minNormal, std::nextafter(minNormal, 0.0L), std::ldexp(1.5L, -1023), -minNormal, 1e-4000L, 0.0L, -0.0L, 3.0L, -0.0L, 0.0L,
+        std::numeric_limits<long double>::quiet_NaN(), 1e4000L, -1e4000L, 1e300L, 1e-300L,
+        extended(0x4000000000000000u, 0x3FFF),  // no integer bit: the FPU reads a NaN
+        -std::numeric_limits<long double>::infinity(), 7.25L};
+    auto comp = NewObject<TBTLEDDisplay>();
+    std::vector<TBauteilPin> sources(5);
+    for (std::size_t i = 0; i < 5; ++i) comp->Inputs[i]->Source = &sources[i];
+    TLEDDisplay led;
+    comp->FrontElement = &led;
+    comp->SimStart();
+    comp->Calculate();  // the first step finds the display's values
+    TakeStepMarks();
+    double shown = led.NDValue();
+    for (std::size_t n = 0; n <= values.size(); ++n) {
+        SCOPED_TRACE("value " + std::to_string(n));
+        if (n == values.size()) {
+            // A NaN the display was given itself stays, as the comparison leaves it.
+            led.SetNDValue(std::numeric_limits<double>::quiet_NaN());
+            shown = led.NDValue();
+        }
+        sources[0].Value = values[n % values.size()];
+        comp->Calculate();
+        const double v = static_cast<double>(values[n % values.size()]);
+        const bool taken = v < shown || v > shown;
+        if (taken) shown = v;
+        EXPECT_EQ(QueuedStepMarks(), taken ? 1u : 0u);
+        TakeStepMarks();
+        const double now = led.NDValue();
+        EXPECT_EQ(std::memcmp(&now, &shown, sizeof now), 0) << now << " against " << shown;
+    }
+    comp->FrontElement = nullptr;
+}
+
 TEST(TextDisplay, InputsChooseOneOfSixteenTexts) {
     BuildTranslationTable();
     RegisterDisplayElements();
@@ -262,6 +393,56 @@ TEST(TextDisplay, InputsChooseOneOfSixteenTexts) {
     EXPECT_EQ(display.NDUserText(), "text 9");
     h.Stop();
     comp.FrontElement = nullptr;
+}
+
+TEST(TextDisplay, EveryByteOfTheChosenTextCounts) {
+    // Texts of several lengths, and the same texts with one byte changed at the start, in the
+    // middle or at the end: choosing the changed one shows it and marks the display once; choosing
+    // another text with the same bytes marks nothing.
+    BuildTranslationTable();
+    RegisterDisplayElements();
+    auto comp = NewObject<TBTTextDisplay>();
+    std::vector<TBauteilPin> sources(4);
+    for (std::size_t i = 0; i < 4; ++i) comp->Inputs[i]->Source = &sources[i];
+    const auto choose = [&](unsigned text) {
+        for (std::size_t i = 0; i < 4; ++i) sources[i].Value = ((text >> i) & 1u) != 0 ? 5.0L : 0.0L;
+    };
+    TTDisplay display;
+    comp->FrontElement = &display;
+    comp->SimStart();
+    comp->Texts[3] = "-";
+    choose(3);  // the first step finds the display's text
+    comp->Calculate();
+    TakeStepMarks();
+    for (const std::size_t length : {0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 20, 50}) {
+        for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+            if (length == 0 && at != 0) continue;
+            SCOPED_TRACE("length " + std::to_string(length) + ", byte " + std::to_string(at));
+            std::string text;
+            for (std::size_t k = 0; k < length; ++k) text += static_cast<char>('a' + k % 26);
+            std::string changed = text;
+            if (length > 0) changed[at] = '#';
+            comp->Texts[0] = text;
+            comp->Texts[1] = changed;
+            comp->Texts[2] = changed;
+            // Text chosen, marked, text shown after the refresh.
+            const struct {
+                unsigned Chosen;
+                std::size_t Marked;
+            } steps[] = {{0, 1}, {1, length > 0 ? 1u : 0u}, {2, 0}, {0, length > 0 ? 1u : 0u}};
+            for (const auto& step : steps) {
+                choose(step.Chosen);
+                comp->Calculate();
+                EXPECT_EQ(QueuedStepMarks(), step.Marked) << "text " << step.Chosen;
+                TakeStepMarks();
+                EXPECT_EQ(display.NDUserText(), comp->Texts[step.Chosen]) << "text " << step.Chosen;
+            }
+            choose(3);  // another text between the passes
+            comp->Calculate();
+            TakeStepMarks();
+        }
+    }
+    comp->FrontElement = nullptr;
 }
 
 TEST(TextDisplay, UnformattedNumericDisplayShowsTheInputText) {

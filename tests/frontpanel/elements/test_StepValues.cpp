@@ -121,6 +121,11 @@ const std::vector<TBarRun> kBarRuns = {
     {"rises and falls by turns", {0, 37, 74, 10, 47, 84, 20, 57, 94, 30, 67, 3, 40, R, 77, 13, 50, 87, 23, R}},
     {"a fall back to where the run began", {50, R, 30, 20, 10, 50, R, 45, 55, 45}},
     {"small moves within one level", {55, R, 54.9, 54.5, 56, 54.1, 58.9, 53, R}},
+    // The luminous bar's colour is the one of the first value to reach a level; a short bar has
+    // levels that hold percents on both sides of a colour limit (40, 60, 80).
+    {"across the colour limits",
+     {50, R, 60.6, 59.6, 61, R, 70, 59.5, 60.4, 61.2, R, 40, 39.4, 40.6, 41.4, R, 81, 80.4, 79.5, 80.6, 20, 80.6,
+      79.6, R, 20, R, 80.4, 80.6, R, 90, R, 80.6, 80.4, R, 38.6, 40.5, 60.5, 80.5, 41, R}},
 };
 
 struct TBarSetting {
@@ -137,6 +142,7 @@ const TBarSetting kBarSettings[] = {
     {"rise timed", 50, 0, true, TModus::Balken, TOrientation::LBunten},
     {"both timed", 50, 50, true, TModus::Balken, TOrientation::LBoben},
     {"dot, fall timed, no peak", 0, 50, false, TModus::Punkt, TOrientation::LBrechts},
+    {"dot, rise and fall at once", 0, 0, true, TModus::Punkt, TOrientation::LBoben},
     {"rise at once, leftwards", 0, 0, true, TModus::Balken, TOrientation::LBlinks},
 };
 
@@ -144,6 +150,7 @@ const TBarSetting kBarSettings[] = {
 // that the values between two refreshes reach the element's rules all at once).
 template <class TComponent, class TBar, class TSetterBar>
 void CheckBarRuns(QSize size, bool askEachValue) {
+    SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
     for (const TBarSetting& setting : kBarSettings) {
         for (const TBarRun& run : kBarRuns) {
             SCOPED_TRACE(std::string(setting.Name) + ", " + run.Name + (askEachValue ? ", asked" : ""));
@@ -165,6 +172,7 @@ void CheckBarRuns(QSize size, bool askEachValue) {
                 if (v != v) {
                     StepValueTest::Refresh();
                     EXPECT_EQ(BarState(*stepped), BarState(*setter));
+                    EXPECT_EQ(a.Picture(), b.Picture());
                     continue;
                 }
                 for (TPair* p : {&a, &b}) {
@@ -183,7 +191,10 @@ void CheckBarRuns(QSize size, bool askEachValue) {
 TEST_F(StepValueTest, TheBarsShowWhatTheyShowWithAValuePerCall) {
     for (const bool ask : {true, false}) {
         CheckBarRuns<TBTLedBar, TLEDBAR, TSetterLedBar>(QSize(16, 81), ask);
-        CheckBarRuns<TBTLeuchtbalken, TLeuchtbalken, TSetterLuminousBar>(QSize(16, 81), ask);
+        // Bars whose levels each hold one percent or more (one holds 60 and 61 %), several, fewer.
+        for (const int height : {81, 161, 41}) {
+            CheckBarRuns<TBTLeuchtbalken, TLeuchtbalken, TSetterLuminousBar>(QSize(16, height), ask);
+        }
     }
 }
 
@@ -339,8 +350,9 @@ TEST_F(StepValueTest, TheCounterCountsEveryEdgeBetweenRefreshes) {
 TEST_F(StepValueTest, TheCountersOutputCarriesTheCountWhateverChangedBesideIt) {
     // The step writes "Z" again only when it may hold another value than the count: the count
     // set on the element, the output inverted, the output on a net with other outputs (which
-    // write there too). Outputs join their nets at the run's preparation, which starts every
-    // component anew; an output alone on its net is written by its component only.
+    // write there too); and every count after such a change lands in "Z" as its pin shows it.
+    // Outputs join their nets at the run's preparation, which starts every component anew; an
+    // output alone on its net is written by its component only.
     auto* counter = new TCounter;
     TPair pair(NewObject<TBTCounter>(), counter, QSize(60, 24), 3);
     TIOBauteil& c = *pair.Component;
@@ -349,16 +361,29 @@ TEST_F(StepValueTest, TheCountersOutputCarriesTheCountWhateverChangedBesideIt) {
     c.SimStart();
     pair.Sources[0].Value = 0.0L;
     pair.Sources[2].Value = 5.0L;
+    // A rising edge now, counted at the falling one in the step after the change.
+    const auto edge = [&] {
+        pair.Sources[0].Value = 5.0L;
+        c.Calculate();
+        pair.Sources[0].Value = 0.0L;
+    };
+    const auto down = [&] {
+        pair.Sources[1].Value = 5.0L;
+        c.Calculate();
+        pair.Sources[1].Value = 0.0L;
+    };
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
         {"nothing", [] {}},
-        {"a count", [&] {
-             pair.Sources[0].Value = 5.0L;
-             c.Calculate();
-             pair.Sources[0].Value = 0.0L;
-         }},
+        {"a count", edge},
+        {"a count down", down},
+        {"a count", edge},
         {"the count set on the element", [&] { counter->SetCount(7); }},
+        {"a count after it", edge},
         {"the output inverted", [&] { z.Inverted = true; }},
+        {"a count on the inverted output", edge},
+        {"a count down on the inverted output", down},
         {"the output no longer inverted", [&] { z.Inverted = false; }},
+        {"a count on the plain output again", edge},
         {"another output on its net", [&] {
              z.JoinedOutputs = {&z, &other};
              other.JoinedOutputs = {&z, &other};
@@ -368,6 +393,7 @@ TEST_F(StepValueTest, TheCountersOutputCarriesTheCountWhateverChangedBesideIt) {
              other.OwnValue = 5.0L;
              for (TBauteilPin* joined : other.JoinedOutputs) joined->Value = 5.0L;  // a wired OR
          }},
+        {"a count on the shared net", edge},
         {"alone on its net again", [&] {
              z.JoinedOutputs.clear();
              other.JoinedOutputs.clear();
@@ -730,6 +756,21 @@ TEST(BarTrack, ThePercentOfAValueIsTheOneTheDivisionGives) {
     EXPECT_EQ(track.Percent(25), 50);
     EXPECT_EQ(track.Von(), 0);
     EXPECT_EQ(track.Bis(), 50);
+}
+
+TEST(OrderKey, OrdersPlainNumbersAsTheirValuesAndGivesThemBack) {
+    // Ascending: negative and positive, by exponent and by the significand's last bit.
+    const long double eps = std::numeric_limits<long double>::epsilon();
+    const long double ascending[] = {-std::numeric_limits<long double>::max(), -1e300L, -2.5L, -1 - eps, -1,
+                                     -1 + eps / 2, -std::numeric_limits<long double>::min(),
+                                     std::numeric_limits<long double>::min(), 1e-300L, 1 - eps / 2, 1, 1 + eps,
+                                     2.5L, 4096, 1e4000L, std::numeric_limits<long double>::max()};
+    for (std::size_t i = 0; i < std::size(ascending); ++i) {
+        const TExtendedBits x(ascending[i]);
+        ASSERT_TRUE(x.Plain()) << i;
+        EXPECT_TRUE(KeyBits(OrderKey(x)).SameBits(x)) << i;
+        if (i > 0) EXPECT_LT(OrderKey(TExtendedBits(ascending[i - 1])), OrderKey(x)) << i;
+    }
 }
 
 TEST(RoundSmallToEven, RoundsAsNearbyintDoes) {

@@ -38,7 +38,9 @@ TLeuchtbalken::TLeuchtbalken() {
 void TLeuchtbalken::SyncTrack() {
     const int m = FrameInset();
     const int size = IsVertical(orientation_) ? height() : width();
-    track_.Edit().Shape(Von, Bis, m, size - 2 * m - 2, RisesTowardSmaller(), attack_ == 0, decay_ == 0, false);
+    const int limits[3] = {Zones.Grenze1, Zones.Grenze2, Zones.Grenze3};
+    track_.Edit().Shape(Von, Bis, m, size - 2 * m - 2, RisesTowardSmaller(), attack_ == 0, decay_ == 0, false,
+                        limits);
 }
 
 int TLeuchtbalken::PercentToPixel(double p) const {

@@ -540,6 +540,7 @@ TLEDDisplay::TLEDDisplay(QWidget* parent)
 }
 
 void TLEDDisplay::SetNDEingeschaltet(bool on) {
+    if (on != stepInputs_.Value().On) stepInputs_.Release();  // as SetActiveColor
     stepInputs_.Edit().On = on;
     TNumDisplay::SetNDEingeschaltet(on);
 }
@@ -547,6 +548,10 @@ void TLEDDisplay::SetNDEingeschaltet(bool on) {
 int32_t TLEDDisplay::ActiveColor() const { return stepInputs_.Value().Colour; }
 
 void TLEDDisplay::SetActiveColor(int32_t colour) {
+    // A colour other than the one held comes from elsewhere than the step of the component the
+    // value is attached to: that component keeps which inputs gave the colour it holds, and looks
+    // its value up again.
+    if (colour != stepInputs_.Value().Colour) stepInputs_.Release();
     stepInputs_.Edit().Colour = colour;
     if (colour == activeColour_) return;
     // The label takes the colour at the refresh.
