@@ -628,7 +628,7 @@ TEST_F(DisplayRefreshTest, TheASCIIDisplayRepaintsTheRowsOfItsLastLineThatChange
         {"q", true},
         {"j,", true},
         {backspaces, false},
-        {"\xC9pp\xE9e, gag jjjj", false},
+        {"\xC9pp\xE9" "e, gag jjjj", false},
         {"\b", false},
         {"\x80 \x80", false},
         {backspaces + "\b\b\b\b", false},

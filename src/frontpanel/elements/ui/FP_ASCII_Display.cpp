@@ -11,15 +11,18 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QWheelEvent>
+#include <array>
 #include <cmath>
 #include <algorithm>
 
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
+#include "core/model/TextShape.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
+#include "frontpanel/ui/GlyphText.h"
 #include "platform/Fonts.h"
 #include "platform/ui/SystemBeep.h"
 #include "uikit/KitColors.h"
@@ -281,6 +284,51 @@ constexpr int kTextMargin = 4;
 
 }  // namespace
 
+// How far the ink of each byte's character may reach beyond its row's box, per font: kept once
+// for every field in that font (a page of a thousand displays reads one table).
+struct TAsciiLinesView::TInkTable {
+    QFont Font;
+    unsigned Generation = 0;  // of the font database it was made in
+    int Ascent = 0, Descent = 0;  // whole pixels
+    std::array<uint8_t, 256> Beyond{};  // 255: not measured yet
+    TGlyphText Glyphs;
+
+    TInkTable(const QFont& font, unsigned generation) : Font(font), Generation(generation) {
+        const QFontMetricsF metrics(font);
+        Ascent = static_cast<int>(std::floor(metrics.ascent()));
+        Descent = static_cast<int>(std::floor(metrics.descent()));
+        Beyond.fill(255);
+    }
+
+    static std::shared_ptr<TInkTable> For(const QFont& font) {
+        // Never freed: the glyph tables must not outlive the application object.
+        static auto* const tables = new std::vector<std::shared_ptr<TInkTable>>;
+        const unsigned generation = FontGeneration();
+        for (const std::shared_ptr<TInkTable>& table : *tables) {
+            if (table->Generation == generation && table->Font == font) return table;
+        }
+        tables->erase(std::remove_if(tables->begin(), tables->end(),
+                                     [generation](const std::shared_ptr<TInkTable>& t) {
+                                         return t->Generation != generation || t.use_count() == 1;
+                                     }),
+                      tables->end());
+        tables->push_back(std::make_shared<TInkTable>(font, generation));
+        return tables->back();
+    }
+
+    int Of(uint8_t byte) {
+        uint8_t& known = Beyond[byte];
+        if (known == 255) {
+            // Measured as drawn alone; beyond Latin-1 and in fonts with decorations any extent.
+            const QString text = FromCp1252(std::string(1, static_cast<char>(byte)));
+            const QRect ink = text.size() == 1 ? Glyphs.Extent(text[0], Font) : QRect(0, -1 << 20, 1, 2 << 20);
+            const int beyond = ink.isNull() ? 0 : std::max({0, -ink.top() - Ascent, ink.bottom() + 1 - Descent});
+            known = static_cast<uint8_t>(std::min(beyond, 254));
+        }
+        return known;
+    }
+};
+
 struct TAsciiLinesView::TLaidOut {
     std::string Bytes;
     int Width = 0;
@@ -289,7 +337,6 @@ struct TAsciiLinesView::TLaidOut {
 };
 
 TAsciiLinesView::TAsciiLinesView(TASCII_Display& owner) : QWidget(&owner), owner_(owner) {
-    inkBeyond_.fill(255);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
@@ -479,33 +526,17 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
     if (!area.isEmpty()) update(area);
 }
 
-int TAsciiLinesView::InkBeyondRow(uint8_t byte) {
-    uint8_t& known = inkBeyond_[byte];
-    if (known == 255) {
-        // Measured as drawn alone; beyond Latin-1 and in fonts with decorations any extent.
-        const QString text = FromCp1252(std::string(1, static_cast<char>(byte)));
-        const QRect ink = text.size() == 1 ? glyphs_.Extent(text[0], font()) : QRect(0, -1 << 20, 1, 2 << 20);
-        const int beyond = ink.isNull() ? 0 : std::max({0, -ink.top() - ascent_, ink.bottom() + 1 - descent_});
-        known = static_cast<uint8_t>(std::min(beyond, 254));
-    }
-    return known;
-}
-
 int TAsciiLinesView::InkBeyondRow(const std::string& bytes, std::size_t from) {
+    if (!ink_ || ink_->Generation != FontGeneration()) ink_ = TInkTable::For(font());
     int beyond = 0;
-    for (std::size_t i = from; i < bytes.size(); ++i) {
-        beyond = std::max(beyond, InkBeyondRow(static_cast<uint8_t>(bytes[i])));
-    }
+    for (std::size_t i = from; i < bytes.size(); ++i) beyond = std::max(beyond, ink_->Of(static_cast<uint8_t>(bytes[i])));
     return beyond;
 }
 
 void TAsciiLinesView::LookChanged() {
     barWidth_ = -1;
     laid_.clear();
-    inkBeyond_.fill(255);
-    const QFontMetricsF metrics(font());
-    ascent_ = static_cast<int>(std::floor(metrics.ascent()));
-    descent_ = static_cast<int>(std::floor(metrics.descent()));
+    ink_.reset();
     UpdateRange();
     if (followEnd_) SetFirst(lastFirst_);
     update();

@@ -13,7 +13,6 @@
 // (each applied only when not negative).
 #include <QFont>
 #include <QWidget>
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,7 +21,6 @@
 
 #include "frontpanel/elements/AsciiFace.h"
 #include "frontpanel/ui/FP_Element.h"
-#include "frontpanel/ui/GlyphText.h"
 
 class QScrollBar;
 
@@ -119,8 +117,9 @@ private:
     int LineTop(std::size_t index);
     TPos PosAt(const QPoint& point);
     void DropUnseenLayouts(std::size_t last);
-    // How far (pixels) the ink of the byte's character may reach above or below its row's box.
-    int InkBeyondRow(uint8_t byte);
+    struct TInkTable;
+    // How far (pixels) the ink of the characters of bytes[from...] may reach above or below
+    // their rows' boxes.
     int InkBeyondRow(const std::string& bytes, std::size_t from);
 
     TASCII_Display& owner_;
@@ -134,11 +133,7 @@ private:
     // The rows of the last line that lie before the first byte a change touched, as (start,
     // length) pairs: kept between refreshes only for their storage.
     std::vector<std::pair<int, int>> rowsBefore_;
-    // Per byte: how far its ink reaches beyond its row (255: not measured yet); the font's ascent
-    // and descent in whole pixels.
-    std::array<uint8_t, 256> inkBeyond_{};
-    int ascent_ = 0, descent_ = 0;
-    TGlyphText glyphs_;
+    std::shared_ptr<TInkTable> ink_;  // of the field's font, once asked for
     TPos anchor_, cursor_;
     bool selecting_ = false;
 };
