@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QImage>
 #include <QPalette>
@@ -607,6 +608,70 @@ TEST_F(DisplayRefreshTest, TheLEDDisplayRepaintsTheCellsThatChangedAndLooksAsAWh
         display->update();
         QApplication::processEvents();
         EXPECT_EQ(refreshed, OnWindow(panel, *display));
+    }
+}
+
+TEST_F(DisplayRefreshTest, TheASCIIDisplayRepaintsTheRowsOfItsLastLineThatChanged) {
+    // A long last line growing by words and shrinking by backspaces (rows added and taken away,
+    // lines below it moved), with accents above capitals, descenders and a character from
+    // outside Latin-1, in a plain, an underlined and an italic font, with and without a
+    // selection. A byte that only changes the last row of a line of several repaints that row
+    // alone; after every refresh the window shows what a repaint of the whole field paints.
+    struct TChange {
+        std::string Bytes;
+        bool LastRowOnly;  // in the plain and italic fonts, without a selection
+    };
+    const std::string backspaces(12, '\b');
+    const std::vector<TChange> changes = {
+        {"Wg fjord ", false},
+        {"\xC5ngstr\xF6m yyy fjord ", false},
+        {"q", true},
+        {"j,", true},
+        {backspaces, false},
+        {"\xC9pp\xE9" "e, gag jjjj", false},
+        {"\b", false},
+        {"\x80 \x80", false},
+        {backspaces + "\b\b\b\b", false},
+        {"\rWq", false},
+        {"and more words here", false},
+        {"\x12Z", false},
+    };
+    for (const uint8_t style : {0, 4, 2}) {
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE("font style " + std::to_string(style) + (selected ? ", a selection" : ""));
+            QWidget panel;
+            panel.resize(240, 200);
+            auto* display = new TASCII_Display;
+            display->setParent(&panel);
+            display->setGeometry(QRect(QPoint(30, 20), QSize(150, 90)));
+            display->FontHeight = -13;
+            display->FontStyle = style;
+            display->ApplyFont();
+            panel.show();
+            Settle();
+            TAsciiLinesView& view = display->View();
+            const int rowHeight = QFontMetrics(view.font()).height();
+            TPaintAreas areas(view);
+            for (std::size_t n = 0; n < changes.size(); ++n) {
+                if (selected && n == 1) {
+                    view.SelectAll();
+                    Settle();
+                }
+                for (const char byte : changes[n].Bytes) display->PutChar(uint8_t(byte));
+                areas.Areas.clear();
+                Settle();
+                if (changes[n].LastRowOnly && style != 4 && !selected) {
+                    ASSERT_EQ(areas.Areas.size(), 1u) << "change " << n;
+                    EXPECT_LE(areas.Areas[0].height(), rowHeight + 4) << "change " << n;
+                    EXPECT_GT(areas.Areas[0].top(), rowHeight) << "change " << n;
+                }
+                const QImage refreshed = OnWindow(panel, *display);
+                view.update();
+                QApplication::processEvents();
+                QApplication::processEvents();
+                EXPECT_EQ(refreshed, OnWindow(panel, *display)) << "after change " << n;
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,15 +11,18 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QWheelEvent>
+#include <array>
 #include <cmath>
 #include <algorithm>
 
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
+#include "core/model/TextShape.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
+#include "frontpanel/ui/GlyphText.h"
 #include "platform/Fonts.h"
 #include "platform/ui/SystemBeep.h"
 #include "uikit/KitColors.h"
@@ -280,6 +284,51 @@ constexpr int kTextMargin = 4;
 
 }  // namespace
 
+// How far the ink of each byte's character may reach beyond its row's box, per font: kept once
+// for every field in that font (a page of a thousand displays reads one table).
+struct TAsciiLinesView::TInkTable {
+    QFont Font;
+    unsigned Generation = 0;  // of the font database it was made in
+    int Ascent = 0, Descent = 0;  // whole pixels
+    std::array<uint8_t, 256> Beyond{};  // 255: not measured yet
+    TGlyphText Glyphs;
+
+    TInkTable(const QFont& font, unsigned generation) : Font(font), Generation(generation) {
+        const QFontMetricsF metrics(font);
+        Ascent = static_cast<int>(std::floor(metrics.ascent()));
+        Descent = static_cast<int>(std::floor(metrics.descent()));
+        Beyond.fill(255);
+    }
+
+    static std::shared_ptr<TInkTable> For(const QFont& font) {
+        // Never freed: the glyph tables must not outlive the application object.
+        static auto* const tables = new std::vector<std::shared_ptr<TInkTable>>;
+        const unsigned generation = FontGeneration();
+        for (const std::shared_ptr<TInkTable>& table : *tables) {
+            if (table->Generation == generation && table->Font == font) return table;
+        }
+        tables->erase(std::remove_if(tables->begin(), tables->end(),
+                                     [generation](const std::shared_ptr<TInkTable>& t) {
+                                         return t->Generation != generation || t.use_count() == 1;
+                                     }),
+                      tables->end());
+        tables->push_back(std::make_shared<TInkTable>(font, generation));
+        return tables->back();
+    }
+
+    int Of(uint8_t byte) {
+        uint8_t& known = Beyond[byte];
+        if (known == 255) {
+            // Measured as drawn alone; beyond Latin-1 and in fonts with decorations any extent.
+            const QString text = FromCp1252(std::string(1, static_cast<char>(byte)));
+            const QRect ink = text.size() == 1 ? Glyphs.Extent(text[0], Font) : QRect(0, -1 << 20, 1, 2 << 20);
+            const int beyond = ink.isNull() ? 0 : std::max({0, -ink.top() - Ascent, ink.bottom() + 1 - Descent});
+            known = static_cast<uint8_t>(std::min(beyond, 254));
+        }
+        return known;
+    }
+};
+
 struct TAsciiLinesView::TLaidOut {
     std::string Bytes;
     int Width = 0;
@@ -400,34 +449,94 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
     const std::size_t count = owner_.Lines().size();
     const std::size_t firstBefore = first_;
     const bool barBefore = !bar_->isHidden();
-    if (cleared) {
-        laid_.clear();
-        first_ = 0;
-        followEnd_ = true;
-        anchor_ = cursor_ = TPos{};
-        selecting_ = false;
+    // Only the last line changed, in place, and no text is selected: the rows it had before the
+    // first byte that changed stay as they were (their text, its neighbours and so their glyphs
+    // are alike) when it is laid out again into the same rows there.
+    std::size_t same = 0;  // bytes alike at the start of the line before and after
+    int oldHeight = -1;    // the line's height before; -1: the whole rest of the field is repainted
+    int inkBefore = 0;     // how far the ink of the bytes it lost may reach beyond their rows
+    rowsBefore_.clear();
+    if (!cleared && dropped == 0 && from != std::string::npos && from + 1 == count && from >= first_ &&
+        anchor_ == cursor_) {
+        const auto slot = laid_.find(owner_.TakenDropped() + static_cast<long long>(from));
+        if (slot != laid_.end() && slot->second->Width == TextWidth()) {
+            const TLaidOut& before = *slot->second;
+            const std::string& now = owner_.TakenLines()[from];
+            while (same < before.Bytes.size() && same < now.size() && before.Bytes[same] == now[same]) ++same;
+            oldHeight = before.Height;
+            inkBefore = InkBeyondRow(before.Bytes, same);
+            // A row counts as kept when it ends two bytes before the first change or earlier.
+            for (int r = 0; r < before.Layout.lineCount(); ++r) {
+                const QTextLine row = before.Layout.lineAt(r);
+                const int end = row.textStart() + row.textLength();
+                if (static_cast<std::size_t>(end) + 2 > same) break;
+                rowsBefore_.emplace_back(row.textStart(), row.textLength());
+            }
+        }
     }
-    first_ = first_ > dropped ? first_ - dropped : 0;
-    if (count > 0) first_ = std::min(first_, count - 1);
-    UpdateRange();
-    if (followEnd_ || first_ > lastFirst_) first_ = lastFirst_;
-    settingBar_ = true;
-    bar_->setValue(static_cast<int>(first_));
-    settingBar_ = false;
-    if (cleared || dropped > 0 || first_ != firstBefore || !bar_->isHidden() != barBefore) {
-        // The lines moved: the whole field.
-        if (cleared || first_ != firstBefore || dropped > 0) DropUnseenLayouts(count);
-        update();
-        return;
+    // A last line that kept its height leaves the scroll range, the bar and the top line as they
+    // were.
+    if (oldHeight < 0 || Laid(from).Height != oldHeight) {
+        if (cleared) {
+            laid_.clear();
+            first_ = 0;
+            followEnd_ = true;
+            anchor_ = cursor_ = TPos{};
+            selecting_ = false;
+        }
+        first_ = first_ > dropped ? first_ - dropped : 0;
+        if (count > 0) first_ = std::min(first_, count - 1);
+        UpdateRange();
+        if (followEnd_ || first_ > lastFirst_) first_ = lastFirst_;
+        settingBar_ = true;
+        bar_->setValue(static_cast<int>(first_));
+        settingBar_ = false;
+        if (cleared || dropped > 0 || first_ != firstBefore || !bar_->isHidden() != barBefore) {
+            // The lines moved: the whole field.
+            if (cleared || first_ != firstBefore || dropped > 0) DropUnseenLayouts(count);
+            update();
+            return;
+        }
     }
     if (from == std::string::npos || from >= count) return;
     const int top = from < first_ ? 0 : LineTop(from);
-    if (top < height()) update(QRect(0, top, TextWidth() + 2 * kTextMargin, height() - top));
+    if (top >= height()) return;
+    QRect area(0, top, TextWidth() + 2 * kTextMargin, height() - top);
+    if (oldHeight >= 0) {
+        TLaidOut& laid = Laid(from);
+        // The first row laid out otherwise than before; from its top on the line changed.
+        std::size_t kept = 0;
+        while (kept < rowsBefore_.size() && static_cast<int>(kept) < laid.Layout.lineCount()) {
+            const QTextLine row = laid.Layout.lineAt(static_cast<int>(kept));
+            if (row.textStart() != rowsBefore_[kept].first || row.textLength() != rowsBefore_[kept].second) break;
+            ++kept;
+        }
+        int rowTop = 0;
+        if (kept > 0) {
+            const QTextLine last = laid.Layout.lineAt(static_cast<int>(kept) - 1);
+            rowTop = static_cast<int>(std::floor(last.y() + last.height()));
+        }
+        const std::size_t start =
+            kept > 0 ? static_cast<std::size_t>(rowsBefore_[kept - 1].first + rowsBefore_[kept - 1].second) : 0;
+        const int ink = std::max(inkBefore, InkBeyondRow(owner_.TakenLines()[from], start));
+        // Lines below stay where they were when the line kept its height.
+        const int bottom = laid.Height == oldHeight ? top + laid.Height + ink : height();
+        area &= QRect(QPoint(0, top + rowTop - ink), QPoint(area.right(), bottom - 1));
+    }
+    if (!area.isEmpty()) update(area);
+}
+
+int TAsciiLinesView::InkBeyondRow(const std::string& bytes, std::size_t from) {
+    if (!ink_ || ink_->Generation != FontGeneration()) ink_ = TInkTable::For(font());
+    int beyond = 0;
+    for (std::size_t i = from; i < bytes.size(); ++i) beyond = std::max(beyond, ink_->Of(static_cast<uint8_t>(bytes[i])));
+    return beyond;
 }
 
 void TAsciiLinesView::LookChanged() {
     barWidth_ = -1;
     laid_.clear();
+    ink_.reset();
     UpdateRange();
     if (followEnd_) SetFirst(lastFirst_);
     update();
@@ -460,18 +569,22 @@ void TAsciiLinesView::paintEvent(QPaintEvent* event) {
     p.fillRect(area, KitColor(owner_.FieldColor()));
     p.setPen(KitColor(owner_.FontColor()));
     p.setClipRect(QRect(0, 0, TextWidth() + 2 * kTextMargin, height()) & area);
-    const std::vector<std::string>& lines = owner_.Lines();
+    // The lines as the field last took them (bytes the step left since wait for the refresh the
+    // element is marked for).
+    const std::vector<std::string>& lines = owner_.TakenLines();
     const TPos from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
     const bool selection = !(from == to);
     QTextLayout::FormatRange selected;
-    selected.format.setBackground(palette().brush(QPalette::Highlight));
-    selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+    if (selection) {
+        selected.format.setBackground(palette().brush(QPalette::Highlight));
+        selected.format.setForeground(palette().brush(QPalette::HighlightedText));
+    }
     int y = kTextMargin;
     for (std::size_t i = first_; i < lines.size() && y < area.bottom() + 1; ++i) {
         TLaidOut& laid = Laid(i);
         if (y + laid.Height > area.top()) {
             QList<QTextLayout::FormatRange> ranges;
-            const long long number = owner_.DroppedLines() + static_cast<long long>(i);
+            const long long number = owner_.TakenDropped() + static_cast<long long>(i);
             if (selection && number >= from.Line && number <= to.Line) {
                 selected.start = number == from.Line ? from.Column : 0;
                 const int end = number == to.Line ? to.Column : static_cast<int>(laid.Bytes.size()) + 1;

@@ -59,7 +59,8 @@ struct TTextFieldTail {
 };
 
 // The read-only text field of the ASCII display: the owner's lines painted from laid-out lines
-// kept for the rows on view (a new character lays out its line again, nothing else). The scroll
+// kept for the rows on view (a new character lays out its line again, nothing else; when only the
+// last line changed in place, only its rows from the first one that changed are repainted). The scroll
 // bar counts lines: its value is the top line. A selection runs from an anchor to a cursor, each
 // a line (counted from the first line the display ever showed, so dropped lines leave it in
 // place) and a character; the copy keys and the mouse's selection buffer take it.
@@ -116,6 +117,10 @@ private:
     int LineTop(std::size_t index);
     TPos PosAt(const QPoint& point);
     void DropUnseenLayouts(std::size_t last);
+    struct TInkTable;
+    // How far (pixels) the ink of the characters of bytes[from...] may reach above or below
+    // their rows' boxes.
+    int InkBeyondRow(const std::string& bytes, std::size_t from);
 
     TASCII_Display& owner_;
     QScrollBar* bar_ = nullptr;
@@ -125,6 +130,10 @@ private:
     bool followEnd_ = true;
     bool settingBar_ = false;
     mutable int barWidth_ = -1;
+    // The rows of the last line that lie before the first byte a change touched, as (start,
+    // length) pairs: kept between refreshes only for their storage.
+    std::vector<std::pair<int, int>> rowsBefore_;
+    std::shared_ptr<TInkTable> ink_;  // of the field's font, once asked for
     TPos anchor_, cursor_;
     bool selecting_ = false;
 };
