@@ -126,13 +126,8 @@ void TBTNumDisplay::DrawLiveState(QPainter* canvas) {
 
 namespace {
 
-// The upper four bytes of a source's value: sign, exponent and the significand's top 16 bits
-// (the integer bit is bit 15), as TInputTable::TopWords takes them.
-uint32_t TopWord(const TBauteilPin& source) {
-    uint32_t v = 0;
-    std::memcpy(&v, reinterpret_cast<const char*>(&source.Value) + 6, sizeof v);
-    return v;
-}
+// The upper four bytes of a source's value (TInputTable::TopOf), unsigned.
+uint32_t TopWord(const TBauteilPin& source) { return static_cast<uint32_t>(TInputTable<5>::TopOf(source)); }
 
 // Upper bytes that decide no colour byte (those of 2.0): the colour seen last is unknown.
 constexpr uint32_t kUnseen = 0x40000000;
@@ -145,7 +140,7 @@ constexpr uint32_t kUnseen = 0x40000000;
 int ColourByteOfTop(uint32_t top) {
     const auto t = static_cast<int32_t>(top);
     if (t < 0x3FF80000) return 0;
-    if (t > 0x40019FFF && t < 0x7FFF8000 && (t & 0x8000) != 0) return 255;
+    if (t > 0x40019FFF && t < TInputTable<5>::kTopOfInfinity && (t & 0x8000) != 0) return 255;
     return -1;
 }
 
@@ -154,9 +149,10 @@ int ColourByteOfTop(uint32_t top) {
 // below +infinity gives 1; +infinity and the NaNs (upper bytes from 0x7FFF8000 on as a signed
 // word) are not decided; anything else gives 0.
 int LitOfTop(uint32_t top) {
+    using TTable = TInputTable<5>;
     const auto t = static_cast<int32_t>(top);
-    if (t >= 0x7FFF8000) return -1;
-    return t > 0x40009FFF && (t & 0x8000) != 0 ? 1 : 0;
+    if (t >= TTable::kTopOfInfinity) return -1;
+    return t > TTable::kTopOf2_5 && (t & 0x8000) != 0 ? 1 : 0;
 }
 
 // The bits of the double nearest to x when that is a normal number or an infinity reached by

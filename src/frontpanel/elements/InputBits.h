@@ -142,6 +142,17 @@ public:
         return upper == kInfinity && lower == 0;
     }
 
+    // The upper four bytes of a source's value as a signed word: sign, exponent and the
+    // significand's top 16 bits (the integer bit is bit 15); a negative value gives a negative
+    // word. Against 2.5 (nothing below them) and below +infinity's they decide HighValue.
+    static int32_t TopOf(const TBauteilPin& source) {
+        int32_t v = 0;
+        std::memcpy(&v, reinterpret_cast<const char*>(&source.Value) + 6, sizeof v);
+        return v;
+    }
+    static constexpr int32_t kTopOf2_5 = 0x40009FFF;  // one below 2.5's upper bytes
+    static constexpr int32_t kTopOfInfinity = 0x7FFF8000;
+
 #if defined(__SSE2__)
     // HighValue of four sources that are not text pins at once, bit k for source k: the upper
     // four bytes of each value (sign, exponent and the significand's top 16 bits) decide against
@@ -174,23 +185,8 @@ public:
         return _mm_unpacklo_epi64(_mm_unpacklo_epi32(TopWord(s0), TopWord(s1)), _mm_unpacklo_epi32(TopWord(s2), TopWord(s3)));
     }
     // One source's upper four bytes in the lowest place, the others 0.
-    static __m128i TopWord(const TBauteilPin* source) {
-        int32_t v = 0;
-        std::memcpy(&v, reinterpret_cast<const char*>(&source->Value) + 6, sizeof v);
-        return _mm_cvtsi32_si128(v);
-    }
-    // Bit k: value k is a number at least as large as the one whose upper bytes are below[k] + 1
-    // (a value with nothing in its lower 48 bits) and below +infinity. odd: bit k for a value at or
-    // above +infinity's upper bytes (+infinity, or a NaN), which the upper bytes cannot decide.
-    static unsigned AtLeast(__m128i tops, __m128i below, unsigned& odd) {
-        const __m128i beyond = _mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOfInfinity - 1));
-        odd = Mask(beyond);
-        // The integer bit (bit 15) moved to the sign bit, which Mask reads.
-        return Mask(_mm_andnot_si128(beyond, _mm_and_si128(_mm_cmpgt_epi32(tops, below), _mm_slli_epi32(tops, 16))));
-    }
+    static __m128i TopWord(const TBauteilPin* source) { return _mm_cvtsi32_si128(TopOf(*source)); }
     static unsigned Mask(__m128i m) { return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(m))); }
-    static constexpr int32_t kTopOf2_5 = 0x40009FFF;  // one below 2.5's upper bytes
-    static constexpr int32_t kTopOfInfinity = 0x7FFF8000;
     [[gnu::noinline, gnu::cold]] static unsigned HighBits4Each(const TBauteilPin* s0, const TBauteilPin* s1,
                                                               const TBauteilPin* s2, const TBauteilPin* s3) {
         return static_cast<unsigned>(HighValue(*s0)) | static_cast<unsigned>(HighValue(*s1)) << 1 |
