@@ -105,26 +105,8 @@ TGlyphText::TTable& TGlyphText::Table(const QFont& font) {
     // Fonts sharing their data compare at once: a display hands in the same font every time.
     const unsigned generation = FontGeneration();
     if (table_ != nullptr && table_->Generation == generation && font == font_) return *table_;
-    // The tables of the fonts in use; one that nobody holds any more goes when the list is full,
-    // and all of them when fonts were added or removed. Never freed: the raw fonts they hold
-    // must not outlive the application object at the end of the process.
-    static auto* const tables = new std::vector<std::shared_ptr<TTable>>;
     font_ = font;
-    const auto unused = [generation](const std::shared_ptr<TTable>& t) {
-        return t->Generation != generation || t.use_count() == 1;
-    };
-    for (const std::shared_ptr<TTable>& table : *tables) {
-        if (table->Generation == generation && table->Font == font) {
-            table_ = table;
-            return *table_;
-        }
-    }
-    constexpr std::size_t kMostKept = 32;
-    if (tables->size() >= kMostKept || (!tables->empty() && tables->front()->Generation != generation)) {
-        tables->erase(std::remove_if(tables->begin(), tables->end(), unused), tables->end());
-    }
-    table_ = std::make_shared<TTable>(font, generation);
-    if (tables->size() < kMostKept) tables->push_back(table_);
+    table_ = SharedFontTable<TTable>(font, generation);
     return *table_;
 }
 

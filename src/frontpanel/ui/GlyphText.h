@@ -8,11 +8,30 @@
 #include <QFont>
 #include <QRect>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
 namespace nemrix {
+
+// The table of kind T (made as T(font, generation), holding Font and Generation) for the font
+// in the font database's generation, shared by everyone asking for it. A table nobody else
+// holds, or one of an older generation, goes when another is made. The list is never freed:
+// tables that hold raw fonts must not outlive the application object at the end of the process.
+template <class T>
+std::shared_ptr<T> SharedFontTable(const QFont& font, unsigned generation) {
+    static auto* const tables = new std::vector<std::shared_ptr<T>>;
+    for (const std::shared_ptr<T>& table : *tables) {
+        if (table->Generation == generation && table->Font == font) return table;
+    }
+    std::erase_if(*tables, [generation](const std::shared_ptr<T>& t) {
+        return t->Generation != generation || t.use_count() == 1;
+    });
+    tables->push_back(std::make_shared<T>(font, generation));
+    return tables->back();
+}
 
 class TGlyphText {
 public:

@@ -300,22 +300,6 @@ struct TAsciiLinesView::TInkTable {
         Beyond.fill(255);
     }
 
-    static std::shared_ptr<TInkTable> For(const QFont& font) {
-        // Never freed: the glyph tables must not outlive the application object.
-        static auto* const tables = new std::vector<std::shared_ptr<TInkTable>>;
-        const unsigned generation = FontGeneration();
-        for (const std::shared_ptr<TInkTable>& table : *tables) {
-            if (table->Generation == generation && table->Font == font) return table;
-        }
-        tables->erase(std::remove_if(tables->begin(), tables->end(),
-                                     [generation](const std::shared_ptr<TInkTable>& t) {
-                                         return t->Generation != generation || t.use_count() == 1;
-                                     }),
-                      tables->end());
-        tables->push_back(std::make_shared<TInkTable>(font, generation));
-        return tables->back();
-    }
-
     int Of(uint8_t byte) {
         uint8_t& known = Beyond[byte];
         if (known == 255) {
@@ -527,7 +511,7 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
 }
 
 int TAsciiLinesView::InkBeyondRow(const std::string& bytes, std::size_t from) {
-    if (!ink_ || ink_->Generation != FontGeneration()) ink_ = TInkTable::For(font());
+    if (!ink_ || ink_->Generation != FontGeneration()) ink_ = SharedFontTable<TInkTable>(font(), FontGeneration());
     int beyond = 0;
     for (std::size_t i = from; i < bytes.size(); ++i) beyond = std::max(beyond, ink_->Of(static_cast<uint8_t>(bytes[i])));
     return beyond;
