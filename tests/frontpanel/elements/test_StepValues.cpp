@@ -179,7 +179,9 @@ void CheckBarRuns(QSize size, bool askEachValue) {
                     p->Sources[0].Value = v;
                     p->Component->Calculate();
                 }
-                if (askEachValue) EXPECT_EQ(BarState(*stepped), BarState(*setter));  // before the refresh
+                if (askEachValue) {
+                    EXPECT_EQ(BarState(*stepped), BarState(*setter));  // before the refresh
+                }
             }
             StepValueTest::Refresh();
             EXPECT_EQ(BarState(*stepped), BarState(*setter));
@@ -769,7 +771,9 @@ TEST(OrderKey, OrdersPlainNumbersAsTheirValuesAndGivesThemBack) {
         const TExtendedBits x(ascending[i]);
         ASSERT_TRUE(x.Plain()) << i;
         EXPECT_TRUE(KeyBits(OrderKey(x)).SameBits(x)) << i;
-        if (i > 0) EXPECT_LT(OrderKey(TExtendedBits(ascending[i - 1])), OrderKey(x)) << i;
+        if (i > 0) {
+            EXPECT_LT(OrderKey(TExtendedBits(ascending[i - 1])), OrderKey(x)) << i;
+        }
     }
 }
 
