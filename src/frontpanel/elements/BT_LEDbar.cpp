@@ -57,21 +57,24 @@ namespace {
 
 }  // namespace
 
+template <bool LedBar>
 void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
     // The usual case, with few registers and no call: a plain number from the source, deferred
-    // after one deferred before.
+    // after one deferred before. Values are deferred only while the rules have not run on the
+    // ones before (kRunning), and the first of those queued the value, so nothing is queued here.
     const TBauteilPin* source = link.SourceNow();
     const TExtendedBits a(source->Value);
     TBarTrack& track = link.Held().EditOwn();
-    if (!source->IsTextPin() && a.Plain() && link.Keep().LastInTrack && track.Defers()) [[likely]] {
-        const TOrderKey key = OrderKey(a);
-        if (track.Passed(key)) return;
-        if (!track.DeferKey(key)) [[unlikely]] return DeferBarValue(link, key);
-        link.Held().TouchOwn();
+    TOrderKey key;
+    if (!source->IsTextPin() && link.Keep().LastInTrack && track.DefersInline<LedBar>() && PlainOrderKey(a, key))
+        [[likely]] {
+        if (!track.DeferInline<LedBar>(key)) [[unlikely]] DeferBarValue(link, key);
         return;
     }
     PassBarValueOtherwise(component, link);
 }
+template void PassBarValueFast<true>(const TIOBauteil& component, TBarLink& link);
+template void PassBarValueFast<false>(const TIOBauteil& component, TBarLink& link);
 
 void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link) {
     if (!link.Linked(component)) return;
@@ -111,7 +114,7 @@ void TBTLedBar::Paint(QPainter* canvas) {
 }
 
 void TBTLedBar::Calculate() {
-    PassBarValue(*this, track_);
+    PassBarValue<true>(*this, track_);
 }
 
 void TBTLedBar::SimStart() {

@@ -51,13 +51,16 @@ using TBarLink = TDisplayLink<TBarFace, TBarTrack, &TBarFace::StepTrack, TBarKee
 void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link);
 
 // PassBarValue when SourcedState gave kFast (out of line: the step without an element saves no
-// registers).
+// registers). LedBar: the component's element is the LED bar (else the luminous bar); the step
+// with the other kind of bar takes the general way.
+template <bool LedBar>
 void PassBarValueFast(const TIOBauteil& component, TBarLink& link);
 
-inline void PassBarValue(const TIOBauteil& component, TBarLink& link) {
+template <bool LedBar>
+void PassBarValue(const TIOBauteil& component, TBarLink& link) {
     const auto state = link.SourcedState(component);
     if (state == link.kFast) [[likely]] {
-        PassBarValueFast(component, link);
+        PassBarValueFast<LedBar>(component, link);
     } else if (state == link.kSlow) {
         PassBarValueAsValue(component, link);
     }

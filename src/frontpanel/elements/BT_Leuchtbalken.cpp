@@ -27,7 +27,7 @@ void TBTLeuchtbalken::Paint(QPainter* canvas) {
 }
 
 void TBTLeuchtbalken::Calculate() {
-    PassBarValue(*this, track_);
+    PassBarValue<false>(*this, track_);
 }
 
 void TBTLeuchtbalken::SimStart() {

@@ -27,11 +27,11 @@ void TBarTrack::RangeChanged() {
 
 void TBarTrack::TakeFall(TOrderKey fall) {
     int before = Ziel;
-    if (peakStored_) {
+    if (motion_ == kPeakStored) {
         // The last rise: its level is the peak, and the one the fall is compared with.
         before = KeyLevel(Peak());
         Spitze = before;
-        peakStored_ = false;
+        motion_ = kNoMotion;
     }
     const int level = KeyLevel(fall);
     if (before >= level) Spitze = level;  // a fall within its level
@@ -71,9 +71,7 @@ bool TBarTrack::FindStraddling(const int (&limits)[3]) {
         high = static_cast<uint64_t>(key >> 16);
         if ((key & 0xFFFF) != 0 && high != ~uint64_t{0}) ++high;
     }
-    std::memcpy(shared_, &low, sizeof low);
-    std::memcpy(shared_ + sizeof low, &high, sizeof high);
-    straddles_ = true;
+    SetStraddlingRange(low, high);
     return true;
 }
 
@@ -108,8 +106,8 @@ void TBarTrack::SettleLuminous() {
 }
 
 void TBarTrack::SettleDeferred() {
-    running_ = false;
-    if (!peaks_) {
+    state_ &= static_cast<uint8_t>(~kRunning);
+    if ((state_ & kPeaks) == 0) {
         Wert = KeyBits(passed_.Get()).Value();
         Prozent = Percent(Wert);
         Ziel = Level(Prozent);
@@ -117,9 +115,9 @@ void TBarTrack::SettleDeferred() {
         return;
     }
     const TOrderKey last = passed_.Get();
-    if (rose_) {
+    if (motion_ == kRose) {
         Spitze = KeyLevel(last);
-        rose_ = false;
+        motion_ = kNoMotion;
     } else {
         TakeFall(last);
     }

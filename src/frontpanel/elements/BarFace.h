@@ -54,24 +54,28 @@ inline constexpr TBarFractions kBarFractions = MakeBarFractions();
 // words; the rules' state follows.
 struct TBarTrack {
 private:
+    enum : uint8_t { kDefers = 1, kRunning = 2, kPeaks = 4 };
+    enum : uint8_t { kNoMotion, kRose, kPeakStored };
+
     // The step's last deferred value (kept after the rules ran on it), and of the values deferred
-    // since the rules last ran (while running_): the highest, the lowest, and (shared_, Peak) the
+    // since the rules last ran (while kRunning): the highest, the lowest, and (shared_, Peak) the
     // last that rose above the one before it when a value fell below that one since (while
-    // peakStored_).
+    // kPeakStored).
     TStoredKey passed_;
     TStoredKey high_;
     TStoredKey low_;
-    bool running_ : 1 = false;
-    bool rose_ : 1 = false;  // the last value rose above the one before it
-    bool peakStored_ : 1 = false;
-    bool defers_ : 1 = true;  // the step defers its values (Defers)
-    bool peaks_ : 1 = true;   // the deferred values' peak is kept (the LED bar's rules)
-    bool straddles_ : 1 = false;  // shared_ holds a range of keys (Straddling)
-    // The LED bar's peak (while peakStored_), or the luminous bar's range of values on its level
-    // that holds percents on both sides of a colour limit (while straddles_): a deferred value in
-    // it runs the rules at once (the colour is the one of the first value to reach the level). The
-    // range holds every value on that level, maybe a few beside it: the top 64 bits of the keys,
-    // the low end rounded down, the high end up.
+    // What the step looks at first, in one byte (DefersInline): kDefers, the step defers its
+    // values (Defers); kRunning, values were deferred since the rules last ran; kPeaks, the
+    // deferred values' peak is kept (the LED bar's rules).
+    uint8_t state_ = kDefers | kPeaks;
+    // How the last deferred value moved (while kRunning, the LED bar's): kRose, it rose above the
+    // one before it; kPeakStored, it fell below one that rose, which shared_ holds as the peak.
+    uint8_t motion_ = kNoMotion;
+    // The LED bar's peak (while kPeakStored), or the luminous bar's range of values on its level
+    // that holds percents on both sides of a colour limit (empty when no level does): a deferred
+    // value in it runs the rules at once (the colour is the one of the first value to reach the
+    // level). The range holds every value on that level, maybe a few beside it: the top 64 bits
+    // of the keys, the low end rounded down, the high end up.
     unsigned char shared_[16] = {};
 
 public:
@@ -131,9 +135,9 @@ public:
         // the deferred rules take the percent of another value on that level, which gives the same
         // colour unless the level holds percents on both sides of a colour limit (a value there
         // runs the rules at once).
-        peaks_ = ledBar;
-        straddles_ = false;
-        defers_ = span >= 0 && (ledBar ? downward : FindStraddling(colourLimits));
+        if (!ledBar) SetStraddlingRange(~uint64_t{0}, 0);  // none until FindStraddling finds one
+        const bool defers = span >= 0 && (ledBar ? downward : FindStraddling(colourLimits));
+        state_ = static_cast<uint8_t>((defers ? kDefers : 0) | (ledBar ? kPeaks : 0));
     }
     static constexpr int kNoColourLimits[3] = {100, 100, 100};
     // BarPercent(value, Von(), Bis()).
@@ -194,7 +198,7 @@ public:
 
     // Whether the step keeps its plain values for the rules to run on later (Defer): the LED bar
     // whose levels fall as its value rises, the luminous bar whose levels each show one colour.
-    bool Defers() const { return defers_; }
+    bool Defers() const { return (state_ & kDefers) != 0; }
     // Whether the step's last deferred value is the plain number x.
     bool Passed(const TExtendedBits& x) const { return passed_.Get() == OrderKey(x); }
     long double PassedValue() const { return KeyBits(passed_.Get()).Value(); }
@@ -202,8 +206,9 @@ public:
     // run on it at Settle (Wert follows then). Only while Defers().
     void Defer(const TExtendedBits& value) { Defer(OrderKey(value)); }
     [[gnu::noinline]] void Defer(TOrderKey key) {
-        if (!peaks_ && ((straddles_ && Straddling(key)) ||
-                        (!running_ && Anzeige != (LevelPending ? PendingLevel : LastDrawn)))) [[unlikely]] {
+        const bool running = (state_ & kRunning) != 0;
+        const bool peaks = (state_ & kPeaks) != 0;
+        if (!peaks && (Straddling(key) || (!running && Anzeige != (LevelPending ? PendingLevel : LastDrawn)))) [[unlikely]] {
             // A luminous bar's value on a level with two colours, or the first one deferred while
             // the level shown is not the one drawn or waiting (a timer moved it: the next level
             // drawn may be the one waiting already, which the deferred rules do not tell). The
@@ -214,14 +219,13 @@ public:
             LuminousLevel(Percent(Wert));
             return;
         }
-        if (!running_) [[unlikely]] {
+        if (!running) [[unlikely]] {
             // The first value since the rules ran: its level is compared with Ziel's at Settle.
-            running_ = true;
-            rose_ = false;
-            peakStored_ = false;
+            state_ |= kRunning;
+            motion_ = kNoMotion;
             high_.Set(key);
             low_.Set(key);
-        } else if (!peaks_) {
+        } else if (!peaks) {
             if (key > high_.Get()) high_.Set(key);
             if (key < low_.Get()) low_.Set(key);
         } else {
@@ -229,12 +233,10 @@ public:
             // it whatever came before. One below it may stay on that one's level.
             const TOrderKey last = passed_.Get();
             if (key > last) {
-                rose_ = true;
-                peakStored_ = false;
-            } else if (rose_) {
+                motion_ = kRose;
+            } else if (motion_ == kRose) {
                 SetPeak(last);
-                peakStored_ = true;
-                rose_ = false;
+                motion_ = kPeakStored;
             } else [[unlikely]] {
                 TakeFall(last);
             }
@@ -243,30 +245,39 @@ public:
         }
         passed_.Set(key);
     }
-    // Defer of the step's plain value as its order key, other than the last one (Passed is
-    // false). The usual cases inline, with few registers and no call: a value that rose, and one
-    // that fell after a rise; out of line the first value since the rules ran, the LED bar's fall
-    // after a fall and the luminous bar's value on its level with two colours.
-    // False: Defer is to take the value (out of line).
-    bool DeferKey(TOrderKey key) {
+    // Whether the step takes its plain values inline (DeferInline): it defers them, values were
+    // deferred since the rules last ran, and the bar's rules are the LED bar's (ledBar) or the
+    // luminous bar's. One compare.
+    template <bool LedBar>
+    bool DefersInline() const {
+        return state_ == (kDefers | kRunning | (LedBar ? kPeaks : 0));
+    }
+    // Defer of the step's plain value as its order key, while DefersInline<LedBar>(), and nothing
+    // when it is the last one (Passed). The usual cases with few registers and no call: a value
+    // that rose, and one that fell after a rise; false for the others (the LED bar's fall after a
+    // fall, the luminous bar's value on its level with two colours): Defer is to take the value
+    // (out of line). A value that rose is above the lowest and one that fell below the highest.
+    template <bool LedBar>
+    bool DeferInline(TOrderKey key) {
         const TOrderKey last = passed_.Get();
-        const bool rose = key > last;
-        if (!running_ || (peaks_ ? !rose && !rose_ : straddles_ && Straddling(key))) [[unlikely]] return false;
-        if (peaks_) {
-            if (rose) {
-                rose_ = true;
-                peakStored_ = false;
-            } else {
-                SetPeak(last);
-                peakStored_ = true;
-                rose_ = false;
+        if (key > last) {
+            if constexpr (LedBar) motion_ = kRose;
+            if constexpr (!LedBar) {
+                if (Straddling(key)) [[unlikely]] return false;
             }
-        }
-        // The highest is never below the lowest: a value above the one is not below the other.
-        if (key > high_.Get()) {
-            high_.Set(key);
-        } else if (key < low_.Get()) {
-            low_.Set(key);
+            if (key > high_.Get()) high_.Set(key);
+        } else if (key < last) [[likely]] {
+            if constexpr (!LedBar) {
+                if (Straddling(key)) [[unlikely]] return false;
+            }
+            if constexpr (LedBar) {
+                if (motion_ != kRose) [[unlikely]] return false;
+                SetPeak(last);
+                motion_ = kPeakStored;
+            }
+            if (key < low_.Get()) low_.Set(key);
+        } else {
+            return true;
         }
         passed_.Set(key);
         return true;
@@ -274,7 +285,7 @@ public:
     bool Passed(TOrderKey key) const { return passed_.Get() == key; }
     // The rules run on the values deferred since they last ran.
     void Settle() {
-        if (running_) [[unlikely]] SettleDeferred();
+        if ((state_ & kRunning) != 0) [[unlikely]] SettleDeferred();
     }
 
 private:
@@ -308,10 +319,14 @@ private:
         return false;
     }
     void RangeChanged();
-    // The range in shared_ (straddles_) when one level holds a percent at or below one of the
-    // limits and one above it; false (the step does not defer) when more levels do, or when the
-    // range could not be made.
+    // The range in shared_ when one level holds a percent at or below one of the limits and one
+    // above it (else an empty one); false (the step does not defer) when more levels do, or when
+    // the range could not be made.
     bool FindStraddling(const int (&limits)[3]);
+    void SetStraddlingRange(uint64_t low, uint64_t high) {
+        std::memcpy(shared_, &low, sizeof low);
+        std::memcpy(shared_ + sizeof low, &high, sizeof high);
+    }
     uint64_t SharedWord(int at) const {
         uint64_t w = 0;
         std::memcpy(&w, shared_ + at, sizeof w);
@@ -333,7 +348,7 @@ private:
     }
     int KeyLevel(TOrderKey key) const { return Level(Percent(KeyBits(key).Value())); }
     // The rules on a deferred value that fell below the one before it (the last that rose, when
-    // peakStored_; else the one whose level is Ziel): the peak and Ziel as they leave them.
+    // kPeakStored; else the one whose level is Ziel): the peak and Ziel as they leave them.
     [[gnu::noinline]] void TakeFall(TOrderKey fall);
     [[gnu::noinline]] void SettleDeferred();
     void SettleLuminous();

@@ -53,6 +53,18 @@ inline TOrderKey OrderKey(const TExtendedBits& x) {
     return static_cast<TOrderKey>(high) << 64 | (x.Significand ^ negative);
 }
 
+// OrderKey of a plain number, false for another: a positive one's key is its bits with the sign
+// bit set (few instructions), a negative one's made the long way.
+inline bool PlainOrderKey(const TExtendedBits& x, TOrderKey& key) {
+    if (__builtin_expect(x.SignExponent - 1u < 0x7FFEu && (x.Significand >> 63) != 0, 1)) {
+        key = static_cast<TOrderKey>(x.SignExponent | 0x8000u) << 64 | x.Significand;
+        return true;
+    }
+    if (!x.Plain()) return false;
+    key = OrderKey(x);
+    return true;
+}
+
 // The number of a key made by OrderKey.
 inline TExtendedBits KeyBits(TOrderKey key) {
     constexpr TOrderKey kMiddle = static_cast<TOrderKey>(1) << 79;
