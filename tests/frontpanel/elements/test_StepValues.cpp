@@ -200,6 +200,45 @@ TEST_F(StepValueTest, TheBarsShowWhatTheyShowWithAValuePerCall) {
     }
 }
 
+// Values of both signs between two refreshes on bars whose range spans zero: the step orders a
+// positive and a negative value's keys, made two ways, against each other.
+template <class TComponent, class TBar, class TSetterBar>
+void CheckBarAcrossZero(QSize size) {
+    // Falls in a row across levels too: each one's level is compared with the one before.
+    const std::vector<double> values = {-20, R,   40, -45, 10,    -5,  30,     R,  -30, 20,  -10, -40, 5, R, -1, 1,
+                                        -2,  1e-30, -60, -1e-30, R, 60, -60, 60, R, 45, 25, 5, R, -5, -25, -45, R};
+    auto* stepped = new TBar;
+    auto* setter = new TSetterBar;
+    for (TBar* bar : {static_cast<TBar*>(stepped), static_cast<TBar*>(setter)}) {
+        bar->SetLEDDecay(0);
+        bar->Von = -50;
+        bar->Bis = 50;
+    }
+    TPair a(NewObject<TComponent>(), stepped, size, 1);
+    TPair b(NewObject<TComponent>(), setter, size, 1);
+    for (TPair* p : {&a, &b}) p->Component->SimStart();
+    StepValueTest::Refresh();
+    int at = 0;
+    for (const double v : values) {
+        ++at;
+        if (v != v) {
+            StepValueTest::Refresh();
+            EXPECT_EQ(BarState(*stepped), BarState(*setter)) << at;
+            EXPECT_EQ(a.Picture(), b.Picture()) << at;
+            continue;
+        }
+        for (TPair* p : {&a, &b}) {
+            p->Sources[0].Value = v;
+            p->Component->Calculate();
+        }
+    }
+}
+
+TEST_F(StepValueTest, TheBarsShowWhatTheyShowWithAValuePerCallAcrossZero) {
+    CheckBarAcrossZero<TBTLedBar, TLEDBAR, TSetterLedBar>(QSize(16, 81));
+    for (const int height : {81, 41}) CheckBarAcrossZero<TBTLeuchtbalken, TLeuchtbalken, TSetterLuminousBar>(QSize(16, height));
+}
+
 TEST_F(StepValueTest, TheLedBarsWaitingValuesStayWithTheElementAndItsLastValueWithTheComponent) {
     // Values the step kept for the rules go with the element when the component turns to
     // another element before the refresh; the component's last value stays its own (the same
@@ -774,6 +813,31 @@ TEST(OrderKey, OrdersPlainNumbersAsTheirValuesAndGivesThemBack) {
         if (i > 0) {
             EXPECT_LT(OrderKey(TExtendedBits(ascending[i - 1])), OrderKey(x)) << i;
         }
+    }
+}
+
+TEST(OrderKey, APlainNumberHasItsKeyMadeEitherWayAndAnotherNone) {
+    const long double eps = std::numeric_limits<long double>::epsilon();
+    const long double plain[] = {-std::numeric_limits<long double>::max(), -2.5L, -1, -1 + eps / 2,
+                                 -std::numeric_limits<long double>::min(), std::numeric_limits<long double>::min(),
+                                 1e-300L, 1, 1 + eps, 37, 100, 1e4000L, std::numeric_limits<long double>::max()};
+    for (const long double v : plain) {
+        const TExtendedBits x(v);
+        TOrderKey key = 0;
+        EXPECT_TRUE(PlainOrderKey(x, key)) << double(v);
+        EXPECT_TRUE(key == OrderKey(x)) << double(v);
+    }
+    // Zeros, denormals, infinities, NaNs, and encodings the FPU does not make (an unnormal, a
+    // pseudo-denormal, a pseudo-infinity), of both signs.
+    const uint64_t top = uint64_t{1} << 63;
+    const TExtendedBits others[] = {{0, 0},          {0, 0x8000},          {1, 0},          {1, 0x8000},
+                                    {top, 0x7FFF},   {top, 0xFFFF},        {top | 1, 0x7FFF}, {top | 1, 0xFFFF},
+                                    {top >> 1, 1},   {top >> 1, 0x8001},   {top, 0},        {top, 0x8000},
+                                    {0, 0x7FFF},     {0, 0x3FFF},          {0, 0xBFFF}};
+    for (const TExtendedBits& x : others) {
+        TOrderKey key = 0;
+        EXPECT_FALSE(PlainOrderKey(x, key)) << x.Significand << " " << x.SignExponent;
+        EXPECT_EQ(PlainOrderKey(x, key), x.Plain());
     }
 }
 
