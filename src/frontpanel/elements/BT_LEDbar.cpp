@@ -59,15 +59,16 @@ namespace {
 
 template <bool LedBar>
 void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
-    // The usual case, with few registers and no call: a plain number from the source, deferred
-    // after one deferred before. Values are deferred only while the rules have not run on the
-    // ones before (kRunning), and the first of those queued the value, so nothing is queued here.
+    // The usual case, with few registers and no call: a plain number from the source (no text
+    // pin: SourcedState), deferred after one deferred before. The values deferred since the rules
+    // last ran (DefersInline) are this component's, the last of them its last value (keep's
+    // LastInTrack: PassBarValueAsValue runs the rules on what an element it turns to deferred
+    // before), and the first of them queued the value, so nothing is queued here.
     const TBauteilPin* source = link.SourceNow();
     const TExtendedBits a(source->Value);
     TBarTrack& track = link.Held().EditOwn();
     TOrderKey key;
-    if (!source->IsTextPin() && link.Keep().LastInTrack && track.DefersInline<LedBar>() && PlainOrderKey(a, key))
-        [[likely]] {
+    if (track.DefersInline<LedBar>() && PlainOrderKey(a, key)) [[likely]] {
         if (!track.DeferInline<LedBar>(key)) [[unlikely]] DeferBarValue(link, key);
         return;
     }
@@ -81,6 +82,10 @@ void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link) {
     const long double value = link.Input0Value(component);
     TBarKeep& keep = link.Keep();
     TStepValue<TBarTrack>* track = link.Value();
+    // Values deferred before the element was found again (another component's, or this one's
+    // while its value was with the element) are not this component's last ones: the rules run
+    // on them.
+    if (track != nullptr) track->EditOwn().Settle();
     const long double last = keep.LastInTrack && track != nullptr ? track->OwnValue().PassedValue() : keep.Last();
     if (value < last || value > last) {
         keep.SetLast(value);

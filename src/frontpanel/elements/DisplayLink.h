@@ -51,8 +51,8 @@ public:
         return kFast;
     }
     // State for a step whose fast way takes input 0 only from a source and not inverted: kFast
-    // also means that SourceNow() is not nullptr and Inverted() false. One compare for the mode,
-    // the source and the inversion.
+    // also means that SourceNow() is not nullptr nor a text pin and Inverted() false. One compare
+    // for the mode, the source and the inversion.
     template <class TComponent>
     TState SourcedState(const TComponent& component) const {
         if (component.FrontElement != element_) [[unlikely]] return kSlow;
@@ -110,8 +110,8 @@ public:
     const TKeep& Keep() const { return keep_; }
 
 private:
-    // mode_: one of the modes, and kSourced when input 0 has a source and is not inverted (as
-    // taken last).
+    // mode_: one of the modes, and kSourced when input 0 has a source that is no text pin and is
+    // not inverted (as taken last: a pin's text flag changes the pin links too).
     enum : uint8_t { kNone, kSetters, kAttached, kModes = 3, kSourced = 4 };
 
     [[gnu::noinline]] void Resolve(TFP_Element* element) {
@@ -130,7 +130,8 @@ private:
         const TBauteilPin* pin = component.Inputs.empty() ? nullptr : component.Inputs[0].get();
         source_ = pin != nullptr ? static_cast<const TBauteilPin*>(pin->Source) : nullptr;
         inverted_ = pin != nullptr && pin->Inverted;  // a missing input reads as an open one
-        mode_ = static_cast<uint8_t>((mode_ & kModes) | (source_ != nullptr && !inverted_ ? kSourced : 0));
+        const bool sourced = source_ != nullptr && !inverted_ && !source_->IsTextPin();
+        mode_ = static_cast<uint8_t>((mode_ & kModes) | (sourced ? kSourced : 0));
     }
 
     static_assert(alignof(TStepValue<V>) <= 16, "the step value starts kColdHead bytes before a line");

@@ -292,6 +292,54 @@ TEST_F(StepValueTest, TheLedBarsWaitingValuesStayWithTheElementAndItsLastValueWi
     b.Element = nextSetter;
 }
 
+TEST_F(StepValueTest, AComponentTurningToAnElementWhoseValuesWaitPassesItsOwnValuesOn) {
+    // Another component left values on the next element that wait for the rules (no refresh in
+    // between), the last of them 60 after 90 (the peak held at 90). The component turning to it
+    // passes on its values as a bar that takes them through its setter does: its own last value
+    // not, the other one's last value yes (the peak goes to 60).
+    auto* stepped = new TLEDBAR;
+    auto* setter = new TSetterLedBar;
+    TPair a(NewObject<TBTLedBar>(), stepped, QSize(16, 81), 1);
+    TPair b(NewObject<TBTLedBar>(), setter, QSize(16, 81), 1);
+    const auto step = [&](double v) {
+        for (TPair* p : {&a, &b}) {
+            p->Sources[0].Value = v;
+            p->Component->Calculate();
+        }
+    };
+    for (TPair* p : {&a, &b}) p->Component->SimStart();
+    Refresh();
+    for (const double v : {20.0, 40.0}) step(v);
+    auto* nextStepped = new TLEDBAR;
+    auto* nextSetter = new TSetterLedBar;
+    for (auto [pair, next] : {std::pair<TPair*, TFP_Element*>{&a, nextStepped}, {&b, nextSetter}}) {
+        next->setParent(&pair->Panel);
+        next->setGeometry(QRect(QPoint(40, 10), QSize(16, 81)));
+        TBauteilPin source;
+        auto other = NewObject<TBTLedBar>();
+        other->Inputs[0]->Source = &source;
+        other->SetFrontElement(next);
+        next->LinkedComponent = other.get();
+        other->SimStart();
+        for (const long double v : {10.0L, 90.0L, 60.0L}) {
+            source.Value = v;
+            other->Calculate();
+        }
+        other->SetFrontElement(nullptr);
+        other.reset();
+        pair->Element->LinkedComponent = nullptr;
+        next->LinkedComponent = pair->Component.get();
+        pair->Component->SetFrontElement(next);
+    }
+    for (const double v : {40.0, 60.0, 30.0}) step(v);
+    Refresh();
+    EXPECT_EQ(BarState(*stepped), BarState(*setter));
+    EXPECT_EQ(BarState(*nextStepped), BarState(*nextSetter));
+    EXPECT_EQ(nextStepped->Spitzenstufe(), nextStepped->Zielstufe() - 3);  // 60 % over the bar at 30 %
+    a.Element = nextStepped;
+    b.Element = nextSetter;
+}
+
 TEST_F(StepValueTest, APeakOfOneStepBetweenTwoRefreshesIsHeld) {
     // The LED bar lit up to 20 %; 90 % for one step and 20 % again before the next refresh: the
     // refresh shows the peak at 90 % over the bar at 20 %.
