@@ -6,10 +6,8 @@
 
 namespace nemrix {
 
-namespace {
-
 // PassBarValueFast past its usual case.
-[[gnu::noinline]] void PassBarValueOtherwise(const TIOBauteil& component, TBarLink& link) {
+void PassBarValueOtherwise(const TIOBauteil& component, TBarLink& link) {
     // A plain number read straight from the source is compared and copied by its bits (see
     // TExtendedBits); anything else as a value.
     const TBauteilPin* source = link.SourceNow();
@@ -49,33 +47,10 @@ namespace {
     PassBarValueAsValue(component, link);
 }
 
-// PassBarValueFast's value, deferred the long way.
-[[gnu::noinline]] void DeferBarValue(TBarLink& link, TOrderKey key) {
+void DeferBarValue(TBarLink& link, TOrderKey key) {
     link.Held().EditOwn().Defer(key);
     link.Held().TouchOwn();
 }
-
-}  // namespace
-
-template <bool LedBar>
-void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
-    // The usual case, with few registers and no call: a plain number from the source (no text
-    // pin: SourcedState), deferred after one deferred before. The values deferred since the rules
-    // last ran (DefersInline) are this component's, the last of them its last value (keep's
-    // LastInTrack: PassBarValueAsValue runs the rules on what an element it turns to deferred
-    // before), and the first of them queued the value, so nothing is queued here.
-    const TBauteilPin* source = link.SourceNow();
-    const TExtendedBits a(source->Value);
-    TBarTrack& track = link.Held().EditOwn();
-    TOrderKey key;
-    if (track.DefersInline<LedBar>() && PlainOrderKey(a, key)) [[likely]] {
-        if (!track.DeferInline<LedBar>(key)) [[unlikely]] DeferBarValue(link, key);
-        return;
-    }
-    PassBarValueOtherwise(component, link);
-}
-template void PassBarValueFast<true>(const TIOBauteil& component, TBarLink& link);
-template void PassBarValueFast<false>(const TIOBauteil& component, TBarLink& link);
 
 void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link) {
     if (!link.Linked(component)) return;

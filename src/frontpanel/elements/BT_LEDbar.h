@@ -50,11 +50,29 @@ using TBarLink = TDisplayLink<TBarFace, TBarTrack, &TBarFace::StepTrack, TBarKee
 // PassBarValue the general way: through the face's setter, or any input as a value.
 void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link);
 
-// PassBarValue when SourcedState gave kFast (out of line: the step without an element saves no
-// registers). LedBar: the component's element is the LED bar (else the luminous bar); the step
-// with the other kind of bar takes the general way.
+// PassBarValueFast past its usual case, and its value deferred the long way (out of line).
+[[gnu::noinline]] void PassBarValueOtherwise(const TIOBauteil& component, TBarLink& link);
+[[gnu::noinline]] void DeferBarValue(TBarLink& link, TOrderKey key);
+
+// PassBarValue when SourcedState gave kFast. LedBar: the component's element is the LED bar
+// (else the luminous bar); the step with the other kind of bar takes the general way.
 template <bool LedBar>
-void PassBarValueFast(const TIOBauteil& component, TBarLink& link);
+void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
+    // The usual case, with few registers and no call: a plain number from the source (no text
+    // pin: SourcedState), deferred after one deferred before. The values deferred since the rules
+    // last ran (DefersInline) are this component's, the last of them its last value (keep's
+    // LastInTrack: PassBarValueAsValue runs the rules on what an element it turns to deferred
+    // before), and the first of them queued the value, so nothing is queued here.
+    const TBauteilPin* source = link.SourceNow();
+    const TExtendedBits a(source->Value);
+    TBarTrack& track = link.Held().EditOwn();
+    TOrderKey key;
+    if (track.DefersInline<LedBar>() && PlainOrderKey(a, key)) [[likely]] {
+        if (!track.DeferInline<LedBar>(key)) [[unlikely]] DeferBarValue(link, key);
+        return;
+    }
+    PassBarValueOtherwise(component, link);
+}
 
 template <bool LedBar>
 void PassBarValue(const TIOBauteil& component, TBarLink& link) {
