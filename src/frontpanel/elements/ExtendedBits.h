@@ -56,8 +56,9 @@ inline TOrderKey OrderKey(const TExtendedBits& x) {
 // OrderKey of a plain number, false for another: a positive one's key is its bits with the sign
 // bit set (few instructions), a negative one's made the long way.
 inline bool PlainOrderKey(const TExtendedBits& x, TOrderKey& key) {
-    if (__builtin_expect(x.SignExponent - 1u < 0x7FFEu && (x.Significand >> 63) != 0, 1)) {
-        key = static_cast<TOrderKey>(x.SignExponent | 0x8000u) << 64 | x.Significand;
+    const uint64_t signExponent = x.SignExponent;
+    if (__builtin_expect(signExponent - 1 < 0x7FFE && static_cast<int64_t>(x.Significand) < 0, 1)) {
+        key = static_cast<TOrderKey>(signExponent + 0x8000) << 64 | x.Significand;  // the sign bit was 0
         return true;
     }
     if (!x.Plain()) return false;
