@@ -58,8 +58,8 @@ void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link);
 // (else the luminous bar); the step with the other kind of bar takes the general way.
 template <bool LedBar>
 void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
-    // The usual case, with few registers and no call: a plain number from the source (no text
-    // pin: SourcedState), deferred after one deferred before. The values deferred since the rules
+    // The usual case, with few registers and no call: a plain number or +0 from the source (no
+    // text pin: SourcedState), deferred after one deferred before. The values deferred since the rules
     // last ran (DefersInline) are this component's, the last of them its last value (keep's
     // LastInTrack: PassBarValueAsValue runs the rules on what an element it turns to deferred
     // before), and the first of them queued the value, so nothing is queued here.
@@ -67,7 +67,7 @@ void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
     const TExtendedBits a(source->Value);
     TBarTrack& track = link.Held().EditOwn();
     TOrderKey key;
-    if (track.DefersInline<LedBar>() && PlainOrderKey(a, key)) [[likely]] {
+    if (track.DefersInline<LedBar>() && StepOrderKey(a, key)) [[likely]] {
         if (!track.DeferInline<LedBar>(key)) [[unlikely]] DeferBarValue(link, key);
         return;
     }

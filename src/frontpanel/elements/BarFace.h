@@ -202,8 +202,8 @@ public:
     // Whether the step's last deferred value is the plain number x.
     bool Passed(const TExtendedBits& x) const { return passed_.Get() == OrderKey(x); }
     long double PassedValue() const { return KeyBits(passed_.Get()).Value(); }
-    // The step's plain value (TExtendedBits::Plain), other than its last one: kept, and the rules
-    // run on it at Settle (Wert follows then). Only while Defers().
+    // The step's plain value (TExtendedBits::Plain) or +0 (StepOrderKey), other than its last
+    // one: kept, and the rules run on it at Settle (Wert follows then). Only while Defers().
     void Defer(const TExtendedBits& value) { Defer(OrderKey(value)); }
     [[gnu::noinline]] void Defer(TOrderKey key) {
         const bool running = (state_ & kRunning) != 0;

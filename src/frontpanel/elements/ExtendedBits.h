@@ -53,17 +53,20 @@ inline TOrderKey OrderKey(const TExtendedBits& x) {
     return static_cast<TOrderKey>(high) << 64 | (x.Significand ^ negative);
 }
 
-// OrderKey of a plain number, false for another: a positive one's key is its bits with the sign
-// bit set (few instructions), a negative one's made the long way.
-inline bool PlainOrderKey(const TExtendedBits& x, TOrderKey& key) {
+// OrderKey of a plain number or of +0 (which orders between the negative and the positive ones
+// and equals no other such number), false for another number (-0 too): a positive one's key is
+// its bits with the sign bit set (few instructions), a negative one's made the long way.
+inline bool StepOrderKey(const TExtendedBits& x, TOrderKey& key) {
     const uint64_t signExponent = x.SignExponent;
     if (__builtin_expect(signExponent - 1 < 0x7FFE && static_cast<int64_t>(x.Significand) < 0, 1)) {
         key = static_cast<TOrderKey>(signExponent + 0x8000) << 64 | x.Significand;  // the sign bit was 0
         return true;
     }
-    if (!x.Plain()) return false;
-    key = OrderKey(x);
-    return true;
+    if (x.Plain() || (signExponent == 0 && x.Significand == 0)) {
+        key = OrderKey(x);
+        return true;
+    }
+    return false;
 }
 
 // The number of a key made by OrderKey.

@@ -205,8 +205,10 @@ TEST_F(StepValueTest, TheBarsShowWhatTheyShowWithAValuePerCall) {
 template <class TComponent, class TBar, class TSetterBar>
 void CheckBarAcrossZero(QSize size) {
     // Falls in a row across levels too: each one's level is compared with the one before.
-    const std::vector<double> values = {-20, R,   40, -45, 10,    -5,  30,     R,  -30, 20,  -10, -40, 5, R, -1, 1,
-                                        -2,  1e-30, -60, -1e-30, R, 60, -60, 60, R, 45, 25, 5, R, -5, -25, -45, R};
+    const std::vector<double> values = {-20, R,     40,  -45,    10, -5,  30, R,  -30, 20, -10, -40, 5,  R,   -1,  1,
+                                        -2,  1e-30, -60, -1e-30, R,  60,  -60, 60, R,   45, 25,  5,   R,  -5,  -25, -45,
+                                        R,   0,     R,   0,      20, 0,   -0.0, 0,  -20, -0.0, 0,  R,
+                                        30,  20,    0,   -20,    10, 0,   40,   0,  R,    -0.0, 5, 0, R};
     auto* stepped = new TBar;
     auto* setter = new TSetterBar;
     for (TBar* bar : {static_cast<TBar*>(stepped), static_cast<TBar*>(setter)}) {
@@ -864,28 +866,32 @@ TEST(OrderKey, OrdersPlainNumbersAsTheirValuesAndGivesThemBack) {
     }
 }
 
-TEST(OrderKey, APlainNumberHasItsKeyMadeEitherWayAndAnotherNone) {
+TEST(OrderKey, AStepsNumberHasItsKeyMadeEitherWayAndAnotherNone) {
+    // Ascending, +0 among them.
     const long double eps = std::numeric_limits<long double>::epsilon();
-    const long double plain[] = {-std::numeric_limits<long double>::max(), -2.5L, -1, -1 + eps / 2,
-                                 -std::numeric_limits<long double>::min(), std::numeric_limits<long double>::min(),
+    const long double keyed[] = {-std::numeric_limits<long double>::max(), -2.5L, -1, -1 + eps / 2,
+                                 -std::numeric_limits<long double>::min(), 0, std::numeric_limits<long double>::min(),
                                  1e-300L, 1, 1 + eps, 37, 100, 1e4000L, std::numeric_limits<long double>::max()};
-    for (const long double v : plain) {
+    TOrderKey before = 0;
+    for (const long double v : keyed) {
         const TExtendedBits x(v);
         TOrderKey key = 0;
-        EXPECT_TRUE(PlainOrderKey(x, key)) << double(v);
+        EXPECT_TRUE(StepOrderKey(x, key)) << double(v);
         EXPECT_TRUE(key == OrderKey(x)) << double(v);
+        EXPECT_TRUE(KeyBits(key).SameBits(x)) << double(v);
+        EXPECT_TRUE(key > before) << double(v);
+        before = key;
     }
-    // Zeros, denormals, infinities, NaNs, and encodings the FPU does not make (an unnormal, a
+    // -0, denormals, infinities, NaNs, and encodings the FPU does not make (an unnormal, a
     // pseudo-denormal, a pseudo-infinity), of both signs.
     const uint64_t top = uint64_t{1} << 63;
-    const TExtendedBits others[] = {{0, 0},          {0, 0x8000},          {1, 0},          {1, 0x8000},
+    const TExtendedBits others[] = {{0, 0x8000},     {1, 0},          {1, 0x8000},
                                     {top, 0x7FFF},   {top, 0xFFFF},        {top | 1, 0x7FFF}, {top | 1, 0xFFFF},
                                     {top >> 1, 1},   {top >> 1, 0x8001},   {top, 0},        {top, 0x8000},
                                     {0, 0x7FFF},     {0, 0x3FFF},          {0, 0xBFFF}};
     for (const TExtendedBits& x : others) {
         TOrderKey key = 0;
-        EXPECT_FALSE(PlainOrderKey(x, key)) << x.Significand << " " << x.SignExponent;
-        EXPECT_EQ(PlainOrderKey(x, key), x.Plain());
+        EXPECT_FALSE(StepOrderKey(x, key)) << x.Significand << " " << x.SignExponent;
     }
 }
 
