@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/model/ObjectPool.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
@@ -349,6 +350,31 @@ TBTTextDisplay::TBTTextDisplay() {
     TypeTag = "TD";
     HelpContext = kHelpContext;
     HasDialog = true;
+}
+
+namespace {
+
+static_assert(sizeof(TBTTextDisplay) > TBauteil::kPooledBytes, "TBauteil's pools would take it, without this pool");
+
+// Never freed: components may go after static objects.
+TObjectPool& TextDisplayPool() {
+    static TObjectPool* const pool = new TObjectPool(sizeof(TBTTextDisplay));
+    return *pool;
+}
+
+}  // namespace
+
+void* TBTTextDisplay::operator new(std::size_t size) {
+    return size == sizeof(TBTTextDisplay) ? TextDisplayPool().Allocate() : TBTFront::operator new(size);
+}
+
+void TBTTextDisplay::operator delete(void* place, std::size_t size) noexcept {
+    if (place == nullptr) return;
+    if (size == sizeof(TBTTextDisplay)) {
+        TextDisplayPool().Free(place);
+    } else {
+        TBTFront::operator delete(place, size);
+    }
 }
 
 std::string TBTTextDisplay::GetTypeName() const { return ByLanguage("Text-Display", "Text display", "Afficheur texte"); }

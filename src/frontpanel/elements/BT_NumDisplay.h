@@ -99,6 +99,10 @@ public:
     static constexpr std::size_t kTextLength = 50;
 
     TBTTextDisplay();
+    // From a pool of its own (the component is larger than a place of TBauteil's pools): text
+    // displays made one after another lie one after another in memory, as smaller components do.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* place, std::size_t size) noexcept;
 
     std::array<std::string, 16> Texts;
 
