@@ -355,6 +355,7 @@ TBTTextDisplay::TBTTextDisplay() {
 namespace {
 
 static_assert(sizeof(TBTTextDisplay) > TBauteil::kPooledBytes, "TBauteil's pools would take it, without this pool");
+static_assert(alignof(TBTTextDisplay) == 64 && sizeof(TBTTextDisplay) % 64 == 0, "the pool's places start on a cache line");
 
 // Never freed: components may go after static objects.
 TObjectPool& TextDisplayPool() {
@@ -364,16 +365,16 @@ TObjectPool& TextDisplayPool() {
 
 }  // namespace
 
-void* TBTTextDisplay::operator new(std::size_t size) {
-    return size == sizeof(TBTTextDisplay) ? TextDisplayPool().Allocate() : TBTFront::operator new(size);
+void* TBTTextDisplay::operator new(std::size_t size, std::align_val_t alignment) {
+    return size == sizeof(TBTTextDisplay) ? TextDisplayPool().Allocate() : TBTFront::operator new(size, alignment);
 }
 
-void TBTTextDisplay::operator delete(void* place, std::size_t size) noexcept {
+void TBTTextDisplay::operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept {
     if (place == nullptr) return;
     if (size == sizeof(TBTTextDisplay)) {
         TextDisplayPool().Free(place);
     } else {
-        TBTFront::operator delete(place, size);
+        TBTFront::operator delete(place, size, alignment);
     }
 }
 
