@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -448,7 +449,7 @@ TEST(TextDisplay, EveryByteOfTheChosenTextCounts) {
 }
 
 // Components made one after another, also after some of their kind were freed: of the last 100,
-// how many lie right after the one made before them.
+// how many lie right after the one made before them (each at its class's alignment).
 template <class T>
 int MadeRightAfterTheOneBefore() {
     std::vector<std::unique_ptr<T>> made;
@@ -457,6 +458,7 @@ int MadeRightAfterTheOneBefore() {
     for (int i = 0; i < 100; ++i) made.push_back(NewObject<T>());
     int next = 0;
     for (std::size_t i = 61; i < made.size(); ++i) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made[i].get()) % alignof(T), 0u);
         const auto gap = reinterpret_cast<const char*>(made[i].get()) - reinterpret_cast<const char*>(made[i - 1].get());
         next += gap == static_cast<std::ptrdiff_t>(sizeof(T)) ? 1 : 0;
     }
