@@ -1,11 +1,32 @@
 #include "frontpanel/elements/BT_Counter.h"
 
 #include <QPainter>
+#include <bit>
+#include <cstring>
+#include <limits>
 
 #include "core/text/Translator.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {
+
+namespace {
+
+// value = count for a count of 0 or more, written as the conversion writes it, by its bits: the
+// x87 format's 64-bit significand with the integer bit on top, then sign and exponent (the FPU's
+// conversion and its 80-bit store are slow microcode).
+void StoreCount(long double& value, int32_t count) {
+    static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
+    const uint64_t bits = static_cast<uint32_t>(count);
+    const int zeros = std::countl_zero(bits);  // 64 for 0
+    const uint64_t significand = bits << (zeros & 63);
+    const uint16_t exponent = bits != 0 ? static_cast<uint16_t>(16383 + 63 - zeros) : 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&value);
+    std::memcpy(bytes, &significand, sizeof significand);
+    std::memcpy(bytes + sizeof significand, &exponent, sizeof exponent);
+}
+
+}  // namespace
 
 TBTCounter::TBTCounter() {
     SetInputCount(3);
@@ -55,39 +76,51 @@ void TBTCounter::SimStart() {
 }
 
 void TBTCounter::Calculate() {
-    TStepValue<TCounterTrack>* count = step_.Value(*this);
-    if (count == nullptr) [[unlikely]] {
-        if (FrontElement != nullptr) CountThroughFace();
-        return;
-    }
-    // Counted in the element's step value, by the element's rules.
-    bool relinked = false;
-    const unsigned in = step_.InputBits(*this, 0, 3, relinked);
+    // Counted in the element's step value, by the element's rules. The usual step: the element's
+    // value attached, the input table current with no inverted input and no text source, "/RST"
+    // high, at most one edge, and "Z" holding the count as a plain output alone on its net (the
+    // count may have been set on the element since: then it differs). Any other goes the general
+    // way; the usual step calls nothing but to queue the value last.
+    TFP_Element* const element = FrontElement;
+    if (element != step_.AttachedOwner()) [[unlikely]] return StepOther();
+    if (element == nullptr) return;
+    TStepValue<TCounterTrack>& count = step_.AttachedValue();
+    unsigned in = 0;
+    if (!step_.PlainInputBits(0, 3, in)) [[unlikely]] return CountAnyWay(count);
     uint32_t& state = step_.State();
     const uint32_t last = state;
-    TCounterTrack& track = count->EditOwn();
-    // The usual step: "/RST" high, at most one edge, and "Z" holding the count as a plain output
-    // alone on its net (the count may have been set on the element since: then it differs).
-    if (!relinked && (in & 4u) != 0 && (last & ~(kLastUp | kLastDown)) == Plain(track.Count)) [[likely]] {
-        // Falling edges: high in the last step, low now.
-        const uint32_t fell = last & ~in & (kLastUp | kLastDown);
-        if (fell == 0) [[likely]] {
-            state = Plain(track.Count) | (in & (kLastUp | kLastDown));
-            return;
-        }
-        if (fell != (kLastUp | kLastDown)) {
-            if (fell == kLastUp ? track.CountUp() : track.CountDown()) {
-                count->TouchOwn();
-                Outputs.PinAt(0)->Value = track.Count;
-            }
-            state = Plain(track.Count) | (in & (kLastUp | kLastDown));
-            return;
-        }
+    TCounterTrack& track = count.EditOwn();
+    // The state equals Plain(count) but for the last levels.
+    if ((in & 4u) == 0 || (last ^ Plain(track.Count)) > (kLastUp | kLastDown)) [[unlikely]] {
+        return CountAnyWay(count);
     }
-    CountAnyWay(*count, in, relinked);
+    // Falling edges: high in the last step, low now.
+    const uint32_t fell = last & ~in & (kLastUp | kLastDown);
+    if (fell == 0) [[likely]] {
+        state = last ^ ((last ^ in) & (kLastUp | kLastDown));
+        return;
+    }
+    if (fell == (kLastUp | kLastDown)) [[unlikely]] return CountAnyWay(count);
+    // A count never passes 99,999,999 (see kLargestKept): one up cannot overflow.
+    const bool counted = track.SetCount(fell == kLastUp ? track.Count + 1 : track.Count - 1);
+    state = Plain(track.Count) | (in & (kLastUp | kLastDown));
+    if (counted) {
+        StoreCount(Outputs.PinAt(0)->Value, track.Count);
+        count.TouchOwn();
+    }
 }
 
-void TBTCounter::CountAnyWay(TStepValue<TCounterTrack>& count, unsigned in, bool relinked) {
+void TBTCounter::StepOther() {
+    if (TStepValue<TCounterTrack>* count = step_.Value(*this)) {
+        CountAnyWay(*count);
+    } else if (FrontElement != nullptr) {
+        CountThroughFace();
+    }
+}
+
+void TBTCounter::CountAnyWay(TStepValue<TCounterTrack>& count) {
+    bool relinked = false;
+    const unsigned in = step_.InputBits(*this, 0, 3, relinked);
     uint32_t& state = step_.State();
     TCounterTrack& track = count.EditOwn();
     bool counted = false;

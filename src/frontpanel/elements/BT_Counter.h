@@ -30,11 +30,14 @@ public:
 
 private:
     void PaintSymbol(QPainter* canvas);
+    // The step when the element is not the one whose value is attached: none, another, or one
+    // that counts through the face's setters.
+    [[gnu::noinline]] void StepOther();
     // The step of an element that counts through the face's setters.
     [[gnu::noinline]] void CountThroughFace();
     // The step in any other case than the usual one (see Calculate): the reset, both edges in one
-    // step, links changed, "Z" not known to hold the count.
-    [[gnu::noinline]] void CountAnyWay(TStepValue<TCounterTrack>& count, unsigned in, bool relinked);
+    // step, links changed, an inverted or text input, "Z" not known to hold the count.
+    [[gnu::noinline]] void CountAnyWay(TStepValue<TCounterTrack>& count);
 
     // Writes the count to "Z" and returns the state bits from kOutputKept on that say what "Z"
     // holds now (0: nothing known, it is written again in the next step).
