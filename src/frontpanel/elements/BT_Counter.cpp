@@ -78,9 +78,8 @@ void TBTCounter::SimStart() {
 void TBTCounter::Calculate() {
     // Counted in the element's step value, by the element's rules. The usual step: the element's
     // value attached, the input table current with no inverted input and no text source, "/RST"
-    // high, at most one edge, and "Z" holding the count as a plain output alone on its net (the
-    // count may have been set on the element since: then it differs). Any other goes the general
-    // way; the usual step calls nothing but to queue the value last.
+    // high, at most one edge, and "Z" kept (a plain output alone on its net, holding the count).
+    // Any other goes the general way; the usual step calls nothing but to queue the value last.
     TFP_Element* const element = FrontElement;
     if (element != step_.AttachedOwner()) [[unlikely]] return StepOther();
     if (element == nullptr) return;
@@ -89,21 +88,20 @@ void TBTCounter::Calculate() {
     if (!step_.PlainInputBits(0, 3, in)) [[unlikely]] return CountAnyWay(count);
     uint32_t& state = step_.State();
     const uint32_t last = state;
-    TCounterTrack& track = count.EditOwn();
-    // The state equals Plain(count) but for the last levels.
-    if ((in & 4u) == 0 || (last ^ Plain(track.Count)) > (kLastUp | kLastDown)) [[unlikely]] {
-        return CountAnyWay(count);
-    }
-    // Falling edges: high in the last step, low now.
-    const uint32_t fell = last & ~in & (kLastUp | kLastDown);
-    if (fell == 0) [[likely]] {
-        state = last ^ ((last ^ in) & (kLastUp | kLastDown));
+    // Falling edges: high in the last step, low now (and kOutputKept with "/RST" low).
+    const uint32_t fell = last & ~in;
+    // The state becomes the levels, kept (in holds "/RST" high in that bit).
+    static_assert(kOutputKept == 4u, "the bit of \"/RST\" in the inputs read");
+    if (fell == 0 && (last & kOutputKept) != 0) [[likely]] {
+        state = in;
         return;
     }
-    if (fell == (kLastUp | kLastDown)) [[unlikely]] return CountAnyWay(count);
-    // A count never passes 99,999,999 (see kLargestKept): one up cannot overflow.
+    if ((last & in & kOutputKept) == 0 || fell == (kLastUp | kLastDown)) [[unlikely]] return CountAnyWay(count);
+    TCounterTrack& track = count.EditOwn();
+    // A count never passes 99,999,999 (eight digits, TCounterTrack::SetCount wraps): one up cannot
+    // overflow.
     const bool counted = track.SetCount(fell == kLastUp ? track.Count + 1 : track.Count - 1);
-    state = Plain(track.Count) | (in & (kLastUp | kLastDown));
+    state = in;
     if (counted) {
         StoreCount(Outputs.PinAt(0)->Value, track.Count);
         count.TouchOwn();
@@ -112,13 +110,13 @@ void TBTCounter::Calculate() {
 
 void TBTCounter::StepOther() {
     if (TStepValue<TCounterTrack>* count = step_.Value(*this)) {
-        CountAnyWay(*count);
+        CountAnyWay(*count, true);
     } else if (FrontElement != nullptr) {
         CountThroughFace();
     }
 }
 
-void TBTCounter::CountAnyWay(TStepValue<TCounterTrack>& count) {
+void TBTCounter::CountAnyWay(TStepValue<TCounterTrack>& count, bool rewrite) {
     bool relinked = false;
     const unsigned in = step_.InputBits(*this, 0, 3, relinked);
     uint32_t& state = step_.State();
@@ -133,18 +131,17 @@ void TBTCounter::CountAnyWay(TStepValue<TCounterTrack>& count) {
     }
     if (counted) count.TouchOwn();
     // "Z" carries the count in every step: written again when it may hold another value.
-    uint32_t kept = state & ~(kLastUp | kLastDown);
-    const uint32_t holding = Plain(track.Count) | (kept & kOutputInverted);
-    if (relinked || kept != holding) kept = WriteCount(track.Count);
+    uint32_t kept = state & (kOutputKept | kOutputInverted);
+    if (rewrite || relinked || counted || kept == 0) kept = WriteCount(track.Count);
     state = kept | (in & (kLastUp | kLastDown));
 }
 
 uint32_t TBTCounter::WriteCount(int32_t count) {
     SetOutputValue(0, count);
-    // A count the state word holds whole, on an output alone on its net.
+    // Kept on an output alone on its net.
     TBauteilPin* z = Outputs.PinAt(0);
-    if (static_cast<uint32_t>(count) > kLargestKept || z == nullptr || z->JoinedOutputs.Shared()) return 0;
-    return Plain(count) | (z->Inverted ? kOutputInverted : 0);
+    if (z == nullptr || z->JoinedOutputs.Shared()) return 0;
+    return z->Inverted ? kOutputInverted : kOutputKept;
 }
 
 void TBTCounter::CountThroughFace() {

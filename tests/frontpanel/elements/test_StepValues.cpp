@@ -381,6 +381,11 @@ TEST_F(StepValueTest, TheCountersOutputCarriesTheCountWhateverChangedBesideIt) {
         {"a count", edge},
         {"the count set on the element", [&] { counter->SetCount(7); }},
         {"a count after it", edge},
+        {"a count down on the element (its hotkey)", [&] { counter->CountDown(); }},
+        {"a count up on the element and one by the step", [&] {
+             counter->CountUp();
+             edge();
+         }},
         {"eight digits, the count set to a power of two", [&] {
              counter->SetCStellen(8);
              counter->SetCount(65536);
