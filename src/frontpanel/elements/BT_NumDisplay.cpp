@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/model/ObjectPool.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
@@ -349,6 +350,32 @@ TBTTextDisplay::TBTTextDisplay() {
     TypeTag = "TD";
     HelpContext = kHelpContext;
     HasDialog = true;
+}
+
+namespace {
+
+static_assert(sizeof(TBTTextDisplay) > TBauteil::kPooledBytes, "TBauteil's pools would take it, without this pool");
+static_assert(alignof(TBTTextDisplay) == 64 && sizeof(TBTTextDisplay) % 64 == 0, "the pool's places start on a cache line");
+
+// Never freed: components may go after static objects.
+TObjectPool& TextDisplayPool() {
+    static TObjectPool* const pool = new TObjectPool(sizeof(TBTTextDisplay));
+    return *pool;
+}
+
+}  // namespace
+
+void* TBTTextDisplay::operator new(std::size_t size, std::align_val_t alignment) {
+    return size == sizeof(TBTTextDisplay) ? TextDisplayPool().Allocate() : TBTFront::operator new(size, alignment);
+}
+
+void TBTTextDisplay::operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept {
+    if (place == nullptr) return;
+    if (size == sizeof(TBTTextDisplay)) {
+        TextDisplayPool().Free(place);
+    } else {
+        TBTFront::operator delete(place, size, alignment);
+    }
 }
 
 std::string TBTTextDisplay::GetTypeName() const { return ByLanguage("Text-Display", "Text display", "Afficheur texte"); }

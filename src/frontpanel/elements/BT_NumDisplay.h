@@ -99,7 +99,16 @@ public:
     static constexpr std::size_t kTextLength = 50;
 
     TBTTextDisplay();
+    // From a pool of its own (the component is larger than a place of TBauteil's pools): text
+    // displays made one after another lie one after another in memory, as smaller components do,
+    // each starting on a cache line.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept;
 
+private:
+    TElementRef<TNumDisplayOps> display_;  // before the texts: each text lies within a cache line
+
+public:
     std::array<std::string, 16> Texts;
 
     std::string GetTypeName() const override;
@@ -111,8 +120,9 @@ public:
     int EditProperties() override;
 
 private:
-    TElementRef<TNumDisplayOps> display_;
-    TInputTable<4> inputs_;
+    // What the step reads: the input table and the reference on one cache line, the value held
+    // (its links, whether it is queued, the text) on the next.
+    alignas(64) TInputTable<4> inputs_;
     TStepValueRef<TNumDisplayOps, std::string> userText_{&TNumDisplayOps::StepUserText};
 };
 
