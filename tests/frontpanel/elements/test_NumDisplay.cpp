@@ -283,6 +283,8 @@ TEST(LEDDisplay, TheStepFollowsChangesThatLeaveTheValuesUpperBytes) {
         {"the same once more", 5, 0, 0, 5},
         {"the display switched off", 5, 0, 0, 5, false, [](TLEDDisplay& e) { e.SetNDEingeschaltet(false); }},
         {"the same after that", 5, 0, 0, 5},
+        {"the display's format set again (it lets the number go)", 5, 0, 0, 5, false,
+         [](TLEDDisplay& e) { e.SetNDFormat(e.Format.Flags); }},
         {"EN inverted", 5, 0, 0, 5, true},
         {"EN no longer inverted", 5, 0, 0, 5},
         {"red below a rounding limit", below, 0, 0, 5},
