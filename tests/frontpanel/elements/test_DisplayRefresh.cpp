@@ -678,9 +678,10 @@ TEST_F(DisplayRefreshTest, TheASCIIDisplayRepaintsTheRowsOfItsLastLineThatChange
 TEST_F(DisplayRefreshTest, CharactersAppendedToARowLookAsTheLineLaidOutAgain) {
     // Characters appended to the last line one refresh at a time, in fonts with kerning pairs,
     // ligatures, an italic overhang and fixed widths: kerned capitals, "ffi" and "fl", accents,
-    // the euro sign, blanks, a hyphen before a digit, a soft hyphen, a tab, and runs until the
-    // row breaks. A field that lays every line out again at every refresh shows the same
-    // window; a letter early on the first row repaints that row alone.
+    // the euro sign, blanks, a hyphen before a digit, a soft hyphen, a tab, runs until the row
+    // breaks, and new lines below an underscore whose ink reaches below its row. A field that
+    // lays every line out again at every refresh shows the same window; a letter early on the
+    // first row repaints that row alone.
     struct TAppend {
         std::string Bytes;
         bool RowOnly;
@@ -690,11 +691,13 @@ TEST_F(DisplayRefreshTest, CharactersAppendedToARowLookAsTheLineLaidOutAgain) {
         {" ", false}, {"f", false}, {"f", false}, {"i", false}, {" fl", false}, {"y", false},
         {"\xC5\xC9", false}, {"\x80", false}, {" -", false}, {"1", false}, {"$(", false}, {"12%", false},
         {"\xAD", false}, {"x", false}, {"\t", false}, {"Ty", false}, {"AVAVAVAVAV", false},
-        {"WaWaWaWaWaWa", false}, {"\r", false}, {"V", true}, {"A", true}, {"Ta", true}};
+        {"WaWaWaWaWaWa", false}, {"_", false}, {"\r", false}, {"V", true}, {"A", true}, {"Ta", true}, {"\r_", false},
+        {"\r", false}};
     const std::vector<std::pair<std::string, uint8_t>> fonts = {
-        {"Liberation Sans", 0}, {"DejaVu Sans", 0}, {"Liberation Serif", 2}, {"Liberation Mono", 1}};
+        {"Liberation Sans", 0}, {"DejaVu Sans", 0}, {"Liberation Serif", 2}, {"Liberation Mono", 1},
+        {"DejaVu Serif", 2}};
     for (const auto& [family, style] : fonts) {
-        for (const int height : {-13, -17}) {
+        for (const int height : {-11, -17}) {
             SCOPED_TRACE(family + " " + std::to_string(height) + " style " + std::to_string(style));
             QWidget panel;
             panel.resize(400, 200);

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <array>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <unordered_map>
 
@@ -297,6 +298,8 @@ struct TAsciiLinesView::TInkTable {
     unsigned Generation = 0;  // of the font database it was made in
     int Ascent = 0, Descent = 0;  // whole pixels
     std::array<uint8_t, 256> Beyond{};  // 255: not measured yet
+    // The ink's top and bottom row from the baseline (measured with Beyond; top > bottom: none).
+    std::array<int, 256> InkTop{}, InkBottom{};
     TGlyphText Glyphs;
     // The font lays its glyphs out without decoration or spacing of its own.
     bool Plain = false;
@@ -328,6 +331,8 @@ struct TAsciiLinesView::TInkTable {
             const QRect ink = text.size() == 1 ? Glyphs.Extent(text[0], Font) : QRect(0, -1 << 20, 1, 2 << 20);
             const int beyond = ink.isNull() ? 0 : std::max({0, -ink.top() - Ascent, ink.bottom() + 1 - Descent});
             known = static_cast<uint8_t>(std::min(beyond, 254));
+            InkTop[byte] = ink.isNull() ? 1 : std::max(ink.top(), -(1 << 20));
+            InkBottom[byte] = ink.isNull() ? 0 : std::min(ink.bottom(), 1 << 20);
         }
         return known;
     }
@@ -414,11 +419,14 @@ struct TAsciiLinesView::TLaidOut {
     std::string Bytes;
     int Width = 0;
     int Height = 0;
+    // How far its ink may reach above and below its box; -1: not known yet.
+    int Above = -1, Below = -1;
     QTextLayout Layout;
     // Characters appended to a line of one row without laying it out again: their glyphs, drawn
     // after the laid-out ones, with their places on the row (Layout holds the bytes before them).
     QGlyphRun Tail;
     int32_t LastX = -1;  // of the last byte's glyph (1/64 pixel); -1: not known yet
+    int InkRight = 0;    // the rightmost pixel the ink of a glyph on the row may reach (known with LastX)
 };
 
 TAsciiLinesView::TAsciiLinesView(TASCII_Display& owner) : QWidget(&owner), owner_(owner) {
@@ -462,6 +470,7 @@ TAsciiLinesView::TLaidOut& TAsciiLinesView::Laid(std::size_t index) {
     laid.Width = width;
     laid.Tail = QGlyphRun();
     laid.LastX = -1;
+    laid.Above = laid.Below = -1;
     laid.Layout.clearLayout();
     laid.Layout.setText(FromCp1252(bytes));
     laid.Layout.setFont(font());
@@ -488,7 +497,7 @@ TAsciiLinesView::TLaidOut& TAsciiLinesView::Whole(std::size_t index) {
     return Laid(index);
 }
 
-bool TAsciiLinesView::AppendToRow(TLaidOut& laid, const std::string& now, bool& inked) {
+bool TAsciiLinesView::AppendToRow(TLaidOut& laid, const std::string& now, int& inkLeft, int& inkRight) {
     // Only a line of one row that keeps it: no row before it can break otherwise.
     if (laid.Layout.lineCount() != 1 || now.size() <= laid.Bytes.size()) return false;
     if (!ink_ || ink_->Generation != FontGeneration()) ink_ = SharedFontTable<TInkTable>(font(), FontGeneration());
@@ -498,7 +507,16 @@ bool TAsciiLinesView::AppendToRow(TLaidOut& laid, const std::string& now, bool& 
     const auto byte = [&now](std::size_t i) { return static_cast<uint8_t>(now[i]); };
     int32_t x = 0;
     if (had > 0) {
-        if (laid.LastX < 0) laid.LastX = TInkTable::Fixed(laid.Layout.lineAt(0).cursorToX(static_cast<int>(had) - 1));
+        if (laid.LastX < 0) {
+            const QTextLine first = laid.Layout.lineAt(0);
+            laid.LastX = TInkTable::Fixed(first.cursorToX(static_cast<int>(had) - 1));
+            laid.InkRight = INT_MIN;
+            for (std::size_t k = 0; k < had; ++k) {
+                const QRect ink = table.Glyphs.Extent(FromCp1252(laid.Bytes.substr(k, 1))[0], table.Font);
+                const int left = static_cast<int>(std::floor(first.cursorToX(static_cast<int>(k))));
+                if (!ink.isNull()) laid.InkRight = std::max(laid.InkRight, left + ink.right() + 1);
+            }
+        }
         x = laid.LastX;
     }
     QList<quint32> glyphs = laid.Tail.glyphIndexes();
@@ -522,11 +540,19 @@ bool TAsciiLinesView::AppendToRow(TLaidOut& laid, const std::string& now, bool& 
         }
         glyphs.append(static_cast<quint32>(c.Glyph));
         at.append(QPointF(x / 64.0, baseline));
-        if (!table.Glyphs.Extent(FromCp1252(now.substr(i, 1))[0], table.Font).isNull()) inked = true;
+        // Its ink as drawn alone at a whole pixel, and a pixel more for where it lies between two.
+        const QRect ink = table.Glyphs.Extent(FromCp1252(now.substr(i, 1))[0], table.Font);
+        if (!ink.isNull()) {
+            inkLeft = std::min(inkLeft, x / 64 + ink.left() - 1);
+            inkRight = std::max(inkRight, x / 64 + ink.right() + 1);
+        }
     }
     if (laid.Tail.isEmpty()) laid.Tail.setRawFont(table.Raw);
     laid.Tail.setGlyphIndexes(glyphs);
     laid.Tail.setPositions(at);
+    if (had > 0 && laid.InkRight >= inkLeft) inkLeft = 0;
+    laid.InkRight = std::max(laid.InkRight, inkRight);
+    laid.Above = laid.Below = -1;
     laid.LastX = x;
     laid.Bytes = now;
     return true;
@@ -601,16 +627,18 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
             TLaidOut& before = *slot->second;
             const std::string& now = owner_.TakenLines()[from];
             while (same < before.Bytes.size() && same < now.size() && before.Bytes[same] == now[same]) ++same;
-            bool inked = false;
-            if (same == before.Bytes.size() && AppendToRow(before, now, inked)) {
-                // The line's one row took the new characters: the row is repainted, full width
-                // (an edge through a glyph costs the painter far more than the pixels it saves);
-                // blanks change no pixel.
-                if (!inked) return;
+            int inkLeft = INT_MAX, inkRight = INT_MIN;
+            if (same == before.Bytes.size() && AppendToRow(before, now, inkLeft, inkRight)) {
+                // The line's one row took the new characters: the row is repainted where their
+                // ink lies (blanks show none), from its left end when an earlier glyph's ink
+                // reaches there (an edge through a glyph costs the painter far more than the
+                // pixels it saves).
+                if (inkLeft > inkRight) return;
                 const int top = LineTop(from);
                 const int ink = InkBeyondRow(now, same);
                 const QRect area = QRect(0, 0, TextWidth() + 2 * kTextMargin, height()) &
-                                   QRect(0, top - ink, TextWidth() + 2 * kTextMargin, before.Height + 2 * ink);
+                                   QRect(QPoint(inkLeft <= 0 ? 0 : kTextMargin + inkLeft, top - ink),
+                                         QPoint(kTextMargin + inkRight, top + before.Height + ink - 1));
                 if (!area.isEmpty()) update(area);
                 return;
             }
@@ -688,6 +716,24 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
     if (!area.isEmpty()) update(area);
 }
 
+void TAsciiLinesView::InkBeyondLine(TLaidOut& laid) {
+    InkBeyondRow(laid.Bytes, 0);  // measures the bytes' ink
+    int top = 1, bottom = 0;
+    for (const char byte : laid.Bytes) {
+        const uint8_t b = static_cast<uint8_t>(byte);
+        if (ink_->InkTop[b] > ink_->InkBottom[b]) continue;
+        top = std::min(top, ink_->InkTop[b]);
+        bottom = std::max(bottom, ink_->InkBottom[b]);
+    }
+    // The glyphs' baselines lie at the rows' ascent from their tops, taken a pixel up or down.
+    const int rows = laid.Layout.lineCount();
+    const QTextLine first = laid.Layout.lineAt(0), last = laid.Layout.lineAt(std::max(0, rows - 1));
+    const int firstBaseline = static_cast<int>(std::floor(first.y() + first.ascent()));
+    const int lastBaseline = static_cast<int>(std::ceil(last.y() + last.ascent()));
+    laid.Above = rows == 0 ? 0 : std::max(0, -(firstBaseline + top));
+    laid.Below = rows == 0 ? 0 : std::max(0, lastBaseline + bottom + 1 - laid.Height);
+}
+
 int TAsciiLinesView::InkBeyondRow(const std::string& bytes, std::size_t from) {
     if (!ink_ || ink_->Generation != FontGeneration()) ink_ = SharedFontTable<TInkTable>(font(), FontGeneration());
     int beyond = 0;
@@ -742,9 +788,15 @@ void TAsciiLinesView::paintEvent(QPaintEvent* event) {
         selected.format.setForeground(palette().brush(QPalette::HighlightedText));
     }
     int y = kTextMargin;
-    for (std::size_t i = first_; i < lines.size() && y < area.bottom() + 1; ++i) {
+    // A line outside the area may still reach into it with its ink (a descender, an accent).
+    const auto reaches = [&](TLaidOut& laid, int top) {
+        if (top + laid.Height > area.top() && top <= area.bottom()) return true;
+        if (laid.Above < 0) InkBeyondLine(laid);
+        return top + laid.Height + laid.Below > area.top() && top - laid.Above <= area.bottom();
+    };
+    for (std::size_t i = first_; i < lines.size() && y < height(); ++i) {
         TLaidOut& laid = selection ? Whole(i) : Laid(i);
-        if (y + laid.Height > area.top()) {
+        if (reaches(laid, y)) {
             QList<QTextLayout::FormatRange> ranges;
             const long long number = owner_.TakenDropped() + static_cast<long long>(i);
             if (selection && number >= from.Line && number <= to.Line) {

@@ -113,9 +113,10 @@ private:
     TLaidOut& Whole(std::size_t index);
     // The bytes `now` (the laid-out ones and more) appended to a line of one row that they leave
     // one row, without laying it out again: false (and nothing changed) when the row might break
-    // or a character might be laid out otherwise beside the new ones. `inked`: a new character
-    // shows ink (blanks show none).
-    bool AppendToRow(TLaidOut& laid, const std::string& now, bool& inked);
+    // or a character might be laid out otherwise beside the new ones. The new characters' ink
+    // lies from inkLeft to inkRight (pixels from the text's left end, taken wider, never narrower;
+    // inkLeft 0 when an earlier glyph's ink reaches it); none for blanks.
+    bool AppendToRow(TLaidOut& laid, const std::string& now, int& inkLeft, int& inkRight);
     int BarWidth() const;
     int TextWidth() const;
     int TextHeight() const;
@@ -130,6 +131,8 @@ private:
     // How far (pixels) the ink of the characters of bytes[from...] may reach above or below
     // their rows' boxes.
     int InkBeyondRow(const std::string& bytes, std::size_t from);
+    // How far the ink of the laid-out line may reach above and below its box (its Above, Below).
+    void InkBeyondLine(TLaidOut& laid);
 
     TASCII_Display& owner_;
     QScrollBar* bar_ = nullptr;
