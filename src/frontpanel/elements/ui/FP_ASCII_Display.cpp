@@ -298,8 +298,9 @@ struct TAsciiLinesView::TInkTable {
     unsigned Generation = 0;  // of the font database it was made in
     int Ascent = 0, Descent = 0;  // whole pixels
     std::array<uint8_t, 256> Beyond{};  // 255: not measured yet
-    // The ink's top and bottom row from the baseline (measured with Beyond; top > bottom: none).
-    std::array<int, 256> InkTop{}, InkBottom{};
+    // The ink's rows and columns from the baseline's left end (measured with Beyond; top >
+    // bottom: none).
+    std::array<int, 256> InkTop{}, InkBottom{}, InkLeft{}, InkRight{};
     TGlyphText Glyphs;
     // The font lays its glyphs out without decoration or spacing of its own.
     bool Plain = false;
@@ -333,6 +334,8 @@ struct TAsciiLinesView::TInkTable {
             known = static_cast<uint8_t>(std::min(beyond, 254));
             InkTop[byte] = ink.isNull() ? 1 : std::max(ink.top(), -(1 << 20));
             InkBottom[byte] = ink.isNull() ? 0 : std::min(ink.bottom(), 1 << 20);
+            InkLeft[byte] = std::max(ink.left(), -(1 << 20));
+            InkRight[byte] = std::min(ink.right(), 1 << 20);
         }
         return known;
     }
@@ -422,9 +425,12 @@ struct TAsciiLinesView::TLaidOut {
     // How far its ink may reach above and below its box; -1: not known yet.
     int Above = -1, Below = -1;
     QTextLayout Layout;
-    // Characters appended to a line of one row without laying it out again: their glyphs, drawn
-    // after the laid-out ones, with their places on the row (Layout holds the bytes before them).
-    QGlyphRun Tail;
+    // Characters appended to a line of one row without laying it out again: their glyphs of
+    // TailFont, drawn after the laid-out ones, with their places on the row (Layout holds the
+    // bytes before them).
+    QList<quint32> Tail;
+    QList<QPointF> TailAt;
+    QRawFont TailFont;
     int32_t LastX = -1;  // of the last byte's glyph (1/64 pixel); -1: not known yet
     int InkRight = 0;    // the rightmost pixel the ink of a glyph on the row may reach (known with LastX)
 };
@@ -468,7 +474,8 @@ TAsciiLinesView::TLaidOut& TAsciiLinesView::Laid(std::size_t index) {
     TLaidOut& laid = *slot;
     laid.Bytes = bytes;
     laid.Width = width;
-    laid.Tail = QGlyphRun();
+    laid.Tail.clear();
+    laid.TailAt.clear();
     laid.LastX = -1;
     laid.Above = laid.Below = -1;
     laid.Layout.clearLayout();
@@ -502,7 +509,7 @@ bool TAsciiLinesView::AppendToRow(TLaidOut& laid, const std::string& now, int& i
     if (laid.Layout.lineCount() != 1 || now.size() <= laid.Bytes.size()) return false;
     if (!ink_ || ink_->Generation != FontGeneration()) ink_ = SharedFontTable<TInkTable>(font(), FontGeneration());
     TInkTable& table = *ink_;
-    if (!table.Plain || (!laid.Tail.isEmpty() && laid.Tail.rawFont() != table.Raw)) return false;
+    if (!table.Plain || (!laid.Tail.isEmpty() && laid.TailFont != table.Raw)) return false;
     const std::size_t had = laid.Bytes.size();
     const auto byte = [&now](std::size_t i) { return static_cast<uint8_t>(now[i]); };
     int32_t x = 0;
@@ -512,44 +519,49 @@ bool TAsciiLinesView::AppendToRow(TLaidOut& laid, const std::string& now, int& i
             laid.LastX = TInkTable::Fixed(first.cursorToX(static_cast<int>(had) - 1));
             laid.InkRight = INT_MIN;
             for (std::size_t k = 0; k < had; ++k) {
-                const QRect ink = table.Glyphs.Extent(FromCp1252(laid.Bytes.substr(k, 1))[0], table.Font);
+                const uint8_t b = static_cast<uint8_t>(laid.Bytes[k]);
+                table.Of(b);
+                if (table.InkTop[b] > table.InkBottom[b]) continue;
                 const int left = static_cast<int>(std::floor(first.cursorToX(static_cast<int>(k))));
-                if (!ink.isNull()) laid.InkRight = std::max(laid.InkRight, left + ink.right() + 1);
+                laid.InkRight = std::max(laid.InkRight, left + table.InkRight[b] + 1);
             }
         }
         x = laid.LastX;
     }
-    QList<quint32> glyphs = laid.Tail.glyphIndexes();
-    QList<QPointF> at = laid.Tail.positions();
+    const qsizetype kept = laid.Tail.size();
     const QTextLine row = laid.Layout.lineAt(0);
     const qreal baseline = row.y() + row.ascent();
     const int32_t room = laid.Width * 64;
+    // Nothing changes until every new character has its place.
+    const auto undo = [&] {
+        laid.Tail.resize(kept);
+        laid.TailAt.resize(kept);
+        return false;
+    };
     for (std::size_t i = had; i < now.size(); ++i) {
         const TInkTable::TChar& c = table.Char(byte(i));
-        if (c.Glyph < 0) return false;
+        if (c.Glyph < 0) return undo();
         if (i > 0) {
             const int32_t step = table.Step(i > 1 ? int{byte(i - 2)} : -1, byte(i - 1), byte(i));
-            if (step == TInkTable::kNotPlain) return false;
+            if (step == TInkTable::kNotPlain) return undo();
             x += step;
             // Its row ends in it with room to spare: ink beyond the advance (its own or, after a
             // space, the one's before) and a pixel more.
             const TInkTable::TChar& b = table.Char(byte(i - 1));
-            if (x + std::max(c.Width, c.Advance + std::max(0, b.Width - b.Advance)) + 64 > room) return false;
+            if (x + std::max(c.Width, c.Advance + std::max(0, b.Width - b.Advance)) + 64 > room) return undo();
         } else if (c.Width + 64 > room) {
-            return false;
+            return undo();
         }
-        glyphs.append(static_cast<quint32>(c.Glyph));
-        at.append(QPointF(x / 64.0, baseline));
+        laid.Tail.append(static_cast<quint32>(c.Glyph));
+        laid.TailAt.append(QPointF(x / 64.0, baseline));
         // Its ink as drawn alone at a whole pixel, and a pixel more for where it lies between two.
-        const QRect ink = table.Glyphs.Extent(FromCp1252(now.substr(i, 1))[0], table.Font);
-        if (!ink.isNull()) {
-            inkLeft = std::min(inkLeft, x / 64 + ink.left() - 1);
-            inkRight = std::max(inkRight, x / 64 + ink.right() + 1);
+        table.Of(byte(i));
+        if (table.InkTop[byte(i)] <= table.InkBottom[byte(i)]) {
+            inkLeft = std::min(inkLeft, x / 64 + table.InkLeft[byte(i)] - 1);
+            inkRight = std::max(inkRight, x / 64 + table.InkRight[byte(i)] + 1);
         }
     }
-    if (laid.Tail.isEmpty()) laid.Tail.setRawFont(table.Raw);
-    laid.Tail.setGlyphIndexes(glyphs);
-    laid.Tail.setPositions(at);
+    laid.TailFont = table.Raw;
     if (had > 0 && laid.InkRight >= inkLeft) inkLeft = 0;
     laid.InkRight = std::max(laid.InkRight, inkRight);
     laid.Above = laid.Below = -1;
@@ -806,7 +818,13 @@ void TAsciiLinesView::paintEvent(QPaintEvent* event) {
                 ranges.append(selected);
             }
             laid.Layout.draw(&p, QPointF(kTextMargin, y), ranges);
-            if (!laid.Tail.isEmpty()) p.drawGlyphRun(QPointF(kTextMargin, y), laid.Tail);
+            if (!laid.Tail.isEmpty()) {
+                QGlyphRun run;
+                run.setRawFont(laid.TailFont);
+                run.setGlyphIndexes(laid.Tail);
+                run.setPositions(laid.TailAt);
+                p.drawGlyphRun(QPointF(kTextMargin, y), run);
+            }
         }
         y += laid.Height;
     }
