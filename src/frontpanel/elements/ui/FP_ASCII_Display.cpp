@@ -739,11 +739,13 @@ void TAsciiLinesView::InkBeyondLine(TLaidOut& laid) {
     }
     // The glyphs' baselines lie at the rows' ascent from their tops, taken a pixel up or down.
     const int rows = laid.Layout.lineCount();
-    const QTextLine first = laid.Layout.lineAt(0), last = laid.Layout.lineAt(std::max(0, rows - 1));
+    laid.Above = laid.Below = 0;
+    if (rows == 0) return;
+    const QTextLine first = laid.Layout.lineAt(0), last = laid.Layout.lineAt(rows - 1);
     const int firstBaseline = static_cast<int>(std::floor(first.y() + first.ascent()));
     const int lastBaseline = static_cast<int>(std::ceil(last.y() + last.ascent()));
-    laid.Above = rows == 0 ? 0 : std::max(0, -(firstBaseline + top));
-    laid.Below = rows == 0 ? 0 : std::max(0, lastBaseline + bottom + 1 - laid.Height);
+    laid.Above = std::max(0, -(firstBaseline + top));
+    laid.Below = std::max(0, lastBaseline + bottom + 1 - laid.Height);
 }
 
 int TAsciiLinesView::InkBeyondRow(const std::string& bytes, std::size_t from) {
