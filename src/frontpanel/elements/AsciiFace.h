@@ -10,9 +10,11 @@ namespace nemrix {
 // writes byte Count into Bytes and counts it (with the buffer full it hands the byte to PutChar
 // instead). The element takes them all, in order, at the display refresh, and before a byte or a
 // clearing that reaches it through its calls and before anything asks for its lines. They are a
-// step value (TStepValue<TAsciiStepBytes>): held inside the component while it is attached.
+// step value (TStepValue<TAsciiStepBytes>): held inside the component while it is attached. 128
+// bytes keep the component within a place of the components' pools (TBauteil::kPooledBytes), so
+// that components made one after another lie one after another in memory.
 struct TAsciiStepBytes {
-    static constexpr int kCapacity = 256;
+    static constexpr int kCapacity = 128;
     int32_t Count = 0;
     uint8_t Bytes[kCapacity] = {};
 };

@@ -12,6 +12,9 @@ constexpr int kClk = 8;
 constexpr int kClr = 9;
 }  // namespace
 
+static_assert(sizeof(TBTASCII_Display) <= TBauteil::kPooledBytes && sizeof(TBTASCII_Display) % 64 == 0,
+              "the component comes from a pool (TBauteil's aligned operator new)");
+
 TBTASCII_Display::TBTASCII_Display() {
     SetInputCount(10);
     SetOutputCount(0);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/model/ObjectPool.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
@@ -129,9 +130,6 @@ namespace {
 // The upper four bytes of a source's value (TInputTable::TopOf), unsigned.
 uint32_t TopWord(const TBauteilPin& source) { return static_cast<uint32_t>(TInputTable<5>::TopOf(source)); }
 
-// Upper bytes that decide no colour byte (those of 2.0): the colour seen last is unknown.
-constexpr uint32_t kUnseen = 0x40000000;
-
 // The colour byte of a colour input that is not inverted and whose source is not a text pin, as
 // ColorByte(Digital(i)) gives it, from its value's upper bytes alone, or -1 when they do not
 // decide it: at least 5 and below +infinity (upper bytes above 0x40019FFF with the integer bit)
@@ -155,24 +153,6 @@ int LitOfTop(uint32_t top) {
     return t > TTable::kTopOf2_5 && (t & 0x8000) != 0 ? 1 : 0;
 }
 
-// The bits of the double nearest to x when that is a normal number or an infinity reached by
-// rounding, as the FPU's conversion gives it (to nearest, halves to even); false for zeros,
-// denormals, values beyond the doubles' range, infinities, NaNs and the encodings the FPU does not
-// make. Without the FPU: its 80-bit load and the store to a double cost more than this.
-bool NormalDoubleBits(const TExtendedBits& x, uint64_t& bits) {
-    const unsigned exponent = x.SignExponent & 0x7FFFu;
-    // 2^-1022 up to below 2^1024 (biased by 16383 in x, by 1023 in a double).
-    if (exponent - (16383u - 1022u) > 2045u || (x.Significand >> 63) == 0) return false;
-    const uint64_t kept = x.Significand >> 11;  // 53 bits, the integer bit the highest
-    // One when the bits cut off are more than half a unit of the last place kept, or half of one
-    // and that place odd.
-    const uint64_t up = ((x.Significand & 0x7FFu) + 0x3FFu + (kept & 1u)) >> 11;
-    // The integer bit adds one to the exponent field, as does a carry out of the rounding.
-    bits = (static_cast<uint64_t>(x.SignExponent & 0x8000u) << 48) +
-           (static_cast<uint64_t>(exponent - (16383u - 1022u)) << 52) + kept + up;
-    return true;
-}
-
 // The colour from the inputs "R", "G", "B", one by one.
 int32_t ColourEach(const TInputTable<5>& in) {
     return TBTLEDDisplay::ColorByte(in.Digital(1)) + TBTLEDDisplay::ColorByte(in.Digital(2)) * 256 +
@@ -185,9 +165,8 @@ TLedDisplayInputs LedInputsEach(const TInputTable<5>& in) { return TLedDisplayIn
 }  // namespace
 
 TBTLEDDisplay::TBTLEDDisplay() {
-    static_assert(sizeof step_ == 3 * 64, "the upper bytes seen last fill the block's lines (one in the colour's padding)");
+    static_assert(sizeof step_ == 3 * 64, "three cache lines");
     static_assert(sizeof(TBTLEDDisplay) <= kPooledBytes && alignof(TBTLEDDisplay) == 64, "from a pool (operator new)");
-    step_.Inputs.State = kUnseen;
     SetInputCount(5);
     ElementClassName = "TLEDDisplay";
     TypeTag = "LD";
@@ -217,79 +196,72 @@ int TBTLEDDisplay::ColorByte(long double value) {
 
 void TBTLEDDisplay::Calculate() {
     TFP_Element* const element = FrontElement;
-    // Both values attached to the element (a component without an element has neither). Both are
-    // attached to the same element at once (Resolve) and each is let go with its owner cleared, so
-    // that the colour's link stands for its owner: the step reads nothing of the block's first line.
-    if (element != step_.Number.Owner() || !step_.Colour.Attached() || element == nullptr) [[unlikely]] {
-        if (element != nullptr) ShowThroughFaces();
-        return;
+    // The number's owner is the element exactly while both values are attached to it (see
+    // step_); a component without an element has neither and reads nothing more.
+    if (element != step_.Number.Owner()) [[unlikely]] return ShowOtherwise();
+    if (element == nullptr) return;
+    // While the table reads as usual and the upper bytes of "R", "G", "B" and "EN" are the ones
+    // seen last, the colour and lit state held are theirs.
+    const TInputTable<5>& in = step_.Inputs;
+    if (!in.Usual()) [[unlikely]] return ShowOtherwise();
+#if defined(__SSE2__)
+    // The four words at once, against the four seen last in one load.
+    const __m128i tops = TInputTable<5>::TopWords(&in.Source(1), &in.Source(2), &in.Source(3), &in.Source(4));
+    const __m128i seen = _mm_load_si128(reinterpret_cast<const __m128i*>(step_.Seen));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(tops, seen)) != 0xFFFF) [[unlikely]] return ShowOtherwise();
+#else
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (TopWord(in.Source(i + 1)) != step_.Seen[i]) [[unlikely]] return ShowOtherwise();
     }
-    bool relinked = false;
-    const TInputTable<5>& in = step_.Inputs.Current(*this, relinked);
-    if (relinked) [[unlikely]] step_.Inputs.State = kUnseen;  // inversions and text pins may have changed
-    // While the upper bytes of "R", "G", "B" and "EN" are the ones seen last, the colour and lit
-    // state held are theirs, and the inputs are linked as the fast way takes them (see TakeColour).
+#endif
+    // The number as PassInput hands it to a display that takes step numbers (the FPU's
+    // conversion: fewer instructions than working on the value's bits).
+    ShowNumber(static_cast<double>(in.Source(0).Value));
+}
+
+void TBTLEDDisplay::ShowOtherwise() {
+    TFP_Element* const element = FrontElement;
+    if (element == nullptr) return;
+    if (element != step_.Number.Owner() || !step_.Colour.Attached()) {
+        Resolve();
+        if (!step_.NumberAttached) {
+            ShowThroughFaces();
+            return;
+        }
+    }
+    const TInputTable<5>& in = step_.Inputs.Current(*this);
+    // The usual step's way: "IN" from a source, no input inverted, no source a text pin.
+    if ((in.InvertedBits() | in.TextBits()) != 0 || &in.Source(0) == &kOpenSource) {
+        step_.Inputs.ReadOtherwise(true);
+        step_.Colour.SetOwn(LedInputsEach(in));
+    } else {
+        TakeColour(in);
+    }
+    ShowNumber(static_cast<double>(in.Value(0)));
+}
+
+void TBTLEDDisplay::TakeColour(const TInputTable<5>& in) {
     const uint32_t r = TopWord(in.Source(1));
     const uint32_t g = TopWord(in.Source(2));
     const uint32_t b = TopWord(in.Source(3));
     const uint32_t en = TopWord(in.Source(4));
-    if (((r ^ step_.Inputs.State) | (g ^ step_.SeenGB[0]) | (b ^ step_.SeenGB[1]) | (en ^ step_.SeenEN)) != 0 ||
-        r == kUnseen) [[unlikely]] {
-        if (!TakeColour(r, g, b, en)) return;
-    }
-    // The number as PassInput hands it to a display that takes step numbers: a normal double
-    // equals the one shown exactly when their bits do (and differs from a NaN shown, which the
-    // step leaves as the comparison does).
-    const long double& number = in.Source(0).Value;
-    uint64_t bits = 0;
-    if (NormalDoubleBits(TExtendedBits(number), bits)) [[likely]] {
-        uint64_t shownBits = 0;
-        std::memcpy(&shownBits, &step_.Number.OwnValue(), sizeof shownBits);
-        constexpr uint64_t kInfinityBits = 0x7FF0000000000000u;
-        if (bits != shownBits && (shownBits & ~(uint64_t{1} << 63)) <= kInfinityBits) {
-            double v = 0;
-            std::memcpy(&v, &bits, sizeof v);
-            step_.Number.PutOwn(v);
-        }
-        return;
-    }
-    const double v = static_cast<double>(number);
-    const double shown = step_.Number.OwnValue();
-    if (v < shown || v > shown) step_.Number.PutOwn(v);  // a NaN is never shown
-}
-
-bool TBTLEDDisplay::TakeColour(uint32_t r, uint32_t g, uint32_t b, uint32_t en) {
-    const TInputTable<5>& in = step_.Inputs;  // as the step took it
-    // The fast way: "IN" from a source, no input inverted, no source a text pin.
-    if ((in.InvertedBits() | in.TextBits()) != 0 || &in.Source(0) == &kOpenSource) {
-        ShowAttached();
-        return false;
-    }
     const int red = ColourByteOfTop(r);
     const int green = ColourByteOfTop(g);
     const int blue = ColourByteOfTop(b);
     const int lit = LitOfTop(en);
-    TLedDisplayInputs inputs{red + green * 256 + blue * 65536, lit == 1};
     if ((red | green | blue | lit) < 0) {
-        inputs = LedInputsEach(in);
-        r = kUnseen;
+        step_.Inputs.ReadOtherwise(true);
+        step_.Colour.SetOwn(LedInputsEach(in));
+        return;
     }
-    step_.Inputs.State = r;
-    step_.SeenGB[0] = g;
-    step_.SeenGB[1] = b;
-    step_.SeenEN = en;
-    step_.Colour.SetOwn(inputs);
-    return true;
+    step_.Seen[0] = r;
+    step_.Seen[1] = g;
+    step_.Seen[2] = b;
+    step_.Seen[3] = en;
+    step_.Inputs.ReadOtherwise(false);
+    step_.Colour.SetOwn(TLedDisplayInputs{red + green * 256 + blue * 65536, lit == 1});
 }
 
-void TBTLEDDisplay::ShowAttached() {
-    const TInputTable<5>& in = step_.Inputs.Current(*this);
-    step_.Inputs.State = kUnseen;
-    step_.Colour.SetOwn(LedInputsEach(in));
-    const double v = static_cast<double>(in.Value(0));
-    const double shown = step_.Number.OwnValue();
-    if (v < shown || v > shown) step_.Number.PutOwn(v);  // a NaN is never shown
-}
 
 void TBTLEDDisplay::Resolve() {
     TFP_Element* const element = FrontElement;
@@ -302,7 +274,6 @@ void TBTLEDDisplay::Resolve() {
     step_.Element = element;
     step_.ColourAttached = false;
     step_.NumberAttached = false;
-    step_.Inputs.State = kUnseen;  // the colour attached is the element's
     // Attached only where the value's owner is the element itself (as every element's is).
     const auto attach = [element](auto& value, auto* home) {
         if (home == nullptr || !value.AttachTo(*home)) return false;
@@ -311,11 +282,12 @@ void TBTLEDDisplay::Resolve() {
         return false;
     };
     if (TLEDDisplayOps* led = ElementOps<TLEDDisplayOps>(element)) step_.ColourAttached = attach(step_.Colour, led->StepInputs());
-    if (auto* display = ElementOps<TNumDisplayOps>(element)) step_.NumberAttached = attach(step_.Number, display->StepNumber());
+    // The number only with the colour (see step_).
+    auto* display = step_.ColourAttached ? ElementOps<TNumDisplayOps>(element) : nullptr;
+    if (display != nullptr) step_.NumberAttached = attach(step_.Number, display->StepNumber());
 }
 
 void TBTLEDDisplay::ShowThroughFaces() {
-    Resolve();
     TLEDDisplayOps* led = led_.Get(*this);
     if (led == nullptr) {
         PassInput(0);
@@ -324,16 +296,9 @@ void TBTLEDDisplay::ShowThroughFaces() {
     const TInputTable<5>& in = step_.Inputs.Current(*this);
     const TLedDisplayInputs inputs = LedInputsEach(in);
     if (step_.ColourAttached) {
-        step_.Inputs.State = kUnseen;
         step_.Colour.SetOwn(inputs);
     } else {
         led->ShowStepInputs(inputs.Colour, inputs.On);
-    }
-    if (step_.NumberAttached) {
-        const double v = static_cast<double>(in.Value(0));
-        const double shown = step_.Number.OwnValue();
-        if (v < shown || v > shown) step_.Number.PutOwn(v);  // a NaN is never shown
-        return;
     }
     PassInput(0);
 }
@@ -349,6 +314,32 @@ TBTTextDisplay::TBTTextDisplay() {
     TypeTag = "TD";
     HelpContext = kHelpContext;
     HasDialog = true;
+}
+
+namespace {
+
+static_assert(sizeof(TBTTextDisplay) > TBauteil::kPooledBytes, "TBauteil's pools would take it, without this pool");
+static_assert(alignof(TBTTextDisplay) == 64 && sizeof(TBTTextDisplay) % 64 == 0, "the pool's places start on a cache line");
+
+// Never freed: components may go after static objects.
+TObjectPool& TextDisplayPool() {
+    static TObjectPool* const pool = new TObjectPool(sizeof(TBTTextDisplay));
+    return *pool;
+}
+
+}  // namespace
+
+void* TBTTextDisplay::operator new(std::size_t size, std::align_val_t alignment) {
+    return size == sizeof(TBTTextDisplay) ? TextDisplayPool().Allocate() : TBTFront::operator new(size, alignment);
+}
+
+void TBTTextDisplay::operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept {
+    if (place == nullptr) return;
+    if (size == sizeof(TBTTextDisplay)) {
+        TextDisplayPool().Free(place);
+    } else {
+        TBTFront::operator delete(place, size, alignment);
+    }
 }
 
 std::string TBTTextDisplay::GetTypeName() const { return ByLanguage("Text-Display", "Text display", "Afficheur texte"); }

@@ -55,36 +55,42 @@ public:
 
 private:
     // The step of an element that takes its colour, lit state or number through the faces'
-    // setters.
+    // setters (after Resolve).
     [[gnu::noinline]] void ShowThroughFaces();
-    // The step's way for inputs the fast way does not take (see Calculate).
-    [[gnu::noinline]] void ShowAttached();
-    // The colour and lit state from "R", "G", "B" and "EN" when their values' upper bytes
-    // differ from those seen last (or were not kept), stored into the attached value; the upper
-    // bytes are kept when they decide both and the inputs are linked as the fast way takes them.
-    // false: they are not, and the step was made the general way (ShowAttached).
-    [[gnu::noinline]] bool TakeColour(uint32_t r, uint32_t g, uint32_t b, uint32_t en);
+    // Every step but the usual one (see Calculate): the element looked up again when it changed
+    // or let a value go, the table of the inputs taken again, the colour and lit state worked out
+    // again and the number shown.
+    [[gnu::noinline]] void ShowOtherwise();
+    // The colour and lit state from "R", "G", "B" and "EN" into the attached value, for inputs
+    // linked as the usual step takes them; their values' upper bytes are kept when they decide
+    // both, else the table reads otherwise (every step comes here).
+    void TakeColour(const TInputTable<5>& in);
+    // The number to the attached value when it compares unequal and ordered with the one held
+    // (a NaN is never shown, and one shown stays), as PassInput hands it to a display that takes
+    // step numbers.
+    void ShowNumber(double v) {
+        if (__builtin_islessgreater(v, step_.Number.OwnValue())) step_.Number.PutOwn(v);
+    }
     // The element's values the step stores into: looked up again when the element changed or
     // let a value go.
     void Resolve();
 
     TElementRef<TLEDDisplayOps> led_;
-    // What the step touches, laid out as TDisplayInputs lays out its block: the colour and lit
-    // state and the number, attached to the element's own values, in the block's second cache
-    // line (their links, which only attaching reads, at the end of the first), the input table in
-    // the third. The upper four bytes of the values of "R", "G", "B" and "EN" seen last fill what
-    // is left of the second and third lines: the attached colour and lit state are the ones they
-    // decide, unless "R"'s are kUnseen (which decide no colour).
+    // What the step touches: the number attached to the element's own value, with the upper four
+    // bytes of the values of "R", "G", "B" and "EN" seen last, in the block's second cache line,
+    // the input table in the third; the colour and lit state attached to the element's, which
+    // only the other ways read, in the first. While the table reads as usual
+    // (TInputTable::Usual) the attached colour and lit state are the ones the upper bytes seen
+    // last decide. The number is attached only while the colour is (Resolve; the element lets
+    // the number go with the colour), so that the number's owner stands for both.
     struct alignas(64) TStep {
         TFP_Element* Element = nullptr;  // the element last looked up
         bool ColourAttached = false;
         bool NumberAttached = false;
-        std::byte Unused[64 - 16 - sizeof(TFP_Element*) - 2 * sizeof(bool)] = {};
-        [[no_unique_address]] TStepValue<TLedDisplayInputs> Colour{nullptr, TLedDisplayInputs{}};
-        uint32_t SeenEN = 0;  // in the colour value's padding
-        TStepValue<double> Number{nullptr, 0.0};
-        TInputTable<5> Inputs;  // Inputs.State: "R"'s upper bytes seen last
-        uint32_t SeenGB[2] = {};
+        TStepValue<TLedDisplayInputs> Colour{nullptr, TLedDisplayInputs{}};
+        alignas(64) TStepValue<double> Number{nullptr, 0.0};
+        alignas(16) uint32_t Seen[4] = {};  // "R", "G", "B", "EN"
+        alignas(64) TInputTable<5> Inputs;
         TStep() = default;
         TStep(const TStep&) = delete;
         TStep& operator=(const TStep&) = delete;
@@ -99,7 +105,16 @@ public:
     static constexpr std::size_t kTextLength = 50;
 
     TBTTextDisplay();
+    // From a pool of its own (the component is larger than a place of TBauteil's pools): text
+    // displays made one after another lie one after another in memory, as smaller components do,
+    // each starting on a cache line.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept;
 
+private:
+    TElementRef<TNumDisplayOps> display_;  // before the texts: each text lies within a cache line
+
+public:
     std::array<std::string, 16> Texts;
 
     std::string GetTypeName() const override;
@@ -111,8 +126,9 @@ public:
     int EditProperties() override;
 
 private:
-    TElementRef<TNumDisplayOps> display_;
-    TInputTable<4> inputs_;
+    // What the step reads: the input table and the reference on one cache line, the value held
+    // (its links, whether it is queued, the text) on the next.
+    alignas(64) TInputTable<4> inputs_;
     TStepValueRef<TNumDisplayOps, std::string> userText_{&TNumDisplayOps::StepUserText};
 };
 

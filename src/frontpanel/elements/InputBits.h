@@ -51,6 +51,16 @@ public:
         if (taken_ != TPinLinks::Now()) [[unlikely]] relinked = Renew(component);
         return *this;
     }
+    // The table is current, no input is inverted, no source is a text pin and the step did not
+    // ask to read it otherwise (ReadOtherwise): one comparison, for a step that keeps what it
+    // worked out from the inputs' values.
+    bool Usual() const { return taken_ == TPinLinks::Now(); }
+    // otherwise: Usual is false, and so is the first comparison of Current and CurrentBits, until
+    // the table is taken again or the step calls this with false.
+    void ReadOtherwise(bool otherwise) {
+        const bool other = otherwise || inverted_ != 0 || text_ != 0;
+        taken_ = (taken_ & ~kReadOtherwise) | (other ? kReadOtherwise : 0);
+    }
     // Current(component).Bits(first, count), for a step: a table that is current, with no input
     // inverted and no text source (the usual case), is known by one comparison.
     unsigned CurrentBits(const TIOBauteil& component, std::size_t first, std::size_t count) {
@@ -238,8 +248,9 @@ private:
         taken_ = now | (text_ != 0 || inverted_ != 0 ? kReadOtherwise : 0);
     }
 
-    // In taken_ when some input is inverted or its source is a text pin: the pin links' count
-    // never comes so far, so such a table never reads as current at the first comparison.
+    // In taken_ when some input is inverted or its source is a text pin (or the step asked for it,
+    // ReadOtherwise): the pin links' count never comes so far, so such a table never reads as
+    // current at the first comparison.
     static constexpr uint64_t kReadOtherwise = uint64_t{1} << 63;
     // The pin links' count when taken (and kReadOtherwise); never 0, so a new table is old.
     uint64_t taken_ = 0;

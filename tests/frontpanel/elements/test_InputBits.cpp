@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -200,6 +201,55 @@ TEST(InputTable, TheThresholdOnTheValuesBitsIsTheFpusComparison) {
         ASSERT_EQ(in.Bits(0, 4), expected & 0xFu) << "values from " << n;
         ASSERT_EQ(in.Bits(1, 3), (expected >> 1) & 0x7u) << "values from " << n;
         ASSERT_EQ(in.Bits(3, 7), (expected >> 3) & 0x7Fu) << "values from " << n;
+    }
+}
+
+// Usual: one comparison that a step keeping what it worked out from the inputs' values trusts
+// while the table is current, no input is inverted, no source is a text pin and the step did not
+// ask to read it otherwise. Through a run of changes, Usual is what they leave and the reads stay
+// the pins' own.
+TEST(InputTable, UsualHoldsOnlyForACurrentPlainTableTheStepDidNotMarkOtherwise) {
+    RegisterDisplayComponents();
+    auto component = NewObject<TBTASCII_Display>();
+    std::vector<TBauteilPin> sources(component->Inputs.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        sources[i].PinLabel = "Q";
+        sources[i].Value = i % 2 == 0 ? 5.0L : 0.0L;
+        component->Inputs[i]->Source = &sources[i];
+    }
+    TInputTable<10> table;
+    struct TRow {
+        const char* What;
+        std::function<void()> Change;
+        bool UsualBefore;  // before the table is taken again
+        bool UsualAfter;   // after Current
+    };
+    const std::vector<TRow> rows = {
+        {"a new table", [] {}, false, true},
+        {"nothing changed", [] {}, true, true},
+        {"read otherwise", [&] { table.ReadOtherwise(true); }, false, false},
+        {"still otherwise", [] {}, false, false},
+        {"read as usual again", [&] { table.ReadOtherwise(false); }, true, true},
+        {"otherwise, then relinked", [&] { table.ReadOtherwise(true); component->Inputs[3]->Source = &sources[0]; },
+         false, true},
+        {"an input inverted", [&] { component->Inputs[2]->Inverted = true; }, false, false},
+        {"asked to read as usual while inverted", [&] { table.ReadOtherwise(false); }, false, false},
+        {"the inversion gone", [&] { component->Inputs[2]->Inverted = false; }, false, true},
+        {"a text source", [&] { sources[5].PinLabel = "$T"; sources[5].SetText("1"); }, false, false},
+        {"asked to read as usual with a text source", [&] { table.ReadOtherwise(false); }, false, false},
+        {"the text source a value again", [&] { sources[5].PinLabel = "Q"; }, false, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        row.Change();
+        EXPECT_EQ(table.Usual(), row.UsualBefore);
+        const TInputTable<10>& in = table.Current(*component);
+        EXPECT_EQ(table.Usual(), row.UsualAfter);
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            EXPECT_EQ(in.Bool(i), component->GetInputBool(static_cast<int>(i))) << "input " << i;
+            EXPECT_TRUE(SameValue(in.Value(i), component->GetInputValue(static_cast<int>(i)))) << "input " << i;
+        }
+        EXPECT_EQ(table.CurrentBits(*component, 0, 10), in.Bits(0, 10));
     }
 }
 

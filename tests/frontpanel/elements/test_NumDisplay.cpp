@@ -5,9 +5,11 @@
 
 #include <QBuffer>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <QImage>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
+#include "frontpanel/elements/BT_ASCII_Display.h"
 #include "frontpanel/elements/BT_NumDisplay.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
@@ -280,6 +283,8 @@ TEST(LEDDisplay, TheStepFollowsChangesThatLeaveTheValuesUpperBytes) {
         {"the same once more", 5, 0, 0, 5},
         {"the display switched off", 5, 0, 0, 5, false, [](TLEDDisplay& e) { e.SetNDEingeschaltet(false); }},
         {"the same after that", 5, 0, 0, 5},
+        {"the display's format set again (it lets the number go)", 5, 0, 0, 5, false,
+         [](TLEDDisplay& e) { e.SetNDFormat(e.Format.Flags); }},
         {"EN inverted", 5, 0, 0, 5, true},
         {"EN no longer inverted", 5, 0, 0, 5},
         {"red below a rounding limit", below, 0, 0, 5},
@@ -443,6 +448,30 @@ TEST(TextDisplay, EveryByteOfTheChosenTextCounts) {
         }
     }
     comp->FrontElement = nullptr;
+}
+
+// Components made one after another, also after some of their kind were freed: of the last 100,
+// how many lie right after the one made before them (each at its class's alignment).
+template <class T>
+int MadeRightAfterTheOneBefore() {
+    std::vector<std::unique_ptr<T>> made;
+    for (int i = 0; i < 60; ++i) made.push_back(NewObject<T>());
+    for (std::size_t i = 0; i < made.size(); i += 3) made[i].reset();
+    for (int i = 0; i < 100; ++i) made.push_back(NewObject<T>());
+    int next = 0;
+    for (std::size_t i = 61; i < made.size(); ++i) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made[i].get()) % alignof(T), 0u);
+        const auto gap = reinterpret_cast<const char*>(made[i].get()) - reinterpret_cast<const char*>(made[i - 1].get());
+        next += gap == static_cast<std::ptrdiff_t>(sizeof(T)) ? 1 : 0;
+    }
+    return next;
+}
+
+TEST(DisplayComponents, TextAndAsciiDisplaysMadeInARowLieInARow) {
+    // Both are larger than most components (sixteen texts; the bytes of a step value): the step
+    // of many of them reads memory in order only when they come from pools.
+    EXPECT_GT(MadeRightAfterTheOneBefore<TBTTextDisplay>(), 60);
+    EXPECT_GT(MadeRightAfterTheOneBefore<TBTASCII_Display>(), 60);
 }
 
 TEST(TextDisplay, UnformattedNumericDisplayShowsTheInputText) {

@@ -539,8 +539,19 @@ TLEDDisplay::TLEDDisplay(QWidget* parent)
     label_->LED()->SetByteProp(1, 8);
 }
 
+namespace {
+
+// The colour and lit state and the number go back to the element together: a component keeps
+// its number attached only while its colour is.
+void ReleaseStepInputs(TStepValue<TLedDisplayInputs>& inputs, TStepValue<double>* number) {
+    inputs.Release();
+    if (number != nullptr) number->Release();
+}
+
+}  // namespace
+
 void TLEDDisplay::SetNDEingeschaltet(bool on) {
-    if (on != stepInputs_.Value().On) stepInputs_.Release();  // as SetActiveColor
+    if (on != stepInputs_.Value().On) ReleaseStepInputs(stepInputs_, StepNumber());  // as SetActiveColor
     stepInputs_.Edit().On = on;
     TNumDisplay::SetNDEingeschaltet(on);
 }
@@ -551,7 +562,7 @@ void TLEDDisplay::SetActiveColor(int32_t colour) {
     // A colour other than the one held comes from elsewhere than the step of the component the
     // value is attached to: that component keeps which inputs gave the colour it holds, and looks
     // its value up again.
-    if (colour != stepInputs_.Value().Colour) stepInputs_.Release();
+    if (colour != stepInputs_.Value().Colour) ReleaseStepInputs(stepInputs_, StepNumber());
     stepInputs_.Edit().Colour = colour;
     if (colour == activeColour_) return;
     // The label takes the colour at the refresh.
