@@ -1,11 +1,32 @@
 #include "frontpanel/elements/BT_Counter.h"
 
 #include <QPainter>
+#include <bit>
+#include <cstring>
+#include <limits>
 
 #include "core/text/Translator.h"
 #include "platform/Fonts.h"
 
 namespace nemrix {
+
+namespace {
+
+// value = count for a count of 0 or more, written as the conversion writes it, by its bits: the
+// x87 format's 64-bit significand with the integer bit on top, then sign and exponent (the FPU's
+// conversion and its 80-bit store are slow microcode).
+void StoreCount(long double& value, int32_t count) {
+    static_assert(std::numeric_limits<long double>::digits == 64, "the x87 extended format");
+    const uint64_t bits = static_cast<uint32_t>(count);
+    const int zeros = std::countl_zero(bits);  // 64 for 0
+    const uint64_t significand = bits << (zeros & 63);
+    const uint16_t exponent = bits != 0 ? static_cast<uint16_t>(16383 + 63 - zeros) : 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&value);
+    std::memcpy(bytes, &significand, sizeof significand);
+    std::memcpy(bytes + sizeof significand, &exponent, sizeof exponent);
+}
+
+}  // namespace
 
 TBTCounter::TBTCounter() {
     SetInputCount(3);
@@ -55,39 +76,49 @@ void TBTCounter::SimStart() {
 }
 
 void TBTCounter::Calculate() {
-    TStepValue<TCounterTrack>* count = step_.Value(*this);
-    if (count == nullptr) [[unlikely]] {
-        if (FrontElement != nullptr) CountThroughFace();
-        return;
-    }
-    // Counted in the element's step value, by the element's rules.
-    bool relinked = false;
-    const unsigned in = step_.InputBits(*this, 0, 3, relinked);
+    // Counted in the element's step value, by the element's rules. The usual step: the element's
+    // value attached, the input table current with no inverted input and no text source, "/RST"
+    // high, at most one edge, and "Z" kept (a plain output alone on its net, holding the count).
+    // Any other goes the general way; the usual step calls nothing but to queue the value last.
+    TFP_Element* const element = FrontElement;
+    if (element != step_.AttachedOwner()) [[unlikely]] return StepOther();
+    if (element == nullptr) return;
+    TStepValue<TCounterTrack>& count = step_.AttachedValue();
+    unsigned in = 0;
+    if (!step_.PlainInputBits(0, 3, in)) [[unlikely]] return CountAnyWay(count);
     uint32_t& state = step_.State();
     const uint32_t last = state;
-    TCounterTrack& track = count->EditOwn();
-    // The usual step: "/RST" high, at most one edge, and "Z" holding the count as a plain output
-    // alone on its net (the count may have been set on the element since: then it differs).
-    if (!relinked && (in & 4u) != 0 && (last & ~(kLastUp | kLastDown)) == Plain(track.Count)) [[likely]] {
-        // Falling edges: high in the last step, low now.
-        const uint32_t fell = last & ~in & (kLastUp | kLastDown);
-        if (fell == 0) [[likely]] {
-            state = Plain(track.Count) | (in & (kLastUp | kLastDown));
-            return;
-        }
-        if (fell != (kLastUp | kLastDown)) {
-            if (fell == kLastUp ? track.CountUp() : track.CountDown()) {
-                count->TouchOwn();
-                Outputs.PinAt(0)->Value = track.Count;
-            }
-            state = Plain(track.Count) | (in & (kLastUp | kLastDown));
-            return;
-        }
+    // Falling edges: high in the last step, low now (and kOutputKept with "/RST" low).
+    const uint32_t fell = last & ~in;
+    // The state becomes the levels, kept (in holds "/RST" high in that bit).
+    static_assert(kOutputKept == 4u, "the bit of \"/RST\" in the inputs read");
+    if (fell == 0 && (last & kOutputKept) != 0) [[likely]] {
+        state = in;
+        return;
     }
-    CountAnyWay(*count, in, relinked);
+    if ((last & in & kOutputKept) == 0 || fell == (kLastUp | kLastDown)) [[unlikely]] return CountAnyWay(count);
+    TCounterTrack& track = count.EditOwn();
+    // A count never passes 99,999,999 (eight digits, TCounterTrack::SetCount wraps): one up cannot
+    // overflow.
+    const bool counted = track.SetCount(fell == kLastUp ? track.Count + 1 : track.Count - 1);
+    state = in;
+    if (counted) {
+        StoreCount(Outputs.PinAt(0)->Value, track.Count);
+        count.TouchOwn();
+    }
 }
 
-void TBTCounter::CountAnyWay(TStepValue<TCounterTrack>& count, unsigned in, bool relinked) {
+void TBTCounter::StepOther() {
+    if (TStepValue<TCounterTrack>* count = step_.Value(*this)) {
+        CountAnyWay(*count, true);
+    } else if (FrontElement != nullptr) {
+        CountThroughFace();
+    }
+}
+
+void TBTCounter::CountAnyWay(TStepValue<TCounterTrack>& count, bool rewrite) {
+    bool relinked = false;
+    const unsigned in = step_.InputBits(*this, 0, 3, relinked);
     uint32_t& state = step_.State();
     TCounterTrack& track = count.EditOwn();
     bool counted = false;
@@ -100,18 +131,17 @@ void TBTCounter::CountAnyWay(TStepValue<TCounterTrack>& count, unsigned in, bool
     }
     if (counted) count.TouchOwn();
     // "Z" carries the count in every step: written again when it may hold another value.
-    uint32_t kept = state & ~(kLastUp | kLastDown);
-    const uint32_t holding = Plain(track.Count) | (kept & kOutputInverted);
-    if (relinked || kept != holding) kept = WriteCount(track.Count);
+    uint32_t kept = state & (kOutputKept | kOutputInverted);
+    if (rewrite || relinked || counted || kept == 0) kept = WriteCount(track.Count);
     state = kept | (in & (kLastUp | kLastDown));
 }
 
 uint32_t TBTCounter::WriteCount(int32_t count) {
     SetOutputValue(0, count);
-    // A count the state word holds whole, on an output alone on its net.
+    // Kept on an output alone on its net.
     TBauteilPin* z = Outputs.PinAt(0);
-    if (static_cast<uint32_t>(count) > kLargestKept || z == nullptr || z->JoinedOutputs.Shared()) return 0;
-    return Plain(count) | (z->Inverted ? kOutputInverted : 0);
+    if (z == nullptr || z->JoinedOutputs.Shared()) return 0;
+    return z->Inverted ? kOutputInverted : kOutputKept;
 }
 
 void TBTCounter::CountThroughFace() {

@@ -28,12 +28,24 @@ void TBTHexDisplay::SimStart() {
 }
 
 void TBTHexDisplay::Calculate() {
-    TStepValue<int>* stand = step_.Value(*this);
-    if (stand == nullptr) [[unlikely]] {
-        if (FrontElement != nullptr) ShowThroughFace();
-        return;
+    // The usual step, which calls nothing but to queue the value last: the element's value
+    // attached, the input table current with no inverted input and no text source.
+    TFP_Element* const element = FrontElement;
+    if (element != step_.AttachedOwner()) [[unlikely]] return StepOther();
+    if (element == nullptr) return;
+    unsigned digit = 0;
+    if (!step_.PlainInputBits(0, 4, digit)) [[unlikely]] return StepOther();
+    step_.AttachedValue().SetOwn(static_cast<int>(digit));
+}
+
+void TBTHexDisplay::StepOther() {
+    // The general way: an inverted or text input, links changed, a value of the upper bytes' odd
+    // kinds (see TInputTable::PlainBits), or no value attached.
+    if (TStepValue<int>* stand = step_.Value(*this)) {
+        stand->SetOwn(static_cast<int>(step_.InputBits(*this, 0, 4)));
+    } else if (FrontElement != nullptr) {
+        ShowThroughFace();
     }
-    stand->SetOwn(static_cast<int>(step_.InputBits(*this, 0, 4)));
 }
 
 void TBTHexDisplay::ShowThroughFace() {

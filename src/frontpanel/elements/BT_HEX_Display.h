@@ -25,6 +25,9 @@ public:
 
 private:
     void DrawSymbol(QPainter* canvas, THexFace* face);
+    // The step in any other case than the usual one (see Calculate), through the value attached
+    // or the face's setter.
+    [[gnu::noinline]] void StepOther();
     // The step of an element that takes its digit through the face's setter.
     [[gnu::noinline]] void ShowThroughFace();
 

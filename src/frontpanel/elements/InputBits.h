@@ -72,6 +72,26 @@ public:
         if (taken_ == TPinLinks::Now()) [[likely]] return HighBits(first, count);
         return OtherBits(component, first, count, relinked);
     }
+    // For a step that reads any other way itself (and calls nothing on its usual way): true and
+    // Bits(first, count) when the table is current, with no input inverted and no text source,
+    // and the sources' upper bytes decide every value (none at +infinity's: +infinity or a NaN,
+    // see HighBits4).
+    bool PlainBits(std::size_t first, std::size_t count, unsigned& bits) const {
+        if (taken_ != TPinLinks::Now()) [[unlikely]] return false;
+        unsigned high = 0;
+        std::size_t k = 0;
+#if defined(__SSE2__)
+        for (; k + 2 < count; k += 4) {
+            const TBauteilPin* const* s = sources_ + first + k;
+            const __m128i tops = count - k > 3 ? TopWords(s[0], s[1], s[2], s[3]) : TopWords3(s[0], s[1], s[2]);
+            if (Odd(tops)) [[unlikely]] return false;
+            high |= HighOfTops(tops) << k;
+        }
+#endif
+        for (; k < count; ++k) high |= static_cast<unsigned>(HighValue(*sources_[first + k])) << k;
+        bits = high;
+        return true;
+    }
 
     // Bit k: the Boolean read of input first + k, for count inputs (first + count <= N).
     unsigned Bits(std::size_t first, std::size_t count) const {
@@ -176,8 +196,7 @@ public:
     }
     // The same of three sources (bit 3 is 0).
     static unsigned HighBits3(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2) {
-        // The fourth place reads the word 0, as +0 would.
-        const __m128i tops = _mm_unpacklo_epi64(_mm_unpacklo_epi32(TopWord(s0), TopWord(s1)), TopWord(s2));
+        const __m128i tops = TopWords3(s0, s1, s2);
         if (Odd(tops)) [[unlikely]] return HighBits4Each(s0, s1, s2, s2) & 7u;
         return HighOfTops(tops);
     }
@@ -193,6 +212,10 @@ public:
     // negative value a negative word).
     static __m128i TopWords(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2, const TBauteilPin* s3) {
         return _mm_unpacklo_epi64(_mm_unpacklo_epi32(TopWord(s0), TopWord(s1)), _mm_unpacklo_epi32(TopWord(s2), TopWord(s3)));
+    }
+    // The same of three sources; the fourth place reads the word 0, as +0 would.
+    static __m128i TopWords3(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2) {
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(TopWord(s0), TopWord(s1)), TopWord(s2));
     }
     // One source's upper four bytes in the lowest place, the others 0.
     static __m128i TopWord(const TBauteilPin* source) { return _mm_cvtsi32_si128(TopOf(*source)); }
@@ -310,6 +333,14 @@ public:
     }
     unsigned InputBits(const TIOBauteil& component, std::size_t first, std::size_t count, bool& relinked) {
         return table_.CurrentBits(component, first, count, relinked);
+    }
+    // The element whose value is attached now (nullptr: none) and that value, for a step that
+    // compares the element itself and leaves every other case to Value.
+    const TFP_Element* AttachedOwner() const { return held_.Owner(); }
+    TStepValue<V>& AttachedValue() { return held_; }
+    // TInputTable::PlainBits.
+    bool PlainInputBits(std::size_t first, std::size_t count, unsigned& bits) const {
+        return table_.PlainBits(first, count, bits);
     }
     // The component's own four bytes of step state (TInputTable::State).
     uint32_t& State() { return table_.State; }

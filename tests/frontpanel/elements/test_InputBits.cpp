@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model/BauteilPin.h"
@@ -64,6 +65,24 @@ TEST(InputTable, EveryInputReadsAsTheSingleReadOfItsPinWhateverChangedSinceTheTa
         for (const auto& r : reads) {
             EXPECT_EQ(in.Bits(r.first, r.count), expectedBits(r.first, r.count))
                 << "inputs " << r.first << " + " << r.count;
+        }
+        // A step's read of its usual case: the table's bits, where it reads plain inputs at all;
+        // it does unless an input is inverted or a text pin or a value is +-infinity or a NaN.
+        bool plainTable = true;
+        for (const auto& pin : component->Inputs) {
+            plainTable = plainTable && !pin->Inverted && (pin->Source == nullptr || !pin->Source->IsTextPin());
+        }
+        for (const auto& r : reads) {
+            bool decided = true;
+            for (std::size_t k = r.first; k < r.first + r.count && k < component->Inputs.size(); ++k) {
+                const TBauteilPin* source = component->Inputs[k]->Source;
+                decided = decided && (source == nullptr || std::isfinite(source->Value));
+            }
+            unsigned bits = ~0u;
+            const bool plain = in.PlainBits(r.first, r.count, bits);
+            if (!plainTable) EXPECT_FALSE(plain) << "inputs " << r.first << " + " << r.count;
+            if (plainTable && decided) EXPECT_TRUE(plain) << "inputs " << r.first << " + " << r.count;
+            if (plain) EXPECT_EQ(bits, expectedBits(r.first, r.count)) << "inputs " << r.first << " + " << r.count;
         }
         for (std::size_t i = 0; i < 12; ++i) {
             EXPECT_EQ(in.Bool(i), component->GetInputBool(static_cast<int>(i))) << "input " << i;
@@ -201,6 +220,18 @@ TEST(InputTable, TheThresholdOnTheValuesBitsIsTheFpusComparison) {
         ASSERT_EQ(in.Bits(0, 4), expected & 0xFu) << "values from " << n;
         ASSERT_EQ(in.Bits(1, 3), (expected >> 1) & 0x7u) << "values from " << n;
         ASSERT_EQ(in.Bits(3, 7), (expected >> 3) & 0x7Fu) << "values from " << n;
+        // A step's read of its usual case (the table is plain): the same bits where it reads.
+        for (const auto& [first, count] : {std::pair<std::size_t, std::size_t>{0, 10}, {0, 4}, {0, 3}, {1, 3}, {3, 7}}) {
+            bool decided = true;
+            for (std::size_t k = first; k < first + count; ++k) decided = decided && std::isfinite(sources[k].Value);
+            unsigned bits = ~0u;
+            const bool plain = in.PlainBits(first, count, bits);
+            if (decided) ASSERT_TRUE(plain) << "values from " << n << ", inputs " << first << " + " << count;
+            if (plain) {
+                ASSERT_EQ(bits, (expected >> first) & ((1u << count) - 1))
+                    << "values from " << n << ", inputs " << first << " + " << count;
+            }
+        }
     }
 }
 

@@ -381,6 +381,22 @@ TEST_F(StepValueTest, TheCountersOutputCarriesTheCountWhateverChangedBesideIt) {
         {"a count", edge},
         {"the count set on the element", [&] { counter->SetCount(7); }},
         {"a count after it", edge},
+        {"a count down on the element (its hotkey)", [&] { counter->CountDown(); }},
+        {"a count up on the element and one by the step", [&] {
+             counter->CountUp();
+             edge();
+         }},
+        {"eight digits, the count set to a power of two", [&] {
+             counter->SetCStellen(8);
+             counter->SetCount(65536);
+         }},
+        {"a count down to all ones", down},
+        {"a count back", edge},
+        {"the count set to the largest but one", [&] { counter->SetCount(99'999'998); }},
+        {"a count to the largest", edge},
+        {"a count past it, to 0", edge},
+        {"a count down from 0, to the largest", down},
+        {"a count down from the largest", down},
         {"the output inverted", [&] { z.Inverted = true; }},
         {"a count on the inverted output", edge},
         {"a count down on the inverted output", down},

@@ -157,7 +157,13 @@ void TCounter::SyncTrack() {
 
 void TCounter::SetCount(int32_t value) {
     SyncTrack();
-    if (count_.Edit().SetCount(value)) CountChanged();
+    if (value == Count()) return;
+    if (TakeCountBack().SetCount(value)) CountChanged();
+}
+
+TCounterTrack& TCounter::TakeCountBack() {
+    count_.Release();
+    return count_.Edit();
 }
 
 void TCounter::CountChanged() {
@@ -189,12 +195,12 @@ void TCounter::RefreshChanged(const QRect& part) {
 
 void TCounter::CountUp() {
     SyncTrack();
-    if (count_.Edit().CountUp()) CountChanged();
+    if (TakeCountBack().CountUp()) CountChanged();
 }
 
 void TCounter::CountDown() {
     SyncTrack();
-    if (count_.Edit().CountDown()) CountChanged();
+    if (TakeCountBack().CountDown()) CountChanged();
 }
 
 void TCounter::SetCStellen(int digits) {

@@ -91,6 +91,10 @@ private:
     void SyncTrack();
     // The count changed: its digits are compared at the refresh.
     void CountChanged();
+    // The count to change here: a component's value attached to it gives it back first, so that
+    // the component's step finds the element again and writes the count to its output (its usual
+    // step reads no count but its own).
+    TCounterTrack& TakeCountBack();
 
     TZiffern* box_ = nullptr;
     // The count, counted by the step too (see TCounterTrack).
