@@ -675,5 +675,63 @@ TEST_F(DisplayRefreshTest, TheASCIIDisplayRepaintsTheRowsOfItsLastLineThatChange
     }
 }
 
+TEST_F(DisplayRefreshTest, CharactersAppendedToARowLookAsTheLineLaidOutAgain) {
+    // Characters appended to the last line one refresh at a time, in fonts with kerning pairs,
+    // ligatures, an italic overhang and fixed widths: kerned capitals, "ffi" and "fl", accents,
+    // the euro sign, blanks, a hyphen before a digit, a soft hyphen, a tab, runs until the row
+    // breaks, and new lines below an underscore whose ink reaches below its row. A field that
+    // lays every line out again at every refresh shows the same window; a letter early on the
+    // first row repaints that row alone.
+    struct TAppend {
+        std::string Bytes;
+        bool RowOnly;
+    };
+    const std::vector<TAppend> appends = {
+        {"A", false}, {"V", true}, {"A", true}, {"W", true}, {"a", true}, {"T", true}, {"o", true},
+        {" ", false}, {"f", false}, {"f", false}, {"i", false}, {" fl", false}, {"y", false},
+        {"\xC5\xC9", false}, {"\x80", false}, {" -", false}, {"1", false}, {"$(", false}, {"12%", false},
+        {"\xAD", false}, {"x", false}, {"\t", false}, {"Ty", false}, {"AVAVAVAVAV", false},
+        {"WaWaWaWaWaWa", false}, {"_", false}, {"\r", false}, {"V", true}, {"A", true}, {"Ta", true}, {"\r_", false},
+        {"\r", false}};
+    const std::vector<std::pair<std::string, uint8_t>> fonts = {
+        {"Liberation Sans", 0}, {"DejaVu Sans", 0}, {"Liberation Serif", 2}, {"Liberation Mono", 1},
+        {"DejaVu Serif", 2}};
+    for (const auto& [family, style] : fonts) {
+        for (const int height : {-11, -17}) {
+            SCOPED_TRACE(family + " " + std::to_string(height) + " style " + std::to_string(style));
+            QWidget panel;
+            panel.resize(400, 200);
+            TASCII_Display* displays[2] = {new TASCII_Display, new TASCII_Display};
+            for (int k = 0; k < 2; ++k) {
+                displays[k]->setParent(&panel);
+                displays[k]->setGeometry(QRect(QPoint(10 + 190 * k, 20), QSize(150, 90)));
+                displays[k]->FontName = family;
+                displays[k]->FontHeight = height;
+                displays[k]->FontStyle = style;
+                displays[k]->ApplyFont();
+            }
+            panel.show();
+            Settle();
+            TAsciiLinesView& view = displays[0]->View();
+            const int rowHeight = QFontMetrics(view.font()).height();
+            TPaintAreas areas(view);
+            for (std::size_t n = 0; n < appends.size(); ++n) {
+                for (TASCII_Display* display : displays) {
+                    for (const char byte : appends[n].Bytes) display->PutChar(uint8_t(byte));
+                }
+                areas.Areas.clear();
+                Settle();
+                if (appends[n].RowOnly) {
+                    ASSERT_EQ(areas.Areas.size(), 1u) << "append " << n;
+                    EXPECT_LE(areas.Areas[0].height(), rowHeight + 4) << "append " << n;
+                }
+                displays[1]->View().LookChanged();
+                Settle();
+                EXPECT_EQ(OnWindow(panel, *displays[0]), OnWindow(panel, *displays[1])) << "after append " << n;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace nemrix

@@ -4,16 +4,20 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <array>
-#include <cmath>
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
 
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -284,20 +288,40 @@ constexpr int kTextMargin = 4;
 
 }  // namespace
 
-// How far the ink of each byte's character may reach beyond its row's box, per font: kept once
-// for every field in that font (a page of a thousand displays reads one table).
+// What the field knows of each byte's character per font, kept once for every field in that font
+// (a page of a thousand displays reads one table): how far its ink may reach beyond its row's
+// box, and, for characters appended to a line of one row, its glyph and where the glyph that
+// follows it lies.
 struct TAsciiLinesView::TInkTable {
+    static constexpr int32_t kUnknown = INT32_MIN, kNotPlain = INT32_MIN + 1;
     QFont Font;
     unsigned Generation = 0;  // of the font database it was made in
     int Ascent = 0, Descent = 0;  // whole pixels
     std::array<uint8_t, 256> Beyond{};  // 255: not measured yet
+    // The ink's rows and columns from the baseline's left end (measured with Beyond; top >
+    // bottom: none).
+    std::array<int, 256> InkTop{}, InkBottom{}, InkLeft{}, InkRight{};
     TGlyphText Glyphs;
+    // The font lays its glyphs out without decoration or spacing of its own.
+    bool Plain = false;
+    QRawFont Raw;  // of the glyphs laid out
+    struct TChar {
+        int32_t Glyph = kUnknown;  // kNotPlain: laid out otherwise than as one glyph of Raw
+        int32_t Advance = 0;       // 1/64 pixel
+        int32_t Width = 0;         // of the row it makes alone (ink beyond the advance included)
+    };
+    std::array<TChar, 256> Chars{};
+    // Key (a, b, c), a = 256 for none: where c's glyph lies right of b's when c follows a and b.
+    std::unordered_map<uint32_t, int32_t> Steps;
 
     TInkTable(const QFont& font, unsigned generation) : Font(font), Generation(generation) {
         const QFontMetricsF metrics(font);
         Ascent = static_cast<int>(std::floor(metrics.ascent()));
         Descent = static_cast<int>(std::floor(metrics.descent()));
         Beyond.fill(255);
+        Plain = !font.underline() && !font.strikeOut() && !font.overline() && font.letterSpacing() == 0 &&
+                font.wordSpacing() == 0 && font.capitalization() == QFont::MixedCase &&
+                font.stretch() == QFont::AnyStretch;
     }
 
     int Of(uint8_t byte) {
@@ -308,8 +332,89 @@ struct TAsciiLinesView::TInkTable {
             const QRect ink = text.size() == 1 ? Glyphs.Extent(text[0], Font) : QRect(0, -1 << 20, 1, 2 << 20);
             const int beyond = ink.isNull() ? 0 : std::max({0, -ink.top() - Ascent, ink.bottom() + 1 - Descent});
             known = static_cast<uint8_t>(std::min(beyond, 254));
+            InkTop[byte] = ink.isNull() ? 1 : std::max(ink.top(), -(1 << 20));
+            InkBottom[byte] = ink.isNull() ? 0 : std::min(ink.bottom(), 1 << 20);
+            InkLeft[byte] = std::max(ink.left(), -(1 << 20));
+            InkRight[byte] = std::min(ink.right(), 1 << 20);
         }
         return known;
+    }
+
+    static int32_t Fixed(qreal x) { return static_cast<int32_t>(std::lround(x * 64)); }
+
+    // The bytes laid out alone on one row as the field lays them out: the x of their glyphs (1/64
+    // pixel), each byte one glyph of Raw, all on one baseline; false when they are laid out
+    // otherwise.
+    bool Shape(const std::string& bytes, std::array<int32_t, 3>& x, QTextLine* rowOut = nullptr,
+               QTextLayout* layoutOut = nullptr) {
+        QTextLayout own;
+        QTextLayout& layout = layoutOut != nullptr ? *layoutOut : own;
+        layout.setText(FromCp1252(bytes));
+        layout.setFont(Font);
+        layout.beginLayout();
+        QTextLine row = layout.createLine();
+        row.setLineWidth(1 << 20);
+        layout.endLayout();
+        if (rowOut != nullptr) *rowOut = row;
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.size() != 1) return false;
+        const QList<quint32> glyphs = runs[0].glyphIndexes();
+        const QList<QPointF> at = runs[0].positions();
+        if (glyphs.size() != static_cast<qsizetype>(bytes.size()) || at.size() != glyphs.size()) return false;
+        if (!Raw.isValid()) Raw = runs[0].rawFont();
+        if (runs[0].rawFont() != Raw) return false;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const TChar& known = Chars[static_cast<uint8_t>(bytes[i])];
+            // The glyph alone (when it is known) and the baseline of the first.
+            const quint32 glyph = glyphs[qsizetype(i)];
+            if (glyph == 0 || (known.Glyph >= 0 && glyph != quint32(known.Glyph))) return false;
+            if (at[qsizetype(i)].y() != at[0].y()) return false;
+            x[i] = Fixed(at[qsizetype(i)].x());
+        }
+        return true;
+    }
+
+    const TChar& Char(uint8_t byte) {
+        TChar& known = Chars[byte];
+        if (known.Glyph == kUnknown) {
+            known.Glyph = kNotPlain;
+            const QChar character = FromCp1252(std::string(1, static_cast<char>(byte)))[0];
+            std::array<int32_t, 3> x{};
+            QTextLayout layout;
+            QTextLine row;
+            // A soft hyphen shows only where a row ends; tabs and controls lay out otherwise.
+            if (Plain && character.isPrint() && character != QChar::SoftHyphen &&
+                Shape(std::string(1, static_cast<char>(byte)), x, &row, &layout)) {
+                known.Glyph = static_cast<int32_t>(layout.glyphRuns()[0].glyphIndexes()[0]);
+                known.Advance = Fixed(row.cursorToX(1));
+                known.Width = Fixed(row.naturalTextWidth());
+            }
+        }
+        return known;
+    }
+
+    // Where the glyph of c lies right of b's in a row that ends in a, b (a < 0: b starts it) when
+    // c follows: as laid out with the two before it, and only when c leaves the glyphs of a and b
+    // and where b lies after a as they were; kNotPlain otherwise.
+    int32_t Step(int a, uint8_t b, uint8_t c) {
+        const uint32_t key = (static_cast<uint32_t>(a < 0 ? 256 : a) << 16) | (uint32_t{b} << 8) | c;
+        const auto found = Steps.find(key);
+        if (found != Steps.end()) return found->second;
+        int32_t step = kNotPlain;
+        if ((a < 0 || Char(static_cast<uint8_t>(a)).Glyph >= 0) && Char(b).Glyph >= 0 && Char(c).Glyph >= 0) {
+            std::array<int32_t, 3> x{};
+            std::string bytes;
+            if (a >= 0) bytes.push_back(static_cast<char>(a));
+            bytes.push_back(static_cast<char>(b));
+            bytes.push_back(static_cast<char>(c));
+            if (Shape(bytes, x)) {
+                const int32_t before = a < 0 ? 0 : Step(-1, static_cast<uint8_t>(a), b);
+                const std::size_t at = a < 0 ? 0 : 1;
+                if (a < 0 || (before != kNotPlain && x[1] - x[0] == before)) step = x[at + 1] - x[at];
+            }
+        }
+        Steps.emplace(key, step);
+        return step;
     }
 };
 
@@ -317,7 +422,17 @@ struct TAsciiLinesView::TLaidOut {
     std::string Bytes;
     int Width = 0;
     int Height = 0;
+    // How far its ink may reach above and below its box; -1: not known yet.
+    int Above = -1, Below = -1;
     QTextLayout Layout;
+    // Characters appended to a line of one row without laying it out again: their glyphs of
+    // TailFont, drawn after the laid-out ones, with their places on the row (Layout holds the
+    // bytes before them).
+    QList<quint32> Tail;
+    QList<QPointF> TailAt;
+    QRawFont TailFont;
+    int32_t LastX = -1;  // of the last byte's glyph (1/64 pixel); -1: not known yet
+    int InkRight = 0;    // the rightmost pixel the ink of a glyph on the row may reach (known with LastX)
 };
 
 TAsciiLinesView::TAsciiLinesView(TASCII_Display& owner) : QWidget(&owner), owner_(owner) {
@@ -359,6 +474,10 @@ TAsciiLinesView::TLaidOut& TAsciiLinesView::Laid(std::size_t index) {
     TLaidOut& laid = *slot;
     laid.Bytes = bytes;
     laid.Width = width;
+    laid.Tail.clear();
+    laid.TailAt.clear();
+    laid.LastX = -1;
+    laid.Above = laid.Below = -1;
     laid.Layout.clearLayout();
     laid.Layout.setText(FromCp1252(bytes));
     laid.Layout.setFont(font());
@@ -376,6 +495,79 @@ TAsciiLinesView::TLaidOut& TAsciiLinesView::Laid(std::size_t index) {
     laid.Layout.endLayout();
     laid.Height = std::max(1, static_cast<int>(std::ceil(y)));
     return laid;
+}
+
+TAsciiLinesView::TLaidOut& TAsciiLinesView::Whole(std::size_t index) {
+    TLaidOut& laid = Laid(index);
+    if (laid.Tail.isEmpty()) return laid;
+    laid.Width = -1;  // laid out again with the appended characters
+    return Laid(index);
+}
+
+bool TAsciiLinesView::AppendToRow(TLaidOut& laid, const std::string& now, int& inkLeft, int& inkRight) {
+    // Only a line of one row that keeps it: no row before it can break otherwise.
+    if (laid.Layout.lineCount() != 1 || now.size() <= laid.Bytes.size()) return false;
+    if (!ink_ || ink_->Generation != FontGeneration()) ink_ = SharedFontTable<TInkTable>(font(), FontGeneration());
+    TInkTable& table = *ink_;
+    if (!table.Plain || (!laid.Tail.isEmpty() && laid.TailFont != table.Raw)) return false;
+    const std::size_t had = laid.Bytes.size();
+    const auto byte = [&now](std::size_t i) { return static_cast<uint8_t>(now[i]); };
+    int32_t x = 0;
+    if (had > 0) {
+        if (laid.LastX < 0) {
+            const QTextLine first = laid.Layout.lineAt(0);
+            laid.LastX = TInkTable::Fixed(first.cursorToX(static_cast<int>(had) - 1));
+            laid.InkRight = INT_MIN;
+            for (std::size_t k = 0; k < had; ++k) {
+                const uint8_t b = static_cast<uint8_t>(laid.Bytes[k]);
+                table.Of(b);
+                if (table.InkTop[b] > table.InkBottom[b]) continue;
+                const int left = static_cast<int>(std::floor(first.cursorToX(static_cast<int>(k))));
+                laid.InkRight = std::max(laid.InkRight, left + table.InkRight[b] + 1);
+            }
+        }
+        x = laid.LastX;
+    }
+    const qsizetype kept = laid.Tail.size();
+    const QTextLine row = laid.Layout.lineAt(0);
+    const qreal baseline = row.y() + row.ascent();
+    const int32_t room = laid.Width * 64;
+    // Nothing changes until every new character has its place.
+    const auto undo = [&] {
+        laid.Tail.resize(kept);
+        laid.TailAt.resize(kept);
+        return false;
+    };
+    for (std::size_t i = had; i < now.size(); ++i) {
+        const TInkTable::TChar& c = table.Char(byte(i));
+        if (c.Glyph < 0) return undo();
+        if (i > 0) {
+            const int32_t step = table.Step(i > 1 ? int{byte(i - 2)} : -1, byte(i - 1), byte(i));
+            if (step == TInkTable::kNotPlain) return undo();
+            x += step;
+            // Its row ends in it with room to spare: ink beyond the advance (its own or, after a
+            // space, the one's before) and a pixel more.
+            const TInkTable::TChar& b = table.Char(byte(i - 1));
+            if (x + std::max(c.Width, c.Advance + std::max(0, b.Width - b.Advance)) + 64 > room) return undo();
+        } else if (c.Width + 64 > room) {
+            return undo();
+        }
+        laid.Tail.append(static_cast<quint32>(c.Glyph));
+        laid.TailAt.append(QPointF(x / 64.0, baseline));
+        // Its ink as drawn alone at a whole pixel, and a pixel more for where it lies between two.
+        table.Of(byte(i));
+        if (table.InkTop[byte(i)] <= table.InkBottom[byte(i)]) {
+            inkLeft = std::min(inkLeft, x / 64 + table.InkLeft[byte(i)] - 1);
+            inkRight = std::max(inkRight, x / 64 + table.InkRight[byte(i)] + 1);
+        }
+    }
+    laid.TailFont = table.Raw;
+    if (had > 0 && laid.InkRight >= inkLeft) inkLeft = 0;
+    laid.InkRight = std::max(laid.InkRight, inkRight);
+    laid.Above = laid.Below = -1;
+    laid.LastX = x;
+    laid.Bytes = now;
+    return true;
 }
 
 void TAsciiLinesView::UpdateRange() {
@@ -444,19 +636,42 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
         anchor_ == cursor_) {
         const auto slot = laid_.find(owner_.TakenDropped() + static_cast<long long>(from));
         if (slot != laid_.end() && slot->second->Width == TextWidth()) {
-            const TLaidOut& before = *slot->second;
+            TLaidOut& before = *slot->second;
             const std::string& now = owner_.TakenLines()[from];
             while (same < before.Bytes.size() && same < now.size() && before.Bytes[same] == now[same]) ++same;
+            int inkLeft = INT_MAX, inkRight = INT_MIN;
+            if (same == before.Bytes.size() && AppendToRow(before, now, inkLeft, inkRight)) {
+                // The line's one row took the new characters: the row is repainted where their
+                // ink lies (blanks show none), from its left end when an earlier glyph's ink
+                // reaches there (an edge through a glyph costs the painter far more than the
+                // pixels it saves).
+                if (inkLeft > inkRight) return;
+                const int top = LineTop(from);
+                const int ink = InkBeyondRow(now, same);
+                const QRect area = QRect(0, 0, TextWidth() + 2 * kTextMargin, height()) &
+                                   QRect(QPoint(inkLeft <= 0 ? 0 : kTextMargin + inkLeft, top - ink),
+                                         QPoint(kTextMargin + inkRight, top + before.Height + ink - 1));
+                if (!area.isEmpty()) update(area);
+                return;
+            }
             oldHeight = before.Height;
             inkBefore = InkBeyondRow(before.Bytes, same);
-            // A row counts as kept when it ends two bytes before the first change or earlier.
-            for (int r = 0; r < before.Layout.lineCount(); ++r) {
+            // A row counts as kept when it ends two bytes before the first change or earlier (the
+            // rows of a line with appended characters are not known).
+            for (int r = 0; r < before.Layout.lineCount() && before.Tail.isEmpty(); ++r) {
                 const QTextLine row = before.Layout.lineAt(r);
                 const int end = row.textStart() + row.textLength();
                 if (static_cast<std::size_t>(end) + 2 > same) break;
                 rowsBefore_.emplace_back(row.textStart(), row.textLength());
             }
         }
+    }
+    // How far the ink of the changed line as it was may reach above its top, for a repaint of the
+    // whole rest of the field.
+    int inkWas = 0;
+    if (oldHeight < 0 && from != std::string::npos && from < count) {
+        const auto slot = laid_.find(owner_.TakenDropped() + static_cast<long long>(from));
+        if (slot != laid_.end()) inkWas = InkBeyondRow(slot->second->Bytes, 0);
     }
     // A last line that kept its height leaves the scroll range, the bar and the top line as they
     // were.
@@ -486,6 +701,7 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
     const int top = from < first_ ? 0 : LineTop(from);
     if (top >= height()) return;
     QRect area(0, top, TextWidth() + 2 * kTextMargin, height() - top);
+    if (oldHeight < 0) area.setTop(std::max(0, top - std::max(inkWas, InkBeyondRow(owner_.TakenLines()[from], 0))));
     if (oldHeight >= 0) {
         TLaidOut& laid = Laid(from);
         // The first row laid out otherwise than before; from its top on the line changed.
@@ -505,9 +721,31 @@ void TAsciiLinesView::TextChanged(std::size_t from, std::size_t dropped, bool cl
         const int ink = std::max(inkBefore, InkBeyondRow(owner_.TakenLines()[from], start));
         // Lines below stay where they were when the line kept its height.
         const int bottom = laid.Height == oldHeight ? top + laid.Height + ink : height();
-        area &= QRect(QPoint(0, top + rowTop - ink), QPoint(area.right(), bottom - 1));
+        // Ink may reach above the line's top, into the line before.
+        area = QRect(0, 0, area.width(), height()) &
+               QRect(QPoint(0, top + rowTop - ink), QPoint(area.right(), bottom - 1));
     }
     if (!area.isEmpty()) update(area);
+}
+
+void TAsciiLinesView::InkBeyondLine(TLaidOut& laid) {
+    InkBeyondRow(laid.Bytes, 0);  // measures the bytes' ink
+    int top = 1, bottom = 0;
+    for (const char byte : laid.Bytes) {
+        const uint8_t b = static_cast<uint8_t>(byte);
+        if (ink_->InkTop[b] > ink_->InkBottom[b]) continue;
+        top = std::min(top, ink_->InkTop[b]);
+        bottom = std::max(bottom, ink_->InkBottom[b]);
+    }
+    // The glyphs' baselines lie at the rows' ascent from their tops, taken a pixel up or down.
+    const int rows = laid.Layout.lineCount();
+    laid.Above = laid.Below = 0;
+    if (rows == 0) return;
+    const QTextLine first = laid.Layout.lineAt(0), last = laid.Layout.lineAt(rows - 1);
+    const int firstBaseline = static_cast<int>(std::floor(first.y() + first.ascent()));
+    const int lastBaseline = static_cast<int>(std::ceil(last.y() + last.ascent()));
+    laid.Above = std::max(0, -(firstBaseline + top));
+    laid.Below = std::max(0, lastBaseline + bottom + 1 - laid.Height);
 }
 
 int TAsciiLinesView::InkBeyondRow(const std::string& bytes, std::size_t from) {
@@ -564,9 +802,15 @@ void TAsciiLinesView::paintEvent(QPaintEvent* event) {
         selected.format.setForeground(palette().brush(QPalette::HighlightedText));
     }
     int y = kTextMargin;
-    for (std::size_t i = first_; i < lines.size() && y < area.bottom() + 1; ++i) {
-        TLaidOut& laid = Laid(i);
-        if (y + laid.Height > area.top()) {
+    // A line outside the area may still reach into it with its ink (a descender, an accent).
+    const auto reaches = [&](TLaidOut& laid, int top) {
+        if (top + laid.Height > area.top() && top <= area.bottom()) return true;
+        if (laid.Above < 0) InkBeyondLine(laid);
+        return top + laid.Height + laid.Below > area.top() && top - laid.Above <= area.bottom();
+    };
+    for (std::size_t i = first_; i < lines.size() && y < height(); ++i) {
+        TLaidOut& laid = selection ? Whole(i) : Laid(i);
+        if (reaches(laid, y)) {
             QList<QTextLayout::FormatRange> ranges;
             const long long number = owner_.TakenDropped() + static_cast<long long>(i);
             if (selection && number >= from.Line && number <= to.Line) {
@@ -576,6 +820,13 @@ void TAsciiLinesView::paintEvent(QPaintEvent* event) {
                 ranges.append(selected);
             }
             laid.Layout.draw(&p, QPointF(kTextMargin, y), ranges);
+            if (!laid.Tail.isEmpty()) {
+                QGlyphRun run;
+                run.setRawFont(laid.TailFont);
+                run.setGlyphIndexes(laid.Tail);
+                run.setPositions(laid.TailAt);
+                p.drawGlyphRun(QPointF(kTextMargin, y), run);
+            }
         }
         y += laid.Height;
     }
@@ -589,7 +840,7 @@ TAsciiLinesView::TPos TAsciiLinesView::PosAt(const QPoint& point) {
     int y = kTextMargin;
     if (point.y() < y) return TPos{owner_.DroppedLines() + static_cast<long long>(first_), 0};
     for (std::size_t i = first_; i < lines.size(); ++i) {
-        TLaidOut& laid = Laid(i);
+        TLaidOut& laid = Whole(i);
         const long long number = owner_.DroppedLines() + static_cast<long long>(i);
         if (point.y() < y + laid.Height) {
             for (int r = 0; r < laid.Layout.lineCount(); ++r) {

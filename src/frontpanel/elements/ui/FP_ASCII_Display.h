@@ -59,7 +59,8 @@ struct TTextFieldTail {
 };
 
 // The read-only text field of the ASCII display: the owner's lines painted from laid-out lines
-// kept for the rows on view (a new character lays out its line again, nothing else; when only the
+// kept for the rows on view (a new character lays out its line again, nothing else, or, appended to
+// a line of one row that keeps it, gets its glyph and place from a table of the font; when only the
 // last line changed in place, only its rows from the first one that changed are repainted). The scroll
 // bar counts lines: its value is the top line. A selection runs from an anchor to a cursor, each
 // a line (counted from the first line the display ever showed, so dropped lines leave it in
@@ -107,6 +108,15 @@ private:
     struct TLaidOut;
     // The line laid out at the width text gets now (kept while it is on view).
     TLaidOut& Laid(std::size_t index);
+    // The same with every character laid out (none appended after the layout): for selections
+    // and positions in the line.
+    TLaidOut& Whole(std::size_t index);
+    // The bytes `now` (the laid-out ones and more) appended to a line of one row that they leave
+    // one row, without laying it out again: false (and nothing changed) when the row might break
+    // or a character might be laid out otherwise beside the new ones. The new characters' ink
+    // lies from inkLeft to inkRight (pixels from the text's left end, taken wider, never narrower;
+    // inkLeft 0 when an earlier glyph's ink reaches it); none for blanks.
+    bool AppendToRow(TLaidOut& laid, const std::string& now, int& inkLeft, int& inkRight);
     int BarWidth() const;
     int TextWidth() const;
     int TextHeight() const;
@@ -121,6 +131,8 @@ private:
     // How far (pixels) the ink of the characters of bytes[from...] may reach above or below
     // their rows' boxes.
     int InkBeyondRow(const std::string& bytes, std::size_t from);
+    // How far the ink of the laid-out line may reach above and below its box (its Above, Below).
+    void InkBeyondLine(TLaidOut& laid);
 
     TASCII_Display& owner_;
     QScrollBar* bar_ = nullptr;
