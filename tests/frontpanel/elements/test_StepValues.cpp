@@ -241,57 +241,76 @@ TEST_F(StepValueTest, TheBarsShowWhatTheyShowWithAValuePerCallAcrossZero) {
     for (const int height : {81, 41}) CheckBarAcrossZero<TBTLeuchtbalken, TLeuchtbalken, TSetterLuminousBar>(QSize(16, height));
 }
 
+// A stepped LED bar and one that takes every value through its setter, side by side; both
+// components can turn to next elements on which another component showed values before.
+struct TLedBarPairs {
+    TLEDBAR* Stepped = new TLEDBAR;
+    TSetterLedBar* Setter = new TSetterLedBar;
+    TPair A{NewObject<TBTLedBar>(), Stepped, QSize(16, 81), 1};
+    TPair B{NewObject<TBTLedBar>(), Setter, QSize(16, 81), 1};
+    TLEDBAR* NextStepped = nullptr;
+    TSetterLedBar* NextSetter = nullptr;
+
+    TLedBarPairs() {
+        for (TPair* p : {&A, &B}) p->Component->SimStart();
+    }
+    ~TLedBarPairs() {
+        if (NextStepped != nullptr) A.Element = NextStepped;
+        if (NextSetter != nullptr) B.Element = NextSetter;
+    }
+    void Step(double v) {
+        for (TPair* p : {&A, &B}) {
+            p->Sources[0].Value = v;
+            p->Component->Calculate();
+        }
+    }
+    // For each pair: another component (started first when `startOther`) shows `values` on a next
+    // element and goes; then, after `beforeTurn`, the pair's component turns to that element.
+    void TurnToNext(std::initializer_list<long double> values, bool startOther, const std::function<void()>& beforeTurn) {
+        NextStepped = new TLEDBAR;
+        NextSetter = new TSetterLedBar;
+        for (auto [pair, next] : {std::pair<TPair*, TFP_Element*>{&A, NextStepped}, {&B, NextSetter}}) {
+            next->setParent(&pair->Panel);
+            next->setGeometry(QRect(QPoint(40, 10), QSize(16, 81)));
+            {
+                TBauteilPin source;
+                auto other = NewObject<TBTLedBar>();
+                other->Inputs[0]->Source = &source;
+                other->SetFrontElement(next);
+                next->LinkedComponent = other.get();
+                if (startOther) other->SimStart();
+                for (const long double v : values) {
+                    source.Value = v;
+                    other->Calculate();
+                }
+                other->SetFrontElement(nullptr);
+            }
+            beforeTurn();
+            pair->Element->LinkedComponent = nullptr;
+            next->LinkedComponent = pair->Component.get();
+            pair->Component->SetFrontElement(next);
+        }
+    }
+};
+
 TEST_F(StepValueTest, TheLedBarsWaitingValuesStayWithTheElementAndItsLastValueWithTheComponent) {
     // Values the step kept for the rules go with the element when the component turns to
     // another element before the refresh; the component's last value stays its own (the same
     // value again does not pass to the new element), as with a bar that takes every value
     // through its setter.
-    auto* stepped = new TLEDBAR;
-    auto* setter = new TSetterLedBar;
-    TPair a(NewObject<TBTLedBar>(), stepped, QSize(16, 81), 1);
-    TPair b(NewObject<TBTLedBar>(), setter, QSize(16, 81), 1);
-    const auto step = [&](double v) {
-        for (TPair* p : {&a, &b}) {
-            p->Sources[0].Value = v;
-            p->Component->Calculate();
-        }
-    };
-    for (TPair* p : {&a, &b}) p->Component->SimStart();
+    TLedBarPairs bars;
     Refresh();
-    for (const double v : {20.0, 90.0, 40.0}) step(v);
-    auto* nextStepped = new TLEDBAR;
-    auto* nextSetter = new TSetterLedBar;
-    for (auto [pair, next] : {std::pair<TPair*, TFP_Element*>{&a, nextStepped}, {&b, nextSetter}}) {
-        next->setParent(&pair->Panel);
-        next->setGeometry(QRect(QPoint(40, 10), QSize(16, 81)));
-        {
-            // Another component showed 60 on the next element before.
-            TBauteilPin source;
-            auto other = NewObject<TBTLedBar>();
-            other->Inputs[0]->Source = &source;
-            other->SetFrontElement(next);
-            next->LinkedComponent = other.get();
-            for (const long double v : {10.0L, 60.0L}) {
-                source.Value = v;
-                other->Calculate();
-            }
-            other->SetFrontElement(nullptr);
-        }
-        Refresh();
-        pair->Element->LinkedComponent = nullptr;
-        next->LinkedComponent = pair->Component.get();
-        pair->Component->SetFrontElement(next);
-    }
-    step(40);  // the last value: passes on to neither new element
-    EXPECT_EQ(BarState(*nextStepped), BarState(*nextSetter));
-    for (const double v : {70.0, 30.0, 25.0}) step(v);
+    for (const double v : {20.0, 90.0, 40.0}) bars.Step(v);
+    // Another component showed 60 on the next element before.
+    bars.TurnToNext({10.0L, 60.0L}, false, [] { Refresh(); });
+    bars.Step(40);  // the last value: passes on to neither new element
+    EXPECT_EQ(BarState(*bars.NextStepped), BarState(*bars.NextSetter));
+    for (const double v : {70.0, 30.0, 25.0}) bars.Step(v);
     Refresh();
-    EXPECT_EQ(BarState(*stepped), BarState(*setter));
-    EXPECT_EQ(BarState(*nextStepped), BarState(*nextSetter));
-    EXPECT_EQ(stepped->Spitzenstufe(), 2);  // 90 %, held over the bar at 40 %
-    EXPECT_EQ(a.Picture(), b.Picture());
-    a.Element = nextStepped;
-    b.Element = nextSetter;
+    EXPECT_EQ(BarState(*bars.Stepped), BarState(*bars.Setter));
+    EXPECT_EQ(BarState(*bars.NextStepped), BarState(*bars.NextSetter));
+    EXPECT_EQ(bars.Stepped->Spitzenstufe(), 2);  // 90 %, held over the bar at 40 %
+    EXPECT_EQ(bars.A.Picture(), bars.B.Picture());
 }
 
 TEST_F(StepValueTest, AComponentTurningToAnElementWhoseValuesWaitPassesItsOwnValuesOn) {
@@ -299,47 +318,15 @@ TEST_F(StepValueTest, AComponentTurningToAnElementWhoseValuesWaitPassesItsOwnVal
     // between), the last of them 60 after 90 (the peak held at 90). The component turning to it
     // passes on its values as a bar that takes them through its setter does: its own last value
     // not, the other one's last value yes (the peak goes to 60).
-    auto* stepped = new TLEDBAR;
-    auto* setter = new TSetterLedBar;
-    TPair a(NewObject<TBTLedBar>(), stepped, QSize(16, 81), 1);
-    TPair b(NewObject<TBTLedBar>(), setter, QSize(16, 81), 1);
-    const auto step = [&](double v) {
-        for (TPair* p : {&a, &b}) {
-            p->Sources[0].Value = v;
-            p->Component->Calculate();
-        }
-    };
-    for (TPair* p : {&a, &b}) p->Component->SimStart();
+    TLedBarPairs bars;
     Refresh();
-    for (const double v : {20.0, 40.0}) step(v);
-    auto* nextStepped = new TLEDBAR;
-    auto* nextSetter = new TSetterLedBar;
-    for (auto [pair, next] : {std::pair<TPair*, TFP_Element*>{&a, nextStepped}, {&b, nextSetter}}) {
-        next->setParent(&pair->Panel);
-        next->setGeometry(QRect(QPoint(40, 10), QSize(16, 81)));
-        TBauteilPin source;
-        auto other = NewObject<TBTLedBar>();
-        other->Inputs[0]->Source = &source;
-        other->SetFrontElement(next);
-        next->LinkedComponent = other.get();
-        other->SimStart();
-        for (const long double v : {10.0L, 90.0L, 60.0L}) {
-            source.Value = v;
-            other->Calculate();
-        }
-        other->SetFrontElement(nullptr);
-        other.reset();
-        pair->Element->LinkedComponent = nullptr;
-        next->LinkedComponent = pair->Component.get();
-        pair->Component->SetFrontElement(next);
-    }
-    for (const double v : {40.0, 60.0, 30.0}) step(v);
+    for (const double v : {20.0, 40.0}) bars.Step(v);
+    bars.TurnToNext({10.0L, 90.0L, 60.0L}, true, [] {});
+    for (const double v : {40.0, 60.0, 30.0}) bars.Step(v);
     Refresh();
-    EXPECT_EQ(BarState(*stepped), BarState(*setter));
-    EXPECT_EQ(BarState(*nextStepped), BarState(*nextSetter));
-    EXPECT_EQ(nextStepped->Spitzenstufe(), nextStepped->Zielstufe() - 3);  // 60 % over the bar at 30 %
-    a.Element = nextStepped;
-    b.Element = nextSetter;
+    EXPECT_EQ(BarState(*bars.Stepped), BarState(*bars.Setter));
+    EXPECT_EQ(BarState(*bars.NextStepped), BarState(*bars.NextSetter));
+    EXPECT_EQ(bars.NextStepped->Spitzenstufe(), bars.NextStepped->Zielstufe() - 3);  // 60 % over the bar at 30 %
 }
 
 TEST_F(StepValueTest, APeakOfOneStepBetweenTwoRefreshesIsHeld) {
