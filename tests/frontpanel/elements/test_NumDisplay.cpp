@@ -196,6 +196,12 @@ TEST(LEDDisplay, TheComponentColoursAndSwitchesTheLabel) {
     comp.FrontElement = nullptr;
 }
 
+// The colour the inputs "R", "G" and "B" give when each is read by itself.
+int32_t ColourOfSingleReads(const TBTLEDDisplay& comp) {
+    return TBTLEDDisplay::ColorByte(comp.GetInputDigital(1)) + TBTLEDDisplay::ColorByte(comp.GetInputDigital(2)) * 256 +
+           TBTLEDDisplay::ColorByte(comp.GetInputDigital(3)) * 65536;
+}
+
 TEST(LEDDisplay, TheStepsColourAndLitStateAreThoseOfTheSingleReads) {
     // The step works digital colour levels out from the values' bits: every value, inverted or
     // not, open or a text, gives the colour ColorByte gives the single read, and "EN" its level.
@@ -232,10 +238,7 @@ TEST(LEDDisplay, TheStepsColourAndLitStateAreThoseOfTheSingleReads) {
             sources[0].Value = static_cast<long double>(n);
             comp->Calculate();
             TakeStepMarks();
-            const int32_t colour = TBTLEDDisplay::ColorByte(comp->GetInputDigital(1)) +
-                                   TBTLEDDisplay::ColorByte(comp->GetInputDigital(2)) * 256 +
-                                   TBTLEDDisplay::ColorByte(comp->GetInputDigital(3)) * 65536;
-            ASSERT_EQ(led.ActiveColor(), colour);
+            ASSERT_EQ(led.ActiveColor(), ColourOfSingleReads(*comp));
             ASSERT_EQ(led.NDEingeschaltet(), comp->GetInputBool(4));
             ASSERT_EQ(led.NDValue(), static_cast<double>(n));
         }
@@ -311,10 +314,7 @@ TEST(LEDDisplay, TheStepFollowsChangesThatLeaveTheValuesUpperBytes) {
         sources[0].Value = number;
         comp->Calculate();
         TakeStepMarks();
-        const int32_t colour = TBTLEDDisplay::ColorByte(comp->GetInputDigital(1)) +
-                               TBTLEDDisplay::ColorByte(comp->GetInputDigital(2)) * 256 +
-                               TBTLEDDisplay::ColorByte(comp->GetInputDigital(3)) * 65536;
-        EXPECT_EQ(led.ActiveColor(), colour);
+        EXPECT_EQ(led.ActiveColor(), ColourOfSingleReads(*comp));
         EXPECT_EQ(led.NDEingeschaltet(), comp->GetInputBool(4));
         EXPECT_EQ(led.NDValue(), number);
     }
