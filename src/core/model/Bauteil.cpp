@@ -30,9 +30,13 @@ TSmallIntTable& SmallInts() {
 }
 
 // One pool per size in steps of the pointer size, made on first use and never freed (its
-// objects may outlive static destruction).
+// objects may outlive static destruction). Over-aligned classes (display components whose step
+// state starts on a cache line, with their texts or step bytes) come from pools up to
+// kAlignedPooledBytes, others up to TBauteil::kPooledBytes.
 constexpr std::size_t kPoolStep = alignof(void*);
-std::array<std::atomic<TObjectPool*>, TBauteil::kPooledBytes / kPoolStep + 1> g_pools{};
+constexpr std::size_t kAlignedPooledBytes = 1024;
+static_assert(kAlignedPooledBytes >= TBauteil::kPooledBytes);
+std::array<std::atomic<TObjectPool*>, kAlignedPooledBytes / kPoolStep + 1> g_pools{};
 
 TObjectPool& PoolFor(std::size_t size) {
     const std::size_t index = (size + kPoolStep - 1) / kPoolStep;
@@ -92,19 +96,19 @@ void TBauteil::operator delete(void* place, std::size_t size) noexcept {
 namespace {
 
 bool PooledAligned(std::size_t size, std::align_val_t alignment) {
-    return size <= TBauteil::kPooledBytes && static_cast<std::size_t>(alignment) <= 64 && size % 64 == 0;
+    return size <= kAlignedPooledBytes && static_cast<std::size_t>(alignment) <= 64 && size % 64 == 0;
 }
 
 }  // namespace
 
 void* TBauteil::operator new(std::size_t size, std::align_val_t alignment) {
-    return PooledAligned(size, alignment) ? operator new(size) : ::operator new(size, alignment);
+    return PooledAligned(size, alignment) ? PoolFor(size).Allocate() : ::operator new(size, alignment);
 }
 
 void TBauteil::operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept {
     if (place == nullptr) return;
     if (PooledAligned(size, alignment)) {
-        operator delete(place, size);
+        PoolFor(size).Free(place);
     } else {
         ::operator delete(place, size, alignment);
     }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/model/ObjectPool.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
@@ -316,31 +315,10 @@ TBTTextDisplay::TBTTextDisplay() {
     HasDialog = true;
 }
 
-namespace {
-
-static_assert(sizeof(TBTTextDisplay) > TBauteil::kPooledBytes, "TBauteil's pools would take it, without this pool");
+// Aligned to a cache line and a whole number of lines, so that it comes from the components'
+// pools (TBauteil's aligned operator new): text displays made one after another lie one after
+// another in memory, each starting on a cache line.
 static_assert(alignof(TBTTextDisplay) == 64 && sizeof(TBTTextDisplay) % 64 == 0, "the pool's places start on a cache line");
-
-// Never freed: components may go after static objects.
-TObjectPool& TextDisplayPool() {
-    static TObjectPool* const pool = new TObjectPool(sizeof(TBTTextDisplay));
-    return *pool;
-}
-
-}  // namespace
-
-void* TBTTextDisplay::operator new(std::size_t size, std::align_val_t alignment) {
-    return size == sizeof(TBTTextDisplay) ? TextDisplayPool().Allocate() : TBTFront::operator new(size, alignment);
-}
-
-void TBTTextDisplay::operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept {
-    if (place == nullptr) return;
-    if (size == sizeof(TBTTextDisplay)) {
-        TextDisplayPool().Free(place);
-    } else {
-        TBTFront::operator delete(place, size, alignment);
-    }
-}
 
 std::string TBTTextDisplay::GetTypeName() const { return ByLanguage("Text-Display", "Text display", "Afficheur texte"); }
 

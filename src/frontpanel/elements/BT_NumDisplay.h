@@ -105,11 +105,6 @@ public:
     static constexpr std::size_t kTextLength = 50;
 
     TBTTextDisplay();
-    // From a pool of its own (the component is larger than a place of TBauteil's pools): text
-    // displays made one after another lie one after another in memory, as smaller components do,
-    // each starting on a cache line.
-    static void* operator new(std::size_t size, std::align_val_t alignment);
-    static void operator delete(void* place, std::size_t size, std::align_val_t alignment) noexcept;
 
 private:
     TElementRef<TNumDisplayOps> display_;  // before the texts: each text lies within a cache line

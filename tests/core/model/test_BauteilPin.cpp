@@ -826,6 +826,6 @@ void CheckAlignedPlaces(bool pooled) {
 
 TEST(ObjectPools, OverAlignedClassesKeepTheirAlignment) {
     CheckAlignedPlaces<TAlignedPart<64, 448>>(true);
-    CheckAlignedPlaces<TAlignedPart<64, 576>>(false);
+    CheckAlignedPlaces<TAlignedPart<64, 1088>>(false);
     CheckAlignedPlaces<TAlignedPart<128, 384>>(false);
 }
