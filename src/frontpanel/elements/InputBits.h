@@ -75,22 +75,10 @@ public:
     // For a step that reads any other way itself (and calls nothing on its usual way): true and
     // Bits(first, count) when the table is current, with no input inverted and no text source,
     // and the sources' upper bytes decide every value (none at +infinity's: +infinity or a NaN,
-    // see HighBits4).
+    // see HighBitsOf).
     bool PlainBits(std::size_t first, std::size_t count, unsigned& bits) const {
         if (taken_ != TPinLinks::Now()) [[unlikely]] return false;
-        unsigned high = 0;
-        std::size_t k = 0;
-#if defined(__SSE2__)
-        for (; k + 2 < count; k += 4) {
-            const TBauteilPin* const* s = sources_ + first + k;
-            const __m128i tops = count - k > 3 ? TopWords(s[0], s[1], s[2], s[3]) : TopWords3(s[0], s[1], s[2]);
-            if (Odd(tops)) [[unlikely]] return false;
-            high |= HighOfTops(tops) << k;
-        }
-#endif
-        for (; k < count; ++k) high |= static_cast<unsigned>(HighValue(*sources_[first + k])) << k;
-        bits = high;
-        return true;
+        return HighBitsOf<true>(first, count, bits);
     }
 
     // Bit k: the Boolean read of input first + k, for count inputs (first + count <= N).
@@ -114,17 +102,37 @@ private:
     // The same before the inversions: bit k, the source of input first + k drives high.
     unsigned HighBits(std::size_t first, std::size_t count) const {
         unsigned high = 0;
+        HighBitsOf<false>(first, count, high);
+        return high;
+    }
+    // HighBits into high. Groups of four (or three) sources are read at once: the upper four bytes
+    // of each value (sign, exponent and the significand's top 16 bits) decide against 2.5 alone,
+    // as 2.5 has nothing below them; the integer bit is bit 15. Only values at +infinity's upper
+    // bytes (+infinity, or a NaN) go on to HighValue, or with Refuse make it false.
+    template <bool Refuse>
+    bool HighBitsOf(std::size_t first, std::size_t count, unsigned& high) const {
+        high = 0;
         // An open input's source is kOpenSource, which reads high before the inversion.
         std::size_t k = 0;
 #if defined(__SSE2__)
         for (; k + 2 < count; k += 4) {
             const TBauteilPin* const* s = sources_ + first + k;
-            const std::size_t n = count - k;
-            high |= (n > 3 ? HighBits4(s[0], s[1], s[2], s[3]) : HighBits3(s[0], s[1], s[2])) << k;
+            const bool four = count - k > 3;
+            // Of three sources the fourth place reads the word 0, as +0 would (bit 3 is 0).
+            const __m128i tops = four ? TopWords(s[0], s[1], s[2], s[3]) : TopWords3(s[0], s[1], s[2]);
+            if (Odd(tops)) [[unlikely]] {
+                if constexpr (Refuse) {
+                    return false;
+                } else {
+                    high |= (four ? HighBits4Each(s[0], s[1], s[2], s[3]) : HighBits4Each(s[0], s[1], s[2], s[2]) & 7u) << k;
+                    continue;
+                }
+            }
+            high |= HighOfTops(tops) << k;
         }
 #endif
         for (; k < count; ++k) high |= static_cast<unsigned>(HighValue(*sources_[first + k])) << k;
-        return high;
+        return true;
     }
 
 public:
@@ -184,22 +192,6 @@ public:
     static constexpr int32_t kTopOfInfinity = 0x7FFF8000;
 
 #if defined(__SSE2__)
-    // HighValue of four sources that are not text pins at once, bit k for source k: the upper
-    // four bytes of each value (sign, exponent and the significand's top 16 bits) decide against
-    // 2.5 alone, as 2.5 has nothing below them; the integer bit is bit 15. Only values at
-    // +infinity's upper bytes (+infinity, or a NaN) go on to HighValue.
-    static unsigned HighBits4(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2,
-                              const TBauteilPin* s3) {
-        const __m128i tops = TopWords(s0, s1, s2, s3);
-        if (Odd(tops)) [[unlikely]] return HighBits4Each(s0, s1, s2, s3);
-        return HighOfTops(tops);
-    }
-    // The same of three sources (bit 3 is 0).
-    static unsigned HighBits3(const TBauteilPin* s0, const TBauteilPin* s1, const TBauteilPin* s2) {
-        const __m128i tops = TopWords3(s0, s1, s2);
-        if (Odd(tops)) [[unlikely]] return HighBits4Each(s0, s1, s2, s2) & 7u;
-        return HighOfTops(tops);
-    }
     // Some value at or above +infinity's upper bytes (+infinity, or a NaN): the upper bytes
     // cannot decide it.
     static bool Odd(__m128i tops) { return Mask(_mm_cmpgt_epi32(tops, _mm_set1_epi32(kTopOfInfinity - 1))) != 0; }
