@@ -18,6 +18,11 @@
 # -DNEMRIX_PCH=OFF or -DNEMRIX_UNITY=OFF configure a build without either (e.g. to check that every
 # unit includes what it uses).
 
+# Qt's moc step of a target waits for nothing but the target's own files: no target includes a header
+# another target generates (there are no .ui or .qrc files), so the libraries need not be built one
+# after the other.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 option(NEMRIX_PCH "Compile with precompiled headers" ON)
 option(NEMRIX_UNITY "Compile the units of a target in batches (unity build)" ON)
 set(NEMRIX_UNITY_BATCH 8 CACHE STRING "Units per unity batch")
