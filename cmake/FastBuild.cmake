@@ -104,6 +104,7 @@ set(NEMRIX_UNITY_ALONE
   src/components/digital/ui/I2CProgramForm.cpp
   src/core/text/formats.cpp
   src/core/ui/Dlg_Sync.cpp
+  src/core/ui/Main.cpp
   src/core/ui/MainCommands.cpp
   src/core/ui/MainMacros.cpp
   src/core/ui/PrinterService.cpp
@@ -129,6 +130,7 @@ set(NEMRIX_UNITY_ALONE
   src/frontpanel/instruments/ui/Logikanalyser_Kanal_Display.cpp
   src/frontpanel/instruments/ui/Oszillograph.cpp
   src/frontpanel/instruments/ui/Schreiber_Raster.cpp
+  src/frontpanel/ui/Dlg_Panel.cpp
   src/frontpanel/ui/Frontpl.cpp
   src/frontpanel/ui/Frontpl_Web.cpp
   src/frontpanel/ui/Printout.cpp
