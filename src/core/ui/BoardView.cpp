@@ -56,6 +56,17 @@ TBoardView::TBoardView(QWidget* parent) : QAbstractScrollArea(parent), editor_(s
     autoScroll_.setInterval(20);
     connect(&autoScroll_, &QTimer::timeout, this, [this] { editor_->AutoScrollTick(); });
     cursorProvider_ = &TBoardView::DefaultCursor;
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+bool TBoardView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && board_ != nullptr && editor_->DrawingWire()) {
+        // A click on any other widget (a tool, the menu, the palette, another window) ends the
+        // wire without another segment; the view's own scroll bars leave it running.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget != this && !isAncestorOf(widget)) editor_->EndWire();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 TBoardView::~TBoardView() {
@@ -354,6 +365,12 @@ void TBoardView::mousePressEvent(QMouseEvent* event) {
     lastMouse_ = p;
     const int size = BoardDeviceSize(*board_);
     const QRect boardArea(board_->ScrollX, board_->ScrollY, size, size);
+    if (button == TMouseButton::Left && !boardArea.contains(p) && editor_->DrawingWire()) {
+        // Beside the board: the wire ends there, without a segment to the board's edge.
+        editor_->EndWire();
+        ApplyCursor();
+        return;
+    }
     if (button == TMouseButton::Right && !boardArea.contains(p) && board_->EditMode != TPlatine::kModePlace &&
         !board_->Dragging) {
         // Beside the board: zoom out about the clicked point.

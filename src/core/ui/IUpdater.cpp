@@ -241,7 +241,8 @@ void TIUpdater::ConnectServer() {
 bool TIUpdater::SearchUpdate() {
     if (!ftp_.Connected()) ConnectServer();
     std::vector<std::string> lines;
-    if (ftp_.Connected()) ftp_.List(QStringLiteral("*.*"), lines);  // a failed listing leaves no lines
+    // A failed listing leaves no lines, and the search counts as not made.
+    listed_ = ftp_.Connected() && ftp_.List(QStringLiteral("*.*"), lines);
     const std::string name = Lower(updateFileName_);
     if (name.empty()) return false;
     for (const std::string& line : lines) {
@@ -295,7 +296,12 @@ void TIUpdater::B_SucheUpdatesClick() {
     }
     B_Download->setEnabled(found);
     B_SucheUpdates->setEnabled(true);
-    if (!found) {
+    if (!found && !listed_) {
+        // Without the server's listing nothing is known about updates.
+        ShowStatus(Q(ByLanguage("- nicht gepr\xFCft: keine Verbindung -", "- not checked: no connection -",
+                                "- non v\xE9rifi\xE9 : pas de connexion -")),
+                   kLightRed);
+    } else if (!found) {
         ShowStatus(Q(ByLanguage("- kein Update verf\xFCgbar-", "- no update available -", "- no update available -")),
                    kLightGreen);
     } else if (QDateTime(updateDate_, QTime(0, 0)) > programTime_) {

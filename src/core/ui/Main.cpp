@@ -1081,6 +1081,13 @@ void TForm1::LockUI(bool locked) {
         sbStop_->SetPressed(true);
         UpdateEditTools();
         if (tabSet_ != nullptr) UpdateSaveButtons();
+        // The run was stopped from another window of the program (the front panel's Esc): the
+        // editing goes on here, so the window's commands and their shortcuts answer at once.
+        QWidget* active = QApplication::activeWindow();
+        if (active != nullptr && active != this && QApplication::activeModalWidget() == nullptr && isVisible() &&
+            !isMinimized()) {
+            activateWindow();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -471,6 +472,73 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
         EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cbSpeed"))->currentIndex(), 1);
         form->close();
     }
+}
+
+}  // namespace
+}  // namespace nemrix
+
+// The shortcut step of a key press as the window system delivers it (Qt's own test keyboard does
+// the same).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
+
+namespace nemrix {
+namespace {
+
+// Presses the key with its modifiers in the application's active window; true when a shortcut
+// took it.
+bool PressShortcut(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* window = QApplication::activeWindow();
+    if (window == nullptr) return false;
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
+    return qt_sendShortcutOverrideEvent(target, 0, key, modifiers);
+}
+
+TEST_F(MainWindowTest, ShortcutsAnswerAfterARunADialogAndOnTheBoard) {
+    QTemporaryDir program;
+    auto form = StartForm(Path(program, kProductExecutableName));
+    ShowWithLibraries(*form);
+    auto* panel = form->findChild<TFrontplatte*>();
+    ASSERT_NE(panel, nullptr);
+    QAction* newProject = form->findChild<QAction*>(QStringLiteral("DateiNeuBtn"));
+    ASSERT_NE(newProject, nullptr);
+    int triggered = 0;
+    QObject::connect(newProject, &QAction::triggered, [&] { ++triggered; });
+    auto activate = [](QWidget* window) {
+        window->activateWindow();
+        return SpinUntil([&] { return QApplication::activeWindow() == window; });
+    };
+    ASSERT_TRUE(activate(form.get()));
+    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(triggered, 1);
+
+    // A run started with F9 and stopped with Esc in the front-panel window.
+    auto* f9 = form->findChild<QShortcut*>(QStringLiteral("F9"));
+    ASSERT_NE(f9, nullptr);
+    Q_EMIT f9->activated();
+    ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
+    panel->show();
+    ASSERT_TRUE(activate(panel));
+    ASSERT_TRUE(panel->OnStopRequest);
+    panel->OnStopRequest();
+    EXPECT_FALSE(form->Run().Running());
+    EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == form.get(); }));
+    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(triggered, 2);
+
+    // After a dialog, and with the board focused.
+    {
+        QDialog dialog(form.get());
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        dialog.exec();
+    }
+    EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == form.get(); }));
+    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(triggered, 3);
+    form->BoardView().setFocus();
+    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(triggered, 4);
+    form->close();
 }
 
 // Chooses "Beenden" from the window's file menu as a user does: the menu opened from the menu
