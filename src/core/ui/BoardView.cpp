@@ -60,6 +60,11 @@ TBoardView::TBoardView(QWidget* parent) : QAbstractScrollArea(parent), editor_(s
 }
 
 bool TBoardView::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog that opens covers the board: the board's hint goes.
+    if (event->type() == QEvent::Show && hintBox_ != nullptr && hintBox_->isVisible()) {
+        auto* shown = qobject_cast<QWidget*>(watched);
+        if (shown != nullptr && shown->isWindow() && shown->windowType() == Qt::Dialog) hintBox_->hide();
+    }
     if (event->type() == QEvent::MouseButtonPress && board_ != nullptr && editor_->DrawingWire()) {
         // A click on any other widget (a tool, the menu, the palette, another window) ends the
         // wire without another segment; the view's own scroll bars leave it running.
@@ -182,6 +187,8 @@ void TBoardView::SyncScrollBars() {
 }
 
 void TBoardView::ScrollChanged() {
+    // A hint belongs to the place it was shown at: it goes when the board moves under it.
+    if (hintBox_ != nullptr) hintBox_->hide();
     SyncScrollBars();
     FollowMapping();
     viewport()->update();
@@ -220,6 +227,7 @@ void TBoardView::FollowMapping() {
 void TBoardView::scrollContentsBy(int, int) {
     if (syncing_ || board_ == nullptr) return;
     // The user moved a scroll bar: the board keeps the position.
+    if (hintBox_ != nullptr) hintBox_->hide();
     editor_->HideGuides();
     editor_->ScrollTo(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
 }

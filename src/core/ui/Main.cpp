@@ -1341,6 +1341,22 @@ void TForm1::FormDestroy() {
 // =============================================================================== events
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog of this window closed and left no window of the program active (a desktop without
+    // a window manager activates nothing): this window takes the keys again, so that its
+    // shortcuts answer without a click first.
+    if (event->type() == QEvent::Hide) {
+        auto* closed = qobject_cast<QWidget*>(watched);
+        if (closed != nullptr && closed != this && closed->isWindow() && closed->windowType() == Qt::Dialog &&
+            closed->parentWidget() != nullptr && closed->parentWidget()->window() == this) {
+            QTimer::singleShot(0, this, [this] {
+                const QWidget* active = QApplication::activeWindow();
+                if ((active == nullptr || !active->isVisible()) && QApplication::activeModalWidget() == nullptr &&
+                    isVisible() && !isMinimized()) {
+                    activateWindow();
+                }
+            });
+        }
+    }
     // The window's tool tips (and the parts list's) are shown only while "HINT" is on.
     if (event->type() == QEvent::ToolTip && !hintsEnabled_) {
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -118,6 +118,7 @@ TEST_F(CircuitPrintout, PreviewOnTheScreenShowsTheWiresTheBoardShows) {
     AddWires(board);
     // A small printout: the wires are thinner than a pixel on the preview's paper.
     board.Print.PrintSize = 150;
+    board.Print.PrinterIndex = 0;  // "Laser"
     const QSize control(2000, 1500);
     QImage preview;
     TBoardPrintPlacement placement;
