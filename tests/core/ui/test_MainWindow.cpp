@@ -688,6 +688,16 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
                         return patterns.size() >= 4 && TFP_Element::PaintCount() >= paints + 4;
                     }, 30000);
          }},
+        // The PI loop's actual value runs up to the set point 5 and stays there; the pointer shows it.
+        {"PI-Regelkreis.prj",
+         [](TPlatine& board) {
+             TBTPT1* plant = LastOf<TBTPT1>(board);
+             TBTZeiger* meter = LastOf<TBTZeiger>(board);
+             return plant != nullptr && meter != nullptr && SpinUntil([&] {
+                        const double y = double(plant->Outputs[0]->Value);
+                        return std::fabs(y - 5.0) < 0.1 && std::fabs(double(meter->GetInputValue(0)) - y) < 0.2;
+                    }, 60000);
+         }},
         // The actual value settles at the slider's 50; the recorder draws it and the set point.
         {"PID-Regelkreis.prj",
          [](TPlatine& board) {
