@@ -30,6 +30,7 @@
 #include "core/model/Globals.h"
 #include "core/stream/IniFile.h"
 #include "core/files/ProjectFile.h"
+#include "core/files/SettingsPlace.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
@@ -1185,8 +1186,7 @@ std::string TFrontplatte::SettingsFilter() {
 
 std::string TFrontplatte::DefaultSettingsFileName(const std::string& projectFile) {
     if (projectFile.empty()) return ProgramFolder + "UNSAVED_Default.set";
-    const std::string folder = projectfile::FileDir(projectFile);
-    return (folder.empty() ? std::string() : folder + "/") + TDesign::FileTitleUpper(projectFile) + "_Default.set";
+    return ProjectSettingsFolder(projectFile) + TDesign::FileTitleUpper(projectFile) + "_Default.set";
 }
 
 void TFrontplatte::WriteWindowSettings(TIniFile& ini) {

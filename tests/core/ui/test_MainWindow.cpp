@@ -646,6 +646,10 @@ bool RecorderDraws(TPlatine& board, int channel, double settled, double toleranc
 
 TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
     QTemporaryDir program;
+    // The user's settings folder of this test.
+    QTemporaryDir user;
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", user.path().toLocal8Bit());
     auto form = StartForm(Path(program, kProductExecutableName));
     ShowWithLibraries(*form);
     std::string error;
@@ -732,6 +736,20 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
     }
     form->Projects().NewProject();
     form->close();
+    // The examples' folder holds the examples alone; their settings went to the user's folder.
+    QStringList shipped;
+    for (const std::string& name : ExampleProjectNames()) shipped << FromCp1252(name);
+    shipped.sort();
+    QStringList present = QDir(FromCp1252(Path(program, "Beispiele"))).entryList(QDir::Files, QDir::Name);
+    present.sort();
+    EXPECT_EQ(present, shipped);
+    EXPECT_TRUE(QFile::exists(user.path() + QStringLiteral("/NEMRIX/Beispiele/SCHALTER UND LED_Default.set")))
+        << QDir(user.path() + QStringLiteral("/NEMRIX/Beispiele")).entryList().join(QStringLiteral(", ")).toStdString();
+    if (savedConfig.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    }
 }
 
 TEST_F(MainWindowTest, PaletteShowsGroupsThatHoldComponentsAndModbusHasItsOwn) {
