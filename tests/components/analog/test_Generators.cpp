@@ -101,6 +101,11 @@ TEST_F(GeneratorTest, SignalGeneratorPinsFromTheTopCarryTheirWaves) {
     };
     const int stepsBefore[] = {1, 1, 1, 2, 1, 1};
     for (int p = 0; p < 5; ++p) EXPECT_EQ(pins[static_cast<std::size_t>(p)]->PinLabel, labels[p]);
+    // The ramp generator likewise: "Y", "T", "RUN" from the top.
+    const auto ramp = NewObject<TBTRampenGenerator>();
+    std::vector<std::string> rampLabels;
+    for (const TBauteilPin* pin : OutputsFromTop(*ramp)) rampLabels.push_back(pin->PinLabel);
+    EXPECT_EQ(rampLabels, (std::vector<std::string>{"Y", "T", "RUN"}));
     h.Start();
     for (std::size_t row = 0; row < std::size(rows); ++row) {
         StepMs(h, 125 * stepsBefore[row]);
@@ -108,11 +113,6 @@ TEST_F(GeneratorTest, SignalGeneratorPinsFromTheTopCarryTheirWaves) {
             EXPECT_NEAR(static_cast<double>(pins[p]->Value), rows[row][p], 1e-9) << labels[p] << " row " << row;
         }
     }
-    // The ramp generator likewise: "Y", "T", "RUN" from the top.
-    auto& ramp = h.Add<TBTRampenGenerator>();
-    std::vector<std::string> rampLabels;
-    for (const TBauteilPin* pin : OutputsFromTop(ramp)) rampLabels.push_back(pin->PinLabel);
-    EXPECT_EQ(rampLabels, (std::vector<std::string>{"Y", "T", "RUN"}));
 }
 
 TEST_F(GeneratorTest, SignalGeneratorLowestFrequencyForZeroNegativeAndUnconnected) {
