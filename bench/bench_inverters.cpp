@@ -17,6 +17,7 @@
 #include "BenchBoard.h"
 #include "components/digital/BT_Inverter.h"
 #include "core/board/Schaltung.h"
+#include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
 
 using namespace nemrix;
@@ -54,6 +55,7 @@ std::unique_ptr<TPlatine> BuildInverterGrid(int rows) {
 
 void BM_InverterGrid(benchmark::State& state) {
     auto board = BuildInverterGrid(static_cast<int>(state.range(0)));
+    const TPinsLeftToReaders run;  // as the run control steps
     for (auto _ : state) Step(*board);
     ReportEvaluations(state, board->Components.size() - 1);  // the inverters
 }

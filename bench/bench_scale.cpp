@@ -49,6 +49,7 @@ void Report(benchmark::State& state, std::size_t evaluations) {
 
 void BM_ScaleStepNandGrid(benchmark::State& state) {
     auto board = BuildNandGrid(SideFor(state.range(0)));
+    const TPinsLeftToReaders run;  // as the run control steps
     for (auto _ : state) Step(*board);
     Report(state, board->Components.size());
 }
@@ -56,6 +57,7 @@ BENCHMARK(BM_ScaleStepNandGrid)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMic
 
 void BM_ScaleStepAddGrid(benchmark::State& state) {
     auto board = nemrix::bench::BuildGateGrid<TBTAdd, nemrix::bench::TBenchClock>(SideFor(state.range(0)));
+    const TPinsLeftToReaders run;
     for (auto _ : state) Step(*board);
     Report(state, board->Components.size());
 }

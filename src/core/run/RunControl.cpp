@@ -8,6 +8,7 @@
 #include "core/stream/Codepage.h"
 #include "core/model/GrundBT.h"
 #include "core/stream/IniFile.h"
+#include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
 #include "core/text/PinValueText.h"
 #include "core/run/RetainedStates.h"
@@ -310,6 +311,7 @@ void TRunControl::FastSlice() {
     }
     if (stepDepth_ > 0) return;  // a driver's wait processes messages inside a step
     const TValueScope<int> inStep(stepDepth_, stepDepth_ + 1);
+    const TPinsLeftToReaders leftToReaders;  // the display refresh and the hints bring them up to date
     try {
         do {
             Step(*root_);
@@ -329,6 +331,7 @@ void TRunControl::SimTimerTick() {
         if (running_ && !FastMode() && !failed_ && stepDepth_ == 0) {
             {
                 const TValueScope<int> inStep(stepDepth_, stepDepth_ + 1);
+                const TPinsLeftToReaders leftToReaders;
                 Step(*root_);
             }
             for (int i = 0; i < kSlowPasses; ++i) ProcessMessages();
