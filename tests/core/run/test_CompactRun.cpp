@@ -51,6 +51,7 @@
 #include "frontpanel/elements/RegisterElements.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
+#include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
 
 namespace nemrix {
