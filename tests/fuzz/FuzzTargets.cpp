@@ -24,6 +24,7 @@
 #include "core/stream/IniFile.h"
 #include "core/files/ProjectFile.h"
 #include "core/board/Schaltung.h"
+#include "core/run/RetainedStates.h"
 #include "frontpanel/elements/BT_NumEingabe.h"
 #include "frontpanel/elements/BT_Schalter.h"
 #include "frontpanel/instruments/YtRecording.h"
@@ -196,6 +197,39 @@ void Place(TPlatine& board, int x, int y) {
     board.ReadObjects(&in, reader, 45);
 }
 
+// Every component class the palette's libraries hold, each once, onto the board as the palette
+// brings them (so every element kind gets its element).
+void PlaceEveryComponent(TPlatine& board) {
+    TPlatine source;
+    int placed = 0;
+    for (const TLibraryFileInfo& file : PlanComponentLibraries()) {
+        for (const std::string& name : file.ClassNames) {
+            const TClassInfo* cls = GetClass(name);
+            if (cls == nullptr || !cls->CanCreate()) continue;
+            std::unique_ptr<TPersistent> object = cls->Create();
+            if (dynamic_cast<TBauteil*>(object.get()) == nullptr) continue;
+            std::unique_ptr<TBauteil> component(static_cast<TBauteil*>(object.release()));
+            const int x = 1000 + (placed % 20) * 1400;
+            const int y = 1000 + (placed / 20) * 1600;
+            component->MoveBy(x - component->X, y - component->Y);
+            source.AppendObject(std::move(component));
+            ++placed;
+        }
+    }
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        TWriter writer(&out);
+        source.WriteObjects(&out, writer, false);
+        writer.FlushBuffer();
+    }
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TReader reader(&in);
+    board.ReadObjects(&in, reader, 45);
+}
+
 }  // namespace
 
 int ProjectReader(const uint8_t* data, size_t size) {
@@ -323,17 +357,58 @@ int WebLinkRequests(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int ComponentStates(const uint8_t* data, size_t size) {
+    TWorld& w = World();
+    TPlatine& board = w.form->MainBoard();
+    if (board.Objects.size() < 100) {  // other targets may have cleared the project
+        w.form->Projects().NewProject();
+        PlaceEveryComponent(board);
+    }
+    const std::string name = w.Put("FUZZ.SET", data, size);
+    {
+        TIniFile ini(name, false);
+        LoadStates(board, ini);
+    }
+    TIniFile again(w.folder + "AGAIN.SET", false);
+    SaveStates(board, again);
+    ReadHardwareSettings(board, name);
+    return 0;
+}
+
+void PrepareWorld() { World(); }
+
+namespace {
+
+const struct {
+    const char* name;
+    TTarget target;
+} kTargets[] = {
+    {"project", ProjectReader},   {"ini", IniReader},
+    {"library", LibraryReader},   {"recorder", RecorderReader},
+    {"companion", CompanionRequests}, {"weblink", WebLinkRequests},
+    {"states", ComponentStates},  {"snmp", SnmpAnswers},
+    {"netavr", NetAvrReplies},    {"midi", MidiInput},
+    {"meters", MeterAnswers},     {"modules", ModuleAnswers},
+    {"intelhex", IntelHexImages}, {"update", UpdateListing},
+    {"modbus", ModbusAnswers},    {"tcppacket", TcpPackets},
+    {"exchange", ExchangeFrames}, {"timeswitch", TimeSwitchTexts},
+    {"sample", SampleFiles},      {"memory", MemoryFiles},
+};
+
+}  // namespace
+
 TTarget TargetNamed(const std::string& name) {
-    if (name == "project") return ProjectReader;
-    if (name == "ini") return IniReader;
-    if (name == "library") return LibraryReader;
-    if (name == "recorder") return RecorderReader;
-    if (name == "companion") return CompanionRequests;
-    if (name == "weblink") return WebLinkRequests;
+    for (const auto& t : kTargets) {
+        if (name == t.name) return t.target;
+    }
     return nullptr;
 }
 
-std::vector<std::string> TargetNames() { return {"project", "ini", "library", "recorder", "companion", "weblink"}; }
+std::vector<std::string> TargetNames() {
+    std::vector<std::string> names;
+    for (const auto& t : kTargets) names.push_back(t.name);
+    return names;
+}
 
 bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
     TWorld& w = World();
@@ -355,6 +430,26 @@ bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
         }
     }
     if (!files.SaveProject(project + "Makro.mak").Ok) return false;
+    // A project with every component and element kind, and its components' state file.
+    files.NewProject();
+    PlaceEveryComponent(w.form->MainBoard());
+    if (!files.SaveProject(project + "every-component.prj").Ok) return false;
+    {
+        const std::string states = folder + "/states/";
+        QDir().mkpath(FromCp1252(states));
+        TIniFile ini(states + "every-component.set", false);
+        SaveStates(w.form->MainBoard(), ini);
+        ini.UpdateFile();
+        int counter = 1;
+        TIniFile hardware(states + "hardware.ini", false);
+        WriteHardwareIni(w.form->MainBoard(), hardware, counter);
+        hardware.UpdateFile();
+    }
+    files.NewProject();
+    for (const std::string& example : examples) {
+        files.NewProject();
+        files.OpenProject(project + example, true);
+    }
     files.SetPackagedMode(true);
     const bool packaged = files.SaveProject(project + "comp.mod").Ok;
     files.SetPackagedMode(false);
@@ -475,7 +570,7 @@ bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
     for (const auto& l : links) {
         if (!put(weblink + l.name, l.bytes)) return false;
     }
-    return true;
+    return WritePeerSeeds(folder, errorText);
 }
 
 }  // namespace nemrix::fuzz
