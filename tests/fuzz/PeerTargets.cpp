@@ -116,16 +116,17 @@ int NetAvrReplies(const uint8_t* data, size_t size) {
     TNetAVRPort* ports[] = {&box->AnalogPort(), &box->OutputPort(), &box->InputPort()};
     for (TNetAVRPort* port : ports) port->BeginService();
     std::string line;
-    int served = 0;
+    size_t taken = 0;
     while (TakeNetAvrLine(pending, line)) {
         NetAvrInteger(line);
-        TNetAVRPort& port = *ports[served % 3];
+        // The ports take the lines in turn, each as the reply to its next command.
+        TNetAVRPort& port = *ports[taken++ % 3];
         std::string command;
         if (!port.NextCommand(command)) {
             port.BeginService();
             port.NextCommand(command);
         }
-        if (!port.TakeReply(line)) ++served;
+        if (!port.TakeReply(line)) port.BeginService();
         if (pending.isEmpty()) break;
     }
     return 0;
