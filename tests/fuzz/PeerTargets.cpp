@@ -380,8 +380,6 @@ bool PutSeed(const std::string& folder, const std::string& name, const QByteArra
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
 }
 
-QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
-
 QByteArray Bytes(const std::vector<uint8_t>& v) {
     return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
 }
