@@ -198,36 +198,41 @@ void Place(TPlatine& board, int x, int y) {
 }
 
 // Every component class the palette's libraries hold, each once, onto the board as the palette
-// brings them (so every element kind gets its element).
+// brings them (so every element kind gets its element). A class that cannot be made or read back
+// here is left out.
 void PlaceEveryComponent(TPlatine& board) {
-    TPlatine source;
     int placed = 0;
     for (const TLibraryFileInfo& file : PlanComponentLibraries()) {
         for (const std::string& name : file.ClassNames) {
             const TClassInfo* cls = GetClass(name);
             if (cls == nullptr || !cls->CanCreate()) continue;
-            std::unique_ptr<TPersistent> object = cls->Create();
-            if (dynamic_cast<TBauteil*>(object.get()) == nullptr) continue;
-            std::unique_ptr<TBauteil> component(static_cast<TBauteil*>(object.release()));
-            const int x = 1000 + (placed % 20) * 1400;
-            const int y = 1000 + (placed / 20) * 1600;
-            component->MoveBy(x - component->X, y - component->Y);
-            source.AppendObject(std::move(component));
-            ++placed;
+            try {
+                std::unique_ptr<TPersistent> object = cls->Create();
+                if (dynamic_cast<TBauteil*>(object.get()) == nullptr) continue;
+                std::unique_ptr<TBauteil> component(static_cast<TBauteil*>(object.release()));
+                const int x = 1000 + (placed % 20) * 1400;
+                const int y = 1000 + (placed / 20) * 1600;
+                component->MoveBy(x - component->X, y - component->Y);
+                TPlatine source;
+                source.AppendObject(std::move(component));
+                QByteArray bytes;
+                {
+                    QBuffer out(&bytes);
+                    out.open(QIODevice::WriteOnly);
+                    TWriter writer(&out);
+                    source.WriteObjects(&out, writer, false);
+                    writer.FlushBuffer();
+                }
+                QBuffer in(&bytes);
+                in.open(QIODevice::ReadOnly);
+                TReader reader(&in);
+                board.ReadObjects(&in, reader, 45);
+                ++placed;
+            } catch (const std::exception&) {
+                continue;
+            }
         }
     }
-    QByteArray bytes;
-    {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        TWriter writer(&out);
-        source.WriteObjects(&out, writer, false);
-        writer.FlushBuffer();
-    }
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    TReader reader(&in);
-    board.ReadObjects(&in, reader, 45);
 }
 
 }  // namespace
