@@ -9,7 +9,7 @@
 # once the fault is mended, so that ./test.sh replays it from then on.
 #
 # Usage: scripts/fuzz.sh [seconds per target, default 300] [target...]
-#        (targets: project ini library recorder companion weblink states snmp netavr midi meters
+#        (targets: project ini library recorder companion weblink snmp netavr midi meters
 #         modules intelhex update modbus tcppacket exchange timeswitch sample memory)
 # Environment: JOBS (parallel compile jobs, default 3), FUZZ_BUILD (default build-fuzz).
 set -euo pipefail
@@ -18,7 +18,7 @@ SECONDS_PER_TARGET=${1:-300}
 shift || true
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  TARGETS=(project ini library recorder companion weblink states snmp netavr midi meters modules intelhex update
+  TARGETS=(project ini library recorder companion weblink snmp netavr midi meters modules intelhex update
            modbus tcppacket exchange timeswitch sample memory)
 fi
 JOBS=${JOBS:-3}

@@ -15,7 +15,7 @@
 #              its parts and its limits) against loopback peers
 #   exchange:  the data exchange between programs (frames, endpoints, a second program) and the
 #              window messages to a receiver on a thread of its own
-#   readers:   the fuzz targets' corpus replay (project, INI, library, recorder and state files,
+#   readers:   the fuzz targets' corpus replay (project, INI, library and recorder files,
 #              the companion's requests, the web link, the peers' and devices' answers, program
 #              images, the update listing, sample and memory files)               (address only)
 #   userlib:   the user-library component with test libraries that fill names and text buffers to

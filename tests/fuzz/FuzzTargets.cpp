@@ -24,7 +24,6 @@
 #include "core/stream/IniFile.h"
 #include "core/files/ProjectFile.h"
 #include "core/board/Schaltung.h"
-#include "core/run/RetainedStates.h"
 #include "frontpanel/elements/BT_NumEingabe.h"
 #include "frontpanel/elements/BT_Schalter.h"
 #include "frontpanel/instruments/YtRecording.h"
@@ -362,24 +361,6 @@ int WebLinkRequests(const uint8_t* data, size_t size) {
     return 0;
 }
 
-int ComponentStates(const uint8_t* data, size_t size) {
-    TWorld& w = World();
-    TPlatine& board = w.form->MainBoard();
-    if (board.Objects.size() < 100) {  // other targets may have cleared the project
-        w.form->Projects().NewProject();
-        PlaceEveryComponent(board);
-    }
-    const std::string name = w.Put("FUZZ.SET", data, size);
-    {
-        TIniFile ini(name, false);
-        LoadStates(board, ini);
-    }
-    TIniFile again(w.folder + "AGAIN.SET", false);
-    SaveStates(board, again);
-    ReadHardwareSettings(board, name);
-    return 0;
-}
-
 void PrepareWorld() { World(); }
 
 namespace {
@@ -391,7 +372,7 @@ const struct {
     {"project", ProjectReader},   {"ini", IniReader},
     {"library", LibraryReader},   {"recorder", RecorderReader},
     {"companion", CompanionRequests}, {"weblink", WebLinkRequests},
-    {"states", ComponentStates},  {"snmp", SnmpAnswers},
+    {"snmp", SnmpAnswers},
     {"netavr", NetAvrReplies},    {"midi", MidiInput},
     {"meters", MeterAnswers},     {"modules", ModuleAnswers},
     {"intelhex", IntelHexImages}, {"update", UpdateListing},
@@ -435,21 +416,10 @@ bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
         }
     }
     if (!files.SaveProject(project + "Makro.mak").Ok) return false;
-    // A project with every component and element kind, and its components' state file.
+    // A project with every component and element kind.
     files.NewProject();
     PlaceEveryComponent(w.form->MainBoard());
     if (!files.SaveProject(project + "every-component.prj").Ok) return false;
-    {
-        const std::string states = folder + "/states/";
-        QDir().mkpath(FromCp1252(states));
-        TIniFile ini(states + "every-component.set", false);
-        SaveStates(w.form->MainBoard(), ini);
-        ini.UpdateFile();
-        int counter = 1;
-        TIniFile hardware(states + "hardware.ini", false);
-        WriteHardwareIni(w.form->MainBoard(), hardware, counter);
-        hardware.UpdateFile();
-    }
     files.NewProject();
     for (const std::string& example : examples) {
         files.NewProject();

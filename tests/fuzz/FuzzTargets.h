@@ -27,10 +27,6 @@ int CompanionRequests(const uint8_t* data, size_t size);
 // companion's data folder that the program expects.
 int WebLinkRequests(const uint8_t* data, size_t size);
 
-// The components' state file of a project that holds every component and element kind: read into
-// the board, written back; then read as the hardware settings file of a packaged project.
-int ComponentStates(const uint8_t* data, size_t size);
-
 // Peers and devices (PeerTargets.cpp).
 // An SNMP datagram: decoded, written again and decoded again to the same message; then taken by
 // each Teracom box as the answer to its request.

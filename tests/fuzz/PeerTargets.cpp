@@ -16,7 +16,6 @@
 #include "common/CircuitHarness.h"
 #include "components/digital/MemoryCommon.h"
 #include "components/system/BT_Sampler.h"
-#include "core/run/RetainedStates.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/ui/IUpdater.h"
@@ -431,6 +430,7 @@ bool WritePeerSeeds(const std::string& root, std::string* errorText) {
 
     // The TCP I/O box: replies to the analog, output and input commands.
     put("netavr", "replies", "512\r\n1023\n0\r\n7\r\nACK\r\n1\n0\n1\n1\n");
+    put("netavr", "odd-replies", "-0\r\n+1\n2147483648\n\n\r\n 5\nabc");
 
     // MIDI: a note on and off, controller, program change, pressure, pitch wheel, system messages.
     put("midi", "messages", QByteArray::fromHex("00" "903C64" "803C00" "B00740" "C005" "D020" "E00040" "A03C10"
@@ -459,11 +459,13 @@ bool WritePeerSeeds(const std::string& root, std::string* errorText) {
     put("intelhex", "image", QByteArray(1, 2) + ":10010000214601360121470136007EFE09D2190140\r\n"
                                                ":100110002146017e17c20001ff5f16002148011928\n"
                                                ":00000001FF\r\n");
+    put("intelhex", "end-only", QByteArray(1, 0) + ":00000001FF\n:0100000000FF\n");
 
     // The update listing as a DOS-style server lists the folder.
     put("update", "listing", QByteArray("06-18-24  10:42AM       <DIR>          old\r\n"
                                         "06-18-24  10:42AM             12345678 ") + kUpdateFileName +
                                  "\r\n01-02-03  01:02PM                    1 readme.txt\r\n");
+    put("update", "short-line", QByteArray("12-31-99 ") + kUpdateFileName + "\n");
 
     // Modbus: read answers of each function (function index, channels, answer PDU), TCP frames.
     {
@@ -484,6 +486,7 @@ bool WritePeerSeeds(const std::string& root, std::string* errorText) {
             packets += QByteArray(reinterpret_cast<const char*>(p.data()), kTcpPacketSize);
         }
         put("tcppacket", "packets", packets);
+        put("tcppacket", "part-packet", packets.left(kTcpPacketSize + 5));
     }
 
     // Data exchange: connect, advise, data, poke and end.
@@ -494,6 +497,7 @@ bool WritePeerSeeds(const std::string& root, std::string* errorText) {
             frames += platform::EncodeDdeFrame(f);
         }
         put("exchange", "conversation", frames);
+        put("exchange", "cut-frame", frames.left(frames.size() - 3));
     }
 
     // Time switches: the web text and, after a NUL, a settings file as the switches write it.
