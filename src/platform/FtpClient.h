@@ -83,8 +83,10 @@ public:
     bool BeginDownload(const QString& remoteName, const QString& localPath, Progress progress, Finished finished);
     bool Downloading() const { return worker_.joinable(); }
     // Asks a running download or listing to stop; a download ends soon after with
-    // finished(false, ""), a listing fails. Thread-safe.
+    // finished(false, ""), a listing fails (and so does every later one until ResetAbort() or
+    // Disconnect()). Thread-safe.
     void Abort();
+    void ResetAbort() { cancel_ = false; }
     // Joins the download thread (Abort() first to end it early). finished of a download that ends
     // here is not called any more.
     void Wait();

@@ -251,6 +251,7 @@ bool TIUpdater::RunOffGuiThread(const std::function<void()>& work) {
         });
     }
     searching_ = true;
+    ftp_.ResetAbort();  // a cancelled download before does not stop this search
     std::thread worker([&] {
         work();
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
