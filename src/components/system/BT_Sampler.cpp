@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "components/system/FileCommon.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -67,17 +68,29 @@ void TBTSampler::SimStop() {
     if (file_.isOpen()) file_.close();
 }
 
+void TBTSampler::ListOutsideActions(TOutsideActions& actions) const {
+    if (!RecordToFile) return;
+    ListFileWrite(actions, LocalFilePath(SampleFileName));
+    ListFileRead(actions, ResolveDataFile(LocalFilePath(SampleFileName)));
+}
+
 void TBTSampler::CopyOut() {
+    // Only inside the folder the name gives, and outside the data folder only while allowed.
+    std::string error;
+    const std::string target = ConfinedWritePath(SampleFileName, &error);
+    CopyOutError = error;
+    if (target.empty() || !MayWriteFile(target)) return;
     QFile working(FromCp1252(workingFile_));
     if (!working.open(QIODevice::ReadOnly)) return;
     const QByteArray data = working.readAll();
-    platform::SafeSaveFile::SaveBytes(FromCp1252(LocalFilePath(SampleFileName)), data.constData(), data.size());
+    platform::SafeSaveFile::SaveBytes(FromCp1252(target), data.constData(), data.size());
 }
 
 void TBTSampler::CopyIn() {
     SampleFileName = ResolveDataFile(LocalFilePath(SampleFileName));
     QFile working(FromCp1252(workingFile_));
     if (!working.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    if (!MayReadFile(SampleFileName)) return;
     QFile sample(FromCp1252(SampleFileName));
     if (!sample.open(QIODevice::ReadOnly)) return;
     char buffer[65536];

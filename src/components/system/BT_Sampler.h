@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/model/OutsideActions.h"
 #include "core/model/GrundBT.h"
 
 namespace nemrix {
@@ -35,6 +36,9 @@ public:
     bool LoopPlayback = true;
     bool RecordToFile = false;
     std::string SampleFileName;
+    // Why the last copy into the sample file was refused (its name leaves its folder); empty
+    // after a copy that was not.
+    std::string CopyOutError;
 
     bool LastRun = false;
     bool Active = false;
@@ -56,7 +60,7 @@ public:
     void Calculate() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const override;
+    std::string GetTypeName() const;
     std::string GetHintText() override;
     void Paint(QPainter* canvas) override;
     // After the base record: channel count, sample period, record to file, loop playback, sample
@@ -64,6 +68,8 @@ public:
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
     int EditProperties() override;
+    // The sample file it writes and reads when recording to a file.
+    void ListOutsideActions(TOutsideActions& actions) const;
 
 private:
     void DriveState();
