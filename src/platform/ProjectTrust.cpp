@@ -11,18 +11,18 @@ namespace nemrix::platform {
 
 namespace {
 
-constexpr qint64 kMaxStoreSize = 4 * 1024 * 1024;  // far above any real list; a larger file is ignored
-constexpr qsizetype kHashLength = 64;
+constexpr qint64 kMaxTrustStoreSize = 4 * 1024 * 1024;  // far above any real list; a larger file is ignored
+constexpr qsizetype kTrustHashLength = 64;
 
-QString Local(const std::string& path) { return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())); }
-std::string FromLocal(const QString& path) { return path.toLocal8Bit().toStdString(); }
+QString TrustLocalPath(const std::string& path) { return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())); }
+std::string TrustFromLocalPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
-bool IsHexHash(const QByteArray& text) {
-    if (text.size() != kHashLength) return false;
+bool IsTrustHash(const QByteArray& text) {
+    if (text.size() != kTrustHashLength) return false;
     return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-ProjectTrust& Current() {
+ProjectTrust& CurrentTrust() {
     static ProjectTrust trust;
     return trust;
 }
@@ -33,23 +33,23 @@ ProjectTrust::ProjectTrust(std::string storeFile) : storeFile_(std::move(storeFi
 
 std::string ProjectTrust::CanonicalPath(const std::string& file) {
     if (file.empty()) return {};
-    const QFileInfo info(Local(file));
+    const QFileInfo info(TrustLocalPath(file));
     const QString canonical = info.canonicalFilePath();
-    return FromLocal(canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical);
+    return TrustFromLocalPath(canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical);
 }
 
 std::vector<ProjectTrust::Entry> ProjectTrust::Read() const {
     if (storeFile_.empty()) return memory_;
     std::vector<Entry> entries;
-    QFile file(Local(storeFile_));
-    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxStoreSize) {
+    QFile file(TrustLocalPath(storeFile_));
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kMaxTrustStoreSize) {
         for (const QByteArray& line : file.readAll().split('\n')) {
             // "<hash> <A|R> <path>"; anything else is skipped.
-            if (line.size() < kHashLength + 4 || line.at(kHashLength) != ' ' || line.at(kHashLength + 2) != ' ') continue;
-            const QByteArray hash = line.left(kHashLength);
-            const char mark = line.at(kHashLength + 1);
-            if (!IsHexHash(hash) || (mark != 'A' && mark != 'R')) continue;
-            const std::string path = line.mid(kHashLength + 3).toStdString();
+            if (line.size() < kTrustHashLength + 4 || line.at(kTrustHashLength) != ' ' || line.at(kTrustHashLength + 2) != ' ') continue;
+            const QByteArray hash = line.left(kTrustHashLength);
+            const char mark = line.at(kTrustHashLength + 1);
+            if (!IsTrustHash(hash) || (mark != 'A' && mark != 'R')) continue;
+            const std::string path = line.mid(kTrustHashLength + 3).toStdString();
             // One decision per file: a later line replaces an earlier one.
             std::erase_if(entries, [&](const Entry& e) { return e.path == path; });
             entries.push_back({hash.toStdString(), mark == 'A' ? Decision::Allowed : Decision::Refused, path});
@@ -76,7 +76,7 @@ bool ProjectTrust::Write(const std::vector<Entry>& entries) {
         bytes += QByteArray::fromStdString(entry.hash) + ' ' + (entry.decision == Decision::Allowed ? 'A' : 'R') + ' ' +
                  QByteArray::fromStdString(entry.path) + '\n';
     }
-    const QString target = Local(storeFile_);
+    const QString target = TrustLocalPath(storeFile_);
     QDir().mkpath(QFileInfo(target).absolutePath());
     SafeSaveFile save(target);
     if (!save.Open()) {
@@ -132,8 +132,8 @@ std::vector<ProjectTrust::Entry> ProjectTrust::Entries() const {
     return entries;
 }
 
-ProjectTrust& ProjectTrusts() { return Current(); }
+ProjectTrust& ProjectTrusts() { return CurrentTrust(); }
 
-void SetProjectTrusts(ProjectTrust trust) { Current() = std::move(trust); }
+void SetProjectTrusts(ProjectTrust trust) { CurrentTrust() = std::move(trust); }
 
 }  // namespace nemrix::platform

@@ -80,7 +80,8 @@ void TBTEXE::ListOutsideActions(TOutsideActions& actions) const {
     if (!Parameters.empty()) command += " " + Parameters;
     if (!Action.empty()) command += " [" + Action + "]";
     TOutsideAction action;
-    action.Key = "EXE\x1F" + Action + "\x1F" + File + "\x1F" + Parameters;
+    // The file as a stored record reads back (the same again for one read already).
+    action.Key = "EXE\x1F" + Action + "\x1F" + ResolveDataFile(LocalFilePath(File)) + "\x1F" + Parameters;
     action.German = "startet " + command;
     action.English = "starts " + command;
     action.French = "lance " + command;

@@ -18,10 +18,10 @@ namespace nemrix {
 
 namespace {
 
-QString Cleaned(const std::string& path) { return QDir::cleanPath(FromCp1252(path)); }
+QString CleanedFilePath(const std::string& path) { return QDir::cleanPath(FromCp1252(path)); }
 
 // path equals folder or lies below it (both cleaned, absolute).
-bool Within(const QString& path, const QString& folder) {
+bool PathWithin(const QString& path, const QString& folder) {
     if (folder.isEmpty()) return false;
     const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     return path == folder || path.startsWith(base);
@@ -29,7 +29,7 @@ bool Within(const QString& path, const QString& folder) {
 
 // The canonical form of a folder that may not exist yet: its deepest existing ancestor made
 // canonical, the rest appended.
-QString CanonicalFolder(const QString& folder) {
+QString RealFolderPath(const QString& folder) {
     QString existing = folder;
     QString rest;
     while (!existing.isEmpty() && !QFileInfo(existing).exists()) {
@@ -42,7 +42,7 @@ QString CanonicalFolder(const QString& folder) {
     return canonical.isEmpty() ? folder : QDir::cleanPath(canonical + rest);
 }
 
-bool HasParentPart(const std::string& name) {
+bool HasParentFolderPart(const std::string& name) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
     std::size_t start = 0;
@@ -58,12 +58,12 @@ bool HasParentPart(const std::string& name) {
 }  // namespace
 
 bool InDataFolder(const std::string& path) {
-    const QString cleaned = Cleaned(path);
-    return Within(cleaned, Cleaned(DataWriteFolder())) || Within(cleaned, Cleaned(ProgramFolder + "Data/"));
+    const QString cleaned = CleanedFilePath(path);
+    return PathWithin(cleaned, CleanedFilePath(DataWriteFolder())) || PathWithin(cleaned, CleanedFilePath(ProgramFolder + "Data/"));
 }
 
 bool InReadPlace(const std::string& path) {
-    return InDataFolder(path) || (!ProjectFolder.empty() && Within(Cleaned(path), Cleaned(ProjectFolder)));
+    return InDataFolder(path) || (!ProjectFolder.empty() && PathWithin(CleanedFilePath(path), CleanedFilePath(ProjectFolder)));
 }
 
 bool MayWriteFile(const std::string& path) { return OutsideActionsAllowed() || InDataFolder(path); }
@@ -75,22 +75,22 @@ std::string ConfinedWritePath(const std::string& storedName, std::string* error)
         return std::string();
     };
     if (storedName.empty()) return fail("kein Dateiname", "no file name", "pas de nom de fichier");
-    if (HasParentPart(storedName)) {
+    if (HasParentFolderPart(storedName)) {
         return fail("\"..\" im Dateinamen verl\xE4sst den Ordner", "\"..\" in the file name leaves the folder",
                     "\"..\" dans le nom de fichier quitte le dossier");
     }
-    const QString path = Cleaned(LocalFilePath(storedName));
+    const QString path = CleanedFilePath(LocalFilePath(storedName));
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0 || slash == path.size() - 1) return fail("kein Dateiname", "no file name", "pas de nom de fichier");
     const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
     // The folder's real place stays inside the data folder it names, or inside itself.
     QString root = folder;
     for (const std::string& data : {DataWriteFolder(), ProgramFolder + "Data/"}) {
-        if (Within(path, Cleaned(data))) root = Cleaned(data);
+        if (PathWithin(path, CleanedFilePath(data))) root = CleanedFilePath(data);
     }
-    const QString realFolder = CanonicalFolder(folder);
-    const QString realRoot = CanonicalFolder(root);
-    if (!Within(realFolder, realRoot)) {
+    const QString realFolder = RealFolderPath(folder);
+    const QString realRoot = RealFolderPath(root);
+    if (!PathWithin(realFolder, realRoot)) {
         return fail("ein symbolischer Link f\xFChrt aus dem Ordner", "a symbolic link leads out of the folder",
                     "un lien symbolique sort du dossier");
     }
@@ -105,7 +105,7 @@ std::string RealWritePath(const std::string& confinedPath) {
     const QString path = FromCp1252(confinedPath);
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    const QString real = CanonicalFolder(folder);
+    const QString real = RealFolderPath(folder);
     return ToCp1252((real.endsWith(QLatin1Char('/')) ? real : real + QLatin1Char('/')) + path.mid(slash + 1));
 }
 

@@ -396,11 +396,19 @@ void TProjectFiles::NewProject() {
 
 // ---- trust
 
-bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) {
-    // Paths the project names count from its folder, as they will once it is open.
+namespace {
+
+// The project folder a file gives (paths a project names count from there once it is open).
+std::string FolderOfProject(const std::string& fileName) {
     std::string folder = projectfile::FileDir(fileName);
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    TValueScope<std::string> projectFolder(ProjectFolder, folder);
+    return folder;
+}
+
+}  // namespace
+
+bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) {
+    TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(fileName));
     const TOutsideActions actions = CollectOutsideActions(*project.MainBoard);
     const std::string hash = OutsideActionsHash(*project.MainBoard, actions);
     platform::ProjectTrust& trust = platform::ProjectTrusts();
@@ -435,6 +443,7 @@ bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) 
 }
 
 void TProjectFiles::RecordTrust(TPlatine& board, const std::string& fileName) {
+    TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(fileName));
     const TOutsideActions actions = CollectOutsideActions(board);
     if (!NeedsDecision(actions)) return;
     const std::string file = FromCp1252(fileName).toLocal8Bit().toStdString();

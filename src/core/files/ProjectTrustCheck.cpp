@@ -13,10 +13,10 @@ namespace nemrix {
 
 namespace {
 
-void Collect(TPlatine& board, TOutsideActions& actions) {
+void CollectBoardActions(TPlatine& board, TOutsideActions& actions) {
     for (const auto& object : board.Objects) {
         if (auto* macro = dynamic_cast<TMakro*>(object.get())) {
-            if (macro->InnerBoard() != nullptr) Collect(*macro->InnerBoard(), actions);
+            if (macro->InnerBoard() != nullptr) CollectBoardActions(*macro->InnerBoard(), actions);
             continue;
         }
         ListOutsideActionsOf(*object, actions);
@@ -27,7 +27,7 @@ void Collect(TPlatine& board, TOutsideActions& actions) {
 
 TOutsideActions CollectOutsideActions(TPlatine& board) {
     TOutsideActions actions;
-    Collect(board, actions);
+    CollectBoardActions(board, actions);
     return actions;
 }
 

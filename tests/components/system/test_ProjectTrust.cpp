@@ -40,8 +40,8 @@ namespace {
 
 using test::TTestSource;
 
-constexpr long double kHigh = 5.0L;
-constexpr long double kLow = 0.0L;
+constexpr long double kTrustHigh = 5.0L;
+constexpr long double kTrustLow = 0.0L;
 
 // A plain SMTP server on a loopback port, in a thread of its own (the mail transport waits in the
 // test's thread): it counts the connections it accepts and the mails it takes.
@@ -206,7 +206,7 @@ protected:
         ASSERT_NE(source, nullptr);
         if (prepare) prepare(*source);
         PrepareSimulation(board);
-        for (long double level : {kHigh, kHigh, kLow, kLow}) {
+        for (long double level : {kTrustHigh, kTrustHigh, kTrustLow, kTrustLow}) {
             for (int i = 0; i < static_cast<int>(source->Outputs.size()); ++i) {
                 if (!source->Outputs[static_cast<std::size_t>(i)]->IsTextPin()) source->Set(i, level);
             }
@@ -375,9 +375,12 @@ TEST_F(ProjectTrust, SavedHereIsTrustedAndAChangedActionAsksAgain) {
     {
         TProjectFiles files(&hooks);
         files.NewProject();
-        auto& exe = Place(files.MainBoard(), NewObject<TBTEXE>(), 0);
-        exe.File = "/bin/true";
-        const std::string own = Path("proj/own.prj");
+        // A bare name, which a stored record reads back as a data file: still the same project.
+        Place(files.MainBoard(), NewObject<TBTEXE>(), 0).File = "tool-that-is-nowhere";
+        auto& writer = Place(files.MainBoard(), NewObject<TBTFileWrite>(), 1);
+        writer.FileName = Path("home/log.bin");
+        const std::string own = Path("other/own.prj");
+        QDir().mkpath(QString::fromStdString(Path("other")));
         ASSERT_TRUE(files.SaveProject(own).Ok);
         ASSERT_TRUE(files.OpenProject(own).Ok);
         EXPECT_EQ(hooks.asked.size(), 2u);
@@ -417,9 +420,9 @@ TEST_F(ProjectTrust, WritesStayInsideTheirFolder) {
         writer.FileName = c.name;
         h.Connect(source, 0, writer, TBTFileWrite::kInClock);
         h.Start();
-        source.Set(0, kLow);
+        source.Set(0, kTrustLow);
         h.Step();
-        source.Set(0, kHigh);
+        source.Set(0, kTrustHigh);
         h.Step();
         h.Stop();
         EXPECT_EQ(writer.FileError.empty(), c.written) << writer.FileError;
@@ -438,8 +441,8 @@ TEST_F(ProjectTrust, WritesStayInsideTheirFolder) {
     h.Connect(source, 0, sampler, TBTSampler::kInRun);
     h.Connect(source, 1, sampler, TBTSampler::kInPlayRecord);
     h.Start();
-    source.Set(1, kHigh);
-    for (long double run : {kHigh, kLow}) {
+    source.Set(1, kTrustHigh);
+    for (long double run : {kTrustHigh, kTrustLow}) {
         source.Set(0, run);
         clock_.AdvanceMs(1000);
         h.Step();
