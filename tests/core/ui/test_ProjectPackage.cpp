@@ -476,7 +476,9 @@ TEST_F(ProjectPackageTest, OnlyTheTickedFilesTheProjectNamesGoAlong) {
     EXPECT_EQ(presentWhenAsked, QStringList{}) << "asked before anything was copied";
     EXPECT_EQ(ReadFile(folder + QStringLiteral("Ding.wav")), "ding");
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("id_ed25519")));
-    EXPECT_EQ(packager->StatusLines().filter(QStringLiteral("id_ed25519")).size(), 1);
+    const QStringList keyLines = packager->StatusLines().filter(QStringLiteral("id_ed25519"));
+    ASSERT_FALSE(keyLines.isEmpty());
+    for (const QString& line : keyLines) EXPECT_TRUE(line.endsWith(QStringLiteral(" ... nicht gewählt"))) << line.toStdString();
 }
 
 TEST_F(ProjectPackageTest, FileNamesThatWouldLeaveThePackageAreRefused) {
