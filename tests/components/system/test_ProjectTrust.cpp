@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "common/CircuitHarness.h"
+#include "core/board/BoardTestSupport.h"
 #include "components/system/BT_DLL.h"
 #include "components/system/BT_EXE.h"
 #include "components/system/BT_EXE_PARAM.h"
@@ -144,6 +145,7 @@ public:
 class ProjectTrust : public test::DataFolderTest {
 protected:
     ProjectTrust() {
+        test::RegisterBoardTestClasses();
         RegisterSystemComponents();
         RegisterClass<TTestSource>();
         platform::SetProjectTrusts(platform::ProjectTrust());
@@ -301,7 +303,8 @@ TEST_F(ProjectTrust, EachOutsideActionWaitsForTheUsersWord) {
         // Refused: asked once, listed in plain words; the run does nothing outside.
         TrustHooks hooks;
         TProjectFiles files(&hooks);
-        ASSERT_TRUE(files.OpenProject(file).Ok);
+        const TFileResult opened = files.OpenProject(file);
+        ASSERT_TRUE(opened.Ok) << opened.Error;
         ASSERT_EQ(hooks.asked.size(), 1u);
         const std::vector<std::string>& lines = hooks.asked[0];
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
