@@ -165,6 +165,7 @@ void TRunControl::StartSimulation() {
     }
     startRequested_ = false;
     if (running_) return;
+    const std::string notice = hooks.OutsideActionsNotice();
 
     // Editing stays locked while the preparation lets messages through.
     Lock(true);
@@ -181,6 +182,12 @@ void TRunControl::StartSimulation() {
     }
     SetStepRate(0);
     hooks.SetHourglass(false);
+    // The notice stays for the first step-rate updates of the run.
+    noticeHold_ = 0;
+    if (!notice.empty()) {
+        hooks.SetStatusText(notice);
+        noticeHold_ = kNoticeHold;
+    }
 
     hooks.PreparePanelPage();
     hooks.SetPanelRunning(true);
@@ -351,7 +358,11 @@ void TRunControl::StatusTick() {
     if (++statusTicks_ >= kStatusTicksPerRate) {
         const int64_t counted = root_->StepCounter;
         SetStepRate(static_cast<int>(std::clamp<int64_t>(counted, 0, std::numeric_limits<int>::max())));
-        hooks.SetStatusText(StepRateText(StepRate()));
+        if (noticeHold_ > 0) {
+            --noticeHold_;
+        } else {
+            hooks.SetStatusText(StepRateText(StepRate()));
+        }
         statusTicks_ = 0;
         root_->StepCounter = 0;
     }
