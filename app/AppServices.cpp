@@ -78,6 +78,7 @@
 #include "hardware/meters/Io_dmm.h"
 #include "platform/HidDevice.h"
 #include "platform/LibraryApproval.h"
+#include "platform/ProjectTrust.h"
 #include "core/files/Startup.h"
 #include "core/text/Translator.h"
 #include "uikit/KitStartup.h"
@@ -206,6 +207,9 @@ void InstallMessageHandlers() {
     HelpMissingNotice() = [](const std::string& text) {
         QMessageBox::information(MessageParent(), QLatin1String(kMessageCaption), FromCp1252(text));
     };
+    // A project from elsewhere reaches outside the program only once the user allowed it.
+    platform::SetProjectTrusts(
+        platform::ProjectTrust(FromCp1252(UserConfigFolder()).toLocal8Bit().toStdString() + "ProjectTrust.txt"));
     // A user library runs only once the user allowed that very file.
     platform::SetLibraryApprovals(platform::LibraryApproval(
         FromCp1252(UserConfigFolder()).toLocal8Bit().toStdString() + "UserLibraries.txt",

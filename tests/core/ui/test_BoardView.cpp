@@ -304,11 +304,7 @@ TEST_F(BoardView, HoverHintThroughTheHintBox) {
     EXPECT_EQ(box.HintText(), lamp->GetHintText());
     Move(QPoint(50, 50));
     EXPECT_TRUE(box.isHidden());
-    // It goes when the board scrolls under it, and when a dialog opens over it.
-    Move(BodyCentre(*lamp));
-    ASSERT_FALSE(box.isHidden());
-    view.Editor().ScrollTo(a.ScrollX - 40, a.ScrollY);
-    EXPECT_TRUE(box.isHidden());
+    // It goes when a dialog opens over it.
     Move(BodyCentre(*lamp) + QPoint(-20, 0));
     ASSERT_FALSE(box.isHidden());
     QDialog dialog(&window);

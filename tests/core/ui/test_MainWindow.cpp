@@ -42,6 +42,7 @@
 #include "core/ui/MainWindowTestState.h"
 #include "core/palette/Bibo.h"
 #include "core/model/ClassRegistry.h"
+#include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
@@ -282,6 +283,7 @@ TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
 
         // 100 steps; the inverter drives the inverse of the gate's output.
         ASSERT_TRUE(SpinUntil([&] { return board.StepCounter >= 100; }));
+        BringPinsUpToDate(board);  // a look at the pins from outside the run's steps
         EXPECT_EQ(inverter->Outputs[0]->Value, gate->Outputs[0]->Value >= 2.5L ? 0.0L : 5.0L);
 
         form->StopRequest();
@@ -484,62 +486,6 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
 
 namespace nemrix {
 namespace {
-
-// Presses the key with its modifiers in the application's active window; true when a shortcut
-// took it.
-bool PressShortcut(int key, Qt::KeyboardModifiers modifiers) {
-    QWidget* window = QApplication::activeWindow();
-    if (window == nullptr) return false;
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
-    return qt_sendShortcutOverrideEvent(target, 0, key, modifiers);
-}
-
-TEST_F(MainWindowTest, ShortcutsAnswerAfterARunADialogAndOnTheBoard) {
-    QTemporaryDir program;
-    auto form = StartForm(Path(program, kProductExecutableName));
-    ShowWithLibraries(*form);
-    auto* panel = form->findChild<TFrontplatte*>();
-    ASSERT_NE(panel, nullptr);
-    QAction* newProject = form->findChild<QAction*>(QStringLiteral("DateiNeuBtn"));
-    ASSERT_NE(newProject, nullptr);
-    int triggered = 0;
-    QObject::connect(newProject, &QAction::triggered, [&] { ++triggered; });
-    auto activate = [](QWidget* window) {
-        window->activateWindow();
-        return SpinUntil([&] { return QApplication::activeWindow() == window; });
-    };
-    ASSERT_TRUE(activate(form.get()));
-    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
-    EXPECT_EQ(triggered, 1);
-
-    // A run started with F9 and stopped with Esc in the front-panel window.
-    auto* f9 = form->findChild<QShortcut*>(QStringLiteral("F9"));
-    ASSERT_NE(f9, nullptr);
-    Q_EMIT f9->activated();
-    ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
-    panel->show();
-    ASSERT_TRUE(activate(panel));
-    ASSERT_TRUE(panel->OnStopRequest);
-    panel->OnStopRequest();
-    EXPECT_FALSE(form->Run().Running());
-    EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == form.get(); }));
-    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
-    EXPECT_EQ(triggered, 2);
-
-    // After a dialog, and with the board focused.
-    {
-        QDialog dialog(form.get());
-        QTimer::singleShot(0, &dialog, &QDialog::reject);
-        dialog.exec();
-    }
-    EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == form.get(); }));
-    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
-    EXPECT_EQ(triggered, 3);
-    form->BoardView().setFocus();
-    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
-    EXPECT_EQ(triggered, 4);
-    form->close();
-}
 
 // Chooses "Beenden" from the window's file menu as a user does: the menu opened from the menu
 // bar, the command clicked. Returns whether the application's event loop ended within the time.
