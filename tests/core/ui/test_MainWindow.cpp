@@ -476,17 +476,6 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
     }
 }
 
-}  // namespace
-}  // namespace nemrix
-
-// The shortcut step of a key press as the window system delivers it (Qt's own test keyboard does
-// the same).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
-
-namespace nemrix {
-namespace {
-
 // Chooses "Beenden" from the window's file menu as a user does: the menu opened from the menu
 // bar, the command clicked. Returns whether the application's event loop ended within the time.
 bool QuitFromTheMenu(TForm1& form) {
