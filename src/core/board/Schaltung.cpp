@@ -11,6 +11,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/board/DesignBlock.h"
 #include "core/model/Iobt.h"
+#include "core/model/PinNeeds.h"
 #include "core/board/JumpDdeLinks.h"
 #include "core/stream/ObjectStream.h"
 #include "core/board/Segment.h"
@@ -322,6 +323,7 @@ void TPlatine::ReadOneObject(const std::string& className, QIODevice* stream, TR
     }
     try {
         raw->ReadFromStream(stream, reader, version);
+        if (auto* read = As<TIOBauteil>(raw)) CheckReadPins(*read);
     } catch (...) {
         // The window may already have created the macro's page and board.
         if (macro != nullptr && (macro->InnerBoard() != nullptr || macro->MacroPage != nullptr)) {

@@ -76,6 +76,7 @@
 #include "uikit/ui/KitBrowseEdit.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
@@ -337,12 +338,16 @@ public:
         QString selected;
         const QString filter = QtFilter(request.Filter, request.FilterIndex, &selected);
         TKitFileDialog dialog(&form_, Q(request.Title), Q(request.InitialDir), filter);
-        dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(Q(request.DefaultExt));
+        if (request.Save) {
+            dialog.PrepareSave(Q(request.DefaultExt));
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(Q(request.DefaultExt));
+        }
         if (!selected.isEmpty()) dialog.selectNameFilter(selected);
         if (!request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        if (KitRunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return ToCp1252(dialog.selectedFiles().first());
     }
     void SetCaption(const std::string& caption) override { form_.setWindowTitle(Q(caption)); }

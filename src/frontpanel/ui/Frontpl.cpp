@@ -46,6 +46,7 @@
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
@@ -1276,10 +1277,9 @@ bool TFrontplatte::SaveBtnClick() {
         file = ChooseSettingsFile(true, proposed);
     } else {
         TKitFileDialog dialog(this, QString(), Q(proposed));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("EST"));
+        dialog.PrepareSave(QStringLiteral("EST"));
         dialog.setNameFilter(Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        if (KitRunDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             file = ToCp1252(dialog.selectedFiles().first());
         }
     }
