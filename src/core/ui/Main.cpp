@@ -838,11 +838,9 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
 
 // Run controls: the buttons, the speed box, F9, Esc and the configuration window's shortcut.
 void TForm1::ConnectRunControls() {
-    // A click on Start only asks for the run; it starts when the mouse next moves over the button,
-    // once the click has been handled.
-    sbStart_->OnClick = [this](QObject*) { run_->MarkStartRequested(); };
-    sbStart_->OnMouseMove = [this](QObject*, QMouseEvent*) {
-        if (run_->StartRequested()) run_->StartSimulation();
+    // A click on Start starts the run as soon as the click has been handled.
+    sbStart_->OnClick = [this](QObject*) {
+        if (!run_->Running()) run_->RequestStart();
     };
     sbStop_->OnClick = [this](QObject*) { StopRequest(); };
     sbHilo_->OnClick = [this](QObject*) { run_->SetShowWireLevels(sbHilo_->Pressed()); };

@@ -869,10 +869,15 @@ QImage TFrontplatte::CapturePanel() {
     toolPanel_->setFixedHeight(kClosedHeight);
     const bool parked = !hiddenPanel_->isHidden();
     hiddenPanel_->hide();
+    // The panel only: the editing status bar is no part of it.
+    const bool status = statusbar_ != nullptr && !statusbar_->isHidden();
+    if (status) statusbar_->hide();
     if (layout() != nullptr) layout()->activate();
     // Rendered from the widgets themselves: nothing lying over the window can get in.
     QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (status) statusbar_->show();
     if (parked) hiddenPanel_->show();
+    if (status && layout() != nullptr) layout()->activate();
     return image;
 }
 

@@ -1,9 +1,12 @@
 // Records whose pin counts do not fit their component: a component that relies on pins by their
-// place refuses a record that leaves it fewer (the read changes nothing), and whatever the board
-// takes from records with too few or too many pins runs, draws and stops without a fault.
+// place refuses a record that leaves it fewer (the read changes nothing), the scope's run goes on
+// beside a refused one, and whatever the board takes from records with no pins or more pins than
+// their kind makes is drawn on the board and the panel without a fault.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <string>
 #include <vector>
 
@@ -129,7 +132,7 @@ TEST_F(PinCountRecords, AScopeRecordWithFewerThanTwoInputsIsRefusedAndTheRunGoes
     RunAWhile();
 }
 
-TEST_F(PinCountRecords, EveryKindRefusesOnePinTooFewAndRunsOnWhatItTakes) {
+TEST_F(PinCountRecords, EveryKindRefusesOnePinTooFewAndDrawsWhatItTakes) {
     TPlatine& board = Board();
     int place = 0;
     int refusedKinds = 0;
@@ -152,7 +155,7 @@ TEST_F(PinCountRecords, EveryKindRefusesOnePinTooFewAndRunsOnWhatItTakes) {
             EXPECT_EQ(board.Objects.size(), objects);
             ++refusedKinds;
         }
-        // No pins at all, and more pins than the kind makes: what the board takes runs below.
+        // No pins at all, and more pins than the kind makes: what the board takes is drawn below.
         for (const auto& [in, out] : {std::pair{0, 0}, std::pair{inputs + 3, outputs + 3}}) {
             const QByteArray other = WithPins(block, in, out);
             ASSERT_FALSE(other.isEmpty());
@@ -161,7 +164,17 @@ TEST_F(PinCountRecords, EveryKindRefusesOnePinTooFewAndRunsOnWhatItTakes) {
         ++place;
     }
     EXPECT_GT(refusedKinds, 0);
-    RunAWhile();
+    // Every object drawn, wherever it lies.
+    QImage picture(400, 400, QImage::Format_RGB32);
+    {
+        QPainter canvas(&picture);
+        SetMapping(canvas, board);
+        TRect all;
+        ASSERT_TRUE(ObjectsBounds(board, false, all));
+        PaintObjects(canvas, board, all);
+    }
+    form->BoardView().viewport()->repaint();
+    if (TFrontplatte* panel = Panel()) panel->repaint();
     form->Projects().NewProject();
 }
 
