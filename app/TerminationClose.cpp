@@ -1,5 +1,6 @@
 #include "app/TerminationClose.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -59,14 +60,15 @@ void CloseTarget() {
     // them), then the window is closed; a run still going is stopped by the close, which is
     // asked again once it has ended.
     static QTimer* ending = nullptr;
-    if (ending != nullptr) return;
-    ending = new QTimer(QCoreApplication::instance());
-    ending->setInterval(50);
-    QObject::connect(ending, &QTimer::timeout, [] {
-        if (EndModalWindow()) return;
-        // A hidden window (the runtime's) is closed the same way.
-        if (g_target && g_target->close()) ending->stop();
-    });
+    if (ending == nullptr) {
+        ending = new QTimer(QCoreApplication::instance());
+        ending->setInterval(50);
+        QObject::connect(ending, &QTimer::timeout, [] {
+            if (EndModalWindow()) return;
+            // A hidden window (the runtime's) is closed the same way.
+            if (!g_target || g_target->close()) ending->stop();
+        });
+    }
     ending->start();
     if (!EndModalWindow()) QMetaObject::invokeMethod(g_target, "close", Qt::QueuedConnection);
 }

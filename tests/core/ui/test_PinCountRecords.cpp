@@ -159,7 +159,8 @@ TEST_F(PinCountRecords, EveryKindRefusesOnePinTooFewAndDrawsWhatItTakes) {
         for (const auto& [in, out] : {std::pair{0, 0}, std::pair{inputs + 3, outputs + 3}}) {
             const QByteArray other = WithPins(block, in, out);
             ASSERT_FALSE(other.isEmpty());
-            if (!Read(board, other)) EXPECT_EQ(board.Objects.size(), objects);
+            const std::size_t before = board.Objects.size();
+            if (!Read(board, other)) EXPECT_EQ(board.Objects.size(), before);
         }
         ++place;
     }
