@@ -88,50 +88,6 @@ constexpr char kMessageCaption[] = "Tessoran";
 using mainui::FormGerman;
 using mainui::Q;
 
-// A bar of fixed controls (the toolbar, the run column) that scrolls along its length rather than
-// make the window larger than the screen (a small screen, or a large scale factor): across, it is
-// as thick as the bar and its scroll bar when that shows; along, it asks for no room of its own.
-class TBarScroller : public QScrollArea {
-public:
-    TBarScroller(QWidget* bar, Qt::Orientation along, QWidget* parent) : QScrollArea(parent), along_(along) {
-        setObjectName(bar->objectName() + QStringLiteral("Scroller"));
-        setFrameShape(QFrame::NoFrame);
-        setBackgroundRole(QPalette::Window);
-        viewport()->setAutoFillBackground(false);
-        setWidgetResizable(true);
-        setWidget(bar);
-        const bool horizontal = along == Qt::Horizontal;
-        setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-        setSizePolicy(horizontal ? QSizePolicy::Preferred : QSizePolicy::Fixed,
-                      horizontal ? QSizePolicy::Fixed : QSizePolicy::Preferred);
-    }
-
-    QSize sizeHint() const override {
-        const QSize bar = widget() != nullptr ? widget()->sizeHint() : QSize();
-        if (along_ == Qt::Horizontal) {
-            const int extra = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0;
-            return {bar.width(), bar.height() + extra};
-        }
-        const int extra = verticalScrollBar()->isVisible() ? verticalScrollBar()->sizeHint().width() : 0;
-        return {bar.width() + extra, bar.height()};
-    }
-    QSize minimumSizeHint() const override {
-        const QSize hint = sizeHint();
-        return along_ == Qt::Horizontal ? QSize(0, hint.height()) : QSize(hint.width(), 0);
-    }
-
-protected:
-    // The thickness follows the scroll bar's coming and going.
-    void resizeEvent(QResizeEvent* event) override {
-        QScrollArea::resizeEvent(event);
-        updateGeometry();
-    }
-
-private:
-    Qt::Orientation along_;
-};
-
 // The window's logical palette (red, green, blue): entry 1 is the boards' background, entry 2
 // their grid.
 constexpr int kLogicalPalette[4][3] = {{230, 240, 248}, {255, 255, 246}, {230, 230, 230}, {220, 220, 250}};
@@ -738,13 +694,13 @@ void TForm1::CreateWidgets() {
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new TBarScroller(CreateToolBar(central), Qt::Horizontal, central));
+    outer->addWidget(CreateToolBar(central));
 
     auto* body = new QWidget(central);
     auto* bodyLayout = new QHBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    bodyLayout->addWidget(new TBarScroller(CreateRunColumn(body), Qt::Vertical, body));
+    bodyLayout->addWidget(CreateRunColumn(body));
 
     splitter_ = new QSplitter(Qt::Horizontal, body);
     splitter_->setObjectName(QStringLiteral("Splitter1"));

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/files/ProjectFile.h"
 #include "core/model/PinNeeds.h"
+#include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
 

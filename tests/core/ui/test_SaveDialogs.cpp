@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ui/DLG_Stueckliste.h"
+#include "core/files/ProjectFile.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/instruments/ui/FP_Stiftplotter.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "app/TerminationClose.h"
+#include "core/files/ProjectFile.h"
 #include "core/ui/MainFormFixture.h"
 
 namespace nemrix {
