@@ -77,6 +77,7 @@
 #include "uikit/ui/KitBrowseEdit.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
@@ -338,12 +339,16 @@ public:
         QString selected;
         const QString filter = QtFilter(request.Filter, request.FilterIndex, &selected);
         TKitFileDialog dialog(&form_, Q(request.Title), Q(request.InitialDir), filter);
-        dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(Q(request.DefaultExt));
+        if (request.Save) {
+            dialog.PrepareSave(Q(request.DefaultExt));
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(Q(request.DefaultExt));
+        }
         if (!selected.isEmpty()) dialog.selectNameFilter(selected);
         if (!request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        if (KitRunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return ToCp1252(dialog.selectedFiles().first());
     }
     void SetCaption(const std::string& caption) override { form_.setWindowTitle(Q(caption)); }
@@ -840,11 +845,9 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
 
 // Run controls: the buttons, the speed box, F9, Esc and the configuration window's shortcut.
 void TForm1::ConnectRunControls() {
-    // A click on Start only asks for the run; it starts when the mouse next moves over the button,
-    // once the click has been handled.
-    sbStart_->OnClick = [this](QObject*) { run_->MarkStartRequested(); };
-    sbStart_->OnMouseMove = [this](QObject*, QMouseEvent*) {
-        if (run_->StartRequested()) run_->StartSimulation();
+    // A click on Start starts the run as soon as the click has been handled.
+    sbStart_->OnClick = [this](QObject*) {
+        if (!run_->Running()) run_->RequestStart();
     };
     sbStop_->OnClick = [this](QObject*) { StopRequest(); };
     sbHilo_->OnClick = [this](QObject*) { run_->SetShowWireLevels(sbHilo_->Pressed()); };

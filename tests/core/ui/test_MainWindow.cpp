@@ -440,12 +440,9 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
         EXPECT_FALSE(form->Run().Running());
         EXPECT_TRUE(stop->Pressed());
         EXPECT_FALSE(start->Pressed());
-        // A click on Start only asks for the run; the next mouse move over the button starts it.
+        // A click on Start starts the run once the click has been handled, without a mouse move.
         Click(start, QPoint(10, 10));
         EXPECT_TRUE(start->Pressed());
-        EXPECT_FALSE(form->Run().Running());
-        EXPECT_TRUE(form->Run().StartRequested());
-        MoveTo(start, QPoint(11, 10));
         EXPECT_TRUE(form->Run().Running());
         // A click on the pressed Start raises nothing; a click on Stop stops.
         Click(start, QPoint(10, 10));

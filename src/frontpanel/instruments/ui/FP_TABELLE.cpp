@@ -357,10 +357,10 @@ void TTabelle::ExportTextFile() {
     const std::optional<std::string> file = ChooseSaveFile ? ChooseSaveFile() : [this]() -> std::optional<std::string> {
         const std::string filter = ByLanguage("Textdateien (*.txt)|*.TXT", "Text files (*.txt)|*.TXT",
                                               "Fichier texte (*.txt)|*.TXT");
-        QString name = TKitFileDialog::SaveFileName(this, QString(), QString(),
-                                                    TKitCustomFileEdit::QtFilter(FromCp1252(filter)));
+        const QString name = TKitFileDialog::SaveFileName(this, QString(), QString(),
+                                                          TKitCustomFileEdit::QtFilter(FromCp1252(filter)),
+                                                          QStringLiteral("TXT"));
         if (name.isEmpty()) return std::nullopt;
-        if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".TXT");
         return ToCp1252(name);
     }();
     if (!file) return;
