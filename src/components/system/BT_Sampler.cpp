@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "components/system/FileCommon.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -146,6 +147,12 @@ void TBTSampler::SimStop() {
     if (file_.isOpen()) file_.close();
 }
 
+void TBTSampler::ListOutsideActions(TOutsideActions& actions) const {
+    if (!RecordToFile) return;
+    ListFileWrite(actions, LocalFilePath(SampleFileName));
+    ListFileRead(actions, ResolveDataFile(LocalFilePath(SampleFileName)));
+}
+
 void TBTSampler::WaitForCopy() {
     if (copier_.joinable()) copier_.join();
     copyDone_ = true;
@@ -153,10 +160,15 @@ void TBTSampler::WaitForCopy() {
 
 void TBTSampler::CopyOut() {
     WaitForCopy();
+    // Only inside the folder the name gives, and outside the data folder only while allowed.
+    std::string error;
+    const std::string target = ConfinedWritePath(SampleFileName, &error);
+    CopyOutError = error;
+    if (target.empty() || !MayWriteFile(target)) return;
     int64_t size = 0;
     const int fd = OpenRegularSampleFile(FromCp1252(workingFile_), kMaxSampleFileBytes, size);
     if (fd < 0) return;
-    const QString sample = FromCp1252(LocalFilePath(SampleFileName));
+    const QString sample = FromCp1252(target);
     if (size <= kSampleCopyInStep) {
         CopySampleOut(fd, sample, kMaxSampleFileBytes);
         return;
@@ -175,6 +187,7 @@ void TBTSampler::CopyIn() {
     QFile emptied(working);
     if (!emptied.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     emptied.close();
+    if (!MayReadFile(SampleFileName)) return;
     int64_t size = 0;
     const int fd = OpenRegularSampleFile(FromCp1252(SampleFileName), kMaxSampleFileBytes, size);
     if (fd < 0) return;

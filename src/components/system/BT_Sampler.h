@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "core/model/OutsideActions.h"
 #include "core/model/GrundBT.h"
 
 namespace nemrix {
@@ -47,6 +48,9 @@ public:
     bool LoopPlayback = true;
     bool RecordToFile = false;
     std::string SampleFileName;
+    // Why the last copy into the sample file was refused (its name leaves its folder); empty
+    // after a copy that was not.
+    std::string CopyOutError;
 
     bool LastRun = false;
     bool Active = false;
@@ -73,7 +77,7 @@ public:
     void Calculate() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const override;
+    std::string GetTypeName() const;
     std::string GetHintText() override;
     void Paint(QPainter* canvas) override;
     // After the base record: channel count, sample period, record to file, loop playback, sample
@@ -81,6 +85,8 @@ public:
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
     int EditProperties() override;
+    // The sample file it writes and reads when recording to a file.
+    void ListOutsideActions(TOutsideActions& actions) const;
 
 private:
     void DriveState();
