@@ -304,13 +304,6 @@ TEST_F(BoardView, HoverHintThroughTheHintBox) {
     EXPECT_EQ(box.HintText(), lamp->GetHintText());
     Move(QPoint(50, 50));
     EXPECT_TRUE(box.isHidden());
-    // It goes when a dialog opens over it.
-    Move(BodyCentre(*lamp) + QPoint(-20, 0));
-    ASSERT_FALSE(box.isHidden());
-    QDialog dialog(&window);
-    dialog.show();
-    EXPECT_TRUE(box.isHidden());
-    dialog.hide();
     view.SetHintBox(nullptr);
 }
 

@@ -431,8 +431,9 @@ TEST(AlsaMidiLayer, WithoutASequencerTheListsHoldOnlyKeinAndOpeningFails) {
     alsa.CloseInput(1);
     ListMidiDevices();
     // The one entry says why there is no other.
-    EXPECT_EQ(MidiInputList(), (std::vector<std::string>{"Kein (kein MIDI-Ger\xE4t gefunden)"}));
-    EXPECT_EQ(MidiOutputList(), (std::vector<std::string>{"Kein (kein MIDI-Ger\xE4t gefunden)"}));
+    const std::string none = Translate("Kein") + " (kein MIDI-Ger\xE4t gefunden)";
+    EXPECT_EQ(MidiInputList(), (std::vector<std::string>{none}));
+    EXPECT_EQ(MidiOutputList(), (std::vector<std::string>{none}));
 }
 
 int IndexOf(const std::vector<std::string>& names, const std::string& part) {
