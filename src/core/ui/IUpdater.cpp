@@ -368,7 +368,7 @@ void TIUpdater::B_SucheUpdatesClick() {
     B_SucheUpdates->setEnabled(true);
     if (!found && !listed_) {
         // Without the server's listing nothing is known about updates.
-        ShowStatus(Q(ByLanguage("- nicht gepr\xFCft: keine Verbindung -", "- not checked: no connection -",
+        ShowStatus(Q(ByLanguage("- nicht gepr\xFC" "ft: keine Verbindung -", "- not checked: no connection -",
                                 "- non v\xE9rifi\xE9 : pas de connexion -")),
                    kLightRed);
     } else if (!found) {

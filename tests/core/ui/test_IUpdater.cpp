@@ -406,7 +406,7 @@ TEST_F(UpdaterTest, FailuresReportOnceAndFindNothing) {
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(dialog->L_UpdateDatum->text(), QStringLiteral("???"));
         // Nothing was checked: the status says so, not that there is no update.
-        EXPECT_EQ(dialog->L_Status->text(), QString::fromLatin1("- nicht gepr\xFCft: keine Verbindung -"));
+        EXPECT_EQ(dialog->L_Status->text(), QString::fromLatin1("- nicht gepr\xFC" "ft: keine Verbindung -"));
     }
     {
         QTcpServer closed;
