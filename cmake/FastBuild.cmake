@@ -161,6 +161,7 @@ set(NEMRIX_UNITY_ALONE
   src/hardware/modules/ui/DLG_LCDFormat.cpp
   src/hardware/modules/ui/Dlg_LCD.cpp
   src/hardware/protocols/IO_ModbusTCP.cpp
+  src/hardware/protocols/IO_TCP_Pure.cpp
   src/hardware/protocols/io_TCP.cpp
   src/platform/EzUsbController.cpp
   src/platform/HidDevice.cpp
@@ -168,6 +169,8 @@ set(NEMRIX_UNITY_ALONE
   src/platform/MidiDevices.cpp
   src/platform/SerialDevice.cpp
   src/platform/ShellOpen.cpp
+  # also compiled into the web companion's library: on its own, so a binary linking both pulls one copy
+  src/platform/SocketOwner.cpp
   src/platform/WaveInput.cpp
   src/platform/WindowMessages.cpp
   src/uikit/KitCustomContainer.cpp
