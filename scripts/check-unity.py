@@ -2,7 +2,8 @@
 """Fails when two units of one unity batch define a free function (static, in an anonymous namespace
 or not) under the same name. Where the parameters are alike the batch does not compile (or link)
 anyway; where they differ it compiles, and a call in the later unit may pick the earlier unit's
-overload without a word. Such a unit goes into NEMRIX_UNITY_ALONE (cmake/FastBuild.cmake).
+overload without a word. The batches come from scripts/unity-groups.py, which keeps such units apart;
+this check finds what it missed.
 
   usage: scripts/check-unity.py [build folder, default: build]
 
@@ -59,8 +60,8 @@ def main():
                 print(f"{os.path.relpath(batch, build)}: {name} is defined in "
                       + ", ".join(f"{os.path.basename(u)} {'/'.join(sorted(s))}" for u, s in where))
     if bad:
-        print(f"check-unity: {bad} name(s) defined in two units of a batch; put one unit into "
-              "NEMRIX_UNITY_ALONE (cmake/FastBuild.cmake)", file=sys.stderr)
+        print(f"check-unity: {bad} name(s) defined in two units of a batch; run cmake again, or put "
+              "one unit into NEMRIX_UNITY_ALONE (cmake/FastBuild.cmake)", file=sys.stderr)
         return 1
     print(f"check-unity: {len(batches)} batches, no free function twice in one")
     return 0
