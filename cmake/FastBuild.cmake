@@ -35,7 +35,7 @@ set(NEMRIX_NO_AUTOGEN AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 # Units compiled on their own, outside any unity batch: those whose clash the scan of
 # scripts/unity-groups.py cannot see.
 set(NEMRIX_UNITY_ALONE
-  # its names in nemrix::mainui are used unqualified by units that bring in the namespace
+  # its names in nemrix::mainui are used unqualified by units that live in the namespace
   src/core/ui/Main.cpp
   # a file-local name that a header of the front panel also declares in nemrix
   src/frontpanel/ui/Dlg_Panel.cpp

@@ -4,10 +4,10 @@
 Two units clash when one translation unit cannot hold both: both define a name at namespace scope
 (a static or anonymous-namespace function, variable, type or enumerator, or a free function or
 namespace-level constant under the same name, which in one batch would be redefined or silently
-overloaded), or one defines a macro whose name the other uses. Each unit goes into the first batch of
+overloaded), one defines a file-local name the other uses (the other may mean a name of its own
+headers' and would see two, or the wrong one), or one defines a macro whose name the other uses. Each unit goes into the first batch of
 its target that has room and holds nothing it clashes with, in the target's own order, so adding a
-unit moves few others. The names come from universal-ctags; what it cannot see (a file-local name
-against a name a header of another unit brings, a using-directive) is listed by hand in
+unit moves few others. The names come from universal-ctags; what it cannot see is listed by hand in
 NEMRIX_UNITY_ALONE.
 
   usage: unity-groups.py <units file> <cmake file to write> <batch size>
@@ -32,8 +32,10 @@ def anonymous(scope):
 
 
 def scan(paths):
-    """{path: (names defined at namespace scope, macros defined)} from one ctags run."""
+    """{path: names defined at namespace scope}, {path: those of them that are file-local} and
+    {path: macros defined}, from one ctags run."""
     names = collections.defaultdict(set)
+    local = collections.defaultdict(set)
     macros = collections.defaultdict(set)
     out = subprocess.run(["ctags", "--output-format=json", "--fields=+KZSfE", "--extras=-q",
                           "--language-force=C++", "-f", "-", "-L", "-"],
@@ -59,7 +61,9 @@ def scan(paths):
         elif scope_kind not in SCOPE_KINDS:
             continue  # a member, or something local to a function
         names[path].add(name)
-    return names, macros
+        if tag.get("file") is True or anonymous(scope):
+            local[path].add(name)
+    return names, local, macros
 
 
 def tokens(path):
@@ -76,13 +80,13 @@ def main():
                 target, path = line.rstrip("\n").split("\t", 1)
                 targets.setdefault(target, []).append(path)
     every = sorted({p for ps in targets.values() for p in ps})
-    names, macros = scan(every)
-    used = {p: tokens(p) for p in every if any(macros.values())}
+    names, local, macros = scan(every)
+    used = {p: tokens(p) for p in every}
 
     def clash(a, b):
         if names[a] & names[b]:
             return True
-        return bool(macros[a] & used[b]) or bool(macros[b] & used[a])
+        return bool((local[a] | macros[a]) & used[b]) or bool((local[b] | macros[b]) & used[a])
 
     lines = ["# Written by scripts/unity-groups.py when the build is configured.\n"]
     for target, paths in targets.items():
