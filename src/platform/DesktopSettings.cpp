@@ -5,6 +5,9 @@
 #include <QStandardPaths>
 
 #include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
 
 namespace nemrix::platform {
 
@@ -37,14 +40,40 @@ QString IntegerText(int64_t value) { return QString::number(value); }
 
 }  // namespace
 
+namespace {
+
+// The tool's answers of the last second, by "schema key".
+struct ToolAnswer {
+    std::optional<QString> value;
+    std::chrono::steady_clock::time_point at;
+};
+std::mutex g_answersMutex;
+std::map<QString, ToolAnswer> g_answers;
+constexpr auto kAnswerLife = std::chrono::seconds(1);
+
+}  // namespace
+
 std::optional<QString> GSettingsToolSource::Read(const QString& schema, const QString& key) const {
+    const QString name = schema + QLatin1Char(' ') + key;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(g_answersMutex);
+        auto it = g_answers.find(name);
+        if (it != g_answers.end() && now - it->second.at < kAnswerLife) return it->second.value;
+    }
     const std::optional<QByteArray> out = RunTool({QStringLiteral("get"), schema, key});
-    if (!out) return std::nullopt;
-    return QString::fromUtf8(*out).trimmed();
+    std::optional<QString> value;
+    if (out) value = QString::fromUtf8(*out).trimmed();
+    std::lock_guard<std::mutex> lock(g_answersMutex);
+    if (g_answers.size() > 256) g_answers.clear();
+    g_answers[name] = ToolAnswer{value, now};
+    return value;
 }
 
 void GSettingsToolSource::Write(const QString& schema, const QString& key, const QString& value) const {
     RunTool({QStringLiteral("set"), schema, key, value});
+    std::lock_guard<std::mutex> lock(g_answersMutex);
+    g_answers.erase(schema + QLatin1Char(' ') + key);
 }
 
 const DesktopSettingsSource& DesktopSettings() {

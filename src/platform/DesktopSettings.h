@@ -21,9 +21,11 @@ public:
     virtual void Write(const QString& schema, const QString& key, const QString& value) const = 0;
 };
 
-// The "gsettings" tool of the machine, run for each read and write (at most two seconds each); no
-// tool, no schema or no key reads as absent. Writes reach the desktop only where its settings
-// service runs (a desktop session); elsewhere they are lost and the value stays.
+// The "gsettings" tool of the machine (at most two seconds a run); no tool, no schema or no key
+// reads as absent. An answer is kept for a second, so that a circuit reading a setting at every
+// step does not start the tool at every step; a write forgets the key's answer. Writes reach the
+// desktop only where its settings service runs (a desktop session); elsewhere they are lost and
+// the value stays.
 class GSettingsToolSource : public DesktopSettingsSource {
 public:
     std::optional<QString> Read(const QString& schema, const QString& key) const override;
