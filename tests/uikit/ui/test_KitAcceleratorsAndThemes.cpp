@@ -213,17 +213,18 @@ TEST_F(KitAcceleratorsTest, ThemedPartsDrawThroughTheStyleClassicOnesStayAsTheyW
     MarkingStyle marking;
     const QRgb toolMark = qRgb(250, 0, 250), commandMark = qRgb(0, 250, 250), arrowMark = qRgb(0, 128, 250);
 
+    // A themed speed button is a flat one: the style's tool-button panel, whatever its style.
     struct Case {
         TKitUserButtonStyle style;
         TKitButtonFaceState state;
         bool split;
         QRgb mark;  // of the face drawn themed
     } const cases[] = {
-        {TKitUserButtonStyle::ubsWin40, bfsUp, false, commandMark},
-        {TKitUserButtonStyle::ubsWin40, bfsPushed, false, commandMark},
+        {TKitUserButtonStyle::ubsWin40, bfsUp, false, toolMark},
+        {TKitUserButtonStyle::ubsWin40, bfsPushed, false, toolMark},
         {TKitUserButtonStyle::ubsFlat, bfsHot, false, toolMark},
         {TKitUserButtonStyle::ubsFlat, bfsDown, false, toolMark},
-        {TKitUserButtonStyle::ubsClassic, bfsUp, true, commandMark},
+        {TKitUserButtonStyle::ubsClassic, bfsUp, true, toolMark},
     };
     QMenu menu;
     for (const Case& c : cases) {
