@@ -17,6 +17,7 @@
 #include "core/model/Iobt.h"
 #include "core/board/Schaltung.h"
 #include "core/board/Segment.h"
+#include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
 
 namespace nemrix {
@@ -281,7 +282,8 @@ TRect DrawWireStates(TPlatine& board, QPainter* canvas) {
     for (TIOBauteil* c : board.Components) {
         ForEachPinStub(*c, [&](const TPinStub& stub) {
             const TBauteilPin* driver = StubDriver(stub);
-            const bool high = driver == nullptr || driver->Value >= 2.5L;
+            // An input that no output drives reads 0 and shows low; an output is its own driver.
+            const bool high = driver == nullptr ? !stub.Input : driver->Value >= 2.5L;
             if (high == stub.Pin->StubLiveHigh) return;
             stub.Pin->StubLiveHigh = high;
             Grow(drawn, any, StubRect(*stub.Pin));
@@ -311,6 +313,7 @@ TRect DrawWireStates(TPlatine& board, QPainter* canvas) {
 }
 
 TRect DrawLiveStates(TPlatine& board, QPainter* canvas) {
+    BringPinsUpToDate(board);  // the states drawn are what the pins hold
     TRect drawn;
     bool any = false;
     for (TIOBauteil* c : board.Components) {

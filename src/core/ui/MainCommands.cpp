@@ -37,6 +37,7 @@
 #include "core/ui/IUpdater.h"
 #include "core/ui/Main.h"
 #include "core/ui/MainText.h"
+#include "core/ui/OutsideActionsDialog.h"
 #include "core/ui/ToolGlyphs.h"
 #include "core/ui/info_dlg.h"
 #include "platform/ShellOpen.h"
@@ -158,6 +159,13 @@ void TForm1::CreateEditMenus() {
     application->setText(QStringLiteral("&Anwendung..."));
     QAction* hardware = AddCommand(config, "Hardware2", QKeySequence(Qt::CTRL | Qt::Key_H), [this] { HardwareOverviewCommand(); });
     hardware->setText(QStringLiteral("&Hardware..."));
+    QAction* trust = config->addAction(QString::fromLatin1(
+        ByLanguage("&Vertrauensentscheidungen...", "&Trust decisions...", "&D\xE9" "cisions de confiance...")));
+    trust->setObjectName(QStringLiteral("Vertrauen1"));
+    connect(trust, &QAction::triggered, this, [this] {
+        TTrustDecisionsDialog dialog(this);
+        dialog.exec();
+    });
 
     QMenu* options = bar->addMenu(FormGerman("Option", UiTextKind::Caption));
     options->menuAction()->setObjectName(QStringLiteral("Option"));
@@ -349,6 +357,19 @@ void TForm1::UpdateEditTools() {
     tool("SearchBtn", static_cast<bool>(services_.Commands.QuickSearch));
     enable("InternetUpdate1",
            static_cast<bool>(services_.Commands.InternetUpdate) && !runtimeMode_ && UpdateServerConfigured());
+    if (QAction* update = Action(QStringLiteral("InternetUpdate1"))) {
+        // Off for want of a server: the command says so after its own text.
+        const char* const kReason = "updateReason";
+        QString text = update->text();
+        const QString shown = update->property(kReason).toString();
+        if (!shown.isEmpty() && text.endsWith(shown)) text.chop(shown.size());
+        const QString reason = UpdateServerConfigured() ? QString()
+                                                        : QStringLiteral(" ") + Q(ByLanguage("(kein Update-Server eingestellt)",
+                                                                                             "(no update server set)",
+                                                                                             "(aucun serveur de mise \xE0 jour)"));
+        update->setProperty(kReason, reason);
+        update->setText(text + reason);
+    }
     const bool hardware = static_cast<bool>(HardwareOverviewDialog());
     enable("Hardware2", hardware);
     tool("tb_ConfigHW", hardware);
