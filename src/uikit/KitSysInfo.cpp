@@ -55,7 +55,7 @@ std::string TKitSysInfo::GetStrProp(int index) const {
         case FreeUsrResIndex:
         case FreeSysResIndex: return Percent(0);
         case MemoryLoadedIndex: return Percent(sys.Memory().memoryLoad & 0xFF);
-        case PlatformIndex: return kKitUnknown;
+        case PlatformIndex: return KitIsWinNT() ? "Windows NT" : KitIsWin9x() ? "Windows 95" : kKitUnknown;
         case TempPathIndex: {
             std::string path = sys.TempFolder();
             if (path.empty() || path.back() != '/') path += '/';
@@ -105,6 +105,39 @@ bool TKitSysInfo::GetBoolProp(int index) const {
         case PlusAvailableIndex: return KitPlusAvailable();
         default: return false;
     }
+}
+
+bool TKitSysInfo::SetBoolProp(int index, bool value) {
+    if (index < NumLockStateIndex || index >= PlusAvailableIndex) return false;
+    if (GetBoolProp(index) == value) return false;
+    const TKitSystemSource& sys = KitSystemSource();
+    switch (index) {
+        case NumLockStateIndex: return sys.SetLockKey(TKitLockKey::NumLock, value);
+        case CapsLockStateIndex: return sys.SetLockKey(TKitLockKey::CapsLock, value);
+        case ScrollLockStateIndex: return sys.SetLockKey(TKitLockKey::ScrollLock, value);
+        case WindowAnimationIndex: return sys.SetDesktopFlag(TKitDesktopFlag::WindowAnimation, value);
+        case WarningBeepIndex: return sys.SetDesktopFlag(TKitDesktopFlag::WarningBeep, value);
+        case ScreenSaveActiveIndex: return sys.SetDesktopFlag(TKitDesktopFlag::ScreenSaveActive, value);
+        case FontSmoothingIndex:
+            return KitPlusAvailable() && sys.SetDesktopFlag(TKitDesktopFlag::FontSmoothing, value);
+        case DragFullWindowsIndex:
+            return KitPlusAvailable() && sys.SetDesktopFlag(TKitDesktopFlag::DragFullWindows, value);
+        case SnapToDefaultButtonIndex:
+            return KitIsWinNT() && sys.SetDesktopFlag(TKitDesktopFlag::SnapToDefaultButton, value);
+        default: return false;
+    }
+}
+
+bool TKitSysInfo::SetKeyboardDelay(int32_t value) {
+    value = std::clamp(value, 0, 3);
+    if (value == KeyboardDelay()) return false;
+    return KitSystemSource().SetKeyboardDelay(value);
+}
+
+bool TKitSysInfo::SetKeyboardSpeed(int32_t value) {
+    value = std::clamp(value, 0, 31);
+    if (value == KeyboardSpeed()) return false;
+    return KitSystemSource().SetKeyboardSpeed(value);
 }
 
 std::string TKitSysInfo::GetLocaleProp(int index) const { return SysLocaleString(index); }

@@ -2,8 +2,10 @@
 // The kit's system-information component: user and computer, version and folders, memory,
 // screen, keyboard and desktop settings, the locale's settings and the processor, each property
 // computed afresh from the kit's system source when read (the processor once, at construction).
-// Properties of a type share one getter selected by an index. Setters that would change
-// machine-wide settings (lock keys, locale, desktop) do nothing.
+// Properties of a type share one getter selected by an index. Setters of the desktop's settings
+// write only a value that differs from the current one, and answer whether the system's setting now
+// holds it: what the desktop does not let a program change (lock keys, the locale, drag and snap
+// settings, anything without a desktop session) stays as it is and answers false.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,12 +62,12 @@ public:
     void SetIntProp(int, int32_t) {}
     int64_t GetInt64Prop(int index) const;
     bool GetBoolProp(int index) const;
-    // Would change the system's setting; does nothing.
-    void SetBoolProp(int, bool) {}
+    // True when the setting changed to the value.
+    bool SetBoolProp(int index, bool value);
     // The locale service's value, Windows-1252; empty for an index outside the table.
     std::string GetLocaleProp(int index) const;
-    // Would change the system's locale; does nothing.
-    void SetLocaleProp(int, const std::string&) {}
+    // The system's locale is not changed by a program: always false.
+    bool SetLocaleProp(int, const std::string&) { return false; }
 
     // Refilled at each read: one "name=value" line per environment entry.
     const std::vector<std::string>& GetEnvironment();
@@ -76,9 +78,9 @@ public:
     uint8_t ProcessorNumber() const;
     uint8_t ColorDepth() const;
     int32_t KeyboardDelay() const;
-    void SetKeyboardDelay(int32_t) {}
+    bool SetKeyboardDelay(int32_t value);
     int32_t KeyboardSpeed() const;
-    void SetKeyboardSpeed(int32_t) {}
+    bool SetKeyboardSpeed(int32_t value);
     TKitCPUInfoObject* ProcessorInfo() const { return processorInfo_; }
 
     // The published properties by name.
@@ -122,9 +124,15 @@ public:
     bool DragFullWindows() const { return GetBoolProp(DragFullWindowsIndex); }
     bool SnapToDefaultButton() const { return GetBoolProp(SnapToDefaultButtonIndex); }
     bool PlusAvailable() const { return GetBoolProp(PlusAvailableIndex); }
-    void SetNumLockState(bool value) { SetBoolProp(NumLockStateIndex, value); }
-    void SetCapsLockState(bool value) { SetBoolProp(CapsLockStateIndex, value); }
-    void SetScrollLockState(bool value) { SetBoolProp(ScrollLockStateIndex, value); }
+    bool SetNumLockState(bool value) { return SetBoolProp(NumLockStateIndex, value); }
+    bool SetCapsLockState(bool value) { return SetBoolProp(CapsLockStateIndex, value); }
+    bool SetScrollLockState(bool value) { return SetBoolProp(ScrollLockStateIndex, value); }
+    bool SetWindowAnimation(bool value) { return SetBoolProp(WindowAnimationIndex, value); }
+    bool SetWarningBeep(bool value) { return SetBoolProp(WarningBeepIndex, value); }
+    bool SetScreenSaveActive(bool value) { return SetBoolProp(ScreenSaveActiveIndex, value); }
+    bool SetFontSmoothing(bool value) { return SetBoolProp(FontSmoothingIndex, value); }
+    bool SetDragFullWindows(bool value) { return SetBoolProp(DragFullWindowsIndex, value); }
+    bool SetSnapToDefaultButton(bool value) { return SetBoolProp(SnapToDefaultButtonIndex, value); }
 
 private:
     std::vector<std::string> environment_;

@@ -17,10 +17,17 @@
 #include <QThread>
 #include <QTimeZone>
 
+#include "platform/DesktopSettings.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <mutex>
+#include <optional>
+#include <vector>
 
+#include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -113,7 +120,55 @@ bool TKitSystemSource::Cpuid(uint32_t, uint32_t regs[4]) const {
 
 // ---- Linux
 
+namespace {
+
+// The desktop settings the system information reads.
+constexpr char kKeyboardSchema[] = "org.gnome.desktop.peripherals.keyboard";
+constexpr char kInterfaceSchema[] = "org.gnome.desktop.interface";
+constexpr char kSessionSchema[] = "org.gnome.desktop.session";
+constexpr char kScreenSaverSchema[] = "org.gnome.desktop.screensaver";
+constexpr char kWindowManagerSchema[] = "org.gnome.desktop.wm.preferences";
+
+// The passwd entry of the process's user: login name and comment.
+bool AccountOf(std::string& login, std::string& comment) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return false;
+    login = found->pw_name != nullptr ? found->pw_name : "";
+    comment = found->pw_gecos != nullptr ? found->pw_gecos : "";
+    return true;
+}
+
+}  // namespace
+
+int KitKeyboardDelayFromMs(int64_t ms) {
+    if (ms <= 0) return 0;
+    return int(std::clamp<int64_t>((ms + 125) / 250 - 1, 0, 3));
+}
+
+int KitKeyboardDelayToMs(int delay) { return (std::clamp(delay, 0, 3) + 1) * 250; }
+
+int KitKeyboardSpeedFromRate(double perSecond) {
+    if (!(perSecond > 0)) return 0;
+    return std::clamp(int(std::lround((perSecond - 2.5) * 31.0 / 27.5)), 0, 31);
+}
+
+int KitKeyboardSpeedToIntervalMs(int speed) {
+    const double perSecond = 2.5 + std::clamp(speed, 0, 31) * 27.5 / 31.0;
+    return int(std::lround(1000.0 / perSecond));
+}
+
+std::string KitAccountOwner(const char* login, const char* comment) {
+    QString full = QString::fromLocal8Bit(comment != nullptr ? comment : "");
+    full = full.section(QLatin1Char(','), 0, 0).trimmed();
+    if (full.isEmpty()) full = QString::fromLocal8Bit(login != nullptr ? login : "").trimmed();
+    return KitToBytes(full);
+}
+
 std::string TKitLinuxSystemSource::UserName() const {
+    std::string login, comment;
+    if (AccountOf(login, comment) && !login.empty()) return KitToBytes(QString::fromLocal8Bit(login.c_str()));
     QString name = qEnvironmentVariable("USER");
     if (name.isEmpty()) name = qEnvironmentVariable("LOGNAME");
     if (name.isEmpty()) {
@@ -124,6 +179,12 @@ std::string TKitLinuxSystemSource::UserName() const {
 }
 
 std::string TKitLinuxSystemSource::HostName() const { return KitToBytes(QSysInfo::machineHostName()); }
+
+std::string TKitLinuxSystemSource::RegisteredOwner() const {
+    std::string login, comment;
+    if (!AccountOf(login, comment)) return {};
+    return KitAccountOwner(login.c_str(), comment.c_str());
+}
 
 TKitOSVersion TKitLinuxSystemSource::Version() const {
     TKitOSVersion v;
@@ -208,13 +269,63 @@ bool TKitLinuxSystemSource::LockKeyOn(TKitLockKey key) const {
     return false;
 }
 
-int TKitLinuxSystemSource::KeyboardDelay() const { return 1; }
+int TKitLinuxSystemSource::ScreenSaverTimeoutSeconds() const {
+    const std::optional<int64_t> seconds = platform::DesktopInteger(kSessionSchema, "idle-delay");
+    return seconds ? int(std::clamp<int64_t>(*seconds, 0, std::numeric_limits<int>::max())) : 0;
+}
+
+bool TKitLinuxSystemSource::ScreenSaverActive() const {
+    return platform::DesktopBoolean(kScreenSaverSchema, "idle-activation-enabled").value_or(false);
+}
+
+bool TKitLinuxSystemSource::WindowAnimation() const {
+    return platform::DesktopBoolean(kInterfaceSchema, "enable-animations").value_or(false);
+}
+
+bool TKitLinuxSystemSource::WarningBeep() const {
+    return platform::DesktopBoolean(kWindowManagerSchema, "audible-bell").value_or(false);
+}
+
+bool TKitLinuxSystemSource::FontSmoothing() const {
+    const std::optional<QString> mode = platform::DesktopString(kInterfaceSchema, "font-antialiasing");
+    return mode && *mode != QLatin1String("none");
+}
+
+int TKitLinuxSystemSource::KeyboardDelay() const {
+    const std::optional<int64_t> ms = platform::DesktopInteger(kKeyboardSchema, "delay");
+    return ms ? KitKeyboardDelayFromMs(*ms) : 0;
+}
 
 int TKitLinuxSystemSource::KeyboardSpeed() const {
-    // The repeat rate in characters per second, on the scale 0 (about 2.5) ... 31 (about 30).
-    const int rate = QGuiApplication::instance() ? QGuiApplication::styleHints()->keyboardAutoRepeatRate() : 30;
-    const int speed = qRound((rate - 2.5) * 31.0 / 27.5);
-    return std::clamp(speed, 0, 31);
+    // The desktop's interval between repeats; else Qt's repeat rate.
+    const std::optional<int64_t> interval = platform::DesktopInteger(kKeyboardSchema, "repeat-interval");
+    if (interval && *interval > 0) return KitKeyboardSpeedFromRate(1000.0 / double(*interval));
+    if (QGuiApplication::instance() == nullptr) return 0;
+    return KitKeyboardSpeedFromRate(QGuiApplication::styleHints()->keyboardAutoRepeatRate());
+}
+
+bool TKitLinuxSystemSource::SetDesktopFlag(TKitDesktopFlag flag, bool value) const {
+    switch (flag) {
+        case TKitDesktopFlag::WindowAnimation:
+            return platform::SetDesktopBoolean(kInterfaceSchema, "enable-animations", value);
+        case TKitDesktopFlag::WarningBeep: return platform::SetDesktopBoolean(kWindowManagerSchema, "audible-bell", value);
+        case TKitDesktopFlag::ScreenSaveActive:
+            return platform::SetDesktopBoolean(kScreenSaverSchema, "idle-activation-enabled", value);
+        case TKitDesktopFlag::FontSmoothing:
+            return platform::SetDesktopString(kInterfaceSchema, "font-antialiasing",
+                                              value ? QStringLiteral("grayscale") : QStringLiteral("none"));
+        case TKitDesktopFlag::DragFullWindows:
+        case TKitDesktopFlag::SnapToDefaultButton: return false;
+    }
+    return false;
+}
+
+bool TKitLinuxSystemSource::SetKeyboardDelay(int value) const {
+    return platform::SetDesktopInteger(kKeyboardSchema, "delay", KitKeyboardDelayToMs(value));
+}
+
+bool TKitLinuxSystemSource::SetKeyboardSpeed(int value) const {
+    return platform::SetDesktopInteger(kKeyboardSchema, "repeat-interval", KitKeyboardSpeedToIntervalMs(value));
 }
 
 std::string TKitLinuxSystemSource::TimeZoneName() const {

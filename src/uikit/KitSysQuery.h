@@ -42,6 +42,9 @@ struct TKitScreenInfo {
 
 enum class TKitLockKey { NumLock, CapsLock, ScrollLock };
 
+// The desktop's switches the system-information object reads and writes.
+enum class TKitDesktopFlag { WindowAnimation, WarningBeep, ScreenSaveActive, FontSmoothing, DragFullWindows, SnapToDefaultButton };
+
 // One source of system facts. The base answers "unknown" everywhere (empty texts, zeros, false);
 // the Linux source overrides what Linux can tell.
 class TKitSystemSource {
@@ -77,6 +80,12 @@ public:
     // Keyboard repeat delay 0 (short) to 3 (long) and speed 0 (slow) to 31 (fast).
     virtual int KeyboardDelay() const { return 1; }
     virtual int KeyboardSpeed() const { return 31; }
+    // Changes of the machine's settings; true only when the setting now holds the value. The base
+    // changes nothing.
+    virtual bool SetLockKey(TKitLockKey, bool) const { return false; }
+    virtual bool SetDesktopFlag(TKitDesktopFlag, bool) const { return false; }
+    virtual bool SetKeyboardDelay(int) const { return false; }
+    virtual bool SetKeyboardSpeed(int) const { return false; }
     // The standard-time name and the bias in minutes (UTC = local time + bias).
     virtual std::string TimeZoneName() const { return {}; }
     virtual int TimeZoneBiasMinutes() const { return 0; }
@@ -92,11 +101,16 @@ public:
 };
 
 // Reads Linux: uname, /proc/meminfo, /proc/self/status, /sys/class/leds, the primary QScreen,
-// QFontDatabase, the system time zone and the processor's CPUID (x86) or /proc/cpuinfo.
+// QFontDatabase, the system time zone and the processor's CPUID (x86) or /proc/cpuinfo; the user's
+// account (name, and the full name as owner); the keyboard, screen-saver, animation, bell and font
+// settings from the desktop's settings (platform/DesktopSettings) where the desktop has them, and
+// otherwise Qt's style hints or the unknown answer. Writes go to the desktop's settings; lock
+// keys, drag and snap settings have no such setting and are not changed.
 class TKitLinuxSystemSource : public TKitSystemSource {
 public:
     std::string UserName() const override;
     std::string HostName() const override;
+    std::string RegisteredOwner() const override;
     TKitOSVersion Version() const override;
     std::string ConfigFolder() const override;
     std::string SystemFolder() const override;
@@ -108,10 +122,18 @@ public:
     int ProcessorCount() const override;
     int ProcessorType() const override;
     bool LockKeyOn(TKitLockKey key) const override;
-    bool FontSmoothing() const override { return true; }
+    int ScreenSaverTimeoutSeconds() const override;
+    bool ScreenSaverActive() const override;
+    bool WindowAnimation() const override;
+    bool WarningBeep() const override;
+    bool FontSmoothing() const override;
+    // Linux desktops move and size windows with their content.
     bool DragFullWindows() const override { return true; }
     int KeyboardDelay() const override;
     int KeyboardSpeed() const override;
+    bool SetDesktopFlag(TKitDesktopFlag flag, bool value) const override;
+    bool SetKeyboardDelay(int value) const override;
+    bool SetKeyboardSpeed(int value) const override;
     std::string TimeZoneName() const override;
     int TimeZoneBiasMinutes() const override;
     std::string LanguageName() const override;
@@ -163,6 +185,16 @@ std::string SysUserName();
 std::string KitToBytes(const QString& text, bool* exact = nullptr);
 // Windows-1252 bytes as text.
 QString KitFromBytes(const std::string& bytes);
+
+// The keyboard scales against the desktop's milliseconds: delay 0 ... 3 is 250 ... 1000 ms before
+// the first repeat, speed 0 ... 31 is about 2.5 ... 30 repeats per second.
+int KitKeyboardDelayFromMs(int64_t ms);
+int KitKeyboardDelayToMs(int delay);
+int KitKeyboardSpeedFromRate(double perSecond);
+int KitKeyboardSpeedToIntervalMs(int speed);
+// The owner of an account: the full name (the first field of the account's comment), else the
+// login name; empty when neither is known.
+std::string KitAccountOwner(const char* login, const char* comment);
 
 // The kit's text for a value that cannot be determined.
 inline constexpr char kKitUnknown[] = "(Unbekannt)";

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 #include <cstring>
 #include <map>
+#include <optional>
+#include <string>
 
+#include "platform/DesktopSettings.h"
 #include "platform/Locale.h"
 #include "uikit/KitCPUInfoObject.h"
 #include "uikit/KitSysInfo.h"
@@ -82,7 +87,7 @@ TEST(KitSysInfo, ReadsItsPropertiesFromTheSystemSource) {
     EXPECT_EQ(info.VersionWIN(), "6.1");
     EXPECT_EQ(info.BuildNumber(), 5);  // low 16 bits
     EXPECT_EQ(info.ProcessorType(), "Intel Pentium");
-    EXPECT_EQ(info.Platform(), "(Unbekannt)");
+    EXPECT_EQ(info.Platform(), "Windows NT");  // Linux counts as the NT family
     EXPECT_EQ(info.Computername(), "(Unbekannt)");
     EXPECT_EQ(info.RegisteredOwner(), "(Unbekannt)");
     EXPECT_EQ(info.CurrentUser(), "lab");
@@ -107,13 +112,153 @@ TEST(KitSysInfo, SettingsOfTheMachineAreNotWritten) {
     ScopedKitSystemSource scoped(sys);
     TKitSysInfo info;
     ASSERT_TRUE(info.NumLockState());
-    info.SetNumLockState(false);
+    EXPECT_FALSE(info.SetNumLockState(false));
     EXPECT_TRUE(info.NumLockState());
     EXPECT_FALSE(info.CapsLockState());
     EXPECT_TRUE(info.PlusAvailable());
     platform::ScopedLocale german(platform::LocaleSettings::German());
-    info.SetLocaleProp(TKitSysInfo::LocaleDecimalSeparator, ".");
+    EXPECT_FALSE(info.SetLocaleProp(TKitSysInfo::LocaleDecimalSeparator, "."));
     EXPECT_EQ(info.GetLocaleProp(TKitSysInfo::LocaleDecimalSeparator), ",");
+}
+
+namespace {
+
+// Desktop settings with fixed answers: "schema key" to text. Writes reach the table only when it
+// is writable, as with a running desktop session.
+class FakeDesktop : public platform::DesktopSettingsSource {
+public:
+    std::optional<QString> Read(const QString& schema, const QString& key) const override {
+        auto it = values.find(schema + QLatin1Char(' ') + key);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
+    void Write(const QString& schema, const QString& key, const QString& value) const override {
+        ++writes;
+        if (writable) values[schema + QLatin1Char(' ') + key] = value;
+    }
+
+    mutable std::map<QString, QString> values;
+    mutable int writes = 0;
+    bool writable = true;
+};
+
+const QString kDelay = QStringLiteral("org.gnome.desktop.peripherals.keyboard delay");
+const QString kInterval = QStringLiteral("org.gnome.desktop.peripherals.keyboard repeat-interval");
+const QString kIdle = QStringLiteral("org.gnome.desktop.session idle-delay");
+const QString kSaver = QStringLiteral("org.gnome.desktop.screensaver idle-activation-enabled");
+const QString kAnimations = QStringLiteral("org.gnome.desktop.interface enable-animations");
+const QString kBell = QStringLiteral("org.gnome.desktop.wm.preferences audible-bell");
+const QString kSmoothing = QStringLiteral("org.gnome.desktop.interface font-antialiasing");
+
+}  // namespace
+
+TEST(KitSysInfo, DesktopSettingsPresentAbsentAndMalformed) {
+    // Read through the Linux source: the desktop's answer, or the unknown form (0, False); the
+    // keyboard speed without a desktop answer is Qt's.
+    const int qtSpeed = KitKeyboardSpeedFromRate(QGuiApplication::styleHints()->keyboardAutoRepeatRate());
+    struct Case {
+        const char* what;
+        std::map<QString, QString> values;
+        int delay, speed, saverMinutes;
+        bool saver, animation, beep, smoothing;
+    } const cases[] = {
+        {"present",
+         {{kDelay, "uint32 500"}, {kInterval, "uint32 30"}, {kIdle, "uint32 90"}, {kSaver, "true"},
+          {kAnimations, "false"}, {kBell, "true"}, {kSmoothing, "'rgb'"}},
+         1, 31, 1, true, false, true, true},
+        {"present, other values",
+         {{kDelay, "1000"}, {kInterval, "uint32 100"}, {kIdle, "uint32 600"}, {kSaver, "false"},
+          {kAnimations, "true"}, {kBell, "false"}, {kSmoothing, "'none'"}},
+         3, 8, 10, false, true, false, false},
+        {"absent", {}, 0, qtSpeed, 0, false, false, false, false},
+        {"malformed",
+         {{kDelay, "'fast'"}, {kInterval, "uint32 0"}, {kIdle, "uint32"}, {kSaver, "yes"},
+          {kAnimations, "1"}, {kBell, "'true'"}, {kSmoothing, "rgb"}},
+         0, qtSpeed, 0, false, false, false, false},
+        {"out of range",
+         {{kDelay, "uint32 99999999"}, {kInterval, "uint32 99999"}, {kIdle, "int64 -5"}},
+         3, 0, 0, false, false, false, false},
+    };
+    TKitLinuxSystemSource linuxSource;
+    ScopedKitSystemSource scoped(linuxSource);
+    for (const Case& c : cases) {
+        FakeDesktop desktop;
+        desktop.values = c.values;
+        platform::ScopedDesktopSettings settings(desktop);
+        TKitSysInfo info;
+        EXPECT_EQ(info.KeyboardDelay(), c.delay) << c.what;
+        EXPECT_EQ(info.KeyboardSpeed(), c.speed) << c.what;
+        EXPECT_EQ(info.ScreenSaverDelay(), c.saverMinutes) << c.what;
+        EXPECT_EQ(info.ScreenSaveActive(), c.saver) << c.what;
+        EXPECT_EQ(info.WindowAnimation(), c.animation) << c.what;
+        EXPECT_EQ(info.WarningBeep(), c.beep) << c.what;
+        EXPECT_EQ(info.FontSmoothing(), c.smoothing) << c.what;
+        EXPECT_FALSE(info.SnapToDefaultButton()) << c.what;
+        EXPECT_EQ(info.Platform(), "Windows NT") << c.what;
+    }
+}
+
+TEST(KitSysInfo, SettersChangeOnlyWhatTheDesktopTakes) {
+    TKitLinuxSystemSource linuxSource;
+    ScopedKitSystemSource scoped(linuxSource);
+    TKitSysInfo info;
+    FakeDesktop desktop;
+    desktop.values = {{kDelay, "uint32 500"}, {kInterval, "uint32 30"}, {kAnimations, "true"}, {kSmoothing, "'rgb'"}};
+    platform::ScopedDesktopSettings settings(desktop);
+
+    // A desktop session takes the values.
+    EXPECT_TRUE(info.SetKeyboardDelay(3));
+    EXPECT_EQ(desktop.values[kDelay], "1000");
+    EXPECT_EQ(info.KeyboardDelay(), 3);
+    EXPECT_TRUE(info.SetKeyboardSpeed(0));
+    EXPECT_EQ(info.KeyboardSpeed(), 0);
+    EXPECT_TRUE(info.SetWindowAnimation(false));
+    EXPECT_FALSE(info.WindowAnimation());
+    EXPECT_TRUE(info.SetFontSmoothing(false));
+    EXPECT_EQ(desktop.values[kSmoothing], "'none'");
+
+    // The same value again: nothing is written.
+    const int writes = desktop.writes;
+    EXPECT_FALSE(info.SetKeyboardDelay(3));
+    EXPECT_FALSE(info.SetWindowAnimation(false));
+    EXPECT_EQ(desktop.writes, writes);
+
+    // Without a session the write is lost: the value stays and the setter says so.
+    desktop.writable = false;
+    EXPECT_FALSE(info.SetKeyboardDelay(0));
+    EXPECT_EQ(info.KeyboardDelay(), 3);
+    // A key the desktop does not have is not written at all; lock keys, drag and snap have none.
+    EXPECT_FALSE(info.SetWarningBeep(true));
+    EXPECT_FALSE(info.SetSnapToDefaultButton(true));
+    EXPECT_FALSE(info.SetDragFullWindows(false));
+    EXPECT_FALSE(info.SetCapsLockState(!info.CapsLockState()));
+    EXPECT_FALSE(desktop.values.count(kBell));
+}
+
+TEST(KitSysInfo, KeyboardScalesAndAccountOwner) {
+    struct DelayCase {
+        int64_t ms;
+        int delay;
+    } const delays[] = {{0, 0}, {250, 0}, {374, 0}, {375, 1}, {500, 1}, {660, 2}, {750, 2}, {1000, 3}, {5000, 3}, {-1, 0}};
+    for (const DelayCase& c : delays) EXPECT_EQ(KitKeyboardDelayFromMs(c.ms), c.delay) << c.ms;
+    for (int delay = 0; delay <= 3; ++delay) EXPECT_EQ(KitKeyboardDelayFromMs(KitKeyboardDelayToMs(delay)), delay);
+    for (int speed = 0; speed <= 31; ++speed)
+        EXPECT_EQ(KitKeyboardSpeedFromRate(1000.0 / KitKeyboardSpeedToIntervalMs(speed)), speed) << speed;
+
+    struct OwnerCase {
+        const char* login;
+        const char* comment;
+        std::string owner;
+    } const owners[] = {
+        {"lab", "Ada Lovelace,Room 1,,", "Ada Lovelace"},
+        {"lab", "J\xC3\xBCrgen M\xC3\xBCller", "J\xFCrgen M\xFCller"},
+        {"lab", "", "lab"},
+        {"lab", ",,,", "lab"},
+        {nullptr, nullptr, ""},
+    };
+    for (const OwnerCase& c : owners) EXPECT_EQ(KitAccountOwner(c.login, c.comment), c.owner) << c.owner;
+    // The machine's own account has an owner.
+    EXPECT_NE(TKitLinuxSystemSource().RegisteredOwner(), "");
 }
 
 TEST(KitSysInfo, LocalePropertiesFollowTheLocaleInForce) {

@@ -19,6 +19,7 @@ TKitBaseLabel::~TKitBaseLabel() = default;
 void TKitBaseLabel::SetCaption(const QString& value) {
     if (value == caption_) return;
     caption_ = value;
+    UpdateAccelerator();
     AdjustSize();
     Redraw();
 }
@@ -50,7 +51,18 @@ void TKitBaseLabel::SetMultiLine(bool value) {
 void TKitBaseLabel::SetShowAccelChar(bool value) {
     if (value == showAccelChar_) return;
     showAccelChar_ = value;
+    UpdateAccelerator();
     Redraw();
+}
+
+void TKitBaseLabel::SetFocusControl(QWidget* control) {
+    focusControl_ = control;
+    UpdateAccelerator();
+}
+
+void TKitBaseLabel::UpdateAccelerator() {
+    // Only a label that can pass the focus on takes its key from the window.
+    SetAcceleratorText(showAccelChar_ && !focusControl_.isNull() ? caption_ : QString());
 }
 
 void TKitBaseLabel::SetTwinkle(bool value) {
@@ -102,8 +114,8 @@ void TKitBaseLabel::Loaded() {
 
 bool TKitBaseLabel::DialogChar(QChar key) {
     if (!showAccelChar_ || focusControl_.isNull() || !isEnabled()) return false;
-    const int amp = caption_.indexOf(QLatin1Char('&'));
-    if (amp < 0 || amp + 1 >= caption_.size() || caption_[amp + 1].toUpper() != key.toUpper()) return false;
+    const QChar accel = KitAccelChar(caption_);
+    if (accel.isNull() || accel.toUpper() != key.toUpper()) return false;
     if (!focusControl_->isEnabled() || focusControl_->focusPolicy() == Qt::NoFocus) return false;
     focusControl_->setFocus(Qt::ShortcutFocusReason);
     return true;

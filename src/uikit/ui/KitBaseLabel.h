@@ -48,7 +48,8 @@ public:
     bool FontSmoothing() const { return fontSmoothing_; }
     void SetFontSmoothing(bool value);
     QWidget* FocusControl() const { return focusControl_; }
-    void SetFocusControl(QWidget* control) { focusControl_ = control; }
+    // Alt plus the caption's accelerator focuses the focus control.
+    void SetFocusControl(QWidget* control);
     TColor FontColor() const { return fontColor_; }
     void SetFontColor(TColor value);
     // In the shown phase of twinkling (always when not twinkling).
@@ -59,10 +60,11 @@ public:
     void Loaded() override;
     virtual QString GetLabelText() const { return caption_; }
     // The accelerator of the caption; true when it focused the focus control.
-    bool DialogChar(QChar key);
+    bool DialogChar(QChar key) override;
 
 protected:
     virtual void AdjustSize() {}
+    void UpdateAccelerator();
     void TwinkleTick();
     void changeEvent(QEvent* e) override;
 

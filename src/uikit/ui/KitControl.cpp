@@ -1,11 +1,22 @@
 #include "uikit/ui/KitControl.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QPainter>
+#include <QShortcutEvent>
 
 #include "uikit/KitClass.h"
 
 namespace nemrix {
+
+QChar KitAccelChar(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&')) continue;
+        ++i;
+        if (caption[i] != QLatin1Char('&')) return caption[i];
+    }
+    return QChar();
+}
 
 // ---- TKitControl
 
@@ -73,7 +84,36 @@ void TKitControl::MouseLeft() {
 
 void TKitControl::PaintDesignFrame(QPainter& p) { KitPaintDesignFrame(p, this); }
 
+void TKitControl::SetAcceleratorText(const QString& caption) {
+    const QChar accel = KitAccelChar(caption);
+    if (accel == accelChar_ && (accelShortcut_ != 0) == !accel.isNull()) return;
+    if (accelShortcut_ != 0) releaseShortcut(accelShortcut_);
+    accelShortcut_ = 0;
+    accelChar_ = accel;
+    if (accel.isNull()) return;
+    // Alt plus the letter, whatever its case, as the window's shortcut.
+    accelShortcut_ = grabShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(accel.toUpper().unicode()))));
+}
+
+void TKitControl::SetAction(QAction* action) {
+    if (action == action_) return;
+    QObject::disconnect(actionLink_);
+    action_ = action;
+    if (action == nullptr) return;
+    actionLink_ = connect(action, &QAction::changed, this, [this] {
+        if (!action_.isNull()) ActionChange(action_);
+    });
+    ActionChange(action);
+}
+
 bool TKitControl::event(QEvent* e) {
+    if (e->type() == QEvent::Shortcut) {
+        const auto* shortcut = static_cast<QShortcutEvent*>(e);
+        if (accelShortcut_ != 0 && shortcut->shortcutId() == accelShortcut_) {
+            DialogChar(accelChar_);
+            return true;
+        }
+    }
     if (e->type() == CM_THEMESCHANGED || e->type() == QEvent::ThemeChange) {
         ThemeChanged();
         return true;

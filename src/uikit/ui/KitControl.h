@@ -2,6 +2,8 @@
 // The base of the kit's windowless controls (labels, LED labels, fills, speed buttons): mouse
 // enter and leave events, bounds-change notification, a change counter, the theme switch and the
 // see-through protocol. They are child widgets without a native window, painted over their parent.
+#include <QAction>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +13,10 @@
 #include "uikit/ui/KitCustomControl.h"
 
 namespace nemrix {
+
+// The accelerator of a caption: the character after its first single "&" ("&&" is a plain "&");
+// a null character when it has none.
+QChar KitAccelChar(const QString& caption);
 
 class TKitControl : public QWidget, public IKitBackground {
     Q_OBJECT
@@ -43,6 +49,15 @@ public:
     virtual bool ThemesSupported() const { return false; }
     virtual void FaceChanged(QObject* sender);
     virtual bool IsBlank() const { return true; }
+    // The keyboard accelerator (Alt plus the underlined letter of the caption) reached this
+    // control; true when it acted on it.
+    virtual bool DialogChar(QChar) { return false; }
+    // The accelerator in force: Alt plus the caption's accelerator letter, in this control's window.
+    QChar AccelChar() const { return accelChar_; }
+    // The action linked to the control (none by default): whenever it changes, the control takes
+    // over what it follows of it (ActionChange); a click without an OnClick of its own runs it.
+    QAction* Action() const { return action_; }
+    void SetAction(QAction* action);
 
     // ---- IKitBackground
     const QImage* GetBackgroundBitmap() const override { return ParentBackgroundBitmap(this); }
@@ -59,6 +74,11 @@ protected:
     virtual void MouseEntered();
     virtual void MouseLeft();
     void PaintDesignFrame(QPainter& p);
+    // Takes the accelerator of a caption ("&" marks it); none when the caption has none or the
+    // text is empty.
+    void SetAcceleratorText(const QString& caption);
+    // The linked action changed (or was linked); nothing here.
+    virtual void ActionChange(QAction*) {}
     bool event(QEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
@@ -69,6 +89,10 @@ private:
     bool designing_ = false;
     bool loading_ = false;
     int changeCount_ = 0;
+    int accelShortcut_ = 0;
+    QChar accelChar_;
+    QPointer<QAction> action_;
+    QMetaObject::Connection actionLink_;
 };
 
 // Adds the image-list link and the background effects.

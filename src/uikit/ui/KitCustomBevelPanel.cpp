@@ -1,5 +1,7 @@
 #include "uikit/ui/KitCustomBevelPanel.h"
 
+#include "uikit/ui/KitStyleTheme.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 
@@ -94,7 +96,13 @@ void KitPaintWindowFrame(QPainter& p, const TRect& r, bool themed, bool ctl3D) {
     else KitFrameRect(p, edge, clWindowFrame);
 }
 
-void TKitCustomBevelPanel::PaintWindowFrame(QPainter& p) { KitPaintWindowFrame(p, ClientRect(), IsThemed(), Ctl3D()); }
+void TKitCustomBevelPanel::PaintWindowFrame(QPainter& p) {
+    if (IsThemed() && KitStyleThemeOn()) {
+        KitStyleFrame(p, this, ClientRect(), false, false);
+        return;
+    }
+    KitPaintWindowFrame(p, ClientRect(), IsThemed(), Ctl3D());
+}
 
 void TKitCustomBevelPanel::PaintActiveBorder(QPainter& p) {
     if (GetFaceBevel()->Mode() == TKitBevelMode::bmWindows) TKitCustomPanel::PaintActiveBorder(p);

@@ -1,5 +1,7 @@
 #include "uikit/ui/KitCustomControl.h"
 
+#include "uikit/ui/KitStyleTheme.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
@@ -301,7 +303,8 @@ void TKitCustomControl::PaintFlatBorder(QPainter& p) {
     if (focused_ || !flat_ || mouseAbove_) return;
     TRect r = ClientRect();
     if (IsThemed()) {
-        KitFrameRect(p, r, clBtnShadow);
+        if (KitStyleThemeOn()) KitStyleFrame(p, this, r, true, false);
+        else KitFrameRect(p, r, clBtnShadow);
         return;
     }
     KitFrameRect(p, r, clBtnFace);
@@ -314,7 +317,8 @@ void TKitCustomControl::PaintFlatBorder(QPainter& p) {
 void TKitCustomControl::PaintActiveBorder(QPainter& p) {
     TRect r = ClientRect();
     if (IsThemed()) {
-        KitFrameRect(p, r, clBtnShadow);
+        if (KitStyleThemeOn()) KitStyleFrame(p, this, r, true, hasFocus());
+        else KitFrameRect(p, r, clBtnShadow);
         return;
     }
     if (ctl3D_) {

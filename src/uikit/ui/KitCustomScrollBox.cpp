@@ -1,5 +1,7 @@
 #include "uikit/ui/KitCustomScrollBox.h"
 
+#include "uikit/ui/KitStyleTheme.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <QScrollBar>
@@ -239,7 +241,8 @@ void TKitCustomScrollBox::PaintFrame(QPainter& p) {
     const TRect r = Rect(0, 0, width(), height());
     if (IsThemedFrame()) {
         // The theme's edit frame: one pixel, highlighted while focused.
-        KitFrameRect(p, r, hasFocus() && isEnabled() ? clHighlight : clBtnShadow);
+        if (KitStyleThemeOn()) KitStyleFrame(p, this, r, true, hasFocus() && isEnabled());
+        else KitFrameRect(p, r, hasFocus() && isEnabled() ? clHighlight : clBtnShadow);
         return;
     }
     p.setBrush(KitColor(color_));

@@ -85,8 +85,15 @@ void TKitCustomSimpleLabel::Click() {
         }
         default:
             if (OnClick) OnClick(this);
+            else if (QAction* action = Action()) action->trigger();
             return;
     }
+}
+
+void TKitCustomSimpleLabel::ActionChange(QAction* action) {
+    if (jumpMode_ != TKitJumpModes::jmCustom) return;
+    SetCaption(action->text());
+    setEnabled(action->isEnabled());
 }
 
 void TKitCustomSimpleLabel::AdjustSize() {

@@ -31,10 +31,13 @@ public:
     int PressCount() const { return pressCount_; }
 
     TNotifyEvent OnClick;
-    // The click by mode: jmInternet and jmApplication open their target, the others OnClick.
+    // The click by mode: jmInternet and jmApplication open their target, the others OnClick (or,
+    // without one, the linked action).
     void Click();
 
 protected:
+    // Only a label in jmCustom mode takes the action's caption and enabled state.
+    void ActionChange(QAction* action) override;
     void AdjustSize() override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "uikit/ui/KitStyleTheme.h"
+
 namespace nemrix {
 
 namespace {
@@ -54,6 +56,7 @@ TKitBaseGraphicButton::~TKitBaseGraphicButton() {
 void TKitBaseGraphicButton::SetCaption(const QString& value) {
     if (value == caption_) return;
     caption_ = value;
+    SetAcceleratorText(caption_);
     RepaintNow();
 }
 
@@ -162,6 +165,13 @@ void TKitBaseGraphicButton::RepeatClick() {
 
 void TKitBaseGraphicButton::Click() {
     if (OnClick) OnClick(this);
+    else if (QAction* action = Action()) action->trigger();
+}
+
+void TKitBaseGraphicButton::ActionChange(QAction* action) {
+    SetCaption(action->text());
+    setEnabled(action->isEnabled());
+    if (action->isCheckable()) SetPressed(action->isChecked());
 }
 
 // ---- groups
@@ -255,8 +265,8 @@ void TKitBaseGraphicButton::DropDown() {
 }
 
 bool TKitBaseGraphicButton::DialogChar(QChar key) {
-    const int amp = caption_.indexOf(QLatin1Char('&'));
-    if (amp < 0 || amp + 1 >= caption_.size() || caption_[amp + 1].toUpper() != key.toUpper()) return false;
+    const QChar accel = KitAccelChar(caption_);
+    if (accel.isNull() || accel.toUpper() != key.toUpper()) return false;
     if (!isEnabled() || !isVisible() || parentWidget() == nullptr || !parentWidget()->isEnabled()) return false;
     if (!menu_.isNull()) {
         if (state_ == bfsDropped) SetButtonState(bfsHot);
@@ -471,6 +481,16 @@ void TKitCustomSpeedButton::PaintButton(QPainter& p) {
     }
     const bool hot = State() == bfsHot || (IsHotWhenDown() && rect().contains(CursorPos()));
     const unsigned flags = IsThemed() ? unsigned(kbThemed) : 0u;
+    // Themed under the desktop's style: faces and arrows from the Qt style.
+    const bool styled = IsThemed() && KitStyleThemeOn();
+    const auto face = [&](int state, const TRect& r) {
+        if (!styled) {
+            KitPaintButtonFace(p, hot, Color(), flags, state, style_, r);
+            return;
+        }
+        KitStyleButtonFace(p, this, r, IsFlatStyle() && style_ != S::ubsCombo, state == bfsHot || (hot && state != bfsUp),
+                           KitIsPressedFaceState(state), state == bfsDown || state == bfsDisabledDown);
+    };
     TRect main = client;
     if (HasSplit()) {
         const int s = int(style_);
@@ -481,20 +501,24 @@ void TKitCustomSpeedButton::PaintButton(QPainter& p) {
         main.Right = arrow.Left + (border > 1 ? 1 : 0);
         const int mainState = State() == bfsDropped ? (flatShown ? bfsHot : bfsUp) : State();
         const int arrowState = State() == bfsPushed ? (flatShown ? bfsHot : bfsUp) : State();
-        KitPaintButtonFace(p, hot, Color(), flags, mainState, style_, main);
-        KitPaintButtonFace(p, hot, Color(), flags, arrowState, style_, arrow);
-        if (style_ != S::ubsCombo && !(IsThemed() && IsFlatStyle()))
+        face(mainState, main);
+        face(arrowState, arrow);
+        if (styled)
+            KitStyleDropArrow(p, this, arrow);
+        else if (style_ != S::ubsCombo && !(IsThemed() && IsFlatStyle()))
             KitDrawArrow(p, arrow.Left + (arrow.Width() - 3) / 2, arrow.Top + (arrow.Height() - 3) / 2, isEnabled(), true,
                          clBtnText, 3);
     } else {
-        KitPaintButtonFace(p, hot, Color(), flags, State(), style_, main);
+        face(State(), main);
     }
     TRect content = main;
     KitInflateRect(content, -border, -border);
     const bool shifted = State() == bfsDown || State() == bfsPushed || (State() == bfsDropped && !HasSplit());
     if (shifted) content = Rect(content.Left + 1, content.Top + 1, content.Right + 1, content.Bottom + 1);
     if (style_ == S::ubsCombo) {
-        if (!IsThemed())
+        if (styled)
+            KitStyleDropArrow(p, this, content);
+        else if (!IsThemed())
             KitDrawArrow(p, content.Left + (content.Width() - 7) / 2, content.Top + (content.Height() - 3) / 2, isEnabled(),
                          true, clBtnText, 4);
         return;

@@ -97,9 +97,10 @@ public:
 
     TNotifyEvent OnClick, OnDblClick, OnDropDown;
     std::function<void(QObject* sender, QMouseEvent* e)> OnMouseDown, OnMouseMove, OnMouseUp;
+    // OnClick; without one, the linked action runs.
     virtual void Click();
     // The keyboard accelerator of the caption; true when it was this button's.
-    bool DialogChar(QChar key);
+    bool DialogChar(QChar key) override;
     void Loaded() override;
     bool UsesParentBackground() const override { return ParentBackgroundAvailable(this); }
     bool IsSeeThrough() const override { return transparent_; }
@@ -124,6 +125,8 @@ protected:
     void SetTransparentFlag(bool value);
     bool MouseHeld() const { return mouseHeld_; }
     void ImageListChanged(QObject* sender) override;
+    // Caption, enabled state and (in a group) the pressed state follow the action.
+    void ActionChange(QAction* action) override;
     void MouseEntered() override;
     void MouseLeft() override;
     void RepaintNow();

@@ -5,6 +5,7 @@
 #include <QPolygon>
 
 #include "uikit/KitDraw.h"
+#include "uikit/ui/KitStyleTheme.h"
 
 namespace nemrix {
 
@@ -56,9 +57,16 @@ void TKitSpinButton::PaintArrow(QPainter& p, int part, int cx, int cy, bool enab
     }
 }
 
+bool TKitSpinButton::DrawnByStyle() const { return IsThemed() && KitStyleThemeOn(); }
+
+void TKitSpinButton::ThemeChanged() {
+    BuildRegions();
+    TKitGraphicControl::ThemeChanged();
+}
+
 void TKitSpinButton::BuildRegions() {
     const int w = width(), h = height();
-    if (diagonal_ && parts_[0] && parts_[1]) {
+    if (diagonal_ && parts_[0] && parts_[1] && !DrawnByStyle()) {
         regions_[spUp] = QRegion(QPolygon({QPoint(0, h), QPoint(w, 0), QPoint(0, 0)}));
         regions_[spDown] = QRegion(QPolygon({QPoint(0, h), QPoint(w, h), QPoint(w, 0)}));
     } else if (parts_[0] && parts_[1]) {
@@ -195,11 +203,34 @@ void TKitSpinButton::PaintPart(QPainter& p, int part) {
     p.restore();
 }
 
+void TKitSpinButton::PaintStyledPart(QPainter& p, int part) {
+    const int w = width(), h = height();
+    const uint8_t state = states_[size_t(part)];
+    const bool both = parts_[0] && parts_[1];
+    const TRect r = both ? (part == spUp ? Rect(0, 0, w, h / 2) : Rect(0, h / 2, w, h)) : Rect(0, 0, w, h);
+    KitStyleButtonFace(p, this, r, false, state == psHot, state == psPressed, false);
+    Qt::ArrowType direction = part == spUp ? Qt::UpArrow : Qt::DownArrow;
+    if (!both) {
+        switch (arrow_) {
+            case arLeft: direction = Qt::LeftArrow; break;
+            case arRight: direction = Qt::RightArrow; break;
+            case arUp: direction = Qt::UpArrow; break;
+            case arDown: direction = Qt::DownArrow; break;
+            case arAuto: break;
+        }
+    }
+    KitStyleArrow(p, this, r, direction, state == psPressed);
+}
+
 void TKitSpinButton::Paint(QPainter& p) {
     const QWidget* parent = parentWidget();
     if (parent && !parent->isVisible()) return;
-    for (int part = 0; part < 2; ++part)
-        if (parts_[size_t(part)]) PaintPart(p, part);
+    const bool styled = DrawnByStyle();
+    for (int part = 0; part < 2; ++part) {
+        if (!parts_[size_t(part)]) continue;
+        if (styled) PaintStyledPart(p, part);
+        else PaintPart(p, part);
+    }
 }
 
 }  // namespace nemrix

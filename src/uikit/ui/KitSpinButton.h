@@ -46,6 +46,10 @@ public:
     // The states as the pointer at point (client coordinates) with the left button down or not
     // makes them; answers the parts that just became pressed.
     std::array<bool, 2> HitTestParts(QPoint point, bool leftDown);
+    // Themed under the desktop's style: the parts are the halves, drawn by the style.
+    bool ThemesSupported() const override { return true; }
+    bool DrawnByStyle() const;
+    void ThemeChanged() override;
 
 protected:
     void Paint(QPainter& p) override;
@@ -63,6 +67,7 @@ private:
     void StopRepeat();
     void PaintPart(QPainter& p, int part);
     void PaintArrow(QPainter& p, int part, int cx, int cy, bool enabled, TColor color) const;
+    void PaintStyledPart(QPainter& p, int part);
 
     std::array<bool, 2> parts_{true, false};
     std::array<uint8_t, 2> states_{0, 0};

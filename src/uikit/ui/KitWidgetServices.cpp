@@ -9,6 +9,7 @@
 #include "uikit/KitClass.h"
 #include "uikit/KitColors.h"
 #include "uikit/KitSysQuery.h"
+#include "uikit/ui/KitStyleTheme.h"
 
 namespace nemrix {
 
@@ -20,7 +21,9 @@ void InstallKitWidgetServices() {
     });
     TKitApplication* app = KitApplication();
     if (app == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-    app->SetThemesQuery([] { return false; });  // no desktop visual styles here: the kit draws its own look
+    // Themes are on while the program runs with a desktop style; themed parts then draw through it.
+    app->SetThemesQuery([] { return KitDesktopStyleActive(); });
+    SetKitStyleTheme(true);
     // The system colours are the desktop's, so kit controls match the widgets around them.
     KitLoadSystemColors(QApplication::palette());
     const QStyle* style = QApplication::style();

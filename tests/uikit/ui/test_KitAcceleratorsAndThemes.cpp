@@ -1,0 +1,307 @@
+// Keyboard accelerators and linked actions of the kit's labels and speed buttons, and the themed
+// parts drawn through the Qt style, offscreen.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
+
+#include <memory>
+
+#include "uikit/KitClass.h"
+#include "uikit/KitColors.h"
+#include "uikit/KitStartup.h"
+#include "uikit/ui/KitCustomControl.h"
+#include "uikit/ui/KitSimpleLabel.h"
+#include "uikit/ui/KitSimplePanel.h"
+#include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitSpinButton.h"
+#include "uikit/ui/KitStyleTheme.h"
+
+using namespace nemrix;
+
+namespace {
+
+void Pump() { QCoreApplication::processEvents(); }
+
+// Alt plus a letter typed into the widget that has the focus, as the keyboard would.
+void AltKey(QWidget* focus, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier, QString(QChar(key).toLower()));
+    QCoreApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier, QString(QChar(key).toLower()));
+    QCoreApplication::sendEvent(focus, &release);
+}
+
+QImage Render(QWidget* w) {
+    QImage image(w->size(), QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+int CountColor(const QImage& image, QRgb color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) | 0xFF000000u) == (color | 0xFF000000u)) ++n;
+    return n;
+}
+
+class KitAcceleratorsTest : public ::testing::Test {
+protected:
+    KitAcceleratorsTest() {
+        KitLoadClassicColors();
+        window.resize(300, 200);
+        start = new QLineEdit(&window);
+        start->setGeometry(0, 0, 100, 20);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        start->setFocus();
+        Pump();
+    }
+    QWidget window;
+    QLineEdit* start;
+};
+
+}  // namespace
+
+TEST_F(KitAcceleratorsTest, AltAndTheLetterReachLabelsAndButtons) {
+    auto* target = new QLineEdit(&window);
+    target->setGeometry(0, 30, 100, 20);
+    auto* label = new TKitSimpleLabel(&window);
+    label->SetCaption(QStringLiteral("&Name"));
+    label->SetFocusControl(target);
+    auto* button = new TKitSpeedButton(&window);
+    button->setGeometry(0, 60, 80, 22);
+    button->SetCaption(QStringLiteral("Sa&ve"));
+    int clicks = 0;
+    button->OnClick = [&](QObject*) { ++clicks; };
+    label->show();
+    button->show();
+    target->show();
+    ASSERT_TRUE(start->hasFocus());
+
+    // The label passes the focus on; the button clicks.
+    AltKey(start, Qt::Key_N);
+    EXPECT_TRUE(target->hasFocus());
+    AltKey(target, Qt::Key_V);
+    EXPECT_EQ(clicks, 1);
+
+    // "&&" is a plain "&": no accelerator; a changed caption moves the accelerator.
+    button->SetCaption(QStringLiteral("Fish && &Chips"));
+    EXPECT_EQ(button->AccelChar(), QChar('C'));
+    AltKey(target, Qt::Key_V);
+    EXPECT_EQ(clicks, 1);
+    AltKey(target, Qt::Key_C);
+    EXPECT_EQ(clicks, 2);
+    button->SetCaption(QStringLiteral("A && B"));
+    EXPECT_TRUE(button->AccelChar().isNull());
+
+    // Without ShowAccelChar, or while disabled, the label does nothing.
+    start->setFocus();
+    label->SetShowAccelChar(false);
+    AltKey(start, Qt::Key_N);
+    EXPECT_TRUE(start->hasFocus());
+    label->SetShowAccelChar(true);
+    label->setEnabled(false);
+    AltKey(start, Qt::Key_N);
+    EXPECT_TRUE(start->hasFocus());
+    label->setEnabled(true);
+    AltKey(start, Qt::Key_N);
+    EXPECT_TRUE(target->hasFocus());
+}
+
+TEST_F(KitAcceleratorsTest, ButtonsAndLabelsFollowTheirAction) {
+    auto* action = new QAction(QStringLiteral("&Run"), &window);
+    action->setCheckable(true);
+    int runs = 0;
+    QObject::connect(action, &QAction::triggered, [&] { ++runs; });
+
+    auto* button = new TKitSpeedButton(&window);
+    button->setGeometry(0, 60, 80, 22);
+    button->SetGroupIndex(1);
+    button->SetAllowAllUp(true);
+    button->show();
+    button->SetAction(action);
+    EXPECT_EQ(button->Caption(), QStringLiteral("&Run"));
+
+    action->setText(QStringLiteral("&Stop"));
+    EXPECT_EQ(button->Caption(), QStringLiteral("&Stop"));
+    action->setChecked(true);
+    EXPECT_TRUE(button->Pressed());
+    action->setChecked(false);
+    EXPECT_FALSE(button->Pressed());
+    action->setEnabled(false);
+    EXPECT_FALSE(button->isEnabled());
+    action->setEnabled(true);
+    EXPECT_TRUE(button->isEnabled());
+
+    // A click without an OnClick of its own runs the action, also from the keyboard.
+    button->Click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(action->isChecked());
+    EXPECT_TRUE(button->Pressed());
+    int own = 0;
+    button->OnClick = [&](QObject*) { ++own; };
+    button->Click();
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(runs, 1);
+    auto* open = new QAction(QStringLiteral("&Open"), &window);
+    int opened = 0;
+    QObject::connect(open, &QAction::triggered, [&] { ++opened; });
+    auto* plain = new TKitSpeedButton(&window);
+    plain->setGeometry(100, 60, 80, 22);
+    plain->show();
+    plain->SetAction(open);
+    AltKey(start, Qt::Key_O);
+    EXPECT_EQ(opened, 1);
+
+    // A label takes the action's caption and enabled state only in jmCustom mode; its click runs it.
+    auto* label = new TKitSimpleLabel(&window);
+    label->SetCaption(QStringLiteral("own"));
+    label->SetAction(action);
+    EXPECT_EQ(label->Caption(), QStringLiteral("own"));
+    label->SetJumpMode(TKitJumpModes::jmCustom);
+    action->setText(QStringLiteral("&Go"));
+    EXPECT_EQ(label->Caption(), QStringLiteral("&Go"));
+    label->Click();
+    EXPECT_EQ(runs, 2);
+
+    // The link ends with the action.
+    delete action;
+    EXPECT_EQ(button->Action(), nullptr);
+    button->OnClick = nullptr;
+    button->Click();
+    label->Click();
+}
+
+// ---- themed parts through the style
+
+namespace {
+
+// Fills every panel, frame and arrow the kit asks for with a colour of its own.
+class MarkingStyle : public QProxyStyle {
+public:
+    MarkingStyle() : QProxyStyle(QStringLiteral("fusion")) {}
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* p,
+                       const QWidget* widget) const override {
+        QRgb mark = 0;
+        switch (element) {
+            case PE_PanelButtonTool: mark = qRgb(250, 0, 250); break;
+            case PE_PanelButtonCommand: mark = qRgb(0, 250, 250); break;
+            case PE_FrameLineEdit: mark = qRgb(250, 250, 0); break;
+            case PE_Frame: mark = qRgb(250, 128, 0); break;
+            case PE_IndicatorArrowDown: mark = qRgb(0, 128, 250); break;
+            default: QProxyStyle::drawPrimitive(element, option, p, widget); return;
+        }
+        p->fillRect(option->rect.adjusted(0, 0, 0, -option->rect.height() / 2), QColor(mark));
+        if (option->state & State_Sunken) p->fillRect(option->rect.adjusted(0, option->rect.height() / 2, 0, 0), Qt::black);
+    }
+};
+
+}  // namespace
+
+TEST_F(KitAcceleratorsTest, ThemedPartsDrawThroughTheStyleClassicOnesStayAsTheyWere) {
+    RegisterKitUnits();
+    KitScope kit;
+    KitApplication()->SetThemesQuery([] { return true; });
+    MarkingStyle marking;
+    const QRgb toolMark = qRgb(250, 0, 250), commandMark = qRgb(0, 250, 250), arrowMark = qRgb(0, 128, 250);
+
+    // A themed speed button is a flat one: the style's tool-button panel, whatever its style.
+    struct Case {
+        TKitUserButtonStyle style;
+        TKitButtonFaceState state;
+        bool split;
+        QRgb mark;  // of the face drawn themed
+    } const cases[] = {
+        {TKitUserButtonStyle::ubsWin40, bfsUp, false, toolMark},
+        {TKitUserButtonStyle::ubsWin40, bfsPushed, false, toolMark},
+        {TKitUserButtonStyle::ubsFlat, bfsHot, false, toolMark},
+        {TKitUserButtonStyle::ubsFlat, bfsDown, false, toolMark},
+        {TKitUserButtonStyle::ubsClassic, bfsUp, true, toolMark},
+    };
+    QMenu menu;
+    for (const Case& c : cases) {
+        auto button = std::make_unique<TKitSpeedButton>(&window);
+        button->setGeometry(10, 10, 60, 24);
+        button->setStyle(&marking);
+        button->SetButtonStyle(c.style);
+        button->SetColor(clBtnFace);
+        if (c.split) {
+            button->SetDropDownMenu(&menu);
+            button->SetDropDownCombo(true);
+        }
+        if (c.state == bfsDown) {
+            button->SetGroupIndex(1);
+            button->SetPressed(true);
+        }
+        button->show();
+        button->SetButtonState(c.state, true);
+
+        // Classic: the same pixels whether the style theme is on or off, and no style part.
+        button->SetCtlXP(false);
+        SetKitStyleTheme(false);
+        const QImage classicBefore = Render(button.get());
+        SetKitStyleTheme(true);
+        const QImage classic = Render(button.get());
+        EXPECT_EQ(classic, classicBefore) << int(c.style) << " " << int(c.state);
+        EXPECT_EQ(CountColor(classic, c.mark), 0);
+
+        // Themed without the style theme: the kit's own look; with it: the style's face.
+        button->SetCtlXP(true);
+        SetKitStyleTheme(false);
+        const QImage ownThemed = Render(button.get());
+        EXPECT_EQ(CountColor(ownThemed, c.mark), 0);
+        SetKitStyleTheme(true);
+        const QImage themed = Render(button.get());
+        EXPECT_GT(CountColor(themed, c.mark), 0) << int(c.style) << " " << int(c.state);
+        EXPECT_NE(themed, classic);
+        const bool pressedShown = c.state == bfsPushed || c.state == bfsDown;
+        EXPECT_EQ(themed.pixel(30, 20) == qRgb(0, 0, 0), pressedShown) << int(c.style) << " " << int(c.state);
+        if (c.split) EXPECT_GT(CountColor(themed, arrowMark), 0);
+        SetKitStyleTheme(false);
+    }
+
+    // Frames: a bevel panel's window frame and a custom control's active border.
+    auto* panel = new TKitSimplePanel(&window);
+    panel->setStyle(&marking);
+    panel->resize(60, 40);
+    panel->Bevel()->SetMode(TKitBevelMode::bmWindows);
+    panel->show();
+    panel->SetCtlXP(false);
+    const QImage classicPanel = Render(panel);
+    SetKitStyleTheme(true);
+    EXPECT_EQ(Render(panel), classicPanel);
+    panel->SetCtlXP(true);
+    EXPECT_GT(CountColor(Render(panel), qRgb(250, 128, 0)), 0);
+    SetKitStyleTheme(false);
+    EXPECT_EQ(CountColor(Render(panel), qRgb(250, 128, 0)), 0);
+
+    // The spin button of spin edits and scroll bars: the style's halves and arrows when themed.
+    auto* spin = new TKitSpinButton(&window);
+    spin->setStyle(&marking);
+    spin->SetParts(true, true);
+    spin->setGeometry(100, 100, 16, 20);
+    spin->show();
+    spin->SetCtlXP(false);
+    const QImage classicSpin = Render(spin);
+    SetKitStyleTheme(true);
+    EXPECT_EQ(Render(spin), classicSpin);
+    EXPECT_FALSE(spin->DrawnByStyle());
+    spin->SetCtlXP(true);
+    EXPECT_TRUE(spin->DrawnByStyle());
+    EXPECT_EQ(spin->PartRegion(TKitSpinButton::spUp), QRegion(0, 0, 16, 10));
+    const QImage styledSpin = Render(spin);
+    EXPECT_GT(CountColor(styledSpin, commandMark), 0);
+    EXPECT_NE(styledSpin, classicSpin);
+    spin->SetCtlXP(false);
+    SetKitStyleTheme(false);
+    EXPECT_EQ(Render(spin), classicSpin);
+    KitApplication()->SetThemesQuery(nullptr);
+}
