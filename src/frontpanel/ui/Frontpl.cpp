@@ -104,7 +104,7 @@ TFrontplatte::~TFrontplatte() {
     // The pages belong to the project: they leave the window before it goes.
     if (shown_ != nullptr) {
         scrollBox_->takeWidget();
-        shown_->setParent(nullptr);
+        if (!shown_->ReturnToHolder()) shown_->setParent(nullptr);
     }
     if (FrontPanelState().HiddenPanel == hiddenPanel_) FrontPanelState().HiddenPanel = nullptr;
     FrontPanelState().LoadSetFile = nullptr;
@@ -365,7 +365,7 @@ void TFrontplatte::SetRootPage(TDesign* page) {
     if (root_ == page) return;
     if (shown_ != nullptr) {
         scrollBox_->takeWidget();
-        if (shown_ != root_) shown_->setParent(nullptr);
+        if (shown_ != root_ && !shown_->ReturnToHolder()) shown_->setParent(nullptr);
     }
     if (root_ != nullptr) {
         root_->setParent(nullptr);
@@ -390,15 +390,13 @@ void TFrontplatte::ShowDesign(TDesign* page) {
         shown_->SortByZOrder();
         scrollBox_->takeWidget();
         // A macro's page goes back onto the page that holds it.
-        if (TDesign* holder = shown_->HolderPage()) {
-            shown_->setParent(holder);
-            shown_->show();
-        } else {
-            shown_->setParent(nullptr);
-        }
+        if (!shown_->ReturnToHolder()) shown_->setParent(nullptr);
     }
     shown_ = page;
-    if (scrollBox_->widget() != page) scrollBox_->setWidget(page);
+    if (scrollBox_->widget() != page) {
+        page->LeaveHolder();
+        scrollBox_->setWidget(page);
+    }
     page->setEnabled(true);
     if (Options.FullScreen && page == root_ && !EditingLook()) {
         scrollBox_->setWidgetResizable(false);
