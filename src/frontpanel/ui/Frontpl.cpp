@@ -1112,6 +1112,15 @@ void TFrontplatte::SetIconFile(const std::string& name) {
 }
 
 bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog (an element's properties) or a menu that opens covers the panel: the element's
+    // hint goes.
+    if (event->type() == QEvent::Show && hintBox_ != nullptr && !hintBox_->isHidden()) {
+        auto* shown = qobject_cast<QWidget*>(watched);
+        if (shown != nullptr && shown->isWindow() &&
+            (shown->windowType() == Qt::Dialog || shown->windowType() == Qt::Popup)) {
+            hintBox_->hide();
+        }
+    }
     // The window belongs to the main window and stays above it, as an owned window does: the
     // window manager raises the main window when it maximises it at the start (after or before it
     // activates it), restores it and at every click into it, which would otherwise bury the panel.
