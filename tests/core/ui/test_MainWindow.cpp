@@ -789,7 +789,7 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
         EXPECT_GE(board.Components.size() + board.Objects.size(), 4u) << name;
         form->StartRequest();
         ASSERT_TRUE(SpinUntil([&] { return form->Run().Running() && board.StepCounter >= 300; }, 30000)) << name;
-        if (const auto it = states.find(name); it != states.end()) EXPECT_TRUE(it->second(board)) << name;
+        if (const auto it = states.find(name); it != states.end()) { EXPECT_TRUE(it->second(board)) << name; }
         form->StopRequest();
         EXPECT_FALSE(form->Run().Running()) << name;
         EXPECT_FALSE(form->Projects().Changed()) << name;  // running changes nothing to save
@@ -829,7 +829,7 @@ TEST_F(MainWindowTest, PaletteShowsGroupsThatHoldComponentsAndModbusHasItsOwn) {
         if (record >= 0) inMenu.insert(table[record].FileName);
     }
     for (const auto& [file, names] : byFile) {
-        if (!names.empty()) EXPECT_EQ(inMenu.count(file), 1u) << file << " holds " << names.front();
+        if (!names.empty()) { EXPECT_EQ(inMenu.count(file), 1u) << file << " holds " << names.front(); }
     }
 
     // With the libraries written, the palette menu offers only groups that hold something.

@@ -109,7 +109,7 @@ TEST_F(DLPTest, IO8ServesOneChannelPerStepAndDecodesEachMode) {
 
     // Round three: the output's level is unchanged and not sent again.
     for (int c = 4; c < 8; ++c) driver.MachEsJetzt();
-    for (const std::string reply : {Bytes({0x00, 0x10}), Bytes({0x01}), Bytes({0x90, 0x01})}) {
+    for (const std::string& reply : {Bytes({0x00, 0x10}), Bytes({0x01}), Bytes({0x90, 0x01})}) {
         driver.MachEsJetzt();
         Reply(driver, reply);
     }
