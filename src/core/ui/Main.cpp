@@ -1059,7 +1059,7 @@ void TForm1::StartRequest() {
 void TForm1::StopRequest() {
     // Asked for while the program has the keys (here or in the front panel, whose Esc comes
     // here): they are here when the run has ended.
-    if (run_->Running() && QApplication::activeWindow() != nullptr) keysBackAfterRun_ = true;
+    if (run_->Running() && !runtimeMode_ && QApplication::activeWindow() != nullptr) keysBackAfterRun_ = true;
     sbStop_->SetPressed(true);
     run_->Stop();
 }
