@@ -92,7 +92,6 @@ void TDesign::LeaveHolder() {
     if (awayFromHolder_ || HolderPage() == nullptr) return;
     placeOnHolder_ = geometry();
     parentOnHolder_ = parentWidget();
-    hiddenOnHolder_ = isHidden();
     awayFromHolder_ = true;
 }
 
@@ -103,7 +102,8 @@ bool TDesign::ReturnToHolder() {
     if (parent == nullptr) return false;
     setParent(parent);
     setGeometry(placeOnHolder_);
-    setVisible(!hiddenOnHolder_);
+    // Shown as any page placed on a page is (elements added meanwhile may have made it visible).
+    setVisible(ShownOnPage(this));
     return true;
 }
 

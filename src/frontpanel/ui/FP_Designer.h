@@ -78,7 +78,7 @@ public:
     void ShowPanel(int32_t number);
     // A macro's page shown alone in the window keeps the place it has on its holding page while
     // it is away: that place is what the circuit stores, and the page goes back to it (same
-    // parent, place and visibility) when the window shows another page.
+    // parent and place, shown by its visibility flag) when the window shows another page.
     void LeaveHolder();
     // True when the page went back onto its holding page.
     bool ReturnToHolder();
@@ -233,7 +233,6 @@ private:
     bool awayFromHolder_ = false;
     QRect placeOnHolder_;
     QPointer<QWidget> parentOnHolder_;
-    bool hiddenOnHolder_ = false;
 };
 
 // Registers the element base, the page class, the components' base and the panel activation, and
