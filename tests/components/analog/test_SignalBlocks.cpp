@@ -51,21 +51,21 @@ std::vector<std::string> Labels(const TIOBauteil::TPinList& pins) {
 bool High(const TIOBauteil& c, int i) { return Out(c, i) >= 2.5L; }
 
 // The index of the output with the label (-1 when none).
-int OutputIndex(const TIOBauteil& c, const std::string& label) {
+int OutputIndexOfLabel(const TIOBauteil& c, const std::string& label) {
     for (std::size_t i = 0; i < c.Outputs.size(); ++i) {
         if (c.Outputs[i]->PinLabel == label) return static_cast<int>(i);
     }
     return -1;
 }
-long double Out(const TIOBauteil& c, const std::string& label) {
-    const int i = OutputIndex(c, label);
+long double OutOf(const TIOBauteil& c, const std::string& label) {
+    const int i = OutputIndexOfLabel(c, label);
     if (i < 0) {
         ADD_FAILURE() << "no output " << label;
         return 0.0L;
     }
     return Out(c, i);
 }
-bool High(const TIOBauteil& c, const std::string& label) { return Out(c, label) >= 2.5L; }
+bool HighOf(const TIOBauteil& c, const std::string& label) { return OutOf(c, label) >= 2.5L; }
 
 TEST(SignalBlocks, ClassesTagsNamesPinsAndSymbols) {
     test::ScopedLanguage english(1);
@@ -150,17 +150,17 @@ TEST(SignalBlocks, Comparator) {
     for (const auto& r : rows) {
         auto src = Drive(*c, {r.a, r.b});
         c->Calculate();
-        EXPECT_EQ(High(*c, "A>B"), r.greater) << r.a << " " << r.b;
-        EXPECT_EQ(High(*c, "A=B"), r.equal) << r.a << " " << r.b;
-        EXPECT_EQ(High(*c, "A<B"), r.less) << r.a << " " << r.b;
+        EXPECT_EQ(HighOf(*c, "A>B"), r.greater) << r.a << " " << r.b;
+        EXPECT_EQ(HighOf(*c, "A=B"), r.equal) << r.a << " " << r.b;
+        EXPECT_EQ(HighOf(*c, "A<B"), r.less) << r.a << " " << r.b;
     }
     // "B" unconnected reads 0.
     auto src = Drive(*c, {2.5L});
     test::Connect(*c, 1, nullptr);
     c->Calculate();
-    EXPECT_TRUE(High(*c, "A>B"));
-    EXPECT_FALSE(High(*c, "A=B"));
-    EXPECT_FALSE(High(*c, "A<B"));
+    EXPECT_TRUE(HighOf(*c, "A>B"));
+    EXPECT_FALSE(HighOf(*c, "A=B"));
+    EXPECT_FALSE(HighOf(*c, "A<B"));
 }
 
 TEST(SignalBlocks, SampleAndHoldKeepsItsValueAcrossRuns) {
@@ -223,14 +223,14 @@ TEST(SignalBlocks, Relays) {
     for (const auto& [sel, a0, a1] : {std::tuple{5.0L, 0.0L, 4.0L}, {0.0L, 4.0L, 0.0L}, {5.0L, 0.0L, 4.0L}}) {
         src->Set(1, sel);
         r2->Calculate();
-        EXPECT_EQ(Out(*r2, "A0"), a0) << sel;
-        EXPECT_EQ(Out(*r2, "A1"), a1) << sel;
+        EXPECT_EQ(OutOf(*r2, "A0"), a0) << sel;
+        EXPECT_EQ(OutOf(*r2, "A1"), a1) << sel;
     }
     test::Connect(*r2, 1, nullptr);
     src->Set(0, 7.0L);
     r2->Calculate();
-    EXPECT_EQ(Out(*r2, "A0"), 0.0L);
-    EXPECT_EQ(Out(*r2, "A1"), 7.0L);
+    EXPECT_EQ(OutOf(*r2, "A0"), 0.0L);
+    EXPECT_EQ(OutOf(*r2, "A1"), 7.0L);
 }
 
 TEST(SignalBlocks, MultiplexerSelectsTheDataInput) {
@@ -442,15 +442,15 @@ TEST(SignalBlocks, LimiterClipsAndFlags) {
     for (const auto& r : rows) {
         auto src = Drive(*lim, {r.en, r.in, r.hi, r.lo});
         lim->Calculate();
-        EXPECT_EQ(Out(*lim, "A"), r.a) << r.in;
-        EXPECT_EQ(High(*lim, "ClpH"), r.clipHigh) << r.in;
-        EXPECT_EQ(High(*lim, "ClpL"), r.clipLow) << r.in;
+        EXPECT_EQ(OutOf(*lim, "A"), r.a) << r.in;
+        EXPECT_EQ(HighOf(*lim, "ClpH"), r.clipHigh) << r.in;
+        EXPECT_EQ(HighOf(*lim, "ClpL"), r.clipLow) << r.in;
     }
     auto src = Drive(*lim, {0, 7, 5, 0});
     test::Connect(*lim, 0, nullptr);  // unconnected "EN" reads high
     lim->Calculate();
-    EXPECT_EQ(Out(*lim, "A"), 5.0L);
-    EXPECT_TRUE(High(*lim, "ClpH"));
+    EXPECT_EQ(OutOf(*lim, "A"), 5.0L);
+    EXPECT_TRUE(HighOf(*lim, "ClpH"));
 }
 
 }  // namespace
