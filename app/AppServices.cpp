@@ -357,6 +357,7 @@ TMainServices MainServices() {
         bringToFront();
     };
     panel.BringToFront = bringToFront;
+    panel.Raise = [] { WithWindow([](TFrontplatte& w) { w.raise(); }); };
     panel.LoadSettings = [](const std::string& projectFile) {
         WithWindow([&](TFrontplatte& w) { w.LoadDefaultSettings(projectFile); });
     };

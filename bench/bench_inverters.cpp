@@ -6,8 +6,10 @@
 // base pointers in step order, wired the same way. The ratio of the two evals/s in one run is the
 // figure that counts (grid/10 beside limit/1000, grid/100 beside /10000, grid/1000 beside /100000):
 //
-//     taskset -c 7 build/bench/nemrix_bench --benchmark_filter='InverterGrid|BareLoopBool' \
+//     taskset -c 7 build/bench/nemrix_bench --benchmark_filter='InverterGrid|BareLoopBool'
 //         --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//
+// (one command line).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -127,7 +127,7 @@ TEST_F(KitCaptionTest, RaisedDrawsTheLightCopyAtTheOriginAndTheTextBelowRight) {
     // Text pixels are exactly the plain text moved by one; light shows where the text does not cover.
     EXPECT_EQ(PixelsOf(drawn, qRgb(0, 0, 0)), PixelsOf(text, qRgb(0, 0, 0)));
     for (const QPoint& pt : PixelsOf(light, qRgb(255, 0, 0)))
-        if (text.pixel(pt) != qRgb(0, 0, 0)) ASSERT_EQ(drawn.pixel(pt), qRgb(255, 0, 0)) << pt.x() << "," << pt.y();
+        if (text.pixel(pt) != qRgb(0, 0, 0)) { ASSERT_EQ(drawn.pixel(pt), qRgb(255, 0, 0)) << pt.x() << "," << pt.y(); }
     ASSERT_FALSE(PixelsOf(drawn, qRgb(255, 0, 0)).isEmpty());
 }
 

@@ -96,7 +96,7 @@ TEST_F(KitCaptionObject, TargetsByAlignmentAndLines) {
     EXPECT_EQ(flags & (DT_BOTTOM | DT_CENTER), unsigned(DT_BOTTOM | DT_CENTER));
     EXPECT_TRUE(flags & DT_NOPREFIX);
     caption.SetAlignment(TKitAlignment::agTopCenter);
-    EXPECT_EQ(caption.CaptionTarget("Eins\r\nZwei", inner, kcEnabled | kcShowAccel, flags), inner);
+    EXPECT_EQ(caption.CaptionTarget("Eins\r\nZwei", inner, unsigned{kcEnabled} | kcShowAccel, flags), inner);
     EXPECT_FALSE(flags & DT_NOPREFIX);
     // Single line: the whole rectangle with DT_SINGLELINE.
     caption.SetMultiLine(false);

@@ -190,7 +190,7 @@ TEST(KitDib, LayoutAndDepths) {
         EXPECT_EQ(dib[10], uint8_t(54 + c.table));
         const QImage back = KitReadDib(dib);
         EXPECT_EQ(back.pixel(0, 0), qRgb(0, 0, 0)) << c.depth;
-        if (c.depth >= 4) EXPECT_EQ(back.pixel(2, 1), qRgb(10, 20, 30)) << c.depth;
+        if (c.depth >= 4) { EXPECT_EQ(back.pixel(2, 1), qRgb(10, 20, 30)) << c.depth; }
         EXPECT_EQ(back.pixel(1, 1), qRgb(255, 255, 255)) << c.depth;
     }
     EXPECT_THROW(KitReadDib(TKitBytes{'B', 'M', 1, 2}), EKitReadError);

@@ -14,7 +14,7 @@ namespace {
 
 TKitBytes Wave(const char* form = "WAVE", size_t samples = 100) {
     TKitBytes b;
-    auto put = [&b](const char* s) { b.insert(b.end(), s, s + 4); };
+    auto put = [&b](const char* s) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(s[i])); };
     auto put32 = [&b](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
     auto put16 = [&b](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
     put("RIFF");

@@ -1,16 +1,20 @@
 #include "components/analog/BT_AnalogVergleicher.h"
 
+#include <iterator>
+
 #include "core/text/Translator.h"
 
 namespace nemrix {
 
 namespace {
-enum { kGreater, kEqual, kLess };
+// Output pins are laid out with the last one at the top, so the outputs read "A>B", "A=B", "A<B"
+// from the top.
+enum { kLess, kEqual, kGreater, kComparatorOutputs };
 }  // namespace
 
 TBTAnalogVgl::TBTAnalogVgl() {
     SetInputCount(2);
-    SetOutputCount(3);
+    SetOutputCount(kComparatorOutputs);
     ElementClassName.clear();
     TypeTag = ByLanguage("AVG", "ACP", "CPA");
     HelpContext = kHelpContext;
@@ -30,7 +34,7 @@ void TBTAnalogVgl::Calculate() {
 }
 
 void TBTAnalogVgl::SimStart() {
-    for (int i = 0; i < 3; ++i) SetOutputValue(i, 0.0L);
+    for (int i = 0; i < kComparatorOutputs; ++i) SetOutputValue(i, 0.0L);
 }
 
 void TBTAnalogVgl::NameInputPins() {
@@ -39,8 +43,8 @@ void TBTAnalogVgl::NameInputPins() {
 }
 
 void TBTAnalogVgl::NameOutputPins() {
-    static const char* const kLabels[] = {"A>B", "A=B", "A<B"};
-    for (std::size_t i = 0; i < Outputs.size() && i < 3; ++i) Outputs[i]->PinLabel = kLabels[i];
+    static const char* const kLabels[kComparatorOutputs] = {"A<B", "A=B", "A>B"};
+    for (std::size_t i = 0; i < Outputs.size() && i < std::size(kLabels); ++i) Outputs[i]->PinLabel = kLabels[i];
 }
 
 std::string TBTAnalogVgl::GetTypeName() const {

@@ -1,6 +1,7 @@
 #include "components/analog/BT_Limiter.h"
 
 #include <QPoint>
+#include <iterator>
 
 #include "components/analog/ControllerCommon.h"
 #include "core/text/Translator.h"
@@ -9,12 +10,14 @@ namespace nemrix {
 
 namespace {
 enum { kEn, kIn, kHigh, kLow };
-enum { kOutA, kOutClipHigh, kOutClipLow };
+// Output pins are laid out with the last one at the top, so the outputs read "A", "ClpH", "ClpL"
+// from the top.
+enum { kOutClipLow, kOutClipHigh, kOutA, kLimiterOutputs };
 }  // namespace
 
 TBTLimiter::TBTLimiter() {
     SetInputCount(4);
-    SetOutputCount(3);
+    SetOutputCount(kLimiterOutputs);
     ElementClassName.clear();
     TypeTag = "LIM";
     HelpContext = kHelpContext;
@@ -50,8 +53,8 @@ void TBTLimiter::NameInputPins() {
 }
 
 void TBTLimiter::NameOutputPins() {
-    static const char* const kLabels[] = {"A", "ClpH", "ClpL"};
-    for (std::size_t i = 0; i < Outputs.size() && i < 3; ++i) Outputs[i]->PinLabel = kLabels[i];
+    static const char* const kLabels[kLimiterOutputs] = {"ClpL", "ClpH", "A"};
+    for (std::size_t i = 0; i < Outputs.size() && i < std::size(kLabels); ++i) Outputs[i]->PinLabel = kLabels[i];
 }
 
 std::string TBTLimiter::GetTypeName() const {

@@ -1,13 +1,21 @@
 #include "components/analog/BT_Relais_2.h"
 
+#include <iterator>
+
 #include "components/analog/BT_Relais.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
 
+namespace {
+// Output pins are laid out with the last one at the top, so the outputs read "A0", "A1" from the
+// top.
+enum { kRelay2A1, kRelay2A0, kRelay2Outputs };
+}  // namespace
+
 TBTRelais_2::TBTRelais_2() {
     SetInputCount(2);
-    SetOutputCount(2);
+    SetOutputCount(kRelay2Outputs);
     ElementClassName.clear();
     TypeTag = "REL";
     HelpContext = kHelpContext;
@@ -21,11 +29,11 @@ void TBTRelais_2::Paint(QPainter* canvas) {
 void TBTRelais_2::Calculate() {
     const long double v = GetInputValue(0);
     if (GetInputBool(1)) {
-        SetOutputValue(0, 0.0L);
-        SetOutputValue(1, v);
+        SetOutputValue(kRelay2A0, 0.0L);
+        SetOutputValue(kRelay2A1, v);
     } else {
-        SetOutputValue(0, v);
-        SetOutputValue(1, 0.0L);
+        SetOutputValue(kRelay2A0, v);
+        SetOutputValue(kRelay2A1, 0.0L);
     }
 }
 
@@ -35,8 +43,8 @@ void TBTRelais_2::NameInputPins() {
 }
 
 void TBTRelais_2::NameOutputPins() {
-    static const char* const kLabels[] = {"A0", "A1"};
-    for (std::size_t i = 0; i < Outputs.size() && i < 2; ++i) Outputs[i]->PinLabel = kLabels[i];
+    static const char* const kLabels[kRelay2Outputs] = {"A1", "A0"};
+    for (std::size_t i = 0; i < Outputs.size() && i < std::size(kLabels); ++i) Outputs[i]->PinLabel = kLabels[i];
 }
 
 std::string TBTRelais_2::GetTypeName() const {

@@ -182,8 +182,10 @@ void TRunControl::StartSimulation() {
     }
     SetStepRate(0);
     hooks.SetHourglass(false);
-    // The notice stays for the first step-rate updates of the run.
+    // The notice stays for the first step-rate updates of the run; no driver's word of an earlier
+    // run is left.
     noticeHold_ = 0;
+    TakeRunNotice();
     if (!notice.empty()) {
         hooks.SetStatusText(notice);
         noticeHold_ = kNoticeHold;
@@ -355,6 +357,11 @@ void TRunControl::SimTimerTick() {
 void TRunControl::StatusTick() {
     if (root_ == nullptr || Hooks().CloseTimerEnabled() || !running_) return;
     TRunHooks& hooks = Hooks();
+    // A driver's word (a device that does not answer) stays for a few step-rate updates.
+    if (const std::string notice = TakeRunNotice(); !notice.empty()) {
+        hooks.SetStatusText(notice);
+        noticeHold_ = kNoticeHold;
+    }
     if (++statusTicks_ >= kStatusTicksPerRate) {
         const int64_t counted = root_->StepCounter;
         SetStepRate(static_cast<int>(std::clamp<int64_t>(counted, 0, std::numeric_limits<int>::max())));

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/text/Translator.h"
+
 namespace nemrix {
 
 namespace {
@@ -26,6 +28,20 @@ void SetDriverWaitCallback(TBauteil& component, const std::function<void()>& cal
 }
 
 void DriverSimPrepare(TBauteil& component) { CallIfSet(g_hardware.SimPrepare, component); }
+
+namespace {
+std::string& PendingRunNotice() {
+    static std::string notice;
+    return notice;
+}
+}  // namespace
+
+void PostRunNotice(const std::string& text) { PendingRunNotice() = text; }
+std::string TakeRunNotice() { return std::exchange(PendingRunNotice(), std::string()); }
+
+std::string NoAnswerNotice(const std::string& device, const std::string& where) {
+    return device + ByLanguage(": keine Antwort von ", ": no answer from ", " : pas de r\xE9ponse de ") + where;
+}
 
 void SetTcpRegistryHooks(TTcpRegistryHooks hooks) { g_tcp = std::move(hooks); }
 const TTcpRegistryHooks& TcpRegistryHooks() { return g_tcp; }

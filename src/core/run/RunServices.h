@@ -40,6 +40,14 @@ bool IsHardwareComponent(const TBauteil& object);
 void SetDriverWaitCallback(TBauteil& component, const std::function<void()>& callback);
 void DriverSimPrepare(TBauteil& component);
 
+// A driver's word to the user during a run (a device or peer that does not answer): the run
+// shows the latest one in the status line at its next status update, in place of the step rate
+// for a few updates. Taking it empties it.
+void PostRunNotice(const std::string& text);
+std::string TakeRunNotice();
+// "<device>: keine Antwort von <where>" in the program's language.
+std::string NoAnswerNotice(const std::string& device, const std::string& where);
+
 // The four TCP registries (channel servers and clients, raw servers and clients).
 struct TTcpRegistryHooks {
     std::function<void(bool active)> SetServersActive;      // every TCP channel server

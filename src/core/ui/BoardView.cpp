@@ -60,10 +60,13 @@ TBoardView::TBoardView(QWidget* parent) : QAbstractScrollArea(parent), editor_(s
 }
 
 bool TBoardView::eventFilter(QObject* watched, QEvent* event) {
-    // A dialog that opens covers the board: the board's hint goes.
+    // A dialog or a menu that opens covers the board: the board's hint goes.
     if (event->type() == QEvent::Show && hintBox_ != nullptr && hintBox_->isVisible()) {
         auto* shown = qobject_cast<QWidget*>(watched);
-        if (shown != nullptr && shown->isWindow() && shown->windowType() == Qt::Dialog) hintBox_->hide();
+        if (shown != nullptr && shown->isWindow() &&
+            (shown->windowType() == Qt::Dialog || shown->windowType() == Qt::Popup)) {
+            hintBox_->hide();
+        }
     }
     if (event->type() == QEvent::MouseButtonPress && board_ != nullptr && editor_->DrawingWire()) {
         // A click on any other widget (a tool, the menu, the palette, another window) ends the

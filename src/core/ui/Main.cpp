@@ -427,7 +427,17 @@ public:
     void UpdatePanelPage() override { Call(form_.services_.FrontPanel.UpdatePage); }
     void StartWebPublishing() override { Call(form_.services_.StartWebPublishing); }
     void SetWebMode() override { Call(form_.services_.SetWebMode); }
-    void BringPanelToFront() override { Call(form_.services_.FrontPanel.BringToFront); }
+    void BringPanelToFront() override {
+        // At the end of a run the front-panel window comes to the front, but the keys stay with
+        // this window.
+        if (form_.keysBackAfterRun_) {
+            form_.keysBackAfterRun_ = false;
+            Call(form_.services_.FrontPanel.Raise);
+            form_.TakeKeysBack();
+            return;
+        }
+        Call(form_.services_.FrontPanel.BringToFront);
+    }
     void RefreshEditTools() override {
         form_.UpdateEditTools();
         form_.UpdateSaveButtons();
@@ -1047,6 +1057,9 @@ void TForm1::StartRequest() {
 }
 
 void TForm1::StopRequest() {
+    // Asked for while the program has the keys (here or in the front panel, whose Esc comes
+    // here): they are here when the run has ended.
+    if (run_->Running() && !runtimeMode_ && QApplication::activeWindow() != nullptr) keysBackAfterRun_ = true;
     sbStop_->SetPressed(true);
     run_->Stop();
 }
@@ -1091,14 +1104,20 @@ void TForm1::LockUI(bool locked) {
         sbStop_->SetPressed(true);
         UpdateEditTools();
         if (tabSet_ != nullptr) UpdateSaveButtons();
-        // The run was stopped from another window of the program (the front panel's Esc): the
-        // editing goes on here, so the window's commands and their shortcuts answer at once.
-        QWidget* active = QApplication::activeWindow();
-        if (active != nullptr && active != this && QApplication::activeModalWidget() == nullptr && isVisible() &&
-            !isMinimized()) {
-            activateWindow();
-        }
+        // The run ended while the program had the keys (in the front panel too, whose Esc stops
+        // it): the editing goes on here, so the window's commands and their shortcuts answer at
+        // once; the front panel comes to the front without taking the keys.
+        const QWidget* active = QApplication::activeWindow();
+        if (active != nullptr) keysBackAfterRun_ = true;
+        if (keysBackAfterRun_ && active != this) TakeKeysBack();
+    } else {
+        keysBackAfterRun_ = false;
     }
+}
+
+void TForm1::TakeKeysBack() {
+    if (QApplication::activeModalWidget() != nullptr || !isVisible() || isMinimized()) return;
+    activateWindow();
 }
 
 // =============================================================================== configuration
@@ -1360,10 +1379,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             closed->parentWidget() != nullptr && closed->parentWidget()->window() == this) {
             QTimer::singleShot(0, this, [this] {
                 const QWidget* active = QApplication::activeWindow();
-                if ((active == nullptr || !active->isVisible()) && QApplication::activeModalWidget() == nullptr &&
-                    isVisible() && !isMinimized()) {
-                    activateWindow();
-                }
+                if (active == nullptr || !active->isVisible()) TakeKeysBack();
             });
         }
     }

@@ -124,6 +124,9 @@ struct TMainServices {
         std::function<void()> UpdatePage;
         std::function<void()> Show;
         std::function<void()> BringToFront;
+        // In front without taking the keys (the run ended from the window and the keys go back to
+        // the main window).
+        std::function<void()> Raise;
         std::function<void()> ResetElements;
         // The element values and window keys of the project's default settings file (run start
         // and stop with AutoSave), and the front panel's share of "Speichern unter".
@@ -257,6 +260,9 @@ public:
     void SetSpeedIndex(int index);
     // Disables (true) or enables the editing user interface.
     void LockUI(bool locked);
+    // The window becomes the active one again (not while a modal dialog is open or the window is
+    // hidden or minimised), so that its shortcuts answer without a click first.
+    void TakeKeysBack();
     bool UILocked() const { return uiLocked_; }
     void SetStatusText(const std::string& text);
     QString StatusText() const;
@@ -432,6 +438,7 @@ private:
     bool runtimeMode_ = false;
     bool shown_ = false;
     bool uiLocked_ = false;
+    bool keysBackAfterRun_ = false;  // the run ended from another window: the keys come back here
     bool closing_ = false;
     bool packagedLoadFailed_ = false;
     bool hintsEnabled_ = true;  // "HINT": the window's tool tips

@@ -80,7 +80,31 @@ TDesign::~TDesign() {
 }
 
 void TDesign::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
-    setGeometry(left, top, std::max(0, width), std::max(0, height));
+    const QRect place(left, top, std::max(0, width), std::max(0, height));
+    if (awayFromHolder_) {
+        placeOnHolder_ = place;
+    } else {
+        setGeometry(place);
+    }
+}
+
+void TDesign::LeaveHolder() {
+    if (awayFromHolder_ || HolderPage() == nullptr) return;
+    placeOnHolder_ = geometry();
+    parentOnHolder_ = parentWidget();
+    awayFromHolder_ = true;
+}
+
+bool TDesign::ReturnToHolder() {
+    if (!awayFromHolder_) return false;
+    awayFromHolder_ = false;
+    QWidget* parent = parentOnHolder_ != nullptr ? parentOnHolder_.data() : HolderPage();
+    if (parent == nullptr) return false;
+    setParent(parent);
+    setGeometry(placeOnHolder_);
+    // Shown as any page placed on a page is (elements added meanwhile may have made it visible).
+    setVisible(ShownOnPage(this));
+    return true;
 }
 
 // =============================================================================== elements

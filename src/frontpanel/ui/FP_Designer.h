@@ -8,6 +8,7 @@
 // The page writes its decorations and its own look as the design block (core/DesignBlock.h);
 // elements coupled to components are written by their components through WriteElementData and
 // read through ReadElementData (Integer Left, Integer Top, the element record).
+#include <QPointer>
 #include <QRect>
 #include <functional>
 #include <memory>
@@ -75,6 +76,13 @@ public:
     // the element is not on the page.
     TFP_Element* DuplicateElement(TFP_Element* element);
     void ShowPanel(int32_t number);
+    // A macro's page shown alone in the window keeps the place it has on its holding page while
+    // it is away: that place is what the circuit stores, and the page goes back to it (same
+    // parent and place, shown by its visibility flag) when the window shows another page.
+    void LeaveHolder();
+    // True when the page went back onto its holding page.
+    bool ReturnToHolder();
+    QRect PlaceOnHolder() const { return awayFromHolder_ ? placeOnHolder_ : geometry(); }
     // A page without elements, or whose elements are all pages holding only pages.
     static bool ContainsOnlyDesigns(const TDesign* page);
     // The page that is not placed on another page.
@@ -173,10 +181,10 @@ public:
     void SetElementNumber(int32_t number) override { ElementNumber = number; }
     bool GetTransparent() const override { return GetBisteTransparent(); }
     void SetTransparent(bool on) override { SetBisteTransparent(on); }
-    int32_t GetLeft() const override { return x(); }
-    int32_t GetTop() const override { return y(); }
-    int32_t GetWidth() const override { return width(); }
-    int32_t GetHeight() const override { return height(); }
+    int32_t GetLeft() const override { return PlaceOnHolder().x(); }
+    int32_t GetTop() const override { return PlaceOnHolder().y(); }
+    int32_t GetWidth() const override { return PlaceOnHolder().width(); }
+    int32_t GetHeight() const override { return PlaceOnHolder().height(); }
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
     int32_t GetFrontplattenNR() const override { return FrontplattenNR; }
     std::string GetElementName() const override { return ElementName; }
@@ -222,6 +230,9 @@ private:
     std::vector<QAction*> items_;
     bool isVisible_ = true;
     int32_t aktiveFrontplatte_ = 0;
+    bool awayFromHolder_ = false;
+    QRect placeOnHolder_;
+    QPointer<QWidget> parentOnHolder_;
 };
 
 // Registers the element base, the page class, the components' base and the panel activation, and

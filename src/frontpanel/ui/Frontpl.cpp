@@ -104,7 +104,7 @@ TFrontplatte::~TFrontplatte() {
     // The pages belong to the project: they leave the window before it goes.
     if (shown_ != nullptr) {
         scrollBox_->takeWidget();
-        shown_->setParent(nullptr);
+        if (!shown_->ReturnToHolder()) shown_->setParent(nullptr);
     }
     if (FrontPanelState().HiddenPanel == hiddenPanel_) FrontPanelState().HiddenPanel = nullptr;
     FrontPanelState().LoadSetFile = nullptr;
@@ -365,7 +365,7 @@ void TFrontplatte::SetRootPage(TDesign* page) {
     if (root_ == page) return;
     if (shown_ != nullptr) {
         scrollBox_->takeWidget();
-        if (shown_ != root_) shown_->setParent(nullptr);
+        if (shown_ != root_ && !shown_->ReturnToHolder()) shown_->setParent(nullptr);
     }
     if (root_ != nullptr) {
         root_->setParent(nullptr);
@@ -390,15 +390,13 @@ void TFrontplatte::ShowDesign(TDesign* page) {
         shown_->SortByZOrder();
         scrollBox_->takeWidget();
         // A macro's page goes back onto the page that holds it.
-        if (TDesign* holder = shown_->HolderPage()) {
-            shown_->setParent(holder);
-            shown_->show();
-        } else {
-            shown_->setParent(nullptr);
-        }
+        if (!shown_->ReturnToHolder()) shown_->setParent(nullptr);
     }
     shown_ = page;
-    if (scrollBox_->widget() != page) scrollBox_->setWidget(page);
+    if (scrollBox_->widget() != page) {
+        page->LeaveHolder();
+        scrollBox_->setWidget(page);
+    }
     page->setEnabled(true);
     if (Options.FullScreen && page == root_ && !EditingLook()) {
         scrollBox_->setWidgetResizable(false);
@@ -1114,6 +1112,15 @@ void TFrontplatte::SetIconFile(const std::string& name) {
 }
 
 bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog (an element's properties) or a menu that opens covers the panel: the element's
+    // hint goes.
+    if (event->type() == QEvent::Show && hintBox_ != nullptr && !hintBox_->isHidden()) {
+        auto* shown = qobject_cast<QWidget*>(watched);
+        if (shown != nullptr && shown->isWindow() &&
+            (shown->windowType() == Qt::Dialog || shown->windowType() == Qt::Popup)) {
+            hintBox_->hide();
+        }
+    }
     // The window belongs to the main window and stays above it, as an owned window does: the
     // window manager raises the main window when it maximises it at the start (after or before it
     // activates it), restores it and at every click into it, which would otherwise bury the panel.

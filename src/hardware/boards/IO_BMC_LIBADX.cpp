@@ -42,7 +42,7 @@ TBMC_LIBADXPort::TBMC_LIBADXPort() {
 }
 
 void TBMC_LIBADXPort::SetFunction(uint8_t function) {
-    Function = function < FunctionCount ? function : DigitalOut;
+    Function = function < FunctionCount ? function : static_cast<uint8_t>(DigitalOut);
     const TFunctionPin& pin = kFunctions[Function];
     ClearPinList();
     AddPin(pin.word, pin.word, 0.0L, 5.0L, false);

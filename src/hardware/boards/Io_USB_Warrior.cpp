@@ -76,6 +76,8 @@ void TWarrior::SimStart() {
 }
 
 void TWarrior::WriteReport(int count, bool always) {
+    // The report holds a report id and at most seven port bytes.
+    count = std::clamp(count, 0, static_cast<int>(sizeof report_) - 1);
     report_[0] = 0;
     int64_t value = 0;
     for (int k = 0; k < count; ++k) {

@@ -5,8 +5,10 @@
 
 #include "core/model/CheckRowToggle.h"
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
 #include "core/text/Translator.h"
 #include "hardware/framework/Pin_edit.h"
+#include "platform/Clock.h"
 #include "hardware/modules/ModuleSerial.h"
 
 namespace nemrix {
@@ -62,6 +64,7 @@ TDLP_IO8Port::TDLP_IO8Port() {
 void TDLP_IO8Port::SimStart() {
     TSerialPort::SimStart();
     Awaiting = false;
+    SilenceReported = false;
     if (!PortSelected(*this)) return;
     try {
         Comm->PurgeIn();
@@ -98,10 +101,18 @@ void TDLP_IO8Port::MachEsJetzt() {
                         : mode == kTemperature ? DLPTemperatureCommand(Channel)
                                                : DLPAnalogCommand(Channel));
         Awaiting = true;
+        AwaitingSince = platform::GetClock().TickCount();
         return;
     }
     const int32_t needed = mode == kDigital ? 1 : 2;
-    if (Comm->InQueCount() < needed) return;
+    if (Comm->InQueCount() < needed) {
+        if (!SilenceReported && platform::GetClock().TickCount() - AwaitingSince >= kSilentMs) {
+            SilenceReported = true;
+            const std::string device = ComDevicePath(Comm->Port());
+            PostRunNotice(NoAnswerNotice("DLP-IO8", device.empty() ? ComPortName(Comm->Port()) : device));
+        }
+        return;
+    }
     std::string reply;
     AppendWaitingBytes(*Comm, reply, kReplyBytes);
     if (static_cast<int32_t>(reply.size()) < needed) return;

@@ -46,9 +46,15 @@ public:
     enum : int { kSensorOption = 1, kUnitOption = 2, kDisabledOption = 3 };
     static constexpr int kChannels = 8;
 
+    // A box that has not answered a read for this long is named once per run in the status line
+    // (the port goes on waiting for it).
+    static constexpr uint32_t kSilentMs = 1000;
+
     TDLP_IO8Port();
     int Channel = 0;
     bool Awaiting = false;
+    uint32_t AwaitingSince = 0;  // tick count of the read command awaited
+    bool SilenceReported = false;
 
     static int Mode(const TPin& pin) { return pin.DirectionSelectable; }
     static bool Disabled(const TPin& pin) { return pin.Options[kDisabledOption] == 1; }

@@ -56,7 +56,8 @@ long double Nines(int d) { return d <= 0 ? 0.0L : std::pow(10.0L, static_cast<lo
 
 std::string PrintfC(const char* format, unsigned long long value, int width) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, format, width, value);
+    // A 64-bit number takes at most 22 digits (octal); wider fields are not asked for.
+    std::snprintf(buffer, sizeof buffer, format, std::clamp(width, 0, 22), value);
     return buffer;
 }
 

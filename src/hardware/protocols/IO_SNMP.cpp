@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
@@ -134,10 +135,15 @@ void TSNMPC::MachEsJetzt() {
     }
     if (TakeReply()) return;
     if (now - TimeStamp < kReplyTimeoutMs) return;
-    // Silence: the next request is due at once.
+    // Silence: the next request is due at once; the first silence of a run is named in the status
+    // line.
     AwaitingReply = false;
     TimeStamp = platform::GetClock().TickCount() - delay;
     dueAtOnce_ = true;
+    if (!silenceReported_) {
+        silenceReported_ = true;
+        PostRunNotice(NoAnswerNotice(Name, Client->Host));
+    }
     OnNoReply();
 }
 
@@ -181,6 +187,7 @@ bool TSNMPC::TakeReply() {
 
 void TSNMPC::SimStart() {
     AwaitingReply = false;
+    silenceReported_ = false;
     const uint32_t delay = static_cast<uint32_t>(std::clamp(RequestDelay, 0, kMaxRequestDelay)) * 100u;
     TimeStamp = platform::GetClock().TickCount() - delay;
     dueAtOnce_ = true;

@@ -122,6 +122,7 @@ private:
     bool TakeReply();
 
     int32_t sentId_ = 0;
+    bool silenceReported_ = false;  // the first unanswered request of the run was named
     // The time stamp was set one delay back so that the next request goes out at once.
     bool dueAtOnce_ = false;
 };

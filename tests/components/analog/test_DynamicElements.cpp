@@ -189,7 +189,7 @@ TEST_F(DynamicElements, DifferentiatorContinuous) {
         clock.AdvanceMs(1);
         source->Set(0, 0.001L * k);
         d->Calculate();
-        if (k >= 2) ASSERT_NEAR(static_cast<double>(Out(*d)), 1.0, 1e-9) << k;
+        if (k >= 2) { ASSERT_NEAR(static_cast<double>(Out(*d)), 1.0, 1e-9) << k; }
     }
     // Two calculations at the same counter reading keep the output; the next one takes the
     // slope over the whole interval.
@@ -423,7 +423,7 @@ TEST_F(DynamicElements, DT1) {
         clock.AdvanceMs(1);
         s3->Set(0, 0.001L * k);
         sampled->Calculate();
-        if (k < 101) ASSERT_EQ(Out(*sampled), 0.0L) << k;
+        if (k < 101) { ASSERT_EQ(Out(*sampled), 0.0L) << k; }
     }
     EXPECT_NEAR(static_cast<double>(Out(*sampled)), 1.0, 1e-9);  // 0.101 over 101 ms
 }
@@ -551,6 +551,6 @@ TEST(DynamicElementsDialogs, RowsAndCancel) {
             EXPECT_TRUE(dif->InputFilter.Enabled);
             EXPECT_NEAR(static_cast<double>(dif->InputFilter.K), 12.3456789 * 2 * M_PI, 1e-9);
         }
-        if (auto* dt1 = dynamic_cast<TBTDT1*>(&e)) EXPECT_TRUE(dt1->InputFilter.Enabled);
+        if (auto* dt1 = dynamic_cast<TBTDT1*>(&e)) { EXPECT_TRUE(dt1->InputFilter.Enabled); }
     }
 }

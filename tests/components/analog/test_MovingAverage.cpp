@@ -131,7 +131,7 @@ TEST(MovingAverage, ThousandSamplesFillTheRingAndTheNextOverwritesTheFirst) {
         a.source.Set(0, static_cast<long double>(k));
         a.Tick();
         a.Tick();
-        if (k == 999) EXPECT_TRUE(a.mean.Filling);
+        if (k == 999) { EXPECT_TRUE(a.mean.Filling); }
         if (k == 1000) {
             EXPECT_FALSE(a.mean.Filling);
             EXPECT_EQ(a.Out(), 500.5L);

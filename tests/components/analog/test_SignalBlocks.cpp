@@ -50,6 +50,23 @@ std::vector<std::string> Labels(const TIOBauteil::TPinList& pins) {
 
 bool High(const TIOBauteil& c, int i) { return Out(c, i) >= 2.5L; }
 
+// The index of the output with the label (-1 when none).
+int OutputIndexOfLabel(const TIOBauteil& c, const std::string& label) {
+    for (std::size_t i = 0; i < c.Outputs.size(); ++i) {
+        if (c.Outputs[i]->PinLabel == label) return static_cast<int>(i);
+    }
+    return -1;
+}
+long double OutOf(const TIOBauteil& c, const std::string& label) {
+    const int i = OutputIndexOfLabel(c, label);
+    if (i < 0) {
+        ADD_FAILURE() << "no output " << label;
+        return 0.0L;
+    }
+    return Out(c, i);
+}
+bool HighOf(const TIOBauteil& c, const std::string& label) { return OutOf(c, label) >= 2.5L; }
+
 TEST(SignalBlocks, ClassesTagsNamesPinsAndSymbols) {
     test::ScopedLanguage english(1);
     RegisterAnalogComponents();
@@ -66,10 +83,10 @@ TEST(SignalBlocks, ClassesTagsNamesPinsAndSymbols) {
         {"TBTFktGenerator", "SG", "Signal generator", 18445, false, {"f", "A"}, {"DWN", "RUP", "TRI", "REC", "SIN"}},
         {"TBTPulse", "PG", "Pulse generator", 18296, false, {"TH", "TL"}, {"CLK"}},
         {"TBTRampenGenerator", "RG", "Ramp generator", 18446, false, {"Y1", "Y2", "T", "Y0", "|RUN"}, {"RUN", "T", "Y"}},
-        {"TBTAnalogVgl", "ACP", "Analogue\rcomparator", 18430, false, {"A", "B"}, {"A>B", "A=B", "A<B"}},
+        {"TBTAnalogVgl", "ACP", "Analogue\rcomparator", 18430, false, {"A", "B"}, {"A<B", "A=B", "A>B"}},
         {"TBTSample", "S&H", "Sample & Hold", 18425, false, {"E", "/Hld"}, {"A"}},
         {"TBTRelais", "REL", "Relay\r2 Inputs", 18420, false, {"E0", "E1", "SEL"}, {"A"}},
-        {"TBTRelais_2", "REL", "Relay\r2 Outputs", 18422, false, {"E", "SEL"}, {"A0", "A1"}},
+        {"TBTRelais_2", "REL", "Relay\r2 Outputs", 18422, false, {"E", "SEL"}, {"A1", "A0"}},
         {"TBTAnalogMux", "AMUX", "Analogue\rMultiplexer", 18455, true,
          {"EN", "S0", "S1", "S2", "I0", "I1", "I2", "I3", "I4", "I5", "I6", "I7"}, {"A"}},
         {"TBTAnalogDemux", "ADMX", "Analogue\rDemultiplexer", 18460, true, {"EN", "IN", "S0", "S1", "S2"},
@@ -77,7 +94,7 @@ TEST(SignalBlocks, ClassesTagsNamesPinsAndSymbols) {
         {"TBTVerstaerker", "AMP", "Amplifier", 18405, false, {"In", "A", "Off"}, {"Out"}},
         {"TBTGain", "GAIN", "Gain", 18406, true, {""}, {""}},
         {"TBTOffset", "BIAS", "Offset", 18407, true, {"x"}, {"y"}},
-        {"TBTLimiter", "LIM", "Limiter", 18450, false, {"EN", "IN", "LiH", "LiL"}, {"A", "ClpH", "ClpL"}},
+        {"TBTLimiter", "LIM", "Limiter", 18450, false, {"EN", "IN", "LiH", "LiL"}, {"ClpL", "ClpH", "A"}},
         {"TBTRandom", "RND", "Random", 18545, true, {}, {"A"}},
         {"TBTVcc", "", "Vcc (+5V)", 18530, false, {}, {""}},
     };
@@ -133,17 +150,17 @@ TEST(SignalBlocks, Comparator) {
     for (const auto& r : rows) {
         auto src = Drive(*c, {r.a, r.b});
         c->Calculate();
-        EXPECT_EQ(High(*c, 0), r.greater) << r.a << " " << r.b;
-        EXPECT_EQ(High(*c, 1), r.equal) << r.a << " " << r.b;
-        EXPECT_EQ(High(*c, 2), r.less) << r.a << " " << r.b;
+        EXPECT_EQ(HighOf(*c, "A>B"), r.greater) << r.a << " " << r.b;
+        EXPECT_EQ(HighOf(*c, "A=B"), r.equal) << r.a << " " << r.b;
+        EXPECT_EQ(HighOf(*c, "A<B"), r.less) << r.a << " " << r.b;
     }
     // "B" unconnected reads 0.
     auto src = Drive(*c, {2.5L});
     test::Connect(*c, 1, nullptr);
     c->Calculate();
-    EXPECT_TRUE(High(*c, 0));
-    EXPECT_FALSE(High(*c, 1));
-    EXPECT_FALSE(High(*c, 2));
+    EXPECT_TRUE(HighOf(*c, "A>B"));
+    EXPECT_FALSE(HighOf(*c, "A=B"));
+    EXPECT_FALSE(HighOf(*c, "A<B"));
 }
 
 TEST(SignalBlocks, SampleAndHoldKeepsItsValueAcrossRuns) {
@@ -206,14 +223,14 @@ TEST(SignalBlocks, Relays) {
     for (const auto& [sel, a0, a1] : {std::tuple{5.0L, 0.0L, 4.0L}, {0.0L, 4.0L, 0.0L}, {5.0L, 0.0L, 4.0L}}) {
         src->Set(1, sel);
         r2->Calculate();
-        EXPECT_EQ(Out(*r2, 0), a0) << sel;
-        EXPECT_EQ(Out(*r2, 1), a1) << sel;
+        EXPECT_EQ(OutOf(*r2, "A0"), a0) << sel;
+        EXPECT_EQ(OutOf(*r2, "A1"), a1) << sel;
     }
     test::Connect(*r2, 1, nullptr);
     src->Set(0, 7.0L);
     r2->Calculate();
-    EXPECT_EQ(Out(*r2, 0), 0.0L);
-    EXPECT_EQ(Out(*r2, 1), 7.0L);
+    EXPECT_EQ(OutOf(*r2, "A0"), 0.0L);
+    EXPECT_EQ(OutOf(*r2, "A1"), 7.0L);
 }
 
 TEST(SignalBlocks, MultiplexerSelectsTheDataInput) {
@@ -425,15 +442,15 @@ TEST(SignalBlocks, LimiterClipsAndFlags) {
     for (const auto& r : rows) {
         auto src = Drive(*lim, {r.en, r.in, r.hi, r.lo});
         lim->Calculate();
-        EXPECT_EQ(Out(*lim, 0), r.a) << r.in;
-        EXPECT_EQ(High(*lim, 1), r.clipHigh) << r.in;
-        EXPECT_EQ(High(*lim, 2), r.clipLow) << r.in;
+        EXPECT_EQ(OutOf(*lim, "A"), r.a) << r.in;
+        EXPECT_EQ(HighOf(*lim, "ClpH"), r.clipHigh) << r.in;
+        EXPECT_EQ(HighOf(*lim, "ClpL"), r.clipLow) << r.in;
     }
     auto src = Drive(*lim, {0, 7, 5, 0});
     test::Connect(*lim, 0, nullptr);  // unconnected "EN" reads high
     lim->Calculate();
-    EXPECT_EQ(Out(*lim, 0), 5.0L);
-    EXPECT_TRUE(High(*lim, 1));
+    EXPECT_EQ(OutOf(*lim, "A"), 5.0L);
+    EXPECT_TRUE(HighOf(*lim, "ClpH"));
 }
 
 }  // namespace

@@ -352,7 +352,9 @@ TEST(StaticElements, MathTable) {
         for (std::size_t i = 0; i < m->Inputs.size(); ++i) Connect(*m, static_cast<int>(i), s->Pin(static_cast<int>(i)));
         m->Calculate();
         EXPECT_NEAR(static_cast<double>(Out(*m, 0)), static_cast<double>(r.out0), r.tolerance);
-        if (m->Outputs.size() > 1) EXPECT_NEAR(static_cast<double>(Out(*m, 1)), static_cast<double>(r.out1), r.tolerance);
+        if (m->Outputs.size() > 1) {
+            EXPECT_NEAR(static_cast<double>(Out(*m, 1)), static_cast<double>(r.out1), r.tolerance);
+        }
     }
     auto m = NewObject<TBTMath>();
     m->SetFunction(17);  // arctanh

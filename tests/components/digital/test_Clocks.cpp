@@ -62,7 +62,7 @@ TEST(Clocks, ClassesTagsNamesAndPins) {
         EXPECT_EQ(clock->HasDialog, row.dialog);
         EXPECT_TRUE(clock->NeedsTick);
         EXPECT_EQ(clock->Inputs.size(), std::string(row.inputs).empty() ? 0u : 1u);
-        if (!clock->Inputs.empty()) EXPECT_EQ(clock->Inputs[0]->PinLabel, row.inputs);
+        if (!clock->Inputs.empty()) { EXPECT_EQ(clock->Inputs[0]->PinLabel, row.inputs); }
         ASSERT_EQ(clock->Outputs.size(), 1u);
         EXPECT_EQ(clock->Outputs[0]->PinLabel, row.output);
         for (int lang = 0; lang < 3; ++lang) {

@@ -324,8 +324,8 @@ TEST(HexEditor, CellsInTheThreeBases) {
         ed.FillGrid();
         std::string shown;
         EXPECT_EQ(ed.CommitCell(1, row.column, row.entry, &shown), row.ok);
-        if (row.ok) EXPECT_EQ(shown, row.shown);
-        if (row.ok && row.base == THexEditor::dbBinary) EXPECT_EQ(ed.Content[0], 4);  // column 3 is bit 2
+        if (row.ok) { EXPECT_EQ(shown, row.shown); }
+        if (row.ok && row.base == THexEditor::dbBinary) { EXPECT_EQ(ed.Content[0], 4); }  // column 3 is bit 2
     }
     // Refused with the warning of its base.
     std::vector<std::string> warnings;

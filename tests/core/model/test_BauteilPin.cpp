@@ -650,7 +650,7 @@ TEST(PlaceTable, LiveObjectsKeepTheirPlacesWhileOthersComeAndGo) {
     for (int& object : more) morePlaces.push_back(table.Add(&object));
     EXPECT_EQ(std::set<uint32_t>(morePlaces.begin(), morePlaces.end()), freed);
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        if (places[i] != 0) ASSERT_EQ(table.Get(places[i]), &objects[i]) << i;
+        if (places[i] != 0) { ASSERT_EQ(table.Get(places[i]), &objects[i]) << i; }
     }
     for (std::size_t i = 0; i < more.size(); ++i) ASSERT_EQ(table.Get(morePlaces[i]), &more[i]) << i;
 }
@@ -816,10 +816,10 @@ void CheckAlignedPlaces(bool pooled) {
     }
     n = 0;
     for (auto& p : parts) {
-        if (p) EXPECT_EQ(static_cast<T&>(*p).Fill[sizeof(T::Fill) - 1], static_cast<unsigned char>(++n));
+        if (p) { EXPECT_EQ(static_cast<T&>(*p).Fill[sizeof(T::Fill) - 1], static_cast<unsigned char>(++n)); }
     }
     // The 300 made last: beyond the freed places they took, one after another in a pool.
-    if (pooled) EXPECT_GT(next, 200) << sizeof(T);
+    if (pooled) { EXPECT_GT(next, 200) << sizeof(T); }
 }
 
 }  // namespace

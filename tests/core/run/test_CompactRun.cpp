@@ -448,7 +448,7 @@ TEST(CompactRun, RandomCircuitsStepLikeThePlainReferenceToTheBit) {
                 circuit.Harness().Step();
             }
             circuit.StepTwins();
-            if (step % 3 == 0) ASSERT_EQ(circuit.FirstDifference(), "") << "step " << step;
+            if (step % 3 == 0) { ASSERT_EQ(circuit.FirstDifference(), "") << "step " << step; }
         }
     }
 }

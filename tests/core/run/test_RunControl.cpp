@@ -353,6 +353,28 @@ TEST_F(RunControlTest, StatusTickShowsTheRateEverySecondAndRefreshes) {
     run_->Stop();
 }
 
+// A driver's word (a device that does not answer) shows at the next status tick and stays for
+// four step-rate updates; a word left from an earlier run is not shown.
+TEST_F(RunControlTest, ADriversNoticeStaysForFourRateUpdates) {
+    platform::ScopedLocale english(platform::LocaleSettings::EnglishUS());
+    PostRunNotice("left over");
+    run_->StartSimulation();
+    run_->SimTimer().SetEnabled(false);
+    run_->StatusTick();
+    EXPECT_EQ(hooks_.Status, "Start...");
+    PostRunNotice("DLP-IO8: keine Antwort von /dev/ttyUSB0");
+    run_->StatusTick();
+    EXPECT_EQ(hooks_.Status, "DLP-IO8: keine Antwort von /dev/ttyUSB0");
+    for (int update = 0; update < TRunControl::kNoticeHold; ++update) {
+        for (int i = 0; i < TRunControl::kStatusTicksPerRate; ++i) run_->StatusTick();
+        EXPECT_EQ(hooks_.Status, "DLP-IO8: keine Antwort von /dev/ttyUSB0") << update;
+    }
+    h_.Main().StepCounter = 9999;
+    for (int i = 0; i < TRunControl::kStatusTicksPerRate; ++i) run_->StatusTick();
+    EXPECT_EQ(hooks_.Status, "9999 Hz");
+    run_->Stop();
+}
+
 // An output without a label is named by its component in the wire's value hint: the caption the
 // user gave it, else the tag and number the board shows; inside a macro as on the main board.
 TEST_F(RunControlTest, ValueHintNamesAnUnlabelledOutputByItsComponent) {

@@ -492,7 +492,7 @@ TEST_P(RunNetsEdits, WireDriversAndLiveLevelsFollowTheRun) {
     main.DropNetDriverTable();  // made again when first asked for, after the edit unless it asks
 
     TSegment* drawn = GetParam().edit(h, a, b);
-    if (drawn != nullptr) EXPECT_EQ(WireDriver(*drawn), nullptr) << "a wire drawn during the run";
+    if (drawn != nullptr) { EXPECT_EQ(WireDriver(*drawn), nullptr) << "a wire drawn during the run"; }
     TBauteilPin* expected = GetParam().driverRemoved ? Out(b, 0) : Out(a, 0);
     for (const TSegment* wire : {&fromA, &fromB, &other}) EXPECT_EQ(WireDriver(*wire), expected);
 
@@ -506,7 +506,7 @@ TEST_P(RunNetsEdits, WireDriversAndLiveLevelsFollowTheRun) {
         for (const TSegment* wire : {&fromA, &fromB, &other}) {
             EXPECT_EQ(wire->LiveHigh, level >= 2.5L) << "level " << level;
         }
-        if (drawn != nullptr) EXPECT_EQ(drawn->LiveHigh, drawnBefore) << "a wire drawn since keeps its level";
+        if (drawn != nullptr) { EXPECT_EQ(drawn->LiveHigh, drawnBefore) << "a wire drawn since keeps its level"; }
     }
     h.Stop();
 }

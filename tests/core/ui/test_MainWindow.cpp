@@ -473,6 +473,92 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
     }
 }
 
+}  // namespace
+}  // namespace nemrix
+
+// The shortcut step of a key press as the window system delivers it (Qt's own test keyboard does
+// the same).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
+
+namespace nemrix {
+namespace {
+
+// Presses the key with its modifiers in the application's active window; true when a shortcut
+// took it.
+bool PressShortcut(int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* window = QApplication::activeWindow();
+    if (window == nullptr) return false;
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window;
+    return qt_sendShortcutOverrideEvent(target, 0, key, modifiers);
+}
+
+// The main window's shortcuts answer after a run stopped with Esc in the front-panel window or
+// with the main window's own stop button (the panel comes to the front without the keys), after
+// a dialog, and with the board focused.
+TEST_F(MainWindowTest, ShortcutsAnswerAfterARunADialogAndOnTheBoard) {
+    QTemporaryDir program;
+    auto form = StartForm(Path(program, kProductExecutableName));
+    ShowWithLibraries(*form);
+    auto* panel = form->findChild<TFrontplatte*>();
+    ASSERT_NE(panel, nullptr);
+    QAction* newProject = form->findChild<QAction*>(QStringLiteral("DateiNeuBtn"));
+    ASSERT_NE(newProject, nullptr);
+    int triggered = 0;
+    QObject::connect(newProject, &QAction::triggered, [&] { ++triggered; });
+    const auto activate = [](QWidget* window) {
+        window->activateWindow();
+        return SpinUntil([&] { return QApplication::activeWindow() == window; });
+    };
+    const auto mainWindowActive = [&] { return SpinUntil([&] { return QApplication::activeWindow() == form.get(); }); };
+    ASSERT_TRUE(activate(form.get()));
+    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(triggered, 1);
+
+    auto* f9 = form->findChild<QShortcut*>(QStringLiteral("F9"));
+    ASSERT_NE(f9, nullptr);
+    const auto startRun = [&] {
+        Q_EMIT f9->activated();
+        return SpinUntil([&] { return form->Run().Running(); }) && panel->isVisible();
+    };
+    // Started with F9, stopped with Esc in the front-panel window.
+    ASSERT_TRUE(startRun());
+    ASSERT_TRUE(activate(panel));
+    ASSERT_TRUE(panel->OnStopRequest);
+    panel->OnStopRequest();
+    EXPECT_FALSE(form->Run().Running());
+    EXPECT_TRUE(mainWindowActive());
+    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(triggered, 2);
+
+    // Stopped with the main window's stop button: the keys stay here.
+    ASSERT_TRUE(startRun());
+    ASSERT_TRUE(activate(form.get()));
+    auto* stop = form->findChild<TKitSpeedButton*>(QStringLiteral("SB_Stop"));
+    ASSERT_NE(stop, nullptr);
+    ASSERT_TRUE(stop->OnClick);
+    stop->OnClick(stop);
+    EXPECT_FALSE(form->Run().Running());
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(mainWindowActive());
+    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(triggered, 3);
+
+    // After a dialog, and with the board focused.
+    {
+        QDialog dialog(form.get());
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        dialog.exec();
+    }
+    EXPECT_TRUE(mainWindowActive());
+    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(triggered, 4);
+    form->BoardView().setFocus();
+    EXPECT_TRUE(PressShortcut(Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(triggered, 5);
+    form->close();
+}
+
 // Chooses "Beenden" from the window's file menu as a user does: the menu opened from the menu
 // bar, the command clicked. Returns whether the application's event loop ended within the time.
 bool QuitFromTheMenu(TForm1& form) {
@@ -576,6 +662,48 @@ bool RecorderDraws(TPlatine& board, int channel, double settled, double toleranc
     }, 30000);
 }
 
+// Looking into a macro ("Makro bearbeiten", then back to the main board) changes nothing to save:
+// the macro's page, shown alone in the front-panel window meanwhile, keeps its place on the page
+// that holds it.
+TEST_F(MainWindowTest, ViewingAMacroLeavesNothingToSave) {
+    QTemporaryDir program;
+    auto form = StartForm(Path(program, kProductExecutableName));
+    ShowWithLibraries(*form);
+    std::string error;
+    ASSERT_TRUE(WriteExampleProjects(Path(program, "Beispiele"), &error)) << error;
+    auto* panel = form->findChild<TFrontplatte*>();
+    ASSERT_NE(panel, nullptr);
+    for (const std::string name : {"Makro.prj", "Makro mit Frontplatte.prj"}) {
+        const TFileResult opened = form->Projects().OpenProject(Path(program, "Beispiele/" + name));
+        ASSERT_TRUE(opened.Ok) << name << ": " << opened.Error;
+        TMakro* macro = nullptr;
+        for (const auto& object : form->MainBoard().Objects) {
+            if (auto* m = dynamic_cast<TMakro*>(object.get())) macro = m;
+        }
+        ASSERT_NE(macro, nullptr) << name;
+        auto* page = dynamic_cast<TDesign*>(macro->MacroPage);
+        ASSERT_NE(page, nullptr) << name;
+        ASSERT_FALSE(form->Projects().Changed()) << name;
+        const QRect place = page->geometry();
+        QWidget* const parent = page->parentWidget();
+        const bool hidden = page->isHidden();
+
+        form->MainBoard().SelectObject(macro, true);
+        form->EditMacroCommand();
+        ASSERT_EQ(form->ShownBoard(), macro->InnerBoard()) << name;
+        EXPECT_EQ(panel->ActivePage(), page) << name;
+        EXPECT_FALSE(form->Projects().Changed()) << name;
+        form->ShowBoardTab(0);
+        EXPECT_EQ(panel->ActivePage(), panel->RootPage()) << name;
+        EXPECT_EQ(page->geometry(), place) << name;
+        EXPECT_EQ(page->parentWidget(), parent) << name;
+        EXPECT_EQ(page->isHidden(), hidden) << name;
+        EXPECT_FALSE(form->Projects().Changed()) << name;
+    }
+    form->Projects().NewProject();
+    form->close();
+}
+
 TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
     QTemporaryDir program;
     // The user's settings folder of this test.
@@ -661,7 +789,7 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
         EXPECT_GE(board.Components.size() + board.Objects.size(), 4u) << name;
         form->StartRequest();
         ASSERT_TRUE(SpinUntil([&] { return form->Run().Running() && board.StepCounter >= 300; }, 30000)) << name;
-        if (const auto it = states.find(name); it != states.end()) EXPECT_TRUE(it->second(board)) << name;
+        if (const auto it = states.find(name); it != states.end()) { EXPECT_TRUE(it->second(board)) << name; }
         form->StopRequest();
         EXPECT_FALSE(form->Run().Running()) << name;
         EXPECT_FALSE(form->Projects().Changed()) << name;  // running changes nothing to save
@@ -701,7 +829,7 @@ TEST_F(MainWindowTest, PaletteShowsGroupsThatHoldComponentsAndModbusHasItsOwn) {
         if (record >= 0) inMenu.insert(table[record].FileName);
     }
     for (const auto& [file, names] : byFile) {
-        if (!names.empty()) EXPECT_EQ(inMenu.count(file), 1u) << file << " holds " << names.front();
+        if (!names.empty()) { EXPECT_EQ(inMenu.count(file), 1u) << file << " holds " << names.front(); }
     }
 
     // With the libraries written, the palette menu offers only groups that hold something.

@@ -162,7 +162,7 @@ TEST_F(PinCountRecords, EveryKindRefusesOnePinTooFewAndDrawsWhatItTakes) {
             const QByteArray other = WithPins(block, in, out);
             ASSERT_FALSE(other.isEmpty());
             const std::size_t before = board.Objects.size();
-            if (!Read(board, other)) EXPECT_EQ(board.Objects.size(), before);
+            if (!Read(board, other)) { EXPECT_EQ(board.Objects.size(), before); }
         }
         ++place;
     }

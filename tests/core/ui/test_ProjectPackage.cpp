@@ -359,7 +359,7 @@ TEST_F(ProjectPackageTest, FilesTheComponentsUse) {
         TProjectFiles files;
         test::CircuitHarness h;
         const QString source = root_ + QString::fromLatin1(c.file);
-        if (*c.file != 0) ASSERT_TRUE(WriteFile(source, c.file));
+        if (*c.file != 0) { ASSERT_TRUE(WriteFile(source, c.file)); }
         // On a macro's board, which the walk enters.
         TMakro& macro = h.AddMacro(files.MainBoard());
         c.place(h, *macro.InnerBoard(), *c.file != 0 ? ToCp1252(source) : std::string());
@@ -412,7 +412,9 @@ TEST_F(ProjectPackageTest, DriversCarryTheirVendorLibraries) {
     const QString libraries = root_ + QStringLiteral("libs/");
     for (const Case& c : cases) {
         for (const char* library : c.libraries) {
-            if (std::strcmp(library, "libWasco64.so") != 0) ASSERT_TRUE(WriteFile(libraries + QString::fromLatin1(library), library));
+            if (std::strcmp(library, "libWasco64.so") != 0) {
+                ASSERT_TRUE(WriteFile(libraries + QString::fromLatin1(library), library));
+            }
         }
     }
     for (const Case& c : cases) {
@@ -438,7 +440,9 @@ TEST_F(ProjectPackageTest, DriversCarryTheirVendorLibraries) {
             EXPECT_EQ(ReadFile(folder + QStringLiteral("lib/") + name), present ? QByteArray(library) : QByteArray()) << library;
         }
         EXPECT_EQ(packager->StatusLines(), expected);
-        if (c.libraries.empty()) EXPECT_FALSE(QFile::exists(folder + QStringLiteral("lib"))) << "no empty library folder";
+        if (c.libraries.empty()) {
+            EXPECT_FALSE(QFile::exists(folder + QStringLiteral("lib"))) << "no empty library folder";
+        }
 
         // The loaders look for these very files in the package's library folder.
         platform::SetVendorLibraryFolder(ToCp1252(folder + QStringLiteral("lib/")));
@@ -609,7 +613,7 @@ TEST_F(ProjectPackageTest, AFileOfThePackageThatCannotBeWrittenStopsThereAndStar
         EXPECT_TRUE(lines.back().startsWith(blocked + QStringLiteral(" ... *** FEHLER *** "))) << lines.back().toStdString();
         EXPECT_GT(lines.back().size(), (blocked + QStringLiteral(" ... *** FEHLER *** ")).size()) << "the reason";
         EXPECT_TRUE(lines.filter(QStringLiteral("Fertig.")).isEmpty());
-        if (c.after != nullptr) EXPECT_FALSE(QFile::exists(folder + QString::fromLatin1(c.after)));
+        if (c.after != nullptr) { EXPECT_FALSE(QFile::exists(folder + QString::fromLatin1(c.after))); }
         EXPECT_EQ(statusTexts_.back(), "---");
     }
 }

@@ -80,9 +80,9 @@ TEST(InputTable, EveryInputReadsAsTheSingleReadOfItsPinWhateverChangedSinceTheTa
             }
             unsigned bits = ~0u;
             const bool plain = in.PlainBits(r.first, r.count, bits);
-            if (!plainTable) EXPECT_FALSE(plain) << "inputs " << r.first << " + " << r.count;
-            if (plainTable && decided) EXPECT_TRUE(plain) << "inputs " << r.first << " + " << r.count;
-            if (plain) EXPECT_EQ(bits, expectedBits(r.first, r.count)) << "inputs " << r.first << " + " << r.count;
+            if (!plainTable) { EXPECT_FALSE(plain) << "inputs " << r.first << " + " << r.count; }
+            if (plainTable && decided) { EXPECT_TRUE(plain) << "inputs " << r.first << " + " << r.count; }
+            if (plain) { EXPECT_EQ(bits, expectedBits(r.first, r.count)) << "inputs " << r.first << " + " << r.count; }
         }
         for (std::size_t i = 0; i < 12; ++i) {
             EXPECT_EQ(in.Bool(i), component->GetInputBool(static_cast<int>(i))) << "input " << i;
@@ -226,7 +226,7 @@ TEST(InputTable, TheThresholdOnTheValuesBitsIsTheFpusComparison) {
             for (std::size_t k = first; k < first + count; ++k) decided = decided && std::isfinite(sources[k].Value);
             unsigned bits = ~0u;
             const bool plain = in.PlainBits(first, count, bits);
-            if (decided) ASSERT_TRUE(plain) << "values from " << n << ", inputs " << first << " + " << count;
+            if (decided) { ASSERT_TRUE(plain) << "values from " << n << ", inputs " << first << " + " << count; }
             if (plain) {
                 ASSERT_EQ(bits, (expected >> first) & ((1u << count) - 1))
                     << "values from " << n << ", inputs " << first << " + " << count;

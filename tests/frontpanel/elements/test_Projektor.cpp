@@ -143,7 +143,7 @@ TEST_F(ProjectorTest, TheInputChoosesThePictureByNumber) {
         k.Step(s.input);
         EXPECT_EQ(k.element.PictureIndex(), s.index) << static_cast<double>(s.input);
         EXPECT_EQ(k.Shown(), !s.picture.isEmpty()) << static_cast<double>(s.input);
-        if (!s.picture.isEmpty()) EXPECT_EQ(k.element.ShownPicture().size(), s.picture);
+        if (!s.picture.isEmpty()) { EXPECT_EQ(k.element.ShownPicture().size(), s.picture); }
         EXPECT_EQ(k.element.size(), QSize(s.width, 96)) << static_cast<double>(s.input);
         if (s.index > 0 && s.index != 3) ++reads;
     }

@@ -188,7 +188,7 @@ TEST_F(ScopeComponentTest, SamplesAreDueEveryTenthOfADivisionAndSlowStepsStretch
     for (int step = 1; step <= 1000; ++step) {
         StepAfter(10 * kUs);
         ASSERT_EQ(element.Calls.size(), std::size_t(step / 10 * 2)) << step;
-        if (step % 10 == 0) EXPECT_EQ(element.Calls.back().Position, step / 10 - 1);
+        if (step % 10 == 0) { EXPECT_EQ(element.Calls.back().Position, step / 10 - 1); }
         ASSERT_EQ(element.Recording, step < 1000) << step;
     }
     StepAfter(10 * kUs);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -434,6 +435,27 @@ TEST_F(FrontplTest, ElementHintPlacement) {
     EXPECT_EQ(box->y() + box->height(), 145);
     window->ShowElementHint("", QPoint(0, 0));
     EXPECT_TRUE(box->isHidden());
+}
+
+// An element's hint goes when a dialog (its properties) or a menu opens over the panel.
+TEST_F(FrontplTest, TheHintGoesWhenADialogOrAMenuOpens) {
+    Create();
+    window->resize(300, 200);
+    THintBox* box = window->HintBox();
+    window->ShowElementHint("Hinweis", QPoint(100, 100));
+    ASSERT_FALSE(box->isHidden());
+    {
+        QDialog dialog(window.get());
+        dialog.show();
+        EXPECT_TRUE(box->isHidden());
+    }
+    window->ShowElementHint("Hinweis", QPoint(100, 100));
+    ASSERT_FALSE(box->isHidden());
+    QMenu menu(window.get());
+    menu.addAction(QStringLiteral("Eigenschaften"));
+    menu.popup(window->mapToGlobal(QPoint(100, 100)));
+    EXPECT_TRUE(box->isHidden());
+    menu.close();
 }
 
 TEST_F(FrontplTest, IdleCheckHidesTheHintOutsideTheWindow) {

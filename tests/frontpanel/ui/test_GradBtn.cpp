@@ -137,7 +137,7 @@ TEST(GradBtn, PressReleaseAndClickCycle) {
         EXPECT_TRUE(b.ShadowTop());
         EXPECT_EQ(b.BeginColor(), 0x800000);
         EXPECT_EQ(b.EndColor(), 0xFFFF00);
-        if (c.clicks) EXPECT_EQ(beginAtClick, 0x800000);
+        if (c.clicks) { EXPECT_EQ(beginAtClick, 0x800000); }
     }
 }
 

@@ -227,7 +227,7 @@ TEST(IAgaloLED, HaloBrightensTheParentNearALitLamp) {
     EXPECT_EQ(lit.pixel(41, 41) & 0xFFFFFF, grey & 0xFFFFFF);  // corner: outside the ellipse
     for (int y = 0; y < lit.height(); ++y)
         for (int x = 0; x < lit.width(); ++x)
-            if (!haloRect.contains(x, y)) ASSERT_EQ(lit.pixel(x, y) & 0xFFFFFF, grey & 0xFFFFFF) << x << "," << y;
+            if (!haloRect.contains(x, y)) { ASSERT_EQ(lit.pixel(x, y) & 0xFFFFFF, grey & 0xFFFFFF) << x << "," << y; }
 
     led->SetGaloON(false);
     const QImage off = parent.grab().toImage();

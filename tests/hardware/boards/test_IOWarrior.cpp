@@ -239,7 +239,7 @@ TEST_F(IOWarriorTest, MissingLibraryWarnsAtTheDialogAndEveryStart) {
         presenter.script = [&](TPropDialog& dialog) {
             auto* device = dynamic_cast<TComboProp*>(FindRow(dialog.Page(), "Ger\xE4t"));
             EXPECT_NE(device, nullptr);
-            if (device != nullptr) EXPECT_EQ(device->ComboEditor().Items(), (Lines{"Kein"}));
+            if (device != nullptr) { EXPECT_EQ(device->ComboEditor().Items(), (Lines{"Kein"})); }
             return 2;
         };
         bench.hardware->EditProperties();

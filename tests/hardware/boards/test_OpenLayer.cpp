@@ -22,12 +22,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines Concat(std::initializer_list<Lines> parts) {
-    Lines all;
-    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 class OpenLayerTest : public HardwareTest {
 protected:
     void SetUp() override {
@@ -148,7 +142,7 @@ TEST_F(OpenLayerTest, IdentityOfEveryDriverAndItsPins) {
         EXPECT_EQ(driver.Praefix(), row.praefix);
         EXPECT_EQ(driver.BiboName(), row.bibo);
         EXPECT_EQ(driver.Beschriftung(), row.caption);
-        if (*row.port) EXPECT_EQ(driver.Port().Name, row.port);
+        if (*row.port) { EXPECT_EQ(driver.Port().Name, row.port); }
         ASSERT_EQ(driver.Port().PinCount(), row.pins);
         const TPin& pin = *driver.Port().Pins[0];
         EXPECT_EQ(pin.Label, row.label);

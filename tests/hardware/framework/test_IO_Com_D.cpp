@@ -174,7 +174,7 @@ TEST_F(ComDTest, ComNumbersReachTheirDevicesThroughTheTable) {
 TEST_F(ComDTest, PortsWithoutModemLinesStaySilent) {
     test::PtyPeer peer;
     ASSERT_TRUE(peer.Ok());
-    for (const std::string path : {peer.Path(), std::string("/nemrix-test/no-such-device")}) {
+    for (const std::string& path : {peer.Path(), std::string("/nemrix-test/no-such-device")}) {
         SCOPED_TRACE(path);
         MapPorts({{kCom, path}});
         Bench<TCOM_D> bench;

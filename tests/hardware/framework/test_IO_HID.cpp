@@ -100,7 +100,7 @@ TEST_F(HidDriverTest, InstanceNumberChoosesAmongEqualDevicesInListOrder) {
         driver.SimStart();
         EXPECT_EQ(driver.DeviceHandle(), driver.Port().Handle) << instance;
         EXPECT_EQ(hid.PathOf(driver.Port().Handle), path) << instance;
-        if (path.empty()) EXPECT_EQ(driver.Port().Handle, platform::kNoHidHandle);
+        if (path.empty()) { EXPECT_EQ(driver.Port().Handle, platform::kNoHidHandle); }
         EXPECT_TRUE(driver.Running) << "the run goes on without a device";
         driver.SimStop();
         EXPECT_EQ(driver.Port().Handle, platform::kNoHidHandle);

@@ -124,7 +124,7 @@ TEST_F(DriverTest, PinsFollowTheDecoderAndTheErrorRule) {
         EXPECT_EQ(port.GetOutputValue(1), 5.0L);
         EXPECT_EQ(port.GetOutputValue(2), 5.0L) << "O.L in the display text";
         EXPECT_NEAR(static_cast<double>(port.GetOutputValue(0)), -0.01234, 1e-15) << "channels as decoded";
-        if (dynamic_cast<TDMMStringPort*>(&port)) EXPECT_EQ(port.getStringInput(3), "Error");
+        if (dynamic_cast<TDMMStringPort*>(&port)) { EXPECT_EQ(port.getStringInput(3), "Error"); }
         EXPECT_EQ(port.GetOutputValue(7), 0.0L);
     }
 }

@@ -37,7 +37,9 @@ std::string Hex(const std::vector<int>& bytes) {
 
 std::vector<int> Repeat(std::initializer_list<int> pair, int times) {
     std::vector<int> bytes;
-    for (int i = 0; i < times; ++i) bytes.insert(bytes.end(), pair);
+    for (int i = 0; i < times; ++i) {
+        for (const int b : pair) bytes.push_back(b);
+    }
     return bytes;
 }
 

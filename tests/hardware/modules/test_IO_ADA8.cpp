@@ -180,7 +180,7 @@ TEST_F(Ada162Test, ConversionReadyOverRangeAndSign) {
         // Ready: the next channel's conversion starts.
         const auto writes = WritesTo(0x300);
         EXPECT_EQ(writes.size(), c.status & 1 ? 2u : 1u);
-        if (c.status & 1) EXPECT_EQ(writes.back(), c.resolution * 16 + 1);
+        if (c.status & 1) { EXPECT_EQ(writes.back(), c.resolution * 16 + 1); }
         driver->SimStop();
     }
 }

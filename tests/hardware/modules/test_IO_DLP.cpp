@@ -6,6 +6,7 @@
 
 #include "core/model/CheckRowToggle.h"
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
 #include "hardware/framework/Pin_edit.h"
 #include "hardware/modules/IO_DLP.h"
 #include "hardware/modules/test_SerialModuleFixture.h"
@@ -108,7 +109,7 @@ TEST_F(DLPTest, IO8ServesOneChannelPerStepAndDecodesEachMode) {
 
     // Round three: the output's level is unchanged and not sent again.
     for (int c = 4; c < 8; ++c) driver.MachEsJetzt();
-    for (const std::string reply : {Bytes({0x00, 0x10}), Bytes({0x01}), Bytes({0x90, 0x01})}) {
+    for (const std::string& reply : {Bytes({0x00, 0x10}), Bytes({0x01}), Bytes({0x90, 0x01})}) {
         driver.MachEsJetzt();
         Reply(driver, reply);
     }
@@ -124,9 +125,19 @@ TEST_F(DLPTest, IO8SilentBoxKeepsItsChannelUntilTheNextRun) {
     driver.SimStart();
     Received();
     driver.Lines().PinAt(0).SetValue(1.25L);
+    TakeRunNotice();
     for (int step = 0; step < 50; ++step) driver.MachEsJetzt();
+    // A second of silence is named once in the status line; the port goes on waiting.
+    clock.AdvanceMs(TDLP_IO8Port::kSilentMs - 1);
+    driver.MachEsJetzt();
+    EXPECT_EQ(TakeRunNotice(), "");
+    clock.AdvanceMs(1);
+    driver.MachEsJetzt();
+    const std::string notice = TakeRunNotice();
+    EXPECT_EQ(notice.rfind("DLP-IO8: keine Antwort von ", 0), 0u) << notice;
     clock.AdvanceMs(60'000);
     driver.MachEsJetzt();
+    EXPECT_EQ(TakeRunNotice(), "");
     EXPECT_EQ(Received(), "Z");
     EXPECT_EQ(driver.Lines().Channel, 0);
     EXPECT_EQ(driver.Lines().PinAt(0).Value, 1.25L);
@@ -134,6 +145,9 @@ TEST_F(DLPTest, IO8SilentBoxKeepsItsChannelUntilTheNextRun) {
     driver.SimStart();
     driver.MachEsJetzt();
     EXPECT_EQ(Received(), "\\Z");
+    clock.AdvanceMs(TDLP_IO8Port::kSilentMs);
+    driver.MachEsJetzt();
+    EXPECT_EQ(TakeRunNotice(), notice);  // again in the next run
     driver.SimStop();
 
     TDLP_IO8 unset;  // no COM port: nothing at all

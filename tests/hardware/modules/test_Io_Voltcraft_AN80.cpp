@@ -48,8 +48,8 @@ TEST(AN80Frame, DecodesSpeedAndTemperature) {
         EXPECT_EQ(reading.Kind, c.kind);
         if (reading.Kind != c.kind || c.kind == Kind::None) continue;
         EXPECT_DOUBLE_EQ(static_cast<double>(reading.Value), static_cast<double>(c.value));
-        if (c.kind == Kind::Speed) EXPECT_EQ(reading.Unit, c.unit);
-        if (c.kind == Kind::Temperature) EXPECT_EQ(reading.Celsius, c.celsius);
+        if (c.kind == Kind::Speed) { EXPECT_EQ(reading.Unit, c.unit); }
+        if (c.kind == Kind::Temperature) { EXPECT_EQ(reading.Celsius, c.celsius); }
     }
 }
 

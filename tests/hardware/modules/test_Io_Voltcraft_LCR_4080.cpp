@@ -69,7 +69,7 @@ TEST(LCR4080Frame, DecodesReadingsModesAndStatus) {
     const TLCR4080Values broken = DecodeLCR4080Frame(Frame("CDAPA", "01:34", '1', "0123", '2'));
     EXPECT_FALSE(broken[kLcrMainValue].has_value());
     for (int pin = 0; pin < kLcrPinCount; ++pin) {
-        if (pin != kLcrMainValue) EXPECT_TRUE(broken[static_cast<std::size_t>(pin)].has_value()) << pin;
+        if (pin != kLcrMainValue) { EXPECT_TRUE(broken[static_cast<std::size_t>(pin)].has_value()) << pin; }
     }
     EXPECT_DOUBLE_EQ(static_cast<double>(*broken[kLcrSubValue]), 1.23);
     // A text short of a frame decodes nothing.

@@ -399,7 +399,7 @@ protected:
     Bytes Request(CircuitHarness& h, int size = 12) { return ReadExactly(*peer, size, &h); }
     Bytes Answer(const Bytes& request, const Bytes& pdu, uint8_t unit = 0xFF) {
         Bytes answer = {request[0], request[1], 0, 0, 0, static_cast<uint8_t>(pdu.size() + 1), unit};
-        answer.insert(answer.end(), pdu.begin(), pdu.end());
+        for (const uint8_t b : pdu) answer.push_back(b);
         return answer;
     }
 

@@ -6,6 +6,7 @@
 
 #include <QUdpSocket>
 
+#include "core/run/RunServices.h"
 #include "core/stream/IniFile.h"
 #include "hardware/protocols/test_SnmpAgent.h"
 
@@ -91,15 +92,19 @@ TEST_F(SnmpCycleTest, SilenceEndsInNoReplyEveryTenSecondsUnderTheOtherPrefix) {
         agent.Poll();
         return agent.log.size() == 1;
     }));
+    TakeRunNotice();
     for (int round = 0; round < 3; ++round) {
         const uint16_t prefix = d.BaseAddress;
         clock.AdvanceMs(9999);
         rig->bench.h.Step();
         EXPECT_TRUE(d.AwaitingReply);
         EXPECT_EQ(rig->Status(0).TextValue, round == 0 ? "" : "no reply");
+        EXPECT_EQ(TakeRunNotice(), "");
         clock.AdvanceMs(1);
         rig->bench.h.Step();
         EXPECT_FALSE(d.AwaitingReply);
+        // The first silence of the run is named in the status line, once.
+        EXPECT_EQ(TakeRunNotice(), round == 0 ? d.Name + ": keine Antwort von " + d.Client->Host : "");
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(rig->Status(i).TextValue, "no reply") << i;
             EXPECT_EQ(rig->Status(i).Value, 0.0L) << i;

@@ -412,8 +412,10 @@ TEST_F(ComTest, PageRowsAndSequencesTakenOnlyWhenBothDialogsConfirm) {
         driver.CreateConfigDialog();
         driver.getKonfigData();
         for (const char* row : c.rows) EXPECT_NE(FindRow(driver.ConfigPage(), row), nullptr) << c.cls << " " << row;
-        if (std::string(c.cls) == "TComControl") EXPECT_EQ(FindRow(driver.ConfigPage(), "Baud"), nullptr);
-        if (std::string(c.cls) == "TComByteSenden") EXPECT_EQ(FindRow(driver.ConfigPage(), "Trennzeichen"), nullptr);
+        if (std::string(c.cls) == "TComControl") { EXPECT_EQ(FindRow(driver.ConfigPage(), "Baud"), nullptr); }
+        if (std::string(c.cls) == "TComByteSenden") {
+            EXPECT_EQ(FindRow(driver.ConfigPage(), "Trennzeichen"), nullptr);
+        }
         driver.RestoreConfig();
         driver.FreeConfigDialog();
     }

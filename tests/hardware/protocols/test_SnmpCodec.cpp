@@ -41,7 +41,7 @@ Bytes Tlv(uint8_t tag, const Bytes& contents, int lengthBytes = 0) {
         out.push_back(static_cast<uint8_t>(0x80 | lengthBytes));
         for (int i = lengthBytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(contents.size() >> (8 * i)));
     }
-    out.insert(out.end(), contents.begin(), contents.end());
+    for (const uint8_t b : contents) out.push_back(b);
     return out;
 }
 Bytes Cat(std::initializer_list<Bytes> parts) {

@@ -145,7 +145,7 @@ TEST_F(KitBrowseDlgTest, ATypedNameThatNamesNoFolderIsValidated) {
         EXPECT_EQ(closed, c.closed);
         EXPECT_EQ(confirmed, c.confirmed);
         EXPECT_EQ(validated.size(), c.confirmed ? 0u : 1u);
-        if (c.confirmed) EXPECT_EQ(dlg.SelectedFolder(), c.folder);
+        if (c.confirmed) { EXPECT_EQ(dlg.SelectedFolder(), c.folder); }
         dlg.SetSelectedFolder(root.path());
     }
 }

@@ -124,7 +124,7 @@ TEST(KitFontComboBox, DrawsTheTypeSymbolLeftOfTheNameWhenAsked) {
         p.end();
         const auto [first, last] = InkColumns(img, background, 0, c.textFrom);
         EXPECT_EQ(first, c.symbolFirst) << c.index << c.symbol;
-        if (c.symbolFirst >= 0) EXPECT_LE(last, 2 + 18);
+        if (c.symbolFirst >= 0) { EXPECT_LE(last, 2 + 18); }
         const auto [textFirst, textLast] = InkColumns(img, background, c.textFrom);
         EXPECT_GE(textFirst, c.textFrom);
         EXPECT_LE(textFirst, c.textFrom + 3) << c.index << c.symbol;
@@ -369,7 +369,7 @@ TEST(KitFontSizeComboBox, EnterClosesTheDialogThroughItsDefaultButton) {
         Key(editor ? static_cast<QWidget*>(sizes->lineEdit()) : sizes, Qt::Key_Return, QStringLiteral("\r"));
         EXPECT_EQ(clicks, 1) << editor;
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        if (editor) EXPECT_EQ(sizes->GetFontSize(), 18);
+        if (editor) { EXPECT_EQ(sizes->GetFontSize(), 18); }
     }
 }
 

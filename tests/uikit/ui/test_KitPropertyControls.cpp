@@ -81,7 +81,7 @@ TEST(KitFontComboBox, SelectsByNameIgnoringCaseAndFiresTheChangeEvent) {
     EXPECT_EQ(changes, 1);
     // A name no listed face has (a Windows font a file names) shows the face the program draws
     // it with, which stands for the name until another face is chosen.
-    for (const QString name : {QStringLiteral("MS Sans Serif"), QStringLiteral("No Such Font 4711")}) {
+    for (const QString& name : {QStringLiteral("MS Sans Serif"), QStringLiteral("No Such Font 4711")}) {
         fonts.SetFontName(name);
         EXPECT_EQ(fonts.currentText(), platform::FontFamily(name)) << name.toStdString();
         EXPECT_EQ(fonts.GetFontName(), name);

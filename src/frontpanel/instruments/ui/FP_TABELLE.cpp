@@ -33,6 +33,7 @@ constexpr int kHotkeyCount = 10;
 constexpr int kWidthLimit = 4000;     // widths from a file are shown within this
 constexpr int kFontPixelLimit = 200;  // font heights from a file are drawn within this
 constexpr std::size_t kOldHeaderLength = 4;
+constexpr int kStampColumnMargin = 10;  // room beside a time or date for the cell's indent and lines
 
 QColor LookColour(int32_t colour) { return KitColor(colour); }
 
@@ -255,12 +256,22 @@ void TTabelle::ApplyLook() {
 
 void TTabelle::ApplyWidths() {
     applyingWidths_ = true;
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        const int32_t width = static_cast<std::size_t>(c) < table_.Widths.size() ? table_.Widths[static_cast<std::size_t>(c)]
-                                                                                    : kTableDefaultWidth;
+    const int columns = model_->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        int32_t width = static_cast<std::size_t>(c) < table_.Widths.size() ? table_.Widths[static_cast<std::size_t>(c)]
+                                                                            : kTableDefaultWidth;
+        // The time and date columns left at the default width show a whole time and date in the
+        // system's formats (a long date does not fit the default); the stored width stays.
+        if (width == kTableDefaultWidth && c >= columns - 2) width = std::max(width, StampColumnWidth(c == columns - 1));
         grid_->setColumnWidth(c, std::clamp<int32_t>(width, 0, kWidthLimit));
     }
     applyingWidths_ = false;
+}
+
+int TTabelle::StampColumnWidth(bool date) const {
+    // The widest day and month numbers and a two-digit hour.
+    const QString text = date ? platform::FormatShortDate(QDate(2000, 12, 28)) : platform::FormatLongTime(QTime(23, 58, 58));
+    return QFontMetrics(grid_->font()).horizontalAdvance(text) + kStampColumnMargin;
 }
 
 void TTabelle::SetHintergrundFarbe(int32_t colour) {

@@ -150,6 +150,8 @@ private:
     void ApplyFont(std::optional<int> rowHeight = std::nullopt);
     // The table's widths onto the grid's columns.
     void ApplyWidths();
+    // The width a time (false) or date (true) of the system's formats takes in the grid's font.
+    int StampColumnWidth(bool date) const;
 
     TValueTable table_;
     TMyStringGrid* grid_;

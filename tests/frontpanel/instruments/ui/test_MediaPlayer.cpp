@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cmath>

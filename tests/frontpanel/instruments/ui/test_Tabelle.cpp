@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -571,6 +572,37 @@ TEST_F(TableTest, RecordsOfEveryVersion) {
             EXPECT_STREQ(error.what(), "Stream-Lesefehler") << n;
         }
     }
+}
+
+// The time and date columns left at the default width show a whole time and date in the table's
+// font (a large font here, where the default width would cut them); widths the user gave and what
+// the record stores stay as they are.
+TEST_F(TableTest, TimeAndDateColumnsAtTheDefaultWidthShowAWholeTimeAndDate) {
+    TTabelle e;
+    e.SetKanal(2);
+    e.FontName = "Arial";
+    e.FontHeight = -24;
+    e.Table().Widths = {kTableDefaultWidth, 70, kTableDefaultWidth, kTableDefaultWidth};
+    const QByteArray bytes = fptest::RecordBytes(e);
+    TTabelle r;
+    ASSERT_TRUE(fptest::ReadRecord(r, bytes, kFileVersion));
+    const QFontMetrics metrics(r.Grid()->font());
+    const int date = metrics.horizontalAdvance(QStringLiteral("28.12.2000"));
+    const int time = metrics.horizontalAdvance(QStringLiteral("23:58:58"));
+    ASSERT_GT(date, kTableDefaultWidth);  // the case where the default width cuts the date
+    EXPECT_GE(r.Grid()->columnWidth(3), date);
+    EXPECT_GE(r.Grid()->columnWidth(2), time);
+    EXPECT_EQ(r.Grid()->columnWidth(0), kTableDefaultWidth);
+    EXPECT_EQ(r.Grid()->columnWidth(1), 70);
+    EXPECT_EQ(r.Table().Widths, e.Table().Widths);
+    EXPECT_EQ(fptest::RecordBytes(r), bytes);
+
+    // A date column the user made narrower keeps the user's width.
+    r.Grid()->setColumnWidth(3, 50);
+    EXPECT_EQ(r.Table().Widths[3], 50);
+    TTabelle narrow;
+    ASSERT_TRUE(fptest::ReadRecord(narrow, fptest::RecordBytes(r), kFileVersion));
+    EXPECT_EQ(narrow.Grid()->columnWidth(3), 50);
 }
 
 // A project whose table record holds a channel count of 0 or 65 is not opened; the open one stays.
