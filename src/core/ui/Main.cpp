@@ -37,6 +37,7 @@
 #include "core/board/BT_Makro.h"
 #include "core/board/BT_Textlabel.h"
 #include "core/ui/OutsideActionsDialog.h"
+#include "core/ui/SmallScreenLayouts.h"
 #include "core/model/Bauteil.h"
 #include "core/palette/Bibo.h"
 #include "core/palette/SearchIndex.h"
@@ -707,7 +708,11 @@ void TForm1::CreateWidgets() {
     auto* bodyLayout = new QHBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    bodyLayout->addWidget(CreateRunColumn(body));
+    // The run column scrolls when the window is lower than the column (a small screen at a large
+    // scale factor).
+    auto* runColumn = new TColumnScrollArea(CreateRunColumn(body), body);
+    runColumn->setObjectName(QStringLiteral("RunColumnScroll"));
+    bodyLayout->addWidget(runColumn);
 
     splitter_ = new QSplitter(Qt::Horizontal, body);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
@@ -752,9 +757,11 @@ void TForm1::CreateWidgets() {
 QWidget* TForm1::CreateToolBar(QWidget* parent) {
     toolBar_ = new QWidget(parent);
     toolBar_->setObjectName(QStringLiteral("ToolBar1"));
-    auto* toolLayout = new QHBoxLayout(toolBar_);
+    // The buttons go on in a second row when the window is too narrow for one (a small screen at a
+    // large scale factor); the step rate and the speed box stay at the right end.
+    auto* toolLayout = new TWrapRowLayout(toolBar_);
     toolLayout->setContentsMargins(4, 2, 4, 2);
-    toolLayout->addStretch(1);
+    toolLayout->AddStretch();
     CreateToolButtons(toolBar_);
     auto* panel5 = new QWidget(toolBar_);
     panel5->setObjectName(QStringLiteral("Panel5"));
