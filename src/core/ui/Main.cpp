@@ -1157,6 +1157,9 @@ void TForm1::FormShow() {
         setWindowState(Qt::WindowNoState);
         move(-4000, y());
         run_->StartSimulation();
+        // Only the front-panel window is seen: the main window goes once it has been shown (a
+        // window manager keeps a strip of a window moved off the screen in sight).
+        QTimer::singleShot(0, this, [this] { hide(); });
         return;
     }
 
