@@ -1158,8 +1158,12 @@ void TForm1::FormShow() {
         move(-4000, y());
         run_->StartSimulation();
         // Only the front-panel window is seen: the main window goes once it has been shown (a
-        // window manager keeps a strip of a window moved off the screen in sight).
-        QTimer::singleShot(0, this, [this] { hide(); });
+        // window manager keeps a strip of a window moved off the screen in sight), and the
+        // front-panel window, which went with it, comes back.
+        QTimer::singleShot(0, this, [this] {
+            hide();
+            if (services_.FrontPanel.Show) services_.FrontPanel.Show();
+        });
         return;
     }
 
@@ -1266,7 +1270,12 @@ void TForm1::ShowHistoryEntries(const std::array<std::string, 4>& captions) {
 void TForm1::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery()) {
         event->accept();
-        // Closing the main window ends the program, whatever other windows are still shown.
+        // Closing the main window ends the program, whatever other windows are still shown. Its
+        // own windows go with it (they would keep the program from ending while the main window
+        // itself is hidden, as the packaged program's is).
+        for (QWidget* owned : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (owned->isWindow() && owned->isVisible()) owned->hide();
+        }
         QCoreApplication::quit();
     } else {
         event->ignore();

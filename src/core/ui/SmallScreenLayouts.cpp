@@ -18,9 +18,14 @@ TWrapRowLayout::~TWrapRowLayout() {
 }
 
 void TWrapRowLayout::Insert(int index, QLayoutItem* item) {
-    if (index < 0 || index > items_.size()) index = static_cast<int>(items_.size());
-    items_.insert(index, item);
-    if (rightFrom_ >= 0 && index < rightFrom_) ++rightFrom_;
+    if (index < 0 || index > items_.size()) {
+        // Appended: after the stretch when there is one.
+        items_.append(item);
+    } else {
+        // Inserted at a place up to the stretch's: before the stretch.
+        items_.insert(index, item);
+        if (rightFrom_ >= 0 && index <= rightFrom_) ++rightFrom_;
+    }
     invalidate();
 }
 

@@ -16,7 +16,8 @@ public:
     explicit TWrapRowLayout(QWidget* parent);
     ~TWrapRowLayout() override;
 
-    // As QBoxLayout's: index -1 appends.
+    // index -1 appends (after the stretch when there is one); an index up to the stretch's place
+    // inserts before the stretch.
     void InsertWidget(int index, QWidget* widget);
     void InsertSpacing(int index, int width);
     // Every item added from now on goes to the right end.

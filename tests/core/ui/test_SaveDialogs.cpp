@@ -71,7 +71,7 @@ TEST_F(SaveDialogs, ANameTypedWithoutSuffixAsksBeforeReplacingTheFileWithTheSuff
                     box->button(reply)->click();
                 }
             });
-            dialog.accept();
+            static_cast<QDialog&>(dialog).accept();  // the file dialog's own accept, as its button calls it
             return dialog.result();
         });
         const QString chosen = TKitFileDialog::SaveFileName(nullptr, QString(), QString(),

@@ -46,6 +46,11 @@ protected:
                 tops.push_back(w->geometry().top() / 8);
         }
         EXPECT_GE(seen.size(), 20u);
+        // The buttons begin at the left, the step rate and the speed box end at the right.
+        const auto* first = bar->findChild<QWidget*>(QStringLiteral("ToolButton1"));
+        const auto* speed = bar->findChild<QWidget*>(QStringLiteral("Panel5"));
+        EXPECT_TRUE(first != nullptr && first->geometry().left() <= 8);
+        EXPECT_TRUE(speed != nullptr && speed->geometry().right() >= bar->width() - 8);
         return static_cast<int>(tops.size());
     }
 };
