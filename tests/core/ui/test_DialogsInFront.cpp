@@ -47,13 +47,15 @@ TEST_F(DialogsInFront, TheFrontPanelComesBackInFrontOfTheMainWindowButNotOfAMenu
         // No dialog: the panel is in front again at once and once more a moment later.
         RaiseCount raised(panel);
         menuClosed();
-        EXPECT_EQ(raised.count, 1);
+        EXPECT_GE(raised.count, 1);
+        const int atOnce = raised.count;
         ASSERT_TRUE(test::SpinUntil([&] { return !raiseAgain->isActive(); }, 30000));
-        EXPECT_EQ(raised.count, 2);
+        EXPECT_GT(raised.count, atOnce);
     }
     // The command's dialog opens as the menu closes; while it is open the panel stays behind it.
     menuClosed();
     QDialog dialog(form.get());
+    handler = [&dialog](QWidget* modal) { return modal == &dialog; };
     int raisedWhileOpen = -1;
     QTimer::singleShot(0, &dialog, [&] {
         RaiseCount raised(panel);

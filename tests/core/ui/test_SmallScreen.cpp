@@ -5,6 +5,7 @@
 
 #include <QScrollArea>
 #include <algorithm>
+#include <cstdlib>
 #include <QScrollBar>
 #include <QToolButton>
 #include <vector>
@@ -42,8 +43,10 @@ protected:
             EXPECT_TRUE(bar->rect().contains(w->geometry()));
             for (const QRect& other : seen) EXPECT_FALSE(r.intersects(other));
             seen.push_back(r);
-            if (std::find(tops.begin(), tops.end(), w->geometry().top() / 8) == tops.end())
-                tops.push_back(w->geometry().top() / 8);
+            // Controls of one row share their middle.
+            const int middle = w->geometry().center().y();
+            if (std::none_of(tops.begin(), tops.end(), [&](int m) { return std::abs(m - middle) <= 2; }))
+                tops.push_back(middle);
         }
         EXPECT_GE(seen.size(), 20u);
         // The buttons begin at the left, the step rate and the speed box end at the right.
