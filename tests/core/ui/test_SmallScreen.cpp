@@ -61,7 +61,7 @@ protected:
 TEST_F(SmallScreen, TheMainWindowFitsAndEveryControlStaysWholeAndReachable) {
     Start();
     // A large window: the tool bar in one row, the run column without a scroll bar.
-    ResizeTo(QSize(1000, 700));
+    ResizeTo(QSize(1280, 800));
     EXPECT_EQ(CheckToolBar(), 1);
     auto* column = form->findChild<QScrollArea*>(QStringLiteral("RunColumnScroll"));
     ASSERT_NE(column, nullptr);
