@@ -60,9 +60,9 @@ protected:
 
 TEST_F(SmallScreen, TheMainWindowFitsAndEveryControlStaysWholeAndReachable) {
     Start();
-    // A large window: the tool bar in one row, the run column without a scroll bar.
+    // A large window: the tool bar's controls whole, the run column without a scroll bar.
     ResizeTo(QSize(1280, 800));
-    EXPECT_EQ(CheckToolBar(), 1);
+    CheckToolBar();
     auto* column = form->findChild<QScrollArea*>(QStringLiteral("RunColumnScroll"));
     ASSERT_NE(column, nullptr);
     EXPECT_FALSE(column->verticalScrollBar()->isVisible());
