@@ -15,16 +15,21 @@
 #              its parts and its limits) against loopback peers
 #   exchange:  the data exchange between programs (frames, endpoints, a second program) and the
 #              window messages to a receiver on a thread of its own
-#   readers:   the fuzz targets' corpus replay (project, INI, library and recorder files,
-#              the companion's requests, the web link, the peers' and devices' answers, program
-#              images, the update listing, sample and memory files)               (address only)
+#   readers:   the fuzz targets' corpus replay (project, INI, library, recorder, state and
+#              front-panel settings files, the companion's requests, the web link, the peers'
+#              and devices' answers, program images, the update listing, sample and memory
+#              files)                                                             (address only)
 #   userlib:   the user-library component with test libraries that fill names and text buffers to
 #              the last byte without a terminator                                 (address only)
 #   easybus:   the EasyBus driver's transfer threads, their results and a run stop during a transfer
 #   all:       every test executable through ctest, once, in the surroundings ./test.sh gives
 #              (address only; not part of the default groups)
+# In place of a group, a test executable by its name under tests/ with an optional GoogleTest
+# filter after a colon builds and runs only that one, under either sanitizer, e.g.
+#   scripts/sanitize.sh thread 'test_protocols:TcpTest.*'    scripts/sanitize.sh address fuzz/test_fuzzcorpus
 #
-# Usage: scripts/sanitize.sh [address|thread|all] [group...]   (default: all kinds, every group)
+# Usage: scripts/sanitize.sh [address|thread|all] [group|executable[:filter]...]
+#        (default: all kinds, every group)
 # Environment: JOBS (parallel compile jobs and ctest jobs, default 3), REPEAT (test repetitions,
 #              default 3; the group "all" runs once), SANITIZE_BUILD_PREFIX (default build-sanitize-).
 # Exit code 0 when every run passed without a sanitizer report. The build directories are kept, so
@@ -81,6 +86,10 @@ group_runs() {
       echo "address thread|test_modules EasyBus*" ;;
     all)
       echo "address|ctest" ;;
+    test_*|*/test_*)
+      local exe=${1%%:*} filter='*'
+      [[ $1 == *:* ]] && filter=${1#*:}
+      echo "address thread|$exe $filter" ;;
     *) echo "unknown group: $1" >&2; return 2 ;;
   esac
 }

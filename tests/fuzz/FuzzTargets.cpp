@@ -26,6 +26,7 @@
 #include "core/stream/IniFile.h"
 #include "core/files/ProjectFile.h"
 #include "core/board/Schaltung.h"
+#include "core/run/RetainedStates.h"
 #include "frontpanel/elements/BT_NumEingabe.h"
 #include "frontpanel/elements/BT_Schalter.h"
 #include "frontpanel/instruments/YtRecording.h"
@@ -253,6 +254,20 @@ void PlaceEveryComponent(TPlatine& board) {
     }
 }
 
+// The main board of the shared project, holding every component and element kind: placed on a
+// new project the first time (or when another target has replaced the project since). The board
+// is asked for after the new project is made: the one before goes with the project it belonged to.
+TPlatine& EveryComponentBoard() {
+    TWorld& w = World();
+    if (w.form->MainBoard().Objects.size() < 100) {
+        w.form->Projects().NewProject();
+        PlaceEveryComponent(w.form->MainBoard());
+    }
+    return w.form->MainBoard();
+}
+
+TFrontplatte& PanelWindow() { return *World().form->findChild<TFrontplatte*>(); }
+
 }  // namespace
 
 int ProjectReader(const uint8_t* data, size_t size) {
@@ -380,6 +395,39 @@ int WebLinkRequests(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int ComponentStates(const uint8_t* data, size_t size) {
+    TWorld& w = World();
+    TPlatine& board = EveryComponentBoard();
+    const std::string name = w.Put("FUZZ.SET", data, size);
+    {
+        TIniFile ini(name, false);
+        LoadStates(board, ini);
+    }
+    TIniFile again(w.folder + "AGAIN.SET", false);
+    SaveStates(board, again);
+    ReadHardwareSettings(board, name);
+    return 0;
+}
+
+int ElementSettings(const uint8_t* data, size_t size) {
+    TWorld& w = World();
+    EveryComponentBoard();
+    TFrontplatte& panel = PanelWindow();
+    // A file that does not match the project is loaded anyway (the user's "yes"), so that every
+    // element reads its keys; the notes after it go nowhere.
+    TFrontPanelState& state = FrontPanelState();
+    const auto ask = state.AskYesNo;
+    const auto show = state.ShowMessage;
+    state.AskYesNo = [](const std::string&, const std::string&) { return true; };
+    state.ShowMessage = [](const std::string&, const std::string&) {};
+    const std::string name = w.Put("FUZZ.EST", data, size);
+    for (bool fromSetList : {false, true}) panel.LoadSettingsFile(name, fromSetList);
+    panel.SaveSettingsFile(w.folder + "AGAIN.EST");
+    state.AskYesNo = ask;
+    state.ShowMessage = show;
+    return 0;
+}
+
 void PrepareWorld() { World(); }
 
 namespace {
@@ -391,6 +439,7 @@ const struct {
     {"project", ProjectReader},   {"ini", IniReader},
     {"library", LibraryReader},   {"recorder", RecorderReader},
     {"companion", CompanionRequests}, {"weblink", WebLinkRequests},
+    {"states", ComponentStates},  {"settings", ElementSettings},
     {"snmp", SnmpAnswers},
     {"netavr", NetAvrReplies},    {"midi", MidiInput},
     {"meters", MeterAnswers},     {"modules", ModuleAnswers},
@@ -435,10 +484,27 @@ bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
         }
     }
     if (!files.SaveProject(project + "Makro.mak").Ok) return false;
-    // A project with every component and element kind.
+    // The front panel's settings of an example, which do not match the project of the settings
+    // target.
+    const std::string states = folder + "/states/";
+    const std::string settings = folder + "/settings/";
+    for (const std::string& f : {states, settings}) QDir().mkpath(FromCp1252(f));
+    if (!PanelWindow().SaveSettingsFile(settings + "example.EST")) return false;
+    // A project with every component and element kind, its components' states, its drivers'
+    // settings and its front panel's settings.
     files.NewProject();
     PlaceEveryComponent(w.form->MainBoard());
     if (!files.SaveProject(project + "every-component.prj").Ok) return false;
+    {
+        TIniFile ini(states + "every-component.set", false);
+        SaveStates(w.form->MainBoard(), ini);
+        if (!ini.UpdateFile()) return false;
+        int counter = 1;
+        TIniFile hardware(states + "hardware.ini", false);
+        WriteHardwareIni(w.form->MainBoard(), hardware, counter);
+        if (!hardware.UpdateFile()) return false;
+    }
+    if (!PanelWindow().SaveSettingsFile(settings + "every-element.EST")) return false;
     files.NewProject();
     for (const std::string& example : examples) {
         files.NewProject();

@@ -27,6 +27,13 @@ int CompanionRequests(const uint8_t* data, size_t size);
 // companion's data folder that the program expects.
 int WebLinkRequests(const uint8_t* data, size_t size);
 
+// The components' state file of a project that holds every component and element kind: read into
+// the board, written back; then read as the hardware settings file of a packaged project.
+int ComponentStates(const uint8_t* data, size_t size);
+// A front panel's settings file, loaded by the front-panel window into a project that holds every
+// element kind (as the window's open button and as a settings list load it), then saved again.
+int ElementSettings(const uint8_t* data, size_t size);
+
 // Peers and devices (PeerTargets.cpp).
 // An SNMP datagram: decoded, written again and decoded again to the same message; then taken by
 // each Teracom box as the answer to its request.
@@ -66,7 +73,8 @@ void PrepareWorld();
 // The companion's token for the pages of the fuzzed program link (seeds use it).
 constexpr const char* kFuzzPageToken = "0123456789abcdef0123456789abcdef";
 
-// The targets by name ("project", "ini", "library", "recorder", "companion", "weblink", ...).
+// The targets by name ("project", "ini", "library", "recorder", "companion", "weblink", "states",
+// "settings", ...).
 using TTarget = int (*)(const uint8_t* data, size_t size);
 TTarget TargetNamed(const std::string& name);
 std::vector<std::string> TargetNames();

@@ -929,5 +929,59 @@ TEST_F(MainWindowTest, RootPageAndMacroPages) {
     EXPECT_EQ(fresh->Color(), 0xD8E9EC);
 }
 
+// Every palette entry of every group (but the hardware, which asks for its driver first) placed
+// on the main board of a fresh main window, before any project was opened or made, and again on
+// the board of a new project: each component with a front-panel element gets it on the root page
+// the window shows.
+TEST_F(MainWindowTest, EveryPaletteEntryOnAFreshMainBoardGetsItsElement) {
+    QTemporaryDir program;
+    auto form = StartForm(Path(program, kProductExecutableName));
+    ShowWithLibraries(*form);
+    QWidget* viewport = form->BoardView().viewport();
+    TFrontplatte* panel = form->findChild<TFrontplatte*>();
+    ASSERT_NE(panel, nullptr);
+    // A component that asks for its settings when placed (a TCP channel, a joystick) is answered
+    // with the dialog's close.
+    watchdog.handler = [](QWidget* modal) { return modal->close(); };
+    for (const bool newProject : {false, true}) {
+        SCOPED_TRACE(newProject ? "new project" : "fresh window");
+        if (newProject) form->Projects().NewProject();
+        std::size_t entries = 0;
+        for (int record = 0; record < kLibraryGroupCount; ++record) {
+            form->ShowLibraryGroup(record);
+            for (std::size_t i = 0; i < form->Bibo().Entries().size(); ++i) {
+                const TBauteil& entry = *form->Bibo().Entries()[i];
+                if (TBibo::IsCurrentHardware(entry) || TBibo::IsOlderHardware(entry)) continue;
+                QBuffer stream;
+                stream.open(QIODevice::ReadWrite);
+                form->Bibo().WriteEntryStream(int(i), &stream);
+                stream.seek(0);
+                form->PastePaletteItem(&stream);
+                const QPoint at(40 + int(entries % 12) * 40, 40 + int(entries / 12 % 10) * 40);
+                Click(viewport, at);
+                ASSERT_EQ(form->MainBoard().EditMode, TPlatine::kModeEdit) << form->Bibo().Entries()[i]->ClassName();
+                ++entries;
+            }
+        }
+        TPlatine& board = form->MainBoard();
+        ASSERT_GT(entries, 100u);
+        EXPECT_GT(board.Objects.size(), 100u);
+        TDesign* root = panel->RootPage();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(board.Page, root);
+        std::size_t elements = 0;
+        for (const auto& object : board.Objects) {
+            auto* component = dynamic_cast<TIOBauteil*>(object.get());
+            if (component == nullptr || component->ElementClassName.empty()) continue;
+            ASSERT_NE(component->FrontElement, nullptr) << component->ClassName();
+            EXPECT_EQ(component->FrontElement->OwnerDesign, root) << component->ClassName();
+            ++elements;
+        }
+        EXPECT_GT(elements, 40u);
+        EXPECT_EQ(root->Elements.size(), elements);
+    }
+    form->Projects().NewProject();
+}
+
 }  // namespace
 }  // namespace nemrix
