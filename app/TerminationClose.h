@@ -12,5 +12,8 @@ namespace nemrix {
 // for it.
 void InstallTerminationClose();
 void SetTerminationTarget(QWidget* mainWindow);
+// Gives the signals back their default actions and forgets the target and any signal still
+// waiting (for a process that goes on without the window, as a test does).
+void RemoveTerminationClose();
 
 }  // namespace nemrix

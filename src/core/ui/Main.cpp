@@ -37,6 +37,7 @@
 #include "core/board/BT_Makro.h"
 #include "core/board/BT_Textlabel.h"
 #include "core/ui/OutsideActionsDialog.h"
+#include "core/ui/SmallScreenLayouts.h"
 #include "core/model/Bauteil.h"
 #include "core/palette/Bibo.h"
 #include "core/palette/SearchIndex.h"
@@ -717,7 +718,11 @@ void TForm1::CreateWidgets() {
     auto* bodyLayout = new QHBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    bodyLayout->addWidget(CreateRunColumn(body));
+    // The run column scrolls when the window is lower than the column (a small screen at a large
+    // scale factor).
+    auto* runColumn = new TColumnScrollArea(CreateRunColumn(body), body);
+    runColumn->setObjectName(QStringLiteral("RunColumnScroll"));
+    bodyLayout->addWidget(runColumn);
 
     splitter_ = new QSplitter(Qt::Horizontal, body);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
@@ -762,9 +767,11 @@ void TForm1::CreateWidgets() {
 QWidget* TForm1::CreateToolBar(QWidget* parent) {
     toolBar_ = new QWidget(parent);
     toolBar_->setObjectName(QStringLiteral("ToolBar1"));
-    auto* toolLayout = new QHBoxLayout(toolBar_);
+    // The buttons go on in a second row when the window is too narrow for one (a small screen at a
+    // large scale factor); the step rate and the speed box stay at the right end.
+    auto* toolLayout = new TWrapRowLayout(toolBar_);
     toolLayout->setContentsMargins(4, 2, 4, 2);
-    toolLayout->addStretch(1);
+    toolLayout->AddStretch();
     CreateToolButtons(toolBar_);
     auto* panel5 = new QWidget(toolBar_);
     panel5->setObjectName(QStringLiteral("Panel5"));
@@ -1169,6 +1176,13 @@ void TForm1::FormShow() {
         setWindowState(Qt::WindowNoState);
         move(-4000, y());
         run_->StartSimulation();
+        // Only the front-panel window is seen: the main window goes once it has been shown (a
+        // window manager keeps a strip of a window moved off the screen in sight), and the
+        // front-panel window, which went with it, comes back.
+        QTimer::singleShot(0, this, [this] {
+            hide();
+            if (services_.FrontPanel.Show) services_.FrontPanel.Show();
+        });
         return;
     }
 
@@ -1275,7 +1289,12 @@ void TForm1::ShowHistoryEntries(const std::array<std::string, 4>& captions) {
 void TForm1::closeEvent(QCloseEvent* event) {
     if (FormCloseQuery()) {
         event->accept();
-        // Closing the main window ends the program, whatever other windows are still shown.
+        // Closing the main window ends the program, whatever other windows are still shown. Its
+        // own windows go with it (they would keep the program from ending while the main window
+        // itself is hidden, as the packaged program's is).
+        for (QWidget* owned : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (owned->isWindow() && owned->isVisible()) owned->hide();
+        }
         QCoreApplication::quit();
     } else {
         event->ignore();

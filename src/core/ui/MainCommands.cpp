@@ -38,6 +38,7 @@
 #include "core/ui/Main.h"
 #include "core/ui/MainText.h"
 #include "core/ui/OutsideActionsDialog.h"
+#include "core/ui/SmallScreenLayouts.h"
 #include "core/ui/ToolGlyphs.h"
 #include "core/ui/info_dlg.h"
 #include "platform/ShellOpen.h"
@@ -220,7 +221,7 @@ void TForm1::CreateComponentMenu() {
 }
 
 void TForm1::CreateToolButtons(QWidget* toolBar) {
-    auto* layout = static_cast<QHBoxLayout*>(toolBar->layout());
+    auto* layout = static_cast<TWrapRowLayout*>(toolBar->layout());
     int position = 0;
     auto add = [&](const char* name, const char* glyph, std::function<void()> handler, bool checkable = false) {
         auto* b = new QToolButton(toolBar);
@@ -230,10 +231,10 @@ void TForm1::CreateToolButtons(QWidget* toolBar) {
         b->setAutoRaise(true);
         b->setCheckable(checkable);
         connect(b, &QToolButton::clicked, this, [handler = std::move(handler)] { handler(); });
-        layout->insertWidget(position++, b);
+        layout->InsertWidget(position++, b);
         return b;
     };
-    auto separator = [&] { layout->insertSpacing(position++, 8); };
+    auto separator = [&] { layout->InsertSpacing(position++, 8); };
     add("ToolButton1", "NEU", [this] { projects_->NewCommand(); });
     add("ToolButton2", "OPEN", [this] { projects_->OpenCommand(); });
     add("ToolButton3", "SAVE", [this] { projects_->SaveCommand(); });

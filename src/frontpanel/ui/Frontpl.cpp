@@ -255,12 +255,15 @@ void TFrontplatte::CreateWidgets() {
     hintBox_->hide();
 
     // The window manager may restack the main window after it told the program (restoring it from
-    // the task bar raises it after activating it): the panel is raised again a moment later.
+    // the task bar raises it after activating it): the panel is raised again a moment later,
+    // unless a dialog has come up meanwhile (a menu command's, opened as its menu closed), which
+    // stays in front.
     raiseAgain_ = new QTimer(this);
+    raiseAgain_->setObjectName(QStringLiteral("RaiseAgain"));
     raiseAgain_->setSingleShot(true);
     raiseAgain_->setInterval(200);
     QObject::connect(raiseAgain_, &QTimer::timeout, this, [this] {
-        if (isVisible() && !isMinimized()) raise();
+        if (isVisible() && !isMinimized() && QApplication::activeModalWidget() == nullptr) raise();
     });
 
     QObject::connect(TabControl1, &QTabBar::currentChanged, this, [this](int) { TabControl1Change(); });
@@ -1137,7 +1140,7 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
                                   widget->parentWidget() != nullptr && owner != nullptr &&
                                   widget->parentWidget()->window() == owner;
     if ((ownerChanged || clickIntoOwner || ownersMenuClosed) && !owner->isMinimized() && isVisible() &&
-        !isMinimized()) {
+        !isMinimized() && QApplication::activeModalWidget() == nullptr) {
         raise();
         if (raiseAgain_ != nullptr) raiseAgain_->start();
     }

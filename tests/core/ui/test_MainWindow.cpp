@@ -316,12 +316,15 @@ TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
         ASSERT_NE(ComponentOfClass(board, "TBT_PI_Regler"), nullptr);
         ASSERT_TRUE(SpinUntil([&] { return board.StepCounter >= 100; }));
 
+        // Only the front-panel window is shown: the main window is hidden.
+        EXPECT_FALSE(form->isVisible());
+        const auto* panel = form->findChild<TFrontplatte*>();
+        EXPECT_TRUE(panel != nullptr && panel->isVisible());
         // Closing during the run stops it first and closes one second later.
         form->close();
         EXPECT_FALSE(form->Run().Running());
-        EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(form->CloseTimer().Enabled());
-        ASSERT_TRUE(SpinUntil([&] { return !form->isVisible(); }, 5000));
+        ASSERT_TRUE(SpinUntil([&] { return !form->CloseTimer().Enabled(); }, 5000));
         // The drivers' settings were written afresh (this circuit has none); the states of the run
         // are in the package.
         TIniFile hardware(HardwareIniName(Path(package)), false);
