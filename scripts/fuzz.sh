@@ -25,7 +25,9 @@ JOBS=${JOBS:-3}
 DIR=${FUZZ_BUILD:-build-fuzz}
 
 command -v clang++ > /dev/null || { echo "fuzz.sh: clang++ is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
-flags="-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+# NEMRIX_CHECKED_PINS: the pin lists check every indexed access (an index outside a list stops the
+# target like a sanitizer finding).
+flags="-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined -DNEMRIX_CHECKED_PINS"
 if [ ! -f "$DIR/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEMRIX_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -208,5 +210,11 @@ void TOwnedPins::Release() {
 }
 
 void TOwnedPins::ThrowOutOfRange() { throw std::out_of_range("pin index"); }
+
+void PinIndexOutside(std::size_t index, std::size_t size) {
+    std::fprintf(stderr, "pin index %zu outside a list of %zu pins\n", index, size);
+    std::fflush(stderr);
+    std::abort();
+}
 
 }  // namespace nemrix

@@ -28,6 +28,17 @@ namespace nemrix {
 class TBauteil;
 class TBauteilPin;
 
+// The pin lists check the index of their indexed access in builds made to find faults: debug
+// builds (NDEBUG not defined) and builds with NEMRIX_CHECKED_PINS defined (the fuzzing build). An
+// index outside the list then stops the program with a message that names it (PinIndexOutside),
+// where a release build reads beyond the list.
+#if !defined(NDEBUG) || defined(NEMRIX_CHECKED_PINS)
+inline constexpr bool kCheckedPinIndex = true;
+#else
+inline constexpr bool kCheckedPinIndex = false;
+#endif
+[[noreturn]] void PinIndexOutside(std::size_t index, std::size_t size);
+
 // A number that moves on with every change of what an input reads through its pin: an input's
 // Source or a pin's Inverted set, a pin made, a pin made a text pin or no longer one (TPinLabel),
 // the pins of a component's list added or cleared (the places of a TOwnedPins change no other way). Whatever keeps an input's source or inversion for
@@ -190,7 +201,12 @@ public:
     iterator end() { return Data() + size(); }
     const_iterator begin() const { return Data(); }
     const_iterator end() const { return Data() + size(); }
-    TBauteilPin* operator[](std::size_t i) const { return Data()[i]; }
+    TBauteilPin* operator[](std::size_t i) const {
+        if constexpr (kCheckedPinIndex) {
+            if (i >= size()) PinIndexOutside(i, size());
+        }
+        return Data()[i];
+    }
     void assign(const_iterator first, const_iterator last) { Assign(first, static_cast<std::size_t>(last - first)); }
     void push_back(TBauteilPin* pin);
     // Removes [first, last) (iterators of this list); returns the position after the removed.
@@ -355,7 +371,12 @@ public:
     bool empty() const { return OnHeap() ? heap_.Count >> 1 == 0 : few_[0] == nullptr; }
     std::size_t capacity() const { return OnHeap() ? heap_.Capacity : kFew; }
 
-    const value_type& operator[](std::size_t i) const { return Data()[i]; }
+    const value_type& operator[](std::size_t i) const {
+        if constexpr (kCheckedPinIndex) {
+            if (i >= size()) PinIndexOutside(i, size());
+        }
+        return Data()[i];
+    }
     const value_type& at(std::size_t i) const {
         if (i >= size()) ThrowOutOfRange();
         return Data()[i];

@@ -552,6 +552,25 @@ TEST(OwnedPins, BehavesLikeAVectorOfOwnedPins) {
     // A component's two words of pins a side.
     EXPECT_EQ(sizeof(TOwnedPins), 2 * sizeof(void*));
 }
+
+// Builds made to find faults (debug, fuzzing) stop at an index outside a pin list instead of
+// reading beyond it: both kinds of list, in their own places and on the heap.
+TEST(PinListIndex, AnIndexOutsideTheListStopsACheckedBuild) {
+    if (!kCheckedPinIndex) GTEST_SKIP() << "a release build reads pin lists unchecked";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TOwnedPins pins;
+    EXPECT_DEATH((void)pins[0], "pin index 0 outside a list of 0 pins");
+    pins.push_back(std::make_unique<TBauteilPin>());
+    EXPECT_DEATH((void)pins[1], "pin index 1 outside a list of 1 pins");
+    for (int i = 0; i < 4; ++i) pins.push_back(std::make_unique<TBauteilPin>());
+    EXPECT_NE(pins[4].get(), nullptr);
+    EXPECT_DEATH((void)pins[5], "pin index 5 outside a list of 5 pins");
+    TPinRefs one{pins[0].get()};
+    EXPECT_EQ(one[0], pins[0].get());
+    EXPECT_DEATH((void)one[1], "pin index 1 outside a list of 1 pins");
+    TPinRefs three{pins[0].get(), pins[1].get(), pins[2].get()};
+    EXPECT_DEATH((void)three[3], "pin index 3 outside a list of 3 pins");
+}
 // Type tags and element class names are shared texts: whatever they are set from (a temporary
 // string, a literal, a view), they keep the text, and equal texts are equal words.
 TEST(SharedText, KeepsItsTextWhateverItWasSetFrom) {
