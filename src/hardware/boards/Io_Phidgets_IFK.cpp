@@ -285,7 +285,7 @@ void TPhidgets::ApplyConfig() {
 }
 
 int TPhidgets::RunConfigDialog() {
-    if (!Phidget20LibraryLoaded()) return 2;
+    if (!LoadDriver()) return 2;
     return TIOInterface::RunConfigDialog();
 }
 
@@ -311,7 +311,7 @@ void TPhidgets::SimStart() {
 }
 
 void TPhidgets::SimStop() {
-    const bool loaded = LoadDriver();
+    const bool loaded = Phidget20LibraryLoaded();
     TIOInterface::SimStop();
     if (loaded) phidget20::InterfaceKit_close(Handle);
 }
