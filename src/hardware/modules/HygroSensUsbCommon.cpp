@@ -96,6 +96,8 @@ void THygroSensUsbBoard::SimPrepare() {
 }
 
 void THygroSensUsbBoard::SimStart() {
+    // Without its library the board stays idle and says so.
+    if (!library_.Library.Loaded()) library_.Library.LoadOrReport(Name);
     UpdatePorts();
     InputByte = 0;
     for (auto& port : SubPorts) static_cast<THygroSensUsbPort&>(*port).BoardIndex = BoardIndex;

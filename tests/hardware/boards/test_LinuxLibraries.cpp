@@ -39,6 +39,7 @@
 #include "hardware/modules/D2xxBinding.h"
 #include "hardware/modules/DLL_CH341.h"
 #include "hardware/modules/DLL_EasyBus.h"
+#include "hardware/modules/DLL_HygroSens_USB.h"
 #include "hardware/modules/ModuleDrivers.h"
 #include "platform/VendorLibrary.h"
 
@@ -157,6 +158,7 @@ protected:
         RegisterBoardDrivers();
         RegisterModuleDrivers();
         for (Loader loader : kLoaders) loader().Unload();
+        USB8IO().Library.Unload();
         platform::SetVendorLibraryFolder(dir_.path().toStdString() + "/nothing-here");
         SetDriverMessageHook([this](const std::string& caption, const std::string&) { messages.push_back(caption); });
         platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
@@ -220,6 +222,7 @@ TEST_F(MissingLibraries, EachDriverSaysSoOnceAtEveryRunStartByItsCaption) {
         {"TEasyBus", "EasyBus - EBTransmit"},
         {"TCH341A", "CH341A", firstDevice},
         {"TUSBVEXO7", "USB-VEXO7", firstDevice},
+        {"THT_USB_REL", "USB-Relaiskarte"},
     };
     for (const MissingCase& c : cases) {
         SCOPED_TRACE(c.className);
