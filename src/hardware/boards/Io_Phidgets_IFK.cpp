@@ -285,7 +285,8 @@ void TPhidgets::ApplyConfig() {
 }
 
 int TPhidgets::RunConfigDialog() {
-    if (!LoadDriver()) return 2;
+    // The page (getKonfigData) has said so already.
+    if (!Phidget20LibraryLoaded()) return 2;
     return TIOInterface::RunConfigDialog();
 }
 
