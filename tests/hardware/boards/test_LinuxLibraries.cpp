@@ -232,8 +232,8 @@ TEST_F(MissingLibraries, EachDriverSaysSoOnceAtEveryRunStartByItsCaption) {
             messages.clear();
             bench.h.Start();
             bench.h.Step(3);
-            bench.h.Stop();
             EXPECT_EQ(messages, Lines{c.caption}) << "run " << run;
+            bench.h.Stop();
         }
     }
 }
