@@ -19,6 +19,7 @@
 #include "hardware/boards/DLL_ETDL.h"
 #include "hardware/boards/DLL_FtLib.h"
 #include "hardware/boards/DLL_IOWarrior.h"
+#include "hardware/boards/DLL_LJackLM.h"
 #include "hardware/boards/DLL_LabJackUD.h"
 #include "hardware/boards/DLL_Oldaapi32.h"
 #include "hardware/boards/DLL_Phidgets.h"
@@ -70,6 +71,7 @@ std::vector<LinuxName> LinuxNames() {
         {IowKitLibrary, std::string(NEMRIX_IOWKIT_FAKE_DIR) + "full/", "libiowkit.so.1"},
         {FTD2XXLibrary, NEMRIX_FAKE_D2XX_DIR, "libftd2xx.so"},
         {UIO88Library, NEMRIX_FAKE_D2XX_DIR, "libftd2xx.so"},
+        {LJackLMLibrary, NEMRIX_LABJACK_U12_FAKE_DIR, "libljacklm.so"},
     };
 }
 
@@ -175,7 +177,7 @@ protected:
         Phidget20Library, DelibLibrary,  QLib32Library,  ETDLLibrary,    Oldaapi32Library, LabJackUDLibrary,
         WascoLibrary,   Wasco64Library,  ME4000Library,  ME1400Library,  ME8100Library,    ME1000Library,
         ME630Library,   ME9xLibrary,     IowKitLibrary,  FTD2XXLibrary,  UIO88Library,     EasyBusLibrary,
-        CH341Library,   UVEXO7Library,
+        CH341Library,   UVEXO7Library,   LJackLMLibrary,
     };
 
     QTemporaryDir dir_;
@@ -206,6 +208,7 @@ TEST_F(MissingLibraries, EachDriverSaysSoOnceAtEveryRunStartByItsCaption) {
         {"TETDL_ReadDI", "ETDL"},
         {"TOpenLayer_AD", "Data Translation"},
         {"TLabJack_UE9", "LabJack UE9"},
+        {"TLabJack_U12", "LabJack U12"},
         {"TWasco", "Wasco"},
         {"TME4600", "ME4600"},
         {"TME1400", "ME-1400"},
