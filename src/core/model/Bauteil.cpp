@@ -110,7 +110,9 @@ void TBauteil::operator delete(void* place, std::size_t size, std::align_val_t a
     if (PooledAligned(size, alignment)) {
         PoolFor(size).Free(place);
     } else {
-        ::operator delete(place, size, alignment);
+        // The unsized form: the sized aligned one needs sized deallocation, which not every
+        // compiler turns on by default.
+        ::operator delete(place, alignment);
     }
 }
 
