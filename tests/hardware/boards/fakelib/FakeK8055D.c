@@ -6,6 +6,24 @@
    file name, and once with the address checker for the width test. */
 #include "hardware/framework/fakelib/FakeLibraryLog.h"
 
+#ifdef FAKE_CHECK_WIDTH
+/* Built with the address checker: a store through a caller's pointer first asks the checker whether
+   the whole `long` there belongs to the caller (its own check of an 8-byte store looks at the first
+   byte's 8-byte cell only, so a `long` laid over the end of a 4-byte variable would pass). */
+#include <sanitizer/asan_interface.h>
+#define STORE(pointer, value)                                                \
+    do {                                                                     \
+        if (__asan_region_is_poisoned((void*)(pointer), sizeof *(pointer))) { \
+            __asan_describe_address((void*)(pointer));                       \
+            fprintf(stderr, "K8055 stand-in: a long stored past the caller's variable\n"); \
+            abort();                                                         \
+        }                                                                    \
+        *(pointer) = (value);                                                \
+    } while (0)
+#else
+#define STORE(pointer, value) (*(pointer) = (value))
+#endif
+
 __attribute__((constructor)) static void Loaded(void) { LogCall("K8055 load"); }
 __attribute__((destructor)) static void Unloaded(void) { LogCall("K8055 unload"); }
 
@@ -21,8 +39,8 @@ EXPORT int CloseDevice(void) {
 
 EXPORT int ReadAllAnalog(long* data1, long* data2) {
     LogCall("K8055 ReadAllAnalog()");
-    *data1 = EnvValue("FAKE_K8055_AI", 0);
-    *data2 = EnvValue("FAKE_K8055_AI", 1);
+    STORE(data1, EnvValue("FAKE_K8055_AI", 0));
+    STORE(data2, EnvValue("FAKE_K8055_AI", 1));
     return 0;
 }
 
