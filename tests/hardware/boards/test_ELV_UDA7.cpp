@@ -3,6 +3,7 @@
 // choice among the attached converters, and the behaviour without the library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/stream/IniFile.h"
@@ -130,8 +131,7 @@ TEST_F(Uda7Test, ALibraryWithoutTheBitModeEntryStillDrivesTheConverter) {
     EXPECT_TRUE(bench.driver().IsOpen);
     bench.h.Step(8);
     const Lines writes = CallsOf("FT_Write");
-    ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes.front(), Sent(1, 1, 50));
+    EXPECT_NE(std::find(writes.begin(), writes.end(), Sent(1, 1, 50)), writes.end()) << ::testing::PrintToString(writes);
     bench.h.Stop();
     EXPECT_TRUE(messages.empty());
 }

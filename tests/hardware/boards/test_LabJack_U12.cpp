@@ -246,6 +246,7 @@ TEST_F(U12Test, LoadingMakesRangesSymmetricAndOnlyEvenPinsEditable) {
 }
 
 TEST_F(U12Test, WithoutControlItWarnsOpensItsDialogAndStaysIdle) {
+    platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
     TScriptedPresenter presenter;
     TScopedPresenter scope(presenter);
     Bench<TLabJack_U12> bench;
@@ -263,6 +264,7 @@ TEST_F(U12Test, WithoutControlItWarnsOpensItsDialogAndStaysIdle) {
     // Nor is LabJack's library there: the start says so.
     EXPECT_EQ(messages, (std::vector<std::string>{"LabJack U12", "LabJack U12"}));
     bench.h.Stop();
+    platform::SetMissingLibraryHook(nullptr);
     TLabJack_U12 plain;
     const QByteArray data = WriteRecord([&](QIODevice* s, TWriter& w) { plain.writeToStream(s, w); });
     TLabJack_U12 copy;
