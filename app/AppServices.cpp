@@ -77,6 +77,7 @@
 #include "hardware/meters/Io_dmm.h"
 #include "platform/HidDevice.h"
 #include "platform/LibraryApproval.h"
+#include "platform/ProjectTrust.h"
 #include "core/files/Startup.h"
 #include "core/text/Translator.h"
 #include "uikit/KitStartup.h"
@@ -202,6 +203,9 @@ void InstallMessageHandlers() {
     SetAudioMessageHook([](const std::string& caption, const std::string& text) {
         QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
     });
+    // A project from elsewhere reaches outside the program only once the user allowed it.
+    platform::SetProjectTrusts(
+        platform::ProjectTrust(FromCp1252(UserConfigFolder()).toLocal8Bit().toStdString() + "ProjectTrust.txt"));
     // A user library runs only once the user allowed that very file.
     platform::SetLibraryApprovals(platform::LibraryApproval(
         FromCp1252(UserConfigFolder()).toLocal8Bit().toStdString() + "UserLibraries.txt",

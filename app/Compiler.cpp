@@ -1,6 +1,7 @@
 #include "app/Compiler.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -12,10 +13,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "components/system/FileCommon.h"
 #include "core/files/ProjectFile.h"
+#include "core/model/OutsideActions.h"
 #include "core/files/Startup.h"
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
+#include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
 #include "core/ui/Main.h"
 #include "platform/ProgramLauncher.h"
@@ -35,6 +39,39 @@ QString WithSlash(QString folder) {
 }
 
 }  // namespace
+
+std::vector<std::string> ChoosePackageFiles(const std::vector<std::string>& files, QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("PackageFiles"));
+    dialog.setWindowTitle(QStringLiteral("Compiler"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* intro = new QLabel(Text("Das Projekt nennt diese Dateien. Nur angekreuzte kommen ins Paket:",
+                                  "The project names these files. Only ticked ones go into the package:",
+                                  "Le projet désigne ces fichiers. Seuls ceux cochés vont dans le paquet :"),
+                             &dialog);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("Files"));
+    list->setMinimumWidth(560);
+    for (const std::string& file : files) {
+        auto* item = new QListWidgetItem(FromCp1252(file), list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        // A project from elsewhere offers only what lies in its own or the data folder.
+        const bool offered = OutsideActionsAllowed() || InReadPlace(LocalFilePath(file));
+        item->setCheckState(offered ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(list, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
+    std::vector<std::string> chosen;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->checkState() == Qt::Checked) chosen.push_back(files[static_cast<std::size_t>(i)]);
+    }
+    return chosen;
+}
 
 TCompiler::TCompiler(TProjectPackager& packager, QWidget* parent) : QDialog(parent), packager_(packager) {
     setObjectName(QStringLiteral("Compiler"));
@@ -114,6 +151,7 @@ TCompiler::TCompiler(TProjectPackager& packager, QWidget* parent) : QDialog(pare
 
     packager_.Owner = this;
     packager_.LinesChanged = [this] { ShowLines(); };
+    packager_.ChooseFiles = [this](const std::vector<std::string>& files) { return ChoosePackageFiles(files, this); };
     Launch = [](const QString& program) {
         int64_t pid = 0;
         return platform::StartDetachedProgram(program, {}, &pid, QFileInfo(program).path());

@@ -20,6 +20,10 @@ namespace nemrix {
 class TForm1;
 class TFrontplatte;
 
+// The files of a package the user ticks among those the project names (modal; all unticked ones
+// stay out).
+std::vector<std::string> ChoosePackageFiles(const std::vector<std::string>& files, QWidget* parent);
+
 class TCompiler : public QDialog {
 public:
     static constexpr int kHelpContext = 45000;

@@ -149,6 +149,7 @@ void TProjectPackager::PackageProject(const QString& executable) {
         if (SetStatusText) SetStatusText("---");
     };
 
+    ChooseNamedFiles();
     CopyFileLogged(executable_, executable);
     // The language file from the program folder, the colours and the speed from where the program
     // reads them (the user's copies when the program folder is not writable).
@@ -240,7 +241,67 @@ void TProjectPackager::CopyPanelFiles(TDesign* page, const QString& folder) {
     }
 }
 
+void TProjectPackager::CollectBoardFiles(TPlatine& board, std::vector<std::string>& files) {
+    for (const auto& object : board.Objects) {
+        if (auto* macro = dynamic_cast<TMakro*>(object.get())) {
+            if (macro->InnerBoard() != nullptr) CollectBoardFiles(*macro->InnerBoard(), files);
+            continue;
+        }
+        for (const std::string& file : ComponentFiles(*object)) files.push_back(file);
+    }
+}
+
+void TProjectPackager::CollectPanelFiles(TDesign* page, std::vector<std::string>& files) {
+    if (page == nullptr) return;
+    for (const auto& cell : page->Elements) {
+        TFP_Element* element = cell->Element;
+        if (auto* nested = dynamic_cast<TDesign*>(element)) {
+            CollectPanelFiles(nested, files);
+        } else if (auto* logo = dynamic_cast<TLogo*>(element)) {
+            files.push_back(logo->FileName);
+        } else if (auto* recorder = dynamic_cast<TFPGraf*>(element)) {
+            files.push_back(recorder->ImportFile());
+        } else if (auto* table = dynamic_cast<TTabelle*>(element)) {
+            files.push_back(table->WordTemplate);
+            files.push_back(table->ExcelTemplate);
+        }
+    }
+}
+
+std::vector<std::string> TProjectPackager::NamedFiles() {
+    std::vector<std::string> all;
+    CollectBoardFiles(projects_.MainBoard(), all);
+    if (FrontPanel != nullptr) {
+        CollectPanelFiles(FrontPanel->RootPage(), all);
+        for (const std::string& file : {FrontPanel->Options.HelpFile, FrontPanel->Options.IconFile}) {
+            if (!file.empty() && QFileInfo(FromCp1252(file)).isFile()) all.push_back(file);
+        }
+    }
+    std::vector<std::string> files;
+    std::set<std::string> seen;
+    for (std::string& file : all) {
+        if (!file.empty() && seen.insert(file).second) files.push_back(std::move(file));
+    }
+    return files;
+}
+
+void TProjectPackager::ChooseNamedFiles() {
+    choosing_ = static_cast<bool>(ChooseFiles);
+    chosen_.clear();
+    if (!choosing_) return;
+    const std::vector<std::string> named = NamedFiles();
+    if (named.empty()) return;
+    for (const std::string& file : ChooseFiles(named)) chosen_.insert(file);
+}
+
 bool TProjectPackager::CopyProjectFile(const std::string& source, const QString& folder) {
+    if (choosing_ && chosen_.count(source) == 0) {
+        // Not ticked: it stays out of the package.
+        const int line = AddLine(FromCp1252(source).toLower() + QStringLiteral(" ... "));
+        lines_[line] += Text("nicht gewählt", "not chosen", "non choisi");
+        if (LinesChanged) LinesChanged();
+        return true;
+    }
     const QString path = FromCp1252(source);
     const QString name = path.mid(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {

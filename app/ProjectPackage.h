@@ -13,11 +13,17 @@
 // different source with the file name of one already copied is not copied over it (its line ends
 // in the error text), and a file name taken from the project whose name part is empty, "." or ".."
 // gives an error line, so no copy lands outside the package folder.
+//
+// Before anything is copied, the files the project names are listed (ChooseFiles) and only those
+// the user ticks are copied: a project from elsewhere that names, say, a key file cannot slip it
+// into a package the user hands on.
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/files/Startup.h"
 
@@ -43,6 +49,9 @@ public:
     std::function<void(const std::string& text)> SetStatusText;
     // Called after every change of the status lines (the dialog shows them at once).
     std::function<void()> LinesChanged;
+    // The files of NamedFiles() that go into the package (the user's ticks); without a chooser
+    // every one goes.
+    std::function<std::vector<std::string>(const std::vector<std::string>& files)> ChooseFiles;
     // The owner of the question and error boxes.
     QWidget* Owner = nullptr;
 
@@ -61,6 +70,10 @@ public:
     void CopyComponentFiles(TPlatine& board, const QString& folder);
     // The files of every element of the page (nested pages walked), copied to T.
     void CopyPanelFiles(TDesign* page, const QString& folder);
+    // Every file the project names for the package (components, a macro's inner boards too, the
+    // sampler, user libraries, sounds, front-panel pictures and templates, help and icon files),
+    // each once in the order found (Windows-1252 names as stored).
+    std::vector<std::string> NamedFiles();
     // One copy with its status line; false when it failed (the line then says so).
     bool CopyFileLogged(const QString& source, const QString& destination);
 
@@ -83,6 +96,13 @@ private:
     QStringList lines_;
     // Destination (its absolute path) → the source copied there in this packaging run.
     std::map<QString, QString> copied_;
+    // The named files the user chose for this packaging run (all while none were asked for).
+    std::set<std::string> chosen_;
+    bool choosing_ = false;
+    void CollectBoardFiles(TPlatine& board, std::vector<std::string>& files);
+    void CollectPanelFiles(TDesign* page, std::vector<std::string>& files);
+    // Asks which named files go along (before anything is copied).
+    void ChooseNamedFiles();
 };
 
 }  // namespace nemrix

@@ -49,6 +49,7 @@ void Report(benchmark::State& state, std::size_t evaluations) {
 
 void BM_ScaleStepNandGrid(benchmark::State& state) {
     auto board = BuildNandGrid(SideFor(state.range(0)));
+    const TPinsLeftToReaders run;  // as the run control steps
     for (auto _ : state) Step(*board);
     Report(state, board->Components.size());
 }
@@ -56,6 +57,7 @@ BENCHMARK(BM_ScaleStepNandGrid)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMic
 
 void BM_ScaleStepAddGrid(benchmark::State& state) {
     auto board = nemrix::bench::BuildGateGrid<TBTAdd, nemrix::bench::TBenchClock>(SideFor(state.range(0)));
+    const TPinsLeftToReaders run;
     for (auto _ : state) Step(*board);
     Report(state, board->Components.size());
 }
@@ -126,24 +128,49 @@ long ResidentBytes() {
     return resident * 4096;
 }
 
+// The peak of the resident set since the last ResetPeakResident (bytes; 0 where unknown).
+long PeakResidentBytes() {
+    long peak = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+        }
+        std::fclose(f);
+    }
+    return peak * 1024;
+}
+
+// Starts the peak of the resident set again from the present resident set.
+void ResetPeakResident() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
 // What the heap has handed out and not taken back (small and large blocks).
 double HeapInUseBytes() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
-// Resident-set growth per gate: building and preparing the 100,000-gate grid; beside it the
+// Resident-set growth per gate: building and preparing the 100,000-gate grid, at the end and at its
+// peak ("peak bytes/gate"); beside it the
 // growth of the heap in use ("heap bytes/gate": the objects themselves, without what the heap
 // keeps free for later).
 void BM_ScaleMemoryPerGate(benchmark::State& state) {
     const int side = SideFor(state.range(0));
     for (auto _ : state) {
+        ResetPeakResident();
         const long before = ResidentBytes();
         const double heapBefore = HeapInUseBytes();
         auto board = BuildNandGrid(side);
         const long after = ResidentBytes();
         const double gates = static_cast<double>(side) * side;
         state.counters["bytes/gate"] = static_cast<double>(after - before) / gates;
+        // The highest the resident set rose above its start while the grid was built and prepared.
+        state.counters["peak bytes/gate"] = static_cast<double>(PeakResidentBytes() - before) / gates;
         state.counters["heap bytes/gate"] = (HeapInUseBytes() - heapBefore) / gates;
         state.counters["compact bytes/gate"] = static_cast<double>(CompactRunBytes(*board)) / gates;
         // The board's lists of its objects and components (their capacity).

@@ -11,6 +11,7 @@
 #include "BenchBoard.h"
 #include "components/digital/Bt_nand.h"
 #include "core/model/GrundBT.h"
+#include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
 #include "core/board/Schaltung.h"
 #include "core/board/Segment.h"
@@ -126,6 +127,7 @@ void Report(benchmark::State& state, std::size_t components) {
 
 void BM_StepGrid(benchmark::State& state) {
     auto board = BuildGrid(100);
+    const TPinsLeftToReaders run;  // as the run control steps
     for (auto _ : state) Step(*board);
     Report(state, board->Components.size());
 }
@@ -144,6 +146,7 @@ BENCHMARK(BM_BareLoopGrid)->Unit(benchmark::kMicrosecond);
 
 void BM_StepGridNand(benchmark::State& state) {
     auto board = BuildGrid<TBTNand>(100);
+    const TPinsLeftToReaders run;  // as the run control steps
     for (auto _ : state) Step(*board);
     Report(state, board->Components.size());
 }
@@ -162,6 +165,7 @@ BENCHMARK(BM_BareLoopGridNand)->Unit(benchmark::kMicrosecond);
 
 void BM_StepSmall(benchmark::State& state) {
     auto board = BuildSmall();
+    const TPinsLeftToReaders run;  // as the run control steps
     for (auto _ : state) Step(*board);
     Report(state, board->Components.size());
 }
@@ -181,6 +185,7 @@ BENCHMARK(BM_BareLoopSmall);
 // 50 x 50 pairs (5,000 gates): every output shares its net with one other.
 void BM_StepJoinedOr(benchmark::State& state) {
     auto board = BuildJoinedGrid<TBenchOrA, TBenchOrB>(50);
+    const TPinsLeftToReaders run;  // as the run control steps
     for (auto _ : state) Step(*board);
     Report(state, board->Components.size());
 }
@@ -188,6 +193,7 @@ BENCHMARK(BM_StepJoinedOr)->Unit(benchmark::kMicrosecond);
 
 void BM_StepJoinedSum(benchmark::State& state) {
     auto board = BuildJoinedGrid<TBenchSumA, TBenchSumB>(50);
+    const TPinsLeftToReaders run;  // as the run control steps
     for (auto _ : state) Step(*board);
     Report(state, board->Components.size());
 }

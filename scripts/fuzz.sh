@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Fuzzes the readers (project/macro/packaged, INI, component library, recorder file with its chart
 # painting, the web companion's requests with its program link, the program's side of the web
-# link) with libFuzzer for a while each, in a clang build of its own (build-fuzz, AddressSanitizer + UndefinedBehaviorSanitizer).
+# link, the state files, the peers' and devices' answers, program images, the update listing,
+# sample and memory files; tests/fuzz/FuzzTargets.h lists them) with libFuzzer for a while each, in a clang build of its own (build-fuzz, AddressSanitizer + UndefinedBehaviorSanitizer).
 # The working corpus starts from the seeds the program writes and the inputs kept in
 # tests/fuzz/corpus/; it grows in build-fuzz/corpus/<target>/. A crash, leak or hang stops that
 # target and its input lands in build-fuzz/crashes/<target>/: copy it into tests/fuzz/corpus/<target>/
 # once the fault is mended, so that ./test.sh replays it from then on.
 #
 # Usage: scripts/fuzz.sh [seconds per target, default 300] [target...]
-#        (targets: project ini library recorder companion weblink)
+#        (targets: project ini library recorder companion weblink snmp netavr midi meters
+#         modules intelhex update modbus tcppacket exchange timeswitch sample memory)
 # Environment: JOBS (parallel compile jobs, default 3), FUZZ_BUILD (default build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-300}
 shift || true
 TARGETS=("$@")
-if [ ${#TARGETS[@]} -eq 0 ]; then TARGETS=(project ini library recorder companion weblink); fi
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  TARGETS=(project ini library recorder companion weblink snmp netavr midi meters modules intelhex update
+           modbus tcppacket exchange timeswitch sample memory)
+fi
 JOBS=${JOBS:-3}
 DIR=${FUZZ_BUILD:-build-fuzz}
 

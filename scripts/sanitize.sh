@@ -15,8 +15,9 @@
 #              its parts and its limits) against loopback peers
 #   exchange:  the data exchange between programs (frames, endpoints, a second program) and the
 #              window messages to a receiver on a thread of its own
-#   readers:   the fuzz targets' corpus replay (project, INI, library and recorder files, the
-#              companion's requests, the web link)                                  (address only)
+#   readers:   the fuzz targets' corpus replay (project, INI, library and recorder files,
+#              the companion's requests, the web link, the peers' and devices' answers, program
+#              images, the update listing, sample and memory files)               (address only)
 #   userlib:   the user-library component with test libraries that fill names and text buffers to
 #              the last byte without a terminator                                 (address only)
 #   easybus:   the EasyBus driver's transfer threads, their results and a run stop during a transfer

@@ -34,9 +34,36 @@ bool IsHostName(const QString& host) {
     return true;
 }
 
+// What a listing gathers: the text, bounded in size and in the length of each line.
+struct ListingState {
+    std::string* body = nullptr;
+    int64_t limit = 0;
+    const std::atomic<bool>* cancel = nullptr;
+    size_t lineLength = 0;  // of the line not yet ended
+    QString error;
+};
+
 size_t AppendText(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* state = static_cast<ListingState*>(user);
+    const size_t n = size * count;
+    if (state->cancel->load()) return 0;
+    if (static_cast<int64_t>(state->body->size() + n) > state->limit) {
+        state->error = QStringLiteral("The listing is too long.");
+        return 0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        state->lineLength = data[i] == '\n' ? 0 : state->lineLength + 1;
+        if (state->lineLength > kMaxReplyLine) {
+            state->error = QStringLiteral("Reply line too long.");
+            return 0;
+        }
+    }
+    state->body->append(data, n);
+    return n;
+}
+
+int ListingProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<ListingState*>(user)->cancel->load() ? 1 : 0;
 }
 
 QString CurlError(CURLcode code, const char* buffer) {
@@ -44,6 +71,20 @@ QString CurlError(CURLcode code, const char* buffer) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitListingLines(const std::string& body) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < body.size()) {
+        size_t end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        std::string line = body.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
 
 bool ParseFtpHost(const QString& text, QString& host, int& port) {
     const QString t = text.trimmed();
@@ -119,19 +160,32 @@ bool FtpClient::Perform(const std::string& url, const char* listCommand, std::st
     CURL* h = Handle(curl_);
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     std::string ignored;
+    ListingState state;
+    state.body = body != nullptr ? body : &ignored;
+    state.limit = MaxListingBytes;
+    state.cancel = &cancel_;
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_FTPPORT, Passive ? nullptr : "-");
     curl_easy_setopt(h, CURLOPT_NOBODY, listCommand != nullptr ? 0L : 1L);
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, listCommand);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(RequestTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ListingProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &state);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendText);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, body != nullptr ? body : &ignored);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &state);
     const CURLcode code = curl_easy_perform(h);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
     if (code != CURLE_OK) {
-        error_ = CurlError(code, errorBuffer);
+        error_ = !state.error.isEmpty()   ? state.error
+                 : cancel_.load()         ? QStringLiteral("Cancelled.")
+                 : code == CURLE_OPERATION_TIMEDOUT ? QStringLiteral("The server took too long.")
+                                          : CurlError(code, errorBuffer);
         return false;
     }
     return true;
@@ -213,15 +267,7 @@ bool FtpClient::List(const QString& pattern, std::vector<std::string>& lines) {
     }
     std::string body;
     if (!Perform(FolderUrl(), command.constData(), &body)) return false;
-    size_t start = 0;
-    while (start < body.size()) {
-        size_t end = body.find('\n', start);
-        if (end == std::string::npos) end = body.size();
-        std::string line = body.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
+    lines = SplitListingLines(body);
     return true;
 }
 
@@ -229,6 +275,7 @@ namespace {
 
 struct DownloadState {
     SafeSaveFile* file = nullptr;
+    int64_t limit = 0;
     std::atomic<bool>* abort = nullptr;
     std::atomic<int64_t>* bytes = nullptr;
     std::function<void()> report;
@@ -239,6 +286,10 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<DownloadState*>(user);
     const size_t n = size * count;
     if (state->abort->load()) return 0;
+    if (state->bytes->load() + static_cast<int64_t>(n) > state->limit) {
+        state->writeError = QStringLiteral("The file is larger than an update can be.");
+        return 0;
+    }
     if (!state->file->Write(data, static_cast<qint64>(n))) {
         state->writeError = state->file->ErrorString();
         return 0;
@@ -271,10 +322,14 @@ bool FtpClient::BeginDownload(const QString& remoteName, const QString& localPat
     const std::string url = FolderUrl() + QUrl::toPercentEncoding(remoteName).toStdString();
     CURL* h = Handle(curl_);
     curl_easy_setopt(h, CURLOPT_FTPPORT, Passive ? nullptr : "-");
-    worker_ = std::thread([h, url, localPath, shared] {
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(DownloadTimeoutMs));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxDownloadBytes));
+    const int64_t limit = MaxDownloadBytes;
+    worker_ = std::thread([h, url, localPath, shared, limit] {
         SafeSaveFile file(localPath);
         DownloadState state;
         state.file = &file;
+        state.limit = limit;
         state.abort = &shared->abort;
         state.bytes = &shared->bytes;
         state.report = [shared] {
@@ -308,7 +363,10 @@ bool FtpClient::BeginDownload(const QString& remoteName, const QString& localPat
             if (shared->abort.load()) {
                 file.Cancel();
             } else if (code != CURLE_OK) {
-                error = !state.writeError.isEmpty() ? state.writeError : CurlError(code, errorBuffer);
+                error = !state.writeError.isEmpty()           ? state.writeError
+                        : code == CURLE_FILESIZE_EXCEEDED     ? QStringLiteral("The file is larger than an update can be.")
+                        : code == CURLE_OPERATION_TIMEDOUT    ? QStringLiteral("The server took too long.")
+                                                              : CurlError(code, errorBuffer);
                 file.Cancel();
             } else if (!file.Commit()) {
                 error = file.ErrorString();
@@ -327,6 +385,7 @@ bool FtpClient::BeginDownload(const QString& remoteName, const QString& localPat
 }
 
 void FtpClient::Abort() {
+    cancel_ = true;
     if (shared_) shared_->abort = true;
 }
 
@@ -338,6 +397,7 @@ void FtpClient::Wait() {
 void FtpClient::Disconnect() {
     Abort();
     Wait();
+    cancel_ = false;
     shared_.reset();
     if (curl_ != nullptr) curl_easy_cleanup(Handle(curl_));  // sends QUIT
     curl_ = nullptr;

@@ -7,7 +7,13 @@
 // only into libcurl's user and password options (never into a URL), and libcurl's verbose output
 // stays off, so the password appears in no output of the program.
 //
-// A listing runs in the calling thread and answers when it is complete. A download runs on a
+// Everything a server sends is bounded: a listing holds at most MaxListingBytes and no line longer
+// than kMaxReplyLine, a download at most MaxDownloadBytes; every request ends after its overall
+// time-out whatever the server sends meanwhile (a server that drips a byte now and then included).
+// A request exceeding a bound fails with the reason in ErrorString().
+//
+// A listing runs in the calling thread (any thread; Abort() from another one ends it early) and
+// answers when it is complete. A download runs on a
 // thread of the client's own: its progress and its end reach the application's GUI thread through
 // the hand-over queue; Abort() ends it early, Wait() joins the thread. The file is written through
 // a temporary file beside the target that is renamed to the target only when the transfer is
@@ -35,6 +41,11 @@ struct FtpLogin {
 // given); false for an empty text, a port outside 1-65535 or characters a host name cannot hold.
 bool ParseFtpHost(const QString& text, QString& host, int& port);
 
+// The longest line a listing may hold.
+constexpr std::size_t kMaxReplyLine = 16384;
+// The lines of a listing's text: cut at LF, a CR before it dropped.
+std::vector<std::string> SplitListingLines(const std::string& text);
+
 class FtpClient {
 public:
     FtpClient();
@@ -48,6 +59,12 @@ public:
     int ReadTimeoutMs = 10000;
     // Passive data connections (the client connects) or active ones (the server connects back).
     bool Passive = true;
+    // The bounds: the time a login, folder change or listing may take as a whole, the time a
+    // download may take, and the sizes of a listing and of a downloaded file.
+    int RequestTimeoutMs = 60000;
+    int DownloadTimeoutMs = 30 * 60 * 1000;
+    int64_t MaxListingBytes = int64_t(1) << 20;
+    int64_t MaxDownloadBytes = int64_t(256) << 20;
 
     // Opens the control connection and logs in. False with ErrorString().
     bool Connect(const FtpLogin& login);
@@ -65,8 +82,11 @@ public:
     // started) while a download runs or before Connect().
     bool BeginDownload(const QString& remoteName, const QString& localPath, Progress progress, Finished finished);
     bool Downloading() const { return worker_.joinable(); }
-    // Asks a running download to stop; it ends soon after with finished(false, "").
+    // Asks a running download or listing to stop; a download ends soon after with
+    // finished(false, ""), a listing fails (and so does every later one until ResetAbort() or
+    // Disconnect()). Thread-safe.
     void Abort();
+    void ResetAbort() { cancel_ = false; }
     // Joins the download thread (Abort() first to end it early). finished of a download that ends
     // here is not called any more.
     void Wait();
@@ -86,6 +106,7 @@ private:
     FtpLogin login_;
     std::vector<std::string> folders_;  // below the login folder
     bool connected_ = false;
+    std::atomic<bool> cancel_{false};  // a running listing is to stop
     QString error_;
     std::thread worker_;
     std::shared_ptr<Shared> shared_;

@@ -7,6 +7,10 @@
 
 #include "platform/SafeSave.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace nemrix::platform {
 
 namespace {
@@ -47,6 +51,24 @@ std::string LibraryApproval::FileHash(const std::string& canonicalPath) {
     if (canonicalPath.empty() || !file.open(QIODevice::ReadOnly)) return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file)) return {};
+    return hash.result().toHex().toStdString();
+}
+
+std::string LibraryApproval::DescriptorHash(int fd) {
+    if (fd < 0) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return {};
+        }
+        if (n == 0) break;
+        hash.addData(QByteArrayView(buffer, n));
+        at += n;
+    }
     return hash.result().toHex().toStdString();
 }
 
@@ -127,21 +149,64 @@ bool LibraryApproval::Approve(const std::string& file) {
 }
 
 bool LibraryApproval::MayLoad(const std::string& file) {
+    const int fd = OpenForLoad(file);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+int LibraryApproval::OpenForLoad(const std::string& file) {
     const std::string path = CanonicalPath(file);
-    if (path.empty()) return false;
-    const std::string hash = FileHash(path);
-    if (hash.empty()) return false;
-    if (Known(path, hash)) return true;
-    if (!question_ || refused_.count(path) != 0) return false;
-    if (!question_(path, hash)) {
-        refused_.insert(path);
-        return false;
+    if (path.empty()) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    struct stat info {};
+    const std::string hash = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? DescriptorHash(fd) : std::string();
+    bool allowed = !hash.empty() && Known(path, hash);
+    if (!allowed && !hash.empty()) {
+        if (deferring_) {
+            deferred_.insert(path);
+        } else if (question_ && refused_.count(path) == 0) {
+            if (question_(path, hash)) {
+                ApproveHash(path, hash);
+                allowed = true;
+            } else {
+                refused_.insert(path);
+            }
+        }
     }
-    Approve(path);
+    if (!allowed) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool LibraryApproval::ApproveHash(const std::string& canonicalPath, const std::string& sha256) {
+    if (canonicalPath.empty() || sha256.size() != kHashLength || !IsHexHash(sha256)) return false;
+    refused_.erase(canonicalPath);
+    std::set<Entry> entries = Read();
+    for (auto it = entries.begin(); it != entries.end();) {
+        it = it->path == canonicalPath ? entries.erase(it) : std::next(it);
+    }
+    if (canonicalPath.find_first_of("\r\n") != std::string::npos) {
+        memory_.insert({sha256, canonicalPath});
+        return true;
+    }
+    entries.insert({sha256, canonicalPath});
+    if (!Write(entries)) memory_.insert({sha256, canonicalPath});
     return true;
 }
 
 LibraryApproval& LibraryApprovals() { return Current(); }
+
+LibraryQuestionsDeferred::LibraryQuestionsDeferred() : previous_(Current().Deferring()) {
+    if (!previous_) Current().SetDeferring(true);
+}
+
+LibraryQuestionsDeferred::~LibraryQuestionsDeferred() {
+    if (!previous_) Current().SetDeferring(false);
+}
 
 void SetLibraryApprovals(LibraryApproval approval) { Current() = std::move(approval); }
 

@@ -8,7 +8,12 @@
 //
 // For a library not approved the service asks once while the program runs (the question shows
 // path and hash); Yes approves and allows, No refuses that path until the program starts again.
-// Without a question installed (tests, headless runs) nothing unapproved is allowed.
+// Without a question installed (tests, headless runs) nothing unapproved is allowed. While a
+// project is read the question waits (LibraryQuestionsDeferred): the libraries the project wants
+// are noted, loaded nothing, and the project's one trust decision takes them along.
+//
+// What is loaded is what was hashed: OpenForLoad opens the file once, hashes it from that
+// descriptor and hands the descriptor on, and the loader loads through it (/proc/self/fd/N).
 //
 // Used in the GUI thread.
 #include <functional>
@@ -28,6 +33,11 @@ public:
     // True when the file may be loaded: approved with its present hash, or approved now by the
     // answer to the question. A missing or unreadable file is never allowed (and nobody is asked).
     bool MayLoad(const std::string& file);
+    // As MayLoad, but returns the open file (a descriptor the caller closes) whose bytes were
+    // hashed and approved, or -1.
+    int OpenForLoad(const std::string& file);
+    // Approves the file at canonicalPath with the given hash (taken when the user was shown it).
+    bool ApproveHash(const std::string& canonicalPath, const std::string& sha256);
     // Approved with its present hash (asks nothing).
     bool IsApproved(const std::string& file) const;
     // Approves the file as it is now (the user chose it); false when it cannot be read.
@@ -37,6 +47,19 @@ public:
     static std::string CanonicalPath(const std::string& file);
     // The file's SHA-256 in lower-case hex (empty when it cannot be read).
     static std::string FileHash(const std::string& canonicalPath);
+    // The SHA-256 of what an open descriptor reads from its start (empty on a read error).
+    static std::string DescriptorHash(int fd);
+
+    // While a project is read: no question; the libraries not approved are noted (canonical path).
+    void SetDeferring(bool on) {
+        deferring_ = on;
+        if (on) deferred_.clear();
+    }
+    bool Deferring() const { return deferring_; }
+    const std::set<std::string>& Deferred() const { return deferred_; }
+    // The paths refused in this run are forgotten (a new decision was taken).
+    void ForgetRefusal(const std::string& canonicalPath) { refused_.erase(canonicalPath); }
+    void Refuse(const std::string& canonicalPath) { refused_.insert(canonicalPath); }
 
     const std::string& StoreFile() const { return storeFile_; }
     // Why the last write of the store failed (empty after a success).
@@ -57,6 +80,20 @@ private:
     std::set<Entry> memory_;          // the approvals while there is no store file
     std::set<std::string> refused_;   // paths the user said No to in this run
     std::string lastError_;
+    bool deferring_ = false;
+    std::set<std::string> deferred_;  // libraries wanted while deferring
+};
+
+// The question waits while the scope lives (a project is being read).
+class LibraryQuestionsDeferred {
+public:
+    LibraryQuestionsDeferred();
+    ~LibraryQuestionsDeferred();
+    LibraryQuestionsDeferred(const LibraryQuestionsDeferred&) = delete;
+    LibraryQuestionsDeferred& operator=(const LibraryQuestionsDeferred&) = delete;
+
+private:
+    bool previous_;
 };
 
 // The service in force. Before one is installed: a service without store and question.

@@ -196,6 +196,44 @@ void Place(TPlatine& board, int x, int y) {
     board.ReadObjects(&in, reader, 45);
 }
 
+// Every component class the palette's libraries hold, each once, onto the board as the palette
+// brings them (so every element kind gets its element). A class that cannot be made or read back
+// here is left out.
+void PlaceEveryComponent(TPlatine& board) {
+    int placed = 0;
+    for (const TLibraryFileInfo& file : PlanComponentLibraries()) {
+        for (const std::string& name : file.ClassNames) {
+            const TClassInfo* cls = GetClass(name);
+            if (cls == nullptr || !cls->CanCreate()) continue;
+            try {
+                std::unique_ptr<TPersistent> object = cls->Create();
+                if (dynamic_cast<TBauteil*>(object.get()) == nullptr) continue;
+                std::unique_ptr<TBauteil> component(static_cast<TBauteil*>(object.release()));
+                const int x = 1000 + (placed % 20) * 1400;
+                const int y = 1000 + (placed / 20) * 1600;
+                component->MoveBy(x - component->X, y - component->Y);
+                TPlatine source;
+                source.AppendObject(std::move(component));
+                QByteArray bytes;
+                {
+                    QBuffer out(&bytes);
+                    out.open(QIODevice::WriteOnly);
+                    TWriter writer(&out);
+                    source.WriteObjects(&out, writer, false);
+                    writer.FlushBuffer();
+                }
+                QBuffer in(&bytes);
+                in.open(QIODevice::ReadOnly);
+                TReader reader(&in);
+                board.ReadObjects(&in, reader, 45);
+                ++placed;
+            } catch (const std::exception&) {
+                continue;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int ProjectReader(const uint8_t* data, size_t size) {
@@ -323,17 +361,40 @@ int WebLinkRequests(const uint8_t* data, size_t size) {
     return 0;
 }
 
+void PrepareWorld() { World(); }
+
+namespace {
+
+const struct {
+    const char* name;
+    TTarget target;
+} kTargets[] = {
+    {"project", ProjectReader},   {"ini", IniReader},
+    {"library", LibraryReader},   {"recorder", RecorderReader},
+    {"companion", CompanionRequests}, {"weblink", WebLinkRequests},
+    {"snmp", SnmpAnswers},
+    {"netavr", NetAvrReplies},    {"midi", MidiInput},
+    {"meters", MeterAnswers},     {"modules", ModuleAnswers},
+    {"intelhex", IntelHexImages}, {"update", UpdateListing},
+    {"modbus", ModbusAnswers},    {"tcppacket", TcpPackets},
+    {"exchange", ExchangeFrames}, {"timeswitch", TimeSwitchTexts},
+    {"sample", SampleFiles},      {"memory", MemoryFiles},
+};
+
+}  // namespace
+
 TTarget TargetNamed(const std::string& name) {
-    if (name == "project") return ProjectReader;
-    if (name == "ini") return IniReader;
-    if (name == "library") return LibraryReader;
-    if (name == "recorder") return RecorderReader;
-    if (name == "companion") return CompanionRequests;
-    if (name == "weblink") return WebLinkRequests;
+    for (const auto& t : kTargets) {
+        if (name == t.name) return t.target;
+    }
     return nullptr;
 }
 
-std::vector<std::string> TargetNames() { return {"project", "ini", "library", "recorder", "companion", "weblink"}; }
+std::vector<std::string> TargetNames() {
+    std::vector<std::string> names;
+    for (const auto& t : kTargets) names.push_back(t.name);
+    return names;
+}
 
 bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
     TWorld& w = World();
@@ -355,6 +416,15 @@ bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
         }
     }
     if (!files.SaveProject(project + "Makro.mak").Ok) return false;
+    // A project with every component and element kind.
+    files.NewProject();
+    PlaceEveryComponent(w.form->MainBoard());
+    if (!files.SaveProject(project + "every-component.prj").Ok) return false;
+    files.NewProject();
+    for (const std::string& example : examples) {
+        files.NewProject();
+        files.OpenProject(project + example, true);
+    }
     files.SetPackagedMode(true);
     const bool packaged = files.SaveProject(project + "comp.mod").Ok;
     files.SetPackagedMode(false);
@@ -475,7 +545,7 @@ bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
     for (const auto& l : links) {
         if (!put(weblink + l.name, l.bytes)) return false;
     }
-    return true;
+    return WritePeerSeeds(folder, errorText);
 }
 
 }  // namespace nemrix::fuzz

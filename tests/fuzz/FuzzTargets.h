@@ -27,10 +27,46 @@ int CompanionRequests(const uint8_t* data, size_t size);
 // companion's data folder that the program expects.
 int WebLinkRequests(const uint8_t* data, size_t size);
 
+// Peers and devices (PeerTargets.cpp).
+// An SNMP datagram: decoded, written again and decoded again to the same message; then taken by
+// each Teracom box as the answer to its request.
+int SnmpAnswers(const uint8_t* data, size_t size);
+// What the TCP I/O box (AVR-NET-IO) sends: cut into reply lines taken by its three ports in turn.
+int NetAvrReplies(const uint8_t* data, size_t size);
+// MIDI input: the first byte sets the filters, then messages of one to three bytes as the input
+// delivers them, queued and presented by a receive port of every kind.
+int MidiInput(const uint8_t* data, size_t size);
+// A multimeter's frame: the first byte chooses the decoder of the serial meters, the rest is the
+// frame; the coded-digit and segment decoders read it too.
+int MeterAnswers(const uint8_t* data, size_t size);
+// A line or frame from the I/O modules with text answers, read by each module's decoder.
+int ModuleAnswers(const uint8_t* data, size_t size);
+// A program image: the first byte chooses the memory's size, the rest is the Intel HEX text.
+int IntelHexImages(const uint8_t* data, size_t size);
+// The update server's listing, cut into lines and searched for the update file.
+int UpdateListing(const uint8_t* data, size_t size);
+// A Modbus answer: the first byte chooses the function, the second the channel count, the rest is
+// checked as answer PDU, as TCP answer and as RTU answer.
+int ModbusAnswers(const uint8_t* data, size_t size);
+// Packets of the TCP value channel, 16 bytes each.
+int TcpPackets(const uint8_t* data, size_t size);
+// What a peer sends over the data exchange: frames taken, written again and taken again alike.
+int ExchangeFrames(const uint8_t* data, size_t size);
+// A time switch's web text before the first NUL and its settings file after it, read by the weekly
+// and the daily switch, which then run through a day.
+int TimeSwitchTexts(const uint8_t* data, size_t size);
+// A sample file played by a sampler: the first byte is the channel count and the loop flag.
+int SampleFiles(const uint8_t* data, size_t size);
+// A memory file: the first byte chooses the memory's size, the rest is the file.
+int MemoryFiles(const uint8_t* data, size_t size);
+
+// Makes the surroundings the targets share (an application, the main window).
+void PrepareWorld();
+
 // The companion's token for the pages of the fuzzed program link (seeds use it).
 constexpr const char* kFuzzPageToken = "0123456789abcdef0123456789abcdef";
 
-// The targets by name ("project", "ini", "library", "recorder", "companion", "weblink").
+// The targets by name ("project", "ini", "library", "recorder", "companion", "weblink", ...).
 using TTarget = int (*)(const uint8_t* data, size_t size);
 TTarget TargetNamed(const std::string& name);
 std::vector<std::string> TargetNames();
@@ -40,5 +76,7 @@ std::vector<std::string> TargetNames();
 // libraries, settings files, recorder files, browser requests with program answers, and the
 // requests of the web link. False with the reason.
 bool WriteSeedCorpus(const std::string& folder, std::string* errorText);
+// The seeds of the peers' and devices' targets (PeerTargets.cpp), below the same folder.
+bool WritePeerSeeds(const std::string& folder, std::string* errorText);
 
 }  // namespace nemrix::fuzz

@@ -583,18 +583,30 @@ void TCompanionServer::Submit(int number, TJob job) {
 
 void TCompanionServer::NewHttpClient() {
     while (QTcpSocket* socket = http_->nextPendingConnection()) {
-        const QString peer = socket->peerAddress().toString();
-        if (static_cast<int>(clients_.size()) >= connectionLimit_ || perPeer_[peer] >= settings_.MaxPerPeer) {
-            if (perPeer_[peer] == 0) perPeer_.erase(peer);
-            socket->abort();
-            socket->deleteLater();
-            continue;
+        const QHostAddress address = socket->peerAddress();
+        const QString peer = address.toString();
+        const bool perPeer = !address.isLoopback();
+        const auto count = perPeer_.find(peer);
+        const bool peerFull = perPeer && count != perPeer_.end() && count->second >= settings_.MaxPerPeer;
+        const bool full = static_cast<int>(clients_.size()) >= connectionLimit_;
+        if (peerFull || full) {
+            // The oldest idle connection makes room; when every one is busy the new one goes.
+            QTcpSocket* oldest = OldestWaiting(peerFull ? &peer : nullptr);
+            if (oldest == nullptr) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            oldest->abort();
+            DropHttpClient(oldest);
         }
-        ++perPeer_[peer];
+        if (perPeer) ++perPeer_[peer];
         // Nothing beyond a request head is buffered.
         socket->setReadBufferSize(kMaxRequestHead);
         THttpClient& client = clients_[socket];
         client.Peer = peer;
+        client.PerPeer = perPeer;
+        client.Order = ++accepted_;
         client.Deadline = new QTimer(socket);
         client.Deadline->setSingleShot(true);
         client.Deadline->setInterval(settings_.HeadTimeoutMs);
@@ -619,11 +631,25 @@ void TCompanionServer::DropHttpClient(QTcpSocket* socket) {
     const auto it = clients_.find(socket);
     if (it == clients_.end()) return;
     const QString peer = it->second.Peer;
+    const bool perPeer = it->second.PerPeer;
     clients_.erase(it);
-    if (--perPeer_[peer] <= 0) perPeer_.erase(peer);
+    if (perPeer && --perPeer_[peer] <= 0) perPeer_.erase(peer);
     QObject::disconnect(socket, nullptr, this, nullptr);
     socket->deleteLater();
     ResumeAccepting();
+}
+
+QTcpSocket* TCompanionServer::OldestWaiting(const QString* peer) const {
+    QTcpSocket* oldest = nullptr;
+    quint64 order = 0;
+    for (const auto& [socket, client] : clients_) {
+        if (client.Phase != TPhase::Head || (peer != nullptr && client.Peer != *peer)) continue;
+        if (oldest == nullptr || client.Order < order) {
+            oldest = socket;
+            order = client.Order;
+        }
+    }
+    return oldest;
 }
 
 void TCompanionServer::HttpData(QTcpSocket* socket) {

@@ -20,7 +20,11 @@
 // and within 16 KiB, bytes after it are dropped (the connection is closed when they keep coming),
 // a program's page and its lines have a size limit, browser connections are limited in number (in
 // total and per peer address, below the descriptors the process may open, so that program links
-// can always be accepted), and a listener that could not accept tries again shortly.
+// can always be accepted), and a listener that could not accept tries again shortly. A crowd of
+// idle connections locks nobody out: when a limit is reached, the oldest connection still waiting
+// for its request head (of that address, at the address's limit) is closed for the new one; only
+// when every connection has sent its request is the new one refused. Loopback peers all share an
+// address whichever local user they are, so they count towards the total only.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -141,6 +145,8 @@ private:
     enum class TPhase { Head, Answering };
     struct THttpClient {
         QString Peer;
+        bool PerPeer = false;  // counted for its address
+        quint64 Order = 0;     // accepted as the n-th
         QByteArray Head;
         TPhase Phase = TPhase::Head;
         qint64 Dropped = 0;  // bytes after the head
@@ -159,6 +165,9 @@ private:
     void NewHttpClient();
     void HttpData(QTcpSocket* socket);
     void DropHttpClient(QTcpSocket* socket);
+    // The connection accepted first of those still waiting for their request head (of the peer
+    // given); nullptr when there is none.
+    QTcpSocket* OldestWaiting(const QString* peer) const;
     void Serve(QTcpSocket* socket, const TRequestHead& head);
     bool FromOwnPage(const TRequestHead& head) const;
     bool TokenMatches(int number, const std::multimap<QByteArray, QByteArray>& items);
@@ -176,6 +185,7 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<TProgram>> programs_;
     std::map<QTcpSocket*, THttpClient> clients_;
     std::map<QString, int> perPeer_;
+    quint64 accepted_ = 0;
     QTimer* resume_ = nullptr;
 };
 

@@ -13,6 +13,13 @@
 #include "platform/LibraryApproval.h"
 #include "platform/VendorLibrary.h"
 
+#include <dlfcn.h>
+#include <link.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/model/OutsideActions.h"
+
 namespace nemrix {
 
 namespace {
@@ -58,6 +65,33 @@ std::unique_ptr<platform::VendorLibrary> TUserLibraryEntries::LibraryFor(const s
     return std::make_unique<platform::VendorLibrary>(platform::VendorLibrary::ForFile(file, Lookups(withInit)));
 }
 
+namespace {
+
+// The name to load an open library file by: "/proc/self/fd/<n>" for a number n that names no
+// library loaded already (the loader matches names before files, and a closed descriptor's number
+// comes back). Further descriptors it opened for that go into spare (the caller closes them).
+std::string DescriptorLoadName(int fd, std::vector<int>& spare) {
+    int number = fd;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::string name = "/proc/self/fd/" + std::to_string(number);
+        void* loaded = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (loaded == nullptr) return name;
+        // The file itself loaded under another name is no clash: loading it again shares it.
+        struct link_map* map = nullptr;
+        const bool clash = ::dlinfo(loaded, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr ||
+                           name == map->l_name;
+        ::dlclose(loaded);
+        if (!clash) return name;
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, number + 1);
+        if (copy < 0) return name;
+        spare.push_back(copy);
+        number = copy;
+    }
+    return "/proc/self/fd/" + std::to_string(number);
+}
+
+}  // namespace
+
 std::string ResolveUserLibrary(const std::string& path) {
     if (path.empty()) return {};
     std::string file = ResolveDataFile(path);
@@ -102,12 +136,13 @@ TBTDLL::~TBTDLL() { Unload(); }
 
 void TBTDLL::Unload() {
     library_.reset();
+    loadedFile_.clear();
     Entries = TUserLibraryEntries();
 }
 
 bool TBTDLL::Loaded() const { return library_ && library_->Loaded(); }
 
-std::string TBTDLL::LoadedFile() const { return Loaded() ? library_->LoadedFrom() : std::string(); }
+std::string TBTDLL::LoadedFile() const { return Loaded() ? loadedFile_ : std::string(); }
 
 long double TBTDLL::ExtValue(const ExtendedArray& values, int i) {
     return DecodeExtended(values.data() + static_cast<std::size_t>(i) * kExtendedSize);
@@ -132,9 +167,19 @@ void TBTDLL::LoadDLL(const std::string& path) {
     const std::string file = ResolveUserLibrary(path);
     // Running a library's code needs the user's approval (its load runs its constructors).
     const std::string local = file.empty() ? std::string() : SystemPath(file);
-    if (!local.empty() && platform::LibraryApprovals().MayLoad(local)) {
-        library_ = Entries.LibraryFor(local, true);
-        if (!library_->Load()) Unload();
+    // The file is opened once: the bytes hashed for the approval are the bytes loaded.
+    const int fd = local.empty() ? -1 : platform::LibraryApprovals().OpenForLoad(local);
+    if (fd >= 0) {
+        // Loaded through the descriptor: whatever the name points to by now is not what loads.
+        std::vector<int> spare;
+        library_ = Entries.LibraryFor(DescriptorLoadName(fd, spare), true);
+        if (library_->Load()) {
+            loadedFile_ = local;
+        } else {
+            Unload();
+        }
+        ::close(fd);
+        for (int copy : spare) ::close(copy);
     }
     UpdatePins();
     if (Entries.InitValues) Entries.InitValues(ExtOutputs.data(), ExtUser.data());
@@ -143,6 +188,23 @@ void TBTDLL::LoadDLL(const std::string& path) {
         Entries.CInitValues(DblOutputs.data(), DblUser.data());
         CopyUserToExtended();
     }
+}
+
+void TBTDLL::ListOutsideActions(TOutsideActions& actions) const {
+    if (DllPath.empty()) return;
+    const std::string file = ResolveUserLibrary(DllPath);
+    const std::string path = platform::LibraryApproval::CanonicalPath(file.empty() ? std::string() : SystemPath(file));
+    const std::string hash = platform::LibraryApproval::FileHash(path);
+    if (path.empty() || hash.empty()) return;  // nothing there that could be loaded
+    const std::string shown = ToCp1252(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
+    TOutsideAction action;
+    action.Key = "LIB\x1F" + path + "\x1F" + hash;
+    action.German = "l\xE4" "dt und startet die Bibliothek " + shown + " (SHA-256 " + hash.substr(0, 16) + "\x85)";
+    action.English = "loads and runs the library " + shown + " (SHA-256 " + hash.substr(0, 16) + "\x85)";
+    action.French = "charge et ex\xE9" "cute la biblioth\xE8que " + shown + " (SHA-256 " + hash.substr(0, 16) + "\x85)";
+    action.LibraryFile = path;
+    action.LibraryHash = hash;
+    actions.Add(std::move(action));
 }
 
 void TBTDLL::UpdatePins() {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/OutsideActions.h"
 #include "core/model/GrundBT.h"
 
 namespace nemrix {
@@ -124,6 +125,8 @@ public:
     bool Loaded() const;
     // The file loaded (empty while none is).
     std::string LoadedFile() const;
+    // The library it loads: its path and the SHA-256 of its bytes.
+    void ListOutsideActions(TOutsideActions& actions) const;
 
     // Extended value i of an array, and its setter.
     static long double ExtValue(const ExtendedArray& values, int i);
@@ -140,7 +143,7 @@ public:
     void SimStart() override;
     void Calculate() override;
     void SimStop() override;
-    std::string GetTypeName() const override;
+    std::string GetTypeName() const;
     std::string GetHintText() override;
     void Paint(QPainter* canvas) override;
     int EditProperties() override;
@@ -162,6 +165,7 @@ private:
     void RunCalls(TUserLibraryEntries::ExtTripleFn plain, TUserLibraryEntries::DblTripleFn c);
 
     std::unique_ptr<platform::VendorLibrary> library_;
+    std::string loadedFile_;  // the file the library was loaded from (through its descriptor)
     std::vector<char> textBuffers_;
 };
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "components/digital/DigitalCommon.h"
+#include "core/model/OutsideActions.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -43,6 +44,7 @@ bool TProgramStartBT::FallingEdge(int input) {
 
 void TProgramStartBT::Execute(const std::string& action, const std::string& file, const std::string& parameters,
                               const std::string& workingFolder, int showCommand) {
+    if (!OutsideActionsAllowed()) return;
     std::string folder = workingFolder;
     std::replace(folder.begin(), folder.end(), '\\', '/');
     platform::ExecuteFile(FromCp1252(action), FromCp1252(LocalProgramPath(file, folder)), FromCp1252(parameters),
@@ -70,6 +72,20 @@ void TBTEXE::Calculate() {
     const int show = ShowCommand(WindowMode);
     if (show < 0) return;
     Execute(Action, File, Parameters, "", show);
+}
+
+void TBTEXE::ListOutsideActions(TOutsideActions& actions) const {
+    if (File.empty()) return;
+    std::string command = ShownPath(LocalProgramPath(File, ""));
+    if (!Parameters.empty()) command += " " + Parameters;
+    if (!Action.empty()) command += " [" + Action + "]";
+    TOutsideAction action;
+    // The file as a stored record reads back (the same again for one read already).
+    action.Key = "EXE\x1F" + Action + "\x1F" + ResolveDataFile(LocalFilePath(File)) + "\x1F" + Parameters;
+    action.German = "startet " + command;
+    action.English = "starts " + command;
+    action.French = "lance " + command;
+    actions.Add(std::move(action));
 }
 
 void TBTEXE::NameInputPins() { NamePins(Inputs, {"|E"}); }

@@ -9,6 +9,7 @@
 // TBTEXEPARAM ("ShellExecute", BT_EXE_PARAM) from its inputs.
 #include <string>
 
+#include "core/model/OutsideActions.h"
 #include "core/model/GrundBT.h"
 
 namespace nemrix {
@@ -36,6 +37,7 @@ protected:
     // Reads the trigger input; true on a falling edge (the last state was high, the input is low).
     bool FallingEdge(int input);
     // Hands the file to the desktop (the result is not used).
+    // Nothing starts while the project's outside actions are not allowed.
     static void Execute(const std::string& action, const std::string& file, const std::string& parameters,
                         const std::string& workingFolder, int showCommand);
 };
@@ -58,10 +60,12 @@ public:
 
     void Calculate() override;
     void NameInputPins() override;
-    std::string GetTypeName() const override;
+    std::string GetTypeName() const;
     // The common hint, then a CR and the file's name without folder when a file is set.
     std::string GetHintText() override;
     int EditProperties() override;
+    // The program (or document) with its parameters and action.
+    void ListOutsideActions(TOutsideActions& actions) const;
     // After the base record: String file; String parameters; Integer window mode; String action.
     // Older records: below version 5 the file text may hold a quoted program and its parameters
     // and the window is maximised; version 5 has no action.

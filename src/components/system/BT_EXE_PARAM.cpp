@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "components/digital/DigitalCommon.h"
+#include "core/model/OutsideActions.h"
 
 namespace nemrix {
 
@@ -23,6 +24,16 @@ void TBTEXEPARAM::Calculate() {
     if (!FallingEdge(kInTrigger)) return;
     Execute(GetInputText(kInAction), GetInputText(kInProgram), GetInputText(kInParameters), GetInputText(kInFolder),
             ShowCommandOf(GetInputValue(kInShow)));
+}
+
+void TBTEXEPARAM::ListOutsideActions(TOutsideActions& actions) const {
+    TOutsideAction action;
+    action.Key = "EXEC";
+    action.German = "startet Programme, die die Schaltung an $PRG und $PAR bestimmt (ShellExecute)";
+    action.English = "starts programs the circuit names at $PRG and $PAR (ShellExecute)";
+    action.French = "lance des programmes que le circuit d\xE9" "signe sur $PRG et $PAR (ShellExecute)";
+    action.DependsOnCircuit = true;
+    actions.Add(std::move(action));
 }
 
 void TBTEXEPARAM::NameInputPins() { NamePins(Inputs, {"$PRG", "$PAR", "$DIR", "$ACT", "WS", "|E"}); }

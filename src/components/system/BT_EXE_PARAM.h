@@ -2,6 +2,7 @@
 // "ShellExecute": the program start component that takes everything from its inputs: "$PRG" the
 // file, "$PAR" the parameters, "$DIR" the working folder, "$ACT" the action, "WS" the show
 // command (nearest integer, halves to even) and "|E" the trigger, whose falling edge executes.
+#include "core/model/OutsideActions.h"
 #include "components/system/BT_EXE.h"
 
 namespace nemrix {
@@ -25,7 +26,9 @@ public:
 
     void Calculate() override;
     void NameInputPins() override;
-    std::string GetTypeName() const override;
+    std::string GetTypeName() const;
+    // What it starts is what the circuit puts at its inputs.
+    void ListOutsideActions(TOutsideActions& actions) const;
 };
 
 }  // namespace nemrix

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "components/system/MailCredentials.h"
+#include "core/model/OutsideActions.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -136,7 +137,39 @@ void TBTEmailSenden::Calculate() {
     if (!send) Send();
 }
 
+void TBTEmailSenden::ListOutsideActions(TOutsideActions& actions) const {
+    std::string recipients;
+    std::string key = "MAIL\x1F" + Server + "\x1F" + std::to_string(Port) + "\x1F" + Login + "\x1F" + SenderAddress;
+    for (const std::string& line : Recipients) {
+        const std::string address = Trimmed(line);
+        if (address.empty()) continue;
+        recipients += (recipients.empty() ? "" : ", ") + address;
+        key += "\x1F" + address;
+    }
+    const std::string via = Server + ":" + std::to_string(Port);
+    const std::string to = recipients.empty() ? std::string() : recipients + " ";
+    TOutsideAction mail;
+    mail.Key = key;
+    mail.German = "sendet Mail an " + to + "und an die Adressen an $TO \xFC" "ber " + via;
+    mail.English = "sends mail to " + to + "and to the addresses at $TO via " + via;
+    mail.French = "envoie un courriel \xE0 " + to + "et aux adresses sur $TO par " + via;
+    mail.DependsOnCircuit = true;
+    actions.Add(std::move(mail));
+    for (const std::string& name : Attachments) {
+        if (name.empty()) continue;
+        const std::string path = ShownPath(LocalFilePath(name));
+        TOutsideAction attachment;
+        attachment.Key = "ATTACH\x1F" + name + "\x1F" + via;
+        attachment.German = "sendet Datei " + path + " \xFC" "ber " + via;
+        attachment.English = "sends file " + path + " via " + via;
+        attachment.French = "envoie le fichier " + path + " par " + via;
+        actions.Add(std::move(attachment));
+    }
+}
+
 void TBTEmailSenden::Send() {
+    // A project whose outside actions are not allowed sends nothing, as a failed send.
+    if (!OutsideActionsAllowed()) return;
     platform::MailMessage message;
     message.server = FromCp1252(Server);
     message.port = Port;

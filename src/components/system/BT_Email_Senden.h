@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/OutsideActions.h"
 #include "core/model/GrundBT.h"
 
 namespace nemrix {
@@ -42,7 +43,7 @@ public:
 
     void Calculate() override;
     void NameInputPins() override;
-    std::string GetTypeName() const override;
+    std::string GetTypeName() const;
     void Paint(QPainter* canvas) override;
     int EditProperties() override;
     // After the base record: String server; Integer port; String login name; String password
@@ -60,6 +61,9 @@ public:
                                                      const std::vector<std::string>& parameters);
     // The password stored for this component's account (empty when none).
     std::string StoredPassword() const;
+    // The mail it sends (server, recipients) and every attachment. Recipients and text also come
+    // from the circuit.
+    void ListOutsideActions(TOutsideActions& actions) const;
 
 private:
     void Send();

@@ -18,6 +18,7 @@ TBTFileRead::TBTFileRead() : TByteFileBT("RD", false) {
 void TBTFileRead::Open() {
     Close();
     FileName = ResolveDataFile(LocalFilePath(FileName));
+    if (!MayReadFile(FileName)) return;
     File.setFileName(FromCp1252(FileName));
     if (!File.open(QIODevice::ReadOnly)) return;
     // A position beyond the end reads nothing, like the end itself.
@@ -64,6 +65,10 @@ void TBTFileRead::Calculate() {
         Close();
     }
     LastClock = clock;
+}
+
+void TBTFileRead::ListOutsideActions(TOutsideActions& actions) const {
+    ListFileRead(actions, ResolveDataFile(LocalFilePath(FileName)));
 }
 
 void TBTFileRead::NameInputPins() { NamePins(Inputs, {"|CLK", "/RST"}); }

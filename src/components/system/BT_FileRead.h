@@ -6,6 +6,7 @@
 // so another program may write it between reads.
 #include <cstdint>
 
+#include "core/model/OutsideActions.h"
 #include "components/system/FileCommon.h"
 
 namespace nemrix {
@@ -28,7 +29,8 @@ public:
     void Calculate() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const override;
+    std::string GetTypeName() const;
+    void ListOutsideActions(TOutsideActions& actions) const;
 
 private:
     // The file name resolved (and stored back), opened for reading at the read position.

@@ -39,12 +39,17 @@ std::vector<std::string> TBTFileReadLine::SplitLines(const std::string& text) {
 
 void TBTFileReadLine::SimStart() {
     Lines.clear();
-    QFile file(FromCp1252(ResolveDataFile(LocalFilePath(FileName))));
-    if (file.open(QIODevice::ReadOnly)) {
+    const std::string path = ResolveDataFile(LocalFilePath(FileName));
+    QFile file(FromCp1252(path));
+    if (MayReadFile(path) && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         Lines = SplitLines(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     ShownIndex = -1;
+}
+
+void TBTFileReadLine::ListOutsideActions(TOutsideActions& actions) const {
+    ListFileRead(actions, ResolveDataFile(LocalFilePath(FileName)));
 }
 
 void TBTFileReadLine::Calculate() {

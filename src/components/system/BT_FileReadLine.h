@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/OutsideActions.h"
 #include "components/system/FileCommon.h"
 
 namespace nemrix {
@@ -30,7 +31,8 @@ public:
     void Calculate() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const override;
+    std::string GetTypeName() const;
+    void ListOutsideActions(TOutsideActions& actions) const;
 
     // The lines of a text: each ends at CR, LF or CR LF; a last line without an end counts too.
     static std::vector<std::string> SplitLines(const std::string& text);

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "components/digital/DigitalCommon.h"
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
@@ -21,6 +24,12 @@ TBTFileWrite::TBTFileWrite() : TByteFileBT("WR", true) {
 void TBTFileWrite::Open() {
     Close();
     if (FileName.empty()) return;
+    std::string error;
+    // A name that leaves its folder is refused before it is looked up anywhere.
+    if (ConfinedWritePath(FileName, &error).empty()) {
+        RefuseFile(error);
+        return;
+    }
     std::string path = LocalFilePath(FileName);
     if (!QFileInfo(FromCp1252(path)).absoluteDir().exists()) {
         path = ResolveDataFile(path);
@@ -29,9 +38,20 @@ void TBTFileWrite::Open() {
         const QString folder = QFileInfo(FromCp1252(path)).absolutePath();
         if (QDir(folder) == QDir(FromCp1252(DataWriteFolder()))) QDir().mkpath(folder);
     }
-    File.setFileName(FromCp1252(path));
-    File.open(QIODevice::WriteOnly | QIODevice::Append);
+    // Only inside the folder the name gives, and elsewhere than the data folder only while the
+    // project's outside actions are allowed.
+    const std::string confined = ConfinedWritePath(path, &error);
+    if (confined.empty()) {
+        RefuseFile(error);
+        return;
+    }
+    if (!MayWriteFile(confined)) return;
+    const int fd = OpenConfinedFile(confined, O_CREAT | O_APPEND);
+    if (fd < 0) return;
+    if (!File.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) ::close(fd);
 }
+
+void TBTFileWrite::ListOutsideActions(TOutsideActions& actions) const { ListFileWrite(actions, LocalFilePath(FileName)); }
 
 void TBTFileWrite::Truncate() {
     Close();

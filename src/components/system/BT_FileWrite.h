@@ -3,6 +3,7 @@
 // file on every rising edge of "|CLK" while enabled; the reset input "/RST" is sampled on the
 // falling clock edge, and going low empties the file. The writer opens and closes its file for
 // every byte, so other programs can use the file between steps.
+#include "core/model/OutsideActions.h"
 #include "components/system/FileCommon.h"
 
 namespace nemrix {
@@ -19,7 +20,8 @@ public:
 
     void Calculate() override;
     void NameInputPins() override;
-    std::string GetTypeName() const override;
+    std::string GetTypeName() const;
+    void ListOutsideActions(TOutsideActions& actions) const;
 
 private:
     // Opens the file for appending (created when missing); a name whose folder does not exist is

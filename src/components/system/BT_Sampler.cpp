@@ -4,8 +4,14 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "components/system/FileCommon.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -15,6 +21,77 @@
 #include "platform/SafeSave.h"
 
 namespace nemrix {
+
+namespace {
+
+// Copies up to this size are done in the step itself.
+constexpr int64_t kSampleCopyInStep = 1 << 20;
+
+// Opens a regular file of at most limit bytes for reading (a FIFO's open does not wait for a
+// writer) and tells its size; -1 for anything else.
+int OpenRegularSampleFile(const QString& path, int64_t limit, int64_t& size) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
+        ::close(fd);
+        return -1;
+    }
+    size = st.st_size;
+    return fd;
+}
+
+// Copies what fd holds, at most limit bytes, into out, and closes fd; false when it holds more or a
+// read or write fails.
+bool CopySampleBytes(int fd, int64_t limit, const std::function<bool(const char*, qint64)>& out) {
+    char buffer[65536];
+    int64_t total = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        total += n;
+        if (total > limit || !out(buffer, n)) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The working file (open as fd) into the sample file, through a temporary file beside it.
+void CopySampleOut(int fd, const QString& sample, int64_t limit) {
+    platform::SafeSaveFile target(sample);
+    if (!target.Open()) {
+        ::close(fd);
+        return;
+    }
+    if (CopySampleBytes(fd, limit, [&](const char* data, qint64 n) { return target.Write(data, n); })) {
+        target.Commit();
+    } else {
+        target.Cancel();
+    }
+}
+
+// The sample file (open as fd) into the emptied working file.
+void CopySampleIn(int fd, const QString& working, int64_t limit) {
+    QFile target(working);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ::close(fd);
+        return;
+    }
+    if (!CopySampleBytes(fd, limit, [&](const char* data, qint64 n) { return target.write(data, n) == n; })) {
+        target.resize(0);  // a part of a file is no recording
+    }
+}
+
+}  // namespace
 
 TBTSampler::TBTSampler() {
     ElementClassName.clear();
@@ -29,6 +106,7 @@ TBTSampler::TBTSampler() {
 }
 
 TBTSampler::~TBTSampler() {
+    WaitForCopy();
     if (file_.isOpen()) file_.close();
     if (!workingFile_.empty()) QFile::remove(FromCp1252(workingFile_));
 }
@@ -60,6 +138,8 @@ void TBTSampler::SimStart() { LastRun = false; }
 
 void TBTSampler::SimStop() {
     TGrundBT::SimStop();
+    WaitForCopy();
+    awaitingCopyIn_ = false;
     Active = false;
     Recording = false;
     SetOutputBool(RecOutput(), false);
@@ -67,24 +147,70 @@ void TBTSampler::SimStop() {
     if (file_.isOpen()) file_.close();
 }
 
+void TBTSampler::ListOutsideActions(TOutsideActions& actions) const {
+    if (!RecordToFile) return;
+    ListFileWrite(actions, LocalFilePath(SampleFileName));
+    ListFileRead(actions, ResolveDataFile(LocalFilePath(SampleFileName)));
+}
+
+void TBTSampler::WaitForCopy() {
+    if (copier_.joinable()) copier_.join();
+    copyDone_ = true;
+}
+
 void TBTSampler::CopyOut() {
-    QFile working(FromCp1252(workingFile_));
-    if (!working.open(QIODevice::ReadOnly)) return;
-    const QByteArray data = working.readAll();
-    platform::SafeSaveFile::SaveBytes(FromCp1252(LocalFilePath(SampleFileName)), data.constData(), data.size());
+    WaitForCopy();
+    // Only inside the folder the name gives, and outside the data folder only while allowed.
+    std::string error;
+    const std::string target = ConfinedWritePath(SampleFileName, &error);
+    CopyOutError = error;
+    if (target.empty() || !MayWriteFile(target)) return;
+    int64_t size = 0;
+    const int fd = OpenRegularSampleFile(FromCp1252(workingFile_), kMaxSampleFileBytes, size);
+    if (fd < 0) return;
+    const QString sample = FromCp1252(target);
+    if (size <= kSampleCopyInStep) {
+        CopySampleOut(fd, sample, kMaxSampleFileBytes);
+        return;
+    }
+    copyDone_ = false;
+    copier_ = std::thread([this, fd, sample] {
+        CopySampleOut(fd, sample, kMaxSampleFileBytes);
+        copyDone_ = true;
+    });
 }
 
 void TBTSampler::CopyIn() {
+    WaitForCopy();
     SampleFileName = ResolveDataFile(LocalFilePath(SampleFileName));
-    QFile working(FromCp1252(workingFile_));
-    if (!working.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    QFile sample(FromCp1252(SampleFileName));
-    if (!sample.open(QIODevice::ReadOnly)) return;
-    char buffer[65536];
-    for (;;) {
-        const qint64 n = sample.read(buffer, sizeof buffer);
-        if (n <= 0 || working.write(buffer, n) != n) return;
+    const QString working = FromCp1252(workingFile_);
+    QFile emptied(working);
+    if (!emptied.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    emptied.close();
+    if (!MayReadFile(SampleFileName)) return;
+    int64_t size = 0;
+    const int fd = OpenRegularSampleFile(FromCp1252(SampleFileName), kMaxSampleFileBytes, size);
+    if (fd < 0) return;
+    if (size <= kSampleCopyInStep) {
+        CopySampleIn(fd, working, kMaxSampleFileBytes);
+        return;
     }
+    awaitingCopyIn_ = true;
+    copyDone_ = false;
+    copier_ = std::thread([this, fd, working] {
+        CopySampleIn(fd, working, kMaxSampleFileBytes);
+        copyDone_ = true;
+    });
+}
+
+bool TBTSampler::PlaybackReady() {
+    if (!awaitingCopyIn_) return true;
+    if (!copyDone_.load()) return false;
+    WaitForCopy();
+    awaitingCopyIn_ = false;
+    file_.setFileName(FromCp1252(workingFile_));
+    file_.open(QIODevice::ReadOnly);
+    return true;
 }
 
 void TBTSampler::DriveState() {
@@ -131,25 +257,33 @@ void TBTSampler::Calculate() {
         LastRun = run;
         Active = run;
         stamped_ = false;
+        awaitingCopyIn_ = false;
         if (!run) {
             if (file_.isOpen()) file_.close();
             if (Recording && RecordToFile) CopyOut();
             Recording = false;
         } else if (GetInputBool(kInPlayRecord)) {
+            WaitForCopy();
             file_.setFileName(FromCp1252(workingFile_));
             file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
             Recording = true;
         } else {
-            if (RecordToFile) CopyIn();
-            file_.setFileName(FromCp1252(workingFile_));
-            file_.open(QIODevice::ReadOnly);
+            if (RecordToFile) {
+                CopyIn();
+            } else {
+                WaitForCopy();
+            }
+            if (!awaitingCopyIn_) {
+                file_.setFileName(FromCp1252(workingFile_));
+                file_.open(QIODevice::ReadOnly);
+            }
         }
         DriveState();
     }
-    if (!Active || Recording) {
+    if (!Active || Recording || awaitingCopyIn_) {
         for (int k = 1; k <= ChannelCount; ++k) SetOutputValue(ChannelOutput(k), GetInputValue(ChannelInput(k)));
     }
-    if (!Active) return;
+    if (!Active || !PlaybackReady()) return;
     // The first frame is due in the step of the "RUN" edge, each later one a period after the
     // step that took the previous one (no catch-up).
     const platform::Clock& clock = platform::GetClock();

@@ -1,11 +1,149 @@
 #include "components/system/FileCommon.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/model/OutsideActions.h"
 #include "core/model/Props.h"
+#include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 
 namespace nemrix {
+
+namespace {
+
+QString CleanedFilePath(const std::string& path) { return QDir::cleanPath(FromCp1252(path)); }
+
+// path equals folder or lies below it (both cleaned, absolute).
+bool PathWithin(const QString& path, const QString& folder) {
+    if (folder.isEmpty()) return false;
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return path == folder || path.startsWith(base);
+}
+
+// The canonical form of a folder that may not exist yet: its deepest existing ancestor made
+// canonical, the rest appended.
+QString RealFolderPath(const QString& folder) {
+    QString existing = folder;
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo(existing).exists()) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0) return folder;
+        rest = existing.mid(slash) + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return canonical.isEmpty() ? folder : QDir::cleanPath(canonical + rest);
+}
+
+bool HasParentFolderPart(const std::string& name) {
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool InDataFolder(const std::string& path) {
+    const QString cleaned = CleanedFilePath(path);
+    return PathWithin(cleaned, CleanedFilePath(DataWriteFolder())) || PathWithin(cleaned, CleanedFilePath(ProgramFolder + "Data/"));
+}
+
+bool InReadPlace(const std::string& path) {
+    return InDataFolder(path) || (!ProjectFolder.empty() && PathWithin(CleanedFilePath(path), CleanedFilePath(ProjectFolder)));
+}
+
+bool MayWriteFile(const std::string& path) { return OutsideActionsAllowed() || InDataFolder(path); }
+bool MayReadFile(const std::string& path) { return OutsideActionsAllowed() || InReadPlace(path); }
+
+std::string ConfinedWritePath(const std::string& storedName, std::string* error) {
+    const auto fail = [error](const char* german, const char* english, const char* french) {
+        if (error != nullptr) *error = ByLanguage(german, english, french);
+        return std::string();
+    };
+    if (storedName.empty()) return fail("kein Dateiname", "no file name", "pas de nom de fichier");
+    if (HasParentFolderPart(storedName)) {
+        return fail("\"..\" im Dateinamen verl\xE4sst den Ordner", "\"..\" in the file name leaves the folder",
+                    "\"..\" dans le nom de fichier quitte le dossier");
+    }
+    const QString path = CleanedFilePath(LocalFilePath(storedName));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash == path.size() - 1) return fail("kein Dateiname", "no file name", "pas de nom de fichier");
+    const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    // The folder's real place stays inside the data folder it names, or inside itself.
+    QString root = folder;
+    for (const std::string& data : {DataWriteFolder(), ProgramFolder + "Data/"}) {
+        if (PathWithin(path, CleanedFilePath(data))) root = CleanedFilePath(data);
+    }
+    const QString realFolder = RealFolderPath(folder);
+    const QString realRoot = RealFolderPath(root);
+    if (!PathWithin(realFolder, realRoot)) {
+        return fail("ein symbolischer Link f\xFChrt aus dem Ordner", "a symbolic link leads out of the folder",
+                    "un lien symbolique sort du dossier");
+    }
+    if (QFileInfo(path).isSymLink()) {
+        return fail("die Datei ist ein symbolischer Link", "the file is a symbolic link",
+                    "le fichier est un lien symbolique");
+    }
+    return ToCp1252(path);
+}
+
+std::string RealWritePath(const std::string& confinedPath) {
+    const QString path = FromCp1252(confinedPath);
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    const QString real = RealFolderPath(folder);
+    return ToCp1252((real.endsWith(QLatin1Char('/')) ? real : real + QLatin1Char('/')) + path.mid(slash + 1));
+}
+
+int OpenConfinedFile(const std::string& path, int flags) {
+    const QByteArray local = FromCp1252(path).toLocal8Bit();
+    const int slash = local.lastIndexOf('/');
+    if (slash < 0) return -1;
+    const QByteArray folder = slash == 0 ? QByteArray("/") : local.left(slash);
+    const QByteArray name = local.mid(slash + 1);
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    const int fd = ::openat(dir, name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | flags, 0666);
+    ::close(dir);
+    return fd;
+}
+
+void ListFileWrite(TOutsideActions& actions, const std::string& storedName) {
+    const std::string confined = ConfinedWritePath(storedName);
+    if (confined.empty() || InDataFolder(confined)) return;  // refused anyway, or in its place
+    // The folder's real place, so that a link in its path shows where the writes go.
+    const std::string path = RealWritePath(confined);
+    TOutsideAction action;
+    action.Key = "WRITE\x1F" + path;
+    action.German = "schreibt in " + ShownPath(path);
+    action.English = "writes to " + ShownPath(path);
+    action.French = "\xE9" "crit dans " + ShownPath(path);
+    actions.Add(std::move(action));
+}
+
+void ListFileRead(TOutsideActions& actions, const std::string& path) {
+    if (path.empty() || InReadPlace(path)) return;
+    TOutsideAction action;
+    action.Key = "READ\x1F" + path;
+    action.German = "liest " + ShownPath(path);
+    action.English = "reads " + ShownPath(path);
+    action.French = "lit " + ShownPath(path);
+    actions.Add(std::move(action));
+}
 
 TFileAccessBT::TFileAccessBT(const char* bodyText, bool saveRow) : bodyText_(bodyText), saveRow_(saveRow) {
     ElementClassName.clear();
@@ -50,6 +188,12 @@ int TFileAccessBT::EditProperties() {
     return result;
 }
 
+void TFileAccessBT::RefuseFile(const std::string& why) {
+    if (FileError == why) return;
+    FileError = why;
+    qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), Cp1252ToUtf8(FileName).c_str(), Cp1252ToUtf8(why).c_str());
+}
+
 void TFileAccessBT::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);
     if (canvas == nullptr) return;
@@ -57,6 +201,7 @@ void TFileAccessBT::Paint(QPainter* canvas) {
 }
 
 void TByteFileBT::SimStart() {
+    FileError.clear();
     LastClock = false;
     LastReset = true;
     Enabled = true;

@@ -21,7 +21,29 @@
 
 namespace nemrix {
 
+namespace {
+
+template <class T>
+bool ListIfA(const TBauteil& object, TOutsideActions& actions) {
+    const auto* component = dynamic_cast<const T*>(&object);
+    if (component != nullptr) component->ListOutsideActions(actions);
+    return component != nullptr;
+}
+
+// What the system components reach outside the program.
+void ListSystemOutsideActions(const TBauteil& object, TOutsideActions& actions) {
+    ListIfA<TBTEXE>(object, actions) || ListIfA<TBTEXEPARAM>(object, actions) ||
+        ListIfA<TBTEmailSenden>(object, actions) || ListIfA<TBTFileWrite>(object, actions) ||
+        ListIfA<TBTFileRead>(object, actions) || ListIfA<TBTFileReadLine>(object, actions) ||
+        ListIfA<TBTSampler>(object, actions) || ListIfA<TBTDLL>(object, actions);
+}
+
+}  // namespace
+
+void RegisterSystemOutsideActions() { AddOutsideActionLister(&ListSystemOutsideActions); }
+
 void RegisterSystemComponents() {
+    RegisterSystemOutsideActions();
     // Data logging and file access.
     RegisterClass<TBTMesswertRecorder>();
     RegisterClass<TBTSampler>();

@@ -7,5 +7,8 @@
 namespace nemrix {
 
 void RegisterSystemComponents();
+// What the system components reach outside the program, for the projects' trust decision (also
+// part of RegisterSystemComponents).
+void RegisterSystemOutsideActions();
 
 }  // namespace nemrix

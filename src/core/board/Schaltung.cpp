@@ -12,6 +12,7 @@
 #include "core/board/DesignBlock.h"
 #include "core/model/Iobt.h"
 #include "core/board/JumpDdeLinks.h"
+#include "core/board/RunPinValues.h"
 #include "core/stream/ObjectStream.h"
 #include "core/board/Segment.h"
 #include "core/text/Translator.h"
@@ -155,6 +156,7 @@ void TPlatine::RemoveObject(TBauteil* object) { RemoveObjectsImpl({object}, true
 void TPlatine::RemoveObjects(const std::vector<TBauteil*>& objects) { RemoveObjectsImpl(objects, true); }
 
 void TPlatine::ForgetObjects(const std::vector<TBauteil*>& objects) {
+    if (g_bringRunPinsUpToDate != nullptr && !Destroying) g_bringRunPinsUpToDate(RootBoard != nullptr ? *RootBoard : *this);
     const std::unordered_set<const TBauteil*> gone(objects.begin(), objects.end());
     auto purge = [&gone](auto& list) {
         list.erase(std::remove_if(list.begin(), list.end(),
@@ -788,12 +790,15 @@ QPoint TPlatine::DeviceToBoard(QPoint p) const {
 
 // =============================================================================== handlers
 
+void (*g_bringRunPinsUpToDate)(TPlatine& root) = nullptr;
+
 void TPlatine::DropNetDriverTable() {
     TPlatine& root = RootBoard != nullptr ? *RootBoard : *this;
     std::vector<TBauteilPin*>().swap(root.NetDriverTable);
 }
 
 void TPlatine::ComponentPinsChanging(TIOBauteil* component) {
+    if (g_bringRunPinsUpToDate != nullptr && !Destroying) g_bringRunPinsUpToDate(RootBoard != nullptr ? *RootBoard : *this);
     // Pins of the component may go away.
     DropNetDriverTable();
     // A component may shrink or lose pins (a property dialog that changes its channels): what it

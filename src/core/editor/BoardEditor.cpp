@@ -857,6 +857,7 @@ void TBoardEditor::ShowHoverHint(QPoint device) {
 
 TBauteilPin* TBoardEditor::WireDriverAt(QPoint device) {
     if (board_ == nullptr) return nullptr;
+    BringPinsUpToDate(*board_);  // the hint shows the driver's value
     TBauteilPin* driver = nullptr;
     QPainter* canvas = HitCanvas();
     for (const auto& o : board_->Objects) {

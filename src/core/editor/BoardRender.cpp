@@ -17,6 +17,7 @@
 #include "core/model/Iobt.h"
 #include "core/board/Schaltung.h"
 #include "core/board/Segment.h"
+#include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
 
 namespace nemrix {
@@ -311,6 +312,7 @@ TRect DrawWireStates(TPlatine& board, QPainter* canvas) {
 }
 
 TRect DrawLiveStates(TPlatine& board, QPainter* canvas) {
+    BringPinsUpToDate(board);  // the states drawn are what the pins hold
     TRect drawn;
     bool any = false;
     for (TIOBauteil* c : board.Components) {

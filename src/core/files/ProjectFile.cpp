@@ -11,6 +11,7 @@
 
 #include "core/board/BT_Makro.h"
 #include "core/files/FileErrors.h"
+#include "core/files/ProjectTrustCheck.h"
 #include "core/stream/Codepage.h"
 #include "core/model/Globals.h"
 #include "core/stream/IniFile.h"
@@ -19,6 +20,8 @@
 #include "core/text/Translator.h"
 #include "core/model/ValueScope.h"
 #include "core/text/formats.h"
+#include "platform/LibraryApproval.h"
+#include "platform/ProjectTrust.h"
 #include "platform/SafeSave.h"
 
 namespace nemrix {
@@ -191,6 +194,7 @@ std::optional<std::string> TProjectHooks::ChooseFile(const TFileDialogRequest&) 
 void TProjectHooks::SetCaption(const std::string&) {}
 void TProjectHooks::SetWaitCursor(bool) {}
 void TProjectHooks::ShowHistory(const std::array<std::string, 4>&) {}
+bool TProjectHooks::AllowOutsideActions(const std::string&, const std::vector<std::string>&) { return false; }
 
 namespace {
 TProjectHooks& DefaultProjectHooks() {
@@ -285,6 +289,8 @@ TFileResult TProjectFiles::SaveProject(const std::string& fileName) {
     hooks_->SetWaitCursor(false);
     if (!result.Ok) return result;
 
+    RecordTrust(macro && hooks_->ShownBoard(*project_) != nullptr ? *hooks_->ShownBoard(*project_) : *project_->MainBoard,
+                fileName);
     SetProjectName(fileName);
     AddToHistory(fileName);
     if (macro) {
@@ -318,20 +324,36 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
     ResetWindowBlockForNewProject(window);
     std::unique_ptr<TProject> fresh = FreshProject(window);
 
-    TFileResult result;
-    {
+    const auto readInto = [&](TProject& project) {
         QFile file(FromCp1252(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            result = TFileResult::Failed(FileOpenError(name, file.errorString()));
-        } else {
-            TProgressCloser progress(*fresh->MainBoard);
-            try {
-                TReader reader(&file);
-                ReadProjectStream(&file, reader, *fresh, packagedMode_, library);
-                progress.Done();
-            } catch (const std::exception& e) {
-                result = TFileResult::Failed(e.what());
-            }
+        if (!file.open(QIODevice::ReadOnly)) return TFileResult::Failed(FileOpenError(name, file.errorString()));
+        TProgressCloser progress(*project.MainBoard);
+        try {
+            TReader reader(&file);
+            ReadProjectStream(&file, reader, project, packagedMode_, library);
+            progress.Done();
+        } catch (const std::exception& e) {
+            return TFileResult::Failed(e.what());
+        }
+        return TFileResult::Done();
+    };
+    // A failed open keeps the decision in force with the project in use.
+    const bool previousAllowed = OutsideActionsAllowed();
+    const std::string previousRefused = refusedHash_;
+    TFileResult result;
+    if (library) {
+        result = readInto(*fresh);
+    } else {
+        {
+            // User libraries wait for the project's one trust decision.
+            platform::LibraryQuestionsDeferred deferred;
+            result = readInto(*fresh);
+        }
+        const bool waited = !platform::LibraryApprovals().Deferred().empty();
+        if (result.Ok && DecideTrust(*fresh, name) && waited) {
+            // The libraries are allowed now: read again, so that they load.
+            fresh = FreshProject(window);
+            result = readInto(*fresh);
         }
     }
 
@@ -348,6 +370,8 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
         if (library) QDir::setCurrent(rememberedDir);
     } else {
         fresh.reset();
+        SetOutsideActionsAllowed(previousAllowed);
+        refusedHash_ = previousRefused;
         QDir::setCurrent(rememberedDir);
         if (!quiet) hooks_->ShowError(result.Error);
     }
@@ -358,6 +382,9 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
 
 void TProjectFiles::NewProject() {
     hooks_->SetWaitCursor(true);
+    // The user's own project.
+    SetOutsideActionsAllowed(true);
+    refusedHash_.clear();
     TFrontplWindowBlock window = project_->Window;
     ResetWindowBlockForNewProject(window);
     frontPanelModified_ = false;
@@ -365,6 +392,92 @@ void TProjectFiles::NewProject() {
     MarkUnchanged();
     SetProjectName(std::string());
     hooks_->SetWaitCursor(false);
+}
+
+// ---- trust
+
+namespace {
+
+// The project folder a file gives (paths a project names count from there once it is open).
+std::string FolderOfProject(const std::string& fileName) {
+    std::string folder = projectfile::FileDir(fileName);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) {
+    TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(fileName));
+    const TOutsideActions actions = CollectOutsideActions(*project.MainBoard);
+    const std::string hash = OutsideActionsHash(*project.MainBoard, actions);
+    platform::ProjectTrust& trust = platform::ProjectTrusts();
+    const std::string file = FromCp1252(fileName).toLocal8Bit().toStdString();
+    bool allowed = true;
+    if (NeedsDecision(actions)) {
+        switch (trust.Find(file, hash)) {
+            case platform::ProjectTrust::Decision::Allowed: allowed = true; break;
+            case platform::ProjectTrust::Decision::Refused: allowed = false; break;
+            case platform::ProjectTrust::Decision::None:
+                hooks_->SetWaitCursor(false);
+                allowed = hooks_->AllowOutsideActions(fileName, actions.Descriptions());
+                hooks_->SetWaitCursor(true);
+                trust.Record(file, hash,
+                             allowed ? platform::ProjectTrust::Decision::Allowed : platform::ProjectTrust::Decision::Refused);
+                break;
+        }
+    }
+    platform::LibraryApproval& libraries = platform::LibraryApprovals();
+    for (const TOutsideAction& action : actions.Items()) {
+        if (action.LibraryFile.empty() || libraries.Deferred().count(action.LibraryFile) == 0) continue;
+        // The libraries go with the decision: allowed as they were shown, or not loaded in this run.
+        if (allowed) {
+            libraries.ApproveHash(action.LibraryFile, action.LibraryHash);
+        } else {
+            libraries.Refuse(action.LibraryFile);
+        }
+    }
+    SetOutsideActionsAllowed(allowed);
+    refusedHash_ = allowed ? std::string() : hash;
+    return allowed;
+}
+
+void TProjectFiles::RecordTrust(TPlatine& board, const std::string& fileName) {
+    TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(fileName));
+    const TOutsideActions actions = CollectOutsideActions(board);
+    if (!NeedsDecision(actions)) return;
+    const std::string file = FromCp1252(fileName).toLocal8Bit().toStdString();
+    platform::ProjectTrusts().Record(file, OutsideActionsHash(board, actions),
+                                     OutsideActionsAllowed() ? platform::ProjectTrust::Decision::Allowed
+                                                             : platform::ProjectTrust::Decision::Refused);
+}
+
+std::string TProjectFiles::CheckOutsideActionsBeforeRun() {
+    if (OutsideActionsAllowed()) return {};
+    TPlatine& board = *project_->MainBoard;
+    const TOutsideActions actions = CollectOutsideActions(board);
+    if (!NeedsDecision(actions)) {
+        SetOutsideActionsAllowed(true);
+        refusedHash_.clear();
+        return {};
+    }
+    const std::string hash = OutsideActionsHash(board, actions);
+    if (hash != refusedHash_) {
+        // Changed since the refusal: the user is asked about what the project reaches now.
+        if (hooks_->AllowOutsideActions(projectFileName_, actions.Descriptions())) {
+            SetOutsideActionsAllowed(true);
+            refusedHash_.clear();
+            if (!projectFileName_.empty()) {
+                platform::ProjectTrusts().Record(FromCp1252(projectFileName_).toLocal8Bit().toStdString(), hash,
+                                                 platform::ProjectTrust::Decision::Allowed);
+            }
+            return {};
+        }
+        refusedHash_ = hash;
+    }
+    return ByLanguage("Aktionen au\xDF" "erhalb des Programms nicht erlaubt: Programme, Mail und Dateien bleiben aus",
+                      "Actions outside the program not allowed: programs, mail and files stay off",
+                      "Actions hors du programme non autoris\xE9" "es : programmes, courriels et fichiers restent inactifs");
 }
 
 QByteArray TProjectFiles::Fingerprint() {

@@ -14,6 +14,15 @@
 // user, shows a message or touches a window goes through TProjectHooks, which the main window
 // implements (tests record and answer).
 //
+// A project reaches outside the program (starts programs, sends mail, writes files elsewhere,
+// loads user libraries) only with the user's word: one trust decision per project file, kept by
+// the program (platform/ProjectTrust) under the file's path and the hash of what it reaches. A
+// project made or saved here is trusted (saving records the decision in force); one that arrives
+// with new or changed outside actions asks once, after it was read and before anything of it runs
+// (TProjectHooks::AllowOutsideActions). A refused project runs with those components inert.
+// User libraries wait for that decision while the file is read; when it allows them, the file is
+// read again so that they load.
+//
 // Loading reads into a fresh project and puts it in place only when the whole file was read: a
 // failed load leaves the open project, its name, the projects folder and the front-panel values as
 // they were. Saving writes a temporary file beside the target and renames it over the old file
@@ -25,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/board/DesignBlock.h"
 #include "core/files/FrontplWindowBlock.h"
@@ -149,6 +159,9 @@ public:
     virtual void SetWaitCursor(bool on);
     // The captions of the four history menu entries ("&1 " + name as it was opened ...).
     virtual void ShowHistory(const std::array<std::string, 4>& captions);
+    // The project file reaches outside the program as the lines say (current language): true when
+    // the user allows it ("Erlauben"). The base refuses.
+    virtual bool AllowOutsideActions(const std::string& projectFile, const std::vector<std::string>& actions);
 };
 
 // The main window's project state and its file operations.
@@ -217,6 +230,12 @@ public:
     // Runtime shut-down: writes folder + "comp.mod" back with its prefix.
     TFileResult SavePackagedProjectBack(const std::string& folder);
 
+    // ---- trust
+    // Before a run: the text the status line shows once when the project's outside actions are
+    // refused (empty when they are allowed or there are none). A refused project whose outside
+    // actions changed since (the user edited it) asks again first.
+    std::string CheckOutsideActionsBeforeRun();
+
     // ---- history (section "History", keys D1 .. D4)
     const std::array<std::string, 4>& History() const { return history_; }
     void LoadHistory();
@@ -239,6 +258,11 @@ private:
     TFileResult WriteFile(const std::string& fileName, bool macro);
     QByteArray Fingerprint();
     void MarkUnchanged() { unchanged_ = Fingerprint(); }
+    // Takes the trust decision for a project read from fileName (asking when it has none) and
+    // sets the outside-action switch; true when allowed.
+    bool DecideTrust(TProject& project, const std::string& fileName);
+    // Records the decision in force for a file just written from board.
+    void RecordTrust(TPlatine& board, const std::string& fileName);
 
     TProjectHooks* hooks_;
     TIniFile* settings_;
@@ -249,6 +273,7 @@ private:
     bool packagedMode_ = false;
     bool frontPanelModified_ = false;
     QByteArray unchanged_;  // fingerprint of the project as last opened, saved or made new
+    std::string refusedHash_;  // the outside actions refused for the project in use (empty: none)
     std::function<int32_t()> prefixRandom_;
 };
 

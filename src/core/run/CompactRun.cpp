@@ -1,11 +1,13 @@
 #include "core/run/CompactRun.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
 
 #include "core/board/BT_Makro.h"
+#include "core/board/RunPinValues.h"
 #include "core/board/Schaltung.h"
 #include "core/model/BauteilPin.h"
 #include "core/model/Iobt.h"
@@ -90,14 +92,10 @@ TCompactOutputs CompactOutputs(const TIOBauteil& component) {
     return result;
 }
 
-void WriteLevel(long double* target, bool high) {
-    // The level copied as 16 bytes, as SetOutputBool writes it.
-    if (high) {
-        std::memcpy(target, &TIOBauteil::kPinHigh, sizeof(long double));
-    } else {
-        std::memcpy(target, &TIOBauteil::kPinLow, sizeof(long double));
-    }
-}
+// The two levels a Boolean output takes, each copied as 16 bytes, as SetOutputBool writes it.
+alignas(16) constexpr long double kLevels[2] = {TIOBauteil::kPinLow, TIOBauteil::kPinHigh};
+
+void WriteLevel(long double* target, bool high) { std::memcpy(target, &kLevels[high ? 1 : 0], sizeof(long double)); }
 
 bool InputHigh(long double v, uint32_t invertMask, uint32_t k) {
     return (v >= TIOBauteil::kPinThreshold) != (((invertMask >> k) & 1u) != 0);
@@ -106,11 +104,18 @@ bool InputHigh(long double v, uint32_t invertMask, uint32_t k) {
 // Where a step of the board's records stands: the next record's inputs, its inputs' driving
 // pins (used by records that ReadsPins) and its first output slot.
 struct TWalk {
-    const long double* slots;
+    long double* slots;
+    uint8_t* levels;
     const uint32_t* inputs;
     const TBauteilPin* const* pins;
     long double* out;
 };
+
+// A level written into its slot and the byte beside it.
+void WriteLevel(const TWalk& walk, long double* target, bool high) {
+    WriteLevel(target, high);
+    walk.levels[target - walk.slots] = high ? 1 : 0;
+}
 
 // What input k of the record reads: GetInputValue's value before its inversion.
 inline long double InputValue(const TWalk& walk, const TCompactRecord& record, uint32_t k) {
@@ -120,24 +125,14 @@ inline long double InputValue(const TWalk& walk, const TCompactRecord& record, u
     return walk.slots[walk.inputs[k]];
 }
 
+// A gate with an input driven outside the compact path (the usual gate steps inside the walk).
 void StepHighCount(const TWalk& walk, const TCompactRecord& gate) {
-    const uint32_t* inputs = walk.inputs;
-    const long double* slots = walk.slots;
     const uint32_t count = gate.InputCount;
-    const uint32_t invertMask = gate.InvertMask;
     uint32_t high = 0;
-    if (!gate.ReadsPins) [[likely]] {
-        for (uint32_t k = 0; k < count; ++k) high += InputHigh(slots[inputs[k]], invertMask, k) ? 1u : 0u;
-    } else {
-        const TBauteilPin* const* pins = walk.pins;
-        for (uint32_t k = 0; k < count; ++k) {
-            const long double v = pins[k] != nullptr ? pins[k]->NetValue() : slots[inputs[k]];
-            high += InputHigh(v, invertMask, k) ? 1u : 0u;
-        }
-    }
+    for (uint32_t k = 0; k < count; ++k) high += InputHigh(InputValue(walk, gate, k), gate.InvertMask, k) ? 1u : 0u;
     const bool level = ((gate.Levels >> high) & 1u) != 0;
-    WriteLevel(walk.out, level);
-    WriteLevel(&gate.Pin->Value, level);
+    WriteLevel(walk, walk.out, level);
+    if (gate.StoresPins) WriteLevel(&gate.Pin->Value, level);
 }
 
 // The arithmetic components: the operation the components' own step computes (ValueOperation),
@@ -155,7 +150,7 @@ template <TKind K>
     const long double x = SettledValue(ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero));
     const long double out = (record.InvertOutputs & 1u) != 0 ? NegatedValue(x) : x;
     *walk.out = out;
-    record.Pin->Value = out;
+    if (record.StoresPins) record.Pin->Value = out;
 }
 
 template <TKind K>
@@ -170,7 +165,7 @@ void StepValue(const TCompactStep& program, const TWalk& walk, const TCompactRec
     const long double byZero = K == TKind::Quotient ? program.Constants[record.Levels] : 0.0L;
     const long double x = ValueOperation<K>(static_cast<int>(record.InputCount), read, byZero);
     *walk.out = x;
-    record.Pin->Value = x;
+    if (record.StoresPins) record.Pin->Value = x;
 }
 
 // The multiplexers: "Q" := enabled and the selected data input high, "/Q" its opposite.
@@ -187,10 +182,63 @@ void StepSelect(const TCompactStep& program, const TWalk& walk, const TCompactRe
     }
     const bool qLevel = q != ((record.InvertOutputs & 2u) != 0);
     const bool qnLevel = !q != ((record.InvertOutputs & 1u) != 0);
-    WriteLevel(walk.out, qLevel);
-    WriteLevel(&record.Pin->Value, qLevel);
-    WriteLevel(walk.out + 1, qnLevel);
-    WriteLevel(&select.Pin2->Value, qnLevel);
+    WriteLevel(walk, walk.out, qLevel);
+    WriteLevel(walk, walk.out + 1, qnLevel);
+    if (record.StoresPins) {
+        WriteLevel(&record.Pin->Value, qLevel);
+        WriteLevel(&select.Pin2->Value, qnLevel);
+    }
+}
+
+// Every record but the usual gate: one call, out of the walk's loop, that steps the record and
+// moves the walk past it.
+[[gnu::noinline]] void StepOther(const TCompactStep& program, TWalk& walk, const TCompactRecord& record) {
+    switch (record.Kind) {
+        case TKind::HighCount: StepHighCount(walk, record); break;
+        case TKind::Sum: StepValue<TKind::Sum>(program, walk, record); break;
+        case TKind::Difference: StepValue<TKind::Difference>(program, walk, record); break;
+        case TKind::Product: StepValue<TKind::Product>(program, walk, record); break;
+        case TKind::Quotient: StepValue<TKind::Quotient>(program, walk, record); break;
+        case TKind::Select: StepSelect(program, walk, record); break;
+    }
+    walk.inputs += record.InputCount;
+    if (record.ReadsPins) walk.pins += record.InputCount;
+    walk.out += record.Kind == TKind::Select ? 2 : 1;
+}
+
+// The first component from i on (and at most count) whose bit in compact differs from `set`.
+std::size_t EndOfRun(const uint64_t* compact, std::size_t i, std::size_t count, bool set) {
+    while (i < count) {
+        const uint64_t word = set ? compact[i / 64] : ~compact[i / 64];
+        const unsigned shift = static_cast<unsigned>(i % 64);
+        // The bits from i on, ones while the run goes on; the bits shifted in end it at the word's end.
+        const auto n = static_cast<unsigned>(std::countr_zero(~(word >> shift)));
+        i += n;
+        if (n < 64 - shift) break;
+    }
+    return std::min(i, count);
+}
+
+// The values of the program's outputs whose pins the step leaves alone, written into them; not
+// when the board's components are no longer those the program was made for (pins may be gone).
+void WritePins(const TPlatine& board, const TCompactStep& program) {
+    if (program.ComponentCount != board.Components.size()) return;
+    const long double* slot = program.Slots + program.FirstSlot;
+    for (const TCompactRecord& record : program.Records) {
+        const bool select = record.Kind == TKind::Select;
+        if (!record.StoresPins) {
+            std::memcpy(&record.Pin->Value, slot, sizeof(long double));
+            if (select) std::memcpy(&program.Selects[record.Levels].Pin2->Value, slot + 1, sizeof(long double));
+        }
+        slot += select ? 2 : 1;
+    }
+}
+
+void WriteBoardPins(TPlatine& board) {
+    if (const TCompactStep* program = board.CompactProgram.get()) WritePins(board, *program);
+    for (TMakro* macro : board.Macros) {
+        if (TPlatine* inner = macro->InnerBoard()) WriteBoardPins(*inner);
+    }
 }
 
 }  // namespace
@@ -204,6 +252,7 @@ void BuildCompactRun(TPlatine& root) {
     // steps compactly, so that its lists are made to size.
     std::unordered_map<const TBauteilPin*, uint32_t> slotOf;
     std::vector<TBauteilPin*> slotPins(kFirstOutputSlot, nullptr);
+    std::vector<bool> levelSlot{true, false};  // the slots that only ever hold a level
     std::vector<std::pair<std::size_t, std::size_t>> sizes;  // records, inputs
     sizes.reserve(boards.size());
     for (TPlatine* board : boards) {
@@ -217,17 +266,37 @@ void BuildCompactRun(TPlatine& root) {
             for (int j = 0; j < outputs.Count; ++j) {
                 slotOf.emplace(outputs.Pins[j], static_cast<uint32_t>(slotPins.size()));
                 slotPins.push_back(outputs.Pins[j]);
+                levelSlot.push_back(outputs.Form.Kind == TKind::HighCount || outputs.Form.Kind == TKind::Select);
             }
         }
         sizes.emplace_back(records, inputs);
     }
     if (slotPins.size() == kFirstOutputSlot) return;  // nothing to step compactly
 
+    // The compact outputs a component outside the compact path reads: the step writes their pins.
+    // (A compact component's first output has a slot; no other component's has.)
+    std::vector<bool> storesPin(slotPins.size(), false);
+    for (TPlatine* board : boards) {
+        for (TIOBauteil* component : board->Components) {
+            if (!component->Outputs.empty() && slotOf.count(component->Outputs[0].get()) != 0) continue;
+            for (const auto& pin : component->Inputs) {
+                if (pin->Source == nullptr) continue;
+                if (auto it = slotOf.find(pin->Source); it != slotOf.end()) storesPin[it->second] = true;
+            }
+        }
+    }
+    g_bringRunPinsUpToDate = BringPinsUpToDate;
+
     auto values = std::make_shared<TCompactValues>();
     values->Slots.resize(slotPins.size());
     values->Slots[kUnconnectedLevel] = TIOBauteil::kPinHigh;
     values->Slots[kUnconnectedValue] = 0.0L;
     for (std::size_t s = kFirstOutputSlot; s < slotPins.size(); ++s) values->Slots[s] = slotPins[s]->Value;
+    // A level slot's byte reads its value as the threshold reads it (a pin may start with any value).
+    values->Levels.assign(slotPins.size(), 0);
+    for (std::size_t s = 0; s < slotPins.size(); ++s) {
+        if (levelSlot[s]) values->Levels[s] = values->Slots[s] >= TIOBauteil::kPinThreshold ? 1 : 0;
+    }
     std::vector<TBauteilPin*>().swap(slotPins);
     long double* slots = values->Slots.data();
 
@@ -238,6 +307,7 @@ void BuildCompactRun(TPlatine& root) {
         auto program = std::make_shared<TCompactStep>();
         program->Values = values;
         program->Slots = slots;
+        program->Levels = values->Levels.data();
         program->FirstSlot = nextSlot;
         program->ComponentCount = board->Components.size();
         program->Compact.assign((board->Components.size() + 63) / 64, 0);
@@ -252,6 +322,7 @@ void BuildCompactRun(TPlatine& root) {
             record.Kind = form.Kind;
             record.InputCount = static_cast<uint8_t>(component->Inputs.size());
             record.Pin = outputs.Pins[0];
+            record.StoresPins = storesPin[nextSlot] || (outputs.Count == 2 && storesPin[nextSlot + 1]);
             nextSlot += static_cast<uint32_t>(outputs.Count);  // the slots were handed out in this order
             switch (form.Kind) {
                 case TKind::HighCount: {
@@ -278,6 +349,7 @@ void BuildCompactRun(TPlatine& root) {
                                              ? kUnconnectedLevel
                                              : kUnconnectedValue;
             readPins.assign(record.InputCount, nullptr);
+            bool levelsOnly = form.Kind == TKind::HighCount;
             for (uint32_t k = 0; k < record.InputCount; ++k) {
                 const TBauteilPin& pin = *component->Inputs[k];
                 if (pin.Inverted) record.InvertMask |= uint32_t{1} << k;
@@ -292,7 +364,9 @@ void BuildCompactRun(TPlatine& root) {
                     }
                 }
                 program->Inputs.push_back(read);
+                levelsOnly = levelsOnly && readPins[k] == nullptr && levelSlot[read];
             }
+            record.ReadsLevels = levelsOnly;
             if (record.ReadsPins) {
                 program->InputPins.insert(program->InputPins.end(), readPins.begin(), readPins.end());
             }
@@ -307,6 +381,7 @@ void BuildCompactRun(TPlatine& root) {
 }
 
 void DropCompactRun(TPlatine& board) {
+    BringPinsUpToDate(board);
     if (g_stepsRunning > 0 && board.CompactProgram != nullptr) {
         g_retired.push_back(std::move(board.CompactProgram));
     }
@@ -317,34 +392,84 @@ void DropCompactRun(TPlatine& board) {
     }
 }
 
+namespace {
+
+// The records from `record` to `end`: the usual gate inside the loop, with the walk's state in
+// registers; every other record through StepOther.
+[[gnu::noinline]] void StepRecords(const TCompactStep& program, TWalk& walk, const TCompactRecord* record,
+                                   const TCompactRecord* const end) {
+    long double* const slots = walk.slots;
+    uint8_t* const levels = walk.levels;
+    const uint32_t* inputs = walk.inputs;
+    std::size_t out = static_cast<std::size_t>(walk.out - slots);
+    for (; record != end; ++record) {
+        if (record->ReadsLevels) [[likely]] {
+            // The level of bit "number of high inputs" of the gate's table; an input reads the
+            // byte beside its slot, turned by its inversion.
+            const uint32_t n = record->InputCount;
+            const uint32_t invertMask = record->InvertMask;
+            uint32_t high = 0;
+            for (uint32_t k = 0; k < n; ++k) high += levels[inputs[k]] ^ ((invertMask >> k) & 1u);
+            const uint32_t level = (record->Levels >> high) & 1u;
+            levels[out] = static_cast<uint8_t>(level);
+            std::memcpy(slots + out, &kLevels[level], sizeof(long double));
+            if (record->StoresPins) [[unlikely]] std::memcpy(&record->Pin->Value, &kLevels[level], sizeof(long double));
+            inputs += n;
+            ++out;
+            continue;
+        }
+        walk.inputs = inputs;
+        walk.out = slots + out;
+        StepOther(program, walk, *record);
+        inputs = walk.inputs;
+        out = static_cast<std::size_t>(walk.out - slots);
+    }
+    walk.inputs = inputs;
+    walk.out = slots + out;
+}
+
+}  // namespace
+
 void RunCompactStep(TPlatine& board, const TCompactStep& program) {
     const TRunningStep running;
-    TWalk walk{program.Slots, program.Inputs.data(), program.InputPins.data(), program.Slots + program.FirstSlot};
+    // Set first: a component that throws ends the step with slots written.
+    program.Values->PinsBehind = true;
+    TWalk walk{program.Slots, program.Levels, program.Inputs.data(), program.InputPins.data(),
+               program.Slots + program.FirstSlot};
+    const uint64_t* const compact = program.Compact.data();
     const TCompactRecord* record = program.Records.data();
     const std::size_t count = program.ComponentCount;
-    for (std::size_t w = 0; w * 64 < count; ++w) {
-        const uint64_t bits = program.Compact[w];
-        const std::size_t end = std::min<std::size_t>(count, w * 64 + 64);
-        for (std::size_t i = w * 64; i < end; ++i) {
-            if (((bits >> (i % 64)) & 1u) == 0) {
-                // Indexes, not iterators: a component may let messages through (a driver that waits).
-                if (i < board.Components.size()) board.Components[i]->Calculate();
-                continue;
-            }
-            switch (record->Kind) {
-                case TKind::HighCount: StepHighCount(walk, *record); break;
-                case TKind::Sum: StepValue<TKind::Sum>(program, walk, *record); break;
-                case TKind::Difference: StepValue<TKind::Difference>(program, walk, *record); break;
-                case TKind::Product: StepValue<TKind::Product>(program, walk, *record); break;
-                case TKind::Quotient: StepValue<TKind::Quotient>(program, walk, *record); break;
-                case TKind::Select: StepSelect(program, walk, *record); break;
-            }
-            walk.inputs += record->InputCount;
-            if (record->ReadsPins) walk.pins += record->InputCount;
-            walk.out += record->Kind == TKind::Select ? 2 : 1;
-            ++record;
+    std::size_t i = 0;
+    while (i < count) {
+        for (const std::size_t calculated = EndOfRun(compact, i, count, false); i < calculated; ++i) {
+            // Indexes, not iterators: a component may let messages through (a driver that waits).
+            if (i < board.Components.size()) board.Components[i]->Calculate();
         }
+        const std::size_t stepped = EndOfRun(compact, i, count, true);
+        const TCompactRecord* const end = record + (stepped - i);
+        i = stepped;
+        if (record != end) StepRecords(program, walk, record, end);
+        record = end;
     }
+    // A program dropped during its step (its pins were brought up to date then) leaves no step
+    // behind: what it wrote since reaches the pins now.
+    if (board.CompactProgram.get() != &program) WritePins(board, program);
+}
+
+namespace {
+int g_pinsLeftToReaders = 0;
+}  // namespace
+
+TPinsLeftToReaders::TPinsLeftToReaders() { ++g_pinsLeftToReaders; }
+TPinsLeftToReaders::~TPinsLeftToReaders() { --g_pinsLeftToReaders; }
+bool TPinsLeftToReaders::Held() { return g_pinsLeftToReaders > 0; }
+
+void BringPinsUpToDate(TPlatine& board) {
+    TPlatine& root = board.RootBoard != nullptr ? *board.RootBoard : board;
+    const TCompactStep* program = root.CompactProgram.get();
+    if (program == nullptr || !program->Values->PinsBehind) return;
+    program->Values->PinsBehind = false;
+    WriteBoardPins(root);
 }
 
 std::size_t CompactRunBytes(const TPlatine& board) {
@@ -357,7 +482,7 @@ std::size_t CompactRunBytes(const TPlatine& board) {
                  program->InputPins.capacity() * sizeof(const TBauteilPin*) +
                  program->Selects.capacity() * sizeof(TCompactSelect);
         if (board.RootBoard == nullptr || board.RootBoard == &board) {
-            bytes += program->Values->Slots.capacity() * sizeof(long double);
+            bytes += program->Values->Slots.capacity() * sizeof(long double) + program->Values->Levels.capacity();
         }
     }
     for (const auto& object : board.Objects) {

@@ -506,6 +506,8 @@ TBauteilPin* StubDriver(const TPinStub& stub) {
 
 const std::vector<TBauteilPin*>& NetDriverTable(TPlatine& board) {
     TPlatine& root = RootOf(board);
+    // Whoever asks for a net's driver reads its value next.
+    BringPinsUpToDate(root);
     std::vector<TBauteilPin*>& table = root.NetDriverTable;
     if (table.empty()) {
         // Entry 0 (no net) is always there: an empty table is one not made yet.
@@ -613,10 +615,13 @@ void Step(TPlatine& board) {
     for (std::size_t i = 0; i < board.Macros.size(); ++i) {
         if (TPlatine* inner = board.Macros[i]->InnerBoard()) Step(*inner);
     }
+    // A caller stepping the board itself reads the pins next; the run leaves them to its readers.
+    if (&root == &board && !TPinsLeftToReaders::Held()) BringPinsUpToDate(root);
     // Live display from the step, about 57 times a second above 60 steps per second.
     if (&board == g_shownBoard && g_stepRate > 60) {
         const int k = g_stepRate / 57;
         if (root.StepCounter % k == 0) {
+            BringPinsUpToDate(root);
             if (root.ShowWireLevels && g_liveDisplay.DrawWireStates) g_liveDisplay.DrawWireStates(board);
             if (root.ShowComponentStates && g_liveDisplay.DrawLiveStates) g_liveDisplay.DrawLiveStates(board);
         }
@@ -624,6 +629,8 @@ void Step(TPlatine& board) {
 }
 
 void RefreshDisplays(TPlatine& board) {
+    // The refresh and everything after it (the live display, the wire hint) read the pins.
+    BringPinsUpToDate(board);
     for (std::size_t i = 0; i < board.TickObjects.size(); ++i) board.TickObjects[i]->TimerTick();
     for (std::size_t i = 0; i < board.Macros.size(); ++i) {
         if (TPlatine* inner = board.Macros[i]->InnerBoard()) RefreshDisplays(*inner);

@@ -10,6 +10,7 @@
 #include "core/stream/IniFile.h"
 #include "core/model/Iobt.h"
 #include "core/files/ProjectFile.h"
+#include "core/run/CompactRun.h"
 #include "core/run/RunServices.h"
 #include "core/board/Schaltung.h"
 #include "core/text/Translator.h"
@@ -156,6 +157,7 @@ bool Finish(TIniFile& ini, std::string* errorText) {
 // ---- board walks
 
 void SaveStates(TPlatine& board, TIniFile& ini) {
+    BringPinsUpToDate(board);  // a state may be what an output holds
     for (std::size_t i = 0; i < board.Objects.size(); ++i) {
         TBauteil* object = board.Objects[i].get();
         if (auto* macro = dynamic_cast<TMakro*>(object)) {

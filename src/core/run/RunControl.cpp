@@ -8,6 +8,7 @@
 #include "core/stream/Codepage.h"
 #include "core/model/GrundBT.h"
 #include "core/stream/IniFile.h"
+#include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
 #include "core/text/PinValueText.h"
 #include "core/run/RetainedStates.h"
@@ -164,6 +165,7 @@ void TRunControl::StartSimulation() {
     }
     startRequested_ = false;
     if (running_) return;
+    const std::string notice = hooks.OutsideActionsNotice();
 
     // Editing stays locked while the preparation lets messages through.
     Lock(true);
@@ -180,6 +182,12 @@ void TRunControl::StartSimulation() {
     }
     SetStepRate(0);
     hooks.SetHourglass(false);
+    // The notice stays for the first step-rate updates of the run.
+    noticeHold_ = 0;
+    if (!notice.empty()) {
+        hooks.SetStatusText(notice);
+        noticeHold_ = kNoticeHold;
+    }
 
     hooks.PreparePanelPage();
     hooks.SetPanelRunning(true);
@@ -310,6 +318,7 @@ void TRunControl::FastSlice() {
     }
     if (stepDepth_ > 0) return;  // a driver's wait processes messages inside a step
     const TValueScope<int> inStep(stepDepth_, stepDepth_ + 1);
+    const TPinsLeftToReaders leftToReaders;  // the display refresh and the hints bring them up to date
     try {
         do {
             Step(*root_);
@@ -329,6 +338,7 @@ void TRunControl::SimTimerTick() {
         if (running_ && !FastMode() && !failed_ && stepDepth_ == 0) {
             {
                 const TValueScope<int> inStep(stepDepth_, stepDepth_ + 1);
+                const TPinsLeftToReaders leftToReaders;
                 Step(*root_);
             }
             for (int i = 0; i < kSlowPasses; ++i) ProcessMessages();
@@ -348,7 +358,11 @@ void TRunControl::StatusTick() {
     if (++statusTicks_ >= kStatusTicksPerRate) {
         const int64_t counted = root_->StepCounter;
         SetStepRate(static_cast<int>(std::clamp<int64_t>(counted, 0, std::numeric_limits<int>::max())));
-        hooks.SetStatusText(StepRateText(StepRate()));
+        if (noticeHold_ > 0) {
+            --noticeHold_;
+        } else {
+            hooks.SetStatusText(StepRateText(StepRate()));
+        }
         statusTicks_ = 0;
         root_->StepCounter = 0;
     }

@@ -44,6 +44,9 @@ public:
     virtual void RememberPanelBounds() {}
     // Saves the project as "Backup.prj" in the program folder and restores the project name.
     virtual void SaveBackup() {}
+    // Before the run: the text the status line shows once because the project's outside actions
+    // are refused (empty: nothing to say). May ask the user.
+    virtual std::string OutsideActionsNotice() { return {}; }
     // Disables (true) or enables the editing user interface; Stop, the speed box and the live
     // display buttons stay usable.
     virtual void LockUI(bool /*locked*/) {}
@@ -104,6 +107,7 @@ public:
     static constexpr uint32_t kSimInterval = 1;      // ms
     static constexpr uint32_t kStatusInterval = 50;  // ms
     static constexpr int kStatusTicksPerRate = 20;   // status ticks per step-rate update
+    static constexpr int kNoticeHold = 4;            // step-rate updates a start notice stays for
 
     // hooks: the main window's (not owned; nullptr: the base behaviour).
     explicit TRunControl(TRunHooks* hooks = nullptr);
@@ -166,6 +170,7 @@ private:
     bool tickReentry_ = false;
     int stepDepth_ = 0;
     int statusTicks_ = 0;
+    int noticeHold_ = 0;  // step-rate updates the start notice still stays for
     bool failed_ = false;
     bool runErrorReported_ = false;
     bool uiLocked_ = false;

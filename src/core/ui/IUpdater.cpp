@@ -1,6 +1,9 @@
 #include "core/ui/IUpdater.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +18,7 @@
 #include <limits>
 #include <stdexcept>
 #include <stdlib.h>
+#include <thread>
 
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
@@ -219,17 +223,56 @@ void TIUpdater::SetProgramFileTime(const QDateTime& time) {
     L_PrgDatum->setText(time.isValid() ? platform::FormatShortDate(time.date()) : QStringLiteral("???"));
 }
 
-void TIUpdater::ConnectServer() {
+bool TIUpdater::ConnectNow() {
     const TUpdateSettings& settings = UpdateSettings();
     platform::FtpLogin login;
-    bool ok = platform::ParseFtpHost(Q(settings.Host), login.Host, login.Port);
-    if (ok) {
-        login.User = Q(settings.User);
-        login.Password = Q(settings.Password);
-        ftp_.ConnectTimeoutMs = 15000;
-        ftp_.ReadTimeoutMs = 10000;
-        ok = ftp_.Connect(login) && ftp_.ChangeDir(QLatin1String(kUpdateFolder));
+    if (!platform::ParseFtpHost(Q(settings.Host), login.Host, login.Port)) return false;
+    login.User = Q(settings.User);
+    login.Password = Q(settings.Password);
+    ftp_.ConnectTimeoutMs = 15000;
+    ftp_.ReadTimeoutMs = 10000;
+    return ftp_.Connect(login) && ftp_.ChangeDir(QLatin1String(kUpdateFolder));
+}
+
+bool TIUpdater::RunOffGuiThread(const std::function<void()>& work) {
+    bool cancelled = false;
+    QEventLoop loop;
+    std::unique_ptr<QProgressDialog> progress;
+    if (showProgress_) {
+        progress = std::make_unique<QProgressDialog>(
+            Q(ByLanguage("Verbindung zum Server...", "Connecting to the server...", "Connexion au serveur...")),
+            Q(ByLanguage("&Abbrechen", "C&ancel", "&Annuler")), 0, 0, this);
+        progress->setWindowTitle(windowTitle());
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(700);
+        QObject::connect(progress.get(), &QProgressDialog::canceled, &loop, [this, &cancelled] {
+            cancelled = true;
+            ftp_.Abort();
+        });
     }
+    searching_ = true;
+    ftp_.ResetAbort();  // a cancelled download before does not stop this search
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    searching_ = false;
+    if (cancelled || pendingDone_ >= 0) ftp_.Disconnect();  // the session may stand anywhere
+    if (pendingDone_ >= 0) {
+        const int result = pendingDone_;
+        pendingDone_ = -1;
+        QMetaObject::invokeMethod(this, [this, result] { done(result); }, Qt::QueuedConnection);
+        return false;
+    }
+    return !cancelled;
+}
+
+void TIUpdater::ConnectServer() {
+    bool ok = true;
+    const bool done = RunOffGuiThread([&] { ok = ConnectNow(); });
+    if (!done) return;
     if (!ok) {
         ftp_.Disconnect();
         Box(this, QMessageBox::Critical, QStringLiteral("Update"),
@@ -238,33 +281,57 @@ void TIUpdater::ConnectServer() {
     }
 }
 
-bool TIUpdater::SearchUpdate() {
-    if (!ftp_.Connected()) ConnectServer();
-    std::vector<std::string> lines;
-    if (ftp_.Connected()) ftp_.List(QStringLiteral("*.*"), lines);  // a failed listing leaves no lines
-    const std::string name = Lower(updateFileName_);
-    if (name.empty()) return false;
+TUpdateEntry FindUpdateInListing(const std::vector<std::string>& lines, const std::string& fileName) {
+    TUpdateEntry entry;
+    const std::string name = Lower(fileName);
+    if (name.empty()) return entry;
     for (const std::string& line : lines) {
         const size_t at = Lower(line).find(name);
         if (at == std::string::npos) continue;
-        try {
-            // The layout of a DOS-style listing: "MM-DD-YY  hh:mmAP  <size> <name>".
-            const int64_t month = FieldToInt(Field(line, 0, 2));
-            const int64_t day = FieldToInt(Field(line, 3, 2));
-            const int64_t year = 2000 + FieldToInt(Field(line, 6, 2));
-            const QDate date(static_cast<int>(year), static_cast<int>(std::min<int64_t>(month, 99)),
-                             static_cast<int>(std::min<int64_t>(day, 99)));
-            if (month > 12 || day > 31 || !date.isValid()) throw std::runtime_error("Invalid argument to date encode");
-            const int64_t size = FieldToInt(Trimmed(at > 24 ? line.substr(24, at - 24) : std::string()));
-            updateDate_ = date;
-            updateSize_ = size;
-            return true;
-        } catch (...) {
-            HandleApplicationException(std::current_exception());
-            return false;
-        }
+        // The layout of a DOS-style listing: "MM-DD-YY  hh:mmAP  <size> <name>".
+        const int64_t month = FieldToInt(Field(line, 0, 2));
+        const int64_t day = FieldToInt(Field(line, 3, 2));
+        const int64_t year = 2000 + FieldToInt(Field(line, 6, 2));
+        const QDate date(static_cast<int>(year), static_cast<int>(std::min<int64_t>(month, 99)),
+                         static_cast<int>(std::min<int64_t>(day, 99)));
+        if (month > 12 || day > 31 || !date.isValid()) throw std::runtime_error("Invalid argument to date encode");
+        entry.Size = FieldToInt(Trimmed(at > 24 ? line.substr(24, at - 24) : std::string()));
+        entry.Date = date;
+        entry.Found = true;
+        return entry;
     }
-    return false;
+    return entry;
+}
+
+bool TIUpdater::SearchUpdate() {
+    bool connectFailed = false;
+    std::vector<std::string> lines;
+    const bool connected = ftp_.Connected();
+    const bool done = RunOffGuiThread([&] {
+        if (!connected && !ConnectNow()) {
+            connectFailed = true;
+            return;
+        }
+        ftp_.List(QStringLiteral("*.*"), lines);  // a failed listing leaves no lines
+    });
+    if (!done) return false;
+    if (connectFailed) {
+        ftp_.Disconnect();
+        Box(this, QMessageBox::Critical, QStringLiteral("Update"),
+            Q(ByLanguage("Es kann keine Verbindung zum Server aufgebaut werden.", "Can\xB4t connect to the server.",
+                         "Can\xB4t connect to the server.")));
+        return false;
+    }
+    try {
+        const TUpdateEntry entry = FindUpdateInListing(lines, updateFileName_);
+        if (!entry.Found) return false;
+        updateDate_ = entry.Date;
+        updateSize_ = entry.Size;
+        return true;
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+        return false;
+    }
 }
 
 bool TIUpdater::IsUpdateAvailable() {
@@ -352,11 +419,34 @@ void TIUpdater::DownloadFinished(bool ok, const QString& error) {
         return;
     }
     if (ok && !cancelled_) {
+        // The file must be the one listed; its checksum is worked out off the GUI thread.
+        const qint64 size = QFileInfo(target_).size();
+        if (size != updateSize_) {
+            QFile::remove(target_);
+            QDir().rmdir(QFileInfo(target_).absolutePath());
+            HandleApplicationException(std::make_exception_ptr(std::runtime_error(
+                "The downloaded file has " + std::to_string(size) + " bytes, the listing said " +
+                std::to_string(updateSize_) + ".")));
+            EnableAfterTransfer();
+            return;
+        }
+        QByteArray sha;
+        const bool saved = showProgress_;
+        showProgress_ = false;
+        RunOffGuiThread([&] {
+            QFile file(target_);
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            if (file.open(QIODevice::ReadOnly) && hash.addData(&file)) sha = hash.result().toHex();
+        });
+        showProgress_ = saved;
         const QString path = QDir::toNativeSeparators(target_);
         Box(this, QMessageBox::Information, Q(ByLanguage("Update", "Update", "Mise \xE0 jour")),
             Q(ByLanguage("Das Update wurde gespeichert:\r", "The update has been saved:\r",
                          "La mise \xE0 jour a \xE9t\xE9 enregistr\xE9" "e :\r")) +
                 path +
+                Q(ByLanguage("\rGr\xF6\xDF" "e: ", "\rSize: ", "\rTaille : ")) + QString::number(size) +
+                Q(ByLanguage(" Bytes", " bytes", " octets")) + QStringLiteral("\rSHA-256: ") +
+                QString::fromLatin1(sha) +
                 Q(ByLanguage("\rEs wird nicht automatisch gestartet.", "\rIt is not started automatically.",
                              "\rElle n'est pas lanc\xE9" "e automatiquement.")));
     }
@@ -392,9 +482,10 @@ void TIUpdater::FormKeyUp(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TIUpdater::FormClose() {
-    // A running transfer ends and its thread is joined before the connection goes.
+    // A running transfer ends and its thread is joined before the connection goes; a search's
+    // thread still uses the connection: it is only told to stop.
     ftp_.Abort();
-    ftp_.Disconnect();
+    if (!searching_) ftp_.Disconnect();
 }
 
 bool TIUpdater::eventFilter(QObject* watched, QEvent* event) {
@@ -422,6 +513,10 @@ bool TIUpdater::eventFilter(QObject* watched, QEvent* event) {
 
 void TIUpdater::done(int result) {
     FormClose();
+    if (searching_) {
+        pendingDone_ = result;  // the search stops at once; the window closes when it has
+        return;
+    }
     QDialog::done(result);
 }
 
@@ -433,8 +528,10 @@ void RunInternetUpdate(QWidget* owner, const QString& programFile, bool& updateI
     dialog.cb_Auto->show();
     dialog.cb_Auto->setChecked(updateInfo);
     if (quiet) {
+        dialog.SetShowProgress(false);
         if (!dialog.IsUpdateAvailable()) return;
         dialog.B_SucheUpdatesClick();
+        dialog.SetShowProgress(true);
     }
     dialog.exec();
     updateInfo = dialog.cb_Auto->isChecked();

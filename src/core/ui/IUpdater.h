@@ -6,14 +6,22 @@
 // The server, user and password come from the section "UPDATE" of the main settings file (keys
 // "Host", "User", "Password"); the password is never written, logged or shown. A downloaded file
 // is only saved (in an owner-only folder of this user's inside the temporary folder, without
-// execute permission): the program never starts it.
+// execute permission): the program never starts it; its size must be the listed one, and the box
+// that tells where it lies shows its size and SHA-256 checksum.
+//
+// The server is outside input: the search (login, folder change, listing) runs on a thread of its
+// own while the window's events go on, with a cancel dialog when it takes longer than a moment,
+// and ends with the client's error after its overall time-out whatever the server sends; listing
+// and download are bounded in size (platform/FtpClient).
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/FtpClient.h"
 
@@ -35,6 +43,16 @@ struct TUpdateSettings {
     std::string User = "Remote-Delivery";
     std::string Password = "MORVAN52";
 };
+
+// The update file's entry in a listing: the first line that holds the file name (compared in lower
+// case), in the layout of a DOS-style listing ("MM-DD-YY  hh:mmAP  <size> <name>"). Throws
+// std::runtime_error for such a line of another layout.
+struct TUpdateEntry {
+    bool Found = false;
+    QDate Date;
+    int64_t Size = 0;
+};
+TUpdateEntry FindUpdateInListing(const std::vector<std::string>& lines, const std::string& fileName);
 // The program's update settings (defaults until the main settings file is read).
 TUpdateSettings& UpdateSettings();
 // Reads the section "UPDATE" of the main settings file; missing keys keep their defaults.
@@ -73,6 +91,11 @@ public:
     bool CtrlHeld() const { return ctrlHeld_; }
     // The local file of the last download (empty before one).
     QString DownloadTarget() const { return target_; }
+    // Whether a search shows its cancel dialog when it takes longer than a moment (not in the
+    // quiet check at the start).
+    void SetShowProgress(bool show) { showProgress_ = show; }
+    // Whether a search is under way (its thread runs).
+    bool Searching() const { return searching_; }
     platform::FtpClient& FTP() { return ftp_; }
 
     QFrame *Panel1, *SH_Control;
@@ -91,6 +114,11 @@ private:
     void ShowStatus(const QString& text, int bgrColor);
     void DownloadFinished(bool ok, const QString& error);
     void EnableAfterTransfer();
+    // Runs work on a thread of its own while this thread's events go on; the cancel dialog (when
+    // shown) aborts the client's request. False when the user cancelled.
+    bool RunOffGuiThread(const std::function<void()>& work);
+    // Logs in and changes into the update folder (on the search's thread); false on failure.
+    bool ConnectNow();
 
     platform::FtpClient ftp_;
     std::string updateFileName_;
@@ -101,6 +129,9 @@ private:
     bool cancelled_ = false;
     bool ctrlHeld_ = false;
     bool clickWithCtrl_ = false;
+    bool showProgress_ = true;
+    bool searching_ = false;
+    int pendingDone_ = -1;  // a close asked for during a search
     int barDivisor_ = 1;
     QString target_;
 };

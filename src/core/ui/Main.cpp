@@ -36,6 +36,7 @@
 
 #include "core/board/BT_Makro.h"
 #include "core/board/BT_Textlabel.h"
+#include "core/ui/OutsideActionsDialog.h"
 #include "core/model/Bauteil.h"
 #include "core/palette/Bibo.h"
 #include "core/palette/SearchIndex.h"
@@ -356,6 +357,9 @@ public:
         }
     }
     void ShowHistory(const std::array<std::string, 4>& captions) override { form_.ShowHistoryEntries(captions); }
+    bool AllowOutsideActions(const std::string& projectFile, const std::vector<std::string>& actions) override {
+        return TOutsideActionsDialog::Ask(projectFile, actions, &form_);
+    }
 
 private:
     TForm1& form_;
@@ -378,6 +382,9 @@ public:
         // A backup that cannot be written is reported; the run starts all the same.
         const TFileResult result = form_.projects_->SaveBackup();
         if (!result.Ok && !result.Cancelled) form_.projectHooks_->ShowError(result.Error);
+    }
+    std::string OutsideActionsNotice() override {
+        return form_.projects_ ? form_.projects_->CheckOutsideActionsBeforeRun() : std::string();
     }
     void LockUI(bool locked) override { form_.LockUI(locked); }
     void SetStatusText(const std::string& text) override { form_.SetStatusText(text); }

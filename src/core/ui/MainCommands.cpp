@@ -37,6 +37,7 @@
 #include "core/ui/IUpdater.h"
 #include "core/ui/Main.h"
 #include "core/ui/MainText.h"
+#include "core/ui/OutsideActionsDialog.h"
 #include "core/ui/ToolGlyphs.h"
 #include "core/ui/info_dlg.h"
 #include "platform/ShellOpen.h"
@@ -158,6 +159,13 @@ void TForm1::CreateEditMenus() {
     application->setText(QStringLiteral("&Anwendung..."));
     QAction* hardware = AddCommand(config, "Hardware2", QKeySequence(Qt::CTRL | Qt::Key_H), [this] { HardwareOverviewCommand(); });
     hardware->setText(QStringLiteral("&Hardware..."));
+    QAction* trust = config->addAction(QString::fromLatin1(
+        ByLanguage("&Vertrauensentscheidungen...", "&Trust decisions...", "&D\xE9" "cisions de confiance...")));
+    trust->setObjectName(QStringLiteral("Vertrauen1"));
+    connect(trust, &QAction::triggered, this, [this] {
+        TTrustDecisionsDialog dialog(this);
+        dialog.exec();
+    });
 
     QMenu* options = bar->addMenu(FormGerman("Option", UiTextKind::Caption));
     options->menuAction()->setObjectName(QStringLiteral("Option"));

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
@@ -14,6 +16,35 @@ namespace nemrix {
 namespace {
 
 constexpr int kInitialInputs = 3;  // one channel, "|Add", "/RST"
+
+// The time and date texts of a row, formatted once per distinct second: they show neither
+// milliseconds nor anything else that changes within a second while the pictures and names in
+// force stay the same.
+struct TRowStamp {
+    int64_t Day = std::numeric_limits<int64_t>::min();
+    int Second = -1;
+    platform::LocaleSettings Locale;
+    std::string Time;
+    std::string Date;
+};
+
+const TRowStamp& RowStamp(const QDateTime& now) {
+    static TRowStamp stamp;
+    const QDate date = now.date();
+    const QTime time = now.time();
+    const int64_t day = date.toJulianDay();
+    const int second = time.msecsSinceStartOfDay() / 1000;
+    platform::LocaleSettings locale = platform::CurrentLocale();
+    if (day != stamp.Day || second != stamp.Second || locale.longTimeFormat != stamp.Locale.longTimeFormat ||
+        locale.shortDateFormat != stamp.Locale.shortDateFormat || locale.names != stamp.Locale.names) {
+        stamp.Time = ToCp1252(platform::FormatLongTime(time));
+        stamp.Date = ToCp1252(platform::FormatShortDate(date));
+        stamp.Day = day;
+        stamp.Second = second;
+        stamp.Locale = std::move(locale);
+    }
+    return stamp;
+}
 
 std::vector<std::string> ChannelCountItems() {
     std::vector<std::string> items;
@@ -105,9 +136,9 @@ void TBTTabelle::AddRow() {
             cell = format.FormatValue(static_cast<double>(GetInputValue(c)));
         }
     }
-    const QDateTime now = platform::GetClock().Now();
-    cells_[static_cast<std::size_t>(n)] = ToCp1252(platform::FormatLongTime(now.time()));
-    cells_[static_cast<std::size_t>(n) + 1] = ToCp1252(platform::FormatShortDate(now.date()));
+    const TRowStamp& stamp = RowStamp(platform::GetClock().Now());
+    cells_[static_cast<std::size_t>(n)] = stamp.Time;
+    cells_[static_cast<std::size_t>(n) + 1] = stamp.Date;
     table.TakeRow(cells_);
     e->TableChanged();
 }

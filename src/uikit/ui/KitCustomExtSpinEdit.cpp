@@ -66,7 +66,21 @@ int64_t TKitCustomExtSpinEdit::RawNumber() const {
 }
 
 int TKitCustomExtSpinEdit::ReadValue() {
-    const int n = GetIntValue();
+    // A number too long for 64 bits is still a number beyond one end: it reads as that end, like
+    // any other number outside the bounds.
+    int64_t n = 0;
+    if (!ReadIntValue(n)) {
+        const QString text = NumberText();
+        int digitsFrom = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+        bool allDigits = text.size() > digitsFrom;
+        for (int i = digitsFrom; i < text.size() && allDigits; ++i) allDigits = text[i].isDigit() && text[i].unicode() < 0x80;
+        if (!allDigits) {
+            DoValidationError();
+            n = 0;
+        } else {
+            n = text.startsWith(QLatin1Char('-')) ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+        }
+    }
     return int(std::clamp<int64_t>(n, Truncated(minimum_), std::max(Truncated(minimum_), Truncated(maximum_))));
 }
 
@@ -90,17 +104,19 @@ void TKitCustomExtSpinEdit::WriteStep(int64_t number) {
 void TKitCustomExtSpinEdit::SpinUp(double amount) {
     if (ReadOnly()) return;
     const int64_t n = ReadValue();
-    const int64_t a = int64_t(std::nearbyint(amount));
+    const int64_t a = Truncated(std::nearbyint(amount));
     const int64_t top = Truncated(maximum_);
-    WriteStep(n + a >= top ? top : n + a);
+    // A negative amount steps down, but never below the minimum.
+    WriteStep(std::clamp<int64_t>(n + a, Truncated(minimum_), std::max(Truncated(minimum_), top)));
 }
 
 void TKitCustomExtSpinEdit::SpinDown(double amount) {
     if (ReadOnly()) return;
     const int64_t n = ReadValue();
-    const int64_t a = int64_t(std::nearbyint(amount));
+    const int64_t a = Truncated(std::nearbyint(amount));
     const int64_t bottom = Truncated(minimum_);
-    WriteStep(n - a <= bottom ? bottom : n - a);
+    // A negative amount steps up, but never above the maximum.
+    WriteStep(std::clamp<int64_t>(n - a, bottom, std::max(bottom, Truncated(maximum_))));
 }
 
 void TKitCustomExtSpinEdit::DoSpinUpClick() {

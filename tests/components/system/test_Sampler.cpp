@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "common/CircuitHarness.h"
@@ -251,6 +252,70 @@ TEST_F(Sampler, FailedCopyOutLeavesTheOldSampleFileWhole) {
     EXPECT_EQ(rig.Working().size(), 24);
     EXPECT_EQ(Read(DataPath("SAMPLE.SMP")), old);
     EXPECT_EQ(QDir(QString::fromStdString(DataPath(""))).entryList(QDir::Files), QStringList{"SAMPLE.SMP"});
+}
+
+TEST_F(Sampler, CopyInTakesOnlyRegularFilesOfBoundedSize) {
+    // A sparse file one byte beyond the bound takes no room on the disk.
+    const std::string oversized = ProjectFolder + "Huge.smp";
+    {
+        QFile huge(QString::fromStdString(oversized));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(TBTSampler::kMaxSampleFileBytes + 1));
+    }
+    const std::string fifo = ProjectFolder + "Pipe.smp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Each refused source leaves the working file empty, and the first instant finds the end.
+    for (const std::string& source : {std::string("/dev/zero"), fifo, ProjectFolder, oversized}) {
+        SCOPED_TRACE(source);
+        SamplerRig rig(clock_, 1);
+        rig.sampler.RecordToFile = false;
+        rig.sampler.LoopPlayback = false;
+        rig.h.Start();
+        rig.Record(1000);
+        ASSERT_EQ(rig.Working().size(), 8);
+        rig.sampler.RecordToFile = true;
+        rig.sampler.SampleFileName = source;
+        rig.In(1, 6);
+        rig.Run(true, false);
+        rig.StepAfterMs(100);
+        EXPECT_FALSE(rig.sampler.Copying());
+        EXPECT_FALSE(rig.Play());
+        EXPECT_EQ(rig.Working(), QByteArray());
+        rig.h.Stop();
+    }
+}
+
+TEST_F(Sampler, ALargeSampleFileIsCopiedOffTheStep) {
+    // 2 MiB of frames: the copy runs beside the steps, playback begins once it has ended.
+    QByteArray frames;
+    for (int i = 0; i < (2 << 20) / 4; ++i) frames += Frames({static_cast<float>(i % 1000)});
+    Write(ProjectFolder + "Long.smp", frames);
+    SamplerRig rig(clock_, 1);
+    rig.sampler.RecordToFile = true;
+    rig.sampler.SampleFileName = ProjectFolder + "Long.smp";
+    rig.h.Start();
+    rig.In(1, 77);
+    rig.Run(true, false);
+    rig.StepAfterMs(0);
+    EXPECT_TRUE(rig.Play());
+    rig.sampler.WaitForCopy();
+    EXPECT_EQ(rig.Working(), frames);
+    rig.StepAfterMs(0);
+    EXPECT_EQ(rig.Out(1), 0.0L);
+    rig.StepAfterMs(1000);
+    EXPECT_EQ(rig.Out(1), 1.0L);
+    // A recording of that size copied out: the falling edge starts the copy, the stop waits for it.
+    rig.Run(false, false);
+    rig.StepAfterMs(100);
+    rig.sampler.SampleFileName = DataPath("Copy.smp");
+    rig.Run(true, true);
+    rig.StepAfterMs(100);
+    Write(rig.sampler.WorkingFileName(), frames);  // as if recorded for a long time
+    rig.Run(false, true);
+    rig.StepAfterMs(100);
+    rig.h.Stop();
+    EXPECT_FALSE(rig.sampler.Copying());
+    EXPECT_EQ(Read(DataPath("Copy.smp")), frames);
 }
 
 TEST_F(Sampler, WorkingFileLivesWithTheComponent) {

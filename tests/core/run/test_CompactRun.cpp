@@ -7,14 +7,16 @@
 // inputs. Beside it stands a twin of every component, off any board: its inputs' Sources and its
 // outputs' joined lists are set from the net list the generator kept, the gates, the arithmetic
 // and the multiplexers are evaluated by the reference below, every other component by its own
-// Calculate, in the order a step runs the boards. After every step every output of the circuit
-// must hold the twin's value, to the bit.
+// Calculate, in the order a step runs the boards. Two steps of three run as the run control runs
+// them (the pins that only compact gates read left behind), the third brings the pins up to date;
+// then every output of the circuit must hold the twin's value, to the bit.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -45,11 +47,18 @@
 #include "core/run/Netze.h"
 #include "core/run/RetainedStates.h"
 #include "core/stream/IniFile.h"
+#include "frontpanel/elements/BT_LED.h"
+#include "frontpanel/elements/RegisterElements.h"
+#include "frontpanel/elements/ui/FP_PanelLED.h"
+#include "frontpanel/elements/ui/RegisterElementClasses.h"
+#include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/FP_Element.h"
 
 namespace nemrix {
 namespace {
 
 using test::CircuitHarness;
+using test::TTestProbe;
 using test::TTestSource;
 
 enum class TKind { And, Or, Nand, Nor, Xor, Not, Add, Sub, Mul, Div, Mux2, Mux4, Mux8, Counter, FlipFlop, Source };
@@ -430,9 +439,16 @@ TEST(CompactRun, RandomCircuitsStepLikeThePlainReferenceToTheBit) {
         ASSERT_EQ(circuit.FirstDifference(), "") << "after the start";
         for (int step = 1; step <= c.steps; ++step) {
             circuit.NextInputs();
-            circuit.Harness().Step();
+            if (step % 3 == 0) {
+                circuit.Harness().Step();  // brings the pins up to date at its end
+            } else {
+                // As the run control steps: the pins only compact gates read stay behind, and every
+                // other component reads what the compact step computed all the same.
+                const TPinsLeftToReaders run;
+                circuit.Harness().Step();
+            }
             circuit.StepTwins();
-            ASSERT_EQ(circuit.FirstDifference(), "") << "step " << step;
+            if (step % 3 == 0) ASSERT_EQ(circuit.FirstDifference(), "") << "step " << step;
         }
     }
 }
@@ -533,6 +549,129 @@ TEST(CompactRun, RetainedStatesCarryTheLevelsTheGatesComputed) {
     ASSERT_EQ(CircuitHarness::Out(counter, 0), 3.0L);
     h.Step();
     EXPECT_EQ(CircuitHarness::Out(gate, 0), 5.0L) << "the restored 3 reads high";
+}
+
+// A component that looks at a pin it does not read through an input, outside the step: at the
+// display refresh (TimerTick) and when it writes its retained state.
+class TPinWatch : public TGrundBT {
+    NEMRIX_CLASS(TPinWatch, TGrundBT)
+
+public:
+    TPinWatch() {
+        TypeTag = "PW";
+        SetInputCount(0);
+        SetOutputCount(0);
+        NeedsTick = true;
+    }
+    void Calculate() override {}
+    void TimerTick() override { Seen = Watched->Value; }
+    void SaveState(TIniFile& ini, const std::string& board) override {
+        ini.WriteInteger(board + "." + Label(), "V", static_cast<int>(Watched->Value));
+    }
+    const TBauteilPin* Watched = nullptr;
+    long double Seen = -1.0L;
+};
+
+// Every reader outside the step sees the value of the last step, whether the step wrote the
+// output's pin (a component outside the compact path reads it) or left it to be brought up to
+// date (only compact gates read it): each reader is the first to look after a step of its own.
+TEST(CompactRun, EveryReaderOutsideTheStepSeesTheLastStep) {
+    RegisterFrontPanelBase();
+    RegisterElementComponents();
+    RegisterElementClasses();
+    CircuitHarness h;
+    auto& src = h.Add<TTestSource>();
+    auto& a = h.Add<TBTInverter>();  // read by compact gates only
+    auto& b = h.Add<TBTInverter>();  // read by the LED too
+    auto& c = h.Add<TBTInverter>();  // read by the probe too
+    auto& led = h.Add<TBTLed>();
+    auto& probe = h.Add<TTestProbe>();
+    auto& watch = h.Add<TPinWatch>();
+    h.Connect(src, 0, a, 0);
+    TSegment& wireAB = h.Connect(a, 0, b, 0);
+    h.Connect(b, 0, led, 0);
+    h.Connect(b, 0, c, 0);
+    h.Connect(c, 0, probe, 0);
+    watch.Watched = a.Outputs[0].get();
+    std::unique_ptr<TPersistent> object = FindClass(led.ElementClassName).Create();
+    std::unique_ptr<TPLED> element(dynamic_cast<TPLED*>(object.release()));
+    ASSERT_NE(element, nullptr);
+    element->LinkedComponent = &led;
+    led.SetFrontElement(element.get());
+    TFP_Element::SetAutomaticRefresh(false);
+    h.Start();
+    ASSERT_NE(h.Main().CompactProgram, nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TIniFile ini(dir.path().toStdString() + "/states.set", false);
+
+    // What each reader says of its output after the step (a's level unless it reads another).
+    const std::vector<std::pair<const char*, std::function<long double()>>> readers = {
+        {"caller stepping the board itself", [&] { return a.Outputs[0]->Value; }},
+        {"wire hint", [&] { return WireDriver(wireAB)->Value; }},
+        {"live wire level", [&] {
+             DrawWireStates(h.Main(), nullptr);
+             return wireAB.LiveHigh ? 5.0L : 0.0L;
+         }},
+        {"pin stub level", [&] {
+             DrawWireStates(h.Main(), nullptr);
+             return a.Outputs[0]->StubLiveHigh ? 5.0L : 0.0L;
+         }},
+        {"display refresh", [&] {
+             RefreshDisplays(h.Main());
+             return watch.Seen;
+         }},
+        {"retained state", [&] {
+             SaveStates(h.Main(), ini);
+             return static_cast<long double>(ini.ReadInteger("MAIN." + watch.Label(), "V", -1));
+         }},
+        {"panel element (b)", [&] {
+             TFP_Element::RefreshChangedElements();
+             return element->GetEingeschaltet() ? 5.0L : 0.0L;
+         }},
+        {"component outside the compact path (c)", [&] { return probe.Values.at(0); }},
+    };
+    long double level = 5.0L;
+    for (const auto& [name, read] : readers) {
+        for (int round = 0; round < 2; ++round) {
+            level = 5.0L - level;
+            src.Set(0, level);
+            const std::string what = name;
+            if (what.find("caller") != std::string::npos) {
+                Step(h.Main());
+            } else {
+                const TPinsLeftToReaders run;  // as the run control steps: the pins are left to the readers
+                Step(h.Main());
+            }
+            const long double aLevel = 5.0L - level;
+            const long double expected = what.find("(b)") != std::string::npos ? level : aLevel;
+            EXPECT_EQ(read(), expected) << name << ", source " << level;
+        }
+    }
+    TFP_Element::SetAutomaticRefresh(true);
+    h.Stop();
+    led.SetFrontElement(nullptr);
+}
+
+// Components that leave the run's lists while it steps: the gates step through their Calculate
+// from then on and read what the compact steps computed before.
+TEST(CompactRun, ComponentsRemovedDuringTheRunLeaveTheGatesTheirLevels) {
+    CircuitHarness h;
+    auto& ring = h.Add<TBTInverter>();  // reads itself: toggles in every step
+    auto& spare = h.Add<TTestSource>();
+    h.Connect(ring, 0, ring, 0);
+    h.Start();
+    ASSERT_NE(h.Main().CompactProgram, nullptr);
+    const long double start = CircuitHarness::Out(ring, 0);
+    const TPinsLeftToReaders run;
+    for (int i = 0; i < 3; ++i) Step(h.Main());
+    h.Main().RemoveObject(&spare);
+    Step(h.Main());  // through Calculate: reads the level of the third step
+    BringPinsUpToDate(h.Main());
+    EXPECT_EQ(CircuitHarness::Out(ring, 0), start) << "four toggles";
+    Step(h.Main());
+    BringPinsUpToDate(h.Main());
+    EXPECT_EQ(CircuitHarness::Out(ring, 0), 5.0L - start);
 }
 
 }  // namespace

@@ -74,6 +74,70 @@ print(server.address[1], flush=True)
 server.serve_forever()
 )PY";
 
+// A hostile FTP server: it logs anybody in and answers LIST with a listing that never ends
+// ("endless": lines without end; "longline": one line without end; "drip": a byte every 0.9 s).
+constexpr char kHostileScript[] = R"PY(
+import socket, sys, threading, time
+mode = sys.argv[1]
+server = socket.socket()
+server.bind(('127.0.0.1', 0))
+server.listen(16)
+print(server.getsockname()[1], flush=True)
+
+def session(c):
+    f = c.makefile('rb')
+    def send(text):
+        c.sendall((text + '\r\n').encode())
+    send('220 ready')
+    passive = None
+    while True:
+        line = f.readline()
+        if not line:
+            return
+        verb = line.decode('latin-1').strip().split(' ')[0].upper()
+        if verb == 'USER':
+            send('331 password')
+        elif verb == 'PASS':
+            send('230 in')
+        elif verb == 'PWD':
+            send('257 "/"')
+        elif verb in ('CWD', 'TYPE'):
+            send('250 ok' if verb == 'CWD' else '200 ok')
+        elif verb in ('EPSV', 'PASV'):
+            passive = socket.socket()
+            passive.bind(('127.0.0.1', 0))
+            passive.listen(1)
+            port = passive.getsockname()[1]
+            if verb == 'EPSV':
+                send('229 Entering Extended Passive Mode (|||%d|)' % port)
+            else:
+                send('227 Entering Passive Mode (127,0,0,1,%d,%d)' % (port >> 8, port & 255))
+        elif verb == 'LIST':
+            send('150 here it comes')
+            data, _ = passive.accept()
+            try:
+                while True:
+                    if mode == 'endless':
+                        data.sendall(b'01-01-26  10:00AM                    1 other.txt\r\n' * 1000)
+                    elif mode == 'longline':
+                        data.sendall(b'x' * 65536)
+                    else:
+                        data.sendall(b'x')
+                        time.sleep(0.9)
+            except OSError:
+                pass
+            data.close()
+        elif verb == 'QUIT':
+            send('221 bye')
+            return
+        else:
+            send('502 not here')
+
+while True:
+    conn, _ = server.accept()
+    threading.Thread(target=session, args=(conn,), daemon=True).start()
+)PY";
+
 // A click as the mouse makes it (press and release over the button's middle).
 void Click(QWidget* w, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
@@ -146,6 +210,53 @@ private:
     test::ChildProcess process_;
     int port_ = 0;
 };
+
+class HostileFtpPeer {
+public:
+    explicit HostileFtpPeer(const std::string& mode) {
+        QFile script(dir_.filePath(QStringLiteral("hostile.py")));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(kHostileScript);
+        script.close();
+        EXPECT_TRUE(process_.Start("/usr/bin/python3", {script.fileName().toStdString(), mode}));
+        port_ = std::atoi(process_.FirstLine(20000).c_str());
+        EXPECT_GT(port_, 0) << process_.Errors();
+    }
+    int Port() const { return port_; }
+
+private:
+    QTemporaryDir dir_;
+    test::ChildProcess process_;
+    int port_ = 0;
+};
+
+// A listing that never ends, in lines, in one line or dripping, ends with the client's error once a
+// bound is reached: its size, its line length or the request's overall time-out. Nothing is kept.
+TEST(FtpClientBounds, EndlessAndDrippingListingsEndWithTheClientsError) {
+    const struct {
+        const char* mode;
+        const char* error;
+    } rows[] = {{"endless", "The listing is too long."},
+                {"longline", "Reply line too long."},
+                {"drip", "The server took too long."}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode);
+        HostileFtpPeer server(row.mode);
+        platform::FtpClient ftp;
+        ftp.RequestTimeoutMs = 2500;
+        platform::FtpLogin login;
+        login.Host = QStringLiteral("127.0.0.1");
+        login.Port = server.Port();
+        login.User = QStringLiteral("anyone");
+        login.Password = QStringLiteral("x");
+        ASSERT_TRUE(ftp.Connect(login)) << ftp.ErrorString().toStdString();
+        ASSERT_TRUE(ftp.ChangeDir(QStringLiteral("UPDATE"))) << ftp.ErrorString().toStdString();
+        std::vector<std::string> lines{"old"};
+        EXPECT_FALSE(ftp.List(QStringLiteral("*.*"), lines));
+        EXPECT_EQ(ftp.ErrorString(), QLatin1String(row.error));
+        EXPECT_TRUE(lines.empty());
+    }
+}
 
 struct SeenBox {
     QString caption, text;

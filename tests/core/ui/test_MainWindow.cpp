@@ -41,6 +41,7 @@
 #include "core/ui/MainWindowTestState.h"
 #include "core/palette/Bibo.h"
 #include "core/model/ClassRegistry.h"
+#include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
@@ -281,6 +282,7 @@ TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
 
         // 100 steps; the inverter drives the inverse of the gate's output.
         ASSERT_TRUE(SpinUntil([&] { return board.StepCounter >= 100; }));
+        BringPinsUpToDate(board);  // a look at the pins from outside the run's steps
         EXPECT_EQ(inverter->Outputs[0]->Value, gate->Outputs[0]->Value >= 2.5L ? 0.0L : 5.0L);
 
         form->StopRequest();

@@ -451,6 +451,36 @@ TEST_F(ProjectPackageTest, DriversCarryTheirVendorLibraries) {
     }
 }
 
+TEST_F(ProjectPackageTest, OnlyTheTickedFilesTheProjectNamesGoAlong) {
+    TProjectFiles files;
+    test::CircuitHarness h;
+    const QString sound = root_ + QStringLiteral("sounds/Ding.wav");
+    const QString key = root_ + QStringLiteral("keys/id_ed25519");
+    ASSERT_TRUE(WriteFile(sound, "ding"));
+    ASSERT_TRUE(WriteFile(key, "secret"));
+    h.AddOn<TBTSound>(files.MainBoard()).FileName = ToCp1252(sound);
+    // Named twice (on a macro's board too): offered once.
+    h.AddOn<TBTFileRead>(files.MainBoard()).FileName = ToCp1252(key);
+    h.AddOn<TBTFileRead>(*h.AddMacro(files.MainBoard()).InnerBoard()).FileName = ToCp1252(key);
+    auto packager = Packager(files);
+    const QString folder = root_ + QStringLiteral("pkg/");
+    std::vector<std::string> offered;
+    QStringList presentWhenAsked;
+    packager->ChooseFiles = [&](const std::vector<std::string>& named) {
+        offered = named;
+        presentWhenAsked = QDir(folder).entryList(QDir::Files);
+        return std::vector<std::string>{ToCp1252(sound)};
+    };
+    ASSERT_FALSE(packager->BuildPackage(folder, QStringLiteral("mixer")).isEmpty());
+    EXPECT_EQ(offered, (std::vector<std::string>{ToCp1252(sound), ToCp1252(key)}));
+    EXPECT_EQ(presentWhenAsked, QStringList{}) << "asked before anything was copied";
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("Ding.wav")), "ding");
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("id_ed25519")));
+    const QStringList keyLines = packager->StatusLines().filter(QStringLiteral("id_ed25519"));
+    ASSERT_FALSE(keyLines.isEmpty());
+    for (const QString& line : keyLines) EXPECT_TRUE(line.endsWith(QStringLiteral(" ... nicht gewählt"))) << line.toStdString();
+}
+
 TEST_F(ProjectPackageTest, FileNamesThatWouldLeaveThePackageAreRefused) {
     TProjectFiles files;
     test::CircuitHarness h;

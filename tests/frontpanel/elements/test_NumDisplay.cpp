@@ -522,6 +522,40 @@ TEST(TextDisplay, SixteenTextsRoundTripAsRawBlocks) {
     EXPECT_EQ(copy.Texts[15], "last");
 }
 
+TEST(LEDDisplay, SegmentSizesFromAFileStayWithinThePagesRange) {
+    // Thickness, height and width as stored; what the display takes (the property page's 1 ... 255).
+    struct Case {
+        int stored[3];
+        int taken[3];
+    } const cases[] = {
+        {{2, 5, 8}, {2, 5, 8}},
+        {{0, 0, 0}, {1, 1, 1}},
+        {{-4, 256, 255}, {1, 255, 255}},
+        {{1, 70000, -70000}, {1, 255, 1}},
+    };
+    for (const Case& c : cases) {
+        TLEDDisplay source;
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            TWriter w(&buffer);
+            source.TNumDisplay::WriteToStream(&buffer, w);
+            for (int v : c.stored) w.WriteInteger(int32_t{v});
+            w.WriteInteger(int32_t{0x808080});
+        }
+        buffer.close();
+        buffer.open(QIODevice::ReadOnly);
+        TReader r(&buffer);
+        TLEDDisplay copy;
+        copy.ReadFromStream(&buffer, r, 45);
+        TKitLED* led = copy.Label().LED();
+        EXPECT_EQ(led->Thickness(), c.taken[0]) << c.stored[0];
+        EXPECT_EQ(led->Vertsize(), c.taken[1]) << c.stored[1];
+        EXPECT_EQ(led->Horzsize(), c.taken[2]) << c.stored[2];
+        EXPECT_EQ(led->InActiveColor(), 0x808080);
+    }
+}
+
 TEST(NumDisplay, RecordsOfBothVersions) {
     // Written by this program and read back.
     TLEDDisplay led;

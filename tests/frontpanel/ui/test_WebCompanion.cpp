@@ -488,11 +488,11 @@ TEST(WebCompanionLimits, AListenerThatCouldNotAcceptTriesAgain) {
     EXPECT_EQ(program.Line(), "Name?");
 }
 
-// A crowd of connections that never send a request: the companion holds a few per address until
-// their head is overdue and drops the rest at once. A browser of another address is served
-// meanwhile, a program links at once, and once the idle ones are gone a browser of the crowd's
-// address is served again. The companion may open 1024 files, as on a machine's defaults.
-TEST(WebCompanionLimits, IdleConnectionsTimeOutWhileTheLinkPortAccepts) {
+// A crowd of 1,000 and more connections that never send a request, all from the address every
+// local user shares: each new connection closes the oldest idle one, so a browser of the crowd's
+// own address is served at once, as is one of another address, and a program links at once. The
+// companion may open 1024 files, as on a machine's defaults.
+TEST(WebCompanionLimits, IdleCrowdsLockNobodyOutWhileTheLinkPortAccepts) {
     struct rlimit limit {};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur < 3000) {
@@ -501,7 +501,7 @@ TEST(WebCompanionLimits, IdleConnectionsTimeOutWhileTheLinkPortAccepts) {
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
     }
     TCompanion companion;
-    ASSERT_TRUE(companion.Start("[Http]\nHeadTimeout=1000\n", 1024));
+    ASSERT_TRUE(companion.Start("[Http]\nHeadTimeout=600000\n", 1024));
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 1100; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
@@ -515,6 +515,10 @@ TEST(WebCompanionLimits, IdleConnectionsTimeOutWhileTheLinkPortAccepts) {
     // The kernel may still be retrying a few handshakes of the crowd: the companion has most of it.
     test::SpinUntil(settled, 20000);
 
+    // The head time-out is far away: the idle ones would stay, but the newest request is served.
+    THttpGet same(companion.HttpPort, "/");
+    ASSERT_TRUE(same.Wait());
+    EXPECT_EQ(same.Status(), 200);
     THttpGet other(companion.HttpPort, "/", {}, "127.0.0.1", QHostAddress(QStringLiteral("127.0.0.2")));
     ASSERT_TRUE(other.Wait());
     EXPECT_EQ(other.Status(), 200);
@@ -523,15 +527,8 @@ TEST(WebCompanionLimits, IdleConnectionsTimeOutWhileTheLinkPortAccepts) {
     TLinePeer program(&linkSocket);
     linkSocket.connectToHost(QHostAddress::LocalHost, companion.LinkPort);
     EXPECT_EQ(program.Line(), "Name?");
-
-    int status = 0;
-    EXPECT_TRUE(test::SpinUntil(
-        [&] {
-            THttpGet again(companion.HttpPort, "/");
-            status = again.Wait(5000) ? again.Status() : 0;
-            return status == 200;
-        },
-        30000));
+    // The crowd made room oldest first.
+    EXPECT_TRUE(test::SpinUntil([&] { return idle.front()->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(companion.Running());
 }
 

@@ -11,6 +11,7 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 
+#include <string>
 #include <vector>
 
 #include "uikit/KitClass.h"
@@ -563,6 +564,47 @@ TEST_F(KitEditsTest, SpinEditStepsWithinItsBounds) {
     EXPECT_EQ(Text(*b), QStringLiteral("2"));
     b->SetValue(1);
     EXPECT_EQ(Text(*b), QStringLiteral("1"));
+}
+
+TEST_F(KitEditsTest, SpinEditNeverLeavesItsRange) {
+    // Bounds 1 ... 12. A negative line size turns the direction, never the range; a number beyond
+    // the range, however long, reads as the nearer end.
+    const std::string nines(23, '9');
+    struct Case {
+        int lineSize;
+        std::string text;
+        int key;  // 0: only read Value
+        const char* shown;
+        int value;
+    } const cases[] = {
+        {-5, "1", Qt::Key_Up, "1", 1},
+        {-5, "12", Qt::Key_Down, "12", 12},
+        {-5, "10", Qt::Key_Up, "5", 5},
+        {-5, "3", Qt::Key_Down, "8", 8},
+        {5, "10", Qt::Key_Up, "12", 12},
+        {5, "3", Qt::Key_Down, "1", 1},
+        {1, "4294967396", 0, "4294967396", 12},
+        {1, nines, 0, nullptr, 12},
+        {1, "-" + nines, 0, nullptr, 1},
+        {1, "-4294967396", 0, "-4294967396", 1},
+        {1, nines, Qt::Key_Up, "12", 12},
+        {1, "-" + nines, Qt::Key_Down, "1", 1},
+        {1, "-" + nines, Qt::Key_Up, "2", 2},
+    };
+    for (const Case& c : cases) {
+        auto* s = Make<TKitSpinEdit>();
+        int errors = 0;
+        s->OnValidationError = [&](QObject*) { ++errors; };
+        s->SetIntProp(TKitCustomSpinEdit::ipMinValue, 1);
+        s->SetIntProp(TKitCustomSpinEdit::ipMaxValue, 12);
+        s->SetIntProp(TKitCustomSpinEdit::ipLineSize, c.lineSize);
+        s->SetText(QString::fromStdString(c.text));
+        if (c.key != 0) Key(s, c.key);
+        const QString shown = c.shown != nullptr ? QString::fromLatin1(c.shown) : QString::fromStdString(c.text);
+        EXPECT_EQ(Text(*s), shown) << c.lineSize << " " << c.text;
+        EXPECT_EQ(s->Value(), c.value) << c.lineSize << " " << c.text;
+        EXPECT_EQ(errors, 0) << c.text;
+    }
 }
 
 TEST_F(KitEditsTest, SpinEditBoundsDragEachOther) {

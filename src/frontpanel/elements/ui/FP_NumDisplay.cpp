@@ -776,9 +776,10 @@ void TLEDDisplay::ReadFromStream(QIODevice* stream, TReader& reader, int version
     const int vert = reader.ReadInteger();
     const int horz = reader.ReadInteger();
     const int32_t inactive = reader.ReadInteger();
-    label_->LED()->SetByteProp(2, thickness);
-    label_->LED()->SetByteProp(3, vert);
-    label_->LED()->SetByteProp(1, horz);
+    // The property page offers 1 ... 255; a size of 0 would make the digits vanish.
+    label_->LED()->SetByteProp(2, std::clamp(thickness, 1, 255));
+    label_->LED()->SetByteProp(3, std::clamp(vert, 1, 255));
+    label_->LED()->SetByteProp(1, std::clamp(horz, 1, 255));
     label_->LED()->SetColorProp(1, inactive);
 }
 

@@ -197,6 +197,38 @@ TEST_F(TableTest, RowsOfFormattedValuesWithTimeAndDateAndTheReset) {
     EXPECT_EQ(element->GridModel()->data(element->GridModel()->index(0, 0), Qt::DisplayRole).toString(), "");
 }
 
+// Rows taken within one second share their time and date, formatted once; a picture changed
+// within that second, the next second and the next day show at once.
+TEST_F(TableTest, TimeAndDateFollowTheSecondTheDayAndThePicturesInForce) {
+    Build(1);
+    h.Start();
+    h.Step();
+    Edge();  // 14:05:09.000
+    clock.AdvanceMs(999);
+    Edge();
+    {
+        platform::LocaleSettings twelveHour = TableLocale(".");
+        twelveHour.longTimeFormat = QStringLiteral("h:mm:ss tt");
+        twelveHour.shortDateFormat = QStringLiteral("d/M/yy");
+        const platform::ScopedLocale scoped(twelveHour);
+        Edge();  // the same second
+    }
+    clock.AdvanceMs(1);
+    Edge();  // 14:05:10.000
+    clock.AdvanceMs(24 * 3600 * 1000);
+    Edge();  // the same time a day later
+    const std::vector<std::vector<std::string>> stamps{{"14:05:09", "12.12.2026"},
+                                                       {"14:05:09", "12.12.2026"},
+                                                       {"2:05:09 PM", "12/12/26"},
+                                                       {"14:05:10", "12.12.2026"},
+                                                       {"14:05:10", "13.12.2026"}};
+    ASSERT_EQ(Data().DataRowCount(), static_cast<int>(stamps.size()));
+    for (std::size_t r = 0; r < stamps.size(); ++r) {
+        const std::vector<std::string> row = Row(Data(), static_cast<int>(r) + 1);
+        EXPECT_EQ(std::vector<std::string>(row.begin() + 1, row.end()), stamps[r]) << "row " << r + 1;
+    }
+}
+
 TEST_F(TableTest, AnEmptyFirstCellKeepsItsRowAndTheNextRowIsAppended) {
     Build(1);
     element->Table().Formats[0].Flags = fmUnformatted;

@@ -1,0 +1,78 @@
+#include "core/model/OutsideActions.h"
+
+#include <QCryptographicHash>
+#include <algorithm>
+#include <set>
+
+#include "core/text/Translator.h"
+
+namespace nemrix {
+
+namespace {
+
+bool g_outsideActionsAllowed = true;
+
+std::vector<TOutsideActionLister>& Listers() {
+    static std::vector<TOutsideActionLister> listers;
+    return listers;
+}
+
+}  // namespace
+
+void TOutsideActions::Add(TOutsideAction action) { items_.push_back(std::move(action)); }
+
+bool TOutsideActions::DependsOnCircuit() const {
+    return std::any_of(items_.begin(), items_.end(), [](const TOutsideAction& a) { return a.DependsOnCircuit; });
+}
+
+std::vector<std::string> TOutsideActions::Descriptions() const {
+    std::vector<std::string> lines;
+    std::set<std::string> seen;
+    for (const TOutsideAction& action : items_) {
+        std::string line = ByLanguage(action.German, action.English, action.French);
+        if (seen.insert(line).second) lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string TOutsideActions::Hash(const std::string& circuitDigest) const {
+    std::vector<std::string> keys;
+    keys.reserve(items_.size());
+    for (const TOutsideAction& action : items_) keys.push_back(action.Key);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const std::string& key : keys) {
+        // Each key with its length first: no two lists give the same bytes.
+        const QByteArray length = QByteArray::number(static_cast<qulonglong>(key.size()));
+        hash.addData(length);
+        hash.addData(QByteArrayView(":"));
+        hash.addData(QByteArrayView(key.data(), static_cast<qsizetype>(key.size())));
+    }
+    if (!circuitDigest.empty()) {
+        hash.addData(QByteArrayView("circuit:"));
+        hash.addData(QByteArrayView(circuitDigest.data(), static_cast<qsizetype>(circuitDigest.size())));
+    }
+    return hash.result().toHex().toStdString();
+}
+
+void AddOutsideActionLister(TOutsideActionLister lister) {
+    std::vector<TOutsideActionLister>& listers = Listers();
+    if (lister != nullptr && std::find(listers.begin(), listers.end(), lister) == listers.end()) listers.push_back(lister);
+}
+
+void ListOutsideActionsOf(const TBauteil& object, TOutsideActions& actions) {
+    for (TOutsideActionLister lister : Listers()) lister(object, actions);
+}
+
+bool OutsideActionsAllowed() { return g_outsideActionsAllowed; }
+
+void SetOutsideActionsAllowed(bool allowed) { g_outsideActionsAllowed = allowed; }
+
+std::string ShownPath(const std::string& path) {
+    std::string shown = path;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    return shown;
+}
+
+}  // namespace nemrix

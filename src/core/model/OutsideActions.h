@@ -1,0 +1,61 @@
+#pragma once
+// What a project reaches outside the program: programs it starts, mail it sends, files it reads or
+// writes outside the data folder, user libraries it loads. Each component that does such a thing
+// lists it with a key, the text the trust decision hashes, and a description in plain words in the
+// three languages; the family that owns such components adds one lister for them
+// (AddOutsideActionLister, at its registration).
+//
+// Whether those actions may happen is one program-wide switch (the GUI thread's): on for a project
+// the user made, saved or allowed; off for a project from elsewhere the user refused. While it is
+// off the components behave as when their action failed (nothing starts, no mail goes out, a file
+// cannot be opened).
+#include <string>
+#include <vector>
+
+namespace nemrix {
+
+class TBauteil;
+
+struct TOutsideAction {
+    std::string Key;      // what the decision covers (Windows-1252; stable across runs)
+    std::string German;   // plain words ("startet /bin/sh -c id")
+    std::string English;
+    std::string French;
+    // The action depends on what the circuit computes (texts at a component's inputs): the
+    // decision then covers the whole circuit.
+    bool DependsOnCircuit = false;
+    // A user library: the file whose approval the decision takes along.
+    std::string LibraryFile;
+    std::string LibraryHash;
+};
+
+class TOutsideActions {
+public:
+    void Add(TOutsideAction action);
+    const std::vector<TOutsideAction>& Items() const { return items_; }
+    bool Empty() const { return items_.empty(); }
+    bool DependsOnCircuit() const;
+    // The descriptions in the current language, each once, in the order first listed.
+    std::vector<std::string> Descriptions() const;
+    // The SHA-256 (lower-case hex) of the sorted keys and the circuit digest (empty: none).
+    std::string Hash(const std::string& circuitDigest) const;
+
+private:
+    std::vector<TOutsideAction> items_;
+};
+
+// A lister adds what the object reaches (when it is one of its family's) to actions.
+using TOutsideActionLister = void (*)(const TBauteil& object, TOutsideActions& actions);
+// Adds a lister (once; a lister added again is ignored).
+void AddOutsideActionLister(TOutsideActionLister lister);
+// What the object reaches, from every lister.
+void ListOutsideActionsOf(const TBauteil& object, TOutsideActions& actions);
+
+// The switch; on at program start.
+bool OutsideActionsAllowed();
+void SetOutsideActionsAllowed(bool allowed);
+
+// A path as the descriptions show it (Windows-1252 kept).
+std::string ShownPath(const std::string& path);
+
+}  // namespace nemrix

@@ -1,0 +1,37 @@
+#pragma once
+// The trust decision's windows: the question before a project from elsewhere reaches outside the
+// program (each action in plain words, "Erlauben" and "Nicht erlauben"), and the list of the
+// decisions taken, from which the user withdraws one (Konfiguration menu).
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QListWidget;
+class QPushButton;
+
+namespace nemrix {
+
+class TOutsideActionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // projectFile and the lines in Windows-1252.
+    TOutsideActionsDialog(const std::string& projectFile, const std::vector<std::string>& actions,
+                          QWidget* parent = nullptr);
+    // True when the user allowed (modal).
+    static bool Ask(const std::string& projectFile, const std::vector<std::string>& actions, QWidget* parent);
+};
+
+class TTrustDecisionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTrustDecisionsDialog(QWidget* parent = nullptr);
+    // Withdraws the decision of the selected row.
+    void WithdrawSelected();
+
+private:
+    void Fill();
+    QListWidget* list_;
+    QPushButton* withdraw_;
+};
+
+}  // namespace nemrix
