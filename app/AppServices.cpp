@@ -27,6 +27,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/run/Netze.h"
 #include "core/files/ProjectFile.h"
+#include "core/text/HelpNotice.h"
 #include "core/run/RunControl.h"
 #include "core/editor/BoardEditor.h"
 #include "core/ui/BoardPartsList.h"
@@ -203,6 +204,9 @@ void InstallMessageHandlers() {
     SetAudioMessageHook([](const std::string& caption, const std::string& text) {
         QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
     });
+    HelpMissingNotice() = [](const std::string& text) {
+        QMessageBox::information(MessageParent(), QLatin1String(kMessageCaption), FromCp1252(text));
+    };
     // A project from elsewhere reaches outside the program only once the user allowed it.
     platform::SetProjectTrusts(
         platform::ProjectTrust(FromCp1252(UserConfigFolder()).toLocal8Bit().toStdString() + "ProjectTrust.txt"));
@@ -284,7 +288,10 @@ TMainServices MainServices() {
         if (TForm1* form = MainFormWindow().data()) RunPartsList(*form);
     };
     services.Commands.PrintBoard = [](TPlatine& board) {
-        if (TForm1* form = MainFormWindow().data()) PrintBoardCommand(form, board, form->BoardView().viewport()->size());
+        if (TForm1* form = MainFormWindow().data()) {
+            PrintBoardCommand(form, board, form->BoardView().viewport()->size(),
+                              BoardPreviewCaption(form->Projects().ProjectFileName()));
+        }
     };
     services.HardwareLinksOpened = [](TIniFile* links) { SetHardwareLinksIni(links); };
     // hidapi: a machine without it starts and lists no HID devices.

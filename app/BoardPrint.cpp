@@ -1,6 +1,7 @@
 #include "app/BoardPrint.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -8,6 +9,8 @@
 
 #include "core/board/Schaltung.h"
 #include "core/editor/BoardPrint.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 
@@ -31,11 +34,19 @@ TPreviewSettings PreviewSettingsOf(const TPrintSettings& print) {
 
 }  // namespace
 
-int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control) {
+std::string BoardPreviewCaption(const std::string& projectFile) {
+    std::string caption = ByLanguage("Druckvorschau", "Print preview", "Aper\xE7u avant impression");
+    const std::string name = ToCp1252(QFileInfo(FromCp1252(projectFile)).fileName());
+    if (!name.empty()) caption += " - " + name;
+    return caption;
+}
+
+int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control, const std::string& subject) {
     board.SelectAll(false);
     TPrintSettings& print = board.Print;
     const TPrintSettings before = print;
     TPreviewSettings settings = PreviewSettingsOf(print);
+    settings.Subject = subject;
     TPreviewHandlers handlers;
     handlers.Paint = [&board, &print, control](TPreviewDlg& dialog, QPainter& painter, QSize box) {
         painter.fillRect(QRect(QPoint(0, 0), box), Qt::white);
@@ -72,16 +83,31 @@ int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control) {
     print.PrintTextLines = settings.CommentLines;
     print.PreviewOffsetX = settings.PreviewOffset.x();
     print.PreviewOffsetY = settings.PreviewOffset.y();
-    if (result == TPreviewDlg::kPrint) ReportPrintFailure(owner, PrintBoardPage(board, control));
+    if (result != TPreviewDlg::kPrint) return result;
+    TPrinterService& service = Printers();
+    QString pdfFile = settings.PdfFile;
+    if (pdfFile.isEmpty() && !service.HasPrinter()) {
+        // Without a printer the print dialog still leads to a PDF file.
+        const std::unique_ptr<QPrinter> chosen = service.CreatePrinter(-1, print.PrinterOrientation);
+        if (!service.RunSetup(*chosen, owner)) return result;
+        pdfFile = service.ChosenPdfFile(*chosen);
+        print.PrinterOrientation = chosen->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+    }
+    ReportPrintFailure(owner, PrintBoardPage(board, control, pdfFile));
     return result;
 }
 
-TPrintOutcome PrintBoardPage(TPlatine& board, QSize control) {
+TPrintOutcome PrintBoardPage(TPlatine& board, QSize control, const QString& pdfFile) {
     TPrinterService& service = Printers();
-    if (!service.HasPrinter()) return TPrintOutcome::NoPrinter;
     const TPrintSettings& print = board.Print;
-    const int index = SelectPrinterIndex(print.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
-    const std::unique_ptr<QPrinter> printer = service.CreatePrinter(index, print.PrinterOrientation);
+    std::unique_ptr<QPrinter> printer;
+    if (!pdfFile.isEmpty()) {
+        printer = CreatePdfFilePrinter(pdfFile, print.PrinterOrientation);
+    } else {
+        if (!service.HasPrinter()) return TPrintOutcome::NoPrinter;
+        const int index = SelectPrinterIndex(print.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
+        printer = service.CreatePrinter(index, print.PrinterOrientation);
+    }
     printer->setDocName(QStringLiteral("Tessoran"));
     QPainter painter;
     const TPrintOutcome outcome = BeginPrintJob(painter, *printer);

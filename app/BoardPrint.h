@@ -3,6 +3,8 @@
 // "Tessoran"), with the board's own print settings; the preview paints the board as the page
 // will (core/editor/BoardPrint.h).
 #include <QSize>
+#include <QString>
+#include <string>
 
 #include "core/ui/PrinterService.h"
 
@@ -12,12 +14,17 @@ namespace nemrix {
 
 class TPlatine;
 
-// The preview dialog on the board's settings, the settings taken back unless it was cancelled, the
-// page printed when its print button ended it. control: the size of the view that shows the board.
-// Returns the dialog's result.
-int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control);
+// The preview's caption for the circuit of that project file (folder left out; none: no name).
+std::string BoardPreviewCaption(const std::string& projectFile);
 
-// One page with the board at its stored settings on the stored printer.
-TPrintOutcome PrintBoardPage(TPlatine& board, QSize control);
+// The preview dialog on the board's settings, the settings taken back unless it was cancelled, the
+// page printed when its print button ended it: on the printer or into the PDF file the set-up
+// chose; without either, the print dialog is offered first. control: the size of the view that
+// shows the board; subject: the circuit's name for the preview's caption. Returns the dialog's
+// result.
+int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control, const std::string& subject = {});
+
+// One page with the board at its stored settings on the stored printer, or into the PDF file.
+TPrintOutcome PrintBoardPage(TPlatine& board, QSize control, const QString& pdfFile = {});
 
 }  // namespace nemrix

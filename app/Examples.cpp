@@ -255,20 +255,37 @@ void Gates(TExampleBoard& b) {
     b.Wire(Out(gateAnd, 0), In(gateOr, 1), 300);
 }
 
+// A PI controller holds a PT1 plant at the set point 5: the pointer instrument on the front panel
+// shows the actual value running up to it and settling.
 void PiLoop(TExampleBoard& b) {
-    b.Text(200, 100, "PI-Regler an einer Strecke aus Rechenbausteinen");
-    // The set point: an inverter with an open input gives the high level.
-    auto& setPoint = b.Place<TBTInverter>(400, 400);
-    auto& error = b.Place<TBTSub>(1000, 400);
-    auto& controller = b.Place<TBT_PI_Regler>(1600, 400);
-    // The plant: the controller's output less a disturbance that changes every step.
-    TIOBauteil& disturbance = Oscillator(b, 1600, 1100);
-    auto& plant = b.Place<TBTSub>(2400, 400);
-    b.Wire(Out(setPoint, 0), In(error, 0));
-    b.Wire(Out(controller, 0), In(plant, 0));
-    b.Wire(Out(disturbance, 0), In(plant, 1));
-    b.Wire(Out(plant, 0), In(error, 1), 900);
-    b.Wire(Out(error, 0), In(controller, 0));
+    b.Text(200, 100, "PI-Regelkreis: der Istwert (Zeiger) l\xE4uft auf den");
+    b.Text(200, 160, "Sollwert 5 und bleibt dort");
+    TIOBauteil& setPoint = Fixed(b, 400, 400, 5.0L);
+    auto& controller = b.Place<TBT_PI_Regler>(1200, 400);
+    auto& plant = b.Place<TBTPT1>(2000, 400);
+    TIOBauteil& kp = Fixed(b, 400, 900, 1.0L);
+    TIOBauteil& ki = Fixed(b, 400, 1200, 4.0L);
+    TIOBauteil& high = b.Place<TBTVcc>(400, 1500);
+    TIOBauteil& one = Fixed(b, 1200, 1000, 1.0L);
+    TIOBauteil& rate = Fixed(b, 1200, 1300, 2.0L);
+    TIOBauteil& plantHigh = b.Place<TBTVcc>(1200, 1600);
+    auto& meter = b.PlaceWithElement<TBTZeiger>(2800, 400, 20, 40);
+    if (auto* pointer = dynamic_cast<TMeter*>(meter.FrontElement)) {
+        pointer->SetMLinks(0);
+        pointer->SetMRechts(10);
+        pointer->SetMEinheit("V");
+    }
+    b.Lane(Out(setPoint, 0), In(controller, "X+"), 1);
+    b.Lane(Out(kp, 0), In(controller, "KP"), 2);
+    b.Lane(Out(ki, 0), In(controller, "KI"), 3);
+    b.Lane(Out(high, 0), In(controller, "/RST"), 4);
+    b.Wire(Out(plant, 0), In(controller, "X-"), 1500);
+    b.Lane(Out(controller, 0), In(plant, "X"), 1);
+    b.Lane(Out(one, 0), In(plant, "P"), 2);
+    b.Lane(Out(rate, 0), In(plant, "1/T1"), 3);
+    b.Lane(Out(plantHigh, 0), In(plant, "/RST"), 4);
+    b.Lane(Out(plant, 0), In(meter, 0), 1);
+    PanelText(b.Board(), 20, 16, "PI-Regler -> PT1 -> Zeiger (Sollwert 5)");
 }
 
 void Macro(TExampleBoard& b) {

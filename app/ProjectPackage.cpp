@@ -104,6 +104,7 @@ QString TProjectPackager::ProposedName(const std::string& projectFile) {
 QString TProjectPackager::BuildPackage(const QString& folder, const QString& name) {
     lines_.clear();
     copied_.clear();
+    lastError_.clear();
     if (LinesChanged) LinesChanged();
     if (!CheckTargetFolder(folder)) {
         AddLine(folder + Text(" ... *** NICHT ERSTELLT ***", " ... *** NOT CREATED ***", " ... *** NON CREE ***"));
@@ -114,8 +115,7 @@ QString TProjectPackager::BuildPackage(const QString& folder, const QString& nam
     QDir().mkpath(target + QStringLiteral("Settings"));
     QDir().mkpath(target + QStringLiteral("Data"));
     const QString executable = target + name;
-    PackageProject(executable);
-    return executable;
+    return PackageProject(executable) ? executable : QString();
 }
 
 bool TProjectPackager::CheckTargetFolder(const QString& folder) {
@@ -139,7 +139,7 @@ bool TProjectPackager::CheckTargetFolder(const QString& folder) {
     return false;
 }
 
-void TProjectPackager::PackageProject(const QString& executable) {
+bool TProjectPackager::PackageProject(const QString& executable) {
     const QString target = WithSlash(QFileInfo(executable).path());
     const std::string targetCp = ToCp1252(target);
     if (SetStatusText) SetStatusText("Compilation...");
@@ -148,9 +148,15 @@ void TProjectPackager::PackageProject(const QString& executable) {
         QApplication::restoreOverrideCursor();
         if (SetStatusText) SetStatusText("---");
     };
+    // A package file that cannot be written ends the packaging there.
+    const auto stop = [&](const QString& file) {
+        finish();
+        ReportFailedWrite(file);
+        return false;
+    };
 
     ChooseNamedFiles();
-    CopyFileLogged(executable_, executable);
+    if (!CopyFileLogged(executable_, executable)) return stop(executable);
     // The language file from the program folder, the colours and the speed from where the program
     // reads them (the user's copies when the program folder is not writable).
     const QString language = FromCp1252(location_.ShippedPath("SPRACHE.INI"));
@@ -160,17 +166,13 @@ void TProjectPackager::PackageProject(const QString& executable) {
         if (QFileInfo(source).isFile()) CopyFileLogged(source, target + QString::fromLatin1(relative));
     }
 
-    TFileResult saved;
-    WriteLogged(target + QString::fromLatin1(kPackagedProjectName), [&] {
-        saved = projects_.SavePackagedProject(targetCp);
-        return saved.Ok;
+    const QString project = target + QString::fromLatin1(kPackagedProjectName);
+    const bool saved = WriteLogged(project, [&] {
+        const TFileResult result = projects_.SavePackagedProject(targetCp);
+        if (!result.Ok) lastError_ = FromCp1252(result.Error);
+        return result.Ok;
     });
-    if (!saved.Ok) {
-        finish();
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Compiler"), FromCp1252(saved.Error), QMessageBox::Ok, Owner);
-        box.exec();
-        return;
-    }
+    if (!saved) return stop(project);
 
     CopyComponentFiles(projects_.MainBoard(), target);
     if (FrontPanel != nullptr) {
@@ -180,25 +182,76 @@ void TProjectPackager::PackageProject(const QString& executable) {
         }
     }
 
-    const std::string hardware = HardwareIniName(targetCp);
-    QFile::remove(FromCp1252(hardware));
-    WriteLogged(FromCp1252(hardware), [&] { return WriteHardwareSettings(projects_.MainBoard(), hardware); });
-
-    if (FrontPanel != nullptr && FrontPanel->Options.AutoSave) {
-        const std::string settings = ProjectSettingsFileName(targetCp + kPackagedProjectName);
-        TDesign* shown = FrontPanel->ShownPage();
-        FrontPanel->SetRunning(true);
-        WriteLogged(FromCp1252(settings), [&] {
-            FrontPanel->SaveSettingsInto(settings);
-            return QFileInfo(FromCp1252(settings)).isFile();
-        });
-        FrontPanel->SetRunning(false);
-        if (shown != nullptr) FrontPanel->ShowDesign(shown);
-    }
+    const QString hardware = WriteHardwareFile(target);
+    if (!hardware.isEmpty()) return stop(hardware);
+    const QString settings = WritePanelSettings(target);
+    if (!settings.isEmpty()) return stop(settings);
 
     finish();
     AddLine(QString());
     AddLine(Text("Fertig.", "Completed.", "Terminé."));
+    return true;
+}
+
+QString TProjectPackager::WriteHardwareFile(const QString& target) {
+    const std::string hardware = HardwareIniName(ToCp1252(target));
+    const QString path = FromCp1252(hardware);
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        // What is left there would hand the package the settings of another project.
+        const int line = AddLine(path + QStringLiteral(" ... "));
+        lastError_ = Text("Die alte Datei lässt sich nicht löschen.", "The old file cannot be deleted.",
+                          "L’ancien fichier ne peut pas être supprimé.");
+        EndLine(line, false);
+        return path;
+    }
+    std::string error;
+    if (!WriteHardwareSettings(projects_.MainBoard(), hardware, &error)) {
+        const int line = AddLine(path + QStringLiteral(" ... "));
+        lastError_ = FromCp1252(error);
+        EndLine(line, false);
+        return path;
+    }
+    // A project without drivers writes no such file, and no line says it did.
+    if (QFileInfo(path).isFile()) EndLine(AddLine(path + QStringLiteral(" ... ")), true);
+    return {};
+}
+
+QString TProjectPackager::WritePanelSettings(const QString& target) {
+    if (FrontPanel == nullptr || !FrontPanel->Options.AutoSave) return {};
+    const std::string settings = ProjectSettingsFileName(ToCp1252(target) + kPackagedProjectName);
+    const QString path = FromCp1252(settings);
+    // Written afresh: a file left from an earlier package must not pass for this one.
+    QFile::remove(path);
+    TDesign* shown = FrontPanel->ShownPage();
+    FrontPanel->SetRunning(true);
+    const bool written = WriteLogged(path, [&] {
+        FrontPanel->SaveSettingsInto(settings);
+        if (QFileInfo(path).isFile()) return true;
+        lastError_ = Text("Die Datei konnte nicht angelegt werden.", "The file could not be created.",
+                          "Le fichier n’a pas pu être créé.");
+        return false;
+    });
+    FrontPanel->SetRunning(false);
+    if (shown != nullptr) FrontPanel->ShowDesign(shown);
+    return written ? QString() : path;
+}
+
+void TProjectPackager::ReportFailedWrite(const QString& file) {
+    // The status line of the file says why as well.
+    for (int i = static_cast<int>(lines_.size()) - 1; i >= 0 && !lastError_.isEmpty(); --i) {
+        if (lines_[i].startsWith(file + QStringLiteral(" ... ")) && lines_[i].endsWith(ErrorText())) {
+            lines_[i] += QStringLiteral(" ") + lastError_;
+            if (LinesChanged) LinesChanged();
+            break;
+        }
+    }
+    QString text = Text("Das Compilieren wurde abgebrochen: eine Datei des Pakets konnte nicht geschrieben werden.",
+                        "Compilation stopped: a file of the package could not be written.",
+                        "La compilation est arrêtée : un fichier du paquet n’a pas pu être écrit.");
+    text += QStringLiteral("\n\n") + QDir::toNativeSeparators(file);
+    if (!lastError_.isEmpty()) text += QStringLiteral("\n") + lastError_;
+    QMessageBox box(QMessageBox::Critical, Text("Compiler", "Compiler", "Compilateur"), text, QMessageBox::Ok, Owner);
+    box.exec();
 }
 
 void TProjectPackager::CopyComponentFiles(TPlatine& board, const QString& folder) {
@@ -305,7 +358,7 @@ bool TProjectPackager::CopyProjectFile(const std::string& source, const QString&
     const QString path = FromCp1252(source);
     const QString name = path.mid(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        const int line = AddLine(path.toLower() + QStringLiteral(" ... "));
+        const int line = AddLine(path + QStringLiteral(" ... "));
         EndLine(line, false);
         return false;
     }
@@ -313,25 +366,33 @@ bool TProjectPackager::CopyProjectFile(const std::string& source, const QString&
 }
 
 bool TProjectPackager::CopyFileLogged(const QString& source, const QString& destination) {
-    const int line = AddLine(destination.toLower() + QStringLiteral(" ... "));
+    const int line = AddLine(destination + QStringLiteral(" ... "));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QFileInfo from(source);
     const QString key = QFileInfo(destination).absoluteFilePath();
     const QString origin = from.exists() ? from.canonicalFilePath() : from.absoluteFilePath();
     bool ok = from.isFile();
+    if (!ok) lastError_ = Text("Die Quelldatei fehlt.", "The source file is missing.", "Le fichier source manque.");
     if (ok) {
         const auto earlier = copied_.find(key);
         // Another file of the same name was copied here in this run: it stays.
         if (earlier != copied_.end() && earlier->second != origin) ok = false;
+        if (!ok) lastError_ = Text("Eine andere Datei dieses Namens wurde schon kopiert.",
+                                   "Another file of this name was copied already.",
+                                   "Un autre fichier de ce nom a déjà été copié.");
     }
     if (ok && QFileInfo(destination).canonicalFilePath() != origin) {
         // Through a temporary file, so that a failed copy leaves the file that was there.
         const QString temporary = destination + QStringLiteral(".part");
         QFile::remove(temporary);
-        ok = QFile::copy(source, temporary);
+        QFile from(source);
+        ok = from.copy(temporary);
+        if (!ok) lastError_ = from.errorString();
         if (ok) {
             QFile::remove(destination);
-            ok = QFile::rename(temporary, destination);
+            QFile part(temporary);
+            ok = part.rename(destination);
+            if (!ok) lastError_ = part.errorString();
         }
         if (!ok) QFile::remove(temporary);
         if (ok) {
@@ -345,7 +406,7 @@ bool TProjectPackager::CopyFileLogged(const QString& source, const QString& dest
 }
 
 bool TProjectPackager::WriteLogged(const QString& destination, const std::function<bool()>& write) {
-    const int line = AddLine(destination.toLower() + QStringLiteral(" ... "));
+    const int line = AddLine(destination + QStringLiteral(" ... "));
     const bool ok = write();
     EndLine(line, ok);
     return ok;

@@ -6,8 +6,8 @@
 // and front-panel elements use. Started from there, the copy runs in runtime mode (its name is not
 // the product's): it loads "comp.mod" and runs the project at once.
 //
-// Every step adds a status line: the destination in lower case, " ... ", then "OK" or
-// "*** FEHLER ***"; a file that cannot be copied is skipped and packaging goes on.
+// Every step adds a status line: the destination, " ... ", then "OK" or "*** FEHLER ***"; a file
+// the project uses that cannot be copied is skipped and packaging goes on.
 //
 // Two rules keep a package sound where a plain copy would not: within one packaging run a second,
 // different source with the file name of one already copied is not copied over it (its line ends
@@ -59,13 +59,16 @@ public:
     void ClearStatusLines();
 
     // The whole packaging into folder (created when missing) with the program copy named name.
-    // Returns the copy's path, or an empty text when the folder was refused or could not be made.
+    // Returns the copy's path, or an empty text when the folder was refused or could not be made,
+    // or a file of the package could not be written (nothing is then to be started).
     QString BuildPackage(const QString& folder, const QString& name);
     // An existing folder asks whether to go on (Yes: true); a missing one is created with all its
     // parents, and when that fails an error box says so (false).
     bool CheckTargetFolder(const QString& folder);
-    // Everything that goes into the folder of executable (T), the program copy first.
-    void PackageProject(const QString& executable);
+    // Everything that goes into the folder of executable (T), the program copy first. A file of
+    // the package that cannot be written (the program copy, "comp.mod", the hardware or panel
+    // settings) ends the packaging there with an error box that names it and says why: false.
+    bool PackageProject(const QString& executable);
     // The files of every object of the board (a macro's inner board first), copied to T.
     void CopyComponentFiles(TPlatine& board, const QString& folder);
     // The files of every element of the page (nested pages walked), copied to T.
@@ -89,11 +92,20 @@ private:
     // A file the project names, copied to folder under its name part.
     bool CopyProjectFile(const std::string& source, const QString& folder);
     bool WriteLogged(const QString& destination, const std::function<bool()>& write);
+    // The drivers' settings below T written afresh (a line only when a file was written); the
+    // file's path when that failed, else empty.
+    QString WriteHardwareFile(const QString& target);
+    // The front panel's settings below T when the panel saves them itself; the path on failure.
+    QString WritePanelSettings(const QString& target);
+    // The error box for a package file that could not be written (lastError_ says why).
+    void ReportFailedWrite(const QString& file);
 
     TProjectFiles& projects_;
     QString executable_;
     TSettingsLocation location_;
     QStringList lines_;
+    // Why the last copy or write failed.
+    QString lastError_;
     // Destination (its absolute path) → the source copied there in this packaging run.
     std::map<QString, QString> copied_;
     // The named files the user chose for this packaging run (all while none were asked for).

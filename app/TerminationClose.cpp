@@ -1,9 +1,14 @@
 #include "app/TerminationClose.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <csignal>
 #include <sys/socket.h>
@@ -23,13 +28,49 @@ extern "C" void OnTerminationSignal(int) {
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
 }
 
-void CloseTarget() {
-    if (g_target) {
-        g_pending = false;
-        QMetaObject::invokeMethod(g_target, "close", Qt::QueuedConnection);
+// A program ending on a signal waits for no one: an open dialog is cancelled, and a question
+// (whether to save the project first, above all) is answered No, so that nothing is saved that
+// the user did not ask for.
+bool EndModalWindow() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return false;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (box->button(QMessageBox::No) != nullptr) {
+            box->done(QMessageBox::No);
+        } else if (box->escapeButton() != nullptr) {
+            box->escapeButton()->click();
+        } else {
+            box->done(QMessageBox::Cancel);
+        }
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
     } else {
-        g_pending = true;
+        modal->close();
     }
+    return true;
+}
+
+void CloseTarget() {
+    if (!g_target) {
+        g_pending = true;
+        return;
+    }
+    g_pending = false;
+    // Every 50 ms until the window is gone: modal windows are ended first (the close waits for
+    // them), then the window is closed; a run still going is stopped by the close, which is
+    // asked again once it has ended.
+    static QTimer* ending = nullptr;
+    if (ending == nullptr) {
+        ending = new QTimer(QCoreApplication::instance());
+        ending->setInterval(50);
+        QObject::connect(ending, &QTimer::timeout, [] {
+            if (EndModalWindow()) return;
+            // A hidden window (the runtime's) is closed the same way.
+            if (!g_target || g_target->close()) ending->stop();
+        });
+    }
+    ending->start();
+    if (!EndModalWindow()) QMetaObject::invokeMethod(g_target, "close", Qt::QueuedConnection);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Ending the program from outside: SIGTERM, SIGINT and SIGHUP (the session ending, kill, Ctrl+C in
 // the terminal) close the main window as its close button does, so that a run is stopped and its
-// states are kept before the program ends.
+// states are kept before the program ends. Nothing waits for the user then: open dialogs are
+// cancelled and the question whether to save is answered No.
 class QWidget;
 
 namespace nemrix {

@@ -10,6 +10,7 @@
 
 #include "app/AppServices.h"
 #include "app/CalvirTool.h"
+#include "app/DialogPlacement.h"
 #include "app/TerminationClose.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     nemrix::KitScope kit;
     nemrix::InstallKitWidgetServices();
     nemrix::InstallTerminationClose();
+    nemrix::InstallDialogPlacement();
     // Media and sounds play and sound is captured through Qt Multimedia, web pages show in Qt
     // WebEngine views.
     nemrix::platform::InstallQtMediaPlayer();

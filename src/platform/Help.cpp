@@ -33,6 +33,10 @@ void SystemHelpService::ShowContext(const QString& helpFile, int context) {
     if (!page.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
+bool SystemHelpService::Available(const QString& helpFile, int context) const {
+    return !ResolveHelpPage(helpFile, context).isEmpty();
+}
+
 HelpService& GetHelpService() {
     static SystemHelpService system;
     HelpService* s = g_service.load();

@@ -11,6 +11,12 @@ public:
     virtual ~HelpService() = default;
     // Shows the given context of the help file; does nothing when that help is not installed.
     virtual void ShowContext(const QString& helpFile, int context) = 0;
+    // Whether the help file has a page to show for the context.
+    virtual bool Available(const QString& helpFile, int context) const {
+        (void)helpFile;
+        (void)context;
+        return true;
+    }
 };
 
 // The page that shows the context: the context's own page, else the contents page, else empty.
@@ -20,6 +26,8 @@ QString ResolveHelpPage(const QString& helpFile, int context);
 class SystemHelpService final : public HelpService {
 public:
     void ShowContext(const QString& helpFile, int context) override;
+    // Its pages are installed (ResolveHelpPage finds one).
+    bool Available(const QString& helpFile, int context) const override;
 };
 
 // The help service in force (the system's unless a test installed another).

@@ -98,20 +98,7 @@ bool LibraryApproval::Write(const std::set<Entry>& entries) {
     for (const Entry& entry : entries) {
         bytes += QByteArray::fromStdString(entry.hash) + ' ' + QByteArray::fromStdString(entry.path) + '\n';
     }
-    const QString target = Local(storeFile_);
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    SafeSaveFile save(target);
-    if (!save.Open()) {
-        lastError_ = save.ErrorString().toStdString();
-        return false;
-    }
-    // Readable by the user only, also when the file is new.
-    save.Device().setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!save.Write(bytes) || !save.Commit()) {
-        lastError_ = save.ErrorString().toStdString();
-        return false;
-    }
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!SaveOwnerOnlyFile(Local(storeFile_), bytes, lastError_)) return false;
     return true;
 }
 

@@ -76,20 +76,7 @@ bool ProjectTrust::Write(const std::vector<Entry>& entries) {
         bytes += QByteArray::fromStdString(entry.hash) + ' ' + (entry.decision == Decision::Allowed ? 'A' : 'R') + ' ' +
                  QByteArray::fromStdString(entry.path) + '\n';
     }
-    const QString target = TrustLocalPath(storeFile_);
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    SafeSaveFile save(target);
-    if (!save.Open()) {
-        lastError_ = save.ErrorString().toStdString();
-        return false;
-    }
-    // Readable by the user only, also when the file is new.
-    save.Device().setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!save.Write(bytes) || !save.Commit()) {
-        lastError_ = save.ErrorString().toStdString();
-        return false;
-    }
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!SaveOwnerOnlyFile(TrustLocalPath(storeFile_), bytes, lastError_)) return false;
     memory_.clear();
     for (const Entry& entry : entries) {
         if (entry.path.find_first_of("\r\n") != std::string::npos) memory_.push_back(entry);

@@ -157,4 +157,21 @@ QString SafeSaveFile::SaveBytes(const QString& target, const char* bytes, qint64
     return {};
 }
 
+bool SaveOwnerOnlyFile(const QString& target, const QByteArray& bytes, std::string& error) {
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    SafeSaveFile save(target);
+    if (!save.Open()) {
+        error = save.ErrorString().toStdString();
+        return false;
+    }
+    // Readable by the owner only, also when the file is new.
+    save.Device().setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!save.Write(bytes) || !save.Commit()) {
+        error = save.ErrorString().toStdString();
+        return false;
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
 }  // namespace nemrix::platform

@@ -5,6 +5,7 @@
 // later save of the same target can tell a temporary file left by a save that was killed (nobody
 // holds its lock) from one still being written, and removes the stale ones.
 #include <QFile>
+#include <string>
 #include <QString>
 
 namespace nemrix::platform {
@@ -50,5 +51,9 @@ private:
     QFile temp_;
     QString error_;
 };
+
+// Writes bytes as the whole new content of a file only its owner may read or write (its folder
+// made when missing); false with the reason in error when it could not.
+bool SaveOwnerOnlyFile(const QString& target, const QByteArray& bytes, std::string& error);
 
 }  // namespace nemrix::platform

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -44,9 +46,24 @@ namespace nemrix::fuzz {
 
 namespace {
 
+// Answers every modal dialog with "no" as soon as it shows (a project reaching outside the
+// program asks before it opens): an input must never wait for a user.
+class TRefuseDialogs : public QObject {
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(object);
+            if (dialog != nullptr && dialog->isModal()) {
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+
 // The surroundings every target shares, made on first use: an application on the offscreen
 // platform, a program folder of its own, the kit and the main window with the front-panel
-// window. Nothing may ask the user: every message goes nowhere.
+// window. Nothing may ask the user: every message goes nowhere, every dialog is refused.
 struct TWorld {
     TWorld() {
         if (QCoreApplication::instance() == nullptr) {
@@ -58,6 +75,7 @@ struct TWorld {
             platform::InstallFontSubstitutions();
             platform::InstallDialogFont();
         }
+        qApp->installEventFilter(&refuseDialogs);
         RegisterKitUnits();
         RegisterKitIniFiles();
         kit = std::make_unique<KitScope>();
@@ -85,6 +103,7 @@ struct TWorld {
     }
 
     std::unique_ptr<QApplication> app;
+    TRefuseDialogs refuseDialogs;
     std::unique_ptr<KitScope> kit;
     QTemporaryDir program;
     std::string folder;

@@ -4,6 +4,7 @@
 #include <QPen>
 #include <QPoint>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "components/analog/GeneratorCommon.h"
@@ -16,7 +17,9 @@ namespace {
 
 constexpr long double kTwoPi = 6.283185307179586477L;
 
-enum { kSin, kRec, kTri, kRup, kDwn };
+// Output pins are laid out with the last one at the top, so the waves read SIN, REC, TRI, RUP, DWN
+// from the top beside their glyphs.
+enum { kDwn, kRup, kTri, kRec, kSin, kWaveCount };
 
 // The waveform glyphs beside the outputs, as offsets from the glyph centre.
 const std::vector<std::vector<QPoint>>& Glyphs() {
@@ -35,7 +38,7 @@ const std::vector<std::vector<QPoint>>& Glyphs() {
 
 TBTFktGenerator::TBTFktGenerator() {
     SetInputCount(2);
-    SetOutputCount(5);
+    SetOutputCount(kWaveCount);
     ElementClassName.clear();
     TypeTag = ByLanguage("SG", "SG", "GS");
     HelpContext = kHelpContext;
@@ -95,8 +98,8 @@ void TBTFktGenerator::NameInputPins() {
 }
 
 void TBTFktGenerator::NameOutputPins() {
-    static const char* const kLabels[] = {"SIN", "REC", "TRI", "RUP", "DWN"};
-    for (std::size_t i = 0; i < Outputs.size() && i < 5; ++i) Outputs[i]->PinLabel = kLabels[i];
+    static const char* const kLabels[kWaveCount] = {"DWN", "RUP", "TRI", "REC", "SIN"};
+    for (std::size_t i = 0; i < Outputs.size() && i < std::size(kLabels); ++i) Outputs[i]->PinLabel = kLabels[i];
 }
 
 std::string TBTFktGenerator::GetTypeName() const {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
+#include <iterator>
 
 #include "components/analog/GeneratorCommon.h"
 #include "components/digital/GateCommon.h"
@@ -12,12 +13,13 @@ namespace nemrix {
 
 namespace {
 enum { kY1, kY2, kT, kY0, kRun };
-enum { kOutY, kOutT, kOutRun };
+// Output pins are laid out with the last one at the top: "Y", "T", "RUN" read from the top.
+enum { kOutRun, kOutT, kOutY, kRampOutputCount };
 }  // namespace
 
 TBTRampenGenerator::TBTRampenGenerator() {
     SetInputCount(5);
-    SetOutputCount(3);
+    SetOutputCount(kRampOutputCount);
     ElementClassName.clear();
     TypeTag = "RG";
     HelpContext = kHelpContext;
@@ -88,8 +90,8 @@ void TBTRampenGenerator::NameInputPins() {
 }
 
 void TBTRampenGenerator::NameOutputPins() {
-    static const char* const kLabels[] = {"Y", "T", "RUN"};
-    for (std::size_t i = 0; i < Outputs.size() && i < 3; ++i) Outputs[i]->PinLabel = kLabels[i];
+    static const char* const kLabels[kRampOutputCount] = {"RUN", "T", "Y"};
+    for (std::size_t i = 0; i < Outputs.size() && i < std::size(kLabels); ++i) Outputs[i]->PinLabel = kLabels[i];
 }
 
 std::string TBTRampenGenerator::GetTypeName() const {

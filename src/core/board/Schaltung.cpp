@@ -11,6 +11,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/board/DesignBlock.h"
 #include "core/model/Iobt.h"
+#include "core/model/PinNeeds.h"
 #include "core/board/JumpDdeLinks.h"
 #include "core/board/RunPinValues.h"
 #include "core/stream/ObjectStream.h"
@@ -25,6 +26,46 @@ namespace {
 template <class T>
 T* As(TBauteil* object) {
     return dynamic_cast<T*>(object);
+}
+
+// Every input of the board and the boards inside it that reads one of the outputs becomes an
+// open input, and no macro shows one of them as the driver of a pin any more.
+void OpenInputsReadingOn(TPlatine& board, const std::unordered_set<const TBauteilPin*>& outputs) {
+    const auto gone = [&outputs](const TBauteilPin* pin) { return pin != nullptr && outputs.count(pin) != 0; };
+    for (const auto& object : board.Objects) {
+        auto* component = dynamic_cast<TIOBauteil*>(object.get());
+        if (component == nullptr) continue;
+        for (const auto& pin : component->Inputs) {
+            if (gone(pin->Source)) pin->Source = nullptr;
+        }
+        if (auto* macroPin = dynamic_cast<TBTPin*>(component)) {
+            std::replace_if(macroPin->StubDrivers.begin(), macroPin->StubDrivers.end(), gone, nullptr);
+        }
+        if (auto* macro = dynamic_cast<TMakro*>(component)) {
+            std::replace_if(macro->InputDrivers.begin(), macro->InputDrivers.end(), gone, nullptr);
+            std::replace_if(macro->OutputDrivers.begin(), macro->OutputDrivers.end(), gone, nullptr);
+            if (TPlatine* inner = macro->InnerBoard()) OpenInputsReadingOn(*inner, outputs);
+        }
+    }
+}
+
+// The outputs of the component, and of every component inside it when it is a macro.
+void CollectOutputs(const TIOBauteil& component, std::unordered_set<const TBauteilPin*>& outputs) {
+    for (const auto& pin : component.Outputs) outputs.insert(pin.get());
+    if (const auto* macro = dynamic_cast<const TMakro*>(&component); macro != nullptr && macro->InnerBoard() != nullptr) {
+        for (const auto& object : macro->InnerBoard()->Objects) {
+            if (const auto* inner = dynamic_cast<const TIOBauteil*>(object.get())) CollectOutputs(*inner, outputs);
+        }
+    }
+}
+
+// The components are about to be freed (removed from the board, during a run as well): no input
+// of the circuit may go on reading their outputs.
+void OpenInputsReading(TPlatine& board, const std::vector<TIOBauteil*>& components) {
+    std::unordered_set<const TBauteilPin*> outputs;
+    for (const TIOBauteil* component : components) CollectOutputs(*component, outputs);
+    if (outputs.empty()) return;
+    OpenInputsReadingOn(board.RootBoard != nullptr ? *board.RootBoard : board, outputs);
 }
 
 bool IsWireSegment(const TBauteil* object) { return dynamic_cast<const TSegment*>(object) != nullptr; }
@@ -189,8 +230,10 @@ void TPlatine::RemoveObjectsImpl(const std::vector<TBauteil*>& objects, bool ren
     if (victims.empty()) return;
 
     std::vector<const TClassInfo*> classes;
+    std::vector<TIOBauteil*> components;
     for (TBauteil* o : victims) {
         if (auto* component = As<TIOBauteil>(o)) {
+            components.push_back(component);
             hooks_->ComponentRemoved(*this, *component);
             if (std::find(classes.begin(), classes.end(), &o->ClassType()) == classes.end()) {
                 classes.push_back(&o->ClassType());
@@ -209,6 +252,7 @@ void TPlatine::RemoveObjectsImpl(const std::vector<TBauteil*>& objects, bool ren
         }
     }
     ForgetObjects(victims);
+    if (!Destroying) OpenInputsReading(*this, components);
 
     // Take the objects out of the list in one pass, then free them in the given order.
     std::unordered_map<const TBauteil*, std::unique_ptr<TBauteil>> taken;
@@ -324,6 +368,7 @@ void TPlatine::ReadOneObject(const std::string& className, QIODevice* stream, TR
     }
     try {
         raw->ReadFromStream(stream, reader, version);
+        if (auto* read = As<TIOBauteil>(raw)) CheckReadPins(*read);
     } catch (...) {
         // The window may already have created the macro's page and board.
         if (macro != nullptr && (macro->InnerBoard() != nullptr || macro->MacroPage != nullptr)) {

@@ -259,6 +259,8 @@ void TBoardEditor::MouseUp(TMouseButton button, int, QPoint device) {
         case TPlatine::kModeEdit:
         case TPlatine::kModePlace:
             if (selector_.active) SelectInSelector();
+            // Placed objects land where the click is, whatever mouse moves came before it.
+            if (board_->Dragging && board_->EditMode == TPlatine::kModePlace) MoveSelection(device);
             if (board_->Dragging) FinishMove(TMouseButton::Left);
             break;
         default:
@@ -392,13 +394,7 @@ void TBoardEditor::WireClick(TMouseButton button, QPoint device) {
     if (board_ == nullptr) return;
     if (board_->Dragging) {
         if (button == TMouseButton::Right) {
-            EndRubberLine();
-            board_->Dragging = false;
-            Confine(false);
-            SetAutoScroll(false);
-            crosshair_.visible = false;
-            view_->OverlayChanged();
-            board_->Hooks().SetModified();
+            EndWire();
         } else if (button == TMouseButton::Left) {
             const QPoint end = WireEndFor(device);
             board_->AddWire(board_->DragAnchor, end);
@@ -426,10 +422,26 @@ void TBoardEditor::WireClick(TMouseButton button, QPoint device) {
         board_->DragAnchor = p;
         board_->WireEnd = p;
         anchorValid_ = false;
+        // The mouse stays free between the clicks: tools, menus and other windows answer as
+        // ever, and a click beside the board ends the wire (EndWire).
         board_->Dragging = true;
-        Confine(true);
         view_->OverlayChanged();
     }
+}
+
+bool TBoardEditor::DrawingWire() const {
+    return board_ != nullptr && board_->EditMode == TPlatine::kModeWire && board_->Dragging;
+}
+
+void TBoardEditor::EndWire() {
+    if (!DrawingWire()) return;
+    EndRubberLine();
+    board_->Dragging = false;
+    Confine(false);
+    SetAutoScroll(false);
+    crosshair_.visible = false;
+    view_->OverlayChanged();
+    board_->Hooks().SetModified();
 }
 
 // =============================================================================== moving

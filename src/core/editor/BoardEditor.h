@@ -128,6 +128,10 @@ public:
     // ---- editing
     void StartOrSelect(QPoint device, TMouseButton button, int shift);
     void WireClick(TMouseButton button, QPoint device);
+    // A wire is being drawn: its start is set and the next click adds a segment.
+    bool DrawingWire() const;
+    // Ends the wire being drawn without another segment (as a right click does).
+    void EndWire();
     void MoveSelection(QPoint device);
     void CollectRubberPoints();
     void FinishMove(TMouseButton button);

@@ -282,7 +282,8 @@ TRect DrawWireStates(TPlatine& board, QPainter* canvas) {
     for (TIOBauteil* c : board.Components) {
         ForEachPinStub(*c, [&](const TPinStub& stub) {
             const TBauteilPin* driver = StubDriver(stub);
-            const bool high = driver == nullptr || driver->Value >= 2.5L;
+            // An input that no output drives reads 0 and shows low; an output is its own driver.
+            const bool high = driver == nullptr ? !stub.Input : driver->Value >= 2.5L;
             if (high == stub.Pin->StubLiveHigh) return;
             stub.Pin->StubLiveHigh = high;
             Grow(drawn, any, StubRect(*stub.Pin));

@@ -11,6 +11,8 @@
 
 #include "core/board/BT_Makro.h"
 #include "core/files/FileErrors.h"
+#include "core/files/SettingsPlace.h"
+#include "core/files/Startup.h"
 #include "core/files/ProjectTrustCheck.h"
 #include "core/stream/Codepage.h"
 #include "core/model/Globals.h"
@@ -91,14 +93,26 @@ std::string Upper(const std::string& text) { return ToCp1252(FromCp1252(text).to
 
 }  // namespace projectfile
 
+std::string ProjectSettingsFolder(const std::string& projectFile) {
+    std::string folder = projectfile::FileDir(projectFile);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (folder.empty() || ProgramFolder.empty()) return folder;
+    const QString here = QFileInfo(FromCp1252(folder)).canonicalFilePath();
+    for (const char* examples : {"Beispiele", "Examples", "Exemples"}) {
+        const QString shipped = QFileInfo(FromCp1252(ProgramFolder + examples)).canonicalFilePath();
+        if (here.isEmpty() || shipped.isEmpty() || here != shipped) continue;
+        const std::string own = UserConfigFolder() + "Beispiele/";
+        QDir().mkpath(FromCp1252(own));
+        return own;
+    }
+    return folder;
+}
+
 std::string ProjectSettingsFileName(const std::string& projectFile) {
-    const std::string dir = projectfile::FileDir(projectFile);
     std::string title = projectfile::FileName(projectFile);
     const std::string ext = projectfile::FileExt(projectFile);
     title.resize(title.size() - ext.size());
-    std::string folder = dir;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder + projectfile::Upper(title) + "_Default.set";
+    return ProjectSettingsFolder(projectFile) + projectfile::Upper(title) + "_Default.set";
 }
 
 // =============================================================================== stream level

@@ -325,7 +325,10 @@ void TPixelLines::Setup(QPainter& painter, const QRect* clip) {
     if (transform_.m11() == 0.0 || transform_.m22() == 0.0) return;
     QPaintDevice* device = painter.device();
     if (device == nullptr) return;
-    size_ = QSize(device->width(), device->height());
+    // The device transform maps to the pixels the engine paints: for a widget those of its window's
+    // backing store, the widget's place in it included, so the extent is the engine's device's.
+    const QPaintDevice* pixels = engine->paintDevice() != nullptr ? engine->paintDevice() : device;
+    size_ = QSize(pixels->width(), pixels->height());
     active_ = true;
 
     if (clip == nullptr || device->devType() != QInternal::Image) return;

@@ -16,6 +16,7 @@
 #include "core/model/Globals.h"
 #include "core/model/GrundBT.h"
 #include "core/model/Iobt.h"
+#include "core/model/PinNeeds.h"
 #include "core/stream/ObjectStream.h"
 #include "core/files/ProjectFile.h"
 #include "core/text/formats.h"
@@ -152,6 +153,7 @@ void TBibo::ReadStream(QIODevice* stream) {
             const std::string className = reader.ReadString();
             std::unique_ptr<TBauteil> entry = CreateBoardObject(className);
             entry->ReadFromStream(stream, reader, LibraryVersion);
+            if (auto* component = dynamic_cast<TIOBauteil*>(entry.get())) CheckReadPins(*component);
             entries_.push_back(std::move(entry));
         }
     }

@@ -12,6 +12,7 @@
 
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
+#include "core/text/HelpNotice.h"
 #include "core/text/PinValueText.h"
 #include "core/text/Translator.h"
 #include "platform/Help.h"
@@ -258,8 +259,24 @@ std::string FormatNumber(uint8_t flags, int digits, int decimals, double value) 
     }
 }
 
+std::function<void(const std::string& text)>& HelpMissingNotice() {
+    static std::function<void(const std::string&)> notice;
+    return notice;
+}
+
+std::string HelpMissingText() {
+    return ByLanguage("Die Hilfeseiten sind nicht Teil dieser Version.", "The help pages are not part of this version.",
+                      "Les pages d'aide ne font pas partie de cette version.");
+}
+
 void ShowHelpContext(int context) {
-    platform::GetHelpService().ShowContext(FromCp1252(ProgramFolder + "Tessoran40.CHM"), context);
+    platform::HelpService& help = platform::GetHelpService();
+    const QString file = FromCp1252(ProgramFolder + "Tessoran40.CHM");
+    if (!help.Available(file, context)) {
+        if (HelpMissingNotice()) HelpMissingNotice()(HelpMissingText());
+        return;
+    }
+    help.ShowContext(file, context);
 }
 
 std::string ResolveDataFile(const std::string& fileName) {

@@ -56,6 +56,22 @@ TBoardView::TBoardView(QWidget* parent) : QAbstractScrollArea(parent), editor_(s
     autoScroll_.setInterval(20);
     connect(&autoScroll_, &QTimer::timeout, this, [this] { editor_->AutoScrollTick(); });
     cursorProvider_ = &TBoardView::DefaultCursor;
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+bool TBoardView::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog that opens covers the board: the board's hint goes.
+    if (event->type() == QEvent::Show && hintBox_ != nullptr && hintBox_->isVisible()) {
+        auto* shown = qobject_cast<QWidget*>(watched);
+        if (shown != nullptr && shown->isWindow() && shown->windowType() == Qt::Dialog) hintBox_->hide();
+    }
+    if (event->type() == QEvent::MouseButtonPress && board_ != nullptr && editor_->DrawingWire()) {
+        // A click on any other widget (a tool, the menu, the palette, another window) ends the
+        // wire without another segment; the view's own scroll bars leave it running.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget != this && !isAncestorOf(widget)) editor_->EndWire();
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 TBoardView::~TBoardView() {
@@ -171,6 +187,8 @@ void TBoardView::SyncScrollBars() {
 }
 
 void TBoardView::ScrollChanged() {
+    // A hint belongs to the place it was shown at: it goes when the board moves under it.
+    if (hintBox_ != nullptr) hintBox_->hide();
     SyncScrollBars();
     FollowMapping();
     viewport()->update();
@@ -209,6 +227,7 @@ void TBoardView::FollowMapping() {
 void TBoardView::scrollContentsBy(int, int) {
     if (syncing_ || board_ == nullptr) return;
     // The user moved a scroll bar: the board keeps the position.
+    if (hintBox_ != nullptr) hintBox_->hide();
     editor_->HideGuides();
     editor_->ScrollTo(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
 }
@@ -354,6 +373,12 @@ void TBoardView::mousePressEvent(QMouseEvent* event) {
     lastMouse_ = p;
     const int size = BoardDeviceSize(*board_);
     const QRect boardArea(board_->ScrollX, board_->ScrollY, size, size);
+    if (button == TMouseButton::Left && !boardArea.contains(p) && editor_->DrawingWire()) {
+        // Beside the board: the wire ends there, without a segment to the board's edge.
+        editor_->EndWire();
+        ApplyCursor();
+        return;
+    }
     if (button == TMouseButton::Right && !boardArea.contains(p) && board_->EditMode != TPlatine::kModePlace &&
         !board_->Dragging) {
         // Beside the board: zoom out about the clicked point.

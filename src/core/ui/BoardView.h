@@ -82,6 +82,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // Watches the program's other windows and widgets: a click there ends a wire being drawn.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void EnsureBacking();

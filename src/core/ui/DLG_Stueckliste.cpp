@@ -26,6 +26,7 @@
 #include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
 #include "platform/Fonts.h"
+#include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
@@ -225,11 +226,9 @@ void TSList::SB_LoadClick() {
 
 void TSList::SB_SaveClick() {
     TKitFileDialog dlg(this);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setNameFilter(kFilter);
-    dlg.setDefaultSuffix(QStringLiteral("TXT"));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    dlg.PrepareSave(QStringLiteral("TXT"));
+    if (KitRunDialog(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
     QString error;
     if (!SaveToFile(WithDefaultExtension(dlg.selectedFiles().first()), &error)) ShowFileError(error);
 }

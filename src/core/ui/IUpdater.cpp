@@ -305,16 +305,20 @@ TUpdateEntry FindUpdateInListing(const std::vector<std::string>& lines, const st
 
 bool TIUpdater::SearchUpdate() {
     bool connectFailed = false;
+    bool listed = false;
     std::vector<std::string> lines;
     const bool connected = ftp_.Connected();
+    listed_ = false;
     const bool done = RunOffGuiThread([&] {
         if (!connected && !ConnectNow()) {
             connectFailed = true;
             return;
         }
-        ftp_.List(QStringLiteral("*.*"), lines);  // a failed listing leaves no lines
+        // A failed listing leaves no lines, and the search counts as not made.
+        listed = ftp_.List(QStringLiteral("*.*"), lines);
     });
     if (!done) return false;
+    listed_ = listed && !connectFailed;
     if (connectFailed) {
         ftp_.Disconnect();
         Box(this, QMessageBox::Critical, QStringLiteral("Update"),
@@ -362,7 +366,12 @@ void TIUpdater::B_SucheUpdatesClick() {
     }
     B_Download->setEnabled(found);
     B_SucheUpdates->setEnabled(true);
-    if (!found) {
+    if (!found && !listed_) {
+        // Without the server's listing nothing is known about updates.
+        ShowStatus(Q(ByLanguage("- nicht gepr\xFC" "ft: keine Verbindung -", "- not checked: no connection -",
+                                "- non v\xE9rifi\xE9 : pas de connexion -")),
+                   kLightRed);
+    } else if (!found) {
         ShowStatus(Q(ByLanguage("- kein Update verf\xFCgbar-", "- no update available -", "- no update available -")),
                    kLightGreen);
     } else if (QDateTime(updateDate_, QTime(0, 0)) > programTime_) {

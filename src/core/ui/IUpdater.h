@@ -126,6 +126,7 @@ private:
     QDateTime programTime_;
     QDate updateDate_;
     int64_t updateSize_ = 0;
+    bool listed_ = false;  // the last search read the server's listing
     bool cancelled_ = false;
     bool ctrlHeld_ = false;
     bool clickWithCtrl_ = false;

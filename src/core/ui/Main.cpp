@@ -77,6 +77,7 @@
 #include "uikit/ui/KitBrowseEdit.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
@@ -338,12 +339,16 @@ public:
         QString selected;
         const QString filter = QtFilter(request.Filter, request.FilterIndex, &selected);
         TKitFileDialog dialog(&form_, Q(request.Title), Q(request.InitialDir), filter);
-        dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(Q(request.DefaultExt));
+        if (request.Save) {
+            dialog.PrepareSave(Q(request.DefaultExt));
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(Q(request.DefaultExt));
+        }
         if (!selected.isEmpty()) dialog.selectNameFilter(selected);
         if (!request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        if (KitRunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return ToCp1252(dialog.selectedFiles().first());
     }
     void SetCaption(const std::string& caption) override { form_.setWindowTitle(Q(caption)); }
@@ -840,11 +845,9 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
 
 // Run controls: the buttons, the speed box, F9, Esc and the configuration window's shortcut.
 void TForm1::ConnectRunControls() {
-    // A click on Start only asks for the run; it starts when the mouse next moves over the button,
-    // once the click has been handled.
-    sbStart_->OnClick = [this](QObject*) { run_->MarkStartRequested(); };
-    sbStart_->OnMouseMove = [this](QObject*, QMouseEvent*) {
-        if (run_->StartRequested()) run_->StartSimulation();
+    // A click on Start starts the run as soon as the click has been handled.
+    sbStart_->OnClick = [this](QObject*) {
+        if (!run_->Running()) run_->RequestStart();
     };
     sbStop_->OnClick = [this](QObject*) { StopRequest(); };
     sbHilo_->OnClick = [this](QObject*) { run_->SetShowWireLevels(sbHilo_->Pressed()); };
@@ -1088,6 +1091,13 @@ void TForm1::LockUI(bool locked) {
         sbStop_->SetPressed(true);
         UpdateEditTools();
         if (tabSet_ != nullptr) UpdateSaveButtons();
+        // The run was stopped from another window of the program (the front panel's Esc): the
+        // editing goes on here, so the window's commands and their shortcuts answer at once.
+        QWidget* active = QApplication::activeWindow();
+        if (active != nullptr && active != this && QApplication::activeModalWidget() == nullptr && isVisible() &&
+            !isMinimized()) {
+            activateWindow();
+        }
     }
 }
 
@@ -1341,6 +1351,22 @@ void TForm1::FormDestroy() {
 // =============================================================================== events
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A dialog of this window closed and left no window of the program active (a desktop without
+    // a window manager activates nothing): this window takes the keys again, so that its
+    // shortcuts answer without a click first.
+    if (event->type() == QEvent::Hide) {
+        auto* closed = qobject_cast<QWidget*>(watched);
+        if (closed != nullptr && closed != this && closed->isWindow() && closed->windowType() == Qt::Dialog &&
+            closed->parentWidget() != nullptr && closed->parentWidget()->window() == this) {
+            QTimer::singleShot(0, this, [this] {
+                const QWidget* active = QApplication::activeWindow();
+                if ((active == nullptr || !active->isVisible()) && QApplication::activeModalWidget() == nullptr &&
+                    isVisible() && !isMinimized()) {
+                    activateWindow();
+                }
+            });
+        }
+    }
     // The window's tool tips (and the parts list's) are shown only while "HINT" is on.
     if (event->type() == QEvent::ToolTip && !hintsEnabled_) {
         auto* widget = qobject_cast<QWidget*>(watched);

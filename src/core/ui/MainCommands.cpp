@@ -357,6 +357,19 @@ void TForm1::UpdateEditTools() {
     tool("SearchBtn", static_cast<bool>(services_.Commands.QuickSearch));
     enable("InternetUpdate1",
            static_cast<bool>(services_.Commands.InternetUpdate) && !runtimeMode_ && UpdateServerConfigured());
+    if (QAction* update = Action(QStringLiteral("InternetUpdate1"))) {
+        // Off for want of a server: the command says so after its own text.
+        const char* const kReason = "updateReason";
+        QString text = update->text();
+        const QString shown = update->property(kReason).toString();
+        if (!shown.isEmpty() && text.endsWith(shown)) text.chop(shown.size());
+        const QString reason = UpdateServerConfigured() ? QString()
+                                                        : QStringLiteral(" ") + Q(ByLanguage("(kein Update-Server eingestellt)",
+                                                                                             "(no update server set)",
+                                                                                             "(aucun serveur de mise \xE0 jour)"));
+        update->setProperty(kReason, reason);
+        update->setText(text + reason);
+    }
     const bool hardware = static_cast<bool>(HardwareOverviewDialog());
     enable("Hardware2", hardware);
     tool("tb_ConfigHW", hardware);

@@ -44,17 +44,32 @@ std::unique_ptr<QPrinter> TPrinterService::CreatePrinter(int index, int orientat
 
 bool TPrinterService::RunSetup(QPrinter& printer, QWidget* parent) {
     {
-        // Only the choice of the printer: what to print is the caller's.
+        // Only the choice of the printer: what to print is the caller's. Printing into a PDF file
+        // is offered whatever printers the machine has.
         QPrintDialog choose(&printer, parent);
-        choose.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+        choose.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintToFile);
         if (choose.exec() != QDialog::Accepted) return false;
     }
+    // The page of a PDF file is set in the print dialog itself; the page dialog serves printers.
+    if (printer.outputFormat() != QPrinter::NativeFormat) return true;
     QPageSetupDialog page(&printer, parent);
     return page.exec() == QDialog::Accepted;
 }
 
 int TPrinterService::IndexOf(const QPrinter& printer) const {
     return static_cast<int>(PrinterNames().indexOf(printer.printerName()));
+}
+
+QString TPrinterService::ChosenPdfFile(const QPrinter& printer) const {
+    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+}
+
+std::unique_ptr<QPrinter> CreatePdfFilePrinter(const QString& file, int orientation) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    SetOrientation(*printer, orientation);
+    return printer;
 }
 
 TPrintOutcome BeginPrintJob(QPainter& painter, QPrinter& printer) {
@@ -133,6 +148,11 @@ bool TPdfPrinterService::RunSetup(QPrinter& printer, QWidget*) { return Setup ? 
 int TPdfPrinterService::IndexOf(const QPrinter& printer) const {
     const auto found = indexes_.find(&printer);
     return found != indexes_.end() ? found->second : -1;
+}
+
+QString TPdfPrinterService::ChosenPdfFile(const QPrinter& printer) const {
+    const QString file = printer.outputFileName();
+    return printer.outputFormat() == QPrinter::PdfFormat && !file.isEmpty() && !Files.contains(file) ? file : QString();
 }
 
 void TPdfPrinterService::SelectIndex(QPrinter& printer, int index) {

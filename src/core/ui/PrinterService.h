@@ -29,7 +29,12 @@ public:
     virtual bool RunSetup(QPrinter& printer, QWidget* parent);
     // The printer's index in PrinterNames(), or -1 when it is not one of them (the default).
     virtual int IndexOf(const QPrinter& printer) const;
+    // The PDF file the set-up chose for the printer to print into; empty when it prints on a printer.
+    virtual QString ChosenPdfFile(const QPrinter& printer) const;
 };
+
+// A printer that prints into the PDF file, with the orientation (0 portrait, 1 landscape).
+std::unique_ptr<QPrinter> CreatePdfFilePrinter(const QString& file, int orientation);
 
 // The index a stored printer index selects: itself when 0 <= index < count, else -1 (default).
 int SelectPrinterIndex(int stored, int count);
@@ -61,6 +66,8 @@ public:
     std::unique_ptr<QPrinter> CreatePrinter(int index, int orientation) override;
     bool RunSetup(QPrinter& printer, QWidget* parent) override;
     int IndexOf(const QPrinter& printer) const override;
+    // A file the test's set-up gave the printer in place of the one it was created with.
+    QString ChosenPdfFile(const QPrinter& printer) const override;
 
     void SetHasPrinter(bool on) { hasPrinter_ = on; }
     // What a set-up dialog does when the user picks another printer of the list.

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
 
 #include "core/model/Globals.h"
 #include "core/model/Props.h"
@@ -94,7 +95,12 @@ void TBTAuswahlliste::Calculate() {
     if (n == kAnalogOutputs) {
         SetOutputValue(1, a);
     } else {
-        for (int c = 1; c < n; ++c) SetOutputBool(n - c, ((static_cast<unsigned>(a) >> (c - 1)) & 1U) != 0);
+        // A record may hold more bit outputs than the index has bits: those above take its sign
+        // (all set for no choice, else low).
+        for (int c = 1; c < n; ++c) {
+            const bool bit = c - 1 < 32 ? ((static_cast<uint32_t>(a) >> (c - 1)) & 1U) != 0 : a < 0;
+            SetOutputBool(n - c, bit);
+        }
     }
     LastIndex = a;
 }

@@ -14,7 +14,7 @@ namespace nemrix {
 std::string DayAbbreviation(int weekday) {
     static const char* const kGerman[7] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
     static const char* const kEnglish[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
-    static const char* const kFrench[7] = {"Di", "Lu", "Ma", "Me", "Ju", "Ve", "Sa"};
+    static const char* const kFrench[7] = {"Di", "Lu", "Ma", "Me", "Je", "Ve", "Sa"};
     if (weekday < 1 || weekday > 7) return {};
     const auto i = static_cast<std::size_t>(weekday - 1);
     return ByLanguage(kGerman[i], kEnglish[i], kFrench[i]);

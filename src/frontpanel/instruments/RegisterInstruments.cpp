@@ -1,6 +1,7 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/PinNeeds.h"
 #include "frontpanel/instruments/BT_FreqCount.h"
 #include "frontpanel/instruments/BT_Schaltuhr.h"
 #include "frontpanel/instruments/BT_Stoppuhr.h"
@@ -38,6 +39,8 @@ void RegisterInstrumentComponents() {
     RegisterClass<TBTBrowser>();
     RegisterClass<TBTMediaPlayer>();
     RegisterClass<TBT_Scope>();
+    // The scope's step looks at the wires of channels A and B by their pins.
+    SetNeededPins(TBT_Scope::ClassInfo(), TPinCounts{2, 0});
     RegisterClass<TBTStiftplotter>();
 }
 

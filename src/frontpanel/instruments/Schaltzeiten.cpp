@@ -30,14 +30,8 @@ void TSchaltZeit::ReadFromStream(TReader& reader) {
     On = ReadRawByte(reader) != 0;
 }
 
-std::string TSchaltZeit::DayText() const {
-    static const char* const kGerman[7] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
-    static const char* const kEnglish[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
-    static const char* const kFrench[7] = {"Di", "Lu", "Ma", "Me", "Je", "Ve", "Sa"};
-    if (Day < 1 || Day > 7) return {};
-    const std::size_t i = Day - 1u;
-    return ByLanguage(kGerman[i], kEnglish[i], kFrench[i]);
-}
+// The alarm clock's abbreviations: one for each weekday throughout the program.
+std::string TSchaltZeit::DayText() const { return DayAbbreviation(Day); }
 
 std::string TSchaltZeit::ActionText() const {
     return On ? ByLanguage("einschalten", "ON", "ON") : ByLanguage("ausschalten", "OFF", "OFF");

@@ -170,8 +170,13 @@ void TPreviewDlg::FormShow() {
     const QStringList names = service.PrinterNames();
     const QString name = index >= 0 && index < names.size() ? names[index] : printer_.printerName();
     // Without a printer (none installed) the dialog keeps its own caption: an empty one would
-    // leave the desktop to show the program file's name.
-    setWindowTitle(name.isEmpty() ? FormCaption() : name);
+    // leave the desktop to show the program file's name. A caller that names what it prints has
+    // that in the caption, the printer's name after it.
+    if (!Subject.isEmpty()) {
+        setWindowTitle(name.isEmpty() ? Subject : Subject + QStringLiteral(" - ") + name);
+    } else {
+        setWindowTitle(name.isEmpty() ? FormCaption() : name);
+    }
     FormResize();
     FirePaint();
 }
@@ -288,6 +293,7 @@ int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, const TPreviewCo
         dialog.ZoomScroller->setValue(std::clamp(settings.Zoom, 0, 200));
     }
     dialog.Offset = settings.PreviewOffset;
+    dialog.Subject = Q(settings.Subject);
     if (!shown.BlackWhite) dialog.CB_SW->hide();
     if (!shown.Background) dialog.cb_Hintergrund->hide();
     if (!shown.TextButton) dialog.TextBtn->hide();
@@ -303,6 +309,7 @@ int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, const TPreviewCo
         settings.Headline = dialog.TextDlg->Headline();
         settings.CommentLines = dialog.TextDlg->Lines();
         settings.PreviewOffset = dialog.Offset;
+        settings.PdfFile = service.ChosenPdfFile(*printer);
     }
     dialog.OnBeschriftungChange = nullptr;
     dialog.OnPaint = nullptr;

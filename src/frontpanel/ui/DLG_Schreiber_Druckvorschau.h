@@ -7,6 +7,7 @@
 // RunPrintPreview is the caller protocol every user of the preview follows.
 #include <QDialog>
 #include <QPoint>
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ public:
     TprTextDlg* TextDlg;
 
     QPoint Offset{0, 0};  // preview pixels: where the caller places the printout
+    QString Subject;      // what is printed, named in the caption (empty: the preview's own caption)
     bool Dragging = false;
     QPoint LastPoint;
 
@@ -114,6 +116,10 @@ struct TPreviewSettings {
     std::string Headline;
     std::vector<std::string> CommentLines;
     QPoint PreviewOffset{0, 0};
+    // What the preview shows, for its caption (empty: the preview's own caption).
+    std::string Subject;
+    // After the preview: the PDF file the set-up chose to print into (empty: a printer).
+    QString PdfFile;
 };
 
 // The preview's settings from a print record that names its fields as the preview does (the

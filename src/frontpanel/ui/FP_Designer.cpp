@@ -1140,13 +1140,12 @@ void TDesign::WritePageElements(int32_t panel, const std::string& webName, TWebP
     }
 }
 
+// Items and values are taken whole (a time switch's list can be long): the link bounds the form.
 void TDesign::ApplyWebForm(const std::string& form, int code) {
-    constexpr std::size_t kMaxItem = 1000;
     std::size_t start = 0;
     while (start <= form.size()) {
         const std::size_t amp = form.find('&', start);
         std::string item = form.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
-        if (item.size() > kMaxItem) item.resize(kMaxItem);
         ApplyWebFormItem(std::move(item), code);
         if (amp == std::string::npos) break;
         start = amp + 1;
@@ -1154,11 +1153,10 @@ void TDesign::ApplyWebForm(const std::string& form, int code) {
 }
 
 void TDesign::ApplyWebFormItem(std::string item, int code) {
-    constexpr std::size_t kMaxValue = 1000;
     if (const std::size_t at = item.find("MainModul"); at != std::string::npos) item.erase(0, at);
     const std::size_t eq = item.find('=');
     const std::string key = item.substr(0, eq);
-    const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1, kMaxValue);
+    const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
     ApplyWebItem(key, value, code);
 }
 

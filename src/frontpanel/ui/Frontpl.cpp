@@ -30,6 +30,7 @@
 #include "core/model/Globals.h"
 #include "core/stream/IniFile.h"
 #include "core/files/ProjectFile.h"
+#include "core/files/SettingsPlace.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
@@ -46,6 +47,7 @@
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 
 namespace nemrix {
@@ -868,10 +870,15 @@ QImage TFrontplatte::CapturePanel() {
     toolPanel_->setFixedHeight(kClosedHeight);
     const bool parked = !hiddenPanel_->isHidden();
     hiddenPanel_->hide();
+    // The panel only: the editing status bar is no part of it.
+    const bool status = statusbar_ != nullptr && !statusbar_->isHidden();
+    if (status) statusbar_->hide();
     if (layout() != nullptr) layout()->activate();
     // Rendered from the widgets themselves: nothing lying over the window can get in.
     QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (status) statusbar_->show();
     if (parked) hiddenPanel_->show();
+    if (status && layout() != nullptr) layout()->activate();
     return image;
 }
 
@@ -1185,8 +1192,7 @@ std::string TFrontplatte::SettingsFilter() {
 
 std::string TFrontplatte::DefaultSettingsFileName(const std::string& projectFile) {
     if (projectFile.empty()) return ProgramFolder + "UNSAVED_Default.set";
-    const std::string folder = projectfile::FileDir(projectFile);
-    return (folder.empty() ? std::string() : folder + "/") + TDesign::FileTitleUpper(projectFile) + "_Default.set";
+    return ProjectSettingsFolder(projectFile) + TDesign::FileTitleUpper(projectFile) + "_Default.set";
 }
 
 void TFrontplatte::WriteWindowSettings(TIniFile& ini) {
@@ -1276,10 +1282,9 @@ bool TFrontplatte::SaveBtnClick() {
         file = ChooseSettingsFile(true, proposed);
     } else {
         TKitFileDialog dialog(this, QString(), Q(proposed));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("EST"));
+        dialog.PrepareSave(QStringLiteral("EST"));
         dialog.setNameFilter(Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        if (KitRunDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             file = ToCp1252(dialog.selectedFiles().first());
         }
     }

@@ -128,21 +128,23 @@ void TWebThread::Received() {
     Execute();
 }
 
-bool TWebThread::ReadLine(std::string& line) {
+bool TWebThread::ReadLine(std::string& line, bool& overlong) {
     const qsizetype lf = buffer_.indexOf('\n');
-    if (lf >= 0 && lf <= kMaxLineLength) {
-        QByteArray text = buffer_.left(lf);
-        buffer_.remove(0, lf + 1);
-        if (text.endsWith('\r')) text.chop(1);
-        line = text.toStdString();
-        return true;
+    if (lf < 0) {
+        // What has come of an overlong line goes; the line ends with its line feed.
+        if (skipping_ || buffer_.size() > kMaxLineLength) {
+            skipping_ = true;
+            buffer_.clear();
+        }
+        return false;
     }
-    if (buffer_.size() > kMaxLineLength) {
-        line = buffer_.left(kMaxLineLength).toStdString();
-        buffer_.remove(0, kMaxLineLength);
-        return true;
-    }
-    return false;
+    QByteArray text = buffer_.left(lf);
+    buffer_.remove(0, lf + 1);
+    if (text.endsWith('\r')) text.chop(1);
+    overlong = skipping_ || text.size() > kMaxLineLength;
+    skipping_ = false;
+    line = overlong ? std::string() : text.toStdString();
+    return true;
 }
 
 void TWebThread::Execute() {
@@ -150,7 +152,11 @@ void TWebThread::Execute() {
     if (executing_) return;
     executing_ = true;
     std::string line;
-    while (!terminated_ && ReadLine(line)) Handle(line);
+    bool overlong = false;
+    while (!terminated_ && ReadLine(line, overlong)) {
+        if (overlong && wait_ == TWait::ActionText) actionRefused_ = true;
+        Handle(line);
+    }
     executing_ = false;
 }
 
@@ -182,6 +188,11 @@ void TWebThread::Handle(const std::string& line) {
             return;
         case TWait::ActionCode:
             wait_ = TWait::Request;
+            if (actionRefused_) {
+                actionRefused_ = false;
+                actionText_.clear();
+                return;
+            }
             ApplyAction(line);
             return;
         case TWait::PageText:
@@ -279,9 +290,7 @@ void TWebThread::ApplyAction(const std::string& code) {
             const std::size_t amp = actionText_.find('&', start);
             const std::string raw =
                 actionText_.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
-            std::string item = DecodeWebFormText(raw);
-            if (item.size() > 1000) item.resize(1000);
-            root->ApplyWebFormItem(std::move(item), number);
+            root->ApplyWebFormItem(DecodeWebFormText(raw), number);
             if (terminated_ || amp == std::string::npos) break;
             start = amp + 1;
         }

@@ -69,9 +69,10 @@ public:
     // The ten head lines (nine without a refresh line); the action flag gives a 5-second refresh
     // once.
     void AddPageHead(TWebPage& page);
-    // The next complete line (a CR before its LF dropped; longer lines come in pieces of
-    // kMaxLineLength); false while none is complete.
-    bool ReadLine(std::string& line);
+    // The next complete line (a CR before its LF dropped); false while none is complete. A line
+    // longer than kMaxLineLength is dropped whole and read as an empty line with overlong set: an
+    // action text that does not fit is refused, never cut.
+    bool ReadLine(std::string& line, bool& overlong);
     // Ends the service: nothing more is read or answered.
     void Terminate();
     bool Terminated() const { return terminated_; }
@@ -97,6 +98,10 @@ private:
     std::string panelText_;
     bool executing_ = false;
     bool terminated_ = false;
+    // The rest of an overlong line is still to be dropped up to its end.
+    bool skipping_ = false;
+    // The action text did not fit: its code applies nothing.
+    bool actionRefused_ = false;
 };
 
 }  // namespace nemrix

@@ -23,14 +23,13 @@ uint8_t Usp3Command(long double value) { return static_cast<uint8_t>(Clamped(val
 
 std::vector<uint8_t> Usp3Frame(uint32_t address, uint8_t command, const std::string& data) {
     const auto n = static_cast<uint16_t>(std::min<std::size_t>(data.size(), 0xFFFF));
-    std::vector<uint8_t> frame{kUsp3Start,
-                               static_cast<uint8_t>(address >> 16),
-                               static_cast<uint8_t>(address >> 8),
-                               static_cast<uint8_t>(address),
-                               static_cast<uint8_t>(n >> 8),
-                               static_cast<uint8_t>(n),
-                               command};
-    frame.insert(frame.end(), data.begin(), data.begin() + n);
+    std::vector<uint8_t> frame;
+    frame.reserve(7 + n + 2);
+    for (const uint8_t byte : {kUsp3Start, static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
+                               static_cast<uint8_t>(address), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n),
+                               command})
+        frame.push_back(byte);
+    for (std::size_t i = 0; i < n; ++i) frame.push_back(static_cast<uint8_t>(data[i]));
     uint16_t crc = 0xFFFF;
     for (uint8_t byte : frame) Crc16Update(byte, crc);
     frame.push_back(static_cast<uint8_t>(crc >> 8));

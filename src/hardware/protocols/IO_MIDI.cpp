@@ -47,12 +47,18 @@ const char* DefaultName(TMIDIInterface::TRole role) {
 
 void ListMidiDevices() {
     platform::MidiDevices& devices = platform::GetMidiDevices();
-    std::vector<std::string>& outputs = OutputListStore();
-    outputs.assign(1, Translate("Kein"));
-    for (std::string& name : devices.OutputNames()) outputs.push_back(std::move(name));
-    std::vector<std::string>& inputs = InputListStore();
-    inputs.assign(1, Translate("Kein"));
-    for (std::string& name : devices.InputNames()) inputs.push_back(std::move(name));
+    // "Kein" first; a side without devices says why its list holds nothing else.
+    const auto fill = [](std::vector<std::string>& list, std::vector<std::string> names) {
+        std::string none = Translate("Kein");
+        if (names.empty()) {
+            none += ByLanguage(" (kein MIDI-Ger\xE4t gefunden)", " (no MIDI device found)",
+                               " (aucun p\xE9riph\xE9rique MIDI trouv\xE9)");
+        }
+        list.assign(1, none);
+        for (std::string& name : names) list.push_back(std::move(name));
+    };
+    fill(OutputListStore(), devices.OutputNames());
+    fill(InputListStore(), devices.InputNames());
 }
 
 const std::vector<std::string>& MidiOutputList() { return OutputListStore(); }

@@ -119,12 +119,14 @@ TSNMPC::~TSNMPC() = default;
 
 void TSNMPC::BuildRequest() { Client->ClearQuery(); }
 
-// Time differences are taken modulo 2^32, so a wrap of the tick count between two steps holds
-// nothing up.
+// A tick count below the time stamp has wrapped: the stamp starts again at now, so the wrap
+// never blocks the cycle and the next request waits its whole delay from there. A stamp set one
+// delay back (due at once) stays due.
 void TSNMPC::MachEsJetzt() {
     if (!Running) return;
     const uint32_t now = platform::GetClock().TickCount();
     const uint32_t delay = static_cast<uint32_t>(std::clamp(RequestDelay, 0, kMaxRequestDelay)) * 100u;
+    if (now < TimeStamp) TimeStamp = dueAtOnce_ ? now - delay : now;
     if (!AwaitingReply) {
         // The descendant is asked only when the delay has not passed.
         if (now - TimeStamp >= delay || OutputsChanged()) SendRequest(now);
@@ -135,6 +137,7 @@ void TSNMPC::MachEsJetzt() {
     // Silence: the next request is due at once.
     AwaitingReply = false;
     TimeStamp = platform::GetClock().TickCount() - delay;
+    dueAtOnce_ = true;
     OnNoReply();
 }
 
@@ -150,6 +153,7 @@ void TSNMPC::SendRequest(uint32_t now) {
     sentId_ = Client->Query.RequestId;
     AwaitingReply = true;
     TimeStamp = platform::GetClock().TickCount();
+    dueAtOnce_ = false;
 }
 
 bool TSNMPC::TakeReply() {
@@ -179,6 +183,7 @@ void TSNMPC::SimStart() {
     AwaitingReply = false;
     const uint32_t delay = static_cast<uint32_t>(std::clamp(RequestDelay, 0, kMaxRequestDelay)) * 100u;
     TimeStamp = platform::GetClock().TickCount() - delay;
+    dueAtOnce_ = true;
     Client->Activate();
     TIOInterface::SimStart();
 }

@@ -122,6 +122,8 @@ private:
     bool TakeReply();
 
     int32_t sentId_ = 0;
+    // The time stamp was set one delay back so that the next request goes out at once.
+    bool dueAtOnce_ = false;
 };
 
 }  // namespace nemrix

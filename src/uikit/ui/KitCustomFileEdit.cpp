@@ -100,14 +100,20 @@ bool TKitCustomFileEdit::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
 void TKitCustomFileEdit::Browse() {
     setFocus();
     TKitFileDialog dialog(window(), Title);
-    dialog.setAcceptMode(save_ ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(!save_ && (Options & ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (save_) {
+        dialog.PrepareSave(DefaultExt);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(Options & ofFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
     dialog.setOption(QFileDialog::DontResolveSymlinks, (Options & ofNoDereferenceLinks) != 0);
     if (Options & ofForceShowHidden) dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.PathMustExist = (Options & (ofPathMustExist | ofFileMustExist)) != 0;
     if (!Filter.isEmpty()) dialog.setNameFilter(QtFilter(Filter));
-    if (!DefaultExt.isEmpty()) dialog.setDefaultSuffix(DefaultExt.startsWith(QLatin1Char('.')) ? DefaultExt.mid(1) : DefaultExt);
+    if (!save_ && !DefaultExt.isEmpty()) {
+        dialog.setDefaultSuffix(DefaultExt.startsWith(QLatin1Char('.')) ? DefaultExt.mid(1) : DefaultExt);
+    }
     const QString text = Filename();
     QString folder = InitialDir;
     const QFileInfo current(text);

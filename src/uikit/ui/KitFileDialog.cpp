@@ -93,7 +93,7 @@ private:
 };
 
 QString Chosen(TKitFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted) return QString();
+    if (KitRunDialog(dialog) != QDialog::Accepted) return QString();
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
 }
@@ -150,11 +150,17 @@ QString TKitFileDialog::OpenFileName(QWidget* parent, const QString& caption, co
 }
 
 QString TKitFileDialog::SaveFileName(QWidget* parent, const QString& caption, const QString& directory,
-                                     const QString& filter) {
+                                     const QString& filter, const QString& defaultSuffix) {
     TKitFileDialog dialog(parent, caption, directory, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.PrepareSave(defaultSuffix);
     return Chosen(dialog);
+}
+
+void TKitFileDialog::PrepareSave(const QString& defaultSuffix) {
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    // Qt adds the default suffix to the typed name before its overwrite question.
+    setDefaultSuffix(defaultSuffix.startsWith(QLatin1Char('.')) ? defaultSuffix.mid(1) : defaultSuffix);
 }
 
 QString TKitFileDialog::ExistingDirectory(QWidget* parent, const QString& caption, const QString& directory) {

@@ -21,9 +21,15 @@ public:
     // text when the user cancels.
     static QString OpenFileName(QWidget* parent, const QString& caption, const QString& directory,
                                 const QString& filter);
+    // The save dialog of every save command (see PrepareSave).
     static QString SaveFileName(QWidget* parent, const QString& caption, const QString& directory,
-                                const QString& filter);
+                                const QString& filter, const QString& defaultSuffix);
     static QString ExistingDirectory(QWidget* parent, const QString& caption, const QString& directory);
+
+    // Makes this a save dialog: a name typed without a suffix gets defaultSuffix (a leading dot is
+    // dropped) before the dialog asks whether to replace an existing file of that name, so no file
+    // is replaced without the question.
+    void PrepareSave(const QString& defaultSuffix);
 
     // A typed name whose folder does not exist is refused with a message (the dialog stays).
     bool PathMustExist = false;

@@ -2,7 +2,9 @@
 // the random value and the supply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,7 +28,8 @@ namespace {
 using test::CircuitHarness;
 using test::TTestSource;
 
-enum { SIN, REC, TRI, RUP, DWN };
+// Output indices: the last output is the top pin.
+enum { DWN, RUP, TRI, REC, SIN };
 
 class GeneratorTest : public ::testing::Test {
 protected:
@@ -53,8 +56,8 @@ TEST_F(GeneratorTest, SignalGeneratorWaveformsAtQuarterPeriods) {
     src.Set(1, 2.0L);
     h.Start();
     StepMs(h, 50, 5);  // 0.25 s
-    const long double quarter[] = {2, 2, 0, -1, 1};
-    for (int i = SIN; i <= DWN; ++i) EXPECT_NEAR(static_cast<double>(Out(gen, i)), static_cast<double>(quarter[i]), 1e-9) << i;
+    const long double quarter[] = {1, -1, 0, 2, 2};  // by output index, DWN .. SIN
+    for (int i = DWN; i <= SIN; ++i) EXPECT_NEAR(static_cast<double>(Out(gen, i)), static_cast<double>(quarter[i]), 1e-9) << i;
     StepMs(h, 50, 10);  // 0.75 s
     EXPECT_NEAR(static_cast<double>(Out(gen, SIN)), -2.0, 1e-9);
     EXPECT_EQ(Out(gen, REC), -2.0L);
@@ -66,6 +69,50 @@ TEST_F(GeneratorTest, SignalGeneratorWaveformsAtQuarterPeriods) {
     h.Start();
     StepMs(h, 250);
     EXPECT_NEAR(static_cast<double>(Out(gen, SIN)), 2.0, 1e-9);
+}
+
+// The output pins from the top of the body, as drawn and hinted.
+std::vector<const TBauteilPin*> OutputsFromTop(const TIOBauteil& c) {
+    std::vector<const TBauteilPin*> pins;
+    for (const auto& pin : c.Outputs) pins.push_back(pin.get());
+    std::sort(pins.begin(), pins.end(), [](const TBauteilPin* a, const TBauteilPin* b) { return a->StubY < b->StubY; });
+    return pins;
+}
+
+TEST_F(GeneratorTest, SignalGeneratorPinsFromTheTopCarryTheirWaves) {
+    auto& src = h.Add<TTestSource>(2);
+    auto& gen = h.Add<TBTFktGenerator>();
+    h.Connect(src, 0, gen, 0);
+    h.Connect(src, 1, gen, 1);
+    src.Set(0, 1.0L);
+    src.Set(1, 2.0L);
+    const std::vector<const TBauteilPin*> pins = OutputsFromTop(gen);
+    ASSERT_EQ(pins.size(), 5u);
+    // 1 Hz, amplitude 2, one row per step of 125 ms: the first values of each pin, top to bottom.
+    const char* const labels[] = {"SIN", "REC", "TRI", "RUP", "DWN"};
+    const double r = std::sqrt(2.0);
+    const double rows[][5] = {
+        {r, 2, -1, -1.5, 1.5},     // 1/8 period
+        {2, 2, 0, -1, 1},          // 1/4
+        {r, 2, 1, -0.5, 0.5},      // 3/8
+        {-r, -2, 1, 0.5, -0.5},    // 5/8 (after a step of 250 ms)
+        {-2, -2, 0, 1, -1},        // 3/4
+        {-r, -2, -1, 1.5, -1.5},   // 7/8
+    };
+    const int stepsBefore[] = {1, 1, 1, 2, 1, 1};
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(pins[static_cast<std::size_t>(p)]->PinLabel, labels[p]);
+    // The ramp generator likewise: "Y", "T", "RUN" from the top.
+    const auto ramp = NewObject<TBTRampenGenerator>();
+    std::vector<std::string> rampLabels;
+    for (const TBauteilPin* pin : OutputsFromTop(*ramp)) rampLabels.push_back(pin->PinLabel);
+    EXPECT_EQ(rampLabels, (std::vector<std::string>{"Y", "T", "RUN"}));
+    h.Start();
+    for (std::size_t row = 0; row < std::size(rows); ++row) {
+        StepMs(h, 125 * stepsBefore[row]);
+        for (std::size_t p = 0; p < 5; ++p) {
+            EXPECT_NEAR(static_cast<double>(pins[p]->Value), rows[row][p], 1e-9) << labels[p] << " row " << row;
+        }
+    }
 }
 
 TEST_F(GeneratorTest, SignalGeneratorLowestFrequencyForZeroNegativeAndUnconnected) {
@@ -191,7 +238,7 @@ TEST_F(GeneratorTest, PulseGeneratorNeedsElapsedTimeAndStartsLowEachRun) {
 class RampTest : public GeneratorTest {
 protected:
     enum { Y1, Y2, T, Y0, RUN };
-    enum { OY, OT, ORUN };
+    enum { ORUN, OT, OY };
     TTestSource* src = nullptr;
     TBTRampenGenerator* ramp = nullptr;
 
@@ -267,9 +314,9 @@ TEST_F(GeneratorTest, RampWithUnconnectedRunNeverStarts) {
     src.Set(0, 4.0L);
     h.Start();
     StepMs(h, 500, 10);
-    EXPECT_EQ(Out(ramp, 0), 4.0L);
+    EXPECT_EQ(Out(ramp, 2), 4.0L);  // "Y"
     EXPECT_FALSE(ramp.Running);
-    EXPECT_FALSE(High(ramp, 2));
+    EXPECT_FALSE(High(ramp, 0));  // "RUN"
 }
 
 TEST_F(GeneratorTest, RandomOutputCountFollowsTheMaximum) {

@@ -60,12 +60,12 @@ TEST(SignalBlocks, ClassesTagsNamesPinsAndSymbols) {
         int help;
         bool dialog;
         std::vector<std::string> inputs;
-        std::vector<std::string> outputs;
+        std::vector<std::string> outputs;  // by index: the last output is the top pin
     };
     const Row rows[] = {
-        {"TBTFktGenerator", "SG", "Signal generator", 18445, false, {"f", "A"}, {"SIN", "REC", "TRI", "RUP", "DWN"}},
+        {"TBTFktGenerator", "SG", "Signal generator", 18445, false, {"f", "A"}, {"DWN", "RUP", "TRI", "REC", "SIN"}},
         {"TBTPulse", "PG", "Pulse generator", 18296, false, {"TH", "TL"}, {"CLK"}},
-        {"TBTRampenGenerator", "RG", "Ramp generator", 18446, false, {"Y1", "Y2", "T", "Y0", "|RUN"}, {"Y", "T", "RUN"}},
+        {"TBTRampenGenerator", "RG", "Ramp generator", 18446, false, {"Y1", "Y2", "T", "Y0", "|RUN"}, {"RUN", "T", "Y"}},
         {"TBTAnalogVgl", "ACP", "Analogue\rcomparator", 18430, false, {"A", "B"}, {"A>B", "A=B", "A<B"}},
         {"TBTSample", "S&H", "Sample & Hold", 18425, false, {"E", "/Hld"}, {"A"}},
         {"TBTRelais", "REL", "Relay\r2 Inputs", 18420, false, {"E0", "E1", "SEL"}, {"A"}},

@@ -24,7 +24,11 @@ public:
     void InvalidateBoard(const TRect&) override { ++invalidations; }
     void InvalidateAll() override { ++invalidations; }
     void ScrollChanged() override { ++scrollChanges; }
-    void ConfineMouse(bool on) override { confined += on ? 1 : -1; }
+    bool held = false;  // the view holds the mouse now
+    void ConfineMouse(bool on) override {
+        confined += on ? 1 : -1;
+        held = on;
+    }
     void MoveMouse(QPoint p) override { mouseMoves.push_back(p); }
 };
 
@@ -285,6 +289,33 @@ TEST_F(BoardEditor, WiringFromAPinEnd) {
     EXPECT_EQ(editor.undoSteps, 2);  // before each left click in wiring mode
 }
 
+TEST_F(BoardEditor, WiringNeverHoldsTheMouseAndEndsWithoutASegment) {
+    auto* gate = PlaceComponent<TBoardTestGate>(board, 1000, 1000);
+    const QPoint from = StubPoint(*gate->Outputs[0]);
+    // Started at a pin's end with a drag, and from the wiring mode with a click.
+    for (const bool fromPin : {true, false}) {
+        SCOPED_TRACE(fromPin);
+        const std::size_t before = Wires(board).size();
+        if (fromPin) {
+            Drag(Dev(from), Dev(from) + QPoint(60, 0));
+        } else {
+            Click(Dev(QPoint(1000, 1600)));
+        }
+        EXPECT_TRUE(editor.DrawingWire());
+        EXPECT_FALSE(view.held);
+        editor.MouseMove(0, Dev(QPoint(1400, 1600)));
+        EXPECT_FALSE(view.held);
+        // Ending it (a click elsewhere) adds nothing and leaves the wiring mode on.
+        editor.EndWire();
+        EXPECT_FALSE(editor.DrawingWire());
+        EXPECT_FALSE(editor.RubberLineShown());
+        EXPECT_FALSE(board.Dragging);
+        EXPECT_EQ(board.EditMode, TPlatine::kModeWire);
+        EXPECT_EQ(Wires(board).size(), before);
+        EXPECT_FALSE(view.held);
+    }
+}
+
 // Gate output wired to the lamp input; the lamp selected alone.
 struct BoardEditorWired : BoardEditor {
     TBoardTestGate* gate = nullptr;
@@ -420,6 +451,35 @@ TEST_F(BoardEditor, PastedObjectsFollowTheMouseUntilClicked) {
     EXPECT_EQ(QPoint(placed->X, placed->Y), QPoint(2000, 1600));
     EXPECT_EQ(board.EditMode, TPlatine::kModeEdit);
     EXPECT_EQ(board.Cursor, kCursorDefault);
+}
+
+TEST_F(BoardEditor, PlacingLandsAtTheClickOnAZoomedBoard) {
+    // Zoomed in and scrolled: the click alone (no mouse move seen since the paste) places.
+    board.Zoom = 12.0;
+    board.ScrollX = -900;
+    board.ScrollY = -500;
+    for (const QPoint click : {QPoint(400, 300), QPoint(130, 520), QPoint(700, 60)}) {
+        auto* gate = PlaceComponent<TBoardTestGate>(board, 3000, 2000);
+        board.SelectAll(false);
+        board.SelectObject(gate, true);
+        board.CopySelection();
+        board.SelectAll(false);
+        board.PasteFromStream(&clipboard, 45);
+        editor.PlacingStarted();
+        TBoardTestGate* placed = ObjectsOf<TBoardTestGate>(board).back();
+        TRect outer;
+        placed->GetOuterRect(outer);
+        const QPoint centre((outer.Left + outer.Right) / 2, (outer.Top + outer.Bottom) / 2);
+        Click(click);
+        EXPECT_EQ(board.EditMode, TPlatine::kModeEdit);
+        // The centre of the placed object lies at the click, to the grid.
+        placed->GetOuterRect(outer);
+        const QPoint at = board.BoardToDevice(QPoint((outer.Left + outer.Right) / 2, (outer.Top + outer.Bottom) / 2));
+        const int grid = static_cast<int>(std::ceil(board.GridSize * board.PixelsPer254() / 254.0));
+        EXPECT_LE(std::abs(at.x() - click.x()), grid) << click.x() << "," << click.y();
+        EXPECT_LE(std::abs(at.y() - click.y()), grid) << click.x() << "," << click.y();
+        EXPECT_NE(QPoint(placed->X, placed->Y), QPoint(gate->X, gate->Y)) << centre.x();
+    }
 }
 
 TEST_F(BoardEditor, SelectionByClickRectangleAndShift) {

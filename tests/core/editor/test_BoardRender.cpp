@@ -220,6 +220,10 @@ TEST(BoardRender, LiveDisplayPaintsChangedWires) {
     EXPECT_FALSE(c.gate->LevelsDirty);
     EXPECT_TRUE(c.gate->StateDirty);
     EXPECT_EQ(PixelAtBoard(image, board, wireMiddle), QColor(255, 0, 0));
+    // A wired input shows its driver's level; an input without a wire reads 0 and shows low.
+    ASSERT_FALSE(c.gate->Inputs.empty());
+    EXPECT_TRUE(c.lamp->Inputs[0]->StubLiveHigh);
+    for (const auto& open : c.gate->Inputs) EXPECT_FALSE(open->StubLiveHigh);
 
     // Nothing changed: nothing drawn.
     drawn = DrawWireStates(board, &p);

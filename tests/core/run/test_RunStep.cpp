@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
+#include "components/digital/Bt_And.h"
 #include "core/stream/IniFile.h"
 #include "core/board/JumpDdeLinks.h"
 #include "core/run/Netze.h"
@@ -300,6 +301,29 @@ TEST(RunStop, EveryComponentStopsEvenWhenOneThrows) {
     g_log.clear();
     EXPECT_THROW(h.Stop(), std::runtime_error);
     EXPECT_EQ(g_log, (std::vector<std::string>{"stop INC1", "stop INC2"}));
+}
+
+// A component removed during a run takes its outputs with it: the inputs that read them read as
+// open inputs from the next step on (a value input 0, a gate's input high), never the freed pin.
+TEST(RunStepRemoval, AnInputWhoseSourceIsRemovedDuringARunReadsAsAnOpenInput) {
+    test::CircuitHarness h;
+    auto& source = h.Add<test::TTestSource>();
+    auto& high = h.Add<test::TTestSource>();
+    auto& gate = h.Add<TBTAnd>();
+    auto& probe = h.Add<test::TTestProbe>(2);
+    h.Connect(source, 0, probe, 0);
+    h.Connect(source, 0, gate, 0);
+    h.Connect(high, 0, gate, 1);
+    h.Connect(gate, 0, probe, 1);
+    h.Start();
+    source.Set(0, 1.0L);
+    high.Set(0, 5.0L);
+    h.Step(3);
+    ASSERT_EQ(probe.Values, (std::vector<long double>{1.0L, 0.0L}));
+    h.Main().RemoveObject(&source);
+    h.Step(3);
+    EXPECT_EQ(probe.Values, (std::vector<long double>{0.0L, 5.0L}));
+    h.Stop();
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <string>
+#include <vector>
 
+#include "common/TestSupport.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
+#include "core/text/HelpNotice.h"
 #include "core/text/formats.h"
 #include "platform/Help.h"
 #include "platform/Locale.h"
@@ -56,8 +60,10 @@ public:
         file = helpFile;
         this->context = context;
     }
+    bool Available(const QString&, int) const override { return installed; }
     QString file;
     int context = -1;
+    bool installed = true;
 };
 
 }  // namespace
@@ -371,4 +377,30 @@ TEST_F(FormatsTest, HelpOpensTheProgramsHelpAtTheContext) {
     }
     EXPECT_EQ(help.file, "/opt/nemrix/Tessoran40.CHM");
     EXPECT_EQ(help.context, 1234);
+}
+
+TEST_F(FormatsTest, HelpThatIsNotInstalledIsSaidInTheProgramsLanguage) {
+    std::vector<std::string> notices;
+    HelpMissingNotice() = [&](const std::string& text) { notices.push_back(text); };
+    RecordingHelp help;
+    help.installed = false;
+    {
+        platform::ScopedHelpService guard(help);
+        for (const int language : {0, 1, 2}) {
+            test::ScopedLanguage scoped(language);
+            ShowHelpContext(18445);
+        }
+    }
+    HelpMissingNotice() = nullptr;
+    EXPECT_EQ(help.context, -1);  // nothing opened
+    EXPECT_EQ(notices, (std::vector<std::string>{"Die Hilfeseiten sind nicht Teil dieser Version.",
+                                                 "The help pages are not part of this version.",
+                                                 "Les pages d'aide ne font pas partie de cette version."}));
+    // The system's help has nothing to show without its pages.
+    QTemporaryDir folder;
+    platform::SystemHelpService system;
+    const QString file = folder.path() + QStringLiteral("/Tessoran40.CHM");
+    EXPECT_FALSE(system.Available(file, 1));
+    Touch(folder.path() + QStringLiteral("/Tessoran40/index.html"));
+    EXPECT_TRUE(system.Available(file, 1));
 }

@@ -12,6 +12,7 @@
 #include "core/model/Props.h"
 #include "core/files/Startup.h"
 #include "core/text/Translator.h"
+#include "core/text/HelpNotice.h"
 #include "core/text/formats.h"
 #include "core/ui/IUpdater.h"
 #include "frontpanel/PanelLook.h"
@@ -48,6 +49,7 @@ public:
         SetApplicationExceptionHandler({});
         SetPortWarningHook({});
         SetDriverMessageHook({});
+        HelpMissingNotice() = nullptr;
         platform::SetMissingLibraryHook({});
         SetPaletteHardwareHooks({});
         SetColorDialogRunner({});

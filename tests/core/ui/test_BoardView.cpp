@@ -3,6 +3,8 @@
 // the view, the hover hint and the clipboard picture.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QDialog>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -303,6 +305,42 @@ TEST_F(BoardView, HoverHintThroughTheHintBox) {
     Move(QPoint(50, 50));
     EXPECT_TRUE(box.isHidden());
     view.SetHintBox(nullptr);
+}
+
+TEST_F(BoardView, AClickBesideTheBoardOrElsewhereEndsTheWireWithoutASegment) {
+    QWidget window;
+    QPushButton tool(&window);
+    tool.show();
+    TBoardTestGate* gate = PlaceComponent<TBoardTestGate>(a, 1000, 1000);
+    const QPoint from = Dev(StubPoint(*gate->Outputs[0]));
+    const std::size_t wires = Wires(a).size();
+    // A wire started at the pin's end, then a click on another control.
+    Move(from);
+    Press(from);
+    Release(from);
+    ASSERT_TRUE(view.Editor().DrawingWire());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    Move(from + QPoint(80, 0));
+    SendMouse(&tool, QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton);
+    SendMouse(&tool, QEvent::MouseButtonRelease, QPoint(2, 2), Qt::LeftButton);
+    EXPECT_FALSE(view.Editor().DrawingWire());
+    EXPECT_EQ(Wires(a).size(), wires);
+    EXPECT_EQ(a.EditMode, TPlatine::kModeWire);
+    // Started again, then a click beside the board (left of its edge): no segment to the edge.
+    Click(from);
+    ASSERT_TRUE(view.Editor().DrawingWire());
+    a.ScrollX = 300;
+    Click(QPoint(100, from.y()));
+    EXPECT_FALSE(view.Editor().DrawingWire());
+    EXPECT_EQ(Wires(a).size(), wires);
+    // A click on the board still adds its segment.
+    a.ScrollX = 0;
+    Click(from);
+    Click(from + QPoint(100, 0));
+    EXPECT_EQ(Wires(a).size(), wires + 1);
+    EXPECT_TRUE(view.Editor().DrawingWire());
+    Click(from + QPoint(100, 0), Qt::RightButton);
+    EXPECT_FALSE(view.Editor().DrawingWire());
 }
 
 TEST_F(BoardView, SelectionPictureHasItsPhysicalSize) {

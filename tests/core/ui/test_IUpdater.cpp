@@ -405,7 +405,8 @@ TEST_F(UpdaterTest, FailuresReportOnceAndFindNothing) {
         EXPECT_EQ(boxes[0].caption, QStringLiteral("Update"));
         EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
         EXPECT_EQ(dialog->L_UpdateDatum->text(), QStringLiteral("???"));
-        EXPECT_EQ(dialog->L_Status->text(), QString::fromLatin1("- kein Update verf\xFCgbar-"));
+        // Nothing was checked: the status says so, not that there is no update.
+        EXPECT_EQ(dialog->L_Status->text(), QString::fromLatin1("- nicht gepr\xFC" "ft: keine Verbindung -"));
     }
     {
         QTcpServer closed;
@@ -420,6 +421,7 @@ TEST_F(UpdaterTest, FailuresReportOnceAndFindNothing) {
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[1].text, QString::fromLatin1("Can\xB4t connect to the server."));
         EXPECT_EQ(dialog.L_UpdateSize->text(), QStringLiteral("???"));
+        EXPECT_EQ(dialog.L_Status->text(), QStringLiteral("- not checked: no connection -"));
     }
     EXPECT_TRUE(errors.isEmpty());
 
@@ -656,7 +658,11 @@ TEST_F(UpdaterStartTest, NoDialogWithoutANewerUpdateOrWithoutAServer) {
     WriteMainSettings("", true);
     Start();
     form->UpdateEditTools();
+    form->UpdateEditTools();
     EXPECT_FALSE(form->Action(QStringLiteral("InternetUpdate1"))->isEnabled());
+    // The command says why it is off, once.
+    EXPECT_EQ(form->Action(QStringLiteral("InternetUpdate1"))->text(),
+              QStringLiteral("Internet &Update... (kein Update-Server eingestellt)"));
     EXPECT_TRUE(unused.Log().isEmpty());
     form->Projects().NewProject();
 }

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -439,12 +440,9 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
         EXPECT_FALSE(form->Run().Running());
         EXPECT_TRUE(stop->Pressed());
         EXPECT_FALSE(start->Pressed());
-        // A click on Start only asks for the run; the next mouse move over the button starts it.
+        // A click on Start starts the run once the click has been handled, without a mouse move.
         Click(start, QPoint(10, 10));
         EXPECT_TRUE(start->Pressed());
-        EXPECT_FALSE(form->Run().Running());
-        EXPECT_TRUE(form->Run().StartRequested());
-        MoveTo(start, QPoint(11, 10));
         EXPECT_TRUE(form->Run().Running());
         // A click on the pressed Start raises nothing; a click on Stop stops.
         Click(start, QPoint(10, 10));
@@ -580,6 +578,10 @@ bool RecorderDraws(TPlatine& board, int channel, double settled, double toleranc
 
 TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
     QTemporaryDir program;
+    // The user's settings folder of this test.
+    QTemporaryDir user;
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", user.path().toLocal8Bit());
     auto form = StartForm(Path(program, kProductExecutableName));
     ShowWithLibraries(*form);
     std::string error;
@@ -622,6 +624,16 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
                         return patterns.size() >= 4 && TFP_Element::PaintCount() >= paints + 4;
                     }, 30000);
          }},
+        // The PI loop's actual value runs up to the set point 5 and stays there; the pointer shows it.
+        {"PI-Regelkreis.prj",
+         [](TPlatine& board) {
+             TBTPT1* plant = LastOf<TBTPT1>(board);
+             TBTZeiger* meter = LastOf<TBTZeiger>(board);
+             return plant != nullptr && meter != nullptr && SpinUntil([&] {
+                        const double y = double(plant->Outputs[0]->Value);
+                        return std::fabs(y - 5.0) < 0.1 && std::fabs(double(meter->GetInputValue(0)) - y) < 0.2;
+                    }, 60000);
+         }},
         // The actual value settles at the slider's 50; the recorder draws it and the set point.
         {"PID-Regelkreis.prj",
          [](TPlatine& board) {
@@ -656,6 +668,19 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
     }
     form->Projects().NewProject();
     form->close();
+    // The examples' folder holds the examples alone; their settings went to the user's folder.
+    QStringList shipped;
+    for (const std::string& name : ExampleProjectNames()) shipped << FromCp1252(name);
+    shipped.sort();
+    QStringList present = QDir(FromCp1252(Path(program, "Beispiele"))).entryList(QDir::Files, QDir::Name);
+    present.sort();
+    EXPECT_EQ(present, shipped);
+    EXPECT_FALSE(QDir(user.path() + QStringLiteral("/NEMRIX/Beispiele")).entryList(QDir::Files).isEmpty());
+    if (savedConfig.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    }
 }
 
 TEST_F(MainWindowTest, PaletteShowsGroupsThatHoldComponentsAndModbusHasItsOwn) {

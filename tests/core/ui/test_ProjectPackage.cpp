@@ -297,28 +297,27 @@ TEST_F(ProjectPackageTest, PackageOfAProjectWithMacrosDriversAndFiles) {
     }
     EXPECT_TRUE(files.ProjectFileName().empty()) << "the project keeps its name";
 
-    // The status lines: every destination in lower case; the second data.txt and the missing file
-    // fail, packaging goes on; no kernel driver; an empty line and "Fertig." at the end.
+    // The status lines: every destination by its real name; the second data.txt and the missing
+    // file fail, packaging goes on; no kernel driver; an empty line and "Fertig." at the end.
     const QStringList lines = packager->StatusLines();
-    const QString lower = folder.toLower();
     const QString ok = QStringLiteral(" ... OK");
     const QString failed = QStringLiteral(" ... *** FEHLER ***");
     const QStringList expected = {
         folder + ok,
-        lower + QStringLiteral("mixer") + ok,
-        lower + QStringLiteral("sprache.ini") + ok,
-        lower + QStringLiteral("settings/colors.dat") + ok,
-        lower + QStringLiteral("settings/speed.ini") + ok,
-        lower + QStringLiteral("comp.mod") + ok,
-        lower + QStringLiteral("lib/libk8055d.so") + ok,
-        lower + QStringLiteral("lib/libk8055d.so") + ok,
-        lower + QStringLiteral("lib/libk8055d.so") + ok,
-        lower + QStringLiteral("data.txt") + ok,
-        lower + QStringLiteral("lib/libk8055d.so") + ok,
-        lower + QStringLiteral("data.txt") + failed,
-        lower + QStringLiteral("data.txt") + ok,
-        lower + QStringLiteral("gone.txt") + failed,
-        lower + QStringLiteral("settings/hardware.ini") + ok,
+        folder + QStringLiteral("mixer") + ok,
+        folder + QStringLiteral("SPRACHE.INI") + ok,
+        folder + QStringLiteral("Settings/Colors.dat") + ok,
+        folder + QStringLiteral("Settings/SPEED.INI") + ok,
+        folder + QStringLiteral("comp.mod") + ok,
+        folder + QStringLiteral("lib/libK8055D.so") + ok,
+        folder + QStringLiteral("lib/libK8055D.so") + ok,
+        folder + QStringLiteral("lib/libK8055D.so") + ok,
+        folder + QStringLiteral("data.txt") + ok,
+        folder + QStringLiteral("lib/libK8055D.so") + ok,
+        folder + QStringLiteral("data.txt") + failed,
+        folder + QStringLiteral("data.txt") + ok,
+        folder + QStringLiteral("gone.txt") + failed,
+        folder + QStringLiteral("Settings/HARDWARE.INI") + ok,
         QString(),
         QStringLiteral("Fertig."),
     };
@@ -373,7 +372,7 @@ TEST_F(ProjectPackageTest, FilesTheComponentsUse) {
             continue;
         }
         const QString name = QFileInfo(source).fileName();
-        EXPECT_EQ(packager->StatusLines(), QStringList{(folder + name).toLower() + QStringLiteral(" ... OK")}) << c.file;
+        EXPECT_EQ(packager->StatusLines(), QStringList{folder + name + QStringLiteral(" ... OK")}) << c.file;
         EXPECT_EQ(ReadFile(folder + name), c.file);
     }
 }
@@ -434,7 +433,7 @@ TEST_F(ProjectPackageTest, DriversCarryTheirVendorLibraries) {
         for (const char* library : c.libraries) {
             const QString name = QString::fromLatin1(library);
             const bool present = name != QLatin1String("libWasco64.so");
-            expected << (folder + QStringLiteral("lib/") + name).toLower() +
+            expected << folder + QStringLiteral("lib/") + name +
                             (present ? QStringLiteral(" ... OK") : QStringLiteral(" ... *** FEHLER ***"));
             EXPECT_EQ(ReadFile(folder + QStringLiteral("lib/") + name), present ? QByteArray(library) : QByteArray()) << library;
         }
@@ -534,6 +533,11 @@ TEST_F(ProjectPackageTest, FrontPanelFilesAndSettings) {
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("Missing.ico"))) << "a missing icon is left out";
         EXPECT_EQ(QFile::exists(folder + QStringLiteral("COMP_Default.set")), autoSave)
             << packager->StatusLines().join(QLatin1Char('\n')).toStdString() << files.Project().Window.AutoSave;
+        // The lines name the files written by their names, and only those: no drivers, no
+        // hardware settings.
+        EXPECT_EQ(packager->StatusLines().filter(folder + QStringLiteral("COMP_Default.set ... OK")).size(), autoSave ? 1 : 0);
+        EXPECT_TRUE(packager->StatusLines().filter(QStringLiteral("HARDWARE.INI"), Qt::CaseInsensitive).isEmpty());
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("Settings/HARDWARE.INI")));
         // The window is back in edit mode on its page.
         EXPECT_TRUE(window->EditingLook());
         EXPECT_EQ(window->ShownPage(), &page);
@@ -562,6 +566,52 @@ TEST_F(ProjectPackageTest, StartButtonHandsTheCopyToTheLaunchHook) {
     dialog.StartBtn->click();
     EXPECT_EQ(launched, std::vector<QString>{folder + QStringLiteral("mixer")});
     EXPECT_EQ(QFileInfo(launched[0]).path() + QStringLiteral("/"), folder);
+}
+
+TEST_F(ProjectPackageTest, AFileOfThePackageThatCannotBeWrittenStopsThereAndStartsNothing) {
+    struct Case {
+        const char* blocked;  // made a folder, so that the file cannot be written there
+        const char* after;    // written after it when packaging goes on
+    };
+    const Case cases[] = {
+        {"mixer", "comp.mod"},
+        {"comp.mod", "Settings/HARDWARE.INI"},
+        {"Settings/HARDWARE.INI", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        TProjectFiles files;
+        test::CircuitHarness h;
+        auto hardware = NewObject<TBTHardware>();
+        hardware->SetDriver(NewObject<TK8055>());
+        h.Place(files.MainBoard(), std::move(hardware));
+        auto packager = Packager(files);
+        TCompiler dialog(*packager);
+        std::vector<QString> launched;
+        dialog.Launch = [&launched](const QString& program) {
+            launched.push_back(program);
+            return true;
+        };
+        dialog.Prepare("/data/Lab/Mixer.prj", root_ + QStringLiteral("case%1/").arg(&c - cases), program_);
+        const QString folder = dialog.CompilePath->text();
+        const QString blocked = folder + QString::fromLatin1(c.blocked);
+        ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/inside")));
+        answerYes_ = true;
+        boxes_.clear();
+        dialog.StartBtn->click();
+        EXPECT_TRUE(launched.empty());
+        // One box after the folder question names the file; its line ends in the error and why.
+        ASSERT_EQ(boxes_.size(), 2u);
+        EXPECT_TRUE(boxes_[1].startsWith(QStringLiteral("Compiler|Das Compilieren wurde abgebrochen"))) << boxes_[1].toStdString();
+        EXPECT_TRUE(boxes_[1].contains(blocked)) << boxes_[1].toStdString();
+        const QStringList lines = packager->StatusLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.back().startsWith(blocked + QStringLiteral(" ... *** FEHLER *** "))) << lines.back().toStdString();
+        EXPECT_GT(lines.back().size(), (blocked + QStringLiteral(" ... *** FEHLER *** ")).size()) << "the reason";
+        EXPECT_TRUE(lines.filter(QStringLiteral("Fertig.")).isEmpty());
+        if (c.after != nullptr) EXPECT_FALSE(QFile::exists(folder + QString::fromLatin1(c.after)));
+        EXPECT_EQ(statusTexts_.back(), "---");
+    }
 }
 
 #ifdef NEMRIX_EXECUTABLE

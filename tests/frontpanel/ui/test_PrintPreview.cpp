@@ -291,7 +291,9 @@ TEST(PrinterSetup, AsksForThePrinterThenForThePage) {
         EXPECT_EQ(system.RunSetup(*printer, nullptr), acceptPrinter);
         ASSERT_FALSE(shown.empty());
         EXPECT_NE(shown.front().find("PrintDialog"), std::string::npos) << shown.front();
-        if (acceptPrinter) {
+        if (acceptPrinter && printer->outputFormat() == QPrinter::PdfFormat) {
+            EXPECT_EQ(shown.size(), 1u);  // a PDF file has no page dialog of its own
+        } else if (acceptPrinter) {
             ASSERT_EQ(shown.size(), 2u);
             EXPECT_NE(shown.back().find("PageSetupDialog"), std::string::npos) << shown.back();
         } else {

@@ -10,9 +10,13 @@
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "core/stream/Codepage.h"
 #include "core/text/formats.h"
+#include "frontpanel/instruments/SwitchingTimeRecords.h"
+#include "frontpanel/instruments/ui/FP_Schaltuhr_woechentlich.h"
+#include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/TestElements.h"
@@ -220,17 +224,65 @@ TEST_F(WebPublishingTest, ActionsReachTheElementsAndRefreshTheNextPageSoon) {
     EXPECT_EQ(s1->Actions, (std::vector<int>{2}));
 }
 
-TEST_F(WebPublishingTest, LongLinesArriveInPiecesAndEmptyLinesAreIgnored) {
+TEST_F(WebPublishingTest, AnActionTextLongerThanALineIsRefusedWholeAndEmptyLinesAreIgnored) {
     Link();
-    // 120000 characters: the action text is the first 100000, the code the remaining 20000
-    // (zeros and a 2).
-    std::string text = "Control=MainModul.S1&";
-    text += std::string(100000 - text.size(), 'x');
-    text += std::string(19999, '0') + "2";
-    peer->Send({"", "", "Action!", text});
-    ASSERT_TRUE(test::SpinUntil([&] { return !s1->Actions.empty(); }));
-    EXPECT_EQ(s1->Actions, (std::vector<int>{2}));
+    // 120000 characters: nothing of it reaches an element, not even the items at its start.
+    std::string text = "Control=MainModul.S1&Client7.FPL2.MainModul.S1=cut";
+    text += std::string(120000 - text.size(), 'x');
+    peer->Send({"", "", "Action!", text, "2"});
+    peer->Send({"Action!", "Client7.FPL2.MainModul.S1=whole", "12"});
+    ASSERT_TRUE(test::SpinUntil([&] { return !s1->Values.empty(); }));
+    EXPECT_EQ(s1->Values, (std::vector<std::string>{"whole"}));
+    EXPECT_TRUE(s1->Actions.empty());
     EXPECT_FALSE(AskPage("FPL=2", "").empty());
+}
+
+TEST_F(WebPublishingTest, ATimeSwitchOf150RecordsRoundTripsThroughItsForm) {
+    RegisterInstrumentElements();
+    auto* timer = dynamic_cast<TWochenSchaltuhr*>(root.AddElement("TWochenSchaltuhr"));
+    ASSERT_NE(timer, nullptr);
+    timer->ElementName = "WTi1";
+    timer->SetFrontplattenNR(2);
+    timer->RuntimeEditable = true;
+    TSwitchingTimes times;
+    for (int i = 0; i < 150; ++i) {
+        times.push_back(test::Rec(static_cast<uint16_t>(1 + i % 7), static_cast<uint16_t>(i / 7 % 24),
+                                  static_cast<uint16_t>(i % 60), static_cast<uint16_t>(i * 7 % 60), i % 2 == 0));
+    }
+    timer->SetTimes(times);
+    const auto lines = [timer] {
+        std::vector<std::string> out;
+        for (const TSchaltZeit& r : timer->Times()) out.push_back(r.ListLine(true));
+        return out;
+    };
+    const std::vector<std::string> before = lines();
+    ASSERT_EQ(before.size(), 150u);
+    Link();
+
+    // The form as the browser shows it: the served lines of the text area, joined by line breaks,
+    // sent back under the area's name as the browser encodes a form.
+    AskPage("FPL=2", "");  // the overview names the elements for the web
+    const std::vector<std::string> page = AskPage("FPL=2", timer->GetWebName());
+    std::string name;
+    std::string area;
+    bool inside = false;
+    for (const std::string& line : page) {
+        if (!inside && line.rfind("<textarea name=\"", 0) == 0) {
+            name = line.substr(16, line.find('"', 16) - 16);
+            inside = true;
+        } else if (inside && line.rfind("</textarea>", 0) == 0) {
+            break;
+        } else if (inside) {
+            area += line + "\r\n";
+        }
+    }
+    ASSERT_FALSE(name.empty());
+    ASSERT_GT(area.size(), 1000u);
+    timer->SetTimes({});
+    const QByteArray encoded = QUrl::toPercentEncoding(QString::fromStdString(area));
+    peer->Send({"Action!", name + "=" + encoded.toStdString(), "12"});
+    ASSERT_TRUE(test::SpinUntil([&] { return !timer->Times().empty(); }));
+    EXPECT_EQ(lines(), before);
 }
 
 TEST_F(WebPublishingTest, ShutDownEndsTheLinkUntilTheNextStart) {

@@ -430,8 +430,10 @@ TEST(AlsaMidiLayer, WithoutASequencerTheListsHoldOnlyKeinAndOpeningFails) {
     EXPECT_FALSE(alsa.SendShort(1, 0xF8));
     alsa.CloseInput(1);
     ListMidiDevices();
-    EXPECT_EQ(MidiInputList().size(), 1u);
-    EXPECT_EQ(MidiOutputList().size(), 1u);
+    // The one entry says why there is no other.
+    const std::string none = Translate("Kein") + " (kein MIDI-Ger\xE4t gefunden)";
+    EXPECT_EQ(MidiInputList(), (std::vector<std::string>{none}));
+    EXPECT_EQ(MidiOutputList(), (std::vector<std::string>{none}));
 }
 
 int IndexOf(const std::vector<std::string>& names, const std::string& part) {

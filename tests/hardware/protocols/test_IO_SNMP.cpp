@@ -139,7 +139,7 @@ TEST_F(SnmpCycleTest, ErrorStatusEndsTheExchangeInTheStepOfArrival) {
     rig->bench.h.Stop();
 }
 
-TEST_F(SnmpCycleTest, TickCountWrapHoldsNothingUp) {
+TEST_F(SnmpCycleTest, TickCountWrapStartsTheStampAgain) {
     clock.SetTickBase(0xFFFFFFFFull - 300 - 100000);  // the fixture's clock stands at 100 s
     auto rig = Place<TCW100>();
     rig->bench.h.Start();
@@ -148,10 +148,23 @@ TEST_F(SnmpCycleTest, TickCountWrapHoldsNothingUp) {
     ASSERT_TRUE(FinishExchange(*rig));
     const std::vector<uint32_t> times = RequestTimes(*rig, 3, 100);
     ASSERT_EQ(times.size(), 3u);
-    EXPECT_LT(times[0], 0x80000000u);  // after the wrap
-    EXPECT_EQ(times[0] + 300u + 1u, 1000u);
+    // The first step after the wrap (a tick below 100) starts the stamp again: the next request
+    // waits the whole delay from there, not the delay counted across the wrap (tick 699).
+    EXPECT_GE(times[0], 1000u);
+    EXPECT_LT(times[0], 1100u);
     EXPECT_EQ(times[1] - times[0], 1000u);
     EXPECT_EQ(times[2] - times[1], 1000u);
+    rig->bench.h.Stop();
+}
+
+TEST_F(SnmpCycleTest, ARunStartingWithinTheFirstDelayOfTheTickCountSendsAtOnce) {
+    clock.SetTickBase(0xFFFFFFFFull + 1 - 100000 + 500);  // the tick count stands at 500
+    auto rig = Place<TCW100>();
+    rig->bench.h.Start();
+    rig->bench.h.Step();
+    EXPECT_TRUE(rig->driver().AwaitingReply);
+    EXPECT_GE(rig->driver().TimeStamp, 500u);
+    EXPECT_LT(rig->driver().TimeStamp, 1000u);
     rig->bench.h.Stop();
 }
 

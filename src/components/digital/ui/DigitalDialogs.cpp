@@ -59,7 +59,7 @@ public:
         };
         editor.ChooseSaveFile = [&form]() -> std::optional<std::string> {
             const QString file =
-                TKitFileDialog::SaveFileName(&form, QString(), QString(), QtFilter(THexEditor::FileFilter()));
+                TKitFileDialog::SaveFileName(&form, QString(), QString(), QtFilter(THexEditor::FileFilter()), QString());
             if (file.isEmpty()) return std::nullopt;
             return ToCp1252(file);
         };

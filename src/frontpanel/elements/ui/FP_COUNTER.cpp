@@ -313,7 +313,7 @@ int TCounter::EditProperties() {
     }
     box_->update();
     update();
-    if (!taken) ReportRefusedRows({{Translate("Vorgabe"), preset}});
+    if (!taken) ReportRefusedRows({{Translate("Vorgabe"), preset, {}}});
     return result;
 }
 

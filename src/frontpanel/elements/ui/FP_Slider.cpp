@@ -497,9 +497,9 @@ int TSlider::EditProperties() {
     if (!digital_) {
         int lowValue = 0, highValue = 0;
         if (!ParseWhole16(low, lowValue)) {
-            refused.push_back({Translate("Bereich"), low});
+            refused.push_back({Translate("Bereich"), low, {}});
         } else if (!ParseWhole16(high, highValue)) {
-            refused.push_back({Translate("Bereich"), high});
+            refused.push_back({Translate("Bereich"), high, {}});
         } else {
             SetMinWert(lowValue);
             SetMaxWert(highValue);
@@ -510,7 +510,7 @@ int TSlider::EditProperties() {
         if (value > max_) value = max_;
         DefaultValue = value;
     } else {
-        refused.push_back({Translate("Vorgabe"), preset});
+        refused.push_back({Translate("Vorgabe"), preset, {}});
     }
     if (userEdit) ResetToDefault();
     Teilungen = divisions;

@@ -139,10 +139,8 @@ void TStiftplotter::SaveAs() {
     const std::string extension = ExportExtension();
     const std::optional<std::string> file = ChooseSaveFile ? ChooseSaveFile() : [&]() -> std::optional<std::string> {
         const QString filter = ExportFormat == kBitmap ? QStringLiteral("Bitmap (*.BMP)") : QStringLiteral("JPEG (*.JPG)");
-        QString name =
-            TKitFileDialog::SaveFileName(this, QString(), QStringLiteral("*") + FromCp1252(extension), filter);
+        const QString name = TKitFileDialog::SaveFileName(this, QString(), QString(), filter, FromCp1252(extension));
         if (name.isEmpty()) return std::nullopt;
-        if (QFileInfo(name).suffix().isEmpty()) name += FromCp1252(extension);
         return ToCp1252(name);
     }();
     if (!file) return;

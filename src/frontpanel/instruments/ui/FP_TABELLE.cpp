@@ -1,6 +1,7 @@
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
 
 #include <QClipboard>
+#include <QToolTip>
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -356,10 +357,10 @@ void TTabelle::ExportTextFile() {
     const std::optional<std::string> file = ChooseSaveFile ? ChooseSaveFile() : [this]() -> std::optional<std::string> {
         const std::string filter = ByLanguage("Textdateien (*.txt)|*.TXT", "Text files (*.txt)|*.TXT",
                                               "Fichier texte (*.txt)|*.TXT");
-        QString name = TKitFileDialog::SaveFileName(this, QString(), QString(),
-                                                    TKitCustomFileEdit::QtFilter(FromCp1252(filter)));
+        const QString name = TKitFileDialog::SaveFileName(this, QString(), QString(),
+                                                          TKitCustomFileEdit::QtFilter(FromCp1252(filter)),
+                                                          QStringLiteral("TXT"));
         if (name.isEmpty()) return std::nullopt;
-        if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".TXT");
         return ToCp1252(name);
     }();
     if (!file) return;
@@ -373,9 +374,33 @@ void TTabelle::ExportTextFile() {
 // The spreadsheet, word processor and text editor of the other system have no counterpart here:
 // the table stays on the clipboard for the user to paste, and the templates are resolved and kept
 // as they would be for those programs.
-void TTabelle::ExportToExcel() { ExcelTemplate = ResolveDataFile(ExcelTemplate); }
-void TTabelle::ExportToWord() { WordTemplate = ResolveDataFile(WordTemplate); }
-void TTabelle::ExportToNotepad() {}
+namespace {
+
+// The table is on the clipboard: where to paste it.
+std::string ClipboardNotice(const char* german, const char* english, const char* french) {
+    return ByLanguage(std::string("Die Tabelle liegt in der Zwischenablage: mit Strg+V in ") + german + " einf\xFCgen.",
+                      std::string("The table is on the clipboard: paste it into ") + english + " with Ctrl+V.",
+                      std::string("Le tableau est dans le presse-papiers : collez-le dans ") + french + " avec Ctrl+V.");
+}
+
+}  // namespace
+
+void TTabelle::ExportToExcel() {
+    ExcelTemplate = ResolveDataFile(ExcelTemplate);
+    ExportNotice = ClipboardNotice("die Tabellenkalkulation", "the spreadsheet", "le tableur");
+    QToolTip::showText(mapToGlobal(rect().center()), FromCp1252(ExportNotice), this);
+}
+
+void TTabelle::ExportToWord() {
+    WordTemplate = ResolveDataFile(WordTemplate);
+    ExportNotice = ClipboardNotice("die Textverarbeitung", "the word processor", "le traitement de texte");
+    QToolTip::showText(mapToGlobal(rect().center()), FromCp1252(ExportNotice), this);
+}
+
+void TTabelle::ExportToNotepad() {
+    ExportNotice = ClipboardNotice("einen Texteditor", "a text editor", "un \xE9" "diteur de texte");
+    QToolTip::showText(mapToGlobal(rect().center()), FromCp1252(ExportNotice), this);
+}
 
 void TTabelle::WriteWebDetails(TWebPage& page) {
     WriteWebTitle(page);

@@ -117,6 +117,9 @@ public:
     void ExportToExcel();
     void ExportToWord();
     void ExportToNotepad();
+    // What the last program export told the user (the table is on the clipboard for that
+    // program), in the program's language; shown as a tip at the table.
+    std::string ExportNotice;
 
     // ---- TTabelleOps
     TValueTable& Table() override { return table_; }

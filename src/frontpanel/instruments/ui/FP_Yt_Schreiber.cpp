@@ -415,11 +415,10 @@ void TFPGraf::Command(int tag) {
         case 6: Chart->Print(); break;
         case 7: {
             const std::optional<std::string> file = ChooseSaveFile ? ChooseSaveFile() : [this]() -> std::optional<std::string> {
-                const QString name = TKitFileDialog::SaveFileName(this, QString(), QString(),
-                                                                  QStringLiteral("Graph (*.GRF *.grf)"));
+                const QString name = TKitFileDialog::SaveFileName(
+                    this, QString(), QString(), QStringLiteral("Graph (*.GRF *.grf)"), QStringLiteral("GRF"));
                 if (name.isEmpty()) return std::nullopt;
-                return ToCp1252(name.endsWith(QStringLiteral(".GRF"), Qt::CaseInsensitive) ? name
-                                                                                         : name + QStringLiteral(".GRF"));
+                return ToCp1252(name);
             }();
             if (!file) break;
             try {

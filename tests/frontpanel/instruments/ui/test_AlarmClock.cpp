@@ -21,6 +21,7 @@
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ElementTestSupport.h"
 #include "frontpanel/instruments/BT_Schaltuhr.h"
+#include "frontpanel/instruments/Schaltzeiten.h"
 #include "frontpanel/instruments/RegisterInstruments.h"
 #include "frontpanel/instruments/ui/FP_Schaltuhr.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
@@ -194,7 +195,7 @@ TEST(AlarmClock, TextsByLanguage) {
     const Case cases[] = {
         {0, "Wecker", "Wecker", "Do", "T\xE4glich"},
         {1, "Alarm clock", "Alarm clock", "Th", "Daily"},
-        {2, "Heure d\xB4" "alarme", "Alarme horloge", "Ju", "Quotidien"},
+        {2, "Heure d\xB4" "alarme", "Alarme horloge", "Je", "Quotidien"},
     };
     for (const Case& c : cases) {
         test::ScopedLanguage language(c.language);
@@ -203,6 +204,12 @@ TEST(AlarmClock, TextsByLanguage) {
         EXPECT_EQ(e.Hint, c.hint);
         EXPECT_EQ(component.GetTypeName(), c.typeName);
         EXPECT_EQ(e.DayAbbreviation(5), c.thursday);
+        // The time switches' lists abbreviate every weekday alike.
+        for (uint16_t day = 1; day <= 7; ++day) {
+            TSchaltZeit record;
+            record.Day = day;
+            EXPECT_EQ(record.DayText(), e.DayAbbreviation(day)) << day;
+        }
         EXPECT_EQ(e.WeekdayNames().size(), 8u);
         EXPECT_EQ(e.WeekdayNames()[0], c.daily);
     }
@@ -409,6 +416,32 @@ TEST(AlarmClock, SettingsAndWebValues) {
         EXPECT_EQ(e.Weekday(), 2) << value;
     }
     EXPECT_NE(before, set);
+}
+
+TEST(AlarmClock, AnAlarmSetInTheDialogBetweenRunsIsNotOverwrittenByTheLastRunsSettings) {
+    test::ScopedLanguage german(0);
+    QTemporaryDir dir;
+    TSchaltUhr e;
+    e.ElementName = "Ti1";
+    e.SetAlarm(7, 0, 0, 0);
+    // The last run's stop saved the panel's settings.
+    TIniFile ini(dir.filePath("panel.ini").toStdString());
+    e.SaveSettings(ini, "MainModul");
+    // Between runs the user sets another alarm.
+    elemtest::ScopedPresenter presenter([](TPropDialog& d) {
+        elemtest::FindRow<TComboProp>(d, "Wochentag")->ComboEditor().SetItemIndex(5);
+        elemtest::FindRow<TDayTimeProp>(d, "Zeit")->DayTimeEditor().SetHour(6);
+        return 1;
+    });
+    ASSERT_EQ(e.EditProperties(), 1);
+    // The next run's start loads the saved settings: the user's alarm stays.
+    EXPECT_TRUE(e.LoadSettings(ini, "MainModul", false));
+    EXPECT_EQ(SecondsOfDay(e.AlarmTime()), 6 * 3600);
+    EXPECT_EQ(e.Weekday(), 5);
+    // Settings loaded afterwards (a file the user opens) apply as before.
+    EXPECT_TRUE(e.LoadSettings(ini, "MainModul", false));
+    EXPECT_EQ(SecondsOfDay(e.AlarmTime()), 7 * 3600);
+    EXPECT_EQ(e.Weekday(), 0);
 }
 
 TEST(AlarmClock, WebFormLines) {

@@ -140,6 +140,20 @@ TEST_F(HexSelectionTest, TheChoiceAsTextAndBits) {
     EXPECT_EQ(CircuitHarness::OutText(*selection, 0), "Item 2");
 }
 
+TEST_F(HexSelectionTest, FortyOutputsFromARecordDriveTheBitsAboveTheIndexBySign) {
+    EditItems(Items(6));
+    selection->SetOutputCount(40);  // as a stored record may hold them: "$" and 39 bits
+    const int n = 40;
+    element->Select(5);
+    h.Start();
+    h.Step();
+    for (int bit = 0; bit < n - 1; ++bit) EXPECT_EQ(High(n - 1 - bit), bit == 0 || bit == 2) << bit;
+    element->Select(-1);
+    h.Step();
+    for (int bit = 0; bit < n - 1; ++bit) EXPECT_TRUE(High(n - 1 - bit)) << bit;
+    h.Stop();
+}
+
 TEST_F(HexSelectionTest, DialogChoosesTheMode) {
     EditItems(Items(5));
     struct Case {

@@ -747,10 +747,16 @@ TEST_F(TableTest, TextFileWebLinesAndProgramExports) {
     element->WordTemplate = "fehlt.DOT";
     element->CopyToClipboard();
     const QString copied = QApplication::clipboard()->text();
+    const std::string notices[] = {"The table is on the clipboard: paste it into the spreadsheet with Ctrl+V.",
+                                   "The table is on the clipboard: paste it into the word processor with Ctrl+V.",
+                                   "The table is on the clipboard: paste it into a text editor with Ctrl+V."};
     for (const int tag : {3, 4, 5}) {
         QApplication::clipboard()->clear();
+        element->ExportNotice.clear();
         element->MenuClick(tag);
         EXPECT_EQ(QApplication::clipboard()->text(), copied) << tag;
+        // The user is told what happened.
+        EXPECT_EQ(element->ExportNotice, notices[tag - 3]) << tag;
     }
     EXPECT_EQ(element->ExcelTemplate, ProgramFolder + "Data/liste.XLT");
     EXPECT_EQ(element->WordTemplate, ProgramFolder + "Data/fehlt.DOT");

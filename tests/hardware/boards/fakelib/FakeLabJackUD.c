@@ -8,6 +8,7 @@
 
 #include "hardware/framework/fakelib/FakeLibraryLog.h"
 
+#ifndef FAKE_NO_GETRESULT
 static int LookUp(int32_t ioType, int32_t channel, double* value) {
     const char* text = getenv("FAKE_LJ_RESULTS");
     while (text != NULL && *text != 0) {
@@ -26,6 +27,7 @@ static int LookUp(int32_t ioType, int32_t channel, double* value) {
     }
     return 0;
 }
+#endif
 
 EXPORT int32_t OpenLabJack(int32_t deviceType, int32_t connectionType, const char* address, int32_t firstFound,
                            int32_t* handle) {

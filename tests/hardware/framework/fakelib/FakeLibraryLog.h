@@ -23,7 +23,7 @@ static void LogCall(const char* format, ...) {
 }
 
 /* Element `index` of a comma-separated list of integers in the variable; 0 when absent. */
-static int32_t EnvValue(const char* name, int index) {
+static inline int32_t EnvValue(const char* name, int index) {
     const char* text = getenv(name);
     if (text == NULL) return 0;
     for (int i = 0; i < index; ++i) {

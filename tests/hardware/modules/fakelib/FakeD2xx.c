@@ -164,7 +164,7 @@ EXPORT FT_STATUS FT_OpenEx(void* arg, DWORD flags, void** handle) {
     if (flags == 4) LogCall("FT_OpenEx(%X,%u)", (unsigned)(uintptr_t)arg, flags);
     else LogCall("FT_OpenEx(%s,%u)", flags == 1 || flags == 2 ? (const char*)arg : "?", flags);
     *handle = NULL;
-    for (int i = 0; i < deviceCount; ++i) {
+    for (int i = 0; i < deviceCount && i < MAX_DEVICES; ++i) {
         if (flags == 4 && devices[i].location == (DWORD)(uintptr_t)arg) return OpenIndex(i, handle);
         if (flags == 1 && strcmp(devices[i].serial, (const char*)arg) == 0) return OpenIndex(i, handle);
         if (flags == 2 && strcmp(devices[i].description, (const char*)arg) == 0) return OpenIndex(i, handle);
