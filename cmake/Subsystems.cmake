@@ -17,6 +17,7 @@ function(nemrix_subsystem NAME DIR)
     target_include_directories(nemrix_${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(nemrix_${NAME} PUBLIC ${lower_engine} Qt6::Core Qt6::Gui Qt6::Network
                           Qt6::SerialPort Qt6::SerialBus ${ARGN})
+    nemrix_fast_build(nemrix_${NAME} engine)
   else()
     add_library(nemrix_${NAME} INTERFACE)
     target_include_directories(nemrix_${NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -26,6 +27,7 @@ function(nemrix_subsystem NAME DIR)
   if(ui_src)
     add_library(nemrix_${NAME}_ui STATIC ${ui_src} ${ui_hdr})
     target_link_libraries(nemrix_${NAME}_ui PUBLIC nemrix_${NAME} ${lower_ui} Qt6::Widgets Qt6::PrintSupport Qt6::Svg)
+    nemrix_fast_build(nemrix_${NAME}_ui widgets)
   else()
     add_library(nemrix_${NAME}_ui INTERFACE)
     target_link_libraries(nemrix_${NAME}_ui INTERFACE nemrix_${NAME} ${lower_ui} Qt6::Widgets Qt6::PrintSupport Qt6::Svg)
@@ -54,6 +56,7 @@ function(nemrix_subsystem_tests NAME DIR)
   target_link_libraries(test_${NAME} PRIVATE nemrix_testsupport nemrix_${NAME}_ui ${NEMRIX_UI_LIBS}
                         GTest::gtest GTest::gmock)
   target_include_directories(test_${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  nemrix_fast_build(test_${NAME} tests)
   gtest_discover_tests(test_${NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -16,6 +16,7 @@ PKGS=(
   python3 python3-pymodbus python3-serial-asyncio python3-aiosmtpd openssl snmpd
   chromium
   clang libclang-rt-dev
+  universal-ctags
 )
 missing=()
 for p in "${PKGS[@]}"; do
