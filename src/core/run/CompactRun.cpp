@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 
 #include "core/board/BT_Makro.h"
@@ -90,6 +90,23 @@ TCompactOutputs CompactOutputs(const TIOBauteil& component) {
         result.Count = 2;
     }
     return result;
+}
+
+// A compact output's pin and its slot.
+struct TPinSlot {
+    const TBauteilPin* pin;
+    uint32_t slot;
+};
+
+// The slot of a compact output's pin in the list sorted by pin; 0 (no output's slot) for any
+// other pin or none.
+uint32_t SlotOf(const std::vector<TPinSlot>& slotOf, const TBauteilPin* pin) {
+    if (pin == nullptr) return 0;
+    const auto at = std::lower_bound(slotOf.begin(), slotOf.end(), pin,
+                                     [](const TPinSlot& entry, const TBauteilPin* p) {
+                                         return std::less<const TBauteilPin*>()(entry.pin, p);
+                                     });
+    return at != slotOf.end() && at->pin == pin ? at->slot : 0;
 }
 
 // The two levels a Boolean output takes, each copied as 16 bytes, as SetOutputBool writes it.
@@ -248,56 +265,70 @@ void BuildCompactRun(TPlatine& root) {
     std::vector<TPlatine*> boards;
     BoardsInStepOrder(root, boards);
 
-    // The compact outputs and their slots, in step order; how many records and inputs each board
-    // steps compactly, so that its lists are made to size.
-    std::unordered_map<const TBauteilPin*, uint32_t> slotOf;
-    std::vector<TBauteilPin*> slotPins(kFirstOutputSlot, nullptr);
-    std::vector<bool> levelSlot{true, false};  // the slots that only ever hold a level
-    std::vector<std::pair<std::size_t, std::size_t>> sizes;  // records, inputs
-    sizes.reserve(boards.size());
-    for (TPlatine* board : boards) {
+    // How many records, inputs and slots each board steps compactly, so that every list is made
+    // to size.
+    struct TSizes {
         std::size_t records = 0;
         std::size_t inputs = 0;
-        for (TIOBauteil* component : board->Components) {
+    };
+    std::vector<TSizes> sizes(boards.size());
+    std::size_t slotCount = kFirstOutputSlot;
+    for (std::size_t b = 0; b < boards.size(); ++b) {
+        for (TIOBauteil* component : boards[b]->Components) {
             const TCompactOutputs outputs = CompactOutputs(*component);
             if (outputs.Count == 0) continue;
-            ++records;
-            inputs += component->Inputs.size();
-            for (int j = 0; j < outputs.Count; ++j) {
-                slotOf.emplace(outputs.Pins[j], static_cast<uint32_t>(slotPins.size()));
-                slotPins.push_back(outputs.Pins[j]);
-                levelSlot.push_back(outputs.Form.Kind == TKind::HighCount || outputs.Form.Kind == TKind::Select);
+            ++sizes[b].records;
+            sizes[b].inputs += component->Inputs.size();
+            slotCount += static_cast<std::size_t>(outputs.Count);
+        }
+    }
+    if (slotCount == kFirstOutputSlot) return;  // nothing to step compactly
+
+    // The compact outputs' slots in step order, starting with their pins' values; beside them
+    // which slots only ever hold a level, and the slot of each compact output by its pin (sorted
+    // by pin, looked up by halving).
+    auto values = std::make_shared<TCompactValues>();
+    values->Slots.resize(slotCount);
+    values->Levels.assign(slotCount, 0);
+    values->Slots[kUnconnectedLevel] = TIOBauteil::kPinHigh;
+    values->Slots[kUnconnectedValue] = 0.0L;
+    std::vector<bool> levelSlot(slotCount, false);
+    levelSlot[kUnconnectedLevel] = true;
+    std::vector<TPinSlot> slotOf;
+    slotOf.reserve(slotCount - kFirstOutputSlot);
+    {
+        uint32_t slot = kFirstOutputSlot;
+        for (TPlatine* board : boards) {
+            for (TIOBauteil* component : board->Components) {
+                const TCompactOutputs outputs = CompactOutputs(*component);
+                for (int j = 0; j < outputs.Count; ++j, ++slot) {
+                    slotOf.push_back({outputs.Pins[j], slot});
+                    values->Slots[slot] = outputs.Pins[j]->Value;
+                    levelSlot[slot] = outputs.Form.Kind == TKind::HighCount || outputs.Form.Kind == TKind::Select;
+                }
             }
         }
-        sizes.emplace_back(records, inputs);
     }
-    if (slotPins.size() == kFirstOutputSlot) return;  // nothing to step compactly
+    std::sort(slotOf.begin(), slotOf.end(), [](const TPinSlot& a, const TPinSlot& b) {
+        return std::less<const TBauteilPin*>()(a.pin, b.pin);
+    });
+    // A level slot's byte reads its value as the threshold reads it (a pin may start with any value).
+    for (std::size_t s = 0; s < slotCount; ++s) {
+        if (levelSlot[s]) values->Levels[s] = values->Slots[s] >= TIOBauteil::kPinThreshold ? 1 : 0;
+    }
 
     // The compact outputs a component outside the compact path reads: the step writes their pins.
     // (A compact component's first output has a slot; no other component's has.)
-    std::vector<bool> storesPin(slotPins.size(), false);
+    std::vector<bool> storesPin(slotCount, false);
     for (TPlatine* board : boards) {
         for (TIOBauteil* component : board->Components) {
-            if (!component->Outputs.empty() && slotOf.count(component->Outputs[0].get()) != 0) continue;
+            if (!component->Outputs.empty() && SlotOf(slotOf, component->Outputs[0].get()) != 0) continue;
             for (const auto& pin : component->Inputs) {
-                if (pin->Source == nullptr) continue;
-                if (auto it = slotOf.find(pin->Source); it != slotOf.end()) storesPin[it->second] = true;
+                if (const uint32_t slot = SlotOf(slotOf, pin->Source); slot != 0) storesPin[slot] = true;
             }
         }
     }
     g_bringRunPinsUpToDate = BringPinsUpToDate;
-
-    auto values = std::make_shared<TCompactValues>();
-    values->Slots.resize(slotPins.size());
-    values->Slots[kUnconnectedLevel] = TIOBauteil::kPinHigh;
-    values->Slots[kUnconnectedValue] = 0.0L;
-    for (std::size_t s = kFirstOutputSlot; s < slotPins.size(); ++s) values->Slots[s] = slotPins[s]->Value;
-    // A level slot's byte reads its value as the threshold reads it (a pin may start with any value).
-    values->Levels.assign(slotPins.size(), 0);
-    for (std::size_t s = 0; s < slotPins.size(); ++s) {
-        if (levelSlot[s]) values->Levels[s] = values->Slots[s] >= TIOBauteil::kPinThreshold ? 1 : 0;
-    }
-    std::vector<TBauteilPin*>().swap(slotPins);
     long double* slots = values->Slots.data();
 
     std::vector<const TBauteilPin*> readPins;  // the record's inputs' driving pins outside the compact path
@@ -311,8 +342,8 @@ void BuildCompactRun(TPlatine& root) {
         program->FirstSlot = nextSlot;
         program->ComponentCount = board->Components.size();
         program->Compact.assign((board->Components.size() + 63) / 64, 0);
-        program->Records.reserve(sizes[b].first);
-        program->Inputs.reserve(sizes[b].second);
+        program->Records.reserve(sizes[b].records);
+        program->Inputs.reserve(sizes[b].inputs);
         for (std::size_t c = 0; c < board->Components.size(); ++c) {
             TIOBauteil* component = board->Components[c];
             const TCompactOutputs outputs = CompactOutputs(*component);
@@ -355,9 +386,8 @@ void BuildCompactRun(TPlatine& root) {
                 if (pin.Inverted) record.InvertMask |= uint32_t{1} << k;
                 uint32_t read = unconnected;
                 if (pin.Source != nullptr) {
-                    auto it = slotOf.find(pin.Source);
-                    if (it != slotOf.end()) {
-                        read = it->second;
+                    if (const uint32_t slot = SlotOf(slotOf, pin.Source); slot != 0) {
+                        read = slot;
                     } else {
                         readPins[k] = pin.Source;
                         record.ReadsPins = true;

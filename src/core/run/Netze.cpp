@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <bit>
+#include <compare>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -74,35 +77,153 @@ void CollectBoards(TPlatine& board, std::vector<TPlatine*>& boards) {
     }
 }
 
-// Disjoint sets over segment indexes (union by size, path halving; no recursion).
+// Disjoint sets over the members of the nets, by member index (path halving). A set's root is
+// its first member: a union hangs the later root below the earlier one, so every member's parent
+// comes before it, and the numbering can name the sets in one walk front to back.
 class TNetSets {
 public:
-    explicit TNetSets(std::size_t n) : parent_(n), size_(n, 1) {
-        for (std::size_t i = 0; i < n; ++i) parent_[i] = i;
+    explicit TNetSets(std::size_t n) : parent_(n) {
+        for (std::size_t i = 0; i < n; ++i) parent_[i] = static_cast<uint32_t>(i);
     }
-    std::size_t Find(std::size_t i) {
+    uint32_t Find(uint32_t i) {
         while (parent_[i] != i) {
             parent_[i] = parent_[parent_[i]];
             i = parent_[i];
         }
         return i;
     }
-    void Unite(std::size_t a, std::size_t b) {
+    void Unite(uint32_t a, uint32_t b) {
         a = Find(a);
         b = Find(b);
-        if (a == b) return;
-        if (size_[a] < size_[b]) std::swap(a, b);
-        parent_[b] = a;
-        size_[a] += size_[b];
+        if (a < b) parent_[b] = a;
+        else if (b < a) parent_[a] = b;
+    }
+    // The net number of member i, walking i = 0, 1, 2, ... in order: the first member of a set
+    // takes newNumber(), every other one its set's (kept in place of the parents already walked).
+    template <class F>
+    uint32_t NumberInOrder(uint32_t i, F&& newNumber) {
+        const uint32_t parent = parent_[i];
+        parent_[i] = parent == i ? newNumber() : parent_[parent];
+        return parent_[i];
     }
 
 private:
-    std::vector<std::size_t> parent_;
-    std::vector<std::size_t> size_;
+    std::vector<uint32_t> parent_;
 };
 
-uint64_t PointKey(int x, int y) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y);
+// A board's members of the nets (its wire segments and pins' stub ends) and the box around their
+// end points.
+struct TBoardMembers {
+    uint32_t First = 0;     // the index of the board's first member
+    uint32_t Count = 0;
+    std::size_t Segments = 0;
+    int64_t MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+    bool HasPoint = false;
+
+    void Take(int x, int y) {
+        if (!HasPoint) {
+            MinX = MaxX = x;
+            MinY = MaxY = y;
+            HasPoint = true;
+            return;
+        }
+        MinX = std::min<int64_t>(MinX, x);
+        MaxX = std::max<int64_t>(MaxX, x);
+        MinY = std::min<int64_t>(MinY, y);
+        MaxY = std::max<int64_t>(MaxY, y);
+    }
+    // The bits of a point's key: its place in the box, x above y, so that keys order as points.
+    unsigned YBits() const { return static_cast<unsigned>(std::bit_width(static_cast<uint64_t>(MaxY - MinY))); }
+    unsigned PointBits() const {
+        return static_cast<unsigned>(std::bit_width(static_cast<uint64_t>(MaxX - MinX))) + YBits();
+    }
+    uint64_t PointKey(int x, int y) const {
+        return (static_cast<uint64_t>(x - MinX) << YBits()) | static_cast<uint64_t>(y - MinY);
+    }
+};
+
+// End points with their members, each as one whole number: the point's key above the member's
+// place on its board. Used where the two fit 64 bits (boards of usual extent).
+struct TPackedEnds {
+    using TEnd = uint64_t;
+    unsigned memberBits;
+    TEnd Make(uint64_t key, uint32_t member) const { return (key << memberBits) | member; }
+    uint64_t Key(TEnd end) const { return end >> memberBits; }
+    uint32_t Member(TEnd end) const { return static_cast<uint32_t>(end & ((uint64_t{1} << memberBits) - 1)); }
+    TEnd First(uint64_t key) const { return Make(key, 0); }
+};
+
+// The same for any board: key and member side by side.
+struct TWideEnd {
+    uint64_t key;
+    uint32_t member;
+    friend auto operator<=>(const TWideEnd&, const TWideEnd&) = default;
+};
+struct TWideEnds {
+    using TEnd = TWideEnd;
+    TEnd Make(uint64_t key, uint32_t member) const { return {key, member}; }
+    uint64_t Key(TEnd end) const { return end.key; }
+    uint32_t Member(TEnd end) const { return end.member; }
+    TEnd First(uint64_t key) const { return {key, 0}; }
+};
+
+// Joins every two members of the sorted ends that share a point.
+template <class TCodec>
+void JoinEqualPoints(const TCodec& codec, const std::vector<typename TCodec::TEnd>& ends, uint32_t first,
+                     TNetSets& sets) {
+    for (std::size_t k = 1; k < ends.size(); ++k) {
+        if (codec.Key(ends[k]) == codec.Key(ends[k - 1])) {
+            sets.Unite(first + codec.Member(ends[k]), first + codec.Member(ends[k - 1]));
+        }
+    }
+}
+
+// Joins the members of one board where their end points coincide (a stub end is one point): the
+// segments' ends sorted by place and joined where equal, then each stub end joined with a segment
+// that ends on it; the stub ends on no segment's end sorted among themselves. Only the segments'
+// ends and the loose stub ends are held, as whole numbers where they fit.
+template <class TCodec>
+void JoinBoard(const TPlatine& board, const TBoardMembers& members, const TCodec& codec, TNetSets& sets) {
+    std::vector<typename TCodec::TEnd> ends;
+    ends.reserve(members.Segments * 2);
+    uint32_t member = 0;
+    std::size_t walked = 0;
+    for (const auto& object : board.Objects) {
+        if ((walked++ & 1023) == 0) PrepareTick();
+        if (const auto* s = dynamic_cast<const TSegment*>(object.get())) {
+            ends.push_back(codec.Make(members.PointKey(s->X, s->Y), member));
+            ends.push_back(codec.Make(members.PointKey(s->X2, s->Y2), member));
+            ++member;
+        } else if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
+            ForEachPinStub(*component, [&](const TPinStub&) { ++member; });
+        }
+    }
+    std::sort(ends.begin(), ends.end());
+    JoinEqualPoints(codec, ends, members.First, sets);
+
+    std::vector<typename TCodec::TEnd> loose;
+    member = 0;
+    walked = 0;
+    for (const auto& object : board.Objects) {
+        if ((walked++ & 1023) == 0) PrepareTick();
+        if (dynamic_cast<const TSegment*>(object.get()) != nullptr) {
+            ++member;
+        } else if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
+            ForEachPinStub(*component, [&](const TPinStub& stub) {
+                const uint64_t key = members.PointKey(stub.Pin->StubX, stub.Pin->StubY);
+                const auto at = std::lower_bound(ends.begin(), ends.end(), codec.First(key));
+                if (at != ends.end() && codec.Key(*at) == key) {
+                    sets.Unite(members.First + member, members.First + codec.Member(*at));
+                } else {
+                    loose.push_back(codec.Make(key, member));
+                }
+                ++member;
+            });
+        }
+    }
+    std::vector<typename TCodec::TEnd>().swap(ends);
+    std::sort(loose.begin(), loose.end());
+    JoinEqualPoints(codec, loose, members.First, sets);
 }
 
 void CollectInto(TPlatine& board, std::vector<TIOBauteil*>& out) {
@@ -333,20 +454,25 @@ void PrepareObjects(TPlatine& board) {
 
     // Nothing of the previous run's nets is left while the components prepare: a Source could
     // point to an output that was deleted or re-created since.
+    std::size_t components = 0;
     for (const auto& object : board.Objects) {
         if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
             segment->NetNumber = 0;
         } else if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
+            ++components;
             for (const auto& pin : component->Inputs) pin->Source = nullptr;
             ForEachPinStub(*component, [](const TPinStub& stub) { stub.Pin->StubNet = 0; });
             if (auto* macroPin = dynamic_cast<TBTPin*>(component)) macroPin->StubDrivers.clear();
         }
     }
 
-    board.Components.clear();
     board.TickObjects.clear();
     board.Macros.clear();
     board.DropNetDriverTable();
+    // The run list of components made to size at once (a list grown one entry at a time leaves
+    // the copies it outgrew behind).
+    std::vector<TIOBauteil*>().swap(board.Components);
+    board.Components.reserve(components);
 
     for (std::size_t i = 0; i < board.Objects.size(); ++i) {
         PrepareTick();
@@ -410,80 +536,79 @@ void NumberNets(TPlatine& board, int& counter) {
     }
 
     // Every member of a net on every board: the wire segments and the pins' stub ends, boards and
-    // members in numbering order (a component's stub ends follow it, inputs first).
-    struct TMember {
-        TSegment* segment = nullptr;
-        TBauteilPin* pin = nullptr;
-    };
-    std::vector<TMember> members;
-    std::vector<std::size_t> firstOfBoard;
-    for (TPlatine* b : boards) {
-        firstOfBoard.push_back(members.size());
-        for (const auto& object : b->Objects) {
-            if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
-                members.push_back({segment, nullptr});
+    // members in numbering order (a component's stub ends follow it, inputs first). No list of
+    // them is kept: every walk below goes over the boards' objects in this same order.
+    std::vector<TBoardMembers> boardMembers(boards.size());
+    uint64_t total = 0;
+    for (std::size_t b = 0; b < boards.size(); ++b) {
+        TBoardMembers& members = boardMembers[b];
+        members.First = static_cast<uint32_t>(total);
+        for (const auto& object : boards[b]->Objects) {
+            if (const auto* segment = dynamic_cast<const TSegment*>(object.get())) {
+                members.Take(segment->X, segment->Y);
+                members.Take(segment->X2, segment->Y2);
+                ++members.Segments;
+                ++total;
             } else if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
                 ForEachPinStub(*component, [&](const TPinStub& stub) {
                     if (!indexOf.empty()) {
                         if (auto it = indexOf.find(stub.Pin); it != indexOf.end() && it->second == 0) {
-                            it->second = members.size() + 1;
+                            it->second = total + 1;
                         }
                     }
-                    members.push_back({nullptr, stub.Pin});
+                    members.Take(stub.Pin->StubX, stub.Pin->StubY);
+                    ++total;
                 });
             }
-        }
-    }
-    firstOfBoard.push_back(members.size());
-
-    TNetSets sets(members.size());
-
-    // Members of one board join where their end points coincide (a stub end is one point): the
-    // end points sorted by place, each member joined with the others at its ends.
-    std::vector<std::pair<uint64_t, std::size_t>> ends;
-    for (std::size_t b = 0; b < boards.size(); ++b) {
-        ends.clear();
-        ends.reserve((firstOfBoard[b + 1] - firstOfBoard[b]) * 2);
-        for (std::size_t i = firstOfBoard[b]; i < firstOfBoard[b + 1]; ++i) {
-            if ((i & 1023) == 0) PrepareTick();
-            if (const TSegment* s = members[i].segment) {
-                ends.emplace_back(PointKey(s->X, s->Y), i);
-                ends.emplace_back(PointKey(s->X2, s->Y2), i);
-            } else {
-                ends.emplace_back(PointKey(members[i].pin->StubX, members[i].pin->StubY), i);
+            // Member indexes are 32 bits (more members than that would not fit in memory anyway).
+            if (total >= std::numeric_limits<uint32_t>::max()) {
+                throw std::length_error(ByLanguage("Zu viele Netze in der Schaltung", "Too many nets in the circuit",
+                                                   "Trop de r\xE9seaux dans le circuit"));
             }
         }
-        std::sort(ends.begin(), ends.end());
-        for (std::size_t k = 1; k < ends.size(); ++k) {
-            if (ends[k].first == ends[k - 1].first) sets.Unite(ends[k].second, ends[k - 1].second);
+        members.Count = static_cast<uint32_t>(total - members.First);
+    }
+
+    TNetSets sets(total);
+    for (std::size_t b = 0; b < boards.size(); ++b) {
+        const TBoardMembers& members = boardMembers[b];
+        if (members.Count == 0) continue;
+        const auto memberBits = static_cast<unsigned>(std::bit_width(members.Count - 1));
+        if (members.PointBits() + memberBits <= 64) {
+            JoinBoard(*boards[b], members, TPackedEnds{memberBits}, sets);
+        } else {
+            JoinBoard(*boards[b], members, TWideEnds{}, sets);
         }
     }
-    std::vector<std::pair<uint64_t, std::size_t>>().swap(ends);
 
     // A macro's pin joins the input stub end of the macro pin component of the same number inside.
     for (const auto& [inner, outer] : macroJoins) {
         auto in = indexOf.find(inner);
         auto out = indexOf.find(outer);
         if (in != indexOf.end() && out != indexOf.end() && in->second != 0 && out->second != 0) {
-            sets.Unite(in->second - 1, out->second - 1);
+            sets.Unite(static_cast<uint32_t>(in->second - 1), static_cast<uint32_t>(out->second - 1));
         }
     }
 
-    std::vector<int> numberOfSet(members.size(), 0);
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        int& number = numberOfSet[sets.Find(i)];
-        if (number == 0) {
-            // A segment holds net numbers up to kMaxNetNumber: a circuit with more nets is refused.
-            if (counter >= TSegment::kMaxNetNumber) {
-                throw std::length_error(ByLanguage("Zu viele Netze in der Schaltung", "Too many nets in the circuit",
-                                                   "Trop de r\xE9seaux dans le circuit"));
-            }
-            number = ++counter;
+    // The nets numbered in the order of their first members.
+    const auto newNumber = [&counter]() -> uint32_t {
+        // A segment holds net numbers up to kMaxNetNumber: a circuit with more nets is refused.
+        if (counter >= TSegment::kMaxNetNumber) {
+            throw std::length_error(ByLanguage("Zu viele Netze in der Schaltung", "Too many nets in the circuit",
+                                               "Trop de r\xE9seaux dans le circuit"));
         }
-        if (members[i].segment != nullptr) {
-            members[i].segment->NetNumber = number;
-        } else {
-            members[i].pin->StubNet = number;
+        return static_cast<uint32_t>(++counter);
+    };
+    uint32_t member = 0;
+    for (TPlatine* b : boards) {
+        for (const auto& object : b->Objects) {
+            if (auto* segment = dynamic_cast<TSegment*>(object.get())) {
+                segment->NetNumber = static_cast<int>(sets.NumberInOrder(member++, newNumber));
+            } else if (auto* component = dynamic_cast<TIOBauteil*>(object.get())) {
+                ForEachPinStub(*component, [&](const TPinStub& stub) {
+                    stub.Pin->StubNet = static_cast<int>(sets.NumberInOrder(member++, newNumber));
+                });
+            }
         }
     }
 }

@@ -9,7 +9,7 @@
 #include <locale.h>
 
 #include "core/stream/DecimalText.h"
-#include "uikit/KitSysInfo.h"
+#include "platform/Locale.h"
 
 namespace nemrix {
 
@@ -19,11 +19,6 @@ namespace {
 locale_t CLocale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
-}
-
-const TKitSysInfo& SysInfo() {
-    static const TKitSysInfo info;  // created on first use, kept for the run
-    return info;
 }
 
 int HexDigit(char c) {
@@ -60,12 +55,22 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::string LocalizeDecimalSeparator(const std::string& text) {
-    const std::string sep = SysInfo().GetLocaleProp(TKitSysInfo::LocaleDecimalSeparator);
-    if (sep.empty()) return text;
+    return LocalizeDecimalSeparator(text, platform::DecimalSeparator());
+}
+
+std::string LocalizeDecimalSeparator(const std::string& text, const std::string& separator) {
+    if (separator.empty()) return text;
     std::string out;
+    if (separator.size() == 1) {
+        out = text;
+        for (char& c : out) {
+            if (c == '.' || c == ',') c = separator[0];
+        }
+        return out;
+    }
     out.reserve(text.size());
     for (char c : text) {
-        if (c == '.' || c == ',') out += sep;
+        if (c == '.' || c == ',') out += separator;
         else out += c;
     }
     return out;

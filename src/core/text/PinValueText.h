@@ -7,6 +7,8 @@ namespace nemrix {
 
 // Replaces every "." and then every "," by the locale's decimal separator.
 std::string LocalizeDecimalSeparator(const std::string& text);
+// The same with the separator given (the locale's, read once for many texts).
+std::string LocalizeDecimalSeparator(const std::string& text, const std::string& separator);
 // General format with 8 significant digits, then localized.
 std::string ValueToText(long double value);
 // "$" hexadecimal, "TRUE"/"FALSE" anywhere, else the first decimal number run in the text (0 when

@@ -6,9 +6,12 @@
 #include <QStandardPaths>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <locale.h>
+#include <string_view>
+#include <system_error>
 
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -49,6 +52,16 @@ std::string Printf(const char* format, Args... args) {
     return out;
 }
 
+// What printf's "%.*f" (fixed) or "%.*e" (scientific) writes in the "C" locale, without printf:
+// the same digits, rounded alike; false where the buffer is too small (printf then writes it).
+template <std::size_t N>
+bool PrintChars(char (&buffer)[N], double value, std::chars_format format, int precision, std::string_view& out) {
+    const std::to_chars_result result = std::to_chars(buffer, buffer + N, value, format, precision);
+    if (result.ec != std::errc()) return false;
+    out = std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    return true;
+}
+
 // The kind bit that decides the format: the first one set of 0x40, 8, 1, 4, 0x20, 0x10.
 uint8_t FormatKind(uint8_t flags) {
     for (uint8_t bit : {fmUnformatted, fmExponential, fmFixed, fmFloat, fmHexadecimal, fmBinary}) {
@@ -82,11 +95,21 @@ void SignToFront(std::string& s) {
     }
 }
 
-std::string FormatFixed(uint8_t flags, int digits, int decimals, double value) {
+std::string FormatFixed(uint8_t flags, int digits, int decimals, double value, const std::string& separator) {
     const int width = decimals == 0 ? digits + 1 : digits + decimals + 2;
     if (std::isnan(value)) return Overflow(' ', width - 1);
     if (std::isinf(value)) return Overflow(value < 0 ? '-' : ' ', width - 1);
-    std::string s = Printf("%*.*f", width, decimals, value);
+    // "%*.*f": the number right-aligned in `width` places.
+    std::string s;
+    char buffer[128];
+    std::string_view number;
+    if (PrintChars(buffer, value, std::chars_format::fixed, decimals, number)) {
+        const auto w = static_cast<std::size_t>(std::max(width, 0));
+        if (number.size() < w) s.assign(w - number.size(), ' ');
+        s += number;
+    } else {
+        s = Printf("%*.*f", width, decimals, value);
+    }
     const auto w = static_cast<std::size_t>(std::max(width, 0));
     if (value < 0 && s.size() > w) return Overflow('-', width - 1);
     if (value > 0 && (s.size() > w || s[0] != ' ')) return Overflow(' ', width - 1);
@@ -104,33 +127,71 @@ std::string FormatFixed(uint8_t flags, int digits, int decimals, double value) {
         }
     }
     DotsToCommas(s);
-    return LocalizeDecimalSeparator(s);
+    return LocalizeDecimalSeparator(s, separator);
 }
 
-std::string FormatFloat(int digits, double value) {
+std::string FormatFloat(int digits, double value, const std::string& separator) {
     const char sign = value < 0 ? '-' : ' ';
     if (std::isnan(value) || value > 1e12 || value < -1e12) return Overflow(sign, digits + 1);
-    const std::string s = Printf("%.*f", digits, value);
-    std::string integerPart, fraction;
-    const std::size_t point = s.find('.');
-    for (std::size_t i = 0; i < (point == std::string::npos ? s.size() : point); ++i) {
-        if (s[i] >= '0' && s[i] <= '9') integerPart += s[i];
+    char buffer[128];
+    std::string_view s;
+    std::string printed;
+    if (!PrintChars(buffer, value, std::chars_format::fixed, digits, s)) {
+        printed = Printf("%.*f", digits, value);
+        s = printed;
     }
-    if (point != std::string::npos) fraction = s.substr(point + 1);
-    const int d = digits - static_cast<int>(integerPart.size());
+    const std::size_t point = s.find('.');
+    const std::size_t integerEnd = point == std::string_view::npos ? s.size() : point;
+    int integerDigits = 0;
+    for (std::size_t i = 0; i < integerEnd; ++i) {
+        if (s[i] >= '0' && s[i] <= '9') ++integerDigits;
+    }
+    const int d = digits - integerDigits;
     if (d < 0) return Overflow(sign, digits + 1);
     std::string out(1, sign);
-    out += integerPart;
-    if (d > 0) out += "," + fraction.substr(0, static_cast<std::size_t>(d));
-    else out += ' ';
-    return LocalizeDecimalSeparator(out);
+    for (std::size_t i = 0; i < integerEnd; ++i) {
+        if (s[i] >= '0' && s[i] <= '9') out += s[i];
+    }
+    if (d > 0) {
+        out += ',';
+        if (point != std::string_view::npos) out += s.substr(point + 1, static_cast<std::size_t>(d));
+    } else {
+        out += ' ';
+    }
+    return LocalizeDecimalSeparator(out, separator);
+}
+
+std::string FormatExponential(int digits, double value, const std::string& separator) {
+    const int precision = std::clamp(digits, 1, 18);
+    std::string s = value >= 0 ? " " : "";
+    char buffer[64];
+    std::string_view number;
+    if (std::isfinite(value) && PrintChars(buffer, value, std::chars_format::scientific, precision - 1, number)) {
+        // "%.*E": the exponent's letter in capitals.
+        const std::size_t at = s.size();
+        s += number;
+        for (std::size_t i = at; i < s.size(); ++i) {
+            if (s[i] == 'e') s[i] = 'E';
+        }
+    } else {
+        s += Printf("%.*E", precision - 1, value);
+    }
+    return LocalizeDecimalSeparator(s, separator);
 }
 
 std::string FormatHexadecimal(int digits, double value) {
     if (!(value >= 0 && value <= 4294967295.0)) return Overflow(0, digits);
     const auto v = static_cast<uint32_t>(std::trunc(value));
-    std::string s = Printf("%0*X", digits, v);
-    if (s.size() > static_cast<std::size_t>(digits)) return Overflow(0, digits);
+    // "%0*X": capitals, zeros in front up to `digits` places.
+    char buffer[16];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, v, 16);
+    const auto length = static_cast<std::size_t>(result.ptr - buffer);
+    if (length > static_cast<std::size_t>(digits)) return Overflow(0, digits);
+    std::string s(static_cast<std::size_t>(digits) - length, '0');
+    for (std::size_t i = 0; i < length; ++i) {
+        const char c = buffer[i];
+        s += (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
     return s;
 }
 
@@ -144,6 +205,41 @@ std::string FormatBinary(int digits, double value) {
     std::string out;
     for (int bit = digits - 1; bit >= 0; --bit) out += (bit < 64 && ((v >> bit) & 1)) ? '1' : '0';
     return out;
+}
+
+// FormatNumber with the decimal separator given.
+std::string FormatNumberWith(uint8_t flags, int digits, int decimals, double value, const std::string& separator) {
+    digits = std::clamp(digits, 0, kMaxDigits);
+    decimals = std::clamp(decimals, 0, kMaxDigits);
+    if (value == 0) value = 0.0;  // no sign for a negative zero
+    switch (FormatKind(flags)) {
+    case fmUnformatted:
+        return LocalizeDecimalSeparator(FormatGeneral(value, 15, 0), separator);
+    case fmExponential:
+        return FormatExponential(digits, value, separator);
+    case fmFixed:
+        return FormatFixed(flags, digits, decimals, value, separator);
+    case fmFloat:
+        return FormatFloat(digits, value, separator);
+    case fmHexadecimal:
+        return FormatHexadecimal(digits, value);
+    case fmBinary:
+        return FormatBinary(digits, value);
+    default:
+        return {};
+    }
+}
+
+// The plus-sign rule on a number text of the format's kind.
+void PutPlusSign(uint8_t flags, bool plusSign, std::string& text) {
+    if (!plusSign || !TakesPlusSign(flags) || text.empty()) return;
+    if (flags & fmNoLeadingZeros) {
+        std::size_t i = 0;
+        while (i + 1 < text.size() && text[i] == ' ') ++i;
+        if (i > 0 && text[i] != '-') text[i - 1] = '+';
+    } else if (text[0] == ' ') {
+        text[0] = '+';
+    }
 }
 
 // Whole seconds of a non-negative number of seconds; 0 when they do not fit.
@@ -205,17 +301,17 @@ void TFormat::ReadFromStream(TReader& reader, int /*fileVersion*/) {
 }
 
 std::string TFormat::FormatValue(double value) const {
-    std::string text = FormatNumber(Flags, Digits, Decimals, value);
-    if (PlusSign && TakesPlusSign(Flags) && !text.empty()) {
-        if (Flags & fmNoLeadingZeros) {
-            std::size_t i = 0;
-            while (i + 1 < text.size() && text[i] == ' ') ++i;
-            if (i > 0 && text[i] != '-') text[i - 1] = '+';
-        } else if (text[0] == ' ') {
-            text[0] = '+';
-        }
-    }
-    return Prefix + text + Suffix;
+    std::string out;
+    FormatValueInto(value, platform::DecimalSeparator(), out);
+    return out;
+}
+
+void TFormat::FormatValueInto(double value, const std::string& decimalSeparator, std::string& out) const {
+    std::string text = FormatNumberWith(Flags, Digits, Decimals, value, decimalSeparator);
+    PutPlusSign(Flags, PlusSign, text);
+    out.assign(Prefix);
+    out += text;
+    out += Suffix;
 }
 
 std::string TFormat::DecorateText(const std::string& numberText) const {
@@ -234,29 +330,7 @@ void FormatKindName(uint8_t flags, std::string& name) {
 }
 
 std::string FormatNumber(uint8_t flags, int digits, int decimals, double value) {
-    digits = std::clamp(digits, 0, kMaxDigits);
-    decimals = std::clamp(decimals, 0, kMaxDigits);
-    if (value == 0) value = 0.0;  // no sign for a negative zero
-    switch (FormatKind(flags)) {
-    case fmUnformatted:
-        return LocalizeDecimalSeparator(FormatGeneral(value, 15, 0));
-    case fmExponential: {
-        const int precision = std::clamp(digits, 1, 18);
-        std::string s = value >= 0 ? " " : "";
-        s += Printf("%.*E", precision - 1, value);
-        return LocalizeDecimalSeparator(s);
-    }
-    case fmFixed:
-        return FormatFixed(flags, digits, decimals, value);
-    case fmFloat:
-        return FormatFloat(digits, value);
-    case fmHexadecimal:
-        return FormatHexadecimal(digits, value);
-    case fmBinary:
-        return FormatBinary(digits, value);
-    default:
-        return {};
-    }
+    return FormatNumberWith(flags, digits, decimals, value, platform::DecimalSeparator());
 }
 
 std::function<void(const std::string& text)>& HelpMissingNotice() {

@@ -48,6 +48,9 @@ public:
 
     // Prefix + number text + Suffix, with the plus-sign rule.
     std::string FormatValue(double value) const;
+    // The same into `out` (its room kept), with the decimal separator given: what the locale in
+    // force says, read once for a row of values.
+    void FormatValueInto(double value, const std::string& decimalSeparator, std::string& out) const;
     // For a number text formatted elsewhere: a leading blank becomes "+" under the plus-sign
     // option (Fixed, Float, Exponential), then Prefix + text + Suffix.
     std::string DecorateText(const std::string& numberText) const;

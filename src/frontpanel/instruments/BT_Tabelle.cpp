@@ -127,13 +127,15 @@ void TBTTabelle::AddRow() {
     TValueTable& table = e->Table();
     const int n = table.Kanal();
     cells_.resize(static_cast<std::size_t>(std::max(n, 0)) + 2);
+    // The decimal symbol in force, read once for the row; each cell formatted into its buffer.
+    const std::string separator = platform::DecimalSeparator();
     for (int c = 0; c < n; ++c) {
         const TFormat& format = table.Formats[static_cast<std::size_t>(std::min(c, kTableFormats - 1))];
         std::string& cell = cells_[static_cast<std::size_t>(c)];
         if (format.Flags & fmUnformatted) {
             cell = format.DecorateText(GetInputText(c));
         } else {
-            cell = format.FormatValue(static_cast<double>(GetInputValue(c)));
+            format.FormatValueInto(static_cast<double>(GetInputValue(c)), separator, cell);
         }
     }
     const TRowStamp& stamp = RowStamp(platform::GetClock().Now());

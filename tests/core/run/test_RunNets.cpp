@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -303,6 +305,88 @@ TEST(RunNetsNumbers, TheHighestNetNumberFitsAndOneMoreIsRefused) {
 
         counter = TSegment::kMaxNetNumber - nets + 1;
         EXPECT_THROW(NumberNets(h.Main(), counter), std::length_error);
+    }
+}
+
+// The numbering against a direct reference: random boards of components and wires whose ends meet
+// (wire on wire, wire on stub end, stub end on stub end without a wire, wires that only cross),
+// drawn within a few hundred units and spread over two thousand million. Every two members that
+// share an end point are on one net, and the nets take their numbers in the order of their first
+// members (segments and stub ends in list order, a component's stub ends after it).
+TEST(RunNetsNumbers, RandomBoardsJoinEveryMemberThatSharesAnEndPoint) {
+    const int kPlaces[] = {0, 1, 2, 19, 20};
+    for (const int spacing : {10, 100000000}) {
+        for (uint32_t seed = 1; seed <= 25; ++seed) {
+            SCOPED_TRACE(testing::Message() << "spacing " << spacing << ", seed " << seed);
+            CircuitHarness h;
+            TPlatine& board = h.Main();
+            std::mt19937 random(seed);
+            const auto place = [&] { return -1000000000 + kPlaces[random() % 5] * spacing; };
+            std::vector<QPoint> points;
+            for (int c = 0; c < 8; ++c) {
+                std::unique_ptr<TIOBauteil> component;
+                if (random() % 2 == 0) component = NewObject<TTestProbe>(1 + static_cast<int>(random() % 3));
+                else component = NewObject<TTestSource>(1 + static_cast<int>(random() % 2));
+                component->X = 0;
+                component->Y = 0;
+                const int x = place();
+                component->MoveBy(x, place());
+                TIOBauteil& placed = h.Place(board, std::move(component), true);
+                ForEachPinStub(placed, [&](const TPinStub& stub) { points.push_back(stub.End()); });
+            }
+            for (int k = 0; k < 6; ++k) {
+                const int x = place();
+                points.emplace_back(x, place());
+            }
+            for (int w = 0; w < 14; ++w) {
+                const QPoint a = points[random() % points.size()];
+                const QPoint b = points[random() % points.size()];
+                if (a != b) board.CreateSegment(a, b);
+            }
+
+            int counter = 3;
+            NumberNets(board, counter);
+
+            // The reference: the members' end points, joined pairwise until nothing changes.
+            struct Member {
+                std::vector<QPoint> ends;
+                int net;  // as numbered
+            };
+            std::vector<Member> members;
+            for (const auto& object : board.Objects) {
+                if (const auto* s = dynamic_cast<const TSegment*>(object.get())) {
+                    members.push_back({{QPoint(s->X, s->Y), QPoint(s->X2, s->Y2)}, s->NetNumber});
+                } else if (auto* c = dynamic_cast<TIOBauteil*>(object.get())) {
+                    ForEachPinStub(*c, [&](const TPinStub& stub) { members.push_back({{stub.End()}, stub.Pin->StubNet}); });
+                }
+            }
+            std::vector<std::size_t> group(members.size());
+            for (std::size_t i = 0; i < group.size(); ++i) group[i] = i;
+            for (bool changed = true; changed;) {
+                changed = false;
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    for (std::size_t j = 0; j < members.size(); ++j) {
+                        bool meet = false;
+                        for (const QPoint& p : members[i].ends) {
+                            meet = meet || std::find(members[j].ends.begin(), members[j].ends.end(), p) !=
+                                               members[j].ends.end();
+                        }
+                        if (meet && group[j] < group[i]) {
+                            group[i] = group[j];
+                            changed = true;
+                        }
+                    }
+                }
+            }
+            std::vector<int> netOfGroup(members.size(), 0);
+            int expectedCounter = 3;
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                int& net = netOfGroup[group[i]];
+                if (net == 0) net = ++expectedCounter;
+                EXPECT_EQ(members[i].net, net) << "member " << i;
+            }
+            EXPECT_EQ(counter, expectedCounter);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
 
 #include <QBuffer>
 #include <QDate>
@@ -119,6 +121,56 @@ TEST_F(FormatsTest, FormatNumberCoversEveryKind) {
     for (const NumberCase& c : cases) {
         EXPECT_EQ(FormatNumber(c.flags, c.digits, c.decimals, c.value), c.expected)
             << "flags " << int(c.flags) << " value " << c.value;
+    }
+}
+
+// The digits of every kind are those the C library prints ("%.*f", "%.*E", "%0*X" in the "C"
+// locale), rounded alike, ties between two last digits included: random values of every size and
+// values that lie exactly halfway, against snprintf.
+TEST_F(FormatsTest, NumbersHaveTheDigitsTheCLibraryPrints) {
+    std::mt19937_64 random(7);
+    std::vector<double> values;
+    for (int i = 0; i < 3000; ++i) {
+        const double mantissa = static_cast<double>(random() >> 11) / 9007199254740992.0;  // [0, 1)
+        values.push_back(std::ldexp(mantissa, static_cast<int>(random() % 80) - 40));
+    }
+    for (int n = 0; n < 400; ++n) values.push_back(n / 8.0);  // halves, quarters and eighths: ties
+    values.push_back(0.0);
+    const auto printed = [](const char* format, int precision, double value) {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, format, precision, value);
+        return std::string(buffer);
+    };
+    for (const double magnitude : values) {
+        for (const double v : {magnitude, -magnitude}) {
+            if (std::signbit(v) && v == 0) continue;  // a negative zero shows as zero
+            for (int places = 0; places <= 6; ++places) {
+                // Fixed, three integer places: the number right-aligned, zeros in front.
+                const int width = places == 0 ? 4 : 3 + places + 2;
+                std::string fixed = printed("%.*f", places, std::fabs(v));
+                if (fixed.size() <= static_cast<std::size_t>(width - 1) && std::fabs(v) < 1000) {
+                    fixed.insert(0, static_cast<std::size_t>(width - 1) - fixed.size(), '0');
+                    fixed.insert(0, 1, v < 0 ? '-' : ' ');
+                    EXPECT_EQ(FormatNumber(fmFixed, 3, places, v), fixed) << v << " with " << places << " decimals";
+                }
+                // Exponential, places + 1 significant digits.
+                const std::string exponential = (v >= 0 ? " " : "") + printed("%.*E", places, v);
+                EXPECT_EQ(FormatNumber(fmExponential, places + 1, 0, v), exponential) << v;
+            }
+            // Float, four digits, one of them before the point.
+            if (std::fabs(v) >= 1 && std::fabs(v) < 9.99) {
+                const std::string all = printed("%.*f", 4, std::fabs(v));
+                if (all[1] == '.') {
+                    const std::string expected = (v < 0 ? "-" : " ") + all.substr(0, 1) + "." + all.substr(2, 3);
+                    EXPECT_EQ(FormatNumber(fmFloat, 4, 0, v), expected) << v;
+                }
+            }
+        }
+        if (magnitude <= 4294967295.0) {
+            char hex[32];
+            std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(std::trunc(magnitude)));
+            EXPECT_EQ(FormatNumber(fmHexadecimal, 8, 0, magnitude), hex) << magnitude;
+        }
     }
 }
 
