@@ -60,6 +60,7 @@ VendorLibrary::VendorLibrary(VendorLibrary&& other) noexcept
       file_(std::move(other.file_)),
       entries_(std::move(other.entries_)),
       linuxNames_(std::move(other.linuxNames_)),
+      resolved_(std::move(other.resolved_)),
       handle_(std::exchange(other.handle_, nullptr)),
       loadedFrom_(std::move(other.loadedFrom_)),
       lastError_(std::move(other.lastError_)) {}
@@ -105,7 +106,12 @@ bool VendorLibrary::Load() {
             lastError_ += (lastError_.empty() ? "" : "; ") + file + ": entry " + missing + " missing";
             continue;
         }
-        for (const VendorEntry& entry : entries_) entry.assign(Lookup(handle, entry));
+        resolved_.assign(entries_.size(), false);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            void* address = Lookup(handle, entries_[i]);
+            resolved_[i] = address != nullptr;
+            entries_[i].assign(address);
+        }
         handle_ = handle;
         loadedFrom_ = file;
         lastError_.clear();
@@ -115,13 +121,42 @@ bool VendorLibrary::Load() {
     return false;
 }
 
-bool VendorLibrary::LoadOrReport(const std::string& reportCaption) {
-    if (Load()) return true;
+void ReportMissingLibrary(const std::string& reportCaption, const std::string& what) {
     if (g_missingHook) {
         g_missingHook(reportCaption);
     } else {
-        qWarning("%s: %s missing (%s)", reportCaption.c_str(), windowsName_.c_str(), lastError_.c_str());
+        qWarning("%s: %s missing", reportCaption.c_str(), what.c_str());
     }
+}
+
+bool VendorLibrary::LoadOrReport(const std::string& reportCaption) {
+    if (Load()) return true;
+    ReportMissingLibrary(reportCaption, (file_.empty() ? windowsName_ : file_) + " (" + lastError_ + ")");
+    return false;
+}
+
+bool VendorLibrary::Serves(const std::vector<std::string>& entryNames) const {
+    if (!handle_) return false;
+    for (const std::string& name : entryNames) {
+        bool found = false;
+        for (std::size_t i = 0; i < entries_.size() && !found; ++i) {
+            found = entries_[i].name == name && i < resolved_.size() && resolved_[i];
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+bool VendorLibrary::LoadFor(const std::vector<std::string>& entryNames) { return Load() && Serves(entryNames); }
+
+bool VendorLibrary::LoadOrReport(const std::string& reportCaption, const std::vector<std::string>& entryNames) {
+    if (!Load()) return LoadOrReport(reportCaption);
+    if (Serves(entryNames)) return true;
+    std::string missing;
+    for (const std::string& name : entryNames) {
+        if (!Serves({name})) missing += (missing.empty() ? "" : ", ") + name;
+    }
+    ReportMissingLibrary(reportCaption, loadedFrom_ + ": entry " + missing);
     return false;
 }
 
@@ -135,6 +170,7 @@ void VendorLibrary::Unload() {
 
 void VendorLibrary::ClearEntries() {
     for (const VendorEntry& entry : entries_) entry.assign(nullptr);
+    resolved_.clear();
 }
 
 }  // namespace nemrix::platform

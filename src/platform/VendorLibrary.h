@@ -12,6 +12,9 @@
 // as missing (unloaded again, all pointers null), so no driver ever calls through a null pointer.
 // Optional entries may be absent and then stay null. A failed load leaves the loaded flag false, so
 // the next Load tries again (a library installed while the program runs is found then).
+// Where several drivers share a library and each calls only some of its entries, those entries are
+// optional and every driver names the ones it calls (LoadFor, Serves): a library without one of
+// them serves the drivers that do not call it and counts as missing for the others.
 //
 // A loader unit typically looks like this:
 //
@@ -71,6 +74,13 @@ public:
     // Load; when the library is still missing, reports it with the driver's caption through the
     // missing-library hook. Returns whether it is loaded.
     bool LoadOrReport(const std::string& reportCaption);
+    // True when the library is loaded and exports every named entry (names the library declares).
+    bool Serves(const std::vector<std::string>& entryNames) const;
+    // Load, then Serves: the library is there for a driver that calls the named entries.
+    bool LoadFor(const std::vector<std::string>& entryNames);
+    // LoadFor; when the library is missing or lacks one of the entries, reports it with the
+    // driver's caption through the missing-library hook.
+    bool LoadOrReport(const std::string& reportCaption, const std::vector<std::string>& entryNames);
     // Releases the library when it is loaded and clears the flag and every pointer.
     void Unload();
     bool Loaded() const { return handle_ != nullptr; }
@@ -91,10 +101,15 @@ private:
     std::string file_;  // the one file of ForFile (empty: the Windows name's candidates)
     std::vector<VendorEntry> entries_;
     std::vector<std::string> linuxNames_;
+    std::vector<bool> resolved_;  // per entry: found in the loaded library
     void* handle_ = nullptr;
     std::string loadedFrom_;
     std::string lastError_;
 };
+
+// Reports a missing library with the driver's caption through the missing-library hook (the same
+// report as LoadOrReport gives), for a driver whose library is there but whose device is not.
+void ReportMissingLibrary(const std::string& reportCaption, const std::string& what);
 
 // "ME4000.dll" → "libME4000.so": the file name's last extension replaced.
 std::string SharedObjectName(const std::string& windowsName);

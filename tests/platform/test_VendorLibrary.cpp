@@ -128,6 +128,34 @@ TEST_F(VendorLibraries, MissingOptionalEntryIsFine) {
     EXPECT_TRUE(reports.empty());
 }
 
+// Entries some drivers call and others do not are optional: each driver names its own, and the
+// library serves exactly the drivers whose entries it has; the report names the driver.
+TEST_F(VendorLibraries, ALibraryServesTheDriversWhoseEntriesItHas) {
+    Install("libFakeVendorPartial.so", "FakeVendor.dll");  // fv_Add only
+    VendorLibrary lib("FakeVendor.dll", {platform::RequiredEntry("fv_Add", fv_Add),
+                                         platform::OptionalEntry("fv_Scale", fv_Scale),
+                                         platform::OptionalEntry("fv_Half", fv_Half)});
+    EXPECT_FALSE(lib.Serves({}));  // not loaded yet
+    std::vector<std::string> reports;
+    platform::SetMissingLibraryHook([&](const std::string& caption) { reports.push_back(caption); });
+    EXPECT_TRUE(lib.LoadOrReport("Adder", {"fv_Add"}));
+    EXPECT_TRUE(lib.LoadFor({}));
+    EXPECT_FALSE(lib.LoadOrReport("Scaler", {"fv_Add", "fv_Scale"}));
+    EXPECT_FALSE(lib.Serves({"fv_NotDeclared"}));
+    EXPECT_EQ(reports, std::vector<std::string>{"Scaler"});
+    EXPECT_TRUE(lib.Loaded());
+    EXPECT_EQ(fv_Scale, nullptr);
+    lib.Unload();
+    EXPECT_FALSE(lib.Serves({"fv_Add"}));
+
+    // The complete library serves both.
+    VendorLibrary full("FakeVendor.dll", {platform::RequiredEntry("fv_Add", fv_Add),
+                                          platform::OptionalEntry("fv_Scale", fv_Scale)},
+                       {std::string(NEMRIX_FAKELIB_DIR) + "libFakeVendor.so"});
+    EXPECT_TRUE(full.LoadFor({"fv_Add", "fv_Scale"}));
+    EXPECT_EQ(fv_Scale(1.5, 2), 3.0);
+}
+
 TEST_F(VendorLibraries, FailedLoadIsRetriedLater) {
     VendorLibrary lib("LateVendor.dll", Entries());
     EXPECT_FALSE(lib.Load());

@@ -71,7 +71,8 @@ platform::VendorLibrary& DelibLibrary() {
                          OptionalEntry("DapiStepperGetStatus", StepperGetStatus),
                          OptionalEntry("DapiStepperCommandEx", StepperCommandEx),
                          RequiredEntry("DapiSpecialCommand", SpecialCommand),
-                     });
+                     },
+        {"libdelib.so"});
     return *lib;
 }
 

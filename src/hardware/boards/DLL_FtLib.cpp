@@ -50,7 +50,8 @@ platform::VendorLibrary& FtLibLibrary() {
                          EitherEntry("SetDistanceSensorMode", "SetFtDistanceSensorMode", SetFtDistanceSensorMode),
                          OptionalEntry("GetFtShortNameStrg", GetFtShortNameStrg),
                          RequiredEntry("GetFtLongNameStrg", GetFtLongNameStrg),
-                     });
+                     },
+        {"libroboint.so.0", "libroboint.so"});
     return *lib;
 }
 

@@ -75,7 +75,8 @@ platform::VendorLibrary& Phidget20Library() {
             OptionalEntry("CPhidgetRFID_getLastTag", RFID_getLastTag),
             OptionalEntry("CPhidgetEncoder_read", Encoder_read),
             OptionalEntry("CPhidgetEncoder_setEncoderPosition", Encoder_setEncoderPosition),
-        });
+        },
+        {"libphidget21.so.0", "libphidget21.so"});
     return *lib;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The Phidgets USB devices' vendor library "phidget20.dll" (on Linux lib/libphidget20.so in the
-// program folder).
+// The Phidgets USB devices' vendor library "phidget20.dll". On Linux the older Phidgets C library
+// ("libphidget21.so.0", through the system's library search) is tried first, where it exports the
+// same names; then lib/libphidget20.so in the program folder.
 //
-// C calls; device handles and counts are 32-bit integers, a result of 0 means success. Values
+// C calls; device handles are pointers (THandle, as wide as a pointer), counts and indexes `int`
+// (32 bits), a result of 0 means success. Values
 // come back through pointers to 32-bit integers or doubles. Every entry the Phidgets drivers call
 // is required: a library without one of them counts as missing. The entries looked up and never
 // called are optional.
@@ -17,14 +19,16 @@ class VendorLibrary;
 namespace nemrix {
 
 namespace phidget20 {
-using TOpen = int32_t (*)(int32_t* handle, int32_t reserved, int32_t serial);
-using THandleCall = int32_t (*)(int32_t handle);
-using TCount = int32_t (*)(int32_t handle, int32_t* count);
-using TGetInt = int32_t (*)(int32_t handle, int32_t index, int32_t* value);
-using TSetInt = int32_t (*)(int32_t handle, int32_t index, int32_t value);
-using TGetDouble = int32_t (*)(int32_t handle, int32_t index, double* value);
-using TSetDouble = int32_t (*)(int32_t handle, int32_t index, double value);
-using THandler = int32_t (*)(int32_t handle, void* handler, void* userData);
+// A device handle: a pointer in the libraries' C declarations, kept as an integer as wide as one.
+using THandle = intptr_t;
+using TOpen = int32_t (*)(THandle* handle, int32_t reserved, int32_t serial);
+using THandleCall = int32_t (*)(THandle handle);
+using TCount = int32_t (*)(THandle handle, int32_t* count);
+using TGetInt = int32_t (*)(THandle handle, int32_t index, int32_t* value);
+using TSetInt = int32_t (*)(THandle handle, int32_t index, int32_t value);
+using TGetDouble = int32_t (*)(THandle handle, int32_t index, double* value);
+using TSetDouble = int32_t (*)(THandle handle, int32_t index, double value);
+using THandler = int32_t (*)(THandle handle, void* handler, void* userData);
 
 // Called by the drivers.
 extern TOpen InterfaceKit_open, Accelerometer_open, TemperatureSensor_open, RFID_open, Servo_open, Encoder_open;

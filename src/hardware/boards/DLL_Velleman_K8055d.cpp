@@ -5,15 +5,21 @@
 namespace nemrix {
 
 namespace k8055d {
-int32_t (*OpenDevice)(int32_t) = nullptr;
-void (*CloseDevice)() = nullptr;
-void (*ReadAllAnalog)(int32_t*, int32_t*) = nullptr;
-int32_t (*ReadAllDigital)() = nullptr;
-void (*OutputAllAnalog)(int32_t, int32_t) = nullptr;
-void (*WriteAllDigital)(int32_t) = nullptr;
-int32_t (*ReadCounter)(int32_t) = nullptr;
-void (*ResetCounter)(int32_t) = nullptr;
-void (*SetCounterDebounceTime)(int32_t, int32_t) = nullptr;
+int (*OpenDevice)(long) = nullptr;
+int (*CloseDevice)() = nullptr;
+int (*ReadAllAnalog)(long*, long*) = nullptr;
+long (*ReadAllDigital)() = nullptr;
+int (*OutputAllAnalog)(long, long) = nullptr;
+int (*WriteAllDigital)(long) = nullptr;
+long (*ReadCounter)(long) = nullptr;
+int (*ResetCounter)(long) = nullptr;
+int (*SetCounterDebounceTime)(long, long) = nullptr;
+
+std::array<long, 2> ReadBothAnalog() {
+    std::array<long, 2> data{0, 0};
+    ReadAllAnalog(&data[0], &data[1]);
+    return data;
+}
 }  // namespace k8055d
 
 platform::VendorLibrary& K8055Library() {
@@ -31,7 +37,8 @@ platform::VendorLibrary& K8055Library() {
                           RequiredEntry("ReadCounter", k8055d::ReadCounter),
                           RequiredEntry("ResetCounter", k8055d::ResetCounter),
                           OptionalEntry("SetCounterDebounceTime", k8055d::SetCounterDebounceTime),
-                      });
+                      },
+        {"libk8055.so"});
     return *lib;
 }
 

@@ -5,13 +5,13 @@
 namespace nemrix {
 
 namespace k8061 {
-int32_t (*OpenDevice)() = nullptr;
+long (*OpenDevice)() = nullptr;
 void (*CloseDevices)() = nullptr;
-void (*ReadAllAnalog)(int32_t, int32_t*) = nullptr;
-int32_t (*ReadAllDigital)(int32_t) = nullptr;
-void (*OutputAllAnalog)(int32_t, int32_t*) = nullptr;
-void (*OutputAllDigital)(int32_t, int32_t) = nullptr;
-void (*OutputPWM)(int32_t, int32_t) = nullptr;
+void (*ReadAllAnalog)(long, long*) = nullptr;
+long (*ReadAllDigital)(long) = nullptr;
+void (*OutputAllAnalog)(long, long*) = nullptr;
+void (*OutputAllDigital)(long, long) = nullptr;
+void (*OutputPWM)(long, long) = nullptr;
 }  // namespace k8061
 
 platform::VendorLibrary& K8061Library() {
@@ -26,7 +26,8 @@ platform::VendorLibrary& K8061Library() {
                          RequiredEntry("OutputAllAnalog", k8061::OutputAllAnalog),
                          RequiredEntry("OutputAllDigital", k8061::OutputAllDigital),
                          RequiredEntry("OutputPWM", k8061::OutputPWM),
-                     });
+                     },
+        {"libk8061.so"});
     return *lib;
 }
 

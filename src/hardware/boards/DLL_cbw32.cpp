@@ -38,9 +38,9 @@ platform::VendorLibrary& Cbw32Library() {
     static auto* lib = new platform::VendorLibrary(
         "cbw32.dll", {
                          RequiredEntry("cbSetConfig", cbSetConfig),
-                         RequiredEntry("cbAIn", cbAIn),
-                         RequiredEntry("cbVIn", cbVIn),
-                         RequiredEntry("cbAOut", cbAOut),
+                         OptionalEntry("cbAIn", cbAIn),
+                         OptionalEntry("cbVIn", cbVIn),
+                         OptionalEntry("cbAOut", cbAOut),
                          RequiredEntry("cbDBitIn", cbDBitIn),
                          RequiredEntry("cbDBitOut", cbDBitOut),
                          RequiredEntry("cbDConfigBit", cbDConfigBit),
@@ -49,7 +49,7 @@ platform::VendorLibrary& Cbw32Library() {
                          RequiredEntry("cbDOut", cbDOut),
                          RequiredEntry("cbCLoad32", cbCLoad32),
                          RequiredEntry("cbCIn32", cbCIn32),
-                         RequiredEntry("cbTIn", cbTIn),
+                         OptionalEntry("cbTIn", cbTIn),
                          OptionalEntry("cbAInScan", cbAInScan),
                          OptionalEntry("cbDInScan", cbDInScan),
                          OptionalEntry("cbStopBackground", cbStopBackground),
@@ -58,8 +58,8 @@ platform::VendorLibrary& Cbw32Library() {
                          OptionalEntry("cbWinBufAlloc", cbWinBufAlloc),
                          OptionalEntry("cbWinBufFree", cbWinBufFree),
                          OptionalEntry("cbGetStatus", cbGetStatus),
-                         RequiredEntry("cbToEngUnits", cbToEngUnits),
-                         RequiredEntry("cbFromEngUnits", cbFromEngUnits),
+                         OptionalEntry("cbToEngUnits", cbToEngUnits),
+                         OptionalEntry("cbFromEngUnits", cbFromEngUnits),
                      });
     return *lib;
 }

@@ -8,8 +8,13 @@
 // an unsigned 32-bit counter. The first argument is always the board number the user gave the
 // board in the vendor's configuration program. Return codes are the vendor's and never examined.
 //
-// The fifteen entries the drivers call are required; the scan, buffer and status entries are
-// looked up and never called, so a library may lack them.
+// The entries every module's common ports call (configuration, digital lines and ports, counter)
+// are required. The analog and temperature entries (cbAIn, cbVIn, cbAOut, cbTIn, cbToEngUnits,
+// cbFromEngUnits) are optional: each module names those it calls (TULBoard::NeededEntries), and a
+// library without one of them serves the modules that do not call it. The scan, buffer and status
+// entries are looked up and never called, so a library may lack them. Measurement Computing's
+// Linux library (uldaq) has another interface, so on Linux only a library under the Windows name
+// in the program folder is loaded.
 //
 // Loaded by the first driver that is made (its result ignored) and unloaded with the program's
 // other vendor libraries when the main window goes. One loaded flag for every driver.

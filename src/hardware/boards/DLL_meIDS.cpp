@@ -115,7 +115,8 @@ platform::VendorLibrary& MeIDSLibrary() {
             Later("meUtilityPhysicalToDigitalV"),
             Later("meUtilityPWMStart"),
             Later("meUtilityPWMStop"),
-        });
+        },
+        {"libMEiDS.so"});
     return *lib;
 }
 

@@ -6,8 +6,10 @@
 #include "core/stream/IniFile.h"
 #include "core/text/TextUtils.h"
 #include "core/text/Translator.h"
+#include "hardware/boards/DLL_LJackLM.h"
 #include "hardware/framework/Pin_edit.h"
 #include "platform/Clock.h"
+#include "platform/VendorLibrary.h"
 
 namespace nemrix {
 
@@ -202,6 +204,19 @@ TLabJack_U12::TLabJack_U12() : TControlBoard(kU12Control, true, "LJ", "LabJack U
 void TLabJack_U12::UpdatePorts() {
     TIOInterface::UpdatePorts();
     HandControlToPorts();
+    if (Control() != nullptr || !libraryControl_) return;
+    for (auto& port : SubPorts) {
+        if (auto* controlPort = dynamic_cast<TControlPort*>(port.get())) controlPort->Control = libraryControl_.get();
+    }
+}
+
+int TLabJack_U12::RunConfigDialog() {
+    if (Control() == nullptr && !libraryControl_ && LJackLMLibrary().Load()) libraryControl_ = MakeLJackLMControl();
+    if (Control() == nullptr && libraryControl_) {
+        UpdatePorts();
+        return TIOInterface::RunConfigDialog();
+    }
+    return TControlBoard::RunConfigDialog();
 }
 
 void TLabJack_U12::getKonfigData() {
@@ -265,6 +280,9 @@ void TLabJack_U12::EditChannel(TPin& pin) {
 }
 
 void TLabJack_U12::SimStart() {
+    if (Control() == nullptr && !libraryControl_ && LJackLMLibrary().LoadOrReport(Name)) {
+        libraryControl_ = MakeLJackLMControl();
+    }
     UpdatePorts();
     lastExchange_ = platform::GetClock().TickCount();
     TIOInterface::SimStart();

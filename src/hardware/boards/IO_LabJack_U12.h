@@ -1,5 +1,6 @@
 #pragma once
-// TLabJack_U12: the LabJack U12 USB module through the vendor's device control: 8 analog inputs
+// TLabJack_U12: the LabJack U12 USB module through the vendor's device control (where none can be
+// made, as on Linux, through LabJack's C library, DLL_LJackLM, with the same calls): 8 analog inputs
 // (single-ended, or 4 differential pairs with a range of their own), 2 analog outputs, the digital
 // lines IO0 .. IO3 and D0 .. D15 with a direction per line, a counter with reset, and the LED.
 //
@@ -15,6 +16,7 @@
 // GUI thread only.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,14 +164,19 @@ public:
     TLabJack_U12_Control& ControlPort() const { return PortAt<TLabJack_U12_Control>(8); }
     TLabJack_U12_Counter& Counter() const { return PortAt<TLabJack_U12_Counter>(9); }
 
-    // The local ID (the base address) and the control to every port.
+    // The local ID (the base address) and the control to every port: the vendor's device control,
+    // or where none can be made, the control over LabJack's C library (DLL_LJackLM).
     void UpdatePorts() override;
+    // With the library's control the dialog opens without the driver warning.
+    int RunConfigDialog() override;
     void getKonfigData() override;
     // A local ID that is no number raises the conversion error before anything changed.
     void ApplyConfig() override;
     void readFromStream(QIODevice* stream, TReader& reader) override;
     void WriteSettings(TIniFile& ini, const std::string& section) override;
     void ReadSettings(TIniFile& ini, const std::string& section) override;
+    // Without the device control: the library's control, made now when the library is there (the
+    // start says so once when it is not).
     void SimStart() override;
     // The exchange, at most every 100 ms.
     void MachEsJetzt() override;
@@ -178,6 +185,8 @@ public:
     void EditChannel(TPin& pin);
 
 private:
+    // The control over LabJack's C library, where no device control could be made.
+    std::unique_ptr<platform::ActiveXControl> libraryControl_;
     void Exchange();
     // Ranges symmetric, the even pins range-editable.
     void FixAnalogRanges();

@@ -27,7 +27,7 @@ const TKindIdentity& Identity(TPhidgetKind kind) {
 }
 
 // Opens the device of the kind; the result is not examined.
-void OpenDevice(TPhidgetKind kind, int32_t* handle, int32_t serial) {
+void OpenDevice(TPhidgetKind kind, phidget20::THandle* handle, int32_t serial) {
     using namespace phidget20;
     const TOpen open[] = {InterfaceKit_open, Accelerometer_open, TemperatureSensor_open,
                           RFID_open,         Servo_open,         Encoder_open};
@@ -35,7 +35,7 @@ void OpenDevice(TPhidgetKind kind, int32_t* handle, int32_t serial) {
 }
 
 // A count the library reports; a failed query counts as 0.
-int32_t Count(phidget20::TCount query, int32_t handle) {
+int32_t Count(phidget20::TCount query, phidget20::THandle handle) {
     int32_t count = 0;
     if (query(handle, &count) != 0) return 0;
     return count;
@@ -234,7 +234,7 @@ bool TPhidgets::LoadDriver() {
 void TPhidgets::ReadDeviceLayout() {
     if (!Phidget20LibraryLoaded()) return;
     using namespace phidget20;
-    int32_t handle = 0;
+    phidget20::THandle handle = 0;
     OpenDevice(kind_, &handle, BaseAddress);
     int32_t outputs = Count(InterfaceKit_getNumOutputs, handle);
     int32_t inputs = Count(InterfaceKit_getNumInputs, handle);
@@ -285,6 +285,7 @@ void TPhidgets::ApplyConfig() {
 }
 
 int TPhidgets::RunConfigDialog() {
+    // The page (getKonfigData) has said so already.
     if (!Phidget20LibraryLoaded()) return 2;
     return TIOInterface::RunConfigDialog();
 }
@@ -311,7 +312,7 @@ void TPhidgets::SimStart() {
 }
 
 void TPhidgets::SimStop() {
-    const bool loaded = LoadDriver();
+    const bool loaded = Phidget20LibraryLoaded();
     TIOInterface::SimStop();
     if (loaded) phidget20::InterfaceKit_close(Handle);
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hardware/boards/DLL_Phidgets.h"
 #include "hardware/framework/Io_ports.h"
 
 namespace nemrix {
@@ -29,7 +30,7 @@ class TPhidgets_Port : public TIOPort {
     NEMRIX_CLASS(TPhidgets_Port, TIOPort)
 
 public:
-    int32_t Handle = 0;  // the library's handle of the open device
+    phidget20::THandle Handle = 0;  // the library's handle of the open device
     TPhidgetKind Kind = TPhidgetKind::InterfaceKit;
 
     // The read entry of the kind (none for servo and encoder) when the port has pins, then the
@@ -94,7 +95,7 @@ public:
     TPhidgets_DInPort* Inputs() const { return inputs_; }
     TPhidgets_Sensors* Sensors() const { return sensors_; }
     // The library's handle of the device open during a run.
-    int32_t Handle = 0;
+    phidget20::THandle Handle = 0;
     // The serial number as the dialog's text row shows it.
     std::string SerialText;
 

@@ -8,6 +8,7 @@
 #include "core/text/Translator.h"
 #include "hardware/boards/DLL_cbw32.h"
 #include "hardware/framework/Pin_edit.h"
+#include "platform/VendorLibrary.h"
 
 namespace nemrix {
 
@@ -21,7 +22,9 @@ constexpr int kBipolar10Choice = 1;
 
 // ===================================================================================== ports
 
-bool TULPort::Serving() const { return Running && Cbw32LibraryLoaded(); }
+bool TULPort::Serving() const { return Running && Served(); }
+
+bool TULPort::Served() const { return Owner != nullptr ? Owner->Served() : Cbw32LibraryLoaded(); }
 
 void TULPort::AddDigitalPins(const std::string& description, const std::string& label, int first, int last) {
     for (int n = first; n <= last; ++n) {
@@ -191,7 +194,7 @@ void TULLinePort::readFromStream(QIODevice* stream, TReader& reader) {
 }
 
 void TULPort::ConfigureLines() const {
-    if (!Cbw32LibraryLoaded()) return;
+    if (!Served()) return;
     for (int line = 0; line < PinCount() && line < 8; ++line) {
         const bool input = Pins[static_cast<std::size_t>(line)]->Direction == 0;
         cbw::cbDConfigBit(Board(), cbw_code::kBitPort, line, input ? cbw_code::kInput : cbw_code::kOutput);
@@ -228,13 +231,22 @@ void TULBoard::FinishPorts() {
     Rebuild();
 }
 
+void TULBoard::AdoptPorts() {
+    for (const auto& port : SubPorts) {
+        if (auto* own = dynamic_cast<TULPort*>(port.get())) own->Owner = this;
+    }
+}
+
+bool TULBoard::Served() const { return Cbw32Library().Serves(NeededEntries); }
+
 void TULBoard::Rebuild() {
+    AdoptPorts();
     UpdatePorts();
     BuildPinTable();
 }
 
 bool TULBoard::LibraryAvailable() {
-    if (LoadCbw32Library()) return true;
+    if (Cbw32Library().LoadFor(NeededEntries)) return true;
     ShowDriverRequiredMessage(Name);
     return false;
 }
@@ -273,6 +285,7 @@ void TULBoard::ReadSettings(TIniFile& ini, const std::string& section) {
 }
 
 void TULBoard::SimStart() {
+    AdoptPorts();
     UpdatePorts();
     ApplyBoardConfig();
     TIOInterface::SimStart();
@@ -353,7 +366,7 @@ void TPMDPortBoard::TakeOwnRows() {
 }
 
 void TPMDPortBoard::ConfigurePorts() {
-    if (!Cbw32LibraryLoaded()) return;
+    if (!Served()) return;
     const int32_t board = static_cast<int32_t>(BaseAddress);
     static constexpr int32_t kCodes[] = {cbw_code::kPortA, cbw_code::kPortB, cbw_code::kPortCLow};
     const auto ports = DirectionPorts();
@@ -388,7 +401,7 @@ void TPMDDiffBoard::TakeOwnRows() {
 
 void TPMDDiffBoard::ConfigureDiffBoard() {
     AnalogInputs().SetDiffInputs(DiffMode);
-    if (Cbw32LibraryLoaded()) cbw::cbSetConfig(2, static_cast<int32_t>(BaseAddress), 0, 7, DiffMode ? 4 : 8);
+    if (Served()) cbw::cbSetConfig(2, static_cast<int32_t>(BaseAddress), 0, 7, DiffMode ? 4 : 8);
     ConfigurePorts();
     Rebuild();
 }

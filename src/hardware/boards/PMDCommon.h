@@ -26,6 +26,8 @@ namespace nemrix {
 
 // ===================================================================================== ports
 
+class TULBoard;
+
 class TULPort : public TIOPort {
     NEMRIX_CLASS(TULPort, TIOPort)
 
@@ -37,9 +39,15 @@ public:
     // ("cbDConfigBit": 2 for direction 0, 1 for direction 1); nothing without the library.
     void ConfigureLines() const;
 
+    // The board the port belongs to (set by the board; null for a port on its own).
+    const TULBoard* Owner = nullptr;
+
 protected:
-    // The port may talk to the board: it runs and the library is there.
+    // The port may talk to the board: it runs and the library is there with every entry its
+    // board calls.
     bool Serving() const;
+    // The library is there with every entry the port's board calls.
+    bool Served() const;
     int32_t Board() const { return static_cast<int32_t>(BaseAddress); }
     void Wait() { Delay(kWaitMs); }
     TPin* PinOrNull(int index) const {
@@ -146,8 +154,11 @@ class TULBoard : public TIOInterface {
 public:
     static constexpr int kBoardRowWidth = 100;
 
-    // Loads the library (when it is there); otherwise silent.
+    // Loads the library (when it is there) with every entry the module calls; otherwise the
+    // driver-required warning.
     bool LibraryAvailable();
+    // The library is loaded with every entry the module calls (the common ones and NeededEntries).
+    bool Served() const;
     // Refused with the driver warning (result 2) while the library is missing.
     int RunConfigDialog() override;
     // The board row "Gerät (InstaCal Bd#)" over "Board #0" .. "Board #127", then AddOwnRows.
@@ -172,6 +183,11 @@ public:
 protected:
     // Loads the library (result ignored), names the driver.
     explicit TULBoard(const std::string& name);
+    // The library's entries this module calls beyond the common ones every module calls (these
+    // are optional in the library: a library without one serves the modules that do not call it).
+    std::vector<std::string> NeededEntries;
+    // Makes this board the owner of each of its ports.
+    void AdoptPorts();
     // After the ports are added: board 0, ports, pin table.
     void FinishPorts();
     // The module's library calls that set directions and channel counts (only when the library is

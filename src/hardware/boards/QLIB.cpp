@@ -46,7 +46,8 @@ platform::VendorLibrary& QLib32Library() {
                           RequiredEntry("QAPIExtLatchDA", QAPIExtLatchDA),
                           RequiredEntry("QAPIExtReadAD", QAPIExtReadAD),
                           OptionalEntry("QAPIGetLastErrorStringEx", QAPIGetLastErrorStringEx),
-                      });
+                      },
+        {"libqlib.so"});
     return *lib;
 }
 

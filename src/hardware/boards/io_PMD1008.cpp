@@ -108,6 +108,7 @@ TPMD1008_PortB::TPMD1008_PortB() : TULBytePort(cbw_code::kPortB, "B") {}
 // ===================================================================================== driver
 
 TPMD1008::TPMD1008() : TPMDDiffBoard("PMD-1008") {
+    NeededEntries = {"cbAIn", "cbAOut"};
     SubPorts.push_back(std::make_unique<TPMD1008_AInPort>());
     SubPorts.push_back(std::make_unique<TPMD1008_AOutPort>());
     SubPorts.push_back(std::make_unique<TPMD1008_IO_IN0bis3>());

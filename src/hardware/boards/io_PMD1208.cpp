@@ -37,6 +37,7 @@ void TPMD1208LS_AOutPort::MachEsJetzt() {
 }
 
 TPMD1208LS::TPMD1208LS(const std::string& name) : TPMDDiffBoard(name), prefix_(name.substr(4) + "-") {
+    NeededEntries = {"cbAIn", "cbAOut", "cbToEngUnits", "cbFromEngUnits"};
     SubPorts.push_back(std::make_unique<TPMD1208LS_AInPort>());
     SubPorts.push_back(std::make_unique<TPMD1208LS_AOutPort>());
     SubPorts.push_back(std::make_unique<TPMD1208LS_PortA>());

@@ -78,6 +78,7 @@ void TPMD1608_DPort::MachEsJetzt() {
 }
 
 TPMD1608::TPMD1608() : TULBoard("PMD-1608FS") {
+    NeededEntries = {"cbAIn"};
     SubPorts.push_back(std::make_unique<TPMD1608_AInPort>());
     SubPorts.push_back(std::make_unique<TPMD1608_Control>());
     SubPorts.push_back(std::make_unique<TPMD1608_Counter>());
@@ -86,7 +87,7 @@ TPMD1608::TPMD1608() : TULBoard("PMD-1608FS") {
 }
 
 void TPMD1608::ApplyBoardConfig() {
-    if (Cbw32LibraryLoaded()) cbw::cbSetConfig(2, static_cast<int32_t>(BaseAddress), 0, 7, 8);
+    if (Served()) cbw::cbSetConfig(2, static_cast<int32_t>(BaseAddress), 0, 7, 8);
     UpdatePorts();
     DPort().SetConfig();
     Rebuild();

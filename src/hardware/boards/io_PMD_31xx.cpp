@@ -68,6 +68,7 @@ void TPMD_UOutPort::MachEsJetzt() {
 TPMD_DIOPort::TPMD_DIOPort() : TULLinePort(Translate("Digital"), "DIO") {}
 
 TPMD_31xx::TPMD_31xx() : TULBoard("RedLab PMD 31xx") {
+    NeededEntries = {"cbAOut", "cbFromEngUnits"};
     SubPorts.push_back(std::make_unique<TPMDCounterControlPort>());
     SubPorts.push_back(std::make_unique<TPMDCounterPort>());
     SubPorts.push_back(std::make_unique<TPMD_UOutPort>(16));

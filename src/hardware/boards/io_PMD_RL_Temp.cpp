@@ -128,6 +128,7 @@ void TPMD_Temp_Counter::MachEsJetzt() {
 // ===================================================================================== boards
 
 TPMD_Temp::TPMD_Temp(const std::string& name, bool standardPorts) : TULBoard(name) {
+    NeededEntries = {"cbTIn"};
     if (!standardPorts) return;
     SubPorts.push_back(std::make_unique<TPMD_Temp_Temp>());
     auto lines = std::make_unique<TPMD_Temp_PortA>();
@@ -178,6 +179,7 @@ void TPMD_Temp::PinDialog(TPin& pin) {
 }
 
 TPMD_RLTempAI::TPMD_RLTempAI() : TPMD_Temp("RL TEMP/TC-AI", false) {
+    NeededEntries = {"cbTIn", "cbVIn"};
     SubPorts.push_back(std::make_unique<TPMD_Temp_Temp4>());
     SubPorts.push_back(std::make_unique<TPMD_Temp_AIN>());
     auto lines = std::make_unique<TPMD_Temp_PortA>();

@@ -16,6 +16,7 @@ TSuper4Rel_Port::TSuper4Rel_Port() {
 TSuper4Rel::TSuper4Rel() {
     Name = "Super-4";
     DescriptionFilter = "TCTEC USB RELAY";
+    NeededEntries = {"FT_SetBitMode"};
     IsLegacy = false;
     InputCount = 0;
     SubPorts.push_back(std::make_unique<TSuper4Rel_Port>());
@@ -39,8 +40,8 @@ void TSuper4Rel::MachEsJetzt() {
     if (!Running || !TimeElapsed(Interval)) return;
     Interval = kWriteIntervalMs;
     uint8_t value = static_cast<uint8_t>(~(Relays().GetPinsAsWord() & 0x0F));
-    if (value == LastWritten || Handle == nullptr || !FTD2XXLibrary().Loaded()) return;
     const TD2xxEntries& api = Ftd2xx();
+    if (value == LastWritten || Handle == nullptr || api.SetBitMode == nullptr) return;
     if (BitMode) api.SetBitMode(Handle, 0xFF, FT_BITMODE_ASYNC_BITBANG);
     DWORD written = 0;
     api.Write(Handle, &value, 1, &written);

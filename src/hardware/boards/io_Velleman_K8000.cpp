@@ -114,8 +114,8 @@ std::vector<std::string> TK8000Board::CardList() {
 }
 
 void TK8000Board::SimStart() {
-    // Without its library the board stays off: no call, no port grant, no message.
-    if (!LoadK8DLibrary()) return;
+    // Without its library the board stays off (no call, no port grant) and says so.
+    if (!K8DLibrary().LoadOrReport(Name)) return;
     UpdatePorts();
     k8d::Start_K8000();
     SelectPrinterPort();

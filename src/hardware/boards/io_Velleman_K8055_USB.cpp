@@ -3,6 +3,8 @@
 #include "hardware/boards/DLL_Velleman_K8055d.h"
 #include "platform/VendorLibrary.h"
 
+#include <array>
+
 namespace nemrix {
 
 namespace {
@@ -17,8 +19,7 @@ TK8055_AInPort::TK8055_AInPort() : TVellemanPort(kLink, TVellemanChannel::Analog
 
 void TK8055_AInPort::MachEsJetzt() {
     if (!Serving()) return;
-    int32_t data[2] = {0, 0};
-    k8055d::ReadAllAnalog(&data[0], &data[1]);
+    const std::array<long, 2> data = k8055d::ReadBothAnalog();
     for (int i = 0; i < 2; ++i) {
         if (TPin* pin = PinOrNull(i)) pin->SetRawValue(static_cast<uint16_t>(data[i] & 0xFFFF));
     }
@@ -62,7 +63,7 @@ TK8055_CInPort::TK8055_CInPort() : TVellemanPort(kLink, TVellemanChannel::Counte
 void TK8055_CInPort::MachEsJetzt() {
     if (!Serving()) return;
     for (int i = 0; i < 2; ++i) {
-        const int32_t count = k8055d::ReadCounter(i + 1);
+        const long count = k8055d::ReadCounter(i + 1);
         if (TPin* pin = PinOrNull(i)) pin->SetValue(static_cast<long double>(count));
     }
     Wait();
@@ -105,7 +106,7 @@ std::string TK8055::Praefix() const { return "UIO"; }
 std::vector<std::string> TK8055::PackageLibraries() const { return {K8055Library().WindowsName()}; }
 
 void TK8055::SimStart() {
-    if (!LoadK8055Library()) return;
+    if (!K8055Library().LoadOrReport(Name)) return;
     k8055d::OpenDevice(BaseAddress);
     UpdatePorts();
     TIOInterface::SimStart();

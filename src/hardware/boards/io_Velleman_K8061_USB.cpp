@@ -20,7 +20,7 @@ TK8061_AInPort::TK8061_AInPort()
 
 void TK8061_AInPort::MachEsJetzt() {
     if (!Serving()) return;
-    int32_t data[kChannels] = {};
+    long data[kChannels] = {};
     k8061::ReadAllAnalog(CardAddress(), data);
     for (int i = 0; i < kChannels; ++i) {
         if (TPin* pin = PinOrNull(i)) pin->SetRawValue(static_cast<uint16_t>(data[i] & 0xFFFF));
@@ -47,7 +47,7 @@ void TK8061_AOutPort::SimStart() {
 
 void TK8061_AOutPort::MachEsJetzt() {
     if (!Serving()) return;
-    int32_t codes[kChannels] = {};
+    long codes[kChannels] = {};
     bool changed = false;
     for (int i = 0; i < kChannels; ++i) {
         TPin* pin = PinOrNull(i);
@@ -104,7 +104,7 @@ std::string TK8061::Praefix() const { return "K8061-"; }
 std::vector<std::string> TK8061::PackageLibraries() const { return {K8061Library().WindowsName()}; }
 
 void TK8061::SimStart() {
-    if (!LoadK8061Library()) return;
+    if (!K8061Library().LoadOrReport(Name)) return;
     for (int i = 0; i < kOpenCalls; ++i) k8061::OpenDevice();
     UpdatePorts();
     TIOInterface::SimStart();

@@ -91,7 +91,8 @@ platform::VendorLibrary& UIO88Library() {
                          RequiredEntry("FT_Purge", e.Purge),
                          RequiredEntry("FT_ListDevices", e.ListDevices),
                          RequiredEntry("FT_SetChars", e.SetChars),
-                     });
+                     },
+        {"libftd2xx.so"});
     return *lib;
 }
 
@@ -115,13 +116,13 @@ platform::VendorLibrary& FTD2XXLibrary() {
             RequiredEntry("FT_Purge", e.Purge),
             RequiredEntry("FT_SetTimeouts", e.SetTimeouts),
             RequiredEntry("FT_GetQueueStatus", e.GetQueueStatus),
-            RequiredEntry("FT_SetBitMode", e.SetBitMode),
+            platform::OptionalEntry("FT_SetBitMode", e.SetBitMode),
             platform::OptionalEntry("FT_SetChars", e.SetChars),
         };
         for (int i = 0; i < d2xx::kOptionalEntryCount; ++i) {
             entries.push_back(platform::OptionalEntry(d2xx::kOptionalFtd2xxEntries[i], e.Optional[i]));
         }
-        return new platform::VendorLibrary("FTD2XX.dll", std::move(entries));
+        return new platform::VendorLibrary("FTD2XX.dll", std::move(entries), {"libftd2xx.so"});
     }();
     return *lib;
 }

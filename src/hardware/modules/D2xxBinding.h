@@ -94,12 +94,16 @@ struct TD2xxEntries {
     void (*Optional[kOptionalEntryCount])() = {};
 };
 
+// Both libraries are looked for first as FTDI's own Linux library "libftd2xx.so" (through the
+// system's library search), which exports the same entries with the same C types (FTDI's Linux
+// headers make DWORD and ULONG 32 bits wide), then in the program's library folder.
 // The entries of "UIO88.DLL": OpenEx, Close, SetBaudRate, SetDataCharacteristics, SetFlowControl,
 // SetTimeouts, Write, Read, Purge, ListDevices, SetChars.
 TD2xxEntries& Uio88();
-// The entries of "FTD2XX.dll": required are those the drivers call (Open, OpenEx, Close,
+// The entries of "FTD2XX.dll": required are those every FTDI driver calls (Open, OpenEx, Close,
 // ResetDevice, SetBaudRate, SetDataCharacteristics, SetFlowControl, SetTimeouts, Purge, Write, Read,
-// GetQueueStatus, ListDevices, SetBitMode); SetChars and the Optional ones may be missing.
+// GetQueueStatus, ListDevices); SetBitMode only the drivers that call it need (they name it:
+// TFTDIDevice::NeededEntries); SetChars and the Optional ones may be missing.
 TD2xxEntries& Ftd2xx();
 
 // Count of the attached devices; false on an error status (or a missing entry).

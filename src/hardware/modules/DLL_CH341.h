@@ -1,8 +1,8 @@
 #pragma once
 // The CH341 USB bridge's vendor library "CH341DLL.dll" (on Linux lib/libCH341DLL.so in the program
-// folder; the chip maker ships no Linux library under that name, so none comes with the program)
-// and the USB-VEXO7 module's own library "UVEXO7DLL.dll" (lib/libUVEXO7DLL.so), which offers three
-// of the same entries.
+// folder: the chip maker ships no Linux library under that name, so the program brings its own over
+// libusb, tools/ch341) and the USB-VEXO7 module's own library "UVEXO7DLL.dll" (lib/libUVEXO7DLL.so,
+// the same library of the program's own), which offers three of the same entries.
 //
 // Every entry takes the device index (0 = first device) first and answers a Boolean of which only
 // the low byte counts (Succeeded). Integers are 32-bit; "var" arguments are passed by address and

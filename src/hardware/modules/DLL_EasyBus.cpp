@@ -21,7 +21,21 @@ platform::VendorLibrary& EasyBusLibrary() {
     return *library;
 }
 
+namespace {
+
+std::atomic<int> g_transfersRunning{0};
+
+}  // namespace
+
 bool LoadEasyBusLibrary() { return EasyBusLibrary().Load(); }
-void FreeEasyBusLibrary() { EasyBusLibrary().Unload(); }
+
+void FreeEasyBusLibrary() {
+    if (g_transfersRunning.load(std::memory_order_acquire) > 0) return;
+    EasyBusLibrary().Unload();
+}
+
+int EasyBusTransfersRunning() { return g_transfersRunning.load(std::memory_order_acquire); }
+void EasyBusTransferBegins() { g_transfersRunning.fetch_add(1, std::memory_order_acq_rel); }
+void EasyBusTransferEnds() { g_transfersRunning.fetch_sub(1, std::memory_order_acq_rel); }
 
 }  // namespace nemrix

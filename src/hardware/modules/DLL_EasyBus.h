@@ -11,6 +11,7 @@
 //
 // Loaded when a run is prepared, kept until the program ends. Loading and EBOpenCom/EBCloseCom
 // happen in the GUI thread; EBTransmit runs on the transfer thread, one transfer at a time.
+#include <atomic>
 #include <cstdint>
 
 namespace nemrix::platform {
@@ -32,6 +33,12 @@ TEasyBusEntries& EasyBusEntries();
 platform::VendorLibrary& EasyBusLibrary();
 // True when "B32E.drv" is loaded (already or now) with its required entries. No message.
 bool LoadEasyBusLibrary();
+// Unloads the library, unless a transfer (one a run stop gave up waiting for) is still inside it:
+// then it stays loaded.
 void FreeEasyBusLibrary();
+// Transfers inside EBTransmit right now (counted by the transfer threads).
+int EasyBusTransfersRunning();
+void EasyBusTransferBegins();
+void EasyBusTransferEnds();
 
 }  // namespace nemrix

@@ -96,6 +96,10 @@ void THygroSensUsbBoard::SimPrepare() {
 }
 
 void THygroSensUsbBoard::SimStart() {
+    // Without its library (the preparation's load failed) the board stays idle and says so.
+    if (!library_.Library.Loaded()) {
+        platform::ReportMissingLibrary(Name, library_.Library.WindowsName() + " (" + library_.Library.LastError() + ")");
+    }
     UpdatePorts();
     InputByte = 0;
     for (auto& port : SubPorts) static_cast<THygroSensUsbPort&>(*port).BoardIndex = BoardIndex;

@@ -152,11 +152,15 @@ void TUIO88::ListUIO88() {
 void TUIO88::SimStart() {
     Handle = nullptr;
     ServeInputs = false;
-    if (LoadUIO88Library()) {
+    // "Kein" opens nothing: the converters stay with the kernel's serial driver.
+    if (DeviceNumber() > 0 && UIO88Library().LoadOrReport(Name)) {
         ListUIO88();
         const TD2xxEntries& api = Uio88();
-        auto open = [&] {
+        // A device is opened by its serial number only: an empty one would take the first device
+        // without one, whatever it is.
+        auto open = [&]() -> FT_HANDLE {
             std::string serial = PreferredSerial;
+            if (serial.empty()) return nullptr;
             FT_HANDLE handle = nullptr;
             if (api.OpenEx(serial.data(), FT_OPEN_BY_SERIAL_NUMBER, &handle) != FT_OK) handle = nullptr;
             return handle;

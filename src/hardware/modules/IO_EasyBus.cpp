@@ -38,24 +38,56 @@ int32_t ReadInRange(TReader& reader, int32_t first, int32_t last) {
 
 // ===================================================================================== thread
 
-TTransmitThread::~TTransmitThread() { Join(); }
+TTransmitThread::~TTransmitThread() { Abandon(kStopWaitMs); }
 
-void TTransmitThread::Start() { thread_ = std::thread([this] { Execute(); }); }
+void TTransmitThread::Start() {
+    state_ = std::make_shared<TState>();
+    state_->transmit = transmit_;
+    state_->address = Address;
+    state_->function = Function;
+    state_->priority = Priority;
+    state_->value = Value;
+    state_->integerValue = IntegerValue;
+    if (transmit_ != nullptr) EasyBusTransferBegins();
+    thread_ = std::thread([state = state_] { Execute(state); });
+}
 
-void TTransmitThread::Execute() {
-    if (transmit_ != nullptr) transmit_(Address, Function, &Priority, &Value, &IntegerValue);
-    std::lock_guard<std::mutex> lock(mutex_);
-    terminated_.store(true, std::memory_order_release);
-    done_.notify_all();
+void TTransmitThread::Execute(const std::shared_ptr<TState>& state) {
+    if (state->transmit != nullptr) {
+        state->transmit(state->address, state->function, &state->priority, &state->value, &state->integerValue);
+        EasyBusTransferEnds();
+    }
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->terminated.store(true, std::memory_order_release);
+    state->done.notify_all();
+}
+
+bool TTransmitThread::Terminated() const {
+    return state_ != nullptr && state_->terminated.load(std::memory_order_acquire);
 }
 
 bool TTransmitThread::WaitFor(int milliseconds) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return done_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Terminated(); });
+    if (state_ == nullptr) return false;
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    return state_->done.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Terminated(); });
 }
 
 void TTransmitThread::Join() {
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    thread_.join();
+    Priority = state_->priority;
+    Value = state_->value;
+    IntegerValue = state_->integerValue;
+}
+
+bool TTransmitThread::Abandon(int milliseconds) {
+    if (!thread_.joinable()) return true;
+    if (WaitFor(milliseconds)) {
+        thread_.join();
+        return true;
+    }
+    thread_.detach();
+    return false;
 }
 
 // ===================================================================================== ports
@@ -192,7 +224,9 @@ void TEasyBus::SimStart() {
 }
 
 void TEasyBus::SimStop() {
-    // The transfer still running ends before the bus closes; its results are not shown.
+    // The transfer still running gets a short while to end before the bus closes; one that does
+    // not end by then is left to itself. Its results are not shown either way.
+    if (Thread) Thread->Abandon(TTransmitThread::kStopWaitMs);
     Thread.reset();
     runList.reset();
     TIOInterface::SimStop();

@@ -12,7 +12,9 @@
 //
 // Every driver opens the bus at its run start (EBOpenCom with its COM index, 4800 baud, its
 // converter type) and closes it at its stop (EBCloseCom). A stop waits for the driver's transfer
-// still running; the thread's results are read only after it has ended. Without the library (or
+// still running at most kStopWaitMs; a transfer that has not returned by then is abandoned (its
+// thread goes on alone and its results are dropped), so a transfer that never returns cannot hold
+// the program. The thread's results are read only after it has ended. Without the library (or
 // one of its required entries) the run start shows the driver-required message, nothing is called
 // and the steps do nothing.
 //
@@ -33,13 +35,17 @@
 
 namespace nemrix {
 
-// One EBTransmit on a thread of its own, started suspended (Start runs it).
+// One EBTransmit on a thread of its own, started suspended (Start runs it). The thread works on a
+// state of its own that it shares with this object, so that it may outlive the object.
 class TTransmitThread {
 public:
     using TTransmit = int32_t (*)(int32_t, int32_t, int32_t*, double*, int32_t*);
 
+    // How long a stop (or the end of the object) waits for a transfer still running.
+    static constexpr int kStopWaitMs = 250;
+
     explicit TTransmitThread(TTransmit transmit) : transmit_(transmit) {}
-    // Joins the thread (waits for a transfer still running).
+    // Abandon(kStopWaitMs).
     ~TTransmitThread();
     TTransmitThread(const TTransmitThread&) = delete;
     TTransmitThread& operator=(const TTransmitThread&) = delete;
@@ -52,19 +58,32 @@ public:
 
     void Start();
     // The transfer has returned (its fields may be read once Join has run).
-    bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
+    bool Terminated() const;
     // Waits until the transfer returned, at most the given milliseconds. Whether it did.
     bool WaitFor(int milliseconds);
+    // Waits for the thread and takes its results into the fields.
     void Join();
+    // Waits at most the given milliseconds for the transfer; joins a returned one, leaves one still
+    // running to end on its own (its results dropped). Whether it had returned.
+    bool Abandon(int milliseconds);
 
 private:
-    void Execute();
+    struct TState {
+        TTransmit transmit = nullptr;
+        int32_t address = 0;
+        int32_t function = 0;
+        int32_t priority = 0;
+        double value = 0.0;
+        int32_t integerValue = 0;
+        std::atomic<bool> terminated{false};
+        std::mutex mutex;
+        std::condition_variable done;
+    };
+    static void Execute(const std::shared_ptr<TState>& state);
 
     TTransmit transmit_;
+    std::shared_ptr<TState> state_;
     std::thread thread_;
-    std::atomic<bool> terminated_{false};
-    std::mutex mutex_;
-    std::condition_variable done_;
 };
 
 class TEasyBusOutPort : public TIOPort {

@@ -21,7 +21,7 @@ std::string TFTDIDevice::BiboName() const { return Name; }
 std::string TFTDIDevice::Beschriftung() const { return BiboName(); }
 
 bool TFTDIDevice::LoadDriver() {
-    if (LoadFTD2XXLibrary()) return true;
+    if (LoadFTD2XXLibrary() && FTD2XXLibrary().Serves(NeededEntries)) return true;
     ShowDriverRequiredMessage(Name);
     return false;
 }

@@ -38,8 +38,11 @@ public:
     std::vector<std::string> DeviceList;
 
     int DeviceNumber() const { return BaseAddress; }
-    // Loads the library; without it the driver-required message with the device name, false.
+    // Loads the library; without it (or without an entry of NeededEntries) the driver-required
+    // message with the device name, false.
     bool LoadDriver();
+    // The optional D2XX entries this device calls beyond those every FTDI driver calls.
+    std::vector<std::string> NeededEntries;
     // True when the filter is empty or equals the last description read.
     bool MatchesFilter() const;
     // The index of the device-number-th matching device; -1 without the library or such a device.

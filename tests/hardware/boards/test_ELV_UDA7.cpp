@@ -3,6 +3,7 @@
 // choice among the attached converters, and the behaviour without the library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/stream/IniFile.h"
@@ -114,6 +115,25 @@ TEST_F(Uda7Test, TheChosenConverterOpensByIndexAndChangedChannelsGoOutOnePerStep
     bench.h.Stop();
     EXPECT_EQ(CallsOf("FT_Write"), Lines{});
     EXPECT_FALSE(bench.driver().IsOpen);
+}
+
+TEST_F(Uda7Test, ALibraryWithoutTheBitModeEntryStillDrivesTheConverter) {
+    // The converter never calls FT_SetBitMode.
+    FakeD2xx partial{"../d2xx-nobitmode/libFTD2XX.so"};
+    FTD2XXLibrary().Unload();
+    platform::SetVendorLibraryFolder(NEMRIX_FAKE_D2XX_NOBITMODE_DIR);
+    partial.Add(TUDA7::kDescription, "D1");
+    Bench<TUDA7> bench;
+    bench.driver().BaseAddress = 1;
+    bench.Set("DA0", 0.5L);
+    Calls();
+    bench.h.Start();
+    EXPECT_TRUE(bench.driver().IsOpen);
+    bench.h.Step(8);
+    const Lines writes = CallsOf("FT_Write");
+    EXPECT_NE(std::find(writes.begin(), writes.end(), Sent(1, 1, 50)), writes.end()) << ::testing::PrintToString(writes);
+    bench.h.Stop();
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(Uda7Test, WithoutTheLibraryItWarnsAtThePageAtStartAndAtStop) {

@@ -63,10 +63,15 @@ TEST_F(FtdiBoardTest, TheLoaderFetchesTheCalledEntriesAndLooksUpTheOthers) {
     EXPECT_FALSE(FTD2XXLibrary().Loaded());
     EXPECT_EQ(api.SetBitMode, nullptr);
 
-    // Without FT_SetBitMode the library counts as missing, for the ELV converters as well.
+    // Without FT_SetBitMode the library is there for the drivers that do not call it; the relay
+    // board, which does, finds it missing.
     platform::SetVendorLibraryFolder(NEMRIX_FAKE_D2XX_NOBITMODE_DIR);
-    EXPECT_FALSE(LoadFTD2XXLibrary());
-    EXPECT_FALSE(LoadELVUAD8Library());
+    EXPECT_TRUE(LoadFTD2XXLibrary());
+    EXPECT_TRUE(LoadELVUAD8Library());
+    EXPECT_EQ(api.SetBitMode, nullptr);
+    EXPECT_FALSE(FTD2XXLibrary().Serves({"FT_SetBitMode"}));
+    EXPECT_TRUE(FTD2XXLibrary().Serves({"FT_Write", "FT_SetTimeouts"}));
+    FreeFTD2XXLibrary();
 }
 
 TEST_F(FtdiBoardTest, TwoSuper4BoardsOpenTheirDevicesByPositionAndLocation) {

@@ -231,10 +231,11 @@ TEST_F(K8000Test, PortAndCardRows) {
     EXPECT_EQ(k.AOutPort().Card, 3);
 }
 
-TEST_F(K8000Test, WithoutTheLibraryNothingStarts) {
+TEST_F(K8000Test, WithoutTheLibraryNothingStartsAndTheStartSaysSo) {
     for (const char* variant : {"none", "noioout"}) {
         SCOPED_TRACE(variant);
         UseLibraries(variant);
+        messages.clear();
         Bench<TK8000> bench;
         bench.driver().AInPort().Pins[0]->SetValue(1.5L);
         bench.h.Start();
@@ -247,8 +248,8 @@ TEST_F(K8000Test, WithoutTheLibraryNothingStarts) {
         EXPECT_EQ(k8d::Start_K8000, nullptr);
         const Lines calls = Calls();
         EXPECT_EQ(calls, std::string(variant) == "none" ? Lines{} : (Lines{"K8D load", "K8D unload"}));
+        EXPECT_EQ(messages, Lines{"Velleman K8000"});
     }
-    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

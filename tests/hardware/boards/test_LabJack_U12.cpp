@@ -10,7 +10,9 @@
 #include "core/stream/IniFile.h"
 #include "core/text/TextUtils.h"
 #include "hardware/boards/BoardDrivers.h"
+#include "hardware/boards/DLL_LJackLM.h"
 #include "hardware/boards/IO_LabJack_U12.h"
+#include "platform/VendorLibrary.h"
 #include "hardware/framework/test_HardwareFixture.h"
 
 namespace nemrix::hwtest {
@@ -244,6 +246,7 @@ TEST_F(U12Test, LoadingMakesRangesSymmetricAndOnlyEvenPinsEditable) {
 }
 
 TEST_F(U12Test, WithoutControlItWarnsOpensItsDialogAndStaysIdle) {
+    platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
     TScriptedPresenter presenter;
     TScopedPresenter scope(presenter);
     Bench<TLabJack_U12> bench;
@@ -258,12 +261,64 @@ TEST_F(U12Test, WithoutControlItWarnsOpensItsDialogAndStaysIdle) {
     clock.AdvanceMs(200);
     bench.h.Step();
     EXPECT_EQ(bench.driver().Counter().Pins[0]->Value, 0.0L);  // cleared at the start, nothing read
+    // Nor is LabJack's library there: the start says so.
+    EXPECT_EQ(messages, (std::vector<std::string>{"LabJack U12", "LabJack U12"}));
     bench.h.Stop();
+    platform::SetMissingLibraryHook(nullptr);
     TLabJack_U12 plain;
     const QByteArray data = WriteRecord([&](QIODevice* s, TWriter& w) { plain.writeToStream(s, w); });
     TLabJack_U12 copy;
     ReadRecord(data, [&](QIODevice* s, TReader& r) { copy.readFromStream(s, r); });
     EXPECT_EQ(WriteRecord([&](QIODevice* s, TWriter& w) { copy.writeToStream(s, w); }), data);
+}
+
+// Where no device control can be made, LabJack's C library carries the same exchange.
+TEST_F(U12Test, WithoutControlLabJacksLibraryCarriesTheExchange) {
+    platform::SetVendorLibraryFolder(NEMRIX_LABJACK_U12_FAKE_DIR);
+    FakeLibraryLog log;
+    setenv("FAKE_LJ_D", "32769", 1);
+    setenv("FAKE_LJ_IO", "4", 1);
+    setenv("FAKE_LJ_COUNT", "1234", 1);
+    {
+        Bench<TLabJack_U12> bench;
+        TLabJack_U12& u12 = bench.driver();
+        u12.AIn().Pins[2]->Options[TLabJack_U12_AInPort::kModeOption] = 1;
+        u12.AIn().Pins[2]->Options[TLabJack_U12_AInPort::kRangeOption] = 4;
+        u12.BaseAddress = 7;
+        bench.Set("DIO0", 5.0L);
+        bench.Set("DO1", 5.0L);
+        bench.Set("AO1", 1.5L);
+        bench.Set("/RES", 5.0L);
+        bench.Set("LED", 5.0L);
+        bench.h.Start();
+        EXPECT_TRUE(messages.empty());
+        clock.AdvanceMs(101);
+        bench.h.Step();
+        bench.h.Step();
+        EXPECT_EQ(log.Calls(), (std::vector<std::string>{
+                                   "AOUpdate(7,0,65535,14,2,0,1,0,0.00,1.50)",
+                                   "AISample(7,0,0,0,1,4,0 1 2 3,0 0 0 0,0)",
+                                   "AISample(7,0,0,0,1,4,4 5 6 7,0 0 0 0,0)",
+                                   "AISample(7,0,0,0,1,4,8 9 10 11,0 4 0 0,0)",
+                               }));
+        EXPECT_EQ(bench.Read("AI1"), 1.0L);
+        EXPECT_EQ(bench.Read("AI5"), 5.0L);
+        EXPECT_FLOAT_EQ(static_cast<float>(bench.Read("AI2")), 9.4f);  // pair 8, range choice 4
+        EXPECT_EQ(bench.Read("DI0"), 5.0L);
+        EXPECT_EQ(bench.Read("DI15"), 5.0L);
+        EXPECT_EQ(bench.Read("IO2"), 5.0L);
+        EXPECT_EQ(bench.Read("CNT"), 1234.0L);
+        // An error of the library ends that exchange only.
+        setenv("FAKE_LJ_ERROR", "2", 1);
+        clock.AdvanceMs(101);
+        EXPECT_NO_THROW(bench.h.Step());
+        EXPECT_EQ(log.Calls().size(), 1u);
+        unsetenv("FAKE_LJ_ERROR");
+        bench.h.Stop();
+    }
+    for (const char* name : {"FAKE_LJ_D", "FAKE_LJ_IO", "FAKE_LJ_COUNT"}) unsetenv(name);
+    LJackLMLibrary().Unload();
+    platform::SetVendorLibraryFolder("");
 }
 
 }  // namespace

@@ -891,7 +891,7 @@ TEST_F(PMDTest, BoardNumberInTheSettings) {
 // ===================================================================================== missing
 
 TEST_F(PMDTest, MissingLibraryWarnsAtTheDialogAndEveryStart) {
-    for (const char* variant : {"none", "notin"}) {
+    for (const char* variant : {"none"}) {
         SCOPED_TRACE(variant);
         UseLibrary(variant);
         messages.clear();
@@ -919,6 +919,41 @@ TEST_F(PMDTest, MissingLibraryWarnsAtTheDialogAndEveryStart) {
             EXPECT_TRUE(call == "cbw load" || call == "cbw unload") << call;
         }
     }
+}
+
+TEST_F(PMDTest, ALibraryWithoutTheTemperatureEntryStillDrivesTheModulesThatDoNotCallIt) {
+    UseLibrary("notin");
+    setenv("FAKE_CB_AIN", "3072", 1);
+    Bench<TPMD1008> pmd;
+    pmd.h.Start();
+    EXPECT_TRUE(pmd.driver().StartResult);
+    EXPECT_EQ(cbw::cbTIn, nullptr);
+    Calls();
+    pmd.h.Step(3);
+    const Lines calls = Calls();
+    EXPECT_GT(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("cbAIn(0,0,", 0) == 0; }),
+              0)
+        << ::testing::PrintToString(calls);
+    pmd.h.Stop();
+    EXPECT_TRUE(messages.empty());
+
+    // The RedLab modules call it: they say so and call nothing.
+    for (const char* name : {"TPMD_Temp", "TPMD_RLTempAI"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        Calls();
+        std::unique_ptr<TBauteil> object = CreateComponentByName(name);
+        auto& hardware = dynamic_cast<TBTHardware&>(*object);
+        auto& board = static_cast<TULBoard&>(*hardware.Driver);
+        board.SimStart();
+        EXPECT_FALSE(board.StartResult);
+        board.MachEsJetzt();
+        board.SimStop();
+        EXPECT_EQ(messages, Lines{board.Name});
+        EXPECT_EQ(Calls(), Lines{});
+    }
+    unsetenv("FAKE_CB_AIN");
 }
 
 TEST_F(PMDTest, TheStatusEntryIsNotNeeded) {

@@ -333,7 +333,8 @@ TEST_F(PhidgetsTest, WithoutTheLibraryNoDialogAndWarnings) {
         bench.h.Step(2);
         bench.h.Stop();
         EXPECT_EQ(clock.PerformanceCounter(), before);
-        EXPECT_EQ(messages, (Lines{"Servo", "Servo", "Servo"}));
+        // Once more at the run start; the stop says nothing.
+        EXPECT_EQ(messages, (Lines{"Servo", "Servo"}));
         EXPECT_EQ(bench.Read("P0"), 1.0L);
         EXPECT_EQ(PortSizes(bench.driver()), (std::vector<int>{8, 8}));
         EXPECT_TRUE(Calls().empty());

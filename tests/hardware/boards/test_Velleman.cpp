@@ -68,11 +68,13 @@ protected:
     Lines Calls() { return log_.Calls(); }
 
 
-    // A board whose library is missing (or lacks an entry its driver calls): no message, its
-    // input pins keep their values, nothing but the loading is logged, and the circuit runs.
+    // A board whose library is missing (or lacks an entry its driver calls): the run start says so
+    // once by the board's name, its input pins keep their values, nothing but the loading is
+    // logged, and the circuit runs.
     template <class Driver>
     void ExpectInertRun(const Lines& expectedCalls) {
         SCOPED_TRACE(Driver::ClassInfo().Name());
+        messages.clear();
         Bench<Driver> bench;
         TIOPort& analogInputs = *bench.driver().SubPorts[0];
         analogInputs.Pins[0]->SetValue(1.25L);
@@ -90,7 +92,7 @@ protected:
         bench.h.Stop();
         EXPECT_EQ(clock.PerformanceCounter(), before);  // no waits
         EXPECT_EQ(Calls(), expectedCalls);
-        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(messages, Lines{bench.driver().Name});
     }
 
     std::vector<std::string> messages;

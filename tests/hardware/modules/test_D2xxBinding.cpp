@@ -67,7 +67,8 @@ TEST_F(D2xxTest, ListingReadsCountDescriptionsAndSerials) {
 
 TEST_F(D2xxTest, EachLoaderRequiresItsOwnEntries) {
     // A D2XX library without FT_SetChars serves the UAD 8 but counts as missing for the UIO88,
-    // which then finds no module and stays silent.
+    // which then finds no module, calls nothing and says once at its run start that its library is
+    // missing.
     platform::SetVendorLibraryFolder(NEMRIX_FAKE_D2XX_PARTIAL_DIR);
     EXPECT_TRUE(LoadELVUAD8Library());
     EXPECT_FALSE(LoadUIO88Library());
@@ -81,7 +82,7 @@ TEST_F(D2xxTest, EachLoaderRequiresItsOwnEntries) {
     EXPECT_TRUE(driver.Serials.empty());
     driver.MachEsJetzt();
     driver.SimStop();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{"ELV-UIO88"});
 }
 
 }  // namespace

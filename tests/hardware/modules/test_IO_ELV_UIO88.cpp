@@ -179,7 +179,38 @@ TEST_F(Uio88Test, PortsAlternateEachWaitingTenMillisecondsAndTheLastByteSurvives
     bench.h.Stop();
 }
 
-TEST_F(Uio88Test, WithoutTheLibraryNoModuleIsFoundAndTheDriverIsSilent) {
+TEST_F(Uio88Test, NoModuleChosenOpensNothingAndLeavesTheModulesToTheKernel) {
+    fake.Add(TUIO88::kDescription, "A1");
+    fake.Add("FT232R USB UART", "");
+    Bench<TUIO88> bench;
+    // "Kein", also with a serial number kept from an earlier choice.
+    for (const char* preferred : {"", "A1"}) {
+        SCOPED_TRACE(preferred);
+        bench.driver().BaseAddress = 0;
+        bench.driver().PreferredSerial = preferred;
+        Calls();
+        bench.h.Start();
+        bench.h.Step(4);
+        bench.h.Stop();
+        EXPECT_EQ(Calls(), Lines{});
+        EXPECT_EQ(bench.driver().Handle, nullptr);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Uio88Test, AChosenModuleWithoutASerialNumberIsNotOpened) {
+    fake.Add(TUIO88::kDescription, "");
+    Bench<TUIO88> bench;
+    bench.driver().BaseAddress = 1;
+    bench.driver().PreferredSerial.clear();
+    Calls();
+    bench.h.Start();
+    bench.h.Stop();
+    for (const std::string& line : DeviceCalls()) EXPECT_EQ(line.rfind("FT_OpenEx", 0), std::string::npos) << line;
+    EXPECT_EQ(bench.driver().Handle, nullptr);
+}
+
+TEST_F(Uio88Test, WithoutTheLibraryNoModuleIsFoundAndTheRunStartSaysSo) {
     WithoutLibraries();
     TScriptedPresenter presenter;
     TScopedPresenter scope(presenter);
@@ -202,7 +233,7 @@ TEST_F(Uio88Test, WithoutTheLibraryNoModuleIsFoundAndTheDriverIsSilent) {
     bench.h.Stop();
     EXPECT_LT(clock.PerformanceCounter() - before, 1'000'000);  // no waits
     EXPECT_EQ(Calls(), Lines{});
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messages, Lines{"ELV-UIO88"});
     EXPECT_EQ(bench.driver().Handle, nullptr);
 }
 

@@ -263,7 +263,7 @@ TEST_F(EasyBusTest, DriversTakeTurnsOneTransferAtATime) {
     EXPECT_EQ(closes, (Lines{"EBCloseCom()", "EBCloseCom()"}));
 }
 
-TEST_F(EasyBusTest, AStopWaitsForTheRunningTransferBeforeClosingTheBus) {
+TEST_F(EasyBusTest, AStopTakesTheResultOfATransferThatReturnsInTime) {
     Bench<TEasyBus> bench;
     Configure(bench, 9, 1);
     bench.h.Start();
@@ -271,21 +271,45 @@ TEST_F(EasyBusTest, AStopWaitsForTheRunningTransferBeforeClosingTheBus) {
     Trigger(bench);
     bench.h.Step();
     ASSERT_NE(bench.driver().Thread, nullptr);
-    // The transfer returns only once released, from another thread, while the stop waits for it.
-    std::thread releaser([this] {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (fake.Entered() == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        fake.Release();
-    });
+    AwaitEntered(1);
+    fake.Release();
+    ASSERT_TRUE(bench.driver().Thread->WaitFor(10000));
     bench.h.Stop();
-    releaser.join();
     EXPECT_EQ(bench.driver().Thread, nullptr);
     EXPECT_EQ(Calls(), (Lines{"EBOpenCom(3,4800,8)", "EBTransmit(9,1,0,0,0)", "EBTransmit=0,0,0", "EBCloseCom()"}));
-    // The next run starts without a pending trigger.
+}
+
+TEST_F(EasyBusTest, AStopLeavesATransferThatDoesNotReturnAndDropsItsResult) {
+    Bench<TEasyBus> bench;
+    Configure(bench, 9, 1);
+    bench.h.Start();
+    fake.Hold();
+    fake.Script(7.5, 3, 2);
+    Trigger(bench);
+    bench.h.Step();
+    ASSERT_NE(bench.driver().Thread, nullptr);
+    AwaitEntered(1);
+    // The transfer hangs until the test releases it: the stop returns all the same and closes the
+    // bus.
+    bench.h.Stop();
+    EXPECT_EQ(bench.driver().Thread, nullptr);
+    EXPECT_EQ(Calls(), (Lines{"EBOpenCom(3,4800,8)", "EBTransmit(9,1,0,0,0)", "EBCloseCom()"}));
+    EXPECT_EQ(EasyBusTransfersRunning(), 1);
+    // The library stays while the abandoned transfer is inside it.
+    FreeEasyBusLibrary();
+    EXPECT_TRUE(EasyBusLibrary().Loaded());
+
+    // The next run starts afresh; the late result of the abandoned transfer shows nowhere.
     bench.h.Start();
     bench.h.Step(2);
     EXPECT_EQ(bench.Read("BSY"), 0.0L);
+    fake.Release();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (EasyBusTransfersRunning() > 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    ASSERT_EQ(EasyBusTransfersRunning(), 0);
+    bench.h.Step(2);
+    EXPECT_EQ(bench.Read("VAL"), 0.0L);
+    EXPECT_EQ(bench.Read("INT"), 0.0L);
     bench.h.Stop();
     EXPECT_EQ(fake.Entered(), 1);
 }

@@ -169,19 +169,21 @@ TEST_F(HygroSensUsbTest, FindBoardAsksEveryIndexForTypeAndCard) {
 }
 
 // A missing library, one without an entry the drivers call, and a card that no board answers
-// give no board: nothing is called in the run and nothing is reported.
-TEST_F(HygroSensUsbTest, WithoutLibraryOrBoardTheRunIsSilent) {
+// give no board: nothing is called in the run; a missing library is reported once at the run start,
+// an absent board not at all.
+TEST_F(HygroSensUsbTest, WithoutLibraryOrBoardTheRunStaysIdleAndAMissingLibraryIsReportedOnce) {
     setenv("FAKE_HYGRO_IDS", "0x103", 1);
     setenv("FAKE_HYGRO_IN", "0xFF", 1);
     struct Case {
         const char* variant;
         int card;
         Lines preparation;
+        Lines reports;
     };
     const Case cases[] = {
-        {"absent", 3, {}},
-        {"noerror", 3, {"USB8IO load", "USB8IO unload"}},
-        {"full", 4, Concat({Lines{"USB8IO load"}, Probes("USB8IO", 0, 0), Probes("USB8IO", 1, 31, false)})},
+        {"absent", 3, {}, {"USB-Relaiskarte"}},
+        {"noerror", 3, {"USB8IO load", "USB8IO unload"}, {"USB-Relaiskarte"}},
+        {"full", 4, Concat({Lines{"USB8IO load"}, Probes("USB8IO", 0, 0), Probes("USB8IO", 1, 31, false)}), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
@@ -200,8 +202,9 @@ TEST_F(HygroSensUsbTest, WithoutLibraryOrBoardTheRunIsSilent) {
         EXPECT_EQ(Calls(), c.preparation);
         EXPECT_EQ(bench.Read("DI0"), 0.0L);
         EXPECT_EQ(bench.probe->Steps, 3);
+        EXPECT_EQ(messages, c.reports);
+        messages.clear();
     }
-    EXPECT_TRUE(messages.empty());
 }
 
 // ===================================================================================== runs

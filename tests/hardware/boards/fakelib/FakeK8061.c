@@ -1,34 +1,35 @@
-/* A stand-in for the K8061 board's library. Built twice: complete, and without OutputPWM
-   (FAKE_NO_PWM). */
+/* A stand-in for the K8061 board's library, written from the vendor's C declarations (numbers as
+   `long`, the analog entries over an array of 8 `long`). Built twice: complete, and without
+   OutputPWM (FAKE_NO_PWM); built once more under the Linux file name. */
 #include "hardware/framework/fakelib/FakeLibraryLog.h"
 
 __attribute__((constructor)) static void Loaded(void) { LogCall("K8061 load"); }
 __attribute__((destructor)) static void Unloaded(void) { LogCall("K8061 unload"); }
 
-EXPORT int32_t OpenDevice(void) {
+EXPORT long OpenDevice(void) {
     LogCall("K8061 OpenDevice()");
     return 0;
 }
 
 EXPORT void CloseDevices(void) { LogCall("K8061 CloseDevices()"); }
 
-EXPORT void ReadAllAnalog(int32_t card, int32_t* buffer) {
-    LogCall("K8061 ReadAllAnalog(%d)", card);
-    for (int i = 0; i < 8; ++i) buffer[i] = EnvValue("FAKE_K8061_AI", i);
+EXPORT void ReadAllAnalog(long CardAddress, long* Buffer) {
+    LogCall("K8061 ReadAllAnalog(%ld)", CardAddress);
+    for (int i = 0; i < 8; ++i) Buffer[i] = EnvValue("FAKE_K8061_AI", i);
 }
 
-EXPORT int32_t ReadAllDigital(int32_t card) {
-    LogCall("K8061 ReadAllDigital(%d)", card);
+EXPORT long ReadAllDigital(long CardAddress) {
+    LogCall("K8061 ReadAllDigital(%ld)", CardAddress);
     return EnvValue("FAKE_K8061_DI", 0);
 }
 
-EXPORT void OutputAllAnalog(int32_t card, int32_t* buffer) {
-    LogCall("K8061 OutputAllAnalog(%d,%d,%d,%d,%d,%d,%d,%d,%d)", card, buffer[0], buffer[1], buffer[2], buffer[3],
-            buffer[4], buffer[5], buffer[6], buffer[7]);
+EXPORT void OutputAllAnalog(long CardAddress, long* Buffer) {
+    LogCall("K8061 OutputAllAnalog(%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld)", CardAddress, Buffer[0], Buffer[1], Buffer[2],
+            Buffer[3], Buffer[4], Buffer[5], Buffer[6], Buffer[7]);
 }
 
-EXPORT void OutputAllDigital(int32_t card, int32_t mask) { LogCall("K8061 OutputAllDigital(%d,%d)", card, mask); }
+EXPORT void OutputAllDigital(long CardAddress, long Data) { LogCall("K8061 OutputAllDigital(%ld,%ld)", CardAddress, Data); }
 
 #ifndef FAKE_NO_PWM
-EXPORT void OutputPWM(int32_t card, int32_t value) { LogCall("K8061 OutputPWM(%d,%d)", card, value); }
+EXPORT void OutputPWM(long CardAddress, long Data) { LogCall("K8061 OutputPWM(%ld,%ld)", CardAddress, Data); }
 #endif
