@@ -5,7 +5,9 @@ Two units clash when one translation unit cannot hold both: both define a name a
 (a static or anonymous-namespace function, variable, type or enumerator, or a free function or
 namespace-level constant under the same name, which in one batch would be redefined or silently
 overloaded), one defines a file-local name the other uses (the other may mean a name of its own
-headers' and would see two, or the wrong one), or one defines a macro whose name the other uses. Each unit goes into the first batch of
+headers' and would see two, or the wrong one), or one defines a macro whose name the other uses. A
+type alias that two units declare alike in the same scope is no clash: C++ allows the repetition.
+Each unit goes into the first batch of
 its target that has room and holds nothing it clashes with, in the target's own order, so adding a
 unit moves few others. The names come from universal-ctags; what it cannot see is listed by hand in
 NEMRIX_UNITY_ALONE.
@@ -32,8 +34,9 @@ def anonymous(scope):
 
 
 def scan(paths):
-    """{path: names defined at namespace scope}, {path: those of them that are file-local} and
-    {path: macros defined}, from one ctags run."""
+    """{path: names defined at namespace scope}, {path: those of them that are file-local},
+    {path: macros defined} and {path: {alias name: (scope, type)}}, from one ctags run."""
+    aliases = collections.defaultdict(dict)
     names = collections.defaultdict(set)
     local = collections.defaultdict(set)
     macros = collections.defaultdict(set)
@@ -63,7 +66,10 @@ def scan(paths):
         names[path].add(name)
         if tag.get("file") is True or anonymous(scope):
             local[path].add(name)
-    return names, local, macros
+        if kind in ("typedef", "alias") and "typeref" in tag:
+            # every unit's anonymous namespace is the batch's one
+            aliases[path][name] = (re.sub(r"__anon\w+", "__anon", scope), tag["typeref"])
+    return names, local, macros, aliases
 
 
 def tokens(path):
@@ -80,13 +86,15 @@ def main():
                 target, path = line.rstrip("\n").split("\t", 1)
                 targets.setdefault(target, []).append(path)
     every = sorted({p for ps in targets.values() for p in ps})
-    names, local, macros = scan(every)
+    names, local, macros, aliases = scan(every)
     used = {p: tokens(p) for p in every}
 
     def clash(a, b):
-        if names[a] & names[b]:
+        alike = {n for n, d in aliases[a].items() if aliases[b].get(n) == d}
+        if (names[a] & names[b]) - alike:
             return True
-        return bool((local[a] | macros[a]) & used[b]) or bool((local[b] | macros[b]) & used[a])
+        return bool(((local[a] | macros[a]) & used[b]) - alike) or \
+            bool(((local[b] | macros[b]) & used[a]) - alike)
 
     lines = ["# Written by scripts/unity-groups.py when the build is configured.\n"]
     for target, paths in targets.items():

@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TAdderMember kMember = {{"8ADD", {"8-bit-Volladdierer", "Full adder (8 bit)", "Additionneur\rcomplet 8 bits"}, {"Addierer (8)", "Full Adder (8)", "Additionneur (8)"}}, 8};
+const TAdderMember kBTADD8Member = {{"8ADD", {"8-bit-Volladdierer", "Full adder (8 bit)", "Additionneur\rcomplet 8 bits"}, {"Addierer (8)", "Full Adder (8)", "Additionneur (8)"}}, 8};
 }  // namespace
 
-TBTADD8::TBTADD8() : TAdderBT(kMember) {}
+TBTADD8::TBTADD8() : TAdderBT(kBTADD8Member) {}
 
 }  // namespace nemrix

@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TRegisterMember kMember = {{"2LAT", {"2-bit Latch", "Latch (2-bit)", "Latch (2 bits)"}, {"Latch (2)", "Latch (2)", "Latch (2)"}}, 2, true};
+const TRegisterMember kBTREG2_TMember = {{"2LAT", {"2-bit Latch", "Latch (2-bit)", "Latch (2 bits)"}, {"Latch (2)", "Latch (2)", "Latch (2)"}}, 2, true};
 }  // namespace
 
-TBTREG2_T::TBTREG2_T() : TRegisterBT(kMember) {}
+TBTREG2_T::TBTREG2_T() : TRegisterBT(kBTREG2_TMember) {}
 
 }  // namespace nemrix

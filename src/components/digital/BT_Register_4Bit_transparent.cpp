@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TRegisterMember kMember = {{"4LAT", {"4-bit Latch", "Latch (4-bit)", "Latch 4 bits"}, {"Latch (4)", "Latch (4)", "Latch (4)"}}, 4, true};
+const TRegisterMember kBTREG4_TMember = {{"4LAT", {"4-bit Latch", "Latch (4-bit)", "Latch 4 bits"}, {"Latch (4)", "Latch (4)", "Latch (4)"}}, 4, true};
 }  // namespace
 
-TBTREG4_T::TBTREG4_T() : TRegisterBT(kMember) {}
+TBTREG4_T::TBTREG4_T() : TRegisterBT(kBTREG4_TMember) {}
 
 }  // namespace nemrix

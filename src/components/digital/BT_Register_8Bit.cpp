@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TRegisterMember kMember = {{"8REG", {"8-bit Register", "Register (8 bit)", "Registre 8 bits"}, {"Register (8)", "Register (8)", "Registre (8)"}}, 8, false};
+const TRegisterMember kBTREG8Member = {{"8REG", {"8-bit Register", "Register (8 bit)", "Registre 8 bits"}, {"Register (8)", "Register (8)", "Registre (8)"}}, 8, false};
 }  // namespace
 
-TBTREG8::TBTREG8() : TRegisterBT(kMember) {}
+TBTREG8::TBTREG8() : TRegisterBT(kBTREG8Member) {}
 
 }  // namespace nemrix

@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TRegisterMember kMember = {{"8LAT", {"8-bit Latch", "Latch (8-bit)", "Latch 8 bits"}, {"Latch (8)", "Latch (8)", "Latch (8)"}}, 8, true};
+const TRegisterMember kBTREG8_TMember = {{"8LAT", {"8-bit Latch", "Latch (8-bit)", "Latch 8 bits"}, {"Latch (8)", "Latch (8)", "Latch (8)"}}, 8, true};
 }  // namespace
 
-TBTREG8_T::TBTREG8_T() : TRegisterBT(kMember) {}
+TBTREG8_T::TBTREG8_T() : TRegisterBT(kBTREG8_TMember) {}
 
 }  // namespace nemrix

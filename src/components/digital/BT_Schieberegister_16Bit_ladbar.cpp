@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TShiftRegisterMember kMember = {{"SRL16-", {"Schieberegister\r(16 Bit, ladbar)", "Shift register\rwith load (16 bit)", "Reg. \xE0 d\xE9" "calage\ravec charg. (16)"}, {"Shift (16)", "Shift (16)", "Shift (16)"}}, 16, true};
+const TShiftRegisterMember kBTSREGL16Member = {{"SRL16-", {"Schieberegister\r(16 Bit, ladbar)", "Shift register\rwith load (16 bit)", "Reg. \xE0 d\xE9" "calage\ravec charg. (16)"}, {"Shift (16)", "Shift (16)", "Shift (16)"}}, 16, true};
 }  // namespace
 
-TBTSREGL16::TBTSREGL16() : TShiftRegisterBT(kMember) {}
+TBTSREGL16::TBTSREGL16() : TShiftRegisterBT(kBTSREGL16Member) {}
 
 }  // namespace nemrix

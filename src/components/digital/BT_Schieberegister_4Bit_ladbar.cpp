@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TShiftRegisterMember kMember = {{"SRL-", {"Schieberegister\r(4 bit, ladbar)", "Shift register\rwith load (4 bit)", "Reg. \xE0 d\xE9" "calage\ravec charg. (4)"}, {"Shift (4)", "Shift (4)", "Shift (4)"}}, 4, true};
+const TShiftRegisterMember kBTSREGLMember = {{"SRL-", {"Schieberegister\r(4 bit, ladbar)", "Shift register\rwith load (4 bit)", "Reg. \xE0 d\xE9" "calage\ravec charg. (4)"}, {"Shift (4)", "Shift (4)", "Shift (4)"}}, 4, true};
 }  // namespace
 
-TBTSREGL::TBTSREGL() : TShiftRegisterBT(kMember) {}
+TBTSREGL::TBTSREGL() : TShiftRegisterBT(kBTSREGLMember) {}
 
 }  // namespace nemrix

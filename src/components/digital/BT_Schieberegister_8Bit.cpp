@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TShiftRegisterMember kMember = {{"SR8-", {"Schieberegister\r(8 bit)", "Shift register\r(8 bit)", "Reg. \xE0 d\xE9" "calage\r(8)"}, {"Shift (8)", "Shift (8)", "Shift (8)"}}, 8, false};
+const TShiftRegisterMember kBTSREG8Member = {{"SR8-", {"Schieberegister\r(8 bit)", "Shift register\r(8 bit)", "Reg. \xE0 d\xE9" "calage\r(8)"}, {"Shift (8)", "Shift (8)", "Shift (8)"}}, 8, false};
 }  // namespace
 
-TBTSREG8::TBTSREG8() : TShiftRegisterBT(kMember) {}
+TBTSREG8::TBTSREG8() : TShiftRegisterBT(kBTSREG8Member) {}
 
 }  // namespace nemrix

@@ -7,10 +7,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$CNST", {"$Const", "$Const", "$Const"}, "CNST", {}, {"$"}};
+const TTextMember kBT_Str_FestMember = {"$CNST", {"$Const", "$Const", "$Const"}, "CNST", {}, {"$"}};
 }  // namespace
 
-TBT_Str_Fest::TBT_Str_Fest() : TTextBT(kMember) { HasDialog = true; }
+TBT_Str_Fest::TBT_Str_Fest() : TTextBT(kBT_Str_FestMember) { HasDialog = true; }
 
 void TBT_Str_Fest::SimStart() { SetOutputText(0, Text); }
 

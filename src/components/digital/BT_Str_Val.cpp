@@ -5,10 +5,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$VAL", {"$Value", "$Value", "$Value"}, "VAL", {"$"}, {"V"}};
+const TTextMember kBT_Str_ValueMember = {"$VAL", {"$Value", "$Value", "$Value"}, "VAL", {"$"}, {"V"}};
 }  // namespace
 
-TBT_Str_Value::TBT_Str_Value() : TTextBT(kMember) {}
+TBT_Str_Value::TBT_Str_Value() : TTextBT(kBT_Str_ValueMember) {}
 
 void TBT_Str_Value::Calculate() {
     SetOutputValue(0, TextToPinValue(GetInputText(0)));

@@ -3,10 +3,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$ASC", {"$ASCII", "$ASCII", "$ASCII"}, "ASC", {"$CHR"}, {"ASC"}};
+const TTextMember kBTStrASCIIMember = {"$ASC", {"$ASCII", "$ASCII", "$ASCII"}, "ASC", {"$CHR"}, {"ASC"}};
 }  // namespace
 
-TBTStrASCII::TBTStrASCII() : TTextBT(kMember) {}
+TBTStrASCII::TBTStrASCII() : TTextBT(kBTStrASCIIMember) {}
 
 void TBTStrASCII::Calculate() {
     const std::string s = GetInputText(0);

@@ -6,11 +6,11 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {
+const TTextMember kBTStrBufferMember = {
     "$BUF", {"$Buffer", "$Buffer", "$Buffer"}, "BUFFER", {"$", "|W", "|R", "/CLR", "N"}, {"$Buf", "$Data"}};
 }  // namespace
 
-TBTStrBuffer::TBTStrBuffer() : TTextBT(kMember) {}
+TBTStrBuffer::TBTStrBuffer() : TTextBT(kBTStrBufferMember) {}
 
 void TBTStrBuffer::Calculate() {
     const bool w = GetInputBool(1);

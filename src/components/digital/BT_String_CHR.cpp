@@ -3,10 +3,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$CHR", {"$Character", "$Character", "$Character"}, "CHR", {"ASC"}, {"$CHR"}};
+const TTextMember kBTStrChrMember = {"$CHR", {"$Character", "$Character", "$Character"}, "CHR", {"ASC"}, {"$CHR"}};
 }  // namespace
 
-TBTStrChr::TBTStrChr() : TTextBT(kMember) {}
+TBTStrChr::TBTStrChr() : TTextBT(kBTStrChrMember) {}
 
 void TBTStrChr::Calculate() {
     SetOutputText(0, std::string(1, static_cast<char>(GetInputWord(0) & 0xFF)));

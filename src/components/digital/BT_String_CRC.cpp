@@ -5,7 +5,7 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {
+const TTextMember kBTStrCRCMember = {
     "$CRC", {"$CRC", "$CRC", "$CRC"}, "CRC", {"$D", "C", "P", "I", "/R1", "/R2", "/R3", "FX"}, {"CRC"}};
 }  // namespace
 
@@ -42,7 +42,7 @@ uint32_t LowWord32(long double value) {
     return static_cast<uint32_t>(low);
 }
 
-TBTStrCRC::TBTStrCRC() : TTextBT(kMember) { HelpContext = kHelpContext; }
+TBTStrCRC::TBTStrCRC() : TTextBT(kBTStrCRCMember) { HelpContext = kHelpContext; }
 
 void TBTStrCRC::Calculate() {
     const std::string data = GetInputText(0);

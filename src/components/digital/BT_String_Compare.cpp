@@ -3,10 +3,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$CMP", {"$Compare", "$Compare", "$Compare"}, "CMP", {"$A", "$B"}, {"A>B", "A=B", "A<B"}};
+const TTextMember kBTStrCompareMember = {"$CMP", {"$Compare", "$Compare", "$Compare"}, "CMP", {"$A", "$B"}, {"A>B", "A=B", "A<B"}};
 }  // namespace
 
-TBTStrCompare::TBTStrCompare() : TTextBT(kMember) {}
+TBTStrCompare::TBTStrCompare() : TTextBT(kBTStrCompareMember) {}
 
 void TBTStrCompare::Calculate() {
     const int order = GetInputText(0).compare(GetInputText(1));

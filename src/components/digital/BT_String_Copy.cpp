@@ -3,10 +3,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$C", {"$Copy", "$Copy", "$Copy"}, "COPY", {"$", "P", "N"}, {"$"}};
+const TTextMember kBTStrCopyMember = {"$C", {"$Copy", "$Copy", "$Copy"}, "COPY", {"$", "P", "N"}, {"$"}};
 }  // namespace
 
-TBTStrCopy::TBTStrCopy() : TTextBT(kMember) {}
+TBTStrCopy::TBTStrCopy() : TTextBT(kBTStrCopyMember) {}
 
 void TBTStrCopy::Calculate() {
     const std::string s = GetInputText(0);

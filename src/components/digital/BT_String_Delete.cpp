@@ -3,10 +3,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$DEL", {"$Delete", "$Delete", "$Delete"}, "DEL", {"$", "P", "N"}, {"$"}};
+const TTextMember kBTStrDeleteMember = {"$DEL", {"$Delete", "$Delete", "$Delete"}, "DEL", {"$", "P", "N"}, {"$"}};
 }  // namespace
 
-TBTStrDelete::TBTStrDelete() : TTextBT(kMember) {}
+TBTStrDelete::TBTStrDelete() : TTextBT(kBTStrDeleteMember) {}
 
 void TBTStrDelete::Calculate() {
     std::string s = GetInputText(0);

@@ -6,10 +6,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$FMT", {"$Format", "$Format", "$Format"}, "FMT", {"V"}, {"$"}};
+const TTextMember kBTStrFormatMember = {"$FMT", {"$Format", "$Format", "$Format"}, "FMT", {"V"}, {"$"}};
 }  // namespace
 
-TBTStrFormat::TBTStrFormat() : TTextBT(kMember) { HasDialog = true; }
+TBTStrFormat::TBTStrFormat() : TTextBT(kBTStrFormatMember) { HasDialog = true; }
 
 void TBTStrFormat::Calculate() { SetOutputText(0, Format.FormatValue(static_cast<double>(GetInputValue(0)))); }
 

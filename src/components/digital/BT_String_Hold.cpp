@@ -6,10 +6,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$HLD", {"$Hold", "$Hold", "$Hold"}, "HOLD", {"$", "/Hld"}, {"$"}};
+const TTextMember kBTStrHoldMember = {"$HLD", {"$Hold", "$Hold", "$Hold"}, "HOLD", {"$", "/Hld"}, {"$"}};
 }  // namespace
 
-TBTStrHold::TBTStrHold() : TTextBT(kMember) {}
+TBTStrHold::TBTStrHold() : TTextBT(kBTStrHoldMember) {}
 
 void TBTStrHold::Calculate() {
     if (GetInputBool(1)) Held = GetInputText(0);

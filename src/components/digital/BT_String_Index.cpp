@@ -3,10 +3,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$Idx", {"$Index", "$Index", "$Index"}, "INDX", {"$", "[i]"}, {"$Chr"}};
+const TTextMember kBTStrIndexMember = {"$Idx", {"$Index", "$Index", "$Index"}, "INDX", {"$", "[i]"}, {"$Chr"}};
 }  // namespace
 
-TBTStrIndex::TBTStrIndex() : TTextBT(kMember) {}
+TBTStrIndex::TBTStrIndex() : TTextBT(kBTStrIndexMember) {}
 
 void TBTStrIndex::Calculate() {
     const std::string s = GetInputText(0);

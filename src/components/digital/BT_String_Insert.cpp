@@ -5,10 +5,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$INS", {"$Insert", "$Insert", "$Insert"}, "INS", {"$", "$Ins", "Pos"}, {"$"}};
+const TTextMember kBTStrInsertMember = {"$INS", {"$Insert", "$Insert", "$Insert"}, "INS", {"$", "$Ins", "Pos"}, {"$"}};
 }  // namespace
 
-TBTStrInsert::TBTStrInsert() : TTextBT(kMember) {}
+TBTStrInsert::TBTStrInsert() : TTextBT(kBTStrInsertMember) {}
 
 void TBTStrInsert::Calculate() {
     std::string s = GetInputText(0);

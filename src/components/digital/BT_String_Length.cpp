@@ -3,10 +3,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$LEN", {"$Length", "$Length", "$Length"}, "LEN", {"$"}, {"L"}};
+const TTextMember kBTStrLengthMember = {"$LEN", {"$Length", "$Length", "$Length"}, "LEN", {"$"}, {"L"}};
 }  // namespace
 
-TBTStrLength::TBTStrLength() : TTextBT(kMember) {}
+TBTStrLength::TBTStrLength() : TTextBT(kBTStrLengthMember) {}
 
 void TBTStrLength::Calculate() {
     SetOutputValue(0, static_cast<long double>(GetInputText(0).size()));

@@ -8,14 +8,14 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {
+const TTextMember kBTStrMuxMember = {
     "$MUX", {"$Multiplexer", "$Multiplexer", "$Multipl\xE9xeur"}, "MUX", {}, {"$"}};
 
 // Inputs of a type: "EN", the select inputs, one data input per channel.
 int InputsOfType(int type) { return 1 + (type + 1) + (1 << (type + 1)); }
 }  // namespace
 
-TBTStrMux::TBTStrMux() : TTextBT(kMember) {
+TBTStrMux::TBTStrMux() : TTextBT(kBTStrMuxMember) {
     HasDialog = true;
     SetType(kDefaultType);
 }

@@ -9,7 +9,7 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$Part", {"$Part", "$Part", "$Part"}, "PART", {"$"}, {"$4", "$3", "$2", "$1"}};
+const TTextMember kBTStrPartsMember = {"$Part", {"$Part", "$Part", "$Part"}, "PART", {"$"}, {"$4", "$3", "$2", "$1"}};
 
 std::vector<std::string> OutputCountItems() {
     std::vector<std::string> items;
@@ -47,7 +47,7 @@ std::vector<std::string> DelimiterItems() {
     return items;
 }
 
-TBTStrParts::TBTStrParts() : TTextBT(kMember) { HasDialog = true; }
+TBTStrParts::TBTStrParts() : TTextBT(kBTStrPartsMember) { HasDialog = true; }
 
 void TBTStrParts::Calculate() {
     const int n = static_cast<int>(Outputs.size());

@@ -5,10 +5,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$ADD", {"$Add", "$Add", "$Add"}, "ADD", {"$1", "$2"}, {"$"}};
+const TTextMember kBTStrPlusMember = {"$ADD", {"$Add", "$Add", "$Add"}, "ADD", {"$1", "$2"}, {"$"}};
 }  // namespace
 
-TBTStrPlus::TBTStrPlus() : TTextBT(kMember) { HasDialog = true; }
+TBTStrPlus::TBTStrPlus() : TTextBT(kBTStrPlusMember) { HasDialog = true; }
 
 void TBTStrPlus::Calculate() {
     std::string text;

@@ -3,10 +3,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$POS", {"$Position", "$Position", "$Position"}, "POS", {"$M", "$S"}, {"Pos"}};
+const TTextMember kBTStrPosMember = {"$POS", {"$Position", "$Position", "$Position"}, "POS", {"$M", "$S"}, {"Pos"}};
 }  // namespace
 
-TBTStrPos::TBTStrPos() : TTextBT(kMember) {}
+TBTStrPos::TBTStrPos() : TTextBT(kBTStrPosMember) {}
 
 void TBTStrPos::Calculate() {
     const std::string s = GetInputText(1);

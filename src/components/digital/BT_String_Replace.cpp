@@ -5,10 +5,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$RPL", {"$Replace", "$Replace", "$Replace"}, "RPLCE", {"$", "$Old", "$New", "All", "CS"}, {"$"}};
+const TTextMember kBTStrReplaceMember = {"$RPL", {"$Replace", "$Replace", "$Replace"}, "RPLCE", {"$", "$Old", "$New", "All", "CS"}, {"$"}};
 }  // namespace
 
-TBTStrReplace::TBTStrReplace() : TTextBT(kMember) {}
+TBTStrReplace::TBTStrReplace() : TTextBT(kBTStrReplaceMember) {}
 
 void TBTStrReplace::Calculate() {
     SetOutputText(0, ReplaceText(GetInputText(0), GetInputText(1), GetInputText(2), GetInputBool(3), GetInputBool(4)));

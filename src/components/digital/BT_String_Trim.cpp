@@ -3,10 +3,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$TRM", {"$Trim", "$Trim", "$Trim"}, "TRIM", {"$", "L", "R"}, {"$"}};
+const TTextMember kBTStrTrimMember = {"$TRM", {"$Trim", "$Trim", "$Trim"}, "TRIM", {"$", "L", "R"}, {"$"}};
 }  // namespace
 
-TBTStrTrim::TBTStrTrim() : TTextBT(kMember) {}
+TBTStrTrim::TBTStrTrim() : TTextBT(kBTStrTrimMember) {}
 
 void TBTStrTrim::Calculate() {
     const std::string s = GetInputText(0);

@@ -3,10 +3,10 @@
 namespace nemrix {
 
 namespace {
-const TTextMember kMember = {"$UPP", {"$Upper", "$Upper", "$Upper"}, "UPP", {"$", "U/L"}, {"$"}};
+const TTextMember kBTStrUpperMember = {"$UPP", {"$Upper", "$Upper", "$Upper"}, "UPP", {"$", "U/L"}, {"$"}};
 }  // namespace
 
-TBTStrUpper::TBTStrUpper() : TTextBT(kMember) {}
+TBTStrUpper::TBTStrUpper() : TTextBT(kBTStrUpperMember) {}
 
 void TBTStrUpper::Calculate() {
     std::string s = GetInputText(0);

@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TAdderMember kMember = {{"VGL", {"4-bit Vergleicher", "Comparator (4 bit)", "Comparateur\r4 bits"}, {"Vergleicher (4)", "Comparator (4)", "Comparateur (4)"}}, 4};
+const TAdderMember kBTVGL4Member = {{"VGL", {"4-bit Vergleicher", "Comparator (4 bit)", "Comparateur\r4 bits"}, {"Vergleicher (4)", "Comparator (4)", "Comparateur (4)"}}, 4};
 }  // namespace
 
-TBTVGL4::TBTVGL4() : TComparatorBT(kMember) {}
+TBTVGL4::TBTVGL4() : TComparatorBT(kBTVGL4Member) {}
 
 }  // namespace nemrix

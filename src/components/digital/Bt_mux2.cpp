@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TMuxMember kMember = {{"2MUX", {"2-Kanal\rMultiplexer", "2-Channel\rMultiplexer", "Multiplexeur\r2 canaux"}, {"Mux (2)", "Mux (2)", "Mux (2)"}}, 1};
+const TMuxMember kBTMUX2Member = {{"2MUX", {"2-Kanal\rMultiplexer", "2-Channel\rMultiplexer", "Multiplexeur\r2 canaux"}, {"Mux (2)", "Mux (2)", "Mux (2)"}}, 1};
 }  // namespace
 
-TBTMUX2::TBTMUX2() : TMuxBT(kMember) {}
+TBTMUX2::TBTMUX2() : TMuxBT(kBTMUX2Member) {}
 
 }  // namespace nemrix

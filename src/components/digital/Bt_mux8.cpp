@@ -3,9 +3,9 @@
 namespace nemrix {
 
 namespace {
-const TMuxMember kMember = {{"8MUX", {"8-Kanal\rMultiplexer", "8-Channel\rMultiplexer", "Multplixeur\r8 canaux"}, {"Mux (8)", "Mux (8)", "Mux (8)"}}, 3};
+const TMuxMember kBTMUX8Member = {{"8MUX", {"8-Kanal\rMultiplexer", "8-Channel\rMultiplexer", "Multplixeur\r8 canaux"}, {"Mux (8)", "Mux (8)", "Mux (8)"}}, 3};
 }  // namespace
 
-TBTMUX8::TBTMUX8() : TMuxBT(kMember) {}
+TBTMUX8::TBTMUX8() : TMuxBT(kBTMUX8Member) {}
 
 }  // namespace nemrix

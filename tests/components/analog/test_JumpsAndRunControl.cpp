@@ -20,6 +20,7 @@
 #include "core/board/BoardHooks.h"
 #include "core/model/Props.h"
 #include "platform/Locale.h"
+#include "components/LogicLevels.h"
 
 namespace nemrix {
 namespace {
@@ -27,8 +28,6 @@ namespace {
 using test::CircuitHarness;
 using test::TTestSource;
 
-constexpr long double H = 5.0L;
-constexpr long double L = 0.0L;
 
 class RecordingHooks : public TBoardHooks {
 public:

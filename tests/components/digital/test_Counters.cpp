@@ -22,6 +22,7 @@
 #include "components/digital/RegisterDigital.h"
 #include "core/stream/IniFile.h"
 #include "core/run/RetainedStates.h"
+#include "components/LogicLevels.h"
 
 namespace nemrix {
 namespace {
@@ -29,8 +30,6 @@ namespace {
 using test::CircuitHarness;
 using test::TTestSource;
 
-constexpr long double H = 5.0L;
-constexpr long double L = 0.0L;
 enum { CK, RST, UD, ENT, ENP, LD, D0 };
 
 int Shown(const TCounterBT& c) { return test::ShownValue(c, 1); }

@@ -21,6 +21,7 @@
 #include "components/digital/RegisterDigital.h"
 #include "core/stream/IniFile.h"
 #include "core/run/RetainedStates.h"
+#include "components/LogicLevels.h"
 
 namespace nemrix {
 namespace {
@@ -28,8 +29,6 @@ namespace {
 using test::CircuitHarness;
 using test::TTestSource;
 
-constexpr long double H = 5.0L;
-constexpr long double L = 0.0L;
 
 bool Q(const TIOBauteil& ff) { return CircuitHarness::Out(ff, 1) >= 2.5L; }
 bool QN(const TIOBauteil& ff) { return CircuitHarness::Out(ff, 0) >= 2.5L; }

@@ -14,6 +14,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
+#include "components/LogicLevels.h"
 
 namespace nemrix {
 namespace {
@@ -34,8 +35,6 @@ protected:
     bool NegatedOutput() const override { return true; }
 };
 
-constexpr long double H = 5.0L;
-constexpr long double L = 0.0L;
 
 TEST(GateFamily, ANewGateIsItsFunctionTagTextsAndSymbol) {
     test::ScopedLanguage language(0);

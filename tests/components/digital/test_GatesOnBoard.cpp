@@ -17,6 +17,7 @@
 #include "components/digital/Bt_nand.h"
 #include "components/digital/Bt_nor.h"
 #include "components/digital/Bt_or.h"
+#include "components/LogicLevels.h"
 
 namespace nemrix {
 namespace {
@@ -25,8 +26,6 @@ using test::CircuitHarness;
 using test::TTestSource;
 using test::TTestProbe;
 
-constexpr long double H = 5.0L;
-constexpr long double L = 0.0L;
 
 using TMake = std::function<std::unique_ptr<TIOBauteil>()>;
 

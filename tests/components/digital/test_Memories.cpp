@@ -26,6 +26,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/formats.h"
 #include "core/model/ValueScope.h"
+#include "components/LogicLevels.h"
 
 namespace nemrix {
 namespace {
@@ -33,8 +34,6 @@ namespace {
 using test::CircuitHarness;
 using test::TTestSource;
 
-constexpr long double H = 5.0L;
-constexpr long double L = 0.0L;
 
 std::string Write(const QTemporaryDir& dir, const char* name, const QByteArray& text) {
     QFile file(dir.filePath(name));

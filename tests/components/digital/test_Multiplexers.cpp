@@ -19,6 +19,7 @@
 #include "components/digital/Bt_mux4.h"
 #include "components/digital/Bt_mux8.h"
 #include "components/digital/RegisterDigital.h"
+#include "components/LogicLevels.h"
 
 namespace nemrix {
 namespace {
@@ -26,8 +27,6 @@ namespace {
 using test::CircuitHarness;
 using test::TTestSource;
 
-constexpr long double H = 5.0L;
-constexpr long double L = 0.0L;
 
 bool High(const TIOBauteil& c, int output) { return CircuitHarness::Out(c, output) >= 2.5L; }
 

@@ -28,6 +28,7 @@
 #include "components/digital/RegisterDigital.h"
 #include "core/stream/IniFile.h"
 #include "core/run/RetainedStates.h"
+#include "components/LogicLevels.h"
 
 namespace nemrix {
 namespace {
@@ -35,8 +36,6 @@ namespace {
 using test::CircuitHarness;
 using test::TTestSource;
 
-constexpr long double H = 5.0L;
-constexpr long double L = 0.0L;
 
 using test::NumberedLabels;
 using test::PinLabels;

@@ -41,6 +41,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/run/RetainedStates.h"
 #include "core/text/formats.h"
+#include "components/LogicLevels.h"
 
 namespace nemrix {
 namespace {
@@ -49,8 +50,6 @@ using test::CircuitHarness;
 using test::TScriptedPresenter;
 using test::TTestSource;
 
-constexpr long double H = 5.0L;
-constexpr long double L = 0.0L;
 
 // An input's drive: a text, a value, or nothing (unconnected).
 using Drive = std::optional<std::variant<std::string, long double>>;

@@ -38,6 +38,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/run/RetainedStates.h"
 #include "platform/Clock.h"
+#include "components/LogicLevels.h"
 
 namespace nemrix {
 namespace {
@@ -47,8 +48,6 @@ using test::DigitalBench;
 using test::TScriptedPresenter;
 using test::TTestSource;
 
-constexpr long double H = 5.0L;
-constexpr long double L = 0.0L;
 
 bool High(const TIOBauteil& c, int output) { return CircuitHarness::Out(c, output) >= 2.5L; }
 
