@@ -22,12 +22,13 @@ import sys
 NOT_FUNCTIONS = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "INSTANTIATE_TEST_SUITE_P"}
 
 
-def file_local_functions(path):
-    """{name: set of parameter lists} of the file-local functions a unit defines."""
+def free_functions(paths):
+    """{path: {name: set of parameter lists}} of the free functions each unit defines, from one
+    ctags run over all units."""
     out = subprocess.run(["ctags", "--output-format=json", "--fields=+KZSfE", "--extras=-q",
-                          "--language-force=C++", "-f", "-", path],
-                         capture_output=True, text=True, check=True).stdout
-    found = collections.defaultdict(set)
+                          "--language-force=C++", "-f", "-", "-L", "-"],
+                         input="\n".join(paths), capture_output=True, text=True, check=True).stdout
+    found = collections.defaultdict(lambda: collections.defaultdict(set))
     for line in out.splitlines():
         try:
             tag = json.loads(line)
@@ -37,7 +38,7 @@ def file_local_functions(path):
             continue
         if tag.get("scopeKind") in ("class", "struct", "union", "enum"):
             continue  # a member: its class keeps it apart
-        found[tag["name"]].add(tag.get("signature", ""))
+        found[tag["path"]][tag["name"]].add(tag.get("signature", ""))
     return found
 
 
@@ -47,12 +48,14 @@ def main():
     if not batches:
         print(f"check-unity: no unity batches in {build}", file=sys.stderr)
         return 2
+    members = {batch: re.findall(r'#include "([^"]+)"', open(batch, encoding="utf-8").read())
+               for batch in batches}
+    functions = free_functions(sorted({unit for units in members.values() for unit in units}))
     bad = 0
-    for batch in batches:
-        units = re.findall(r'#include "([^"]+)"', open(batch, encoding="utf-8").read())
+    for batch, units in members.items():
         holders = collections.defaultdict(list)
         for unit in units:
-            for name, signatures in file_local_functions(unit).items():
+            for name, signatures in functions[unit].items():
                 holders[name].append((unit, signatures))
         for name, where in sorted(holders.items()):
             if len(where) > 1:
