@@ -38,7 +38,8 @@ function(nemrix_subsystem NAME DIR)
 endfunction()
 
 # One test executable per test folder from tests/<dir>/*.cpp and everything below it (ui/ tests
-# and the concern folders of core included), each test case a ctest test of its own. A nested
+# and the concern folders of core included), each test suite a ctest test of its own
+# (cmake/TestSuites.cmake). A nested
 # folder with an executable of its own (frontpanel/elements) is left to that one: the folders are
 # the ones listed in NEMRIX_TEST_DIRS.
 function(nemrix_subsystem_tests NAME DIR)
@@ -57,8 +58,5 @@ function(nemrix_subsystem_tests NAME DIR)
                         GTest::gtest GTest::gmock)
   target_include_directories(test_${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   nemrix_fast_build(test_${NAME} tests)
-  gtest_discover_tests(test_${NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  nemrix_test_suites(test_${NAME})
 endfunction()

@@ -37,5 +37,10 @@ int main(int argc, char** argv) {
     // Tests talk to peers on this machine only and do not depend on its proxy settings: the
     // system's proxy configuration is not asked (which would also start Qt's proxy-lookup thread).
     QNetworkProxyFactory::setUseSystemConfiguration(false);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // A run whose every case was skipped (what it needs is not on this machine) tells ctest so.
+    const auto* run = ::testing::UnitTest::GetInstance();
+    if (failed == 0 && run->test_to_run_count() > 0 && run->skipped_test_count() == run->test_to_run_count())
+        return NEMRIX_TEST_SKIPPED_CODE;
+    return failed;
 }

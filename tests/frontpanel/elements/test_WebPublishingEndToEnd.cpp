@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdlib>
+#include <utility>
 
 #include "common/TestSupport.h"
 #include "components/digital/BT_String_Edit.h"
@@ -137,16 +138,20 @@ QByteArray LinkIn(QByteArray page, const QByteArray& start, const QByteArray& en
 }
 
 // The program's windows linked to a companion on a free loopback port; starting the companion is
-// recorded, never done. The link settings are put back afterwards.
+// recorded, never done. The link settings are put back afterwards. The program keeps the client
+// number a companion gave it (and offers it again when it links anew); each test starts without
+// one, so that waiting for number 1 waits for this test's companion.
 class WebPublishingEndToEnd : public test::MainFormTest {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
         savedLink_ = WebLinkSettings();
+        savedClientNo_ = std::exchange(FrontPanelState().WebClientNo, 0);
     }
     void TearDown() override {
         MainFormTest::TearDown();
         WebLinkSettings() = savedLink_;
+        FrontPanelState().WebClientNo = savedClientNo_;
     }
 
     void Start(quint16 linkPort, const QString& dataFolder) {
@@ -180,6 +185,7 @@ protected:
 
 private:
     TWebLinkSettings savedLink_;
+    int savedClientNo_ = 0;
 };
 
 TEST_F(WebPublishingEndToEnd, TheBrowserSeesTheSwitchAndSwitchesTheLed) {

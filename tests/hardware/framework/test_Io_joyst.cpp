@@ -15,9 +15,9 @@
 namespace nemrix::hwtest {
 namespace {
 
-class JoystickTest : public HardwareTest {
+class JoystickDriverTest : public HardwareTest {
 protected:
-    JoystickTest() : joysticksScope_(joysticks) {}
+    JoystickDriverTest() : joysticksScope_(joysticks) {}
     void SetUp() override {
         HardwareTest::SetUp();
         RegisterJoystickInterface();
@@ -49,7 +49,7 @@ std::vector<std::string> Labels(const TIOPort& port) {
     return labels;
 }
 
-TEST_F(JoystickTest, IdentityPortsAndPins) {
+TEST_F(JoystickDriverTest, IdentityPortsAndPins) {
     const struct {
         int language;
         const char* name;
@@ -83,7 +83,7 @@ TEST_F(JoystickTest, IdentityPortsAndPins) {
     EXPECT_EQ(bench.hardware->Outputs.size(), 7u);
 }
 
-TEST_F(JoystickTest, AxesAndButtonsPolledEvery25Ms) {
+TEST_F(JoystickDriverTest, AxesAndButtonsPolledEvery25Ms) {
     Bench<TJoystick> bench;
     bench.driver().BaseAddress = 2;
     bench.driver().UpdatePorts();
@@ -123,7 +123,7 @@ TEST_F(JoystickTest, AxesAndButtonsPolledEvery25Ms) {
     EXPECT_EQ(bench.Read("B3"), 0.0L);
 }
 
-TEST_F(JoystickTest, MissingJoystickDisablesThePortsForTheRun) {
+TEST_F(JoystickDriverTest, MissingJoystickDisablesThePortsForTheRun) {
     const struct {
         int number;
         bool fails;
@@ -145,7 +145,7 @@ TEST_F(JoystickTest, MissingJoystickDisablesThePortsForTheRun) {
     }
 }
 
-TEST_F(JoystickTest, PropertyPageSettingsAndOverviewList) {
+TEST_F(JoystickDriverTest, PropertyPageSettingsAndOverviewList) {
     joysticks.devices.resize(3);
     joysticks.devices[2].fails = true;  // present but silent: not listed
     const std::vector<std::string> expected{"Kein", "Joystick #1", "Joystick #2"};

@@ -9,7 +9,7 @@
 namespace nemrix::hwtest {
 namespace {
 
-class CounterTest : public InstrumentTest {
+class FrequencyCounterTest : public InstrumentTest {
 protected:
     void SetUp() override {
         InstrumentTest::SetUp();
@@ -25,7 +25,7 @@ protected:
     std::unique_ptr<Bench<TVoltcraft_MXG9810A>> bench;
 };
 
-TEST_F(CounterTest, AsksOnceAndReadsTheLinesOfAFrequency) {
+TEST_F(FrequencyCounterTest, AsksOnceAndReadsTheLinesOfAFrequency) {
     bench->h.Start();
     bench->h.Step();
     EXPECT_EQ(peer.ReceiveAll(20), "D");
@@ -69,7 +69,7 @@ TEST_F(CounterTest, AsksOnceAndReadsTheLinesOfAFrequency) {
     bench->h.Stop();
 }
 
-TEST_F(CounterTest, ReadsOnlyWhen200MsHavePassedAlsoAcrossTheWrap) {
+TEST_F(FrequencyCounterTest, ReadsOnlyWhen200MsHavePassedAlsoAcrossTheWrap) {
     bench->h.Start();
     bench->h.Step();
     clock.AdvanceMs(200);
@@ -95,7 +95,7 @@ TEST_F(CounterTest, ReadsOnlyWhen200MsHavePassedAlsoAcrossTheWrap) {
     bench->h.Stop();
 }
 
-TEST_F(CounterTest, WithoutAComPortNothingIsAsked) {
+TEST_F(FrequencyCounterTest, WithoutAComPortNothingIsAsked) {
     bench->driver().SetComPort(0);
     bench->h.Start();
     clock.AdvanceMs(1000);

@@ -43,9 +43,9 @@ std::vector<std::string> Labels(const TIOPort& port) {
     return labels;
 }
 
-class DriverTest : public MeterTest {
+class MeterDriverTest : public MeterTest {
 protected:
-    DriverTest() : clockScope_(clock), hidScope_(hid) { BuildTranslationTable(); }
+    MeterDriverTest() : clockScope_(clock), hidScope_(hid) { BuildTranslationTable(); }
     platform::FakeClock clock;
     platform::FakeHid hid;
 
@@ -54,7 +54,7 @@ private:
     platform::ScopedHid hidScope_;
 };
 
-TEST_F(DriverTest, DeviceNamesChooseTheDecoder) {
+TEST_F(MeterDriverTest, DeviceNamesChooseTheDecoder) {
     TDMMInterface driver;
     EXPECT_EQ(driver.DeviceNames.size(), 50u);
     EXPECT_EQ(driver.Name, "M 3610 D");
@@ -96,7 +96,7 @@ TEST_F(DriverTest, DeviceNamesChooseTheDecoder) {
     driver.FreeConfigDialog();
 }
 
-TEST_F(DriverTest, PinsFollowTheDecoderAndTheErrorRule) {
+TEST_F(MeterDriverTest, PinsFollowTheDecoderAndTheErrorRule) {
     TDMMInterface driver;
     EXPECT_EQ(Labels(driver.ChannelPort()), (std::vector<std::string>{"K1", "OL", "ERR"}));
     EXPECT_EQ(driver.ChannelPort().Pins[1]->Description, "Overrange");
@@ -129,7 +129,7 @@ TEST_F(DriverTest, PinsFollowTheDecoderAndTheErrorRule) {
     }
 }
 
-TEST_F(DriverTest, SerialRunOpensTheDecodersOwnPort) {
+TEST_F(MeterDriverTest, SerialRunOpensTheDecodersOwnPort) {
     test::MapComPort(kCom, peer.Path());
     TDMMInterface driver;
     driver.SetComPort(kCom);
@@ -170,7 +170,7 @@ TEST_F(DriverTest, SerialRunOpensTheDecodersOwnPort) {
     silent.SimStop();
 }
 
-TEST_F(DriverTest, SerialRecordTheNameWins) {
+TEST_F(MeterDriverTest, SerialRecordTheNameWins) {
     TDMMInterface driver;
     driver.Name = "VC 630";
     driver.Type = 21;
@@ -185,7 +185,7 @@ TEST_F(DriverTest, SerialRecordTheNameWins) {
     EXPECT_EQ(Labels(reopened.ChannelPort()), (std::vector<std::string>{"K1", "ERR"}));
 }
 
-TEST_F(DriverTest, BalanceOnAPseudoTerminal) {
+TEST_F(MeterDriverTest, BalanceOnAPseudoTerminal) {
     test::MapComPort(kCom, peer.Path());
     TDMMInterface driver;
     driver.SelectType(12);
@@ -221,7 +221,7 @@ TEST_F(DriverTest, BalanceOnAPseudoTerminal) {
     driver.SimStop();
 }
 
-TEST_F(DriverTest, UsbRunConfiguresFlushesAndPolls) {
+TEST_F(MeterDriverTest, UsbRunConfiguresFlushesAndPolls) {
     hid.AddDevice({"/dev/hidraw0", "Bridge", 0x1A86, 0xE008, "USB", true, false});
     THID_DMM driver;
     driver.Name = "VC920 (@USB via Voltcraft 121598)";
@@ -244,7 +244,7 @@ TEST_F(DriverTest, UsbRunConfiguresFlushesAndPolls) {
     EXPECT_EQ(hid.OpenCountAll(), 0);
 }
 
-TEST_F(DriverTest, UsbRecordFindsTheSecondOfTwoBridges) {
+TEST_F(MeterDriverTest, UsbRecordFindsTheSecondOfTwoBridges) {
     hid.AddDevice({"/dev/hidraw0", "Bridge", 0x1A86, 0xE008, "USB", true, false});
     hid.AddDevice({"/dev/hidraw1", "Bridge", 0x1A86, 0xE008, "USB", true, false});
     THID_DMM driver;
