@@ -220,10 +220,21 @@ void TOscillograph::PaintDisplay(QPainter& painter, const QRect& area) {
     if (!pictureValid_ || picture_.size() != PB_Display->size()) {
         trace_.Display = PB_Display->size();
         shown_ = trace_;
-        picture_ = QImage(PB_Display->size(), QImage::Format_RGB32);
+        // The background and the grid change only with the size and the colours: kept as a
+        // picture of their own, each build starts from a copy of it and draws the traces.
+        const QSize size = PB_Display->size();
+        if (background_.size() != size || backgroundScheme_ != shown_.FarbStil) {
+            background_ = QImage(size, QImage::Format_RGB32);
+            backgroundScheme_ = shown_.FarbStil;
+            if (!background_.isNull()) {
+                QPainter canvas(&background_);
+                shown_.PaintBackground(canvas, TRect::FromQRect(background_.rect()), true);
+            }
+        }
+        picture_ = background_.copy();
         if (!picture_.isNull()) {
             QPainter canvas(&picture_);
-            shown_.PaintFull(canvas, TRect::FromQRect(picture_.rect()), true);
+            shown_.PaintTraces(canvas, TRect::FromQRect(picture_.rect()));
         }
         pictureValid_ = true;
         pending_.clear();
