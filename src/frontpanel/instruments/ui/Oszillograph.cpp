@@ -1,5 +1,7 @@
 #include "frontpanel/instruments/ui/Oszillograph.h"
 
+#include <cstring>
+
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QComboBox>
@@ -231,7 +233,13 @@ void TOscillograph::PaintDisplay(QPainter& painter, const QRect& area) {
                 shown_.PaintBackground(canvas, TRect::FromQRect(background_.rect()), true);
             }
         }
-        picture_ = background_.copy();
+        // Into the picture's own memory where it has the size (no new pages to fault in).
+        if (picture_.size() == size && picture_.format() == background_.format() && !background_.isNull() &&
+            picture_.bytesPerLine() == background_.bytesPerLine()) {
+            std::memcpy(picture_.bits(), background_.constBits(), static_cast<std::size_t>(background_.sizeInBytes()));
+        } else {
+            picture_ = background_.copy();
+        }
         if (!picture_.isNull()) {
             QPainter canvas(&picture_);
             shown_.PaintTraces(canvas, TRect::FromQRect(picture_.rect()));
