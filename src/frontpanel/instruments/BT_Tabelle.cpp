@@ -23,20 +23,36 @@ constexpr int kInitialInputs = 3;  // one channel, "|Add", "/RST"
 struct TRowStamp {
     int64_t Day = std::numeric_limits<int64_t>::min();
     int Second = -1;
+    int64_t EpochSecond = std::numeric_limits<int64_t>::min();  // of the wall time read last
     platform::LocaleSettings Locale;
     std::string Time;
     std::string Date;
 };
 
-const TRowStamp& RowStamp(const QDateTime& now) {
+int64_t EpochSecond(int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
+bool SameLocale(const platform::LocaleSettings& a, const platform::LocaleSettings& b) {
+    return a.longTimeFormat == b.longTimeFormat && a.shortDateFormat == b.shortDateFormat && a.names == b.names;
+}
+
+// The stamp of a row taken now.
+const TRowStamp& RowStampNow() {
     static TRowStamp stamp;
+    const platform::Clock& clock = platform::GetClock();
+    platform::LocaleSettings locale = platform::CurrentLocale();
+    // The system clock's time since the epoch is read without the time zone: within the second
+    // of the last stamp the texts stay, and the local time is not worked out again.
+    if (dynamic_cast<const platform::SystemClock*>(&clock) != nullptr &&
+        EpochSecond(QDateTime::currentMSecsSinceEpoch()) == stamp.EpochSecond && SameLocale(locale, stamp.Locale)) {
+        return stamp;
+    }
+    const QDateTime now = clock.Now();
     const QDate date = now.date();
     const QTime time = now.time();
     const int64_t day = date.toJulianDay();
     const int second = time.msecsSinceStartOfDay() / 1000;
-    platform::LocaleSettings locale = platform::CurrentLocale();
-    if (day != stamp.Day || second != stamp.Second || locale.longTimeFormat != stamp.Locale.longTimeFormat ||
-        locale.shortDateFormat != stamp.Locale.shortDateFormat || locale.names != stamp.Locale.names) {
+    stamp.EpochSecond = EpochSecond(now.toMSecsSinceEpoch());
+    if (day != stamp.Day || second != stamp.Second || !SameLocale(locale, stamp.Locale)) {
         stamp.Time = ToCp1252(platform::FormatLongTime(time));
         stamp.Date = ToCp1252(platform::FormatShortDate(date));
         stamp.Day = day;
@@ -138,7 +154,7 @@ void TBTTabelle::AddRow() {
             format.FormatValueInto(static_cast<double>(GetInputValue(c)), separator, cell);
         }
     }
-    const TRowStamp& stamp = RowStamp(platform::GetClock().Now());
+    const TRowStamp& stamp = RowStampNow();
     cells_[static_cast<std::size_t>(n)] = stamp.Time;
     cells_[static_cast<std::size_t>(n) + 1] = stamp.Date;
     table.TakeRow(cells_);

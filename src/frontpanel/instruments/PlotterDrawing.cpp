@@ -14,7 +14,12 @@ namespace nemrix {
 
 namespace {
 
-int Round(long double v) { return static_cast<int>(std::nearbyint(v)); }
+// Nearest, halves to even. rint gives the value nearbyint gives (it may only raise the inexact
+// flag besides) and is one instruction where nearbyint is a library call: the step rounds seven
+// times.
+long double Nearest(long double v) { return std::rint(v); }
+
+int Round(long double v) { return static_cast<int>(Nearest(v)); }
 
 bool Finite(long double v) { return std::isfinite(v); }
 
@@ -31,13 +36,13 @@ QPen GridPen(uint32_t colour, int width) {
 
 int TPlotterDrawing::Level(long double volts, int maximum) {
     if (!(volts > 0)) return 0;  // negative, zero or no number
-    const long double v = std::nearbyint(volts / 5 * 255);
+    const long double v = Nearest(volts / 5 * 255);
     return v >= maximum ? maximum : static_cast<int>(v);
 }
 
 int TPlotterDrawing::Width(long double value) {
     if (!(value > 0)) return 0;
-    const long double v = std::nearbyint(value);
+    const long double v = Nearest(value);
     return v >= kMaxPenWidth ? kMaxPenWidth : static_cast<int>(v);
 }
 
@@ -61,8 +66,33 @@ bool TPlotterDrawing::Resize(QSize size) {
     return true;
 }
 
+void TPlotterDrawing::DrawWaitingStrokes() const {
+    if (waiting_.empty()) return;
+    if (!picture_.isNull()) {
+        QPainter painter(&picture_);
+        QPen pen(ColorFromBGR(waiting_.front().Colour), waiting_.front().Width, Qt::SolidLine, Qt::RoundCap,
+                 Qt::RoundJoin);
+        uint32_t colour = waiting_.front().Colour;
+        int width = waiting_.front().Width;
+        painter.setPen(pen);
+        for (const TStroke& stroke : waiting_) {
+            if (stroke.Colour != colour || stroke.Width != width) {
+                colour = stroke.Colour;
+                width = stroke.Width;
+                pen.setColor(ColorFromBGR(colour));
+                pen.setWidth(width);
+                painter.setPen(pen);
+            }
+            painter.drawLine(stroke.From, stroke.To);
+        }
+    }
+    waiting_.clear();
+}
+
 void TPlotterDrawing::Clear() {
     stroking_ = false;
+    // Whatever waits to be drawn is covered by the clearing.
+    waiting_.clear();
     // The next step builds the labels anew from the ranges (a record may have set other texts).
     labelsBuilt_ = false;
     if (picture_.isNull()) return;
@@ -80,6 +110,7 @@ void TPlotterDrawing::Clear() {
 }
 
 void TPlotterDrawing::DrawGrid() {
+    DrawWaitingStrokes();
     if (picture_.isNull()) return;
     QPainter painter(&picture_);
     DrawGrid(painter);
@@ -185,10 +216,8 @@ void TPlotterDrawing::PlotStep() {
     const uint32_t colour = PenColour();
     if (p != last_) {
         if (PenDown && stroking_ && !picture_.isNull()) {
-            QPainter painter(&picture_);
-            painter.setPen(QPen(ColorFromBGR(colour), PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawLine(last_, p);
-            painter.end();
+            if (waiting_.size() >= kMaxWaitingStrokes) DrawWaitingStrokes();
+            waiting_.push_back(TStroke{last_, p, colour, PenWidth});
             // The rectangle both points span, grown by 1 and by half the pen, so a wide line is
             // shown whole.
             const int grow = 1 + PenWidth / 2;
@@ -219,6 +248,7 @@ void TPlotterDrawing::PlotStep() {
 
 void TPlotterDrawing::FadeStep() {
     if (Fade <= 0 || picture_.isNull()) return;
+    DrawWaitingStrokes();
     const int a = std::min(Fade, kMaxFade);
     // Per channel (red, green, blue: the bytes of $00BBGGRR from the low one), what each value
     // becomes: c + (background - c) x a / 255, nearest.

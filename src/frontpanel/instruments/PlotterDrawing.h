@@ -5,10 +5,11 @@
 // background when the fade is above 0. Also the operations the plotter's component calls on its
 // element.
 //
-// The picture is the plotter's content, as a recorder's points are: a plot step draws its stroke
-// into it (that is what the step records) and reports the rectangle it changed; the element shows
-// the picture by copying it when it is painted at the display refresh, with the pen-head marker
-// over it.
+// The picture is the plotter's content, as a recorder's points are: a plot step records its stroke
+// (ends, colour, width) and reports the rectangle it changes; the strokes are drawn into the
+// picture, in their order, when the picture is next looked at (the element copies it when it is
+// painted at the display refresh, with the pen-head marker over it), before a fade or the grid is
+// drawn over them, and in the step once a few thousand wait, so that the strokes kept stay small.
 //
 // Coordinates are the picture's pixels, W x H its size: a point (X, Y) inside the ranges lies at
 // px = round(W (X - X min) / (X max - X min)), py = round(H - H (Y - Y min) / (Y max - Y min)).
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frontpanel/elements/ElementOps.h"
 
@@ -67,8 +69,15 @@ public:
     // nobody is told.
     std::function<void(const QRect&)> OnChanged;
 
+    // The strokes a step may record before the step draws them itself.
+    static constexpr std::size_t kMaxWaitingStrokes = 4096;
+
     // ---- the picture
-    const QImage& Picture() const { return picture_; }
+    // The picture with every stroke so far drawn on it.
+    const QImage& Picture() const {
+        if (!waiting_.empty()) DrawWaitingStrokes();
+        return picture_;
+    }
     QSize Size() const { return picture_.size(); }
     // Takes a new size: a changed one clears the drawing (true); the same size changes nothing.
     bool Resize(QSize size);
@@ -91,6 +100,8 @@ public:
 
     // The pen colour: red + green x 256 + blue x 65536.
     uint32_t PenColour() const { return Red + Green * 256u + Blue * 65536u; }
+    // The strokes recorded and not yet drawn into the picture.
+    std::size_t WaitingStrokes() const { return waiting_.size(); }
     // The end of the last stroke and whether the next point continues it.
     QPoint LastPoint() const { return last_; }
     bool Stroking() const { return stroking_; }
@@ -114,11 +125,22 @@ public:
     static std::string LabelText(long double value, const std::string& unit);
 
 private:
+    // A line from one pixel to another with a round pen of a colour ($00BBGGRR) and width.
+    struct TStroke {
+        QPoint From, To;
+        uint32_t Colour;
+        int Width;
+    };
+
     void Changed(const QRect& part);
     void RebuildLabels();
     QRect MarkerAt(QPoint p) const;
+    // Draws the recorded strokes into the picture, in their order, with one painter.
+    void DrawWaitingStrokes() const;
 
-    QImage picture_;
+    // Drawn late: looking at the picture draws the strokes that wait.
+    mutable QImage picture_;
+    mutable std::vector<TStroke> waiting_;
     QPoint last_{0, 0};
     bool stroking_ = false;
     bool markerVisible_ = false;

@@ -1,6 +1,8 @@
 #include "frontpanel/instruments/ScopeTrace.h"
 
+#include <QLine>
 #include <QPainter>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -98,23 +100,41 @@ int TScopeTrace::LiveX(int width, int position) {
 // =============================================================================== pictures
 
 void TScopeTrace::PaintFull(QPainter& painter, const TRect& r, bool grid) const {
+    PaintBackground(painter, r, grid);
+    PaintTraces(painter, r);
+}
+
+void TScopeTrace::PaintBackground(QPainter& painter, const TRect& r, bool grid) const {
     const TScopeScheme& scheme = ScopeScheme(FarbStil);
     painter.save();
     painter.setClipRect(r.ToQRect());
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(r.ToQRect(), ColorFromBGR(scheme.Background));
     if (grid) PaintScopeGrid(painter, r.Left, r.Right, Display.width(), Display.height());
+    painter.restore();
+}
+
+void TScopeTrace::PaintTraces(QPainter& painter, const TRect& r) const {
+    const TScopeScheme& scheme = ScopeScheme(FarbStil);
+    painter.save();
+    painter.setClipRect(r.ToQRect());
+    painter.setRenderHint(QPainter::Antialiasing, false);
     const int h = r.Height();
     painter.setPen(Pen(scheme.Trace));
+    // Both channels in one pen: the segments go to the painter together, each drawn as a line of
+    // its own.
+    std::array<QLine, kScopeChannels * kScopePositions> lines;
+    std::size_t count = 0;
     for (int channel = 0; channel < kScopeChannels; ++channel) {
         if (!ChannelOn[std::size_t(channel)]) continue;
         QPoint at(r.Left, MapY(channel, 0, h) + r.Top);
         for (int j = 1; j < kScopePositions; ++j) {
             const QPoint to(LiveX(r.Width(), j) + r.Left, MapY(channel, j, h) + r.Top);
-            if (j != Position + 1) painter.drawLine(at, to);
+            if (j != Position + 1) lines[count++] = QLine(at, to);
             at = to;
         }
     }
+    if (count > 0) painter.drawLines(lines.data(), static_cast<int>(count));
     painter.restore();
 }
 

@@ -86,6 +86,9 @@ public:
     // Fills r with the background and, when asked, the grid over r's width; then the traces of
     // the channels that are on, with the gap after the current position; nothing outside r.
     void PaintFull(QPainter& painter, const TRect& r, bool grid) const;
+    // The two halves of PaintFull: the background with the grid, and the traces over it.
+    void PaintBackground(QPainter& painter, const TRect& r, bool grid) const;
+    void PaintTraces(QPainter& painter, const TRect& r) const;
     // One sample as the display draws it while it arrives, on the display's picture: the grid
     // between its x and the next position's, and below position 100 the old segment to the next
     // position erased, the sample stored and the segment from the previous position drawn. At

@@ -27,8 +27,15 @@ std::string_view TValueTable::TRow::Cell(int column) const {
 
 void TValueTable::TRow::Assign(const std::vector<std::string>& cells, int columns) {
     // Keeps the buffers' capacity: a row dropped at the limit makes room for the next one.
+    // A new row takes its whole size at once (not in doubling steps, cell by cell).
+    std::size_t length = 0;
+    for (int c = 0; c < columns && static_cast<std::size_t>(c) < cells.size(); ++c) {
+        length += cells[static_cast<std::size_t>(c)].size();
+    }
     text.clear();
     ends.clear();
+    text.reserve(length);
+    ends.reserve(static_cast<std::size_t>(std::max(columns, 0)));
     for (int c = 0; c < columns; ++c) {
         if (static_cast<std::size_t>(c) < cells.size()) text += cells[static_cast<std::size_t>(c)];
         ends.push_back(static_cast<uint32_t>(text.size()));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -341,6 +342,64 @@ TEST_F(PlotterDrawingTest, AChangedSizeClearsTheSameSizeDoesNot) {
     d.Fade = 5;
     d.FadeStep();
     PenTo(1, 1);
+}
+
+// The strokes a step records are drawn when the picture is next looked at (or in the step once
+// too many wait). A drawing looked at after every step (each stroke drawn at once, alone) and one
+// looked at only now and then must hold the same pixels, through colours, widths, lifts, labels
+// that wipe, fades and the grid drawn over the trace.
+TEST(PlotterLateStrokes, TheSamePixelsAsStrokesDrawnAtOnce) {
+    TPlotterDrawing now, late;
+    for (TPlotterDrawing* d : {&now, &late}) {
+        d->Look.GridKind = TPlotterLook::kCartesian;
+        d->Look.LabelLeft = d->Look.LabelTop = false;
+        d->Resize(QSize(160, 120));
+    }
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    std::size_t mostWaiting = 0;
+    // Up to step 9000 the late drawing is not looked at (the strokes pile up to the most a step
+    // keeps); then wipes, the grid drawn over, fades and looks come in between.
+    for (int step = 1; step <= 15000; ++step) {
+        const bool mixed = step > 9000;
+        const long double x = static_cast<long double>(next(2300)) / 100 - 11.5L;
+        const long double y = static_cast<long double>(next(2300)) / 100 - 11.5L;
+        const bool down = next(8) != 0;
+        const int width = next(4) == 0 ? static_cast<int>(next(51)) : 3;
+        const auto red = static_cast<uint8_t>(next(3) * 120);
+        const auto blue = static_cast<uint8_t>(next(2) * 200);
+        const bool newRange = mixed && next(500) == 0;  // a changed label: wipes while nothing fades
+        const int fade = step > 12000 ? 40 : 0;
+        for (TPlotterDrawing* d : {&now, &late}) {
+            d->X = x;
+            d->Y = y;
+            d->PenDown = down;
+            d->PenWidth = width;
+            d->Red = red;
+            d->Blue = blue;
+            d->Fade = fade;
+            if (newRange) d->XMin = d->XMin == -10 ? -11 : -10;
+            d->PlotStep();
+        }
+        (void)now.Picture();
+        mostWaiting = std::max(mostWaiting, late.WaitingStrokes());
+        if (step < 9000) continue;
+        if (step % 1000 == 0) {
+            for (TPlotterDrawing* d : {&now, &late}) d->FadeStep();
+        }
+        if (step % 700 == 0) {
+            for (TPlotterDrawing* d : {&now, &late}) d->DrawGrid();
+        }
+        if (step % 1500 == 0) {
+            ASSERT_EQ(now.Picture(), late.Picture()) << "at step " << step;
+        }
+    }
+    EXPECT_EQ(now.Picture(), late.Picture());
+    EXPECT_EQ(now.WaitingStrokes(), 0u);
+    EXPECT_EQ(mostWaiting, TPlotterDrawing::kMaxWaitingStrokes);
 }
 
 }  // namespace

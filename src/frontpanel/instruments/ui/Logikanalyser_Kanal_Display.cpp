@@ -1,6 +1,8 @@
 #include "frontpanel/instruments/ui/Logikanalyser_Kanal_Display.h"
 
+#include <QLine>
 #include <QPainter>
+#include <array>
 #include <cmath>
 
 #include "core/model/GrundBT.h"
@@ -34,6 +36,10 @@ void TKanalDisplay::PaintTrace(QPainter& painter, QSize size) const {
     const auto fillTo = [&](int right) {
         if (right > fillLeft && h > 1) painter.fillRect(QRect(fillLeft, 1, right - fillLeft, h - 1), Qt::white);
     };
+    // The lines go to the painter together, each drawn as a line of its own, after the fills
+    // (which leave the lines' rows and edges free).
+    std::array<QLine, 2 * kAnalyserSamples> lines;
+    std::size_t count = 0;
     int y = Samples[0] ? 0 : low;
     QPoint at(0, y);
     for (int i = 1; i < kAnalyserSamples; ++i) {
@@ -46,16 +52,17 @@ void TKanalDisplay::PaintTrace(QPainter& painter, QSize size) const {
                     fillTo(x);
                 }
             }
-            painter.drawLine(at, QPoint(x, y));
+            lines[count++] = QLine(at, QPoint(x, y));
             y = y == 0 ? low : 0;
             at = QPoint(x, y);
-            painter.drawLine(QPoint(x, y == 0 ? low : 0), at);
+            lines[count++] = QLine(QPoint(x, y == 0 ? low : 0), at);
         } else {
-            painter.drawLine(at, QPoint(x, y));
+            lines[count++] = QLine(at, QPoint(x, y));
             at = QPoint(x, y);
         }
     }
     if (Fill && Samples[kAnalyserSamples - 1]) fillTo(SampleX(kAnalyserSamples - 1, w));
+    painter.drawLines(lines.data(), static_cast<int>(count));
 }
 
 void TKanalDisplay::PrintTrace(QPainter& painter, bool blackWhite) const {
@@ -81,9 +88,28 @@ void TKanalDisplay::PrintTrace(QPainter& painter, bool blackWhite) const {
 
 void TKanalDisplay::paintEvent(QPaintEvent*) {
     TFP_Element::CountPaint();
-    TFP_Element::CountPictureBuild();  // the trace is drawn from the samples at every paint
+    // The trace is drawn from the samples into a picture of its own, whose pixels are either the
+    // trace's or transparent, so showing it leaves what lies behind as drawing directly does; a
+    // window that paints again with unchanged samples (an expose, a move) only shows it.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (trace_.size() != pixels || traceRatio_ != ratio || traceSamples_ != Samples || traceFill_ != Fill ||
+        traceColour_ != Colour) {
+        TFP_Element::CountPictureBuild();
+        trace_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        trace_.setDevicePixelRatio(ratio);
+        trace_.fill(Qt::transparent);
+        if (!trace_.isNull()) {
+            QPainter canvas(&trace_);
+            PaintTrace(canvas, size());
+        }
+        traceSamples_ = Samples;
+        traceFill_ = Fill;
+        traceColour_ = Colour;
+        traceRatio_ = ratio;
+    }
     QPainter painter(this);
-    PaintTrace(painter, size());
+    painter.drawImage(QPoint(0, 0), trace_);
 }
 
 }  // namespace nemrix

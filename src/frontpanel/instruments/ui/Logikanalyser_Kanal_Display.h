@@ -3,6 +3,7 @@
 // and draws them as a square wave over its width: sample i sits at round(i x width / 101), so the
 // trace ends at 99/101 of the width. It paints no background (the display's black shows through);
 // with the fill flag the high stretches are filled white.
+#include <QImage>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -29,6 +30,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The trace as last drawn (transparent where it draws nothing) and what it was drawn from: a
+    // paint with the same samples, fill, colour and size shows the picture again.
+    QImage trace_;
+    std::array<bool, kAnalyserSamples> traceSamples_{};
+    bool traceFill_ = false;
+    int32_t traceColour_ = 0;
+    qreal traceRatio_ = 0;
 };
 
 }  // namespace nemrix

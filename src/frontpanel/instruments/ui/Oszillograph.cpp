@@ -1,5 +1,7 @@
 #include "frontpanel/instruments/ui/Oszillograph.h"
 
+#include <cstring>
+
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QComboBox>
@@ -220,10 +222,27 @@ void TOscillograph::PaintDisplay(QPainter& painter, const QRect& area) {
     if (!pictureValid_ || picture_.size() != PB_Display->size()) {
         trace_.Display = PB_Display->size();
         shown_ = trace_;
-        picture_ = QImage(PB_Display->size(), QImage::Format_RGB32);
+        // The background and the grid change only with the size and the colours: kept as a
+        // picture of their own, each build starts from a copy of it and draws the traces.
+        const QSize size = PB_Display->size();
+        if (background_.size() != size || backgroundScheme_ != shown_.FarbStil) {
+            background_ = QImage(size, QImage::Format_RGB32);
+            backgroundScheme_ = shown_.FarbStil;
+            if (!background_.isNull()) {
+                QPainter canvas(&background_);
+                shown_.PaintBackground(canvas, TRect::FromQRect(background_.rect()), true);
+            }
+        }
+        // Into the picture's own memory where it has the size (no new pages to fault in).
+        if (picture_.size() == size && picture_.format() == background_.format() && !background_.isNull() &&
+            picture_.bytesPerLine() == background_.bytesPerLine()) {
+            std::memcpy(picture_.bits(), background_.constBits(), static_cast<std::size_t>(background_.sizeInBytes()));
+        } else {
+            picture_ = background_.copy();
+        }
         if (!picture_.isNull()) {
             QPainter canvas(&picture_);
-            shown_.PaintFull(canvas, TRect::FromQRect(picture_.rect()), true);
+            shown_.PaintTraces(canvas, TRect::FromQRect(picture_.rect()));
         }
         pictureValid_ = true;
         pending_.clear();

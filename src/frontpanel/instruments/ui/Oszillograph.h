@@ -166,6 +166,8 @@ private:
     TScopeTrace trace_;   // what the run stored
     TScopeTrace shown_;   // what the picture shows
     QImage picture_;
+    QImage background_;         // the background and the grid of the picture's size
+    int backgroundScheme_ = -1;  // the colours they were drawn in
     bool pictureValid_ = false;
     std::vector<TLiveSample> pending_;
     int fullRepaints_ = 0;

@@ -89,7 +89,12 @@ void AquaOnBlack(QComboBox* combo) {
     combo->view()->setPalette(p);
 }
 
-TRecordingLamp::TRecordingLamp(QWidget* parent) : QFrame(parent) { setFrameStyle(QFrame::Panel | QFrame::Sunken); }
+TRecordingLamp::TRecordingLamp(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // The lamp covers itself whole: what lies behind it (its group) is not painted again when it
+    // changes colour, as it does at every sweep.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void TRecordingLamp::paintEvent(QPaintEvent* event) {
     TFP_Element::CountPaint();
