@@ -27,6 +27,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/run/Netze.h"
 #include "core/files/ProjectFile.h"
+#include "core/files/SettingsPlace.h"
 #include "core/text/HelpNotice.h"
 #include "core/run/RunControl.h"
 #include "core/editor/BoardEditor.h"
@@ -113,9 +114,11 @@ QPointer<TFrontplatte>& FrontPanelWindow() {
     return window;
 }
 
-void AttachProject(TFrontplatte& window, TProject& project) {
+// withBounds: the block's bounds place the window (a project read from a file); a new project
+// leaves the window where it is.
+void AttachProject(TFrontplatte& window, TProject& project, bool withBounds = true) {
     window.SetRootPage(dynamic_cast<TDesign*>(project.RootPage.get()));
-    window.ApplyWindowBlock(project.Window);
+    window.ApplyWindowBlock(project.Window, withBounds);
     // Elements stored on panels beyond the stored tabs get their tabs.
     window.CheckeFrontplattenNummern();
 }
@@ -319,7 +322,7 @@ TMainServices MainServices() {
     panel.ProjectReplaced = [](TProject& project, bool opened) {
         WithWindow([&](TFrontplatte& w) {
             if (!opened) w.ResetForNewProject();
-            AttachProject(w, project);
+            AttachProject(w, project, opened);
         });
     };
     panel.BeforeSave = [](TProject& project, bool macro) {
@@ -335,10 +338,27 @@ TMainServices MainServices() {
             if (w.ActivePage() != nullptr) w.ActivePage()->UpdateTransparentElements();
         });
     };
-    panel.AfterOpen = [showWindow](bool) { showWindow(); };
-    panel.MainWindowShown = showWindow;
+    // The window goes out of the way of the main window's menu, palette switch, quick search and
+    // board texts where it has no place of its own: at the start, and with one of the program's
+    // examples (their stored place is nobody's choice). A project of the user's keeps its place.
+    const auto placeClear = [] {
+        WithWindow([](TFrontplatte& w) {
+            TForm1* main = MainFormWindow().data();
+            if (w.RuntimeMode || main == nullptr || !main->isVisible()) return;
+            w.PlaceClearOf(*main, main->KeepClearAreas(), true);
+        });
+    };
+    panel.AfterOpen = [showWindow, placeClear](bool loaded) {
+        TForm1* main = MainFormWindow().data();
+        if (loaded && main != nullptr && IsProgramExample(main->Projects().ProjectFileName())) placeClear();
+        showWindow();
+    };
+    panel.MainWindowShown = [showWindow, placeClear] {
+        placeClear();
+        showWindow();
+    };
     panel.SetRunning = [](bool running) { WithWindow([running](TFrontplatte& w) { w.SetRunning(running); }); };
-    panel.RememberBounds = [] { WithWindow([](TFrontplatte& w) { w.SavedBounds = w.geometry(); }); };
+    panel.RememberBounds = [] { WithWindow([](TFrontplatte& w) { w.RememberBounds(); }); };
     panel.UpdatePage = [] {
         WithWindow([](TFrontplatte& w) {
             if (w.ActivePage() != nullptr) w.ActivePage()->UpdateTransparentElements();

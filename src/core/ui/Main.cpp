@@ -1127,6 +1127,27 @@ void TForm1::TakeKeysBack() {
     activateWindow();
 }
 
+std::vector<QRect> TForm1::KeepClearAreas() const {
+    std::vector<QRect> areas;
+    const auto add = [&areas](const QWidget* widget) {
+        if (widget != nullptr && widget->isVisible()) areas.emplace_back(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    add(menuBar());
+    if (biboPanel_ != nullptr) add(biboPanel_->findChild<QWidget*>(QStringLiteral("BiboPanel")));
+    const TPlatine* board = ShownBoard();
+    if (boardView_ == nullptr || board == nullptr || !boardView_->isVisible()) return areas;
+    const QWidget* viewport = boardView_->viewport();
+    for (const auto& object : board->Objects) {
+        const auto* text = dynamic_cast<const TText*>(object.get());
+        if (text == nullptr) continue;
+        TRect outer{};
+        text->GetOuterRect(outer);
+        const QRect shown = BoardToDeviceRect(*board, outer).intersected(viewport->rect());
+        if (!shown.isEmpty()) areas.emplace_back(viewport->mapToGlobal(shown.topLeft()), shown.size());
+    }
+    return areas;
+}
+
 // =============================================================================== configuration
 
 void TForm1::ShowConfiguration() {
