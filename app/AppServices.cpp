@@ -338,8 +338,8 @@ TMainServices MainServices() {
             if (w.ActivePage() != nullptr) w.ActivePage()->UpdateTransparentElements();
         });
     };
-    // The window goes out of the way of the main window's menu, palette switch, quick search and
-    // board texts where it has no place of its own: at the start, and with one of the program's
+    // The window goes out of the main window's way (beside it, or over the board clear of its
+    // texts) where it has no place of its own: at the start, and with one of the program's
     // examples (their stored place is nobody's choice). A project of the user's keeps its place.
     const auto placeClear = [] {
         WithWindow([](TFrontplatte& w) {

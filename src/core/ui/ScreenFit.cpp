@@ -151,8 +151,9 @@ void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector
     if ((other.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) otherFrame = *area;
     const QMargins margins = FrameMargins(window);
     const QSize outer = window.geometry().size().grownBy(margins);
-    // Smaller than this a panel window shows too little of itself to be worth it.
-    const QSize smallest = QSize(320, 240).grownBy(margins);
+    // Smaller than this a panel window shows too little of itself to be worth it (nor smaller
+    // than its tools allow).
+    const QSize smallest = QSize(320, 240).expandedTo(window.minimumSizeHint()).grownBy(margins);
     const QRect placed = PlaceClearOf(outer, otherFrame, *area, keepClear, smallest);
     window.setGeometry(placed.marginsRemoved(margins));
 }

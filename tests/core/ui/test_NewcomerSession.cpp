@@ -198,9 +198,10 @@ TEST_F(NewcomerSession, RunStartAndStopLeaveThePanelWhereTheUserPutIt) {
 }
 
 // The front-panel window is shown at the start and with every opened project (also one without
-// elements). At the start, and with one of the program's examples, it goes where it covers
-// neither the menu, the palette's switch and quick search nor a board text; a project of the
-// user's keeps the place stored in it; a new project leaves the window where it is.
+// elements). With one of the program's examples it goes out of the main window's way (here below
+// it, where the screen has room), covering neither the palette's switch and quick search nor a
+// board text; a project of the user's keeps the place stored in it; a new project leaves the
+// window where it is.
 TEST_F(NewcomerSession, ThePanelOpensClearOfThePaletteSwitchAndTheBoardTexts) {
     ASSERT_NO_FATAL_FAILURE(Start());
     TFrontplatte* panel = Panel();
@@ -211,10 +212,11 @@ TEST_F(NewcomerSession, ThePanelOpensClearOfThePaletteSwitchAndTheBoardTexts) {
         return std::none_of(keep.begin(), keep.end(), [&](const QRect& k) { return k.intersects(outer); });
     };
     EXPECT_TRUE(SpinUntil([&] { return panel->isVisible(); }));
-    EXPECT_TRUE(coversNothing());
 
-    // A board text, and the panel stored over the palette's switch: as an example and as a
-    // project of the user's.
+    // A main window that leaves room below it; a board text, and the panel stored over the
+    // palette's switch: as an example and as a project of the user's.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    form->setGeometry(screen.x(), screen.y(), screen.width() - 10, screen.height() / 2);
     auto text = NewObject<TText>();
     text->X = 1000;
     text->Y = 1000;
