@@ -123,6 +123,15 @@ void AttachProject(TFrontplatte& window, TProject& project, bool withBounds = tr
     window.CheckeFrontplattenNummern();
 }
 
+// The window's place as the project's: a place the program gave the window is no change to save.
+void KeepBoundsInBlock(const TFrontplatte& window, TFrontplWindowBlock& block) {
+    const QRect bounds = window.geometry();
+    block.Left = bounds.x();
+    block.Top = bounds.y();
+    block.Width = bounds.width();
+    block.Height = bounds.height();
+}
+
 // The main window, while it exists (the commands that need it reach it here).
 QPointer<TForm1>& MainFormWindow() {
     static QPointer<TForm1> window;
@@ -323,6 +332,7 @@ TMainServices MainServices() {
         WithWindow([&](TFrontplatte& w) {
             if (!opened) w.ResetForNewProject();
             AttachProject(w, project, opened);
+            if (!opened) KeepBoundsInBlock(w, project.Window);
         });
     };
     panel.BeforeSave = [](TProject& project, bool macro) {
@@ -346,6 +356,7 @@ TMainServices MainServices() {
             TForm1* main = MainFormWindow().data();
             if (w.RuntimeMode || main == nullptr || !main->isVisible()) return;
             w.PlaceClearOf(*main, main->KeepClearAreas(), true);
+            KeepBoundsInBlock(w, main->Projects().Project().Window);
         });
     };
     panel.AfterOpen = [showWindow, placeClear](bool loaded) {

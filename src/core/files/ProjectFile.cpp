@@ -405,6 +405,8 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
     }
     hooks_->SetWaitCursor(false);
     hooks_->AfterOpen(result.Ok);
+    // The windows' places given after opening belong to the project as opened.
+    if (result.Ok) MarkUnchanged();
     return result;
 }
 
