@@ -95,7 +95,7 @@ std::string Upper(const std::string& text) { return ToCp1252(FromCp1252(text).to
 
 namespace {
 
-std::string FolderOf(const std::string& projectFile) {
+std::string ProjectFolderOf(const std::string& projectFile) {
     std::string folder = projectfile::FileDir(projectFile);
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
@@ -104,7 +104,7 @@ std::string FolderOf(const std::string& projectFile) {
 }  // namespace
 
 bool IsProgramExample(const std::string& projectFile) {
-    const std::string folder = FolderOf(projectFile);
+    const std::string folder = ProjectFolderOf(projectFile);
     if (folder.empty() || ProgramFolder.empty()) return false;
     const QString here = QFileInfo(FromCp1252(folder)).canonicalFilePath();
     if (here.isEmpty()) return false;
@@ -116,7 +116,7 @@ bool IsProgramExample(const std::string& projectFile) {
 }
 
 std::string ProjectSettingsFolder(const std::string& projectFile) {
-    if (!IsProgramExample(projectFile)) return FolderOf(projectFile);
+    if (!IsProgramExample(projectFile)) return ProjectFolderOf(projectFile);
     const std::string own = UserConfigFolder() + "Beispiele/";
     QDir().mkpath(FromCp1252(own));
     return own;
