@@ -27,6 +27,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/run/Netze.h"
 #include "core/files/ProjectFile.h"
+#include "core/files/SettingsPlace.h"
 #include "core/text/HelpNotice.h"
 #include "core/run/RunControl.h"
 #include "core/editor/BoardEditor.h"
@@ -113,11 +114,22 @@ QPointer<TFrontplatte>& FrontPanelWindow() {
     return window;
 }
 
-void AttachProject(TFrontplatte& window, TProject& project) {
+// withBounds: the block's bounds place the window (a project read from a file); a new project
+// leaves the window where it is.
+void AttachProject(TFrontplatte& window, TProject& project, bool withBounds = true) {
     window.SetRootPage(dynamic_cast<TDesign*>(project.RootPage.get()));
-    window.ApplyWindowBlock(project.Window);
+    window.ApplyWindowBlock(project.Window, withBounds);
     // Elements stored on panels beyond the stored tabs get their tabs.
     window.CheckeFrontplattenNummern();
+}
+
+// The window's place as the project's: a place the program gave the window is no change to save.
+void KeepBoundsInBlock(const TFrontplatte& window, TFrontplWindowBlock& block) {
+    const QRect bounds = window.geometry();
+    block.Left = bounds.x();
+    block.Top = bounds.y();
+    block.Width = bounds.width();
+    block.Height = bounds.height();
 }
 
 // The main window, while it exists (the commands that need it reach it here).
@@ -319,7 +331,8 @@ TMainServices MainServices() {
     panel.ProjectReplaced = [](TProject& project, bool opened) {
         WithWindow([&](TFrontplatte& w) {
             if (!opened) w.ResetForNewProject();
-            AttachProject(w, project);
+            AttachProject(w, project, opened);
+            if (!opened) KeepBoundsInBlock(w, project.Window);
         });
     };
     panel.BeforeSave = [](TProject& project, bool macro) {
@@ -335,10 +348,28 @@ TMainServices MainServices() {
             if (w.ActivePage() != nullptr) w.ActivePage()->UpdateTransparentElements();
         });
     };
-    panel.AfterOpen = [showWindow](bool) { showWindow(); };
-    panel.MainWindowShown = showWindow;
+    // The window goes out of the main window's way (beside it, or over the board clear of its
+    // texts) where it has no place of its own: at the start, and with one of the program's
+    // examples (their stored place is nobody's choice). A project of the user's keeps its place.
+    const auto placeClear = [] {
+        WithWindow([](TFrontplatte& w) {
+            TForm1* main = MainFormWindow().data();
+            if (w.RuntimeMode || main == nullptr || !main->isVisible()) return;
+            w.PlaceClearOf(*main, main->KeepClearAreas(), true);
+            KeepBoundsInBlock(w, main->Projects().Project().Window);
+        });
+    };
+    panel.AfterOpen = [showWindow, placeClear](bool loaded) {
+        TForm1* main = MainFormWindow().data();
+        if (loaded && main != nullptr && IsProgramExample(main->Projects().ProjectFileName())) placeClear();
+        showWindow();
+    };
+    panel.MainWindowShown = [showWindow, placeClear] {
+        placeClear();
+        showWindow();
+    };
     panel.SetRunning = [](bool running) { WithWindow([running](TFrontplatte& w) { w.SetRunning(running); }); };
-    panel.RememberBounds = [] { WithWindow([](TFrontplatte& w) { w.SavedBounds = w.geometry(); }); };
+    panel.RememberBounds = [] { WithWindow([](TFrontplatte& w) { w.RememberBounds(); }); };
     panel.UpdatePage = [] {
         WithWindow([](TFrontplatte& w) {
             if (w.ActivePage() != nullptr) w.ActivePage()->UpdateTransparentElements();

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPoint>
+#include <QRect>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -510,6 +512,17 @@ bool WriteExampleProjects(const std::string& folder, std::string* errorText) {
             return false;
         }
         board.Finish();
+        // The window shows every element whole, with the tool bar above and the editing tools
+        // below the page.
+        if (auto* page = dynamic_cast<TDesign*>(files.Project().RootPage.get())) {
+            constexpr int kMargin = 16, kToolBars = 25 + 24;
+            const QRect used = page->GetElementsBounds();
+            if (!used.isEmpty()) {
+                TFrontplWindowBlock& window = files.Project().Window;
+                window.Width = std::max(window.Width, used.right() + 1 + kMargin);
+                window.Height = std::max(window.Height, used.bottom() + 1 + kMargin + kToolBars);
+            }
+        }
         const TFileResult result = files.SaveProject(folder + "/" + e.fileName);
         if (!result.Ok) {
             if (errorText != nullptr) *errorText = result.Error;

@@ -93,19 +93,33 @@ std::string Upper(const std::string& text) { return ToCp1252(FromCp1252(text).to
 
 }  // namespace projectfile
 
-std::string ProjectSettingsFolder(const std::string& projectFile) {
+namespace {
+
+std::string ProjectFolderOf(const std::string& projectFile) {
     std::string folder = projectfile::FileDir(projectFile);
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    if (folder.empty() || ProgramFolder.empty()) return folder;
+    return folder;
+}
+
+}  // namespace
+
+bool IsProgramExample(const std::string& projectFile) {
+    const std::string folder = ProjectFolderOf(projectFile);
+    if (folder.empty() || ProgramFolder.empty()) return false;
     const QString here = QFileInfo(FromCp1252(folder)).canonicalFilePath();
+    if (here.isEmpty()) return false;
     for (const char* examples : {"Beispiele", "Examples", "Exemples"}) {
         const QString shipped = QFileInfo(FromCp1252(ProgramFolder + examples)).canonicalFilePath();
-        if (here.isEmpty() || shipped.isEmpty() || here != shipped) continue;
-        const std::string own = UserConfigFolder() + "Beispiele/";
-        QDir().mkpath(FromCp1252(own));
-        return own;
+        if (!shipped.isEmpty() && here == shipped) return true;
     }
-    return folder;
+    return false;
+}
+
+std::string ProjectSettingsFolder(const std::string& projectFile) {
+    if (!IsProgramExample(projectFile)) return ProjectFolderOf(projectFile);
+    const std::string own = UserConfigFolder() + "Beispiele/";
+    QDir().mkpath(FromCp1252(own));
+    return own;
 }
 
 std::string ProjectSettingsFileName(const std::string& projectFile) {
@@ -391,6 +405,8 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
     }
     hooks_->SetWaitCursor(false);
     hooks_->AfterOpen(result.Ok);
+    // The windows' places given after opening belong to the project as opened.
+    if (result.Ok) MarkUnchanged();
     return result;
 }
 

@@ -10,4 +10,7 @@ namespace nemrix {
 // that the examples stay as shipped and each user's runs start from them.
 std::string ProjectSettingsFolder(const std::string& projectFile);
 
+// True for a project file in one of the program's example folders.
+bool IsProgramExample(const std::string& projectFile);
+
 }  // namespace nemrix

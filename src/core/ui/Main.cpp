@@ -321,8 +321,9 @@ public:
         if (form_.services_.FrontPanel.BeforeSave) form_.services_.FrontPanel.BeforeSave(project, macro);
     }
     void AfterOpen(bool loaded) override {
-        if (form_.services_.FrontPanel.AfterOpen) form_.services_.FrontPanel.AfterOpen(loaded);
+        // The board first: the front-panel window is placed clear of its texts.
         if (form_.boardView_ != nullptr) form_.boardView_->show();
+        if (form_.services_.FrontPanel.AfterOpen) form_.services_.FrontPanel.AfterOpen(loaded);
     }
     TAnswer AskYesNoCancel(const std::string& caption, const std::string& text) override {
         QMessageBox box(QMessageBox::Question, Q(caption), Q(text),
@@ -1125,6 +1126,34 @@ void TForm1::LockUI(bool locked) {
 void TForm1::TakeKeysBack() {
     if (QApplication::activeModalWidget() != nullptr || !isVisible() || isMinimized()) return;
     activateWindow();
+}
+
+std::vector<QRect> TForm1::KeepClearAreas() const {
+    std::vector<QRect> areas;
+    if (boardView_ == nullptr) return areas;
+    // Everything around the board: menu and tool bar above it, the run buttons and the palette
+    // (its switch and quick search at the top) beside it, the board tabs below it.
+    const QRect client(mapToGlobal(QPoint(0, 0)), size());
+    const QRect board(boardView_->mapToGlobal(QPoint(0, 0)), boardView_->size());
+    for (const QRect& around : {QRect(client.topLeft(), QPoint(client.right(), board.top() - 1)),
+                                QRect(QPoint(client.left(), board.bottom() + 1), client.bottomRight()),
+                                QRect(QPoint(client.left(), board.top()), QPoint(board.left() - 1, board.bottom())),
+                                QRect(QPoint(board.right() + 1, board.top()), QPoint(client.right(), board.bottom()))}) {
+        if (around.isValid()) areas.push_back(around);
+    }
+    // The texts of the board shown.
+    const TPlatine* shownBoard = ShownBoard();
+    if (shownBoard == nullptr) return areas;
+    const QWidget* viewport = boardView_->viewport();
+    for (const auto& object : shownBoard->Objects) {
+        const auto* text = dynamic_cast<const TText*>(object.get());
+        if (text == nullptr) continue;
+        TRect outer{};
+        text->GetOuterRect(outer);
+        const QRect shown = BoardToDeviceRect(*shownBoard, outer).intersected(viewport->rect());
+        if (!shown.isEmpty()) areas.emplace_back(viewport->mapToGlobal(shown.topLeft()), shown.size());
+    }
+    return areas;
 }
 
 // =============================================================================== configuration

@@ -263,6 +263,10 @@ public:
     // The window becomes the active one again (not while a modal dialog is open or the window is
     // hidden or minimised), so that its shortcuts answer without a click first.
     void TakeKeysBack();
+    // What a window placed over this one must leave free (global coordinates): everything around
+    // the board (menu, tool bar, run buttons, the palette with its group switch and quick search,
+    // the board tabs) and the texts of the board shown.
+    std::vector<QRect> KeepClearAreas() const;
     bool UILocked() const { return uiLocked_; }
     void SetStatusText(const std::string& text);
     QString StatusText() const;

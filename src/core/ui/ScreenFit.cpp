@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 namespace nemrix {
 
@@ -82,6 +83,79 @@ bool KeepWindowOnScreen(QWidget& window) {
         window.setGeometry(fitted);
     }
     return true;
+}
+
+QRect OuterGeometry(const QWidget& window) { return window.geometry().marginsAdded(FrameMargins(window)); }
+
+QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std::vector<QRect>& keepClear,
+                   QSize smallest) {
+    if (!area.isValid()) return QRect(other.topLeft(), size);
+    const int w = std::clamp(size.width(), 1, area.width());
+    const int h = std::clamp(size.height(), 1, area.height());
+    const auto clampX = [&](int x, int width) { return std::clamp(x, area.left(), area.right() + 1 - width); };
+    const auto clampY = [&](int y, int height) { return std::clamp(y, area.top(), area.bottom() + 1 - height); };
+    // Beside the other window, whole.
+    if (other.isValid()) {
+        if (area.right() - other.right() >= w) return QRect(other.right() + 1, clampY(other.top(), h), w, h);
+        if (other.left() - area.left() >= w) return QRect(other.left() - w, clampY(other.top(), h), w, h);
+        if (area.bottom() - other.bottom() >= h) return QRect(clampX(other.right() + 1 - w, w), other.bottom() + 1, w, h);
+        if (other.top() - area.top() >= h) return QRect(clampX(other.right() + 1 - w, w), other.top() - h, w, h);
+    }
+    // Over it: the lowest, rightmost place that leaves every rectangle to keep clear free. The
+    // candidates are the area's edges and the places just beside each rectangle.
+    const QSize least(std::min(w, std::max(1, smallest.width())), std::min(h, std::max(1, smallest.height())));
+    QSize s(w, h);
+    for (;;) {
+        std::vector<int> xs{area.right() + 1 - s.width(), area.left()};
+        std::vector<int> ys{area.bottom() + 1 - s.height(), area.top()};
+        for (const QRect& k : keepClear) {
+            xs.push_back(k.left() - s.width());
+            xs.push_back(k.right() + 1);
+            ys.push_back(k.top() - s.height());
+            ys.push_back(k.bottom() + 1);
+        }
+        std::optional<QRect> best;
+        for (const int x : xs) {
+            for (const int y : ys) {
+                const QRect r(x, y, s.width(), s.height());
+                if (!area.contains(r)) continue;
+                if (std::any_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return k.intersects(r); })) continue;
+                if (!best || x + y > best->x() + best->y() || (x + y == best->x() + best->y() && y > best->y())) best = r;
+            }
+        }
+        if (best) return *best;
+        if (s == least) break;
+        s = QSize(std::max(least.width(), s.width() * 9 / 10), std::max(least.height(), s.height() * 9 / 10));
+    }
+    return QRect(area.right() + 1 - w, area.bottom() + 1 - h, w, h);
+}
+
+void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector<QRect>& keepClear) {
+    const std::vector<QRect> areas = AvailableScreenAreas();
+    if (areas.empty()) return;
+    if ((window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
+    QRect otherFrame = other.frameGeometry();
+    // The screen that holds most of the other window.
+    const QRect* area = &areas.front();
+    long long most = 0;
+    for (const QRect& a : areas) {
+        const QRect common = a.intersected(otherFrame);
+        const long long overlap = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
+        if (overlap > most) {
+            most = overlap;
+            area = &a;
+        }
+    }
+    // A maximised window fills its screen's area, also before the window manager has made it so
+    // (the program's first windows are placed before they are shown).
+    if ((other.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) otherFrame = *area;
+    const QMargins margins = FrameMargins(window);
+    const QSize outer = window.geometry().size().grownBy(margins);
+    // Smaller than this a panel window shows too little of itself to be worth it (nor smaller
+    // than its tools allow).
+    const QSize smallest = QSize(320, 240).expandedTo(window.minimumSizeHint()).grownBy(margins);
+    const QRect placed = PlaceClearOf(outer, otherFrame, *area, keepClear, smallest);
+    window.setGeometry(placed.marginsRemoved(margins));
 }
 
 }  // namespace nemrix

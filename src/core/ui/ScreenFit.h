@@ -21,4 +21,19 @@ std::vector<QRect> AvailableScreenAreas();
 // True when the window was moved.
 bool KeepWindowOnScreen(QWidget& window);
 
+// A top-level window's rectangle with its frame (counted as KeepWindowOnScreen counts it).
+QRect OuterGeometry(const QWidget& window);
+
+// Where a window of the given outer size goes so that it stays out of another window's way:
+// beside that window (right, left, below, above) where the area has room for it whole;
+// otherwise inside the area, as far to the lower right as it can lie without meeting any of the
+// rectangles to keep clear, made smaller step by step (not below `smallest`) until it fits
+// beside them; when nothing fits, at the area's lower right. Outer rectangles throughout.
+QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std::vector<QRect>& keepClear,
+                   QSize smallest);
+
+// A top-level window placed by PlaceClearOf beside `other` (a top-level window too) on the
+// screen that holds most of `other`, its frame counted; keepClear in global coordinates.
+void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector<QRect>& keepClear);
+
 }  // namespace nemrix

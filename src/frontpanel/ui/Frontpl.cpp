@@ -22,9 +22,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "core/stream/Codepage.h"
 #include "core/model/Globals.h"
@@ -83,6 +85,7 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
     TabControl1->addTab(Q(DefaultPanelCaption(0)));
     resize(640, 480);
     SavedBounds = geometry();
+    placedBounds_ = geometry();
     SetRunning(false);
     qApp->installEventFilter(this);
     // The tool panel's auto-hide looks at the pointer once a second.
@@ -496,14 +499,34 @@ void TFrontplatte::ApplyWindowLook() {
     if (computed.Style != 0) KeepWindowOnScreen(*this);
 }
 
+void TFrontplatte::RememberBounds() {
+    SavedBounds = geometry();
+    userBounds_.reset();
+    if (!RuntimeMode && SavedBounds != placedBounds_) userBounds_ = SavedBounds;
+}
+
+void TFrontplatte::PlaceClearOf(const QWidget& other, const std::vector<QRect>& keepClear, bool always) {
+    if (windowState() != Qt::WindowNoState) return;
+    if (!always) {
+        const QRect outer = OuterGeometry(*this);
+        if (std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return k.intersects(outer); })) return;
+    }
+    PlaceWindowClearOf(*this, other, keepClear);
+    SavedBounds = geometry();
+    placedBounds_ = geometry();
+}
+
 // =============================================================================== window block
 
-void TFrontplatte::ApplyWindowBlock(const TFrontplWindowBlock& block) {
+void TFrontplatte::ApplyWindowBlock(const TFrontplWindowBlock& block, bool withBounds) {
     Block = block;
-    SavedBounds = QRect(block.Left, block.Top, std::max(0, block.Width), std::max(0, block.Height));
-    setGeometry(SavedBounds);
-    // Bounds stored on another screen layout come back where the user can reach the window.
-    if (KeepWindowOnScreen(*this)) SavedBounds = geometry();
+    if (withBounds) {
+        SavedBounds = QRect(block.Left, block.Top, std::max(0, block.Width), std::max(0, block.Height));
+        setGeometry(SavedBounds);
+        // Bounds stored on another screen layout come back where the user can reach the window.
+        if (KeepWindowOnScreen(*this)) SavedBounds = geometry();
+        placedBounds_ = geometry();
+    }
     Title = block.Title;
     setWindowTitle(Q(Title));
     FrontPanelState().RootPageName = Title;
@@ -1234,6 +1257,7 @@ void TFrontplatte::WriteWindowSettings(TIniFile& ini) {
         ini.WriteInteger(s, "Top", bounds.y());
         ini.WriteInteger(s, "Width", bounds.width());
         ini.WriteInteger(s, "Height", bounds.height());
+        placedBounds_ = bounds;
     }
 }
 
@@ -1275,6 +1299,7 @@ void TFrontplatte::ReadWindowSettings(TIniFile& ini, bool fromSetList) {
         setGeometry(bounds);
         KeepWindowOnScreen(*this);
         if (!Options.FullScreen) SavedBounds = geometry();
+        placedBounds_ = geometry();
         setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
         WindowState = state;
     }
@@ -1395,8 +1420,17 @@ void TFrontplatte::SaveWindowKeys(const std::string& projectFile) {
 }
 
 void TFrontplatte::LoadDefaultSettings(const std::string& projectFile) {
+    const std::optional<QRect> userBounds = std::exchange(userBounds_, std::nullopt);
     TIniFile ini(DefaultSettingsFileName(projectFile), false);
     ReadWindowSettings(ini, false);
+    // The place and size the user gave the window before this run's start stay (a panel made
+    // larger for its elements does not shrink back to the size of the last run's end).
+    if (userBounds && !Options.FullScreen && windowState() == Qt::WindowNoState) {
+        setGeometry(*userBounds);
+        KeepWindowOnScreen(*this);
+        SavedBounds = geometry();
+        placedBounds_ = geometry();
+    }
     if (root_ != nullptr) root_->LoadSettings(ini, kPrefix, false);
 }
 

@@ -75,6 +75,15 @@ public:
     TDesign* ShownPage() const { return shown_; }
     TDesign* ActivePage() const { return shown_; }
     QRect SavedBounds;     // the editing geometry
+    // A run's start: the window's bounds become the saved ones. Bounds the program did not give
+    // the window (nor store in the default settings) were given by the user, and the run keeps
+    // them: the default settings' older bounds do not take them back (LoadDefaultSettings).
+    void RememberBounds();
+    // Moves the window out of the way of another window and of the places (global coordinates)
+    // it must leave free: beside the other window where the screen has room, otherwise over it
+    // where it covers none of them (made smaller when it has to be). Unless `always`, a window
+    // that covers none of them stays where it is. The new bounds become the saved ones.
+    void PlaceClearOf(const QWidget& other, const std::vector<QRect>& keepClear, bool always);
     int WindowState = 0;   // 0 normal, 1 minimised, 2 maximised (of the window block)
     TFrontplWindowBlock Block;  // print and web values kept for their owners
 
@@ -100,7 +109,8 @@ public:
     TBorderStyle BorderStyle() const { return border_; }
 
     // ---- window block
-    void ApplyWindowBlock(const TFrontplWindowBlock& block);
+    // withBounds false: the window keeps its place and size (a new project's block).
+    void ApplyWindowBlock(const TFrontplWindowBlock& block, bool withBounds = true);
     void TakeWindowBlock(TFrontplWindowBlock& block) const;
     // What a new project resets beyond its window block: the editing look (no run) and the
     // settings file chosen last.
@@ -286,6 +296,8 @@ private:
     QPointer<TDesign> root_;   // the project's root page (the project owns it)
     QPointer<TDesign> shown_;
     TBorderStyle border_;
+    QRect placedBounds_;               // the bounds the program gave the window or stored last
+    std::optional<QRect> userBounds_;  // the user's bounds at a run's start (RememberBounds)
     int gridStep_ = 16;  // the chosen step while snapping
     bool snap_ = true;
     QLabel* webAddress_ = nullptr;  // the published panels' address while publishing is on

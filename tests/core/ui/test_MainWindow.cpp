@@ -790,6 +790,14 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
         ASSERT_TRUE(opened.Ok) << name << ": " << opened.Error;
         TPlatine& board = form->MainBoard();
         EXPECT_GE(board.Components.size() + board.Objects.size(), 4u) << name;
+        // The front-panel window as stored shows every element whole between its tool bar (25)
+        // and its editing tools (24).
+        if (auto* root = dynamic_cast<TDesign*>(form->Projects().Project().RootPage.get())) {
+            const QRect used = root->GetElementsBounds();
+            const TFrontplWindowBlock& window = form->Projects().Project().Window;
+            EXPECT_LE(used.right() + 1, window.Width) << name;
+            EXPECT_LE(used.bottom() + 1 + 25 + 24, window.Height) << name;
+        }
         form->StartRequest();
         ASSERT_TRUE(SpinUntil([&] { return form->Run().Running() && board.StepCounter >= 300; }, 30000)) << name;
         if (const auto it = states.find(name); it != states.end()) { EXPECT_TRUE(it->second(board)) << name; }

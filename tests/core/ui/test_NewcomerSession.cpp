@@ -3,7 +3,10 @@
 // and a new project's panel remembers its last settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QDir>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,9 +16,11 @@
 #include "common/TestSupport.h"
 #include "components/analog/BT_Festwert.h"
 #include "components/digital/Bt_And.h"
+#include "core/board/BT_Textlabel.h"
 #include "core/board/Segment.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/Netze.h"
+#include "core/stream/IniFile.h"
 #include "core/text/PinValueText.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Hintbox.h"
@@ -99,6 +104,57 @@ TEST(WindowPlacement, AWindowWithoutAFrameYetCountsItsOwnersFrame) {
     EXPECT_LE(window.geometry().bottom(), screen.bottom());
 }
 
+// The front-panel window's place beside or over the main window on the screens a newcomer has:
+// 1920 x 1080, 1366 x 768 and 1920 x 1080 at scale factor 2 (960 x 540). Over a maximised main
+// window it goes as far to the lower right as it can without covering the menu, the palette's
+// switch and quick search or a board text, smaller when it has to be.
+TEST(WindowPlacement, APanelGoesBesideTheMainWindowOrWhereItCoversNothingToKeepClear) {
+    const QRect full(0, 0, 1920, 1080), laptop(0, 0, 1366, 768), scale2(0, 0, 960, 540);
+    const QSize panel(540, 440), smallest(330, 270);
+    const std::vector<QRect> none;
+    // A maximised main window's menu and palette switch (with the magnifier beside it).
+    const std::vector<QRect> bar{QRect(0, 0, 1920, 22), QRect(40, 60, 170, 24)};
+    const auto with = [](std::vector<QRect> a, std::initializer_list<QRect> more) {
+        a.insert(a.end(), more);
+        return a;
+    };
+    const struct {
+        const char* what;
+        QRect main, area;
+        std::vector<QRect> keepClear;
+        QRect expected;
+    } cases[] = {
+        {"room right of the main window", QRect(0, 0, 1200, 800), full, bar, QRect(1200, 0, 540, 440)},
+        {"room left of it only", QRect(600, 100, 1300, 900), full, bar, QRect(60, 100, 540, 440)},
+        {"room below it only", QRect(0, 0, 1920, 600), full, bar, QRect(1380, 600, 540, 440)},
+        {"maximised: its lower right", full, full, bar, QRect(1380, 640, 540, 440)},
+        {"maximised, a text at the lower right: above the text", full, full,
+         with(bar, {QRect(1500, 1000, 300, 40)}), QRect(1380, 560, 540, 440)},
+        {"maximised on 1366 x 768, a text across the bottom: beside it", laptop, laptop,
+         with(bar, {QRect(200, 700, 900, 30)}), QRect(826, 260, 540, 440)},
+        {"nothing to keep clear", laptop, laptop, none, QRect(826, 328, 540, 440)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlaceClearOf(panel, c.main, c.area, c.keepClear, smallest), c.expected) << c.what;
+    }
+
+    // Scale 2: the texts leave no place for the whole panel; it becomes smaller, no smaller than
+    // the least size, and covers none of them.
+    const std::vector<QRect> crowded{QRect(0, 0, 960, 11), QRect(20, 30, 85, 12), QRect(150, 50, 300, 20),
+                                     QRect(150, 480, 400, 20)};
+    const QRect placed = PlaceClearOf(panel, scale2, scale2, crowded, smallest);
+    EXPECT_TRUE(scale2.contains(placed)) << placed.x() << "," << placed.y();
+    EXPECT_LT(placed.width(), panel.width());
+    EXPECT_GE(placed.width(), smallest.width());
+    EXPECT_GE(placed.height(), smallest.height());
+    for (const QRect& k : crowded) EXPECT_FALSE(placed.intersects(k)) << k.x() << "," << k.y();
+    // Where even the least size meets something everywhere: the lower right, whole.
+    const std::vector<QRect> everywhere{QRect(0, 0, 960, 540)};
+    EXPECT_EQ(PlaceClearOf(panel, scale2, scale2, everywhere, smallest), QRect(420, 100, 540, 440));
+    // A panel larger than the screen is cut to it.
+    EXPECT_EQ(PlaceClearOf(QSize(2000, 900), scale2, scale2, none, smallest), scale2);
+}
+
 TEST_F(NewcomerSession, RunStartAndStopLeaveThePanelWhereTheUserPutIt) {
     ASSERT_NO_FATAL_FAILURE(Start());
     TFrontplatte* panel = Panel();
@@ -119,6 +175,81 @@ TEST_F(NewcomerSession, RunStartAndStopLeaveThePanelWhereTheUserPutIt) {
     EXPECT_EQ(panel->geometry(), placed);
     StopRunByKey();
     EXPECT_EQ(panel->geometry(), placed);
+    // Made larger for its elements between two runs, the panel keeps its new size in the run
+    // (the window keys of the last stop hold the smaller one) and after it.
+    const QRect larger(40, 60, 740, 500);
+    panel->setGeometry(larger);
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    EXPECT_EQ(panel->geometry(), larger);
+    StopRunByKey();
+    EXPECT_EQ(panel->geometry(), larger);
+    // Untouched since the stop, the panel takes the bounds the default settings hold.
+    {
+        TIniFile ini(TFrontplatte::DefaultSettingsFileName(form->Projects().ProjectFileName()), false);
+        ini.WriteInteger("Tessoran", "Left", 70);
+        ini.WriteInteger("Tessoran", "Top", 80);
+        ini.WriteInteger("Tessoran", "Width", 640);
+        ini.WriteInteger("Tessoran", "Height", 300);
+        ini.UpdateFile();
+    }
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    EXPECT_EQ(panel->geometry(), QRect(70, 80, 640, 300));
+    StopRunByKey();
+}
+
+// The front-panel window is shown at the start and with every opened project (also one without
+// elements). With one of the program's examples it goes out of the main window's way (here below
+// it, where the screen has room), covering neither the palette's switch and quick search nor a
+// board text; a project of the user's keeps the place stored in it; a new project leaves the
+// window where it is.
+TEST_F(NewcomerSession, ThePanelOpensClearOfThePaletteSwitchAndTheBoardTexts) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const auto coversNothing = [&] {
+        const QRect outer = OuterGeometry(*panel);
+        const std::vector<QRect> keep = form->KeepClearAreas();
+        return std::none_of(keep.begin(), keep.end(), [&](const QRect& k) { return k.intersects(outer); });
+    };
+    EXPECT_TRUE(SpinUntil([&] { return panel->isVisible(); }));
+
+    // A main window that leaves room below it; a board text, and the panel stored over the
+    // palette's switch: as an example and as a project of the user's.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    form->setGeometry(screen.x(), screen.y(), screen.width() - 10, screen.height() / 2);
+    auto text = NewObject<TText>();
+    text->X = 1000;
+    text->Y = 1000;
+    text->LabelText = "Was hier zu sehen ist";
+    Board().AppendObject(std::move(text));
+    QWidget* paletteBar = form->findChild<QWidget*>(QStringLiteral("BiboPanel"));
+    ASSERT_NE(paletteBar, nullptr);
+    const QRect overPalette(paletteBar->mapToGlobal(QPoint(10, 5)), QSize(640, 260));
+    panel->setGeometry(overPalette);
+    ASSERT_FALSE(coversNothing());
+    ASSERT_TRUE(QDir().mkpath(program.path() + QStringLiteral("/Beispiele")));
+    const std::string example = Folder(program) + "Beispiele/Platz.prj";
+    QTemporaryDir dir;
+    const std::string own = Folder(dir) + "Platz.prj";
+    ASSERT_TRUE(form->Projects().SaveProject(example).Ok);
+    ASSERT_TRUE(form->Projects().SaveProject(own).Ok);
+
+    ASSERT_TRUE(form->Projects().OpenProject(example).Ok);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(coversNothing());
+    EXPECT_EQ(panel->size(), overPalette.size());
+    EXPECT_EQ(panel->SavedBounds, panel->geometry());
+
+    ASSERT_TRUE(form->Projects().OpenProject(own).Ok);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), overPalette);
+
+    // A new project, without elements: the panel stays where it is, and is shown.
+    panel->move(overPalette.topLeft() + QPoint(30, 20));
+    const QRect moved = panel->geometry();
+    form->Projects().NewProject();
+    EXPECT_EQ(panel->geometry(), moved);
+    EXPECT_TRUE(panel->isVisible());
 }
 
 // Minimising the main window does not take the front panel away for good: it is still there
