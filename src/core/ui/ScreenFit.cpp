@@ -10,18 +10,28 @@
 
 namespace nemrix {
 
-QRect FitIntoScreens(const QRect& wanted, const std::vector<QRect>& available) {
-    if (available.empty()) return wanted;
-    const QRect* best = &available.front();
-    long long bestArea = 0;
-    for (const QRect& area : available) {
-        const QRect common = area.intersected(wanted);
+namespace {
+
+// The area that holds most of the rectangle; the first when none holds any of it.
+const QRect& AreaHoldingMostOf(const QRect& rect, const std::vector<QRect>& areas) {
+    const QRect* best = &areas.front();
+    long long most = 0;
+    for (const QRect& area : areas) {
+        const QRect common = area.intersected(rect);
         const long long overlap = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
-        if (overlap > bestArea) {
-            bestArea = overlap;
+        if (overlap > most) {
+            most = overlap;
             best = &area;
         }
     }
+    return *best;
+}
+
+}  // namespace
+
+QRect FitIntoScreens(const QRect& wanted, const std::vector<QRect>& available) {
+    if (available.empty()) return wanted;
+    const QRect* best = &AreaHoldingMostOf(wanted, available);
     QRect fitted(wanted.topLeft(), QSize(std::clamp(wanted.width(), 1, best->width()),
                                          std::clamp(wanted.height(), 1, best->height())));
     fitted.moveLeft(std::clamp(fitted.left(), best->left(), best->right() + 1 - fitted.width()));
@@ -136,16 +146,7 @@ void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector
     if ((window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
     QRect otherFrame = other.frameGeometry();
     // The screen that holds most of the other window.
-    const QRect* area = &areas.front();
-    long long most = 0;
-    for (const QRect& a : areas) {
-        const QRect common = a.intersected(otherFrame);
-        const long long overlap = common.isEmpty() ? 0 : 1LL * common.width() * common.height();
-        if (overlap > most) {
-            most = overlap;
-            area = &a;
-        }
-    }
+    const QRect* area = &AreaHoldingMostOf(otherFrame, areas);
     // A maximised window fills its screen's area, also before the window manager has made it so
     // (the program's first windows are placed before they are shown).
     if ((other.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) otherFrame = *area;
