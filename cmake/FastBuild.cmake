@@ -87,6 +87,12 @@ function(nemrix_fast_build TARGET FLAVOUR)
   if(NEMRIX_UNITY)
     # The batches are made once every target has all its sources (nemrix_unity_batches below).
     set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC warns of a class whose base or member has a file-local type unless it stands in the
+    # compiled file itself (a header's class would be defined anew in every unit). In a batch every
+    # unit is an included file, so the unit's own test fixtures would be warned of.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${TARGET} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
     set_property(GLOBAL APPEND PROPERTY NEMRIX_UNITY_TARGETS ${TARGET})
   endif()
 endfunction()

@@ -48,8 +48,6 @@ std::vector<std::string> Labels(const TIOBauteil::TPinList& pins) {
     return labels;
 }
 
-bool High(const TIOBauteil& c, int i) { return Out(c, i) >= 2.5L; }
-
 // The index of the output with the label (-1 when none).
 int OutputIndexOfLabel(const TIOBauteil& c, const std::string& label) {
     for (std::size_t i = 0; i < c.Outputs.size(); ++i) {

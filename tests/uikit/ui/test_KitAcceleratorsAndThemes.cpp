@@ -264,7 +264,9 @@ TEST_F(KitAcceleratorsTest, ThemedPartsDrawThroughTheStyleClassicOnesStayAsTheyW
         EXPECT_NE(themed, classic);
         const bool pressedShown = c.state == bfsPushed || c.state == bfsDown;
         EXPECT_EQ(themed.pixel(30, 20) == qRgb(0, 0, 0), pressedShown) << int(c.style) << " " << int(c.state);
-        if (c.split) EXPECT_GT(CountColor(themed, arrowMark), 0);
+        if (c.split) {
+            EXPECT_GT(CountColor(themed, arrowMark), 0);
+        }
         SetKitStyleTheme(false);
     }
 
