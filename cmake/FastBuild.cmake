@@ -24,6 +24,14 @@
 # after the other.
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
+# lld links the large test binaries about four times faster than the default linker (every test
+# binary holds most of the program).
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" NEMRIX_HAVE_LLD)
+if(NEMRIX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 option(NEMRIX_PCH "Compile with precompiled headers" ON)
 option(NEMRIX_UNITY "Compile the units of a target in batches (unity build)" ON)
 set(NEMRIX_UNITY_BATCH 16 CACHE STRING "Most units per unity batch")

@@ -6,7 +6,7 @@
 # plugins (without them creating a player crashes). snmpd is the SNMP agent the tests start as a box.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache lld pkg-config git
   qt6-base-dev qt6-serialport-dev qt6-serialbus-dev qt6-multimedia-dev qt6-svg-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n qt6-webengine-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
