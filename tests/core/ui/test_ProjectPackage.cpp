@@ -103,6 +103,9 @@ protected:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         savedLibraries_ = platform::VendorLibraryFolder();
+        // Opening a project makes its folder the current one; the packages live in dir_, which
+        // goes with the test.
+        savedCurrent_ = QDir::currentPath();
         // Boxes: answered by answer_ (the texts are kept); No unless the test says otherwise.
         watchdog_.setInterval(10);
         QObject::connect(&watchdog_, &QTimer::timeout, [this] {
@@ -117,6 +120,7 @@ protected:
     void TearDown() override {
         watchdog_.stop();
         platform::SetVendorLibraryFolder(savedLibraries_);
+        QDir::setCurrent(savedCurrent_);
     }
 
     std::unique_ptr<TProjectPackager> Packager(TProjectFiles& files, bool programWritable = true) {
@@ -131,6 +135,7 @@ protected:
     QString root_;
     QString program_;
     std::string savedLibraries_;
+    QString savedCurrent_;
     QTimer watchdog_;
     bool answerYes_ = false;
     std::vector<QString> boxes_;
