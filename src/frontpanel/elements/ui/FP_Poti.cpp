@@ -393,7 +393,7 @@ std::string WriteWebMapOpening(TFP_Element& element, TWebPage& page) {
 void WriteWebDetailsWithMap(TFP_Element& element, TWebPage& page) {
     element.WriteWebTitle(page);
     page.insert(page.end(), element.HtmlHead.begin(), element.HtmlHead.end());
-    page.push_back("<meta http-equiv=\"refresh\" content=\"3\">");
+    page.emplace_back("<meta http-equiv=\"refresh\" content=\"3\">");
     element.WriteWebImageMap(page);
     page.insert(page.end(), element.HtmlFoot.begin(), element.HtmlFoot.end());
 }
