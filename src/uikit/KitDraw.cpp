@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace nemrix {
 
@@ -515,32 +516,62 @@ static QString ElidePath(const QFontMetrics& fm, const QString& text, int width)
 int KitDrawText(QPainter& p, const QString& raw, TRect& r, unsigned flags, TColor color) {
     int accel = -1;
     QString text = (flags & DT_NOPREFIX) ? raw : StripPrefix(raw, &accel);
-    if (flags & DT_EXPANDTABS) text.replace(QLatin1Char('\t'), QStringLiteral("        "));
+    // The accelerator's place follows the text through the tab expansion and the dropped
+    // carriage returns.
+    const auto moveAccel = [&](QChar c, int grow) {
+        if (accel < 0) return;
+        if (text[accel] == c && grow < 0) {
+            accel = -1;
+            return;
+        }
+        accel += int(text.left(accel).count(c)) * grow;
+    };
+    if (flags & DT_EXPANDTABS) {
+        moveAccel(QLatin1Char('\t'), 7);
+        text.replace(QLatin1Char('\t'), QStringLiteral("        "));
+    }
+    moveAccel(QLatin1Char('\r'), -1);
+    text.remove(QLatin1Char('\r'));
     const QFontMetrics fm(p.font());
     const bool single = flags & DT_SINGLELINE;
-    // Lines: broken at line ends unless single-line, and at words to fit r's width on request.
+    // Lines: broken at line ends unless single-line, and at words to fit r's width on request;
+    // each with the place in the text where it starts.
     QStringList lines;
+    std::vector<int> starts;
     if (single) {
-        lines << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+        lines << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        starts.push_back(0);
     } else {
-        for (const QString& para : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        int paraStart = 0;
+        for (const QString& para : text.split(QLatin1Char('\n'))) {
             if (!(flags & DT_WORDBREAK) || r.Width() <= 0) {
                 lines << para;
+                starts.push_back(paraStart);
+                paraStart += int(para.size()) + 1;
                 continue;
             }
             QString line;
+            int lineStart = paraStart, wordStart = paraStart;
             for (const QString& word : para.split(QLatin1Char(' '))) {
-                const QString tryLine = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-                if (!line.isEmpty() && fm.horizontalAdvance(tryLine) > r.Width()) {
-                    lines << line;
+                if (line.isEmpty()) {
                     line = word;
+                    lineStart = wordStart;
+                } else if (const QString tryLine = line + QLatin1Char(' ') + word; fm.horizontalAdvance(tryLine) > r.Width()) {
+                    lines << line;
+                    starts.push_back(lineStart);
+                    line = word;
+                    lineStart = wordStart;
                 } else {
                     line = tryLine;
                 }
+                wordStart += int(word.size()) + 1;
             }
             lines << line;
+            starts.push_back(lineStart);
+            paraStart += int(para.size()) + 1;
         }
     }
+    const QStringList laid = lines;
     if ((flags & DT_END_ELLIPSIS) && r.Width() > 0)
         for (QString& l : lines) l = fm.elidedText(l, Qt::ElideRight, r.Width());
     else if ((flags & DT_PATH_ELLIPSIS) && r.Width() > 0)
@@ -567,9 +598,12 @@ int KitDrawText(QPainter& p, const QString& raw, TRect& r, unsigned flags, TColo
         if (flags & DT_CENTER) x = r.Left + (r.Width() - w) / 2;
         else if (flags & DT_RIGHT) x = r.Right - w;
         p.drawText(QPoint(x, y + fm.ascent()), l);
-        if (i == 0 && accel >= 0 && accel < l.size() && !(flags & DT_HIDEPREFIX)) {
-            const int ax = x + fm.horizontalAdvance(l.left(accel));
-            const int aw = fm.horizontalAdvance(l.at(accel));
+        // The accelerator is underlined on the line that holds it, unless elided away.
+        const int at = accel - starts[size_t(i)];
+        if (accel >= 0 && at >= 0 && at < l.size() && at < laid[i].size() && l.left(at + 1) == laid[i].left(at + 1) &&
+            !(flags & DT_HIDEPREFIX)) {
+            const int ax = x + fm.horizontalAdvance(l.left(at));
+            const int aw = fm.horizontalAdvance(l.at(at));
             KitFillRect(p, Rect(ax, y + fm.ascent() + 1, ax + aw, y + fm.ascent() + 2), color);
         }
         y += lineHeight;

@@ -15,6 +15,7 @@
 
 #include "uikit/KitClass.h"
 #include "uikit/KitColors.h"
+#include "uikit/KitDraw.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitCustomControl.h"
 #include "uikit/ui/KitSimpleLabel.h"
@@ -178,6 +179,63 @@ TEST_F(KitAcceleratorsTest, ButtonsAndLabelsFollowTheirAction) {
     button->OnClick = nullptr;
     button->Click();
     label->Click();
+}
+
+// The underline of the accelerator sits under its letter on the line that holds it, also after
+// line ends, carriage returns, word breaks and expanded tabs; "&&" and an elided letter show none.
+TEST_F(KitAcceleratorsTest, TheAcceleratorIsUnderlinedOnItsOwnLine) {
+    QFont font = window.font();
+    font.setPixelSize(14);
+    const QFontMetrics fm(font);
+    struct Case {
+        QString caption;
+        unsigned flags;
+        int width;       // of the text rectangle; 0: wide enough
+        int line;        // holding the underline; -1: none
+        QString before;  // the text before the letter on its line
+        QChar letter;
+    } const cases[] = {
+        {QStringLiteral("&Name"), DT_SINGLELINE, 0, 0, QString(), 'N'},
+        {QStringLiteral("A && B"), DT_SINGLELINE, 0, -1, QString(), 'A'},
+        {QStringLiteral("Fish && &Chips"), DT_SINGLELINE, 0, 0, QStringLiteral("Fish & "), 'C'},
+        {QStringLiteral("Erste Zeile\n&Zweite"), 0, 0, 1, QString(), 'Z'},
+        {QStringLiteral("Eins\r\nZwei &drei"), 0, 0, 1, QStringLiteral("Zwei "), 'd'},
+        {QStringLiteral("Ein langer &Text"), DT_WORDBREAK, fm.horizontalAdvance(QStringLiteral("Ein langer")) + 2, 1,
+         QString(), 'T'},
+        {QStringLiteral("Ein &langer Text"), DT_WORDBREAK, fm.horizontalAdvance(QStringLiteral("Ein langer")) + 2, 0,
+         QStringLiteral("Ein "), 'l'},
+        {QStringLiteral("a\t&b"), DT_SINGLELINE | DT_EXPANDTABS, 0, 0, QStringLiteral("a        "), 'b'},
+        {QStringLiteral("Ein sehr langer Text &x"), DT_SINGLELINE | DT_END_ELLIPSIS,
+         fm.horizontalAdvance(QStringLiteral("Ein sehr")), -1, QString(), 'x'},
+    };
+    for (const Case& c : cases) {
+        const int width = c.width > 0 ? c.width : 300;
+        const auto draw = [&](unsigned extra) {
+            QImage image(320, 4 * fm.height(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(font);
+            TRect r = Rect(0, 0, width, image.height());
+            KitDrawText(p, c.caption, r, c.flags | extra, KitRgbToColor(qRgb(0, 0, 0)));
+            return image;
+        };
+        const QImage shown = draw(0), hidden = draw(DT_HIDEPREFIX);
+        QRect diff;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != hidden.pixel(x, y)) diff |= QRect(x, y, 1, 1);
+        if (c.line < 0) {
+            EXPECT_TRUE(diff.isNull()) << c.caption.toStdString();
+            continue;
+        }
+        const int row = c.line * fm.height() + fm.ascent() + 1;
+        const int left = fm.horizontalAdvance(c.before);
+        ASSERT_FALSE(diff.isNull()) << c.caption.toStdString();
+        EXPECT_EQ(diff.top(), row) << c.caption.toStdString();
+        EXPECT_EQ(diff.bottom(), row) << c.caption.toStdString();
+        EXPECT_GE(diff.left(), left) << c.caption.toStdString();
+        EXPECT_LE(diff.right(), left + fm.horizontalAdvance(c.letter) - 1) << c.caption.toStdString();
+    }
 }
 
 // ---- themed parts through the style
