@@ -537,6 +537,9 @@ void TFPGraf::ClearContent() { Clear(); }
 void TFPGraf::AddPoint(int channel, double x, double y) {
     if (channel < 0 || channel >= kYtChannels) return;
     std::vector<TRecorderPoint>& list = Channels[static_cast<std::size_t>(channel)];
+    // A recording's first point makes room for all it may hold: no copies while it grows (the
+    // pages are only taken as the points come).
+    if (list.capacity() == 0) list.reserve(static_cast<std::size_t>(kYtMaxPoints));
     list.push_back({x, y});
     if (list.size() >= static_cast<std::size_t>(kYtMaxPoints) && OnStop) OnStop();
 }
