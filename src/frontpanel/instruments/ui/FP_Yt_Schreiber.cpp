@@ -613,9 +613,17 @@ void TFPGraf::RebuildDisplay() {
         const double d = std::max(1.0, (grid->XMax - grid->XMin) / interval / std::max(1, grid->width()));
         const auto add = [&](int j) { list.push_back({data[static_cast<std::size_t>(j)].X, data[static_cast<std::size_t>(j)].Y}); };
         add(first > 0 ? first - 1 : 0);
+        if (d == 1.0) {
+            // A sample per pixel or fewer (as while recording): every sample after the first
+            // visible one up to the one after the last, a plain copy.
+            const int end = std::min(last + 1, count - 1);
+            list.reserve(static_cast<std::size_t>(end - first + 1));
+            for (int k = first + 1; k <= end; ++k) add(k);
+            continue;
+        }
         int64_t j = first;
         for (int64_t k = 1;; ++k) {
-            j = first + static_cast<int64_t>(std::nearbyint(static_cast<double>(k) * d));
+            j = first + static_cast<int64_t>(std::rint(static_cast<double>(k) * d));
             if (j > last) break;
             add(static_cast<int>(j));
         }
