@@ -194,31 +194,6 @@ void TRaster::PaintScreen(QPainter& painter) const {
     }
 }
 
-void TRaster::PaintStrip(QPainter& painter, int n) const {
-    const int w = width();
-    const int h = height();
-    const int across = MaxWalkValues(w, kGridLineSpacing);
-    const int down = MaxWalkValues(h, kGridLineSpacing);
-    const int left = w - n - 1;
-    painter.setPen(ParentColour());
-    painter.setBrush(ParentColour());
-    painter.drawRect(left, 0, w - left - 1, h - 1);
-    painter.setPen(ColorFromBGR(GridColour));
-    painter.drawLine(left, 0, w, 0);
-    painter.drawLine(left, h - 1, w, h - 1);
-    painter.drawLine(w - 1, 0, w - 1, h);
-    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, true, across)) {
-        const int g = XToPix(v);
-        if (g >= left && g < w - 1) painter.drawLine(g, 0, g, h + 1);
-    }
-    for (const double v : StepValues(std::nearbyint(YMin / YStep) * YStep, YMax, YStep, false, down + 1)) {
-        painter.drawLine(left, YToPix(v), w, YToPix(v));
-    }
-    painter.setPen(ColorFromBGR(ZeroColour));
-    if (XToPix(0) == w - 2) painter.drawLine(w - 2, 0, w - 2, h);
-    painter.drawLine(left, YToPix(0), w, YToPix(0));
-}
-
 void TRaster::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool background, double s) const {
     painter.save();
     const int w = width();
@@ -271,11 +246,6 @@ void TRaster::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (selector_ != nullptr && canvas_ != nullptr) {
         painter.drawImage(0, 0, *canvas_);
-        return;
-    }
-    const int strip = std::exchange(pendingStrip_, -1);
-    if (strip >= 0 && event->rect().left() >= width() - strip - 1) {
-        PaintStrip(painter, strip);
         return;
     }
     PaintScreen(painter);
