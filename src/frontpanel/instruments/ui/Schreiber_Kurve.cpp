@@ -66,21 +66,32 @@ void TKurve::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (Points.size() < 2) return;
     const std::vector<TChartPoint> copy = Points;  // a change of the list while painting does no harm
-    // Points whose columns run left to right (a recording) are drawn, for each rectangle of the
-    // region, from the last point left of it to the first point right of it, both beyond the
-    // pen's reach: the pixels inside are those of the whole polyline. Other lists are drawn whole.
-    std::vector<int> columns(copy.size());
-    for (std::size_t i = 0; i < copy.size(); ++i) columns[i] = XToPix(copy[i].X);
-    if (!std::is_sorted(columns.begin(), columns.end())) {
-        PaintRange(painter, copy, 0, copy.size());
+    // Points in time order (a recording) are drawn, for each rectangle of the region, from the last
+    // point left of it to the first point right of it, both beyond the pen's reach: the pixels
+    // inside are those of the whole polyline. Other lists are drawn whole.
+    const std::size_t count = copy.size();
+    bool ordered = XToPix(copy.front().X) != kChartXSentinel && XToPix(copy.back().X) != kChartXSentinel;
+    for (std::size_t i = 1; ordered && i < count; ++i) ordered = copy[i - 1].X <= copy[i].X;
+    if (!ordered) {
+        PaintRange(painter, copy, 0, count);
         return;
     }
+    // Between two points with a column the columns do not fall as x grows.
+    const auto columnBefore = [&](int column) {
+        std::size_t lo = 0, hi = count;  // the first point whose column is column or more
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (XToPix(copy[mid].X) < column) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    };
     const int reach = PenWidth / 2 + 2;
     for (const QRect& r : event->region()) {
-        const auto from = std::lower_bound(columns.begin(), columns.end(), r.left() - reach);
-        const auto to = std::upper_bound(columns.begin(), columns.end(), r.right() + reach);
-        const std::size_t first = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, from - columns.begin() - 1));
-        const std::size_t last = std::min(copy.size(), static_cast<std::size_t>(to - columns.begin()) + 1);
+        const std::size_t from = columnBefore(r.left() - reach);
+        const std::size_t to = columnBefore(r.right() + reach + 1);  // the first point right of the reach
+        const std::size_t first = from == 0 ? 0 : from - 1;
+        const std::size_t last = std::min(count, to + 1);
         if (last < first + 2) continue;
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);

@@ -248,7 +248,19 @@ void TRaster::paintEvent(QPaintEvent* event) {
         painter.drawImage(0, 0, *canvas_);
         return;
     }
-    PaintScreen(painter);
+    if (!Comments.empty() || event->region().rectCount() < 2) {
+        PaintScreen(painter);
+        return;
+    }
+    // Several rectangles (a move of the chart): each painted under its own rectangular clip, which
+    // leaves out the lines beside it at once. The grid's lines are level or upright: the same
+    // pixels.
+    for (const QRect& r : event->region()) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+        PaintScreen(painter);
+        painter.restore();
+    }
 }
 
 void TRaster::resizeEvent(QResizeEvent*) {
