@@ -194,6 +194,39 @@ void TRaster::PaintScreen(QPainter& painter) const {
     }
 }
 
+void TRaster::PaintScreenPart(QPainter& painter, const QRect& part) const {
+    // The lines cut to the part and one pixel beyond it (the painter is clipped to the part): the
+    // same pixels inside as whole lines, without walking the long lines outside.
+    const int w = width();
+    const int h = height();
+    const int across = MaxWalkValues(w, kGridLineSpacing);
+    const int down = MaxWalkValues(h, kGridLineSpacing);
+    const int left = part.left() - 1, right = part.right() + 1, top = part.top() - 1, bottom = part.bottom() + 1;
+    const auto level = [&](int x0, int x1, int y) {
+        if (y >= top && y <= bottom && std::max(x0, left) <= std::min(x1, right)) {
+            painter.drawLine(std::max(x0, left), y, std::min(x1, right), y);
+        }
+    };
+    const auto upright = [&](int x, int y0, int y1) {
+        if (x >= left && x <= right && std::max(y0, top) <= std::min(y1, bottom)) {
+            painter.drawLine(x, std::max(y0, top), x, std::min(y1, bottom));
+        }
+    };
+    painter.fillRect(part, ParentColour());
+    painter.setPen(ColorFromBGR(GridColour));
+    level(0, w - 1, 0);
+    level(0, w - 1, h - 1);
+    upright(0, 0, h - 1);
+    upright(w - 1, 0, h - 1);
+    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, false, across)) upright(XToPix(v), 0, h);
+    for (const double v : StepValues(FirstMultiple(YMin, YStep), YMax, YStep, false, down)) {
+        level(XToPix(XMin), XToPix(XMax), YToPix(v));
+    }
+    painter.setPen(ColorFromBGR(ZeroColour));
+    upright(XToPix(0), YToPix(YMax), YToPix(YMin));
+    level(XToPix(XMin), XToPix(XMax), YToPix(0));
+}
+
 void TRaster::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool background, double s) const {
     painter.save();
     const int w = width();
@@ -258,7 +291,7 @@ void TRaster::paintEvent(QPaintEvent* event) {
     for (const QRect& r : event->region()) {
         painter.save();
         painter.setClipRect(r, Qt::IntersectClip);
-        PaintScreen(painter);
+        PaintScreenPart(painter, r);
         painter.restore();
     }
 }

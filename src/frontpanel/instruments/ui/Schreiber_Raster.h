@@ -83,6 +83,8 @@ public:
 
     // Screen painting: everything (a paint event clips it to its region).
     void PaintScreen(QPainter& painter) const;
+    // The same pixels inside the part (without notes), the painter clipped to it.
+    void PaintScreenPart(QPainter& painter, const QRect& part) const;
     void PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool background, double s) const;
 
     // The 50 ms timer that frees deleted notes (tests tick it by hand).
