@@ -2,19 +2,34 @@
 // - appending 100,000 samples to four curves in batches of 100, the view moving right with the
 //   data and soft scrolling once per batch (the recording case);
 // - the full repaint of four curves of 72,000 samples each, drawn through display lists of one
-//   point per pixel column.
+//   point per pixel column;
+// - the X/Y recorder component on a board with its element (400 x 300) on an offscreen panel, a
+//   Lissajous figure on Xin and Yin and a point added at every second step (a falling edge at
+//   "|Add"): 100,000 board steps with a display refresh every 160 steps (the marker moved, the
+//   plot painted), the time per step reported, the source's step included.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "BenchBoard.h"
+#include "core/board/Schaltung.h"
+#include "core/model/GrundBT.h"
+#include "core/run/Netze.h"
+#include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/instruments/BT_XY_Schreiber.h"
+#include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
+#include "frontpanel/ui/FP_Element.h"
 
 using namespace nemrix;
+using nemrix::bench::Put;
+using nemrix::bench::Wire;
 
 namespace {
 
@@ -78,5 +93,65 @@ void BM_ChartFullRepaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ChartFullRepaint)->Unit(benchmark::kMillisecond);
+
+// Xin and Yin on a Lissajous figure within the recorder's range, "|Add" high at every other step.
+class TXyPen : public TGrundBT {
+    NEMRIX_CLASS(TXyPen, TGrundBT)
+
+public:
+    TXyPen() {
+        TypeTag = "XYP";
+        SetInputCount(0);
+        SetOutputCount(3);
+    }
+    void Calculate() override {
+        const double t = static_cast<double>(++count_) * 0.001;
+        SetOutputValue(0, 9.5L * std::sin(3 * t));
+        SetOutputValue(1, 9.5L * std::cos(2 * t));
+        SetOutputBool(2, (count_ & 1u) != 0);
+    }
+
+private:
+    unsigned count_ = 0;
+};
+
+constexpr int kXySteps = 100000;
+constexpr int kXyStepsPerRefresh = 160;  // 16 ms of steps of 0.1 ms
+
+void BM_XyRecorderComponentSteps(benchmark::State& state) {
+    InstallElementOpsResolver();
+    TPlatine board;
+    auto panel = std::make_unique<QWidget>();
+    panel->resize(400, 300);
+    TXyPen& pen = Put<TXyPen>(board, 200, 200);
+    TBTXY& recorder = Put<TBTXY>(board, 800, 200);
+    for (int i = 0; i < 3; ++i) Wire(board, pen, i, recorder, i);
+    auto* element = new TFPXY(panel.get());
+    element->setGeometry(0, 0, 400, 300);
+    element->LinkedComponent = &recorder;
+    recorder.SetFrontElement(element);
+    panel->show();
+    QApplication::processEvents();
+
+    const bool automatic = TFP_Element::AutomaticRefresh();
+    TFP_Element::SetAutomaticRefresh(false);
+    PrepareSimulation(board);
+    for (auto _ : state) {
+        for (int i = 1; i <= kXySteps; ++i) {
+            Step(board);
+            if (i % kXyStepsPerRefresh == 0) {
+                RefreshDisplays(board);
+                TFP_Element::RefreshChangedElements();
+                QApplication::processEvents();
+            }
+        }
+    }
+    SimStopAll(board);
+    TFP_Element::SetAutomaticRefresh(automatic);
+    recorder.SetFrontElement(nullptr);
+    state.counters["step_s"] = benchmark::Counter(double(kXySteps) * state.iterations(),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_XyRecorderComponentSteps)->Unit(benchmark::kMillisecond);
 
 }  // namespace

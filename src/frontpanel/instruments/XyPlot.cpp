@@ -9,7 +9,8 @@ int TXySlots::ColumnOf(double x, long double low, long double high, int count) {
     if (!std::isfinite(x) || !(low < high) || count <= 0) return -1;
     const long double v = x;
     if (v < low || v > high) return -1;
-    const long double k = std::nearbyint((v - low) / ((high - low) / count));
+    // rint: the same value as nearbyint in the running rounding mode, without the library call.
+    const long double k = std::rint((v - low) / ((high - low) / count));
     if (!(k >= 0 && k <= count)) return -1;
     return static_cast<int>(k);
 }

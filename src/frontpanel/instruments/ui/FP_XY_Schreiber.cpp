@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
 
 #include "core/model/GrundBT.h"
 #include "core/model/Props.h"
@@ -146,6 +148,7 @@ bool TFPXY::eventFilter(QObject* watched, QEvent* event) {
 
 void TFPXY::MarkPlot(bool scales) {
     plotStale_ = true;
+    plotWhole_ = true;
     scalesStale_ = scalesStale_ || scales;
     MarkChanged();
 }
@@ -153,9 +156,18 @@ void TFPXY::MarkPlot(bool scales) {
 void TFPXY::RefreshChanged(const QRect&) {
     if (markerStale_) PlacePenMarker();
     // The grid, the curve and the x scale lie on the plot panel.
-    if (plotStale_) Chart->PlotPanel->update();
+    if (plotStale_) {
+        if (plotWhole_) {
+            Chart->PlotPanel->update();
+        } else {
+            const TRaster* grid = Chart->Raster;
+            Chart->PlotPanel->update(QRect(grid->x() + staleLeft_, grid->y(), staleRight_ - staleLeft_ + 1, grid->height()));
+        }
+    }
     if (scalesStale_) Chart->YScale->update();
-    markerStale_ = plotStale_ = scalesStale_ = false;
+    markerStale_ = plotStale_ = plotWhole_ = scalesStale_ = false;
+    staleLeft_ = std::numeric_limits<int>::max();
+    staleRight_ = std::numeric_limits<int>::min();
 }
 
 void TFPXY::SetHintergrundFarbe(int32_t colour) {
@@ -174,9 +186,49 @@ int TFPXY::ColumnOf(double x) const { return TXySlots::ColumnOf(x, XRangeLow, XR
 void TFPXY::SetPoint(double x, double y) {
     // A resized plot loses its points.
     if (SlotCount() != Slots.Count()) Clear();
-    if (Slots.Store(ColumnOf(x), x, y) != TXySlots::TStore::Stored) return;
+    const int k = ColumnOf(x);
+    const bool replaced = Slots.Occupied(k);
+    const double before = Slots.Slot(k).X;
+    if (Slots.Store(k, x, y) != TXySlots::TStore::Stored) return;
     curveStale_ = true;
-    MarkPlot(false);
+    MarkPlotAround(k, replaced ? std::optional<double>(before) : std::nullopt);
+}
+
+void TFPXY::MarkPlotAround(int k, std::optional<double> before) {
+    plotStale_ = true;
+    MarkChanged();
+    if (plotWhole_) return;
+    // The curve changed between the occupied slots on either side of k (the lines to the point
+    // that was there and to the new one): those columns of the plot, widened by the pen.
+    const TKurve* curve = Chart->Curves.front();
+    int left = curve->XToPix(Slots.Slot(k).X);
+    int right = left;
+    const auto take = [&](double x) {
+        const int p = curve->XToPix(x);
+        left = std::min(left, p);
+        right = std::max(right, p);
+    };
+    if (before) take(*before);
+    for (int i = k - 1; i >= 0; --i) {
+        if (Slots.Occupied(i)) {
+            take(Slots.Slot(i).X);
+            break;
+        }
+    }
+    for (int i = k + 1; i < Slots.Count(); ++i) {
+        if (Slots.Occupied(i)) {
+            take(Slots.Slot(i).X);
+            break;
+        }
+    }
+    const int w = Chart->Raster->width();
+    if (left < -w || right > 2 * w) {  // far outside the view (or the sentinel): the whole plot
+        plotWhole_ = true;
+        return;
+    }
+    const int margin = curve->PenWidth / 2 + 2;
+    staleLeft_ = std::min(staleLeft_, left - margin);
+    staleRight_ = std::max(staleRight_, right + margin);
 }
 
 void TFPXY::RebuildCurve() {

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,9 @@ private:
     void ReportOverflow();
     // The plot (and with `scales` the y scale) repainted at the next refresh.
     void MarkPlot(bool scales);
+    // The columns of the plot where the curve changed by the point stored in slot k (`before`:
+    // the x of the point it replaced) repainted at the next refresh.
+    void MarkPlotAround(int k, std::optional<double> before);
     // The marker's place for the last pair in the chart's range and size; marked for the refresh
     // when the marker is elsewhere; placed there.
     QPoint PenMarkerPosition() const;
@@ -109,7 +114,10 @@ private:
     void PlacePenMarker();
 
     bool curveStale_ = false;   // points came since the curve was built
-    bool plotStale_ = false;    // the plot panel is repainted at the refresh
+    bool plotStale_ = false;    // the plot panel is repainted at the refresh,
+    bool plotWhole_ = false;    // all of it, or else the columns staleLeft_ … staleRight_
+    int staleLeft_ = std::numeric_limits<int>::max();
+    int staleRight_ = std::numeric_limits<int>::min();
     bool scalesStale_ = false;  // so is the y scale
     bool markerStale_ = false;  // the marker moves at the refresh
     double penX_ = 0, penY_ = 0;  // the last pair; unconnected inputs read 0

@@ -537,6 +537,9 @@ void TFPGraf::ClearContent() { Clear(); }
 void TFPGraf::AddPoint(int channel, double x, double y) {
     if (channel < 0 || channel >= kYtChannels) return;
     std::vector<TRecorderPoint>& list = Channels[static_cast<std::size_t>(channel)];
+    // A recording's first point makes room for all it may hold: no copies while it grows (the
+    // pages are only taken as the points come).
+    if (list.capacity() == 0) list.reserve(static_cast<std::size_t>(kYtMaxPoints));
     list.push_back({x, y});
     if (list.size() >= static_cast<std::size_t>(kYtMaxPoints) && OnStop) OnStop();
 }
@@ -610,9 +613,17 @@ void TFPGraf::RebuildDisplay() {
         const double d = std::max(1.0, (grid->XMax - grid->XMin) / interval / std::max(1, grid->width()));
         const auto add = [&](int j) { list.push_back({data[static_cast<std::size_t>(j)].X, data[static_cast<std::size_t>(j)].Y}); };
         add(first > 0 ? first - 1 : 0);
+        if (d == 1.0) {
+            // A sample per pixel or fewer (as while recording): every sample after the first
+            // visible one up to the one after the last, a plain copy.
+            const int end = std::min(last + 1, count - 1);
+            list.reserve(static_cast<std::size_t>(end - first + 1));
+            for (int k = first + 1; k <= end; ++k) add(k);
+            continue;
+        }
         int64_t j = first;
         for (int64_t k = 1;; ++k) {
-            j = first + static_cast<int64_t>(std::nearbyint(static_cast<double>(k) * d));
+            j = first + static_cast<int64_t>(std::rint(static_cast<double>(k) * d));
             if (j > last) break;
             add(static_cast<int>(j));
         }

@@ -255,8 +255,10 @@ void TGraf::RepaintPlot() {
 void TGraf::ScrollBy(int n) {
     // Moving pixels only works where a pixel of the widget is a pixel of the screen: at a scale
     // factor above 1 the one-pixel lines straddle device columns, and the column left of each new
-    // strip kept the grid line that was moved there (a stale line at every step).
-    if (!SoftScroll || n <= 0 || PlotPanel->devicePixelRatioF() != 1.0) {
+    // strip kept the grid line that was moved there (a stale line at every step). Notes and the
+    // play cursor stay where they are while the curves move: then the whole plot is painted.
+    if (!SoftScroll || n <= 0 || PlotPanel->devicePixelRatioF() != 1.0 || !Raster->Comments.empty() ||
+        PlayCursor->isVisible()) {
         RepaintPlot();
         XScale->update();
         return;
@@ -268,15 +270,23 @@ void TGraf::ScrollBy(int n) {
         XScale->update();
         return;
     }
-    // The grid and the curves above it move their pixels left by n; only the uncovered strip of
-    // the rightmost n + 1 columns is painted again (the grid strip, then each curve's last n
-    // segments).
+    // The grid and the curves above it move their pixels left by n; painted again are the
+    // uncovered columns with the right border moved in, the pen's reach left of the curves' last
+    // point before the move (a join now, an end before), and what does not move with the curves:
+    // the left border column with the pen's reach (the curves start at another point now) and the
+    // captions with the columns their moved pixels went to.
+    int reach = 0;
+    for (const TKurve* curve : Curves) reach = std::max(reach, curve->PenWidth / 2 + 2);
+    const int strip = std::min(w, n + 2 + reach);
     QCoreApplication::sendPostedEvents(PlotPanel, QEvent::UpdateRequest);
     const QRect area(Raster->x(), Raster->y(), w, h);
     PlotPanel->scroll(-n, 0, area);
-    Raster->SetPendingStrip(n);
-    for (TKurve* curve : Curves) curve->SetPendingTail(n);
-    PlotPanel->update(QRect(Raster->x() + w - n - 1, Raster->y(), n + 1, h));
+    QRegion repaint(QRect(area.left() + w - strip, area.top(), strip, h));
+    repaint += QRect(area.left(), area.top(), std::min(w, 1 + reach), h);
+    for (const QLabel* caption : {UnitCaption, XCaption}) {
+        if (caption->isVisible()) repaint += caption->geometry().adjusted(-n, 0, 0, 0).intersected(area);
+    }
+    PlotPanel->update(repaint);
     XScale->update();
 }
 

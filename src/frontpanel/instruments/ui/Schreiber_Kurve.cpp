@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <utility>
 
 #include "core/model/GrundBT.h"
@@ -25,25 +26,20 @@ void TKurve::SetView(double xMin, double xMax, double yMin, double yMax) {
 int TKurve::XToPix(double x) const { return CurveXToPix(XMin, XMax, width(), x); }
 int TKurve::YToPix(double y) const { return CurveYToPix(YMin, YMax, height(), y); }
 
-void TKurve::PaintRange(QPainter& painter, const std::vector<TChartPoint>& points, std::size_t first) const {
+void TKurve::PaintRange(QPainter& painter, const std::vector<TChartPoint>& points, std::size_t first,
+                        std::size_t last) const {
     QPen pen(ColorFromBGR(Colour), PenWidth);
     painter.setPen(pen);
     QPolygon line;
-    line.reserve(static_cast<int>(points.size() - first));
-    for (std::size_t i = first; i < points.size(); ++i) line << QPoint(XToPix(points[i].X), YToPix(points[i].Y));
+    line.reserve(static_cast<int>(last - first));
+    for (std::size_t i = first; i < last; ++i) line << QPoint(XToPix(points[i].X), YToPix(points[i].Y));
     painter.drawPolyline(line);
 }
 
 void TKurve::PaintScreen(QPainter& painter) const {
     if (Points.size() < 2) return;
     const std::vector<TChartPoint> copy = Points;  // a change of the list while painting does no harm
-    PaintRange(painter, copy, 0);
-}
-
-void TKurve::PaintTail(QPainter& painter, int n) const {
-    if (n < 0 || Points.size() < static_cast<std::size_t>(n) + 1 || Points.size() < 2) return;
-    const std::vector<TChartPoint> copy = Points;
-    PaintRange(painter, copy, copy.size() - static_cast<std::size_t>(n) - 1);
+    PaintRange(painter, copy, 0, copy.size());
 }
 
 void TKurve::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, double s) const {
@@ -68,12 +64,40 @@ void TKurve::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, doubl
 
 void TKurve::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const int tail = std::exchange(pendingTail_, -1);
-    if (tail >= 0 && event->rect().left() >= width() - tail - 1) {
-        PaintTail(painter, tail);
+    if (Points.size() < 2) return;
+    const std::vector<TChartPoint> copy = Points;  // a change of the list while painting does no harm
+    // Points in time order (a recording) are drawn, for each rectangle of the region, from the last
+    // point left of it to the first point right of it, both beyond the pen's reach: the pixels
+    // inside are those of the whole polyline. Other lists are drawn whole.
+    const std::size_t count = copy.size();
+    bool ordered = XToPix(copy.front().X) != kChartXSentinel && XToPix(copy.back().X) != kChartXSentinel;
+    for (std::size_t i = 1; ordered && i < count; ++i) ordered = copy[i - 1].X <= copy[i].X;
+    if (!ordered) {
+        PaintRange(painter, copy, 0, count);
         return;
     }
-    PaintScreen(painter);
+    // Between two points with a column the columns do not fall as x grows.
+    const auto columnBefore = [&](int column) {
+        std::size_t lo = 0, hi = count;  // the first point whose column is column or more
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (XToPix(copy[mid].X) < column) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    };
+    const int reach = PenWidth / 2 + 2;
+    for (const QRect& r : event->region()) {
+        const std::size_t from = columnBefore(r.left() - reach);
+        const std::size_t to = columnBefore(r.right() + reach + 1);  // the first point right of the reach
+        const std::size_t first = from == 0 ? 0 : from - 1;
+        const std::size_t last = std::min(count, to + 1);
+        if (last < first + 2) continue;
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+        PaintRange(painter, copy, first, last);
+        painter.restore();
+    }
 }
 
 }  // namespace nemrix

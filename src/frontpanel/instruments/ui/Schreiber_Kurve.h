@@ -31,22 +31,15 @@ public:
     int YToPix(double y) const;
     // The screen polyline (nothing with fewer than 2 points), over a copy of the point list.
     void PaintScreen(QPainter& painter) const;
-    // The last n segments: from point count - n - 1 to the last point; nothing with fewer than n + 1
-    // points.
-    void PaintTail(QPainter& painter, int n) const;
     // The curve on a page at (x, y) chart pixels, scale s: segments touching the sentinel skipped.
     void PaintToPage(QPainter& painter, int x, int y, bool blackWhite, double s) const;
-    // The next paint event of the strip of the rightmost n + 1 columns draws only the last n
-    // segments (set by the chart's soft scrolling).
-    void SetPendingTail(int n) { pendingTail_ = n; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void PaintRange(QPainter& painter, const std::vector<TChartPoint>& points, std::size_t first) const;
-
-    int pendingTail_ = -1;
+    // Points first … last - 1 as one polyline.
+    void PaintRange(QPainter& painter, const std::vector<TChartPoint>& points, std::size_t first, std::size_t last) const;
 };
 
 }  // namespace nemrix

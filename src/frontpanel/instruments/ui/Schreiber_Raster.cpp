@@ -194,29 +194,37 @@ void TRaster::PaintScreen(QPainter& painter) const {
     }
 }
 
-void TRaster::PaintStrip(QPainter& painter, int n) const {
+void TRaster::PaintScreenPart(QPainter& painter, const QRect& part) const {
+    // The lines cut to the part and one pixel beyond it (the painter is clipped to the part): the
+    // same pixels inside as whole lines, without walking the long lines outside.
     const int w = width();
     const int h = height();
     const int across = MaxWalkValues(w, kGridLineSpacing);
     const int down = MaxWalkValues(h, kGridLineSpacing);
-    const int left = w - n - 1;
-    painter.setPen(ParentColour());
-    painter.setBrush(ParentColour());
-    painter.drawRect(left, 0, w - left - 1, h - 1);
+    const int left = part.left() - 1, right = part.right() + 1, top = part.top() - 1, bottom = part.bottom() + 1;
+    const auto level = [&](int x0, int x1, int y) {
+        if (y >= top && y <= bottom && std::max(x0, left) <= std::min(x1, right)) {
+            painter.drawLine(std::max(x0, left), y, std::min(x1, right), y);
+        }
+    };
+    const auto upright = [&](int x, int y0, int y1) {
+        if (x >= left && x <= right && std::max(y0, top) <= std::min(y1, bottom)) {
+            painter.drawLine(x, std::max(y0, top), x, std::min(y1, bottom));
+        }
+    };
+    painter.fillRect(part, ParentColour());
     painter.setPen(ColorFromBGR(GridColour));
-    painter.drawLine(left, 0, w, 0);
-    painter.drawLine(left, h - 1, w, h - 1);
-    painter.drawLine(w - 1, 0, w - 1, h);
-    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, true, across)) {
-        const int g = XToPix(v);
-        if (g >= left && g < w - 1) painter.drawLine(g, 0, g, h + 1);
-    }
-    for (const double v : StepValues(std::nearbyint(YMin / YStep) * YStep, YMax, YStep, false, down + 1)) {
-        painter.drawLine(left, YToPix(v), w, YToPix(v));
+    level(0, w - 1, 0);
+    level(0, w - 1, h - 1);
+    upright(0, 0, h - 1);
+    upright(w - 1, 0, h - 1);
+    for (const double v : StepValues(FirstMultiple(XMin, XStep), XMax, XStep, false, across)) upright(XToPix(v), 0, h);
+    for (const double v : StepValues(FirstMultiple(YMin, YStep), YMax, YStep, false, down)) {
+        level(XToPix(XMin), XToPix(XMax), YToPix(v));
     }
     painter.setPen(ColorFromBGR(ZeroColour));
-    if (XToPix(0) == w - 2) painter.drawLine(w - 2, 0, w - 2, h);
-    painter.drawLine(left, YToPix(0), w, YToPix(0));
+    upright(XToPix(0), YToPix(YMax), YToPix(YMin));
+    level(XToPix(XMin), XToPix(XMax), YToPix(0));
 }
 
 void TRaster::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool background, double s) const {
@@ -273,12 +281,19 @@ void TRaster::paintEvent(QPaintEvent* event) {
         painter.drawImage(0, 0, *canvas_);
         return;
     }
-    const int strip = std::exchange(pendingStrip_, -1);
-    if (strip >= 0 && event->rect().left() >= width() - strip - 1) {
-        PaintStrip(painter, strip);
+    if (!Comments.empty() || event->region().rectCount() < 2) {
+        PaintScreen(painter);
         return;
     }
-    PaintScreen(painter);
+    // Several rectangles (a move of the chart): each painted under its own rectangular clip, which
+    // leaves out the lines beside it at once. The grid's lines are level or upright: the same
+    // pixels.
+    for (const QRect& r : event->region()) {
+        painter.save();
+        painter.setClipRect(r, Qt::IntersectClip);
+        PaintScreenPart(painter, r);
+        painter.restore();
+    }
 }
 
 void TRaster::resizeEvent(QResizeEvent*) {

@@ -81,16 +81,15 @@ public:
     // The read-out texts of a grid point; fires OnReadout.
     void Readout(QPoint p);
 
-    // Screen painting: everything, or the strip of the rightmost n + 1 columns.
+    // Screen painting: everything (a paint event clips it to its region).
     void PaintScreen(QPainter& painter) const;
-    void PaintStrip(QPainter& painter, int n) const;
+    // The same pixels inside the part (without notes), the painter clipped to it.
+    void PaintScreenPart(QPainter& painter, const QRect& part) const;
     void PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool background, double s) const;
 
     // The 50 ms timer that frees deleted notes (tests tick it by hand).
     bool DeleteTimerActive() const { return deleteTimer_.isActive(); }
     void DeleteTimerTick();
-    // The strip the next paint event paints alone (set by the chart's soft scrolling).
-    void SetPendingStrip(int n) { pendingStrip_ = n; }
     // The region of the last paint event (for inspection).
     QRegion LastPaintRegion;
     // The rubber band of a zoom drag, or nullptr.
@@ -112,7 +111,6 @@ private:
     QTimer deleteTimer_;
     std::unique_ptr<TSelector> selector_;
     std::unique_ptr<QImage> canvas_;  // what the grid showed when the rubber band started
-    int pendingStrip_ = -1;
 };
 
 }  // namespace nemrix

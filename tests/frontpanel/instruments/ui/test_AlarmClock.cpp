@@ -13,6 +13,8 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
+#include "core/board/BoardConfigTree.h"
+#include "core/board/BoardHooks.h"
 #include "core/model/Props.h"
 #include "core/run/Netze.h"
 #include "core/run/RetainedStates.h"
@@ -25,6 +27,7 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 #include "frontpanel/instruments/ui/FP_Schaltuhr.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
+#include "frontpanel/ui/FrontCoupling.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 
@@ -215,14 +218,22 @@ TEST(AlarmClock, TextsByLanguage) {
     }
     for (int outside : {0, 8, -1}) EXPECT_EQ(DayAbbreviation(outside), "");
 
-    // The component hint: the front hint, then the alarm weekday's abbreviation and time.
-    AlarmBench b(At(kSunday, 12, 0, 0));
-    b.element->SetAlarm(7, 0, 0, 2);
-    const std::string hint = b.alarm->GetHintText();
-    EXPECT_TRUE(hint.ends_with("\rMo. 07:00:00")) << hint;
-    b.element->SetWeekday(0);
-    const std::string daily = b.alarm->GetHintText();
-    EXPECT_TRUE(daily.ends_with("Wecker\r07:00:00")) << daily;
+    // The component hint: the front hint (with the element's hint in quotes, as the program couples
+    // them), then the alarm weekday's abbreviation and time.
+    const TElementCouplingHooks coupling = ElementCouplingHooks();
+    const TConfigTreeElementHooks tree = ConfigTreeElementHooks();
+    InstallElementCoupling();
+    {
+        AlarmBench b(At(kSunday, 12, 0, 0));
+        b.element->SetAlarm(7, 0, 0, 2);
+        const std::string hint = b.alarm->GetHintText();
+        EXPECT_TRUE(hint.ends_with("Wecker\r\"Wecker\"\rMo. 07:00:00")) << hint;
+        b.element->SetWeekday(0);
+        const std::string daily = b.alarm->GetHintText();
+        EXPECT_TRUE(daily.ends_with("Wecker\r\"Wecker\"\r07:00:00")) << daily;
+    }
+    ElementCouplingHooks() = coupling;
+    ConfigTreeElementHooks() = tree;
 }
 
 TEST(AlarmClock, LowerLineShowsTheWeekdayOnlyForAWeeklyAlarm) {

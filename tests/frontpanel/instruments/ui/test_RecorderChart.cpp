@@ -466,9 +466,15 @@ TEST_F(ChartTest, SoftScrollingRepaintsOnlyTheNewColumns) {
     chart->SetRange(5, 605, 0, 10);
     chart->ScrollBy(5);
     QApplication::processEvents();
-    const QRect painted = chart->Raster->LastPaintRegion.boundingRect();
-    EXPECT_EQ(painted.left(), 600 - 5 - 1);
-    EXPECT_EQ(painted.right(), 599);
+    // The new columns with the thin pen's reach left of the last point before the move, the left
+    // border column with that reach; nothing in between.
+    const QRegion painted = chart->Raster->LastPaintRegion;
+    const int h = chart->Raster->height();
+    EXPECT_TRUE(painted.contains(QRect(600 - 5 - 2 - 2, 0, 5 + 2 + 2, h)));
+    EXPECT_FALSE(painted.intersects(QRect(600 - 5 - 2 - 3, 0, 1, h)));
+    EXPECT_TRUE(painted.contains(QRect(0, 0, 1 + 2, h)));
+    const QRect caption = chart->UnitCaption->geometry();
+    EXPECT_FALSE(painted.intersects(QRect(QPoint(caption.right() + 1, h / 2), QPoint(600 - 5 - 2 - 3, h / 2))));
     // Without soft scrolling the whole plot is painted.
     chart->SoftScroll = false;
     chart->ScrollBy(5);

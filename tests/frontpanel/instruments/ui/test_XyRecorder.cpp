@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,45 @@ TEST_F(XyRecorderTest, APointMarksThePlotAndTheRefreshDrawsIt) {
     Refresh();
     element->MovePenMarker(0, 0);
     EXPECT_FALSE(element->ChangeMarked());
+}
+
+// The refresh after new points repaints only the columns around them; what the plot then shows
+// (the last picture with the repainted part drawn over it) is the picture of a whole repaint, for
+// thin and wide pens, the range as set and zoomed in, points inside and outside the view.
+TEST_F(XyRecorderTest, ARefreshRepaintsAroundNewPointsWithThePixelsOfAWholeRepaint) {
+    QWidget* plot = Chart().PlotPanel;
+    const auto whole = [&] {
+        QImage image(plot->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        plot->render(&image);
+        return image;
+    };
+    struct Case {
+        int penWidth;
+        bool zoomed;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{7, false}, Case{12, true}}) {
+        SCOPED_TRACE(testing::Message() << "pen " << c.penWidth << (c.zoomed ? " zoomed" : ""));
+        element->Clear();
+        Chart().Curves[0]->PenWidth = c.penWidth;
+        if (c.zoomed) Chart().SetRange(-4, 6, -3, 8);
+        Refresh();
+        QImage shown = whole();
+        std::mt19937 random(static_cast<unsigned>(c.penWidth));
+        std::uniform_real_distribution<double> x(-10.5, 10.5), y(-14, 14);
+        int partial = 0;
+        for (int round = 0; round < 150; ++round) {
+            const int points = static_cast<int>(random() % 5);
+            for (int i = 0; i < points; ++i) element->SetPoint(x(random), y(random));
+            Grid().LastPaintRegion = QRegion();
+            Refresh();
+            const QRegion painted = Grid().LastPaintRegion;
+            if (!painted.isEmpty()) plot->render(&shown, painted.boundingRect().topLeft(), painted);
+            if (!painted.isEmpty() && painted.boundingRect().width() < Grid().width()) ++partial;
+            ASSERT_EQ(shown, whole()) << "round " << round;
+        }
+        EXPECT_GT(partial, 50);
+    }
 }
 
 TEST_F(XyRecorderTest, AResizedPlotStartsAfresh) {

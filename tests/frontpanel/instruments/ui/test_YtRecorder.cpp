@@ -8,8 +8,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "common/TestSupport.h"
@@ -221,6 +226,52 @@ TEST_F(YtRecorderTest, DisplayListsHoldAboutOnePointPerPixel) {
     ASSERT_FALSE(rebuilt.empty());
     EXPECT_LT(rebuilt.front().X, 50);
     EXPECT_GT(rebuilt.back().X, 90);
+}
+
+// While recording, the chart moves the pixels it shows and paints only the uncovered columns;
+// what it shows after each move (the window's pixels) is the picture of a whole repaint, for thin
+// and wide pens and moves of one to many samples.
+TEST_F(YtRecorderTest, AMovingRecordingShowsThePixelsOfAWholeRepaint) {
+    QWidget* plot = element->Chart->PlotPanel;
+    const auto whole = [&] {
+        QImage image(plot->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        plot->render(&image);
+        return image;
+    };
+    const auto shown = [&] {
+        const QPoint at = plot->mapTo(element.get(), QPoint(0, 0));
+        return plot->screen()->grabWindow(element->winId(), at.x(), at.y(), plot->width(), plot->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    for (const int pen : {0, 1, 4, 9}) {
+        SCOPED_TRACE(testing::Message() << "pen " << pen);
+        element->SetRunning(false);
+        element->Clear();
+        for (TKurve* curve : element->Chart->Curves) curve->PenWidth = pen;
+        element->SetRunning(true);
+        QApplication::processEvents();
+        std::mt19937 random(static_cast<unsigned>(pen));
+        long sample = 0;
+        int moves = 0;
+        for (int round = 0; round < 60; ++round) {
+            const int batch = round < 8 ? 1 : 1 + static_cast<int>(random() % 60);
+            for (int k = 0; k < batch; ++k, ++sample) {
+                for (int c = 0; c < kYtChannels; ++c) {
+                    const double y = std::sin(static_cast<double>(sample) * 0.07 * (c + 1)) * 9 + (c - 2) * 0.5;
+                    element->AddPoint(c, Tenth() * static_cast<double>(sample), sample % 37 == 0 ? 12 : y);
+                }
+            }
+            Grid().LastPaintRegion = QRegion();
+            element->Advance(batch);
+            QApplication::processEvents();
+            if (!Grid().LastPaintRegion.contains(QPoint(Grid().width() / 2, Grid().height() / 2))) ++moves;
+            ASSERT_EQ(shown(), whole()) << "round " << round << ", " << sample << " samples";
+        }
+        EXPECT_GT(moves, 40);
+    }
+    element->SetRunning(false);
 }
 
 TEST_F(YtRecorderTest, SampleIntervalChangesRestartARunningRecording) {
