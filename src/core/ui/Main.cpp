@@ -1243,12 +1243,27 @@ void TForm1::ApplyOptions() {
     }
     SetComponentHints(settings_.ComponentHint);
     hintsEnabled_ = settings_.Hint;
-    if (settings_.Max) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-    } else {
-        setGeometry(FitIntoScreens(QRect(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H),
-                                   AvailableScreenAreas()));
-    }
+    // The normal (not maximised) rectangle lies inside the screen's available area with room for
+    // the window's frame, whether it is the stored one or the window's default; a maximised
+    // window comes back to it.
+    const QRect normal =
+        settings_.Max ? geometry() : QRect(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H);
+    setGeometry(FitFramedIntoScreens(normal, FrameMarginsOrEstimate(*this), AvailableScreenAreas()));
+    if (settings_.Max) setWindowState(windowState() | Qt::WindowMaximized);
+    fitFrameWhenKnown_ = true;
+    QTimer::singleShot(0, this, [this] { FitFrameOnScreen(); });
+}
+
+void TForm1::FitFrameOnScreen() {
+    if (!fitFrameWhenKnown_ || !isVisible() || runtimeMode_) return;
+    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) return;
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (frame == client) return;  // not framed yet
+    fitFrameWhenKnown_ = false;
+    const std::vector<QRect> areas = AvailableScreenAreas();
+    if (FitIntoScreens(frame, areas) == frame) return;
+    setGeometry(FitFramedIntoScreens(client, FrameMarginsOrEstimate(*this), areas));
 }
 
 QLocale ProgramLocale(int language, const QLocale& system) {
@@ -1418,6 +1433,25 @@ void TForm1::FormDestroy() {
 // =============================================================================== events
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The window's frame, known once the window manager has framed it, comes inside the screen;
+    // so does the window when it leaves the maximised state.
+    if (watched == this) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::WindowStateChange) {
+            const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+            if ((change->oldState() & Qt::WindowMaximized) != 0 && (windowState() & Qt::WindowMaximized) == 0) {
+                fitFrameWhenKnown_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    FitFrameOnScreen();
+                    // Checked again at the next move or resize: the window manager may give the
+                    // restored size only then.
+                    fitFrameWhenKnown_ = true;
+                });
+            }
+        }
+        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && fitFrameWhenKnown_)
+            QTimer::singleShot(0, this, [this] { FitFrameOnScreen(); });
+    }
     // A dialog of this window closed and left no window of the program active (a desktop without
     // a window manager activates nothing): this window takes the keys again, so that its
     // shortcuts answer without a click first.

@@ -405,6 +405,9 @@ private:
     void BuildLibraryGroups();
     void RegisterBaseClasses();
     void ApplyOptions();
+    // The window with its frame kept inside the screen's available area once the window manager's
+    // frame is known (before that, the frame was estimated).
+    void FitFrameOnScreen();
     void WriteSettings();
     void ShowHistoryEntries(const std::array<std::string, 4>& captions);
     void ProjectInUse(bool opened);
@@ -445,6 +448,7 @@ private:
     bool keysBackAfterRun_ = false;  // the run ended from another window: the keys come back here
     bool closing_ = false;
     bool packagedLoadFailed_ = false;
+    bool fitFrameWhenKnown_ = false;       // the frame was estimated, or the window left maximised
     bool hintsEnabled_ = true;  // "HINT": the window's tool tips
     TMainSettings settings_;
 

@@ -54,6 +54,13 @@ QMargins MarginsOf(const QWidget& window) {
                     std::max(0, frame.right() - client.right()), std::max(0, frame.bottom() - client.bottom()));
 }
 
+// The style's title bar and frame, standing in for a window manager's frame not known yet.
+QMargins StyleFrameMargins(const QWidget& window) {
+    const QStyle* style = window.style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+    return QMargins(border, border + style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), border, border);
+}
+
 // The window's frame margins. A decorated window owned by another that has no frame yet (not
 // shown, or just given new window flags) counts with its owner's frame, as the window manager
 // frames it alike once it is shown; when the owner has none yet either (the program's first
@@ -64,12 +71,25 @@ QMargins FrameMargins(const QWidget& window) {
     if (!own.isNull() || owner == nullptr || (window.windowFlags() & Qt::FramelessWindowHint) != 0) return own;
     const QMargins owners = MarginsOf(*owner);
     if (!owners.isNull()) return owners;
-    const QStyle* style = window.style();
-    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
-    return QMargins(border, border + style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), border, border);
+    return StyleFrameMargins(window);
 }
 
 }  // namespace
+
+QRect FitFramedIntoScreens(const QRect& client, const QMargins& frame, const std::vector<QRect>& available) {
+    const QRect outer = FitIntoScreens(client.marginsAdded(frame), available);
+    QRect fitted = outer.marginsRemoved(frame);
+    // An area smaller than the frame itself still leaves a window of some size.
+    fitted.setWidth(std::max(1, fitted.width()));
+    fitted.setHeight(std::max(1, fitted.height()));
+    return fitted;
+}
+
+QMargins FrameMarginsOrEstimate(const QWidget& window) {
+    const QMargins own = MarginsOf(window);
+    if (!own.isNull() || (window.windowFlags() & Qt::FramelessWindowHint) != 0) return own;
+    return StyleFrameMargins(window);
+}
 
 bool KeepWindowOnScreen(QWidget& window) {
     const std::vector<QRect> areas = AvailableScreenAreas();

@@ -2,6 +2,7 @@
 // Keeping windows where the user can reach them: stored bounds from another resolution, another
 // scale factor or a monitor that is gone are moved onto the screen that holds most of them and
 // shrunk to its available area.
+#include <QMargins>
 #include <QRect>
 #include <vector>
 
@@ -20,6 +21,14 @@ std::vector<QRect> AvailableScreenAreas();
 // window not framed yet counts with its owner's frame); a maximised window stays maximised there.
 // True when the window was moved.
 bool KeepWindowOnScreen(QWidget& window);
+
+// A window's client rectangle placed so that the window with its frame (margins around the
+// client) lies inside the screens' available areas, as FitIntoScreens fits a rectangle.
+QRect FitFramedIntoScreens(const QRect& client, const QMargins& frame, const std::vector<QRect>& available);
+
+// A top-level window's frame margins: the window manager's once it has framed the window; before
+// that an estimate from the style's title bar and frame (none for a frameless window).
+QMargins FrameMarginsOrEstimate(const QWidget& window);
 
 // A top-level window's rectangle with its frame (counted as KeepWindowOnScreen counts it).
 QRect OuterGeometry(const QWidget& window);

@@ -1,13 +1,19 @@
 // The main window on a small screen at a large scale factor (1366 x 768 at scale 2 leaves 683 x 384,
 // less the window's frame): the window becomes that small, the tool bar goes on in a second row and
-// the run column scrolls, so that every control stays whole and can be reached.
+// the run column scrolls, so that every control stays whole and can be reached. The window with
+// its frame stays inside the screen, also when it comes back from maximised.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <algorithm>
 #include <cstdlib>
 #include <QScrollBar>
 #include <QToolButton>
+#include <string>
 #include <vector>
 
 #include "core/ui/MainFormFixture.h"
@@ -25,6 +31,21 @@ protected:
         QCoreApplication::processEvents();
     }
     QRect InWindow(const QWidget* w) const { return QRect(w->mapTo(form.get(), QPoint(0, 0)), w->size()); }
+
+    // The main settings file in the program folder, holding the given main-window keys.
+    void StoreWindowKeys(const std::string& keys) {
+        ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("Settings")));
+        QFile file(program.path() + QStringLiteral("/") + QLatin1String(kMainSettingsName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(("[HAUPTFENSTER]\r\n" + keys).c_str());
+    }
+    // Lets the window's size and its layouts settle.
+    static void Settle() {
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
 
     // The tool bar's controls (buttons, the step rate with the speed box), each whole inside the
     // bar and the window, none over another; answers the number of rows they take.
@@ -88,6 +109,48 @@ TEST_F(SmallScreen, TheMainWindowFitsAndEveryControlStaysWholeAndReachable) {
         const QRect inView(b->mapTo(column->viewport(), QPoint(0, 0)), b->size());
         EXPECT_TRUE(column->viewport()->rect().contains(inView));
         EXPECT_LE(InWindow(b).right(), InWindow(column).right());
+    }
+}
+
+TEST_F(SmallScreen, TheWindowWithItsFrameLiesInsideTheScreenAlsoWhenItComesBackFromMaximised) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The window's default size (1000 x 700 here) must not fit for the first case to mean anything.
+    ASSERT_TRUE(area.width() < 1000 || area.height() < 700) << area.width() << "x" << area.height();
+    const auto bounds = [](int x, int y, int w, int h) {
+        return "MAX=0\r\nX=" + std::to_string(x) + "\r\nY=" + std::to_string(y) + "\r\nW=" + std::to_string(w) +
+               "\r\nH=" + std::to_string(h) + "\r\n";
+    };
+    const struct {
+        const char* what;
+        std::string keys;
+        bool maximised;
+    } cases[] = {
+        {"the default size, maximised at start, then un-maximised", "MAX=1\r\n", true},
+        {"a stored size larger than the screen", bounds(0, 0, 2048, 1400), false},
+        {"a size stored on a larger screen, beyond this one's corner", bounds(1200, 700, 1600, 1000), false},
+        {"the whole available area stored as the window's inside", bounds(area.x(), area.y(), area.width(), area.height()),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        StoreWindowKeys(c.keys);
+        Start();
+        if (c.maximised) {
+            ASSERT_TRUE(test::SpinUntil([&] { return form->isMaximized(); }, 5000));
+            Settle();
+            form->setWindowState(Qt::WindowNoState);
+            ASSERT_TRUE(test::SpinUntil([&] { return !form->isMaximized(); }, 5000));
+        }
+        Settle();
+        EXPECT_FALSE(form->isMaximized());
+        // Framed (the platform gives the frame once the window is shown), the frame inside the area.
+        ASSERT_TRUE(test::SpinUntil([&] { return form->frameGeometry() != form->geometry(); }, 5000));
+        const QRect frame = form->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        // Not shrunk beyond need: at least half of the area either way.
+        EXPECT_GE(form->width(), area.width() / 2);
+        EXPECT_GE(form->height(), area.height() / 2);
     }
 }
 
