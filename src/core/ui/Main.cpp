@@ -291,6 +291,7 @@ public:
         TPlatine* board = project.MainBoard.get();
         // Nothing of the previous project is described any more.
         form_.HideHints();
+        form_.refitOpenedBoardToView_ = false;
         // The configuration window lets go of the previous main board before it goes.
         if (form_.objektliste_ != nullptr) form_.objektliste_->SetBoard(nullptr);
         form_.configSource_ = std::make_unique<TBoardConfigSource>(*board);
@@ -1224,7 +1225,13 @@ void TForm1::FormShow() {
 
     // 7. The command line.
     const TCommandLine line = ParseCommandLine(options_.Parameters);
-    if (line.HasFile) projects_->OpenProject(line.FileName);
+    if (line.HasFile) {
+        projects_->OpenProject(line.FileName);
+        // The window reaches its final size only after this (a window manager maximises it, its
+        // layouts follow): until the user acts, the board is zoomed to its objects again whenever
+        // the board view takes a new size.
+        refitOpenedBoardToView_ = true;
+    }
 
     // 9. The quiet update check, when the user asked to be told of updates.
     if (settings_.UpdateInfo && services_.Commands.InternetUpdate && UpdateServerConfigured())
@@ -1264,6 +1271,13 @@ void TForm1::FitFrameOnScreen() {
     const std::vector<QRect> areas = AvailableScreenAreas();
     if (FitIntoScreens(frame, areas) == frame) return;
     setGeometry(FitFramedIntoScreens(client, FrameMarginsOrEstimate(*this), areas));
+}
+
+void TForm1::RefitOpenedBoard() {
+    if (!refitOpenedBoardToView_ || boardView_ == nullptr || projects_ == nullptr) return;
+    if (boardView_->Board() != &MainBoard()) return;
+    boardView_->Editor().ZoomToObjects(false);
+    boardView_->viewport()->update();
 }
 
 QLocale ProgramLocale(int language, const QLocale& system) {
@@ -1451,6 +1465,22 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
         if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && fitFrameWhenKnown_)
             QTimer::singleShot(0, this, [this] { FitFrameOnScreen(); });
+    }
+    // The board of the project opened at start follows the board view's size until the user acts.
+    if (refitOpenedBoardToView_) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+                refitOpenedBoardToView_ = false;
+                break;
+            case QEvent::Resize:
+                if (boardView_ != nullptr && watched == boardView_->viewport())
+                    QTimer::singleShot(0, this, [this] { RefitOpenedBoard(); });
+                break;
+            default: break;
+        }
     }
     // A dialog of this window closed and left no window of the program active (a desktop without
     // a window manager activates nothing): this window takes the keys again, so that its

@@ -408,6 +408,8 @@ private:
     // The window with its frame kept inside the screen's available area once the window manager's
     // frame is known (before that, the frame was estimated).
     void FitFrameOnScreen();
+    // The board view's size changed: an opened project's board is zoomed to its objects again.
+    void RefitOpenedBoard();
     void WriteSettings();
     void ShowHistoryEntries(const std::array<std::string, 4>& captions);
     void ProjectInUse(bool opened);
@@ -449,6 +451,7 @@ private:
     bool closing_ = false;
     bool packagedLoadFailed_ = false;
     bool fitFrameWhenKnown_ = false;       // the frame was estimated, or the window left maximised
+    bool refitOpenedBoardToView_ = false;  // the project opened at start keeps showing all objects
     bool hintsEnabled_ = true;  // "HINT": the window's tool tips
     TMainSettings settings_;
 

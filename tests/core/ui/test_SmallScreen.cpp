@@ -1,12 +1,14 @@
 // The main window on a small screen at a large scale factor (1366 x 768 at scale 2 leaves 683 x 384,
 // less the window's frame): the window becomes that small, the tool bar goes on in a second row and
 // the run column scrolls, so that every control stays whole and can be reached. The window with
-// its frame stays inside the screen, also when it comes back from maximised.
+// its frame stays inside the screen, also when it comes back from maximised, and a project opened
+// at start shows all its objects at the size the window ends up with.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <algorithm>
@@ -16,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "components/digital/Bt_And.h"
+#include "core/editor/BoardRender.h"
+#include "core/files/ProjectFile.h"
+#include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "uikit/ui/KitSpeedButton.h"
 
@@ -152,6 +158,52 @@ TEST_F(SmallScreen, TheWindowWithItsFrameLiesInsideTheScreenAlsoWhenItComesBackF
         EXPECT_GE(form->width(), area.width() / 2);
         EXPECT_GE(form->height(), area.height() / 2);
     }
+}
+
+TEST_F(SmallScreen, AProjectOpenedAtStartShowsAllItsObjectsAtTheSizeTheWindowEndsUpWith) {
+    Start();
+    ASSERT_NE(Paste<TBTAnd>(1000, 1000), nullptr);
+    ASSERT_NE(Paste<TBTAnd>(5000, 3000), nullptr);
+    const std::string file = Folder(program) + "Zoom.prj";
+    ASSERT_TRUE(form->Projects().SaveProject(file).Ok);
+    form.reset();
+    StoreWindowKeys("MAX=1\r\n");
+    Start({file});
+    ASSERT_EQ(Board().Objects.size(), 2u);
+    ASSERT_TRUE(test::SpinUntil([&] { return form->isMaximized(); }, 5000));
+    Settle();
+    // All objects are shown, and as large as the board view as it is now allows (zoom steps and
+    // the margin left around them take a little).
+    const auto expectAllObjectsFillTheView = [&](const char* when) {
+        SCOPED_TRACE(when);
+        TRect bounds{};
+        ASSERT_TRUE(ObjectsBounds(Board(), false, bounds));
+        const QRect shown = BoardToDeviceRect(Board(), bounds);
+        const QRect view = form->BoardView().viewport()->rect();
+        EXPECT_TRUE(view.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+                                          << shown.height() << " in " << view.width() << "x" << view.height();
+        EXPECT_TRUE(shown.width() >= view.width() * 3 / 4 || shown.height() >= view.height() * 3 / 4)
+            << shown.width() << "x" << shown.height() << " in " << view.width() << "x" << view.height();
+    };
+    expectAllObjectsFillTheView("maximised");
+    // The window manager gives the window another size later: the board follows.
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(form->width() * 2 / 3, form->height() * 2 / 3);
+    Settle();
+    expectAllObjectsFillTheView("resized before the user acted");
+    // Once the user has acted on the board, a new size keeps the user's zoom.
+    QWidget* viewport = form->BoardView().viewport();
+    const QPointF at(4, 4);
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    const double zoom = Board().Zoom;
+    form->resize(form->width() * 3 / 2, form->height() * 3 / 2);
+    Settle();
+    EXPECT_DOUBLE_EQ(Board().Zoom, zoom);
 }
 
 }  // namespace
