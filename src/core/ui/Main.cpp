@@ -1255,22 +1255,32 @@ void TForm1::ApplyOptions() {
     // window comes back to it.
     const QRect normal =
         settings_.Max ? geometry() : QRect(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H);
-    setGeometry(FitFramedIntoScreens(normal, FrameMarginsOrEstimate(*this), AvailableScreenAreas()));
+    normalBounds_ = FitFramedIntoScreens(normal, FrameRoom(*this), AvailableScreenAreas());
+    setGeometry(normalBounds_);
     if (settings_.Max) setWindowState(windowState() | Qt::WindowMaximized);
     fitFrameWhenKnown_ = true;
     QTimer::singleShot(0, this, [this] { FitFrameOnScreen(); });
 }
 
+namespace {
+
+// Neither maximised nor minimised nor full screen.
+bool InNormalState(const QWidget& window) {
+    return (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) == 0;
+}
+
+}  // namespace
+
 void TForm1::FitFrameOnScreen() {
     if (!fitFrameWhenKnown_ || !isVisible() || runtimeMode_) return;
-    if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) return;
-    const QRect frame = frameGeometry();
+    if (!InNormalState(*this)) return;
     const QRect client = geometry();
-    if (frame == client) return;  // not framed yet
+    if (frameGeometry() == client) return;  // not framed yet
     fitFrameWhenKnown_ = false;
     const std::vector<QRect> areas = AvailableScreenAreas();
-    if (FitIntoScreens(frame, areas) == frame) return;
-    setGeometry(FitFramedIntoScreens(client, FrameMarginsOrEstimate(*this), areas));
+    const QMargins room = FrameRoom(*this);
+    const QRect fitted = FitFramedIntoScreens(client, room, areas);
+    if (fitted != client) setGeometry(fitted);
 }
 
 void TForm1::RefitOpenedBoard() {
@@ -1455,7 +1465,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             const auto* change = static_cast<QWindowStateChangeEvent*>(event);
             if ((change->oldState() & Qt::WindowMaximized) != 0 && (windowState() & Qt::WindowMaximized) == 0) {
                 fitFrameWhenKnown_ = true;
+                leavingMaximised_ = true;
                 QTimer::singleShot(0, this, [this] {
+                    // Back to the normal size and place (a window manager may keep the maximised
+                    // size when the window was maximised before it was first shown).
+                    leavingMaximised_ = false;
+                    if (normalBounds_.isValid() && InNormalState(*this) && geometry() != normalBounds_)
+                        setGeometry(FitFramedIntoScreens(normalBounds_, FrameRoom(*this), AvailableScreenAreas()));
                     FitFrameOnScreen();
                     // Checked again at the next move or resize: the window manager may give the
                     // restored size only then.
@@ -1463,6 +1479,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 });
             }
         }
+        if ((type == QEvent::Move || type == QEvent::Resize) && shown_ && !leavingMaximised_ && InNormalState(*this))
+            normalBounds_ = geometry();
         if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && fitFrameWhenKnown_)
             QTimer::singleShot(0, this, [this] { FitFrameOnScreen(); });
     }

@@ -451,6 +451,8 @@ private:
     bool closing_ = false;
     bool packagedLoadFailed_ = false;
     bool fitFrameWhenKnown_ = false;       // the frame was estimated, or the window left maximised
+    QRect normalBounds_;                   // where the window goes back to from maximised
+    bool leavingMaximised_ = false;        // the window manager's size is not taken as the normal one
     bool refitOpenedBoardToView_ = false;  // the project opened at start keeps showing all objects
     bool hintsEnabled_ = true;  // "HINT": the window's tool tips
     TMainSettings settings_;

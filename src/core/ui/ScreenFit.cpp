@@ -85,10 +85,12 @@ QRect FitFramedIntoScreens(const QRect& client, const QMargins& frame, const std
     return fitted;
 }
 
-QMargins FrameMarginsOrEstimate(const QWidget& window) {
+QMargins FrameRoom(const QWidget& window) {
     const QMargins own = MarginsOf(window);
-    if (!own.isNull() || (window.windowFlags() & Qt::FramelessWindowHint) != 0) return own;
-    return StyleFrameMargins(window);
+    if ((window.windowFlags() & Qt::FramelessWindowHint) != 0) return own;
+    const QMargins style = StyleFrameMargins(window);
+    return QMargins(std::max(own.left(), style.left()), std::max(own.top(), style.top()),
+                    std::max(own.right(), style.right()), std::max(own.bottom(), style.bottom()));
 }
 
 bool KeepWindowOnScreen(QWidget& window) {

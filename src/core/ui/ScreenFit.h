@@ -26,9 +26,11 @@ bool KeepWindowOnScreen(QWidget& window);
 // client) lies inside the screens' available areas, as FitIntoScreens fits a rectangle.
 QRect FitFramedIntoScreens(const QRect& client, const QMargins& frame, const std::vector<QRect>& available);
 
-// A top-level window's frame margins: the window manager's once it has framed the window; before
-// that an estimate from the style's title bar and frame (none for a frameless window).
-QMargins FrameMarginsOrEstimate(const QWidget& window);
+// The room a top-level window's frame takes at each side: the style's title bar and frame, or
+// the window manager's frame where it is larger (none for a frameless window). The window
+// manager's frame alone will not do: it is not known before the window has been shown, and at a
+// scale factor it comes in whole scaled pixels that can leave a border out.
+QMargins FrameRoom(const QWidget& window);
 
 // A top-level window's rectangle with its frame (counted as KeepWindowOnScreen counts it).
 QRect OuterGeometry(const QWidget& window);
