@@ -145,8 +145,13 @@ TEST_F(SmallScreen, TheWindowWithItsFrameLiesInsideTheScreenAlsoWhenItComesBackF
         if (c.maximised) {
             ASSERT_TRUE(test::SpinUntil([&] { return form->isMaximized(); }, 5000));
             Settle();
+            const QRect normal = form->normalGeometry();
             form->setWindowState(Qt::WindowNoState);
+            // A window manager that leaves the window at its maximised size.
+            form->setGeometry(area);
             ASSERT_TRUE(test::SpinUntil([&] { return !form->isMaximized(); }, 5000));
+            Settle();
+            EXPECT_EQ(form->geometry(), normal);
         }
         Settle();
         EXPECT_FALSE(form->isMaximized());
