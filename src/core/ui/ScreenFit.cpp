@@ -1,5 +1,6 @@
 #include "core/ui/ScreenFit.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
@@ -114,6 +115,45 @@ bool KeepWindowOnScreen(QWidget& window) {
     } else {
         window.setGeometry(fitted);
     }
+    return true;
+}
+
+QRect PlaceFramedOver(QSize client, const QMargins& frame, const QRect& owner, const std::vector<QRect>& available) {
+    QRect outer(QPoint(0, 0), client.grownBy(frame));
+    outer.moveCenter(owner.center());
+    const QRect centred = outer.marginsRemoved(frame);
+    if (available.empty()) return centred;
+    return FitFramedIntoScreens(centred, frame, {AreaHoldingMostOf(owner, available)});
+}
+
+QWidget* DialogOwner(const QWidget& dialog) {
+    const auto shown = [&dialog](QWidget* w) {
+        return w != nullptr && w != &dialog && w->isVisible() && !w->isMinimized() ? w : nullptr;
+    };
+    if (dialog.parentWidget() != nullptr) {
+        if (QWidget* owner = shown(dialog.parentWidget()->window())) return owner;
+    }
+    return shown(QApplication::activeWindow());
+}
+
+void PlaceDialogOverOwner(QWidget& dialog) {
+    if ((dialog.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
+    const std::vector<QRect> areas = AvailableScreenAreas();
+    if (areas.empty()) return;
+    const QWidget* owner = DialogOwner(dialog);
+    const QRect over = owner != nullptr ? owner->frameGeometry() : AreaHoldingMostOf(dialog.geometry(), areas);
+    const QRect placed = PlaceFramedOver(dialog.size(), FrameRoom(dialog), over, areas);
+    if (placed != dialog.geometry()) dialog.setGeometry(placed);
+}
+
+bool KeepFramedOnScreen(QWidget& window) {
+    if ((window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) return false;
+    const std::vector<QRect> areas = AvailableScreenAreas();
+    const QRect client = window.geometry();
+    if (areas.empty() || !client.isValid()) return false;
+    const QRect fitted = FitFramedIntoScreens(client, FrameRoom(window), areas);
+    if (fitted == client) return false;
+    window.setGeometry(fitted);
     return true;
 }
 

@@ -32,6 +32,24 @@ QRect FitFramedIntoScreens(const QRect& client, const QMargins& frame, const std
 // scale factor it comes in whole scaled pixels that can leave a border out.
 QMargins FrameRoom(const QWidget& window);
 
+// A dialog's client rectangle placed over its owner: the dialog with its frame centred over the
+// owner's outer rectangle, then fitted into the available area of the screen that holds most of
+// the owner (no larger than that area, moved inside it).
+QRect PlaceFramedOver(QSize client, const QMargins& frame, const QRect& owner, const std::vector<QRect>& available);
+
+// The window a dialog belongs to: its parent's window, else the active window (none when neither
+// is shown).
+QWidget* DialogOwner(const QWidget& dialog);
+
+// A dialog put over the window it belongs to (over the screen it is on when it belongs to none),
+// its frame inside that screen's available area; a maximised dialog stays as it is.
+void PlaceDialogOverOwner(QWidget& dialog);
+
+// Moves (and if need be shrinks) a window not maximised so that its frame, counted as FrameRoom
+// counts it, lies inside the screens' available areas; a window that fits stays where it is.
+// True when the window was moved.
+bool KeepFramedOnScreen(QWidget& window);
+
 // A top-level window's rectangle with its frame (counted as KeepWindowOnScreen counts it).
 QRect OuterGeometry(const QWidget& window);
 

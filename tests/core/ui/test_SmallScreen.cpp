@@ -2,9 +2,11 @@
 // less the window's frame): the window becomes that small, the tool bar goes on in a second row and
 // the run column scrolls, so that every control stays whole and can be reached. The window with
 // its frame stays inside the screen, also when it comes back from maximised, and a project opened
-// at start shows all its objects at the size the window ends up with.
+// at start shows all its objects at the size the window ends up with. A dialog comes up centred
+// over the window it belongs to, its frame inside that window's screen.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include "core/files/ProjectFile.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
+#include "core/ui/ScreenFit.h"
 #include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
@@ -209,6 +212,66 @@ TEST_F(SmallScreen, AProjectOpenedAtStartShowsAllItsObjectsAtTheSizeTheWindowEnd
     form->resize(form->width() * 3 / 2, form->height() * 3 / 2);
     Settle();
     EXPECT_DOUBLE_EQ(Board().Zoom, zoom);
+}
+
+TEST(DialogPlacement, ADialogIsCentredOverItsOwnerWithItsFrameInsideTheOwnersScreen) {
+    const QMargins frame(4, 24, 4, 4);
+    const std::vector<QRect> one = {QRect(0, 0, 1366, 768)};
+    const std::vector<QRect> two = {QRect(0, 0, 1366, 768), QRect(1366, 0, 1920, 1080)};
+    const struct {
+        const char* what;
+        QRect owner;
+        QSize dialog;
+        std::vector<QRect> screens;
+        QRect placed;  // the dialog's client
+    } cases[] = {
+        {"owner in the middle", QRect(283, 134, 800, 500), QSize(400, 300), one, QRect(483, 244, 400, 300)},
+        {"owner near the lower right corner, partly off", QRect(1100, 600, 400, 300), QSize(400, 300), one,
+         QRect(962, 464, 400, 300)},
+        {"owner near the upper left corner", QRect(-20, -10, 300, 200), QSize(400, 300), one, QRect(4, 24, 400, 300)},
+        {"dialog larger than the screen", QRect(283, 134, 800, 500), QSize(1500, 900), one, QRect(4, 24, 1358, 740)},
+        {"owner mostly on the second screen, near its left edge", QRect(1300, 100, 800, 600), QSize(1000, 700), two,
+         QRect(1370, 60, 1000, 700)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect placed = PlaceFramedOver(c.dialog, frame, c.owner, c.screens);
+        EXPECT_EQ(placed, c.placed) << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    }
+}
+
+TEST(DialogPlacement, AShownDialogComesUpOverTheWindowItBelongsToAndInsideTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(QRect(area.topLeft() + QPoint(40, 60), area.size() / 2));
+    owner.show();
+    ASSERT_TRUE(test::SpinUntil([&] { return owner.frameGeometry() != owner.geometry(); }, 5000));
+    const struct {
+        const char* what;
+        QSize size;
+    } cases[] = {{"small", QSize(200, 120)}, {"larger than the screen", area.size() + QSize(300, 200)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog dialog(&owner);
+        dialog.resize(c.size);
+        EXPECT_EQ(DialogOwner(dialog), &owner);
+        PlaceDialogOverOwner(dialog);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QRect outer = dialog.geometry().marginsAdded(FrameRoom(dialog));
+        EXPECT_TRUE(area.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+        if (outer.width() < area.width()) {
+            const QPoint off = outer.center() - owner.frameGeometry().center();
+            EXPECT_LE(std::abs(off.x()), 1);
+            EXPECT_LE(std::abs(off.y()), 1);
+        }
+        // Once framed, the dialog's frame stays inside: nothing is moved when it fits.
+        ASSERT_TRUE(test::SpinUntil([&] { return dialog.frameGeometry() != dialog.geometry(); }, 5000));
+        const QRect before = dialog.geometry();
+        EXPECT_FALSE(KeepFramedOnScreen(dialog));
+        EXPECT_EQ(dialog.geometry(), before);
+        EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+    }
 }
 
 }  // namespace
