@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMargins>
 #include <QScreen>
 #include <QStyle>
@@ -136,13 +137,31 @@ QWidget* DialogOwner(const QWidget& dialog) {
     return shown(QApplication::activeWindow());
 }
 
+namespace {
+
+// A window whose layout asks for more room than the area leaves inside the frame gets that room
+// as its least size: the layout then takes the lack from its largest parts (a list, a text box),
+// and the window with its frame fits. A least size set by other means is kept.
+void LetLayoutShrinkTo(QWidget& window, const QRect& area, const QMargins& frame) {
+    const QLayout* layout = window.layout();
+    if (layout == nullptr || layout->sizeConstraint() != QLayout::SetDefaultConstraint) return;
+    const QSize room = area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    const QSize least = window.minimumSize();
+    if (least.width() <= room.width() && least.height() <= room.height()) return;
+    window.setMinimumSize(least.boundedTo(room));
+}
+
+}  // namespace
+
 void PlaceDialogOverOwner(QWidget& dialog) {
     if ((dialog.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
     const std::vector<QRect> areas = AvailableScreenAreas();
     if (areas.empty()) return;
     const QWidget* owner = DialogOwner(dialog);
     const QRect over = owner != nullptr ? owner->frameGeometry() : AreaHoldingMostOf(dialog.geometry(), areas);
-    const QRect placed = PlaceFramedOver(dialog.size(), FrameRoom(dialog), over, areas);
+    const QMargins frame = FrameRoom(dialog);
+    LetLayoutShrinkTo(dialog, AreaHoldingMostOf(over, areas), frame);
+    const QRect placed = PlaceFramedOver(dialog.size(), frame, over, areas);
     if (placed != dialog.geometry()) dialog.setGeometry(placed);
 }
 
@@ -151,7 +170,9 @@ bool KeepFramedOnScreen(QWidget& window) {
     const std::vector<QRect> areas = AvailableScreenAreas();
     const QRect client = window.geometry();
     if (areas.empty() || !client.isValid()) return false;
-    const QRect fitted = FitFramedIntoScreens(client, FrameRoom(window), areas);
+    const QMargins frame = FrameRoom(window);
+    LetLayoutShrinkTo(window, AreaHoldingMostOf(client, areas), frame);
+    const QRect fitted = FitFramedIntoScreens(client, frame, areas);
     if (fitted == client) return false;
     window.setGeometry(fitted);
     return true;

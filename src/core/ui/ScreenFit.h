@@ -42,11 +42,14 @@ QRect PlaceFramedOver(QSize client, const QMargins& frame, const QRect& owner, c
 QWidget* DialogOwner(const QWidget& dialog);
 
 // A dialog put over the window it belongs to (over the screen it is on when it belongs to none),
-// its frame inside that screen's available area; a maximised dialog stays as it is.
+// its frame inside that screen's available area; a maximised dialog stays as it is. A dialog
+// whose layout asks for more than that area may become smaller than the layout's least size (the
+// layout takes the lack from its largest parts).
 void PlaceDialogOverOwner(QWidget& dialog);
 
 // Moves (and if need be shrinks) a window not maximised so that its frame, counted as FrameRoom
-// counts it, lies inside the screens' available areas; a window that fits stays where it is.
+// counts it, lies inside the screens' available areas (a layout's least size giving way as for a
+// dialog placed over its owner); a window that fits stays where it is.
 // True when the window was moved.
 bool KeepFramedOnScreen(QWidget& window);
 

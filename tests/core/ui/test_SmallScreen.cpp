@@ -10,12 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <algorithm>
 #include <cstdlib>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QToolButton>
 #include <string>
 #include <vector>
@@ -249,18 +253,35 @@ TEST(DialogPlacement, AShownDialogComesUpOverTheWindowItBelongsToAndInsideTheScr
     const struct {
         const char* what;
         QSize size;
-    } cases[] = {{"small", QSize(200, 120)}, {"larger than the screen", area.size() + QSize(300, 200)}};
+        int listHeight;  // a layout with a list of this least height and a button below, when not 0
+    } cases[] = {
+        {"small", QSize(200, 120), 0},
+        {"larger than the screen", area.size() + QSize(300, 200), 0},
+        {"a layout that asks for more height than the screen has", QSize(200, 120), area.height()},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QDialog dialog(&owner);
-        dialog.resize(c.size);
+        QPushButton* button = nullptr;
+        if (c.listHeight > 0) {
+            auto* layout = new QVBoxLayout(&dialog);
+            auto* list = new QListWidget(&dialog);
+            list->setMinimumHeight(c.listHeight);
+            layout->addWidget(new QLabel(QStringLiteral("Status:"), &dialog));
+            layout->addWidget(list, 1);
+            button = new QPushButton(QStringLiteral("OK"), &dialog);
+            layout->addWidget(button);
+            dialog.adjustSize();
+        } else {
+            dialog.resize(c.size);
+        }
         EXPECT_EQ(DialogOwner(dialog), &owner);
         PlaceDialogOverOwner(dialog);
         dialog.show();
         QCoreApplication::processEvents();
         const QRect outer = dialog.geometry().marginsAdded(FrameRoom(dialog));
         EXPECT_TRUE(area.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
-        if (outer.width() < area.width()) {
+        if (outer.width() < area.width() && outer.height() < area.height()) {
             const QPoint off = outer.center() - owner.frameGeometry().center();
             EXPECT_LE(std::abs(off.x()), 1);
             EXPECT_LE(std::abs(off.y()), 1);
@@ -271,6 +292,12 @@ TEST(DialogPlacement, AShownDialogComesUpOverTheWindowItBelongsToAndInsideTheScr
         EXPECT_FALSE(KeepFramedOnScreen(dialog));
         EXPECT_EQ(dialog.geometry(), before);
         EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+        // The layout gave way in its list: the button below it lies whole inside the dialog.
+        if (button != nullptr) {
+            const QRect inDialog(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog.rect().contains(inDialog)) << inDialog.y() << "+" << inDialog.height() << " in "
+                                                          << dialog.height();
+        }
     }
 }
 
