@@ -1,5 +1,6 @@
 #include "core/ui/ScreenFit.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLayout>
@@ -139,16 +140,35 @@ QWidget* DialogOwner(const QWidget& dialog) {
 
 namespace {
 
-// A window whose layout asks for more room than the area leaves inside the frame gets that room
-// as its least size: the layout then takes the lack from its largest parts (a list, a text box),
-// and the window with its frame fits. A least size set by other means is kept.
+// A window whose layout asks for more room than the area leaves inside the frame: its lists and
+// text boxes (they scroll) give way first, down to what they need to show their scroll bars;
+// when that is not enough, the window takes the room as its least size and the layout squeezes
+// its parts. A layout of a fixed or otherwise constrained size is left as it is.
 void LetLayoutShrinkTo(QWidget& window, const QRect& area, const QMargins& frame) {
-    const QLayout* layout = window.layout();
+    QLayout* layout = window.layout();
     if (layout == nullptr || layout->sizeConstraint() != QLayout::SetDefaultConstraint) return;
     const QSize room = area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
-    const QSize least = window.minimumSize();
-    if (least.width() <= room.width() && least.height() <= room.height()) return;
-    window.setMinimumSize(least.boundedTo(room));
+    const auto lacking = [&] {
+        layout->invalidate();
+        layout->activate();
+        const QSize least = window.minimumSize();
+        return QSize(std::max(0, least.width() - room.width()), std::max(0, least.height() - room.height()));
+    };
+    QSize lack = lacking();
+    if (lack.isNull()) return;
+    for (QAbstractScrollArea* box : window.findChildren<QAbstractScrollArea*>()) {
+        if (box->window() != &window || box->isHidden()) continue;
+        const QSize need = box->minimumSizeHint();
+        QSize least = box->minimumSize();
+        const int giveW = std::clamp(least.width() - need.width(), 0, lack.width());
+        const int giveH = std::clamp(least.height() - need.height(), 0, lack.height());
+        if (giveW == 0 && giveH == 0) continue;
+        least -= QSize(giveW, giveH);
+        lack -= QSize(giveW, giveH);
+        box->setMinimumSize(least);
+    }
+    if (lacking().isNull()) return;
+    window.setMinimumSize(window.minimumSize().boundedTo(room));
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ QWidget* DialogOwner(const QWidget& dialog);
 
 // A dialog put over the window it belongs to (over the screen it is on when it belongs to none),
 // its frame inside that screen's available area; a maximised dialog stays as it is. A dialog
-// whose layout asks for more than that area may become smaller than the layout's least size (the
-// layout takes the lack from its largest parts).
+// whose layout asks for more than that area gets smaller: its lists and text boxes give way first
+// (they scroll), then the layout squeezes its parts.
 void PlaceDialogOverOwner(QWidget& dialog);
 
 // Moves (and if need be shrinks) a window not maximised so that its frame, counted as FrameRoom

@@ -263,9 +263,10 @@ TEST(DialogPlacement, AShownDialogComesUpOverTheWindowItBelongsToAndInsideTheScr
         SCOPED_TRACE(c.what);
         QDialog dialog(&owner);
         QPushButton* button = nullptr;
+        QListWidget* list = nullptr;
         if (c.listHeight > 0) {
             auto* layout = new QVBoxLayout(&dialog);
-            auto* list = new QListWidget(&dialog);
+            list = new QListWidget(&dialog);
             list->setMinimumHeight(c.listHeight);
             layout->addWidget(new QLabel(QStringLiteral("Status:"), &dialog));
             layout->addWidget(list, 1);
@@ -292,11 +293,12 @@ TEST(DialogPlacement, AShownDialogComesUpOverTheWindowItBelongsToAndInsideTheScr
         EXPECT_FALSE(KeepFramedOnScreen(dialog));
         EXPECT_EQ(dialog.geometry(), before);
         EXPECT_TRUE(area.contains(dialog.frameGeometry()));
-        // The layout gave way in its list: the button below it lies whole inside the dialog.
+        // The list gave way: the button below it lies whole inside the dialog, clear of the list.
         if (button != nullptr) {
             const QRect inDialog(button->mapTo(&dialog, QPoint(0, 0)), button->size());
             EXPECT_TRUE(dialog.rect().contains(inDialog)) << inDialog.y() << "+" << inDialog.height() << " in "
                                                           << dialog.height();
+            EXPECT_LT(list->geometry().bottom(), button->geometry().top());
         }
     }
 }
