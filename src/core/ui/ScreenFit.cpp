@@ -151,7 +151,10 @@ void LetLayoutShrinkTo(QWidget& window, const QRect& area, const QMargins& frame
     const auto lacking = [&] {
         layout->invalidate();
         layout->activate();
-        const QSize least = window.minimumSize();
+        QSize least = window.minimumSize();
+        // Wrapped texts need more height at the width the window can have.
+        if (layout->hasHeightForWidth())
+            least.setHeight(std::max(least.height(), layout->minimumHeightForWidth(std::min(window.width(), room.width()))));
         return QSize(std::max(0, least.width() - room.width()), std::max(0, least.height() - room.height()));
     };
     QSize lack = lacking();

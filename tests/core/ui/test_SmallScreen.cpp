@@ -268,6 +268,10 @@ TEST(DialogPlacement, AShownDialogComesUpOverTheWindowItBelongsToAndInsideTheScr
             auto* layout = new QVBoxLayout(&dialog);
             list = new QListWidget(&dialog);
             list->setMinimumHeight(c.listHeight);
+            // A text that wraps into several lines at the dialog's width.
+            auto* text = new QLabel(QString(QStringLiteral("A long line of text that wraps. ")).repeated(12), &dialog);
+            text->setWordWrap(true);
+            layout->addWidget(text);
             layout->addWidget(new QLabel(QStringLiteral("Status:"), &dialog));
             layout->addWidget(list, 1);
             button = new QPushButton(QStringLiteral("OK"), &dialog);
