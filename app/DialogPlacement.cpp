@@ -27,12 +27,12 @@ protected:
 
 private:
     static void Place(QDialog& dialog) {
-        KeepWindowOnScreen(dialog);
+        PlaceDialogOverOwner(dialog);
         // Once shown: in front, even of a window that was raised after the dialog's owner.
         QPointer<QDialog> shown(&dialog);
         QTimer::singleShot(0, &dialog, [shown] {
             if (shown == nullptr || !shown->isVisible()) return;
-            KeepWindowOnScreen(*shown);
+            KeepFramedOnScreen(*shown);
             shown->raise();
             shown->activateWindow();
         });

@@ -291,6 +291,7 @@ public:
         TPlatine* board = project.MainBoard.get();
         // Nothing of the previous project is described any more.
         form_.HideHints();
+        form_.refitOpenedBoardToView_ = false;
         // The configuration window lets go of the previous main board before it goes.
         if (form_.objektliste_ != nullptr) form_.objektliste_->SetBoard(nullptr);
         form_.configSource_ = std::make_unique<TBoardConfigSource>(*board);
@@ -1224,7 +1225,13 @@ void TForm1::FormShow() {
 
     // 7. The command line.
     const TCommandLine line = ParseCommandLine(options_.Parameters);
-    if (line.HasFile) projects_->OpenProject(line.FileName);
+    if (line.HasFile) {
+        projects_->OpenProject(line.FileName);
+        // The window reaches its final size only after this (a window manager maximises it, its
+        // layouts follow): until the user acts, the board is zoomed to its objects again whenever
+        // the board view takes a new size.
+        refitOpenedBoardToView_ = true;
+    }
 
     // 9. The quiet update check, when the user asked to be told of updates.
     if (settings_.UpdateInfo && services_.Commands.InternetUpdate && UpdateServerConfigured())
@@ -1243,12 +1250,44 @@ void TForm1::ApplyOptions() {
     }
     SetComponentHints(settings_.ComponentHint);
     hintsEnabled_ = settings_.Hint;
-    if (settings_.Max) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-    } else {
-        setGeometry(FitIntoScreens(QRect(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H),
-                                   AvailableScreenAreas()));
-    }
+    // The normal (not maximised) rectangle lies inside the screen's available area with room for
+    // the window's frame, whether it is the stored one or the window's default; a maximised
+    // window comes back to it.
+    const QRect normal =
+        settings_.Max ? geometry() : QRect(settings_.Main.X, settings_.Main.Y, settings_.Main.W, settings_.Main.H);
+    normalBounds_ = FitFramedIntoScreens(normal, FrameRoom(*this), AvailableScreenAreas());
+    setGeometry(normalBounds_);
+    if (settings_.Max) setWindowState(windowState() | Qt::WindowMaximized);
+    fitFrameWhenKnown_ = true;
+    QTimer::singleShot(0, this, [this] { FitFrameOnScreen(); });
+}
+
+namespace {
+
+// Neither maximised nor minimised nor full screen.
+bool InNormalState(const QWidget& window) {
+    return (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) == 0;
+}
+
+}  // namespace
+
+void TForm1::FitFrameOnScreen() {
+    if (!fitFrameWhenKnown_ || !isVisible() || runtimeMode_) return;
+    if (!InNormalState(*this)) return;
+    const QRect client = geometry();
+    if (frameGeometry() == client) return;  // not framed yet
+    fitFrameWhenKnown_ = false;
+    const std::vector<QRect> areas = AvailableScreenAreas();
+    const QMargins room = FrameRoom(*this);
+    const QRect fitted = FitFramedIntoScreens(client, room, areas);
+    if (fitted != client) setGeometry(fitted);
+}
+
+void TForm1::RefitOpenedBoard() {
+    if (!refitOpenedBoardToView_ || boardView_ == nullptr || projects_ == nullptr) return;
+    if (boardView_->Board() != &MainBoard()) return;
+    boardView_->Editor().ZoomToObjects(false);
+    boardView_->viewport()->update();
 }
 
 QLocale ProgramLocale(int language, const QLocale& system) {
@@ -1418,6 +1457,49 @@ void TForm1::FormDestroy() {
 // =============================================================================== events
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The window's frame, known once the window manager has framed it, comes inside the screen;
+    // so does the window when it leaves the maximised state.
+    if (watched == this) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::WindowStateChange) {
+            const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+            if ((change->oldState() & Qt::WindowMaximized) != 0 && (windowState() & Qt::WindowMaximized) == 0) {
+                fitFrameWhenKnown_ = true;
+                leavingMaximised_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    // Back to the normal size and place (a window manager may keep the maximised
+                    // size when the window was maximised before it was first shown).
+                    leavingMaximised_ = false;
+                    if (normalBounds_.isValid() && InNormalState(*this) && geometry() != normalBounds_)
+                        setGeometry(FitFramedIntoScreens(normalBounds_, FrameRoom(*this), AvailableScreenAreas()));
+                    FitFrameOnScreen();
+                    // Checked again at the next move or resize: the window manager may give the
+                    // restored size only then.
+                    fitFrameWhenKnown_ = true;
+                });
+            }
+        }
+        if ((type == QEvent::Move || type == QEvent::Resize) && shown_ && !leavingMaximised_ && InNormalState(*this))
+            normalBounds_ = geometry();
+        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && fitFrameWhenKnown_)
+            QTimer::singleShot(0, this, [this] { FitFrameOnScreen(); });
+    }
+    // The board of the project opened at start follows the board view's size until the user acts.
+    if (refitOpenedBoardToView_) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+                refitOpenedBoardToView_ = false;
+                break;
+            case QEvent::Resize:
+                if (boardView_ != nullptr && watched == boardView_->viewport())
+                    QTimer::singleShot(0, this, [this] { RefitOpenedBoard(); });
+                break;
+            default: break;
+        }
+    }
     // A dialog of this window closed and left no window of the program active (a desktop without
     // a window manager activates nothing): this window takes the keys again, so that its
     // shortcuts answer without a click first.

@@ -405,6 +405,11 @@ private:
     void BuildLibraryGroups();
     void RegisterBaseClasses();
     void ApplyOptions();
+    // The window with its frame kept inside the screen's available area once the window manager's
+    // frame is known (before that, the frame was estimated).
+    void FitFrameOnScreen();
+    // The board view's size changed: an opened project's board is zoomed to its objects again.
+    void RefitOpenedBoard();
     void WriteSettings();
     void ShowHistoryEntries(const std::array<std::string, 4>& captions);
     void ProjectInUse(bool opened);
@@ -445,6 +450,10 @@ private:
     bool keysBackAfterRun_ = false;  // the run ended from another window: the keys come back here
     bool closing_ = false;
     bool packagedLoadFailed_ = false;
+    bool fitFrameWhenKnown_ = false;       // the frame was estimated, or the window left maximised
+    QRect normalBounds_;                   // where the window goes back to from maximised
+    bool leavingMaximised_ = false;        // the window manager's size is not taken as the normal one
+    bool refitOpenedBoardToView_ = false;  // the project opened at start keeps showing all objects
     bool hintsEnabled_ = true;  // "HINT": the window's tool tips
     TMainSettings settings_;
 

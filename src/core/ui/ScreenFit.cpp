@@ -1,6 +1,9 @@
 #include "core/ui/ScreenFit.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMargins>
 #include <QScreen>
 #include <QStyle>
@@ -54,6 +57,13 @@ QMargins MarginsOf(const QWidget& window) {
                     std::max(0, frame.right() - client.right()), std::max(0, frame.bottom() - client.bottom()));
 }
 
+// The style's title bar and frame, standing in for a window manager's frame not known yet.
+QMargins StyleFrameMargins(const QWidget& window) {
+    const QStyle* style = window.style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+    return QMargins(border, border + style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), border, border);
+}
+
 // The window's frame margins. A decorated window owned by another that has no frame yet (not
 // shown, or just given new window flags) counts with its owner's frame, as the window manager
 // frames it alike once it is shown; when the owner has none yet either (the program's first
@@ -64,12 +74,27 @@ QMargins FrameMargins(const QWidget& window) {
     if (!own.isNull() || owner == nullptr || (window.windowFlags() & Qt::FramelessWindowHint) != 0) return own;
     const QMargins owners = MarginsOf(*owner);
     if (!owners.isNull()) return owners;
-    const QStyle* style = window.style();
-    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
-    return QMargins(border, border + style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), border, border);
+    return StyleFrameMargins(window);
 }
 
 }  // namespace
+
+QRect FitFramedIntoScreens(const QRect& client, const QMargins& frame, const std::vector<QRect>& available) {
+    const QRect outer = FitIntoScreens(client.marginsAdded(frame), available);
+    QRect fitted = outer.marginsRemoved(frame);
+    // An area smaller than the frame itself still leaves a window of some size.
+    fitted.setWidth(std::max(1, fitted.width()));
+    fitted.setHeight(std::max(1, fitted.height()));
+    return fitted;
+}
+
+QMargins FrameRoom(const QWidget& window) {
+    const QMargins own = MarginsOf(window);
+    if ((window.windowFlags() & Qt::FramelessWindowHint) != 0) return own;
+    const QMargins style = StyleFrameMargins(window);
+    return QMargins(std::max(own.left(), style.left()), std::max(own.top(), style.top()),
+                    std::max(own.right(), style.right()), std::max(own.bottom(), style.bottom()));
+}
 
 bool KeepWindowOnScreen(QWidget& window) {
     const std::vector<QRect> areas = AvailableScreenAreas();
@@ -92,6 +117,87 @@ bool KeepWindowOnScreen(QWidget& window) {
     } else {
         window.setGeometry(fitted);
     }
+    return true;
+}
+
+QRect PlaceFramedOver(QSize client, const QMargins& frame, const QRect& owner, const std::vector<QRect>& available) {
+    QRect outer(QPoint(0, 0), client.grownBy(frame));
+    outer.moveCenter(owner.center());
+    const QRect centred = outer.marginsRemoved(frame);
+    if (available.empty()) return centred;
+    return FitFramedIntoScreens(centred, frame, {AreaHoldingMostOf(owner, available)});
+}
+
+QWidget* DialogOwner(const QWidget& dialog) {
+    const auto shown = [&dialog](QWidget* w) {
+        return w != nullptr && w != &dialog && w->isVisible() && !w->isMinimized() ? w : nullptr;
+    };
+    if (dialog.parentWidget() != nullptr) {
+        if (QWidget* owner = shown(dialog.parentWidget()->window())) return owner;
+    }
+    return shown(QApplication::activeWindow());
+}
+
+namespace {
+
+// A window whose layout asks for more room than the area leaves inside the frame: its lists and
+// text boxes (they scroll) give way first, down to what they need to show their scroll bars;
+// when that is not enough, the window takes the room as its least size and the layout squeezes
+// its parts. A layout of a fixed or otherwise constrained size is left as it is.
+void LetLayoutShrinkTo(QWidget& window, const QRect& area, const QMargins& frame) {
+    QLayout* layout = window.layout();
+    if (layout == nullptr || layout->sizeConstraint() != QLayout::SetDefaultConstraint) return;
+    const QSize room = area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    const auto lacking = [&] {
+        layout->invalidate();
+        layout->activate();
+        QSize least = window.minimumSize();
+        // Wrapped texts need more height at the width the window can have.
+        if (layout->hasHeightForWidth())
+            least.setHeight(std::max(least.height(), layout->minimumHeightForWidth(std::min(window.width(), room.width()))));
+        return QSize(std::max(0, least.width() - room.width()), std::max(0, least.height() - room.height()));
+    };
+    QSize lack = lacking();
+    if (lack.isNull()) return;
+    for (QAbstractScrollArea* box : window.findChildren<QAbstractScrollArea*>()) {
+        if (box->window() != &window || box->isHidden()) continue;
+        const QSize need = box->minimumSizeHint();
+        QSize least = box->minimumSize();
+        const int giveW = std::clamp(least.width() - need.width(), 0, lack.width());
+        const int giveH = std::clamp(least.height() - need.height(), 0, lack.height());
+        if (giveW == 0 && giveH == 0) continue;
+        least -= QSize(giveW, giveH);
+        lack -= QSize(giveW, giveH);
+        box->setMinimumSize(least);
+    }
+    if (lacking().isNull()) return;
+    window.setMinimumSize(window.minimumSize().boundedTo(room));
+}
+
+}  // namespace
+
+void PlaceDialogOverOwner(QWidget& dialog) {
+    if ((dialog.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
+    const std::vector<QRect> areas = AvailableScreenAreas();
+    if (areas.empty()) return;
+    const QWidget* owner = DialogOwner(dialog);
+    const QRect over = owner != nullptr ? owner->frameGeometry() : AreaHoldingMostOf(dialog.geometry(), areas);
+    const QMargins frame = FrameRoom(dialog);
+    LetLayoutShrinkTo(dialog, AreaHoldingMostOf(over, areas), frame);
+    const QRect placed = PlaceFramedOver(dialog.size(), frame, over, areas);
+    if (placed != dialog.geometry()) dialog.setGeometry(placed);
+}
+
+bool KeepFramedOnScreen(QWidget& window) {
+    if ((window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) return false;
+    const std::vector<QRect> areas = AvailableScreenAreas();
+    const QRect client = window.geometry();
+    if (areas.empty() || !client.isValid()) return false;
+    const QMargins frame = FrameRoom(window);
+    LetLayoutShrinkTo(window, AreaHoldingMostOf(client, areas), frame);
+    const QRect fitted = FitFramedIntoScreens(client, frame, areas);
+    if (fitted == client) return false;
+    window.setGeometry(fitted);
     return true;
 }
 

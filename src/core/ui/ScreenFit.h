@@ -2,6 +2,7 @@
 // Keeping windows where the user can reach them: stored bounds from another resolution, another
 // scale factor or a monitor that is gone are moved onto the screen that holds most of them and
 // shrunk to its available area.
+#include <QMargins>
 #include <QRect>
 #include <vector>
 
@@ -20,6 +21,37 @@ std::vector<QRect> AvailableScreenAreas();
 // window not framed yet counts with its owner's frame); a maximised window stays maximised there.
 // True when the window was moved.
 bool KeepWindowOnScreen(QWidget& window);
+
+// A window's client rectangle placed so that the window with its frame (margins around the
+// client) lies inside the screens' available areas, as FitIntoScreens fits a rectangle.
+QRect FitFramedIntoScreens(const QRect& client, const QMargins& frame, const std::vector<QRect>& available);
+
+// The room a top-level window's frame takes at each side: the style's title bar and frame, or
+// the window manager's frame where it is larger (none for a frameless window). The window
+// manager's frame alone will not do: it is not known before the window has been shown, and at a
+// scale factor it comes in whole scaled pixels that can leave a border out.
+QMargins FrameRoom(const QWidget& window);
+
+// A dialog's client rectangle placed over its owner: the dialog with its frame centred over the
+// owner's outer rectangle, then fitted into the available area of the screen that holds most of
+// the owner (no larger than that area, moved inside it).
+QRect PlaceFramedOver(QSize client, const QMargins& frame, const QRect& owner, const std::vector<QRect>& available);
+
+// The window a dialog belongs to: its parent's window, else the active window (none when neither
+// is shown).
+QWidget* DialogOwner(const QWidget& dialog);
+
+// A dialog put over the window it belongs to (over the screen it is on when it belongs to none),
+// its frame inside that screen's available area; a maximised dialog stays as it is. A dialog
+// whose layout asks for more than that area gets smaller: its lists and text boxes give way first
+// (they scroll), then the layout squeezes its parts.
+void PlaceDialogOverOwner(QWidget& dialog);
+
+// Moves (and if need be shrinks) a window not maximised so that its frame, counted as FrameRoom
+// counts it, lies inside the screens' available areas (a layout's least size giving way as for a
+// dialog placed over its owner); a window that fits stays where it is.
+// True when the window was moved.
+bool KeepFramedOnScreen(QWidget& window);
 
 // A top-level window's rectangle with its frame (counted as KeepWindowOnScreen counts it).
 QRect OuterGeometry(const QWidget& window);

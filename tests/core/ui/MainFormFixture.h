@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppServices.h"
 #include "common/TestSupport.h"
@@ -76,9 +77,10 @@ protected:
         return text;
     }
 
-    void Start() {
+    void Start(std::vector<std::string> parameters = {}) {
         TForm1::TOptions options;
         options.ExecutablePath = program.path() + QStringLiteral("/") + QLatin1String(kProductExecutableName);
+        options.Parameters = std::move(parameters);
         options.ShowSplash = false;
         form = CreateMainForms(std::move(options));
         RegisterBoardTestClasses();
