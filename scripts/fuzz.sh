@@ -8,7 +8,7 @@
 # target and its input lands in build-fuzz/crashes/<target>/: copy it into tests/fuzz/corpus/<target>/
 # once the fault is mended, so that ./test.sh replays it from then on.
 #
-# Usage: scripts/fuzz.sh [seconds per target, default 300] [target...]
+# Usage: scripts/fuzz.sh [seconds per target, default 300; 0 builds the programs and runs none] [target...]
 #        (targets: project ini library recorder companion weblink states settings snmp netavr midi meters
 #         modules intelhex update modbus tcppacket exchange timeswitch sample memory)
 # Environment: JOBS (parallel compile jobs, default 3), FUZZ_BUILD (default build-fuzz).
@@ -44,6 +44,7 @@ export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
 builds=(mkfuzzseeds nemrix_fuzzseeds)
 for t in "${TARGETS[@]}"; do builds+=("fuzz_$t"); done
 ninja -C "$DIR" -j "$JOBS" "${builds[@]}"
+[ "$SECONDS_PER_TARGET" != 0 ] || exit 0
 
 # Absolute paths: opening a project makes its folder the current one.
 root=$(pwd)
@@ -53,8 +54,12 @@ for t in "${TARGETS[@]}"; do
   corpus=$DIR/corpus/$t
   crashes=$DIR/crashes/$t
   mkdir -p "$corpus" "$crashes"
+  # libFuzzer stops at a corpus folder that is not there: a target with no kept input yet starts
+  # from the seeds alone.
+  kept=()
+  [ -d "$root/tests/fuzz/corpus/$t" ] && kept=("$root/tests/fuzz/corpus/$t")
   echo "== fuzzing the $t reader for $SECONDS_PER_TARGET s"
-  if ! "$DIR/tests/fuzz/fuzz_$t" "$corpus" "$DIR/tests/fuzz/seeds/$t" "$root/tests/fuzz/corpus/$t" \
+  if ! "$DIR/tests/fuzz/fuzz_$t" "$corpus" "$DIR/tests/fuzz/seeds/$t" "${kept[@]}" \
       -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=3072 -max_len=262144 \
       -artifact_prefix="$crashes/" -print_final_stats=1; then
     echo "== $t: a fault was found; its input is in $crashes/" >&2

@@ -33,8 +33,8 @@
 # Environment: JOBS (parallel compile jobs and ctest jobs, default 3), REPEAT (test repetitions,
 #              default 3; the group "all" runs once), SANITIZE_BUILD_PREFIX (default build-sanitize-).
 # Exit code 0 when every run passed without a sanitizer report. The build directories are kept, so
-# a second run only rebuilds what changed. The test executables link every subsystem, so the whole
-# tree must compile; the first build takes a while.
+# a second run only rebuilds what changed. Only the chosen test executables are built, with the
+# libraries they link (the group "all" builds the whole tree); the first build takes a while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -121,7 +121,10 @@ run_kind() {
   done
   [ ${#runs[@]} -gt 0 ] || return 0
   if [ ! -f "$dir/build.ninja" ]; then
+    # -O1 with line tables only: the checks see the same accesses, and the compile (most of the
+    # time such a run takes) is cheaper than at -O2 with full debug information.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
       -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
   fi

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "components/digital/DLG_RAM_ROM.h"
 #include "components/digital/DigitalCommon.h"
@@ -26,10 +27,16 @@ int LoadMemoryFile(const std::string& fileName, uint8_t* content, int size) {
     std::fill(content, content + size, uint8_t{0});
     QFile file(FromCp1252(ResolveDataFile(fileName)));
     if (!file.open(QIODevice::ReadOnly)) return 0;
+    // One buffer for every line, at most 1 MiB of a line at a time (a longer one goes on in the next
+    // piece). QIODevice's readLine(bound) allocates the whole bound for each line: a full 64 KiB
+    // memory file, one line per byte, took many seconds to load.
+    constexpr qint64 kLineBound = 1 << 20;
+    std::vector<char> line(static_cast<size_t>(kLineBound) + 1);
     int stored = 0;
     while (stored < size && !file.atEnd()) {
-        const QByteArray line = file.readLine(1 << 20);
-        for (qsizetype i = 0; i + 1 < line.size() && stored < size; ++i) {
+        const qint64 length = file.readLine(line.data(), kLineBound + 1);
+        if (length <= 0) break;
+        for (qint64 i = 0; i + 1 < length && stored < size; ++i) {
             const int high = UpperHexDigit(line[i]);
             const int low = UpperHexDigit(line[i + 1]);
             if (high < 0 || low < 0) continue;

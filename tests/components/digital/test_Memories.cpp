@@ -78,6 +78,16 @@ TEST(MemoryFile, LoadRule) {
     EXPECT_EQ(content[4096], 1);
     EXPECT_EQ(LoadMemoryFile(dir.filePath("missing.txt").toStdString(), content.data(), 4096), 0);
     EXPECT_EQ(content[0], 0);
+    // A line longer than 1 MiB is read on in pieces: the pairs on either side of the first piece's
+    // end are both taken, and every byte of a full-size memory file one byte a line.
+    const std::string longLine = Write(dir, "long.txt", QByteArray((1 << 20) - 2, 'x') + "1234\r\n56");
+    EXPECT_EQ(LoadMemoryFile(longLine, content.data(), 256), 3);
+    EXPECT_EQ(Bytes(content, 3), (std::vector<int>{0x12, 0x34, 0x56}));
+    QByteArray full;
+    for (int i = 0; i < kMemoryCapacity; ++i) full += QByteArray::number(0x10 + i % 0xF0, 16).toUpper() + "\r\n";
+    const std::string fullFile = Write(dir, "full.txt", full);
+    EXPECT_EQ(LoadMemoryFile(fullFile, content.data(), kMemoryCapacity), kMemoryCapacity);
+    EXPECT_EQ(content[kMemoryCapacity - 1], 0x10 + (kMemoryCapacity - 1) % 0xF0);
 
     // Saved lines read back unchanged.
     std::vector<uint8_t> bytes(512);
