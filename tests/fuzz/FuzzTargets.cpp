@@ -24,7 +24,9 @@
 #include "core/palette/Bibo.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
+#include "common/RecordPins.h"
 #include "core/files/ProjectFile.h"
+#include "core/model/PinNeeds.h"
 #include "core/board/Schaltung.h"
 #include "core/run/RetainedStates.h"
 #include "frontpanel/elements/BT_NumEingabe.h"
@@ -216,6 +218,36 @@ void Place(TPlatine& board, int x, int y) {
     board.ReadObjects(&in, reader, 45);
 }
 
+// Places one component of the class at (x, y) through the board's reader, as a paste does (so
+// its front-panel element is made); false when the class makes no component or the read fails.
+bool PlaceComponent(TPlatine& board, const std::string& name, int x, int y) {
+    const TClassInfo* cls = GetClass(name);
+    if (cls == nullptr || !cls->CanCreate()) return false;
+    try {
+        std::unique_ptr<TPersistent> object = cls->Create();
+        if (dynamic_cast<TBauteil*>(object.get()) == nullptr) return false;
+        std::unique_ptr<TBauteil> component(static_cast<TBauteil*>(object.release()));
+        component->MoveBy(x - component->X, y - component->Y);
+        TPlatine source;
+        source.AppendObject(std::move(component));
+        QByteArray bytes;
+        {
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            TWriter writer(&out);
+            source.WriteObjects(&out, writer, false);
+            writer.FlushBuffer();
+        }
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        TReader reader(&in);
+        board.ReadObjects(&in, reader, 45);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Every component class the palette's libraries hold, each once, onto the board as the palette
 // brings them (so every element kind gets its element). A class that cannot be made or read back
 // here is left out.
@@ -223,35 +255,49 @@ void PlaceEveryComponent(TPlatine& board) {
     int placed = 0;
     for (const TLibraryFileInfo& file : PlanComponentLibraries()) {
         for (const std::string& name : file.ClassNames) {
-            const TClassInfo* cls = GetClass(name);
-            if (cls == nullptr || !cls->CanCreate()) continue;
-            try {
-                std::unique_ptr<TPersistent> object = cls->Create();
-                if (dynamic_cast<TBauteil*>(object.get()) == nullptr) continue;
-                std::unique_ptr<TBauteil> component(static_cast<TBauteil*>(object.release()));
-                const int x = 1000 + (placed % 20) * 1400;
-                const int y = 1000 + (placed / 20) * 1600;
-                component->MoveBy(x - component->X, y - component->Y);
-                TPlatine source;
-                source.AppendObject(std::move(component));
-                QByteArray bytes;
-                {
-                    QBuffer out(&bytes);
-                    out.open(QIODevice::WriteOnly);
-                    TWriter writer(&out);
-                    source.WriteObjects(&out, writer, false);
-                    writer.FlushBuffer();
-                }
-                QBuffer in(&bytes);
-                in.open(QIODevice::ReadOnly);
-                TReader reader(&in);
-                board.ReadObjects(&in, reader, 45);
-                ++placed;
-            } catch (const std::exception&) {
-                continue;
+            if (PlaceComponent(board, name, 1000 + (placed % 20) * 1400, 1000 + (placed / 20) * 1600)) ++placed;
+        }
+    }
+}
+
+// One-component projects whose record tells other pin counts than the kind makes: one pin too
+// few on each side the kind reads by position (the reader refuses them), no pins at all for a kind
+// that relies on none, and three more on both sides for every kind.
+bool WritePinCountSeeds(const std::string& folder) {
+    TProjectFiles& files = World().form->Projects();
+    QTemporaryDir scratch;
+    const std::string saved = ToCp1252(scratch.path()) + "/one.prj";
+    for (const TLibraryFileInfo& file : PlanComponentLibraries()) {
+        for (const std::string& name : file.ClassNames) {
+            files.NewProject();
+            TPlatine& board = World().form->MainBoard();
+            if (!PlaceComponent(board, name, 1000, 1000) || board.Objects.empty()) continue;
+            const auto* component = dynamic_cast<const TIOBauteil*>(board.Objects.back().get());
+            if (component == nullptr) continue;
+            const TPinCounts needed = NeededPins(*component);
+            const int inputs = static_cast<int>(component->Inputs.size());
+            const int outputs = static_cast<int>(component->Outputs.size());
+            if (!files.SaveProject(saved).Ok) return false;
+            QFile in(FromCp1252(saved));
+            if (!in.open(QIODevice::ReadOnly)) return false;
+            const QByteArray bytes = in.readAll();
+            const qsizetype start = bytes.indexOf(test::RecordStart(name));
+            if (start < 0) continue;
+            std::vector<std::pair<int, int>> counts{{inputs + 3, outputs + 3}};
+            if (needed.Inputs > 0) counts.emplace_back(needed.Inputs - 1, outputs);
+            if (needed.Outputs > 0) counts.emplace_back(inputs, needed.Outputs - 1);
+            if (needed.Inputs <= 0 && needed.Outputs <= 0) counts.emplace_back(0, 0);
+            for (const auto& [i, o] : counts) {
+                const QByteArray record = test::RecordWithPins(bytes.mid(start), i, o);
+                if (record.isEmpty()) continue;
+                QFile out(FromCp1252(folder + "pins-" + name + "-" + std::to_string(i) + "-" + std::to_string(o) + ".prj"));
+                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+                out.write(bytes.left(start) + record);
             }
         }
     }
+    files.NewProject();
+    return true;
 }
 
 // The main board of the shared project, holding every component and element kind: placed on a
@@ -505,6 +551,7 @@ bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
         if (!hardware.UpdateFile()) return false;
     }
     if (!PanelWindow().SaveSettingsFile(settings + "every-element.EST")) return false;
+    if (!WritePinCountSeeds(project)) return false;
     files.NewProject();
     for (const std::string& example : examples) {
         files.NewProject();

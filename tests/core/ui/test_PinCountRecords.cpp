@@ -13,6 +13,7 @@
 #include "core/files/ProjectFile.h"
 #include "core/model/PinNeeds.h"
 #include "core/ui/BoardView.h"
+#include "common/RecordPins.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
 
@@ -32,41 +33,7 @@ QByteArray BlockOf(std::unique_ptr<TBauteil> object, int x, int y) {
 // The block with the component's record telling other pin counts (added pins not inverted); an
 // empty array when the record does not start as a component's does.
 QByteArray WithPins(const QByteArray& block, int inputs, int outputs) {
-    QByteArray bytes = block;
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    TReader reader(&in);
-    if (reader.ReadInteger() != 1) return {};
-    const std::string className = reader.ReadString();
-    const int32_t version = reader.ReadInteger();
-    const int32_t x = reader.ReadInteger();
-    const int32_t y = reader.ReadInteger();
-    const int32_t storedInputs = reader.ReadInteger();
-    const int32_t storedOutputs = reader.ReadInteger();
-    const bool mirrored = reader.ReadBoolean();
-    std::vector<bool> inputInverted;
-    std::vector<bool> outputInverted;
-    for (int32_t k = 0; k < storedInputs; ++k) inputInverted.push_back(reader.ReadBoolean());
-    for (int32_t k = 0; k < storedOutputs; ++k) outputInverted.push_back(reader.ReadBoolean());
-    const QByteArray rest = bytes.mid(static_cast<qsizetype>(reader.GetPosition()));
-
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    TWriter writer(&buffer);
-    writer.WriteInteger(int32_t{1});
-    writer.WriteString(className);
-    writer.WriteInteger(version);
-    writer.WriteInteger(x);
-    writer.WriteInteger(y);
-    writer.WriteInteger(int32_t{inputs});
-    writer.WriteInteger(int32_t{outputs});
-    writer.WriteBoolean(mirrored);
-    for (int k = 0; k < inputs; ++k) writer.WriteBoolean(k < storedInputs && inputInverted[std::size_t(k)]);
-    for (int k = 0; k < outputs; ++k) writer.WriteBoolean(k < storedOutputs && outputInverted[std::size_t(k)]);
-    writer.FlushBuffer();
-    out.append(rest);
-    return out;
+    return test::RecordWithPins(block, inputs, outputs);
 }
 
 // Reads the block onto the board; false when the board refused it.
