@@ -10,6 +10,18 @@
 
 namespace nemrix::test {
 
+// The bytes a component record of the class starts with: where RecordWithPins can begin.
+inline QByteArray RecordStart(const std::string& className) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    TWriter writer(&buffer);
+    writer.WriteInteger(int32_t{1});
+    writer.WriteString(className);
+    writer.FlushBuffer();
+    return out;
+}
+
 // The bytes from a component record's start on (its "1" and class name, as the board writes
 // them), with the record telling `inputs` and `outputs` pins; pins added are not inverted. An
 // empty array when the bytes do not start as a component's record.
@@ -32,12 +44,10 @@ inline QByteArray RecordWithPins(const QByteArray& record, int inputs, int outpu
     for (int32_t k = 0; k < storedOutputs; ++k) outputInverted.push_back(reader.ReadBoolean());
     const QByteArray rest = bytes.mid(static_cast<qsizetype>(reader.GetPosition()));
 
-    QByteArray out;
+    QByteArray out = RecordStart(className);
     QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
     TWriter writer(&buffer);
-    writer.WriteInteger(int32_t{1});
-    writer.WriteString(className);
     writer.WriteInteger(version);
     writer.WriteInteger(x);
     writer.WriteInteger(y);
@@ -48,18 +58,6 @@ inline QByteArray RecordWithPins(const QByteArray& record, int inputs, int outpu
     for (int k = 0; k < outputs; ++k) writer.WriteBoolean(k < storedOutputs && outputInverted[std::size_t(k)]);
     writer.FlushBuffer();
     out.append(rest);
-    return out;
-}
-
-// The bytes a component record of the class starts with: where RecordWithPins can begin.
-inline QByteArray RecordStart(const std::string& className) {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    TWriter writer(&buffer);
-    writer.WriteInteger(int32_t{1});
-    writer.WriteString(className);
-    writer.FlushBuffer();
     return out;
 }
 

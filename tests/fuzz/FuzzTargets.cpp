@@ -197,11 +197,10 @@ private:
     qint64 at_ = 0;
 };
 
-// A component onto the board as the palette brings it (the board's hooks give it its element).
-template <class T>
-void Place(TPlatine& board, int x, int y) {
+// A component onto the board at (x, y) as the palette brings it: written as a one-object block and
+// read by the board, whose hooks give it its element. Throws what the board's reader throws.
+void ReadOntoBoard(TPlatine& board, std::unique_ptr<TBauteil> component, int x, int y) {
     TPlatine source;
-    auto component = NewObject<T>();
     component->MoveBy(x - component->X, y - component->Y);
     source.AppendObject(std::move(component));
     QByteArray bytes;
@@ -218,6 +217,11 @@ void Place(TPlatine& board, int x, int y) {
     board.ReadObjects(&in, reader, 45);
 }
 
+template <class T>
+void Place(TPlatine& board, int x, int y) {
+    ReadOntoBoard(board, NewObject<T>(), x, y);
+}
+
 // Places one component of the class at (x, y) through the board's reader, as a paste does (so
 // its front-panel element is made); false when the class makes no component or the read fails.
 bool PlaceComponent(TPlatine& board, const std::string& name, int x, int y) {
@@ -226,22 +230,7 @@ bool PlaceComponent(TPlatine& board, const std::string& name, int x, int y) {
     try {
         std::unique_ptr<TPersistent> object = cls->Create();
         if (dynamic_cast<TBauteil*>(object.get()) == nullptr) return false;
-        std::unique_ptr<TBauteil> component(static_cast<TBauteil*>(object.release()));
-        component->MoveBy(x - component->X, y - component->Y);
-        TPlatine source;
-        source.AppendObject(std::move(component));
-        QByteArray bytes;
-        {
-            QBuffer out(&bytes);
-            out.open(QIODevice::WriteOnly);
-            TWriter writer(&out);
-            source.WriteObjects(&out, writer, false);
-            writer.FlushBuffer();
-        }
-        QBuffer in(&bytes);
-        in.open(QIODevice::ReadOnly);
-        TReader reader(&in);
-        board.ReadObjects(&in, reader, 45);
+        ReadOntoBoard(board, std::unique_ptr<TBauteil>(static_cast<TBauteil*>(object.release())), x, y);
         return true;
     } catch (const std::exception&) {
         return false;
