@@ -105,7 +105,9 @@ private:
 constexpr int kYtSamples = 50000;
 constexpr int kYtSamplesPerRefresh = 16;  // 16 ms at "1 ms"
 
-void BM_YtRecorderComponentSamples(benchmark::State& state) {
+// withDrawing: the refresh and the display's moves count; otherwise only the board step and the
+// sample (storing and marking the values) are timed.
+void YtRecorderSamples(benchmark::State& state, bool withDrawing) {
     InstallElementOpsResolver();
     TPlatine board;
     auto panel = std::make_unique<QWidget>();
@@ -138,9 +140,11 @@ void BM_YtRecorderComponentSamples(benchmark::State& state) {
             Step(board);
             recorder.SampleTick();
             if (i % kYtSamplesPerRefresh == 0) {
+                if (!withDrawing) state.PauseTiming();
                 RefreshDisplays(board);
                 TFP_Element::RefreshChangedElements();
                 QApplication::processEvents();
+                if (!withDrawing) state.ResumeTiming();
             }
         }
         state.PauseTiming();
@@ -154,6 +158,9 @@ void BM_YtRecorderComponentSamples(benchmark::State& state) {
     state.counters["sample_s"] = benchmark::Counter(double(kYtSamples) * state.iterations(),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_YtRecorderComponentSamples(benchmark::State& state) { YtRecorderSamples(state, true); }
 BENCHMARK(BM_YtRecorderComponentSamples)->Unit(benchmark::kMillisecond);
+void BM_YtRecorderSampleAlone(benchmark::State& state) { YtRecorderSamples(state, false); }
+BENCHMARK(BM_YtRecorderSampleAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -570,13 +570,19 @@ void TFPGraf::Advance(int n) {
     }
     Chart->SetRange(e - interval * grid->width(), e - interval, grid->YMin, grid->YMax);
     if (c >= 2) {
-        Chart->ScrollBy(n);
+        Chart->NoteScroll(n);
+        MarkChanged(QRect());
     } else {
         Chart->PlotPanel->update();
         Chart->Raster->update();
         for (TKurve* curve : Chart->Curves) curve->update();
         Chart->XScale->update();
     }
+}
+
+void TFPGraf::RefreshChanged(const QRect& part) {
+    Chart->CarryOutScroll();
+    TFP_Element::RefreshChanged(part);
 }
 
 int TFPGraf::FirstVisibleIndex() const {

@@ -128,7 +128,10 @@ public:
     void SetImportFile(const std::string& file) override { ImportFile_ = file; }
     void Clear() override;
     void AddPoint(int channel, double x, double y) override;
+    // Sets the range to the newest samples at once; a move of the pixels waits for the refresh
+    // (RefreshChanged), the moves since the last refresh carried out as one.
     void Advance(int n) override;
+    void RefreshChanged(const QRect& part) override;
     void SetRunning(bool running) override;
     int FirstVisibleIndex() const override;
     int LastVisibleIndex() const override;

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QScrollBar>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -288,6 +289,24 @@ void TGraf::ScrollBy(int n) {
     }
     PlotPanel->update(repaint);
     XScale->update();
+}
+
+void TGraf::NoteScroll(int n) {
+    if (n <= 0) return;
+    if (pendingScroll_ == 0) paintsAtNote_ = Raster->PaintCount;
+    pendingScroll_ = std::min(pendingScroll_, std::numeric_limits<int>::max() - n) + n;
+}
+
+void TGraf::CarryOutScroll() {
+    if (pendingScroll_ <= 0) return;
+    const int n = pendingScroll_;
+    pendingScroll_ = 0;
+    if (Raster->PaintCount != paintsAtNote_) {
+        RepaintPlot();
+        XScale->update();
+        return;
+    }
+    ScrollBy(n);
 }
 
 void TGraf::LayoutParts() {

@@ -108,6 +108,12 @@ public:
     void ZoomXOut();
     // Shows n new pixel columns at the right edge after the range moved right by n pixels.
     void ScrollBy(int n);
+    // A move of n columns noted now (the range already set) and carried out by CarryOutScroll,
+    // several notes as one move: the pixels move once. If the plot was painted in between (at the
+    // new range, not yet moved), the whole plot is painted instead.
+    void NoteScroll(int n);
+    void CarryOutScroll();
+    bool ScrollPending() const { return pendingScroll_ > 0; }
     // The whole chart on a page: printer page, clipboard picture (scale 1) or preview paint box of
     // the given size.
     void PaintToCanvas(QPainter& painter, TChartCanvasKind kind, QSize canvasSize, bool blackWhite, bool background);
@@ -141,6 +147,8 @@ private:
     void YScaleMouse(QMouseEvent* event, int phase);
 
     bool framed_ = true;
+    int pendingScroll_ = 0;
+    long long paintsAtNote_ = 0;
     bool draggingX_ = false;
     bool draggingY_ = false;
     QPoint last_;

@@ -276,6 +276,7 @@ void TRaster::PaintToPage(QPainter& painter, int x, int y, bool blackWhite, bool
 
 void TRaster::paintEvent(QPaintEvent* event) {
     LastPaintRegion = event->region();
+    ++PaintCount;
     QPainter painter(this);
     if (selector_ != nullptr && canvas_ != nullptr) {
         painter.drawImage(0, 0, *canvas_);

@@ -92,6 +92,8 @@ public:
     void DeleteTimerTick();
     // The region of the last paint event (for inspection).
     QRegion LastPaintRegion;
+    // Paint events so far (a pending move of the chart sees whether pixels were painted since).
+    long long PaintCount = 0;
     // The rubber band of a zoom drag, or nullptr.
     TSelector* Selector() const { return selector_.get(); }
 

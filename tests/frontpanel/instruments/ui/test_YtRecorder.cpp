@@ -229,8 +229,10 @@ TEST_F(YtRecorderTest, DisplayListsHoldAboutOnePointPerPixel) {
 }
 
 // While recording, the chart moves the pixels it shows and paints only the uncovered columns;
-// what it shows after each move (the window's pixels) is the picture of a whole repaint, for thin
-// and wide pens and moves of one to many samples.
+// what it shows after each refresh (the window's pixels) is the picture of a whole repaint, for
+// thin and wide pens and moves of one to many samples. The moves noted between two refreshes are
+// carried out there as one; a paint of the plot in between (at the new range, its pixels not yet
+// moved) must not show moved.
 TEST_F(YtRecorderTest, AMovingRecordingShowsThePixelsOfAWholeRepaint) {
     QWidget* plot = element->Chart->PlotPanel;
     const auto whole = [&] {
@@ -245,31 +247,50 @@ TEST_F(YtRecorderTest, AMovingRecordingShowsThePixelsOfAWholeRepaint) {
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };
-    for (const int pen : {0, 1, 4, 9}) {
-        SCOPED_TRACE(testing::Message() << "pen " << pen);
+    struct TCase {
+        int pen;
+        int movesPerRefresh;  // at most; from round 8 on
+        bool paintBetween;    // every third round, a part of the plot painted between two moves
+        int minPartial;       // refreshes that painted only part of the plot
+    };
+    for (const TCase& c : {TCase{0, 1, false, 40}, TCase{1, 1, false, 40}, TCase{4, 1, false, 40},
+                           TCase{9, 1, false, 40}, TCase{0, 6, false, 40}, TCase{9, 4, false, 40},
+                           TCase{4, 4, true, 25}}) {
+        SCOPED_TRACE(testing::Message() << "pen " << c.pen << ", up to " << c.movesPerRefresh
+                                        << " moves per refresh" << (c.paintBetween ? ", painted between" : ""));
         element->SetRunning(false);
         element->Clear();
-        for (TKurve* curve : element->Chart->Curves) curve->PenWidth = pen;
+        for (TKurve* curve : element->Chart->Curves) curve->PenWidth = c.pen;
         element->SetRunning(true);
+        TFP_Element::RefreshChangedElements();
         QApplication::processEvents();
-        std::mt19937 random(static_cast<unsigned>(pen));
+        std::mt19937 random(static_cast<unsigned>(c.pen * 10 + c.movesPerRefresh));
         long sample = 0;
-        int moves = 0;
+        int partial = 0;
         for (int round = 0; round < 60; ++round) {
-            const int batch = round < 8 ? 1 : 1 + static_cast<int>(random() % 60);
-            for (int k = 0; k < batch; ++k, ++sample) {
-                for (int c = 0; c < kYtChannels; ++c) {
-                    const double y = std::sin(static_cast<double>(sample) * 0.07 * (c + 1)) * 9 + (c - 2) * 0.5;
-                    element->AddPoint(c, Tenth() * static_cast<double>(sample), sample % 37 == 0 ? 12 : y);
+            const int notes = round < 8 ? 1 : 1 + static_cast<int>(random() % static_cast<unsigned>(c.movesPerRefresh));
+            const bool paintBetween = c.paintBetween && round >= 8 && round % 3 == 0;
+            for (int note = 0; note < notes; ++note) {
+                const int batch = round < 8 ? 1 : 1 + static_cast<int>(random() % (c.movesPerRefresh > 1 ? 20 : 60));
+                for (int k = 0; k < batch; ++k, ++sample) {
+                    for (int ch = 0; ch < kYtChannels; ++ch) {
+                        const double y = std::sin(static_cast<double>(sample) * 0.07 * (ch + 1)) * 9 + (ch - 2) * 0.5;
+                        element->AddPoint(ch, Tenth() * static_cast<double>(sample), sample % 37 == 0 ? 12 : y);
+                    }
+                }
+                element->Advance(batch);
+                if (paintBetween) {
+                    plot->update(QRect(plot->width() / 3, 20, 30, 40));
+                    QApplication::processEvents();
                 }
             }
             Grid().LastPaintRegion = QRegion();
-            element->Advance(batch);
+            TFP_Element::RefreshChangedElements();
             QApplication::processEvents();
-            if (!Grid().LastPaintRegion.contains(QPoint(Grid().width() / 2, Grid().height() / 2))) ++moves;
+            if (!Grid().LastPaintRegion.contains(QPoint(Grid().width() / 2, Grid().height() / 2))) ++partial;
             ASSERT_EQ(shown(), whole()) << "round " << round << ", " << sample << " samples";
         }
-        EXPECT_GT(moves, 40);
+        EXPECT_GE(partial, c.minPartial);
     }
     element->SetRunning(false);
 }
