@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchBoard.h"
+#include "BenchPanel.h"
 #include "core/board/Schaltung.h"
 #include "core/model/GrundBT.h"
 #include "core/run/Netze.h"
@@ -29,6 +30,7 @@
 
 using namespace nemrix;
 using nemrix::bench::Put;
+using nemrix::bench::TElementOnPanel;
 using nemrix::bench::Wire;
 
 namespace {
@@ -121,34 +123,19 @@ constexpr int kXyStepsPerRefresh = 160;  // 16 ms of steps of 0.1 ms
 void BM_XyRecorderComponentSteps(benchmark::State& state) {
     InstallElementOpsResolver();
     TPlatine board;
-    auto panel = std::make_unique<QWidget>();
-    panel->resize(400, 300);
     TXyPen& pen = Put<TXyPen>(board, 200, 200);
     TBTXY& recorder = Put<TBTXY>(board, 800, 200);
     for (int i = 0; i < 3; ++i) Wire(board, pen, i, recorder, i);
-    auto* element = new TFPXY(panel.get());
-    element->setGeometry(0, 0, 400, 300);
-    element->LinkedComponent = &recorder;
-    recorder.SetFrontElement(element);
-    panel->show();
-    QApplication::processEvents();
-
-    const bool automatic = TFP_Element::AutomaticRefresh();
-    TFP_Element::SetAutomaticRefresh(false);
+    TElementOnPanel<TFPXY, TBTXY> panel(recorder, 400, 300);
+    panel.Show();
     PrepareSimulation(board);
     for (auto _ : state) {
         for (int i = 1; i <= kXySteps; ++i) {
             Step(board);
-            if (i % kXyStepsPerRefresh == 0) {
-                RefreshDisplays(board);
-                TFP_Element::RefreshChangedElements();
-                QApplication::processEvents();
-            }
+            if (i % kXyStepsPerRefresh == 0) panel.Refresh(board);
         }
     }
     SimStopAll(board);
-    TFP_Element::SetAutomaticRefresh(automatic);
-    recorder.SetFrontElement(nullptr);
     state.counters["step_s"] = benchmark::Counter(double(kXySteps) * state.iterations(),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

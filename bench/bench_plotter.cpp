@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "BenchBoard.h"
+#include "BenchPanel.h"
 #include "core/board/Schaltung.h"
 #include "core/model/GrundBT.h"
 #include "core/run/Netze.h"
@@ -28,6 +29,7 @@
 
 using namespace nemrix;
 using nemrix::bench::Put;
+using nemrix::bench::TElementOnPanel;
 using nemrix::bench::Wire;
 
 namespace {
@@ -117,35 +119,21 @@ private:
 void BM_PlotterComponentSteps(benchmark::State& state) {
     InstallElementOpsResolver();
     TPlatine board;
-    auto panel = std::make_unique<QWidget>();
-    panel->resize(400, 400);
     TPlotterPen& pen = Put<TPlotterPen>(board, 200, 200);
     TBTStiftplotter& plotter = Put<TBTStiftplotter>(board, 800, 200);
     const int inputs[] = {TBTStiftplotter::kX, TBTStiftplotter::kY, TBTStiftplotter::kDown, TBTStiftplotter::kWidth,
                           TBTStiftplotter::kRed};
     for (int i = 0; i < 5; ++i) Wire(board, pen, i, plotter, inputs[i]);
-    auto* element = new TStiftplotter(panel.get());
-    element->setGeometry(0, 0, 400, 400);
-    element->LinkedComponent = &plotter;
-    plotter.SetFrontElement(element);
-    panel->show();
-    QApplication::processEvents();
-
-    const bool automatic = TFP_Element::AutomaticRefresh();
-    TFP_Element::SetAutomaticRefresh(false);
+    TElementOnPanel<TStiftplotter, TBTStiftplotter> panel(plotter, 400, 400);
+    panel.Show();
     PrepareSimulation(board);
     for (auto _ : state) {
         for (int i = 1; i <= kSteps; ++i) {
             Step(board);
-            if (i % kPlotterStepsPerRefresh == 0) {
-                TFP_Element::RefreshChangedElements();
-                QApplication::processEvents();
-            }
+            if (i % kPlotterStepsPerRefresh == 0) panel.Refresh(board);
         }
     }
     SimStopAll(board);
-    TFP_Element::SetAutomaticRefresh(automatic);
-    plotter.SetFrontElement(nullptr);
     state.counters["step_s"] = benchmark::Counter(double(kSteps) * state.iterations(),
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

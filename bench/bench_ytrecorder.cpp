@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "BenchBoard.h"
+#include "BenchPanel.h"
 #include "core/board/Schaltung.h"
 #include "core/model/GrundBT.h"
 #include "core/run/Netze.h"
@@ -29,6 +30,7 @@
 
 using namespace nemrix;
 using nemrix::bench::Put;
+using nemrix::bench::TElementOnPanel;
 using nemrix::bench::Wire;
 
 namespace {
@@ -110,24 +112,16 @@ constexpr int kYtSamplesPerRefresh = 16;  // 16 ms at "1 ms"
 void YtRecorderSamples(benchmark::State& state, bool withDrawing) {
     InstallElementOpsResolver();
     TPlatine board;
-    auto panel = std::make_unique<QWidget>();
-    panel->resize(640, 480);
     TYtSource& source = Put<TYtSource>(board, 200, 200);
     TBTGraf& recorder = Put<TBTGraf>(board, 800, 200);
     for (int c = 0; c < 4; ++c) Wire(board, source, c, recorder, c + 2);
     board.CleanUpAll();  // the inputs know their wires (the component samples only those)
-    auto* element = new TFPGraf(panel.get());
-    element->setGeometry(0, 0, 640, 480);
-    element->LinkedComponent = &recorder;
-    recorder.SetFrontElement(element);
+    TElementOnPanel<TFPGraf, TBTGraf> panel(recorder, 640, 480);
+    TFPGraf* element = panel.element;
     recorder.ConnectElement();
     element->TimebaseIndex = 0;  // "1 ms"
     element->SetTimebaseIndex();
-    panel->show();
-    QApplication::processEvents();
-
-    const bool automatic = TFP_Element::AutomaticRefresh();
-    TFP_Element::SetAutomaticRefresh(false);
+    panel.Show();
     PrepareSimulation(board);
     for (auto _ : state) {
         state.PauseTiming();
@@ -141,9 +135,7 @@ void YtRecorderSamples(benchmark::State& state, bool withDrawing) {
             recorder.SampleTick();
             if (i % kYtSamplesPerRefresh == 0) {
                 if (!withDrawing) state.PauseTiming();
-                RefreshDisplays(board);
-                TFP_Element::RefreshChangedElements();
-                QApplication::processEvents();
+                panel.Refresh(board);
                 if (!withDrawing) state.ResumeTiming();
             }
         }
@@ -153,8 +145,6 @@ void YtRecorderSamples(benchmark::State& state, bool withDrawing) {
         state.ResumeTiming();
     }
     SimStopAll(board);
-    TFP_Element::SetAutomaticRefresh(automatic);
-    recorder.SetFrontElement(nullptr);
     state.counters["sample_s"] = benchmark::Counter(double(kYtSamples) * state.iterations(),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
