@@ -104,12 +104,8 @@ bool KeepWindowOnScreen(QWidget& window) {
     QRect client = maximised && window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
     if (!client.isValid()) return false;
     // The frame (title bar, borders) must be reachable too.
-    const QMargins margins = maximised ? QMargins() : FrameMargins(window);
-    const int left = margins.left(), top = margins.top(), right = margins.right(), bottom = margins.bottom();
-    const QRect outer = client.adjusted(-left, -top, right, bottom);
-    const QRect fittedOuter = FitIntoScreens(outer, areas);
-    if (fittedOuter == outer) return false;
-    const QRect fitted = fittedOuter.adjusted(left, top, -right, -bottom);
+    const QRect fitted = FitFramedIntoScreens(client, maximised ? QMargins() : FrameMargins(window), areas);
+    if (fitted == client) return false;
     if (maximised) {
         window.setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         window.setGeometry(fitted);
