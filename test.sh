@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/check-layering.sh
+./scripts/check-filenames.py
 ./scripts/build.sh
 root=$(pwd)
 scratch=$(mktemp -d)

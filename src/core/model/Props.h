@@ -332,7 +332,8 @@ private:
     bool checked_ = false;
 };
 
-// File-open (or file-save) edit of the kit at (4, 1), flat look.
+// File-open (or file-save) edit of the kit at (4, 1), flat look. Its text is a file name as the
+// system has it (platform/FileName.h), not an engine text.
 class TFilePropEditor : public TPropEditor {
 public:
     TFilePropEditor(TProp& prop, bool save) : TPropEditor(prop), save_(save) {}

@@ -166,6 +166,18 @@ void TWriter::WriteString(const std::string& text) {
     WriteBytes(utf8.data(), utf8.size());
 }
 
+void TWriter::WritePath(const std::string& name) {
+    if (IsAscii(name)) {
+        WriteString(name);
+        return;
+    }
+    uint8_t b[5];
+    b[0] = static_cast<uint8_t>(StreamTag::Utf8String);
+    PutLE(b + 1, name.size(), 4);
+    WriteBytes(b, 5);
+    WriteBytes(name.data(), name.size());
+}
+
 void TWriter::WriteChar(char c) {
     WriteString(std::string(1, c));
 }
@@ -363,8 +375,11 @@ long double TReader::ReadFloat() {
     }
 }
 
-std::string TReader::ReadString() {
+// The next string value as it is stored: its bytes and its tag (String, LString, Utf8String, or
+// WString with the UTF-16 code units in *wide).
+std::string TReader::ReadRawString(uint8_t* tagOut, std::u16string* wide) {
     const uint8_t tag = ReadByte();
+    *tagOut = tag;
     uint8_t b[4];
     switch (static_cast<StreamTag>(tag)) {
         case StreamTag::String: {
@@ -379,7 +394,7 @@ std::string TReader::ReadString() {
             if (!HasBytesLeft(static_cast<int64_t>(len))) throw StreamReadError();
             std::string s(static_cast<std::size_t>(len), '\0');
             ReadBytes(s.data(), s.size());
-            return tag == static_cast<uint8_t>(StreamTag::LString) ? s : Utf8ToCp1252(s);
+            return s;
         }
         case StreamTag::WString: {
             ReadBytes(b, 4);
@@ -387,15 +402,42 @@ std::string TReader::ReadString() {
             if (!HasBytesLeft(static_cast<int64_t>(count * 2))) throw StreamReadError();
             std::string raw(static_cast<std::size_t>(count * 2), '\0');
             ReadBytes(raw.data(), raw.size());
-            std::u16string w(static_cast<std::size_t>(count), u'\0');
+            std::u16string& w = *wide;
+            w.assign(static_cast<std::size_t>(count), u'\0');
             for (std::size_t i = 0; i < w.size(); ++i) {
                 w[i] = static_cast<char16_t>(static_cast<uint8_t>(raw[2 * i]) |
                                              (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
             }
-            return Utf16ToCp1252(w);
+            return {};
         }
         default:
             throw InvalidPropertyValue();
+    }
+}
+
+std::string TReader::ReadString() {
+    uint8_t tag = 0;
+    std::u16string wide;
+    std::string s = ReadRawString(&tag, &wide);
+    switch (static_cast<StreamTag>(tag)) {
+        case StreamTag::Utf8String: return Utf8ToCp1252(s);
+        case StreamTag::WString: return Utf16ToCp1252(wide);
+        default: return s;
+    }
+}
+
+std::string TReader::ReadPath() {
+    uint8_t tag = 0;
+    std::u16string wide;
+    std::string s = ReadRawString(&tag, &wide);
+    switch (static_cast<StreamTag>(tag)) {
+        case StreamTag::Utf8String: return s;
+        case StreamTag::WString: {
+            const QByteArray utf8 =
+                QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size())).toUtf8();
+            return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        }
+        default: return Cp1252ToUtf8(s);
     }
 }
 

@@ -63,6 +63,10 @@ public:
     void WriteBoolean(bool value);
     void WriteFloat(long double value);
     void WriteString(const std::string& text);        // Windows-1252 text
+    // A file or folder name (the system's bytes, platform/FileName.h): plain ASCII as WriteString
+    // writes it, any other name in its UTF-8 form, so a name that only holds characters of the code
+    // page is stored byte for byte as the same name held as a text.
+    void WritePath(const std::string& name);
     void WriteChar(char c);
     void WriteWideString(const std::u16string& text);
     void WriteListBegin();
@@ -96,6 +100,9 @@ public:
     bool ReadBoolean();
     long double ReadFloat();
     std::string ReadString();
+    // A file or folder name, whole: an 8-bit string as the code page's characters, a UTF-8 or a
+    // wide string as the characters it holds.
+    std::string ReadPath();
     char ReadChar();
     StreamTag NextValue();   // the next tag, not consumed
     bool EndOfList();
@@ -114,6 +121,7 @@ public:
     void SetPosition(int64_t position);
 
 private:
+    std::string ReadRawString(uint8_t* tag, std::u16string* wide);
     uint8_t ReadByte();
     void ReadBytes(void* data, std::size_t length);
     void SkipValue(uint8_t tag);

@@ -17,6 +17,7 @@
 #include "core/ui/Dlg_Default.h"
 #include "platform/Fonts.h"
 #include "uikit/KitBitmapList.h"
+#include "platform/FileName.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitFileSaveEdit.h"
 #include "uikit/ui/KitFontComboBox.h"
@@ -420,7 +421,7 @@ public:
         row.Add(edit_, 4, 1, e.EditWidth(), 20);
         edit_->SetCtlXP(false);
         edit_->OnChange = [this, &e, &row](QObject*) {
-            if (!row.Refreshing()) e.SetText(ToCp1252(edit_->GetText()));
+            if (!row.Refreshing()) e.SetText(PathFromQ(edit_->GetText()));
         };
     }
     void Refresh(TPropRowWidget& row) override {
@@ -428,7 +429,7 @@ public:
         edit_->resize(e.EditWidth(), edit_->height());
         edit_->DefaultExt = FromCp1252(e.DefaultExt());
         edit_->Filter = FromCp1252(e.Filter());
-        if (edit_->GetText() != FromCp1252(e.Text())) edit_->SetText(FromCp1252(e.Text()));
+        if (edit_->GetText() != PathToQ(e.Text())) edit_->SetText(PathToQ(e.Text()));
         edit_->SetIntProp(0, e.MaxLength());
     }
 

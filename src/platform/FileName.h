@@ -1,0 +1,33 @@
+#pragma once
+// File and folder names as the system has them. On Linux a name is any sequence of bytes, in
+// practice UTF-8; the program carries it in a std::string of those bytes from the command line,
+// the dialogs, the settings and the folders to every open, save, list and rename. A name never
+// passes through the 8-bit code page of the engine's texts (core/stream/Codepage.h): that page
+// has no "Ł", "Д" or "数", and every such character would become "?".
+//
+// The one conversion to and from Qt is here (QFile's own encoding of names). Where an engine text
+// (a text pin, a caption the user typed) names a file, PathFromText carries its characters over
+// without loss; where a name is shown inside an engine text (a hint, a text pin), PathToText puts
+// "?" for what the code page lacks, and such a text must never name a file again.
+#include <QString>
+#include <string>
+
+namespace nemrix {
+
+// A file name for Qt (QFile, QDir, QFileInfo, dialogs, messages).
+QString PathToQ(const std::string& name);
+// A name Qt gave (a dialog, QDir, QCoreApplication::applicationDirPath) as the system's bytes.
+std::string PathFromQ(const QString& name);
+
+// An engine text (Windows-1252) that names a file: the same characters as a file name.
+std::string PathFromText(const std::string& cp1252);
+// A file name inside an engine text: characters the code page lacks become "?".
+std::string PathToText(const std::string& name);
+// Whether PathToText keeps the name whole (every character has its place in the code page).
+bool PathFitsText(const std::string& name);
+
+// A name an engine text gave that holds a "?": no file on Windows can have one, so it stands for a
+// character a code-page conversion lost. Such a name is refused rather than opened or created.
+bool PathLostInText(const std::string& name);
+
+}  // namespace nemrix
