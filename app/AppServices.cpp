@@ -83,6 +83,7 @@
 #include "core/files/Startup.h"
 #include "core/text/Translator.h"
 #include "uikit/KitStartup.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -221,15 +222,15 @@ void InstallMessageHandlers() {
     };
     // A project from elsewhere reaches outside the program only once the user allowed it.
     platform::SetProjectTrusts(
-        platform::ProjectTrust(FromCp1252(UserConfigFolder()).toLocal8Bit().toStdString() + "ProjectTrust.txt"));
+        platform::ProjectTrust(UserConfigFolder() + "ProjectTrust.txt"));
     // A user library runs only once the user allowed that very file.
     platform::SetLibraryApprovals(platform::LibraryApproval(
-        FromCp1252(UserConfigFolder()).toLocal8Bit().toStdString() + "UserLibraries.txt",
+        UserConfigFolder() + "UserLibraries.txt",
         [](const std::string& path, const std::string& sha256) {
             const QString text =
                 FromCp1252(ByLanguage("Diese Bibliothek laden und ausf\xFChren?", "Load and run this library?",
                                       "Charger et ex\xE9" "cuter cette biblioth\xE8que ?")) +
-                QStringLiteral("\n\n") + QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())) +
+                QStringLiteral("\n\n") + PathToQ(path) +
                 QStringLiteral("\nSHA-256: ") + QString::fromStdString(sha256);
             return QMessageBox::question(MessageParent(), QLatin1String(kMessageCaption), text,
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;

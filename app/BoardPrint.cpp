@@ -13,6 +13,7 @@
 #include "core/text/Translator.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -36,7 +37,8 @@ TPreviewSettings PreviewSettingsOf(const TPrintSettings& print) {
 
 std::string BoardPreviewCaption(const std::string& projectFile) {
     std::string caption = ByLanguage("Druckvorschau", "Print preview", "Aper\xE7u avant impression");
-    const std::string name = ToCp1252(QFileInfo(FromCp1252(projectFile)).fileName());
+    // The caption is an engine text: what the code page lacks of the name shows as "?".
+    const std::string name = PathToText(PathFromQ(QFileInfo(PathToQ(projectFile)).fileName()));
     if (!name.empty()) caption += " - " + name;
     return caption;
 }

@@ -5,6 +5,7 @@
 #include "core/files/Startup.h"
 #include "core/stream/Codepage.h"
 #include "hardware/modules/ui/CalvirConfigForm.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -15,7 +16,7 @@ bool IsCalvirToolName(const QString& startName) {
 }
 
 int RunCalvirTool(const QString& programFolder) {
-    std::string folder = ToCp1252(programFolder);
+    std::string folder = PathFromQ(programFolder);
     if (folder.empty() || folder.back() != '/') folder += '/';
     SetSettingsLocation(TSettingsLocation(folder, UserConfigFolder(), FolderWritable(folder)));
     TCalvirConfigForm tool(true);

@@ -24,6 +24,7 @@
 #include "core/ui/Main.h"
 #include "platform/ProgramLauncher.h"
 #include "uikit/ui/KitBrowseDlg.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -55,7 +56,7 @@ std::vector<std::string> ChoosePackageFiles(const std::vector<std::string>& file
     list->setObjectName(QStringLiteral("Files"));
     list->setMinimumWidth(560);
     for (const std::string& file : files) {
-        auto* item = new QListWidgetItem(FromCp1252(file), list);
+        auto* item = new QListWidgetItem(PathToQ(file), list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         // A project from elsewhere offers only what lies in its own or the data folder.
         const bool offered = OutsideActionsAllowed() || InReadPlace(LocalFilePath(file));
@@ -206,8 +207,8 @@ void CompilierenClick(TForm1& form, TFrontplatte* frontPanel) {
     packager.FrontPanel = frontPanel;
     packager.SetStatusText = [&form](const std::string& text) { form.SetStatusText(text); };
     TCompiler dialog(packager, &form);
-    dialog.Prepare(form.Projects().ProjectFileName(), FromCp1252(TProjectFiles::ProjectsFolder()),
-                   FromCp1252(form.ProgramFolder()));
+    dialog.Prepare(form.Projects().ProjectFileName(), PathToQ(TProjectFiles::ProjectsFolder()),
+                   PathToQ(form.ProgramFolder()));
     dialog.exec();
 }
 

@@ -16,6 +16,7 @@
 #include "core/palette/LibraryGroups.h"
 #include "core/stream/ObjectStream.h"
 #include "hardware/framework/Io_ports.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -221,8 +222,8 @@ std::vector<TLibraryFileInfo> PlanComponentLibraries(std::vector<std::string>* u
 bool WriteComponentLibraries(const std::string& folder, std::string* errorText, std::vector<std::string>* unplaced) {
     std::string base = folder;
     if (!base.empty() && base.back() != '/') base += '/';
-    if (!QDir().mkpath(FromCp1252(base))) {
-        if (errorText != nullptr) *errorText = "cannot create " + base;
+    if (!QDir().mkpath(PathToQ(base))) {
+        if (errorText != nullptr) *errorText = "cannot create " + PathToText(base);
         return false;
     }
     for (const TLibraryFileInfo& file : PlanComponentLibraries(unplaced)) {
@@ -234,9 +235,10 @@ bool WriteComponentLibraries(const std::string& folder, std::string* errorText, 
             pointers.push_back(entry.get());
             entries.push_back(std::move(entry));
         }
-        QSaveFile out(FromCp1252(base + file.FileName));
+        QSaveFile out(PathToQ(base + file.FileName));
         if (!out.open(QIODevice::WriteOnly)) {
-            if (errorText != nullptr) *errorText = ToCp1252(out.fileName() + ": " + out.errorString());
+            // An engine text: the name's foreign characters show as "?".
+            if (errorText != nullptr) *errorText = ToCp1252(out.fileName() + ": " + out.errorString());  // not a file name
             return false;
         }
         try {
@@ -247,7 +249,7 @@ bool WriteComponentLibraries(const std::string& folder, std::string* errorText, 
             return false;
         }
         if (!out.commit()) {
-            if (errorText != nullptr) *errorText = ToCp1252(out.fileName() + ": " + out.errorString());
+            if (errorText != nullptr) *errorText = ToCp1252(out.fileName() + ": " + out.errorString());  // not a file name
             return false;
         }
     }

@@ -46,6 +46,7 @@
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -491,8 +492,8 @@ std::vector<std::string> ExampleProjectNames() {
 }
 
 bool WriteExampleProjects(const std::string& folder, std::string* errorText) {
-    if (!QDir().mkpath(FromCp1252(folder))) {
-        if (errorText != nullptr) *errorText = folder + ": cannot be made";
+    if (!QDir().mkpath(PathToQ(folder))) {
+        if (errorText != nullptr) *errorText = PathToText(folder) + ": cannot be made";
         return false;
     }
     for (const TExample& e : kExamples) {

@@ -26,6 +26,7 @@
 #include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "platform/FileName.h"
 #include "platform/VendorLibrary.h"
 
 namespace nemrix {
@@ -45,7 +46,7 @@ QString WithSlash(QString folder) {
 
 // The file name without folder and extension (a Windows name's backslashes count as separators).
 QString Title(const std::string& projectFile) {
-    QString name = FromCp1252(projectFile);
+    QString name = PathToQ(projectFile);
     name = name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 ? name.left(dot) : name;
@@ -56,8 +57,8 @@ std::vector<std::string> IfSet(const std::string& file) {
     return {file};
 }
 
-// The files an object of a board uses that the package needs beside "comp.mod" (full names,
-// Windows-1252).
+// The files an object of a board uses that the package needs beside "comp.mod" (full file names,
+// the system's bytes).
 std::vector<std::string> ComponentFiles(TBauteil& object) {
     // A memory needs its file only when it reads it at the run start.
     if (auto* memory = dynamic_cast<TMemoryBT*>(&object)) return memory->AutoLoad ? IfSet(memory->FileName) : std::vector<std::string>{};
@@ -141,7 +142,7 @@ bool TProjectPackager::CheckTargetFolder(const QString& folder) {
 
 bool TProjectPackager::PackageProject(const QString& executable) {
     const QString target = WithSlash(QFileInfo(executable).path());
-    const std::string targetCp = ToCp1252(target);
+    const std::string targetName = PathFromQ(target);
     if (SetStatusText) SetStatusText("Compilation...");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto finish = [this] {
@@ -159,17 +160,17 @@ bool TProjectPackager::PackageProject(const QString& executable) {
     if (!CopyFileLogged(executable_, executable)) return stop(executable);
     // The language file from the program folder, the colours and the speed from where the program
     // reads them (the user's copies when the program folder is not writable).
-    const QString language = FromCp1252(location_.ShippedPath("SPRACHE.INI"));
+    const QString language = PathToQ(location_.ShippedPath("SPRACHE.INI"));
     if (QFileInfo(language).isFile()) CopyFileLogged(language, target + QStringLiteral("SPRACHE.INI"));
     for (const char* relative : {kColorsName, kSpeedSettingsName}) {
-        const QString source = FromCp1252(location_.ReadPath(relative));
+        const QString source = PathToQ(location_.ReadPath(relative));
         if (QFileInfo(source).isFile()) CopyFileLogged(source, target + QString::fromLatin1(relative));
     }
 
     const QString project = target + QString::fromLatin1(kPackagedProjectName);
     const bool saved = WriteLogged(project, [&] {
-        const TFileResult result = projects_.SavePackagedProject(targetCp);
-        if (!result.Ok) lastError_ = FromCp1252(result.Error);
+        const TFileResult result = projects_.SavePackagedProject(targetName);
+        if (!result.Ok) lastError_ = result.Message;
         return result.Ok;
     });
     if (!saved) return stop(project);
@@ -178,7 +179,7 @@ bool TProjectPackager::PackageProject(const QString& executable) {
     if (FrontPanel != nullptr) {
         CopyPanelFiles(FrontPanel->RootPage(), target);
         for (const std::string& file : {FrontPanel->Options.HelpFile, FrontPanel->Options.IconFile}) {
-            if (!file.empty() && QFileInfo(FromCp1252(file)).isFile()) CopyProjectFile(file, target);
+            if (!file.empty() && QFileInfo(PathToQ(file)).isFile()) CopyProjectFile(file, target);
         }
     }
 
@@ -194,8 +195,8 @@ bool TProjectPackager::PackageProject(const QString& executable) {
 }
 
 QString TProjectPackager::WriteHardwareFile(const QString& target) {
-    const std::string hardware = HardwareIniName(ToCp1252(target));
-    const QString path = FromCp1252(hardware);
+    const std::string hardware = HardwareIniName(PathFromQ(target));
+    const QString path = PathToQ(hardware);
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
         // What is left there would hand the package the settings of another project.
         const int line = AddLine(path + QStringLiteral(" ... "));
@@ -218,8 +219,8 @@ QString TProjectPackager::WriteHardwareFile(const QString& target) {
 
 QString TProjectPackager::WritePanelSettings(const QString& target) {
     if (FrontPanel == nullptr || !FrontPanel->Options.AutoSave) return {};
-    const std::string settings = ProjectSettingsFileName(ToCp1252(target) + kPackagedProjectName);
-    const QString path = FromCp1252(settings);
+    const std::string settings = ProjectSettingsFileName(PathFromQ(target) + kPackagedProjectName);
+    const QString path = PathToQ(settings);
     // Written afresh: a file left from an earlier package must not pass for this one.
     QFile::remove(path);
     TDesign* shown = FrontPanel->ShownPage();
@@ -269,8 +270,8 @@ void TProjectPackager::CopyComponentFiles(TPlatine& board, const QString& folder
             const QString libraryFolder = folder + QStringLiteral("lib/");
             QDir().mkpath(libraryFolder);
             for (const std::string& library : libraries) {
-                const QString name = FromCp1252(platform::SharedObjectName(library));
-                CopyFileLogged(FromCp1252(platform::VendorLibraryFolder()) + name, libraryFolder + name);
+                const QString name = PathToQ(platform::SharedObjectName(library));
+                CopyFileLogged(PathToQ(platform::VendorLibraryFolder()) + name, libraryFolder + name);
             }
         }
     }
@@ -327,7 +328,7 @@ std::vector<std::string> TProjectPackager::NamedFiles() {
     if (FrontPanel != nullptr) {
         CollectPanelFiles(FrontPanel->RootPage(), all);
         for (const std::string& file : {FrontPanel->Options.HelpFile, FrontPanel->Options.IconFile}) {
-            if (!file.empty() && QFileInfo(FromCp1252(file)).isFile()) all.push_back(file);
+            if (!file.empty() && QFileInfo(PathToQ(file)).isFile()) all.push_back(file);
         }
     }
     std::vector<std::string> files;
@@ -350,12 +351,12 @@ void TProjectPackager::ChooseNamedFiles() {
 bool TProjectPackager::CopyProjectFile(const std::string& source, const QString& folder) {
     if (choosing_ && chosen_.count(source) == 0) {
         // Not ticked: it stays out of the package.
-        const int line = AddLine(FromCp1252(source).toLower() + QStringLiteral(" ... "));
+        const int line = AddLine(PathToQ(source).toLower() + QStringLiteral(" ... "));
         lines_[line] += Text("nicht gewählt", "not chosen", "non choisi");
         if (LinesChanged) LinesChanged();
         return true;
     }
-    const QString path = FromCp1252(source);
+    const QString path = PathToQ(source);
     const QString name = path.mid(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
         const int line = AddLine(path + QStringLiteral(" ... "));

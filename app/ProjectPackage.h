@@ -75,12 +75,12 @@ public:
     void CopyPanelFiles(TDesign* page, const QString& folder);
     // Every file the project names for the package (components, a macro's inner boards too, the
     // sampler, user libraries, sounds, front-panel pictures and templates, help and icon files),
-    // each once in the order found (Windows-1252 names as stored).
+    // each once in the order found (file names, the system's bytes).
     std::vector<std::string> NamedFiles();
     // One copy with its status line; false when it failed (the line then says so).
     bool CopyFileLogged(const QString& source, const QString& destination);
 
-    // The proposal of the dialog for a project file (Windows-1252, empty: not saved yet): the
+    // The proposal of the dialog for a project file (a file name, empty: not saved yet): the
     // projects folder (or the program folder when none is set) + "compilation_" + title, and the
     // name. The chosen base folder keeps its case; only what is added is lower case.
     static QString ProposedFolder(const QString& baseFolder, const std::string& projectFile);

@@ -15,6 +15,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/files/Startup.h"
+#include "platform/FileName.h"
 #include "platform/Fonts.h"
 #include "platform/ui/QtMediaPlayer.h"
 #include "platform/ui/QtSoundPlayer.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     nemrix::TForm1::TOptions options;
     options.ExecutablePath = QApplication::applicationFilePath();
     const QStringList arguments = QApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i) options.Parameters.push_back(nemrix::ToCp1252(arguments[i]));
+    for (int i = 1; i < arguments.size(); ++i) options.Parameters.push_back(nemrix::PathFromQ(arguments[i]));
 
     auto form = nemrix::CreateMainForms(std::move(options));
     nemrix::SetTerminationTarget(form.get());

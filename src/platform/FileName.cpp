@@ -1,5 +1,6 @@
 #include "platform/FileName.h"
 
+#include <QByteArrayView>
 #include <QFile>
 
 namespace nemrix {
@@ -67,5 +68,10 @@ bool PathFitsText(const std::string& name) {
 }
 
 bool PathLostInText(const std::string& name) { return name.find('?') != std::string::npos; }
+
+std::string PathFromStored(const std::string& stored) {
+    if (QByteArrayView(stored.data(), static_cast<qsizetype>(stored.size())).isValidUtf8()) return stored;
+    return PathFromText(stored);
+}
 
 }  // namespace nemrix

@@ -30,4 +30,9 @@ bool PathFitsText(const std::string& name);
 // character a code-page conversion lost. Such a name is refused rather than opened or created.
 bool PathLostInText(const std::string& name);
 
+// A name read from a settings or history file: this program stores names as the system's bytes
+// (UTF-8); a file written by a program that kept names in the code page holds 8-bit bytes that are
+// no UTF-8, and those are read as code-page characters. ASCII names read the same either way.
+std::string PathFromStored(const std::string& stored);
+
 }  // namespace nemrix

@@ -6,6 +6,7 @@
 
 #include "uikit/KitStringList.h"
 #include "uikit/KitUtils.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -47,7 +48,7 @@ void TKitBitmapListItem::LoadFromSource() const {
                 break;
             }
             case 4: {  // a numbered bitmap file
-                QFile f(KitFromBytes(NumberedFileName()));
+                QFile f(PathToQ(NumberedFileName()));
                 if (f.open(QIODevice::ReadOnly)) {
                     const QByteArray raw = f.readAll();
                     bitmap_ = KitReadDib(TKitBytes(raw.begin(), raw.end()));

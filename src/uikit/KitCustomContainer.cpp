@@ -8,6 +8,7 @@
 
 #include "uikit/KitUtils.h"
 #include "uikit/KitWave.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -405,7 +406,7 @@ void TKitCustomContainer::LoadFromBytes(const TKitBytes& data, const std::string
 }
 
 bool TKitCustomContainer::SaveToFile(const std::string& fileName) const {
-    QSaveFile file(KitFromBytes(fileName));
+    QSaveFile file(PathToQ(fileName));
     if (!file.open(QIODevice::WriteOnly)) return false;
     const TKitBytes bytes = SaveToBytes();
     file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
@@ -413,14 +414,14 @@ bool TKitCustomContainer::SaveToFile(const std::string& fileName) const {
 }
 
 void TKitCustomContainer::LoadFromFile(const std::string& fileName) {
-    QFile file(KitFromBytes(fileName));
+    QFile file(PathToQ(fileName));
     if (!file.open(QIODevice::ReadOnly)) KitRaiseCannotOpen(fileName);
     const QByteArray raw = file.readAll();
     LoadFromBytes(TKitBytes(raw.begin(), raw.end()), fileName);
 }
 
 void LoadListItem(const std::string& fileName, int kind, int index, TKitListItem& item) {
-    QFile file(KitFromBytes(fileName));
+    QFile file(PathToQ(fileName));
     if (!file.open(QIODevice::ReadOnly)) KitRaiseCannotOpen(fileName);
     const QByteArray raw = file.readAll();
     const TKitBytes data(raw.begin(), raw.end());

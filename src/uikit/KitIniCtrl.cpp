@@ -7,6 +7,7 @@
 
 #include "uikit/KitClass.h"
 #include "uikit/KitUtils.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -59,7 +60,7 @@ std::string UnescapeValue(const std::string& value) {
 
 // Creates the folder of a file about to be written.
 void EnsureFolderOf(const std::string& fileName) {
-    const QString folder = QFileInfo(KitFromBytes(fileName)).absolutePath();
+    const QString folder = QFileInfo(PathToQ(fileName)).absolutePath();
     if (!folder.isEmpty()) QDir().mkpath(folder);
 }
 

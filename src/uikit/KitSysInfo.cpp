@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "uikit/KitSysQuery.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -48,8 +49,9 @@ std::string TKitSysInfo::GetStrProp(int index) const {
             const TKitOSVersion v = sys.Version();
             return std::to_string(v.major) + "." + std::to_string(v.minor);
         }
-        case WinPathIndex: return KitWindowsDirectory();
-        case WinSysPathIndex: return KitSystemDirectory();
+        // The folders as texts: what the code page lacks shows as "?".
+        case WinPathIndex: return PathToText(KitWindowsDirectory());
+        case WinSysPathIndex: return PathToText(KitSystemDirectory());
         // The NT family keeps no separate resource heaps: "0 %".
         case FreeGdiResIndex:
         case FreeUsrResIndex:
@@ -59,7 +61,7 @@ std::string TKitSysInfo::GetStrProp(int index) const {
         case TempPathIndex: {
             std::string path = sys.TempFolder();
             if (path.empty() || path.back() != '/') path += '/';
-            return path;
+            return PathToText(path);
         }
         case ComputernameIndex: return KnownOr(sys.HostName());
         case ProcessorTypeIndex: return ProcessorTypeText(sys.ProcessorType());

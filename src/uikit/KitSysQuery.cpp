@@ -18,6 +18,7 @@
 #include <QTimeZone>
 
 #include "platform/DesktopSettings.h"
+#include "platform/FileName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -198,26 +199,26 @@ TKitOSVersion TKitLinuxSystemSource::Version() const {
 std::string TKitLinuxSystemSource::ConfigFolder() const {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
-    return WithSlash(KitToBytes(base + QStringLiteral("/NEMRIX")));
+    return WithSlash(PathFromQ(base + QStringLiteral("/NEMRIX")));
 }
 
 std::string TKitLinuxSystemSource::SystemFolder() const {
-    return WithSlash(KitToBytes(QLibraryInfo::path(QLibraryInfo::LibrariesPath)));
+    return WithSlash(PathFromQ(QLibraryInfo::path(QLibraryInfo::LibrariesPath)));
 }
 
 std::string TKitLinuxSystemSource::ProgramFolder() const {
     QString path = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (path.isEmpty()) path = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-    return WithSlash(KitToBytes(path));
+    return WithSlash(PathFromQ(path));
 }
 
 std::string TKitLinuxSystemSource::ProgramName() const {
     QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     if (path.isEmpty()) path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return KitToBytes(QFileInfo(path).fileName());
+    return PathFromQ(QFileInfo(path).fileName());
 }
 
-std::string TKitLinuxSystemSource::TempFolder() const { return WithSlash(KitToBytes(QDir::tempPath())); }
+std::string TKitLinuxSystemSource::TempFolder() const { return WithSlash(PathFromQ(QDir::tempPath())); }
 
 TKitMemoryStatus TKitLinuxSystemSource::Memory() const {
     TKitMemoryStatus m;

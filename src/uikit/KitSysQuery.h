@@ -57,7 +57,8 @@ public:
     virtual std::string RegisteredCompany() const { return {}; }
     virtual std::string RegisteredOwner() const { return {}; }
     virtual TKitOSVersion Version() const { return {}; }
-    // Folders with a trailing "/".
+    // Folders with a trailing "/", and the program's file name: file names as the system has them
+    // (platform/FileName.h), not Windows-1252 texts.
     virtual std::string ConfigFolder() const { return {}; }
     virtual std::string SystemFolder() const { return {}; }
     virtual std::string ProgramFolder() const { return {}; }
@@ -169,7 +170,8 @@ bool KitPlusAvailable();
 
 // ---- folders and names
 
-// The program's folder with a trailing "/".
+// The program's folder with a trailing "/". This and the other folders here are file names (the
+// system's bytes, platform/FileName.h).
 std::string KitAppPath();
 // The program's full path without its extension ("/opt/nemrix/nemrix").
 std::string KitProgramPathStem();

@@ -7,6 +7,7 @@
 
 #include "platform/Sound.h"
 #include "uikit/KitSysQuery.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -74,7 +75,7 @@ void TKitWave::LoadWave(int64_t count, QIODevice& source, const std::string& sou
 }
 
 void TKitWave::LoadFromFile(const std::string& fileName) {
-    QFile file(KitFromBytes(fileName));
+    QFile file(PathToQ(fileName));
     if (!file.open(QIODevice::ReadOnly)) throw EInvalidWave("TKitWave: " + KitCannotOpenText(fileName));
     LoadWave(file.size(), file, fileName);
 }
@@ -82,7 +83,7 @@ void TKitWave::LoadFromFile(const std::string& fileName) {
 void TKitWave::LoadFromStream(QIODevice& stream) { LoadWave(stream.size() - stream.pos(), stream); }
 
 bool TKitWave::SaveToFile(const std::string& fileName) const {
-    QSaveFile file(KitFromBytes(fileName));
+    QSaveFile file(PathToQ(fileName));
     if (!file.open(QIODevice::WriteOnly)) return false;
     SaveToStream(file);
     return file.commit();

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
     std::string error;
     std::vector<std::string> unplaced;
-    const std::string folder = nemrix::ToCp1252(QString::fromLocal8Bit(argv[1]));
+    const std::string folder = argv[1];  // a folder name: the system's bytes
     if (!nemrix::WriteComponentLibraries(folder, &error, &unplaced)) {
         std::fprintf(stderr, "mkbibo: %s\n", nemrix::Cp1252ToUtf8(error).c_str());
         return 1;
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : unplaced) {
         std::fprintf(stderr, "mkbibo: %s has no palette group of its own\n", name.c_str());
     }
-    if (argc == 3 && !nemrix::WriteExampleProjects(nemrix::ToCp1252(QString::fromLocal8Bit(argv[2])), &error)) {
+    if (argc == 3 && !nemrix::WriteExampleProjects(argv[2], &error)) {
         std::fprintf(stderr, "mkbibo: %s\n", nemrix::Cp1252ToUtf8(error).c_str());
         return 1;
     }

@@ -123,12 +123,12 @@ void WriteFrontplWindowBlock(TWriter& writer, const TFrontplWindowBlock& b) {
     writer.WriteBoolean(b.ToolTitel);
     writer.WriteBoolean(b.Skalierbar);
     writer.WriteBoolean(b.AutoSave);
-    writer.WriteString(b.HelpFile);
+    writer.WritePath(b.HelpFile);
     writer.WriteBoolean(b.ShowHint);
     writer.WriteBoolean(b.HintBtn);
     writer.WriteBoolean(b.PrintBtn);
     writer.WriteBoolean(b.CopyBtn);
-    writer.WriteString(b.IconFile);
+    writer.WritePath(b.IconFile);
     writer.WriteBoolean(b.HWBtn);
     WriteColor(writer, b.Color);
     writer.WriteBoolean(b.InternalBtn);
@@ -146,7 +146,7 @@ void WriteFrontplWindowBlock(TWriter& writer, const TFrontplWindowBlock& b) {
     writer.WriteInteger(b.Orientation);
     WriteLines(writer, b.CommentLines);
     writer.WriteInteger(b.ToolbarMode);
-    writer.WriteString(b.CompanionPath);
+    writer.WritePath(b.CompanionPath);
     writer.WriteInteger(b.WebMode);
     writer.WriteInteger(b.RefreshSeconds);
     writer.WriteInteger(b.WindowState);
@@ -182,12 +182,12 @@ void ReadFrontplWindowBlock(TReader& reader, uint8_t version, TFrontplWindowBloc
         b.ToolTitel = reader.ReadBoolean();
         b.Skalierbar = reader.ReadBoolean();
         b.AutoSave = reader.ReadBoolean();
-        b.HelpFile = reader.ReadString();
+        b.HelpFile = reader.ReadPath();
         b.ShowHint = reader.ReadBoolean();
         b.HintBtn = reader.ReadBoolean();
         b.PrintBtn = reader.ReadBoolean();
         b.CopyBtn = reader.ReadBoolean();
-        b.IconFile = reader.ReadString();
+        b.IconFile = reader.ReadPath();
         b.HWBtn = reader.ReadBoolean();
         b.Color = ReadColor(reader);
         if (version < 40) {
@@ -215,7 +215,7 @@ void ReadFrontplWindowBlock(TReader& reader, uint8_t version, TFrontplWindowBloc
         b.WebMode = 0;
         b.RefreshSeconds = 5;
     } else {
-        b.CompanionPath = reader.ReadString();
+        b.CompanionPath = reader.ReadPath();
         b.WebMode = reader.ReadInteger();
         b.RefreshSeconds = reader.ReadInteger();
     }

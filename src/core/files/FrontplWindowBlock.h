@@ -47,12 +47,12 @@ struct TFrontplWindowBlock {
     bool ToolTitel = false;
     bool Skalierbar = false;
     bool AutoSave = false;
-    std::string HelpFile;
+    std::string HelpFile;  // a file name (the system's bytes), written with WritePath
     bool ShowHint = true;
     bool HintBtn = false;
     bool PrintBtn = true;
     bool CopyBtn = true;
-    std::string IconFile;
+    std::string IconFile;  // a file name, written with WritePath
     bool HWBtn = false;
     int32_t Color = kDefaultPanelColor;  // PanelColor, $00BBGGRR
     bool InternalBtn = false;
@@ -75,7 +75,7 @@ struct TFrontplWindowBlock {
     int32_t ToolbarMode = 0;  // 0 open, 1 auto-hide, 2 closed
 
     // Web publishing.
-    std::string CompanionPath;
+    std::string CompanionPath;  // a file name, written with WritePath
     int32_t WebMode = 0;  // 0 never, 1 only while running, 2 always
     int32_t RefreshSeconds = 5;
 

@@ -22,6 +22,7 @@
 #include "core/text/Translator.h"
 #include "core/model/ValueScope.h"
 #include "core/text/formats.h"
+#include "platform/FileName.h"
 #include "platform/LibraryApproval.h"
 #include "platform/ProjectTrust.h"
 #include "platform/SafeSave.h"
@@ -46,8 +47,9 @@ std::string FormText(const char* object, UiTextKind kind, const char* german) {
     return german;
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-    return FromCp1252(a).compare(FromCp1252(b), Qt::CaseInsensitive) == 0;
+// Two file names the same but for letter case.
+bool SameName(const std::string& a, const std::string& b) {
+    return PathToQ(a).compare(PathToQ(b), Qt::CaseInsensitive) == 0;
 }
 
 // Drops the progress window that a failed circuit block read leaves open.
@@ -90,6 +92,8 @@ std::string FileExt(const std::string& fileName) {
 
 std::string Lower(const std::string& text) { return ToCp1252(FromCp1252(text).toLower()); }
 std::string Upper(const std::string& text) { return ToCp1252(FromCp1252(text).toUpper()); }
+std::string NameLower(const std::string& name) { return PathFromQ(PathToQ(name).toLower()); }
+std::string NameUpper(const std::string& name) { return PathFromQ(PathToQ(name).toUpper()); }
 
 }  // namespace projectfile
 
@@ -106,10 +110,10 @@ std::string ProjectFolderOf(const std::string& projectFile) {
 bool IsProgramExample(const std::string& projectFile) {
     const std::string folder = ProjectFolderOf(projectFile);
     if (folder.empty() || ProgramFolder.empty()) return false;
-    const QString here = QFileInfo(FromCp1252(folder)).canonicalFilePath();
+    const QString here = QFileInfo(PathToQ(folder)).canonicalFilePath();
     if (here.isEmpty()) return false;
     for (const char* examples : {"Beispiele", "Examples", "Exemples"}) {
-        const QString shipped = QFileInfo(FromCp1252(ProgramFolder + examples)).canonicalFilePath();
+        const QString shipped = QFileInfo(PathToQ(ProgramFolder + examples)).canonicalFilePath();
         if (!shipped.isEmpty() && here == shipped) return true;
     }
     return false;
@@ -118,7 +122,7 @@ bool IsProgramExample(const std::string& projectFile) {
 std::string ProjectSettingsFolder(const std::string& projectFile) {
     if (!IsProgramExample(projectFile)) return ProjectFolderOf(projectFile);
     const std::string own = UserConfigFolder() + "Beispiele/";
-    QDir().mkpath(FromCp1252(own));
+    QDir().mkpath(PathToQ(own));
     return own;
 }
 
@@ -126,7 +130,7 @@ std::string ProjectSettingsFileName(const std::string& projectFile) {
     std::string title = projectfile::FileName(projectFile);
     const std::string ext = projectfile::FileExt(projectFile);
     title.resize(title.size() - ext.size());
-    return ProjectSettingsFolder(projectFile) + projectfile::Upper(title) + "_Default.set";
+    return ProjectSettingsFolder(projectFile) + projectfile::NameUpper(title) + "_Default.set";
 }
 
 // =============================================================================== stream level
@@ -218,10 +222,27 @@ void TProjectHooks::ProjectReplaced(TProject&, bool) {}
 void TProjectHooks::AfterOpen(bool) {}
 TProjectHooks::TAnswer TProjectHooks::AskYesNoCancel(const std::string&, const std::string&) { return TAnswer::Cancel; }
 void TProjectHooks::ShowError(const std::string&) {}
+void TProjectHooks::ShowErrorMessage(const QString& message) { ShowError(ToCp1252(message)); }  // not a file name
 std::optional<std::string> TProjectHooks::ChooseFile(const TFileDialogRequest&) { return std::nullopt; }
 void TProjectHooks::SetCaption(const std::string&) {}
+void TProjectHooks::SetTitle(const QString& title) { SetCaption(ToCp1252(title)); }  // not a file name
 void TProjectHooks::SetWaitCursor(bool) {}
 void TProjectHooks::ShowHistory(const std::array<std::string, 4>&) {}
+void TProjectHooks::ShowHistoryNames(const std::array<QString, 4>& captions) {
+    std::array<std::string, 4> texts;
+    for (int i = 0; i < 4; ++i) texts[i] = ToCp1252(captions[i]);  // not a file name: menu captions
+    ShowHistory(texts);
+}
+
+TFileResult TFileResult::Failed(std::string message) {
+    TFileResult result{false, false, std::move(message), {}};
+    result.Message = FromCp1252(result.Error);
+    return result;
+}
+
+TFileResult TFileResult::FailedWith(const QString& message) {
+    return {false, false, ToCp1252(message), message};  // not a file name: a message
+}
 bool TProjectHooks::AllowOutsideActions(const std::string&, const std::vector<std::string>&) { return false; }
 
 namespace {
@@ -258,14 +279,17 @@ void TProjectFiles::ReplaceProject(std::unique_ptr<TProject> project, bool opene
 
 void TProjectFiles::SetProjectName(const std::string& fileName) {
     projectFileName_ = fileName;
-    hooks_->SetCaption(Caption());
+    hooks_->SetTitle(Title());
 }
 
-std::string TProjectFiles::Caption() const {
-    std::string caption = kMainWindowTitle;
-    if (!projectFileName_.empty()) caption += " - [" + projectFileName_ + "]";  // file names keep their case here
-    return caption;
+QString TProjectFiles::Title() const {
+    QString title = QLatin1String(kMainWindowTitle);
+    // File names keep their case here.
+    if (!projectFileName_.empty()) title += QStringLiteral(" - [") + PathToQ(projectFileName_) + QLatin1Char(']');
+    return title;
 }
+
+std::string TProjectFiles::Caption() const { return ToCp1252(Title()); }  // not a file name: a caption
 
 std::string TProjectFiles::ProjectsFolder() { return ProjectFolder; }
 void TProjectFiles::SetProjectsFolder(const std::string& folder) { ProjectFolder = folder; }
@@ -285,29 +309,29 @@ TFileResult TProjectFiles::WriteFile(const std::string& fileName, bool macro) {
 
     // Saving writes only onto a regular file (or a new name): a device, a pipe or a socket under
     // the name is refused rather than replaced by a file.
-    const QFileInfo target(FromCp1252(fileName));
+    const QFileInfo target(PathToQ(fileName));
     if (target.exists() && !target.isDir() && !target.isFile()) {
-        return TFileResult::Failed(FileCreateError(
+        return TFileResult::FailedWith(FileCreateMessage(
             fileName, FromCp1252(ByLanguage("Das Ziel ist keine normale Datei.", "The target is not a regular file.",
                                             "La cible n'est pas un fichier ordinaire."))));
     }
     // The temporary file goes beside the target; stale ones that killed saves left there go first.
-    platform::SafeSaveFile file(FromCp1252(fileName));
-    if (!file.Open()) return TFileResult::Failed(FileCreateError(fileName, file.ErrorString()));
+    platform::SafeSaveFile file(PathToQ(fileName));
+    if (!file.Open()) return TFileResult::FailedWith(FileCreateMessage(fileName, file.ErrorString()));
     try {
         TWriter writer(&file.Device());
         WriteProjectStream(&file.Device(), writer, *board, *page, project_->Window, packagedMode_, prefixRandom_);
         writer.FlushBuffer();
     } catch (const std::exception& e) {
         file.Cancel();
-        return TFileResult::Failed(FileWriteError(fileName, FromCp1252(e.what())));
+        return TFileResult::FailedWith(FileWriteMessage(fileName, FromCp1252(e.what())));
     }
-    if (!file.Commit()) return TFileResult::Failed(FileWriteError(fileName, file.ErrorString()));
+    if (!file.Commit()) return TFileResult::FailedWith(FileWriteMessage(fileName, file.ErrorString()));
     return TFileResult::Done();
 }
 
 TFileResult TProjectFiles::SaveProject(const std::string& fileName) {
-    const bool macro = projectfile::Upper(projectfile::FileExt(fileName)) == ".MAK";
+    const bool macro = projectfile::NameUpper(projectfile::FileExt(fileName)) == ".MAK";
     hooks_->SetWaitCursor(true);
     hooks_->BeforeSave(*project_, macro);
     // The numbers give the stacking order of the root page's elements.
@@ -341,20 +365,19 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
 
     // A name without a folder, or with a relative one, is taken from the current directory.
     std::string name = fileName;
-    if (QFileInfo(FromCp1252(name)).isRelative()) {
-        const std::string cwd = ToCp1252(rememberedDir);
-        name = ToCp1252(QDir::cleanPath(FromCp1252(cwd + "/" + name)));
+    if (QFileInfo(PathToQ(name)).isRelative()) {
+        name = PathFromQ(QDir::cleanPath(rememberedDir + QLatin1Char('/') + PathToQ(name)));
     }
     const std::string folder = projectfile::FileDir(name);
-    QDir::setCurrent(FromCp1252(folder));
+    QDir::setCurrent(PathToQ(folder));
 
     TFrontplWindowBlock window = project_->Window;
     ResetWindowBlockForNewProject(window);
     std::unique_ptr<TProject> fresh = FreshProject(window);
 
     const auto readInto = [&](TProject& project) {
-        QFile file(FromCp1252(name));
-        if (!file.open(QIODevice::ReadOnly)) return TFileResult::Failed(FileOpenError(name, file.errorString()));
+        QFile file(PathToQ(name));
+        if (!file.open(QIODevice::ReadOnly)) return TFileResult::FailedWith(FileOpenMessage(name, file.errorString()));
         TProgressCloser progress(*project.MainBoard);
         try {
             TReader reader(&file);
@@ -401,7 +424,7 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
         SetOutsideActionsAllowed(previousAllowed);
         refusedHash_ = previousRefused;
         QDir::setCurrent(rememberedDir);
-        if (!quiet) hooks_->ShowError(result.Error);
+        if (!quiet) hooks_->ShowErrorMessage(result.Message);
     }
     hooks_->SetWaitCursor(false);
     hooks_->AfterOpen(result.Ok);
@@ -442,7 +465,7 @@ bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) 
     const TOutsideActions actions = CollectOutsideActions(*project.MainBoard);
     const std::string hash = OutsideActionsHash(*project.MainBoard, actions);
     platform::ProjectTrust& trust = platform::ProjectTrusts();
-    const std::string file = FromCp1252(fileName).toLocal8Bit().toStdString();
+    const std::string& file = fileName;  // the trust store keys projects by their names' bytes
     bool allowed = true;
     if (NeedsDecision(actions)) {
         switch (trust.Find(file, hash)) {
@@ -476,7 +499,7 @@ void TProjectFiles::RecordTrust(TPlatine& board, const std::string& fileName) {
     TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(fileName));
     const TOutsideActions actions = CollectOutsideActions(board);
     if (!NeedsDecision(actions)) return;
-    const std::string file = FromCp1252(fileName).toLocal8Bit().toStdString();
+    const std::string& file = fileName;
     platform::ProjectTrusts().Record(file, OutsideActionsHash(board, actions),
                                      OutsideActionsAllowed() ? platform::ProjectTrust::Decision::Allowed
                                                              : platform::ProjectTrust::Decision::Refused);
@@ -498,7 +521,7 @@ std::string TProjectFiles::CheckOutsideActionsBeforeRun() {
             SetOutsideActionsAllowed(true);
             refusedHash_.clear();
             if (!projectFileName_.empty()) {
-                platform::ProjectTrusts().Record(FromCp1252(projectFileName_).toLocal8Bit().toStdString(), hash,
+                platform::ProjectTrusts().Record(projectFileName_, hash,
                                                  platform::ProjectTrust::Decision::Allowed);
             }
             return {};
@@ -580,7 +603,7 @@ TFileResult TProjectFiles::LoadPackagedProject(const std::string& folder) {
     if (!target.empty() && target.back() != '/') target += '/';
     const std::string name = target + "comp.mod";
     TValueScope<bool> packaged(packagedMode_, true);
-    if (!QFileInfo(FromCp1252(name)).isFile()) return TFileResult::Failed(FileOpenError(name, {}));
+    if (!QFileInfo(PathToQ(name)).isFile()) return TFileResult::FailedWith(FileOpenMessage(name, {}));
     return OpenProject(name, true);
 }
 
@@ -596,25 +619,27 @@ TFileResult TProjectFiles::SavePackagedProjectBack(const std::string& folder) {
 
 void TProjectFiles::LoadHistory() {
     for (int i = 0; i < 4; ++i) {
-        history_[i] = settings_ != nullptr ? settings_->ReadString(kHistorySection, kHistoryKeys[i], "") : std::string();
+        // This program stores the names as the system's bytes; an older file's are code-page texts.
+        history_[i] = settings_ != nullptr ? PathFromStored(settings_->ReadString(kHistorySection, kHistoryKeys[i], ""))
+                                           : std::string();
     }
     ShowHistory();
 }
 
 void TProjectFiles::ShowHistory() {
-    std::array<std::string, 4> captions;
-    for (int i = 0; i < 4; ++i) captions[i] = "&" + std::to_string(i + 1) + " " + history_[i];
-    hooks_->ShowHistory(captions);
+    std::array<QString, 4> captions;
+    for (int i = 0; i < 4; ++i) captions[i] = QStringLiteral("&%1 ").arg(i + 1) + PathToQ(history_[i]);
+    hooks_->ShowHistoryNames(captions);
     if (runtimeMode_ || settings_ == nullptr) return;
     for (int i = 0; i < 4; ++i) settings_->WriteString(kHistorySection, kHistoryKeys[i], history_[i]);
 }
 
 void TProjectFiles::AddToHistory(const std::string& fileName) {
-    if (projectfile::Lower(projectfile::FileExt(fileName)) != ".prj" || runtimeMode_) return;
+    if (projectfile::NameLower(projectfile::FileExt(fileName)) != ".prj" || runtimeMode_) return;
     // The safety copy of the run start is no project of the user's.
-    if (SameText(fileName, BackupFileName())) return;
+    if (SameName(fileName, BackupFileName())) return;
     for (const std::string& entry : history_) {
-        if (SameText(entry, fileName)) return;
+        if (SameName(entry, fileName)) return;
     }
     history_[3] = history_[2];
     history_[2] = history_[1];
@@ -655,7 +680,7 @@ void TProjectFiles::OpenCommand() {
 void TProjectFiles::ExamplesCommand() {
     // The examples of the language, or the German ones when there are none of its own.
     std::string folder = ProgramFolder + ByLanguage("Beispiele", "Examples", "Exemples");
-    if (!QFileInfo(FromCp1252(folder)).isDir()) folder = ProgramFolder + "Beispiele";
+    if (!QFileInfo(PathToQ(folder)).isDir()) folder = ProgramFolder + "Beispiele";
     const std::optional<std::string> name = hooks_->ChooseFile(OpenDialogRequest(folder));
     if (name) OpenProject(*name);
 }
@@ -669,7 +694,7 @@ bool TProjectFiles::SaveCommand() {
     if (projectFileName_.empty()) return SaveAsCommand();
     const TFileResult result = SaveProject(projectFileName_);
     if (!result.Ok) {
-        hooks_->ShowError(result.Error);
+        hooks_->ShowErrorMessage(result.Message);
         return false;
     }
     frontPanelModified_ = false;
@@ -690,7 +715,7 @@ bool TProjectFiles::SaveAsCommand() {
     if (!name) return false;
     const TFileResult result = SaveProject(*name);
     if (!result.Ok) {
-        hooks_->ShowError(result.Error);
+        hooks_->ShowErrorMessage(result.Message);
         return false;
     }
     frontPanelModified_ = false;

@@ -28,6 +28,7 @@
 // they were. Saving writes a temporary file beside the target and renames it over the old file
 // only when everything was written, so a failed save never damages the previous file.
 #include <QByteArray>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -85,11 +86,15 @@ uint8_t ReadProjectStream(QIODevice* stream, TReader& reader, TProject& project,
 struct TFileResult {
     bool Ok = true;
     bool Cancelled = false;  // the user cancelled (not an error)
-    std::string Error;       // the message the user sees (Windows-1252)
+    std::string Error;       // the message as an engine text (Windows-1252; a name's foreign letters "?")
+    QString Message;         // the message the user sees, file names whole
 
     static TFileResult Done() { return {}; }
-    static TFileResult Cancel() { return {false, true, {}}; }
-    static TFileResult Failed(std::string message) { return {false, false, std::move(message)}; }
+    static TFileResult Cancel() { return {false, true, {}, {}}; }
+    // A message without a file name in it (Windows-1252).
+    static TFileResult Failed(std::string message);
+    // A message that may name a file.
+    static TFileResult FailedWith(const QString& message);
 };
 
 // A file dialog the project commands need.
@@ -99,8 +104,8 @@ struct TFileDialogRequest {
     std::string Filter;     // "Projektdatei|*.prj|Makro|*.mak"
     int FilterIndex = 1;
     std::string DefaultExt;  // "prj"
-    std::string FileName;    // "*.prj"
-    std::string InitialDir;
+    std::string FileName;    // "*.prj" (a file name)
+    std::string InitialDir;  // a folder name
     bool OverwritePrompt = false;
     bool PathMustExist = false;
 };
@@ -153,12 +158,21 @@ public:
     virtual TAnswer AskYesNoCancel(const std::string& caption, const std::string& text);
     // The application's error box.
     virtual void ShowError(const std::string& message);
-    // A file dialog; nothing when the user cancels. The base cancels.
+    // The same with a message that may name a file (kept whole). The base shows it as an engine
+    // text through ShowError.
+    virtual void ShowErrorMessage(const QString& message);
+    // A file dialog; nothing when the user cancels. The base cancels. The name chosen is a file
+    // name as the system has it.
     virtual std::optional<std::string> ChooseFile(const TFileDialogRequest& request);
     virtual void SetCaption(const std::string& caption);
+    // The window title with the project's name whole. The base passes it to SetCaption as an
+    // engine text.
+    virtual void SetTitle(const QString& title);
     virtual void SetWaitCursor(bool on);
     // The captions of the four history menu entries ("&1 " + name as it was opened ...).
     virtual void ShowHistory(const std::array<std::string, 4>& captions);
+    // The same with the names whole. The base passes them to ShowHistory as engine texts.
+    virtual void ShowHistoryNames(const std::array<QString, 4>& captions);
     // The project file reaches outside the program as the lines say (current language): true when
     // the user allows it ("Erlauben"). The base refuses.
     virtual bool AllowOutsideActions(const std::string& projectFile, const std::vector<std::string>& actions);
@@ -179,10 +193,14 @@ public:
     TPlatine& MainBoard() { return *project_->MainBoard; }
 
     // ---- state
+    // File and folder names here and in the operations below are the system's bytes
+    // (platform/FileName.h), never code-page texts.
     const std::string& ProjectFileName() const { return projectFileName_; }
     // Sets the project file name and the window caption.
     void SetProjectName(const std::string& fileName);
-    // "Tessoran Vardex 4.0", with a file name followed by " - [" + the name + "]".
+    // "Tessoran Vardex 4.0", with a file name followed by " - [" + the name + "]": Title() with the
+    // name whole, Caption() as an engine text.
+    QString Title() const;
     std::string Caption() const;
     // The folder the file dialogs propose (the global ProjectFolder).
     static std::string ProjectsFolder();
@@ -288,6 +306,9 @@ std::string FileExt(const std::string& fileName);   // with the ".", or empty
 // Windows-1252 text in lower or upper case (the accented letters included).
 std::string Lower(const std::string& text);
 std::string Upper(const std::string& text);
+// A file name (the system's bytes) in lower or upper case.
+std::string NameLower(const std::string& name);
+std::string NameUpper(const std::string& name);
 }  // namespace projectfile
 
 }  // namespace nemrix

@@ -10,6 +10,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/text/formats.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -62,7 +63,7 @@ void WriteBounds(TIniFile& ini, const char* section, const char* x, const char* 
 
 std::string FolderOf(const QString& executablePath) {
     const QFileInfo info(executablePath);
-    return WithSlash(ToCp1252(info.absolutePath()));
+    return WithSlash(PathFromQ(info.absolutePath()));
 }
 
 bool IsRuntimeExecutable(const QString& executablePath) {
@@ -95,7 +96,7 @@ TSettingsLocation::TSettingsLocation(std::string programFolder, std::string user
       programWritable_(programWritable) {}
 
 std::string TSettingsLocation::ReadBase(const std::string& relativeName) const {
-    if (!programWritable_ && !userFolder_.empty() && QFileInfo::exists(FromCp1252(userFolder_ + relativeName))) {
+    if (!programWritable_ && !userFolder_.empty() && QFileInfo::exists(PathToQ(userFolder_ + relativeName))) {
         return userFolder_;
     }
     return programFolder_;
@@ -103,11 +104,11 @@ std::string TSettingsLocation::ReadBase(const std::string& relativeName) const {
 
 std::string TSettingsLocation::PrepareWritable(const std::string& relativeName) const {
     const std::string target = WritePath(relativeName);
-    const QString targetPath = FromCp1252(target);
+    const QString targetPath = PathToQ(target);
     // The folder of the file ("Settings") is created when it is missing.
     QDir().mkpath(QFileInfo(targetPath).absolutePath());
     if (programWritable_ || QFileInfo::exists(targetPath)) return target;
-    const QString shipped = FromCp1252(ShippedPath(relativeName));
+    const QString shipped = PathToQ(ShippedPath(relativeName));
     if (QFileInfo(shipped).isFile()) {
         QFile::copy(shipped, targetPath);
         // The copy is the user's own: writable whatever the shipped file's mode was.
@@ -117,7 +118,7 @@ std::string TSettingsLocation::PrepareWritable(const std::string& relativeName) 
 }
 
 bool FolderWritable(const std::string& folder) {
-    const QString base = FromCp1252(WithSlash(folder));
+    const QString base = PathToQ(WithSlash(folder));
     QString target = base + QStringLiteral("Settings");
     if (!QFileInfo(target).isDir()) target = base;
     if (!QFileInfo(target).isDir()) return false;
@@ -128,7 +129,7 @@ bool FolderWritable(const std::string& folder) {
 std::string UserConfigFolder() {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
-    return WithSlash(ToCp1252(base + QStringLiteral("/NEMRIX")));
+    return WithSlash(PathFromQ(base + QStringLiteral("/NEMRIX")));
 }
 
 const TSettingsLocation& SettingsLocation() { return Location(); }
@@ -158,11 +159,11 @@ constexpr char kProjectsKey[] = "PROJECTS";
 
 std::string DefaultMacroFolder(const std::string& programFolder) {
     const std::string folder = WithSlash(programFolder);
-    const QDir program(FromCp1252(folder));
+    const QDir program(PathToQ(folder));
     const QString makros = FindEntryNoCase(program, QStringLiteral("MAKROS"));
     if (!makros.isEmpty()) {
         const QString ttl = FindEntryNoCase(QDir(program.filePath(makros)), QStringLiteral("TTL"));
-        if (!ttl.isEmpty()) return folder + ToCp1252(makros) + "/" + ToCp1252(ttl) + "/";
+        if (!ttl.isEmpty()) return folder + PathFromQ(makros) + "/" + PathFromQ(ttl) + "/";
     }
     return folder;
 }
@@ -186,8 +187,9 @@ void ReadMainOptions(TIniFile& ini, TMainSettings& s) {
 }
 
 void ReadMainDirectories(TIniFile& ini, const std::string& programFolder, TMainSettings& s) {
-    s.Macros = ini.ReadString(kDirectoriesSection, kMacrosKey, DefaultMacroFolder(programFolder));
-    s.Projects = ini.ReadString(kDirectoriesSection, kProjectsKey, s.Projects);
+    // Folders stored by this program are the system's bytes; an older file's are code-page texts.
+    s.Macros = PathFromStored(ini.ReadString(kDirectoriesSection, kMacrosKey, DefaultMacroFolder(programFolder)));
+    s.Projects = PathFromStored(ini.ReadString(kDirectoriesSection, kProjectsKey, s.Projects));
 }
 
 void WriteMainSettings(TIniFile& ini, const TMainSettings& s) {

@@ -28,7 +28,7 @@ inline constexpr char kPackagedProjectName[] = "comp.mod";
 
 // ---- program folder and mode
 
-// The folder of an executable path, Windows-1252, with a trailing "/".
+// The folder of an executable path as a file name (the system's bytes), with a trailing "/".
 std::string FolderOf(const QString& executablePath);
 // Runtime mode: the executable's file name (without folder, in lower case) is not the product's.
 bool IsRuntimeExecutable(const QString& executablePath);
@@ -37,7 +37,7 @@ bool IsRuntimeExecutable(const QString& executablePath);
 
 struct TCommandLine {
     bool HasFile = false;         // at least one parameter
-    std::string FileName;         // the joined parameters, " /RUN" removed
+    std::string FileName;         // the joined parameters (the system's bytes), " /RUN" removed
     bool StartAfterLoad = false;  // " /RUN" was found
 };
 // All parameters joined into one file name: parameter 1, then each further non-empty parameter
@@ -50,7 +50,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters);
 class TSettingsLocation {
 public:
     TSettingsLocation() = default;
-    // programFolder and userFolder with trailing "/" (Windows-1252); programWritable decides
+    // programFolder and userFolder with trailing "/" (file names, the system's bytes); programWritable decides
     // where the program's own files go.
     TSettingsLocation(std::string programFolder, std::string userFolder, bool programWritable);
 
@@ -81,7 +81,7 @@ private:
 // True when a file can be created in the folder's "Settings" subfolder (or in the folder itself
 // when that does not exist yet).
 bool FolderWritable(const std::string& folder);
-// $XDG_CONFIG_HOME/NEMRIX/ (default ~/.config/NEMRIX/), Windows-1252 with a trailing "/".
+// $XDG_CONFIG_HOME/NEMRIX/ (default ~/.config/NEMRIX/), a folder name with a trailing "/".
 std::string UserConfigFolder();
 
 // The program's location (the program folder writable, until the main window sets it).
@@ -119,7 +119,8 @@ struct TMainSettings {
     // HAUPTFENSTER
     bool Max = true;
     TWindowBounds Main;
-    // DIRECTORIES (Windows-1252 folders with a trailing "/")
+    // DIRECTORIES (folder names as the system has them, with a trailing "/"; an older file's
+    // code-page folders are read as their characters)
     std::string Macros;
     std::string Projects;
 };

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/text/Translator.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -70,7 +71,7 @@ bool OutsideActionsAllowed() { return g_outsideActionsAllowed; }
 void SetOutsideActionsAllowed(bool allowed) { g_outsideActionsAllowed = allowed; }
 
 std::string ShownPath(const std::string& path) {
-    std::string shown = path;
+    std::string shown = PathToText(path);
     std::replace(shown.begin(), shown.end(), '\\', '/');
     return shown;
 }

@@ -24,7 +24,7 @@ struct TOutsideAction {
     // The action depends on what the circuit computes (texts at a component's inputs): the
     // decision then covers the whole circuit.
     bool DependsOnCircuit = false;
-    // A user library: the file whose approval the decision takes along.
+    // A user library: the file whose approval the decision takes along (a file name).
     std::string LibraryFile;
     std::string LibraryHash;
 };
@@ -55,7 +55,8 @@ void ListOutsideActionsOf(const TBauteil& object, TOutsideActions& actions);
 bool OutsideActionsAllowed();
 void SetOutsideActionsAllowed(bool allowed);
 
-// A path as the descriptions show it (Windows-1252 kept).
+// A file name (the system's bytes) as the descriptions show it: an engine text with "/" for "\",
+// what the code page lacks as "?".
 std::string ShownPath(const std::string& path);
 
 }  // namespace nemrix

@@ -19,6 +19,7 @@
 #include "core/model/PinNeeds.h"
 #include "core/stream/ObjectStream.h"
 #include "core/files/ProjectFile.h"
+#include "platform/FileName.h"
 #include "core/text/formats.h"
 #include "platform/Fonts.h"
 
@@ -113,9 +114,9 @@ void TBibo::Clear() {
 void TBibo::LoadFile(const std::string& fileName) {
     FileName = fileName;
     Clear();
-    QFile file(FromCp1252(fileName));
+    QFile file(PathToQ(fileName));
     if (!file.open(QIODevice::ReadOnly)) {
-        throw EFOpenError("Datei \"" + fileName + "\" kann nicht ge\xF6" "ffnet werden. " +
+        throw EFOpenError("Datei \"" + PathToText(fileName) + "\" kann nicht ge\xF6" "ffnet werden. " +
                           ToCp1252(file.errorString()));
     }
     try {
@@ -355,7 +356,7 @@ void TBibo::MouseDown(int x, int y, TPaletteButton button) {
 // ---- writing libraries
 
 int32_t LibraryEntryCount(const std::string& fileName) {
-    QFile file(FromCp1252(fileName));
+    QFile file(PathToQ(fileName));
     if (!file.open(QIODevice::ReadOnly)) return -1;
     if (file.size() <= 1) return 0;
     try {

@@ -87,7 +87,7 @@ public:
 
     // ---- state
     uint8_t LibraryVersion = 45;  // set by the header hook before the entries are read
-    std::string FileName;         // the file last loaded
+    std::string FileName;         // the file last loaded (a file name, the system's bytes)
     double Zoom = kDefaultZoom;
     bool TextOnly = false;        // captions without drawings
     bool LayoutOnly = false;      // load and lay out without painting or resizing

@@ -12,6 +12,7 @@
 #include "core/palette/Bibo.h"
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -61,7 +62,7 @@ const TBibo* TPartsList::Library(int record) {
     if (!read_[record]) {
         read_[record] = true;
         const std::string file = folder_ + groups_[record].FileName;
-        if (!groups_[record].FileName.empty() && QFileInfo(FromCp1252(file)).isFile()) {
+        if (!groups_[record].FileName.empty() && QFileInfo(PathToQ(file)).isFile()) {
             auto bibo = std::make_unique<TBibo>();
             bibo->LayoutOnly = true;
             try {

@@ -7,6 +7,7 @@
 #include "core/model/Iobt.h"
 #include "core/palette/Bibo.h"
 #include "core/stream/Codepage.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -29,7 +30,7 @@ void TSearchIndex::Build(const TLibraryGroupTable& groups, const std::string& li
     scan.LayoutOnly = true;
     for (const TLibraryGroup& group : groups) {
         const std::string file = libraryFolder + group.FileName;
-        if (group.FileName.empty() || !QFileInfo(FromCp1252(file)).isFile()) continue;
+        if (group.FileName.empty() || !QFileInfo(PathToQ(file)).isFile()) continue;
         try {
             scan.LoadFile(file);
         } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 
 #include "core/stream/Codepage.h"
 #include "core/stream/DecimalText.h"
+#include "platform/FileName.h"
 #include "platform/SafeSave.h"
 
 #include <QFile>
@@ -119,12 +120,12 @@ std::string FormatFloat(double value) {
 }  // namespace
 
 TIniFile::TIniFile(const std::string& fileName, bool autoFlush)
-    : fileName_(fileName), path_(FromCp1252(fileName)), autoFlush_(autoFlush) {
+    : fileName_(fileName), path_(PathToQ(fileName)), autoFlush_(autoFlush) {
     Load();
 }
 
 TIniFile::TIniFile(const QString& fileName, bool autoFlush)
-    : fileName_(ToCp1252(fileName)), path_(fileName), autoFlush_(autoFlush) {
+    : fileName_(PathFromQ(fileName)), path_(fileName), autoFlush_(autoFlush) {
     Load();
 }
 

@@ -22,7 +22,7 @@ namespace nemrix {
 
 class TIniFile : public TKitIniFileIntf {
 public:
-    // fileName as a Windows-1252 byte string, as engine code keeps paths.
+    // fileName: the file's name as the system has it (platform/FileName.h).
     explicit TIniFile(const std::string& fileName, bool autoFlush = true);
     explicit TIniFile(const QString& fileName, bool autoFlush = true);
     TIniFile(const TIniFile&) = delete;
@@ -55,7 +55,7 @@ public:
     bool EraseSection(const std::string& section);
     bool DeleteKey(const std::string& section, const std::string& ident) override;
 
-    const std::string& FileName() const { return fileName_; }  // Windows-1252
+    const std::string& FileName() const { return fileName_; }  // the system's bytes
     const QString& FilePath() const { return path_; }
 
     bool AutoFlush() const { return autoFlush_; }

@@ -18,6 +18,7 @@
 #include "core/text/HelpNotice.h"
 #include "core/text/PinValueText.h"
 #include "core/text/Translator.h"
+#include "platform/FileName.h"
 #include "platform/Help.h"
 #include "platform/Locale.h"
 
@@ -249,7 +250,7 @@ int64_t WholeSeconds(double seconds) {
 }
 
 bool FileExists(const std::string& path) {
-    const QFileInfo info(FromCp1252(path));
+    const QFileInfo info(PathToQ(path));
     return info.exists() && !info.isDir();
 }
 
@@ -345,7 +346,7 @@ std::string HelpMissingText() {
 
 void ShowHelpContext(int context) {
     platform::HelpService& help = platform::GetHelpService();
-    const QString file = FromCp1252(ProgramFolder + "Tessoran40.CHM");
+    const QString file = PathToQ(ProgramFolder + "Tessoran40.CHM");
     if (!help.Available(file, context)) {
         if (HelpMissingNotice()) HelpMissingNotice()(HelpMissingText());
         return;
@@ -485,7 +486,7 @@ std::string ColorToHtml(int32_t color) {
 
 std::string WebServerDataFolder() {
     const QString shared = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    std::string folder = shared.isEmpty() ? ProgramFolder : ToCp1252(shared);
+    std::string folder = shared.isEmpty() ? ProgramFolder : PathFromQ(shared);
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder + "TessoWebServer10/";
 }

@@ -15,9 +15,11 @@ using TDateTime = double;
 // The local date and time as a TDateTime (to the millisecond).
 TDateTime ToTDateTime(const QDateTime& t);
 
-// Folder of the running executable, with a trailing "/" (set by the main window).
+// Folder of the running executable, with a trailing "/" (set by the main window). Like every
+// file and folder name of the program it is the system's bytes (platform/FileName.h), never a
+// code-page text.
 extern std::string ProgramFolder;
-// Folder of the current project (set by the main window).
+// Folder of the current project, a folder name (set by the main window).
 extern std::string ProjectFolder;
 // The user's folder that takes the program's own files while the program folder is not writable,
 // with a trailing "/" (set with the settings location); empty while the program folder is writable.
@@ -71,7 +73,8 @@ void ShowHelpContext(int context);
 
 // A data file by its file name: the project folder's copy, else the program's "Data" folder, else
 // (while the program folder is not writable) the user's "Data" folder; a name found nowhere
-// names the file in DataWriteFolder().
+// names the file in DataWriteFolder(). The name and the result are file names (the system's
+// bytes); a name from an engine text comes through PathFromText first.
 std::string ResolveDataFile(const std::string& fileName);
 // The file-name part of a path: what follows the last "/", "\\" or ":".
 std::string FileNamePart(const std::string& name);
@@ -82,7 +85,8 @@ std::string DataWriteFolder();
 // folder.
 std::string LocalFilePath(const std::string& fileName);
 
-// Characters a file name cannot hold become "_"; "." and ".." become "_".
+// Characters a file name cannot hold become "_"; "." and ".." become "_". Works on an engine
+// text and gives one: PathFromText makes the file name of it.
 std::string MakeValidFileName(const std::string& text);
 
 // Whole milliseconds of the time of day of a TDateTime (0 to 86400000: a fraction just below a
@@ -98,7 +102,7 @@ std::string DurationToText(double seconds);
 // "#RRGGBB" of a colour $00BBGGRR; a negative (system) colour gives #ECE9D8.
 std::string ColorToHtml(int32_t color);
 
-// The web-server companion's data folder, with a trailing "/".
+// The web-server companion's data folder (a folder name), with a trailing "/".
 std::string WebServerDataFolder();
 
 }  // namespace nemrix

@@ -7,6 +7,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/run/RetainedStates.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -30,7 +31,7 @@ bool RunHardwareOverview(TPlatine& root, const THardwareOverviewDialog& dialog, 
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/nemrix-hardware-XXXXXX.ini"));
     if (!file.open()) return false;
     file.close();
-    const std::string name = ToCp1252(file.fileName());
+    const std::string name = PathFromQ(file.fileName());
     {
         TIniFile ini(name, false);
         int counter = 1;

@@ -24,6 +24,7 @@
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
 #include "platform/Fonts.h"
+#include "platform/FileName.h"
 #include "platform/Locale.h"
 #include "uikit/KitStartup.h"
 
@@ -400,7 +401,7 @@ void TIUpdater::B_DownloadClick() {
     while (updateSize_ / barDivisor_ > std::numeric_limits<int>::max()) barDivisor_ *= 2;
     ProgressBar->setRange(0, static_cast<int>(std::max<int64_t>(updateSize_ / barDivisor_, 1)));
     ProgressBar->setValue(0);
-    const QString name = Q(updateFileName_);
+    const QString name = PathToQ(updateFileName_);
     target_ = folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
     QString error;
     if (folder.isEmpty()) {

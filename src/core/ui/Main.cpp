@@ -70,6 +70,7 @@
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/Hintbox.h"
 #include "core/ui/MainText.h"
+#include "platform/FileName.h"
 #include "core/ui/ScreenFit.h"
 #include "core/ui/SearchPanel.h"
 #include "core/ui/ToolGlyphs.h"
@@ -338,10 +339,13 @@ public:
     void ShowError(const std::string& message) override {
         QMessageBox::critical(&form_, QLatin1String(kMessageCaption), Q(message));
     }
+    void ShowErrorMessage(const QString& message) override {
+        QMessageBox::critical(&form_, QLatin1String(kMessageCaption), message);
+    }
     std::optional<std::string> ChooseFile(const TFileDialogRequest& request) override {
         QString selected;
         const QString filter = QtFilter(request.Filter, request.FilterIndex, &selected);
-        TKitFileDialog dialog(&form_, Q(request.Title), Q(request.InitialDir), filter);
+        TKitFileDialog dialog(&form_, Q(request.Title), PathToQ(request.InitialDir), filter);
         if (request.Save) {
             dialog.PrepareSave(Q(request.DefaultExt));
         } else {
@@ -352,9 +356,10 @@ public:
         if (!selected.isEmpty()) dialog.selectNameFilter(selected);
         if (!request.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (KitRunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return ToCp1252(dialog.selectedFiles().first());
+        return PathFromQ(dialog.selectedFiles().first());
     }
     void SetCaption(const std::string& caption) override { form_.setWindowTitle(Q(caption)); }
+    void SetTitle(const QString& title) override { form_.setWindowTitle(title); }
     void SetWaitCursor(bool on) override {
         if (on) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -364,7 +369,7 @@ public:
             --waitCursors_;
         }
     }
-    void ShowHistory(const std::array<std::string, 4>& captions) override { form_.ShowHistoryEntries(captions); }
+    void ShowHistoryNames(const std::array<QString, 4>& captions) override { form_.ShowHistoryEntries(captions); }
     bool AllowOutsideActions(const std::string& projectFile, const std::vector<std::string>& actions) override {
         return TOutsideActionsDialog::Ask(projectFile, actions, &form_);
     }
@@ -495,7 +500,6 @@ std::optional<std::string> TForm1::ChooseFileFor(const TFileDialogRequest& reque
     return projectHooks_->ChooseFile(request);
 }
 
-void TForm1::ShowFileError(const std::string& message) { projectHooks_->ShowError(message); }
 
 TDesignLink* TForm1::CurrentPage() {
     TPlatine* board = ShownBoard();
@@ -609,7 +613,7 @@ void TForm1::SetProgramFolder() {
 void TForm1::ShowSplash() {
     if (runtimeMode_ || !options_.ShowSplash) return;
     auto* splash = new TInfoDlg(this);
-    if (splash->LoadTitel(Q(programFolder_), QStringLiteral("TITEL.BMP"))) {
+    if (splash->LoadTitel(PathToQ(programFolder_), QStringLiteral("TITEL.BMP"))) {
         splash->MakeSplash();
         splash->show();
         splash_ = splash;
@@ -1006,7 +1010,7 @@ void TForm1::ShowLibraryGroup(int record) {
     shownGroup_ = record;
     UpdateBiboButton();
     const std::string file = LibraryFolderPath() + groups_[record].FileName;
-    if (!QFileInfo(Q(file)).isFile()) {
+    if (!QFileInfo(PathToQ(file)).isFile()) {
         // Only library files that exist are loaded: a missing one shows an empty palette.
         Bibo().Clear();
         Bibo().FileName = file;
@@ -1190,7 +1194,7 @@ void TForm1::FormShow() {
     settings_.Projects = TProjectFiles::ProjectsFolder();
     ReadMainDirectories(*mainSettings_, programFolder_, settings_);
     TProjectFiles::SetProjectsFolder(settings_.Projects);
-    static_cast<TKitBrowseEdit*>(makroPathEdit_)->SetText(Q(settings_.Macros));
+    static_cast<TKitBrowseEdit*>(makroPathEdit_)->SetText(PathToQ(settings_.Macros));
 
     // 4. Runtime mode: the packaged project runs at once, the main window out of sight.
     if (runtimeMode_) {
@@ -1344,10 +1348,10 @@ void TForm1::HideHints() {
     if (hintBox_ != nullptr) hintBox_->hide();
 }
 
-void TForm1::ShowHistoryEntries(const std::array<std::string, 4>& captions) {
+void TForm1::ShowHistoryEntries(const std::array<QString, 4>& captions) {
     for (int i = 0; i < 4 && i < int(historyActions_.size()); ++i) {
         const bool shown = projects_ ? projects_->HistoryEntryShown(i) : captions[i].size() > 3;
-        historyActions_[i]->setText(Q(captions[i]));
+        historyActions_[i]->setText(captions[i]);
         historyActions_[i]->setVisible(shown);
     }
 }
@@ -1388,11 +1392,11 @@ bool TForm1::FormCloseQuery() {
     if (runtimeMode_ && !packagedLoadFailed_) {
         if (projects_->Project().Window.AutoSave) projects_->SavePackagedProjectBack(programFolder_);
         const std::string hardwareIni = HardwareIniName(programFolder_);
-        QFile::remove(Q(hardwareIni));
-        QDir().mkpath(QFileInfo(Q(hardwareIni)).absolutePath());
+        QFile::remove(PathToQ(hardwareIni));
+        QDir().mkpath(QFileInfo(PathToQ(hardwareIni)).absolutePath());
         std::string error;
         if (!WriteHardwareSettings(MainBoard(), hardwareIni, &error)) {
-            qWarning("%s: %s", qPrintable(Q(hardwareIni)), qPrintable(Q(error)));
+            qWarning("%s: %s", qPrintable(PathToQ(hardwareIni)), qPrintable(Q(error)));
         }
     }
     projects_->SetPackagedMode(false);

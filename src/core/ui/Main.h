@@ -188,7 +188,7 @@ public:
     struct TOptions {
         // The running executable: its folder is the program folder, its file name decides the mode.
         QString ExecutablePath;
-        // The command-line parameters (Windows-1252), without the program name.
+        // The command-line parameters (file names: the system's bytes), without the program name.
         std::vector<std::string> Parameters;
         // Editor mode shows the title picture while the program starts.
         bool ShowSplash = true;
@@ -411,7 +411,7 @@ private:
     // The board view's size changed: an opened project's board is zoomed to its objects again.
     void RefitOpenedBoard();
     void WriteSettings();
-    void ShowHistoryEntries(const std::array<std::string, 4>& captions);
+    void ShowHistoryEntries(const std::array<QString, 4>& captions);
     void ProjectInUse(bool opened);
     // The front-panel page that belongs to a board: its own page, the page of its macro, or the
     // root page of the project shown.
@@ -427,9 +427,8 @@ private:
     void ApplyEditMode(uint8_t mode);
     void CreateProgressWindow();
     void CreateMacroMenuItems();
-    // The project files' file dialog and error box.
+    // The project files' file dialog.
     std::optional<std::string> ChooseFileFor(const TFileDialogRequest& request);
-    void ShowFileError(const std::string& message);
     void PrepareLibraryMenu();
     void MacroPathChanged();
     // The tabs of the macro and of every macro inside it close (the macro goes).

@@ -37,6 +37,7 @@
 #include "core/ui/IUpdater.h"
 #include "core/ui/Main.h"
 #include "core/ui/MainText.h"
+#include "platform/FileName.h"
 #include "core/ui/OutsideActionsDialog.h"
 #include "core/ui/SmallScreenLayouts.h"
 #include "core/ui/ToolGlyphs.h"
@@ -655,7 +656,7 @@ void TForm1::HardwareOverviewCommand() {
 
 void TForm1::SupportedHardwareCommand() {
     // Only the program's own library, by its full path.
-    const QString path = Q(programFolder_) + QLatin1String(kViewerLibrary);
+    const QString path = PathToQ(programFolder_) + QLatin1String(kViewerLibrary);
     QLibrary library(path);
     using TShow = int (*)(bool, bool, bool, int);
     auto show = library.load() ? reinterpret_cast<TShow>(library.resolve(kViewerExport)) : nullptr;

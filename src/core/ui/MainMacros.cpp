@@ -24,6 +24,7 @@
 #include "core/board/DesignBlock.h"
 #include "core/run/Netze.h"
 #include "core/stream/ObjectStream.h"
+#include "core/files/FileErrors.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/RunControl.h"
 #include "core/board/Schaltung.h"
@@ -33,6 +34,7 @@
 #include "core/ui/Main.h"
 #include "core/ui/MainText.h"
 #include "core/ui/ToolGlyphs.h"
+#include "platform/FileName.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitBrowseEdit.h"
 
@@ -52,8 +54,9 @@ std::string WithSlash(std::string folder) {
 
 // The file name without folder and extension, cut to a macro name's length.
 std::string MacroNameOf(const std::string& fileName) {
-    const QString base = QFileInfo(Q(fileName)).completeBaseName();
-    return ToCp1252(base).substr(0, std::min<std::size_t>(ToCp1252(base).size(), TMakro::kNameLength));
+    // The macro's name is an engine text: what the code page lacks shows as "?".
+    const std::string name = PathToText(PathFromQ(QFileInfo(PathToQ(fileName)).completeBaseName()));
+    return name.substr(0, std::min<std::size_t>(name.size(), TMakro::kNameLength));
 }
 
 bool Inside(const TPlatine* board, const TPlatine* inner) {
@@ -105,7 +108,7 @@ void TForm1::SaveAsMacroCommand() {
     const std::optional<std::string> file = ChooseFileFor(request);
     if (!file) return;
     const TFileResult result = projects_->SaveProject(*file);
-    if (!result.Ok && !result.Cancelled) ShowFileError(result.Error);
+    if (!result.Ok && !result.Cancelled) QMessageBox::critical(this, QLatin1String(kMessageCaption), result.Message);
 }
 
 void TForm1::ImportMacroCommand() {
@@ -122,14 +125,15 @@ void TForm1::ImportMacroCommand() {
 }
 
 TMakro* TForm1::ImportMacro(const std::string& fileName, bool follow, TPlatine& target, bool quiet) {
-    QFile file(Q(fileName));
+    QFile file(PathToQ(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!quiet) {
+            QMessageBox::critical(this, QLatin1String(kMessageCaption), FileOpenMessage(fileName, file.errorString()));
+        }
+        return nullptr;
+    }
     TMakro* macro = nullptr;
     try {
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw EReadError(std::string(ByLanguage("Datei kann nicht ge\xF6" "ffnet werden: ", "Cannot open file: ",
-                                                    "Impossible d'ouvrir le fichier : ")) +
-                             fileName);
-        }
         TReader reader(&file);
         const uint8_t version = ReadFileHeader(reader);
         std::unique_ptr<TMakro> created = NewObject<TMakro>();
@@ -312,25 +316,25 @@ void TForm1::PrepareLibraryMenu() {
 
 void TForm1::MakeMacroLibrary() {
     std::string folder = settings_.Macros;
-    if (folder.empty() || !QFileInfo(Q(folder)).isDir()) {
+    if (folder.empty() || !QFileInfo(PathToQ(folder)).isDir()) {
         folder = programFolder_;
-        QDir program(Q(programFolder_));
+        QDir program(PathToQ(programFolder_));
         for (const QString& name : program.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (name.compare(QLatin1String("MAKROS"), Qt::CaseInsensitive) == 0) folder = programFolder_ + ToCp1252(name);
+            if (name.compare(QLatin1String("MAKROS"), Qt::CaseInsensitive) == 0) folder = programFolder_ + PathFromQ(name);
         }
     }
     folder = WithSlash(folder);
     settings_.Macros = folder;
     auto* path = static_cast<TKitBrowseEdit*>(makroPathEdit_);
-    path->SetText(Q(folder));
-    path->setToolTip(Q(folder));
+    path->SetText(PathToQ(folder));
+    path->setToolTip(PathToQ(folder));
 
     shownGroup_ = -1;
     biboButton_->setText(QString::fromLatin1(ByLanguage("Makros", "Macros", "Macros")));
     biboButton_->setIcon(ToolGlyphIcon("MAKRO"));
 
     // The folder's macro files by name; a folder that cannot be listed gives none.
-    QDir dir(Q(folder));
+    QDir dir(PathToQ(folder));
     dir.setNameFilters({QStringLiteral("*.mak")});
     dir.setFilter(QDir::Files | QDir::Readable);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
@@ -347,7 +351,7 @@ void TForm1::MakeMacroLibrary() {
         scratch.RootBoard = &scratch;
         scratch.Page = scratchPage.get();
         for (const QString& name : files) {
-            const std::string file = folder + ToCp1252(name);
+            const std::string file = folder + PathFromQ(name);
             TMakro* read = ImportMacro(file, false, scratch, true);
             if (read == nullptr || read->InnerBoard() == nullptr) continue;
             std::unique_ptr<TMakro> entry = NewObject<TMakro>();
@@ -371,7 +375,7 @@ void TForm1::MacroPathChanged() {
     auto* path = static_cast<TKitBrowseEdit*>(makroPathEdit_);
     const QString text = path->GetText();
     if (!path->isVisible() || text.isEmpty() || !QFileInfo(text).isDir()) return;
-    const std::string folder = WithSlash(ToCp1252(text));
+    const std::string folder = WithSlash(PathFromQ(text));
     if (folder == settings_.Macros) return;
     settings_.Macros = folder;
     MakeMacroLibrary();
@@ -396,7 +400,7 @@ void TForm1::DeleteMacroFile(int entry) {
         cancel->setText(QString::fromLatin1(ByLanguage("Abbrechen", "Cancel", "Annuler")));
     }
     if (box.exec() != QMessageBox::Ok) return;
-    QFile::remove(Q(macroFiles_[entry]));
+    QFile::remove(PathToQ(macroFiles_[entry]));
     MakeMacroLibrary();
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
+#include "platform/FileName.h"
 #include "platform/ProjectTrust.h"
 
 namespace nemrix {
@@ -35,7 +36,7 @@ TOutsideActionsDialog::TOutsideActionsDialog(const std::string& projectFile, con
         this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
-    auto* file = new QLabel(FromCp1252(projectFile), this);
+    auto* file = new QLabel(PathToQ(projectFile), this);
     file->setObjectName(QStringLiteral("ProjectFile"));
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(file);

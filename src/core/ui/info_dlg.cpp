@@ -15,6 +15,7 @@
 #include "core/ui/ToolGlyphs.h"
 #include "platform/ShellOpen.h"
 #include "platform/Fonts.h"
+#include "platform/FileName.h"
 #include "uikit/ui/KitSimpleLabel.h"
 
 namespace nemrix {
@@ -190,14 +191,14 @@ void TInfoDlg::keyPressEvent(QKeyEvent* event) {
 
 void TInfoDlg::ShowInfo(QWidget* parent) {
     TInfoDlg dlg(parent);
-    dlg.LoadTitel(FromCp1252(ProgramFolder), QStringLiteral("titel.bmp"));
+    dlg.LoadTitel(PathToQ(ProgramFolder), QStringLiteral("titel.bmp"));
     dlg.exec();
 }
 
 TInfoDlg* TInfoDlg::ShowSplash() {
     auto* dlg = new TInfoDlg;
     dlg->MakeSplash();
-    dlg->LoadTitel(FromCp1252(ProgramFolder), QStringLiteral("TITEL.BMP"));
+    dlg->LoadTitel(PathToQ(ProgramFolder), QStringLiteral("TITEL.BMP"));
     dlg->show();
     dlg->repaint();
     return dlg;

@@ -9,6 +9,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "platform/Clock.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -26,7 +27,7 @@ void AddDigitalPin(TIOPort& port, const std::string& description, const std::str
 TSeraiProgram LoadSeraiProgram(bool portCOutput) {
     TSeraiProgram program;
     const std::string relative = portCOutput ? kSeraiProgramOut : kSeraiProgramIn;
-    QFile file(FromCp1252(SettingsLocation().ShippedPath(relative)));
+    QFile file(PathToQ(SettingsLocation().ShippedPath(relative)));
     if (!file.open(QIODevice::ReadOnly)) return program;
     // One byte past the limit is enough to refuse a larger file.
     const QByteArray data = file.read(static_cast<qint64>(kSeraiProgramMaxFile) + 1);

@@ -27,6 +27,7 @@
 #include "platform/Locale.h"
 #include "platform/SafeSave.h"
 #include "uikit/ui/KitSpinEdit.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -228,7 +229,7 @@ TCalvirConfigForm::TCalvirConfigForm(bool standalone, QWidget* parent) : QDialog
 
     OnMessage = [this](const QString& caption, const QString& text) { QMessageBox::warning(this, caption, text); };
     OnChooseFile = [this](bool save) {
-        const QString folder = Q(SettingsLocation().WriteBase());
+        const QString folder = PathToQ(SettingsLocation().WriteBase());
         const QString filter = QStringLiteral("CALVIRCONFIG [*.CALVIR] (*.CALVIR *.calvir)");
         QFileDialog dialog(this, QString(), folder, filter);
         dialog.setDefaultSuffix(QStringLiteral("CALVIR"));
@@ -610,13 +611,13 @@ std::string TCalvirConfigForm::SaveToFile(const std::string& path) {
     } catch (const std::exception& e) {
         return e.what();
     }
-    platform::SafeSaveFile file(Q(path));
+    platform::SafeSaveFile file(PathToQ(path));
     if (!file.Open() || !file.Write(buffer.data()) || !file.Commit()) return ToCp1252(file.ErrorString());
     return {};
 }
 
 std::string TCalvirConfigForm::LoadFromFile(const std::string& path) {
-    QFile file(Q(path));
+    QFile file(PathToQ(path));
     if (!file.open(QIODevice::ReadOnly)) return ToCp1252(file.errorString());
     if (file.size() > kMaxFileSize) {
         return ToCp1252(GE(LanguageIndex(), "Die Datei enth\xE4lt keine Calvir-Konfiguration.",
@@ -662,14 +663,14 @@ std::string TCalvirConfigForm::LoadFromFile(const std::string& path) {
 void TCalvirConfigForm::LoadBtnClick() {
     const QString path = OnChooseFile(false);
     if (path.isEmpty()) return;
-    const std::string error = LoadFromFile(ToCp1252(path));
+    const std::string error = LoadFromFile(PathFromQ(path));
     if (!error.empty()) OnMessage(windowTitle(), Q(error));
 }
 
 void TCalvirConfigForm::SaveBtnClick() {
     const QString path = OnChooseFile(true);
     if (path.isEmpty()) return;
-    const std::string error = SaveToFile(ToCp1252(path));
+    const std::string error = SaveToFile(PathFromQ(path));
     if (!error.empty()) OnMessage(windowTitle(), Q(error));
 }
 

@@ -104,7 +104,7 @@ public:
     void UpdateVisibility();
     void UpdateLabels();
     bool DoUpload();
-    // Errors as text (empty when saved or read).
+    // Errors as text (empty when saved or read); path is a file name (the system's bytes).
     std::string SaveToFile(const std::string& path);
     std::string LoadFromFile(const std::string& path);
 
