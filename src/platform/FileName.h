@@ -30,4 +30,11 @@ bool PathFitsText(const std::string& name);
 // character a code-page conversion lost. Such a name is refused rather than opened or created.
 bool PathLostInText(const std::string& name);
 
+// A name in a fixed 8-bit field of a stored record (no tag tells how its bytes are meant): a name
+// the code page holds is stored in it, byte for byte as before; any other name in its UTF-8 form.
+std::string PathToRecordField(const std::string& name);
+// The name such a field holds: UTF-8 where its bytes are UTF-8 of characters beyond the code page,
+// otherwise the code page's characters (every field written before).
+std::string PathFromRecordField(const std::string& field);
+
 }  // namespace nemrix
