@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QFile>
+#include <QStringDecoder>
 
 namespace nemrix {
 
@@ -65,6 +66,20 @@ bool PathFitsText(const std::string& name) {
         if (!InCodePage(cp)) return false;
     }
     return true;
+}
+
+std::string PathToRecordField(const std::string& name) {
+    return PathFitsText(name) ? PathToText(name) : name;
+}
+
+std::string PathFromRecordField(const std::string& field) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(QByteArrayView(field.data(), static_cast<qsizetype>(field.size())));
+    if (!utf8.hasError()) {
+        const std::string name = PathFromQ(decoded);
+        if (!PathFitsText(name)) return name;
+    }
+    return PathFromText(field);
 }
 
 bool PathLostInText(const std::string& name) { return name.find('?') != std::string::npos; }

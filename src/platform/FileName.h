@@ -35,4 +35,11 @@ bool PathLostInText(const std::string& name);
 // no UTF-8, and those are read as code-page characters. ASCII names read the same either way.
 std::string PathFromStored(const std::string& stored);
 
+// A name in a fixed 8-bit field of a stored record (no tag tells how its bytes are meant): a name
+// the code page holds is stored in it, byte for byte as before; any other name in its UTF-8 form.
+std::string PathToRecordField(const std::string& name);
+// The name such a field holds: UTF-8 where its bytes are UTF-8 of characters beyond the code page,
+// otherwise the code page's characters (every field written before).
+std::string PathFromRecordField(const std::string& field);
+
 }  // namespace nemrix

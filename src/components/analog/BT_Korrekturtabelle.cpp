@@ -12,6 +12,7 @@
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "uikit/KitUtils.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -146,7 +147,7 @@ void TKorrekturwerte::ImportLines(const std::vector<std::string>& lines) {
 
 void TKorrekturwerte::ImportFile(const std::string& fileName) {
     std::vector<std::string> lines;
-    QFile file(FromCp1252(fileName));
+    QFile file(PathToQ(fileName));
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         lines = KitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

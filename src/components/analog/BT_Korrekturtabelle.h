@@ -53,7 +53,7 @@ public:
     // as output; then the top-up, equal inputs removed from the end (the first stays), and the
     // top-up again. A file that cannot be read gives no pairs.
     void ImportLines(const std::vector<std::string>& lines);
-    void ImportFile(const std::string& fileName);
+    void ImportFile(const std::string& fileName);  // a file name (the system's bytes)
 
     // An empty table gets (0 -> 0), a table of one entry (1 -> 1).
     void TopUp();

@@ -41,7 +41,7 @@ void TBTRAM::NameInputPins() {
 void TBTRAM::WriteToStream(QIODevice* stream, TWriter& writer) {
     TMemoryBT::WriteToStream(stream, writer);
     writer.WriteBoolean(AutoLoad);
-    writer.WriteString(FileName);
+    writer.WritePath(FileName);
     WriteContent(writer);
 }
 
@@ -53,7 +53,7 @@ void TBTRAM::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version)
         return;
     }
     AutoLoad = reader.ReadBoolean();
-    FileName = reader.ReadString();
+    FileName = reader.ReadPath();
     ReadContent(reader);
 }
 

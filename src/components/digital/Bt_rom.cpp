@@ -12,7 +12,7 @@ void TBTROM::WriteToStream(QIODevice* stream, TWriter& writer) {
     TMemoryBT::WriteToStream(stream, writer);
     WriteContent(writer);
     writer.WriteBoolean(AutoLoad);
-    writer.WriteString(FileName);
+    writer.WritePath(FileName);
 }
 
 void TBTROM::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
@@ -21,7 +21,7 @@ void TBTROM::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version)
     ReadContent(reader);
     if (version >= 2) {
         AutoLoad = reader.ReadBoolean();
-        FileName = reader.ReadString();
+        FileName = reader.ReadPath();
     }
 }
 

@@ -35,7 +35,7 @@ public:
     std::vector<uint8_t> Content;  // 65536 bytes
     int FillValue = 0;             // 0..255
     bool AutoLoad = false;
-    std::string FileName;
+    std::string FileName;  // a file name (the system's bytes)
     bool RuntimeEditChecked = false;
     bool RuntimeEditVisible = true;
     bool SizeEnabled = true;

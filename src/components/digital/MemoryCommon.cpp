@@ -12,6 +12,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
 #include "core/text/formats.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -25,7 +26,7 @@ int UpperHexDigit(char c) {
 
 int LoadMemoryFile(const std::string& fileName, uint8_t* content, int size) {
     std::fill(content, content + size, uint8_t{0});
-    QFile file(FromCp1252(ResolveDataFile(fileName)));
+    QFile file(PathToQ(ResolveDataFile(fileName)));
     if (!file.open(QIODevice::ReadOnly)) return 0;
     // One buffer for every line, at most 1 MiB of a line at a time (a longer one goes on in the next
     // piece). QIODevice's readLine(bound) allocates the whole bound for each line: a full 64 KiB
@@ -56,9 +57,9 @@ bool SaveMemoryFile(const std::string& fileName, const uint8_t* content, int siz
         text.append(kHex[content[i] & 15]);
         text.append("\r\n");
     }
-    QSaveFile file(FromCp1252(fileName));
+    QSaveFile file(PathToQ(fileName));
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        if (error != nullptr) *error = ToCp1252(file.errorString());
+        if (error != nullptr) *error = ToCp1252(file.errorString());  // not a file name
         return false;
     }
     return true;

@@ -31,7 +31,7 @@ public:
     std::vector<uint8_t> Content = std::vector<uint8_t>(kMemoryCapacity, 0);
     uint8_t DisplayBase = 0;  // of the editor: 0 hexadecimal, 1 binary, 2 decimal; not stored
     bool AutoLoad = false;
-    std::string FileName;
+    std::string FileName;  // a file name (the system's bytes)
     int LastValue = -1;
 
     int AddressBits() const { return InputCount - extraInputs_; }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "core/model/OutsideActions.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -29,12 +30,12 @@ platform::VendorEntry Entry(const char* name, Fn& slot) {
     return platform::UnderscoreEntry(name, [&slot](void* address) { slot = reinterpret_cast<Fn>(address); });
 }
 
-bool IsFile(const std::string& path) { return !path.empty() && QFileInfo(FromCp1252(path)).isFile(); }
+bool IsFile(const std::string& path) { return !path.empty() && QFileInfo(PathToQ(path)).isFile(); }
 
 }  // namespace
 
 std::string SystemPath(const std::string& file) {
-    return QFileInfo(FromCp1252(file)).absoluteFilePath().toLocal8Bit().toStdString();
+    return PathFromQ(QFileInfo(PathToQ(file)).absoluteFilePath());
 }
 
 namespace {
@@ -196,7 +197,7 @@ void TBTDLL::ListOutsideActions(TOutsideActions& actions) const {
     const std::string path = platform::LibraryApproval::CanonicalPath(file.empty() ? std::string() : SystemPath(file));
     const std::string hash = platform::LibraryApproval::FileHash(path);
     if (path.empty() || hash.empty()) return;  // nothing there that could be loaded
-    const std::string shown = ToCp1252(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
+    const std::string shown = PathToText(path);
     TOutsideAction action;
     action.Key = "LIB\x1F" + path + "\x1F" + hash;
     action.German = "l\xE4" "dt und startet die Bibliothek " + shown + " (SHA-256 " + hash.substr(0, 16) + "\x85)";
@@ -350,7 +351,7 @@ void TBTDLL::Calculate() {
 std::string TBTDLL::GetTypeName() const { return ByLanguage("DLL-Import", "DLL import", "Import DLL"); }
 
 std::string TBTDLL::BodyText() const {
-    std::string name = FileNamePart(DllPath);
+    std::string name = PathToText(FileNamePart(DllPath));
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos) name.erase(dot);
     return name;
@@ -359,7 +360,7 @@ std::string TBTDLL::BodyText() const {
 std::string TBTDLL::GetHintText() {
     std::string text = TGrundBT::GetHintText();
     const std::string name = FileNamePart(DllPath);
-    if (!name.empty()) text += "\r" + name;
+    if (!name.empty()) text += "\r" + PathToText(name);
     return text;
 }
 
@@ -385,14 +386,14 @@ int TBTDLL::EditProperties() {
 void TBTDLL::WriteToStream(QIODevice* stream, TWriter& writer) {
     RecordVersion = kRecordVersion;
     TGrundBT::WriteToStream(stream, writer);
-    writer.WriteString(DllPath);
+    writer.WritePath(DllPath);
     for (int i = 0; i < kValues; ++i) writer.WriteFloat(ExtValue(ExtUser, i));
 }
 
 void TBTDLL::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
     TGrundBT::ReadFromStream(stream, reader, version);
     const int recordVersion = RecordVersion;
-    const std::string path = reader.ReadString();
+    const std::string path = reader.ReadPath();
     ExtendedArray stored{};
     if (recordVersion >= 5) {
         for (int i = 0; i < kValues; ++i) SetExtValue(stored, i, reader.ReadFloat());

@@ -76,7 +76,7 @@ struct TUserLibraryEntries {
 
 // The file a stored library path names here (empty for an empty path): see the unit comment.
 std::string ResolveUserLibrary(const std::string& path);
-// A stored (Windows-1252) file name as the system's absolute path, for loading and approval.
+// A stored file name (the system's bytes) as its absolute path, for loading and approval.
 std::string SystemPath(const std::string& file);
 // A count a library returned: its low byte, at most 101.
 int UserLibraryCount(uint8_t count);
@@ -105,7 +105,7 @@ public:
     TBTDLL();
     ~TBTDLL() override;
 
-    // The library path as last set (also when loading failed).
+    // The library path as last set (also when loading failed); a file name (the system's bytes).
     std::string DllPath;
     // The arrays the library sees.
     ExtendedArray ExtInputs{};

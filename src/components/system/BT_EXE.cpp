@@ -11,6 +11,7 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "platform/ShellExecute.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -31,7 +32,7 @@ std::string TProgramStartBT::LocalProgramPath(const std::string& name, const std
     std::replace(path.begin(), path.end(), '\\', '/');
     if (path.empty() || path.front() == '/' || !workingFolder.empty()) return path;
     const std::string inProgram = LocalFilePath(path);
-    if (path.find('/') != std::string::npos || QFileInfo::exists(FromCp1252(inProgram))) return inProgram;
+    if (path.find('/') != std::string::npos || QFileInfo::exists(PathToQ(inProgram))) return inProgram;
     return path;
 }
 
@@ -47,8 +48,8 @@ void TProgramStartBT::Execute(const std::string& action, const std::string& file
     if (!OutsideActionsAllowed()) return;
     std::string folder = workingFolder;
     std::replace(folder.begin(), folder.end(), '\\', '/');
-    platform::ExecuteFile(FromCp1252(action), FromCp1252(LocalProgramPath(file, folder)), FromCp1252(parameters),
-                          FromCp1252(folder), showCommand);
+    platform::ExecuteFile(FromCp1252(action), PathToQ(LocalProgramPath(file, folder)), PathToQ(parameters),
+                          PathToQ(folder), showCommand);
 }
 
 TBTEXE::TBTEXE() {
@@ -76,8 +77,8 @@ void TBTEXE::Calculate() {
 
 void TBTEXE::ListOutsideActions(TOutsideActions& actions) const {
     if (File.empty()) return;
-    std::string command = ShownPath(LocalProgramPath(File, ""));
-    if (!Parameters.empty()) command += " " + Parameters;
+    std::string command = PathToText(ShownPath(LocalProgramPath(File, "")));
+    if (!Parameters.empty()) command += " " + PathToText(Parameters);
     if (!Action.empty()) command += " [" + Action + "]";
     TOutsideAction action;
     // The file as a stored record reads back (the same again for one read already).
@@ -94,7 +95,7 @@ std::string TBTEXE::GetTypeName() const { return ByLanguage("Programm starten", 
 
 std::string TBTEXE::GetHintText() {
     std::string text = TGrundBT::GetHintText();
-    if (!File.empty()) text += "\r" + FileNamePart(File);
+    if (!File.empty()) text += "\r" + PathToText(FileNamePart(File));
     return text;
 }
 
@@ -130,15 +131,15 @@ int TBTEXE::EditProperties() {
 
 void TBTEXE::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);
-    writer.WriteString(File);
-    writer.WriteString(Parameters);
+    writer.WritePath(File);
+    writer.WritePath(Parameters);
     writer.WriteInteger(WindowMode);
     writer.WriteString(Action);
 }
 
 void TBTEXE::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
     TGrundBT::ReadFromStream(stream, reader, version);
-    std::string file = reader.ReadString();
+    std::string file = reader.ReadPath();
     if (RecordVersion < 5) {
         // The file text held the program in double quotes, then a blank and the parameters.
         WindowMode = 2;
@@ -150,7 +151,7 @@ void TBTEXE::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version)
             file = q >= 2 ? file.substr(1, q - 2) : std::string();
         }
     } else {
-        Parameters = reader.ReadString();
+        Parameters = reader.ReadPath();
         WindowMode = reader.ReadInteger();
         Action = RecordVersion >= 6 ? reader.ReadString() : std::string();
     }

@@ -27,7 +27,7 @@ public:
     void SimStart() override { LastTrigger = false; }
     void Paint(QPainter* canvas) override;
 
-    // A stored file name as a path here: "\" become "/"; a relative name counts from the working
+    // A stored file name (the system's bytes) as a path here: "\" become "/"; a relative name counts from the working
     // folder when one is given, else from the program folder, except a bare name that is no file
     // there, which is looked up on the search path.
     static std::string LocalProgramPath(const std::string& name, const std::string& workingFolder);
@@ -36,7 +36,8 @@ protected:
     TProgramStartBT();
     // Reads the trigger input; true on a falling edge (the last state was high, the input is low).
     bool FallingEdge(int input);
-    // Hands the file to the desktop (the result is not used).
+    // Hands the file to the desktop (the result is not used). The file, the parameters and the
+    // working folder are file names (the system's bytes); the action is a text.
     // Nothing starts while the project's outside actions are not allowed.
     static void Execute(const std::string& action, const std::string& file, const std::string& parameters,
                         const std::string& workingFolder, int showCommand);
@@ -50,6 +51,7 @@ public:
 
     TBTEXE();
 
+    // The file and the parameters (picked in file rows): file names, the system's bytes.
     std::string File;
     std::string Parameters;
     int WindowMode = 0;  // 0 normal, 1 minimised, 2 maximised

@@ -5,6 +5,9 @@
 
 #include "components/digital/DigitalCommon.h"
 #include "core/model/OutsideActions.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -20,9 +23,29 @@ int TBTEXEPARAM::ShowCommandOf(long double value) {
     return static_cast<int>(rounded);
 }
 
+void TBTEXEPARAM::SimStart() {
+    TProgramStartBT::SimStart();
+    StartError.clear();
+}
+
 void TBTEXEPARAM::Calculate() {
     if (!FallingEdge(kInTrigger)) return;
-    Execute(GetInputText(kInAction), GetInputText(kInProgram), GetInputText(kInParameters), GetInputText(kInFolder),
+    const std::string program = PathFromText(GetInputText(kInProgram));
+    const std::string folder = PathFromText(GetInputText(kInFolder));
+    if (PathLostInText(program) || PathLostInText(folder)) {
+        const std::string why = ByLanguage(
+            "Der Name enth\xE4lt \"?\": ein Zeichen, das der Text nicht halten kann; es wird nichts gestartet",
+            "The name holds \"?\": a character the text cannot hold; nothing is started",
+            "Le nom contient \"?\" : un caract\xE8re que le texte ne peut pas contenir ; rien n'est lanc\xE9");
+        if (StartError != why) {
+            StartError = why;
+            qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), program.c_str(), Cp1252ToUtf8(why).c_str());
+        }
+        return;
+    }
+    StartError.clear();
+    // The parameters are split into arguments; a "?" there may be meant (a pattern, an address).
+    Execute(GetInputText(kInAction), program, PathFromText(GetInputText(kInParameters)), folder,
             ShowCommandOf(GetInputValue(kInShow)));
 }
 

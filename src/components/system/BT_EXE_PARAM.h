@@ -2,6 +2,8 @@
 // "ShellExecute": the program start component that takes everything from its inputs: "$PRG" the
 // file, "$PAR" the parameters, "$DIR" the working folder, "$ACT" the action, "WS" the show
 // command (nearest integer, halves to even) and "|E" the trigger, whose falling edge executes.
+// The texts at "$PRG", "$PAR" and "$DIR" name files: their characters go into the names whole
+// (PathFromText); a program or folder holding "?" (a character the code page lost) starts nothing.
 #include "core/model/OutsideActions.h"
 #include "components/system/BT_EXE.h"
 
@@ -24,6 +26,10 @@ public:
     // integer range (or no number) give 0.
     static int ShowCommandOf(long double value);
 
+    // Why the last start was refused (a program or folder name holding "?"); empty while none was.
+    std::string StartError;
+
+    void SimStart() override;
     void Calculate() override;
     void NameInputPins() override;
     std::string GetTypeName() const;

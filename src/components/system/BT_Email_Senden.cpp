@@ -15,6 +15,7 @@
 #include "platform/Fonts.h"
 #include "platform/MailTransport.h"
 #include "uikit/KitStartup.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -157,7 +158,7 @@ void TBTEmailSenden::ListOutsideActions(TOutsideActions& actions) const {
     actions.Add(std::move(mail));
     for (const std::string& name : Attachments) {
         if (name.empty()) continue;
-        const std::string path = ShownPath(LocalFilePath(name));
+        const std::string path = PathToText(ShownPath(LocalFilePath(PathFromText(name))));
         TOutsideAction attachment;
         attachment.Key = "ATTACH\x1F" + name + "\x1F" + via;
         attachment.German = "sendet Datei " + path + " \xFC" "ber " + via;
@@ -190,11 +191,24 @@ void TBTEmailSenden::Send() {
     // Every line ends with a line break, the last one too.
     for (QString& line : body) line += QLatin1Char('\n');
     message.body = body.join(QString());
-    for (const std::string& name : Attachments) {
-        if (name.empty()) continue;
-        const QString path = FromCp1252(LocalFilePath(name));
+    for (const std::string& text : Attachments) {
+        if (text.empty()) continue;
+        const std::string name = PathFromText(text);
+        if (PathLostInText(name)) {
+            const std::string why = ByLanguage(
+                "Der Name des Anhangs enth\xE4lt \"?\": ein Zeichen, das der Text nicht halten kann; die Mail wird nicht gesendet",
+                "The attachment's name holds \"?\": a character the text cannot hold; the mail is not sent",
+                "Le nom de la pi\xE8" "ce jointe contient \"?\" : un caract\xE8re que le texte ne peut pas contenir ; le courriel n'est pas envoy\xE9");
+            if (SendError != why) {
+                SendError = why;
+                qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), name.c_str(), Cp1252ToUtf8(why).c_str());
+            }
+            return;
+        }
+        const QString path = PathToQ(LocalFilePath(name));
         if (QFileInfo(path).isFile()) message.attachments << path;
     }
+    SendError.clear();
     // A failed send is silent: the next falling edge tries again.
     platform::GetMailTransport().Send(message);
 }

@@ -36,7 +36,12 @@ public:
     std::string SenderAddress;
     std::vector<std::string> Recipients;
     std::vector<std::string> Text;
+    // Attachments: engine texts (a memo row) that name files; their characters go into the names
+    // whole (PathFromText), and a mail with a name holding "?" (a character the code page lost) is
+    // not sent.
     std::vector<std::string> Attachments;
+    // Why the last mail was not sent (an attachment's name holding "?"); empty while none was.
+    std::string SendError;
     bool LastSend = false;  // the send input at its last reading; not reset by runs
 
     int ParameterCount() const { return static_cast<int>(Inputs.size()) - 3; }

@@ -4,6 +4,7 @@
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -19,7 +20,7 @@ void TBTFileRead::Open() {
     Close();
     FileName = ResolveDataFile(LocalFilePath(FileName));
     if (!MayReadFile(FileName)) return;
-    File.setFileName(FromCp1252(FileName));
+    File.setFileName(PathToQ(FileName));
     if (!File.open(QIODevice::ReadOnly)) return;
     // A position beyond the end reads nothing, like the end itself.
     if (!File.seek(ReadPosition)) File.close();

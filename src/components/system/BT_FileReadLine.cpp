@@ -8,6 +8,7 @@
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -40,7 +41,7 @@ std::vector<std::string> TBTFileReadLine::SplitLines(const std::string& text) {
 void TBTFileReadLine::SimStart() {
     Lines.clear();
     const std::string path = ResolveDataFile(LocalFilePath(FileName));
-    QFile file(FromCp1252(path));
+    QFile file(PathToQ(path));
     if (MayReadFile(path) && file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         Lines = SplitLines(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));

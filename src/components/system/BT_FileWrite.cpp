@@ -10,6 +10,7 @@
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -31,12 +32,12 @@ void TBTFileWrite::Open() {
         return;
     }
     std::string path = LocalFilePath(FileName);
-    if (!QFileInfo(FromCp1252(path)).absoluteDir().exists()) {
+    if (!QFileInfo(PathToQ(path)).absoluteDir().exists()) {
         path = ResolveDataFile(path);
         FileName = path;
         // The data folder the program writes into is made when it is missing.
-        const QString folder = QFileInfo(FromCp1252(path)).absolutePath();
-        if (QDir(folder) == QDir(FromCp1252(DataWriteFolder()))) QDir().mkpath(folder);
+        const QString folder = QFileInfo(PathToQ(path)).absolutePath();
+        if (QDir(folder) == QDir(PathToQ(DataWriteFolder()))) QDir().mkpath(folder);
     }
     // Only inside the folder the name gives, and elsewhere than the data folder only while the
     // project's outside actions are allowed.

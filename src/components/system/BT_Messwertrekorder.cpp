@@ -13,6 +13,7 @@
 #include "core/text/Translator.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -48,17 +49,18 @@ void TBTMesswertRecorder::NameInputPins() {
 
 std::string TBTMesswertRecorder::NewFileName() const {
     // The prefix is only a part of the name: it cannot lead the file out of the "Data" folder.
-    const std::string stem = DataWriteFolder() + MakeValidFileName(FilePrefix);
+    // It is an engine text; its characters go into the name whole.
+    const std::string stem = DataWriteFolder() + PathFromText(MakeValidFileName(FilePrefix));
     if (Overwrite) return stem + ".TXT";
     for (long long k = 1;; ++k) {
         const std::string name = stem + std::to_string(k) + ".TXT";
-        if (!QFileInfo::exists(FromCp1252(name))) return name;
+        if (!QFileInfo::exists(PathToQ(name))) return name;
     }
 }
 
 bool TBTMesswertRecorder::CreateEmpty(const std::string& path) {
-    QDir().mkpath(FromCp1252(DataWriteFolder()));
-    QFile file(FromCp1252(path));
+    QDir().mkpath(PathToQ(DataWriteFolder()));
+    QFile file(PathToQ(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         ReportFailure(path);
         return false;
@@ -75,11 +77,11 @@ void TBTMesswertRecorder::ReportFailure(const std::string& path) {
     if (reported_) return;
     reported_ = true;
     qWarning("%s: %s cannot be written; its lines are lost", Cp1252ToUtf8(Label()).c_str(),
-             Cp1252ToUtf8(path).c_str());
+             path.c_str());
 }
 
 void TBTMesswertRecorder::AppendLine(const std::string& line) {
-    QFile file(FromCp1252(CurrentFile));
+    QFile file(PathToQ(CurrentFile));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
         file.write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size())) {
         ReportFailure(CurrentFile);

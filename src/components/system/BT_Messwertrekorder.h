@@ -25,13 +25,13 @@ public:
     TBTMesswertRecorder();
 
     int ChannelCount = 1;
-    std::string FilePrefix;
+    std::string FilePrefix;  // an engine text; the start of each file's name (PathFromText)
     bool RecordTime = true;
     bool RecordDate = false;
     bool Overwrite = true;
     // One per channel; those above the channel count keep their settings but are not stored.
     std::array<TFormat, kMaxChannels> Formats;
-    std::string CurrentFile;  // the file being written, for the run only
+    std::string CurrentFile;  // the file being written, for the run only (a file name)
     bool LastAdd = false;     // the levels of the previous step, kept across runs
     bool LastReset = false;
 

@@ -19,6 +19,7 @@
 #include "core/text/formats.h"
 #include "platform/Clock.h"
 #include "platform/SafeSave.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -102,13 +103,13 @@ TBTSampler::TBTSampler() {
     SetChannelCount(4);
     QTemporaryFile working(QDir::tempPath() + QStringLiteral("/SMPXXXXXX"));
     working.setAutoRemove(false);
-    if (working.open()) workingFile_ = ToCp1252(working.fileName());
+    if (working.open()) workingFile_ = PathFromQ(working.fileName());
 }
 
 TBTSampler::~TBTSampler() {
     WaitForCopy();
     if (file_.isOpen()) file_.close();
-    if (!workingFile_.empty()) QFile::remove(FromCp1252(workingFile_));
+    if (!workingFile_.empty()) QFile::remove(PathToQ(workingFile_));
 }
 
 void TBTSampler::SetChannelCount(int n) {
@@ -166,9 +167,9 @@ void TBTSampler::CopyOut() {
     CopyOutError = error;
     if (target.empty() || !MayWriteFile(target)) return;
     int64_t size = 0;
-    const int fd = OpenRegularSampleFile(FromCp1252(workingFile_), kMaxSampleFileBytes, size);
+    const int fd = OpenRegularSampleFile(PathToQ(workingFile_), kMaxSampleFileBytes, size);
     if (fd < 0) return;
-    const QString sample = FromCp1252(target);
+    const QString sample = PathToQ(target);
     if (size <= kSampleCopyInStep) {
         CopySampleOut(fd, sample, kMaxSampleFileBytes);
         return;
@@ -183,13 +184,13 @@ void TBTSampler::CopyOut() {
 void TBTSampler::CopyIn() {
     WaitForCopy();
     SampleFileName = ResolveDataFile(LocalFilePath(SampleFileName));
-    const QString working = FromCp1252(workingFile_);
+    const QString working = PathToQ(workingFile_);
     QFile emptied(working);
     if (!emptied.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     emptied.close();
     if (!MayReadFile(SampleFileName)) return;
     int64_t size = 0;
-    const int fd = OpenRegularSampleFile(FromCp1252(SampleFileName), kMaxSampleFileBytes, size);
+    const int fd = OpenRegularSampleFile(PathToQ(SampleFileName), kMaxSampleFileBytes, size);
     if (fd < 0) return;
     if (size <= kSampleCopyInStep) {
         CopySampleIn(fd, working, kMaxSampleFileBytes);
@@ -208,7 +209,7 @@ bool TBTSampler::PlaybackReady() {
     if (!copyDone_.load()) return false;
     WaitForCopy();
     awaitingCopyIn_ = false;
-    file_.setFileName(FromCp1252(workingFile_));
+    file_.setFileName(PathToQ(workingFile_));
     file_.open(QIODevice::ReadOnly);
     return true;
 }
@@ -264,7 +265,7 @@ void TBTSampler::Calculate() {
             Recording = false;
         } else if (GetInputBool(kInPlayRecord)) {
             WaitForCopy();
-            file_.setFileName(FromCp1252(workingFile_));
+            file_.setFileName(PathToQ(workingFile_));
             file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
             Recording = true;
         } else {
@@ -274,7 +275,7 @@ void TBTSampler::Calculate() {
                 WaitForCopy();
             }
             if (!awaitingCopyIn_) {
-                file_.setFileName(FromCp1252(workingFile_));
+                file_.setFileName(PathToQ(workingFile_));
                 file_.open(QIODevice::ReadOnly);
             }
         }
@@ -303,7 +304,7 @@ std::string TBTSampler::GetTypeName() const { return ByLanguage("Sampler", "Samp
 std::string TBTSampler::GetHintText() {
     std::string text = TGrundBT::GetHintText();
     const std::string name = FileNamePart(SampleFileName);
-    if (RecordToFile && !name.empty()) text += "\r" + name;
+    if (RecordToFile && !name.empty()) text += "\r" + PathToText(name);
     return text + "\rT = " + std::to_string(SamplePeriod) + " ms";
 }
 
@@ -319,7 +320,7 @@ void TBTSampler::WriteToStream(QIODevice* stream, TWriter& writer) {
     writer.WriteInteger(static_cast<int32_t>(SamplePeriod));
     writer.WriteBoolean(RecordToFile);
     writer.WriteBoolean(LoopPlayback);
-    writer.WriteString(SampleFileName);
+    writer.WritePath(SampleFileName);
 }
 
 void TBTSampler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
@@ -329,7 +330,7 @@ void TBTSampler::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t vers
     const int32_t period = reader.ReadInteger();
     const bool toFile = reader.ReadBoolean();
     const bool loop = reader.ReadBoolean();
-    std::string name = reader.ReadString();
+    std::string name = reader.ReadPath();
     SamplePeriod = std::clamp<int32_t>(period, 1, kMaxPeriod);
     RecordToFile = toFile;
     LoopPlayback = loop;

@@ -47,7 +47,7 @@ public:
     int SamplePeriod = 1000;  // milliseconds
     bool LoopPlayback = true;
     bool RecordToFile = false;
-    std::string SampleFileName;
+    std::string SampleFileName;  // a file name (the system's bytes)
     // Why the last copy into the sample file was refused (its name leaves its folder); empty
     // after a copy that was not.
     std::string CopyOutError;
@@ -102,7 +102,7 @@ private:
     // Opens the working file for playback once the copy in has ended; false while it runs.
     bool PlaybackReady();
 
-    std::string workingFile_;
+    std::string workingFile_;  // a file name (the system's bytes)
     QFile file_;
     std::thread copier_;
     std::atomic<bool> copyDone_{true};

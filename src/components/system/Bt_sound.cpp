@@ -11,6 +11,7 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "platform/Sound.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -29,7 +30,7 @@ void TBTSound::SimStart() {
 
 void TBTSound::Calculate() {
     const bool trigger = GetInputBool(0);
-    if (LastTrigger && !trigger) platform::GetSoundPlayer().PlayFile(FromCp1252(LocalFilePath(PlayName)));
+    if (LastTrigger && !trigger) platform::GetSoundPlayer().PlayFile(PathToQ(LocalFilePath(PlayName)));
     LastTrigger = trigger;
 }
 
@@ -59,14 +60,15 @@ std::string TBTSound::GetTypeName() const { return ByLanguage("Soundmodul", "Sou
 std::string TBTSound::GetHintText() {
     std::string text = TGrundBT::GetHintText();
     const std::string name = FileNamePart(FileName);
-    if (!name.empty()) text += "\r" + name;
+    if (!name.empty()) text += "\r" + PathToText(name);
     return text;
 }
 
 void TBTSound::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);
     uint8_t raw[kNameLength + 1] = {};
-    const std::string name = ShortString(FileName, kNameLength);
+    // The field holds bytes: the name as before where the code page holds it, else its UTF-8 form.
+    const std::string name = ShortString(PathToRecordField(FileName), kNameLength);
     raw[0] = static_cast<uint8_t>(name.size());
     std::memcpy(raw + 1, name.data(), name.size());
     writer.Write(raw, sizeof raw);
@@ -77,7 +79,7 @@ void TBTSound::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t versio
     uint8_t raw[kNameLength + 1] = {};
     reader.Read(raw, sizeof raw);
     const std::string name(reinterpret_cast<const char*>(raw + 1), raw[0]);
-    FileName = ShortString(ResolveDataFile(name), kNameLength);
+    FileName = ShortString(ResolveDataFile(PathFromRecordField(name)), kNameLength);
 }
 
 std::vector<std::string> TBTSound::PackageFiles() const {

@@ -19,7 +19,7 @@ public:
 
     TBTSound();
 
-    std::string FileName;  // at most 255 characters
+    std::string FileName;  // a file name (the system's bytes), at most 255 bytes
     std::string PlayName;  // the file name as the run started
     bool LastTrigger = false;
 

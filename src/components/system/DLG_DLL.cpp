@@ -4,6 +4,7 @@
 #include "core/text/formats.h"
 #include "platform/LibraryApproval.h"
 #include "platform/VendorLibrary.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -86,7 +87,7 @@ void TDLLDlg::LoadAndList() {
             if (!library_->Load()) Unload();
         }
     }
-    label_ = path_.empty() ? NoFileText() : path_;
+    label_ = path_.empty() ? NoFileText() : PathToText(path_);
     const TUserLibraryEntries& e = entries_;
     if (e.NumInputs) memo_.push_back("NumInputs = " + std::to_string(e.NumInputs()));
     if (e.NumOutputs) memo_.push_back("NumOutputs = " + std::to_string(e.NumOutputs()));

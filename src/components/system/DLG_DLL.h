@@ -72,7 +72,7 @@ private:
     void LoadAndList();
     void Unload();
 
-    std::string path_;
+    std::string path_;  // a file name (the system's bytes)
     TBTDLL::ExtendedArray& extendedUser_;
     TBTDLL::DoubleArray& doubleUser_;
     TUserLibraryEntries entries_;

@@ -13,12 +13,14 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
 namespace {
 
-QString CleanedFilePath(const std::string& path) { return QDir::cleanPath(FromCp1252(path)); }
+// path: a file name (the system's bytes).
+QString CleanedFilePath(const std::string& path) { return QDir::cleanPath(PathToQ(path)); }
 
 // path equals folder or lies below it (both cleaned, absolute).
 bool PathWithin(const QString& path, const QString& folder) {
@@ -98,19 +100,19 @@ std::string ConfinedWritePath(const std::string& storedName, std::string* error)
         return fail("die Datei ist ein symbolischer Link", "the file is a symbolic link",
                     "le fichier est un lien symbolique");
     }
-    return ToCp1252(path);
+    return PathFromQ(path);
 }
 
 std::string RealWritePath(const std::string& confinedPath) {
-    const QString path = FromCp1252(confinedPath);
+    const QString path = PathToQ(confinedPath);
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
     const QString real = RealFolderPath(folder);
-    return ToCp1252((real.endsWith(QLatin1Char('/')) ? real : real + QLatin1Char('/')) + path.mid(slash + 1));
+    return PathFromQ((real.endsWith(QLatin1Char('/')) ? real : real + QLatin1Char('/')) + path.mid(slash + 1));
 }
 
 int OpenConfinedFile(const std::string& path, int flags) {
-    const QByteArray local = FromCp1252(path).toLocal8Bit();
+    const QByteArray local(path.data(), static_cast<qsizetype>(path.size()));
     const int slash = local.lastIndexOf('/');
     if (slash < 0) return -1;
     const QByteArray folder = slash == 0 ? QByteArray("/") : local.left(slash);
@@ -129,9 +131,10 @@ void ListFileWrite(TOutsideActions& actions, const std::string& storedName) {
     const std::string path = RealWritePath(confined);
     TOutsideAction action;
     action.Key = "WRITE\x1F" + path;
-    action.German = "schreibt in " + ShownPath(path);
-    action.English = "writes to " + ShownPath(path);
-    action.French = "\xE9" "crit dans " + ShownPath(path);
+    const std::string shown = PathToText(ShownPath(path));
+    action.German = "schreibt in " + shown;
+    action.English = "writes to " + shown;
+    action.French = "\xE9" "crit dans " + shown;
     actions.Add(std::move(action));
 }
 
@@ -139,9 +142,10 @@ void ListFileRead(TOutsideActions& actions, const std::string& path) {
     if (path.empty() || InReadPlace(path)) return;
     TOutsideAction action;
     action.Key = "READ\x1F" + path;
-    action.German = "liest " + ShownPath(path);
-    action.English = "reads " + ShownPath(path);
-    action.French = "lit " + ShownPath(path);
+    const std::string shown = PathToText(ShownPath(path));
+    action.German = "liest " + shown;
+    action.English = "reads " + shown;
+    action.French = "lit " + shown;
     actions.Add(std::move(action));
 }
 
@@ -153,18 +157,18 @@ TFileAccessBT::TFileAccessBT(const char* bodyText, bool saveRow) : bodyText_(bod
 std::string TFileAccessBT::GetHintText() {
     std::string text = TGrundBT::GetHintText();
     const std::string name = FileNamePart(FileName);
-    if (!name.empty()) text += "\r" + name;
+    if (!name.empty()) text += "\r" + PathToText(name);
     return text;
 }
 
 void TFileAccessBT::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);
-    writer.WriteString(FileName);
+    writer.WritePath(FileName);
 }
 
 void TFileAccessBT::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) {
     TGrundBT::ReadFromStream(stream, reader, version);
-    FileName = reader.ReadString();
+    FileName = reader.ReadPath();
 }
 
 int TFileAccessBT::EditProperties() {
@@ -191,7 +195,7 @@ int TFileAccessBT::EditProperties() {
 void TFileAccessBT::RefuseFile(const std::string& why) {
     if (FileError == why) return;
     FileError = why;
-    qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), Cp1252ToUtf8(FileName).c_str(), Cp1252ToUtf8(why).c_str());
+    qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), FileName.c_str(), Cp1252ToUtf8(why).c_str());
 }
 
 void TFileAccessBT::Paint(QPainter* canvas) {

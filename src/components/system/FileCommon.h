@@ -2,7 +2,8 @@
 // The common part of the components that read and write files in the board step (byte reader,
 // byte writer, line reader): the file name with its record, its hint and its dialog row, and the
 // body text. Stored names are used as the user set them; a relative one counts from the program
-// folder (LocalFilePath).
+// folder (LocalFilePath). Every path and name here is a file name as the system has it
+// (platform/FileName.h), never a code-page text.
 #include <QFile>
 #include <string>
 
@@ -43,13 +44,13 @@ class TFileAccessBT : public TGrundBT {
     NEMRIX_CLASS(TFileAccessBT, TGrundBT)
 
 public:
-    std::string FileName;
+    std::string FileName;  // a file name (the system's bytes)
     // Why the file was refused last (a name that leaves its folder); empty while none was.
     std::string FileError;
 
     // The common hint, then a CR and the file's name without folder when one is set.
     std::string GetHintText() override;
-    // After the base record: String file name.
+    // After the base record: the file name (WritePath/ReadPath).
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
     // One file row ("Datei [*.*]", width 250; a save row for a writer), then the options block.

@@ -11,6 +11,7 @@
 #include "core/files/Startup.h"
 #include "core/stream/Codepage.h"
 #include "platform/SafeSave.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -56,7 +57,7 @@ TMailCredentials::TKey TMailCredentials::KeyOf(const std::string& server, int po
 
 TMailCredentials::TTable TMailCredentials::Load() const {
     TTable table;
-    QFile file(FromCp1252(FilePath()));
+    QFile file(PathToQ(FilePath()));
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize) return table;
     const QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.isEmpty() || lines.front().trimmed() != kHeader) return table;
@@ -73,7 +74,7 @@ TMailCredentials::TTable TMailCredentials::Load() const {
 }
 
 bool TMailCredentials::Save(const TTable& table) const {
-    const QString target = FromCp1252(FilePath());
+    const QString target = PathToQ(FilePath());
     QDir().mkpath(QFileInfo(target).absolutePath());
     QByteArray bytes = QByteArray(kHeader) + "\n";
     for (const auto& [key, password] : table) {

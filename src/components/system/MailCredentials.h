@@ -18,7 +18,8 @@ public:
     // The program's store (its file in the user's configuration folder).
     static TMailCredentials& Instance();
 
-    // The file; empty: the default in UserConfigFolder(). Tests point it elsewhere.
+    // The file (a file name, the system's bytes); empty: the default in UserConfigFolder(). Tests
+    // point it elsewhere.
     void SetFilePath(const std::string& path);
     std::string FilePath() const;
 

@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include "core/stream/Codepage.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -22,7 +23,7 @@ const char* FormatOfExtension(const QString& path) {
 
 QImage ReadPictureFile(const std::string& fileName) {
     if (fileName.empty()) return QImage();
-    const QString path = FromCp1252(fileName);
+    const QString path = PathToQ(fileName);
     if (!QFileInfo(path).isFile()) return QImage();
     QImageReader reader(path, FormatOfExtension(path));
     // A picture stored under another format's extension still reads.

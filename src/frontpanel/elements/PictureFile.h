@@ -8,7 +8,7 @@
 
 namespace nemrix {
 
-// The picture of the file (a Windows-1252 name, used as given); null when there is none.
+// The picture of the file (a file name, the system's bytes, used as given); null when there is none.
 QImage ReadPictureFile(const std::string& fileName);
 
 }  // namespace nemrix

@@ -8,28 +8,29 @@
 #include "core/text/formats.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
 namespace {
 
-bool Exists(const std::string& name) { return QFileInfo::exists(FromCp1252(name)); }
+bool Exists(const std::string& name) { return QFileInfo::exists(PathToQ(name)); }
 
 }  // namespace
 
 std::string AutoSaveFileName(const std::string& stem, const std::string& extension, bool stamped) {
-    std::string name = stem;
+    std::string name = PathFromText(stem);
     if (stamped) {
         const QDateTime now = platform::GetClock().Now();
-        name += " " + MakeValidFileName(ToCp1252(platform::FormatShortDate(now.date()))) + " " +
-                MakeValidFileName(ToCp1252(platform::FormatLongTime(now.time())));
+        name += " " + MakeValidFileName(PathFromQ(platform::FormatShortDate(now.date()))) + " " +
+                MakeValidFileName(PathFromQ(platform::FormatLongTime(now.time())));
     }
     for (char& c : name) {
         if (c == ':') c = '.';
         if (c == '/' || c == '\\') c = '_';
     }
     const std::string folder = DataWriteFolder();
-    QDir().mkpath(FromCp1252(folder));
+    QDir().mkpath(PathToQ(folder));
     if (stamped && Exists(folder + name + extension)) {
         for (int n = 2;; ++n) {
             const std::string candidate = folder + name + " (" + std::to_string(n) + ")" + extension;

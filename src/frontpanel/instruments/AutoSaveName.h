@@ -12,7 +12,8 @@ namespace nemrix {
 // becomes '.', and '/' and '\' become '_', so the name cannot leave the folder. A stamped name
 // that exists already gets " (2)", " (3)" … before the extension; an unstamped one is written
 // over. The "Data" folder is created when it is missing (a failure shows when the file is
-// written).
+// written). The stem is an engine text: its characters go into the name whole (PathFromText); the
+// result is a file name (the system's bytes).
 std::string AutoSaveFileName(const std::string& stem, const std::string& extension, bool stamped);
 
 }  // namespace nemrix

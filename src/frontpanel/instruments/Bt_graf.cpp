@@ -17,6 +17,7 @@
 #include "platform/Fonts.h"
 #include "uikit/KitStartup.h"
 #include "uikit/KitTimer.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -26,7 +27,7 @@ constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kGreen = 0x008000;
 constexpr uint32_t kBlack = 0x000000;
 
-bool FileExists(const std::string& name) { return !name.empty() && QFileInfo(FromCp1252(name)).isFile(); }
+bool FileExists(const std::string& name) { return !name.empty() && QFileInfo(PathToQ(name)).isFile(); }
 
 }  // namespace
 

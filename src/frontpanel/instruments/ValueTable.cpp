@@ -5,6 +5,7 @@
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "platform/SafeSave.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -194,8 +195,8 @@ std::string TableWebLine(const std::string& line) {
 void WriteTableTextFile(const std::string& fileName, const std::vector<std::string>& lines) {
     const std::string bytes = TableTextFileBytes(lines);
     const QString error =
-        platform::SafeSaveFile::SaveBytes(FromCp1252(fileName), bytes.data(), static_cast<qint64>(bytes.size()));
-    if (!error.isEmpty()) throw ETableExportError(ToCp1252(error) + ": " + fileName);
+        platform::SafeSaveFile::SaveBytes(PathToQ(fileName), bytes.data(), static_cast<qint64>(bytes.size()));
+    if (!error.isEmpty()) throw ETableExportError(ToCp1252(error) + ": " + PathToText(fileName));
 }
 
 }  // namespace nemrix

@@ -13,6 +13,7 @@
 #include "core/text/Translator.h"
 #include "core/stream/RealCodecs.h"
 #include "platform/SafeSave.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -292,16 +293,16 @@ TGrfData ReadGrfText(const std::string& bytes) {
 }
 
 TGrfData ReadGrfFile(const std::string& fileName) {
-    QFile file(FromCp1252(fileName));
-    if (!file.open(QIODevice::ReadOnly)) throw EGrfError(ToCp1252(file.errorString()) + ": " + fileName);
+    QFile file(PathToQ(fileName));
+    if (!file.open(QIODevice::ReadOnly)) throw EGrfError(ToCp1252(file.errorString()) + ": " + PathToText(fileName));
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw EGrfError(ToCp1252(file.errorString()) + ": " + fileName);
+    if (file.error() != QFileDevice::NoError) throw EGrfError(ToCp1252(file.errorString()) + ": " + PathToText(fileName));
     return ReadGrfText(bytes.toStdString());
 }
 
 void WriteGrfFile(const std::string& fileName, const TGrfData& data) {
     const std::string text = WriteGrfText(data);
-    platform::SafeSaveFile save(FromCp1252(fileName));
+    platform::SafeSaveFile save(PathToQ(fileName));
     if (!save.Open()) throw EGrfError(FileCreateError(fileName, save.ErrorString()));
     if (!save.Write(text.data(), static_cast<qint64>(text.size()))) {
         const QString reason = save.ErrorString();

@@ -95,7 +95,8 @@ std::string WriteGrfText(const TGrfData& data);
 // left, or more than four curves. Nothing of a refused file is returned.
 TGrfData ReadGrfText(const std::string& bytes);
 // The file on disk: read whole (EGrfError when it cannot be opened), or written through a
-// temporary file that replaces the target (EGrfError when that fails).
+// temporary file that replaces the target (EGrfError when that fails). fileName: a file name (the
+// system's bytes).
 TGrfData ReadGrfFile(const std::string& fileName);
 void WriteGrfFile(const std::string& fileName, const TGrfData& data);
 

@@ -148,7 +148,7 @@ public:
     // "Frontplatte " and the number of existing tabs + 1 (in the program's language).
     static std::string GetPanelCaption(int tabCount);
     std::string GetPanelCaption() const;
-    // The file name without folder and extension, in upper case.
+    // The file name (the system's bytes) without folder and extension, in upper case.
     static std::string FileTitleUpper(const std::string& fileName);
 
     // ---- element operations

@@ -27,6 +27,7 @@
 #include "frontpanel/ui/Dlg_Panel.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "uikit/KitStartup.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -508,7 +509,8 @@ void TFP_Element::SaveSnapshot() {
     if (folder.empty()) return;  // no web server folder: nothing to publish into
     QImage bitmap;
     PaintToBitmap(bitmap);
-    bitmap.save(FromCp1252(folder + "TempFiles/" + SnapshotName() + ".JPG"), "JPG");
+    // The snapshot's name is an engine text (the element's web name): its characters go whole.
+    bitmap.save(PathToQ(folder + "TempFiles/" + PathFromText(SnapshotName()) + ".JPG"), "JPG");
 }
 
 void TFP_Element::WriteWebTitle(TWebPage& page) {

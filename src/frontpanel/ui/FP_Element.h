@@ -82,7 +82,7 @@ struct TFrontPanelState {
 
     // Web publishing (set by the web connection and the window).
     int WebClientNo = 0;         // the number the web server gave this program
-    std::string WebRootFolder;   // the folder the web server serves, with a trailing "/"
+    std::string WebRootFolder;   // the folder the web server serves, with a trailing "/" (a file name)
     std::string RootPageName;    // the root page's name (the window title)
     std::string WebLinkPrefix;   // what the pages put before "/Front" and "/Submit"
 

@@ -51,6 +51,7 @@
 #include "uikit/ui/KitSpeedButton.h"
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -1094,10 +1095,10 @@ void TFrontplatte::HelpBtnClick() {
     }
     std::string name = Options.HelpFile;
     if (name.empty()) return;
-    const QFileInfo inProgramFolder(FromCp1252(ProgramFolder) + QFileInfo(FromCp1252(name)).fileName());
-    if (inProgramFolder.isFile()) name = ToCp1252(inProgramFolder.filePath());
+    const QFileInfo inProgramFolder(PathToQ(ProgramFolder) + QFileInfo(PathToQ(name)).fileName());
+    if (inProgramFolder.isFile()) name = PathFromQ(inProgramFolder.filePath());
     // A document only: a program is never started from here.
-    OpenLink(FromCp1252(name));
+    OpenLink(PathToQ(name));
 }
 
 void TFrontplatte::HideHintOutside(QPoint globalPointer) {
@@ -1125,8 +1126,8 @@ void TFrontplatte::AlignClick(int kind) {
 // =============================================================================== icon, events
 
 void TFrontplatte::SetIconFile(const std::string& name) {
-    QString path = Q(name);
-    const QString inProgram = Q(ProgramFolder) + path;
+    QString path = PathToQ(name);
+    const QString inProgram = PathToQ(ProgramFolder) + path;
     if (!name.empty() && QFileInfo::exists(inProgram)) path = inProgram;
     if (!name.empty() && QFileInfo(path).isFile() && QImageReader(path).canRead()) {
         setWindowIcon(QIcon(path));
@@ -1225,7 +1226,7 @@ std::string TFrontplatte::SettingsFilter() {
 
 std::string TFrontplatte::DefaultSettingsFileName(const std::string& projectFile) {
     if (projectFile.empty()) return ProgramFolder + "UNSAVED_Default.set";
-    return ProjectSettingsFolder(projectFile) + TDesign::FileTitleUpper(projectFile) + "_Default.set";
+    return ProjectSettingsFileName(projectFile);
 }
 
 void TFrontplatte::WriteWindowSettings(TIniFile& ini) {
@@ -1238,12 +1239,13 @@ void TFrontplatte::WriteWindowSettings(TIniFile& ini) {
     ini.WriteInteger(s, "ToolbarMode", Options.ToolbarMode);
     ini.WriteBool(s, "Skalierbar", Options.Skalierbar);
     ini.WriteBool(s, "AutoSave", Options.AutoSave);
-    ini.WriteString(s, "HelpFile", Options.HelpFile);
+    // File names in the settings file: as before where the code page holds them, else UTF-8.
+    ini.WriteString(s, "HelpFile", PathToRecordField(Options.HelpFile));
     ini.WriteBool(s, "ShowHint", Options.ShowHint);
     ini.WriteBool(s, "HintBtn", Options.HintBtn);
     ini.WriteBool(s, "PrintBtn", Options.PrintBtn);
     ini.WriteBool(s, "CopyBtn", Options.CopyBtn);
-    ini.WriteString(s, "IconFile", Options.IconFile);
+    ini.WriteString(s, "IconFile", PathToRecordField(Options.IconFile));
     ini.WriteBool(s, "HWBtn", Options.HWBtn);
     ini.WriteInteger(s, "Color", FrontPanelState().PanelColor);
     ini.WriteBool(s, "FullScreen", Options.FullScreen);
@@ -1277,13 +1279,13 @@ void TFrontplatte::ReadWindowSettings(TIniFile& ini, bool fromSetList) {
     Options.ToolbarMode = ini.ReadInteger(s, "ToolbarMode", 1);
     Options.Skalierbar = ini.ReadBool(s, "Skalierbar", false);
     Options.AutoSave = ini.ReadBool(s, "AutoSave", false);
-    Options.HelpFile = ini.ReadString(s, "HelpFile", "");
+    Options.HelpFile = PathFromRecordField(ini.ReadString(s, "HelpFile", ""));
     Options.ShowHint = ini.ReadBool(s, "ShowHint", false);
     Button("HintBtn")->setChecked(Options.ShowHint);
     Options.HintBtn = ini.ReadBool(s, "HintBtn", false);
     Options.PrintBtn = ini.ReadBool(s, "PrintBtn", false);
     Options.CopyBtn = ini.ReadBool(s, "CopyBtn", false);
-    SetIconFile(ini.ReadString(s, "IconFile", ""));
+    SetIconFile(PathFromRecordField(ini.ReadString(s, "IconFile", "")));
     Options.HWBtn = ini.ReadBool(s, "HWBtn", false);
     FrontPanelState().PanelColor = ini.ReadInteger(s, "Color", kDefaultPanelColor);
     if (!fromSetList) {
@@ -1316,11 +1318,11 @@ bool TFrontplatte::SaveBtnClick() {
     if (ChooseSettingsFile) {
         file = ChooseSettingsFile(true, proposed);
     } else {
-        TKitFileDialog dialog(this, QString(), Q(proposed));
+        TKitFileDialog dialog(this, QString(), PathToQ(proposed));
         dialog.PrepareSave(QStringLiteral("EST"));
         dialog.setNameFilter(Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
         if (KitRunDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            file = ToCp1252(dialog.selectedFiles().first());
+            file = PathFromQ(dialog.selectedFiles().first());
         }
     }
     if (!file) return false;
@@ -1329,9 +1331,10 @@ bool TFrontplatte::SaveBtnClick() {
 
 bool TFrontplatte::SaveSettingsFile(const std::string& fileName) {
     const std::string project = ProjectFileName ? ProjectFileName() : std::string();
-    TIniFile ini(fileName, false);
+    TIniFile ini(PathToQ(fileName), false);
     for (const std::string& section : ini.ReadSections()) ini.EraseSection(section);
-    ini.WriteString(kWindowSection, "Project", project.empty() ? std::string() : TDesign::FileTitleUpper(project));
+    ini.WriteString(kWindowSection, "Project",
+                    project.empty() ? std::string() : PathToRecordField(TDesign::FileTitleUpper(project)));
     WriteWindowSettings(ini);
     if (root_ != nullptr) root_->SaveSettings(ini, kPrefix);
     return ini.UpdateFile();
@@ -1343,9 +1346,9 @@ bool TFrontplatte::OpenBtnClick() {
     if (ChooseSettingsFile) {
         file = ChooseSettingsFile(false, LastSettingsFile);
     } else {
-        const QString chosen = TKitFileDialog::OpenFileName(this, QString(), Q(LastSettingsFile),
+        const QString chosen = TKitFileDialog::OpenFileName(this, QString(), PathToQ(LastSettingsFile),
                                                             Q(SettingsFilter()).section(QLatin1Char('|'), 0, 0));
-        if (!chosen.isEmpty()) file = ToCp1252(chosen);
+        if (!chosen.isEmpty()) file = PathFromQ(chosen);
     }
     if (!file) return false;
     LastSettingsFile = *file;
@@ -1353,7 +1356,7 @@ bool TFrontplatte::OpenBtnClick() {
 }
 
 bool TFrontplatte::LoadSettingsFile(const std::string& fileName, bool fromSetList) {
-    TIniFile ini(fileName, false);
+    TIniFile ini(PathToQ(fileName), false);
     const auto message = [this](const std::string& caption, const std::string& text) {
         if (FrontPanelState().ShowMessage) {
             FrontPanelState().ShowMessage(caption, text);
@@ -1407,21 +1410,21 @@ void TFrontplatte::SaveDefaultSettings(const std::string& projectFile) {
 }
 
 void TFrontplatte::SaveSettingsInto(const std::string& fileName) {
-    TIniFile ini(fileName, false);
+    TIniFile ini(PathToQ(fileName), false);
     WriteWindowSettings(ini);
     if (root_ != nullptr) root_->SaveSettings(ini, kPrefix);
     ini.UpdateFile();
 }
 
 void TFrontplatte::SaveWindowKeys(const std::string& projectFile) {
-    TIniFile ini(DefaultSettingsFileName(projectFile), false);
+    TIniFile ini(PathToQ(DefaultSettingsFileName(projectFile)), false);
     WriteWindowSettings(ini);
     ini.UpdateFile();
 }
 
 void TFrontplatte::LoadDefaultSettings(const std::string& projectFile) {
     const std::optional<QRect> userBounds = std::exchange(userBounds_, std::nullopt);
-    TIniFile ini(DefaultSettingsFileName(projectFile), false);
+    TIniFile ini(PathToQ(DefaultSettingsFileName(projectFile)), false);
     ReadWindowSettings(ini, false);
     // The place and size the user gave the window before this run's start stay (a panel made
     // larger for its elements does not shrink back to the size of the last run's end).

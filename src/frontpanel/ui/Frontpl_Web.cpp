@@ -23,6 +23,7 @@
 #include "platform/SafeSave.h"
 #include "platform/ShellOpen.h"
 #include "platform/SocketOwner.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -84,8 +85,9 @@ TWebLinkSettings& WebLinkSettings() {
 
 void ReadWebLinkSettings(TIniFile& ini) {
     TWebLinkSettings& s = WebLinkSettings();
-    s.CompanionPath = ini.ReadString("WEBSERVER", "Path", s.CompanionPath);
-    s.DataFolder = ini.ReadString("WEBSERVER", "DataFolder", s.DataFolder);
+    // File names in the settings file: the code page's characters, or UTF-8 beyond them.
+    s.CompanionPath = PathFromRecordField(ini.ReadString("WEBSERVER", "Path", PathToRecordField(s.CompanionPath)));
+    s.DataFolder = PathFromRecordField(ini.ReadString("WEBSERVER", "DataFolder", PathToRecordField(s.DataFolder)));
     const int32_t port = ini.ReadInteger("WEBSERVER", "Port", s.Port);
     if (port >= 1 && port <= 65535) s.Port = static_cast<uint16_t>(port);
 }
@@ -220,25 +222,25 @@ void TWebThread::Send(const TWebPage& lines) {
 
 void TWebThread::NameFolder(const std::string& folder) {
     const QString offered = CanonicalFolder(QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size())));
-    const QString configured = CanonicalFolder(Q(CompanionDataFolder()));
+    const QString configured = CanonicalFolder(PathToQ(CompanionDataFolder()));
     if (offered.isEmpty() || configured.isEmpty() || offered != configured) {
         window_.ReportWebError(std::string(ByLanguage("Die Webserver-Verbindung wurde beendet: unerwarteter Datenordner ",
                                                       "The web server link was closed: unexpected data folder ",
                                                       "La liaison au serveur web a \xE9t\xE9 ferm\xE9" "e : dossier de "
                                                       "donn\xE9" "es inattendu ")) +
-                               ToCp1252(QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size()))));
+                               PathToText(PathFromQ(QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size())))));
         window_.StopWebPublishing();
         return;
     }
     window_.webErrorReported_ = false;
-    FrontPanelState().WebRootFolder = ToCp1252(configured) + "/";
+    FrontPanelState().WebRootFolder = PathFromQ(configured) + "/";
     Send({window_.Title, std::to_string(FrontPanelState().WebClientNo)});
 }
 
 void TWebThread::NewClientNo(const std::string& text) {
     int number = 0;
     if (ParseNumber(text, number)) FrontPanelState().WebClientNo = number;
-    const QString temp = Q(FrontPanelState().WebRootFolder) + QStringLiteral("TempFiles/");
+    const QString temp = PathToQ(FrontPanelState().WebRootFolder) + QStringLiteral("TempFiles/");
     QDir().mkpath(temp);
 
     // The window's icon (the program's when it has none) as a JPEG picture.
@@ -263,15 +265,15 @@ void TWebThread::NewClientNo(const std::string& text) {
     // project or program folder.
     if (!window_.Options.HelpBtn) return;
     std::string name = window_.Options.HelpFile;
-    const QFileInfo inProgramFolder(Q(ProgramFolder) + Q(FileNameOf(name)));
-    if (!name.empty() && inProgramFolder.isFile()) name = ToCp1252(inProgramFolder.filePath());
+    const QFileInfo inProgramFolder(PathToQ(ProgramFolder) + PathToQ(FileNameOf(name)));
+    if (!name.empty() && inProgramFolder.isFile()) name = PathFromQ(inProgramFolder.filePath());
     if (name.empty()) return;
-    const QFileInfo help(Q(name));
+    const QFileInfo help(PathToQ(name));
     if (!help.isFile() || platform::IsRunnableFile(help.filePath())) return;
     const QString canonical = help.canonicalFilePath();
     const std::string project = window_.ProjectFileName ? window_.ProjectFileName() : std::string();
-    const bool inProject = !project.empty() && InsideFolder(canonical, QFileInfo(Q(project)).absolutePath());
-    if (!inProject && !InsideFolder(canonical, Q(ProgramFolder))) return;
+    const bool inProject = !project.empty() && InsideFolder(canonical, QFileInfo(PathToQ(project)).absolutePath());
+    if (!inProject && !InsideFolder(canonical, PathToQ(ProgramFolder))) return;
     const QString target = temp + help.fileName();
     if (QFileInfo::exists(target)) return;
     QFile source(canonical);
@@ -338,8 +340,8 @@ std::string CompanionBrowserAddress() {
     std::string host = "127.0.0.1";
     int32_t port = 8080;
     const std::string settings = CompanionDataFolder() + "TessoWebServer.ini";
-    if (QFileInfo(FromCp1252(settings)).isFile()) {
-        TIniFile ini(settings, false);
+    if (QFileInfo(PathToQ(settings)).isFile()) {
+        TIniFile ini(PathToQ(settings), false);
         host = ini.ReadString("Http", "Address", host);
         const int32_t stored = ini.ReadInteger("Http", "Port", port);
         if (stored >= 1 && stored <= 65535) port = stored;
@@ -431,7 +433,7 @@ void TFrontplatte::WebConnectFailed() {
     // No companion answers: ours is started unless it still runs, and asked once more shortly.
     if (CompanionStillRuns() || webRetryPending_) return;
     const std::string program = CompanionProgramPath();
-    const QFileInfo file(Q(program));
+    const QFileInfo file(PathToQ(program));
     if (program.empty() || !file.isFile()) return;
     const std::vector<std::string> arguments = {"--data-folder", CompanionDataFolder(), "--link-port",
                                                 std::to_string(WebLinkSettings().Port)};
@@ -440,7 +442,7 @@ void TFrontplatte::WebConnectFailed() {
         started = LaunchCompanion(program, arguments);
     } else {
         QStringList args;
-        for (const std::string& a : arguments) args << Q(a);
+        for (const std::string& a : arguments) args << PathToQ(a);  // a folder's name, a number
         started = platform::StartDetachedProgram(file.absoluteFilePath(), args, &companionPid_);
     }
     if (!started) return;

@@ -35,6 +35,7 @@ using TWebPage = std::vector<std::string>;
 
 // The local settings of the link (section "WEBSERVER" of the main settings file).
 struct TWebLinkSettings {
+    // File names (the system's bytes); in the settings file as PathToRecordField keeps them.
     std::string CompanionPath;  // "Path"; empty: the program folder's companion
     std::string DataFolder;     // "DataFolder"; empty: WebServerDataFolder()
     uint16_t Port = 31234;      // "Port"

@@ -10,6 +10,7 @@
 #include "core/stream/Codepage.h"
 #include "core/files/Startup.h"
 #include "core/text/formats.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -40,14 +41,14 @@ TColorValue QColorToColorValue(const QColor& colour) {
 // is not writable); before the main window has set one, the program folder holds them.
 QString CustomColorsPath() {
     const TSettingsLocation& location = SettingsLocation();
-    if (location.ProgramFolder().empty()) return FromCp1252(ProgramFolder + kColorsName);
-    return FromCp1252(location.ReadPath(kColorsName));
+    if (location.ProgramFolder().empty()) return PathToQ(ProgramFolder + kColorsName);
+    return PathToQ(location.ReadPath(kColorsName));
 }
 
 QString CustomColorsSavePath() {
     const TSettingsLocation& location = SettingsLocation();
-    if (location.ProgramFolder().empty()) return FromCp1252(ProgramFolder + kColorsName);
-    return FromCp1252(location.PrepareWritable(kColorsName));
+    if (location.ProgramFolder().empty()) return PathToQ(ProgramFolder + kColorsName);
+    return PathToQ(location.PrepareWritable(kColorsName));
 }
 
 QByteArray CustomColorsText(const TCustomColors& colours) {

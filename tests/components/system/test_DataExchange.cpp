@@ -34,6 +34,7 @@
 #include "platform/DdeExchange.h"
 #include "platform/LocalEndpoint.h"
 #include "platform/SocketOwner.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -350,7 +351,7 @@ TEST_F(DdeTest, ExchangesTextsWithASecondProgram) {
         board.RenumberClass(s.ClassType());
         board.CreateSegment(QPoint(c.Outputs[0]->StubX, c.Outputs[0]->StubY),
                             QPoint(s.Inputs[1]->StubX, s.Inputs[1]->StubY));
-        ASSERT_TRUE(files.SavePackagedProject(ToCp1252(package.path()) + "/").Ok);
+        ASSERT_TRUE(files.SavePackagedProject(PathFromQ(package.path()) + "/").Ok);
     }
     const QString executable = package.path() + QLatin1Char('/') + service;
     ASSERT_TRUE(QFile::copy(QStringLiteral(NEMRIX_EXECUTABLE), executable));

@@ -22,6 +22,7 @@
 #include "frontpanel/elements/ui/FP_Rahmen.h"
 #include "frontpanel/elements/ui/FP_Skale.h"
 #include "frontpanel/ui/TestElements.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -486,8 +487,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         savedProgram = ProgramFolder;
         savedProject = ProjectFolder;
-        ProgramFolder = ToCp1252(dir.filePath(QStringLiteral("prog"))) + "/";
-        ProjectFolder = ToCp1252(dir.filePath(QStringLiteral("project"))) + "/";
+        ProgramFolder = PathFromQ(dir.filePath(QStringLiteral("prog"))) + "/";
+        ProjectFolder = PathFromQ(dir.filePath(QStringLiteral("project"))) + "/";
         QDir(dir.path()).mkpath(QStringLiteral("prog/Data"));
         QDir(dir.path()).mkpath(QStringLiteral("project"));
     }
@@ -495,7 +496,7 @@ protected:
         ProgramFolder = savedProgram;
         ProjectFolder = savedProject;
     }
-    std::string Path(const char* relative) const { return ToCp1252(dir.filePath(QString::fromLatin1(relative))); }
+    std::string Path(const char* relative) const { return PathFromQ(dir.filePath(QString::fromLatin1(relative))); }
     // A blue picture of 64 x 32.
     void SavePicture(const char* relative, const char* format) const {
         const QString path = dir.filePath(QString::fromLatin1(relative));

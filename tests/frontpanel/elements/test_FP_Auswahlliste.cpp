@@ -25,6 +25,7 @@
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/TestElements.h"
 #include "uikit/ui/KitComboBox.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -224,7 +225,7 @@ TEST_F(ListTest, SelectionListRecordAndSettings) {
     EXPECT_THROW(ReadRecord(refused, buffer.data(), 255), EReadError);
 
     QTemporaryDir dir;
-    TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("s.est"))));
+    TIniFile ini(PathFromQ(dir.filePath(QStringLiteral("s.est"))));
     read.ElementName = "LI1";
     EXPECT_FALSE(read.LoadSettings(ini, "MainModul", true));
     read.Select(1);
@@ -281,9 +282,9 @@ struct SetListPanel {
         };
         FrontPanelState().AskYesNo = [](const std::string&, const std::string&) { return false; };
         window->SetRootPage(&root);
-        window->ProjectFileName = [this] { return ToCp1252(dir.filePath(QStringLiteral("pump.prj"))); };
+        window->ProjectFileName = [this] { return PathFromQ(dir.filePath(QStringLiteral("pump.prj"))); };
         root.resize(400, 300);
-        ProjectFolder = ToCp1252(dir.path()) + "/";
+        ProjectFolder = PathFromQ(dir.path()) + "/";
         sets = static_cast<TSetliste*>(root.AddElement("TSetliste"));
         sets->ElementName = "SL1";
         choice = static_cast<TAuswahlliste*>(root.AddElement("TAuswahlliste"));
@@ -293,7 +294,7 @@ struct SetListPanel {
         const std::pair<const char*, int> files[] = {{"B.EST", 1}, {"A.EST", 0}, {"c.est", 2}};
         for (const auto& [name, index] : files) {
             choice->Select(index);
-            EXPECT_TRUE(window->SaveSettingsFile(ToCp1252(dir.filePath(QLatin1String(name)))));
+            EXPECT_TRUE(window->SaveSettingsFile(PathFromQ(dir.filePath(QLatin1String(name)))));
         }
         WriteFile(dir.filePath(QStringLiteral("notes.txt")));
         choice->Select(3);
@@ -358,7 +359,7 @@ TEST_F(ListTest, SetListLoadsTheChosenSet) {
 TEST_F(ListTest, SetListSettingsRestoreTheIndexWithoutLoading) {
     SetListPanel p;
     p.sets->FillList();
-    TIniFile ini(ToCp1252(p.dir.filePath(QStringLiteral("x.ini"))));
+    TIniFile ini(PathFromQ(p.dir.filePath(QStringLiteral("x.ini"))));
     EXPECT_FALSE(p.sets->LoadSettings(ini, "P", true));
     const struct {
         int stored;

@@ -17,6 +17,7 @@
 #include "frontpanel/elements/ui/FP_Tastatur.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "frontpanel/ui/TestElements.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(KeyboardTest, ComponentOutputsTheCodeAndTheHeldKey) {
 
     // Settings: "Value" 48 sets the code of "0" without "CLK".
     QTemporaryDir dir;
-    TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("k.est"))));
+    TIniFile ini(PathFromQ(dir.filePath(QStringLiteral("k.est"))));
     k.element.ElementName = "KB1";
     EXPECT_FALSE(k.element.LoadSettings(ini, "MainModul", true));
     ini.WriteInteger("MainModul.KB1", "Value", 48);

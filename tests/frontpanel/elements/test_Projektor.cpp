@@ -28,6 +28,7 @@
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_Projektor.h"
 #include "frontpanel/ui/TestElements.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -47,8 +48,8 @@ protected:
         TFP_Element::SetAutomaticRefresh(false);
         savedProgram = ProgramFolder;
         savedProject = ProjectFolder;
-        ProgramFolder = ToCp1252(dir.path()) + "/";
-        ProjectFolder = ToCp1252(dir.path()) + "/Projekt/";
+        ProgramFolder = PathFromQ(dir.path()) + "/";
+        ProjectFolder = PathFromQ(dir.path()) + "/Projekt/";
         QDir(dir.path()).mkpath(QStringLiteral("Projekt"));
         QDir(dir.path()).mkpath(QStringLiteral("Data"));
         a = Picture(QStringLiteral("a.png"), 400, 200, "PNG");
@@ -58,7 +59,7 @@ protected:
         EXPECT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("no picture at all\n");
         text.close();
-        x = ToCp1252(text.fileName());
+        x = PathFromQ(text.fileName());
     }
     void TearDown() override {
         TFP_Element::RefreshChangedElements();
@@ -72,7 +73,7 @@ protected:
         image.fill(QColor(w % 256, h % 256, 90));
         const QString path = dir.filePath(name);
         EXPECT_TRUE(image.save(path, format));
-        return ToCp1252(path);
+        return PathFromQ(path);
     }
 
     QTemporaryDir dir;
@@ -184,7 +185,7 @@ TEST_F(ProjectorTest, AnUnconnectedInputShowsPictureFive) {
 }
 
 TEST_F(ProjectorTest, APictureThatCannotBeReadHidesTheImageAndKeepsTheWidth) {
-    const std::string missing = ToCp1252(dir.filePath(QStringLiteral("gone.gif")));
+    const std::string missing = PathFromQ(dir.filePath(QStringLiteral("gone.gif")));
     Circuit k({b, missing, x, a});
     k.h.Start();
     k.Step(1.0L);
@@ -199,7 +200,7 @@ TEST_F(ProjectorTest, APictureThatCannotBeReadHidesTheImageAndKeepsTheWidth) {
     EXPECT_EQ(k.element.width(), 192);
     k.h.Stop();
     EXPECT_TRUE(ReadPictureFile(x).isNull());
-    EXPECT_TRUE(ReadPictureFile(ToCp1252(dir.path())).isNull());  // a folder
+    EXPECT_TRUE(ReadPictureFile(PathFromQ(dir.path())).isNull());  // a folder
     EXPECT_EQ(ReadPictureFile(c).size(), QSize(5, 2));
 }
 
@@ -378,7 +379,7 @@ TEST_F(ProjectorTest, TrayButtonsMoveDeleteAndAdd) {
         EXPECT_EQ(d.SelectedRow(), 2);
         EXPECT_EQ(d.PreviewPicture().size(), QSize(5, 2));
         // Adding appends, selects and previews; a cancelled file choice adds nothing.
-        TProjektor_Dlg::OpenFileHook() = [&] { return FromCp1252(a); };
+        TProjektor_Dlg::OpenFileHook() = [&] { return PathToQ(a); };
         d.AddBtn->click();
         TProjektor_Dlg::OpenFileHook() = [] { return QString(); };
         d.AddBtn->click();

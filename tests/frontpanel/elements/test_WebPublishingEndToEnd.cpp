@@ -31,6 +31,7 @@
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/WebTestPeers.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -156,7 +157,7 @@ protected:
 
     void Start(quint16 linkPort, const QString& dataFolder) {
         WebLinkSettings().Port = linkPort;
-        WebLinkSettings().DataFolder = ToCp1252(dataFolder);
+        WebLinkSettings().DataFolder = PathFromQ(dataFolder);
         ASSERT_NO_FATAL_FAILURE(MainFormTest::Start());
         window = Panel();
         ASSERT_NE(window, nullptr);

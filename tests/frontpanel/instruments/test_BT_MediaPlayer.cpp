@@ -25,6 +25,7 @@
 #include "frontpanel/instruments/ui/FP_MediaPlayer.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "platform/MediaPlayer.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -45,12 +46,12 @@ protected:
     void SetUp() override {
         RegisterInstrumentComponents();
         RegisterInstrumentElements();
-        file = ToCp1252(folder.filePath(QStringLiteral("clip.wav")));
-        QFile touch(FromCp1252(file));
+        file = PathFromQ(folder.filePath(QStringLiteral("clip.wav")));
+        QFile touch(PathToQ(file));
         ASSERT_TRUE(touch.open(QIODevice::WriteOnly));
         touch.write("RIFF");
         touch.close();
-        media.Files[FromCp1252(file)] = 2000;
+        media.Files[PathToQ(file)] = 2000;
         element->MediaFile = file;
         element->OpenMedia();
         Player().Calls.clear();
@@ -179,7 +180,7 @@ TEST_F(MediaComponentTest, PosScrubsInsideTheMedia) {
     };
     for (const auto& s : steps) {
         if (s.length != 0 && s.length != element->Length()) {
-            media.Files[FromCp1252(file)] = s.length;
+            media.Files[PathToQ(file)] = s.length;
             element->OpenMedia();
         }
         src.Set(kPos, s.pos);

@@ -14,6 +14,7 @@
 #include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
 #include "frontpanel/instruments/YtRecording.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -226,14 +227,14 @@ TEST(RecorderFile, RefusesRangesTheChartCannotShow) {
 
 TEST(RecorderFile, FilesOnDisk) {
     QTemporaryDir dir;
-    const std::string name = ToCp1252(dir.filePath(QStringLiteral("a.GRF")));
+    const std::string name = PathFromQ(dir.filePath(QStringLiteral("a.GRF")));
     WriteGrfFile(name, SmallRecording());
     QFile file(FromCp1252(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), kGolden);
     EXPECT_EQ(ReadGrfFile(name).Curves[0].Points.size(), 2u);
-    EXPECT_THROW(ReadGrfFile(ToCp1252(dir.filePath(QStringLiteral("missing.GRF")))), EGrfError);
-    EXPECT_THROW(WriteGrfFile(ToCp1252(dir.filePath(QStringLiteral("no/such/folder/b.GRF"))), SmallRecording()),
+    EXPECT_THROW(ReadGrfFile(PathFromQ(dir.filePath(QStringLiteral("missing.GRF")))), EGrfError);
+    EXPECT_THROW(WriteGrfFile(PathFromQ(dir.filePath(QStringLiteral("no/such/folder/b.GRF"))), SmallRecording()),
                  EGrfError);
 }
 
@@ -269,10 +270,10 @@ TEST(RecorderFile, ASaveThatDoesNotFitKeepsTheOldFileAndSaysWhy) {
         SCOPED_TRACE("file size limit");
         test::TFileSizeLimit limit(64 * 1024);
         ASSERT_TRUE(limit.Set());
-        expectRefused(ToCp1252(dir.path()));
+        expectRefused(PathFromQ(dir.path()));
     }
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-    const std::string folder = ToCp1252(dir.filePath(QStringLiteral("klein")));
+    const std::string folder = PathFromQ(dir.filePath(QStringLiteral("klein")));
     ASSERT_TRUE(QDir().mkpath(FromCp1252(folder)));
     if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs here";
     {

@@ -11,6 +11,7 @@
 #include "core/model/GrundBT.h"
 #include "core/model/Props.h"
 #include "frontpanel/ui/TestElements.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -101,7 +102,7 @@ TEST_F(FPWebTest, TextsOfLinksTitlesAndDetails) {
 TEST_F(FPWebTest, BlocksAndSnapshots) {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("TempFiles"));
-    FrontPanelState().WebRootFolder = ToCp1252(dir.path()) + "/";
+    FrontPanelState().WebRootFolder = PathFromQ(dir.path()) + "/";
     TWebElement* e = AddWeb(root, "a:b");
     auto* macroPage = dynamic_cast<TDesign*>(root.AddNestedPage());
     macroPage->ElementName = "Makro 1: ../x";

@@ -27,6 +27,7 @@
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/Sizer.h"
 #include "frontpanel/ui/TestElements.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -217,7 +218,7 @@ TEST_F(FrontCouplingTest, ProjectKeepsEveryElementOnItsStoredPanel) {
         ElementOf(c)->move(10 * panel, 20 * panel);
     }
     Root().SetAktiveFrontplatte(0);
-    const std::string file = ToCp1252(dir.filePath(QStringLiteral("p.prj")));
+    const std::string file = PathFromQ(dir.filePath(QStringLiteral("p.prj")));
     ASSERT_TRUE(files.SaveProject(file).Ok);
     const TFileResult opened = files.OpenProject(file);
     ASSERT_TRUE(opened.Ok) << opened.Error;
@@ -339,7 +340,7 @@ protected:
 TEST_F(MacroElementsTest, ElementsInsideGoWithTheMacrosPage) {
     enum class Gone { Outer, OuterWithInsideSelected, Inner, NewProject, OpenedProject };
     QTemporaryDir dir;
-    const std::string file = ToCp1252(dir.filePath(QStringLiteral("nested.prj")));
+    const std::string file = PathFromQ(dir.filePath(QStringLiteral("nested.prj")));
     for (Gone gone : {Gone::Outer, Gone::OuterWithInsideSelected, Gone::Inner, Gone::NewProject, Gone::OpenedProject}) {
         SCOPED_TRACE(static_cast<int>(gone));
         files.NewProject();
@@ -525,14 +526,14 @@ TEST_F(FrontCouplingTest, PanelBeyondTheLastTabAddsTabsAndACutRecordChangesNothi
     window.SetRootPage(&Root());
     TTestFront& c = AddComponent(Board());
     c.FrontElement->SetFrontplattenNR(4);
-    const std::string file = ToCp1252(dir.filePath(QStringLiteral("p.prj")));
+    const std::string file = PathFromQ(dir.filePath(QStringLiteral("p.prj")));
     ASSERT_TRUE(files.SaveProject(file).Ok);
     ASSERT_TRUE(files.OpenProject(file).Ok);
     EXPECT_EQ(window.TabControl1->count(), 5);
     EXPECT_EQ(window.TabControl1->currentIndex(), 4);
 
     // The same project with its last element record cut short.
-    QFile full(FromCp1252(file));
+    QFile full(PathToQ(file));
     ASSERT_TRUE(full.open(QIODevice::ReadOnly));
     QByteArray bytes = full.readAll();
     full.close();
@@ -540,9 +541,9 @@ TEST_F(FrontCouplingTest, PanelBeyondTheLastTabAddsTabsAndACutRecordChangesNothi
     ASSERT_EQ(window.TabControl1->count(), 1);
     AddComponent(Board());
     TDesign* shown = &Root();
-    const std::string cut = ToCp1252(dir.filePath(QStringLiteral("cut.prj")));
+    const std::string cut = PathFromQ(dir.filePath(QStringLiteral("cut.prj")));
     {
-        QFile out(FromCp1252(cut));
+        QFile out(PathToQ(cut));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         // The element record ends with the hotkeys, web fields and HTML lists; cutting the last
         // ten bytes of the circuit part leaves it short.

@@ -27,6 +27,7 @@
 #include "uikit/KitColors.h"
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -407,7 +408,7 @@ TEST_F(FrontplTest, ToolStripAndStatusBarAreKitControls) {
     // The grid colour button picks the colour and shows it.
     QTemporaryDir program;
     const std::string savedProgram = ProgramFolder;
-    ProgramFolder = ToCp1252(program.path()) + "/";
+    ProgramFolder = PathFromQ(program.path()) + "/";
     SetColorDialogRunner([](TColorValue& colour, TCustomColors&, QWidget*) {
         colour = 0x00FF00;
         return true;
@@ -560,7 +561,7 @@ TEST_F(FrontplTest, ClosingAndIcon) {
 
 TEST_F(FrontplTest, SettingsFiles) {
     QTemporaryDir dir;
-    const auto path = [&dir](const char* name) { return ToCp1252(dir.filePath(QLatin1String(name))); };
+    const auto path = [&dir](const char* name) { return PathFromQ(dir.filePath(QLatin1String(name))); };
     Create();
     std::string projectFile = path("pump.prj");
     window->ProjectFileName = [&projectFile] { return projectFile; };

@@ -29,6 +29,7 @@
 #include "frontpanel/ui/Dlg_Panel.h"
 #include "frontpanel/ui/LookDialogs.h"
 #include "frontpanel/ui/PickColor.h"
+#include "platform/FileName.h"
 
 using namespace nemrix;
 
@@ -37,7 +38,7 @@ namespace {
 // Points ProgramFolder at a temporary folder for one test.
 class ScopedProgramFolder {
 public:
-    ScopedProgramFolder() : saved_(ProgramFolder) { ProgramFolder = ToCp1252(dir_.path()) + "/"; }
+    ScopedProgramFolder() : saved_(ProgramFolder) { ProgramFolder = PathFromQ(dir_.path()) + "/"; }
     ~ScopedProgramFolder() { ProgramFolder = saved_; }
     QString ColorsFile() const { return dir_.filePath(QStringLiteral("Settings/Colors.dat")); }
 

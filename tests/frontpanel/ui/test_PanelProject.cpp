@@ -20,6 +20,7 @@
 #include "frontpanel/elements/ui/FP_Rahmen.h"
 #include "frontpanel/elements/ui/FP_Skale.h"
 #include "frontpanel/ui/TestElements.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -93,8 +94,8 @@ TEST_F(PanelProjectTest, DecorationsOnRootAndMacroPagesRoundTrip) {
     AddDecorations(macroPage);
     macroPage.SetBorderWidth(3);
 
-    const std::string first = ToCp1252(dir.filePath(QStringLiteral("a.prj")));
-    const std::string second = ToCp1252(dir.filePath(QStringLiteral("b.prj")));
+    const std::string first = PathFromQ(dir.filePath(QStringLiteral("a.prj")));
+    const std::string second = PathFromQ(dir.filePath(QStringLiteral("b.prj")));
     ASSERT_TRUE(files.SaveProject(first).Ok);
     const TFileResult opened = files.OpenProject(first);
     ASSERT_TRUE(opened.Ok) << opened.Error;

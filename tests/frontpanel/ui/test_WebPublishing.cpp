@@ -21,6 +21,7 @@
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/TestElements.h"
 #include "frontpanel/ui/WebTestPeers.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -66,9 +67,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(dataFolder + QStringLiteral("TempFiles")));
         ASSERT_TRUE(companion.listen(QHostAddress::LocalHost, 0));
         WebLinkSettings() = TWebLinkSettings{};
-        WebLinkSettings().DataFolder = ToCp1252(dataFolder);
+        WebLinkSettings().DataFolder = PathFromQ(dataFolder);
         WebLinkSettings().Port = companion.serverPort();
-        WebLinkSettings().CompanionPath = ToCp1252(dir.path() + QStringLiteral("/no-companion"));
+        WebLinkSettings().CompanionPath = PathFromQ(dir.path() + QStringLiteral("/no-companion"));
         FrontPanelState().WebClientNo = 0;
         FrontPanelState().WebRootFolder.clear();
 
@@ -154,7 +155,7 @@ private:
 
 TEST_F(WebPublishingTest, NameRequestAnswersCaptionAndNumberAndWritesTheIcon) {
     Link();
-    EXPECT_EQ(FrontPanelState().WebRootFolder, ToCp1252(QFileInfo(dataFolder).canonicalFilePath()) + "/");
+    EXPECT_EQ(FrontPanelState().WebRootFolder, PathFromQ(QFileInfo(dataFolder).canonicalFilePath()) + "/");
     const QString icon = dataFolder + QStringLiteral("TempFiles/7.JPG");
     ASSERT_TRUE(test::SpinUntil([&] { return QFileInfo::exists(icon); }));
     EXPECT_FALSE(QImage(icon).isNull());
@@ -368,11 +369,11 @@ TEST_F(WebPublishingTest, TheCompanionOfTheLocalSettingsIsStartedWhenNoneAnswers
     QFile program(QString::fromStdString(WebLinkSettings().CompanionPath));
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));
     program.close();
-    window->Block.CompanionPath = ToCp1252(dir.path()) + "/item40.exe";  // kept, never started
+    window->Block.CompanionPath = PathFromQ(dir.path()) + "/item40.exe";  // kept, never started
     window->SetWebMode(2);
     ASSERT_TRUE(test::SpinUntil([&] { return !launches.empty(); }));
     EXPECT_EQ(launches, (std::vector<std::string>{WebLinkSettings().CompanionPath}));
-    EXPECT_EQ(launchArguments, (std::vector<std::string>{"--data-folder", ToCp1252(dataFolder), "--link-port",
+    EXPECT_EQ(launchArguments, (std::vector<std::string>{"--data-folder", PathFromQ(dataFolder), "--link-port",
                                                          std::to_string(port)}));
     // The companion comes up: the second try a moment later connects.
     ASSERT_TRUE(companion.listen(QHostAddress::LocalHost, port));

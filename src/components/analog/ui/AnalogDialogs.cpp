@@ -17,6 +17,7 @@
 #include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -36,7 +37,7 @@ public:
             const QString file = TKitFileDialog::OpenFileName(&form, QString(), QString(),
                                                               QStringLiteral("Text (*.txt);;CSV (*.csv)"));
             if (file.isEmpty()) return std::nullopt;
-            return ToCp1252(file);
+            return PathFromQ(file);
         };
         dialog.FormShow();
         form.ShowModel();

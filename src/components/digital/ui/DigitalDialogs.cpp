@@ -23,6 +23,7 @@
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitSpinEdit.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -55,13 +56,13 @@ public:
             const QString file =
                 TKitFileDialog::OpenFileName(&form, QString(), QString(), QtFilter(THexEditor::FileFilter()));
             if (file.isEmpty()) return std::nullopt;
-            return ToCp1252(file);
+            return PathFromQ(file);
         };
         editor.ChooseSaveFile = [&form]() -> std::optional<std::string> {
             const QString file =
                 TKitFileDialog::SaveFileName(&form, QString(), QString(), QtFilter(THexEditor::FileFilter()), QString());
             if (file.isEmpty()) return std::nullopt;
-            return ToCp1252(file);
+            return PathFromQ(file);
         };
         form.ShowModel();
         const int result = form.exec() == QDialog::Accepted ? 1 : 2;
@@ -264,7 +265,7 @@ void THexEditorForm::ShowModel() {
     setWindowTitle(Q(editor_.Caption));
     size_->setEnabled(editor_.SizeEnabled);
     autoLoad_->setChecked(editor_.AutoLoad);
-    file_->SetText(Q(editor_.FileName));
+    file_->SetText(PathToQ(editor_.FileName));
     runtime_->setChecked(editor_.RuntimeEditChecked);
     runtime_->setVisible(editor_.RuntimeEditVisible);
     fill_->SetIntProp(TKitCustomSpinEdit::ipValue, editor_.FillValue);
@@ -273,7 +274,7 @@ void THexEditorForm::ShowModel() {
 
 void THexEditorForm::TakeModel() {
     editor_.AutoLoad = autoLoad_->isChecked();
-    editor_.FileName = ToCp1252(file_->GetText());
+    editor_.FileName = PathFromQ(file_->GetText());
     editor_.RuntimeEditChecked = runtime_->isChecked();
     editor_.FillValue = fill_->Value();
 }

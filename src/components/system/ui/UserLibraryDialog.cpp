@@ -11,6 +11,7 @@
 #include "core/stream/Codepage.h"
 #include "core/ui/DialogHelp.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -23,10 +24,10 @@ public:
     int Execute(TDLLDlg& dialog) override {
         TDLLForm form(dialog, ActiveDialogParent());
         dialog.ChooseFile = [&form](const std::string& folder) -> std::optional<std::string> {
-            const QString file = TKitFileDialog::OpenFileName(&form, QString(), Q(folder),
+            const QString file = TKitFileDialog::OpenFileName(&form, QString(), PathToQ(folder),
                                                               Q(TDLLDlg::FileFilter()).section(QLatin1Char('|'), 0, 0));
             if (file.isEmpty()) return std::nullopt;
-            return ToCp1252(file);
+            return PathFromQ(file);
         };
         dialog.FormShow();
         form.ShowModel();
@@ -94,8 +95,9 @@ TDLLForm::TDLLForm(TDLLDlg& model, QWidget* parent) : QDialog(parent), model_(mo
 }
 
 void TDLLForm::ShowModel() {
-    label1_->setText(Q(model_.LabelText()));
-    label1_->setToolTip(Q(model_.Path()));
+    // The label shows the library's real name; the model's text has it in the code page.
+    label1_->setText(model_.Path().empty() ? Q(model_.LabelText()) : PathToQ(model_.Path()));
+    label1_->setToolTip(PathToQ(model_.Path()));
     QStringList lines;
     for (const std::string& line : model_.MemoLines()) lines << Q(line);
     memo1_->setPlainText(lines.join(QLatin1Char('\n')));

@@ -17,6 +17,7 @@
 #include "frontpanel/elements/PictureFile.h"
 #include "frontpanel/ui/FP_Element.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -121,7 +122,7 @@ TProjektor_Dlg::TProjektor_Dlg(QWidget* parent) : QDialog(parent) {
                                                   this, QString(), QString(),
                                                   L("Bilder", "Pictures", "Images") +
                                                       QStringLiteral(" (*.bmp *.gif *.jpg *.jpeg *.png);;* (*)"));
-        if (!file.isEmpty()) AddPicture(ToCp1252(file));
+        if (!file.isEmpty()) AddPicture(PathFromQ(file));
     });
     connect(DelBtn, &QPushButton::clicked, this, [this] { DeleteSelected(); });
     connect(UpBtn, &QPushButton::clicked, this, [this] { MoveSelected(-1); });
@@ -191,7 +192,7 @@ void TProjektor_Dlg::RefreshGrid() {
         for (int i = 1; i <= count; ++i) {
             Grid->setItem(i, 0, new QTableWidgetItem(QString::number(i)));
             const std::string& name = List[static_cast<std::size_t>(i - 1)];
-            Grid->setItem(i, 1, new QTableWidgetItem(FromCp1252(FileNamePart(name)).toLower()));
+            Grid->setItem(i, 1, new QTableWidgetItem(PathToQ(FileNamePart(name)).toLower()));
         }
     } else {
         Grid->setItem(1, 0, FixedItem(QString()));

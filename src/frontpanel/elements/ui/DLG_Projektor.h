@@ -24,7 +24,7 @@ public:
     ~TProjektor_Dlg() override;
 
     // The pictures (Windows-1252 names), edited in place.
-    std::vector<std::string> List;
+    std::vector<std::string> List;  // the pictures' file names (the system's bytes)
 
     // The texts of the program's language (German: the form's own).
     void Localize();

@@ -8,6 +8,7 @@
 #include "frontpanel/elements/PictureFile.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DecorationSupport.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -60,14 +61,15 @@ void TLogo::Paint(QPainter& canvas) {
 
 void TLogo::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
-    WriteRawShortString(writer, FileName, kMaxFileName);
+    // The field holds bytes: the name as before where the code page holds it, else its UTF-8 form.
+    WriteRawShortString(writer, PathToRecordField(FileName), kMaxFileName);
     WriteRawInt16(writer, width());
     WriteRawInt16(writer, height());
 }
 
 void TLogo::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
-    FileName = ReadRawShortString(reader, kMaxFileName);
+    FileName = PathFromRecordField(ReadRawShortString(reader, kMaxFileName));
     const int w = ReadRawInt16(reader);
     const int h = ReadRawInt16(reader);
     if (w != 0 && h != 0) LoadPicture();

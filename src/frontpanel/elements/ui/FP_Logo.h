@@ -23,7 +23,7 @@ public:
 
     TLogo();
 
-    std::string FileName;  // Windows-1252
+    std::string FileName;  // a file name (the system's bytes)
     const QImage& Picture() const { return picture_; }
     bool ShowsPlaceholder() const { return placeholder_; }
 

@@ -16,6 +16,7 @@
 #include "frontpanel/elements/PictureFile.h"
 #include "frontpanel/elements/ui/DLG_Projektor.h"
 #include "frontpanel/ui/DottedFrame.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -121,7 +122,7 @@ void TProjektor::WriteToStream(QIODevice* stream, TWriter& writer) {
     writer.WriteInteger(static_cast<int32_t>(width()));
     writer.WriteInteger(static_cast<int32_t>(height()));
     writer.WriteInteger(static_cast<int32_t>(Bilderliste.size()) - 1);
-    for (const std::string& name : Bilderliste) writer.WriteString(name);
+    for (const std::string& name : Bilderliste) writer.WritePath(name);
 }
 
 void TProjektor::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
@@ -132,7 +133,7 @@ void TProjektor::ReadFromStream(QIODevice* stream, TReader& reader, int version)
     // The names are read in full before anything changes: a record that ends early changes
     // nothing.
     std::vector<std::string> names;
-    for (int64_t i = 0; i <= static_cast<int64_t>(last); ++i) names.push_back(ResolveDataFile(reader.ReadString()));
+    for (int64_t i = 0; i <= static_cast<int64_t>(last); ++i) names.push_back(ResolveDataFile(reader.ReadPath()));
     resize(std::clamp<int32_t>(w, 0, QWIDGETSIZE_MAX), std::clamp<int32_t>(h, 0, QWIDGETSIZE_MAX));
     Bilderliste = std::move(names);
     readIndex_ = -1;  // the list changed: read the picture again

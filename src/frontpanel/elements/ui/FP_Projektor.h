@@ -27,7 +27,7 @@ public:
     explicit TProjektor(QWidget* parent = nullptr);
 
     // The picture files in slide order (Windows-1252).
-    std::vector<std::string> Bilderliste;
+    std::vector<std::string> Bilderliste;  // the pictures' file names (the system's bytes)
 
     // ---- TProjectorFace
     void SetPictureIndex(int n) override;

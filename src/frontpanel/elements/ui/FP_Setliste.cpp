@@ -15,6 +15,7 @@
 #include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "platform/Fonts.h"
 #include "uikit/KitColors.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -89,7 +90,7 @@ void TSetliste::FillList() {
     const int keep = list_->currentRow();
     list_->clear();
     files_.clear();
-    const QDir folder(FromCp1252(ProjectFolder.empty() ? std::string(".") : ProjectFolder));
+    const QDir folder(PathToQ(ProjectFolder.empty() ? std::string(".") : ProjectFolder));
     QStringList names;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (name.size() > 4 && name.endsWith(QStringLiteral(".EST"), Qt::CaseInsensitive)) names.push_back(name);
@@ -110,7 +111,7 @@ void TSetliste::LoadSelected() {
     const int remembered = list_->currentRow();
     if (remembered >= 0 && remembered < static_cast<int>(files_.size())) {
         // The window's position and size stay as they are (the set-list flag).
-        if (FrontPanelState().LoadSetFile) FrontPanelState().LoadSetFile(ToCp1252(files_[remembered]));
+        if (FrontPanelState().LoadSetFile) FrontPanelState().LoadSetFile(PathFromQ(files_[remembered]));
     }
     FillList();
     Select(remembered);

@@ -11,6 +11,7 @@
 #include "core/text/formats.h"
 #include "frontpanel/ui/DottedFrame.h"
 #include "uikit/KitStartup.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -35,7 +36,7 @@ TMediPlayer::~TMediPlayer() { player_.reset(); }
 
 void TMediPlayer::OpenMedia() {
     try {
-        player_->SetFileName(FromCp1252(MediaFile));
+        player_->SetFileName(PathToQ(MediaFile));
         if (!player_->Open()) return;
         player_->SetDisplay(this, InsideRect());
         platform::MediaPlayer* player = player_.get();
@@ -121,12 +122,12 @@ int TMediPlayer::EditProperties() {
 
 void TMediPlayer::WriteToStream(QIODevice* stream, TWriter& writer) {
     TFP_Element::WriteToStream(stream, writer);
-    writer.WriteString(MediaFile);
+    writer.WritePath(MediaFile);
 }
 
 void TMediPlayer::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
-    const std::string name = reader.ReadString();
+    const std::string name = reader.ReadPath();
     MediaFile = ResolveDataFile(name);
     OpenMedia();
 }

@@ -34,7 +34,7 @@ public:
     ~TMediPlayer() override;
 
     // The media file (Windows-1252), the player's file name.
-    std::string MediaFile;
+    std::string MediaFile;  // a file name (the system's bytes)
 
     platform::MediaPlayer& Player() const { return *player_; }
     // Opens the media again, swallowing every failure.

@@ -20,6 +20,7 @@
 #include "platform/SafeSave.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -114,7 +115,7 @@ void TStiftplotter::CopyToClipboard() {
 std::string TStiftplotter::ExportExtension() const { return ExportFormat == kBitmap ? ".BMP" : ".JPG"; }
 
 void TStiftplotter::Export(const std::string& fileName) {
-    const QString target = FromCp1252(fileName);
+    const QString target = PathToQ(fileName);
     platform::SafeSaveFile file(target);
     QString error;
     if (Plot.Picture().isNull()) {
@@ -132,16 +133,16 @@ void TStiftplotter::Export(const std::string& fileName) {
             error = file.ErrorString();
         }
     }
-    if (!error.isEmpty()) throw std::runtime_error(ToCp1252(error) + ": " + fileName);
+    if (!error.isEmpty()) throw std::runtime_error(ToCp1252(error) + ": " + PathToText(fileName));
 }
 
 void TStiftplotter::SaveAs() {
     const std::string extension = ExportExtension();
     const std::optional<std::string> file = ChooseSaveFile ? ChooseSaveFile() : [&]() -> std::optional<std::string> {
         const QString filter = ExportFormat == kBitmap ? QStringLiteral("Bitmap (*.BMP)") : QStringLiteral("JPEG (*.JPG)");
-        const QString name = TKitFileDialog::SaveFileName(this, QString(), QString(), filter, FromCp1252(extension));
+        const QString name = TKitFileDialog::SaveFileName(this, QString(), QString(), filter, PathToQ(extension));
         if (name.isEmpty()) return std::nullopt;
-        return ToCp1252(name);
+        return PathFromQ(name);
     }();
     if (!file) return;
     try {

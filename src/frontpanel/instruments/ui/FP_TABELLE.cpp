@@ -24,6 +24,7 @@
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitCustomFileEdit.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -372,7 +373,7 @@ void TTabelle::ExportTextFile() {
                                                           TKitCustomFileEdit::QtFilter(FromCp1252(filter)),
                                                           QStringLiteral("TXT"));
         if (name.isEmpty()) return std::nullopt;
-        return ToCp1252(name);
+        return PathFromQ(name);
     }();
     if (!file) return;
     try {
@@ -510,8 +511,8 @@ void TTabelle::WriteToStream(QIODevice* stream, TWriter& writer) {
     writer.WriteString(FontName);
     writer.WriteInteger(FontHeight);
     writer.WriteInteger(FixedColour);
-    writer.WriteString(WordTemplate);
-    writer.WriteString(ExcelTemplate);
+    writer.WritePath(WordTemplate);
+    writer.WritePath(ExcelTemplate);
 }
 
 void TTabelle::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
@@ -540,8 +541,8 @@ void TTabelle::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
         fontName = reader.ReadString();
         fontHeight = reader.ReadInteger();
         fixed = reader.ReadInteger();
-        word = reader.ReadString();
-        excel = reader.ReadString();
+        word = reader.ReadPath();
+        excel = reader.ReadPath();
     }
 
     // Everything read: now the element takes it.

@@ -91,6 +91,7 @@ public:
     ~TTabelle() override;
 
     // ---- fields
+    // File names (the system's bytes):
     std::string WordTemplate;   // word-processor template (".DOT"), packaged with the project
     std::string ExcelTemplate;  // spreadsheet template (".XLT"), packaged with the project
     int32_t TextColour = 0x000000;     // the grid's font colour

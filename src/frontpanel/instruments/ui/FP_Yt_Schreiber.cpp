@@ -24,6 +24,7 @@
 #include "uikit/KitStartup.h"
 #include "uikit/KitTimer.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -418,7 +419,7 @@ void TFPGraf::Command(int tag) {
                 const QString name = TKitFileDialog::SaveFileName(
                     this, QString(), QString(), QStringLiteral("Graph (*.GRF *.grf)"), QStringLiteral("GRF"));
                 if (name.isEmpty()) return std::nullopt;
-                return ToCp1252(name);
+                return PathFromQ(name);
             }();
             if (!file) break;
             try {
@@ -435,7 +436,7 @@ void TFPGraf::Command(int tag) {
                 const QString name = TKitFileDialog::OpenFileName(this, QString(), QString(),
                                                                   QStringLiteral("Graph (*.GRF *.grf)"));
                 if (name.isEmpty()) return std::nullopt;
-                return ToCp1252(name);
+                return PathFromQ(name);
             }();
             if (!file) break;
             try {
@@ -996,7 +997,7 @@ void TFPGraf::WriteToStream(QIODevice* stream, TWriter& writer) {
     writer.WriteInteger(static_cast<int32_t>(Chart->TextColour()));
     for (const TKurve* curve : Chart->Curves) writer.WriteInteger(int32_t{curve->PenWidth});
     writer.WriteString(ExportPrefix_);
-    writer.WriteString(ImportFile_);
+    writer.WritePath(ImportFile_);
     writer.WriteBoolean(OverwriteFile_);
     writer.WriteBoolean(BedienteilSichtbar());
     writer.WriteInteger(static_cast<int32_t>(Chart->TimeMode));
@@ -1029,7 +1030,7 @@ void TFPGraf::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
         Chart->SetTextColour(static_cast<uint32_t>(reader.ReadInteger()) & 0xFFFFFF);
         for (TKurve* curve : Chart->Curves) curve->PenWidth = std::clamp(reader.ReadInteger(), 0, 10);
         ExportPrefix_ = reader.ReadString();
-        ImportFile_ = ResolveDataFile(reader.ReadString());
+        ImportFile_ = ResolveDataFile(reader.ReadPath());
         OverwriteFile_ = reader.ReadBoolean();
         SetBedienteilSichtbar(reader.ReadBoolean());
         const int32_t mode = reader.ReadInteger();

@@ -70,9 +70,9 @@ public:
     long double YRangeLow = -10, YRangeHigh = 10;  // as the 6-byte real holds them
     std::string YUnit = "mV";
     long double TimeWindow = 0;  // seconds visible while recording; 0: one pixel per sample
-    std::string ExportPrefix_;
+    std::string ExportPrefix_;  // an engine text: the start of the export's file name (AutoSaveFileName)
     bool OverwriteFile_ = false;
-    std::string ImportFile_;
+    std::string ImportFile_;  // a file name (the system's bytes)
     bool Running = false;
     bool PlayMode_ = false;
     bool FileLoaded_ = false;

@@ -27,6 +27,7 @@
 #include "platform/Locale.h"
 #include "uikit/KitStartup.h"
 #include "uikit/KitTimer.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -42,7 +43,7 @@ protected:
         RegisterInstrumentElements();
         RegisterInstrumentComponents();
         savedProgram = ProgramFolder;
-        ProgramFolder = ToCp1252(program.path()) + "/";
+        ProgramFolder = PathFromQ(program.path()) + "/";
         SetApplicationExceptionHandler([this](std::exception_ptr) { ++errors; });
     }
     void TearDown() override {

@@ -51,6 +51,7 @@
 #include "frontpanel/ui/Printout.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Fonts.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -331,7 +332,7 @@ TEST_F(AnalyserWindowTest, PropertyDialogNamesColoursAndTheTriggerList) {
 }
 
 TEST_F(AnalyserWindowTest, SettingsKeysRestoreTheWindow) {
-    TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("panel.ini"))));
+    TIniFile ini(PathFromQ(dir.filePath(QStringLiteral("panel.ini"))));
     element->ElementName = "AN1";
     w->SetTriggerPositiv(false);
     w->SetToolsVisible(false);
@@ -458,7 +459,7 @@ TEST_F(AnalyserWindowTest, WebDetailsLinesAndImageMap) {
     w->SetTriggerIndex(0);
     // The page's picture is the element with its window: the black display, the grey tools.
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("TempFiles")));
-    FrontPanelState().WebRootFolder = ToCp1252(dir.path()) + "/";
+    FrontPanelState().WebRootFolder = PathFromQ(dir.path()) + "/";
     EXPECT_EQ(codes(), std::vector<int>({6, 4, 16, 1}));
     const QImage snapshot(dir.filePath(QStringLiteral("TempFiles/AN1.JPG")));
     ASSERT_EQ(snapshot.size(), element->size());

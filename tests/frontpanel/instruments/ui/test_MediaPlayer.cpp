@@ -32,6 +32,7 @@
 #include "frontpanel/ui/TestElements.h"
 #include "platform/MediaPlayer.h"
 #include "platform/ui/QtMediaPlayer.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -55,8 +56,8 @@ protected:
         RegisterInstrumentElements();
         savedProgram = ProgramFolder;
         savedProject = ProjectFolder;
-        ProgramFolder = ToCp1252(folder.path()) + "/";
-        ProjectFolder = ToCp1252(folder.path()) + "/Projekt/";
+        ProgramFolder = PathFromQ(folder.path()) + "/";
+        ProjectFolder = PathFromQ(folder.path()) + "/Projekt/";
     }
     void TearDown() override {
         element.reset();
@@ -69,7 +70,7 @@ protected:
         const QString path = folder.filePath(relative);
         Touch(path);
         media.Files[path] = length;
-        return ToCp1252(path);
+        return PathFromQ(path);
     }
     platform::FakeMediaPlayer& Player() { return static_cast<platform::FakeMediaPlayer&>(element->Player()); }
     // Binds hotkey i to a key and an action.
@@ -372,7 +373,7 @@ TEST_F(QtMediaTest, AWaveFileOpensWithItsLengthAndStandsAtTheMiddle) {
     const QString path = folder.filePath(QStringLiteral("Zwei Sekunden.wav"));
     WriteWave(path, 2000);
     TMediPlayer element;
-    element.MediaFile = ToCp1252(path);
+    element.MediaFile = PathFromQ(path);
     element.OpenMedia();
     ASSERT_TRUE(element.Player().IsOpen());
     ASSERT_TRUE(test::SpinUntil([&] { return element.Player().Loaded(); }, kMediaWait));
@@ -406,7 +407,7 @@ TEST_F(QtMediaTest, TheComponentSeeksInPercentAndReportsThePosition) {
     WriteWave(path, 2000);
     RegisterInstrumentElements();
     TMediPlayer element;
-    element.MediaFile = ToCp1252(path);
+    element.MediaFile = PathFromQ(path);
     element.OpenMedia();
     ASSERT_TRUE(test::SpinUntil([&] { return element.Player().Loaded(); }, kMediaWait));
     element.Seek(200);
@@ -437,7 +438,7 @@ TEST_F(QtMediaTest, AVideoShowsInsideTheFrame) {
     element.SetBorderWidth(4);
     element.resize(200, 150);
     window.show();
-    element.MediaFile = ToCp1252(path);
+    element.MediaFile = PathFromQ(path);
     element.OpenMedia();
     ASSERT_TRUE(test::SpinUntil([&] { return element.Player().Loaded(); }, kMediaWait));
     EXPECT_NEAR(element.Length(), 3000, 50);

@@ -46,6 +46,7 @@
 #include "frontpanel/ui/Printout.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Clock.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -354,7 +355,7 @@ TEST_F(ScopeWindowTest, PropertyDialogChoosesTheScheme) {
 }
 
 TEST_F(ScopeWindowTest, SettingsKeysRestoreTheWindow) {
-    TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("panel.ini"))));
+    TIniFile ini(PathFromQ(dir.filePath(QStringLiteral("panel.ini"))));
     element->ElementName = "SCP1";
     w->CB_TimeBase->setCurrentIndex(7);
     w->SetTriggerIndex(3);

@@ -41,6 +41,7 @@
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "uikit/KitStartup.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -70,7 +71,7 @@ protected:
         RegisterInstrumentElements();
         RegisterInstrumentComponents();
         savedProgram = ProgramFolder;
-        ProgramFolder = ToCp1252(folder.path()) + "/";
+        ProgramFolder = PathFromQ(folder.path()) + "/";
         automatic = TFP_Element::AutomaticRefresh();
         TFP_Element::SetAutomaticRefresh(false);
         SetApplicationExceptionHandler([this](std::exception_ptr error) {
@@ -456,8 +457,8 @@ TEST_F(PlotterTest, MenuAndHotkeys) {
 TEST_F(PlotterTest, SaveAsWritesJpegOrBitmapOfTheSurface) {
     MakeElement();
     DrawLine();
-    const std::string jpeg = ToCp1252(folder.filePath("plot.JPG"));
-    const std::string bitmap = ToCp1252(folder.filePath("plot.BMP"));
+    const std::string jpeg = PathFromQ(folder.filePath("plot.JPG"));
+    const std::string bitmap = PathFromQ(folder.filePath("plot.BMP"));
     std::string offered;
     element->ChooseSaveFile = [&]() -> std::optional<std::string> { return offered; };
 
@@ -485,7 +486,7 @@ TEST_F(PlotterTest, SaveAsWritesJpegOrBitmapOfTheSurface) {
 
     // A failed export is reported once; what is at the name stays as it was.
     ASSERT_TRUE(QDir(folder.path()).mkdir("busy.BMP"));
-    offered = ToCp1252(folder.filePath("busy.BMP"));
+    offered = PathFromQ(folder.filePath("busy.BMP"));
     element->ChooseSaveFile = [&]() -> std::optional<std::string> { return offered; };
     element->SaveAs();
     ASSERT_EQ(reports.size(), 1u);
@@ -696,7 +697,7 @@ TEST_F(PlotterTest, AProjectWithABrokenRecordIsNotOpened) {
     ASSERT_NE(e, nullptr);
     e->Print.Headline = "PLOTKOPF";
     e->Print.CommentLines = {"z"};
-    const std::string good = ToCp1252(folder.filePath("gut.prj"));
+    const std::string good = PathFromQ(folder.filePath("gut.prj"));
     ASSERT_TRUE(files.SaveProject(good).Ok);
     ASSERT_TRUE(files.OpenProject(good).Ok);
     placed = test::ObjectsOf<TBTStiftplotter>(files.MainBoard()).at(0);
@@ -713,7 +714,7 @@ TEST_F(PlotterTest, AProjectWithABrokenRecordIsNotOpened) {
     const int count = bytes.indexOf(QByteArray("\x02\x01", 2), at + 8);
     ASSERT_GT(count, at);
     bytes.replace(count, 2, QByteArray::fromHex("04ffffff7f"));  // Integer 2147483647
-    const std::string name = ToCp1252(folder.filePath("schlecht.prj"));
+    const std::string name = PathFromQ(folder.filePath("schlecht.prj"));
     QFile out(FromCp1252(name));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);

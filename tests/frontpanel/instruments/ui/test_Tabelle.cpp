@@ -40,6 +40,7 @@
 #include "platform/Fonts.h"
 #include "platform/Locale.h"
 #include "uikit/KitStartup.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -70,8 +71,8 @@ protected:
         RegisterInstrumentComponents();
         savedProgram = ProgramFolder;
         savedProject = ProjectFolder;
-        ProgramFolder = ToCp1252(folder.path()) + "/";
-        ProjectFolder = ToCp1252(folder.path()) + "/Projekt/";
+        ProgramFolder = PathFromQ(folder.path()) + "/";
+        ProjectFolder = PathFromQ(folder.path()) + "/Projekt/";
         savedAutomatic = TFP_Element::AutomaticRefresh();
         TFP_Element::SetAutomaticRefresh(false);
         SetApplicationExceptionHandler([this](std::exception_ptr error) {
@@ -616,7 +617,7 @@ TEST_F(TableTest, AProjectWithABadChannelCountIsNotOpened) {
     ASSERT_NE(e, nullptr);
     e->TextColour = 0x123456;
     e->SetHintergrundFarbe(0x654321);
-    const std::string good = ToCp1252(folder.filePath("gut.prj"));
+    const std::string good = PathFromQ(folder.filePath("gut.prj"));
     ASSERT_TRUE(files.SaveProject(good).Ok);
     QFile in(FromCp1252(good));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -628,7 +629,7 @@ TEST_F(TableTest, AProjectWithABadChannelCountIsNotOpened) {
     for (const char* count : {"0000", "4100"}) {
         QByteArray bad = bytes;
         bad.replace(at, 2, QByteArray::fromHex(count));
-        const std::string name = ToCp1252(folder.filePath("schlecht.prj"));
+        const std::string name = PathFromQ(folder.filePath("schlecht.prj"));
         QFile out(FromCp1252(name));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bad);
@@ -741,7 +742,7 @@ TEST_F(TableTest, TextFileWebLinesAndProgramExports) {
     Edge();
 
     // The text file: ";" between the cells, no ";" at the end, CR LF, the words of the language.
-    const std::string target = ToCp1252(folder.filePath("tabelle.txt"));
+    const std::string target = PathFromQ(folder.filePath("tabelle.txt"));
     int asked = 0;
     element->ChooseSaveFile = [&]() -> std::optional<std::string> {
         ++asked;
@@ -800,19 +801,19 @@ TEST_F(TableTest, ATextFileThatCannotBeWrittenIsReportedOnceAndTheOldFileStays) 
     h.Start();
     h.Step();
     for (int i = 0; i < 400; ++i) Edge();
-    const std::string old = ToCp1252(folder.filePath("alt.txt"));
+    const std::string old = PathFromQ(folder.filePath("alt.txt"));
     {
         QFile f(FromCp1252(old));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("alt\r\n");
     }
     QFile(folder.filePath("datei")).open(QIODevice::WriteOnly);
-    std::vector<std::string> targets{ToCp1252(folder.filePath("datei/t.txt"))};
+    std::vector<std::string> targets{PathFromQ(folder.filePath("datei/t.txt"))};
     if (::geteuid() != 0) {
         // A folder the user may not write into.
         QDir().mkpath(folder.filePath("gesperrt"));
         QFile::setPermissions(folder.filePath("gesperrt"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        targets.push_back(ToCp1252(folder.filePath("gesperrt/t.txt")));
+        targets.push_back(PathFromQ(folder.filePath("gesperrt/t.txt")));
     }
     for (const std::string& target : targets) {
         reports.clear();

@@ -42,6 +42,7 @@
 #include "platform/Help.h"
 #include "platform/Locale.h"
 #include "uikit/ui/KitSpinEdit.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -235,7 +236,7 @@ TEST_F(TimeSwitchTest, RecordRoundTripsAndABadCountOpensNothing) {
     auto* element = dynamic_cast<TWochenSchaltuhr*>(placed->FrontElement);
     ASSERT_NE(element, nullptr);
     element->SetTimes(WorkWeek());
-    const std::string good = ToCp1252(folder.filePath("gut.prj"));
+    const std::string good = PathFromQ(folder.filePath("gut.prj"));
     ASSERT_TRUE(files.SaveProject(good).Ok);
     QFile in(FromCp1252(good));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -244,7 +245,7 @@ TEST_F(TimeSwitchTest, RecordRoundTripsAndABadCountOpensNothing) {
     ASSERT_GT(at, 0);
     ASSERT_LT(bad.size() - at, 9000);  // fewer bytes left than 1000 switching times take
     bad.replace(at, 2, QByteArray::fromHex("03e803"));
-    const std::string name = ToCp1252(folder.filePath("schlecht.prj"));
+    const std::string name = PathFromQ(folder.filePath("schlecht.prj"));
     QFile out(FromCp1252(name));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bad);
@@ -331,7 +332,7 @@ TEST_F(TimeSwitchTest, WebForm) {
     for (const std::string& line : escaped) EXPECT_EQ(line.find("<b>"), std::string::npos) << line;
     e.RuntimeEditable = false;
     QTemporaryDir web;
-    state.WebRootFolder = ToCp1252(web.path()) + "/";
+    state.WebRootFolder = PathFromQ(web.path()) + "/";
     TWebPage block;
     e.WriteWebDetails(block);
     for (const std::string& line : block) EXPECT_EQ(line.find("<textarea"), std::string::npos) << line;
@@ -501,7 +502,7 @@ TEST_F(TimeSwitchTest, DialogTextsColoursAndHelp) {
     });
     QTemporaryDir dir;
     const std::string savedProgram = ProgramFolder;
-    ProgramFolder = ToCp1252(dir.path()) + "/";
+    ProgramFolder = PathFromQ(dir.path()) + "/";
     TWochenSchaltuhr e;
     Edit(e, [](TWochenUhr_Dlg& d) {
         d.S_Zeichen->OnMouseDown();

@@ -35,6 +35,7 @@
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Clock.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -432,7 +433,7 @@ TEST_F(XyRecorderTest, StreamRecord) {
 
 TEST_F(XyRecorderTest, SettingsKeys) {
     QTemporaryDir dir;
-    TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("panel.ini"))));
+    TIniFile ini(PathFromQ(dir.filePath(QStringLiteral("panel.ini"))));
     element->ElementName = "XY1";
     element->YRangeLow = 1;
     element->YRangeHigh = 5;
@@ -475,7 +476,7 @@ TEST_F(XyRecorderTest, SettingsKeys) {
 // scale and grid walk bounded by the pixels. The watchdog only bounds a hang.
 TEST_F(XyRecorderTest, FarRangesPaintInBoundedWalks) {
     QTemporaryDir dir;
-    TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("panel.ini"))));
+    TIniFile ini(PathFromQ(dir.filePath(QStringLiteral("panel.ini"))));
     element->ElementName = "XY1";
     element->SaveSettings(ini, "P");
     const struct {

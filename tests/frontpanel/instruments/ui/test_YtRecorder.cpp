@@ -32,6 +32,7 @@
 #include "platform/Clock.h"
 #include "uikit/KitStartup.h"
 #include "uikit/KitTimer.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -327,7 +328,7 @@ TEST_F(YtRecorderTest, SampleIntervalChangesRestartARunningRecording) {
 
 TEST_F(YtRecorderTest, RecorderFilesThroughTheElement) {
     QTemporaryDir dir;
-    const std::string file = ToCp1252(dir.filePath(QStringLiteral("rec.GRF")));
+    const std::string file = PathFromQ(dir.filePath(QStringLiteral("rec.GRF")));
     element->TimebaseIndex = 6;
     element->SetTimebaseIndex();
     element->AddPoint(0, 0, -0.0025);
@@ -335,7 +336,7 @@ TEST_F(YtRecorderTest, RecorderFilesThroughTheElement) {
     element->AddPoint(2, 0, 3);
     element->Chart->Raster->AddComment(10, 10)->setText(QStringLiteral("Spitze"));
     element->SaveGrf(file);
-    QFile saved(FromCp1252(file));
+    QFile saved(PathToQ(file));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const std::string bytes = saved.readAll().toStdString();
     saved.close();
@@ -371,7 +372,7 @@ TEST_F(YtRecorderTest, RecorderFilesThroughTheElement) {
         for (int k = 0; k < 80000; ++k) c.Points.push_back({k * 0.01, double(k % 7)});
         big.Curves.push_back(std::move(c));
     }
-    const std::string bigFile = ToCp1252(dir.filePath(QStringLiteral("big.GRF")));
+    const std::string bigFile = PathFromQ(dir.filePath(QStringLiteral("big.GRF")));
     WriteGrfFile(bigFile, big);
     other.LoadGrf(bigFile);
     EXPECT_EQ(other.PointCount(0), 80000);
@@ -381,12 +382,12 @@ TEST_F(YtRecorderTest, RecorderFilesThroughTheElement) {
     EXPECT_TRUE(other.Chart->Raster->Comments.empty());
 
     // Refused files leave the recording as it was.
-    const std::string truncated = ToCp1252(dir.filePath(QStringLiteral("cut.GRF")));
+    const std::string truncated = PathFromQ(dir.filePath(QStringLiteral("cut.GRF")));
     QFile cut(FromCp1252(truncated));
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(bytes.substr(0, bytes.size() / 2).c_str());
     cut.close();
-    for (const std::string& bad : {truncated, ToCp1252(dir.filePath(QStringLiteral("none.GRF")))}) {
+    for (const std::string& bad : {truncated, PathFromQ(dir.filePath(QStringLiteral("none.GRF")))}) {
         EXPECT_THROW(other.LoadGrf(bad), EGrfError) << bad;
         EXPECT_EQ(other.PointCount(0), 80000);
         EXPECT_EQ(other.TimebaseIndex, 3);
@@ -432,7 +433,7 @@ TEST_F(YtRecorderTest, FarRangesLoadOrAreRefusedAndPaintInBoundedWalks) {
         TGrfCurve curve;
         curve.Points = {{r.from, r.from}, {r.to, r.to}};
         data.Curves.push_back(curve);
-        const std::string file = ToCp1252(dir.filePath(QStringLiteral("far.GRF")));
+        const std::string file = PathFromQ(dir.filePath(QStringLiteral("far.GRF")));
         WriteGrfFile(file, data);
         if (!r.loads) {
             EXPECT_THROW(element->LoadGrf(file), EGrfError);
@@ -479,8 +480,8 @@ TEST_F(YtRecorderTest, FarRangesLoadOrAreRefusedAndPaintInBoundedWalks) {
         ASSERT_NE(at, std::string::npos);
         broken.replace(at, 23, bad);
         EXPECT_THROW(ReadGrfText(broken), EGrfError);
-        const std::string file = ToCp1252(dir.filePath(QStringLiteral("bad.GRF")));
-        QFile out(FromCp1252(file));
+        const std::string file = PathFromQ(dir.filePath(QStringLiteral("bad.GRF")));
+        QFile out(PathToQ(file));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(broken.data(), static_cast<qint64>(broken.size()));
         out.close();
@@ -499,12 +500,12 @@ TEST_F(YtRecorderTest, LoadAndSaveButtonsReportErrors) {
             errors.push_back(x.what());
         }
     });
-    const std::string file = ToCp1252(dir.filePath(QStringLiteral("b.GRF")));
+    const std::string file = PathFromQ(dir.filePath(QStringLiteral("b.GRF")));
     element->ChooseSaveFile = [&] { return std::optional<std::string>(file); };
     element->ChooseLoadFile = [&] { return std::optional<std::string>(file + "x"); };
     Record(1, 3, 2);
     element->Controls->SB_Save->click();
-    EXPECT_TRUE(QFile::exists(FromCp1252(file)));
+    EXPECT_TRUE(QFile::exists(PathToQ(file)));
     element->Controls->SB_Load->click();
     EXPECT_EQ(errors.size(), 1u);
     EXPECT_EQ(element->PointCount(1), 3);
@@ -631,10 +632,10 @@ TEST_F(YtRecorderTest, TimeBasesOutsideTheTableBecomeItsNearestEntry) {
         // The recorder file.
         TGrfData data;
         data.XMax = data.YMax = 1;
-        const std::string file = ToCp1252(dir.filePath(QStringLiteral("t.GRF")));
+        const std::string file = PathFromQ(dir.filePath(QStringLiteral("t.GRF")));
         std::string text = WriteGrfText(data);
         text.replace(0, text.find('\r'), std::to_string(c.stored));
-        QFile out(FromCp1252(file));
+        QFile out(PathToQ(file));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(text.data(), static_cast<qint64>(text.size()));
         out.close();
@@ -649,7 +650,7 @@ TEST_F(YtRecorderTest, TimeBasesOutsideTheTableBecomeItsNearestEntry) {
         EXPECT_EQ(copy.TimebaseIndex, c.taken);
         EXPECT_EQ(copy.Controls->TB_Combo->currentIndex(), c.taken);
         // A settings file.
-        TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("s.ini"))));
+        TIniFile ini(PathFromQ(dir.filePath(QStringLiteral("s.ini"))));
         element->ElementName = "YT1";
         element->SaveSettings(ini, "P");
         TFPGraf set;
@@ -662,7 +663,7 @@ TEST_F(YtRecorderTest, TimeBasesOutsideTheTableBecomeItsNearestEntry) {
 
 TEST_F(YtRecorderTest, SettingsKeys) {
     QTemporaryDir dir;
-    TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("panel.ini"))));
+    TIniFile ini(PathFromQ(dir.filePath(QStringLiteral("panel.ini"))));
     element->ElementName = "YT1";
     element->YUnit = "bar";
     element->YRangeHigh = 50;
@@ -740,7 +741,7 @@ TEST_F(YtRecorderTest, ValuesBeyondTheSixByteRealKeepTheElementsValues) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.low) + " " + c.high + " " + c.window);
         // A settings file.
-        TIniFile ini(ToCp1252(dir.filePath(QStringLiteral("s.ini"))));
+        TIniFile ini(PathFromQ(dir.filePath(QStringLiteral("s.ini"))));
         ini.WriteString("P.YT1", "yRangeLow", c.low);
         ini.WriteString("P.YT1", "yRangeHigh", c.high);
         TFPGraf set;
