@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <map>
