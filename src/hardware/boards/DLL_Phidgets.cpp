@@ -114,6 +114,13 @@ bool LoadPhidget20Library() { return Phidget20Library().Load(); }
 
 bool Phidget20LibraryLoaded() { return Phidget20Library().Loaded(); }
 
-bool Phidget21Interface() { return Phidget20Library().Serves({"CPhidget_open"}); }
+bool Phidget21Interface() {
+    // Any of the calls only that interface has: a library that lacks one of them still speaks it
+    // (and its drivers name the entry missing).
+    using namespace phidget21;
+    return Open != nullptr || WaitForAttachment != nullptr || Close != nullptr || Delete != nullptr ||
+           InterfaceKit_create != nullptr || Accelerometer_create != nullptr || TemperatureSensor_create != nullptr ||
+           RFID_create != nullptr || Servo_create != nullptr || Encoder_create != nullptr;
+}
 
 }  // namespace nemrix

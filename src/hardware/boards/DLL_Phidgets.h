@@ -12,7 +12,7 @@
 //   the servo moves by CPhidgetServo_setPosition once engaged.
 // Entries of the same name in both (input and output states, raw sensor values, acceleration,
 // temperature) have the same signature and are bound once, in phidget20. A library that exports
-// CPhidget_open is spoken to through the phidget21 interface.
+// any call only the phidget21 interface has is spoken to through that interface.
 //
 // C calls; device handles are pointers (THandle, as wide as a pointer), counts and indexes `int`
 // (32 bits), a result of 0 (EPHIDGET_OK) means success. Values come back through pointers to
@@ -85,7 +85,8 @@ extern TSetInt Servo_setEngaged;
 extern TGetInt Encoder_getPosition;
 }  // namespace phidget21
 
-// True when the loaded library speaks the phidget21 interface (exports CPhidget_open).
+// True when the loaded library speaks the phidget21 interface: it exports one of the calls only
+// that interface has (the common open, wait, close and delete, the per-class creates).
 bool Phidget21Interface();
 
 // True when the library is loaded (already or now). No message; a failed load is tried again by
