@@ -354,10 +354,8 @@ TEST_F(PhidgetsTest, ThePhidget21LibraryDrivesTheInterfaceKitTheAccelerometerAnd
     setenv("FAKE_PHIDGET_INPUTS", "1,0,1", 1);
     setenv("FAKE_PHIDGET_VALUES", "6,1000", 1);
     {
-        Bench<TPhidgets_IFK> ifk;
+        Bench<TPhidgets_IFK> ifk([&](TBTHardware& hardware) { EXPECT_EQ(AcceptDialog(hardware, "4711"), 1); });
         ASSERT_TRUE(Phidget21Interface());
-        Calls();
-        EXPECT_EQ(AcceptDialog(*ifk.hardware, "4711"), 1);
         EXPECT_EQ(Calls(), (Lines{"CPhidgetInterfaceKit_create() -> #1", "CPhidget_open(#1,4711)",
                                   "CPhidget_waitForAttachment(#1,1000)", "CPhidgetInterfaceKit_getOutputCount(#1)",
                                   "CPhidgetInterfaceKit_getInputCount(#1)", "CPhidgetInterfaceKit_getSensorCount(#1)",
@@ -417,14 +415,15 @@ TEST_F(PhidgetsTest, ThePhidget21LibraryDrivesTheInterfaceKitTheAccelerometerAnd
     // handle is still closed and deleted.
     setenv("FAKE_PHIDGET_ATTACH", "13", 1);
     {
-        Bench<TPhidgets_ACCEL> absent;
+        Bench<TPhidgets_ACCEL> absent([&](TBTHardware& hardware) { EXPECT_EQ(AcceptDialog(hardware), 1); });
         Calls();
         absent.h.Start();
         absent.h.Step();
         absent.h.Stop();
         const Lines calls = Calls();
         ASSERT_EQ(calls.size(), 7u) << ::testing::PrintToString(calls);
-        EXPECT_EQ(calls.back(), "CPhidget_delete(#7)");
+        EXPECT_EQ(calls.front(), "CPhidgetAccelerometer_create() -> #8");
+        EXPECT_EQ(calls.back(), "CPhidget_delete(#8)");
         EXPECT_EQ(absent.Read("S0"), 0.0L);
     }
     unsetenv("FAKE_PHIDGET_ATTACH");
