@@ -9,6 +9,7 @@ namespace {
 // Linux: no driver for the interface, so no device name opens.
 class SystemCompulabUsb final : public CompulabUsbService {
 public:
+    bool DriverPresent() const override { return false; }
     CompulabHandle Open(const std::string&) override { return kNoCompulabHandle; }
     bool Control(CompulabHandle, uint32_t, const CompulabInput&, CompulabAnswer&) override { return false; }
     void Close(CompulabHandle) override {}

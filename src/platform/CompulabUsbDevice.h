@@ -36,6 +36,8 @@ using CompulabAnswer = std::array<uint8_t, 8>;
 class CompulabUsbService {
 public:
     virtual ~CompulabUsbService() = default;
+    // Whether the maker's driver is there to open devices at all (the system's: never on Linux).
+    virtual bool DriverPresent() const = 0;
     // Opens the device of that name; kNoCompulabHandle when nothing answers to it.
     virtual CompulabHandle Open(const std::string& deviceName) = 0;
     // One device-control call; false when the handle is unknown or the device refused the call
@@ -90,6 +92,10 @@ public:
     // The answer of an exchange: digital inputs and four readings packed as the interface packs them.
     static CompulabAnswer Pack(uint8_t digitalInputs, const std::array<uint16_t, 4>& readings);
 
+    // Set to false, the interface plays a system without the maker's driver.
+    bool driverPresent = true;
+
+    bool DriverPresent() const override { return driverPresent; }
     CompulabHandle Open(const std::string& deviceName) override;
     bool Control(CompulabHandle handle, uint32_t code, const CompulabInput& in, CompulabAnswer& out) override;
     void Close(CompulabHandle handle) override;

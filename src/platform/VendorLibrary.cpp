@@ -13,6 +13,7 @@ namespace {
 
 std::string g_libraryFolder;  // empty: the default
 MissingLibraryHook g_missingHook;
+MissingEntryHook g_missingEntryHook;
 
 std::string WithSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -44,6 +45,17 @@ std::string VendorLibraryFolder() {
 void SetVendorLibraryFolder(const std::string& folder) { g_libraryFolder = WithSlash(folder); }
 
 void SetMissingLibraryHook(MissingLibraryHook hook) { g_missingHook = std::move(hook); }
+
+void SetMissingEntryHook(MissingEntryHook hook) { g_missingEntryHook = std::move(hook); }
+
+void ReportMissingEntries(const std::string& reportCaption, const std::string& file, const std::string& entries) {
+    if (g_missingEntryHook) {
+        g_missingEntryHook(reportCaption, file, entries);
+        return;
+    }
+    qWarning("%s: %s: entry %s missing", reportCaption.c_str(), file.c_str(), entries.c_str());
+    if (g_missingHook) g_missingHook(reportCaption);
+}
 
 VendorLibrary::VendorLibrary(std::string windowsName, std::vector<VendorEntry> entries,
                              std::vector<std::string> linuxNames)
@@ -136,27 +148,30 @@ bool VendorLibrary::LoadOrReport(const std::string& reportCaption) {
 }
 
 bool VendorLibrary::Serves(const std::vector<std::string>& entryNames) const {
-    if (!handle_) return false;
+    return handle_ != nullptr && Lacking(entryNames).empty();
+}
+
+std::vector<std::string> VendorLibrary::Lacking(const std::vector<std::string>& entryNames) const {
+    std::vector<std::string> lacking;
     for (const std::string& name : entryNames) {
         bool found = false;
         for (std::size_t i = 0; i < entries_.size() && !found; ++i) {
             found = entries_[i].name == name && i < resolved_.size() && resolved_[i];
         }
-        if (!found) return false;
+        if (!found) lacking.push_back(name);
     }
-    return true;
+    return lacking;
 }
 
 bool VendorLibrary::LoadFor(const std::vector<std::string>& entryNames) { return Load() && Serves(entryNames); }
 
 bool VendorLibrary::LoadOrReport(const std::string& reportCaption, const std::vector<std::string>& entryNames) {
     if (!Load()) return LoadOrReport(reportCaption);
-    if (Serves(entryNames)) return true;
+    const std::vector<std::string> lacking = Lacking(entryNames);
+    if (lacking.empty()) return true;
     std::string missing;
-    for (const std::string& name : entryNames) {
-        if (!Serves({name})) missing += (missing.empty() ? "" : ", ") + name;
-    }
-    ReportMissingLibrary(reportCaption, loadedFrom_ + ": entry " + missing);
+    for (const std::string& name : lacking) missing += (missing.empty() ? "" : ", ") + name;
+    ReportMissingEntries(reportCaption, std::filesystem::path(loadedFrom_).filename().string(), missing);
     return false;
 }
 

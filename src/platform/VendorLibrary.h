@@ -14,7 +14,8 @@
 // the next Load tries again (a library installed while the program runs is found then).
 // Where several drivers share a library and each calls only some of its entries, those entries are
 // optional and every driver names the ones it calls (LoadFor, Serves): a library without one of
-// them serves the drivers that do not call it and counts as missing for the others.
+// them serves the drivers that do not call it, and a driver that calls it says which entry of
+// which file it lacks (LoadOrReport with the names, the missing-entry hook).
 //
 // A loader unit typically looks like this:
 //
@@ -76,10 +77,13 @@ public:
     bool LoadOrReport(const std::string& reportCaption);
     // True when the library is loaded and exports every named entry (names the library declares).
     bool Serves(const std::vector<std::string>& entryNames) const;
+    // The named entries the loaded library does not export (all of them while it is not loaded).
+    std::vector<std::string> Lacking(const std::vector<std::string>& entryNames) const;
     // Load, then Serves: the library is there for a driver that calls the named entries.
     bool LoadFor(const std::vector<std::string>& entryNames);
-    // LoadFor; when the library is missing or lacks one of the entries, reports it with the
-    // driver's caption through the missing-library hook.
+    // LoadFor; when the library is missing, reports it with the driver's caption through the
+    // missing-library hook; when it lacks some of the entries, reports the caption, the loaded
+    // file's name and those entries through the missing-entry hook.
     bool LoadOrReport(const std::string& reportCaption, const std::vector<std::string>& entryNames);
     // Releases the library when it is loaded and clears the flag and every pointer.
     void Unload();
@@ -125,5 +129,13 @@ void SetVendorLibraryFolder(const std::string& folder);
 // goes to the log.
 using MissingLibraryHook = std::function<void(const std::string& caption)>;
 void SetMissingLibraryHook(MissingLibraryHook hook);
+
+// How a library that is there but lacks entries a driver calls is reported: the driver's caption,
+// the library's file name (without its folder) and the missing entries, ", "-separated. Without a
+// hook the report goes to the missing-library hook (the caption) and the log.
+using MissingEntryHook =
+    std::function<void(const std::string& caption, const std::string& file, const std::string& entries)>;
+void SetMissingEntryHook(MissingEntryHook hook);
+void ReportMissingEntries(const std::string& reportCaption, const std::string& file, const std::string& entries);
 
 }  // namespace nemrix::platform

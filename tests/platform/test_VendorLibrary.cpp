@@ -143,6 +143,16 @@ TEST_F(VendorLibraries, ALibraryServesTheDriversWhoseEntriesItHas) {
     EXPECT_FALSE(lib.LoadOrReport("Scaler", {"fv_Add", "fv_Scale"}));
     EXPECT_FALSE(lib.Serves({"fv_NotDeclared"}));
     EXPECT_EQ(reports, std::vector<std::string>{"Scaler"});
+    // With the missing-entry hook the report names the file and the entries it lacks.
+    std::vector<std::string> entryReports;
+    platform::SetMissingEntryHook([&](const std::string& caption, const std::string& file, const std::string& entries) {
+        entryReports.push_back(caption + "|" + file + "|" + entries);
+    });
+    EXPECT_FALSE(lib.LoadOrReport("Halver", {"fv_Half", "fv_Add", "fv_Scale"}));
+    platform::SetMissingEntryHook(nullptr);
+    EXPECT_EQ(entryReports, std::vector<std::string>{"Halver|libFakeVendor.so|fv_Half, fv_Scale"});
+    EXPECT_EQ(lib.Lacking({"fv_Add", "fv_Half"}), std::vector<std::string>{"fv_Half"});
+    EXPECT_EQ(reports, std::vector<std::string>{"Scaler"});
     EXPECT_TRUE(lib.Loaded());
     EXPECT_EQ(fv_Scale, nullptr);
     lib.Unload();

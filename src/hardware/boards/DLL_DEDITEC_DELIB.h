@@ -2,8 +2,8 @@
 // The Deditec modules' vendor library "delib.dll" (on Linux lib/libdelib.so in the program folder).
 //
 // Arguments and results are 32-bit unsigned integers unless given; volts and milliamperes travel
-// as single-precision floats. Every entry the DELIB drivers call is required: a library without
-// one of them counts as missing. The entries looked up and never called are optional.
+// as single-precision floats. Every entry is optional: each DELIB driver names the entries it
+// calls (its function's among them) and reports the ones the library lacks; the others still run.
 //
 // The library is loaded on first use and stays loaded until the program ends.
 #include <cstdint>

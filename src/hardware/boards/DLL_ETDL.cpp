@@ -14,15 +14,15 @@ uint32_t (*ReadAnalog)(uint32_t, int32_t, uint8_t, uint8_t, uint8_t, uint8_t*) =
 }  // namespace etdl
 
 platform::VendorLibrary& ETDLLibrary() {
-    using platform::RequiredEntry;
+    using platform::OptionalEntry;
     // Never freed: unloading releases the library, the loader stays.
     static auto* lib = new platform::VendorLibrary("ETDL.dll", {
-                                                                   RequiredEntry("ETDL_Status", etdl::Status),
-                                                                   RequiredEntry("ETDL_Connect", etdl::Connect),
-                                                                   RequiredEntry("ETDL_Disconnect", etdl::Disconnect),
-                                                                   RequiredEntry("ReadDigital", etdl::ReadDigital),
-                                                                   RequiredEntry("WriteDigital", etdl::WriteDigital),
-                                                                   RequiredEntry("ReadAnalog", etdl::ReadAnalog),
+                                                                   OptionalEntry("ETDL_Status", etdl::Status),
+                                                                   OptionalEntry("ETDL_Connect", etdl::Connect),
+                                                                   OptionalEntry("ETDL_Disconnect", etdl::Disconnect),
+                                                                   OptionalEntry("ReadDigital", etdl::ReadDigital),
+                                                                   OptionalEntry("WriteDigital", etdl::WriteDigital),
+                                                                   OptionalEntry("ReadAnalog", etdl::ReadAnalog),
                                                                });
     return *lib;
 }

@@ -4,8 +4,9 @@
 //
 // IP addresses travel as 32-bit numbers (first octet in the highest byte); module numbers, types,
 // channels and the output byte as bytes. Results are 16 bits wide (0 = success); they are declared
-// 32 bits wide here and only their low 16 bits are looked at. All six entries are called, so all
-// are required.
+// 32 bits wide here and only their low 16 bits are looked at. Every entry is optional: each ETDL
+// driver names the ones it calls (the connection's three and its port's exchange) and reports the
+// ones the library lacks.
 //
 // Loaded on first use; the main window frees it when it closes (FreeETDLLibrary).
 #include <cstdint>

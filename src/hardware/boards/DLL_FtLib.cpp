@@ -15,7 +15,7 @@ void (*CloseFtDevice)(Handle) = nullptr;
 void (*StartFtTransferArea)(Handle, void*) = nullptr;
 void (*StopFtTransferArea)(Handle) = nullptr;
 uint8_t* (*GetFtTransferAreaAddress)(Handle) = nullptr;
-void (*SetFtDistanceSensorMode)(Handle, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) = nullptr;
+void (*SetFtDistanceSensorMode)(Handle, DWord, DWord, DWord, DWord, DWord, DWord, DWord) = nullptr;
 const char* (*GetFtShortNameStrg)(Handle) = nullptr;
 const char* (*GetFtLongNameStrg)(Handle) = nullptr;
 }  // namespace ftlib

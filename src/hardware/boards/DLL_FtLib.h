@@ -4,7 +4,7 @@
 // the background once the transfer is started; the driver only reads and writes bytes in it.
 //
 // Handles are the library's opaque values; the other arguments 32-bit integers with the C calling
-// convention of the platform. The two entries that have two names are taken under either
+// convention of the platform, but for the distance sensor's settings (`long`, see below). The two entries that have two names are taken under either
 // ("GetAnzFtUsbDevice" or "GetNumFtUsbDevice", "SetDistanceSensorMode" or
 // "SetFtDistanceSensorMode"). Every entry the driver calls is required: a library without one of
 // them counts as missing. "CloseFtLib" and "GetFtShortNameStrg" are looked up but never called.
@@ -31,8 +31,11 @@ extern void (*CloseFtDevice)(Handle handle);
 extern void (*StartFtTransferArea)(Handle handle, void* notification);
 extern void (*StopFtTransferArea)(Handle handle);
 extern uint8_t* (*GetFtTransferAreaAddress)(Handle handle);
-extern void (*SetFtDistanceSensorMode)(Handle handle, int32_t mode, int32_t tolerance1, int32_t tolerance2,
-                                       int32_t level1, int32_t level2, int32_t repeat1, int32_t repeat2);
+// The seven settings are DWORDs, which the Linux library (libroboint) declares as `long`: 64 bits,
+// and the last two of them pass on the stack.
+using DWord = long;
+extern void (*SetFtDistanceSensorMode)(Handle handle, DWord mode, DWord tolerance1, DWord tolerance2, DWord level1,
+                                       DWord level2, DWord repeat1, DWord repeat2);
 extern const char* (*GetFtShortNameStrg)(Handle handle);
 extern const char* (*GetFtLongNameStrg)(Handle handle);
 }  // namespace ftlib

@@ -14,15 +14,15 @@ int32_t (*eGet)(int32_t, int32_t, int32_t, double*, int32_t) = nullptr;
 }  // namespace labjackud
 
 platform::VendorLibrary& LabJackUDLibrary() {
-    using platform::RequiredEntry;
+    using platform::OptionalEntry;
     // Never freed: the library stays until the process ends.
     static auto* lib = new platform::VendorLibrary("LabJackUD.dll", {
-                                                                        RequiredEntry("OpenLabJack", labjackud::OpenLabJack),
-                                                                        RequiredEntry("AddRequest", labjackud::AddRequest),
-                                                                        RequiredEntry("GoOne", labjackud::GoOne),
-                                                                        RequiredEntry("GetResult", labjackud::GetResult),
-                                                                        RequiredEntry("ePut", labjackud::ePut),
-                                                                        RequiredEntry("eGet", labjackud::eGet),
+                                                                        OptionalEntry("OpenLabJack", labjackud::OpenLabJack),
+                                                                        OptionalEntry("AddRequest", labjackud::AddRequest),
+                                                                        OptionalEntry("GoOne", labjackud::GoOne),
+                                                                        OptionalEntry("GetResult", labjackud::GetResult),
+                                                                        OptionalEntry("ePut", labjackud::ePut),
+                                                                        OptionalEntry("eGet", labjackud::eGet),
                                                                     });
     return *lib;
 }

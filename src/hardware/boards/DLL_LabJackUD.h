@@ -4,8 +4,8 @@
 //
 // Handles are 32-bit values of the library, values 64-bit floats; every entry has the platform's
 // C calling convention and returns an error code that the drivers do not examine. Values the
-// library hands back come through pointers. All six entries are required: a library without one
-// counts as missing. LabJack's own Linux driver speaks a lower-level interface, so on Linux the
+// library hands back come through pointers. Every entry is optional: each board names the ones it
+// calls (eGet only the UE9) and reports those the library lacks. LabJack's own Linux driver speaks a lower-level interface, so on Linux the
 // boards work only with a library that exports these entries with these signatures.
 //
 // The library is loaded on first use and stays loaded until the program ends.

@@ -4,9 +4,10 @@
 //
 // Every entry is a C call returning the library's error code (0: no error). Handles of a board
 // and of its subsystems are 32-bit; ranges, gains and frequencies are doubles; values come back
-// through pointers. The 29 entries the Open Layers drivers call are required; the two channel-list
-// entries are looked up but never called, so a library may lack them. The library is loaded on
-// first use and stays loaded until the process ends.
+// through pointers. Every entry is optional: each Open Layers driver names the entries its
+// subsystem calls and reports those the library lacks, while the other drivers run. The two
+// channel-list entries are looked up but never called. The library is loaded on first use and
+// stays loaded until the process ends.
 //
 // GUI thread only.
 #include <cstdint>

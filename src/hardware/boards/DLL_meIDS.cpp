@@ -116,7 +116,7 @@ platform::VendorLibrary& MeIDSLibrary() {
             Later("meUtilityPWMStart"),
             Later("meUtilityPWMStop"),
         },
-        {"libMEiDS.so"});
+        {"libMEiDS.so", "/usr/lib64/libMEiDS.so"});
     return *lib;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The Meilhaus driver library "meIDSmain.dll" (on Linux libmeIDSmain.so in the program's library
-// folder, or a vendor Linux build that exports the same names with the same C signatures).
+// folder, or a vendor Linux build that exports the same names with the same C signatures: ME-iDS's
+// libMEiDS.so, through the system's search and then in /usr/lib64, where its installer puts it and
+// Debian's loader does not look).
 //
 // All 50 entries are looked up in the library's order; the IDS driver calls fifteen of them, which
 // are therefore required: a library without one of them counts as missing. The other 35

@@ -329,4 +329,8 @@ void TLabJack_U12::Exchange() {
 
 void RegisterLabJackU12Driver() { RegisterClass<TLabJack_U12>(); }
 
+std::vector<std::string> TLabJack_U12::PackageLibraries() const {
+    return {LJackLMLibrary().WindowsName()};
+}
+
 }  // namespace nemrix

@@ -154,6 +154,8 @@ class TLabJack_U12 : public TControlBoard {
     NEMRIX_CLASS(TLabJack_U12, TControlBoard)
 
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr uint32_t kExchangeIntervalMs = 100;
 
     TLabJack_U12();

@@ -124,6 +124,12 @@ TLJDigitalPort& TLabJack_UE9::DigitalPort(char letter) const {
     return static_cast<TLJDigitalPort&>(*SubPorts[FirstDevicePort() + 2 + index]);
 }
 
+std::vector<std::string> TLabJack_UE9::CalledEntries() const {
+    std::vector<std::string> entries = TLabJackBoard::CalledEntries();
+    entries.push_back("eGet");
+    return entries;
+}
+
 void TLabJack_UE9::getKonfigData() {
     TIOInterface::getKonfigData();
     AddAddressRows("(@USB: Local ID)   (@Ethernet: IP)");

@@ -60,6 +60,8 @@ public:
     // The pin editor's port list, the address heading and row.
     void getKonfigData() override;
     std::string Praefix() const override { return "UE9"; }
+    // The common entries and eGet, which sets the analog inputs' ranges.
+    std::vector<std::string> CalledEntries() const override;
     // Analog pins: polarity, range, "Kanal deaktivieren"; digital lines: direction and the flag.
     void ChannelDialog(TPin& pin) override;
 

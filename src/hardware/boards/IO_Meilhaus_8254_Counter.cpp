@@ -175,4 +175,9 @@ void TME8254::ReadRecord(QIODevice* stream, TReader& reader) {
 
 void RegisterME8254Driver() { RegisterClass<TME8254>(); }
 
+std::vector<std::string> TME8254::PackageLibraries() const {
+    if (Kind > 2) return {};
+    return {MECounterLibrary(Kind).WindowsName()};
+}
+
 }  // namespace nemrix

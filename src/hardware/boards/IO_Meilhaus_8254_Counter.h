@@ -70,6 +70,8 @@ public:
 class TME8254 : public TMeilhausBoard {
     NEMRIX_CLASS(TME8254, TMeilhausBoard)
 public:
+    // The library of the board kind, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     TME8254();
     TME8254LadeRegister& LoadPort() const { return static_cast<TME8254LadeRegister&>(*SubPorts[0]); }
     TME8254CounterRegister& CountPort() const { return static_cast<TME8254CounterRegister&>(*SubPorts[1]); }

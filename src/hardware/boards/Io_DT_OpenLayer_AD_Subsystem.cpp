@@ -33,6 +33,12 @@ void TOpenLayer_AD::ApplyConfig() {
 
 void TOpenLayer_AD::ConfigureSubsystem() { ConfigureAnalog(olda::kAnalogIn, true); }
 
+std::vector<std::string> TOpenLayer_AD::SubsystemEntries() const {
+    std::vector<std::string> entries = AnalogEntries(true);
+    entries.push_back("olDaGetSingleValue");
+    return entries;
+}
+
 void TOpenLayer_AD::StepSubsystem() {
     for (int c = 0; c < Port().PinCount(); ++c) {
         TPin& pin = *Port().Pins[static_cast<std::size_t>(c)];

@@ -27,6 +27,7 @@ public:
 
 protected:
     void StepSubsystem() override;
+    std::vector<std::string> SubsystemEntries() const override;
 
 private:
     int mode_ = 0;  // the dialog's "Modus": 0 single ended, 1 differential

@@ -108,6 +108,13 @@ void TOpenLayer_CT::SimStop() {
     TOpenLayerDevice::SimStop();
 }
 
+std::vector<std::string> TOpenLayer_CT::SubsystemEntries() const {
+    return {"olDaGetDASS",        "olDaSetCTMode",           "olDaSetClockSource",     "olDaSetGateType",
+            "olDaSetCascadeMode", "olDaSetPulseType",        "olDaSetMeasureStartEdge", "olDaSetMeasureStopEdge",
+            "olDaConfig",         "olDaStart",               "olDaStop",                "olDaSetClockFrequency",
+            "olDaSetPulseWidth",  "olDaReadEvents"};
+}
+
 void TOpenLayer_CT::StepSubsystem() {
     TOpenLayerPort& port = Port();
     // A damaged record may have left fewer pins.

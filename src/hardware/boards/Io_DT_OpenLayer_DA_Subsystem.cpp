@@ -28,6 +28,12 @@ void TOpenLayer_DA::SimStart() {
     TOpenLayerDevice::SimStart();
 }
 
+std::vector<std::string> TOpenLayer_DA::SubsystemEntries() const {
+    std::vector<std::string> entries = AnalogEntries(false);
+    entries.push_back("olDaPutSingleValue");
+    return entries;
+}
+
 void TOpenLayer_DA::StepSubsystem() {
     for (int c = 0; c < Port().PinCount(); ++c) {
         TPin& pin = *Port().Pins[static_cast<std::size_t>(c)];

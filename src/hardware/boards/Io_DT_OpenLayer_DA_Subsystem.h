@@ -24,6 +24,7 @@ public:
 
 protected:
     void StepSubsystem() override;
+    std::vector<std::string> SubsystemEntries() const override;
 };
 
 void RegisterOpenLayerDADriver();

@@ -40,6 +40,10 @@ void TOpenLayer_DIN::ConfigureSubsystem() {
     olda::olDaConfig(SubsystemHandle);
 }
 
+std::vector<std::string> TOpenLayer_DIN::SubsystemEntries() const {
+    return {"olDaGetDASS", "olDaSetDataFlow", "olDaConfig", "olDaGetSingleValue"};
+}
+
 void TOpenLayer_DIN::StepSubsystem() {
     int32_t value = 0;
     olda::olDaGetSingleValue(SubsystemHandle, &value, static_cast<uint32_t>(PortChoice), 1.0);

@@ -43,6 +43,10 @@ void TOpenLayer_DOUT::ConfigureSubsystem() {
     LastWritten = static_cast<uint16_t>(~CurrentWord);
 }
 
+std::vector<std::string> TOpenLayer_DOUT::SubsystemEntries() const {
+    return {"olDaGetDASS", "olDaSetDataFlow", "olDaConfig", "olDaPutSingleValue"};
+}
+
 void TOpenLayer_DOUT::StepSubsystem() {
     const uint16_t word = Port().GetPinsAsWord();
     CurrentWord = word;

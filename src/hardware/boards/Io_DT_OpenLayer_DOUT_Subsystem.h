@@ -32,6 +32,7 @@ public:
 protected:
     void ReadRecord(QIODevice* stream, TReader& reader) override;
     void StepSubsystem() override;
+    std::vector<std::string> SubsystemEntries() const override;
 };
 
 void RegisterOpenLayerDOUTDriver();

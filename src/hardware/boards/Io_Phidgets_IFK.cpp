@@ -8,6 +8,8 @@
 #include "hardware/framework/DriverRecord.h"
 #include "platform/VendorLibrary.h"
 
+#include <vector>
+
 namespace nemrix {
 
 namespace {
@@ -26,18 +28,99 @@ const TKindIdentity& Identity(TPhidgetKind kind) {
     return table[static_cast<std::size_t>(kind)];
 }
 
-// Opens the device of the kind; the result is not examined.
+// How long the phidget21 interface waits for a device to attach after opening it.
+constexpr int kAttachTimeoutMs = 1000;
+
+std::size_t Index(TPhidgetKind kind) { return static_cast<std::size_t>(kind); }
+
+// Opens the device of the kind; the result is not examined. Through the phidget21 interface the
+// handle is created first (it stays 0 when that fails), the device opened by serial number (-1:
+// any, for 0 too) and waited for.
 void OpenDevice(TPhidgetKind kind, phidget20::THandle* handle, int32_t serial) {
+    if (Phidget21Interface()) {
+        using namespace phidget21;
+        const TCreate create[] = {InterfaceKit_create, Accelerometer_create, TemperatureSensor_create,
+                                  RFID_create,         Servo_create,         Encoder_create};
+        *handle = 0;
+        if (create[Index(kind)](handle) != 0 || *handle == 0) {
+            *handle = 0;
+            return;
+        }
+        Open(*handle, serial <= 0 ? -1 : serial);
+        WaitForAttachment(*handle, kAttachTimeoutMs);
+        return;
+    }
     using namespace phidget20;
     const TOpen open[] = {InterfaceKit_open, Accelerometer_open, TemperatureSensor_open,
                           RFID_open,         Servo_open,         Encoder_open};
-    open[static_cast<std::size_t>(kind)](handle, 0, serial);
+    open[Index(kind)](handle, 0, serial);
 }
 
-// A count the library reports; a failed query counts as 0.
+// Closes the device (and through the phidget21 interface frees its handle).
+void CloseDevice(phidget20::THandle handle) {
+    if (!Phidget21Interface()) {
+        phidget20::InterfaceKit_close(handle);
+    } else if (handle != 0) {
+        phidget21::Close(handle);
+        phidget21::Delete(handle);
+    }
+}
+
+// The library's entries a device of the kind calls in a run through the interface the library
+// speaks. The counts the layout read asks for are not among them: a library without a count
+// entry answers no count (0), as a device that does not answer.
+std::vector<std::string> EntriesOf(TPhidgetKind kind) {
+    static const char* const classes[] = {"CPhidgetInterfaceKit", "CPhidgetAccelerometer",
+                                          "CPhidgetTemperatureSensor", "CPhidgetRFID",
+                                          "CPhidgetServo", "CPhidgetEncoder"};
+    const std::string cls = classes[Index(kind)];
+    std::vector<std::string> entries;
+    if (Phidget21Interface()) {
+        entries = {cls + "_create", "CPhidget_open", "CPhidget_waitForAttachment", "CPhidget_close",
+                   "CPhidget_delete"};
+        switch (kind) {
+            case TPhidgetKind::InterfaceKit:
+                entries.insert(entries.end(), {"CPhidgetInterfaceKit_getInputState", "CPhidgetInterfaceKit_setOutputState",
+                                               "CPhidgetInterfaceKit_getSensorRawValue"});
+                break;
+            case TPhidgetKind::Accelerometer: entries.push_back("CPhidgetAccelerometer_getAcceleration"); break;
+            case TPhidgetKind::TemperatureSensor: entries.push_back("CPhidgetTemperatureSensor_getTemperature"); break;
+            case TPhidgetKind::RFID: break;
+            case TPhidgetKind::Servo:
+                entries.insert(entries.end(),
+                               {"CPhidgetServo_setEngaged", "CPhidgetServo_setPosition", "CPhidgetServo_getPosition"});
+                break;
+            case TPhidgetKind::Encoder: entries.push_back("CPhidgetEncoder_getPosition"); break;
+        }
+        return entries;
+    }
+    entries = {cls + "_open", "CPhidgetInterfaceKit_close"};
+    switch (kind) {
+        case TPhidgetKind::InterfaceKit:
+            entries.insert(entries.end(), {"CPhidgetInterfaceKit_read", "CPhidgetInterfaceKit_getInputState",
+                                           "CPhidgetInterfaceKit_setOutputState",
+                                           "CPhidgetInterfaceKit_getSensorRawValue"});
+            break;
+        case TPhidgetKind::Accelerometer:
+            entries.insert(entries.end(), {"CPhidgetAccelerometer_read", "CPhidgetAccelerometer_getAcceleration"});
+            break;
+        case TPhidgetKind::TemperatureSensor:
+            entries.insert(entries.end(),
+                           {"CPhidgetTemperatureSensor_read", "CPhidgetTemperatureSensor_getTemperature"});
+            break;
+        case TPhidgetKind::RFID: entries.push_back("CPhidgetRFID_read"); break;
+        case TPhidgetKind::Servo:
+            entries.insert(entries.end(), {"CPhidgetServo_setMotorPosition", "CPhidgetServo_getMotorPosition"});
+            break;
+        case TPhidgetKind::Encoder: entries.push_back("CPhidgetEncoder_getEncoderPosition"); break;
+    }
+    return entries;
+}
+
+// A count the library reports; a failed query, or one the library lacks, counts as 0.
 int32_t Count(phidget20::TCount query, phidget20::THandle handle) {
     int32_t count = 0;
-    if (query(handle, &count) != 0) return 0;
+    if (query == nullptr || query(handle, &count) != 0) return 0;
     return count;
 }
 
@@ -50,7 +133,7 @@ const long double kServoMax = 232.0L;
 
 // ===================================================================================== ports
 
-bool TPhidgets_Port::Serving() const { return Running && Phidget20LibraryLoaded(); }
+bool TPhidgets_Port::Serving() const { return Running && Served && Phidget20LibraryLoaded(); }
 
 double TPhidgets_Port::PollWaitMs(TPhidgetKind kind) {
     switch (kind) {
@@ -61,7 +144,8 @@ double TPhidgets_Port::PollWaitMs(TPhidgetKind kind) {
 }
 
 void TPhidgets_Port::Poll() {
-    if (PinCount() > 0) {
+    // The phidget21 library polls the device by itself.
+    if (PinCount() > 0 && !Phidget21Interface()) {
         using namespace phidget20;
         switch (Kind) {
             case TPhidgetKind::InterfaceKit: InterfaceKit_read(Handle); break;
@@ -107,7 +191,12 @@ void TPhidgets_DOutPort::MachEsJetzt() {
     for (int i = 0; i < PinCount(); ++i) {
         TPin& pin = *Pins[static_cast<std::size_t>(i)];
         if (Kind == TPhidgetKind::Servo) {
-            phidget20::Servo_setMotorPosition(Handle, i, static_cast<double>(pin.GetValue()));
+            const auto position = static_cast<double>(pin.GetValue());
+            if (Phidget21Interface()) {
+                phidget21::Servo_setPosition(Handle, i, position);
+            } else {
+                phidget20::Servo_setMotorPosition(Handle, i, position);
+            }
             continue;
         }
         const uint8_t state = pin.IsHigh() ? 1 : 0;
@@ -186,11 +275,11 @@ void TPhidgets_Sensors::MachEsJetzt() {
                 value = real;
                 break;
             case TPhidgetKind::Servo:
-                Servo_getMotorPosition(Handle, i, &real);
+                (Phidget21Interface() ? phidget21::Servo_getPosition : Servo_getMotorPosition)(Handle, i, &real);
                 value = real;
                 break;
             case TPhidgetKind::Encoder:
-                Encoder_getEncoderPosition(Handle, i, &whole);
+                (Phidget21Interface() ? phidget21::Encoder_getPosition : Encoder_getEncoderPosition)(Handle, i, &whole);
                 value = whole;
                 break;
             case TPhidgetKind::RFID: continue;  // delivers no value
@@ -228,19 +317,30 @@ std::string TPhidgets::BiboName() const { return std::string("Phidgets\r") + Ide
 std::string TPhidgets::Beschriftung() const { return Identity(kind_).beschriftung; }
 
 bool TPhidgets::LoadDriver() {
-    return Phidget20Library().LoadOrReport(Name);
+    // Which entries the kind calls depends on the interface of the library found.
+    Phidget20Library().Load();
+    return Phidget20Library().LoadOrReport(Name, EntriesOf(kind_));
 }
 
+bool TPhidgets::Served() const { return Phidget20Library().Serves(EntriesOf(kind_)); }
+
 void TPhidgets::ReadDeviceLayout() {
-    if (!Phidget20LibraryLoaded()) return;
+    if (!Served()) return;
     using namespace phidget20;
     phidget20::THandle handle = 0;
     OpenDevice(kind_, &handle, BaseAddress);
-    int32_t outputs = Count(InterfaceKit_getNumOutputs, handle);
-    int32_t inputs = Count(InterfaceKit_getNumInputs, handle);
+    const bool v21 = Phidget21Interface();
+    const bool kit = kind_ == TPhidgetKind::InterfaceKit;
+    // Through the phidget21 interface only an Interface Kit is asked for its counts.
+    int32_t outputs = v21 ? (kit ? Count(phidget21::InterfaceKit_getOutputCount, handle) : 0)
+                          : Count(InterfaceKit_getNumOutputs, handle);
+    int32_t inputs = v21 ? (kit ? Count(phidget21::InterfaceKit_getInputCount, handle) : 0)
+                         : Count(InterfaceKit_getNumInputs, handle);
     int32_t sensors = 0;
     switch (kind_) {
-        case TPhidgetKind::InterfaceKit: sensors = Count(InterfaceKit_getNumSensors, handle); break;
+        case TPhidgetKind::InterfaceKit:
+            sensors = Count(v21 ? phidget21::InterfaceKit_getSensorCount : InterfaceKit_getNumSensors, handle);
+            break;
         case TPhidgetKind::Accelerometer:
         case TPhidgetKind::TemperatureSensor: sensors = 2; break;
         case TPhidgetKind::RFID:
@@ -256,7 +356,7 @@ void TPhidgets::ReadDeviceLayout() {
             sensors = 1;
             break;
     }
-    InterfaceKit_close(handle);
+    CloseDevice(handle);
     // A device reports a handful of channels; a count beyond any port's reach is a broken answer.
     auto bounded = [](int32_t n) { return n < 0 ? 0 : (n > 1024 ? 1024 : n); };
     if (outputs_ != nullptr) outputs_->Resize(bounded(outputs));
@@ -286,7 +386,7 @@ void TPhidgets::ApplyConfig() {
 
 int TPhidgets::RunConfigDialog() {
     // The page (getKonfigData) has said so already.
-    if (!Phidget20LibraryLoaded()) return 2;
+    if (!Served()) return 2;
     return TIOInterface::RunConfigDialog();
 }
 
@@ -297,24 +397,36 @@ void TPhidgets::readFromStream(QIODevice* stream, TReader& reader) {
     ReadDeviceLayout();
 }
 
-void TPhidgets::GiveHandleToPorts() {
-    for (auto& port : SubPorts) static_cast<TPhidgets_Port&>(*port).Handle = Handle;
+void TPhidgets::GiveHandleToPorts(bool served) {
+    for (auto& port : SubPorts) {
+        auto& own = static_cast<TPhidgets_Port&>(*port);
+        own.Handle = Handle;
+        own.Served = served;
+    }
 }
 
 void TPhidgets::SimStart() {
+    open_ = false;
+    GiveHandleToPorts(false);
     if (!LoadDriver()) return;
     const int32_t serial = BaseAddress == 0 ? -1 : BaseAddress;
     Handle = 0;
     OpenDevice(kind_, &Handle, serial);
-    GiveHandleToPorts();
+    open_ = true;
+    // A servo of the phidget21 library moves only while engaged.
+    if (kind_ == TPhidgetKind::Servo && Phidget21Interface() && Handle != 0 && outputs_ != nullptr) {
+        for (int i = 0; i < outputs_->PinCount(); ++i) phidget21::Servo_setEngaged(Handle, i, 1);
+    }
+    GiveHandleToPorts(true);
     TIOInterface::SimStart();
     UpdatePorts();
 }
 
 void TPhidgets::SimStop() {
-    const bool loaded = Phidget20LibraryLoaded();
     TIOInterface::SimStop();
-    if (loaded) phidget20::InterfaceKit_close(Handle);
+    GiveHandleToPorts(false);
+    if (open_ && Phidget20Library().Serves(EntriesOf(kind_))) CloseDevice(Handle);
+    open_ = false;
 }
 
 void TPhidgets::WriteSettings(TIniFile& ini, const std::string& section) {
@@ -335,6 +447,10 @@ void RegisterPhidgetsDrivers() {
     RegisterClass<TPhidgets_RFID>();
     RegisterClass<TPhidgets_Servo>();
     RegisterClass<TPhidgets_Encoder>();
+}
+
+std::vector<std::string> TPhidgets::PackageLibraries() const {
+    return {Phidget20Library().WindowsName()};
 }
 
 }  // namespace nemrix

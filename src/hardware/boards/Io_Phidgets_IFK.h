@@ -1,5 +1,6 @@
 #pragma once
-// The Phidgets USB devices, reached through the vendor library "phidget20.dll" (DLL_Phidgets):
+// The Phidgets USB devices, reached through the vendor library "phidget20.dll" or, on Linux, the
+// Phidgets library libphidget21 (DLL_Phidgets, which speaks either interface):
 // the Interface Kit, the Accelerometer, the Temperature Sensor, the RFID reader, the Servo
 // controller and the Encoder. One driver class, TPhidgets, builds its ports by the device kind;
 // six small descendants fix the kind.
@@ -7,12 +8,13 @@
 // A device is chosen by its serial number (kept in the 16-bit base address; 0 opens the first
 // device of its kind). After the dialog, after loading and after reading the settings file the
 // driver opens the device once and sizes its ports to the counts it reports. During a run the
-// input and sensor ports poll the library and then wait 10 ms (Accelerometer), 200 ms
-// (Temperature Sensor) or 50 ms (every other kind) inside TIOPort::Delay; the output port writes
-// digital outputs on change and servo positions in every step.
+// input and sensor ports poll the library (the older interface; libphidget21 polls by itself) and
+// then wait 10 ms (Accelerometer), 200 ms (Temperature Sensor) or 50 ms (every other kind) inside
+// TIOPort::Delay; the output port writes digital outputs on change and servo positions in every
+// step (through libphidget21 the servo's motors are engaged at the run start).
 //
-// Without the library the dialog does not open (result 2), the run start and stop warn, and the
-// device stays idle.
+// Without the library, or with one that lacks an entry the device kind calls, the dialog does not
+// open (result 2), the run start warns (naming the entries lacking), and the device stays idle.
 //
 // GUI thread only.
 #include <cstdint>
@@ -32,6 +34,7 @@ class TPhidgets_Port : public TIOPort {
 public:
     phidget20::THandle Handle = 0;  // the library's handle of the open device
     TPhidgetKind Kind = TPhidgetKind::InterfaceKit;
+    bool Served = false;  // the run started with the device's entries all there
 
     // The read entry of the kind (none for servo and encoder) when the port has pins, then the
     // kind's wait.
@@ -45,7 +48,7 @@ protected:
     TPhidgets_Port() = default;
     // Appends pin i of the port's sort.
     virtual void AddPortPin(int index) = 0;
-    // The port may call the library: it runs and the library is there.
+    // The port may call the library: it runs and started with the library serving its device.
     bool Serving() const;
 };
 
@@ -87,6 +90,8 @@ class TPhidgets : public TIOInterface {
     NEMRIX_CLASS(TPhidgets, TIOInterface)
 
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr int kInitialPins = 8;
 
     TPhidgetKind Kind() const { return kind_; }
@@ -99,8 +104,12 @@ public:
     // The serial number as the dialog's text row shows it.
     std::string SerialText;
 
-    // Loads the library; when it is missing, the driver-required warning with the device name.
+    // Loads the library; when it is missing or lacks an entry the device kind calls through the
+    // library's interface, the driver-required warning with the device name (and the file and
+    // the entries it lacks).
     bool LoadDriver();
+    // The library is loaded with every entry the device kind calls. No message.
+    bool Served() const;
     // Opens the device once, asks how many outputs, inputs and sensors it has, closes it and sizes
     // the ports accordingly (only with the library loaded).
     void ReadDeviceLayout();
@@ -125,12 +134,13 @@ protected:
     explicit TPhidgets(TPhidgetKind kind);
 
 private:
-    void GiveHandleToPorts();
+    void GiveHandleToPorts(bool served);
 
     TPhidgetKind kind_;
     TPhidgets_DOutPort* outputs_ = nullptr;
     TPhidgets_DInPort* inputs_ = nullptr;
     TPhidgets_Sensors* sensors_ = nullptr;
+    bool open_ = false;  // the run opened the device
 };
 
 class TPhidgets_IFK : public TPhidgets {

@@ -249,7 +249,11 @@ void TLabJackBoard::SetTimerSetup(TTimerSetup setup) {
     TimerLines.assign(TimerModes.size(), -1);
 }
 
-bool TLabJackBoard::CheckLibrary() { return LabJackUDLibrary().LoadOrReport(Name); }
+bool TLabJackBoard::CheckLibrary() { return LabJackUDLibrary().LoadOrReport(Name, CalledEntries()); }
+
+std::vector<std::string> TLabJackBoard::CalledEntries() const {
+    return {"OpenLabJack", "AddRequest", "GoOne", "GetResult", "ePut"};
+}
 
 int TLabJackBoard::RunConfigDialog() {
     if (!CheckLibrary()) return 2;
@@ -600,6 +604,10 @@ void TLabJackFlexBoard::ChannelDialog(TPin& pin) {
         default:
             return;
     }
+}
+
+std::vector<std::string> TLabJackBoard::PackageLibraries() const {
+    return {LabJackUDLibrary().WindowsName()};
 }
 
 }  // namespace nemrix

@@ -152,6 +152,8 @@ class TLabJackBoard : public TIOInterface {
     NEMRIX_CLASS(TLabJackBoard, TIOInterface)
 
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     // Fields in the order of the stream.
     std::string Address;  // USB local ID or IP address
     int32_t TimerCount = 0;
@@ -168,8 +170,11 @@ public:
     std::vector<int32_t> TimerLines;
     int32_t CounterLines[2] = {-1, -1};
 
-    // Loads the library; when it is missing the driver-required warning. True when loaded.
+    // Loads the library; when it is missing or lacks an entry the board calls, the driver-required
+    // warning (with the file and the entries it lacks). True when the board can run.
     bool CheckLibrary();
+    // The library's entries the board calls.
+    virtual std::vector<std::string> CalledEntries() const;
     // Refused with the driver warning (result 2, nothing shown) while the library is missing.
     int RunConfigDialog() override;
     void ApplyConfig() override;

@@ -167,4 +167,9 @@ void TMeilhausBoard::RefreshPinEditor() {
     ShowPortsInPinEditor();
 }
 
+std::vector<std::string> TMeilhausBoard::PackageLibraries() const {
+    if (library_ == nullptr) return {};
+    return {library_->WindowsName()};
+}
+
 }  // namespace nemrix

@@ -104,6 +104,8 @@ class TMeilhausBoard : public TIOInterface {
     NEMRIX_CLASS(TMeilhausBoard, TIOInterface)
 
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     // Hands the board number to the ports, checks the library, then the base start (which starts
     // the ports) and, with the library there, the board's own start.
     void SimStart() override;

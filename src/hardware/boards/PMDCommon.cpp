@@ -424,4 +424,8 @@ void TPMDDiffBoard::RangeDialog(TPin& pin) {
     }
 }
 
+std::vector<std::string> TULBoard::PackageLibraries() const {
+    return {Cbw32Library().WindowsName()};
+}
+
 }  // namespace nemrix

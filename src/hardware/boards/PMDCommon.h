@@ -152,6 +152,8 @@ class TULBoard : public TIOInterface {
     NEMRIX_CLASS(TULBoard, TIOInterface)
 
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr int kBoardRowWidth = 100;
 
     // Loads the library (when it is there) with every entry the module calls; otherwise the

@@ -25,26 +25,25 @@ void (*QAPIGetLastErrorStringEx)(char*, uint32_t) = nullptr;
 
 platform::VendorLibrary& QLib32Library() {
     using platform::OptionalEntry;
-    using platform::RequiredEntry;
     using namespace qlib;
     // Never freed: the library stays until the process ends.
     static auto* lib = new platform::VendorLibrary(
         "QLIB32.dll", {
-                          RequiredEntry("QAPIExtOpenCard", QAPIExtOpenCard),
-                          RequiredEntry("QAPIExtCloseCard", QAPIExtCloseCard),
-                          RequiredEntry("QAPIExtWriteDO1", QAPIExtWriteDO1),
-                          RequiredEntry("QAPIExtWriteDO8", QAPIExtWriteDO8),
-                          RequiredEntry("QAPIExtWriteDO16", QAPIExtWriteDO16),
-                          RequiredEntry("QAPIExtWriteDO32", QAPIExtWriteDO32),
-                          RequiredEntry("QAPIExtWriteDO64", QAPIExtWriteDO64),
-                          RequiredEntry("QAPIExtReadDI1", QAPIExtReadDI1),
-                          RequiredEntry("QAPIExtReadDI8", QAPIExtReadDI8),
-                          RequiredEntry("QAPIExtReadDI16", QAPIExtReadDI16),
-                          RequiredEntry("QAPIExtReadDI32", QAPIExtReadDI32),
-                          RequiredEntry("QAPIExtReadDI64", QAPIExtReadDI64),
-                          RequiredEntry("QAPIExtWriteDA", QAPIExtWriteDA),
-                          RequiredEntry("QAPIExtLatchDA", QAPIExtLatchDA),
-                          RequiredEntry("QAPIExtReadAD", QAPIExtReadAD),
+                          OptionalEntry("QAPIExtOpenCard", QAPIExtOpenCard),
+                          OptionalEntry("QAPIExtCloseCard", QAPIExtCloseCard),
+                          OptionalEntry("QAPIExtWriteDO1", QAPIExtWriteDO1),
+                          OptionalEntry("QAPIExtWriteDO8", QAPIExtWriteDO8),
+                          OptionalEntry("QAPIExtWriteDO16", QAPIExtWriteDO16),
+                          OptionalEntry("QAPIExtWriteDO32", QAPIExtWriteDO32),
+                          OptionalEntry("QAPIExtWriteDO64", QAPIExtWriteDO64),
+                          OptionalEntry("QAPIExtReadDI1", QAPIExtReadDI1),
+                          OptionalEntry("QAPIExtReadDI8", QAPIExtReadDI8),
+                          OptionalEntry("QAPIExtReadDI16", QAPIExtReadDI16),
+                          OptionalEntry("QAPIExtReadDI32", QAPIExtReadDI32),
+                          OptionalEntry("QAPIExtReadDI64", QAPIExtReadDI64),
+                          OptionalEntry("QAPIExtWriteDA", QAPIExtWriteDA),
+                          OptionalEntry("QAPIExtLatchDA", QAPIExtLatchDA),
+                          OptionalEntry("QAPIExtReadAD", QAPIExtReadAD),
                           OptionalEntry("QAPIGetLastErrorStringEx", QAPIGetLastErrorStringEx),
                       },
         {"libqlib.so"});

@@ -4,8 +4,9 @@
 // opened) through which the channel entries read and write.
 //
 // All entries take 32-bit integers with the C calling convention of the platform; "ReadDI64"
-// answers a 64-bit reading. Every entry a Quancom driver calls is required: a library without one
-// of them counts as missing. "QAPIGetLastErrorStringEx" is looked up but never called.
+// answers a 64-bit reading. Every entry is optional: each Quancom driver names the ones it calls
+// (opening and closing the card and its function's) and reports those the library lacks, while
+// the drivers that do not call them run. "QAPIGetLastErrorStringEx" is looked up but never called.
 //
 // The library is loaded on first use and stays loaded until the program ends.
 #include <cstdint>

@@ -85,12 +85,26 @@ TOpenLayerDevice::TOpenLayerDevice(std::unique_ptr<TOpenLayerPort> port, std::st
     UpdatePorts();
 }
 
-bool TOpenLayerDevice::LibraryAvailable() { return Oldaapi32Library().LoadOrReport(kReportCaption); }
+bool TOpenLayerDevice::LibraryAvailable() { return Oldaapi32Library().LoadOrReport(kReportCaption, CalledEntries()); }
+
+std::vector<std::string> TOpenLayerDevice::CalledEntries() const {
+    std::vector<std::string> entries = {"olDaInitialize", "olDaTerminate", "olDaReleaseDASS"};
+    for (std::string& entry : SubsystemEntries()) entries.push_back(std::move(entry));
+    return entries;
+}
+
+std::vector<std::string> TOpenLayerDevice::AnalogEntries(bool input) {
+    std::vector<std::string> entries = {"olDaGetDASS",       "olDaSetDataFlow",     "olDaConfig",
+                                        "olDaGetResolution", "olDaGetEncoding",     "olDaSetRange",
+                                        "olDaGetRange",      "olDaSetChannelRange", "olDaGetChannelRange"};
+    if (input) entries.insert(entries.end(), {"olDaSetChannelType", "olDaGetChannelType"});
+    return entries;
+}
 
 void TOpenLayerDevice::RefreshBoardList() {
     std::vector<std::string>& list = Boards();
     list.assign(1, Translate("Kein"));
-    if (Oldaapi32LibraryLoaded()) olDaEnumBoards(AddBoard, &list);
+    if (Oldaapi32Library().Serves({"olDaEnumBoards"})) olDaEnumBoards(AddBoard, &list);
 }
 
 const std::vector<std::string>& TOpenLayerDevice::BoardList() { return Boards(); }
@@ -280,6 +294,10 @@ void TOpenLayerDevice::ConfigureAnalog(uint32_t type, bool input) {
         pin.RangeMin = minimum;
         pin.RangeMax = maximum;
     }
+}
+
+std::vector<std::string> TOpenLayerDevice::PackageLibraries() const {
+    return {Oldaapi32Library().WindowsName()};
 }
 
 }  // namespace nemrix

@@ -51,6 +51,8 @@ const std::vector<std::string>& OpenLayerPortChoices();
 class TOpenLayerDevice : public TIOInterface {
     NEMRIX_CLASS(TOpenLayerDevice, TIOInterface)
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr const char* kReportCaption = "Data Translation";
     // Board names taken from the library's enumeration, each up to this many characters.
     static constexpr std::size_t kMaxNameLength = 255;
@@ -76,8 +78,12 @@ public:
 
     TOpenLayerPort& Port() const { return static_cast<TOpenLayerPort&>(*SubPorts.front()); }
 
-    // Loads the library; still missing: the driver-required warning captioned "Data Translation".
-    static bool LibraryAvailable();
+    // Loads the library; still missing, or without an entry the driver calls: the driver-required
+    // warning captioned "Data Translation" (with the file and the entries it lacks).
+    bool LibraryAvailable();
+    // The library's entries the driver calls in a run: opening and closing the board and its
+    // subsystem, and the subsystem's own (SubsystemEntries).
+    std::vector<std::string> CalledEntries() const;
     // The list of the dialogs: "Kein", then every board the library enumerates.
     static void RefreshBoardList();
     static const std::vector<std::string>& BoardList();
@@ -121,6 +127,10 @@ protected:
     void InstallRangeHandler();
     // The subsystem's step (the subsystem is open and the port runs).
     virtual void StepSubsystem() {}
+    // The entries ConfigureSubsystem and StepSubsystem call.
+    virtual std::vector<std::string> SubsystemEntries() const { return {}; }
+    // The entries ConfigureAnalog calls.
+    static std::vector<std::string> AnalogEntries(bool input);
     // Reads the record: the base record and the device's fields; subclasses add theirs.
     virtual void ReadRecord(QIODevice* stream, TReader& reader);
     // The port waits its 1 ms after a library call; false when the run ended or the subsystem

@@ -24,6 +24,11 @@ void TDEDITEC_ADPort::MachEsJetzt() {
     WaitRequestDelay();
 }
 
+std::vector<std::string> TDEDITEC_ReadAD::OwnEntries() const {
+    const char* read[] = {"DapiADGet", "DapiADGetVolt", "DapiADGetmA"};
+    return {"DapiADSetMode", read[FunctionIndex == 1 || FunctionIndex == 2 ? FunctionIndex : 0]};
+}
+
 TDEDITEC_ReadAD::TDEDITEC_ReadAD() : TDEDITECInterface("DELIB - Analogue In", "DELIB\rAnalog In") {
     withRange_ = true;
     FinishPort(std::make_unique<TDEDITEC_ADPort>(), 0);

@@ -21,6 +21,7 @@ class TDEDITEC_ReadAD : public TDEDITECInterface {
 public:
     TDEDITEC_ReadAD();
     const std::vector<std::string>& Functions() const override;
+    std::vector<std::string> OwnEntries() const override;
     void getKonfigData() override;
 
 protected:

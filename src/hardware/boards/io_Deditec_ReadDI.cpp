@@ -126,7 +126,13 @@ void TDEDITECInterface::ApplyFunction(int index) {
     BuildPinTable();
 }
 
-bool TDEDITECInterface::LoadDriver() { return DelibLibrary().LoadOrReport("DELIB"); }
+bool TDEDITECInterface::LoadDriver() { return DelibLibrary().LoadOrReport("DELIB", CalledEntries()); }
+
+std::vector<std::string> TDEDITECInterface::CalledEntries() const {
+    std::vector<std::string> entries = {"DapiOpenModule", "DapiCloseModule"};
+    for (std::string& entry : OwnEntries()) entries.push_back(std::move(entry));
+    return entries;
+}
 
 void TDEDITECInterface::MachEsJetzt() {
     auto& list = DelibRunList();
@@ -270,6 +276,10 @@ TDEDITEC_ReadDI::TDEDITEC_ReadDI() : TDEDITECInterface("DELIB - Digital In", "DE
     FinishPort(std::make_unique<TDEDITEC_DINPort>(), 1);
 }
 
+std::vector<std::string> TDEDITEC_ReadDI::OwnEntries() const {
+    return {Functions()[std::min<std::size_t>(FunctionIndex, Functions().size() - 1)]};
+}
+
 const std::vector<std::string>& TDEDITEC_ReadDI::Functions() const {
     static const std::vector<std::string> functions = {"DapiDIGet1", "DapiDIGet8", "DapiDIGet16", "DapiDIGet32",
                                                        "DapiDOReadback32"};
@@ -292,6 +302,10 @@ void RegisterDelibDrivers() {
     RegisterClass<TDEDITEC_WriteDA>();
     RegisterClass<TDEDITEC_ReadAD>();
     RegisterClass<TDEDITEC_Timeout>();
+}
+
+std::vector<std::string> TDEDITECInterface::PackageLibraries() const {
+    return {DelibLibrary().WindowsName()};
 }
 
 }  // namespace nemrix

@@ -66,6 +66,8 @@ class TDEDITECInterface : public TIOInterface {
     NEMRIX_CLASS(TDEDITECInterface, TIOInterface)
 
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr int kHelpContext = 36011;
 
     ~TDEDITECInterface() override;
@@ -78,8 +80,11 @@ public:
     int32_t DialogDelay = 0;  // the request delay row
 
     TDEDITECPort& Port() const { return static_cast<TDEDITECPort&>(*SubPorts.at(0)); }
-    // Loads the library; when it is missing, the driver-required warning "DELIB".
+    // Loads the library; when it is missing or lacks an entry the driver calls, the
+    // driver-required warning "DELIB" (with the file and the entries it lacks).
     bool LoadDriver();
+    // The library's entries the driver calls with its present function.
+    std::vector<std::string> CalledEntries() const;
     // The function names of the driver (empty: none).
     virtual const std::vector<std::string>& Functions() const;
     // The pins of function `index`.
@@ -124,6 +129,8 @@ protected:
     bool withRange_ = false;
     // The run start of the driver's port after the module opened (handle not 0).
     virtual void StartModule() {}
+    // The entries the driver calls beyond opening and closing the module.
+    virtual std::vector<std::string> OwnEntries() const = 0;
     // Bound to the timeout row of the timeout driver.
     int32_t* timeoutField_ = nullptr;
 
@@ -154,6 +161,7 @@ public:
     TDEDITEC_ReadDI();
     const std::vector<std::string>& Functions() const override;
     int FunctionPinCount(int index) const override;
+    std::vector<std::string> OwnEntries() const override;
     void getKonfigData() override;
 };
 

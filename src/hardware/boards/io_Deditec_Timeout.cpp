@@ -40,6 +40,8 @@ void TDEDITEC_TimeoutPort::MachEsJetzt() {
     WaitRequestDelay();
 }
 
+std::vector<std::string> TDEDITEC_Timeout::OwnEntries() const { return {"DapiSpecialCommand"}; }
+
 TDEDITEC_Timeout::TDEDITEC_Timeout() : TDEDITECInterface("DELIB - Timeout", "DELIB\rTimeout") {
     FinishPort(std::make_unique<TDEDITEC_TimeoutPort>(), 0);
     timeoutField_ = &TimeoutPort().TimeoutSeconds;

@@ -26,6 +26,7 @@ class TDEDITEC_Timeout : public TDEDITECInterface {
 public:
     TDEDITEC_Timeout();
     TDEDITEC_TimeoutPort& TimeoutPort() const { return static_cast<TDEDITEC_TimeoutPort&>(Port()); }
+    std::vector<std::string> OwnEntries() const override;
     void getKonfigData() override;
 
 protected:

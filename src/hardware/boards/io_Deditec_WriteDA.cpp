@@ -54,6 +54,11 @@ void TDEDITEC_DAPort::MachEsJetzt() {
     WaitRequestDelay();
 }
 
+std::vector<std::string> TDEDITEC_WriteDA::OwnEntries() const {
+    const char* write[] = {"DapiDASet", "DapiDASetVolt", "DapiDASetmA", "DapiDASetMode"};
+    return {"DapiDASetMode", write[std::min<int>(FunctionIndex, kDASetMode)]};
+}
+
 TDEDITEC_WriteDA::TDEDITEC_WriteDA() : TDEDITECInterface("DELIB - Analog Out", "DELIB\rAnalog Out") {
     withRange_ = true;
     FinishPort(std::make_unique<TDEDITEC_DAPort>(), kDASet);

@@ -26,6 +26,7 @@ class TDEDITEC_WriteDA : public TDEDITECInterface {
 public:
     TDEDITEC_WriteDA();
     const std::vector<std::string>& Functions() const override;
+    std::vector<std::string> OwnEntries() const override;
     void getKonfigData() override;
 
 protected:

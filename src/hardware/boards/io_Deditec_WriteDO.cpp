@@ -34,6 +34,11 @@ void TDEDITEC_DOUTPort::MachEsJetzt() {
     WaitRequestDelay();
 }
 
+std::vector<std::string> TDEDITEC_WriteDO::OwnEntries() const {
+    const char* write[] = {"DapiDOSet1", "DapiDOSet8", "DapiDOSet16", "DapiDOSet32"};
+    return {write[std::min<int>(FunctionIndex, 3)]};
+}
+
 TDEDITEC_WriteDO::TDEDITEC_WriteDO() : TDEDITECInterface("DELIB - DapiDOSet", "DELIB\rDigital Out") {
     FinishPort(std::make_unique<TDEDITEC_DOUTPort>(), 1);
 }

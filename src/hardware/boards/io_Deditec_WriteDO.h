@@ -24,6 +24,7 @@ public:
     TDEDITEC_WriteDO();
     const std::vector<std::string>& Functions() const override;
     int FunctionPinCount(int index) const override;
+    std::vector<std::string> OwnEntries() const override;
     void getKonfigData() override;
 };
 

@@ -151,4 +151,8 @@ void TUDA7::ReadSettings(TIniFile& ini, const std::string& section) {
 
 void RegisterUDA7Driver() { RegisterClass<TUDA7>(); }
 
+std::vector<std::string> TUDA7::PackageLibraries() const {
+    return {FTD2XXLibrary().WindowsName()};
+}
+
 }  // namespace nemrix

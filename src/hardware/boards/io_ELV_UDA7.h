@@ -32,6 +32,8 @@ public:
 class TUDA7 : public TIOInterface {
     NEMRIX_CLASS(TUDA7, TIOInterface)
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr const char* kDescription = "ELV USB-DA-Wandler";
     static constexpr int kRowWidth = 130;
 

@@ -11,6 +11,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "hardware/framework/Pin_edit.h"
+#include "platform/VendorLibrary.h"
 
 namespace nemrix {
 
@@ -743,5 +744,9 @@ void TIDSInterface::RestoreConfig() {
 }
 
 void RegisterIDSDriver() { RegisterClass<TIDSInterface>(); }
+
+std::vector<std::string> TIDSInterface::PackageLibraries() const {
+    return {MeIDSLibrary().WindowsName()};
+}
 
 }  // namespace nemrix

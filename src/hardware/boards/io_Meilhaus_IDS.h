@@ -55,6 +55,8 @@ public:
 class TIDSInterface : public TIOInterface {
     NEMRIX_CLASS(TIDSInterface, TIOInterface)
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr int kHelpContext = 36018;
     static constexpr const char* kReportCaption = "Meilhaus IDS (meIDSmain.dll)";
     // Counts the library reports are taken up to this many: a broken library builds no endless lists.

@@ -1,5 +1,7 @@
 #include "hardware/boards/io_Quancom_ReadDI.h"
 
+#include <algorithm>
+
 #include "core/model/Props.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
@@ -42,7 +44,13 @@ TQuancomInterface::TQuancomInterface(const char* name, std::unique_ptr<TQuancomP
 std::string TQuancomInterface::Praefix() const { return "QLIB"; }
 std::string TQuancomInterface::Beschriftung() const { return "QLIB"; }
 
-bool TQuancomInterface::LoadDriver() { return QLib32Library().LoadOrReport("QLIB"); }
+bool TQuancomInterface::LoadDriver() { return QLib32Library().LoadOrReport("QLIB", CalledEntries()); }
+
+std::vector<std::string> TQuancomInterface::CalledEntries() const {
+    const std::vector<std::string>& names = FunctionNames();
+    const std::size_t index = std::min<std::size_t>(static_cast<std::size_t>(std::max(function_, 0)), names.size() - 1);
+    return {"QAPIExtOpenCard", "QAPIExtCloseCard", "QAPIExt" + names[index]};
+}
 
 void TQuancomInterface::ApplyFunction(int index) {
     function_ = index;
@@ -186,6 +194,10 @@ int TQuancom_ReadDI::FunctionPinCount(int index) const { return QuancomDigitalPi
 
 void TQuancom_ReadDI::BuildFunctionPins(int index) {
     Port().BuildPins(QuancomDigitalPinCount(index), "IN", "DIN", true);
+}
+
+std::vector<std::string> TQuancomInterface::PackageLibraries() const {
+    return {QLib32Library().WindowsName()};
 }
 
 }  // namespace nemrix

@@ -45,13 +45,19 @@ protected:
 class TQuancomInterface : public TIOInterface {
     NEMRIX_CLASS(TQuancomInterface, TIOInterface)
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr int32_t kHelpContext = 36014;
     static constexpr double kWaitMs = 10.0;
 
     TQuancomPort& Port() const { return static_cast<TQuancomPort&>(*SubPorts[0]); }
 
-    // Loads the library; missing: the driver-required warning captioned "QLIB", false.
+    // Loads the library; missing, or without an entry the driver calls: the driver-required
+    // warning captioned "QLIB" (with the file and the entries it lacks), false.
     bool LoadDriver();
+    // The library's entries the driver calls: opening and closing the card and its function's
+    // ("QAPIExt" + the function's name).
+    virtual std::vector<std::string> CalledEntries() const;
     // The function index, its port pins and the pin table.
     void ApplyFunction(int index);
     int Function() const { return function_; }

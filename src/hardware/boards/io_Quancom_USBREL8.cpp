@@ -86,7 +86,11 @@ void TQuancom_USBREL8::SetBoardType(uint8_t type) {
     BuildPinTable();
 }
 
-bool TQuancom_USBREL8::LoadDriver() { return QLib32Library().LoadOrReport("Quancom"); }
+bool TQuancom_USBREL8::LoadDriver() {
+    // The relay boxes write their outputs, the opto-coupler boxes read their inputs.
+    return QLib32Library().LoadOrReport(
+        "Quancom", {"QAPIExtOpenCard", "QAPIExtCloseCard", boardType_ < 2 ? "QAPIExtWriteDO8" : "QAPIExtReadDI8"});
+}
 
 void TQuancom_USBREL8::SimStart() {
     Handle = 0;
@@ -163,6 +167,10 @@ void RegisterQuancomDrivers() {
     RegisterClass<TQuancom_WriteDO>();
     RegisterClass<TQuancom_WriteDA>();
     RegisterClass<TQuancom_ReadAD>();
+}
+
+std::vector<std::string> TQuancom_USBREL8::PackageLibraries() const {
+    return {QLib32Library().WindowsName()};
 }
 
 }  // namespace nemrix

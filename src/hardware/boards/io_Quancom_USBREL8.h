@@ -42,6 +42,8 @@ private:
 class TQuancom_USBREL8 : public TIOInterface {
     NEMRIX_CLASS(TQuancom_USBREL8, TIOInterface)
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr int32_t kHelpContext = 37000;
     static constexpr double kWaitMs = 10.0;
 

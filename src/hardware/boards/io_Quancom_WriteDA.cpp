@@ -25,6 +25,12 @@ TQuancom_WriteDA::TQuancom_WriteDA()
     UpdatePorts();
 }
 
+std::vector<std::string> TQuancom_WriteDA::CalledEntries() const {
+    std::vector<std::string> entries = {"QAPIExtOpenCard", "QAPIExtCloseCard", "QAPIExtWriteDA"};
+    if (Function() == 1) entries.push_back("QAPIExtLatchDA");
+    return entries;
+}
+
 const std::vector<std::string>& TQuancom_WriteDA::FunctionNames() const {
     static const std::vector<std::string> names{"WriteDA", "WriteDA + LatchDA"};
     return names;

@@ -27,6 +27,8 @@ public:
     TQuancom_WriteDA();
     TQuancom_DAPort& DAPort() const { return static_cast<TQuancom_DAPort&>(Port()); }
     const std::vector<std::string>& FunctionNames() const override;
+    // WriteDA, and LatchDA with the second function.
+    std::vector<std::string> CalledEntries() const override;
     std::string BiboName() const override;
 protected:
     // Complements the last written code.

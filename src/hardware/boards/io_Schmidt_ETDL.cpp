@@ -150,7 +150,9 @@ std::string TETDLInterface::Beschriftung() const {
 
 TETDL_AINPort* TETDLInterface::AnalogPort() const { return dynamic_cast<TETDL_AINPort*>(&Port()); }
 
-bool TETDLInterface::LoadDriver() { return ETDLLibrary().LoadOrReport("ETDL"); }
+bool TETDLInterface::LoadDriver() {
+    return ETDLLibrary().LoadOrReport("ETDL", {"ETDL_Status", "ETDL_Connect", "ETDL_Disconnect", Port().ExchangeEntry()});
+}
 
 void TETDLInterface::getKonfigData() {
     TIOInterface::getKonfigData();

@@ -41,6 +41,8 @@ public:
 
     // Once per request delay, when connected and no other exchange runs: Exchange.
     void MachEsJetzt() override;
+    // The library's entry the port exchanges through.
+    virtual const char* ExchangeEntry() const = 0;
 
 protected:
     TETDLPort() = default;
@@ -54,6 +56,7 @@ class TETDL_DINPort : public TETDLPort {
     NEMRIX_CLASS(TETDL_DINPort, TETDLPort)
 public:
     TETDL_DINPort();
+    const char* ExchangeEntry() const override { return "ReadDigital"; }
 
 protected:
     void Exchange() override;
@@ -63,6 +66,7 @@ class TETDL_DOUTPort : public TETDLPort {
     NEMRIX_CLASS(TETDL_DOUTPort, TETDLPort)
 public:
     TETDL_DOUTPort();
+    const char* ExchangeEntry() const override { return "WriteDigital"; }
     // Forgets the byte written: the first exchange writes.
     void SimStart() override;
     int32_t LastWritten = -1;  // -1: none since the start
@@ -75,6 +79,7 @@ class TETDL_AINPort : public TETDLPort {
     NEMRIX_CLASS(TETDL_AINPort, TETDLPort)
 public:
     TETDL_AINPort();
+    const char* ExchangeEntry() const override { return "ReadAnalog"; }
     // Clears the global in-progress flag.
     void SimStart() override;
     int32_t Type = 0;
@@ -97,7 +102,8 @@ public:
     int32_t DialogChannel = 0;
 
     TETDLPort& Port() const { return static_cast<TETDLPort&>(*SubPorts.at(0)); }
-    // Loads the library; when it is missing, the driver-required warning "ETDL".
+    // Loads the library; when it is missing or lacks an entry the driver calls (the connection's
+    // three and the port's exchange), the driver-required warning "ETDL".
     bool LoadDriver();
 
     void getKonfigData() override;

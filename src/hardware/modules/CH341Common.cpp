@@ -62,4 +62,8 @@ void TCH341LibraryDevice::CloseDevice() {
     if (CH341Library().Loaded()) ch341::CH341CloseDevice(DeviceIndex());
 }
 
+std::vector<std::string> TCH341LibraryDevice::PackageLibraries() const {
+    return {CH341Library().WindowsName()};
+}
+
 }  // namespace nemrix

@@ -57,6 +57,8 @@ class TCH341LibraryDevice : public TCH341Device {
     NEMRIX_CLASS(TCH341LibraryDevice, TCH341Device)
 
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     bool CheckLibrary() override;
 
 protected:

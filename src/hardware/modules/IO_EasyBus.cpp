@@ -10,6 +10,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/Hex_Fkt.h"
 #include "core/text/Translator.h"
+#include "platform/Clock.h"
 #include "hardware/modules/DLL_EasyBus.h"
 #include "platform/VendorLibrary.h"
 
@@ -82,7 +83,12 @@ void TTransmitThread::Join() {
 
 bool TTransmitThread::Abandon(int milliseconds) {
     if (!thread_.joinable()) return true;
-    if (WaitFor(milliseconds)) {
+    // Waited in 1 ms steps on the program's clock, which bounds the wait on any clock.
+    platform::Clock& clock = platform::GetClock();
+    const int64_t start = clock.PerformanceCounter();
+    const int64_t bound = static_cast<int64_t>(milliseconds) * clock.PerformanceFrequency() / 1000;
+    while (!Terminated() && clock.PerformanceCounter() - start < bound) clock.SleepMs(1);
+    if (Terminated()) {
         thread_.join();
         return true;
     }

@@ -63,8 +63,9 @@ public:
     bool WaitFor(int milliseconds);
     // Waits for the thread and takes its results into the fields.
     void Join();
-    // Waits at most the given milliseconds for the transfer; joins a returned one, leaves one still
-    // running to end on its own (its results dropped). Whether it had returned.
+    // Waits at most the given milliseconds of the program's clock (platform::GetClock) for the
+    // transfer; joins a returned one, leaves one still running to end on its own (its results
+    // dropped). Whether it had returned.
     bool Abandon(int milliseconds);
 
 private:

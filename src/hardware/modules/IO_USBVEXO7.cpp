@@ -69,4 +69,8 @@ std::string TUSBVEXO7::Beschriftung() const { return "USB-VEXO7"; }
 
 void RegisterUSBVEXO7() { RegisterClass<TUSBVEXO7>(); }
 
+std::vector<std::string> TUSBVEXO7::PackageLibraries() const {
+    return {UVEXO7Library().WindowsName()};
+}
+
 }  // namespace nemrix

@@ -32,6 +32,8 @@ class TUSBVEXO7 : public TCH341Device {
     NEMRIX_CLASS(TUSBVEXO7, TCH341Device)
 
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     TUSBVEXO7();
     TUSBVEXO7Port& Port() const { return static_cast<TUSBVEXO7Port&>(*SubPorts[0]); }
 

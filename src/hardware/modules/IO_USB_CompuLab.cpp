@@ -88,8 +88,22 @@ void TCompulab_USB::CloseDevice() {
     handle_ = platform::kNoCompulabHandle;
 }
 
+std::string CompulabNoDriverText() {
+    return ByLanguage(
+        "Der Treiber des Herstellers f\xFCr das CompuLAB USB existiert unter Linux nicht: das Ger\xE4t kann nicht "
+        "ge\xF6" "ffnet werden.",
+        "The maker's driver of the CompuLAB USB does not exist for Linux: the device cannot be opened.",
+        "Le pilote du fabricant pour le CompuLAB USB n'existe pas sous Linux : l'appareil ne peut pas \xEAtre "
+        "ouvert.");
+}
+
 void TCompulab_USB::SimStart() {
     if (DeviceNumber() == 0) return;
+    // Every run start with a device chosen says so, and the driver stays idle.
+    if (!platform::CompulabUsb().DriverPresent()) {
+        ShowDriverMessage(Name, CompulabNoDriverText());
+        return;
+    }
     Selection = kGroupInputs;
     CloseDevice();
     handle_ = platform::CompulabUsb().Open(DeviceName(DeviceNumber()));

@@ -5,7 +5,9 @@
 // inputs instead.
 //
 // Device n (1 .. 9; 0 keeps the driver inert) is "\\.\CompuLABusb_" followed by n - 1, opened at
-// run start; a device that does not open leaves the driver idle for that run. The driver's own
+// run start; a device that does not open leaves the driver idle for that run. The maker's driver
+// does not exist for Linux: there every run start with a device chosen says so
+// (CompulabNoDriverText) and the driver stays idle. The driver's own
 // step replaces the ports' steps: a 5 ms wait on the output port (the circuit keeps stepping, this
 // driver skips those steps), one exchange that writes the outputs and answers the digital inputs
 // and the readings of the selected group, then the group for the next exchange: with both halves
@@ -30,6 +32,9 @@ struct TCompulabReading {
     std::array<uint16_t, 4> Readings{};
 };
 TCompulabReading DecodeCompulabAnswer(const platform::CompulabAnswer& answer);
+
+// The run start's message of a device chosen where the maker's driver does not exist (Linux).
+std::string CompulabNoDriverText();
 
 class TCompulabUSBAnalogInPort : public TAInPort {
     NEMRIX_CLASS(TCompulabUSBAnalogInPort, TAInPort)

@@ -161,4 +161,8 @@ void TUAD8::ReadSettings(TIniFile& ini, const std::string& section) {
 
 void RegisterUAD8() { RegisterClass<TUAD8>(); }
 
+std::vector<std::string> TUAD8::PackageLibraries() const {
+    return {FTD2XXLibrary().WindowsName()};
+}
+
 }  // namespace nemrix

@@ -36,6 +36,8 @@ public:
 class TUAD8 : public TIOInterface {
     NEMRIX_CLASS(TUAD8, TIOInterface)
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr const char* kDescription = "ELV USB-AD-Wandler";
     static constexpr int kRowWidth = 130;
     static constexpr uint32_t kMaxRead = 90;

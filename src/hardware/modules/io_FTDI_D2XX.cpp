@@ -83,4 +83,8 @@ void TFTDIDevice::SimStop() {
     Handle = nullptr;
 }
 
+std::vector<std::string> TFTDIDevice::PackageLibraries() const {
+    return {FTD2XXLibrary().WindowsName()};
+}
+
 }  // namespace nemrix

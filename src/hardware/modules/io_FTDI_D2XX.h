@@ -26,6 +26,8 @@ public:
 class TFTDIDevice : public TIOInterface {
     NEMRIX_CLASS(TFTDIDevice, TIOInterface)
 public:
+    // The vendor library the driver loads, which a packaged project carries.
+    std::vector<std::string> PackageLibraries() const override;
     static constexpr int kRowWidth = 220;
 
     TFTDIDevice();

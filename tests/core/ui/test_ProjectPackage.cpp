@@ -59,7 +59,16 @@
 #include "hardware/boards/io_Velleman_K8000_new.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
+#include "hardware/boards/DLL_DEDITEC_DELIB.h"
+#include "hardware/boards/DLL_Phidgets.h"
+#include "hardware/boards/Io_Phidgets_IFK.h"
+#include "hardware/boards/io_Deditec_ReadDI.h"
+#include "hardware/boards/io_TCTEC_Top16.h"
 #include "hardware/modules/D2xxBinding.h"
+#include "hardware/modules/DLL_CH341.h"
+#include "hardware/modules/IO_CH341A.h"
+#include "hardware/modules/IO_USBVEXO7.h"
+#include "hardware/modules/Io_ELV_UAD8.h"
 #include "hardware/modules/DLL_EasyBus.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
 #include "hardware/modules/IO_ELV_UIO88.h"
@@ -412,6 +421,14 @@ TEST_F(ProjectPackageTest, DriversCarryTheirVendorLibraries) {
          [] { return std::vector<platform::VendorLibrary*>{&WascoLibrary(), &Wasco64Library()}; }},
         {"K8000", [] { return NewObject<TK8000>(); }, {"libK8D.so"}, [&] { return one(K8DLibrary()); }},
         {"K8000N", [] { return NewObject<TK8000N>(); }, {"libK8D.so"}, [&] { return one(K8DLibrary()); }},
+        // The program's own libraries over libusb and libftdi1.
+        {"CH341A", [] { return NewObject<TCH341A>(); }, {"libCH341DLL.so"}, [&] { return one(CH341Library()); }},
+        {"USB-VEXO7", [] { return NewObject<TUSBVEXO7>(); }, {"libUVEXO7DLL.so"}, [&] { return one(UVEXO7Library()); }},
+        {"TC-TEC Top16 (D2XX)", [] { return NewObject<TTop16>(); }, {"libFTD2XX.so"}, [&] { return one(FTD2XXLibrary()); }},
+        {"ELV UAD 8 (D2XX)", [] { return NewObject<TUAD8>(); }, {"libFTD2XX.so"}, [&] { return one(FTD2XXLibrary()); }},
+        {"DELIB digital in", [] { return NewObject<TDEDITEC_ReadDI>(); }, {"libdelib.so"}, [&] { return one(DelibLibrary()); }},
+        {"Phidgets servo", [] { return NewObject<TPhidgets_Servo>(); }, {"libphidget20.so"},
+         [&] { return one(Phidget20Library()); }},
         {"TCP client (no library)", [] { return NewObject<TPureTCP>(); }, {}, [] { return std::vector<platform::VendorLibrary*>{}; }},
     };
     const QString libraries = root_ + QStringLiteral("libs/");

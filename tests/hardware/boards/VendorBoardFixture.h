@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of boards on a stand-in vendor library share: the board drivers registered, the
 // stand-ins of one variant folder as the program's library folder, every driver message and
-// missing-library report collected, the stand-in's call log, and the library unloaded and its
+// missing-library report collected (a missing entry as "caption: file: entries"), the stand-in's call log, and the library unloaded and its
 // answer variables cleared after each test.
 #include <cstdlib>
 #include <initializer_list>
@@ -30,12 +30,17 @@ protected:
         UseLibraries("full");
         SetDriverMessageHook([this](const std::string& caption, const std::string&) { messages.push_back(caption); });
         platform::SetMissingLibraryHook([this](const std::string& caption) { messages.push_back(caption); });
+        platform::SetMissingEntryHook([this](const std::string& caption, const std::string& file,
+                                             const std::string& entries) {
+            messages.push_back(caption + ": " + file + ": " + entries);
+        });
     }
     void TearDown() override {
         library_().Unload();
         platform::SetVendorLibraryFolder("");
         SetDriverMessageHook(nullptr);
         platform::SetMissingLibraryHook(nullptr);
+        platform::SetMissingEntryHook(nullptr);
         for (const char* name : answers_) unsetenv(name);
         HardwareTest::TearDown();
     }

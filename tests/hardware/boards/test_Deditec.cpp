@@ -2,6 +2,8 @@
 // call with its arguments and answers readings from environment variables the test sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -336,9 +338,8 @@ TEST_F(DelibTest, RecordsAndSettings) {
 }
 
 TEST_F(DelibTest, WithoutTheLibraryItWarnsAndStaysIdle) {
-    for (const char* variant : {"missing", "partial"}) {
-        SCOPED_TRACE(variant);
-        UseLibraries(variant);
+    {
+        UseLibraries("missing");
         messages.clear();
         Bench<TDEDITEC_ReadAD> bench;
         bench.driver().ModuleId = 1;
@@ -363,6 +364,35 @@ TEST_F(DelibTest, WithoutTheLibraryItWarnsAndStaysIdle) {
         EXPECT_EQ(messages, (Lines{"DELIB", "DELIB", "DELIB"}));
         EXPECT_TRUE(Calls().empty());
     }
+}
+
+// A library without DapiSpecialCommand: the time-out driver, the only one calling it, names the
+// entry and the file at every run start and stays idle; the analog input runs.
+TEST_F(DelibTest, WithoutAnEntryOnlyItsCallerWarnsAndStaysIdle) {
+    UseLibraries("partial");
+    Bench<TDEDITEC_Timeout> timeout;
+    timeout.driver().ModuleId = 1;
+    Bench<TDEDITEC_ReadAD> analog;
+    analog.driver().ModuleId = 1;
+    messages.clear();
+    Calls();
+    for (int run = 0; run < 2; ++run) {
+        timeout.h.Start();
+        timeout.h.Step(2);
+        timeout.h.Stop();
+    }
+    EXPECT_EQ(messages,
+              (Lines{"DELIB: libdelib.so: DapiSpecialCommand", "DELIB: libdelib.so: DapiSpecialCommand"}));
+    EXPECT_TRUE(Calls().empty());
+    messages.clear();
+    analog.h.Start();
+    analog.h.Step();
+    analog.h.Stop();
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    const Lines calls = Calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("DapiADGet(", 0) == 0; }))
+        << ::testing::PrintToString(calls);
 }
 
 }  // namespace

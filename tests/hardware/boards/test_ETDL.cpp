@@ -2,6 +2,8 @@
 // call with its arguments and answers from environment variables the test sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -299,9 +301,8 @@ TEST_F(EtdlTest, RecordsRoundTripAndForgetTypeAndChannel) {
 }
 
 TEST_F(EtdlTest, WithoutTheLibraryItWarnsAndStaysIdle) {
-    for (const char* variant : {"missing", "partial"}) {
-        SCOPED_TRACE(variant);
-        UseLibraries(variant);
+    {
+        UseLibraries("missing");
         messages.clear();
         Bench<TETDL_ReadDI> bench;
         TPin& pin = *bench.driver().Port().Pins[0];
@@ -323,6 +324,32 @@ TEST_F(EtdlTest, WithoutTheLibraryItWarnsAndStaysIdle) {
         EXPECT_EQ(messages, (Lines{"ETDL", "ETDL", "ETDL"}));
         EXPECT_TRUE(Calls().empty());
     }
+}
+
+// A library without ReadAnalog: the analog driver names the entry and the file at every run start
+// and stays idle; the digital drivers, which do not call it, run.
+TEST_F(EtdlTest, WithoutAnEntryOnlyItsCallerWarnsAndStaysIdle) {
+    UseLibraries("partial");
+    Bench<TETDL_ReadAI> analog;
+    Bench<TETDL_ReadDI> digital;
+    messages.clear();
+    Calls();
+    for (int run = 0; run < 2; ++run) {
+        analog.h.Start();
+        analog.h.Step(2);
+        analog.h.Stop();
+    }
+    EXPECT_EQ(messages, (Lines{"ETDL: libETDL.so: ReadAnalog", "ETDL: libETDL.so: ReadAnalog"}));
+    EXPECT_TRUE(Calls().empty());
+    messages.clear();
+    digital.h.Start();
+    digital.h.Step();
+    digital.h.Stop();
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    const Lines calls = Calls();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("ReadDigital(", 0) == 0; }))
+        << ::testing::PrintToString(calls);
 }
 
 }  // namespace

@@ -773,7 +773,8 @@ void CheckInertWithoutLibrary(std::vector<std::string>& messages, const std::str
     TScopedPresenter scope(presenter);
     Bench<Driver> bench;  // placed silently
     EXPECT_TRUE(messages.empty());
-    EXPECT_FALSE(LabJackUDLibraryLoaded());
+    // Every LabJack board reads results: a library without GetResult serves none of them.
+    EXPECT_FALSE(LabJackUDLibrary().Serves({"GetResult"}));
     for (int run = 0; run < 2; ++run) {
         bench.h.Start();
         TPin& reading = *bench.driver().SubPorts.front()->Pins[0];  // CNT0

@@ -418,9 +418,8 @@ TEST_F(OpenLayerTest, CounterTimerConfiguresRestartsOnAChangeAndCounts) {
 // ===================================================================================== library
 
 TEST_F(OpenLayerTest, WithoutTheLibraryTheDialogOffersOnlyKeinAndNothingStarts) {
-    for (const char* variant : {"partial", "missing"}) {
-        SCOPED_TRACE(variant);
-        UseLibrary(variant);
+    {
+        UseLibrary("missing");
         messages.clear();
         Bench<TOpenLayer_DIN> bench;
         Lines boards;
@@ -441,6 +440,25 @@ TEST_F(OpenLayerTest, WithoutTheLibraryTheDialogOffersOnlyKeinAndNothingStarts) 
         bench.h.Stop();
         EXPECT_TRUE(Calls().empty());
     }
+    // A library without olDaReadEvents serves every board but the counter/timer, which says so at
+    // its run start and stays stopped.
+    UseLibrary("partial");
+    messages.clear();
+    {
+        Bench<TOpenLayer_DIN> din;
+        din.driver().BaseAddress = 1;
+        din.driver().BoardName = "DT9812(00)";
+        din.h.Start();
+        EXPECT_TRUE(din.driver().Running);
+        din.h.Stop();
+        Bench<TOpenLayer_CT> ct;
+        ct.driver().BaseAddress = 1;
+        ct.driver().BoardName = "DT3010(00)";
+        ct.h.Start();
+        EXPECT_FALSE(ct.driver().Running);
+        ct.h.Stop();
+    }
+    EXPECT_EQ(messages, (Lines{"Data Translation"}));
     // The channel-list entries are looked up only.
     UseLibrary("nolist");
     EXPECT_TRUE(LoadOldaapi32Library());

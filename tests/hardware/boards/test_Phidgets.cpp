@@ -21,7 +21,7 @@ protected:
     PhidgetsTest()
         : VendorBoardTest(Phidget20Library, NEMRIX_PHIDGETS_FAKE_DIR,
                           {"FAKE_PHIDGET_COUNTS", "FAKE_PHIDGET_COUNT_FAIL", "FAKE_PHIDGET_INPUTS",
-                           "FAKE_PHIDGET_VALUES"}) {}
+                           "FAKE_PHIDGET_VALUES", "FAKE_PHIDGET_ATTACH"}) {}
     void SetUp() override {
         VendorBoardTest::SetUp();
         setenv("FAKE_PHIDGET_COUNTS", "8,20,8", 1);
@@ -316,7 +316,10 @@ TEST_F(PhidgetsTest, SerialNumberRowAndSettings) {
 }
 
 TEST_F(PhidgetsTest, WithoutTheLibraryNoDialogAndWarnings) {
-    for (const char* variant : {"missing", "partial"}) {
+    // Without the library, and with one that lacks the entry the servo writes its positions with.
+    const std::pair<const char*, std::string> variants[] = {
+        {"missing", "Servo"}, {"partial", "Servo: libphidget20.so: CPhidgetServo_setMotorPosition"}};
+    for (const auto& [variant, report] : variants) {
         SCOPED_TRACE(variant);
         UseLibraries(variant);
         messages.clear();
@@ -327,18 +330,104 @@ TEST_F(PhidgetsTest, WithoutTheLibraryNoDialogAndWarnings) {
         TScopedPresenter scope(presenter);
         EXPECT_EQ(bench.hardware->EditProperties(), 2);
         EXPECT_EQ(presenter.shown, 0);
-        EXPECT_EQ(messages, Lines{"Servo"});  // from the page that was built
+        EXPECT_EQ(messages, Lines{report});  // from the page that was built
         const int64_t before = clock.PerformanceCounter();
         bench.h.Start();
         bench.h.Step(2);
         bench.h.Stop();
         EXPECT_EQ(clock.PerformanceCounter(), before);
         // Once more at the run start; the stop says nothing.
-        EXPECT_EQ(messages, (Lines{"Servo", "Servo"}));
+        EXPECT_EQ(messages, (Lines{report, report}));
         EXPECT_EQ(bench.Read("P0"), 1.0L);
         EXPECT_EQ(PortSizes(bench.driver()), (std::vector<int>{8, 8}));
         EXPECT_TRUE(Calls().empty());
     }
+}
+
+// libphidget21's interface: per device a handle is created, the device opened by serial number
+// (-1: any) and waited for, asked through its own class's calls, and at the end closed and the
+// handle deleted; the library polls by itself, so a step only waits; a servo is engaged before it
+// is positioned. Pins, values and waits are those of the older interface.
+TEST_F(PhidgetsTest, ThePhidget21LibraryDrivesTheInterfaceKitTheAccelerometerAndAServo) {
+    UseLibraries("phidget21");
+    setenv("FAKE_PHIDGET_COUNTS", "2,3,2", 1);
+    setenv("FAKE_PHIDGET_INPUTS", "1,0,1", 1);
+    setenv("FAKE_PHIDGET_VALUES", "6,1000", 1);
+    {
+        Bench<TPhidgets_IFK> ifk([&](TBTHardware& hardware) { EXPECT_EQ(AcceptDialog(hardware, "4711"), 1); });
+        ASSERT_TRUE(Phidget21Interface());
+        EXPECT_EQ(Calls(), (Lines{"CPhidgetInterfaceKit_create() -> #1", "CPhidget_open(#1,4711)",
+                                  "CPhidget_waitForAttachment(#1,1000)", "CPhidgetInterfaceKit_getOutputCount(#1)",
+                                  "CPhidgetInterfaceKit_getInputCount(#1)", "CPhidgetInterfaceKit_getSensorCount(#1)",
+                                  "CPhidget_close(#1)", "CPhidget_delete(#1)"}));
+        EXPECT_EQ(PortSizes(ifk.driver()), (std::vector<int>{2, 3, 2}));
+        ifk.Set("DO1", 5.0L);
+        ifk.h.Start();
+        EXPECT_EQ(Calls(), (Lines{"CPhidgetInterfaceKit_create() -> #2", "CPhidget_open(#2,4711)",
+                                  "CPhidget_waitForAttachment(#2,1000)"}));
+        EXPECT_EQ(TimedStep(ifk), 100.0);
+        EXPECT_EQ(Calls(), (Lines{"CPhidgetInterfaceKit_setOutputState(#2,0,0)",
+                                  "CPhidgetInterfaceKit_setOutputState(#2,1,1)",
+                                  "CPhidgetInterfaceKit_getInputState(#2,0)", "CPhidgetInterfaceKit_getInputState(#2,1)",
+                                  "CPhidgetInterfaceKit_getInputState(#2,2)",
+                                  "CPhidgetInterfaceKit_getSensorRawValue(#2,0)",
+                                  "CPhidgetInterfaceKit_getSensorRawValue(#2,1)"}));
+        EXPECT_EQ(ifk.Read("DI0"), 5.0L);
+        EXPECT_EQ(ifk.Read("DI1"), 0.0L);
+        EXPECT_EQ(ifk.Read("DI2"), 5.0L);
+        EXPECT_EQ(ifk.Read("S1"), 1000.0L);
+        ifk.h.Stop();
+        EXPECT_EQ(Calls(), (Lines{"CPhidget_close(#2)", "CPhidget_delete(#2)"}));
+    }
+    {
+        Bench<TPhidgets_ACCEL> accel([&](TBTHardware& hardware) { EXPECT_EQ(AcceptDialog(hardware), 1); });
+        EXPECT_EQ(PortSizes(accel.driver()), (std::vector<int>{2}));
+        Calls();
+        accel.h.Start();
+        EXPECT_EQ(TimedStep(accel), 10.0);
+        accel.h.Stop();
+        EXPECT_EQ(Calls(), (Lines{"CPhidgetAccelerometer_create() -> #4", "CPhidget_open(#4,-1)",
+                                  "CPhidget_waitForAttachment(#4,1000)", "CPhidgetAccelerometer_getAcceleration(#4,0)",
+                                  "CPhidgetAccelerometer_getAcceleration(#4,1)", "CPhidget_close(#4)",
+                                  "CPhidget_delete(#4)"}));
+        EXPECT_EQ(accel.Read("S0"), 1.5L);
+        EXPECT_EQ(accel.Read("S1"), 250.0L);
+    }
+    {
+        Bench<TPhidgets_Servo> servo([&](TBTHardware& hardware) { EXPECT_EQ(AcceptDialog(hardware), 1); });
+        servo.Set("M0", 232.0L);
+        Calls();
+        servo.h.Start();
+        EXPECT_EQ(Calls(), (Lines{"CPhidgetServo_create() -> #6", "CPhidget_open(#6,-1)",
+                                  "CPhidget_waitForAttachment(#6,1000)", "CPhidgetServo_setEngaged(#6,0,1)",
+                                  "CPhidgetServo_setEngaged(#6,1,1)", "CPhidgetServo_setEngaged(#6,2,1)",
+                                  "CPhidgetServo_setEngaged(#6,3,1)"}));
+        EXPECT_EQ(TimedStep(servo), 50.0);
+        EXPECT_EQ(Calls(), (Lines{"CPhidgetServo_setPosition(#6,0,232.0)", "CPhidgetServo_setPosition(#6,1,0.0)",
+                                  "CPhidgetServo_setPosition(#6,2,0.0)", "CPhidgetServo_setPosition(#6,3,0.0)",
+                                  "CPhidgetServo_getPosition(#6,0)", "CPhidgetServo_getPosition(#6,1)",
+                                  "CPhidgetServo_getPosition(#6,2)", "CPhidgetServo_getPosition(#6,3)"}));
+        EXPECT_EQ(servo.Read("P0"), 1.5L);
+        servo.h.Stop();
+        EXPECT_EQ(Calls(), (Lines{"CPhidget_close(#6)", "CPhidget_delete(#6)"}));
+    }
+    // A device that does not attach: no message, the calls' results are not examined, and the
+    // handle is still closed and deleted.
+    setenv("FAKE_PHIDGET_ATTACH", "13", 1);
+    {
+        Bench<TPhidgets_ACCEL> absent([&](TBTHardware& hardware) { EXPECT_EQ(AcceptDialog(hardware), 1); });
+        Calls();
+        absent.h.Start();
+        absent.h.Step();
+        absent.h.Stop();
+        const Lines calls = Calls();
+        ASSERT_EQ(calls.size(), 7u) << ::testing::PrintToString(calls);
+        EXPECT_EQ(calls.front(), "CPhidgetAccelerometer_create() -> #8");
+        EXPECT_EQ(calls.back(), "CPhidget_delete(#8)");
+        EXPECT_EQ(absent.Read("S0"), 0.0L);
+    }
+    unsetenv("FAKE_PHIDGET_ATTACH");
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // stand-in "QLIB32" library built with the tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -384,9 +386,8 @@ TEST_F(QuancomTest, AClosedCardLeavesThePortsSilent) {
 }
 
 TEST_F(QuancomTest, MissingLibraryWarnsAtEveryStartAndBeforeTheDialog) {
-    for (const char* variant : {"none", "nolatch"}) {
-        SCOPED_TRACE(variant);
-        UseLibraries(variant);
+    {
+        UseLibraries("none");
         messages.clear();
         TScriptedPresenter presenter;
         TScopedPresenter scope(presenter);
@@ -411,6 +412,32 @@ TEST_F(QuancomTest, MissingLibraryWarnsAtEveryStartAndBeforeTheDialog) {
         const Lines calls = Calls();
         for (const std::string& call : calls) EXPECT_TRUE(call == "QLIB load" || call == "QLIB unload") << call;
     }
+    // A library without QAPIExtLatchDA: only the analogue output with the latch says so, by the
+    // file and the entry, and stays stopped; the other analogue output and the input run.
+    UseLibraries("nolatch");
+    messages.clear();
+    Bench<TQuancom_WriteDA> latch;
+    latch.driver().ApplyFunction(1);
+    Bench<TQuancom_WriteDA> plain;
+    Bench<TQuancom_ReadAD> reader;
+    latch.h.Start();
+    EXPECT_FALSE(latch.driver().Running);
+    latch.h.Stop();
+    for (auto* h : {&plain.h, &reader.h}) {
+        h->Start();
+        h->Step();
+        h->Stop();
+    }
+    EXPECT_EQ(messages, Lines{"QLIB: libQLIB32.so: QAPIExtLatchDA"});
+    const Lines calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "QLIB QAPIExtReadAD(77,0,0)"), calls.end())
+        << ::testing::PrintToString(calls);
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("QLIB QAPIExtWriteDA(77,", 0) == 0; }))
+        << ::testing::PrintToString(calls);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("QLIB QAPIExtOpenCard", 0) == 0; }),
+              2);
 }
 
 }  // namespace

@@ -263,20 +263,33 @@ TEST_F(EasyBusTest, DriversTakeTurnsOneTransferAtATime) {
     EXPECT_EQ(closes, (Lines{"EBCloseCom()", "EBCloseCom()"}));
 }
 
+// A transfer that has returned when the run stops is joined at once (the stop waits no time) and
+// its result, which no step took over, is dropped: the pins keep their values, in this run and
+// the next.
 TEST_F(EasyBusTest, AStopTakesTheResultOfATransferThatReturnsInTime) {
     Bench<TEasyBus> bench;
     Configure(bench, 9, 1);
     bench.h.Start();
     fake.Hold();
+    fake.Script(7.5, 3, 2);
     Trigger(bench);
     bench.h.Step();
     ASSERT_NE(bench.driver().Thread, nullptr);
     AwaitEntered(1);
     fake.Release();
     ASSERT_TRUE(bench.driver().Thread->WaitFor(10000));
+    const int64_t before = clock.PerformanceCounter();
     bench.h.Stop();
+    EXPECT_EQ(clock.PerformanceCounter() - before, 0);
     EXPECT_EQ(bench.driver().Thread, nullptr);
-    EXPECT_EQ(Calls(), (Lines{"EBOpenCom(3,4800,8)", "EBTransmit(9,1,0,0,0)", "EBTransmit=0,0,0", "EBCloseCom()"}));
+    EXPECT_EQ(EasyBusTransfersRunning(), 0);
+    EXPECT_EQ(Calls(), (Lines{"EBOpenCom(3,4800,8)", "EBTransmit(9,1,0,0,0)", "EBTransmit=2,7.5,3", "EBCloseCom()"}));
+    for (const char* pin : {"VAL", "INT", "PRI"}) EXPECT_EQ(bench.Read(pin), 0.0L) << pin;
+    bench.h.Start();
+    bench.h.Step(2);
+    for (const char* pin : {"VAL", "INT", "PRI", "BSY"}) EXPECT_EQ(bench.Read(pin), 0.0L) << pin;
+    bench.h.Stop();
+    EXPECT_EQ(fake.Entered(), 1);
 }
 
 TEST_F(EasyBusTest, AStopLeavesATransferThatDoesNotReturnAndDropsItsResult) {
@@ -289,9 +302,11 @@ TEST_F(EasyBusTest, AStopLeavesATransferThatDoesNotReturnAndDropsItsResult) {
     bench.h.Step();
     ASSERT_NE(bench.driver().Thread, nullptr);
     AwaitEntered(1);
-    // The transfer hangs until the test releases it: the stop returns all the same and closes the
-    // bus.
+    // The transfer hangs until the test releases it: the stop waits 250 ms of the program's clock
+    // for it, no longer, and closes the bus.
+    const int64_t before = clock.PerformanceCounter();
     bench.h.Stop();
+    EXPECT_EQ(clock.PerformanceCounter() - before, 250 * clock.PerformanceFrequency() / 1000);
     EXPECT_EQ(bench.driver().Thread, nullptr);
     EXPECT_EQ(Calls(), (Lines{"EBOpenCom(3,4800,8)", "EBTransmit(9,1,0,0,0)", "EBCloseCom()"}));
     EXPECT_EQ(EasyBusTransfersRunning(), 1);

@@ -181,6 +181,38 @@ TEST_F(CompulabUsbTest, NoDeviceNumberOrNoDeviceLeavesTheDriverIdle) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Where the maker's driver does not exist (Linux), every run start with a device chosen says so
+// and the driver stays idle without trying to open anything; without a device chosen it says nothing.
+TEST_F(CompulabUsbTest, WithoutTheMakersDriverEveryRunStartSaysSo) {
+    usb.driverPresent = false;
+    usb.AddDevice("\\\\.\\CompuLABusb_0");
+    std::vector<std::string> texts;
+    SetDriverMessageHook([&](const std::string& caption, const std::string& text) {
+        messages.push_back(caption);
+        texts.push_back(text);
+    });
+    Bench<TCompulab_USB> bench;
+    for (int run = 0; run < 2; ++run) {
+        bench.h.Start();
+        bench.h.Step(2);
+        bench.h.Stop();
+    }
+    EXPECT_TRUE(usb.log.empty());
+    EXPECT_FALSE(bench.driver().Running);
+    EXPECT_TRUE(messages.empty()) << "no device chosen";
+    bench.driver().BaseAddress = 1;
+    for (int run = 0; run < 2; ++run) {
+        bench.h.Start();
+        bench.h.Step(2);
+        bench.h.Stop();
+    }
+    EXPECT_TRUE(usb.log.empty());
+    EXPECT_FALSE(bench.driver().Running);
+    EXPECT_EQ(messages, (std::vector<std::string>{bench.driver().Name, bench.driver().Name}));
+    EXPECT_EQ(texts, (std::vector<std::string>{CompulabNoDriverText(), CompulabNoDriverText()}));
+    EXPECT_NE(CompulabNoDriverText().find("Linux"), std::string::npos);
+}
+
 TEST_F(CompulabUsbTest, TheDriverSkipsTheStepsOfItsOwnWait) {
     usb.AddDevice("\\\\.\\CompuLABusb_0");
     Bench<TCompulab_USB> bench;

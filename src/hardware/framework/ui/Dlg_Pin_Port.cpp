@@ -61,6 +61,14 @@ void InstallHardwareDialogs() {
         QMessageBox::warning(QApplication::activeWindow(), FromCp1252(caption), message, QMessageBox::Ok);
     });
     platform::SetMissingLibraryHook([](const std::string& caption) { ShowDriverRequiredMessage(caption); });
+    // The file name is the system's (UTF-8), the rest the program's own texts.
+    platform::SetMissingEntryHook([](const std::string& caption, const std::string& file, const std::string& entries) {
+        QString message = FromCp1252(DriverRequiredText());
+        message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        message += QStringLiteral("\n\n") + QString::fromStdString(file) + QStringLiteral(": ") +
+                   QString::fromStdString(entries);
+        QMessageBox::warning(QApplication::activeWindow(), FromCp1252(caption), message, QMessageBox::Ok);
+    });
 }
 
 }  // namespace nemrix

@@ -51,15 +51,23 @@ EXPORT uint8_t* GetFtTransferAreaAddress(void* h) {
     return g_area;
 #endif
 }
+/* As libroboint's ftlib.h declares it: "#define DWORD long int", every setting a DWORD. The
+   caller's values show whole only when each arrives as a full long (the last two pass on the
+   stack, where a 32-bit argument leaves the upper half of its slot undefined). */
+#define DWORD long int
 #ifdef FAKE_OTHER_NAMES
-EXPORT void SetFtDistanceSensorMode(void* h, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
-                                    int32_t g) {
-    LogCall("FT SetFtDistanceSensorMode(%ld,%d,%d,%d,%d,%d,%d,%d)", Number(h), a, b, c, d, e, f, g);
+EXPORT long int SetFtDistanceSensorMode(void* hFt, DWORD dwMode, DWORD dwTol1, DWORD dwTol2, DWORD dwLevel1,
+                                        DWORD dwLevel2, DWORD dwRepeat1, DWORD dwRepeat2) {
+    LogCall("FT SetFtDistanceSensorMode(%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld)", Number(hFt), dwMode, dwTol1, dwTol2,
+            dwLevel1, dwLevel2, dwRepeat1, dwRepeat2);
+    return 0;
 }
 #else
-EXPORT void SetDistanceSensorMode(void* h, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
-                                  int32_t g) {
-    LogCall("FT SetDistanceSensorMode(%ld,%d,%d,%d,%d,%d,%d,%d)", Number(h), a, b, c, d, e, f, g);
+EXPORT long int SetDistanceSensorMode(void* hFt, DWORD dwMode, DWORD dwTol1, DWORD dwTol2, DWORD dwLevel1,
+                                      DWORD dwLevel2, DWORD dwRepeat1, DWORD dwRepeat2) {
+    LogCall("FT SetDistanceSensorMode(%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld)", Number(hFt), dwMode, dwTol1, dwTol2,
+            dwLevel1, dwLevel2, dwRepeat1, dwRepeat2);
+    return 0;
 }
 #endif
 EXPORT const char* GetFtLongNameStrg(void* h) {
