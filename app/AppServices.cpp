@@ -398,7 +398,11 @@ TMainServices MainServices() {
     panel.BringToFront = bringToFront;
     panel.Reveal = [bringToFront] {
         WithWindow([](TFrontplatte& w) {
-            if (w.isMinimized()) w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+            if (w.isMinimized()) {
+                Qt::WindowStates state = w.windowState();
+                state.setFlag(Qt::WindowMinimized, false);
+                w.setWindowState(state);
+            }
             // Still counted as shown but not on the screen (the window system took it away): it
             // is shown anew.
             if (w.isVisible() && w.windowHandle() != nullptr && !w.windowHandle()->isExposed()) w.hide();

@@ -259,23 +259,23 @@ QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std:
         tops.push_back(k.bottom() + 1);
         bottoms.push_back(k.top() - 1);
     }
-    QRect free;
+    QRect roomiest;
     for (const int l : lefts) {
         for (const int r : rights) {
             for (const int t : tops) {
                 for (const int b : bottoms) {
                     const QRect candidate(QPoint(l, t), QPoint(r, b));
                     if (!candidate.isValid() || !area.contains(candidate) || meets(neverCover, candidate)) continue;
-                    const qint64 size = qint64(candidate.width()) * candidate.height();
-                    if (size > qint64(free.width()) * free.height()) free = candidate;
+                    const qint64 room = qint64(candidate.width()) * candidate.height();
+                    if (room > qint64(roomiest.width()) * roomiest.height()) roomiest = candidate;
                 }
             }
         }
     }
-    if (!free.isValid()) return QRect(area.right() + 1 - w, area.bottom() + 1 - h, w, h);
-    const int fw = std::clamp(free.width(), floor.width(), w);
-    const int fh = std::clamp(free.height(), floor.height(), h);
-    return QRect(clampX(free.right() + 1 - fw, fw), clampY(free.bottom() + 1 - fh, fh), fw, fh);
+    if (!roomiest.isValid()) return QRect(area.right() + 1 - w, area.bottom() + 1 - h, w, h);
+    const int fw = std::clamp(roomiest.width(), floor.width(), w);
+    const int fh = std::clamp(roomiest.height(), floor.height(), h);
+    return QRect(clampX(roomiest.right() + 1 - fw, fw), clampY(roomiest.bottom() + 1 - fh, fh), fw, fh);
 }
 
 void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector<QRect>& keepClear,

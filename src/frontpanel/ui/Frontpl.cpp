@@ -1179,7 +1179,7 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
     // During a run the Ctrl keys typed here are the panel's (its elements' and the circuit's
     // hotkeys): no command of the program takes them first. Stopped, the program's commands do.
     if (event->type() == QEvent::ShortcutOverride && running_ &&
-        (static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier) != 0) {
+        static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::ControlModifier)) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w != nullptr && (w == this || isAncestorOf(w)) && w->window() == this) {
             event->accept();

@@ -3,6 +3,7 @@
 // keyboard focus, and "Frontplatte > Anzeigen" brings it back however it went out of sight.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
