@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QMessageBox>
 #include <QWidget>
+#include <QWindow>
 #include <exception>
 #include <stdexcept>
 
@@ -35,6 +36,7 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/IUpdater.h"
+#include "core/ui/ScreenFit.h"
 #include "frontpanel/elements/RegisterDisplays.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/instruments/RegisterInstruments.h"
@@ -356,7 +358,7 @@ TMainServices MainServices() {
         WithWindow([](TFrontplatte& w) {
             TForm1* main = MainFormWindow().data();
             if (w.RuntimeMode || main == nullptr || !main->isVisible()) return;
-            w.PlaceClearOf(*main, main->KeepClearAreas(), true);
+            w.PlaceClearOf(*main, main->KeepClearAreas(), true, main->ControlAreas());
             KeepBoundsInBlock(w, main->Projects().Project().Window);
         });
     };
@@ -364,6 +366,12 @@ TMainServices MainServices() {
         TForm1* main = MainFormWindow().data();
         if (loaded && main != nullptr && IsProgramExample(main->Projects().ProjectFileName())) placeClear();
         showWindow();
+        // What the window made of the stored block on this screen (its place moved onto the
+        // screen, the tabs its elements need) is the project as opened: the next save (the run's
+        // backup) writes no change of the user's.
+        if (loaded && main != nullptr) {
+            WithWindow([main](TFrontplatte& w) { w.TakeWindowBlock(main->Projects().Project().Window); });
+        }
     };
     panel.MainWindowShown = [showWindow, placeClear] {
         placeClear();
@@ -389,6 +397,21 @@ TMainServices MainServices() {
         bringToFront();
     };
     panel.BringToFront = bringToFront;
+    panel.Reveal = [bringToFront] {
+        WithWindow([](TFrontplatte& w) {
+            if (w.isMinimized()) {
+                Qt::WindowStates state = w.windowState();
+                state.setFlag(Qt::WindowMinimized, false);
+                w.setWindowState(state);
+            }
+            // Still counted as shown but not on the screen (the window system took it away): it
+            // is shown anew.
+            if (w.isVisible() && w.windowHandle() != nullptr && !w.windowHandle()->isExposed()) w.hide();
+            w.show();
+            KeepWindowOnScreen(w);
+        });
+        bringToFront();
+    };
     panel.Raise = [] { WithWindow([](TFrontplatte& w) { w.raise(); }); };
     panel.LoadSettings = [](const std::string& projectFile) {
         WithWindow([&](TFrontplatte& w) { w.LoadDefaultSettings(projectFile); });

@@ -3,7 +3,8 @@
 # Quick no-op when everything is present already. clang and its runtime build the fuzz targets
 # (scripts/fuzz.sh). qt6-webengine-dev (the browser element's web view) brings Chromium: about 440 MB
 # with what it pulls in. Qt Multimedia plays through GStreamer, which needs the base and good
-# plugins (without them creating a player crashes). snmpd is the SNMP agent the tests start as a box.
+# plugins (without them creating a player crashes). snmpd is the SNMP agent the tests start as a box;
+# poppler-utils' pdftotext reads the text back out of the printouts' PDF files.
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache lld pkg-config git
@@ -13,7 +14,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libhidapi-dev librtmidi-dev libsnmp-dev libcurl4-openssl-dev python3-pyftpdlib libftdi1-dev libusb-1.0-0-dev
   fonts-dejavu-core fonts-liberation2 xvfb
-  python3 python3-pymodbus python3-serial-asyncio python3-aiosmtpd openssl snmpd
+  python3 python3-pymodbus python3-serial-asyncio python3-aiosmtpd openssl snmpd poppler-utils
   chromium
   clang libclang-rt-dev
   universal-ctags

@@ -291,8 +291,18 @@ QString TProjectFiles::Title() const {
 
 std::string TProjectFiles::Caption() const { return ToCp1252(Title()); }  // not a file name: a caption
 
-std::string TProjectFiles::ProjectsFolder() { return ProjectFolder; }
-void TProjectFiles::SetProjectsFolder(const std::string& folder) { ProjectFolder = folder; }
+namespace {
+std::string& DialogFolder() {
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
+std::string TProjectFiles::ProjectsFolder() { return DialogFolder(); }
+void TProjectFiles::SetProjectsFolder(const std::string& folder) {
+    DialogFolder() = folder;
+    ProjectFolder = folder;
+}
 
 // ---- saving
 
@@ -412,7 +422,11 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
         TPlatine& board = *fresh->MainBoard;
         board.CleanUpAll();
         board.SelectAll(false);
-        if (!library) SetProjectsFolder(folder);
+        if (!library && IsProgramExample(name)) {
+            ProjectFolder = folder;  // its data files; the save dialog stays in the user's folder
+        } else if (!library) {
+            SetProjectsFolder(folder);
+        }
         frontPanelModified_ = false;
         ReplaceProject(std::move(fresh), true);
         MarkUnchanged();

@@ -202,7 +202,9 @@ public:
     // name whole, Caption() as an engine text.
     QString Title() const;
     std::string Caption() const;
-    // The folder the file dialogs propose (the global ProjectFolder).
+    // The folder the file dialogs propose: the user's projects folder. Setting it also makes it
+    // the open project's folder (the global ProjectFolder, where data files are looked up); one
+    // of the program's examples, opened, is the open project's folder only.
     static std::string ProjectsFolder();
     static void SetProjectsFolder(const std::string& folder);
     bool RuntimeMode() const { return runtimeMode_; }

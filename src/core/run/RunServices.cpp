@@ -43,6 +43,11 @@ std::string NoAnswerNotice(const std::string& device, const std::string& where) 
     return device + ByLanguage(": keine Antwort von ", ": no answer from ", " : pas de r\xE9ponse de ") + where;
 }
 
+std::string AnswersAgainNotice(const std::string& device, const std::string& where) {
+    return device + ByLanguage(": ", ": ", " : ") + where +
+           ByLanguage(" antwortet wieder", " answers again", " r\xE9pond de nouveau");
+}
+
 void SetTcpRegistryHooks(TTcpRegistryHooks hooks) { g_tcp = std::move(hooks); }
 const TTcpRegistryHooks& TcpRegistryHooks() { return g_tcp; }
 

@@ -47,6 +47,8 @@ void PostRunNotice(const std::string& text);
 std::string TakeRunNotice();
 // "<device>: keine Antwort von <where>" in the program's language.
 std::string NoAnswerNotice(const std::string& device, const std::string& where);
+// "<device>: <where> antwortet wieder" in the program's language.
+std::string AnswersAgainNotice(const std::string& device, const std::string& where);
 
 // The four TCP registries (channel servers and clients, raw servers and clients).
 struct TTcpRegistryHooks {

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -234,14 +233,20 @@ void TSList::SB_SaveClick() {
 }
 
 void TSList::SB_PrintClick() {
+    // The platform's print dialog chooses the printer or a PDF file, with or without printers.
     TPrinterService& service = Printers();
+    const std::unique_ptr<QPrinter> printer = service.CreatePrinter(-1, 0);
+    if (!service.RunSetup(*printer, this)) return;
+    const QString pdfFile = service.ChosenPdfFile(*printer);
+    if (!pdfFile.isEmpty()) {
+        const int orientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+        ReportPrintFailure(this, PrintTo(*CreatePdfFilePrinter(pdfFile, orientation)));
+        return;
+    }
     if (!service.HasPrinter()) {
         ReportPrintFailure(this, TPrintOutcome::NoPrinter);
         return;
     }
-    const std::unique_ptr<QPrinter> printer = service.CreatePrinter(-1, 0);
-    QPrintDialog dlg(printer.get(), this);
-    if (dlg.exec() != QDialog::Accepted) return;
     ReportPrintFailure(this, PrintTo(*printer));
 }
 

@@ -530,6 +530,18 @@ void TForm1::FormCreate() {
     ApplyLocalization();
 
     DetectRuntimeMode();
+    // The program's commands answer their keys in every window of the program (the front-panel
+    // window above all); the edit commands work on the board's selection and stay the main
+    // window's, and a modal dialog still keeps the keys for itself. The packaged program's only
+    // window is its front panel: no command of the editor answers there.
+    if (!runtimeMode_) {
+        for (QAction* action : menuBar()->findChildren<QAction*>()) {
+            if (action->shortcut().isEmpty()) continue;
+            const auto* menu = qobject_cast<const QMenu*>(action->parent());
+            if (menu != nullptr && menu->menuAction()->objectName() == QLatin1String("Bearbeiten1")) continue;
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+    }
     SetProgramFolder();
     ShowSplash();
     OpenSettingsFiles();
@@ -1133,19 +1145,30 @@ void TForm1::TakeKeysBack() {
     activateWindow();
 }
 
-std::vector<QRect> TForm1::KeepClearAreas() const {
+std::vector<QRect> TForm1::ControlAreas() const {
     std::vector<QRect> areas;
     if (boardView_ == nullptr) return areas;
-    // Everything around the board: menu and tool bar above it, the run buttons and the palette
-    // (its switch and quick search at the top) beside it, the board tabs below it.
+    // The title bar, menu and tool bar above the board, the run buttons and the palette (its
+    // switch and quick search at the top) beside it.
     const QRect client(mapToGlobal(QPoint(0, 0)), size());
     const QRect board(boardView_->mapToGlobal(QPoint(0, 0)), boardView_->size());
-    for (const QRect& around : {QRect(client.topLeft(), QPoint(client.right(), board.top() - 1)),
-                                QRect(QPoint(client.left(), board.bottom() + 1), client.bottomRight()),
+    const int top = std::min(client.top(), frameGeometry().top());
+    for (const QRect& around : {QRect(QPoint(client.left(), top), QPoint(client.right(), board.top() - 1)),
                                 QRect(QPoint(client.left(), board.top()), QPoint(board.left() - 1, board.bottom())),
                                 QRect(QPoint(board.right() + 1, board.top()), QPoint(client.right(), board.bottom()))}) {
         if (around.isValid()) areas.push_back(around);
     }
+    return areas;
+}
+
+std::vector<QRect> TForm1::KeepClearAreas() const {
+    std::vector<QRect> areas = ControlAreas();
+    if (boardView_ == nullptr) return areas;
+    // And the board tabs below the board.
+    const QRect client(mapToGlobal(QPoint(0, 0)), size());
+    const QRect board(boardView_->mapToGlobal(QPoint(0, 0)), boardView_->size());
+    const QRect below(QPoint(client.left(), board.bottom() + 1), client.bottomRight());
+    if (below.isValid()) areas.push_back(below);
     // The texts of the board shown.
     const TPlatine* shownBoard = ShownBoard();
     if (shownBoard == nullptr) return areas;

@@ -124,6 +124,9 @@ struct TMainServices {
         std::function<void()> UpdatePage;
         std::function<void()> Show;
         std::function<void()> BringToFront;
+        // "Anzeigen": shown and in front, whatever took the window out of sight (minimised, moved
+        // off the screen, unmapped by the window system while still counted as shown).
+        std::function<void()> Reveal;
         // In front without taking the keys (the run ended from the window and the keys go back to
         // the main window).
         std::function<void()> Raise;
@@ -267,6 +270,9 @@ public:
     // the board (menu, tool bar, run buttons, the palette with its group switch and quick search,
     // the board tabs) and the texts of the board shown.
     std::vector<QRect> KeepClearAreas() const;
+    // What a window placed over this one never covers (global coordinates): above the board (menu
+    // and tool bar) and beside it (run buttons, palette).
+    std::vector<QRect> ControlAreas() const;
     bool UILocked() const { return uiLocked_; }
     void SetStatusText(const std::string& text);
     QString StatusText() const;

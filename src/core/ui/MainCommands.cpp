@@ -560,6 +560,10 @@ void TForm1::AddFrontPanelCommand() {
 }
 
 void TForm1::ShowFrontPanelCommand() {
+    if (services_.FrontPanel.Reveal) {
+        services_.FrontPanel.Reveal();
+        return;
+    }
     if (services_.FrontPanel.Show) services_.FrontPanel.Show();
     if (services_.FrontPanel.BringToFront) services_.FrontPanel.BringToFront();
 }

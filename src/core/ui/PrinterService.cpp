@@ -72,6 +72,28 @@ std::unique_ptr<QPrinter> CreatePdfFilePrinter(const QString& file, int orientat
     return printer;
 }
 
+std::unique_ptr<QPrinter> PrinterForJob(const QString& pdfFile, int storedIndex, int orientation, bool offerDialog,
+                                        QWidget* owner, TPrintOutcome& outcome) {
+    outcome = TPrintOutcome::Printed;
+    if (!pdfFile.isEmpty()) return CreatePdfFilePrinter(pdfFile, orientation);
+    TPrinterService& service = Printers();
+    if (service.HasPrinter()) {
+        return service.CreatePrinter(SelectPrinterIndex(storedIndex, static_cast<int>(service.PrinterNames().size())),
+                                     orientation);
+    }
+    outcome = TPrintOutcome::NoPrinter;
+    if (!offerDialog) return nullptr;
+    const std::unique_ptr<QPrinter> chosen = service.CreatePrinter(-1, orientation);
+    if (!service.RunSetup(*chosen, owner)) {
+        outcome = TPrintOutcome::Cancelled;
+        return nullptr;
+    }
+    const QString file = service.ChosenPdfFile(*chosen);
+    if (file.isEmpty()) return nullptr;
+    outcome = TPrintOutcome::Printed;
+    return CreatePdfFilePrinter(file, chosen->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
+}
+
 TPrintOutcome BeginPrintJob(QPainter& painter, QPrinter& printer) {
     if (painter.begin(&printer)) return TPrintOutcome::Printed;
     return Printers().HasPrinter() ? TPrintOutcome::Refused : TPrintOutcome::NoPrinter;
@@ -87,7 +109,8 @@ std::string PrintFailureText(TPrintOutcome outcome) {
             return ByLanguage("Es wurde nichts gedruckt: Der Drucker hat den Auftrag abgelehnt.",
                               "Nothing was printed: the printer refused the job.",
                               "Rien n'a \xE9t\xE9 imprim\xE9 : l'imprimante a refus\xE9 la t\xE2" "che.");
-        case TPrintOutcome::Printed: break;
+        case TPrintOutcome::Printed:
+        case TPrintOutcome::Cancelled: break;
     }
     return {};
 }
@@ -101,7 +124,7 @@ std::function<void(QWidget* parent, const std::string& caption, const std::strin
 }
 
 void ReportPrintFailure(QWidget* parent, TPrintOutcome outcome) {
-    if (outcome == TPrintOutcome::Printed || !PrintFailureBox()) return;
+    if (outcome == TPrintOutcome::Printed || outcome == TPrintOutcome::Cancelled || !PrintFailureBox()) return;
     PrintFailureBox()(parent, Translate("Drucken"), PrintFailureText(outcome));
 }
 

@@ -39,12 +39,18 @@ std::unique_ptr<QPrinter> CreatePdfFilePrinter(const QString& file, int orientat
 // The index a stored printer index selects: itself when 0 <= index < count, else -1 (default).
 int SelectPrinterIndex(int stored, int count);
 
-// What became of a print job.
-enum class TPrintOutcome { Printed, NoPrinter, Refused };
+// What became of a print job (Cancelled: the user closed the print dialog; nothing to report).
+enum class TPrintOutcome { Printed, NoPrinter, Refused, Cancelled };
 // Starts a job on the printer; when it cannot be opened: NoPrinter when the service has no printer,
 // else Refused. The painter is active only after Printed. Callers that print on a printer of the
 // service check HasPrinter first.
 TPrintOutcome BeginPrintJob(QPainter& painter, QPrinter& printer);
+// The printer a job goes to: the PDF file when one was chosen (in the preview's set-up), else the
+// service's printer of the stored index (-1 or out of range: the default one). Without any
+// printer and with `offerDialog`, the print dialog comes first, where the user can choose a PDF
+// file. Null, with the reason in `outcome`, when nothing can print; else `outcome` is Printed.
+std::unique_ptr<QPrinter> PrinterForJob(const QString& pdfFile, int storedIndex, int orientation, bool offerDialog,
+                                        QWidget* owner, TPrintOutcome& outcome);
 // That nothing was printed, and why, in the program's language (empty for Printed).
 std::string PrintFailureText(TPrintOutcome outcome);
 // Tells the user in a box (caption "Drucken" in the program's language) that nothing was printed

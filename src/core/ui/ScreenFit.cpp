@@ -200,7 +200,7 @@ bool KeepFramedOnScreen(QWidget& window) {
 QRect OuterGeometry(const QWidget& window) { return window.geometry().marginsAdded(FrameMargins(window)); }
 
 QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std::vector<QRect>& keepClear,
-                   QSize smallest) {
+                   QSize smallest, const std::vector<QRect>& neverCover, QSize least) {
     if (!area.isValid()) return QRect(other.topLeft(), size);
     const int w = std::clamp(size.width(), 1, area.width());
     const int h = std::clamp(size.height(), 1, area.height());
@@ -213,36 +213,73 @@ QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std:
         if (area.bottom() - other.bottom() >= h) return QRect(clampX(other.right() + 1 - w, w), other.bottom() + 1, w, h);
         if (other.top() - area.top() >= h) return QRect(clampX(other.right() + 1 - w, w), other.top() - h, w, h);
     }
+    const auto meets = [](const std::vector<QRect>& rects, const QRect& r) {
+        return std::any_of(rects.begin(), rects.end(), [&](const QRect& k) { return k.intersects(r); });
+    };
     // Over it: the lowest, rightmost place that leaves every rectangle to keep clear free. The
     // candidates are the area's edges and the places just beside each rectangle.
-    const QSize least(std::min(w, std::max(1, smallest.width())), std::min(h, std::max(1, smallest.height())));
-    QSize s(w, h);
-    for (;;) {
-        std::vector<int> xs{area.right() + 1 - s.width(), area.left()};
-        std::vector<int> ys{area.bottom() + 1 - s.height(), area.top()};
-        for (const QRect& k : keepClear) {
-            xs.push_back(k.left() - s.width());
-            xs.push_back(k.right() + 1);
-            ys.push_back(k.top() - s.height());
-            ys.push_back(k.bottom() + 1);
+    const auto search = [&](QSize s, QSize floor) -> std::optional<QRect> {
+        for (;;) {
+            std::vector<int> xs{area.right() + 1 - s.width(), area.left()};
+            std::vector<int> ys{area.bottom() + 1 - s.height(), area.top()};
+            for (const QRect& k : keepClear) {
+                xs.push_back(k.left() - s.width());
+                xs.push_back(k.right() + 1);
+                ys.push_back(k.top() - s.height());
+                ys.push_back(k.bottom() + 1);
+            }
+            std::optional<QRect> best;
+            for (const int x : xs) {
+                for (const int y : ys) {
+                    const QRect r(x, y, s.width(), s.height());
+                    if (!area.contains(r) || meets(keepClear, r)) continue;
+                    if (!best || x + y > best->x() + best->y() || (x + y == best->x() + best->y() && y > best->y())) best = r;
+                }
+            }
+            if (best || s == floor) return best;
+            s = QSize(std::max(floor.width(), s.width() * 9 / 10), std::max(floor.height(), s.height() * 9 / 10));
         }
-        std::optional<QRect> best;
-        for (const int x : xs) {
-            for (const int y : ys) {
-                const QRect r(x, y, s.width(), s.height());
-                if (!area.contains(r)) continue;
-                if (std::any_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return k.intersects(r); })) continue;
-                if (!best || x + y > best->x() + best->y() || (x + y == best->x() + best->y() && y > best->y())) best = r;
+    };
+    const QSize atLeast(std::min(w, std::max(1, smallest.width())), std::min(h, std::max(1, smallest.height())));
+    if (const std::optional<QRect> placed = search(QSize(w, h), atLeast)) return *placed;
+    if (neverCover.empty()) return QRect(area.right() + 1 - w, area.bottom() + 1 - h, w, h);
+    // Smaller still, down to the window's own least size.
+    const QSize floor(std::min(atLeast.width(), std::max(1, least.width())),
+                      std::min(atLeast.height(), std::max(1, least.height())));
+    if (floor != atLeast) {
+        if (const std::optional<QRect> placed = search(atLeast, floor)) return *placed;
+    }
+    // Over whatever else, but never over what must stay clear: the largest free part of the area
+    // (its edges and the edges of those rectangles bound it), filled from its lower right as far
+    // as the window goes, no smaller than its least size.
+    std::vector<int> lefts{area.left()}, rights{area.right()}, tops{area.top()}, bottoms{area.bottom()};
+    for (const QRect& k : neverCover) {
+        lefts.push_back(k.right() + 1);
+        rights.push_back(k.left() - 1);
+        tops.push_back(k.bottom() + 1);
+        bottoms.push_back(k.top() - 1);
+    }
+    QRect roomiest;
+    for (const int l : lefts) {
+        for (const int r : rights) {
+            for (const int t : tops) {
+                for (const int b : bottoms) {
+                    const QRect candidate(QPoint(l, t), QPoint(r, b));
+                    if (!candidate.isValid() || !area.contains(candidate) || meets(neverCover, candidate)) continue;
+                    const qint64 room = qint64(candidate.width()) * candidate.height();
+                    if (room > qint64(roomiest.width()) * roomiest.height()) roomiest = candidate;
+                }
             }
         }
-        if (best) return *best;
-        if (s == least) break;
-        s = QSize(std::max(least.width(), s.width() * 9 / 10), std::max(least.height(), s.height() * 9 / 10));
     }
-    return QRect(area.right() + 1 - w, area.bottom() + 1 - h, w, h);
+    if (!roomiest.isValid()) return QRect(area.right() + 1 - w, area.bottom() + 1 - h, w, h);
+    const int fw = std::clamp(roomiest.width(), floor.width(), w);
+    const int fh = std::clamp(roomiest.height(), floor.height(), h);
+    return QRect(clampX(roomiest.right() + 1 - fw, fw), clampY(roomiest.bottom() + 1 - fh, fh), fw, fh);
 }
 
-void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector<QRect>& keepClear) {
+void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector<QRect>& keepClear,
+                        const std::vector<QRect>& neverCover) {
     const std::vector<QRect> areas = AvailableScreenAreas();
     if (areas.empty()) return;
     if ((window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
@@ -254,10 +291,11 @@ void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector
     if ((other.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) otherFrame = *area;
     const QMargins margins = FrameMargins(window);
     const QSize outer = window.geometry().size().grownBy(margins);
-    // Smaller than this a panel window shows too little of itself to be worth it (nor smaller
-    // than its tools allow).
-    const QSize smallest = QSize(320, 240).expandedTo(window.minimumSizeHint()).grownBy(margins);
-    const QRect placed = PlaceClearOf(outer, otherFrame, *area, keepClear, smallest);
+    // Smaller than this a panel window shows too little of itself to be worth it; only where
+    // nothing else fits does it go down to what its tools allow.
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize()).grownBy(margins);
+    const QSize smallest = QSize(320, 240).grownBy(margins).expandedTo(least);
+    const QRect placed = PlaceClearOf(outer, otherFrame, *area, keepClear, smallest, neverCover, least);
     window.setGeometry(placed.marginsRemoved(margins));
 }
 

@@ -60,12 +60,18 @@ QRect OuterGeometry(const QWidget& window);
 // beside that window (right, left, below, above) where the area has room for it whole;
 // otherwise inside the area, as far to the lower right as it can lie without meeting any of the
 // rectangles to keep clear, made smaller step by step (not below `smallest`) until it fits
-// beside them; when nothing fits, at the area's lower right. Outer rectangles throughout.
+// beside them. When nothing fits: without `neverCover`, at the area's lower right, whole; with
+// it, smaller still (down to `least`) clear of every rectangle to keep clear, else over the
+// others but clear of `neverCover` (a main window's menu, tool bar, run buttons and palette): the
+// largest part of the area they leave free, filled from its lower right as far as the window
+// goes (no smaller than `least`). Outer rectangles throughout.
 QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std::vector<QRect>& keepClear,
-                   QSize smallest);
+                   QSize smallest, const std::vector<QRect>& neverCover = {}, QSize least = {});
 
 // A top-level window placed by PlaceClearOf beside `other` (a top-level window too) on the
-// screen that holds most of `other`, its frame counted; keepClear in global coordinates.
-void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector<QRect>& keepClear);
+// screen that holds most of `other`, its frame counted; keepClear and neverCover in global
+// coordinates. The window goes no smaller than its layout allows.
+void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector<QRect>& keepClear,
+                        const std::vector<QRect>& neverCover = {});
 
 }  // namespace nemrix

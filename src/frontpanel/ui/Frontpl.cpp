@@ -155,6 +155,9 @@ void TFrontplatte::CreateWidgets() {
         b->setIconSize(QSize(18, 18));
         b->setFixedSize(24, 24);
         b->setAutoRaise(true);
+        // A click on a tool leaves the keys where they were (a space or Return typed later must
+        // not print).
+        b->setFocusPolicy(Qt::NoFocus);
         bar->addWidget(b);
         buttons_[name] = b;
     }
@@ -506,13 +509,14 @@ void TFrontplatte::RememberBounds() {
     if (!RuntimeMode && SavedBounds != placedBounds_) userBounds_ = SavedBounds;
 }
 
-void TFrontplatte::PlaceClearOf(const QWidget& other, const std::vector<QRect>& keepClear, bool always) {
+void TFrontplatte::PlaceClearOf(const QWidget& other, const std::vector<QRect>& keepClear, bool always,
+                                const std::vector<QRect>& neverCover) {
     if (windowState() != Qt::WindowNoState) return;
     if (!always) {
         const QRect outer = OuterGeometry(*this);
         if (std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return k.intersects(outer); })) return;
     }
-    PlaceWindowClearOf(*this, other, keepClear);
+    PlaceWindowClearOf(*this, other, keepClear, neverCover);
     SavedBounds = geometry();
     placedBounds_ = geometry();
 }
@@ -997,18 +1001,18 @@ int TFrontplatte::ShowPrintPreview(const QImage& image) {
         return result;
     }
     StoreSettings(Block, settings);
-    if (result == TPreviewDlg::kPrint) ReportPrintFailure(this, PrintPanelImage(image));
+    if (result == TPreviewDlg::kPrint) ReportPrintFailure(this, PrintPanelImage(image, settings.PdfFile, true));
     return result;
 }
 
-TPrintOutcome TFrontplatte::PrintPanelImage(const QImage& image) {
-    TPrinterService& service = Printers();
-    if (!service.HasPrinter()) return TPrintOutcome::NoPrinter;
-    const int index = SelectPrinterIndex(Block.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
-    const std::unique_ptr<QPrinter> printer = service.CreatePrinter(index, Block.Orientation);
+TPrintOutcome TFrontplatte::PrintPanelImage(const QImage& image, const QString& pdfFile, bool offerDialog) {
+    TPrintOutcome outcome;
+    const std::unique_ptr<QPrinter> printer =
+        PrinterForJob(pdfFile, Block.PrinterIndex, Block.Orientation, offerDialog, this, outcome);
+    if (!printer) return outcome;
     printer->setDocName(QStringLiteral("FPL"));
     QPainter painter;
-    const TPrintOutcome outcome = BeginPrintJob(painter, *printer);
+    outcome = BeginPrintJob(painter, *printer);
     if (outcome != TPrintOutcome::Printed) return outcome;
     DrawPanelImage(painter, QSize(printer->width(), printer->height()), false, image, false);
     painter.end();
@@ -1172,6 +1176,16 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
         if (!(Options.ToolbarMode == 2 && (running_ || RuntimeMode))) toolPanel_->setFixedHeight(kToolPanelHeight);
     } else if (watched == statusbar_ && event->type() == QEvent::MouseMove) {
         statusbar_->setFixedHeight(kStatusbarHeight);
+    }
+    // During a run the Ctrl keys typed here are the panel's (its elements' and the circuit's
+    // hotkeys): no command of the program takes them first. Stopped, the program's commands do.
+    if (event->type() == QEvent::ShortcutOverride && running_ &&
+        static_cast<QKeyEvent*>(event)->modifiers().testFlag(Qt::ControlModifier)) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w != nullptr && (w == this || isAncestorOf(w)) && w->window() == this) {
+            event->accept();
+            return true;
+        }
     }
     // The window sees every key of its widgets first.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {

@@ -81,9 +81,11 @@ public:
     void RememberBounds();
     // Moves the window out of the way of another window and of the places (global coordinates)
     // it must leave free: beside the other window where the screen has room, otherwise over it
-    // where it covers none of them (made smaller when it has to be). Unless `always`, a window
-    // that covers none of them stays where it is. The new bounds become the saved ones.
-    void PlaceClearOf(const QWidget& other, const std::vector<QRect>& keepClear, bool always);
+    // where it covers none of them (made smaller when it has to be); where nothing fits, smaller
+    // still and never over `neverCover` (PlaceWindowClearOf). Unless `always`, a window that
+    // covers none of them stays where it is. The new bounds become the saved ones.
+    void PlaceClearOf(const QWidget& other, const std::vector<QRect>& keepClear, bool always,
+                      const std::vector<QRect>& neverCover = {});
     int WindowState = 0;   // 0 normal, 1 minimised, 2 maximised (of the window block)
     TFrontplWindowBlock Block;  // print and web values kept for their owners
 
@@ -176,8 +178,10 @@ public:
     void PrintBtnClick();
     // The preview protocol for the captured image; its result (6: printed).
     int ShowPrintPreview(const QImage& image);
-    // The image printed at once with the stored settings, job title "FPL".
-    TPrintOutcome PrintPanelImage(const QImage& image);
+    // The image printed at once with the stored settings, job title "FPL": into the PDF file when
+    // one is given, else on the stored printer (without a printer and with `offerDialog` the
+    // print dialog is offered first).
+    TPrintOutcome PrintPanelImage(const QImage& image, const QString& pdfFile = QString(), bool offerDialog = false);
     // The circuit's print request: capture and print without a dialog; with no printer the text
     // goes to OnRunError, once per run.
     void PrintRequest();

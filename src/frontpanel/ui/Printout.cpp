@@ -118,21 +118,27 @@ int TPrintout::RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& 
         return result;
     }
     TakePreviewSettings(fields_, settings);
-    if (result == TPreviewDlg::kPrint && !PrintDirect(jobTitle, draw)) ReportNoPrinter(owner);
+    if (result != TPreviewDlg::kPrint) return result;
+    const TPrintOutcome outcome = Print(jobTitle, draw, settings.PdfFile, owner);
+    if (outcome != TPrintOutcome::Printed && outcome != TPrintOutcome::Cancelled) ReportNoPrinter(owner);
     return result;
 }
 
 bool TPrintout::PrintDirect(const QString& jobTitle, const TDraw& draw) {
-    TPrinterService& service = Printers();
-    if (!service.HasPrinter()) return false;
-    const int index = SelectPrinterIndex(fields_.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
-    const std::unique_ptr<QPrinter> printer = service.CreatePrinter(index, fields_.Orientation);
+    return Print(jobTitle, draw, QString(), nullptr) == TPrintOutcome::Printed;
+}
+
+TPrintOutcome TPrintout::Print(const QString& jobTitle, const TDraw& draw, const QString& pdfFile, QWidget* owner) {
+    TPrintOutcome outcome;
+    const std::unique_ptr<QPrinter> printer =
+        PrinterForJob(pdfFile, fields_.PrinterIndex, fields_.Orientation, owner != nullptr, owner, outcome);
+    if (!printer) return outcome;
     printer->setDocName(jobTitle);
     QPainter painter;
-    if (!painter.begin(printer.get())) return false;
+    if (!painter.begin(printer.get())) return TPrintOutcome::Refused;
     PrintPage(painter, QSize(printer->width(), printer->height()), draw);
     painter.end();
-    return true;
+    return TPrintOutcome::Printed;
 }
 
 void TPrintout::PrintPage(QPainter& painter, QSize page, const TDraw& draw) {

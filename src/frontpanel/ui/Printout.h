@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "core/ui/PrinterService.h"
 #include "frontpanel/PrintFields.h"
 
 class QPainter;
@@ -47,8 +48,9 @@ public:
 
     // The print preview's caller protocol on the fields: the paint, texts and zoom handlers work
     // on them, "&Abbrechen" gives the old ones back, any other result keeps the dialog's
-    // settings, and "Drucken" prints directly (a printer that cannot print is reported). The
-    // preview's result.
+    // settings, and "Drucken" prints into the PDF file the set-up chose or on the stored printer
+    // (without a printer the print dialog is offered first; a printer that cannot print is
+    // reported). The preview's result.
     int RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool hideColourBoxes = false);
     // The printout on a page of that size at the stored origin, with the stored options.
     void PrintPage(QPainter& painter, QSize page, const TDraw& draw);
@@ -68,6 +70,9 @@ public:
 
 private:
     void Map(QPainter& painter) const;
+    // One page into the PDF file or on the stored printer (PrinterForJob; with an owner the print
+    // dialog is offered when there is no printer).
+    TPrintOutcome Print(const QString& jobTitle, const TDraw& draw, const QString& pdfFile, QWidget* owner);
 
     TPrintFields& fields_;
     QSize window_;

@@ -203,6 +203,7 @@ std::string TBTHardware::GetHintText() {
     std::string text = TGrundBT::GetHintText();
     if (Driver) {
         text += "\rPort " + WordToHex4(Driver->BaseAddress) + "h ( " + std::to_string(Driver->BaseAddress) + " )";
+        if (!Driver->SilenceText.empty()) text += "\r" + Driver->SilenceText;
     }
     return text;
 }

@@ -264,6 +264,9 @@ public:
     int32_t InputCount = 8;        // input pins of the hosting component
     int32_t HelpContext = kDefaultHelpContext;
     bool IsLegacy = false;         // older hardware: listed last and grey in the palette
+    // During a run: the word that the device does not answer (NoAnswerNotice), which the hosting
+    // component's hint shows until the device answers again; empty otherwise.
+    std::string SilenceText;
 
     // TIOPort operations, forwarded through the flat table.
     void MachEsJetzt() override;

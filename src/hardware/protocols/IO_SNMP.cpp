@@ -140,11 +140,22 @@ void TSNMPC::MachEsJetzt() {
     AwaitingReply = false;
     TimeStamp = platform::GetClock().TickCount() - delay;
     dueAtOnce_ = true;
-    if (!silenceReported_) {
-        silenceReported_ = true;
-        PostRunNotice(NoAnswerNotice(Name, Client->Host));
-    }
+    Silent();
     OnNoReply();
+}
+
+void TSNMPC::Silent() {
+    SilenceText = NoAnswerNotice(Name, Client->Host);
+    if (silenceReported_) return;
+    silenceReported_ = true;
+    PostRunNotice(SilenceText);
+}
+
+void TSNMPC::Answered() {
+    if (!silenceReported_) return;
+    silenceReported_ = false;
+    SilenceText.clear();
+    PostRunNotice(AnswersAgainNotice(Name, Client->Host));
 }
 
 void TSNMPC::SendRequest(uint32_t now) {
@@ -154,8 +165,9 @@ void TSNMPC::SendRequest(uint32_t now) {
     Client->ClearReply();
     // What waits now answered earlier requests.
     Client->Link().Forget();
-    // A query that cannot go out (a closed endpoint) ends like an unanswered one.
-    Client->SendQuery();
+    // A query that cannot go out (a closed endpoint) ends like an unanswered one; the box is
+    // named at once.
+    if (!Client->SendQuery()) Silent();
     sentId_ = Client->Query.RequestId;
     AwaitingReply = true;
     TimeStamp = platform::GetClock().TickCount();
@@ -167,7 +179,9 @@ bool TSNMPC::TakeReply() {
     bool failed = false;
     while (Client->Link().Take(datagram, failed)) {
         if (failed) {
+            // The system says the box cannot be reached (its port or host unreachable).
             AwaitingReply = false;
+            Silent();
             OnNoReply();
             return true;
         }
@@ -175,6 +189,7 @@ bool TSNMPC::TakeReply() {
         if (!reply || reply->PduType != snmp::kGetResponse || reply->RequestId != sentId_) continue;
         Client->Reply = std::move(*reply);
         AwaitingReply = false;
+        Answered();
         if (Client->Reply.ErrorStatus != snmp::kNoError) {
             OnNoReply();
         } else {
@@ -188,6 +203,7 @@ bool TSNMPC::TakeReply() {
 void TSNMPC::SimStart() {
     AwaitingReply = false;
     silenceReported_ = false;
+    SilenceText.clear();
     const uint32_t delay = static_cast<uint32_t>(std::clamp(RequestDelay, 0, kMaxRequestDelay)) * 100u;
     TimeStamp = platform::GetClock().TickCount() - delay;
     dueAtOnce_ = true;
@@ -199,6 +215,7 @@ void TSNMPC::SimStop() {
     TIOInterface::SimStop();
     Client->Deactivate();
     AwaitingReply = false;
+    SilenceText.clear();
 }
 
 // ---- page

@@ -10,6 +10,9 @@
 //              just sent (the connected socket sees no other sender); anything else is dropped
 //              and the wait goes on. An error status, a receive error or 10 s of silence end in
 //              OnNoReply. What goes into a request and what a reply means are the descendants'.
+//              A box that does not answer (a receive error, a query that cannot go out, the
+//              time-out) is named at once in the status line and in the component's hint; its
+//              next reply says in the status line that it answers again and clears the hint.
 //
 // The communities of a new driver come from section "SNMP" of the main settings file, keys
 // "ReadCommunity" and "WriteCommunity". They never go to a log, a hint or an error text.
@@ -121,8 +124,13 @@ private:
     // Takes the waiting datagrams until one answers the request; true when the exchange ended.
     bool TakeReply();
 
+    // The box does not answer: named (once until it answers again).
+    void Silent();
+    // A reply came: a box named silent is named again as answering.
+    void Answered();
+
     int32_t sentId_ = 0;
-    bool silenceReported_ = false;  // the first unanswered request of the run was named
+    bool silenceReported_ = false;  // the box was named silent and has not answered since
     // The time stamp was set one delay back so that the next request goes out at once.
     bool dueAtOnce_ = false;
 };

@@ -107,17 +107,19 @@ protected:
         ASSERT_TRUE(dir.isValid());
         savedProgramFolder_ = ProgramFolder;
         savedProjectFolder_ = ProjectFolder;
+        savedProjectsFolder_ = TProjectFiles::ProjectsFolder();
         savedCwd_ = QDir::currentPath();
         root = ToCp1252(dir.path());
         QDir().mkpath(dir.filePath("prog/Settings"));
         ProgramFolder = root + "/prog/";
-        ProjectFolder = ProgramFolder;
+        TProjectFiles::SetProjectsFolder(ProgramFolder);
     }
     void TearDown() override {
         files.reset();
         settings.reset();
         QDir::setCurrent(savedCwd_);
         ProgramFolder = savedProgramFolder_;
+        TProjectFiles::SetProjectsFolder(savedProjectsFolder_);
         ProjectFolder = savedProjectFolder_;
         SetLanguageIndex(0);
     }
@@ -184,6 +186,7 @@ protected:
 private:
     std::string savedProgramFolder_;
     std::string savedProjectFolder_;
+    std::string savedProjectsFolder_;
     QString savedCwd_;
 };
 

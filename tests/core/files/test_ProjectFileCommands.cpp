@@ -119,6 +119,37 @@ TEST_F(ProjectFixture, SaveUsesTheProjectNameAndOpenCommandsUseTheirDialogs) {
     EXPECT_EQ(hooks.dialogs.back().Filter, "Projet|*.prj|Macro|*.mak");
 }
 
+// One of the program's examples, opened, is looked up in for its data files, but a save of the
+// user's (a new project's first, or the example saved under another name) starts in the user's
+// projects folder; a project of the user's opened elsewhere makes that the projects folder.
+TEST_F(ProjectFixture, AnExampleLeavesTheSaveDialogInTheProjectsFolder) {
+    QDir().mkpath(dir.filePath("projekte"));
+    QDir().mkpath(dir.filePath("anderswo"));
+    QDir().mkpath(FromCp1252(ProgramFolder + "Beispiele"));
+    PlaceComponent<TProjectTestGate>(Files().MainBoard(), 300, 300);
+    const std::string example = ProgramFolder + "Beispiele/Zwei Gatter.prj";
+    ASSERT_TRUE(Files().SaveProject(example).Ok);
+    ASSERT_TRUE(Files().SaveProject(Path("anderswo/Eigen.prj")).Ok);
+    TProjectFiles::SetProjectsFolder(Path("projekte"));
+
+    hooks.answers = {TAnswer::No};
+    ASSERT_TRUE(Files().OpenProject(example).Ok);
+    EXPECT_EQ(ProjectFolder, ProgramFolder + "Beispiele");
+    EXPECT_EQ(TProjectFiles::ProjectsFolder(), Path("projekte"));
+    hooks.answers = {TAnswer::No};
+    Files().NewCommand();
+    PlaceComponent<TProjectTestGate>(Files().MainBoard(), 300, 300);
+    hooks.dialogs.clear();
+    EXPECT_FALSE(Files().SaveCommand());  // the dialog is cancelled
+    ASSERT_EQ(hooks.dialogs.size(), 1u);
+    EXPECT_EQ(hooks.dialogs[0].InitialDir, Path("projekte"));
+
+    hooks.answers = {TAnswer::No};
+    ASSERT_TRUE(Files().OpenProject(Path("anderswo/Eigen.prj")).Ok);
+    EXPECT_EQ(TProjectFiles::ProjectsFolder(), Path("anderswo"));
+    EXPECT_EQ(ProjectFolder, Path("anderswo"));
+}
+
 TEST_F(ProjectFixture, HistoryKeepsFourNamesOncePerName) {
     settings = std::make_unique<TIniFile>(ProgramFolder + "Settings/NEMRIX.INI");
     settings->WriteString("History", "D1", "/p/Alt.prj");

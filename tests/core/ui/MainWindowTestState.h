@@ -10,6 +10,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/run/Netze.h"
 #include "core/model/Props.h"
+#include "core/files/ProjectFile.h"
 #include "core/files/Startup.h"
 #include "core/text/Translator.h"
 #include "core/text/HelpNotice.h"
@@ -33,6 +34,7 @@ public:
         classHooks_ = HardwareClassHooks();
         programFolder_ = ProgramFolder;
         projectFolder_ = ProjectFolder;
+        projectsFolder_ = TProjectFiles::ProjectsFolder();
         location_ = SettingsLocation();
         fast_ = FastMode();
         boardColors_ = BoardColors();  // the window sets them from its palette
@@ -54,6 +56,7 @@ public:
         SetPaletteHardwareHooks({});
         SetColorDialogRunner({});
         ProgramFolder = programFolder_;
+        TProjectFiles::SetProjectsFolder(projectsFolder_);
         ProjectFolder = projectFolder_;
         SetSettingsLocation(location_);
         SetFastMode(fast_);
@@ -69,6 +72,7 @@ private:
     THardwareClassHooks classHooks_;
     std::string programFolder_;
     std::string projectFolder_;
+    std::string projectsFolder_;
     TSettingsLocation location_;
     bool fast_ = true;
     TBoardColors boardColors_;

@@ -15,6 +15,7 @@
 
 #include "common/TestSupport.h"
 #include "components/analog/BT_Festwert.h"
+#include "components/system/BT_EXE.h"
 #include "components/digital/Bt_And.h"
 #include "core/board/BT_Textlabel.h"
 #include "core/board/Segment.h"
@@ -25,7 +26,9 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/Hintbox.h"
 #include "core/ui/MainFormFixture.h"
+#include "core/ui/OutsideActionsDialog.h"
 #include "core/ui/ScreenFit.h"
+#include "platform/ProjectTrust.h"
 
 namespace nemrix {
 namespace {
@@ -153,6 +156,115 @@ TEST(WindowPlacement, APanelGoesBesideTheMainWindowOrWhereItCoversNothingToKeepC
     EXPECT_EQ(PlaceClearOf(panel, scale2, scale2, everywhere, smallest), QRect(420, 100, 540, 440));
     // A panel larger than the screen is cut to it.
     EXPECT_EQ(PlaceClearOf(QSize(2000, 900), scale2, scale2, none, smallest), scale2);
+}
+
+// 1366 x 768 at scale factor 2 (683 x 384) with the main window filling the screen: the panel
+// of a fresh start (1280 x 704 pixels, 640 x 352 here) and of "Schalter und LED" (520 x 371) find
+// no room beside the window nor clear of the board's borders; they become smaller, down to the
+// panel's least size, and never cover the title bar, the menu, the tool bar, the run buttons or
+// the palette.
+TEST(WindowPlacement, AtScale2OnALaptopThePanelLeavesTheMainWindowsControlsFree) {
+    const QRect screen(0, 0, 683, 384);
+    // Title bar, menu and two tool bar rows; the palette and the run buttons beside the board.
+    const std::vector<QRect> controls{QRect(0, 0, 683, 86), QRect(0, 86, 150, 268), QRect(655, 86, 28, 268)};
+    std::vector<QRect> keepClear = controls;
+    keepClear.push_back(QRect(0, 354, 683, 30));   // the board tabs and the status line
+    keepClear.push_back(QRect(200, 120, 260, 14));  // a text on the board
+    const QSize least(250, 120), smallest(330, 270);
+    for (const QSize panel : {QSize(640, 352), QSize(520, 371)}) {
+        const QRect placed = PlaceClearOf(panel, screen, screen, keepClear, smallest, controls, least);
+        SCOPED_TRACE(std::to_string(panel.width()) + " x " + std::to_string(panel.height()));
+        EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+        for (const QRect& c : controls) EXPECT_FALSE(placed.intersects(c)) << c.x() << "," << c.y();
+        EXPECT_GE(placed.width(), least.width());
+        EXPECT_GE(placed.height(), least.height());
+        EXPECT_LE(placed.width(), panel.width());
+    }
+    // A board too narrow for the panel's tools: the tools keep their width, clear of the menu.
+    const std::vector<QRect> narrow{QRect(0, 0, 683, 86), QRect(0, 86, 500, 298)};
+    const QRect placed = PlaceClearOf(QSize(640, 352), screen, screen, narrow, smallest, narrow, least);
+    EXPECT_EQ(placed.width(), least.width());
+    EXPECT_FALSE(placed.intersects(narrow[0]));
+}
+
+// The main window at 683 x 384 (1366 x 768 at scale 2) hands over the places it keeps: the
+// panel placed by them leaves the menu, tool bar, run buttons and palette free.
+TEST_F(NewcomerSession, ThePanelAtScale2LeavesTheControlsFree) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    form->setGeometry(0, 0, 683, 384);
+    QApplication::processEvents();
+    const std::vector<QRect> controls = form->ControlAreas();
+    ASSERT_GE(controls.size(), 2u);
+    const QWidget* board = &form->BoardView();
+    const QRect boardRect(board->mapToGlobal(QPoint(0, 0)), board->size());
+    for (const QRect& c : controls) EXPECT_FALSE(c.intersects(boardRect));
+    const QSize least = panel->minimumSizeHint().expandedTo(panel->minimumSize());
+    const QRect screen = form->frameGeometry().united(form->geometry());
+    for (const QSize size : {QSize(640, 352), QSize(520, 371)}) {
+        const QRect placed = PlaceClearOf(size, screen, screen, form->KeepClearAreas(), QSize(320, 240).expandedTo(least),
+                                          controls, least);
+        for (const QRect& c : controls) EXPECT_FALSE(placed.intersects(c)) << size.width();
+        EXPECT_GE(placed.width(), least.width());
+    }
+}
+
+// A project from elsewhere (made on another screen; what it reaches outside the program is
+// unknown here), opened and run, allowed or refused, is as unchanged as the author's own copy:
+// Ctrl+N asks nothing. The places the windows take here on opening are no change.
+TEST_F(NewcomerSession, AProjectFromElsewhereOpenedAndRunIsNoChange) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    auto* exe = Paste<TBTEXE>(1000, 1000);
+    ASSERT_NE(exe, nullptr);
+    exe->File = "/bin/true";
+    ASSERT_NE(Paste<TBTAnd>(1600, 1000), nullptr);
+    QTemporaryDir dir;
+    const std::string own = Folder(dir) + "Eigen.prj";
+    const std::string elsewhere = Folder(dir) + "Fremd.prj";
+    ASSERT_TRUE(form->Projects().SaveProject(own).Ok);
+    // Its panel stood where this screen has no room (a larger screen's lower right).
+    const QRect here = panel->geometry();
+    panel->setGeometry(QRect(QPoint(2600, 1500), here.size()));
+    ASSERT_TRUE(form->Projects().SaveProject(elsewhere).Ok);
+    panel->setGeometry(here);
+    const struct {
+        const char* whose;
+        bool elsewhere;
+        bool allow;
+    } cases[] = {{"the author's own copy", false, true},
+                 {"from elsewhere, allowed", true, true},
+                 {"from elsewhere, refused", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.whose);
+        const std::string file = c.elsewhere ? elsewhere : own;
+        if (c.elsewhere) platform::SetProjectTrusts(platform::ProjectTrust());
+        int asked = 0;
+        handler = [&](QWidget* modal) {
+            auto* question = qobject_cast<TOutsideActionsDialog*>(modal);
+            if (question == nullptr) return false;
+            ++asked;
+            if (c.allow) {
+                question->accept();
+            } else {
+                question->reject();
+            }
+            return true;
+        };
+        form->Projects().NewProject();
+        ASSERT_TRUE(form->Projects().OpenProject(file).Ok);
+        EXPECT_EQ(asked, c.elsewhere ? 1 : 0);
+        EXPECT_FALSE(form->Projects().Changed());
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        StopRunByKey();
+        EXPECT_FALSE(form->Projects().Changed());
+        EXPECT_TRUE(form->Projects().AskSaveChanges());  // no question: the watchdog fails on any
+    }
+    handler = nullptr;
+    platform::SetProjectTrusts(platform::ProjectTrust());
 }
 
 TEST_F(NewcomerSession, RunStartAndStopLeaveThePanelWhereTheUserPutIt) {

@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 
 #include "common/ChildProcess.h"
+#include "core/run/RunServices.h"
 #include "hardware/protocols/test_SnmpAgent.h"
 
 namespace nemrix::hwtest {
@@ -189,6 +190,80 @@ TEST_F(TeracomTest, BusyFallsOnNoReplyOnlyForTheTcw180AndTcw121) {
     check(Place<TCW110>(), false);
     check(Place<TCW180>(), true);
     check(Place<TCW121>(), true);
+}
+
+// A box that does not answer is named in the status line and in its component's hint within the
+// reply time-out: a loopback peer that takes every request and never answers is named at the
+// time-out, a port nobody listens on (the system reports it unreachable) at once. Named once
+// while it stays silent; its next answer says so and clears the hint.
+TEST_F(TeracomTest, ASilentBoxIsNamedWithinItsTimeOutAndAgainWhenItAnswers) {
+    uint16_t closed = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+        closed = probe.localPort();
+    }
+    const struct {
+        const char* peer;
+        bool listens;
+        uint32_t namedAfterMs;
+    } cases[] = {{"a peer that never answers", true, TSNMPC::kReplyTimeoutMs}, {"no peer at the port", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.peer);
+        agent.silent = true;
+        agent.log.clear();
+        auto rig = Place<TCW110>();
+        TCW110& d = rig->driver();
+        if (!c.listens) d.Client->Port = closed;
+        const std::string named = NoAnswerNotice(d.Name, "127.0.0.1");
+        const auto hinted = [&] { return rig->bench.hardware->GetHintText().find(named) != std::string::npos; };
+        rig->bench.h.Start();
+        TakeRunNotice();
+        rig->bench.h.Step();
+        ASSERT_TRUE(d.AwaitingReply);
+        if (c.listens) {
+            ASSERT_TRUE(WaitUntil([&] {
+                agent.Poll();
+                return agent.log.size() == 1;
+            }));
+            clock.AdvanceMs(c.namedAfterMs - 1);
+            rig->bench.h.Step();
+            EXPECT_EQ(TakeRunNotice(), "");
+            EXPECT_FALSE(hinted());
+            clock.AdvanceMs(1);
+            rig->bench.h.Step();
+        } else {
+            ASSERT_TRUE(FinishExchange(*rig));
+        }
+        EXPECT_FALSE(d.AwaitingReply);
+        EXPECT_EQ(TakeRunNotice(), named);
+        EXPECT_TRUE(hinted());
+        // Still silent over a 30 s run: the hint keeps it, the status line heard it once.
+        for (int second = 0; second < 30; ++second) {
+            clock.AdvanceMs(1000);
+            agent.Poll();
+            rig->bench.h.Step();
+            EXPECT_TRUE(hinted()) << second;
+        }
+        EXPECT_EQ(TakeRunNotice(), "");
+        if (c.listens) {
+            // It answers (under either prefix): said once, and the hint is clear.
+            agent.silent = false;
+            Fill(d.Model(), kPrefixNew);
+            Fill(d.Model(), kPrefixOld);
+            clock.AdvanceMs(TSNMPC::kReplyTimeoutMs);  // the request under way was never heard
+            std::string notice;
+            ASSERT_TRUE(StepUntil(*rig, [&] {
+                notice = TakeRunNotice();
+                return !notice.empty();
+            }));
+            EXPECT_EQ(notice, AnswersAgainNotice(d.Name, "127.0.0.1"));
+            EXPECT_FALSE(hinted());
+            EXPECT_NE(rig->Status(0).TextValue, TTeracomBox::kNoReplyText);
+        }
+        rig->bench.h.Stop();
+        EXPECT_FALSE(hinted());
+    }
 }
 
 TEST_F(TeracomTest, ReplyValuesReachTheStatusPins) {

@@ -555,10 +555,9 @@ void TGraf::PreviewZoomChanged(int position) {
 TPrintOutcome TGraf::PrintPage(QPrinter* printer) {
     std::unique_ptr<QPrinter> own;
     if (printer == nullptr) {
-        TPrinterService& service = Printers();
-        if (!service.HasPrinter()) return TPrintOutcome::NoPrinter;
-        own = service.CreatePrinter(SelectPrinterIndex(PrinterIndex, static_cast<int>(service.PrinterNames().size())),
-                                    PrintOrientation);
+        TPrintOutcome outcome;
+        own = PrinterForJob(QString(), PrinterIndex, PrintOrientation, false, this, outcome);
+        if (!own) return outcome;
         printer = own.get();
     }
     printer->setDocName(QStringLiteral("Plot"));
@@ -620,7 +619,13 @@ int TGraf::Print() {
     Headline = settings.Headline;
     CommentLines = settings.CommentLines;
     PreviewOffset = settings.PreviewOffset;
-    if (result == TPreviewDlg::kPrint) ReportPrintFailure(this, PrintPage());
+    if (result != TPreviewDlg::kPrint) return result;
+    // Into the PDF file the set-up chose, else on the stored printer; without a printer the print
+    // dialog comes first.
+    TPrintOutcome outcome;
+    const std::unique_ptr<QPrinter> printer =
+        PrinterForJob(settings.PdfFile, PrinterIndex, PrintOrientation, true, this, outcome);
+    ReportPrintFailure(this, printer ? PrintPage(printer.get()) : outcome);
     return result;
 }
 

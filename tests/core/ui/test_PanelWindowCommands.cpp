@@ -1,0 +1,140 @@
+// The front-panel window beside the main window: the program's commands answer their keys there
+// as in the main window (stopped; during a run its Ctrl keys are its hotkeys'), its tools take no
+// keyboard focus, and "Frontplatte > Anzeigen" brings it back however it went out of sight.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+#include "components/digital/Bt_And.h"
+#include "core/files/ProjectFile.h"
+#include "core/ui/MainFormFixture.h"
+
+namespace nemrix {
+namespace {
+
+using test::SpinUntil;
+
+class PanelWindowCommands : public test::MainFormTest {
+protected:
+    // The panel window shown and active, as after a click into it.
+    void ActivatePanel(TFrontplatte& panel) {
+        panel.show();
+        panel.raise();
+        panel.activateWindow();
+        QApplication::setActiveWindow(&panel);
+        ASSERT_TRUE(SpinUntil([&] { return panel.isActiveWindow(); }, 30000));
+    }
+    // The modal windows that came up, by title; each is closed at once.
+    std::vector<QString> modals;
+    void RecordModals() {
+        handler = [this](QWidget* modal) {
+            modals.push_back(modal->windowTitle());
+            modal->close();
+            return true;
+        };
+    }
+    // Types the key into the widget that has the keys (the window itself when none has).
+    static void Type(QWidget& window, int key, Qt::KeyboardModifiers modifiers) {
+        QWidget* target = QApplication::focusWidget() != nullptr && QApplication::focusWidget()->window() == &window
+                              ? QApplication::focusWidget()
+                              : &window;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(PanelWindowCommands, TheProgramsKeysAnswerInThePanelWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(Paste<TBTAnd>(1000, 1000), nullptr);
+    RecordModals();
+    // A run, and with the panel active its Ctrl keys are the panel's: no command of the program.
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+    Type(*panel, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(modals.empty());
+    Type(*panel, Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_TRUE(SpinUntil([&] { return !form->Run().Running(); }, 30000));
+    // Stopped: Ctrl+S, Ctrl+B and Ctrl+L typed in the panel ask for their files.
+    const struct {
+        int key;
+        const char* command;
+    } keys[] = {{Qt::Key_S, "Speichern1"}, {Qt::Key_B, "Beispiele1"}, {Qt::Key_L, "ffnen2"}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.command);
+        ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+        modals.clear();
+        Type(*panel, k.key, Qt::ControlModifier);
+        EXPECT_TRUE(SpinUntil([&] { return !modals.empty(); }, 30000));
+        EXPECT_EQ(modals.size(), 1u);
+    }
+    // The edit commands stay the main window's: Ctrl+Del in the panel tidies nothing up there.
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+    QAction* tidy = form->findChild<QAction*>(QStringLiteral("Aufrumen1"));
+    ASSERT_NE(tidy, nullptr);
+    bool tidied = false;
+    QObject::connect(tidy, &QAction::triggered, [&] { tidied = true; });
+    Type(*panel, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(tidied);
+}
+
+TEST_F(PanelWindowCommands, AClickOnAPanelToolLeavesTheKeysWhereTheyWere) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    RecordModals();
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+    QToolButton* print = panel->Button("PrintBtn");
+    ASSERT_NE(print, nullptr);
+    ASSERT_TRUE(print->isVisible());
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return !modals.empty(); }, 30000));  // the print preview
+    EXPECT_NE(QApplication::focusWidget(), print);
+    // A space and a Return typed afterwards print nothing.
+    modals.clear();
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+    Type(*panel, Qt::Key_Space, Qt::NoModifier);
+    Type(*panel, Qt::Key_Return, Qt::NoModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(modals.empty());
+}
+
+// "Frontplatte > Anzeigen" brings the window back however it went out of sight: hidden,
+// minimised, moved off the screen.
+TEST_F(PanelWindowCommands, AnzeigenBringsThePanelBackHoweverItWent) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    QAction* show = form->findChild<QAction*>(QStringLiteral("FPAnzeigen"));
+    ASSERT_NE(show, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* how;
+        std::function<void()> away;
+    } ways[] = {
+        {"hidden", [&] { panel->hide(); }},
+        {"minimised", [&] { panel->showMinimized(); }},
+        {"off the screen", [&] { panel->move(screen.right() + 2000, screen.bottom() + 2000); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        panel->showNormal();
+        QApplication::processEvents();
+        w.away();
+        QApplication::processEvents();
+        show->trigger();
+        EXPECT_TRUE(SpinUntil([&] { return panel->isVisible() && !panel->isMinimized(); }, 30000));
+        EXPECT_TRUE(screen.intersects(panel->geometry()));
+    }
+}
+
+}  // namespace
+}  // namespace nemrix
