@@ -221,7 +221,9 @@ TEST_F(ProjectFixture, NewProjectResetsTheFrontPanelValuesItNames) {
 
 TEST_F(ProjectFixture, SettingsFileNameIsTheUpperCaseTitle) {
     EXPECT_EQ(ProjectSettingsFileName("/a/b/Mixer.prj"), "/a/b/MIXER_Default.set");
-    EXPECT_EQ(ProjectSettingsFileName("/a/b/m\xE4x.v2.prj"), "/a/b/M\xC4X.V2_Default.set");
+    // File names are the system's bytes (UTF-8): "mäx" becomes "MÄX"; "łódź" letters the code page lacks too.
+    EXPECT_EQ(ProjectSettingsFileName("/a/b/m\xC3\xA4x.v2.prj"), "/a/b/M\xC3\x84X.V2_Default.set");
+    EXPECT_EQ(ProjectSettingsFileName("/a/b/\xC5\x82\xC3\xB3" "d\xC5\xBA.prj"), "/a/b/\xC5\x81\xC3\x93" "D\xC5\xB9_Default.set");
     EXPECT_EQ(projectfile::FileDir("/x.prj"), "/");
     EXPECT_EQ(projectfile::FileDir("x.prj"), "");
     EXPECT_EQ(projectfile::FileExt("/a.b/c"), "");

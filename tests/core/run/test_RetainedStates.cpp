@@ -65,7 +65,7 @@ TEST(RetainedStateFiles, StateFileNames) {
     EXPECT_EQ(StateFileName("C:/Work/Mixer.prj"), "C:/Work/MIXER_Default.set");
     EXPECT_EQ(StateFileName("/home/u/plant.v2.prj"), "/home/u/PLANT.V2_Default.set");
     EXPECT_EQ(StateFileName("/home/u/noext"), "/home/u/NOEXT_Default.set");
-    EXPECT_EQ(StateFileName("/home/u/m\xFC" "ller.prj"), "/home/u/M\xDC" "LLER_Default.set");
+    EXPECT_EQ(StateFileName("/home/u/m\xC3\xBC" "ller.prj"), "/home/u/M\xC3\x9C" "LLER_Default.set");  // UTF-8 names
     EXPECT_EQ(StateFileName(""), "/opt/nemrix/UNSAVED_Default.set");
     EXPECT_EQ(HardwareIniName("/opt/nemrix/"), "/opt/nemrix/Settings/HARDWARE.INI");
     ProgramFolder = saved;

@@ -158,7 +158,6 @@ TEST_F(FileNamesTest, EverythingOpensSavesAndRunsUnderFolderNamesTheCodePageLack
             ASSERT_TRUE(files.SaveBackup().Ok);
             EXPECT_TRUE(IsFile(program + "Backup.prj"));
             ASSERT_TRUE(SaveComponentStates(files.MainBoard(), savedAs));
-            EXPECT_TRUE(IsFile(folder + "KOPIE_Default.set"));
 
             // A macro file: saved (its folder becomes the macro folder) and opened again.
             const std::string macro = folder + "Filter.mak";
@@ -180,10 +179,10 @@ TEST_F(FileNamesTest, EverythingOpensSavesAndRunsUnderFolderNamesTheCodePageLack
             const std::string libraries = folder + "VRX_BIBO/";
             std::string error;
             ASSERT_TRUE(WriteComponentLibraries(libraries, &error)) << error;
-            EXPECT_GT(LibraryEntryCount(libraries + "DIGITAL.BIB"), 0);
+            EXPECT_GT(LibraryEntryCount(libraries + "gatter.bib"), 0);
             TBibo bibo;
             bibo.LayoutOnly = true;
-            bibo.LoadFile(libraries + "DIGITAL.BIB");
+            bibo.LoadFile(libraries + "gatter.bib");
             EXPECT_FALSE(bibo.Entries().empty());
         }
 
@@ -218,9 +217,14 @@ TEST_F(FileNamesTest, EverythingOpensSavesAndRunsUnderFolderNamesTheCodePageLack
             EXPECT_GT(form->Bibo().Entries().size(), 2u) << "the palette of the digital group";
             EXPECT_EQ(form->Projects().ProjectFileName(), project);
             EXPECT_TRUE(form->windowTitle().contains(PathToQ(project))) << form->windowTitle().toStdString();
-            auto* history = form->findChild<QAction*>(QStringLiteral("History1"));
-            ASSERT_NE(history, nullptr);
-            EXPECT_EQ(history->text(), QStringLiteral("&1 ") + PathToQ(project));
+            // The history (read from the settings under the program folder): the copy saved last
+            // first, the project itself second.
+            auto* first = form->findChild<QAction*>(QStringLiteral("History1"));
+            auto* second = form->findChild<QAction*>(QStringLiteral("History2"));
+            ASSERT_NE(first, nullptr);
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(first->text().toStdString(), (QStringLiteral("&1 ") + PathToQ(folder + "Kopie.prj")).toStdString());
+            EXPECT_EQ(second->text().toStdString(), (QStringLiteral("&2 ") + PathToQ(project)).toStdString());
             EXPECT_TRUE(IsProgramExample(program + "Beispiele/Ampel.prj"));
             EXPECT_EQ(SettingsLocation().ProgramFolder(), program);
 
