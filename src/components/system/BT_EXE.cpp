@@ -77,7 +77,7 @@ void TBTEXE::Calculate() {
 
 void TBTEXE::ListOutsideActions(TOutsideActions& actions) const {
     if (File.empty()) return;
-    std::string command = PathToText(ShownPath(LocalProgramPath(File, "")));
+    std::string command = ShownPath(LocalProgramPath(File, ""));
     if (!Parameters.empty()) command += " " + PathToText(Parameters);
     if (!Action.empty()) command += " [" + Action + "]";
     TOutsideAction action;

@@ -158,7 +158,7 @@ void TBTEmailSenden::ListOutsideActions(TOutsideActions& actions) const {
     actions.Add(std::move(mail));
     for (const std::string& name : Attachments) {
         if (name.empty()) continue;
-        const std::string path = PathToText(ShownPath(LocalFilePath(PathFromText(name))));
+        const std::string path = ShownPath(LocalFilePath(PathFromText(name)));
         TOutsideAction attachment;
         attachment.Key = "ATTACH\x1F" + name + "\x1F" + via;
         attachment.German = "sendet Datei " + path + " \xFC" "ber " + via;

@@ -131,7 +131,7 @@ void ListFileWrite(TOutsideActions& actions, const std::string& storedName) {
     const std::string path = RealWritePath(confined);
     TOutsideAction action;
     action.Key = "WRITE\x1F" + path;
-    const std::string shown = PathToText(ShownPath(path));
+    const std::string shown = ShownPath(path);
     action.German = "schreibt in " + shown;
     action.English = "writes to " + shown;
     action.French = "\xE9" "crit dans " + shown;
@@ -142,7 +142,7 @@ void ListFileRead(TOutsideActions& actions, const std::string& path) {
     if (path.empty() || InReadPlace(path)) return;
     TOutsideAction action;
     action.Key = "READ\x1F" + path;
-    const std::string shown = PathToText(ShownPath(path));
+    const std::string shown = ShownPath(path);
     action.German = "liest " + shown;
     action.English = "reads " + shown;
     action.French = "lit " + shown;
