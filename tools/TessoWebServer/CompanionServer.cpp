@@ -35,9 +35,9 @@ constexpr int kMaxPageLines = 200000;
 constexpr int kMaxCaption = 1000;
 constexpr qint64 kFileChunk = 64 * 1024;          // a served file goes out in pieces of this size
 constexpr int kResumeAfterMs = 200;               // a listener that could not accept tries again
-constexpr int kLingerMs = 2000;
-constexpr std::size_t kMaxGone = 256;
-constexpr int kRenameWaitMs = 1000;               // the list of programs waits this long for their captions             // captions kept of programs that have gone                   // a closing connection's wait for the browser's end
+constexpr int kLingerMs = 2000;                   // a closing connection's wait for the browser's end
+constexpr std::size_t kMaxGone = 256;             // captions kept of programs that have gone
+constexpr int kRenameWaitMs = 1000;               // the list of programs waits this long for their captions
 constexpr int kMessageRefreshSeconds = 5;         // a message page that waiting can mend reloads after this
 const QByteArray kPanelColour = "#ECE9D8";        // the panel's colour when no page told another
 constexpr rlim_t kWantedDescriptors = 4096;
@@ -728,12 +728,15 @@ void TCompanionServer::Submit(int number, const QString& browser, TJob job) {
         return;
     }
     QTcpSocket* socket = program->Socket;
-    std::deque<TJob>& queue = program->Waiting[browser];
-    queue.push_back(std::move(job));
+    program->Waiting[browser].push_back(std::move(job));
     // A browser's queue is short: the oldest of a full one is answered that it may try again.
-    while (static_cast<int>(queue.size()) > settings_.MaxWaitingPerBrowser) {
-        TJob oldest = std::move(queue.front());
-        queue.pop_front();
+    for (;;) {
+        const auto queue = program->Waiting.find(browser);
+        if (queue == program->Waiting.end() || static_cast<int>(queue->second.size()) <= settings_.MaxWaitingPerBrowser) {
+            break;
+        }
+        TJob oldest = std::move(queue->second.front());
+        queue->second.pop_front();
         if (oldest.Done) oldest.Done(TPageResult::Busy, {}, {});
         if (programs_.find(socket) == programs_.end()) return;
     }

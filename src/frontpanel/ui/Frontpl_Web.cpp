@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <charconv>
 
 #include "core/stream/Codepage.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -250,7 +251,7 @@ TEST_F(FPWebTest, OverviewAndDetails) {
     const auto head = std::find(tab0.begin(), tab0.end(), "HEAD");
     ASSERT_NE(head, tab0.end());
     EXPECT_EQ(*(head - 1), "</tr></table>");
-    EXPECT_TRUE(contains(TWebPage(head, tab0.end()), "Makro 1  M.B1"));
+    EXPECT_TRUE(contains(TWebPage(head, tab0.end()), "Makro%201%20%20M.B1"));
     EXPECT_EQ(tab0.back(), "<HR>");
     EXPECT_EQ(*(tab0.end() - 2), "FOOT");
 

@@ -345,7 +345,7 @@ TEST_F(WebCompanionTest, FloodsAndOversizedPagesLeaveMemoryBounded) {
     first.SendRaw("1\r\n" + QByteArray(3 * 1024 * 1024, 'y'));
     ASSERT_TRUE(line.Wait());
     EXPECT_EQ(line.Status(), 502);
-    EXPECT_TRUE(line.Body().contains("larger")) << line.Body().toStdString();
+    EXPECT_TRUE(line.Body().contains("gr\xF6\xDF" "er, als dieser Server annimmt")) << line.Body().toStdString();
     EXPECT_TRUE(test::SpinUntil([&] { return first.Closed(); }));
     bounded("an oversized line");
 
@@ -358,7 +358,7 @@ TEST_F(WebCompanionTest, FloodsAndOversizedPagesLeaveMemoryBounded) {
     for (int i = 0; i < 48 && !second.Closed(); ++i) second.SendRaw(piece + "\r\n");
     ASSERT_TRUE(page.Wait());
     EXPECT_EQ(page.Status(), 502);
-    EXPECT_TRUE(page.Body().contains("larger")) << page.Body().toStdString();
+    EXPECT_TRUE(page.Body().contains("gr\xF6\xDF" "er, als dieser Server annimmt")) << page.Body().toStdString();
     bounded("an oversized page");
     EXPECT_TRUE(companion.Running());
 }
