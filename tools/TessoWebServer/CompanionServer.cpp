@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <memory>
 
 #include "platform/SocketOwner.h"
 
@@ -32,6 +35,11 @@ constexpr int kMaxPageLines = 200000;
 constexpr int kMaxCaption = 1000;
 constexpr qint64 kFileChunk = 64 * 1024;          // a served file goes out in pieces of this size
 constexpr int kResumeAfterMs = 200;               // a listener that could not accept tries again
+constexpr int kLingerMs = 2000;                   // a closing connection's wait for the browser's end
+constexpr std::size_t kMaxGone = 256;             // captions kept of programs that have gone
+constexpr int kRenameWaitMs = 1000;               // the list of programs waits this long for their captions
+constexpr int kMessageRefreshSeconds = 5;         // a message page that waiting can mend reloads after this
+const QByteArray kPanelColour = "#ECE9D8";        // the panel's colour when no page told another
 constexpr rlim_t kWantedDescriptors = 4096;
 // Descriptors kept for the program links, the listeners, served files and the runtime's own.
 constexpr int kDescriptorReserve = 64;
@@ -117,17 +125,20 @@ QByteArray RandomToken() {
 QByteArray StatusText(int status) {
     switch (status) {
         case 200: return "OK";
+        case 303: return "See Other";
         case 400: return "Bad Request";
         case 403: return "Forbidden";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
         default: return "Error";
     }
 }
 
-QByteArray ReplyHead(int status, const QByteArray& type, qint64 length) {
+QByteArray ReplyHead(int status, const QByteArray& type, qint64 length, const QByteArray& extraFields = {}) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + " " + StatusText(status) + "\r\n";
+    out += extraFields;
     out += "Content-Type: " + type + "\r\n";
     out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     // The pages operate the panels: no other site may frame them, and the tokens in their links go
@@ -144,6 +155,80 @@ QString DefaultDataFolder() {
     if (shared.isEmpty()) shared = QDir::homePath();
     if (!shared.endsWith(QLatin1Char('/'))) shared += QLatin1Char('/');
     return shared + QStringLiteral("TessoWebServer10/");
+}
+
+int LanguageByName(const QString& name) {
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("de") || n == QLatin1String("0")) return 0;
+    if (n == QLatin1String("en") || n == QLatin1String("1")) return 1;
+    if (n == QLatin1String("fr") || n == QLatin1String("2")) return 2;
+    return -1;
+}
+
+QByteArray MessageText(TMessage message, int language) {
+    const auto by = [language](const char* de, const char* en, const char* fr) {
+        return QByteArray(language == 1 ? en : language == 2 ? fr : de);
+    };
+    switch (message) {
+        case TMessage::NoAnswer:
+            return by("Das Programm hat nicht geantwortet. Die Seite wird in wenigen Sekunden neu geladen.",
+                      "The program did not answer. The page will be reloaded in a few seconds.",
+                      "Le programme n'a pas r\xE9pondu. La page sera recharg\xE9" "e dans quelques secondes.");
+        case TMessage::PageTooLarge:
+            return by("Die Seite des Programms ist gr\xF6\xDF" "er, als dieser Server annimmt.",
+                      "The program's page is larger than this server takes.",
+                      "La page du programme est plus grande que ce serveur n'accepte.");
+        case TMessage::TokenOutdated:
+            return by("Diese Seite ist nicht mehr aktuell. Bitte laden Sie die Seite neu.",
+                      "This page is out of date. Please load the page again.",
+                      "Cette page n'est plus \xE0 jour. Veuillez recharger la page.");
+        case TMessage::NotOwnPage:
+            return by("Die Anfrage kam nicht von einer Seite dieses Servers.",
+                      "The request did not come from a page of this server.",
+                      "La requ\xEAte ne vient pas d'une page de ce serveur.");
+        case TMessage::NotFound:
+            return by("Nicht gefunden.", "Not found.", "Introuvable.");
+        case TMessage::Refused:
+            return by("Abgelehnt.", "Refused.", "Refus\xE9.");
+        case TMessage::UnknownHost:
+            return by("Unbekannter Rechnername.", "Unknown host name.", "Nom d'h\xF4te inconnu.");
+        case TMessage::BadRequest:
+            return by("Ung\xFCltige Anfrage.", "Bad request.", "Requ\xEAte invalide.");
+        case TMessage::RequestTooLarge:
+            return by("Die Anfrage ist zu gro\xDF.", "The request is too large.", "La requ\xEAte est trop grande.");
+        case TMessage::OnlyGet:
+            return by("Nur Anfragen mit GET werden beantwortet.", "Only GET requests are answered.",
+                      "Seules les requ\xEAtes GET sont servies.");
+        case TMessage::Busy:
+            return by("Zu viele Anfragen. Die Seite wird in wenigen Sekunden neu geladen.",
+                      "Too many requests. The page will be reloaded in a few seconds.",
+                      "Trop de requ\xEAtes. La page sera recharg\xE9" "e dans quelques secondes.");
+    }
+    return {};
+}
+
+QByteArray MessagePage(TMessage message, int language, const QByteArray& caption, const QByteArray& colour,
+                       const std::optional<QByteArray>& refreshUrl, const QByteArray& pageUrl) {
+    const auto by = [language](const char* de, const char* en, const char* fr) {
+        return QByteArray(language == 1 ? en : language == 2 ? fr : de);
+    };
+    const QByteArray title = caption.isEmpty() ? QByteArray("TessoWebServer") : HtmlEscape(caption);
+    QByteArray page = "<html><head><meta http-equiv=\"cache-control\" content=\"no-cache\">\r\n";
+    if (refreshUrl) {
+        page += "<meta http-equiv=\"refresh\" content=\"" + QByteArray::number(kMessageRefreshSeconds);
+        if (!refreshUrl->isEmpty()) page += "; url=" + HtmlEscape(*refreshUrl);
+        page += "\">\r\n";
+    }
+    page += "<TITLE>" + title + "</TITLE></head>\r\n";
+    page += "<BASEFONT SIZE=\"2\">\r\n<BODY BGCOLOR=" + (colour.isEmpty() ? kPanelColour : colour) + ">\r\n";
+    page += "<FONT Size=\"5\">" + title + "</FONT></BR></BR>\r\n";
+    page += "<p>" + MessageText(message, language) + "</p>\r\n<p>";
+    if (!pageUrl.isEmpty()) {
+        page += "<a href=\"" + HtmlEscape(pageUrl) + "\">" + by("Zur Seite", "To the page", "Vers la page") + "</a> | ";
+    }
+    page += "<a href=\"/\">" + by("Alle Programme", "All programs", "Tous les programmes") + "</a></p>\r\n";
+    page += "</body></html>\r\n";
+    return page;
 }
 
 void ReadSettingsFile(TSettings& settings) {
@@ -164,6 +249,8 @@ void ReadSettingsFile(TSettings& settings) {
     number("Http/HeadTimeout", settings.HeadTimeoutMs, 50, 600000);
     number("Http/MaxConnections", settings.MaxConnections, 1, 100000);
     number("Http/MaxPerPeer", settings.MaxPerPeer, 1, 100000);
+    const int language = LanguageByName(ini.value(QStringLiteral("Http/Language")).toString());
+    if (language >= 0) settings.Language = language;
     // A list value: QSettings splits it at the commas itself.
     for (const QString& host : ini.value(QStringLiteral("Http/Hosts")).toStringList()) {
         if (!host.trimmed().isEmpty()) settings.HostNames << host.trimmed().toLower();
@@ -442,13 +529,22 @@ void TCompanionServer::DropProgram(QTcpSocket* socket) {
     if (it == programs_.end()) return;
     std::unique_ptr<TProgram> program = std::move(it->second);
     programs_.erase(it);
+    // Its caption and colour stay for the pages that tell its browsers it has gone.
+    if (program->Named) {
+        if (gone_.size() >= kMaxGone) gone_.clear();
+        gone_[program->Number] = {program->Caption, program->Colour};
+    }
     QObject::disconnect(socket, nullptr, this, nullptr);
     socket->deleteLater();
-    bool first = true;
-    for (TJob& job : program->Jobs) {
-        const TPageResult result = first && program->Busy && program->TooLarge ? TPageResult::TooLarge : TPageResult::Failed;
-        first = false;
-        if (job.Done) job.Done(result, {}, {});
+    if (program->Current) {
+        TJob job = std::move(*program->Current);
+        program->Current.reset();
+        if (job.Done) job.Done(program->TooLarge ? TPageResult::TooLarge : TPageResult::Failed, {}, {});
+    }
+    for (auto& [browser, queue] : program->Waiting) {
+        for (TJob& job : queue) {
+            if (job.Done) job.Done(TPageResult::Failed, {}, {});
+        }
     }
     ResumeAccepting();
 }
@@ -477,6 +573,30 @@ void TCompanionServer::ProgramData(TProgram& program) {
     }
 }
 
+namespace {
+
+// The caption of a page's frame line ("<FONT Size="5">caption</FONT></BR></BR>"), unescaped.
+std::optional<QByteArray> FrameCaption(const QByteArray& line) {
+    static const QByteArray kStart = "<FONT Size=\"5\">";
+    static const QByteArray kEnd = "</FONT></BR></BR>";
+    if (!line.startsWith(kStart) || !line.endsWith(kEnd)) return std::nullopt;
+    QByteArray text = line.mid(kStart.size(), line.size() - kStart.size() - kEnd.size());
+    text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&#39;", "'").replace("&amp;", "&");
+    return text;
+}
+
+// The colour of a page's body line ("<BODY BGCOLOR=#RRGGBB>").
+std::optional<QByteArray> BodyColour(const QByteArray& line) {
+    static const QByteArray kStart = "<BODY BGCOLOR=#";
+    if (!line.startsWith(kStart) || line.size() != kStart.size() + 7 || !line.endsWith('>')) return std::nullopt;
+    const QByteArray hex = line.mid(kStart.size(), 6);
+    const bool ok = std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (!ok) return std::nullopt;
+    return "#" + hex;
+}
+
+}  // namespace
+
 void TCompanionServer::ProgramLine(TProgram& program, const QByteArray& line) {
     QTcpSocket* socket = program.Socket;
     if (!program.Named) {
@@ -499,8 +619,18 @@ void TCompanionServer::ProgramLine(TProgram& program, const QByteArray& line) {
         SendNext(program);
         return;
     }
-    if (!program.Busy || program.Jobs.empty()) return;  // nothing was asked: ignored
-    TJob& job = program.Jobs.front();
+    if (!program.Current) return;  // nothing was asked: ignored
+    if (program.Current->Kind == TJobKind::Name) {
+        // Asked again: the caption, then the program's number, which it keeps.
+        if (program.PageCount < 0) {
+            program.Caption = line.left(kMaxCaption);
+            program.PageCount = 0;
+            return;
+        }
+        socket->write(QByteArray::number(program.Number) + "\r\n");
+        FinishJob(program, {});
+        return;
+    }
     if (program.PageCount < 0) {
         int count = 0;
         if (!ParseInt(line, count) || count < 0) {
@@ -526,39 +656,61 @@ void TCompanionServer::ProgramLine(TProgram& program, const QByteArray& line) {
             DropProgram(socket);
             return;
         }
+        // A page's frame tells the program's caption and colour as they are now.
+        if (const auto caption = FrameCaption(line)) program.Caption = caption->left(kMaxCaption);
+        if (const auto colour = BodyColour(line)) program.Colour = *colour;
         program.Page.append(line);
         --program.PageCount;
     }
     if (program.PageCount > 0) return;
     // The whole page is there: acknowledged, handed on, the next job sent.
     socket->write("OK\r\n");
-    TJob done = std::move(job);
-    program.Jobs.pop_front();
-    program.Busy = false;
-    program.PageCount = -1;
-    program.Timeout->stop();
     const QList<QByteArray> page = std::move(program.Page);
     program.Page.clear();
+    FinishJob(program, page);
+}
+
+void TCompanionServer::FinishJob(TProgram& program, const QList<QByteArray>& page) {
+    QTcpSocket* socket = program.Socket;
+    TJob done = std::move(*program.Current);
+    program.Current.reset();
+    program.PageCount = -1;
+    program.Timeout->stop();
     const QByteArray token = program.Token;
     if (done.Done) done.Done(TPageResult::Ok, page, token);
-    if (programs_.find(socket) != programs_.end()) SendNext(program);
+    const auto it = programs_.find(socket);
+    if (it != programs_.end()) SendNext(*it->second);
+}
+
+bool TCompanionServer::TakeNext(TProgram& program, TJob& job) {
+    if (program.Waiting.empty()) return false;
+    // The queue after the one served last, in turn.
+    auto it = program.Waiting.upper_bound(program.LastServed);
+    if (it == program.Waiting.end()) it = program.Waiting.begin();
+    program.LastServed = it->first;
+    job = std::move(it->second.front());
+    it->second.pop_front();
+    if (it->second.empty()) program.Waiting.erase(it);
+    return true;
 }
 
 void TCompanionServer::SendNext(TProgram& program) {
-    while (program.Named && !program.Busy && !program.Jobs.empty()) {
-        TJob& job = program.Jobs.front();
+    QTcpSocket* socket = program.Socket;
+    while (program.Named && !program.Current) {
+        TJob job;
+        if (!TakeNext(program, job)) return;
         QByteArray out;
         for (const QByteArray& line : job.Lines) out += line + "\r\n";
         program.Socket->write(out);
-        if (job.ExpectsPage) {
-            program.Busy = true;
+        if (job.Kind != TJobKind::Action) {
+            program.Current = std::move(job);
             program.PageCount = -1;
             program.Timeout->start();
             return;
         }
-        TJob done = std::move(job);
-        program.Jobs.pop_front();
-        if (done.Done) done.Done(TPageResult::Ok, {}, program.Token);
+        const QByteArray token = program.Token;
+        if (job.Done) job.Done(TPageResult::Ok, {}, token);
+        if (programs_.find(socket) == programs_.end()) return;
     }
 }
 
@@ -569,14 +721,68 @@ TCompanionServer::TProgram* TCompanionServer::ProgramByNumber(int number) {
     return nullptr;
 }
 
-void TCompanionServer::Submit(int number, TJob job) {
+void TCompanionServer::Submit(int number, const QString& browser, TJob job) {
     TProgram* program = ProgramByNumber(number);
     if (program == nullptr) {
         if (job.Done) job.Done(TPageResult::Failed, {}, {});
         return;
     }
-    program->Jobs.push_back(std::move(job));
+    QTcpSocket* socket = program->Socket;
+    program->Waiting[browser].push_back(std::move(job));
+    // A browser's queue is short: the oldest of a full one is answered that it may try again.
+    for (;;) {
+        const auto queue = program->Waiting.find(browser);
+        if (queue == program->Waiting.end() || static_cast<int>(queue->second.size()) <= settings_.MaxWaitingPerBrowser) {
+            break;
+        }
+        TJob oldest = std::move(queue->second.front());
+        queue->second.pop_front();
+        if (oldest.Done) oldest.Done(TPageResult::Busy, {}, {});
+        if (programs_.find(socket) == programs_.end()) return;
+    }
     SendNext(*program);
+}
+
+void TCompanionServer::DropJobsOf(QTcpSocket* client) {
+    for (auto& [socket, program] : programs_) {
+        for (auto it = program->Waiting.begin(); it != program->Waiting.end();) {
+            std::deque<TJob>& queue = it->second;
+            queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const TJob& job) { return job.Client == client; }),
+                        queue.end());
+            it = queue.empty() ? program->Waiting.erase(it) : std::next(it);
+        }
+    }
+}
+
+void TCompanionServer::RenamePrograms(const std::function<void()>& done) {
+    // Every program asked once (one question at a time per program), done after the last answer.
+    auto left = std::make_shared<int>(1);
+    auto finished = [left, done] {
+        if (--*left == 0) done();
+    };
+    for (auto& [socket, program] : programs_) {
+        if (!program->Named) continue;
+        ++*left;
+        TJob job;
+        job.Kind = TJobKind::Name;
+        job.Lines = {"Name?", QDir::toNativeSeparators(settings_.DataFolder).toUtf8()};
+        TProgram* p = program.get();
+        job.Done = [p, finished, this, s = socket](TPageResult, const QList<QByteArray>&, const QByteArray&) {
+            const auto it = programs_.find(s);
+            if (it != programs_.end() && it->second.get() == p) p->NamePending = false;
+            finished();
+        };
+        if (program->NamePending) {
+            // A question on its way already: its answer will do.
+            --*left;
+            continue;
+        }
+        program->NamePending = true;
+        std::deque<TJob>& queue = program->Waiting[QString()];
+        queue.push_back(std::move(job));
+        SendNext(*program);
+    }
+    finished();
 }
 
 // =============================================================================== HTTP
@@ -622,6 +828,7 @@ void TCompanionServer::NewHttpClient() {
             // An answer on its way: the deadline counts from the last progress.
             if (it->second.Phase == TPhase::Answering) it->second.Deadline->start(settings_.WriteTimeoutMs);
             if (it->second.File) SendFileChunk(socket);
+            if (it->second.Finishing && socket->bytesToWrite() == 0) Finish(socket);
         });
         QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { DropHttpClient(socket); });
     }
@@ -634,6 +841,8 @@ void TCompanionServer::DropHttpClient(QTcpSocket* socket) {
     const bool perPeer = it->second.PerPeer;
     clients_.erase(it);
     if (perPeer && --perPeer_[peer] <= 0) perPeer_.erase(peer);
+    // What it asked for and is still waiting is asked no more.
+    DropJobsOf(socket);
     QObject::disconnect(socket, nullptr, this, nullptr);
     socket->deleteLater();
     ResumeAccepting();
@@ -677,14 +886,16 @@ void TCompanionServer::HttpData(QTcpSocket* socket) {
         end = bare;
         endLength = 2;
     }
-    if (end < 0) {
-        if (client.Head.size() > kMaxRequestHead) {
-            client.Phase = TPhase::Answering;
-            client.Head.clear();
-            Reply(socket, 400, "text/plain", "request too large\n");
-        }
+    // The limit holds for the head with its end, however the bytes came in.
+    if ((end < 0 && client.Head.size() > kMaxRequestHead) || (end >= 0 && end + endLength > kMaxRequestHead)) {
+        client.Phase = TPhase::Answering;
+        client.Dropped = 0;
+        client.Head.clear();
+        client.Deadline->start(settings_.WriteTimeoutMs);
+        ReplyMessage(socket, 400, TMessage::RequestTooLarge);
         return;
     }
+    if (end < 0) return;
     client.Dropped = client.Head.size() - end - endLength;
     const QByteArray head = client.Head.left(end);
     client.Head.clear();
@@ -693,7 +904,7 @@ void TCompanionServer::HttpData(QTcpSocket* socket) {
     client.Deadline->start(settings_.AnswerTimeoutMs + settings_.WriteTimeoutMs);
     TRequestHead request;
     if (!ParseRequestHead(head, request)) {
-        Reply(socket, 400, "text/plain", "bad request\n");
+        ReplyMessage(socket, 400, TMessage::BadRequest);
         return;
     }
     Serve(socket, request);
@@ -720,24 +931,24 @@ bool TCompanionServer::TokenMatches(int number, const std::multimap<QByteArray, 
 
 void TCompanionServer::Serve(QTcpSocket* socket, const TRequestHead& head) {
     if (head.Method != "GET") {
-        Reply(socket, 405, "text/plain", "only GET\n");
+        ReplyMessage(socket, 405, TMessage::OnlyGet);
         return;
     }
     // The names the companion answers to: a page that another name leads to (a name of some other
     // site that now resolves to this machine) is not served.
     const std::optional<QByteArray> host = head.Field("host");
     if (!host || host->isEmpty()) {
-        Reply(socket, 400, "text/plain", "one Host field expected\n");
+        ReplyMessage(socket, 400, TMessage::BadRequest);
         return;
     }
     if (!HostAllowed(*host)) {
-        Reply(socket, 403, "text/plain", "unknown host name\n");
+        ReplyMessage(socket, 403, TMessage::UnknownHost);
         return;
     }
     const QByteArray& target = head.Target;
     for (char c : target) {
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
-            Reply(socket, 400, "text/plain", "bad request\n");
+            ReplyMessage(socket, 400, TMessage::BadRequest);
             return;
         }
     }
@@ -749,12 +960,19 @@ void TCompanionServer::Serve(QTcpSocket* socket, const TRequestHead& head) {
     path.replace('\\', '/');
     const auto items = QueryItems(query);
     const QPointer<QTcpSocket> client(socket);
-    const auto pageDone = [this, client](TPageResult result, const QList<QByteArray>& page, const QByteArray& token) {
-        if (client) ReplyPage(client, result, page, token);
-    };
+    const QString browser = clients_[socket].Peer;
 
     if (path == "/" || path.compare("/index.html", Qt::CaseInsensitive) == 0) {
-        Reply(socket, 200, "text/html; charset=windows-1252", ProgramList());
+        // The captions as the programs have them now; a program slow to answer keeps the caption
+        // it had, so that the list is never late by more than a moment.
+        auto replied = std::make_shared<bool>(false);
+        const auto reply = [this, client, replied] {
+            if (*replied || !client || clients_.find(client.data()) == clients_.end()) return;
+            *replied = true;
+            Reply(client, 200, "text/html; charset=windows-1252", ProgramList());
+        };
+        QTimer::singleShot(kRenameWaitMs, socket, reply);
+        RenamePrograms(reply);
         return;
     }
     if (path.toLower().startsWith("/tempfiles/")) {
@@ -763,38 +981,84 @@ void TCompanionServer::Serve(QTcpSocket* socket, const TRequestHead& head) {
     }
 
     int client_no = 0, panel = 0;
+    const auto pageJob = [&](const QByteArray& request, const QByteArray& url) {
+        TJob job;
+        job.Lines = {"FPL=" + QByteArray::number(panel), request};
+        job.Kind = TJobKind::Page;
+        job.Client = socket;
+        const int number = client_no;
+        job.Done = [this, client, number, url](TPageResult result, const QList<QByteArray>& page, const QByteArray& token) {
+            if (client) ReplyPage(client, number, url, result, page, token);
+        };
+        return job;
+    };
+    // An action: done once, then the browser is sent to the page without it, so that neither
+    // the page's refresh nor a reload repeats it.
+    const auto actionJob = [&](const QByteArray& code, const QByteArray& pageUrl) {
+        TJob job;
+        job.Lines = {"Action!", WithoutToken(query), code};
+        job.Kind = TJobKind::Action;
+        job.Client = socket;
+        const int number = client_no;
+        job.Done = [this, client, number, pageUrl](TPageResult result, const QList<QByteArray>&, const QByteArray&) {
+            if (!client || clients_.find(client.data()) == clients_.end()) return;
+            if (result == TPageResult::Ok) {
+                Redirect(client, pageUrl);
+            } else if (result == TPageResult::Busy) {
+                ReplyMessage(client, 503, TMessage::Busy, number, pageUrl, pageUrl);
+            } else {
+                ReplyMessage(client, 502, TMessage::NoAnswer, number, pageUrl, pageUrl);
+            }
+        };
+        return job;
+    };
+    const auto frontUrl = [&] {
+        return "/Front?ClientNo=" + QByteArray::number(client_no) + "&FPLNo=" + QByteArray::number(panel);
+    };
+
     if (path == "/Front") {
         if (!ParseInt(Item(items, "ClientNo"), client_no) || !ParseInt(Item(items, "FPLNo"), panel)) {
-            Reply(socket, 400, "text/plain", "ClientNo and FPLNo expected\n");
+            ReplyMessage(socket, 400, TMessage::BadRequest);
             return;
         }
-        Submit(client_no, {{"FPL=" + QByteArray::number(panel), ""}, true, pageDone});
+        Submit(client_no, browser, pageJob("", frontUrl()));
         return;
     }
     const bool details = path == "/Details";
     if (!details && path != "/Submit") {
-        Reply(socket, 404, "text/plain", "not found\n");
-        return;
-    }
-    // What operates the panel comes only from the companion's own pages.
-    if (!FromOwnPage(head)) {
-        Reply(socket, 403, "text/plain", "not from a page of this server\n");
+        ReplyMessage(socket, 404, TMessage::NotFound);
         return;
     }
     if (details) {
         int action = 0;
         const QByteArray control = Item(items, "Control");
+        const bool hasAction = items.find("Action") != items.end();
         if (!ParseInt(Item(items, "ClientNo"), client_no) || !ParseInt(Item(items, "FPLNo"), panel) ||
-            !ParseInt(Item(items, "Action"), action) || !IsLineSafe(control)) {
-            Reply(socket, 400, "text/plain", "ClientNo, FPLNo, Control and Action expected\n");
+            (hasAction && !ParseInt(Item(items, "Action"), action)) || !IsLineSafe(control)) {
+            ReplyMessage(socket, 400, TMessage::BadRequest);
+            return;
+        }
+        const QByteArray pageUrl = "/Details?ClientNo=" + QByteArray::number(client_no) + "&FPLNo=" +
+                                   QByteArray::number(panel) + "&Control=" + control.toPercentEncoding();
+        if (!hasAction) {
+            // Only the element's page: it changes nothing.
+            Submit(client_no, browser, pageJob(control, pageUrl));
+            return;
+        }
+        // What operates the panel comes only from the companion's own pages.
+        if (!FromOwnPage(head)) {
+            ReplyMessage(socket, 403, TMessage::NotOwnPage, client_no);
             return;
         }
         if (!TokenMatches(client_no, items)) {
-            Reply(socket, 403, "text/plain", "the page's token is missing or outdated\n");
+            ReplyMessage(socket, 403, TMessage::TokenOutdated, client_no, std::nullopt, pageUrl);
             return;
         }
-        Submit(client_no, {{"Action!", WithoutToken(query), QByteArray::number(action)}, false, {}});
-        Submit(client_no, {{"FPL=" + QByteArray::number(panel), control}, true, pageDone});
+        Submit(client_no, browser, actionJob(QByteArray::number(action), pageUrl));
+        return;
+    }
+    if (!FromOwnPage(head)) {
+        ReplyMessage(socket, 403, TMessage::NotOwnPage);
         return;
     }
     // A form: its fields are named "Client<number>.FPL<panel>.<element>".
@@ -809,15 +1073,14 @@ void TCompanionServer::Serve(QTcpSocket* socket, const TRequestHead& head) {
         break;
     }
     if (!found) {
-        Reply(socket, 400, "text/plain", "no form field\n");
+        ReplyMessage(socket, 400, TMessage::BadRequest);
         return;
     }
     if (!TokenMatches(client_no, items)) {
-        Reply(socket, 403, "text/plain", "the page's token is missing or outdated\n");
+        ReplyMessage(socket, 403, TMessage::TokenOutdated, client_no, std::nullopt, frontUrl());
         return;
     }
-    Submit(client_no, {{"Action!", WithoutToken(query), "12"}, false, {}});
-    Submit(client_no, {{"FPL=" + QByteArray::number(panel), ""}, true, pageDone});
+    Submit(client_no, browser, actionJob("12", frontUrl()));
 }
 
 void TCompanionServer::ServeFile(QTcpSocket* socket, const QString& name) {
@@ -826,14 +1089,14 @@ void TCompanionServer::ServeFile(QTcpSocket* socket, const QString& name) {
     if (found.isEmpty()) {
         const bool refused = name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..") ||
                              name == QLatin1String(".");
-        Reply(socket, refused ? 403 : 404, "text/plain", refused ? "refused\n" : "not found\n");
+        ReplyMessage(socket, refused ? 403 : 404, refused ? TMessage::Refused : TMessage::NotFound);
         return;
     }
     const int fd = OpenTempFile(folder, found);
     auto file = std::make_unique<QFile>();
     if (fd < 0 || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0) ::close(fd);
-        Reply(socket, 404, "text/plain", "not found\n");
+        ReplyMessage(socket, 404, TMessage::NotFound);
         return;
     }
     const QByteArray type = found.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ? "image/jpeg"
@@ -854,7 +1117,8 @@ void TCompanionServer::SendFileChunk(QTcpSocket* socket) {
         const QByteArray chunk = file.read(kFileChunk);
         if (chunk.isEmpty()) {
             it->second.File.reset();
-            socket->disconnectFromHost();
+            it->second.Finishing = true;
+            if (socket->bytesToWrite() == 0) Finish(socket);
             return;
         }
         socket->write(chunk);
@@ -876,16 +1140,14 @@ QByteArray TCompanionServer::ProgramList() const {
     return body;
 }
 
-void TCompanionServer::ReplyPage(QTcpSocket* socket, TPageResult result, const QList<QByteArray>& page,
-                                 const QByteArray& token) {
+void TCompanionServer::ReplyPage(QTcpSocket* socket, int number, const QByteArray& url, TPageResult result,
+                                 const QList<QByteArray>& page, const QByteArray& token) {
     if (clients_.find(socket) == clients_.end()) return;  // the browser is gone
-    if (result == TPageResult::TooLarge) {
-        Reply(socket, 502, "text/plain", "the program's page is larger than this server takes\n");
-        return;
-    }
-    if (result != TPageResult::Ok) {
-        Reply(socket, 502, "text/plain", "the program did not answer\n");
-        return;
+    switch (result) {
+        case TPageResult::TooLarge: ReplyMessage(socket, 502, TMessage::PageTooLarge, number, std::nullopt, url); return;
+        case TPageResult::Busy: ReplyMessage(socket, 503, TMessage::Busy, number, QByteArray(), url); return;
+        case TPageResult::Failed: ReplyMessage(socket, 502, TMessage::NoAnswer, number, QByteArray(), url); return;
+        case TPageResult::Ok: break;
     }
     QByteArray body = "<html>\r\n";
     for (const QByteArray& line : page) body += line + "\r\n";
@@ -893,9 +1155,52 @@ void TCompanionServer::ReplyPage(QTcpSocket* socket, TPageResult result, const Q
     Reply(socket, 200, "text/html; charset=windows-1252", WithPageToken(body, token));
 }
 
-void TCompanionServer::Reply(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body) {
-    socket->write(ReplyHead(status, type, body.size()) + body);
-    socket->disconnectFromHost();
+void TCompanionServer::ReplyMessage(QTcpSocket* socket, int status, TMessage message, int number,
+                                    const std::optional<QByteArray>& refreshUrl, const QByteArray& pageUrl) {
+    QByteArray caption, colour;
+    if (const TProgram* program = number > 0 ? ProgramByNumber(number) : nullptr) {
+        caption = program->Caption;
+        colour = program->Colour;
+    } else if (const auto gone = gone_.find(number); number > 0 && gone != gone_.end()) {
+        caption = gone->second.first;
+        colour = gone->second.second;
+    }
+    Reply(socket, status, "text/html; charset=windows-1252",
+          MessagePage(message, settings_.Language, caption, colour, refreshUrl, pageUrl));
+}
+
+void TCompanionServer::Redirect(QTcpSocket* socket, const QByteArray& location) {
+    Reply(socket, 303, "text/html; charset=windows-1252",
+          "<html><body><a href=\"" + HtmlEscape(location) + "\">" + HtmlEscape(location) + "</a></body></html>\r\n",
+          "Location: " + location + "\r\n");
+}
+
+void TCompanionServer::Reply(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body,
+                             const QByteArray& extraFields) {
+    socket->write(ReplyHead(status, type, body.size(), extraFields) + body);
+    const auto it = clients_.find(socket);
+    if (it == clients_.end()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    it->second.Finishing = true;
+    if (socket->bytesToWrite() == 0) Finish(socket);
+}
+
+void TCompanionServer::Finish(QTcpSocket* socket) {
+    const auto it = clients_.find(socket);
+    if (it == clients_.end()) return;
+    THttpClient& client = it->second;
+    client.Finishing = false;
+    client.Phase = TPhase::Closing;
+    // The companion's half ends; the connection closes once the browser ends its half (or after
+    // a short wait), so that bytes it still sends cannot turn the close into a reset.
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0 || ::shutdown(static_cast<int>(fd), SHUT_WR) != 0) {
+        socket->disconnectFromHost();
+        return;
+    }
+    client.Deadline->start(kLingerMs);
 }
 
 }  // namespace tessoweb

@@ -9,6 +9,18 @@
 //   "Action!", query text, code     -> nothing
 //   "FPL=<panel>", request text     -> line count, the lines; then one acknowledgement line
 //   "ShutDown!"                     -> the program ends the link
+// "Name?" is asked again before the list of programs is served, so that the list shows the
+// captions the programs have now.
+//
+// A browser's action (an element's link, a form) is answered with a redirect to the page without
+// the action ("/Details?" without "Action", "/Front?"), so that a page's refresh or a reload shows
+// the page again without repeating what was clicked. A page or an action waits in the queue of
+// its browser (its peer address) at its program: each queue holds a few requests (a new one puts
+// out the oldest), the queues take turns, and the requests of a browser that has gone are
+// dropped; a browser that floods a program delays another's page by one page at most.
+// Every answer the companion gives itself (an error, a refusal) is a small page in the language
+// of the settings, which refreshes itself where waiting can help (a program that did not answer
+// comes back once its run does).
 //
 // What it holds against: only programs of its own user may link (the owner of the link's far end
 // on this machine); a number held by a live link is never given to another. Browsers are served
@@ -20,7 +32,9 @@
 // and within 16 KiB, bytes after it are dropped (the connection is closed when they keep coming),
 // a program's page and its lines have a size limit, browser connections are limited in number (in
 // total and per peer address, below the descriptors the process may open, so that program links
-// can always be accepted), and a listener that could not accept tries again shortly. A crowd of
+// can always be accepted), and a listener that could not accept tries again shortly; an answer
+// ends with the companion's half of the connection closed while what the browser still sends is
+// read and dropped, so that the browser reads the answer (a reset would throw it away). A crowd of
 // idle connections locks nobody out: when a limit is reached, the oldest connection still waiting
 // for its request head (of that address, at the address's limit) is closed for the new one; only
 // when every connection has sent its request is the new one refused. Loopback peers all share an
@@ -58,7 +72,10 @@ struct TSettings {
     int MaxConnections = 256;     // browser connections at once (fewer when descriptors are short)
     int MaxPerPeer = 32;          // browser connections at once from one address
     int MaxPrograms = 64;         // program links at once
+    int MaxWaitingPerBrowser = 4; // requests of one browser waiting at one program
     QStringList HostNames;        // further names browsers reach the companion by (remote access)
+    // The language of the companion's own pages: 0 German, 1 English, 2 French.
+    int Language = 0;
     // The owner (user id) of a link's far end; by default read from the kernel's socket listing.
     std::function<std::optional<uint32_t>(const QTcpSocket&)> LinkOwner;
     // A new link's token for its pages' forms and links; by default 128 random bits in hex.
@@ -68,8 +85,8 @@ struct TSettings {
 // The data folder when none is given: the shared application-data folder + "TessoWebServer10/".
 QString DefaultDataFolder();
 // The settings file of the data folder ("TessoWebServer.ini"): [Http] Address, Port, Hosts (names
-// separated by commas), HeadTimeout (ms), MaxConnections, MaxPerPeer and [Link] Port; missing or
-// bad keys keep the values given.
+// separated by commas), HeadTimeout (ms), MaxConnections, MaxPerPeer, Language ("de", "en", "fr")
+// and [Link] Port; missing or bad keys keep the values given.
 void ReadSettingsFile(TSettings& settings);
 
 // The name of a file directly in the "TempFiles" folder for a request path below "/TempFiles/"
@@ -80,6 +97,22 @@ QString FindTempFile(const QString& tempFolder, const QString& name);
 // regular file with no second name (a hard link placed there could name any file of the user).
 // -1 when it is none.
 int OpenTempFile(const QString& tempFolder, const QString& name);
+
+// The language number of a language name ("de", "en", "fr", or the number itself); -1 for others.
+int LanguageByName(const QString& name);
+
+// The companion's own messages.
+enum class TMessage {
+    NoAnswer, PageTooLarge, TokenOutdated, NotOwnPage, NotFound, Refused, UnknownHost, BadRequest,
+    RequestTooLarge, OnlyGet, Busy
+};
+// A message's text in a language (Windows-1252).
+QByteArray MessageText(TMessage message, int language);
+// The small page that carries a message: the panel's look (its colour and the program's caption
+// when known), a refresh after a few seconds when refreshUrl is given (empty: the page itself),
+// and links to the page concerned (when given) and to the list of programs.
+QByteArray MessagePage(TMessage message, int language, const QByteArray& caption, const QByteArray& colour,
+                       const std::optional<QByteArray>& refreshUrl, const QByteArray& pageUrl);
 
 // Percent-decoding of a URL part (bytes); "+" is a blank only when plusIsBlank.
 QByteArray PercentDecode(const QByteArray& text, bool plusIsBlank);
@@ -120,29 +153,38 @@ public:
     bool HostAllowed(const QByteArray& hostField) const;
 
 private:
-    enum class TPageResult { Ok, Failed, TooLarge };
+    enum class TPageResult { Ok, Failed, TooLarge, Busy };
+    enum class TJobKind { Action, Page, Name };
     struct TJob {
         QList<QByteArray> Lines;  // the request lines
-        bool ExpectsPage = false;
+        TJobKind Kind = TJobKind::Action;
+        QTcpSocket* Client = nullptr;  // the browser it is for (nullptr: the companion's own)
         std::function<void(TPageResult result, const QList<QByteArray>& page, const QByteArray& token)> Done;
     };
     struct TProgram {
         QPointer<QTcpSocket> Socket;
         QByteArray Buffer;
         QByteArray Caption;
+        QByteArray Colour;  // the background of its last page ("#RRGGBB"), for the companion's own pages
         QByteArray Token;
         int Number = 0;
         bool Named = false;
         int NameLines = 0;  // lines read of the "Name?" answer
-        std::deque<TJob> Jobs;
-        bool Busy = false;    // the first job was sent
+        // The jobs waiting, by browser (its peer address; "" the companion's own), and the browser
+        // served last: the queues take turns.
+        std::map<QString, std::deque<TJob>> Waiting;
+        QString LastServed;
+        std::optional<TJob> Current;  // sent, its answer awaited
+        bool NamePending = false;     // a "Name?" is waiting or on its way
         int PageCount = -1;   // lines still expected (-1: the count line)
         qint64 PageBytes = 0;
         bool TooLarge = false;  // the link was closed for a page or line beyond the limits
         QList<QByteArray> Page;
         QTimer* Timeout = nullptr;
     };
-    enum class TPhase { Head, Answering };
+    // Head: the request head is read; Answering: the answer is on its way; Closing: the answer was
+    // sent and the companion's half closed, what the browser still sends is dropped.
+    enum class TPhase { Head, Answering, Closing };
     struct THttpClient {
         QString Peer;
         bool PerPeer = false;  // counted for its address
@@ -152,14 +194,22 @@ private:
         qint64 Dropped = 0;  // bytes after the head
         QTimer* Deadline = nullptr;
         std::unique_ptr<QFile> File;  // a file being sent
+        bool Finishing = false;       // the answer is complete: closing once it has gone out
     };
 
     void NewProgram();
     void ProgramData(TProgram& program);
     void ProgramLine(TProgram& program, const QByteArray& line);
     void DropProgram(QTcpSocket* socket);
-    void Submit(int number, TJob job);
+    void Submit(int number, const QString& browser, TJob job);
     void SendNext(TProgram& program);
+    // The next job in turn, taken out of its queue; false when none waits.
+    bool TakeNext(TProgram& program, TJob& job);
+    // The waiting jobs of a browser that has gone are dropped.
+    void DropJobsOf(QTcpSocket* client);
+    void FinishJob(TProgram& program, const QList<QByteArray>& page);
+    // Every program asked for its caption again; done() once every answer came (or failed).
+    void RenamePrograms(const std::function<void()>& done);
     TProgram* ProgramByNumber(int number);
 
     void NewHttpClient();
@@ -173,8 +223,16 @@ private:
     bool TokenMatches(int number, const std::multimap<QByteArray, QByteArray>& items);
     void ServeFile(QTcpSocket* socket, const QString& name);
     void SendFileChunk(QTcpSocket* socket);
-    void Reply(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body);
-    void ReplyPage(QTcpSocket* socket, TPageResult result, const QList<QByteArray>& page, const QByteArray& token);
+    void Reply(QTcpSocket* socket, int status, const QByteArray& type, const QByteArray& body,
+               const QByteArray& extraFields = {});
+    // A message page; number: the program concerned (its caption and colour), or 0.
+    void ReplyMessage(QTcpSocket* socket, int status, TMessage message, int number = 0,
+                      const std::optional<QByteArray>& refreshUrl = std::nullopt, const QByteArray& pageUrl = {});
+    void Redirect(QTcpSocket* socket, const QByteArray& location);
+    // The answer has been written: the companion's half is closed once it has gone out.
+    void Finish(QTcpSocket* socket);
+    void ReplyPage(QTcpSocket* socket, int number, const QByteArray& url, TPageResult result,
+                   const QList<QByteArray>& page, const QByteArray& token);
     QByteArray ProgramList() const;
     void ResumeAccepting();
 
@@ -185,6 +243,7 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<TProgram>> programs_;
     std::map<QTcpSocket*, THttpClient> clients_;
     std::map<QString, int> perPeer_;
+    std::map<int, std::pair<QByteArray, QByteArray>> gone_;  // caption and colour by number
     quint64 accepted_ = 0;
     QTimer* resume_ = nullptr;
 };

@@ -2,7 +2,9 @@
 // programs that connect to it to the browsers of the network.
 //
 //   TessoWebServer10 [--data-folder DIR] [--link-port N] [--http-address A] [--http-port N]
+//                    [--language de|en|fr]
 //
+// The language is that of the companion's own pages (the program that starts it gives its own).
 // Without arguments the values of DIR/TessoWebServer.ini apply (link port 31234, HTTP on
 // 127.0.0.1:8080). Once listening it writes "TessoWebServer link <port> http <port>" to its
 // standard output.
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
             ok = ParsePort(args[++i], settings.LinkPort);
         } else if (a == QLatin1String("--http-port") && hasValue) {
             ok = ParsePort(args[++i], settings.HttpPort);
+        } else if (a == QLatin1String("--language") && hasValue) {
+            const int language = tessoweb::LanguageByName(args[++i]);
+            ok = language >= 0;
+            if (ok) settings.Language = language;
         } else if (a == QLatin1String("--http-address") && hasValue) {
             settings.HttpAddress = QHostAddress(args[++i]);
             ok = !settings.HttpAddress.isNull();

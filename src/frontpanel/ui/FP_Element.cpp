@@ -504,13 +504,30 @@ std::string TFP_Element::SnapshotName() const {
     return MakeValidFileName(name);
 }
 
+std::string TFP_Element::WebPictureName() const {
+    return std::to_string(FrontPanelState().WebClientNo) + "." + SnapshotName();
+}
+
+std::string TFP_Element::WebPictureLink() const {
+    // The element's name is a text: the address carries its UTF-8 form, as the file is named.
+    return "/TempFiles/" + UrlEncode(FromCp1252(WebPictureName()).toUtf8().toStdString()) + ".jpg";
+}
+
+namespace {
+int snapshotPainting = 0;
+}  // namespace
+
+bool TFP_Element::PaintingSnapshot() { return snapshotPainting > 0; }
+
 void TFP_Element::SaveSnapshot() {
     const std::string& folder = FrontPanelState().WebRootFolder;
     if (folder.empty()) return;  // no web server folder: nothing to publish into
     QImage bitmap;
+    ++snapshotPainting;
     PaintToBitmap(bitmap);
-    // The snapshot's name is an engine text (the element's web name): its characters go whole.
-    bitmap.save(PathToQ(folder + "TempFiles/" + PathFromText(SnapshotName()) + ".JPG"), "JPG");
+    --snapshotPainting;
+    // The picture's name is an engine text (the element's web name): its characters go whole.
+    bitmap.save(PathToQ(folder + "TempFiles/" + PathFromText(WebPictureName()) + ".JPG"), "JPG");
 }
 
 void TFP_Element::WriteWebTitle(TWebPage& page) {
@@ -535,15 +552,17 @@ void TFP_Element::WriteWebBlock(TWebPage& page) {
 
 void TFP_Element::WriteWebImage(TWebPage& page) {
     SaveSnapshot();
-    page.push_back(ImageLink("\\TempFiles\\" + SnapshotName() + ".jpg", Hint, 1));
+    page.push_back(ImageLink(WebPictureLink(), Hint, 1));
     WriteWebImageMap(page);
 }
 
 void TFP_Element::WriteWebDetails(TWebPage& page) {
     WriteWebTitle(page);
     page.insert(page.end(), HtmlHead.begin(), HtmlHead.end());
-    page.push_back("<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/" + HtmlEscape(SnapshotName()) +
-                   ".jpg\" Alt=\"" + HtmlEscape(Hint) + "\"> ");
+    // The picture as the element is now (after an action the page was asked for).
+    SaveSnapshot();
+    page.push_back("<meta http-equiv=\"refresh\" content=\"3\"><img src=\"" + HtmlEscape(WebPictureLink()) +
+                   "\" Alt=\"" + HtmlEscape(Hint) + "\"> ");
     WriteWebImageMap(page);
     page.insert(page.end(), HtmlFoot.begin(), HtmlFoot.end());
 }
@@ -828,6 +847,7 @@ void TFP_Element::paintEvent(QPaintEvent* event) {
 void TFP_Element::PaintOnWindow(QPainter&) {}
 
 void TFP_Element::DrawFocusMarker(QPainter& canvas) {
+    if (PaintingSnapshot()) return;
     canvas.save();
     canvas.setPen(Qt::red);
     canvas.setBrush(Qt::red);

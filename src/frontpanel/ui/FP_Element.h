@@ -299,7 +299,16 @@ public:
     // The snapshot's name: the web name with ":" as blanks and no character a file name cannot
     // hold; the file is WebRootFolder + "TempFiles/" + name + ".JPG".
     std::string SnapshotName() const;
+    // The snapshot's file in "TempFiles": the program's web client number, a point and the
+    // snapshot's name, so that programs with elements of the same names keep their own pictures.
+    std::string WebPictureName() const;
+    // The address of the snapshot's picture: "/TempFiles/" + the file's name as a URL (UTF-8,
+    // percent-encoded) + ".jpg".
+    std::string WebPictureLink() const;
+    // The picture as the element looks now, without the focus marker (which is the window's).
     void SaveSnapshot();
+    // Whether a web snapshot is being painted (the focus marker is left out).
+    static bool PaintingSnapshot();
     // The name under which a web form's control sends its value to this element:
     // "Client<number>.FPL<panel>.<web name>" (escaped).
     std::string WebControlName() const;

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <charconv>
 
 #include "core/stream/Codepage.h"
@@ -435,8 +436,10 @@ void TFrontplatte::WebConnectFailed() {
     const std::string program = CompanionProgramPath();
     const QFileInfo file(PathToQ(program));
     if (program.empty() || !file.isFile()) return;
+    // The companion's own pages (its errors) speak the program's language.
     const std::vector<std::string> arguments = {"--data-folder", CompanionDataFolder(), "--link-port",
-                                                std::to_string(WebLinkSettings().Port)};
+                                                std::to_string(WebLinkSettings().Port), "--language",
+                                                ByLanguage("de", "en", "fr")};
     bool started = false;
     if (LaunchCompanion) {
         started = LaunchCompanion(program, arguments);
@@ -488,7 +491,16 @@ void TFrontplatte::BuildWebPage(int panel, const std::string& request, TWebPage&
     if (WebMode() == 0) return;
     RefreshWebNames();
     WriteWebPageFrame(panel, page);
+    const std::size_t framed = page.size();
     if (root_ != nullptr) root_->WritePageElements(panel, request, page);
+    // A panel the window does not have (and no element of it): the page says so.
+    const int tabs = TabControl1->count();
+    if (request.empty() && page.size() == framed && (panel < 0 || panel >= std::max(1, tabs))) {
+        page.push_back(std::string("<p>") +
+                       ByLanguage("Diese Frontplatte gibt es nicht.", "There is no such front panel.",
+                                  "Ce panneau avant n'existe pas.") +
+                       "</p>");
+    }
 }
 
 void TFrontplatte::WriteWebPageFrame(int panel, TWebPage& page) {
@@ -516,7 +528,7 @@ void TFrontplatte::WriteWebPageFrame(int panel, TWebPage& page) {
         }
     }
     if (Options.HelpBtn) {
-        page.push_back("<a href=\"\\TempFiles\\" + HtmlEscape(FileNameOf(Options.HelpFile)) + "\">Help</a>");
+        page.push_back("<a href=\"/TempFiles/" + HtmlEscape(UrlEncode(FileNameOf(Options.HelpFile))) + "\">Help</a>");
     }
     page.push_back("</BR>");
 }

@@ -187,7 +187,7 @@ TEST_F(ListTest, SelectionListWebForm) {
     list.resize(100, list.height());
     list.WriteWebImage(image);
     ASSERT_EQ(image.size(), 4u);
-    EXPECT_EQ(image[0], "<img src=\"\\TempFiles\\MainModul.AL1.jpg\" border=\"0\" alt=\"Auswahlliste\" usemap=\"#MainModul.AL1\">");
+    EXPECT_EQ(image[0], "<img src=\"/TempFiles/1.MainModul.AL1.jpg\" border=\"0\" alt=\"Auswahlliste\" usemap=\"#MainModul.AL1\">");
     EXPECT_EQ(image[2], list.ImageMapRect(1, QRect(0, 0, 100, list.height()), "Auswahlliste"));
     EXPECT_EQ(image[3], "</map>");
 }

@@ -212,7 +212,7 @@ TEST_F(WebPublishingEndToEnd, TheBrowserSeesTheSwitchAndSwitchesTheLed) {
     const auto dom = browser.Run({QStringLiteral("--dump-dom")}, base + QStringLiteral("/Front?ClientNo=1&FPLNo=0"));
     ASSERT_TRUE(dom.has_value());
     const std::string webName = switchElement->GetWebName();
-    const QByteArray image = QByteArray::fromStdString("src=\"/TempFiles/" + webName + ".jpg\"");
+    const QByteArray image = QByteArray::fromStdString("src=\"" + switchElement->WebPictureLink() + "\"");
     EXPECT_TRUE(dom->contains(image)) << dom->toStdString();
     EXPECT_TRUE(dom->contains("Pumpe &lt;ein&gt;")) << dom->toStdString();
     EXPECT_FALSE(dom->contains("<ein>"));
@@ -222,8 +222,8 @@ TEST_F(WebPublishingEndToEnd, TheBrowserSeesTheSwitchAndSwitchesTheLed) {
     ASSERT_TRUE(browser.Run({QStringLiteral("--screenshot=") + shot, QStringLiteral("--hide-scrollbars")},
                             base + QStringLiteral("/Front?ClientNo=1&FPLNo=0"))
                     .has_value());
-    const QImage snapshot(companion.DataFolder + QStringLiteral("TempFiles/") + QString::fromStdString(webName) +
-                          QStringLiteral(".JPG"));
+    const QImage snapshot(companion.DataFolder + QStringLiteral("TempFiles/") +
+                          QString::fromStdString(switchElement->WebPictureName()) + QStringLiteral(".JPG"));
     ASSERT_FALSE(snapshot.isNull());
     EXPECT_TRUE(ShowsPicture(QImage(shot), snapshot));
     QImage negative = snapshot;
@@ -286,6 +286,70 @@ TEST_F(WebPublishingEndToEnd, ASubmittedFieldReachesTheNumericAndTheTextInput) {
     EXPECT_EQ(textElement->TextValue(), "a+b");
     EXPECT_EQ(number->Outputs[0]->Value, 12.5L);
 
+    StopPublishedRun();
+}
+
+// A click on the switch's picture switches it once: the answer leads to the detail page without
+// the action, which its refresh (or a reload) loads again and again without switching anything.
+TEST_F(WebPublishingEndToEnd, ADetailPageLeftOpenActsOnceForItsClick) {
+    webtest::TCompanion companion;
+    ASSERT_TRUE(companion.Start());
+    ASSERT_NO_FATAL_FAILURE(Start(companion.LinkPort, companion.DataFolder));
+    auto* sw = Paste<TBTSchalter>(1000, 1000);
+    ASSERT_NE(sw, nullptr);
+    auto* switchElement = dynamic_cast<TSchalter*>(sw->FrontElement);
+    ASSERT_NE(switchElement, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPublishedRun());
+
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(companion.HttpPort);
+    webtest::THttpGet front(companion.HttpPort, "/Front?ClientNo=1&FPLNo=0", {}, host);
+    ASSERT_TRUE(front.Wait(30000));
+    const QByteArray link = LinkIn(front.Body(), "/Details?Token=", "&Action=2");
+    ASSERT_FALSE(link.isEmpty()) << front.Body().toStdString();
+    EXPECT_FALSE(switchElement->State());
+
+    webtest::THttpGet click(companion.HttpPort, link, "Referer: http://" + host + "/Front?ClientNo=1&FPLNo=0\r\n", host);
+    ASSERT_TRUE(click.Wait(30000));
+    EXPECT_EQ(click.Status(), 303);
+    // The action went to the program before the answer; the program reads it as it comes.
+    EXPECT_TRUE(SpinUntil([&] { return switchElement->State(); }, 30000));
+    const QByteArray location = click.Header("Location");
+    EXPECT_FALSE(location.contains("Action")) << location.toStdString();
+    for (int refresh = 0; refresh < 5; ++refresh) {
+        SCOPED_TRACE(refresh);
+        webtest::THttpGet page(companion.HttpPort, location, {}, host);
+        ASSERT_TRUE(page.Wait(30000));
+        EXPECT_EQ(page.Status(), 200);
+        EXPECT_TRUE(page.Body().contains(QByteArray::fromStdString(switchElement->WebPictureLink())))
+            << page.Body().toStdString();
+        EXPECT_TRUE(switchElement->State());
+    }
+    StopPublishedRun();
+}
+
+// The page of a run that stopped says so in the program's language and keeps asking: once the
+// run starts again, the same address shows the panel again.
+TEST_F(WebPublishingEndToEnd, ThePageComesBackWhenTheRunDoes) {
+    webtest::TCompanion companion;
+    ASSERT_TRUE(companion.Start());
+    ASSERT_NO_FATAL_FAILURE(Start(companion.LinkPort, companion.DataFolder));
+    ASSERT_NE(Paste<TBTSchalter>(1000, 1000), nullptr);
+    const auto get = [&] {
+        webtest::THttpGet page(companion.HttpPort, "/Front?ClientNo=1&FPLNo=0");
+        page.Wait(30000);
+        return std::make_pair(page.Status(), page.Body());
+    };
+    ASSERT_NO_FATAL_FAILURE(StartPublishedRun());
+    EXPECT_EQ(get().first, 200);
+
+    StopPublishedRun();
+    const auto stopped = get();
+    EXPECT_EQ(stopped.first, 502);
+    EXPECT_TRUE(stopped.second.contains("Das Programm hat nicht geantwortet.")) << stopped.second.toStdString();
+    EXPECT_TRUE(stopped.second.contains("<meta http-equiv=\"refresh\" content=\"5\">")) << stopped.second.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    EXPECT_TRUE(SpinUntil([&] { return get().first == 200; }, 30000));
     StopPublishedRun();
 }
 

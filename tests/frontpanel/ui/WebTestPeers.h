@@ -177,6 +177,8 @@ public:
         return {};
     }
     QByteArray Answer() const { return answer_; }
+    // The browser goes away without waiting for the answer.
+    void Abort() { socket_.abort(); }
     QByteArray Body() const {
         const qsizetype at = answer_.indexOf("\r\n\r\n");
         return at < 0 ? QByteArray() : answer_.mid(at + 4);

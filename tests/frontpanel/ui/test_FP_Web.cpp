@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -18,15 +19,26 @@ namespace {
 
 using fptest::TTenKeys;
 
-// An element that records what the web sends it.
+// An element that records what the web sends it; it shows each action by its colour (white, then
+// black after one action, white after two, ...), and may draw the focus marker always.
 class TWebElement : public fptest::THotkeyElement<0> {
     NEMRIX_CLASS(TWebElement, TFP_Element)
 public:
     std::vector<std::string> Values;
     std::vector<int> Actions;
+    bool Marked = false;
     void SetWebValue(const std::string& text) override { Values.push_back(text); }
     void WebAction(int code) override { Actions.push_back(code); }
+    void Paint(QPainter& canvas) override {
+        canvas.fillRect(rect(), Actions.size() % 2 == 0 ? Qt::white : Qt::black);
+        if (Marked) DrawFocusMarker(canvas);
+    }
 };
+
+// The picture file of an element in the folder (empty when there is none).
+QImage Picture(const QTemporaryDir& dir, const TFP_Element& e) {
+    return QImage(dir.filePath(QStringLiteral("TempFiles/") + FromCp1252(e.WebPictureName()) + QStringLiteral(".JPG")));
+}
 
 class FPWebTest : public ::testing::Test {
 protected:
@@ -94,7 +106,7 @@ TEST_F(FPWebTest, TextsOfLinksTitlesAndDetails) {
     EXPECT_EQ(stopped, (TWebPage{titleStart, cell("PT1"), cell("Pumpe"), "</tr></table></BR>"}));
     EXPECT_EQ(running, (TWebPage{titleStart, cell(""), cell(""), cell("Pumpe"), "</tr></table></BR>"}));
     EXPECT_EQ(details, (TWebPage{titleStart, cell("PT1"), cell("Pumpe"), "</tr></table></BR>", "<i>",
-                                 "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.PT1.jpg\" "
+                                 "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/1.MainModul.PT1.jpg\" "
                                  "Alt=\"Pumpe\"> ",
                                  "</i>"}));
 }
@@ -116,14 +128,74 @@ TEST_F(FPWebTest, BlocksAndSnapshots) {
     ASSERT_FALSE(page.empty());
     EXPECT_EQ(page.front(),
               "<A HREF=\"/Details?ClientNo=1&FPLNo=0&Control=MainModul.a%3Ab&Action=1\"><IMG BORDER=\"0\" "
-              "SRC=\"\\TempFiles\\MainModul.a b.jpg\" Alt=\"Pumpe\"></A> ");
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("TempFiles/MainModul.a b.JPG"))));
+              "SRC=\"/TempFiles/1.MainModul.a%20b.jpg\" Alt=\"Pumpe\"></A> ");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("TempFiles/1.MainModul.a b.JPG"))));
     // A macro page's name never leads out of the folder.
     EXPECT_EQ(inner->SnapshotName(), "MainModul.Makro 1  .._x.PT2");
     inner->SaveSnapshot();
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("TempFiles/MainModul.Makro 1  .._x.PT2.JPG"))));
-    QImage snapshot(dir.filePath(QStringLiteral("TempFiles/MainModul.Makro 1  .._x.PT2.JPG")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("TempFiles/1.MainModul.Makro 1  .._x.PT2.JPG"))));
+    QImage snapshot(dir.filePath(QStringLiteral("TempFiles/1.MainModul.Makro 1  .._x.PT2.JPG")));
     EXPECT_EQ(snapshot.size(), inner->size());
+}
+
+// The detail page asked for with an action shows the element as it is after the action; the
+// page's picture leaves out the focus marker the window draws.
+TEST_F(FPWebTest, PicturesShowTheStateAfterTheActionWithoutTheFocusMarker) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("TempFiles"));
+    FrontPanelState().WebRootFolder = ToCp1252(dir.path()) + "/";
+    TWebElement* e = AddWeb(root, "S1");
+    Name();
+    TWebPage overview, details;
+    root.WritePageElements(0, "", overview);
+    EXPECT_GT(qGray(Picture(dir, *e).pixel(20, 15)), 200);
+    root.ApplyWebForm("MainModul.S1", 2);
+    root.WritePageElements(0, "MainModul.S1", details);
+    EXPECT_LT(qGray(Picture(dir, *e).pixel(20, 15)), 50);
+
+    const auto redness = [](const QImage& image) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        int most = 0;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x) most = std::max(most, qRed(rgb.pixel(x, y)) - qGreen(rgb.pixel(x, y)));
+        return most;
+    };
+    root.ApplyWebForm("MainModul.S1", 2);
+    e->Marked = true;
+    EXPECT_GT(redness(e->grab().toImage()), 200);
+    TWebPage again;
+    root.WritePageElements(0, "MainModul.S1", again);
+    const QImage picture = Picture(dir, *e);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_LT(redness(picture), 40);
+}
+
+// Two programs with elements of the same names write each its own picture, under the address
+// its page links: the program's web client number is part of the file's name.
+TEST_F(FPWebTest, ProgramsWithTheSameElementNamesKeepTheirOwnPictures) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("TempFiles"));
+    FrontPanelState().WebRootFolder = ToCp1252(dir.path()) + "/";
+    TWebElement* e = AddWeb(root, "S2");
+    Name();
+    const auto contains = [](const TWebPage& page, const std::string& text) {
+        return std::any_of(page.begin(), page.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    TWebPage first, second;
+    FrontPanelState().WebClientNo = 1;
+    root.WritePageElements(0, "", first);  // white
+    root.ApplyWebForm("MainModul.S2", 2);
+    FrontPanelState().WebClientNo = 2;
+    root.WritePageElements(0, "", second);  // black
+    EXPECT_TRUE(contains(first, "SRC=\"/TempFiles/1.MainModul.S2.jpg\"")) << first.front();
+    EXPECT_TRUE(contains(second, "SRC=\"/TempFiles/2.MainModul.S2.jpg\"")) << second.front();
+    const QImage one(dir.filePath(QStringLiteral("TempFiles/1.MainModul.S2.JPG")));
+    const QImage two(dir.filePath(QStringLiteral("TempFiles/2.MainModul.S2.JPG")));
+    ASSERT_FALSE(one.isNull());
+    ASSERT_FALSE(two.isNull());
+    EXPECT_GT(qGray(one.pixel(20, 15)), 200);
+    EXPECT_LT(qGray(two.pixel(20, 15)), 50);
+    EXPECT_EQ(e->WebPictureLink(), "/TempFiles/2.MainModul.S2.jpg");
 }
 
 TEST_F(FPWebTest, EscapingOfProgramTexts) {
@@ -180,13 +252,13 @@ TEST_F(FPWebTest, OverviewAndDetails) {
     const auto head = std::find(tab0.begin(), tab0.end(), "HEAD");
     ASSERT_NE(head, tab0.end());
     EXPECT_EQ(*(head - 1), "</tr></table>");
-    EXPECT_TRUE(contains(TWebPage(head, tab0.end()), "Makro 1  M.B1"));
+    EXPECT_TRUE(contains(TWebPage(head, tab0.end()), "Makro%201%20%20M.B1"));
     EXPECT_EQ(tab0.back(), "<HR>");
     EXPECT_EQ(*(tab0.end() - 2), "FOOT");
 
     TWebPage details;
     root.WritePageElements(-1, "MainModul.Makro 1: M.B1", details);
-    EXPECT_TRUE(contains(details, "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.Makro 1  M.B1.jpg\""));
+    EXPECT_TRUE(contains(details, "<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/1.MainModul.Makro%201%20%20M.B1.jpg\""));
     EXPECT_FALSE(contains(details, "A1"));
 }
 

@@ -81,13 +81,26 @@ protected:
 };
 
 TEST_F(WebCompanionTest, ProgramsGetFreeNumbersAndAreListed) {
-    EXPECT_EQ(Connect(first, "Anlage <1>"), 1);
+    EXPECT_EQ(Connect(first, "Anlage"), 1);
     EXPECT_EQ(Connect(second, "Pumpe"), 2);
+    // The list asks every program for its caption as it is now (the first was renamed since it
+    // linked); each keeps its number.
     THttpGet list(companion.HttpPort, "/");
+    for (TLinePeer* program : {&first, &second}) {
+        EXPECT_EQ(program->Lines(2), (std::vector<std::string>{"Name?", companion.DataFolder.toStdString()}));
+    }
+    first.Send({"Anlage <1>", "1"});
+    second.Send({"Pumpe", "2"});
+    EXPECT_EQ(first.Line(), "1");
+    EXPECT_EQ(second.Line(), "2");
     ASSERT_TRUE(list.Wait());
     EXPECT_EQ(list.Status(), 200);
     EXPECT_TRUE(list.Body().contains("<a href=\"/Front?ClientNo=1&amp;FPLNo=0\">Anlage &lt;1&gt;</a>"));
     EXPECT_TRUE(list.Body().contains("<a href=\"/Front?ClientNo=2&amp;FPLNo=0\">Pumpe</a>"));
+    // A program that does not answer keeps its caption; the list does not wait for it.
+    THttpGet again(companion.HttpPort, "/");
+    ASSERT_TRUE(again.Wait());
+    EXPECT_TRUE(again.Body().contains("Anlage &lt;1&gt;</a>"));
 
     // A program that had number 2 before keeps asking for it; it is taken, so it gets 3; a free
     // one it asks for is kept.
@@ -115,28 +128,40 @@ TEST_F(WebCompanionTest, PagesAreAskedForAndAcknowledged) {
     EXPECT_EQ(front.Header("X-Frame-Options"), "SAMEORIGIN");
     EXPECT_EQ(front.Header("Referrer-Policy"), "same-origin");
 
-    // Details: the action with the query text (without the token) and code, then the element's
-    // page by its (decoded) name.
+    // Details: the action with the query text (without the token) and code, answered with the
+    // way to the element's page without the action. That page, loaded again and again (its
+    // refresh, a reload), asks for the element's page by its (decoded) name and never repeats
+    // the action.
     THttpGet details(companion.HttpPort,
                      "/Details?Token=" + token + "&ClientNo=1&FPLNo=0&Control=MainModul.S%201&Action=2");
-    EXPECT_EQ(first.Lines(5), (std::vector<std::string>{"Action!", "ClientNo=1&FPLNo=0&Control=MainModul.S%201&Action=2",
-                                                        "2", "FPL=0", "MainModul.S 1"}));
-    first.Send({"0"});
-    EXPECT_EQ(first.Line(), "OK");
+    EXPECT_EQ(first.Lines(3),
+              (std::vector<std::string>{"Action!", "ClientNo=1&FPLNo=0&Control=MainModul.S%201&Action=2", "2"}));
     ASSERT_TRUE(details.Wait());
-    EXPECT_EQ(details.Status(), 200);
+    EXPECT_EQ(details.Status(), 303);
+    const QByteArray location = details.Header("Location");
+    EXPECT_EQ(location, "/Details?ClientNo=1&FPLNo=0&Control=MainModul.S%201");
+    for (int refresh = 0; refresh < 4; ++refresh) {
+        SCOPED_TRACE(refresh);
+        THttpGet page(companion.HttpPort, location);
+        EXPECT_EQ(first.Lines(2), (std::vector<std::string>{"FPL=0", "MainModul.S 1"}));
+        first.Send({"1", "<b>S 1</b>"});
+        EXPECT_EQ(first.Line(), "OK");
+        ASSERT_TRUE(page.Wait());
+        EXPECT_EQ(page.Status(), 200);
+        EXPECT_EQ(page.Body(), "<html>\r\n<b>S 1</b>\r\n</body></html>\r\n");
+    }
 
-    // A form: the action with code 12, then the page of the form's panel; a browser's Origin and
-    // Referer of the page itself are welcome.
+    // A form: the action with code 12, answered with the way to the form's panel; a browser's
+    // Origin and Referer of the page itself are welcome.
     const QByteArray own = "http://127.0.0.1:" + QByteArray::number(companion.HttpPort);
     THttpGet submit(companion.HttpPort, "/Submit?Client1.FPL3.MainModul.NE1=12%2C5&Token=" + token,
                     "Origin: " + own + "\r\nReferer: " + own + "/Front?ClientNo=1&FPLNo=3\r\n",
                     own.mid(7));
-    EXPECT_EQ(first.Lines(5), (std::vector<std::string>{"Action!", "Client1.FPL3.MainModul.NE1=12%2C5", "12", "FPL=3", ""}));
-    first.Send({"1", "x"});
-    EXPECT_EQ(first.Line(), "OK");
+    EXPECT_EQ(first.Lines(3), (std::vector<std::string>{"Action!", "Client1.FPL3.MainModul.NE1=12%2C5", "12"}));
     ASSERT_TRUE(submit.Wait());
-    EXPECT_EQ(submit.Body(), "<html>\r\nx\r\n</body></html>\r\n");
+    EXPECT_EQ(submit.Status(), 303);
+    EXPECT_EQ(submit.Header("Location"), "/Front?ClientNo=1&FPLNo=3");
+    EXPECT_FALSE(first.Line(300).has_value());  // the action alone
 }
 
 // A page elsewhere (or a name of another site that now leads here) operates nothing: a foreign
@@ -269,6 +294,9 @@ TEST_F(WebCompanionTest, AProgramThatLeavesFailsItsPendingPage) {
     firstSocket.disconnectFromHost();
     ASSERT_TRUE(front.Wait());
     EXPECT_EQ(front.Status(), 502);
+    // The page says so and comes again by itself, so that it is back once the program is.
+    EXPECT_TRUE(front.Body().contains("<meta http-equiv=\"refresh\" content=\"5\">")) << front.Body().toStdString();
+    EXPECT_TRUE(front.Body().contains("Anlage")) << front.Body().toStdString();
     THttpGet list(companion.HttpPort, "/");
     ASSERT_TRUE(list.Wait());
     EXPECT_FALSE(list.Body().contains("Anlage"));
@@ -317,7 +345,7 @@ TEST_F(WebCompanionTest, FloodsAndOversizedPagesLeaveMemoryBounded) {
     first.SendRaw("1\r\n" + QByteArray(3 * 1024 * 1024, 'y'));
     ASSERT_TRUE(line.Wait());
     EXPECT_EQ(line.Status(), 502);
-    EXPECT_TRUE(line.Body().contains("larger")) << line.Body().toStdString();
+    EXPECT_TRUE(line.Body().contains("gr\xF6\xDF" "er, als dieser Server annimmt")) << line.Body().toStdString();
     EXPECT_TRUE(test::SpinUntil([&] { return first.Closed(); }));
     bounded("an oversized line");
 
@@ -330,9 +358,159 @@ TEST_F(WebCompanionTest, FloodsAndOversizedPagesLeaveMemoryBounded) {
     for (int i = 0; i < 48 && !second.Closed(); ++i) second.SendRaw(piece + "\r\n");
     ASSERT_TRUE(page.Wait());
     EXPECT_EQ(page.Status(), 502);
-    EXPECT_TRUE(page.Body().contains("larger")) << page.Body().toStdString();
+    EXPECT_TRUE(page.Body().contains("gr\xF6\xDF" "er, als dieser Server annimmt")) << page.Body().toStdString();
     bounded("an oversized page");
     EXPECT_TRUE(companion.Running());
+}
+
+// The head limit holds however the head comes in: a head (with its blank line) of up to 16 KiB is
+// served, a longer one gets the 400 answer, also when it is complete in the first bytes read
+// and when it is twice the limit and more (the answer is read, not cut off by a reset).
+TEST_F(WebCompanionTest, HeadsOverTheLimitGetTheirAnswer) {
+    const QByteArray start = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const struct {
+        int size;
+        int status;
+    } cases[] = {{1000, 200}, {16 * 1024, 200}, {16 * 1024 + 1, 400}, {16 * 1024 + 512, 400},
+                 {32 * 1024, 400}, {33 * 1024, 400}, {48 * 1024, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        // "X-Pad: " + padding + CR LF, then the blank line.
+        const QByteArray pad(c.size - start.size() - 9 - 2, 'p');
+        THttpGet get(companion.HttpPort, "/", "X-Pad: " + pad + "\r\n");
+        ASSERT_TRUE(get.Wait());
+        EXPECT_EQ(get.Status(), c.status) << get.Answer().left(200).toStdString();
+        if (c.status == 400) {
+            EXPECT_TRUE(get.Body().contains("Die Anfrage ist zu gro\xDF.")) << get.Body().toStdString();
+        }
+    }
+}
+
+// One browser asking for many pages at once waits in a short queue of its own: the program is
+// asked for one page at a time, the queues take turns, so another browser's page comes next;
+// the requests of a browser that has gone are not asked for at all, and a full queue puts out its
+// oldest with an answer to come again.
+TEST_F(WebCompanionTest, AFloodOfPagesDelaysAnotherBrowsersPageByOnePageAtMost) {
+    ASSERT_EQ(Connect(first, "Anlage"), 1);
+    const auto answered = [](std::vector<std::unique_ptr<THttpGet>>& gets, int status) {
+        int count = 0;
+        for (auto& get : gets) count += get->Wait(0) && get->Status() == status ? 1 : 0;
+        return count;
+    };
+    std::vector<std::unique_ptr<THttpGet>> flood;
+    for (int i = 0; i < 10; ++i) {
+        flood.push_back(std::make_unique<THttpGet>(companion.HttpPort, "/Front?ClientNo=1&FPLNo=0"));
+    }
+    EXPECT_EQ(first.Lines(2), (std::vector<std::string>{"FPL=0", ""}));
+    // One is asked for, four wait, five are told to come again.
+    EXPECT_TRUE(test::SpinUntil([&] { return answered(flood, 503) == 5; })) << answered(flood, 503);
+
+    // Another browser asks for five panels; its oldest is put out as well once all are there.
+    const QHostAddress other(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<THttpGet>> pages;
+    for (int panel = 7; panel < 12; ++panel) {
+        pages.push_back(std::make_unique<THttpGet>(companion.HttpPort,
+                                                   "/Front?ClientNo=1&FPLNo=" + QByteArray::number(panel), QByteArray(),
+                                                   "127.0.0.1", other));
+    }
+    EXPECT_TRUE(test::SpinUntil([&] { return answered(pages, 503) == 1; }));
+    const auto otherPanel = [&](const std::optional<std::string>& line) {
+        return line && line->size() == 5 && line->rfind("FPL=", 0) == 0 && (*line)[4] >= '7' && (*line)[4] <= '9';
+    };
+    const auto otherPanels = [&](const std::optional<std::string>& line) {
+        return otherPanel(line) || line == "FPL=10" || line == "FPL=11";
+    };
+
+    // The page on its way is answered: the next asked for is the other browser's.
+    first.Send({"0"});
+    EXPECT_EQ(first.Line(), "OK");
+    auto asked = first.Line();
+    EXPECT_TRUE(otherPanels(asked)) << asked.value_or("nothing");
+    EXPECT_EQ(first.Line(), "");
+    // The flooding browser goes away: its waiting pages are not asked for.
+    for (auto& get : flood) get->Abort();
+    EXPECT_FALSE(first.Line(300).has_value());
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        if (page > 0) {
+            asked = first.Line();
+            EXPECT_TRUE(otherPanels(asked)) << asked.value_or("nothing");
+            EXPECT_EQ(first.Line(), "");
+        }
+        first.Send({"0"});
+        EXPECT_EQ(first.Line(), "OK");
+    }
+    EXPECT_FALSE(first.Line(300).has_value());
+    EXPECT_TRUE(test::SpinUntil([&] { return answered(pages, 200) == 4; }));
+}
+
+// The companion's own answers are small pages in the language of its settings, with the
+// program's caption and its panel's colour where a program is concerned; the answer that a
+// program did not answer comes again by itself.
+TEST(WebCompanionMessages, InTheLanguageOfTheSettingsAndThePanelsLook) {
+    const struct {
+        const char* language;
+        const char* noAnswer;
+        const char* notFound;
+        const char* unknownHost;
+        const char* outdated;
+    } languages[] = {
+        {"de", "Das Programm hat nicht geantwortet.", "Nicht gefunden.", "Unbekannter Rechnername.",
+         "Diese Seite ist nicht mehr aktuell."},
+        {"en", "The program did not answer.", "Not found.", "Unknown host name.", "This page is out of date."},
+        {"fr", "Le programme n'a pas r\xE9pondu.", "Introuvable.", "Nom d'h\xF4te inconnu.",
+         "Cette page n'est plus \xE0 jour."},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        TCompanion companion;
+        ASSERT_TRUE(companion.Start(QByteArray("[Http]\nLanguage=") + l.language + "\n"));
+        QTcpSocket socket;
+        TLinePeer program(&socket);
+        socket.connectToHost(QHostAddress::LocalHost, companion.LinkPort);
+        ASSERT_EQ(program.Lines(2).size(), 2u);
+        program.Send({"Anlage", "0"});
+        ASSERT_EQ(program.Line(), "1");
+        // A page tells the panel's colour.
+        THttpGet front(companion.HttpPort, "/Front?ClientNo=1&FPLNo=0");
+        ASSERT_EQ(program.Lines(2).size(), 2u);
+        program.Send({"2", "<BODY BGCOLOR=#102030>", "<FONT Size=\"5\">Anlage</FONT></BR></BR>"});
+        ASSERT_EQ(program.Line(), "OK");
+        ASSERT_TRUE(front.Wait());
+
+        const QByteArray port = QByteArray::number(companion.HttpPort);
+        const struct {
+            QByteArray target, host;
+            int status;
+            const char* text;
+            bool refresh;
+        } cases[] = {
+            {"/Details?ClientNo=1&FPLNo=0&Control=S1&Action=2&Token=x", "127.0.0.1", 403, l.outdated, false},
+            {"/Unknown", "127.0.0.1", 404, l.notFound, false},
+            {"/TempFiles/none.jpg", "127.0.0.1", 404, l.notFound, false},
+            {"/", "evil.example:" + port, 403, l.unknownHost, false},
+            {"/Front?ClientNo=1&FPLNo=0", "127.0.0.1", 502, l.noAnswer, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.target.toStdString());
+            if (c.status == 502) {
+                socket.disconnectFromHost();
+                ASSERT_TRUE(test::SpinUntil([&] { return program.Closed(); }));
+            }
+            THttpGet get(companion.HttpPort, c.target, {}, c.host);
+            ASSERT_TRUE(get.Wait());
+            EXPECT_EQ(get.Status(), c.status);
+            EXPECT_EQ(get.Header("Content-Type"), "text/html; charset=windows-1252");
+            EXPECT_TRUE(get.Body().contains(c.text)) << get.Body().toStdString();
+            EXPECT_TRUE(get.Body().contains("<BODY BGCOLOR=")) << get.Body().toStdString();
+            EXPECT_EQ(get.Body().contains("http-equiv=\"refresh\""), c.refresh) << get.Body().toStdString();
+            if (c.status != 404 && c.host == "127.0.0.1") {
+                // The program concerned: its caption and colour.
+                EXPECT_TRUE(get.Body().contains("<FONT Size=\"5\">Anlage</FONT>")) << get.Body().toStdString();
+                EXPECT_TRUE(get.Body().contains("#102030")) << get.Body().toStdString();
+            }
+        }
+    }
 }
 
 // Parts of the HTTP side on their own: request heads, the host names it answers to, the origins

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "frontpanel/instruments/SwitchingTimeRecords.h"
 #include "frontpanel/instruments/ui/FP_Schaltuhr_woechentlich.h"
@@ -191,13 +192,19 @@ TEST_F(WebPublishingTest, PagesWithHeadFrameAndElementsByteForByte) {
     // With a request text: no head, the details of that element.
     const std::vector<std::string> details = AskPage("FPL=2", "MainModul.S1");
     EXPECT_EQ(details, Built(2, "MainModul.S1"));
-    EXPECT_NE(details.back().find("<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/MainModul.S1.jpg\""),
+    EXPECT_NE(details.back().find("<meta http-equiv=\"refresh\" content=\"3\"><img src=\"/TempFiles/7.MainModul.S1.jpg\""),
               std::string::npos)
         << details.back();
 
     // A panel number that does not parse: an empty page.
     EXPECT_TRUE(AskPage("FPL=zwei", "").empty());
     EXPECT_TRUE(AskPage("FPL=", "").empty());
+    // A panel the window does not have: the page says so.
+    test::ScopedLanguage english(1);
+    const std::vector<std::string> none = AskPage("FPL=5", "");
+    ASSERT_FALSE(none.empty());
+    EXPECT_EQ(none.back(), "<p>There is no such front panel.</p>");
+    EXPECT_NE(AskPage("FPL=0", "").back(), none.back());
 }
 
 TEST_F(WebPublishingTest, ActionsReachTheElementsAndRefreshTheNextPageSoon) {
@@ -320,7 +327,7 @@ TEST_F(WebPublishingTest, FrameLines) {
                              " | ", "<span style=\"font-weight:normal\">",
                              "<A HREF=\"/Front?ClientNo=3&FPLNo=0\">Kessel</A>", "</span> | ",
                              "<span style=\"font-weight:bold\">", "<A HREF=\"/Front?ClientNo=3&FPLNo=1\">Pumpe</A>",
-                             "</span> | ", "<a href=\"\\TempFiles\\Hilfe &lt;1&gt;.txt\">Help</a>", "</BR>"}));
+                             "</span> | ", "<a href=\"/TempFiles/Hilfe%20%3C1%3E.txt\">Help</a>", "</BR>"}));
 
     window->Block.WebMode = 0;
     TWebPage none;
@@ -373,8 +380,10 @@ TEST_F(WebPublishingTest, TheCompanionOfTheLocalSettingsIsStartedWhenNoneAnswers
     window->SetWebMode(2);
     ASSERT_TRUE(test::SpinUntil([&] { return !launches.empty(); }));
     EXPECT_EQ(launches, (std::vector<std::string>{WebLinkSettings().CompanionPath}));
+    // The companion's own pages speak the program's language.
     EXPECT_EQ(launchArguments, (std::vector<std::string>{"--data-folder", PathFromQ(dataFolder), "--link-port",
-                                                         std::to_string(port)}));
+                                                         std::to_string(port), "--language",
+                                                         ByLanguage("de", "en", "fr")}));
     // The companion comes up: the second try a moment later connects.
     ASSERT_TRUE(companion.listen(QHostAddress::LocalHost, port));
     EXPECT_TRUE(Accept());

@@ -384,7 +384,7 @@ std::string WriteWebMapOpening(TFP_Element& element, TWebPage& page) {
     element.SaveSnapshot();
     std::string name = element.GetWebName();
     std::replace(name.begin(), name.end(), ':', ' ');
-    page.push_back("<img src=\"\\TempFiles\\" + HtmlEscape(name) + ".jpg\" border=\"0\" alt=\"" +
+    page.push_back("<img src=\"" + HtmlEscape(element.WebPictureLink()) + "\" border=\"0\" alt=\"" +
                    HtmlEscape(element.Hint) + "\" usemap=\"#" + HtmlEscape(name) + "\">");
     page.push_back("<map name=\"" + HtmlEscape(name) + "\">");
     return name;

@@ -358,9 +358,7 @@ void TSchalter::WebAction(int code) {
 
 void TSchalter::WriteWebImage(TWebPage& page) {
     SaveSnapshot();
-    std::string name = GetWebName();
-    std::replace(name.begin(), name.end(), ':', ' ');
-    page.push_back(ImageLink("/TempFiles/" + name + ".jpg", Hint, 2));
+    page.push_back(ImageLink(WebPictureLink(), Hint, 2));
 }
 
 // =============================================================================== record

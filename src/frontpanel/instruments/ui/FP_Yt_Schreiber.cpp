@@ -19,6 +19,7 @@
 #include "core/text/TextUtils.h"
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
+#include "frontpanel/elements/ui/FP_HEX_Display.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
 #include "platform/Clock.h"
 #include "uikit/KitStartup.h"
@@ -1056,6 +1057,8 @@ void TFPGraf::WriteWebDetails(TWebPage& page) {
 
 void TFPGraf::WriteWebImage(TWebPage& page) { WriteWebImageMap(page); }
 
+void TFPGraf::PaintToBitmap(QImage& bitmap) { PaintWithChildren(*this, bitmap); }
+
 QToolButton* TFPGraf::WebButton(int code) const {
     const TYT_Control& c = *Controls;
     switch (code) {
@@ -1080,7 +1083,7 @@ void TFPGraf::WriteWebImageMap(TWebPage& page) {
     std::string name = GetWebName();
     std::replace(name.begin(), name.end(), ':', ' ');
     const std::string escaped = HtmlEscape(name);
-    page.push_back("<img src=\"\\TempFiles\\" + HtmlEscape(SnapshotName()) + ".jpg\" border=\"0\" alt=\"" +
+    page.push_back("<img src=\"" + HtmlEscape(WebPictureLink()) + "\" border=\"0\" alt=\"" +
                    HtmlEscape(Hint) + "\" usemap=\"#" + escaped + "\">");
     page.push_back("<map name=\"" + escaped + "\">");
     if (BedienteilSichtbar()) {

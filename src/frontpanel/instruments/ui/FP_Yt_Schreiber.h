@@ -156,6 +156,8 @@ public:
     void WriteWebDetails(TWebPage& page) override;
     void WriteWebImage(TWebPage& page) override;
     void WriteWebImageMap(TWebPage& page) override;
+    // The web picture shows the chart, the controls and the buttons as the window does.
+    void PaintToBitmap(QImage& bitmap) override;
     void WebAction(int code) override;
     void SetWebValue(const std::string& text) override;
 

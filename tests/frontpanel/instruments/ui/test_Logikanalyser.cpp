@@ -452,7 +452,7 @@ TEST_F(AnalyserWindowTest, WebDetailsLinesAndImageMap) {
     const auto codes = [&] {
         TWebPage map;
         element->WriteWebImage(map);
-        EXPECT_EQ(map.front().rfind("<img src=\"\\TempFiles\\AN1.jpg\" border=\"0\" alt=\"\" usemap=\"#AN1\">", 0), 0u)
+        EXPECT_EQ(map.front().rfind("<img src=\"/TempFiles/3.AN1.jpg\" border=\"0\" alt=\"\" usemap=\"#AN1\">", 0), 0u)
             << map.front();
         return insttest::ImageMapActions(map);
     };
@@ -461,7 +461,7 @@ TEST_F(AnalyserWindowTest, WebDetailsLinesAndImageMap) {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("TempFiles")));
     FrontPanelState().WebRootFolder = PathFromQ(dir.path()) + "/";
     EXPECT_EQ(codes(), std::vector<int>({6, 4, 16, 1}));
-    const QImage snapshot(dir.filePath(QStringLiteral("TempFiles/AN1.JPG")));
+    const QImage snapshot(dir.filePath(QStringLiteral("TempFiles/3.AN1.JPG")));
     ASSERT_EQ(snapshot.size(), element->size());
     EXPECT_LT(qGray(snapshot.pixel(20, 5)), 40);
     EXPECT_GT(qGray(snapshot.pixel(element->width() - 60, element->height() - 10)), 150);

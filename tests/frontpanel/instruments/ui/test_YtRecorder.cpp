@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -822,7 +823,29 @@ TEST_F(YtRecorderTest, WebOutput) {
         if (at != std::string::npos) codes.push_back(std::stoi(line.substr(at + 8)));
     }
     EXPECT_EQ(codes, std::vector<int>({6, 7, 13, 4, 5, 3, 11, 10, 9, 14, 15, 16, 1}));
-    EXPECT_EQ(map.front().rfind("<img src=\"\\TempFiles\\YT1.jpg\"", 0), 0u) << map.front();
+    EXPECT_EQ(map.front().rfind("<img src=\"/TempFiles/" + std::to_string(FrontPanelState().WebClientNo) + ".YT1.jpg\"", 0),
+              0u)
+        << map.front();
+
+    // The page's picture is the element as the window shows it (the chart, its controls and
+    // buttons), not a white field.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("TempFiles")));
+    FrontPanelState().WebRootFolder = ToCp1252(dir.path()) + "/";
+    element->SaveSnapshot();
+    FrontPanelState().WebRootFolder.clear();
+    const QImage snapshot(dir.filePath(QStringLiteral("TempFiles/") + FromCp1252(element->WebPictureName()) +
+                                       QStringLiteral(".JPG")));
+    const QImage shown = element->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(snapshot.size(), shown.size());
+    int points = 0, unlike = 0;
+    for (int y = 4; y < shown.height(); y += 8) {
+        for (int x = 4; x < shown.width(); x += 8) {
+            ++points;
+            if (std::abs(qGray(snapshot.pixel(x, y)) - qGray(shown.pixel(x, y))) > 48) ++unlike;
+        }
+    }
+    EXPECT_LT(unlike, points / 20) << unlike << " of " << points;
 
     const struct {
         const char* value;
