@@ -331,6 +331,18 @@ TFileResult TProjectFiles::SaveProject(const std::string& fileName) {
 
 // ---- opening
 
+namespace {
+
+// The project folder a file gives: the names a project holds count from there, while it is read
+// and once it is open.
+std::string FolderOfProject(const std::string& fileName) {
+    std::string folder = projectfile::FileDir(fileName);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
 TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) {
     if (!AskSaveChanges()) return TFileResult::Cancel();
 
@@ -355,6 +367,8 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
     const auto readInto = [&](TProject& project) {
         QFile file(FromCp1252(name));
         if (!file.open(QIODevice::ReadOnly)) return TFileResult::Failed(FileOpenError(name, file.errorString()));
+        // Its names resolve against its own folder, never that of the project opened before.
+        TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(name));
         TProgressCloser progress(*project.MainBoard);
         try {
             TReader reader(&file);
@@ -415,6 +429,7 @@ void TProjectFiles::NewProject() {
     // The user's own project.
     SetOutsideActionsAllowed(true);
     refusedHash_.clear();
+    SetCoveredPrograms(TOutsideActions());
     TFrontplWindowBlock window = project_->Window;
     ResetWindowBlockForNewProject(window);
     frontPanelModified_ = false;
@@ -425,17 +440,6 @@ void TProjectFiles::NewProject() {
 }
 
 // ---- trust
-
-namespace {
-
-// The project folder a file gives (paths a project names count from there once it is open).
-std::string FolderOfProject(const std::string& fileName) {
-    std::string folder = projectfile::FileDir(fileName);
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
-}  // namespace
 
 bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) {
     TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(fileName));
@@ -468,6 +472,7 @@ bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) 
         }
     }
     SetOutsideActionsAllowed(allowed);
+    SetCoveredPrograms(actions);
     refusedHash_ = allowed ? std::string() : hash;
     return allowed;
 }
@@ -475,6 +480,7 @@ bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) 
 void TProjectFiles::RecordTrust(TPlatine& board, const std::string& fileName) {
     TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(fileName));
     const TOutsideActions actions = CollectOutsideActions(board);
+    AddCoveredPrograms(actions);  // the user's own: as they are now
     if (!NeedsDecision(actions)) return;
     const std::string file = FromCp1252(fileName).toLocal8Bit().toStdString();
     platform::ProjectTrusts().Record(file, OutsideActionsHash(board, actions),
@@ -482,9 +488,35 @@ void TProjectFiles::RecordTrust(TPlatine& board, const std::string& fileName) {
                                                              : platform::ProjectTrust::Decision::Refused);
 }
 
+namespace {
+
+std::string NotAllowedText() {
+    return ByLanguage("Aktionen au\xDF" "erhalb des Programms nicht erlaubt: Programme, Mail und Dateien bleiben aus",
+                      "Actions outside the program not allowed: programs, mail and files stay off",
+                      "Actions hors du programme non autoris\xE9" "es : programmes, courriels et fichiers restent inactifs");
+}
+
+}  // namespace
+
 std::string TProjectFiles::CheckOutsideActionsBeforeRun() {
-    if (OutsideActionsAllowed()) return {};
     TPlatine& board = *project_->MainBoard;
+    if (OutsideActionsAllowed()) {
+        // A program the decision covered by its bytes has changed since: asked again.
+        const TOutsideActions actions = CollectOutsideActions(board);
+        if (!ProgramsChanged(actions)) return {};
+        const std::string hash = OutsideActionsHash(board, actions);
+        const bool allowed = hooks_->AllowOutsideActions(projectFileName_, actions.Descriptions());
+        SetCoveredPrograms(actions);
+        if (!projectFileName_.empty()) {
+            platform::ProjectTrusts().Record(FromCp1252(projectFileName_).toLocal8Bit().toStdString(), hash,
+                                             allowed ? platform::ProjectTrust::Decision::Allowed
+                                                     : platform::ProjectTrust::Decision::Refused);
+        }
+        if (allowed) return {};
+        SetOutsideActionsAllowed(false);
+        refusedHash_ = hash;
+        return NotAllowedText();
+    }
     const TOutsideActions actions = CollectOutsideActions(board);
     if (!NeedsDecision(actions)) {
         SetOutsideActionsAllowed(true);
@@ -497,6 +529,7 @@ std::string TProjectFiles::CheckOutsideActionsBeforeRun() {
         if (hooks_->AllowOutsideActions(projectFileName_, actions.Descriptions())) {
             SetOutsideActionsAllowed(true);
             refusedHash_.clear();
+            SetCoveredPrograms(actions);
             if (!projectFileName_.empty()) {
                 platform::ProjectTrusts().Record(FromCp1252(projectFileName_).toLocal8Bit().toStdString(), hash,
                                                  platform::ProjectTrust::Decision::Allowed);
@@ -505,9 +538,7 @@ std::string TProjectFiles::CheckOutsideActionsBeforeRun() {
         }
         refusedHash_ = hash;
     }
-    return ByLanguage("Aktionen au\xDF" "erhalb des Programms nicht erlaubt: Programme, Mail und Dateien bleiben aus",
-                      "Actions outside the program not allowed: programs, mail and files stay off",
-                      "Actions hors du programme non autoris\xE9" "es : programmes, courriels et fichiers restent inactifs");
+    return NotAllowedText();
 }
 
 QByteArray TProjectFiles::Fingerprint() {
