@@ -89,8 +89,9 @@ void TBTEXE::ListOutsideActions(TOutsideActions& actions) const {
     TOutsideAction action;
     // The file as a stored record reads back (the same again for one read already).
     action.Key = "EXE\x1F" + Action + "\x1F" + ResolveDataFile(LocalFilePath(File)) + "\x1F" + Parameters;
-    // A program in the project's folder or the data folder by its bytes as well: changed, it asks again.
-    const TProgramBytes bytes = ProgramBytes(LocalProgramPath(File, ""));
+    // A program in the project's folder or the data folder by its bytes as well: changed, it asks
+    // again. Named as the key names it (a bare name reads back as a data file).
+    const TProgramBytes bytes = ProgramBytes(ResolveDataFile(LocalFilePath(File)));
     if (bytes.Keyed) {
         action.Key += "\x1F" + bytes.Hash;
         action.ProgramFile = bytes.RealPath;

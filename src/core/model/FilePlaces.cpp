@@ -94,7 +94,8 @@ int OpenProjectReadFile(const std::string& path, int64_t limit, std::string* err
 
 TProgramBytes ProgramBytes(const std::string& path) {
     TProgramBytes bytes;
-    if (path.empty()) return bytes;
+    // A bare name is looked up on the search path: no place of the project's.
+    if (path.empty() || SlashedName(path).front() != '/') return bytes;
     bytes.RealPath = platform::RealPathOf(SlashedName(path));
     if (!RealInReadPlace(bytes.RealPath)) return bytes;
     bytes.Keyed = true;
