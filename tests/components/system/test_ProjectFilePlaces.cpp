@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <atomic>
 #include <condition_variable>
@@ -204,7 +205,7 @@ TEST_F(ProjectFilePlaces, ALinkCountsWhereItLeads) {
             {"plain file inside", ProjectFolder + r + "-own.txt", false},
             {"link inside", ProjectFolder + r + "-in-link", false},
         };
-        const std::string real = platform::RealPathOf(away + "/far.txt");
+        const std::string real = QFileInfo(QString::fromStdString(away + "/far.txt")).canonicalFilePath().toStdString();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.kind);
             // Listed for the question where the reads really go.
@@ -217,7 +218,9 @@ TEST_F(ProjectFilePlaces, ALinkCountsWhereItLeads) {
                 const TReadResult result = reader.run(c.name, clock_);
                 const bool read = allowed || !c.outside;
                 EXPECT_EQ(result.read, read);
-                if (reader.hasError) EXPECT_EQ(result.error.empty(), read) << result.error;
+                if (reader.hasError) {
+                    EXPECT_EQ(result.error.empty(), read) << result.error;
+                }
             }
             SetOutsideActionsAllowed(true);
         }
@@ -283,7 +286,9 @@ TEST_F(ProjectFilePlaces, DevicesFifosAndSocketsAreRefusedAtOnce) {
             FifoRescue rescue(fifo);
             const TReadResult result = reader.run(name, clock_);
             EXPECT_FALSE(result.read);
-            if (reader.hasError) EXPECT_FALSE(result.error.empty());
+            if (reader.hasError) {
+                EXPECT_FALSE(result.error.empty());
+            }
             EXPECT_FALSE(rescue.Rescued()) << "the reader waited in its open";
         }
     }
