@@ -7,7 +7,9 @@
 
 #include "platform/SafeSave.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr qint64 kMaxStoreSize = 4 * 1024 * 1024;  // far above any real list; a larger file is ignored
 constexpr std::size_t kHashLength = 64;
+constexpr off_t kMaxLibraryBytes = off_t{1} << 30;  // far above any user library
 
 QString Local(const std::string& path) { return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())); }
 std::string FromLocal(const QString& path) { return path.toLocal8Bit().toStdString(); }
@@ -142,13 +145,55 @@ bool LibraryApproval::MayLoad(const std::string& file) {
     return true;
 }
 
+int LibraryApproval::PrivateCopy(int fd, std::string& hash) {
+    hash.clear();
+    const int copy = ::memfd_create("nemrix-library", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (copy < 0) return -1;
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    char buffer[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || at + n > kMaxLibraryBytes) {
+            ::close(copy);
+            return -1;
+        }
+        if (n == 0) break;
+        // What is hashed is what the copy holds: the copy is written from the same buffer.
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t written = ::write(copy, buffer + done, static_cast<std::size_t>(n - done));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                ::close(copy);
+                return -1;
+            }
+            done += written;
+        }
+        sha.addData(QByteArrayView(buffer, n));
+        at += n;
+    }
+    // Sealed: nobody, this program included, can change the copy any more.
+    if (::fcntl(copy, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        ::close(copy);
+        return -1;
+    }
+    hash = sha.result().toHex().toStdString();
+    return copy;
+}
+
 int LibraryApproval::OpenForLoad(const std::string& file) {
     const std::string path = CanonicalPath(file);
     if (path.empty()) return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return -1;
+    const int source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (source < 0) return -1;
     struct stat info {};
-    const std::string hash = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? DescriptorHash(fd) : std::string();
+    std::string hash;
+    // The library loads from a sealed private copy made from the very bytes hashed: a rewrite of the
+    // file while it loads changes nothing of what runs.
+    const int fd = ::fstat(source, &info) == 0 && S_ISREG(info.st_mode) ? PrivateCopy(source, hash) : -1;
+    ::close(source);
+    if (fd < 0) return -1;
     bool allowed = !hash.empty() && Known(path, hash);
     if (!allowed && !hash.empty()) {
         if (deferring_) {
@@ -166,7 +211,14 @@ int LibraryApproval::OpenForLoad(const std::string& file) {
         ::close(fd);
         return -1;
     }
-    return fd;
+    // One copy per content: a library loaded twice is the same library (the loader shares it).
+    const auto kept = copies_.find(hash);
+    if (kept != copies_.end()) {
+        ::close(fd);
+        return ::fcntl(kept->second, F_DUPFD_CLOEXEC, 0);
+    }
+    copies_[hash] = fd;
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
 bool LibraryApproval::ApproveHash(const std::string& canonicalPath, const std::string& sha256) {

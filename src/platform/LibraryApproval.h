@@ -12,11 +12,15 @@
 // project is read the question waits (LibraryQuestionsDeferred): the libraries the project wants
 // are noted, loaded nothing, and the project's one trust decision takes them along.
 //
-// What is loaded is what was hashed: OpenForLoad opens the file once, hashes it from that
-// descriptor and hands the descriptor on, and the loader loads through it (/proc/self/fd/N).
+// What is loaded is what was hashed: OpenForLoad opens the file once, copies it from that
+// descriptor into a sealed private copy in memory while hashing the same bytes, and hands the
+// copy's descriptor on; the loader loads through it (/proc/self/fd/N), so a rewrite of the file in
+// place cannot change what runs. Copies are kept per content for the program's life (one library
+// loaded twice is shared).
 //
 // Used in the GUI thread.
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -72,6 +76,8 @@ private:
         bool operator<(const Entry& o) const { return path != o.path ? path < o.path : hash < o.hash; }
     };
     std::set<Entry> Read() const;
+    // A sealed copy of what fd holds (a descriptor the caller closes) and its SHA-256; -1 on failure.
+    int PrivateCopy(int fd, std::string& hash);
     bool Known(const std::string& path, const std::string& hash) const;
     bool Write(const std::set<Entry>& entries);
 
@@ -82,6 +88,7 @@ private:
     std::string lastError_;
     bool deferring_ = false;
     std::set<std::string> deferred_;  // libraries wanted while deferring
+    std::map<std::string, int> copies_;  // SHA-256 -> sealed private copy (never closed)
 };
 
 // The question waits while the scope lives (a project is being read).

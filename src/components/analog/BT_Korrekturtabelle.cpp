@@ -3,16 +3,20 @@
 #include <QFile>
 #include <utility>
 
+#include <unistd.h>
+
 #include "components/analog/DLG_Korrekturtabelle.h"
 #include "components/digital/DigitalCommon.h"
 #include "components/digital/GateCommon.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/PinValueText.h"
+#include "core/model/FilePlaces.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "uikit/KitUtils.h"
 #include "platform/FileName.h"
+#include "platform/RegularFile.h"
 
 namespace nemrix {
 
@@ -147,10 +151,15 @@ void TKorrekturwerte::ImportLines(const std::vector<std::string>& lines) {
 
 void TKorrekturwerte::ImportFile(const std::string& fileName) {
     std::vector<std::string> lines;
-    QFile file(PathToQ(fileName));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
-        lines = KitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // The user picked it: any regular file of theirs, with a bound (a FIFO or device would block
+    // or never end).
+    const platform::RegularFile file = platform::OpenRegularFile(fileName, kMaxReadFileBytes);
+    if (file.fd >= 0) {
+        QByteArray bytes;
+        if (platform::ReadBounded(file.fd, kMaxReadFileBytes, bytes)) {
+            lines = KitTextLines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        }
+        ::close(file.fd);
     }
     ImportLines(lines);
 }

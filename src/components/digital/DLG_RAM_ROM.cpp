@@ -209,7 +209,7 @@ void THexEditor::FillGrid() {
     updating_ = false;
 }
 
-int THexEditor::LoadTextFile(const std::string& fileName) { return LoadMemoryFile(fileName, Content.data(), size_); }
+int THexEditor::LoadTextFile(const std::string& fileName) { return LoadMemoryFile(fileName, Content.data(), size_, true); }
 
 int THexEditor::Execute() { return gPresenter != nullptr ? gPresenter->Execute(*this) : 2; }
 

@@ -6,13 +6,18 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "components/digital/DLG_RAM_ROM.h"
 #include "components/digital/DigitalCommon.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
+#include "core/model/FilePlaces.h"
+#include "core/model/OutsideActions.h"
 #include "core/text/formats.h"
 #include "platform/FileName.h"
+#include "platform/RegularFile.h"
 
 namespace nemrix {
 
@@ -24,26 +29,39 @@ int UpperHexDigit(char c) {
 }
 }  // namespace
 
-int LoadMemoryFile(const std::string& fileName, uint8_t* content, int size) {
+int LoadMemoryFile(const std::string& fileName, uint8_t* content, int size, bool userChosen, std::string* error) {
     std::fill(content, content + size, uint8_t{0});
-    QFile file(PathToQ(ResolveDataFile(fileName)));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
-    // One buffer for every line, at most 1 MiB of a line at a time (a longer one goes on in the next
-    // piece). QIODevice's readLine(bound) allocates the whole bound for each line: a full 64 KiB
-    // memory file, one line per byte, took many seconds to load.
-    constexpr qint64 kLineBound = 1 << 20;
-    std::vector<char> line(static_cast<size_t>(kLineBound) + 1);
+    if (error != nullptr) error->clear();
+    // Far above any memory file (four bytes a line for 64 KiB).
+    constexpr int64_t kMemoryFileBound = 16 * 1024 * 1024;
+    const std::string path = ResolveDataFile(fileName);
+    QByteArray bytes;
+    if (userChosen) {
+        // The user picked it in the editor: any regular file of theirs.
+        const platform::RegularFile file = platform::OpenRegularFile(path, kMemoryFileBound);
+        if (file.fd < 0) return 0;
+        const bool ok = platform::ReadBounded(file.fd, kMemoryFileBound, bytes);
+        ::close(file.fd);
+        if (!ok) return 0;
+    } else if (!ReadProjectFile(path, kMemoryFileBound, bytes, error)) {
+        return 0;
+    }
+    // Line by line, at most 1 MiB of a line at a time (a longer one goes on in the next piece).
+    constexpr qsizetype kLineBound = 1 << 20;
     int stored = 0;
-    while (stored < size && !file.atEnd()) {
-        const qint64 length = file.readLine(line.data(), kLineBound + 1);
-        if (length <= 0) break;
-        for (qint64 i = 0; i + 1 < length && stored < size; ++i) {
-            const int high = UpperHexDigit(line[i]);
-            const int low = UpperHexDigit(line[i + 1]);
+    qsizetype start = 0;
+    while (stored < size && start < bytes.size()) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        qsizetype end = newline < 0 ? bytes.size() : newline + 1;
+        end = std::min(end, start + kLineBound);
+        for (qsizetype i = start; i + 1 < end && stored < size; ++i) {
+            const int high = UpperHexDigit(bytes[i]);
+            const int low = UpperHexDigit(bytes[i + 1]);
             if (high < 0 || low < 0) continue;
             content[stored++] = static_cast<uint8_t>(high * 16 + low);
             ++i;
         }
+        start = end;
     }
     return stored;
 }
@@ -84,7 +102,12 @@ void TMemoryBT::SetAddressBits(int bits) {
 
 void TMemoryBT::SimStart() {
     LastValue = -1;
-    if (AutoLoad) LoadMemoryFile(FileName, Content.data(), Size());
+    FileError.clear();
+    if (!AutoLoad) return;
+    LoadMemoryFile(FileName, Content.data(), Size(), false, &FileError);
+    if (!FileError.empty()) {
+        qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), FileName.c_str(), Cp1252ToUtf8(FileError).c_str());
+    }
 }
 
 void TMemoryBT::NameInputPins() { NameNumberedPins(Inputs, 0, AddressBits(), "A", false); }
@@ -156,6 +179,10 @@ int TMemoryBT::EditProperties() {
     std::copy(editor.Content.begin(), editor.Content.begin() + Size(), Content.begin());
     DisplayBase = editor.DisplayBase();
     return result;
+}
+
+void TMemoryBT::ListOutsideActions(TOutsideActions& actions) const {
+    if (AutoLoad && !FileName.empty()) ListFileRead(actions, ResolveDataFile(FileName));
 }
 
 }  // namespace nemrix

@@ -11,6 +11,8 @@
 
 namespace nemrix {
 
+class TOutsideActions;
+
 constexpr int kMemoryCapacity = 65536;
 constexpr int kMinAddressBits = 8;
 constexpr int kMaxAddressBits = 16;
@@ -18,8 +20,11 @@ constexpr int kMaxAddressBits = 16;
 // The memory file rule: the name resolved as a data file, the first size bytes of content cleared,
 // then the file read line by line until size bytes are stored: in each line every pair of
 // hexadecimal digits (0-9, A-F; lower case does not count) is the next byte, any other character
-// is skipped. The number of bytes stored; 0 for a file that cannot be read.
-int LoadMemoryFile(const std::string& fileName, uint8_t* content, int size);
+// is skipped. The number of bytes stored; 0 for a file that cannot be read. Only a regular file is
+// read; a file the project names (not userChosen) only where the project may read
+// (FilePlaces.h), else 0 with the reason in *error.
+int LoadMemoryFile(const std::string& fileName, uint8_t* content, int size, bool userChosen = false,
+                   std::string* error = nullptr);
 // size lines of two upper-case hexadecimal digits, each ended by CR LF, through a temporary file
 // renamed over the old one. False (the old file kept) on failure, with the reason.
 bool SaveMemoryFile(const std::string& fileName, const uint8_t* content, int size, std::string* error);
@@ -33,6 +38,8 @@ public:
     bool AutoLoad = false;
     std::string FileName;  // a file name (the system's bytes)
     int LastValue = -1;
+    // Why the auto-load file was refused at the last run start; empty while none was.
+    std::string FileError;
 
     int AddressBits() const { return InputCount - extraInputs_; }
     // 2^address bits (the bits kept in 8..16).
@@ -46,6 +53,8 @@ public:
     std::string GetTypeName() const override;
     std::string GetHintText() override;
     int EditProperties() override;
+    // The auto-load file, when it lies outside the project's places.
+    void ListOutsideActions(TOutsideActions& actions) const;
 
 protected:
     TMemoryBT(const char* tag, int helpContext, int extraInputs, int defaultBits);

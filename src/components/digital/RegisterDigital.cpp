@@ -88,10 +88,21 @@
 #include "components/digital/BT_String_Edit.h"
 #include "components/digital/BT_I2C_Master.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/OutsideActions.h"
 
 namespace nemrix {
 
+namespace {
+
+// What the digital components reach outside the program: the memories' auto-load files.
+void ListDigitalOutsideActions(const TBauteil& object, TOutsideActions& actions) {
+    if (const auto* memory = dynamic_cast<const TMemoryBT*>(&object)) memory->ListOutsideActions(actions);
+}
+
+}  // namespace
+
 void RegisterDigitalComponents() {
+    AddOutsideActionLister(&ListDigitalOutsideActions);
     // Gates, in the order of the main window's list.
     RegisterClass<TBTInverter>();
     RegisterClass<TBTAnd>();

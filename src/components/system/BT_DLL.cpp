@@ -66,11 +66,6 @@ std::unique_ptr<platform::VendorLibrary> TUserLibraryEntries::LibraryFor(const s
     return std::make_unique<platform::VendorLibrary>(platform::VendorLibrary::ForFile(file, Lookups(withInit)));
 }
 
-namespace {
-
-// The name to load an open library file by: "/proc/self/fd/<n>" for a number n that names no
-// library loaded already (the loader matches names before files, and a closed descriptor's number
-// comes back). Further descriptors it opened for that go into spare (the caller closes them).
 std::string DescriptorLoadName(int fd, std::vector<int>& spare) {
     int number = fd;
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -91,7 +86,6 @@ std::string DescriptorLoadName(int fd, std::vector<int>& spare) {
     return "/proc/self/fd/" + std::to_string(number);
 }
 
-}  // namespace
 
 std::string ResolveUserLibrary(const std::string& path) {
     if (path.empty()) return {};

@@ -78,6 +78,10 @@ struct TUserLibraryEntries {
 std::string ResolveUserLibrary(const std::string& path);
 // A stored file name (the system's bytes) as its absolute path, for loading and approval.
 std::string SystemPath(const std::string& file);
+// The name to load an open library file by: "/proc/self/fd/<n>" for a number n that names no
+// library loaded already (the loader matches names before files, and a closed descriptor's number
+// comes back). Further descriptors it opened for that go into spare (the caller closes them).
+std::string DescriptorLoadName(int fd, std::vector<int>& spare);
 // A count a library returned: its low byte, at most 101.
 int UserLibraryCount(uint8_t count);
 // The first 10 characters of a short string (length byte first) in a 256-byte buffer.

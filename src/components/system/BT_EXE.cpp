@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "components/digital/DigitalCommon.h"
+#include "core/model/FilePlaces.h"
 #include "core/model/OutsideActions.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
@@ -48,8 +49,14 @@ void TProgramStartBT::Execute(const std::string& action, const std::string& file
     if (!OutsideActionsAllowed()) return;
     std::string folder = workingFolder;
     std::replace(folder.begin(), folder.end(), '\\', '/');
-    platform::ExecuteFile(FromCp1252(action), PathToQ(LocalProgramPath(file, folder)), PathToQ(parameters),
-                          PathToQ(folder), showCommand);
+    const std::string program = LocalProgramPath(file, folder);
+    // A program the project could bring or write starts only with the bytes the decision covered.
+    const TProgramBytes bytes = ProgramBytes(program);
+    if (bytes.Keyed && !ProgramCovered(bytes.RealPath, bytes.Hash)) {
+        qWarning("%s: %s", program.c_str(), "changed since it was allowed; not started");
+        return;
+    }
+    platform::ExecuteFile(FromCp1252(action), PathToQ(program), PathToQ(parameters), PathToQ(folder), showCommand);
 }
 
 TBTEXE::TBTEXE() {
@@ -83,6 +90,14 @@ void TBTEXE::ListOutsideActions(TOutsideActions& actions) const {
     TOutsideAction action;
     // The file as a stored record reads back (the same again for one read already).
     action.Key = "EXE\x1F" + Action + "\x1F" + ResolveDataFile(LocalFilePath(File)) + "\x1F" + Parameters;
+    // A program in the project's folder or the data folder by its bytes as well: changed, it asks
+    // again. Named as the key names it (a bare name reads back as a data file).
+    const TProgramBytes bytes = ProgramBytes(ResolveDataFile(LocalFilePath(File)));
+    if (bytes.Keyed) {
+        action.Key += "\x1F" + bytes.Hash;
+        action.ProgramFile = bytes.RealPath;
+        action.ProgramHash = bytes.Hash;
+    }
     action.German = "startet " + command;
     action.English = "starts " + command;
     action.French = "lance " + command;

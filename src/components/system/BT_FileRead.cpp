@@ -1,5 +1,8 @@
 #include "components/system/BT_FileRead.h"
 
+#include <limits>
+#include <unistd.h>
+
 #include "components/digital/DigitalCommon.h"
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
@@ -19,9 +22,17 @@ TBTFileRead::TBTFileRead() : TByteFileBT("RD", false) {
 void TBTFileRead::Open() {
     Close();
     FileName = ResolveDataFile(LocalFilePath(FileName));
-    if (!MayReadFile(FileName)) return;
-    File.setFileName(PathToQ(FileName));
-    if (!File.open(QIODevice::ReadOnly)) return;
+    // Read one byte at a time: the file's size needs no bound.
+    std::string error;
+    const int fd = OpenProjectReadFile(FileName, std::numeric_limits<int64_t>::max(), &error);
+    if (fd < 0) {
+        if (!error.empty()) RefuseFile(error);
+        return;
+    }
+    if (!File.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     // A position beyond the end reads nothing, like the end itself.
     if (!File.seek(ReadPosition)) File.close();
 }

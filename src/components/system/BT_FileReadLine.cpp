@@ -40,11 +40,14 @@ std::vector<std::string> TBTFileReadLine::SplitLines(const std::string& text) {
 
 void TBTFileReadLine::SimStart() {
     Lines.clear();
+    FileError.clear();
     const std::string path = ResolveDataFile(LocalFilePath(FileName));
-    QFile file(PathToQ(path));
-    if (MayReadFile(path) && file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    std::string error;
+    if (ReadProjectFile(path, kMaxReadFileBytes, bytes, &error)) {
         Lines = SplitLines(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } else if (!error.empty()) {
+        RefuseFile(error);
     }
     ShownIndex = -1;
 }

@@ -18,6 +18,7 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "platform/Clock.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
 #include "platform/FileName.h"
 
@@ -27,20 +28,6 @@ namespace {
 
 // Copies up to this size are done in the step itself.
 constexpr int64_t kSampleCopyInStep = 1 << 20;
-
-// Opens a regular file of at most limit bytes for reading (a FIFO's open does not wait for a
-// writer) and tells its size; -1 for anything else.
-int OpenRegularSampleFile(const QString& path, int64_t limit, int64_t& size) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
-        ::close(fd);
-        return -1;
-    }
-    size = st.st_size;
-    return fd;
-}
 
 // Copies what fd holds, at most limit bytes, into out, and closes fd; false when it holds more or a
 // read or write fails.
@@ -166,8 +153,9 @@ void TBTSampler::CopyOut() {
     const std::string target = ConfinedWritePath(SampleFileName, &error);
     CopyOutError = error;
     if (target.empty() || !MayWriteFile(target)) return;
-    int64_t size = 0;
-    const int fd = OpenRegularSampleFile(PathToQ(workingFile_), kMaxSampleFileBytes, size);
+    const platform::RegularFile working = platform::OpenRegularFile(workingFile_, kMaxSampleFileBytes);
+    const int fd = working.fd;
+    const int64_t size = working.size;
     if (fd < 0) return;
     const QString sample = PathToQ(target);
     if (size <= kSampleCopyInStep) {
@@ -188,9 +176,8 @@ void TBTSampler::CopyIn() {
     QFile emptied(working);
     if (!emptied.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     emptied.close();
-    if (!MayReadFile(SampleFileName)) return;
     int64_t size = 0;
-    const int fd = OpenRegularSampleFile(PathToQ(SampleFileName), kMaxSampleFileBytes, size);
+    const int fd = OpenProjectReadFile(SampleFileName, kMaxSampleFileBytes, nullptr, &size);
     if (fd < 0) return;
     if (size <= kSampleCopyInStep) {
         CopySampleIn(fd, working, kMaxSampleFileBytes);

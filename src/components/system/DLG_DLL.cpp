@@ -1,5 +1,10 @@
 #include "components/system/DLG_DLL.h"
 
+#include <unistd.h>
+#include <vector>
+
+#include "components/system/BT_DLL.h"
+
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "platform/LibraryApproval.h"
@@ -82,9 +87,14 @@ void TDLLDlg::LoadAndList() {
     const std::string file = ResolveUserLibrary(path_);
     if (!file.empty()) {
         const std::string local = SystemPath(file);
-        if (platform::LibraryApprovals().MayLoad(local)) {
-            library_ = entries_.LibraryFor(local, false);
+        // Loaded from the bytes that were approved, as the component loads it.
+        const int fd = platform::LibraryApprovals().OpenForLoad(local);
+        if (fd >= 0) {
+            std::vector<int> spare;
+            library_ = entries_.LibraryFor(DescriptorLoadName(fd, spare), false);
             if (!library_->Load()) Unload();
+            ::close(fd);
+            for (int copy : spare) ::close(copy);
         }
     }
     label_ = path_.empty() ? NoFileText() : PathToText(path_);

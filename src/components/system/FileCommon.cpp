@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ QString RealFolderPath(const QString& folder) {
     return canonical.isEmpty() ? folder : QDir::cleanPath(canonical + rest);
 }
 
+// The path, as written, names a place in a data folder.
+bool NamedInDataFolder(const std::string& path) {
+    const QString cleaned = CleanedFilePath(path);
+    return PathWithin(cleaned, CleanedFilePath(DataWriteFolder())) || PathWithin(cleaned, CleanedFilePath(ProgramFolder + "Data/"));
+}
+
 bool HasParentFolderPart(const std::string& name) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -58,18 +65,6 @@ bool HasParentFolderPart(const std::string& name) {
 }
 
 }  // namespace
-
-bool InDataFolder(const std::string& path) {
-    const QString cleaned = CleanedFilePath(path);
-    return PathWithin(cleaned, CleanedFilePath(DataWriteFolder())) || PathWithin(cleaned, CleanedFilePath(ProgramFolder + "Data/"));
-}
-
-bool InReadPlace(const std::string& path) {
-    return InDataFolder(path) || (!ProjectFolder.empty() && PathWithin(CleanedFilePath(path), CleanedFilePath(ProjectFolder)));
-}
-
-bool MayWriteFile(const std::string& path) { return OutsideActionsAllowed() || InDataFolder(path); }
-bool MayReadFile(const std::string& path) { return OutsideActionsAllowed() || InReadPlace(path); }
 
 std::string ConfinedWritePath(const std::string& storedName, std::string* error) {
     const auto fail = [error](const char* german, const char* english, const char* french) {
@@ -119,6 +114,16 @@ int OpenConfinedFile(const std::string& path, int flags) {
     const QByteArray name = local.mid(slash + 1);
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return -1;
+    // The folder as opened still lies where it was judged to lie: a data folder's file stays in the
+    // data folder, and elsewhere the write is allowed where the folder really is.
+    char real[PATH_MAX + 1];
+    const std::string self = "/proc/self/fd/" + std::to_string(dir);
+    const ssize_t length = ::readlink(self.c_str(), real, PATH_MAX);
+    const std::string realFile = length > 0 ? std::string(real, static_cast<std::size_t>(length)) + "/" + name.toStdString() : std::string();
+    if (realFile.empty() || (NamedInDataFolder(path) ? !InDataFolder(realFile) : !MayWriteFile(realFile))) {
+        ::close(dir);
+        return -1;
+    }
     const int fd = ::openat(dir, name.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | flags, 0666);
     ::close(dir);
     return fd;
@@ -135,17 +140,6 @@ void ListFileWrite(TOutsideActions& actions, const std::string& storedName) {
     action.German = "schreibt in " + shown;
     action.English = "writes to " + shown;
     action.French = "\xE9" "crit dans " + shown;
-    actions.Add(std::move(action));
-}
-
-void ListFileRead(TOutsideActions& actions, const std::string& path) {
-    if (path.empty() || InReadPlace(path)) return;
-    TOutsideAction action;
-    action.Key = "READ\x1F" + path;
-    const std::string shown = ShownPath(path);
-    action.German = "liest " + shown;
-    action.English = "reads " + shown;
-    action.French = "lit " + shown;
     actions.Add(std::move(action));
 }
 

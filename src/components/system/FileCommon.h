@@ -7,6 +7,7 @@
 #include <QFile>
 #include <string>
 
+#include "core/model/FilePlaces.h"
 #include "core/model/GrundBT.h"
 
 namespace nemrix {
@@ -18,7 +19,7 @@ class TOutsideActions;
 // A component writes only inside the folder its file names: the name holds no ".." part, the
 // folder is no symbolic link out of the data folder (or, elsewhere, of itself), and the file itself
 // is no symbolic link. A file outside the data folder is an outside action the project's trust
-// decision covers (OutsideActions.h).
+// decision covers (OutsideActions.h). Where reads may go, and how a reader opens its file: FilePlaces.h.
 
 // The stored name as the path to write, or empty with the reason in *error.
 std::string ConfinedWritePath(const std::string& storedName, std::string* error = nullptr);
@@ -26,19 +27,10 @@ std::string ConfinedWritePath(const std::string& storedName, std::string* error 
 // never following a symbolic link at the file itself: open(2) flags besides O_WRONLY (O_CREAT,
 // O_APPEND, O_TRUNC). The descriptor, or -1.
 int OpenConfinedFile(const std::string& path, int flags);
-// The path lies in the program's data folder (where data files belong) or, for reading, in the
-// project's folder.
-bool InDataFolder(const std::string& path);
-bool InReadPlace(const std::string& path);
-// Whether a file action on the path may happen now: inside its place always, elsewhere only while
-// the project's outside actions are allowed.
-bool MayWriteFile(const std::string& path);
-bool MayReadFile(const std::string& path);
 // The confined path with its folder's real place (symbolic links in the folder's path resolved).
 std::string RealWritePath(const std::string& confinedPath);
-// Adds "schreibt in <real path>" ("liest <path>") unless the path lies in its place or is refused.
+// Adds "schreibt in <real path>" unless the path lies in its place or is refused.
 void ListFileWrite(TOutsideActions& actions, const std::string& storedName);
-void ListFileRead(TOutsideActions& actions, const std::string& path);
 
 class TFileAccessBT : public TGrundBT {
     NEMRIX_CLASS(TFileAccessBT, TGrundBT)

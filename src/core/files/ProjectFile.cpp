@@ -365,6 +365,18 @@ TFileResult TProjectFiles::SaveProject(const std::string& fileName) {
 
 // ---- opening
 
+namespace {
+
+// The project folder a file gives: the names a project holds count from there, while it is read
+// and once it is open.
+std::string FolderOfProject(const std::string& fileName) {
+    std::string folder = projectfile::FileDir(fileName);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
 TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) {
     if (!AskSaveChanges()) return TFileResult::Cancel();
 
@@ -388,6 +400,8 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
     const auto readInto = [&](TProject& project) {
         QFile file(PathToQ(name));
         if (!file.open(QIODevice::ReadOnly)) return TFileResult::FailedWith(FileOpenMessage(name, file.errorString()));
+        // Its names resolve against its own folder, never that of the project opened before.
+        TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(name));
         TProgressCloser progress(*project.MainBoard);
         try {
             TReader reader(&file);
@@ -452,6 +466,7 @@ void TProjectFiles::NewProject() {
     // The user's own project.
     SetOutsideActionsAllowed(true);
     refusedHash_.clear();
+    SetCoveredPrograms(TOutsideActions());
     TFrontplWindowBlock window = project_->Window;
     ResetWindowBlockForNewProject(window);
     frontPanelModified_ = false;
@@ -462,17 +477,6 @@ void TProjectFiles::NewProject() {
 }
 
 // ---- trust
-
-namespace {
-
-// The project folder a file gives (paths a project names count from there once it is open).
-std::string FolderOfProject(const std::string& fileName) {
-    std::string folder = projectfile::FileDir(fileName);
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
-}  // namespace
 
 bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) {
     TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(fileName));
@@ -505,6 +509,7 @@ bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) 
         }
     }
     SetOutsideActionsAllowed(allowed);
+    SetCoveredPrograms(actions);
     refusedHash_ = allowed ? std::string() : hash;
     return allowed;
 }
@@ -512,6 +517,7 @@ bool TProjectFiles::DecideTrust(TProject& project, const std::string& fileName) 
 void TProjectFiles::RecordTrust(TPlatine& board, const std::string& fileName) {
     TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(fileName));
     const TOutsideActions actions = CollectOutsideActions(board);
+    AddCoveredPrograms(actions);  // the user's own: as they are now
     if (!NeedsDecision(actions)) return;
     const std::string& file = fileName;
     platform::ProjectTrusts().Record(file, OutsideActionsHash(board, actions),
@@ -519,9 +525,35 @@ void TProjectFiles::RecordTrust(TPlatine& board, const std::string& fileName) {
                                                              : platform::ProjectTrust::Decision::Refused);
 }
 
+namespace {
+
+std::string NotAllowedText() {
+    return ByLanguage("Aktionen au\xDF" "erhalb des Programms nicht erlaubt: Programme, Mail und Dateien bleiben aus",
+                      "Actions outside the program not allowed: programs, mail and files stay off",
+                      "Actions hors du programme non autoris\xE9" "es : programmes, courriels et fichiers restent inactifs");
+}
+
+}  // namespace
+
 std::string TProjectFiles::CheckOutsideActionsBeforeRun() {
-    if (OutsideActionsAllowed()) return {};
     TPlatine& board = *project_->MainBoard;
+    if (OutsideActionsAllowed()) {
+        // A program the decision covered by its bytes has changed since: asked again.
+        const TOutsideActions actions = CollectOutsideActions(board);
+        if (!ProgramsChanged(actions)) return {};
+        const std::string hash = OutsideActionsHash(board, actions);
+        const bool allowed = hooks_->AllowOutsideActions(projectFileName_, actions.Descriptions());
+        SetCoveredPrograms(actions);
+        if (!projectFileName_.empty()) {
+            platform::ProjectTrusts().Record(projectFileName_, hash,
+                                             allowed ? platform::ProjectTrust::Decision::Allowed
+                                                     : platform::ProjectTrust::Decision::Refused);
+        }
+        if (allowed) return {};
+        SetOutsideActionsAllowed(false);
+        refusedHash_ = hash;
+        return NotAllowedText();
+    }
     const TOutsideActions actions = CollectOutsideActions(board);
     if (!NeedsDecision(actions)) {
         SetOutsideActionsAllowed(true);
@@ -534,6 +566,7 @@ std::string TProjectFiles::CheckOutsideActionsBeforeRun() {
         if (hooks_->AllowOutsideActions(projectFileName_, actions.Descriptions())) {
             SetOutsideActionsAllowed(true);
             refusedHash_.clear();
+            SetCoveredPrograms(actions);
             if (!projectFileName_.empty()) {
                 platform::ProjectTrusts().Record(projectFileName_, hash,
                                                  platform::ProjectTrust::Decision::Allowed);
@@ -542,9 +575,7 @@ std::string TProjectFiles::CheckOutsideActionsBeforeRun() {
         }
         refusedHash_ = hash;
     }
-    return ByLanguage("Aktionen au\xDF" "erhalb des Programms nicht erlaubt: Programme, Mail und Dateien bleiben aus",
-                      "Actions outside the program not allowed: programs, mail and files stay off",
-                      "Actions hors du programme non autoris\xE9" "es : programmes, courriels et fichiers restent inactifs");
+    return NotAllowedText();
 }
 
 QByteArray TProjectFiles::Fingerprint() {

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "core/text/Translator.h"
@@ -12,6 +13,11 @@ namespace nemrix {
 namespace {
 
 bool g_outsideActionsAllowed = true;
+
+std::map<std::string, std::string>& CoveredPrograms() {
+    static std::map<std::string, std::string> programs;
+    return programs;
+}
 
 std::vector<TOutsideActionLister>& Listers() {
     static std::vector<TOutsideActionLister> listers;
@@ -69,6 +75,28 @@ void ListOutsideActionsOf(const TBauteil& object, TOutsideActions& actions) {
 bool OutsideActionsAllowed() { return g_outsideActionsAllowed; }
 
 void SetOutsideActionsAllowed(bool allowed) { g_outsideActionsAllowed = allowed; }
+
+void SetCoveredPrograms(const TOutsideActions& actions) {
+    CoveredPrograms().clear();
+    AddCoveredPrograms(actions);
+}
+
+void AddCoveredPrograms(const TOutsideActions& actions) {
+    for (const TOutsideAction& action : actions.Items()) {
+        if (!action.ProgramFile.empty()) CoveredPrograms()[action.ProgramFile] = action.ProgramHash;
+    }
+}
+
+bool ProgramCovered(const std::string& realPath, const std::string& hash) {
+    const auto found = CoveredPrograms().find(realPath);
+    return found == CoveredPrograms().end() || found->second == hash;
+}
+
+bool ProgramsChanged(const TOutsideActions& actions) {
+    return std::any_of(actions.Items().begin(), actions.Items().end(), [](const TOutsideAction& action) {
+        return !action.ProgramFile.empty() && !ProgramCovered(action.ProgramFile, action.ProgramHash);
+    });
+}
 
 std::string ShownPath(const std::string& path) {
     std::string shown = PathToText(path);

@@ -27,6 +27,10 @@ struct TOutsideAction {
     // A user library: the file whose approval the decision takes along (a file name).
     std::string LibraryFile;
     std::string LibraryHash;
+    // A program in the project's folder or the data folder: its real path and the SHA-256 of its
+    // bytes as the question shows them ("" while there is no such file).
+    std::string ProgramFile;
+    std::string ProgramHash;
 };
 
 class TOutsideActions {
@@ -54,6 +58,16 @@ void ListOutsideActionsOf(const TBauteil& object, TOutsideActions& actions);
 // The switch; on at program start.
 bool OutsideActionsAllowed();
 void SetOutsideActionsAllowed(bool allowed);
+
+// The programs the decision in force covers by their bytes (from the actions it was taken on;
+// replaced by every decision, added to when the user's own project is saved).
+void SetCoveredPrograms(const TOutsideActions& actions);
+void AddCoveredPrograms(const TOutsideActions& actions);
+// Whether the program (real path, present hash) may start: covered with these bytes, or not
+// covered by bytes at all (a program the user set in this run).
+bool ProgramCovered(const std::string& realPath, const std::string& hash);
+// Some program the actions list has other bytes than the decision covered.
+bool ProgramsChanged(const TOutsideActions& actions);
 
 // A file name (the system's bytes) as the descriptions show it: an engine text with "/" for "\",
 // what the code page lacks as "?".

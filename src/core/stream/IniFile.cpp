@@ -5,10 +5,12 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/DecimalText.h"
 #include "platform/FileName.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 
 #include <algorithm>
 #include <charconv>
@@ -152,26 +154,25 @@ void TIniFile::Load() {
     truncated_ = false;
     stamp_ = CurrentStamp();
 
-    QFile file(path_);
     if (!stamp_.exists) return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read (a FIFO or device named here would block or never end).
+    const platform::RegularFile file =
+        platform::OpenRegularFile(QFile::encodeName(path_).toStdString(), std::numeric_limits<int64_t>::max());
+    if (file.fd < 0) {
         // It exists but cannot be read: never overwrite what we could not see.
         truncated_ = true;
-        error_ = file.errorString();
+        error_ = file.error == platform::RegularFileError::NotRegular ? QStringLiteral("%1: not a regular file").arg(path_)
+                                                                       : QStringLiteral("%1: unreadable").arg(path_);
         return;
     }
-    // Read as much as the file holds (not a buffer of the limit's size), on to the end should it
-    // have grown meanwhile, and never beyond the limit.
-    QByteArray data = file.read(std::min<qint64>(std::max<qint64>(file.size(), 0), kMaxFileSize));
-    while (data.size() < kMaxFileSize && file.error() == QFileDevice::NoError) {
-        const QByteArray more = file.read(std::min<qint64>(64 * 1024, kMaxFileSize - data.size()));
-        if (more.isEmpty()) break;
-        data += more;
-    }
-    if (file.error() != QFileDevice::NoError || !file.read(1).isEmpty()) {
+    // Read as much as the file holds, on to the end should it have grown meanwhile, and never
+    // beyond the limit.
+    QByteArray data;
+    if (!platform::ReadBounded(file.fd, kMaxFileSize, data)) {
         truncated_ = true;
         error_ = QStringLiteral("%1: file too large or unreadable").arg(path_);
     }
+    ::close(file.fd);
 
     Section* current = nullptr;
     const char* p = data.constData();

@@ -5,8 +5,10 @@
 #include <QTransform>
 #include <cstdint>
 #include <cstring>
+#include <unistd.h>
 
 #include "core/stream/ObjectStream.h"
+#include "platform/RegularFile.h"
 
 namespace nemrix {
 
@@ -123,10 +125,14 @@ bool TStreamPicture::AssignBmp(const QByteArray& bmp) {
 }
 
 bool TStreamPicture::LoadFromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    if (file.size() > kMaxPixels * 4 + 4096) return false;
-    return AssignBmp(file.readAll());
+    // Only a regular file of a picture's size (a FIFO or device would block or never end).
+    constexpr int64_t kBound = int64_t{kMaxPixels} * 4 + 4096;
+    const platform::RegularFile file = platform::OpenRegularFile(QFile::encodeName(fileName).toStdString(), kBound);
+    if (file.fd < 0) return false;
+    QByteArray bytes;
+    const bool read = platform::ReadBounded(file.fd, kBound, bytes);
+    ::close(file.fd);
+    return read && AssignBmp(bytes);
 }
 
 void TStreamPicture::SetTransparentByCorner(bool transparent) {

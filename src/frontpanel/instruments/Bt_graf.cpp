@@ -8,6 +8,7 @@
 
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
+#include "core/model/FilePlaces.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
@@ -92,6 +93,11 @@ void TBTGraf::PrepareRun() {
         }
     }
     e->ShowPlayControls(AllowPlayback);
+}
+
+void TBTGraf::ListOutsideActions(TOutsideActions& actions) const {
+    TYtRecorderOps* e = ElementOps<TYtRecorderOps>(FrontElement);
+    if (e != nullptr && !e->ImportFile().empty()) ListFileRead(actions, ResolveDataFile(e->ImportFile()));
 }
 
 void TBTGraf::SimStart() {

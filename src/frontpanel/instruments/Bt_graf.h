@@ -14,6 +14,8 @@
 
 namespace nemrix {
 
+class TOutsideActions;
+
 class TBTGraf : public TBTFront {
     NEMRIX_CLASS(TBTGraf, TBTFront)
 
@@ -57,6 +59,8 @@ public:
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
     int EditProperties() override;
     void Paint(QPainter* canvas) override;
+    // The element's playback file, when it lies outside the project's places.
+    void ListOutsideActions(TOutsideActions& actions) const;
 
 private:
     TYtRecorderOps* Element() { return element_.Get(*this); }

@@ -1,6 +1,7 @@
 #include "frontpanel/instruments/RegisterInstruments.h"
 
 #include "core/model/ClassRegistry.h"
+#include "core/model/OutsideActions.h"
 #include "core/model/PinNeeds.h"
 #include "frontpanel/instruments/BT_FreqCount.h"
 #include "frontpanel/instruments/BT_Schaltuhr.h"
@@ -22,7 +23,17 @@
 
 namespace nemrix {
 
+namespace {
+
+// What the instruments reach outside the program: the Y(t) recorder's playback file.
+void ListInstrumentOutsideActions(const TBauteil& object, TOutsideActions& actions) {
+    if (const auto* recorder = dynamic_cast<const TBTGraf*>(&object)) recorder->ListOutsideActions(actions);
+}
+
+}  // namespace
+
 void RegisterInstrumentComponents() {
+    AddOutsideActionLister(&ListInstrumentOutsideActions);
     RegisterClass<TBTGraf>();
     RegisterClass<TBTTabelle>();
     RegisterClass<TBTXY>();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/files/FileErrors.h"
+#include "core/model/FilePlaces.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/DecimalText.h"
 #include "core/stream/IniFile.h"
@@ -293,10 +294,13 @@ TGrfData ReadGrfText(const std::string& bytes) {
 }
 
 TGrfData ReadGrfFile(const std::string& fileName) {
-    QFile file(PathToQ(fileName));
-    if (!file.open(QIODevice::ReadOnly)) throw EGrfError(ToCp1252(file.errorString()) + ": " + PathToText(fileName));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw EGrfError(ToCp1252(file.errorString()) + ": " + PathToText(fileName));
+    // A file the project names: a regular file, read where the project may read, with a bound.
+    QByteArray bytes;
+    std::string error;
+    if (!ReadProjectFile(fileName, kMaxReadFileBytes, bytes, &error)) {
+        throw EGrfError((error.empty() ? ByLanguage("Datei nicht gefunden", "file not found", "fichier introuvable") : error) + ": " +
+                        PathToText(fileName));
+    }
     return ReadGrfText(bytes.toStdString());
 }
 

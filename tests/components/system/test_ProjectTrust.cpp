@@ -402,6 +402,10 @@ TEST_F(ProjectTrust, WritesStayInsideTheirFolder) {
     Write(outside, "mine");
     ASSERT_TRUE(QFile::link(QString::fromStdString(outside), QString::fromStdString(DataPath("link.txt"))));
     ASSERT_TRUE(QFile::link(QString::fromStdString(Path("home")), QString::fromStdString(DataPath("away"))));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(outside), QString::fromStdString(DataPath("chain2"))));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(DataPath("chain2")), QString::fromStdString(DataPath("chain1"))));
+    QDir().mkpath(QString::fromStdString(DataPath("sub")));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(DataPath("sub")), QString::fromStdString(DataPath("inside"))));
     struct Case {
         std::string name;  // as stored
         bool written;      // where it lands, when written
@@ -414,6 +418,8 @@ TEST_F(ProjectTrust, WritesStayInsideTheirFolder) {
         {DataPath("sub/../../../home/target.txt"), false},
         {DataPath("link.txt"), false},       // the file is a link out
         {DataPath("away/target.txt"), false},  // a folder link out of the data folder
+        {DataPath("chain1"), false},           // a chain of links out
+        {DataPath("inside/plain.txt"), true},  // a folder link that stays in the data folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,6 +516,113 @@ TEST_F(ProjectTrust, AUserLibraryGoesWithTheOneDecisionAndKeepsItsApproval) {
     EXPECT_EQ(hooks.asked.size(), 3u);
     EXPECT_FALSE(Find<TBTDLL>(files.MainBoard())->Loaded());
     EXPECT_EQ(libraryQuestions, std::vector<std::string>{});
+}
+
+TEST_F(ProjectTrust, AProgramTheProjectBringsIsKeyedByItsBytes) {
+    const std::string program = Path("proj/tool.sh");
+    Write(program, "#!/bin/sh\necho one\n");
+    QFile::setPermissions(QString::fromStdString(program), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::string file = Path("proj/tool.prj");
+    MadeElsewhere(file, [&](TPlatine& board, TTestSource& s) {
+        auto& exe = Place(board, NewObject<TBTEXE>(), 1);
+        exe.File = program;
+        Connect(board, s, 0, exe, 0);
+    });
+    TrustHooks hooks;
+    hooks.allow = true;
+    TProjectFiles files(&hooks);
+    ASSERT_TRUE(files.OpenProject(file).Ok);
+    ASSERT_EQ(hooks.asked.size(), 1u);
+    RunOnce(files);
+    EXPECT_EQ(starter_.started.size(), 1u);
+    // Opened again as it was: nothing is asked.
+    ASSERT_TRUE(files.OpenProject(file).Ok);
+    EXPECT_EQ(hooks.asked.size(), 1u);
+
+    // Rewritten while the project was closed: opened again, the user is asked again.
+    files.NewProject();
+    Write(program, "#!/bin/sh\necho two\n");
+    hooks.allow = false;
+    ASSERT_TRUE(files.OpenProject(file).Ok);
+    EXPECT_EQ(hooks.asked.size(), 2u);
+    EXPECT_FALSE(OutsideActionsAllowed());
+    starter_.started.clear();
+    RunOnce(files);
+    EXPECT_TRUE(starter_.started.empty());
+
+    // Allowed as it is now; rewritten while the project is open: it does not start, and the next
+    // run's check asks again.
+    platform::ProjectTrusts().Withdraw(platform::ProjectTrust::CanonicalPath(file));
+    hooks.allow = true;
+    ASSERT_TRUE(files.OpenProject(file).Ok);
+    EXPECT_EQ(hooks.asked.size(), 3u);
+    Write(program, "#!/bin/sh\necho three\n");
+    RunOnce(files);
+    EXPECT_TRUE(starter_.started.empty());
+    EXPECT_TRUE(files.CheckOutsideActionsBeforeRun().empty());
+    EXPECT_EQ(hooks.asked.size(), 4u);
+    RunOnce(files);
+    EXPECT_EQ(starter_.started.size(), 1u);
+    // As the user allowed it now: no further question.
+    EXPECT_TRUE(files.CheckOutsideActionsBeforeRun().empty());
+    EXPECT_EQ(hooks.asked.size(), 4u);
+}
+
+TEST_F(ProjectTrust, EachProjectsNamesResolveInItsOwnFolder) {
+    // Two projects in two folders, each with a program of the same name beside it.
+    std::vector<std::string> programs;
+    for (const char* folder : {"a", "b"}) {
+        QDir().mkpath(QString::fromStdString(Path(folder)));
+        const std::string program = Path(std::string(folder) + "/tool.sh");
+        Write(program, QByteArray("#!/bin/sh\necho ") + folder + "\n");
+        QFile::setPermissions(QString::fromStdString(program), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        programs.push_back(program);
+        MadeElsewhere(Path(std::string(folder) + "/" + folder + ".prj"), [&](TPlatine& board, TTestSource& s) {
+            auto& exe = Place(board, NewObject<TBTEXE>(), 1);
+            exe.File = program;
+            Connect(board, s, 0, exe, 0);
+        });
+    }
+    TrustHooks hooks;
+    hooks.allow = true;
+    TProjectFiles files(&hooks);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(programs[i]);
+        const std::string folder = i == 0 ? "a" : "b";
+        ASSERT_TRUE(files.OpenProject(Path(folder + "/" + folder + ".prj")).Ok);
+        ASSERT_EQ(hooks.asked.size(), i + 1);
+        EXPECT_NE(hooks.asked[i][0].find("startet " + programs[i]), std::string::npos) << hooks.asked[i][0];
+        EXPECT_EQ(Find<TBTEXE>(files.MainBoard())->File, programs[i]);
+        starter_.started.clear();
+        RunOnce(files);
+        ASSERT_EQ(starter_.started.size(), 1u);
+        EXPECT_EQ(starter_.started[0].program.toStdString(), programs[i]);
+    }
+}
+
+TEST_F(ProjectTrust, ALibraryLoadsFromTheBytesThatWereHashed) {
+    std::vector<std::string> hashes;
+    platform::SetLibraryApprovals(platform::LibraryApproval(std::string(), [&](const std::string&, const std::string& hash) {
+        hashes.push_back(hash);
+        return true;
+    }));
+    const std::string library = Path("proj/libUser.so");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(std::string(NEMRIX_USERLIB_DIR) + "libUserFull.so"),
+                            QString::fromStdString(library)));
+    const int fd = platform::LibraryApprovals().OpenForLoad(library);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(hashes.size(), 1u);
+    // Rewritten in place once it was hashed (the same file, its bytes overwritten).
+    {
+        QFile file(QString::fromStdString(library));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(QByteArray(64, 'X')), 64);
+    }
+    ASSERT_NE(platform::LibraryApproval::FileHash(library), hashes[0]);
+    // What the loader gets holds the bytes that were hashed, and nobody can change them.
+    EXPECT_EQ(platform::LibraryApproval::DescriptorHash(fd), hashes[0]);
+    EXPECT_LT(::pwrite(fd, "X", 1, 0), 0);
+    ::close(fd);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "common/CircuitHarness.h"
@@ -27,15 +28,20 @@ namespace {
 using test::CircuitHarness;
 using test::TTestSource;
 
-// A copy of a test library in the project folder, held open by the test (so its switches can be
-// set before the component loads it) unless told otherwise.
+// A copy of a test library in the project folder, approved and held open by the test (so its
+// switches can be set before the component loads it) unless told otherwise. The program loads a
+// library from its private copy of the approved bytes: the test opens that copy, the one the
+// component's load then shares.
 class TestLibrary {
 public:
     TestLibrary(const std::string& variant, const std::string& target, bool open = true) : path_(target) {
         QFile::remove(QString::fromStdString(target));
         EXPECT_TRUE(QFile::copy(QString::fromStdString(std::string(NEMRIX_USERLIB_DIR) + "lib" + variant + ".so"),
                                 QString::fromStdString(target)));
-        if (open) Open();
+        if (open) {
+            EXPECT_TRUE(platform::LibraryApprovals().Approve(target));
+            Open();
+        }
     }
     ~TestLibrary() {
         if (handle_ != nullptr) ::dlclose(handle_);
@@ -44,7 +50,10 @@ public:
     TestLibrary& operator=(const TestLibrary&) = delete;
 
     void Open() {
-        handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+        const int fd = platform::LibraryApprovals().OpenForLoad(path_);
+        ASSERT_GE(fd, 0);
+        handle_ = ::dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+        ::close(fd);
         ASSERT_NE(handle_, nullptr) << ::dlerror();
         auto* get = reinterpret_cast<UserLibControl* (*)()>(::dlsym(handle_, "userlib_control"));
         ASSERT_NE(get, nullptr);

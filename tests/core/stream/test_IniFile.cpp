@@ -4,9 +4,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace nemrix;
@@ -187,4 +194,40 @@ TEST_F(IniFileTest, GarbageAndHugeFilesAreReadSafely) {
     EXPECT_FALSE(huge.WriteInteger("A", "k", 2));
     EXPECT_FALSE(huge.UpdateFile());
     EXPECT_EQ(QFileInfo(Path("big.ini")).size(), TIniFile::kMaxFileSize + 100);
+}
+
+TEST_F(IniFileTest, AFifoOrDeviceIsNeitherWaitedForNorOverwritten) {
+    const QString fifo = Path("pipe.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = Path("zero.ini");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    // Should the open wait for a writer after all, one comes after a generous time: the fault then
+    // shows as a failure, not a hang.
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::atomic<bool> rescued{false};
+    std::thread rescue([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (wake.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            rescued = true;
+            ::close(fd);
+        }
+    });
+    for (const QString& path : {fifo, device}) {
+        SCOPED_TRACE(path.toStdString());
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("A", "k", 7), 7);
+        EXPECT_FALSE(ini.WriteInteger("A", "k", 2));
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    wake.notify_all();
+    rescue.join();
+    EXPECT_FALSE(rescued) << "the settings file's open waited for a writer";
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
 }
