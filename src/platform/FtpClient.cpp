@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <curl/curl.h>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/HandOver.h"
 #include "platform/SafeSave.h"
@@ -64,6 +66,23 @@ size_t AppendText(char* data, size_t size, size_t count, void* user) {
 
 int ListingProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<ListingState*>(user)->cancel->load() ? 1 : 0;
+}
+
+// Ends a connection on a thread of its own: libcurl sends QUIT and waits for the server's answer
+// (at most the answer time-out), which no caller's thread waits for. The handle's callbacks are
+// cleared first, as the buffers they point at belong to the caller.
+void CloseInBackground(CURL* h) {
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, nullptr);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, nullptr);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+    try {
+        std::thread([h] { curl_easy_cleanup(h); }).detach();
+    } catch (const std::system_error&) {
+        curl_easy_cleanup(h);  // no thread to be had: closed here after all
+    }
 }
 
 QString CurlError(CURLcode code, const char* buffer) {
@@ -399,7 +418,7 @@ void FtpClient::Disconnect() {
     Wait();
     cancel_ = false;
     shared_.reset();
-    if (curl_ != nullptr) curl_easy_cleanup(Handle(curl_));  // sends QUIT
+    if (curl_ != nullptr) CloseInBackground(Handle(curl_));
     curl_ = nullptr;
     connected_ = false;
     folders_.clear();

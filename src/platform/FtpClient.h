@@ -17,7 +17,8 @@
 // thread of the client's own: its progress and its end reach the application's GUI thread through
 // the hand-over queue; Abort() ends it early, Wait() joins the thread. The file is written through
 // a temporary file beside the target that is renamed to the target only when the transfer is
-// complete, so a cancelled or failed download leaves nothing under the target's name.
+// complete, so a cancelled or failed download leaves nothing under the target's name. Disconnect()
+// waits for no answer of the server.
 #include <QString>
 
 #include <atomic>
@@ -90,7 +91,9 @@ public:
     // Joins the download thread (Abort() first to end it early). finished of a download that ends
     // here is not called any more.
     void Wait();
-    // Aborts and joins a download, then closes the connection (QUIT).
+    // Aborts and joins a download, then lets the connection go: its QUIT and the wait for the
+    // server's answer (at most ReadTimeoutMs) run on a thread of their own, so a server that never
+    // answers holds up no caller.
     void Disconnect();
 
     QString ErrorString() const { return error_; }

@@ -75,10 +75,16 @@ server.serve_forever()
 )PY";
 
 // A hostile FTP server: it logs anybody in and answers LIST with a listing that never ends
-// ("endless": lines without end; "longline": one line without end; "drip": a byte every 0.9 s).
+// ("endless": lines without end; "longline": one line without end; "drip": a byte every 0.9 s), or
+// ("mutequit") with a short listing and never answers QUIT. With a second argument it writes
+// "QUIT" to that file when QUIT comes and "closed" when the client's connection ends.
 constexpr char kHostileScript[] = R"PY(
 import socket, sys, threading, time
 mode = sys.argv[1]
+log = open(sys.argv[2], 'a', buffering=1) if len(sys.argv) > 2 else None
+def note(text):
+    if log:
+        log.write(text + '\n')
 server = socket.socket()
 server.bind(('127.0.0.1', 0))
 server.listen(16)
@@ -93,6 +99,7 @@ def session(c):
     while True:
         line = f.readline()
         if not line:
+            note('closed')
             return
         verb = line.decode('latin-1').strip().split(' ')[0].upper()
         if verb == 'USER':
@@ -115,6 +122,11 @@ def session(c):
         elif verb == 'LIST':
             send('150 here it comes')
             data, _ = passive.accept()
+            if mode == 'mutequit':
+                data.sendall(b'01-01-26  10:00AM                    1 other.txt\r\n')
+                data.close()
+                send('226 done')
+                continue
             try:
                 while True:
                     if mode == 'endless':
@@ -128,6 +140,9 @@ def session(c):
                 pass
             data.close()
         elif verb == 'QUIT':
+            note('QUIT')
+            if mode == 'mutequit':
+                continue
             send('221 bye')
             return
         else:
@@ -218,13 +233,22 @@ public:
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(kHostileScript);
         script.close();
-        EXPECT_TRUE(process_.Start("/usr/bin/python3", {script.fileName().toStdString(), mode}));
+        EXPECT_TRUE(process_.Start("/usr/bin/python3", {script.fileName().toStdString(), mode, LogPath()}));
         port_ = std::atoi(process_.FirstLine(20000).c_str());
         EXPECT_GT(port_, 0) << process_.Errors();
     }
     int Port() const { return port_; }
+    std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+    // What the server noted ("QUIT", "closed"), one line each.
+    QStringList Log() const {
+        QFile f(QString::fromStdString(LogPath()));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
 
 private:
+    std::string LogPath() const { return dir_.filePath(QStringLiteral("log")).toStdString(); }
+
     QTemporaryDir dir_;
     test::ChildProcess process_;
     int port_ = 0;
@@ -591,6 +615,42 @@ TEST_F(UpdaterTest, CancelAndCloseDuringASlowTransferLeaveNothing) {
     dialog.reset();
     Wait(50);  // anything still queued for the dialog finds it gone
     EXPECT_TRUE(boxes.empty());
+}
+
+// A server that never answers QUIT: closing the window (by its close button, and by its end)
+// after a search leaves the application's events going while the connection waits for the answer;
+// the connection ends on its own once its wait is over.
+TEST_F(UpdaterTest, AServerThatNeverAnswersQuitHoldsUpNoWindow) {
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "window destroyed" : "window closed");
+        HostileFtpPeer server("mutequit");
+        UpdateSettings().Host = server.Host();
+        auto dialog = std::make_unique<TIUpdater>();
+        dialog->SetUpdateFileName(kName);
+        dialog->SetProgramFileTime(kMarch14);
+        dialog->show();
+        dialog->B_SucheUpdatesClick();
+        ASSERT_TRUE(dialog->FTP().Connected());
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start();
+        if (destroyed) {
+            dialog.reset();
+        } else {
+            Click(dialog->B_Beenden);
+            EXPECT_FALSE(dialog->FTP().Connected());
+        }
+        const auto saw = [&](const char* line) { return server.Log().contains(QLatin1String(line)); };
+        // The window's events go on while QUIT goes out and its answer is awaited.
+        ASSERT_TRUE(test::SpinUntil([&] { return saw("QUIT"); }, 20000));
+        const int before = ticks;
+        EXPECT_TRUE(test::SpinUntil([&] { return ticks >= before + 5; }, 20000));
+        EXPECT_FALSE(saw("closed")) << "the connection ended before the window went on";
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    }
 }
 
 // The quiet check at the start and the command's enabling, through the main window.
