@@ -110,6 +110,10 @@ endfunction()
 # NEMRIX_UNITY_ALONE and sources that are no C++ units get no batch: they are compiled on their own.
 function(nemrix_unity_batches)
   get_property(targets GLOBAL PROPERTY NEMRIX_UNITY_TARGETS)
+  # Units that other folders want on their own (the global property NEMRIX_UNITY_ALONE_UNITS, by
+  # their path from the project folder), e.g. those a test binary compiles a second time.
+  get_property(alone_elsewhere GLOBAL PROPERTY NEMRIX_UNITY_ALONE_UNITS)
+  list(APPEND NEMRIX_UNITY_ALONE ${alone_elsewhere})
   set(units "")
   foreach(target ${targets})
     get_target_property(sources ${target} SOURCES)

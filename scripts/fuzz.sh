@@ -7,11 +7,14 @@
 # tests/fuzz/corpus/; it grows in build-fuzz/corpus/<target>/. A crash, leak or hang stops that
 # target and its input lands in build-fuzz/crashes/<target>/: copy it into tests/fuzz/corpus/<target>/
 # once the fault is mended, so that ./test.sh replays it from then on.
+# With KEEP=1, what a target's run found that the seeds and the kept inputs do not reach is then
+# minimised (libFuzzer's -merge=1) into tests/fuzz/corpus/<target>/, to be committed with the code.
 #
 # Usage: scripts/fuzz.sh [seconds per target, default 300; 0 builds the programs and runs none] [target...]
 #        (targets: project ini library recorder companion weblink states settings snmp netavr midi meters
 #         modules intelhex update modbus tcppacket exchange timeswitch sample memory)
-# Environment: JOBS (parallel compile jobs, default 3), FUZZ_BUILD (default build-fuzz).
+# Environment: JOBS (parallel compile jobs, default 3), FUZZ_BUILD (default build-fuzz), KEEP (1:
+#              minimise the finds into tests/fuzz/corpus/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-300}
@@ -64,6 +67,19 @@ for t in "${TARGETS[@]}"; do
       -artifact_prefix="$crashes/" -print_final_stats=1; then
     echo "== $t: a fault was found; its input is in $crashes/" >&2
     status=1
+    continue
   fi
+  [ "${KEEP:-0}" = 1 ] || continue
+  # The seeds and the kept inputs first: of the working corpus only what reaches more joins them.
+  merged=$(mktemp -d)
+  for f in "$DIR/tests/fuzz/seeds/$t"/* "$root/tests/fuzz/corpus/$t"/*; do
+    [ -f "$f" ] && cp "$f" "$merged/known-$(basename "$f")"
+  done
+  "$DIR/tests/fuzz/fuzz_$t" -merge=1 -timeout=20 -rss_limit_mb=3072 -max_len=262144 "$merged" "$corpus" \
+    > "$DIR/merge-$t.log" 2>&1 || { echo "== $t: the merge failed (see $DIR/merge-$t.log)" >&2; status=1; }
+  mkdir -p "$root/tests/fuzz/corpus/$t"
+  find "$merged" -type f ! -name 'known-*' -exec cp {} "$root/tests/fuzz/corpus/$t/" \;
+  rm -rf "$merged"
+  echo "== $t: tests/fuzz/corpus/$t holds $(ls "$root/tests/fuzz/corpus/$t" | wc -l) inputs"
 done
 exit $status
