@@ -488,7 +488,7 @@ void TKitCustomSpeedButton::PaintButton(QPainter& p) {
             KitPaintButtonFace(p, hot, Color(), flags, state, style_, r);
             return;
         }
-        KitStyleButtonFace(p, this, r, IsFlatStyle() && style_ != S::ubsCombo, state == bfsHot || (hot && state != bfsUp),
+        KitStyleButtonFace(p, this, r, !KitIsPushButtonStyle(style_), state == bfsHot || (hot && state != bfsUp),
                            KitIsPressedFaceState(state), state == bfsDown || state == bfsDisabledDown);
     };
     TRect main = client;

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -33,7 +35,6 @@ constexpr int kHotkeyCount = 10;
 constexpr int kWidthLimit = 4000;     // widths from a file are shown within this
 constexpr int kFontPixelLimit = 200;  // font heights from a file are drawn within this
 constexpr std::size_t kOldHeaderLength = 4;
-constexpr int kStampColumnMargin = 10;  // room beside a time or date for the cell's indent and lines
 
 QColor LookColour(int32_t colour) { return KitColor(colour); }
 
@@ -158,6 +159,18 @@ void TMyStringGrid::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
 }
 
+int TMyStringGrid::CellWidthFor(const QString& text) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    const QSize cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
+    // At least the text with the delegate's margins, whatever the style answers.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) + 1);
+    const int text = QFontMetrics(option.font).horizontalAdvance(option.text) + margins;
+    return std::max(cell.width(), text) + (showGrid() ? 1 : 0);
+}
+
 void TMyStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     if (OnDoubleClick) OnDoubleClick();
@@ -269,9 +282,19 @@ void TTabelle::ApplyWidths() {
 }
 
 int TTabelle::StampColumnWidth(bool date) const {
-    // The widest day and month numbers and a two-digit hour.
-    const QString text = date ? platform::FormatShortDate(QDate(2000, 12, 28)) : platform::FormatLongTime(QTime(23, 58, 58));
-    return QFontMetrics(grid_->font()).horizontalAdvance(text) + kStampColumnMargin;
+    // The longest text the column can show: a two-digit day of every month (names differ in
+    // width), a two-digit hour in the morning and in the afternoon, and the header.
+    QStringList texts;
+    if (date) {
+        for (int month = 1; month <= 12; ++month) texts << platform::FormatShortDate(QDate(2000, month, 28));
+    } else {
+        texts << platform::FormatLongTime(QTime(10, 58, 58)) << platform::FormatLongTime(QTime(23, 58, 58));
+    }
+    const int column = model_->columnCount() - (date ? 1 : 2);
+    if (column >= 0) texts << model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    int widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, grid_->CellWidthFor(text));
+    return widest;
 }
 
 void TTabelle::SetHintergrundFarbe(int32_t colour) {
