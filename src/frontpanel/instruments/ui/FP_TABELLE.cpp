@@ -167,8 +167,8 @@ int TMyStringGrid::CellWidthFor(const QString& text) const {
     const QSize cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
     // At least the text with the delegate's margins, whatever the style answers.
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) + 1);
-    const int text = QFontMetrics(option.font).horizontalAdvance(option.text) + margins;
-    return std::max(cell.width(), text) + (showGrid() ? 1 : 0);
+    const int plain = QFontMetrics(option.font).horizontalAdvance(option.text) + margins;
+    return std::max(cell.width(), plain) + (showGrid() ? 1 : 0);
 }
 
 void TMyStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
