@@ -46,19 +46,6 @@ bool KitIsFlatStyle(TKitUserButtonStyle style) {
     }
 }
 
-bool KitIsPushButtonStyle(TKitUserButtonStyle style) {
-    using S = TKitUserButtonStyle;
-    switch (style) {
-        case S::ubsWin31:
-        case S::ubsWin40:
-        case S::ubsClassic:
-        case S::ubsIntegrated:
-        case S::ubsWin40Ext:
-        case S::ubsCombo: return true;
-        default: return false;
-    }
-}
-
 bool KitReadButtonStyle(const std::string& name, TKitUserButtonStyle& style, bool& themed) {
     using S = TKitUserButtonStyle;
     struct Old {

@@ -30,9 +30,6 @@ enum class TKitUserButtonStyle {
 };
 int KitButtonBorderWidth(TKitUserButtonStyle style);
 bool KitIsFlatStyle(TKitUserButtonStyle style);
-// The styles a desktop theme draws as push buttons (Win31, Win40, Classic, Integrated, Win40Ext and
-// the combo's button); the others are tool buttons.
-bool KitIsPushButtonStyle(TKitUserButtonStyle style);
 // The style of a stored identifier. The old themed names give their plain style and set themed;
 // an unknown name answers false and leaves style as it was.
 bool KitReadButtonStyle(const std::string& name, TKitUserButtonStyle& style, bool& themed);

@@ -829,8 +829,7 @@ void TGrundBT::DrawPinLine(QPainter* canvas, TBauteilPin& pin, bool high, bool i
 
 bool TGrundBT::InputLevel(const TBauteilPin& pin) const {
     if (!RunningFlag()) return false;
-    // An open input shows the level its component reads there.
-    if (!pin.Source) return !IsMacroPin(*this) && pin.OpenReadHigh;
+    if (!pin.Source) return !IsMacroPin(*this);
     return SourceValue(*pin.Source) >= 2.5L;
 }
 

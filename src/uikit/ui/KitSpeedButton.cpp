@@ -428,6 +428,25 @@ void TKitBaseGraphicButton::paintEvent(QPaintEvent*) {
     PaintButton(p);
 }
 
+namespace {
+
+// The styles a desktop theme draws as push buttons (Win31, Win40, Classic, Integrated, Win40Ext and
+// the combo's button); the others are its tool buttons.
+bool IsPushButtonStyle(TKitUserButtonStyle style) {
+    using S = TKitUserButtonStyle;
+    switch (style) {
+        case S::ubsWin31:
+        case S::ubsWin40:
+        case S::ubsClassic:
+        case S::ubsIntegrated:
+        case S::ubsWin40Ext:
+        case S::ubsCombo: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
 // ---- TKitCustomSpeedButton
 
 TKitCustomSpeedButton::TKitCustomSpeedButton(QWidget* parent) : TKitBaseGraphicButton(parent) {
@@ -488,7 +507,7 @@ void TKitCustomSpeedButton::PaintButton(QPainter& p) {
             KitPaintButtonFace(p, hot, Color(), flags, state, style_, r);
             return;
         }
-        KitStyleButtonFace(p, this, r, !KitIsPushButtonStyle(style_), state == bfsHot || (hot && state != bfsUp),
+        KitStyleButtonFace(p, this, r, !IsPushButtonStyle(style_), state == bfsHot || (hot && state != bfsUp),
                            KitIsPressedFaceState(state), state == bfsDown || state == bfsDisabledDown);
     };
     TRect main = client;

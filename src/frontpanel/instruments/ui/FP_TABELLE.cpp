@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTableView>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -37,6 +38,23 @@ constexpr int kFontPixelLimit = 200;  // font heights from a file are drawn with
 constexpr std::size_t kOldHeaderLength = 4;
 
 QColor LookColour(int32_t colour) { return KitColor(colour); }
+
+// The width of a column of the grid in which the text is shown whole: the style's cell for it (the
+// text in the grid's font with the cell's margins) and the grid line.
+int CellWidthFor(const QTableView& grid, const QString& text) {
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.font = grid.font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const QSize cell = grid.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &grid);
+    // At least the text with the delegate's margins, whatever the style answers.
+    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, &grid) + 1);
+    const int plain = QFontMetrics(option.font).horizontalAdvance(option.text) + margins;
+    return std::max(cell.width(), plain) + (grid.showGrid() ? 1 : 0);
+}
 
 }  // namespace
 
@@ -157,18 +175,6 @@ TMyStringGrid::TMyStringGrid(QWidget* parent) : QTableView(parent) {
 void TMyStringGrid::paintEvent(QPaintEvent* event) {
     TFP_Element::CountPaint();
     QTableView::paintEvent(event);
-}
-
-int TMyStringGrid::CellWidthFor(const QString& text) const {
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.text = text;
-    option.features |= QStyleOptionViewItem::HasDisplay;
-    const QSize cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this);
-    // At least the text with the delegate's margins, whatever the style answers.
-    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, this) + 1);
-    const int plain = QFontMetrics(option.font).horizontalAdvance(option.text) + margins;
-    return std::max(cell.width(), plain) + (showGrid() ? 1 : 0);
 }
 
 void TMyStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -293,7 +299,7 @@ int TTabelle::StampColumnWidth(bool date) const {
     const int column = model_->columnCount() - (date ? 1 : 2);
     if (column >= 0) texts << model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     int widest = 0;
-    for (const QString& text : texts) widest = std::max(widest, grid_->CellWidthFor(text));
+    for (const QString& text : texts) widest = std::max(widest, CellWidthFor(*grid_, text));
     return widest;
 }
 

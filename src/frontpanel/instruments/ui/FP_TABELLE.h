@@ -67,9 +67,6 @@ class TMyStringGrid : public QTableView {
 public:
     explicit TMyStringGrid(QWidget* parent);
     TTabelleHeader* Header() const { return header_; }
-    // The width of a column in which the text is shown whole: the style's cell for it (the text
-    // in the grid's font and the cell's margins) and the grid line.
-    int CellWidthFor(const QString& text) const;
     std::function<void()> OnDoubleClick;
     std::function<void(const QPoint& globalPos)> OnContextMenu;
 
