@@ -445,6 +445,12 @@ bool IsPushButtonStyle(TKitUserButtonStyle style) {
     }
 }
 
+// The styles whose face lets the background through.
+bool SeeThroughStyle(TKitUserButtonStyle style) {
+    using S = TKitUserButtonStyle;
+    return style == S::ubsExplorer || style == S::ubsExplorerColored || style == S::ubsOfficeTransp;
+}
+
 }  // namespace
 
 // ---- TKitCustomSpeedButton
@@ -459,9 +465,8 @@ void TKitCustomSpeedButton::SetButtonStyle(TKitUserButtonStyle value) {
     if (value == style_) return;
     using S = TKitUserButtonStyle;
     GlyphObject().SetStyle(value == S::ubsFlatUnColored || value == S::ubsNavigator || value == S::ubsExplorer ? 1 : 0);
-    const bool see = value == S::ubsExplorer || value == S::ubsExplorerColored || value == S::ubsOfficeTransp || IsThemed();
-    SetTransparentFlag(see);
     style_ = value;
+    SetTransparentFlag(SeeThroughStyle(style_) || IsThemed());
     RepaintNow();
 }
 
@@ -473,7 +478,11 @@ void TKitCustomSpeedButton::ReadLegacyStyle(const std::string& name) {
     SetButtonStyle(style);
 }
 
-void TKitCustomSpeedButton::ThemeChanged() { RepaintNow(); }
+void TKitCustomSpeedButton::ThemeChanged() {
+    // Whichever came first, style or theme: a themed face lets its background through.
+    SetTransparentFlag(SeeThroughStyle(style_) || IsThemed());
+    RepaintNow();
+}
 
 bool TKitCustomSpeedButton::IsHotWhenDown() const {
     using S = TKitUserButtonStyle;

@@ -617,17 +617,20 @@ TEST_F(TableTest, TheDateColumnIsAsWideAsItsLongestText) {
     platform::ScopedLocale longDates(settings);
     Build(1);
     clock.AdvanceMs(int64_t{290} * 24 * 3600 * 1000);  // 28 September 2027
+    h.Start();
+    h.Step();
     Edge();
-    element->RefreshDisplay();
+    TFP_Element::RefreshChangedElements();
     ASSERT_EQ(Data().DataRowCount(), 1);
+    ASSERT_FALSE(Data().PlaceholderRow());
     const QTableView* grid = element->Grid();
     const int dateColumn = grid->model()->columnCount() - 1;
-    const QString shown = grid->model()->index(0, dateColumn).data().toString();
+    const QString shown = FromCp1252(std::string(Data().Cell(dateColumn, 1)));
     ASSERT_EQ(shown, QStringLiteral("28 September 2027"));
     const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
     EXPECT_GE(grid->columnWidth(dateColumn), QFontMetrics(grid->font()).horizontalAdvance(shown) + margins);
     // The time column likewise, and the stored widths stay the default.
-    const QString time = grid->model()->index(0, dateColumn - 1).data().toString();
+    const QString time = FromCp1252(std::string(Data().Cell(dateColumn - 1, 1)));
     EXPECT_GE(grid->columnWidth(dateColumn - 1), QFontMetrics(grid->font()).horizontalAdvance(time) + margins);
     EXPECT_EQ(element->Table().Widths.back(), kTableDefaultWidth);
 }
