@@ -1,5 +1,6 @@
 #include "components/system/BT_String_Info.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "components/system/CpuUsage.h"
@@ -10,6 +11,7 @@
 #include "core/stream/ObjectStream.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
+#include "platform/OffStepRead.h"
 #include "uikit/KitSysInfo.h"
 
 namespace nemrix {
@@ -140,6 +142,22 @@ const std::vector<std::string>& TBTStrInfo::ItemNames() {
     return names;
 }
 
+bool TBTStrInfo::IsDesktopItem(int item) {
+    static const std::vector<int> items = [] {
+        static const char* const names[] = {"SYS - FontSmoothing",    "SYS - KeyboardDelay",  "SYS - KeyboardSpeed",
+                                            "SYS - ScreenSaveActive", "SYS - ScreenSaverDelay", "SYS - WarningBeep",
+                                            "SYS - WindowAnimation"};
+        std::vector<int> list;
+        for (const char* name : names) {
+            for (int i = 0; i < kFirstProgramItem; ++i) {
+                if (std::string(kKitItems[i].Name) == name) list.push_back(i);
+            }
+        }
+        return list;
+    }();
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
 TBTStrInfo::TBTStrInfo() : TTextBT(kMember), sysInfo_(std::make_unique<TKitSysInfo>()) { HasDialog = true; }
 
 TBTStrInfo::~TBTStrInfo() = default;
@@ -168,7 +186,26 @@ void TBTStrInfo::Calculate() {
         SetOutputText(1, std::string());
         return;
     }
-    if (Selector < kFirstCpuItem) {
+    if (IsDesktopItem(Selector)) {
+        if (desktopItem_ != Selector) {
+            desktopRead_.reset();
+            const int item = Selector;
+            // The thread's own kit object: nothing of this component is reached from there.
+            desktopRead_ = std::make_unique<platform::OffStepRead>(
+                [item] {
+                    const TKitSysInfo info;
+                    return kKitItems[item].Value(info);
+                },
+                std::chrono::seconds(1));
+            desktopItem_ = Selector;
+            SetOutputText(1, std::string());  // nothing read yet
+        }
+        if (const std::optional<std::string> value = desktopRead_->Latest()) SetOutputText(1, *value);
+    } else if (Selector < kFirstCpuItem) {
+        if (desktopRead_ != nullptr) {
+            desktopRead_.reset();
+            desktopItem_ = -1;
+        }
         SetOutputText(1, ItemValue(Selector));
     } else if (Selector == kCpuCountItem) {
         SetOutputText(1, std::to_string(CpuUsageCount()));

@@ -2,7 +2,10 @@
 // The system-information text component: one chosen item about the computer, the operating
 // system, the locale, the running program or the processor load on "$I", the item's name on "$N".
 // The 80 items are fixed; the processor items are evaluated once per wall-clock second (the
-// count in every step) from the program's shared processor samples (CpuUsage).
+// count in every step) from the program's shared processor samples (CpuUsage). The items the
+// desktop's settings answer (keyboard, screen saver, bell, animation, font smoothing) are read off
+// the step, on a thread of the component's own, at most once a second: the step shows the last
+// value read and never waits on the desktop.
 // Record: the component record, then Integer selector.
 #include <memory>
 #include <string>
@@ -13,6 +16,9 @@
 namespace nemrix {
 
 class TKitSysInfo;
+namespace platform {
+class OffStepRead;
+}
 
 class TBTStrInfo : public TTextBT {
     NEMRIX_CLASS(TBTStrInfo, TTextBT)
@@ -36,11 +42,15 @@ public:
 
     // The item names in selector order ("SYS - BuildNumber" … "CPU - Count").
     static const std::vector<std::string>& ItemNames();
+    // The item is one of the desktop's settings (read off the step).
+    static bool IsDesktopItem(int item);
     // The value of an item of the computer or the program (selector below kFirstCpuItem).
     std::string ItemValue(int item) const;
 
 private:
     std::unique_ptr<TKitSysInfo> sysInfo_;
+    std::unique_ptr<platform::OffStepRead> desktopRead_;  // of desktopItem_
+    int desktopItem_ = -1;
     std::string lastTimeText_;  // the wall-clock time text of the last processor evaluation
 };
 

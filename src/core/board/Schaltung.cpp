@@ -606,6 +606,9 @@ void TPlatine::EditSelection() {
         return;
     }
     if (answer != 1) return;
+    // What the dialog changed shows at once (a body text, a caption), not first when the object
+    // is drawn again for another reason.
+    RepaintObject(source);
     if (SelectedCount() > 1 &&
         hooks_->AskYesNo(Translate("Eigenschaften"),
                          Translate("S\xE4mtliche Eigenschaften f\xFCr gew\xE4hlte Objekte \xFC" "bernehmen?"))) {

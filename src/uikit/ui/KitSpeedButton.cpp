@@ -428,6 +428,31 @@ void TKitBaseGraphicButton::paintEvent(QPaintEvent*) {
     PaintButton(p);
 }
 
+namespace {
+
+// The styles a desktop theme draws as push buttons (Win31, Win40, Classic, Integrated, Win40Ext and
+// the combo's button); the others are its tool buttons.
+bool IsPushButtonStyle(TKitUserButtonStyle style) {
+    using S = TKitUserButtonStyle;
+    switch (style) {
+        case S::ubsWin31:
+        case S::ubsWin40:
+        case S::ubsClassic:
+        case S::ubsIntegrated:
+        case S::ubsWin40Ext:
+        case S::ubsCombo: return true;
+        default: return false;
+    }
+}
+
+// The styles whose face lets the background through.
+bool SeeThroughStyle(TKitUserButtonStyle style) {
+    using S = TKitUserButtonStyle;
+    return style == S::ubsExplorer || style == S::ubsExplorerColored || style == S::ubsOfficeTransp;
+}
+
+}  // namespace
+
 // ---- TKitCustomSpeedButton
 
 TKitCustomSpeedButton::TKitCustomSpeedButton(QWidget* parent) : TKitBaseGraphicButton(parent) {
@@ -440,9 +465,8 @@ void TKitCustomSpeedButton::SetButtonStyle(TKitUserButtonStyle value) {
     if (value == style_) return;
     using S = TKitUserButtonStyle;
     GlyphObject().SetStyle(value == S::ubsFlatUnColored || value == S::ubsNavigator || value == S::ubsExplorer ? 1 : 0);
-    const bool see = value == S::ubsExplorer || value == S::ubsExplorerColored || value == S::ubsOfficeTransp || IsThemed();
-    SetTransparentFlag(see);
     style_ = value;
+    SetTransparentFlag(SeeThroughStyle(style_) || IsThemed());
     RepaintNow();
 }
 
@@ -454,7 +478,11 @@ void TKitCustomSpeedButton::ReadLegacyStyle(const std::string& name) {
     SetButtonStyle(style);
 }
 
-void TKitCustomSpeedButton::ThemeChanged() { RepaintNow(); }
+void TKitCustomSpeedButton::ThemeChanged() {
+    // Whichever came first, style or theme: a themed face lets its background through.
+    SetTransparentFlag(SeeThroughStyle(style_) || IsThemed());
+    RepaintNow();
+}
 
 bool TKitCustomSpeedButton::IsHotWhenDown() const {
     using S = TKitUserButtonStyle;
@@ -488,7 +516,7 @@ void TKitCustomSpeedButton::PaintButton(QPainter& p) {
             KitPaintButtonFace(p, hot, Color(), flags, state, style_, r);
             return;
         }
-        KitStyleButtonFace(p, this, r, IsFlatStyle() && style_ != S::ubsCombo, state == bfsHot || (hot && state != bfsUp),
+        KitStyleButtonFace(p, this, r, !IsPushButtonStyle(style_), state == bfsHot || (hot && state != bfsUp),
                            KitIsPressedFaceState(state), state == bfsDown || state == bfsDisabledDown);
     };
     TRect main = client;

@@ -278,6 +278,40 @@ TEST(RangeCheck, BandClosedBelowAndOpenAbove) {
     }
 }
 
+// The labels read from the top as the symbol has it (upper limit and high output on top), and the
+// top output is the one that goes high above the band.
+TEST(RangeCheck, LabelsReadFromTheTop) {
+    CircuitHarness h;
+    auto& source = h.Add<TTestSource>(3);
+    auto& check = h.Add<TBTRangeCheck>();
+    for (int i = 0; i < 3; ++i) h.Connect(source, i, check, i);
+    const auto fromTop = [](const TIOBauteil::TPinList& pins) {
+        std::vector<const TBauteilPin*> order;
+        for (const auto& pin : pins) order.push_back(pin.get());
+        std::sort(order.begin(), order.end(), [](const TBauteilPin* a, const TBauteilPin* b) { return a->StubY < b->StubY; });
+        std::vector<std::string> labels;
+        for (const TBauteilPin* pin : order) labels.push_back(pin->PinLabel);
+        return labels;
+    };
+    EXPECT_EQ(fromTop(check.Inputs), (std::vector<std::string>{"XH", "X", "XL"}));
+    EXPECT_EQ(fromTop(check.Outputs), (std::vector<std::string>{"OH", "OK", "OL"}));
+    // X above the band: the top output is high, the others low.
+    h.Start();
+    source.Set(0, 5);
+    source.Set(1, 7);
+    source.Set(2, 0);
+    h.Step();
+    const TBauteilPin* top = check.Outputs[0].get();
+    for (const auto& pin : check.Outputs) {
+        if (pin->StubY < top->StubY) top = pin.get();
+    }
+    EXPECT_EQ(top->PinLabel, "OH");
+    EXPECT_GE(top->Value, 2.5L);
+    for (const auto& pin : check.Outputs) {
+        if (pin.get() != top) EXPECT_LT(pin->Value, 2.5L) << pin->PinLabel;
+    }
+}
+
 TEST(RunControlComponents, TagsNamesAndHelp) {
     struct Row {
         std::unique_ptr<TIOBauteil> component;

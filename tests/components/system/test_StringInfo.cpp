@@ -4,7 +4,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
@@ -15,6 +19,7 @@
 #include "core/model/Props.h"
 #include "core/run/Netze.h"
 #include "platform/Clock.h"
+#include "platform/DesktopSettings.h"
 #include "platform/Locale.h"
 #include "platform/ProcessorTimes.h"
 #include "uikit/KitSysQuery.h"
@@ -223,6 +228,74 @@ public:
     int32_t ActivePanel(TPlatine&) override { return Active; }
     bool WebServerRunning(TPlatine&) override { return Web; }
 };
+
+// A desktop whose settings service hangs: every read waits until the test opens the latch, and
+// then answers "true" for any key.
+class THangingDesktop : public platform::DesktopSettingsSource {
+public:
+    std::optional<QString> Read(const QString& schema, const QString& key) const override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++entered_;
+        asked_ = schema + QLatin1Char(' ') + key;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+        return QStringLiteral("true");
+    }
+    void Write(const QString&, const QString&, const QString&) const override {}
+
+    // Waits (at most a minute, so that a fault fails rather than hangs) until a read is inside.
+    bool WaitForReader() const {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [&] { return entered_ > 0; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    QString Asked() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return asked_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable int entered_ = 0;
+    mutable QString asked_;
+    bool open_ = false;
+};
+
+TEST_F(StringInfoTest, DesktopItemsAreReadOffTheStep) {
+    THangingDesktop desktop;
+    platform::ScopedDesktopSettings settings(desktop);
+    const std::vector<std::string>& names = TBTStrInfo::ItemNames();
+    const auto at = std::find(names.begin(), names.end(), "SYS - WarningBeep");
+    ASSERT_NE(at, names.end());
+    EXPECT_TRUE(TBTStrInfo::IsDesktopItem(static_cast<int>(at - names.begin())));
+    EXPECT_FALSE(TBTStrInfo::IsDesktopItem(0));
+
+    CircuitHarness h;
+    auto& info = h.Add<TBTStrInfo>();
+    info.Selector = static_cast<int32_t>(at - names.begin());
+    h.Start();
+    h.Step();
+    // The desktop is asked, and hangs; the steps go on meanwhile and show nothing read yet.
+    ASSERT_TRUE(desktop.WaitForReader());
+    EXPECT_EQ(desktop.Asked(), QStringLiteral("org.gnome.desktop.wm.preferences audible-bell"));
+    for (int i = 0; i < 3; ++i) h.Step();
+    EXPECT_EQ(Text(info, 1), "");
+    EXPECT_EQ(Text(info, 0), "SYS - WarningBeep");
+
+    // Once the desktop answers, a later step shows the value read.
+    desktop.Open();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (Text(info, 1).empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        h.Step();
+    }
+    EXPECT_EQ(Text(info, 1), "True");
+}
 
 TEST_F(StringInfoTest, ItemsOfTheProgram) {
     TPanelAnswers panel;

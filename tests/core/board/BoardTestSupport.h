@@ -84,6 +84,7 @@ public:
     std::vector<TIOBauteil*> added;
     std::vector<TIOBauteil*> removed;
     int repaints = 0;
+    std::vector<TBauteil*> repainted;
     std::vector<TRect> invalidated;
     bool answerYes = false;
     int modified = 0;
@@ -110,7 +111,10 @@ public:
         events.push_back("macro " + board.BoardName);
         TBoardHooks::MacroRead(m, s, r, board, v);
     }
-    void RepaintObject(TPlatine&, TBauteil&) override { ++repaints; }
+    void RepaintObject(TPlatine&, TBauteil& object) override {
+        ++repaints;
+        repainted.push_back(&object);
+    }
     void InvalidateArea(TPlatine&, const TRect& area) override { invalidated.push_back(area); }
     bool AskYesNo(const std::string& caption, const std::string& text) override {
         events.push_back("ask " + caption + "|" + text);

@@ -598,6 +598,29 @@ TEST_F(BoardFixture, PropertiesOfOneObjectGoToTheSelectedOnes) {
     EXPECT_EQ(hooks.events.size(), events);
 }
 
+TEST_F(BoardFixture, AnObjectChangedInItsDialogIsDrawnAgainAtOnce) {
+    auto* lamp = PlaceComponent<TBoardTestLamp>(*board, 300, 300);
+    board->SelectObject(lamp, true);
+    TScriptPresenter presenter;
+    TPresenterScope scope(presenter);
+
+    // Cancel: nothing changed, nothing drawn.
+    presenter.script = [](TPropDialog&) { return 2; };
+    hooks.repainted.clear();
+    board->EditSelection();
+    EXPECT_TRUE(hooks.repainted.empty());
+
+    // OK: the object is drawn with what the dialog set while it stays selected.
+    presenter.script = [](TPropDialog& d) {
+        static_cast<TSpinProp*>(d.Page().Rows()[0])->SpinEditor().SetValue(7);
+        return 1;
+    };
+    board->EditSelection();
+    EXPECT_EQ(lamp->Brightness, 7);
+    EXPECT_TRUE(lamp->Selected);
+    EXPECT_NE(std::find(hooks.repainted.begin(), hooks.repainted.end(), lamp), hooks.repainted.end());
+}
+
 // ---- jumps and DDE ------------------------------------------------------------------------------
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 
 #include <memory>
@@ -249,6 +250,10 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* p,
                        const QWidget* widget) const override {
         QRgb mark = 0;
+        if (element == PE_PanelButtonTool || element == PE_PanelButtonCommand) {
+            lastPanel = element;
+            lastPanelState = option->state;
+        }
         switch (element) {
             case PE_PanelButtonTool: mark = qRgb(250, 0, 250); break;
             case PE_PanelButtonCommand: mark = qRgb(0, 250, 250); break;
@@ -260,9 +265,60 @@ public:
         p->fillRect(option->rect.adjusted(0, 0, 0, -option->rect.height() / 2), QColor(mark));
         if (option->state & State_Sunken) p->fillRect(option->rect.adjusted(0, option->rect.height() / 2, 0, 0), Qt::black);
     }
+    // The button panel asked for last, and its state.
+    mutable PrimitiveElement lastPanel = PE_CustomBase;
+    mutable State lastPanelState = State_None;
 };
 
 }  // namespace
+
+// A themed speed button of a push-button style, without caption or glyph, is exactly the push button
+// the desktop's style draws in the same state: up, pressed and disabled (a disabled one shows the
+// style's disabled face, not an empty box).
+TEST_F(KitAcceleratorsTest, ThemedPushStylesAreTheStylesPushButtons) {
+    RegisterKitUnits();
+    KitScope kit;
+    KitApplication()->SetThemesQuery([] { return true; });
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+    ASSERT_NE(fusion, nullptr);
+    struct Case {
+        TKitUserButtonStyle style;
+        TKitButtonFaceState state;
+    } const cases[] = {
+        {TKitUserButtonStyle::ubsWin40, bfsUp},         {TKitUserButtonStyle::ubsWin40, bfsPushed},
+        {TKitUserButtonStyle::ubsWin40, bfsDisabled},   {TKitUserButtonStyle::ubsWin31, bfsDisabled},
+        {TKitUserButtonStyle::ubsIntegrated, bfsUp},    {TKitUserButtonStyle::ubsWin40Ext, bfsDisabled},
+    };
+    ScopedKitStyleTheme theme(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.style) << " " << int(c.state));
+        auto button = std::make_unique<TKitSpeedButton>(&window);
+        button->setGeometry(10, 60, 60, 24);
+        button->setStyle(fusion.get());
+        button->SetButtonStyle(c.style);
+        button->SetCtlXP(true);
+        button->show();
+        if (c.state == bfsDisabled) button->setEnabled(false);
+        button->SetButtonState(c.state, true);
+        const QImage shown = Render(button.get());
+
+        QImage expected(button->size(), QImage::Format_RGB32);
+        expected.fill(qRgb(1, 2, 3));
+        QStyleOptionButton option;
+        option.initFrom(button.get());
+        option.rect = button->rect();
+        option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        option.state |= c.state == bfsPushed ? QStyle::State_Sunken : QStyle::State_Raised;
+        QPainter p(&expected);
+        fusion->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &p, button.get());
+        p.end();
+        EXPECT_EQ(shown, expected);
+        QImage blank(button->size(), QImage::Format_RGB32);
+        blank.fill(qRgb(1, 2, 3));
+        EXPECT_NE(shown, blank);
+    }
+    KitApplication()->SetThemesQuery(nullptr);
+}
 
 TEST_F(KitAcceleratorsTest, ThemedPartsDrawThroughTheStyleClassicOnesStayAsTheyWere) {
     RegisterKitUnits();
@@ -271,18 +327,23 @@ TEST_F(KitAcceleratorsTest, ThemedPartsDrawThroughTheStyleClassicOnesStayAsTheyW
     MarkingStyle marking;
     const QRgb toolMark = qRgb(250, 0, 250), commandMark = qRgb(0, 250, 250), arrowMark = qRgb(0, 128, 250);
 
-    // A themed speed button is a flat one: the style's tool-button panel, whatever its style.
+    // A themed speed button of a push-button style is the style's push button, one of a tool style
+    // the style's tool button; disabled, either shows the style's disabled face.
+    using S = TKitUserButtonStyle;
     struct Case {
         TKitUserButtonStyle style;
         TKitButtonFaceState state;
         bool split;
         QRgb mark;  // of the face drawn themed
     } const cases[] = {
-        {TKitUserButtonStyle::ubsWin40, bfsUp, false, toolMark},
-        {TKitUserButtonStyle::ubsWin40, bfsPushed, false, toolMark},
-        {TKitUserButtonStyle::ubsFlat, bfsHot, false, toolMark},
-        {TKitUserButtonStyle::ubsFlat, bfsDown, false, toolMark},
-        {TKitUserButtonStyle::ubsClassic, bfsUp, true, toolMark},
+        {S::ubsWin40, bfsUp, false, commandMark},        {S::ubsWin40, bfsPushed, false, commandMark},
+        {S::ubsFlat, bfsHot, false, toolMark},           {S::ubsFlat, bfsDown, false, toolMark},
+        {S::ubsClassic, bfsUp, true, commandMark},       {S::ubsWin31, bfsUp, false, commandMark},
+        {S::ubsIntegrated, bfsPushed, false, commandMark}, {S::ubsWin40Ext, bfsUp, false, commandMark},
+        {S::ubsWin40, bfsDisabled, false, commandMark},  {S::ubsWin31, bfsDisabled, false, commandMark},
+        {S::ubsClassic, bfsDisabled, false, commandMark}, {S::ubsIntegrated, bfsDisabled, false, commandMark},
+        {S::ubsWin40Ext, bfsDisabled, false, commandMark}, {S::ubsExplorer, bfsUp, false, toolMark},
+        {S::ubsNavigator, bfsDisabled, false, toolMark}, {S::ubsOffice, bfsHot, false, toolMark},
     };
     QMenu menu;
     for (const Case& c : cases) {
@@ -300,6 +361,7 @@ TEST_F(KitAcceleratorsTest, ThemedPartsDrawThroughTheStyleClassicOnesStayAsTheyW
             button->SetPressed(true);
         }
         button->show();
+        if (c.state == bfsDisabled) button->setEnabled(false);
         button->SetButtonState(c.state, true);
 
         // Classic: the same pixels whether the style theme is on or off, and no style part.
@@ -317,8 +379,13 @@ TEST_F(KitAcceleratorsTest, ThemedPartsDrawThroughTheStyleClassicOnesStayAsTheyW
         const QImage ownThemed = Render(button.get());
         EXPECT_EQ(CountColor(ownThemed, c.mark), 0);
         SetKitStyleTheme(true);
+        marking.lastPanel = QStyle::PE_CustomBase;
         const QImage themed = Render(button.get());
         EXPECT_GT(CountColor(themed, c.mark), 0) << int(c.style) << " " << int(c.state);
+        EXPECT_EQ(marking.lastPanel, c.mark == commandMark ? QStyle::PE_PanelButtonCommand : QStyle::PE_PanelButtonTool)
+            << int(c.style) << " " << int(c.state);
+        EXPECT_EQ(bool(marking.lastPanelState & QStyle::State_Enabled), c.state != bfsDisabled)
+            << int(c.style) << " " << int(c.state);
         EXPECT_NE(themed, classic);
         const bool pressedShown = c.state == bfsPushed || c.state == bfsDown;
         EXPECT_EQ(themed.pixel(30, 20) == qRgb(0, 0, 0), pressedShown) << int(c.style) << " " << int(c.state);

@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -34,9 +37,25 @@ constexpr int kHotkeyCount = 10;
 constexpr int kWidthLimit = 4000;     // widths from a file are shown within this
 constexpr int kFontPixelLimit = 200;  // font heights from a file are drawn within this
 constexpr std::size_t kOldHeaderLength = 4;
-constexpr int kStampColumnMargin = 10;  // room beside a time or date for the cell's indent and lines
 
 QColor LookColour(int32_t colour) { return KitColor(colour); }
+
+// The width of a column of the grid in which the text is shown whole: the style's cell for it (the
+// text in the grid's font with the cell's margins) and the grid line.
+int CellWidthFor(const QTableView& grid, const QString& text) {
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.font = grid.font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const QSize cell = grid.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &grid);
+    // At least the text with the delegate's margins, whatever the style answers.
+    const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, &grid) + 1);
+    const int plain = QFontMetrics(option.font).horizontalAdvance(option.text) + margins;
+    return std::max(cell.width(), plain) + (grid.showGrid() ? 1 : 0);
+}
 
 }  // namespace
 
@@ -270,9 +289,19 @@ void TTabelle::ApplyWidths() {
 }
 
 int TTabelle::StampColumnWidth(bool date) const {
-    // The widest day and month numbers and a two-digit hour.
-    const QString text = date ? platform::FormatShortDate(QDate(2000, 12, 28)) : platform::FormatLongTime(QTime(23, 58, 58));
-    return QFontMetrics(grid_->font()).horizontalAdvance(text) + kStampColumnMargin;
+    // The longest text the column can show: a two-digit day of every month (names differ in
+    // width), a two-digit hour in the morning and in the afternoon, and the header.
+    QStringList texts;
+    if (date) {
+        for (int month = 1; month <= 12; ++month) texts << platform::FormatShortDate(QDate(2000, month, 28));
+    } else {
+        texts << platform::FormatLongTime(QTime(10, 58, 58)) << platform::FormatLongTime(QTime(23, 58, 58));
+    }
+    const int column = model_->columnCount() - (date ? 1 : 2);
+    if (column >= 0) texts << model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    int widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, CellWidthFor(*grid_, text));
+    return widest;
 }
 
 void TTabelle::SetHintergrundFarbe(int32_t colour) {

@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <csignal>
 #include <memory>
@@ -604,6 +606,34 @@ TEST_F(TableTest, TimeAndDateColumnsAtTheDefaultWidthShowAWholeTimeAndDate) {
     TTabelle narrow;
     ASSERT_TRUE(fptest::ReadRecord(narrow, fptest::RecordBytes(r), kFileVersion));
     EXPECT_EQ(narrow.Grid()->columnWidth(3), 50);
+}
+
+// The date column left at the default width is as wide as its longest text: a date format with
+// month names shows "28 September 2027" whole (the cell's text with the style's margins fits), in
+// the tests' own fonts.
+TEST_F(TableTest, TheDateColumnIsAsWideAsItsLongestText) {
+    platform::LocaleSettings settings = TableLocale(".");
+    settings.shortDateFormat = QStringLiteral("d MMMM yyyy");
+    settings.names = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    platform::ScopedLocale longDates(settings);
+    Build(1);
+    clock.AdvanceMs(int64_t{290} * 24 * 3600 * 1000);  // 28 September 2027
+    h.Start();
+    h.Step();
+    Edge();
+    TFP_Element::RefreshChangedElements();
+    ASSERT_EQ(Data().DataRowCount(), 1);
+    ASSERT_FALSE(Data().PlaceholderRow());
+    const QTableView* grid = element->Grid();
+    const int dateColumn = grid->model()->columnCount() - 1;
+    const QString shown = FromCp1252(std::string(Data().Cell(dateColumn, 1)));
+    ASSERT_EQ(shown, QStringLiteral("28 September 2027"));
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    EXPECT_GE(grid->columnWidth(dateColumn), QFontMetrics(grid->font()).horizontalAdvance(shown) + margins);
+    // The time column likewise, and the stored widths stay the default.
+    const QString time = FromCp1252(std::string(Data().Cell(dateColumn - 1, 1)));
+    EXPECT_GE(grid->columnWidth(dateColumn - 1), QFontMetrics(grid->font()).horizontalAdvance(time) + margins);
+    EXPECT_EQ(element->Table().Widths.back(), kTableDefaultWidth);
 }
 
 // A project whose table record holds a channel count of 0 or 65 is not opened; the open one stays.
