@@ -7,6 +7,15 @@
 
 #include "fuzz/FuzzTargets.h"
 
+#ifdef NEMRIX_LSAN_SUPPRESSIONS
+// The replay under AddressSanitizer: every fault stops it, leaks count too, and the one-time
+// allocations of system libraries listed in scripts/lsan.supp do not.
+extern "C" const char* __asan_default_options() { return "detect_leaks=1:halt_on_error=1"; }
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" NEMRIX_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+#endif
+
 namespace nemrix::fuzz {
 namespace {
 
