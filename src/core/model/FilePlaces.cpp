@@ -85,7 +85,7 @@ int OpenProjectReadFile(const std::string& path, int64_t limit, std::string* err
     // Judged where the open descriptor really points.
     if (!OutsideActionsAllowed() && !RealInReadPlace(file.realPath)) {
         ::close(file.fd);
-        return fail("au\xDFerhalb des Projekts nicht erlaubt", "outside the project, not allowed",
+        return fail("au\xDF" "erhalb des Projekts nicht erlaubt", "outside the project, not allowed",
                     "hors du projet, non autoris\xE9");
     }
     if (size != nullptr) *size = file.size;

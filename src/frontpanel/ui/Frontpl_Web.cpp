@@ -33,8 +33,6 @@ namespace {
 constexpr int kActionRefreshSeconds = 5;
 constexpr int kRetryAfterLaunchMs = 1000;
 
-QString Q(const std::string& text) { return FromCp1252(text); }
-
 // A whole decimal number (blanks around it allowed).
 bool ParseNumber(std::string text, int& value) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };

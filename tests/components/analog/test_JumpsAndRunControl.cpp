@@ -308,7 +308,9 @@ TEST(RangeCheck, LabelsReadFromTheTop) {
     EXPECT_EQ(top->PinLabel, "OH");
     EXPECT_GE(top->Value, 2.5L);
     for (const auto& pin : check.Outputs) {
-        if (pin.get() != top) EXPECT_LT(pin->Value, 2.5L) << pin->PinLabel;
+        if (pin.get() != top) {
+            EXPECT_LT(pin->Value, 2.5L) << pin->PinLabel;
+        }
     }
 }
 
