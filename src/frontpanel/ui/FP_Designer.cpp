@@ -21,7 +21,6 @@
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/ui/Sizer.h"
 #include "frontpanel/ui/FrontCoupling.h"
-#include "platform/FileName.h"
 
 namespace nemrix {
 
@@ -459,7 +458,7 @@ std::string TDesign::FileTitleUpper(const std::string& fileName) {
     std::string name = projectfile::FileName(fileName);
     const std::string ext = projectfile::FileExt(name);
     name.resize(name.size() - ext.size());
-    return PathFromQ(PathToQ(name).toUpper());
+    return projectfile::NameUpper(name);
 }
 
 // =============================================================================== element operations
