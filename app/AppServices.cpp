@@ -82,6 +82,7 @@
 #include "platform/HidDevice.h"
 #include "platform/LibraryApproval.h"
 #include "platform/ProjectTrust.h"
+#include "core/files/FileErrors.h"
 #include "core/files/Startup.h"
 #include "core/text/Translator.h"
 #include "uikit/KitStartup.h"
@@ -103,7 +104,7 @@ QString ExceptionText(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return FromCp1252(e.what());
+        return ShownErrorMessage(e);
     } catch (...) {
     }
     return QStringLiteral("Unknown error");

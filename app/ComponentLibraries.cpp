@@ -219,11 +219,11 @@ std::vector<TLibraryFileInfo> PlanComponentLibraries(std::vector<std::string>* u
     return plan;
 }
 
-bool WriteComponentLibraries(const std::string& folder, std::string* errorText, std::vector<std::string>* unplaced) {
+bool WriteComponentLibraries(const std::string& folder, QString* errorText, std::vector<std::string>* unplaced) {
     std::string base = folder;
     if (!base.empty() && base.back() != '/') base += '/';
     if (!QDir().mkpath(PathToQ(base))) {
-        if (errorText != nullptr) *errorText = "cannot create " + PathToText(base);
+        if (errorText != nullptr) *errorText = QStringLiteral("cannot create ") + PathToQ(base);
         return false;
     }
     for (const TLibraryFileInfo& file : PlanComponentLibraries(unplaced)) {
@@ -237,19 +237,18 @@ bool WriteComponentLibraries(const std::string& folder, std::string* errorText, 
         }
         QSaveFile out(PathToQ(base + file.FileName));
         if (!out.open(QIODevice::WriteOnly)) {
-            // An engine text: the name's foreign characters show as "?".
-            if (errorText != nullptr) *errorText = ToCp1252(out.fileName() + ": " + out.errorString());  // not a file name
+            if (errorText != nullptr) *errorText = out.fileName() + QStringLiteral(": ") + out.errorString();
             return false;
         }
         try {
             WriteLibraryStream(&out, pointers);
         } catch (const std::exception& error) {
             out.cancelWriting();
-            if (errorText != nullptr) *errorText = file.FileName + ": " + error.what();
+            if (errorText != nullptr) *errorText = PathToQ(file.FileName) + QStringLiteral(": ") + FromCp1252(error.what());
             return false;
         }
         if (!out.commit()) {
-            if (errorText != nullptr) *errorText = ToCp1252(out.fileName() + ": " + out.errorString());  // not a file name
+            if (errorText != nullptr) *errorText = out.fileName() + QStringLiteral(": ") + out.errorString();
             return false;
         }
     }

@@ -2,6 +2,7 @@
 // The component library files of the palette: one ".bib" per palette group in the library folder,
 // under the group table's file names, holding the registered component classes of that group
 // (hardware drivers in a hardware component). The build writes them with tools/mkbibo.
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@ struct TLibraryFileInfo {
 std::vector<TLibraryFileInfo> PlanComponentLibraries(std::vector<std::string>* unplaced = nullptr);
 
 // Writes every library file of the plan into the folder (created when missing); false with the
-// reason when a file could not be written.
-bool WriteComponentLibraries(const std::string& folder, std::string* errorText = nullptr,
+// reason (naming the file as it is) when a file could not be written.
+bool WriteComponentLibraries(const std::string& folder, QString* errorText = nullptr,
                              std::vector<std::string>* unplaced = nullptr);
 
 }  // namespace nemrix

@@ -491,9 +491,9 @@ std::vector<std::string> ExampleProjectNames() {
     return names;
 }
 
-bool WriteExampleProjects(const std::string& folder, std::string* errorText) {
+bool WriteExampleProjects(const std::string& folder, QString* errorText) {
     if (!QDir().mkpath(PathToQ(folder))) {
-        if (errorText != nullptr) *errorText = PathToText(folder) + ": cannot be made";
+        if (errorText != nullptr) *errorText = PathToQ(folder) + QStringLiteral(": cannot be made");
         return false;
     }
     for (const TExample& e : kExamples) {
@@ -509,7 +509,7 @@ bool WriteExampleProjects(const std::string& folder, std::string* errorText) {
         try {
             e.build(board);
         } catch (const std::exception& error) {
-            if (errorText != nullptr) *errorText = std::string(e.fileName) + ": " + error.what();
+            if (errorText != nullptr) *errorText = PathToQ(e.fileName) + QStringLiteral(": ") + FromCp1252(error.what());
             return false;
         }
         board.Finish();
@@ -526,7 +526,7 @@ bool WriteExampleProjects(const std::string& folder, std::string* errorText) {
         }
         const TFileResult result = files.SaveProject(folder + "/" + e.fileName);
         if (!result.Ok) {
-            if (errorText != nullptr) *errorText = result.Error;
+            if (errorText != nullptr) *errorText = result.Message;
             return false;
         }
     }

@@ -6,6 +6,7 @@
 // a counter on a seven-segment display, a PID loop with a slider set point and the recorder, and
 // a macro with a front-panel page of its own. Writing them needs the widget application (the
 // elements are widgets).
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace nemrix {
 // The file names of the examples (without folder).
 std::vector<std::string> ExampleProjectNames();
 
-// Writes every example into the folder (made when missing). The classes must be registered.
-bool WriteExampleProjects(const std::string& folder, std::string* errorText = nullptr);
+// Writes every example into the folder (made when missing). The classes must be registered. False
+// with the reason (naming the file as it is) when an example could not be written.
+bool WriteExampleProjects(const std::string& folder, QString* errorText = nullptr);
 
 }  // namespace nemrix

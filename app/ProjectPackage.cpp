@@ -205,10 +205,10 @@ QString TProjectPackager::WriteHardwareFile(const QString& target) {
         EndLine(line, false);
         return path;
     }
-    std::string error;
+    QString error;
     if (!WriteHardwareSettings(projects_.MainBoard(), hardware, &error)) {
         const int line = AddLine(path + QStringLiteral(" ... "));
-        lastError_ = FromCp1252(error);
+        lastError_ = error;
         EndLine(line, false);
         return path;
     }

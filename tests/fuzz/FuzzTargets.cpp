@@ -39,6 +39,7 @@
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
+#include "platform/FileName.h"
 #include "platform/Fonts.h"
 #include "platform/VendorLibrary.h"
 #include "uikit/KitClass.h"
@@ -416,7 +417,7 @@ int WebLinkRequests(const uint8_t* data, size_t size) {
     QDir().mkpath(FromCp1252(dataFolder + "TempFiles"));
     WebLinkSettings().DataFolder = dataFolder;
     window->Block.WebMode = 2;  // published, without starting a link
-    window->OnWebError = [](const std::string&) {};
+    window->OnWebError = [](const QString&) {};
 
     QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     input.replace("%DATA%", QByteArray::fromStdString(dataFolder));
@@ -505,7 +506,12 @@ bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
     const std::string library = folder + "/library/";
     const std::string ini = folder + "/ini/";
     for (const std::string& f : {project, library, ini}) QDir().mkpath(FromCp1252(f));
-    if (!WriteExampleProjects(project, errorText)) return false;
+    QString written;  // the writers' reason, naming the file as it is
+    const auto failed = [&] {
+        if (errorText != nullptr) *errorText = ToCp1252(written);  // not a file name: a message
+        return false;
+    };
+    if (!WriteExampleProjects(project, &written)) return failed();
 
     // The first example again as a macro file and as a packaged project.
     TProjectFiles& files = w.form->Projects();
@@ -554,7 +560,7 @@ bool WriteSeedCorpus(const std::string& folder, std::string* errorText) {
 
     // A few libraries: the smallest ones that hold components.
     QTemporaryDir all;
-    if (!WriteComponentLibraries(ToCp1252(all.path()), errorText)) return false;
+    if (!WriteComponentLibraries(PathFromQ(all.path()), &written)) return failed();
     const QFileInfoList bib = QDir(all.path()).entryInfoList({QStringLiteral("*.bib")}, QDir::Files,
                                                              QDir::Size | QDir::Reversed);
     int copied = 0;

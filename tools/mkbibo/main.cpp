@@ -41,18 +41,18 @@ int main(int argc, char** argv) {
     nemrix::RegisterClass<nemrix::TBTPin>();
     nemrix::RegisterAllClasses();
 
-    std::string error;
+    QString error;
     std::vector<std::string> unplaced;
     const std::string folder = argv[1];  // a folder name: the system's bytes
     if (!nemrix::WriteComponentLibraries(folder, &error, &unplaced)) {
-        std::fprintf(stderr, "mkbibo: %s\n", nemrix::Cp1252ToUtf8(error).c_str());
+        std::fprintf(stderr, "mkbibo: %s\n", qUtf8Printable(error));
         return 1;
     }
     for (const std::string& name : unplaced) {
         std::fprintf(stderr, "mkbibo: %s has no palette group of its own\n", name.c_str());
     }
     if (argc == 3 && !nemrix::WriteExampleProjects(argv[2], &error)) {
-        std::fprintf(stderr, "mkbibo: %s\n", nemrix::Cp1252ToUtf8(error).c_str());
+        std::fprintf(stderr, "mkbibo: %s\n", qUtf8Printable(error));
         return 1;
     }
     return 0;

@@ -191,12 +191,13 @@ void TBTDLL::ListOutsideActions(TOutsideActions& actions) const {
     const std::string path = platform::LibraryApproval::CanonicalPath(file.empty() ? std::string() : SystemPath(file));
     const std::string hash = platform::LibraryApproval::FileHash(path);
     if (path.empty() || hash.empty()) return;  // nothing there that could be loaded
-    const std::string shown = PathToText(path);
+    const QString shown = PathToQ(path);
+    const QString digest = FromCp1252(" (SHA-256 " + hash.substr(0, 16) + "\x85)");
     TOutsideAction action;
     action.Key = "LIB\x1F" + path + "\x1F" + hash;
-    action.German = "l\xE4" "dt und startet die Bibliothek " + shown + " (SHA-256 " + hash.substr(0, 16) + "\x85)";
-    action.English = "loads and runs the library " + shown + " (SHA-256 " + hash.substr(0, 16) + "\x85)";
-    action.French = "charge et ex\xE9" "cute la biblioth\xE8que " + shown + " (SHA-256 " + hash.substr(0, 16) + "\x85)";
+    action.German = FromCp1252("l\xE4" "dt und startet die Bibliothek ") + shown + digest;
+    action.English = QStringLiteral("loads and runs the library ") + shown + digest;
+    action.French = FromCp1252("charge et ex\xE9" "cute la biblioth\xE8que ") + shown + digest;
     action.LibraryFile = path;
     action.LibraryHash = hash;
     actions.Add(std::move(action));

@@ -84,9 +84,9 @@ void TBTEXE::Calculate() {
 
 void TBTEXE::ListOutsideActions(TOutsideActions& actions) const {
     if (File.empty()) return;
-    std::string command = ShownPath(LocalProgramPath(File, ""));
-    if (!Parameters.empty()) command += " " + PathToText(Parameters);
-    if (!Action.empty()) command += " [" + Action + "]";
+    QString command = ShownPath(LocalProgramPath(File, ""));
+    if (!Parameters.empty()) command += QLatin1Char(' ') + PathToQ(Parameters);
+    if (!Action.empty()) command += FromCp1252(" [" + Action + "]");
     TOutsideAction action;
     // The file as a stored record reads back (the same again for one read already).
     action.Key = "EXE\x1F" + Action + "\x1F" + ResolveDataFile(LocalFilePath(File)) + "\x1F" + Parameters;
@@ -98,9 +98,9 @@ void TBTEXE::ListOutsideActions(TOutsideActions& actions) const {
         action.ProgramFile = bytes.RealPath;
         action.ProgramHash = bytes.Hash;
     }
-    action.German = "startet " + command;
-    action.English = "starts " + command;
-    action.French = "lance " + command;
+    action.German = QStringLiteral("startet ") + command;
+    action.English = QStringLiteral("starts ") + command;
+    action.French = QStringLiteral("lance ") + command;
     actions.Add(std::move(action));
 }
 

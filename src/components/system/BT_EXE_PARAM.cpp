@@ -52,9 +52,9 @@ void TBTEXEPARAM::Calculate() {
 void TBTEXEPARAM::ListOutsideActions(TOutsideActions& actions) const {
     TOutsideAction action;
     action.Key = "EXEC";
-    action.German = "startet Programme, die die Schaltung an $PRG und $PAR bestimmt (ShellExecute)";
-    action.English = "starts programs the circuit names at $PRG and $PAR (ShellExecute)";
-    action.French = "lance des programmes que le circuit d\xE9" "signe sur $PRG et $PAR (ShellExecute)";
+    action.German = QStringLiteral("startet Programme, die die Schaltung an $PRG und $PAR bestimmt (ShellExecute)");
+    action.English = QStringLiteral("starts programs the circuit names at $PRG and $PAR (ShellExecute)");
+    action.French = FromCp1252("lance des programmes que le circuit d\xE9" "signe sur $PRG et $PAR (ShellExecute)");
     action.DependsOnCircuit = true;
     actions.Add(std::move(action));
 }

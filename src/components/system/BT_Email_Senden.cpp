@@ -151,19 +151,19 @@ void TBTEmailSenden::ListOutsideActions(TOutsideActions& actions) const {
     const std::string to = recipients.empty() ? std::string() : recipients + " ";
     TOutsideAction mail;
     mail.Key = key;
-    mail.German = "sendet Mail an " + to + "und an die Adressen an $TO \xFC" "ber " + via;
-    mail.English = "sends mail to " + to + "and to the addresses at $TO via " + via;
-    mail.French = "envoie un courriel \xE0 " + to + "et aux adresses sur $TO par " + via;
+    mail.German = FromCp1252("sendet Mail an " + to + "und an die Adressen an $TO \xFC" "ber " + via);
+    mail.English = FromCp1252("sends mail to " + to + "and to the addresses at $TO via " + via);
+    mail.French = FromCp1252("envoie un courriel \xE0 " + to + "et aux adresses sur $TO par " + via);
     mail.DependsOnCircuit = true;
     actions.Add(std::move(mail));
     for (const std::string& name : Attachments) {
         if (name.empty()) continue;
-        const std::string path = ShownPath(LocalFilePath(PathFromText(name)));
+        const QString path = ShownPath(LocalFilePath(PathFromText(name)));
         TOutsideAction attachment;
         attachment.Key = "ATTACH\x1F" + name + "\x1F" + via;
-        attachment.German = "sendet Datei " + path + " \xFC" "ber " + via;
-        attachment.English = "sends file " + path + " via " + via;
-        attachment.French = "envoie le fichier " + path + " par " + via;
+        attachment.German = QStringLiteral("sendet Datei ") + path + FromCp1252(" \xFC" "ber " + via);
+        attachment.English = QStringLiteral("sends file ") + path + FromCp1252(" via " + via);
+        attachment.French = QStringLiteral("envoie le fichier ") + path + FromCp1252(" par " + via);
         actions.Add(std::move(attachment));
     }
 }

@@ -136,10 +136,10 @@ void ListFileWrite(TOutsideActions& actions, const std::string& storedName) {
     const std::string path = RealWritePath(confined);
     TOutsideAction action;
     action.Key = "WRITE\x1F" + path;
-    const std::string shown = ShownPath(path);
-    action.German = "schreibt in " + shown;
-    action.English = "writes to " + shown;
-    action.French = "\xE9" "crit dans " + shown;
+    const QString shown = ShownPath(path);
+    action.German = QStringLiteral("schreibt in ") + shown;
+    action.English = QStringLiteral("writes to ") + shown;
+    action.French = FromCp1252("\xE9" "crit dans ") + shown;
     actions.Add(std::move(action));
 }
 

@@ -57,4 +57,14 @@ std::string FileWriteError(const std::string& fileName, const QString& reason) {
     return FileMessageAsText(WritePattern(), fileName, reason);
 }
 
+EFileError::EFileError(const QString& message)
+    : std::runtime_error(ToCp1252(message)), message_(message) {}  // not a file name: a message
+
+EFileError::EFileError(const std::string& text) : std::runtime_error(text), message_(FromCp1252(text)) {}
+
+QString ShownErrorMessage(const std::exception& error) {
+    if (const auto* named = dynamic_cast<const EFileError*>(&error)) return named->Message();
+    return FromCp1252(error.what());
+}
+
 }  // namespace nemrix

@@ -7,6 +7,8 @@
 // (the ...Message functions) keep it whole; the engine-text forms (Windows-1252, for a
 // component's error or a log line) show "?" for the characters the code page lacks.
 #include <QString>
+#include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace nemrix {
@@ -18,5 +20,24 @@ QString FileWriteMessage(const std::string& fileName, const QString& reason);
 std::string FileCreateError(const std::string& fileName, const QString& reason);
 std::string FileOpenError(const std::string& fileName, const QString& reason);
 std::string FileWriteError(const std::string& fileName, const QString& reason);
+
+// An error of a file the program reads or writes, for a window to show: Message() keeps the file's
+// name whole, what() is the engine text of it (the name's foreign characters "?", for a log line).
+class EFileError : public std::runtime_error {
+public:
+    // A message that names the file.
+    explicit EFileError(const QString& message);
+    // A message without a file name (Windows-1252), what() as given.
+    explicit EFileError(const std::string& text);
+    explicit EFileError(const char* text) : EFileError(std::string(text)) {}
+    const QString& Message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The message of an error as a window shows it: an EFileError's Message(), any other's what() read
+// as an engine text.
+QString ShownErrorMessage(const std::exception& error);
 
 }  // namespace nemrix

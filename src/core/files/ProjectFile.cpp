@@ -243,7 +243,7 @@ TFileResult TFileResult::Failed(std::string message) {
 TFileResult TFileResult::FailedWith(const QString& message) {
     return {false, false, ToCp1252(message), message};  // not a file name: a message
 }
-bool TProjectHooks::AllowOutsideActions(const std::string&, const std::vector<std::string>&) { return false; }
+bool TProjectHooks::AllowOutsideActions(const std::string&, const QStringList&) { return false; }
 
 namespace {
 TProjectHooks& DefaultProjectHooks() {

@@ -29,6 +29,7 @@
 // only when everything was written, so a failed save never damages the previous file.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -175,7 +176,7 @@ public:
     virtual void ShowHistoryNames(const std::array<QString, 4>& captions);
     // The project file reaches outside the program as the lines say (current language): true when
     // the user allows it ("Erlauben"). The base refuses.
-    virtual bool AllowOutsideActions(const std::string& projectFile, const std::vector<std::string>& actions);
+    virtual bool AllowOutsideActions(const std::string& projectFile, const QStringList& actions);
 };
 
 // The main window's project state and its file operations.

@@ -57,9 +57,9 @@ void ListFileRead(TOutsideActions& actions, const std::string& path) {
     if (RealInReadPlace(real)) return;
     TOutsideAction action;
     action.Key = "READ\x1F" + real;
-    action.German = "liest " + ShownPath(real);
-    action.English = "reads " + ShownPath(real);
-    action.French = "lit " + ShownPath(real);
+    action.German = QStringLiteral("liest ") + ShownPath(real);
+    action.English = QStringLiteral("reads ") + ShownPath(real);
+    action.French = QStringLiteral("lit ") + ShownPath(real);
     actions.Add(std::move(action));
 }
 

@@ -32,12 +32,12 @@ bool TOutsideActions::DependsOnCircuit() const {
     return std::any_of(items_.begin(), items_.end(), [](const TOutsideAction& a) { return a.DependsOnCircuit; });
 }
 
-std::vector<std::string> TOutsideActions::Descriptions() const {
-    std::vector<std::string> lines;
-    std::set<std::string> seen;
+QStringList TOutsideActions::Descriptions() const {
+    QStringList lines;
+    std::set<QString> seen;
     for (const TOutsideAction& action : items_) {
-        std::string line = ByLanguage(action.German, action.English, action.French);
-        if (seen.insert(line).second) lines.push_back(std::move(line));
+        const QString line = ByLanguage(action.German, action.English, action.French);
+        if (seen.insert(line).second) lines.push_back(line);
     }
     return lines;
 }
@@ -98,10 +98,6 @@ bool ProgramsChanged(const TOutsideActions& actions) {
     });
 }
 
-std::string ShownPath(const std::string& path) {
-    std::string shown = PathToText(path);
-    std::replace(shown.begin(), shown.end(), '\\', '/');
-    return shown;
-}
+QString ShownPath(const std::string& path) { return PathToQ(path).replace(QLatin1Char('\\'), QLatin1Char('/')); }
 
 }  // namespace nemrix

@@ -9,6 +9,8 @@
 // the user made, saved or allowed; off for a project from elsewhere the user refused. While it is
 // off the components behave as when their action failed (nothing starts, no mail goes out, a file
 // cannot be opened).
+#include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,11 @@ namespace nemrix {
 class TBauteil;
 
 struct TOutsideAction {
-    std::string Key;      // what the decision covers (Windows-1252; stable across runs)
-    std::string German;   // plain words ("startet /bin/sh -c id")
-    std::string English;
-    std::string French;
+    std::string Key;  // what the decision covers (stable across runs)
+    // Plain words ("startet /bin/sh -c id"), with the file names whole.
+    QString German;
+    QString English;
+    QString French;
     // The action depends on what the circuit computes (texts at a component's inputs): the
     // decision then covers the whole circuit.
     bool DependsOnCircuit = false;
@@ -40,7 +43,7 @@ public:
     bool Empty() const { return items_.empty(); }
     bool DependsOnCircuit() const;
     // The descriptions in the current language, each once, in the order first listed.
-    std::vector<std::string> Descriptions() const;
+    QStringList Descriptions() const;
     // The SHA-256 (lower-case hex) of the sorted keys and the circuit digest (empty: none).
     std::string Hash(const std::string& circuitDigest) const;
 
@@ -69,8 +72,7 @@ bool ProgramCovered(const std::string& realPath, const std::string& hash);
 // Some program the actions list has other bytes than the decision covered.
 bool ProgramsChanged(const TOutsideActions& actions);
 
-// A file name (the system's bytes) as the descriptions show it: an engine text with "/" for "\",
-// what the code page lacks as "?".
-std::string ShownPath(const std::string& path);
+// A file name (the system's bytes) as the descriptions show it: whole, with "/" for "\".
+QString ShownPath(const std::string& path);
 
 }  // namespace nemrix

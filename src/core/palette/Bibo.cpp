@@ -116,8 +116,8 @@ void TBibo::LoadFile(const std::string& fileName) {
     Clear();
     QFile file(PathToQ(fileName));
     if (!file.open(QIODevice::ReadOnly)) {
-        throw EFOpenError("Datei \"" + PathToText(fileName) + "\" kann nicht ge\xF6" "ffnet werden. " +
-                          ToCp1252(file.errorString()));
+        throw EFOpenError(QStringLiteral("Datei \"") + PathToQ(fileName) +
+                          FromCp1252("\" kann nicht ge\xF6" "ffnet werden. ") + file.errorString());
     }
     try {
         ReadStream(&file);

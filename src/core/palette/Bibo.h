@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/FileErrors.h"
+
 class QIODevice;
 class QPainter;
 
@@ -52,10 +54,10 @@ const TPaletteHardwareHooks& PaletteHardwareHooks();
 // The driver class of a hardware entry or board object; "" for anything else or without the hook.
 std::string HardwareDriverClass(const TBauteil& object);
 
-// A library file that cannot be opened.
-class EFOpenError : public std::runtime_error {
+// A library file that cannot be opened (the message names it).
+class EFOpenError : public EFileError {
 public:
-    explicit EFOpenError(const std::string& message) : std::runtime_error(message) {}
+    using EFileError::EFileError;
 };
 
 // Mouse buttons of MouseDown.

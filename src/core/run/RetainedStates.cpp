@@ -146,9 +146,9 @@ void ReadBoardHardware(TPlatine& board, TIniFile& ini, int& counter, TTagFallbac
     }
 }
 
-bool Finish(TIniFile& ini, std::string* errorText) {
+bool Finish(TIniFile& ini, QString* errorText) {
     if (!ini.Modified() || ini.UpdateFile()) return true;
-    if (errorText != nullptr) *errorText = ToCp1252(ini.ErrorString());
+    if (errorText != nullptr) *errorText = ini.ErrorString();
     return false;
 }
 
@@ -201,7 +201,7 @@ std::string StateFileName(const std::string& projectFileName) {
     return ProjectSettingsFileName(projectFileName.empty() ? ProgramFolder + "UNSAVED.PRJ" : projectFileName);
 }
 
-bool SaveComponentStates(TPlatine& root, const std::string& projectFileName, std::string* errorText) {
+bool SaveComponentStates(TPlatine& root, const std::string& projectFileName, QString* errorText) {
     TIniFile ini(StateFileName(projectFileName), false);
     SaveStates(root, ini);
     return Finish(ini, errorText);
@@ -214,7 +214,7 @@ void LoadComponentStates(TPlatine& root, const std::string& projectFileName) {
 
 std::string HardwareIniName(const std::string& folder) { return folder + "Settings/HARDWARE.INI"; }
 
-bool WriteHardwareSettings(TPlatine& root, const std::string& fileName, std::string* errorText) {
+bool WriteHardwareSettings(TPlatine& root, const std::string& fileName, QString* errorText) {
     TIniFile ini(fileName, false);
     int counter = 1;
     WriteHardwareIni(root, ini, counter);

@@ -17,6 +17,7 @@
 // always wins.
 //
 // Both files are written as a whole: into a temporary file that then replaces the old one.
+#include <QString>
 #include <string>
 
 namespace nemrix {
@@ -56,14 +57,14 @@ std::string ReadStateText(TIniFile& ini, const std::string& section, const std::
 // The state file of a project file name (Windows-1252 path, "/" separators; empty: no name).
 std::string StateFileName(const std::string& projectFileName);
 // Writes the states of the main board into the state file; false (nothing replaced) when the file
-// could not be written, errorText then says why.
-bool SaveComponentStates(TPlatine& root, const std::string& projectFileName, std::string* errorText = nullptr);
+// could not be written, errorText then says why (naming the file as it is).
+bool SaveComponentStates(TPlatine& root, const std::string& projectFileName, QString* errorText = nullptr);
 void LoadComponentStates(TPlatine& root, const std::string& projectFileName);
 
 // "Settings/HARDWARE.INI" below a folder (with a trailing "/").
 std::string HardwareIniName(const std::string& folder);
 // Writes or reads the drivers' settings of the whole circuit in a hardware settings file.
-bool WriteHardwareSettings(TPlatine& root, const std::string& fileName, std::string* errorText = nullptr);
+bool WriteHardwareSettings(TPlatine& root, const std::string& fileName, QString* errorText = nullptr);
 void ReadHardwareSettings(TPlatine& root, const std::string& fileName);
 
 }  // namespace nemrix

@@ -14,6 +14,7 @@
 #include "core/run/RetainedStates.h"
 #include "core/run/RunServices.h"
 #include "core/board/Schaltung.h"
+#include "core/files/FileErrors.h"
 #include "core/files/Startup.h"
 #include "core/model/ValueScope.h"
 #include "core/text/formats.h"
@@ -48,9 +49,9 @@ const char* const kStartingText = "Start...";
 const char* const kStoppedText = "---";
 
 // A state or settings file that could not be written.
-class EFileWriteError : public std::runtime_error {
+class EFileWriteError : public EFileError {
 public:
-    using std::runtime_error::runtime_error;
+    using EFileError::EFileError;
 };
 
 }  // namespace
@@ -77,11 +78,11 @@ bool ReadSpeedSetting(const std::string& programFolder) {
     return ini.ReadBool(kSpeedSection, kFastKey, true);
 }
 
-bool WriteSpeedSetting(const std::string& programFolder, bool fast, std::string* errorText) {
+bool WriteSpeedSetting(const std::string& programFolder, bool fast, QString* errorText) {
     TIniFile ini(SpeedIniName(programFolder), false);
     ini.WriteBool(kSpeedSection, kFastKey, fast);
     if (ini.UpdateFile()) return true;
-    if (errorText != nullptr) *errorText = ToCp1252(ini.ErrorString());
+    if (errorText != nullptr) *errorText = ini.ErrorString();
     return false;
 }
 
@@ -251,7 +252,7 @@ void TRunControl::Stop() {
     const bool autoSave = hooks.AutoSave();
     attempt([&] {
         if (autoSave) hooks.SavePanelSettings();
-        std::string error;
+        QString error;
         if (!SaveComponentStates(*root_, hooks.ProjectFileName(), &error)) throw EFileWriteError(error);
     });
     hooks.SetPanelRunning(false);
@@ -282,7 +283,7 @@ void TRunControl::SetSpeed(bool fast) {
         location.PrepareWritable(kSpeedSettingsName);
         folder = location.WriteBase();
     }
-    std::string error;
+    QString error;
     if (!WriteSpeedSetting(folder, fast, &error)) {
         bool reported = false;
         Report(std::make_exception_ptr(EFileWriteError(error)), reported);

@@ -98,7 +98,8 @@ std::string StepRateText(int64_t rate);
 // "Settings/SPEED.INI" below the program folder: section "Speed", Boolean key "Fast" (default true).
 std::string SpeedIniName(const std::string& programFolder);
 bool ReadSpeedSetting(const std::string& programFolder);
-bool WriteSpeedSetting(const std::string& programFolder, bool fast, std::string* errorText = nullptr);
+// false when the file could not be written, errorText then says why (naming the file as it is).
+bool WriteSpeedSetting(const std::string& programFolder, bool fast, QString* errorText = nullptr);
 
 class TRunControl {
 public:

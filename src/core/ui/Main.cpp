@@ -55,6 +55,7 @@
 #include "core/model/Iobt.h"
 #include "core/run/Netze.h"
 #include "core/stream/ObjectStream.h"
+#include "core/files/FileErrors.h"
 #include "core/files/ProjectFile.h"
 #include "core/model/Props.h"
 #include "core/run/RetainedStates.h"
@@ -370,7 +371,7 @@ public:
         }
     }
     void ShowHistoryNames(const std::array<QString, 4>& captions) override { form_.ShowHistoryEntries(captions); }
-    bool AllowOutsideActions(const std::string& projectFile, const std::vector<std::string>& actions) override {
+    bool AllowOutsideActions(const std::string& projectFile, const QStringList& actions) override {
         return TOutsideActionsDialog::Ask(projectFile, actions, &form_);
     }
 
@@ -1031,14 +1032,14 @@ void TForm1::ShowLibraryGroup(int record) {
         try {
             biboBox_->LoadFile(file);
         } catch (const std::exception& error) {
-            ShowPaletteError(error.what());
+            ShowPaletteError(ShownErrorMessage(error));
         }
     }
     biboScroll_->verticalScrollBar()->setValue(0);
 }
 
-void TForm1::ShowPaletteError(const std::string& message) {
-    QMessageBox::critical(this, QLatin1String(kMessageCaption), Q(message));
+void TForm1::ShowPaletteError(const QString& message) {
+    QMessageBox::critical(this, QLatin1String(kMessageCaption), message);
 }
 
 void TForm1::NextLibraryGroup() { ShowLibraryGroup(menu_.NextGroup(shownGroup_)); }
@@ -1417,9 +1418,9 @@ bool TForm1::FormCloseQuery() {
         const std::string hardwareIni = HardwareIniName(programFolder_);
         QFile::remove(PathToQ(hardwareIni));
         QDir().mkpath(QFileInfo(PathToQ(hardwareIni)).absolutePath());
-        std::string error;
+        QString error;
         if (!WriteHardwareSettings(MainBoard(), hardwareIni, &error)) {
-            qWarning("%s: %s", qPrintable(PathToQ(hardwareIni)), qPrintable(Q(error)));
+            qWarning("%s: %s", qPrintable(PathToQ(hardwareIni)), qPrintable(error));
         }
     }
     projects_->SetPackagedMode(false);

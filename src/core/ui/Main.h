@@ -442,7 +442,7 @@ private:
     void RemoveOpenBoard(int index);
     void UpdateSaveButtons();
     void UpdateBiboButton();
-    void ShowPaletteError(const std::string& message);
+    void ShowPaletteError(const QString& message);
 
     TMainServices services_;
     TOptions options_;

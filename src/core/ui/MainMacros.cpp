@@ -59,6 +59,13 @@ std::string MacroNameOf(const std::string& fileName) {
     return name.substr(0, std::min<std::size_t>(name.size(), TMakro::kNameLength));
 }
 
+// The same name as a window shows it: the characters the code page lacks as they are.
+QString ShownMacroNameOf(const std::string& fileName) {
+    const QList<uint> name = QFileInfo(PathToQ(fileName)).completeBaseName().toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(name.constData()),
+                             std::min<qsizetype>(name.size(), TMakro::kNameLength));
+}
+
 bool Inside(const TPlatine* board, const TPlatine* inner) {
     for (const TPlatine* b = board; b != nullptr; b = b->ParentBoard) {
         if (b == inner) return true;
@@ -309,8 +316,7 @@ void TForm1::PrepareLibraryMenu() {
         for (const TUiText& t : MainWindowLocalization()) {
             if (t.object == "Del1" && t.kind == UiTextKind::Hint) hint = Q(t.text);
         }
-        auto* macro = dynamic_cast<TMakro*>(bibo.Entries()[entry].get());
-        del->setText(hint + Q(macro != nullptr ? macro->MacroName : std::string()));
+        del->setText(hint + (entry < int(macroFiles_.size()) ? ShownMacroNameOf(macroFiles_[entry]) : QString()));
     }
 }
 
@@ -389,13 +395,11 @@ void TForm1::ImportPaletteMacro(int entry) {
 
 void TForm1::DeleteMacroFile(int entry) {
     if (entry < 0 || entry >= int(macroFiles_.size()) || entry >= int(Bibo().Entries().size())) return;
-    auto* macro = dynamic_cast<TMakro*>(Bibo().Entries()[entry].get());
-    const std::string name = macro != nullptr ? macro->MacroName : MacroNameOf(macroFiles_[entry]);
-    const std::string question = std::string(ByLanguage("M\xF6" "chten Sie das Makro ", "OK to delete macro ",
-                                                        "OK pour effacer la macro ")) +
-                                 "\"" + name + "\"" + ByLanguage(" wirklich l\xF6schen?", " ?", " ?");
+    const QString question = Q(ByLanguage("M\xF6" "chten Sie das Makro ", "OK to delete macro ", "OK pour effacer la macro ")) +
+                             QLatin1Char('"') + ShownMacroNameOf(macroFiles_[entry]) + QLatin1Char('"') +
+                             Q(ByLanguage(" wirklich l\xF6schen?", " ?", " ?"));
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(ByLanguage("Makro l\xF6schen", "Delete macro", "Effacer macro")),
-                    Q(question), QMessageBox::Ok | QMessageBox::Cancel, this);
+                    question, QMessageBox::Ok | QMessageBox::Cancel, this);
     if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) {
         cancel->setText(QString::fromLatin1(ByLanguage("Abbrechen", "Cancel", "Annuler")));
     }

@@ -21,7 +21,7 @@ QString TrustText(const char* german, const char* english, const char* french) {
 
 }  // namespace
 
-TOutsideActionsDialog::TOutsideActionsDialog(const std::string& projectFile, const std::vector<std::string>& actions,
+TOutsideActionsDialog::TOutsideActionsDialog(const std::string& projectFile, const QStringList& actions,
                                              QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("OutsideActionsDialog"));
@@ -42,7 +42,7 @@ TOutsideActionsDialog::TOutsideActionsDialog(const std::string& projectFile, con
     layout->addWidget(file);
     auto* list = new QListWidget(this);
     list->setObjectName(QStringLiteral("Actions"));
-    for (const std::string& line : actions) list->addItem(FromCp1252(line));
+    list->addItems(actions);
     list->setMinimumWidth(560);
     layout->addWidget(list, 1);
     auto* hint = new QLabel(
@@ -68,8 +68,7 @@ TOutsideActionsDialog::TOutsideActionsDialog(const std::string& projectFile, con
     layout->addWidget(buttons);
 }
 
-bool TOutsideActionsDialog::Ask(const std::string& projectFile, const std::vector<std::string>& actions,
-                                QWidget* parent) {
+bool TOutsideActionsDialog::Ask(const std::string& projectFile, const QStringList& actions, QWidget* parent) {
     TOutsideActionsDialog dialog(projectFile, actions, parent);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -105,7 +104,7 @@ TTrustDecisionsDialog::TTrustDecisionsDialog(QWidget* parent) : QDialog(parent) 
 void TTrustDecisionsDialog::Fill() {
     list_->clear();
     for (const platform::ProjectTrust::Entry& entry : platform::ProjectTrusts().Entries()) {
-        const QString path = QString::fromLocal8Bit(entry.path.data(), static_cast<qsizetype>(entry.path.size()));
+        const QString path = PathToQ(entry.path);
         const QString state = entry.decision == platform::ProjectTrust::Decision::Allowed
                                   ? TrustText("erlaubt", "allowed", "autoris\xE9")
                                   : TrustText("nicht erlaubt", "not allowed", "non autoris\xE9");

@@ -3,8 +3,8 @@
 // program (each action in plain words, "Erlauben" and "Nicht erlauben"), and the list of the
 // decisions taken, from which the user withdraws one (Konfiguration menu).
 #include <QDialog>
+#include <QStringList>
 #include <string>
-#include <vector>
 
 class QListWidget;
 class QPushButton;
@@ -14,11 +14,10 @@ namespace nemrix {
 class TOutsideActionsDialog : public QDialog {
     Q_OBJECT
 public:
-    // projectFile and the lines in Windows-1252.
-    TOutsideActionsDialog(const std::string& projectFile, const std::vector<std::string>& actions,
-                          QWidget* parent = nullptr);
+    // projectFile as the system names it; the lines describe the actions.
+    TOutsideActionsDialog(const std::string& projectFile, const QStringList& actions, QWidget* parent = nullptr);
     // True when the user allowed (modal).
-    static bool Ask(const std::string& projectFile, const std::vector<std::string>& actions, QWidget* parent);
+    static bool Ask(const std::string& projectFile, const QStringList& actions, QWidget* parent);
 };
 
 class TTrustDecisionsDialog : public QDialog {

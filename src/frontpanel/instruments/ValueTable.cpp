@@ -196,7 +196,7 @@ void WriteTableTextFile(const std::string& fileName, const std::vector<std::stri
     const std::string bytes = TableTextFileBytes(lines);
     const QString error =
         platform::SafeSaveFile::SaveBytes(PathToQ(fileName), bytes.data(), static_cast<qint64>(bytes.size()));
-    if (!error.isEmpty()) throw ETableExportError(ToCp1252(error) + ": " + PathToText(fileName));
+    if (!error.isEmpty()) throw ETableExportError(error + QStringLiteral(": ") + PathToQ(fileName));
 }
 
 }  // namespace nemrix

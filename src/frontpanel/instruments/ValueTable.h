@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/FileErrors.h"
 #include "core/text/formats.h"
 #include "frontpanel/elements/ElementOps.h"
 
@@ -111,9 +112,9 @@ std::string TableTextFileBytes(const std::vector<std::string>& lines);
 // A line as the web detail page shows it: every blank removed, every tab as ";".
 std::string TableWebLine(const std::string& line);
 
-class ETableExportError : public std::runtime_error {
+class ETableExportError : public EFileError {
 public:
-    using std::runtime_error::runtime_error;
+    using EFileError::EFileError;
 };
 // Writes the text file through a temporary file that replaces the target once complete; throws
 // ETableExportError naming the file when that fails (an existing file then stays as it was).

@@ -298,8 +298,8 @@ TGrfData ReadGrfFile(const std::string& fileName) {
     QByteArray bytes;
     std::string error;
     if (!ReadProjectFile(fileName, kMaxReadFileBytes, bytes, &error)) {
-        throw EGrfError((error.empty() ? ByLanguage("Datei nicht gefunden", "file not found", "fichier introuvable") : error) + ": " +
-                        PathToText(fileName));
+        throw EGrfError(FromCp1252(error.empty() ? ByLanguage("Datei nicht gefunden", "file not found", "fichier introuvable") : error) +
+                        QStringLiteral(": ") + PathToQ(fileName));
     }
     return ReadGrfText(bytes.toStdString());
 }
@@ -307,13 +307,13 @@ TGrfData ReadGrfFile(const std::string& fileName) {
 void WriteGrfFile(const std::string& fileName, const TGrfData& data) {
     const std::string text = WriteGrfText(data);
     platform::SafeSaveFile save(PathToQ(fileName));
-    if (!save.Open()) throw EGrfError(FileCreateError(fileName, save.ErrorString()));
+    if (!save.Open()) throw EGrfError(FileCreateMessage(fileName, save.ErrorString()));
     if (!save.Write(text.data(), static_cast<qint64>(text.size()))) {
         const QString reason = save.ErrorString();
         save.Cancel();
-        throw EGrfError(FileWriteError(fileName, reason));
+        throw EGrfError(FileWriteMessage(fileName, reason));
     }
-    if (!save.Commit()) throw EGrfError(FileWriteError(fileName, save.ErrorString()));
+    if (!save.Commit()) throw EGrfError(FileWriteMessage(fileName, save.ErrorString()));
 }
 
 }  // namespace nemrix

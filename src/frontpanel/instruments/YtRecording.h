@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/FileErrors.h"
 #include "core/text/formats.h"
 #include "frontpanel/elements/ElementOps.h"
 
@@ -84,9 +85,9 @@ struct TGrfData {
 };
 
 // A recorder file that cannot be read (the message names the line).
-class EGrfError : public std::runtime_error {
+class EGrfError : public EFileError {
 public:
-    using std::runtime_error::runtime_error;
+    using EFileError::EFileError;
 };
 
 // The file's bytes (always written as version 40).

@@ -28,6 +28,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/files/FileErrors.h"
 #include "core/stream/Codepage.h"
 #include "core/model/Globals.h"
 #include "core/stream/IniFile.h"
@@ -96,8 +97,8 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
     timer->start();
     PrintPanel = [this](int) { PrintRequest(); };
     state.LoadSetFile = [this](const std::string& fileName) { return LoadSettingsFile(fileName, true); };
-    OnRunError = [](const std::string& text) {
-        HandleApplicationException(std::make_exception_ptr(std::runtime_error(text)));
+    OnRunError = [](const QString& text) {
+        HandleApplicationException(std::make_exception_ptr(EFileError(text)));
     };
 }
 
@@ -1022,7 +1023,7 @@ TPrintOutcome TFrontplatte::PrintPanelImage(const QImage& image, const QString& 
 void TFrontplatte::PrintRequest() {
     const TPrintOutcome outcome = PrintPanelImage(CapturePanel());
     if (outcome == TPrintOutcome::Printed) return;
-    if (!printErrorReported_ && OnRunError) OnRunError(PrintFailureText(outcome));
+    if (!printErrorReported_ && OnRunError) OnRunError(FromCp1252(PrintFailureText(outcome)));
     printErrorReported_ = true;
 }
 

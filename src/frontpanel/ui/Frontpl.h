@@ -96,7 +96,7 @@ public:
     std::function<void(int tab)> PrintPanel;
     // Where a print request of a running circuit reports that nothing could print (once per run);
     // the application's error report unless replaced.
-    std::function<void(const std::string& text)> OnRunError;
+    std::function<void(const QString& text)> OnRunError;
     // The pointer position the tool panel's timer reads (tests give their own).
     std::function<QPoint()> PointerPosition;
 
@@ -253,7 +253,7 @@ public:
     std::function<bool()> CompanionRunning;
     // A link refused for safety is reported here (once until a link succeeds); the application's
     // error report unless replaced.
-    std::function<void(const std::string& text)> OnWebError;
+    std::function<void(const QString& text)> OnWebError;
 
     // ---- icon and buttons
     void SetIconFile(const std::string& name);
@@ -285,7 +285,7 @@ private:
     void WebConnectedCheck();
     // The companion started last still runs (CompanionRunning when set).
     bool CompanionStillRuns() const;
-    void ReportWebError(const std::string& text);
+    void ReportWebError(const QString& text);
     // The shared root-page name set again and the full names of all elements refreshed.
     void RefreshWebNames();
     bool RunsNow() const { return running_; }

@@ -223,11 +223,12 @@ void TWebThread::NameFolder(const std::string& folder) {
     const QString offered = CanonicalFolder(QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size())));
     const QString configured = CanonicalFolder(PathToQ(CompanionDataFolder()));
     if (offered.isEmpty() || configured.isEmpty() || offered != configured) {
-        window_.ReportWebError(std::string(ByLanguage("Die Webserver-Verbindung wurde beendet: unerwarteter Datenordner ",
-                                                      "The web server link was closed: unexpected data folder ",
-                                                      "La liaison au serveur web a \xE9t\xE9 ferm\xE9" "e : dossier de "
-                                                      "donn\xE9" "es inattendu ")) +
-                               PathToText(PathFromQ(QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size())))));
+        // The folder as the companion named it (UTF-8 on the link).
+        window_.ReportWebError(FromCp1252(ByLanguage("Die Webserver-Verbindung wurde beendet: unerwarteter Datenordner ",
+                                                     "The web server link was closed: unexpected data folder ",
+                                                     "La liaison au serveur web a \xE9t\xE9 ferm\xE9" "e : dossier de "
+                                                     "donn\xE9" "es inattendu ")) +
+                               QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size())));
         window_.StopWebPublishing();
         return;
     }
@@ -460,15 +461,15 @@ void TFrontplatte::WebConnectedCheck() {
     webRetrying_ = false;
     const std::optional<uint32_t> owner = platform::PeerSocketOwner(*WebClient);
     if (owner && *owner == platform::CurrentUserId()) return;
-    ReportWebError(ByLanguage("Die Webserver-Verbindung wurde beendet: das Programm am Port geh\xF6rt einem anderen "
-                              "Benutzer.",
-                              "The web server link was closed: the program on the port belongs to another user.",
-                              "La liaison au serveur web a \xE9t\xE9 ferm\xE9" "e : le programme sur le port "
-                              "appartient \xE0 un autre utilisateur."));
+    ReportWebError(FromCp1252(ByLanguage("Die Webserver-Verbindung wurde beendet: das Programm am Port geh\xF6rt einem "
+                                         "anderen Benutzer.",
+                                         "The web server link was closed: the program on the port belongs to another user.",
+                                         "La liaison au serveur web a \xE9t\xE9 ferm\xE9" "e : le programme sur le port "
+                                         "appartient \xE0 un autre utilisateur.")));
     StopWebPublishing();
 }
 
-void TFrontplatte::ReportWebError(const std::string& text) {
+void TFrontplatte::ReportWebError(const QString& text) {
     if (webErrorReported_) return;
     webErrorReported_ = true;
     if (OnWebError) {

@@ -130,8 +130,10 @@ private:
 // Project hooks that answer the trust question from a script and keep what was asked.
 class TrustHooks : public TProjectHooks {
 public:
-    bool AllowOutsideActions(const std::string& file, const std::vector<std::string>& actions) override {
-        asked.push_back(actions);
+    bool AllowOutsideActions(const std::string& file, const QStringList& actions) override {
+        std::vector<std::string> lines;  // as UTF-8, file names as the system has them
+        for (const QString& line : actions) lines.push_back(line.toStdString());
+        asked.push_back(std::move(lines));
         files.push_back(file);
         return allow;
     }

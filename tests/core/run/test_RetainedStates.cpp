@@ -135,9 +135,9 @@ TEST_F(RetainedStatesTest, UnsavedProjectUsesTheProgramFolder) {
 TEST_F(RetainedStatesTest, AFailedWriteReportsAndLeavesNothing) {
     CircuitHarness h;
     h.Add<TTagCounter>().Count = 6;
-    std::string error;
+    QString error;
     EXPECT_FALSE(SaveComponentStates(h.Main(), folder_ + "missing/Mixer.prj", &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(RetainedStatesTest, OtherLanguagesTagsAreTriedWhenTheSectionIsMissing) {

@@ -1,7 +1,7 @@
 // File and folder names as the system has them: a project, a macro, the library folder, a user
 // library, a packaging target and the program folder itself under names the 8-bit code page of the
-// engine's texts cannot hold; the stream's file-name strings; a project that names only code-page
-// characters saved as before.
+// engine's texts cannot hold; the messages that name such files; the stream's file-name strings; a
+// project that names only code-page characters saved as before.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,28 +10,43 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/AppServices.h"
 #include "app/ComponentLibraries.h"
+#include "app/Examples.h"
 #include "app/ProjectPackage.h"
 #include "common/TestSupport.h"
+#include "components/digital/Bt_rsff.h"
+#include "components/system/BT_EXE.h"
+#include "core/board/BoardTestSupport.h"
 #include "core/board/Schaltung.h"
+#include "core/files/FileErrors.h"
 #include "core/files/ProjectFileTestSupport.h"
 #include "core/files/SettingsPlace.h"
 #include "core/files/Startup.h"
+#include "core/model/FilePlaces.h"
+#include "core/model/OutsideActions.h"
 #include "core/palette/Bibo.h"
 #include "core/run/RetainedStates.h"
+#include "core/run/RunControl.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
 #include "core/ui/Main.h"
 #include "core/ui/MainWindowTestState.h"
+#include "core/ui/OutsideActionsDialog.h"
+#include "frontpanel/instruments/ValueTable.h"
+#include "frontpanel/instruments/YtRecording.h"
 #include "platform/FileName.h"
 #include "platform/LibraryApproval.h"
+#include "uikit/KitStartup.h"
 
 namespace nemrix {
 namespace {
@@ -177,8 +192,8 @@ TEST_F(FileNamesTest, EverythingOpensSavesAndRunsUnderFolderNamesTheCodePageLack
         // The library files written into a folder under the name and read from there.
         {
             const std::string libraries = folder + "VRX_BIBO/";
-            std::string error;
-            ASSERT_TRUE(WriteComponentLibraries(libraries, &error)) << error;
+            QString error;
+            ASSERT_TRUE(WriteComponentLibraries(libraries, &error)) << error.toStdString();
             EXPECT_GT(LibraryEntryCount(libraries + "gatter.bib"), 0);
             TBibo bibo;
             bibo.LayoutOnly = true;
@@ -207,8 +222,8 @@ TEST_F(FileNamesTest, EverythingOpensSavesAndRunsUnderFolderNamesTheCodePageLack
             auto form = CreateMainForms(std::move(options));
             EXPECT_EQ(form->ProgramFolder(), program);
             EXPECT_EQ(ProgramFolder, program);
-            std::string error;
-            ASSERT_TRUE(WriteComponentLibraries(form->LibraryFolderPath(), &error)) << error;
+            QString error;
+            ASSERT_TRUE(WriteComponentLibraries(form->LibraryFolderPath(), &error)) << error.toStdString();
             EXPECT_EQ(form->LibraryFolderPath(), program + kLibraryFolderName);
             form->resize(1100, 760);
             form->show();
@@ -248,6 +263,128 @@ TEST_F(FileNamesTest, EverythingOpensSavesAndRunsUnderFolderNamesTheCodePageLack
         TIniFile settings(program + kMainSettingsName);
         ReadMainDirectories(settings, program, read);
         EXPECT_EQ(read.Macros, folder + "Projekte/");
+    }
+}
+
+// Every message a window shows about a file names it as it is: the trust question, the palette's
+// library, the states and settings of the run, the libraries and examples written, the recorder
+// and table files. Each under a Polish name, a Japanese one and a plain one.
+TEST_F(FileNamesTest, MessagesNameTheFileAsItIs) {
+    InstallMessageHandlers();  // a fault that escapes goes to the program's message box
+    SetSettingsLocation(TSettingsLocation());
+    SetOutsideActionsAllowed(true);  // the recorder file is read where the project would read it
+    // A fault reported as the program reports it: the text of its message box.
+    const auto shown = [this](const std::function<void()>& fail) {
+        boxes_.clear();
+        try {
+            fail();
+            return QStringLiteral("(no fault)");
+        } catch (...) {
+            HandleApplicationException(std::current_exception());
+        }
+        return boxes_.size() == 1 ? boxes_[0] : QStringLiteral("(%1 message boxes)").arg(boxes_.size());
+    };
+    // A board whose flip-flop has a state to keep.
+    TPlatine board;
+    test::PlaceComponent<TBTRSFF>(board, 300, 300);
+
+    struct Case {
+        const char* what;
+        // The message about the file named in the folder; the file it must name.
+        std::function<QString(const std::string& folder, const std::string& name, std::string& file)> message;
+    };
+    const Case cases[] = {
+        {"trust question: a file read",
+         [](const std::string& folder, const std::string& name, std::string& file) {
+             EXPECT_TRUE(WriteBytes(folder + name + ".dat", "1"));
+             TOutsideActions actions;
+             ListFileRead(actions, folder + name + ".dat");
+             file = name + ".dat";  // in the folder where it really lies
+             TOutsideActionsDialog dialog(folder + "Projekt.prj", actions.Descriptions());
+             auto* list = dialog.findChild<QListWidget*>(QStringLiteral("Actions"));
+             return list != nullptr && list->count() == 1 ? list->item(0)->text() : QString();
+         }},
+        {"trust question: a program started",
+         [](const std::string& folder, const std::string& name, std::string& file) {
+             file = folder + name + ".sh -v " + name;
+             TBTEXE exe;
+             exe.File = folder + name + ".sh";
+             exe.Parameters = "-v " + name;
+             TOutsideActions actions;
+             exe.ListOutsideActions(actions);
+             TOutsideActionsDialog dialog(folder + "Projekt.prj", actions.Descriptions());
+             auto* list = dialog.findChild<QListWidget*>(QStringLiteral("Actions"));
+             return list != nullptr && list->count() == 1 ? list->item(0)->text() : QString();
+         }},
+        {"palette library that cannot be opened",
+         [&](const std::string& folder, const std::string& name, std::string& file) {
+             file = folder + name + ".bib";
+             return shown([&] {
+                 TBibo bibo;
+                 bibo.LayoutOnly = true;
+                 bibo.LoadFile(file);
+             });
+         }},
+        {"states of the run",
+         [&](const std::string& folder, const std::string& name, std::string& file) {
+             file = folder + "fehlt/";
+             QString error;
+             EXPECT_FALSE(SaveComponentStates(board, file + name + ".prj", &error));
+             return error;
+         }},
+        {"speed setting",
+         [&](const std::string& folder, const std::string&, std::string& file) {
+             file = folder + "fehlt/";
+             ProgramFolder = file;
+             boxes_.clear();
+             TRunControl run;
+             run.SetSpeed(false);
+             return boxes_.size() == 1 ? boxes_[0] : QString();
+         }},
+        {"component libraries",
+         [](const std::string& folder, const std::string& name, std::string& file) {
+             file = folder + name;  // a file, where the folder should go
+             EXPECT_TRUE(WriteBytes(file, "x"));
+             QString error;
+             EXPECT_FALSE(WriteComponentLibraries(file + "/VRX_BIBO/", &error));
+             return error;
+         }},
+        {"example projects",
+         [](const std::string& folder, const std::string& name, std::string& file) {
+             file = folder + name;
+             EXPECT_TRUE(WriteBytes(file, "x"));
+             QString error;
+             EXPECT_FALSE(WriteExampleProjects(file + "/Beispiele", &error));
+             return error;
+         }},
+        {"recorder file read",
+         [&](const std::string& folder, const std::string& name, std::string& file) {
+             file = folder + name + ".GRF";
+             return shown([&] { ReadGrfFile(file); });
+         }},
+        {"recorder file written",
+         [&](const std::string& folder, const std::string& name, std::string& file) {
+             file = folder + "fehlt/" + name + ".GRF";
+             return shown([&] { WriteGrfFile(file, TGrfData()); });
+         }},
+        {"table exported",
+         [&](const std::string& folder, const std::string& name, std::string& file) {
+             file = folder + "fehlt/" + name + ".txt";
+             return shown([&] { WriteTableTextFile(file, {"1\t2"}); });
+         }},
+    };
+    const char* const names[] = {"\xC5\x82\xC3\xB3" "d\xC5\xBA",  // łódź
+                                 "\xE6\x97\xA5\xE6\x9C\xAC",      // 日本
+                                 "plain"};
+    for (const char* name : names) {
+        const std::string folder = root_ + name + "/";
+        ASSERT_TRUE(QDir().mkpath(PathToQ(folder)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " under " + name);
+            std::string file;
+            const QString message = c.message(folder, name, file);
+            EXPECT_TRUE(message.contains(PathToQ(file))) << message.toStdString();
+        }
     }
 }
 

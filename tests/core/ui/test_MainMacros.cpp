@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "platform/FileName.h"
 #include "uikit/ui/KitBrowseEdit.h"
 
 namespace nemrix {
@@ -284,6 +287,53 @@ TEST_F(MainMacros, ThePaletteListsTheMacroFolder) {
     Q_EMIT menu->aboutToShow();
     EXPECT_FALSE(del->isVisible());
 
+    form->Projects().NewProject();
+}
+
+// The macro a palette entry stands for is named in its menu command and in the question before
+// its file goes as its file is named (the palette's own label is an engine text: "?" for what the
+// code page lacks), cut to a macro name's length.
+TEST_F(MainMacros, TheDeleteCommandNamesTheMacroAsItsFileIsNamed) {
+    Start();
+    const struct {
+        const char* file;
+        const char* shown;
+    } cases[] = {
+        {"\xC5\x82\xC3\xB3" "d\xC5\xBA.mak", "\xC5\x82\xC3\xB3" "d\xC5\xBA"},                  // łódź
+        {"\xE6\x97\xA5\xE6\x9C\xAC.mak", "\xE6\x97\xA5\xE6\x9C\xAC"},                          // 日本
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x9E\xE3\x82\xAF\xE3\x83\xAD\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D\xE3\x81\xA7\xE3\x81\x99.mak",
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x9E\xE3\x82\xAF\xE3\x83\xAD\xE3\x81\xAE\xE5\x90\x8D\xE5\x89\x8D"},  // 日本語のマクロの名前です, cut to ten characters
+        {"Zeitschaltung12.mak", "Zeitschalt"},
+    };
+    for (const auto& c : cases) WriteMacroFile(PathFromQ(macros.path()) + "/" + c.file, {"a", "b"});
+    form->MakeMacroLibrary();
+    auto* path = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
+    path->SetText(macros.path());
+    ASSERT_EQ(form->MacroPaletteFiles().size(), std::size(cases));
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("PopupBibo"));
+    QAction* del = form->Action(QStringLiteral("Del1"));
+    QString asked;
+    handler = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
+        asked = box->text();
+        box->button(QMessageBox::Cancel)->click();
+        return true;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<std::string>& files = form->MacroPaletteFiles();
+        const auto found = std::find(files.begin(), files.end(), PathFromQ(macros.path()) + "/" + c.file);
+        ASSERT_NE(found, files.end());
+        form->Bibo().LastMacro = form->Bibo().Entries()[std::size_t(found - files.begin())].get();
+        Q_EMIT menu->aboutToShow();
+        EXPECT_EQ(del->text().toStdString(), "Makro l\xC3\xB6schen: " + std::string(c.shown));
+        asked.clear();
+        del->trigger();
+        EXPECT_EQ(asked.toStdString(), "M\xC3\xB6" "chten Sie das Makro \"" + std::string(c.shown) + "\" wirklich l\xC3\xB6schen?");
+    }
+    handler = nullptr;
+    EXPECT_EQ(form->MacroPaletteFiles().size(), std::size(cases));  // nothing deleted
     form->Projects().NewProject();
 }
 

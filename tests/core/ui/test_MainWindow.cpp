@@ -136,8 +136,8 @@ std::unique_ptr<TForm1> StartForm(const std::string& executable, std::vector<std
 
 // Shows the form; the libraries are written into its program folder first.
 void ShowWithLibraries(TForm1& form) {
-    std::string error;
-    ASSERT_TRUE(WriteComponentLibraries(form.LibraryFolderPath(), &error)) << error;
+    QString error;
+    ASSERT_TRUE(WriteComponentLibraries(form.LibraryFolderPath(), &error)) << error.toStdString();
     form.resize(1100, 760);
     form.show();
     ASSERT_TRUE(SpinUntil([&] { return form.Shown(); }));
@@ -672,8 +672,8 @@ TEST_F(MainWindowTest, ViewingAMacroLeavesNothingToSave) {
     QTemporaryDir program;
     auto form = StartForm(Path(program, kProductExecutableName));
     ShowWithLibraries(*form);
-    std::string error;
-    ASSERT_TRUE(WriteExampleProjects(Path(program, "Beispiele"), &error)) << error;
+    QString error;
+    ASSERT_TRUE(WriteExampleProjects(Path(program, "Beispiele"), &error)) << error.toStdString();
     auto* panel = form->findChild<TFrontplatte*>();
     ASSERT_NE(panel, nullptr);
     for (const std::string name : {"Makro.prj", "Makro mit Frontplatte.prj"}) {
@@ -715,8 +715,8 @@ TEST_F(MainWindowTest, ExamplesOpenRunAndShowWhatTheyState) {
     qputenv("XDG_CONFIG_HOME", user.path().toLocal8Bit());
     auto form = StartForm(Path(program, kProductExecutableName));
     ShowWithLibraries(*form);
-    std::string error;
-    ASSERT_TRUE(WriteExampleProjects(Path(program, "Beispiele"), &error)) << error;
+    QString error;
+    ASSERT_TRUE(WriteExampleProjects(Path(program, "Beispiele"), &error)) << error.toStdString();
     // What each example states on its board, checked while it runs (bounded waits).
     const auto ledOf = [](TIOBauteil* led) {
         auto* element = led != nullptr ? dynamic_cast<TPLED*>(led->FrontElement) : nullptr;
@@ -845,8 +845,8 @@ TEST_F(MainWindowTest, PaletteShowsGroupsThatHoldComponentsAndModbusHasItsOwn) {
 
     // With the libraries written, the palette menu offers only groups that hold something.
     QTemporaryDir program;
-    std::string error;
-    ASSERT_TRUE(WriteComponentLibraries(LibraryFolder(Path(program)), &error)) << error;
+    QString error;
+    ASSERT_TRUE(WriteComponentLibraries(LibraryFolder(Path(program)), &error)) << error.toStdString();
     auto form = StartForm(Path(program, kProductExecutableName));
     std::set<int> offered;
     for (const auto& heading : form->LibraryMenu().Headings()) {

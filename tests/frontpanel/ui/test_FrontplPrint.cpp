@@ -61,7 +61,7 @@ protected:
         PrintFailureBox() = [this](QWidget*, const std::string& caption, const std::string& text) {
             messages.push_back(caption + "|" + text);
         };
-        window->OnRunError = [this](const std::string& text) { runErrors.push_back(text); };
+        window->OnRunError = [this](const QString& text) { runErrors.push_back(text); };
         window->SetRootPage(&root);
         window->resize(500, 400);
         window->show();
@@ -81,7 +81,7 @@ protected:
     TCountingDesign root;
     std::unique_ptr<TFrontplatte> window;
     std::vector<std::string> messages;
-    std::vector<std::string> runErrors;
+    std::vector<QString> runErrors;
 
 private:
     TFrontPanelState saved_;

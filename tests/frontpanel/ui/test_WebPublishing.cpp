@@ -78,7 +78,7 @@ protected:
         window->Title = "Anlage";
         window->SetRootPage(&root);
         root.resize(400, 300);
-        window->OnWebError = [this](const std::string& text) { reports.push_back(text); };
+        window->OnWebError = [this](const QString& text) { reports.push_back(text); };
         window->LaunchCompanion = [this](const std::string& program, const std::vector<std::string>& args) {
             launches.push_back(program);
             launchArguments = args;
@@ -145,7 +145,7 @@ protected:
     TDesign root;
     std::unique_ptr<TFrontplatte> window;
     TWebProbe* s1 = nullptr;
-    std::vector<std::string> reports;
+    std::vector<QString> reports;
     std::vector<std::string> launches;
     std::vector<std::string> launchArguments;
 
@@ -397,20 +397,23 @@ TEST_F(WebPublishingTest, TheCompanionOfTheLocalSettingsIsStartedWhenNoneAnswers
     EXPECT_FALSE(test::SpinUntil([&] { return launches.size() > 1; }, 300));
 }
 
+// The report names the folder as the companion named it, letters beyond the code page too.
 TEST_F(WebPublishingTest, AnotherFolderEndsTheLinkWithOneReportAndNoFile) {
-    QTemporaryDir other;
-    ASSERT_TRUE(other.isValid());
-    ASSERT_TRUE(QDir().mkpath(other.path() + QStringLiteral("/TempFiles")));
+    QTemporaryDir dirs;
+    ASSERT_TRUE(dirs.isValid());
+    const QString other = dirs.path() + QString::fromUtf8("/\xC5\x82\xC3\xB3" "d\xC5\xBA \xE6\x97\xA5\xE6\x9C\xAC");  // łódź 日本
+    ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/TempFiles")));
     for (int attempt = 0; attempt < 2; ++attempt) {
         window->StartWebPublishing();
         window->SetWebMode(2);
         ASSERT_TRUE(Accept());
-        peer->Send({"Name?", other.path().toStdString(), "7"});
+        peer->Send({"Name?", other.toStdString(), "7"});
         EXPECT_TRUE(test::SpinUntil([&] { return peer->Closed(); }));
         EXPECT_EQ(peer->Pending(), QByteArray());  // not even the caption
     }
-    EXPECT_EQ(reports.size(), 1u);
-    EXPECT_EQ(QDir(other.path() + QStringLiteral("/TempFiles")).entryList(QDir::Files), QStringList());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].contains(other)) << reports[0].toStdString();
+    EXPECT_EQ(QDir(other + QStringLiteral("/TempFiles")).entryList(QDir::Files), QStringList());
     EXPECT_TRUE(FrontPanelState().WebRootFolder.empty());
     EXPECT_EQ(FrontPanelState().WebClientNo, 0);
 }

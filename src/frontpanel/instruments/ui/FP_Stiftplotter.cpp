@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/files/FileErrors.h"
 #include "core/model/GrundBT.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
@@ -133,7 +134,7 @@ void TStiftplotter::Export(const std::string& fileName) {
             error = file.ErrorString();
         }
     }
-    if (!error.isEmpty()) throw std::runtime_error(ToCp1252(error) + ": " + PathToText(fileName));
+    if (!error.isEmpty()) throw EFileError(error + QStringLiteral(": ") + PathToQ(fileName));
 }
 
 void TStiftplotter::SaveAs() {
