@@ -35,25 +35,25 @@ TPreviewSettings PreviewSettingsOf(const TPrintSettings& print) {
 
 }  // namespace
 
-std::string BoardPreviewCaption(const std::string& projectFile) {
-    std::string caption = ByLanguage("Druckvorschau", "Print preview", "Aper\xE7u avant impression");
-    // The caption is an engine text: what the code page lacks of the name shows as "?".
-    const std::string name = PathToText(PathFromQ(QFileInfo(PathToQ(projectFile)).fileName()));
-    if (!name.empty()) caption += " - " + name;
+QString BoardPreviewCaption(const std::string& projectFile) {
+    QString caption = FromCp1252(ByLanguage("Druckvorschau", "Print preview", "Aper\xE7u avant impression"));
+    const QString name = QFileInfo(PathToQ(projectFile)).fileName();
+    if (!name.isEmpty()) caption += QStringLiteral(" - ") + name;
     return caption;
 }
 
-int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control, const std::string& subject) {
+int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control, const QString& subject) {
     board.SelectAll(false);
     TPrintSettings& print = board.Print;
     const TPrintSettings before = print;
     TPreviewSettings settings = PreviewSettingsOf(print);
     settings.Subject = subject;
     TPreviewHandlers handlers;
-    handlers.Paint = [&board, &print, control](TPreviewDlg& dialog, QPainter& painter, QSize box) {
+    const QSize extent = PrintExtent(board, control);
+    handlers.Paint = [&board, &print, extent](TPreviewDlg& dialog, QPainter& painter, QSize box) {
         painter.fillRect(QRect(QPoint(0, 0), box), Qt::white);
         QPoint offset = dialog.Offset;
-        const TBoardPrintPlacement placement = PreviewPlacement(box, control, static_cast<double>(print.PrintScale),
+        const TBoardPrintPlacement placement = PreviewPlacement(box, extent, static_cast<double>(print.PrintScale),
                                                                 dialog.CB_Mitte->isChecked(), board, offset);
         if (placement.Factor <= 0.0) return;
         dialog.Offset = offset;
@@ -115,7 +115,8 @@ TPrintOutcome PrintBoardPage(TPlatine& board, QSize control, const QString& pdfF
     const TPrintOutcome outcome = BeginPrintJob(painter, *printer);
     if (outcome != TPrintOutcome::Printed) return outcome;
     const TBoardPrintPlacement placement =
-        PagePlacement(QSize(printer->width(), printer->height()), control, static_cast<double>(print.PrintScale),
+        PagePlacement(QSize(printer->width(), printer->height()), PrintExtent(board, control),
+                      static_cast<double>(print.PrintScale),
                       QPoint(print.PrintOriginX, print.PrintOriginY));
     DrawBoardForPrint(painter, board, placement, print.PrintBlackWhite);
     painter.end();

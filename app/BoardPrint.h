@@ -14,15 +14,16 @@ namespace nemrix {
 
 class TPlatine;
 
-// The preview's caption for the circuit of that project file (folder left out; none: no name).
-std::string BoardPreviewCaption(const std::string& projectFile);
+// The preview's caption for the circuit of that project file (folder left out; none: no name),
+// the file's name as the system has it.
+QString BoardPreviewCaption(const std::string& projectFile);
 
 // The preview dialog on the board's settings, the settings taken back unless it was cancelled, the
 // page printed when its print button ended it: on the printer or into the PDF file the set-up
-// chose; without either, the print dialog is offered first. control: the size of the view that
-// shows the board; subject: the circuit's name for the preview's caption. Returns the dialog's
-// result.
-int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control, const std::string& subject = {});
+// chose; without either, the print dialog is offered first. The page holds the board's objects
+// (PrintExtent); control: the size of the view that shows the board, for a board without objects;
+// subject: the circuit's name for the preview's caption. Returns the dialog's result.
+int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control, const QString& subject = {});
 
 // One page with the board at its stored settings on the stored printer, or into the PDF file.
 TPrintOutcome PrintBoardPage(TPlatine& board, QSize control, const QString& pdfFile = {});

@@ -28,6 +28,16 @@ double FitFactor(QSize target, QSize control, double scale) {
 
 }  // namespace
 
+QSize PrintExtent(const TPlatine& board, QSize view) {
+    TRect extent;
+    if (ObjectsBounds(board, false, extent)) {
+        return QSize(RoundClamped(static_cast<double>(extent.Right) - extent.Left),
+                     RoundClamped(static_cast<double>(extent.Bottom) - extent.Top));
+    }
+    const double unitsPerPixel = 254.0 / std::max(1, board.PixelsPer254());
+    return QSize(RoundClamped(view.width() * unitsPerPixel), RoundClamped(view.height() * unitsPerPixel));
+}
+
 int TBoardPrintPlacement::ViewportExtent() const { return RoundClamped(Factor * 1000.0); }
 
 QPoint TBoardPrintPlacement::ViewportOrigin() const { return QPoint(RoundClamped(X * Factor), RoundClamped(Y * Factor)); }

@@ -8,7 +8,9 @@
 //            (X, Y) put the middle of the objects' extent in the middle of the box and the
 //            preview offset follows (round(f x X), round(f x Y))
 //
-// W and H are the size of the board control (the view that shows the board), z the print scale.
+// W x H is the area in board units that the page holds at z = 1 (PrintExtent: the extent of the
+// board's objects, so that the whole circuit fills the page whatever the view shows), z the print
+// scale.
 #include <QPoint>
 #include <QSize>
 
@@ -27,6 +29,11 @@ struct TBoardPrintPlacement {
     QPoint ViewportOrigin() const;
 };
 
+// W x H of the board's printout in board units: the size of its objects' extent; a board without
+// objects takes the size of the view (in pixels) at the board's zoom.
+QSize PrintExtent(const TPlatine& board, QSize view);
+
+// control: W x H in board units.
 TBoardPrintPlacement PagePlacement(QSize page, QSize control, double scale, QPoint origin);
 // previewOffset: the preview's offset in preview pixels, changed when centred.
 TBoardPrintPlacement PreviewPlacement(QSize box, QSize control, double scale, bool centre, const TPlatine& board,

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QTextOption>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -18,6 +17,8 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "core/stream/Codepage.h"
@@ -190,9 +191,10 @@ TPrintOutcome TSList::PrintTo(QPrinter& printer) const {
     QFontMetrics fm(font, &printer);
     const int lineHeight = fm.height();
     const int pageHeight = printer.height();
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(fm.horizontalAdvance(QLatin1Char(' ')) * 8);
+    // Tab stops every eight blanks, in the printer's pixels. The text layout's own tab stops are
+    // no use here: it takes their distance in screen pixels and widens it by the printer's
+    // resolution, which put every line beyond the page's right edge.
+    const qreal tab = std::max(1, fm.horizontalAdvance(QLatin1Char(' ')) * 8);
     QStringList memoLines;
     for (QTextBlock b = Memo->document()->firstBlock(); b.isValid(); b = b.next()) memoLines << b.text();
     int y = 0;
@@ -201,7 +203,13 @@ TPrintOutcome TSList::PrintTo(QPrinter& printer) const {
             printer.newPage();
             y = 0;
         }
-        p.drawText(QRectF(0, y, printer.width(), lineHeight), line, option);
+        qreal x = 0;
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0) x = (std::floor(x / tab) + 1) * tab;
+            p.drawText(QPointF(x, y + fm.ascent()), parts[i]);
+            x += fm.horizontalAdvance(parts[i]);
+        }
         y += lineHeight;
     }
     p.end();

@@ -293,7 +293,7 @@ int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, const TPreviewCo
         dialog.ZoomScroller->setValue(std::clamp(settings.Zoom, 0, 200));
     }
     dialog.Offset = settings.PreviewOffset;
-    dialog.Subject = Q(settings.Subject);
+    dialog.Subject = settings.Subject;
     if (!shown.BlackWhite) dialog.CB_SW->hide();
     if (!shown.Background) dialog.cb_Hintergrund->hide();
     if (!shown.TextButton) dialog.TextBtn->hide();

@@ -116,8 +116,9 @@ struct TPreviewSettings {
     std::string Headline;
     std::vector<std::string> CommentLines;
     QPoint PreviewOffset{0, 0};
-    // What the preview shows, for its caption (empty: the preview's own caption).
-    std::string Subject;
+    // What the preview shows, for its caption (empty: the preview's own caption); a file's name
+    // in it stays as the system has it.
+    QString Subject;
     // After the preview: the PDF file the set-up chose to print into (empty: a printer).
     QString PdfFile;
 };

@@ -54,6 +54,22 @@ TEST(BoardPrint, PageMappingFitsTheControlToThePageTimesTheScale) {
     EXPECT_DOUBLE_EQ(std::pow(10.0, (200 - 100) / 100.0) / 10, 1.0);
 }
 
+TEST(BoardPrint, PrintoutHoldsTheObjectsExtentWhateverTheViewShows) {
+    // The objects in board units, whatever the view's size and the board's zoom.
+    TPlatine board;
+    AddBlock(board, Rect(100, 100, 300, 200));
+    AddBlock(board, Rect(5000, -400, 9000, 150));
+    for (const double zoom : {1.0, 5.0, 15.875}) {
+        board.Zoom = zoom;
+        EXPECT_EQ(PrintExtent(board, QSize(800, 600)), QSize(8900, 600)) << zoom;
+        EXPECT_EQ(PrintExtent(board, QSize(0, 0)), QSize(8900, 600)) << zoom;
+    }
+    // Without objects the view's pixels at the board's zoom (5: 80 pixels per 254 units).
+    TPlatine empty;
+    ASSERT_EQ(empty.PixelsPer254(), 80);
+    EXPECT_EQ(PrintExtent(empty, QSize(800, 600)), QSize(2540, 1905));
+}
+
 TEST(BoardPrint, PreviewCentresTheObjectsAndStoresTheOffsets) {
     TPlatine board;
     AddBlock(board, Rect(100, 100, 300, 200));

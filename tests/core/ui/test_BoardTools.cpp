@@ -178,7 +178,7 @@ TEST_F(BoardTools, PrintGoesThroughThePreviewWithTheBoardsSettings) {
         EXPECT_FALSE(dialog.cb_Hintergrund->isVisibleTo(&dialog));
         EXPECT_FALSE(dialog.TextBtn->isVisibleTo(&dialog));
         dialog.CB_Mitte->setChecked(true);
-        dialog.ZoomScroller->setValue(200);  // a tenth: the whole circuit in the box
+        dialog.ZoomScroller->setValue(200);  // a tenth of the size that fills the box
         dialog.pvPaintBox->resize(400, 300);
         // Black and white, as the print paints it: not one coloured pixel; in colour there are.
         const auto coloured = [](const QImage& image) {
@@ -222,8 +222,7 @@ TEST_F(BoardTools, PrintGoesThroughThePreviewWithTheBoardsSettings) {
     // Centred in the 400 x 300 box: the stored origin and offsets say where.
     TRect extent;
     ASSERT_TRUE(ObjectsBounds(Board(), false, extent));
-    const QSize control = form->BoardView().viewport()->size();
-    const double f = std::min(300.0 / control.height(), 400.0 / control.width()) * 0.1;
+    const double f = std::min(300.0 / extent.Height(), 400.0 / extent.Width()) * 0.1;
     EXPECT_EQ(print.PrintOriginX, static_cast<int>(std::nearbyint(200 / f - extent.Left - extent.Width() / 2.0)));
     EXPECT_EQ(print.PreviewOffsetX, static_cast<int>(std::nearbyint(f * print.PrintOriginX)));
     EXPECT_TRUE(printers.Titles.filter(QStringLiteral("Tessoran")).isEmpty());

@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtMath>
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/BoardPrint.h"
@@ -94,6 +97,37 @@ void ExpectTheBoardsWires(const QImage& picture, double s, QPointF origin, const
     EXPECT_EQ(stray, 0) << "dark pixels off the wires";
 }
 
+// The page of a PDF file as poppler's pdftoppm renders it at that resolution (null when it cannot).
+QImage RenderedPdfPage(const QString& file, int dpi) {
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-aaVector"), QStringLiteral("no"),
+                   QStringLiteral("-thinlinemode"), QStringLiteral("solid"), QStringLiteral("-singlefile"),
+                   QStringLiteral("-png"), file, file + QStringLiteral("-page")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+    return QImage(file + QStringLiteral("-page.png"));
+}
+
+// The whole frame of wires lies on the picture: its dark pixels keep off the picture's edges, and
+// their bounds have the frame's shape (a frame cut at a side would be narrower).
+void ExpectTheWholeFrame(const QImage& picture, double frameAspect, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_FALSE(picture.isNull());
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (Dark(picture, x, y)) ink |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.left(), 0);
+    EXPECT_GT(ink.top(), 0);
+    EXPECT_LT(ink.right(), picture.width() - 1);
+    EXPECT_LT(ink.bottom(), picture.height() - 1);
+    EXPECT_NEAR(static_cast<double>(ink.width()) / ink.height(), frameAspect, 0.1 * frameAspect)
+        << ink.width() << " x " << ink.height() << " of " << picture.width() << " x " << picture.height();
+}
+
 class CircuitPrintout : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -137,7 +171,8 @@ TEST_F(CircuitPrintout, PreviewOnTheScreenShowsTheWiresTheBoardShows) {
         EXPECT_GT(at.x(), 0);
         preview = window.copy(QRect(at, dialog.pvPaintBox->size()));
         QPoint offset = dialog.Offset;
-        placement = PreviewPlacement(dialog.pvPaintBox->size(), control, ZoomToScale(dialog.ZoomScroller->value()),
+        placement = PreviewPlacement(dialog.pvPaintBox->size(), PrintExtent(board, control),
+                                     ZoomToScale(dialog.ZoomScroller->value()),
                                      dialog.CB_Mitte->isChecked(), board, offset);
         return TPreviewDlg::kCancel;
     };
@@ -159,6 +194,78 @@ TEST_F(CircuitPrintout, PreviewOnTheScreenShowsTheWiresTheBoardShows) {
         PaintBoard(painter, board, shown.rect());
     }
     ExpectTheBoardsWires(shown, board.PixelsPer254() / 254.0, QPointF(20, 30), "board");
+}
+
+TEST_F(CircuitPrintout, PreviewAndPageHoldTheWholeCircuitBeyondTheView) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "no pdftoppm";
+    // A frame of wires far larger than what a view of 800 x 600 pixels shows of the board at its zoom.
+    const QRect frame(QPoint(600, 400), QPoint(8600, 4400));
+    TPlatine board;
+    board.BoardGrid = false;
+    for (const auto& [a, b] : {std::pair{frame.topLeft(), frame.topRight()}, std::pair{frame.topRight(), frame.bottomRight()},
+                               std::pair{frame.bottomLeft(), frame.bottomRight()}, std::pair{frame.topLeft(), frame.bottomLeft()}}) {
+        board.AppendObject(std::make_unique<TSegment>(a, b));
+    }
+    const QSize view(800, 600);
+    ASSERT_LT(view.width() * 254.0 / board.PixelsPer254(), frame.width() / 2.0);
+    const double aspect = static_cast<double>(frame.width()) / frame.height();
+    const QString chosen = dir_.path() + QStringLiteral("/Rahmen.pdf");
+    printers_.SetHasPrinter(false);
+    printers_.Setup = [&](QPrinter& printer) {
+        printer.setOutputFileName(chosen);
+        return true;
+    };
+    // The preview as large as the screen, at the size it opens with and at one near filling the page.
+    const int opening = board.Print.PrintSize;
+    for (const QSize screen : {QSize(1920, 1080), QSize(1366, 768)}) {
+        for (const int size : {opening, 110}) {
+            SCOPED_TRACE(std::to_string(screen.width()) + " " + std::to_string(size));
+            board.Print.PrintSize = size;
+            board.Print.PrintScale = ZoomToScale(size);
+            QFile::remove(chosen);
+            QImage preview;
+            PreviewExecHook() = [&](TPreviewDlg& dialog) {
+                dialog.setWindowState(Qt::WindowNoState);
+                dialog.resize(screen);
+                dialog.show();
+                QCoreApplication::processEvents();
+                preview = dialog.grab(QRect(dialog.pvPaintBox->mapTo(&dialog, QPoint(0, 0)), dialog.pvPaintBox->size()))
+                              .toImage();
+                return TPreviewDlg::kPrint;
+            };
+            PrintBoardCommand(nullptr, board, view);
+            EXPECT_TRUE(failures_.empty());
+            ExpectTheWholeFrame(preview, aspect, "preview");
+            ExpectTheWholeFrame(RenderedPdfPage(chosen, 50), aspect, "page");
+        }
+    }
+}
+
+TEST_F(CircuitPrintout, PreviewCaptionNamesTheFileAsTheSystemHasIt) {
+    TPlatine board;
+    board.Print.PrinterIndex = 0;  // "Laser"
+    struct Row {
+        const char* file;     // the project file's name, the system's bytes (UTF-8)
+        const char* caption;  // the preview's caption, UTF-8
+    };
+    const Row rows[] = {
+        {"/home/user/Schaltungen/Regelkreis.tes", "Druckvorschau - Regelkreis.tes - Laser"},
+        {"/home/user/Schaltungen/Gr\xC3\xB6\xC3\x9F" "e.tes", "Druckvorschau - Gr\xC3\xB6\xC3\x9F" "e.tes - Laser"},
+        {"/home/user/\xD0\xA1\xD1\x85\xD0\xB5\xD0\xBC\xD1\x8B/\xD0\xA0\xD0\xB5\xD0\xB3\xD1\x83\xD0\xBB\xD1\x8F\xD1\x82\xD0\xBE\xD1\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x95\xB0.tes",
+         "Druckvorschau - \xD0\xA0\xD0\xB5\xD0\xB3\xD1\x83\xD0\xBB\xD1\x8F\xD1\x82\xD0\xBE\xD1\x80 \xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x95\xB0.tes - Laser"},
+        {"", "Druckvorschau - Laser"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        QString caption;
+        PreviewExecHook() = [&](TPreviewDlg& dialog) {
+            dialog.FormShow();
+            caption = dialog.windowTitle();
+            return TPreviewDlg::kCancel;
+        };
+        PrintBoardCommand(nullptr, board, QSize(800, 600), BoardPreviewCaption(row.file));
+        EXPECT_EQ(caption.toStdString(), row.caption);
+    }
 }
 
 TEST_F(CircuitPrintout, PrintGoesIntoThePdfFileTheDialogChose) {

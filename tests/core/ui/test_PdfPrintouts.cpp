@@ -3,6 +3,7 @@
 // offers when there is no printer. The file holds a page or more with the printout's text.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -139,17 +140,17 @@ TEST_F(PdfPrintouts, EveryPrintoutGoesIntoTheChosenPdfFileWithoutAPrinter) {
         const char* name;
         bool preview;  // printed from the print preview ("Setup..." is there)
         std::function<void()> print;
-        const char* text;  // a text the page holds (nullptr: only its picture is checked)
+        const char* text;  // a text the page holds
     };
     const Printout printouts[] = {
         {"circuit", true, [&] { PrintBoardCommand(nullptr, board, QSize(800, 600)); }, "Schaltkreis"},
-        {"front panel", true, [&] { panel.ShowPrintPreview(panelImage); }, nullptr},
-        {"Y(t) recorder", true, [&] { yt.Command(6); }, nullptr},
-        {"X/Y recorder", true, [&] { xy.MenuClick(TFPXY::kPrint); }, nullptr},
-        {"pen plotter", true, [&] { plotter.PrintPreview(); }, nullptr},
+        {"front panel", true, [&] { panel.ShowPrintPreview(panelImage); }, "Bedienfeld"},
+        {"Y(t) recorder", true, [&] { yt.Command(6); }, "Zeitverlauf"},
+        {"X/Y recorder", true, [&] { xy.MenuClick(TFPXY::kPrint); }, "Kennlinie"},
+        {"pen plotter", true, [&] { plotter.PrintPreview(); }, "Zeichnung"},
         {"oscilloscope", true, [&] { scope->PrintBtnClick(); }, "Messung"},
         {"logic analyser", true, [&] { analyser->PrintBtnClick(); }, "Logikpegel"},
-        {"parts list", false, [&] { partsList.SB_PrintClick(); }, nullptr},
+        {"parts list", false, [&] { partsList.SB_PrintClick(); }, "1 x AND"},
     };
     for (const Printout& p : printouts) {
         for (const bool setupFirst : {true, false}) {
@@ -159,6 +160,10 @@ TEST_F(PdfPrintouts, EveryPrintoutGoesIntoTheChosenPdfFileWithoutAPrinter) {
             failures_.clear();
             dialogs_ = 0;
             PreviewExecHook() = [setupFirst](TPreviewDlg& dialog) {
+                // The preview as the user has it before printing: shown, its page painted.
+                dialog.show();
+                QCoreApplication::processEvents();
+                dialog.grab();
                 if (setupFirst) dialog.BitBtn1Click();
                 return TPreviewDlg::kPrint;
             };
@@ -167,9 +172,8 @@ TEST_F(PdfPrintouts, EveryPrintoutGoesIntoTheChosenPdfFileWithoutAPrinter) {
             EXPECT_EQ(dialogs_, 1);  // the user was asked once where to print
             ASSERT_TRUE(QFileInfo(chosen_).isFile());
             EXPECT_GE(test::PdfPages(chosen_), 1);
-            if (p.text != nullptr) {
-                EXPECT_TRUE(PdfText(chosen_).contains(QLatin1String(p.text))) << PdfText(chosen_).toStdString();
-            }
+            const QString text = PdfText(chosen_);
+            EXPECT_TRUE(text.simplified().contains(QLatin1String(p.text))) << text.toStdString();
         }
     }
 
