@@ -72,7 +72,7 @@ class ExampleLayout : public test::MainFormTest {};
 // start, each example opened as "Beispiele..." opens it.
 TEST_F(ExampleLayout, OnThisScreenWhatTheTextNamesIsInViewAndClearOfThePanel) {
     const QByteArray wanted = qgetenv(kScreenVariable);
-    if (wanted.isEmpty()) GTEST_SKIP() << "run by ExampleLayout.OnEveryScreen... with a screen of its own";
+    if (wanted.isEmpty()) GTEST_SKIP() << "run by ExampleLayoutScreens with a screen of its own";
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const int scale = qRound(screen->devicePixelRatio());
