@@ -247,15 +247,17 @@ TIOBauteil& Oscillator(TExampleBoard& b, int x, int y) {
 
 void Gates(TExampleBoard& b) {
     b.Text(200, 100, "Gatter: F9 startet, H/L zeigt die Pegel");
+    // The gates in a band across the top: the front-panel window opens below them.
     TIOBauteil& clock = Oscillator(b, 400, 400);
-    auto& inverter = b.Place<TBTInverter>(1000, 800);
+    auto& inverter = b.Place<TBTInverter>(1000, 700);
     auto& gateAnd = b.Place<TBTAnd>(1600, 400);
-    auto& gateOr = b.Place<TBTOr>(1600, 1000);
+    auto& gateOr = b.Place<TBTOr>(2200, 400);
     b.Wire(Out(clock, 0), In(inverter, 0));
-    b.Wire(Out(clock, 0), In(gateAnd, 0));
-    b.Wire(Out(inverter, 0), In(gateAnd, 1));
-    b.Wire(Out(inverter, 0), In(gateOr, 0));
-    b.Wire(Out(gateAnd, 0), In(gateOr, 1), 300);
+    b.Lane(Out(clock, 0), In(gateAnd, 0), 2);
+    b.Lane(Out(inverter, 0), In(gateAnd, 1), 1);
+    // The inverter's wire into the lower input, outside the gate's: the two do not cross.
+    b.Lane(Out(gateAnd, 0), In(gateOr, 0), 2);
+    b.Lane(Out(inverter, 0), In(gateOr, 1), 1);
 }
 
 // A PI controller holds a PT1 plant at the set point 5: the pointer instrument on the front panel
@@ -317,10 +319,10 @@ void Macro(TExampleBoard& b) {
 void SwitchesAndLed(TExampleBoard& b) {
     b.Text(200, 100, "S1 ist ein: schalten Sie auf der Frontplatte");
     b.Text(200, 160, "auch S2 ein, dann leuchtet die LED");
-    auto& s1 = b.PlaceWithElement<TBTSchalter>(400, 400, 40, 60);
-    auto& s2 = b.PlaceWithElement<TBTSchalter>(400, 800, 40, 160);
-    auto& gate = b.PlaceWithElement<TBTAnd>(1000, 600, 0, 0);
-    auto& led = b.PlaceWithElement<TBTLed>(1600, 600, 200, 110);
+    auto& s1 = b.PlaceWithElement<TBTSchalter>(400, 400, 40, 50);
+    auto& s2 = b.PlaceWithElement<TBTSchalter>(400, 700, 110, 50);
+    auto& gate = b.PlaceWithElement<TBTAnd>(1000, 400, 0, 0);
+    auto& led = b.PlaceWithElement<TBTLed>(1600, 400, 200, 60);
     if (auto* first = dynamic_cast<TSchalter*>(s1.FrontElement)) first->DefaultState = true;
     b.Wire(Out(s1, 0), In(gate, 0));
     b.Wire(Out(s2, 0), In(gate, 1));
@@ -337,13 +339,14 @@ void KnobIntoPt1(TExampleBoard& b) {
     b.Text(200, 100, "PT1: der Zeiger folgt dem Drehknopf (5) verz\xF6gert;");
     b.Text(200, 160, "der Schreiber zeichnet den Ausgang des PT1");
     auto& knob = b.PlaceWithElement<TBTPoti>(400, 400, 20, 40);
-    auto& pt1 = b.Place<TBTPT1>(1200, 400);
-    TIOBauteil& gain = Fixed(b, 600, 800, 1.0L);
-    TIOBauteil& rate = Fixed(b, 600, 1100, 2.0L);
-    TIOBauteil& high = High(b, 600, 1400);
-    auto& meter = b.PlaceWithElement<TBTZeiger>(2000, 400, 180, 40);
-    auto& recorder = b.PlaceWithElement<TBTGraf>(2000, 1000, 20, 150);
-    TIOBauteil& clock = Oscillator(b, 1200, 1500);
+    auto& pt1 = b.Place<TBTPT1>(1000, 400);
+    TIOBauteil& gain = Fixed(b, 400, 800, 1.0L);
+    TIOBauteil& rate = Fixed(b, 400, 1100, 2.0L);
+    TIOBauteil& high = High(b, 400, 1400);
+    auto& meter = b.PlaceWithElement<TBTZeiger>(1600, 400, 180, 40);
+    // Right of the texts, as high as they are.
+    auto& recorder = b.PlaceWithElement<TBTGraf>(2200, 150, 20, 150);
+    TIOBauteil& clock = Oscillator(b, 400, 1700);
     ScaleRecorder(recorder, kExampleTimebase, 0, 10, "V");
     if (auto* pointer = dynamic_cast<TMeter*>(meter.FrontElement)) {
         pointer->SetMLinks(0);
@@ -361,7 +364,8 @@ void KnobIntoPt1(TExampleBoard& b) {
     b.Lane(Out(rate, 0), In(pt1, "1/T1"), 3);
     b.Lane(Out(high, 0), In(pt1, "/RST"), 4);
     b.Lane(Out(pt1, 0), In(meter, 0), 1);
-    b.Lane(Out(pt1, 0), In(recorder, "E1"), 2);
+    // Below the pointer instrument.
+    b.Wire(Out(pt1, 0), In(recorder, "E1"), 260);
     // The recorder starts at the first falling edge on REC.
     b.Lane(Out(clock, 0), In(recorder, "|REC"), 3);
     PanelText(b.Board(), 20, 16, "Drehknopf -> PT1 -> Zeiger und Schreiber");
@@ -403,8 +407,8 @@ void PidLoop(TExampleBoard& b) {
     TIOBauteil& one = Fixed(b, 1200, 1000, 1.0L);
     TIOBauteil& rate = Fixed(b, 1200, 1300, 4.0L);
     TIOBauteil& plantHigh = High(b, 1200, 1600);
-    auto& recorder = b.PlaceWithElement<TBTGraf>(2800, 400, 20, 170);
-    TIOBauteil& clock = Oscillator(b, 2400, 1400);
+    auto& recorder = b.PlaceWithElement<TBTGraf>(2800, 400, 64, 40);
+    TIOBauteil& clock = Oscillator(b, 2400, 1000);
     ScaleRecorder(recorder, kExampleTimebase, 0, 100, "%");
     if (auto* s = dynamic_cast<TSlider*>(slider.FrontElement)) {
         s->SetMinWert(0);
@@ -435,7 +439,8 @@ void MacroWithPanel(TExampleBoard& b) {
     b.Text(200, 160, "leuchtet, solange sein Schalter aus ist.");
     b.Text(200, 220, "\"Makro bearbeiten\" (Kontextmen\xFC) zeigt das Innere,");
     b.Text(200, 280, "ein Doppelklick \xF6" "ffnet die Eigenschaften");
-    TMakro& macro = b.PlaceMacroWithPage(1000, 500, "PANEL");
+    // The macro beside its texts, at the top of the board.
+    TMakro& macro = b.PlaceMacroWithPage(1100, 150, "PANEL");
     TPlatine& innerBoard = *macro.InnerBoard();
     TExampleBoard inner(innerBoard);
     auto& sw = inner.PlaceWithElement<TBTSchalter>(400, 400, 20, 30);
@@ -499,12 +504,14 @@ bool WriteExampleProjects(const std::string& folder, QString* errorText) {
     for (const TExample& e : kExamples) {
         TExampleProjectHooks hooks;
         TProjectFiles files(&hooks);
-        // Every run starts from the elements' start values; the window fits a screen of 800 x 600.
+        // Every run starts from the elements' start values; the window is as wide as its editing
+        // tools and no taller than its elements need, so that it leaves the board's components
+        // in view on a small screen.
         files.Project().Window.AutoSave = false;
         files.Project().Window.Left = 250;
         files.Project().Window.Top = 100;
         files.Project().Window.Width = 520;
-        files.Project().Window.Height = 400;
+        files.Project().Window.Height = 200;
         TExampleBoard board(files.MainBoard());
         try {
             e.build(board);

@@ -5,7 +5,9 @@
 // switches and a LED on a gate, a knob into a PT1 with a pointer instrument and the Y(t) recorder,
 // a counter on a seven-segment display, a PID loop with a slider set point and the recorder, and
 // a macro with a front-panel page of its own. Writing them needs the widget application (the
-// elements are widgets).
+// elements are widgets). Each board keeps what its text names in a band across its top or at its
+// left, and each front panel is no larger than its elements need: an opened example's panel
+// window goes to the board's lower right, and leaves those components in view.
 #include <QString>
 #include <string>
 #include <vector>

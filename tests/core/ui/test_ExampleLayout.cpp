@@ -1,0 +1,169 @@
+// The program's examples as a newcomer opens them on the screens newcomers have (1920 x 1080 and
+// 1366 x 768, the main window maximised): what each example's text names lies inside the board's
+// visible area and outside the front-panel window, and the panel shows its elements whole.
+// A screen's size is the platform's to tell: each screen runs in a child process of this binary
+// on an offscreen screen of that size.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Examples.h"
+#include "common/TestSupport.h"
+#include "core/editor/BoardRender.h"
+#include "core/model/Iobt.h"
+#include "core/ui/BoardView.h"
+#include "core/ui/MainFormFixture.h"
+#include "core/ui/ScreenFit.h"
+
+namespace nemrix {
+namespace {
+
+using test::SpinUntil;
+
+// The screen a child process checks on: "<width>x<height>@<scale>".
+constexpr char kScreenVariable[] = "NEMRIX_EXAMPLE_SCREEN";
+
+// The height of a window manager's title bar.
+constexpr int kTitleBar = 30;
+
+struct TScreen {
+    int width, height, scale;
+};
+
+// (At scale 2 on 1366 x 768 the board is narrower than the panel's editing tools: there the panel
+// covers the board whatever an example's layout.)
+const TScreen kScreens[] = {{1920, 1080, 1}, {1366, 768, 1}};
+
+std::string ScreenName(const TScreen& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height) + "@" + std::to_string(s.scale);
+}
+
+// What the text on each example's board names: the components a newcomer looks for.
+const std::map<std::string, std::vector<std::string>> kNamed = {
+    {"Gatter.prj", {"INV1", "INV2", "AND1", "OR1"}},
+    {"PI-Regelkreis.prj", {"FW1", "PI-1", "PT1-1", "M1"}},
+    {"Makro.prj", {"MCR1"}},
+    {"Schalter und LED.prj", {"S1", "S2", "LED1"}},
+    {"Drehknopf PT1.prj", {"PT1", "PT1-1", "M1", "YT1"}},
+    {"Zaehler Siebensegment.prj", {"ZBIN1", "7Seg1"}},
+    {"PID-Regelkreis.prj", {"SR1", "PID-1", "PT1-1", "YT1"}},
+    {"Makro mit Frontplatte.prj", {"MCR1"}},
+};
+
+std::string Text(const QRect& r) {
+    return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height()) + ")";
+}
+
+class ExampleLayout : public test::MainFormTest {};
+
+// The child's part, on the screen this process has: the main window maximised as at the first
+// start, each example opened as "Beispiele..." opens it.
+TEST_F(ExampleLayout, OnThisScreenWhatTheTextNamesIsInViewAndClearOfThePanel) {
+    const QByteArray wanted = qgetenv(kScreenVariable);
+    if (wanted.isEmpty()) GTEST_SKIP() << "run by ExampleLayoutScreens with a screen of its own";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const int scale = qRound(screen->devicePixelRatio());
+    ASSERT_EQ(wanted.toStdString(), ScreenName({screen->geometry().width() * scale, screen->geometry().height() * scale, scale}));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    form->showMaximized();
+    ASSERT_TRUE(SpinUntil([&] { return form->frameGeometry().width() >= screen->availableGeometry().width() - 4; }));
+    std::string error;
+    const std::string folder = Folder(program) + "Beispiele";
+    ASSERT_TRUE(WriteExampleProjects(folder, &error)) << error;
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    for (const std::string& name : ExampleProjectNames()) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(kNamed.count(name), 1u);
+        ASSERT_TRUE(form->Projects().OpenProject(folder + "/" + name).Ok);
+        for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(panel->isVisible());
+        TPlatine& board = form->MainBoard();
+        QWidget* viewport = form->BoardView().viewport();
+        const QRect view(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+        // The panel with its frame; a window manager's title bar is taller than the offscreen
+        // platform's frame.
+        QRect outer = OuterGeometry(*panel);
+        outer.setTop(std::min(outer.top(), panel->y() - kTitleBar));
+        std::map<std::string, QRect> shown;
+        for (const auto& object : board.Objects) {
+            const auto* c = dynamic_cast<const TIOBauteil*>(object.get());
+            if (c == nullptr) continue;
+            TRect r{};
+            c->GetOuterRect(r);
+            const QRect device = BoardToDeviceRect(board, r);
+            shown[c->Label()] = QRect(viewport->mapToGlobal(device.topLeft()), device.size());
+        }
+        for (const std::string& label : kNamed.at(name)) {
+            if (shown.count(label) == 0) {
+                ADD_FAILURE() << "no " << label;
+                continue;
+            }
+            const QRect r = shown[label];
+            EXPECT_TRUE(view.contains(r)) << label << " " << Text(r) << " outside the board's view " << Text(view);
+            EXPECT_FALSE(outer.intersects(r)) << label << " " << Text(r) << " under the panel " << Text(outer);
+        }
+        // The panel lies on the screen and shows every element of its page whole.
+        EXPECT_TRUE(screen->availableGeometry().contains(outer)) << Text(outer);
+        auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("ScrollBox"));
+        ASSERT_NE(scroll, nullptr);
+        QWidget* page = scroll->widget();
+        ASSERT_NE(page, nullptr);
+        const QRect seen(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
+        for (QWidget* element : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (element->isHidden()) continue;
+            const QRect r(element->mapToGlobal(QPoint(0, 0)), element->size());
+            EXPECT_TRUE(seen.contains(r)) << "element " << element->metaObject()->className() << " " << Text(r)
+                                          << " outside the panel's view " << Text(seen);
+        }
+    }
+    form->Projects().NewProject();
+}
+
+// Each screen in a child process: the offscreen platform reads its screens from a file at start.
+TEST(ExampleLayoutScreens, OnEveryScreenWhatTheTextNamesIsInViewAndClearOfThePanel) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const TScreen& s : kScreens) {
+        SCOPED_TRACE(ScreenName(s));
+        const QString config = dir.path() + QStringLiteral("/screen.json");
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                                  "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                       .arg(s.width)
+                       .arg(s.height)
+                       .toUtf8());
+        file.close();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        environment.insert(QLatin1String(kScreenVariable), QString::fromStdString(ScreenName(s)));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(s.scale));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ExampleLayout.OnThisScreen*")});
+        ASSERT_TRUE(child.waitForStarted(30000));
+        ASSERT_TRUE(child.waitForFinished(240000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace nemrix
