@@ -80,9 +80,9 @@ TEST_F(ExampleLayout, OnThisScreenWhatTheTextNamesIsInViewAndClearOfThePanel) {
     ASSERT_NO_FATAL_FAILURE(Start());
     form->showMaximized();
     ASSERT_TRUE(SpinUntil([&] { return form->frameGeometry().width() >= screen->availableGeometry().width() - 4; }));
-    std::string error;
+    QString error;
     const std::string folder = Folder(program) + "Beispiele";
-    ASSERT_TRUE(WriteExampleProjects(folder, &error)) << error;
+    ASSERT_TRUE(WriteExampleProjects(folder, &error)) << error.toStdString();
     TFrontplatte* panel = Panel();
     ASSERT_NE(panel, nullptr);
     for (const std::string& name : ExampleProjectNames()) {
