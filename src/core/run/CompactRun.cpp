@@ -386,7 +386,7 @@ void BuildCompactRun(TPlatine& root) {
                 if (pin.Inverted) record.InvertMask |= uint32_t{1} << k;
                 uint32_t read = unconnected;
                 // An open input: what the record reads there, for the live display.
-                if (pin.Source == nullptr) TIOBauteil::OpenRead(pin, unconnected == kUnconnectedLevel && !pin.Inverted);
+                if (pin.Source == nullptr) TIOBauteil::OpenRead(pin, unconnected == kUnconnectedLevel);
                 if (pin.Source != nullptr) {
                     if (const uint32_t slot = SlotOf(slotOf, pin.Source); slot != 0) {
                         read = slot;

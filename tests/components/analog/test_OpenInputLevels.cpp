@@ -1,6 +1,7 @@
 // The live display of open inputs (H/L): an input no wire drives shows the level its component
-// reads there, drawn red when high and black when low; high only for the Boolean and digital reads
-// of an input that is not inverted.
+// reads there, drawn red when high and black when low; high for the Boolean and digital reads, low
+// for a value. Like a wire's level it is the level before the input's inversion: an inverted open
+// input of a gate is drawn high, and the gate takes it as low.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -46,15 +47,15 @@ TEST(OpenInputLevels, EachOpenInputShowsWhatItsComponentReads) {
     // Before the first step: what each component says its open inputs read.
     EXPECT_FALSE(table.InputLevel(*table.Inputs[0]));
     EXPECT_TRUE(gate.InputLevel(*gate.Inputs[0]));
-    EXPECT_FALSE(gate.InputLevel(*gate.Inputs[1]));
+    EXPECT_TRUE(gate.InputLevel(*gate.Inputs[1]));
 
     h.Step(2);
     // The generator's open f and a read 0; it runs on f = 0.
     EXPECT_FALSE(generator.InputLevel(*generator.Inputs[0]));
     EXPECT_FALSE(generator.InputLevel(*generator.Inputs[1]));
-    // The AND gate reads its open input high, the inverted one low: its output is low.
+    // The AND gate reads its open inputs high; the inverted one enters as low: its output is low.
     EXPECT_TRUE(gate.InputLevel(*gate.Inputs[0]));
-    EXPECT_FALSE(gate.InputLevel(*gate.Inputs[1]));
+    EXPECT_TRUE(gate.InputLevel(*gate.Inputs[1]));
     EXPECT_EQ(CircuitHarness::Out(gate, 0), 0.0L);
     // The adder's open inputs read 0.
     for (const auto& pin : sum.Inputs) EXPECT_FALSE(sum.InputLevel(*pin));
@@ -81,7 +82,7 @@ TEST(OpenInputLevels, EachOpenInputShowsWhatItsComponentReads) {
     const QColor red(255, 0, 0), black(0, 0, 0);
     EXPECT_EQ(PinLineColour(board, image, generator, 0), black);
     EXPECT_EQ(PinLineColour(board, image, gate, 0), red);
-    EXPECT_EQ(PinLineColour(board, image, gate, 1), black);
+    EXPECT_EQ(PinLineColour(board, image, gate, 1), red);
     EXPECT_EQ(PinLineColour(board, image, sum, 0), black);
     EXPECT_EQ(PinLineColour(board, image, table, 0), black);
     EXPECT_EQ(PinLineColour(board, image, table, static_cast<int>(n) - 1), red);
