@@ -39,6 +39,10 @@ TEST(OpenInputLevels, EachOpenInputShowsWhatItsComponentReads) {
     auto& gate = h.Add<TBTAnd>();                // Boolean reads, one input inverted
     gate.Inputs[1]->Inverted = true;
     auto& sum = h.Add<TBTAdd>();                  // a value record of the compact step
+    // Two adders whose outputs share a net: each takes its own step, not the compact one.
+    auto& joinedA = h.Add<TBTAdd>();
+    auto& joinedB = h.Add<TBTAdd>();
+    h.Wire(joinedA, *joinedA.Outputs[0], *joinedB.Outputs[0]);
     auto& table = h.Add<TBTTabelle>();            // its channels read as values when a row comes
     ASSERT_GE(table.Inputs.size(), 3u);
     TRunningScope running;
@@ -57,8 +61,10 @@ TEST(OpenInputLevels, EachOpenInputShowsWhatItsComponentReads) {
     EXPECT_TRUE(gate.InputLevel(*gate.Inputs[0]));
     EXPECT_TRUE(gate.InputLevel(*gate.Inputs[1]));
     EXPECT_EQ(CircuitHarness::Out(gate, 0), 0.0L);
-    // The adder's open inputs read 0.
-    for (const auto& pin : sum.Inputs) EXPECT_FALSE(sum.InputLevel(*pin));
+    // The adders' open inputs read 0, stepped compact or not.
+    for (const TBTAdd* adder : {&sum, &joinedA, &joinedB}) {
+        for (const auto& pin : adder->Inputs) EXPECT_FALSE(adder->InputLevel(*pin));
+    }
     // The table's channels read 0; its add and enable inputs read high.
     const std::size_t n = table.Inputs.size();
     EXPECT_FALSE(table.InputLevel(*table.Inputs[0]));
@@ -84,6 +90,7 @@ TEST(OpenInputLevels, EachOpenInputShowsWhatItsComponentReads) {
     EXPECT_EQ(PinLineColour(board, image, gate, 0), red);
     EXPECT_EQ(PinLineColour(board, image, gate, 1), red);
     EXPECT_EQ(PinLineColour(board, image, sum, 0), black);
+    EXPECT_EQ(PinLineColour(board, image, joinedA, 0), black);
     EXPECT_EQ(PinLineColour(board, image, table, 0), black);
     EXPECT_EQ(PinLineColour(board, image, table, static_cast<int>(n) - 1), red);
     EXPECT_FALSE(table.Inputs[0]->StubLiveHigh);
