@@ -18,6 +18,8 @@ public:
     void SimStart() override;
     void NameInputPins() override;
     void NameOutputPins() override;
+    // Every input is read as a value: an open one reads 0, also where the step is not compact.
+    bool OpenInputReadsHigh(int) const override { return false; }
 
 protected:
     TArithmeticCommon(const char* tag, int helpContext);

@@ -282,8 +282,15 @@ TRect DrawWireStates(TPlatine& board, QPainter* canvas) {
     for (TIOBauteil* c : board.Components) {
         ForEachPinStub(*c, [&](const TPinStub& stub) {
             const TBauteilPin* driver = StubDriver(stub);
-            // An input that no output drives reads 0 and shows low; an output is its own driver.
-            const bool high = driver == nullptr ? !stub.Input : driver->Value >= 2.5L;
+            // An input that no output drives shows the level its component reads there (see
+            // TGrundBT::InputLevel); an output is its own driver.
+            bool high = false;
+            if (driver != nullptr) {
+                high = driver->Value >= 2.5L;
+            } else if (stub.Input) {
+                const auto* drawnComponent = dynamic_cast<const TGrundBT*>(c);
+                high = drawnComponent != nullptr && drawnComponent->InputLevel(*stub.Pin);
+            }
             if (high == stub.Pin->StubLiveHigh) return;
             stub.Pin->StubLiveHigh = high;
             Grow(drawn, any, StubRect(*stub.Pin));

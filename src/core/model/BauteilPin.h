@@ -320,6 +320,10 @@ public:
     bool HasStub : 1 = false;
     bool StubSelected : 1 = false;
     bool StubLiveHigh : 1 = false;
+    // An open input: the level its component read it at last, before the input's inversion
+    // (high: the Boolean and digital reads; low: read as a value, which is 0, or as a text). The
+    // live display shows it, as it shows a wire's level; until the first read the rule's high.
+    mutable bool OpenReadHigh : 1 = true;
     int16_t StubLength = 40;           // the stub's length in board units, set by the pin layout
     int StubNet = 0;                   // net number of the stub end during a run, 0 = none
 

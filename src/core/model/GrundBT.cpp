@@ -829,7 +829,8 @@ void TGrundBT::DrawPinLine(QPainter* canvas, TBauteilPin& pin, bool high, bool i
 
 bool TGrundBT::InputLevel(const TBauteilPin& pin) const {
     if (!RunningFlag()) return false;
-    if (!pin.Source) return !IsMacroPin(*this);
+    // An open input shows the level its component reads there.
+    if (!pin.Source) return !IsMacroPin(*this) && pin.OpenReadHigh;
     return SourceValue(*pin.Source) >= 2.5L;
 }
 

@@ -304,7 +304,11 @@ int TIOBauteil::GetInputWord(int i) const {
 
 std::string TIOBauteil::GetInputText(int i) const {
     const TBauteilPin* pin = InputPin(i);
-    if (pin == nullptr || pin->Source == nullptr) return {};
+    if (pin == nullptr) return {};
+    if (pin->Source == nullptr) {
+        OpenRead(*pin, false);  // an empty text
+        return {};
+    }
     const TBauteilPin& source = *pin->Source;
     return source.IsTextPin() ? source.Text : ValueToText(source.Value);
 }

@@ -130,13 +130,18 @@ public:
     static bool InputPinBool(const TBauteilPin* pin) {
         if (pin == nullptr) [[unlikely]] return true;
         const TBauteilPin* source = pin->Source;
-        if (source == nullptr) return !pin->Inverted;
+        if (source == nullptr) return OpenRead(*pin, true) != pin->Inverted;
         return (source->NetValue() >= kPinThreshold) != pin->Inverted;
     }
     long double GetInputValue(int i) const {
         const TBauteilPin* pin = InputPin(i);
         if (pin == nullptr) [[unlikely]] return 0.0L;
-        const long double v = pin->Source != nullptr ? pin->Source->NetValue() : 0.0L;
+        long double v = 0.0L;
+        if (pin->Source != nullptr) [[likely]] {
+            v = pin->Source->NetValue();
+        } else {
+            OpenRead(*pin, false);
+        }
         return pin->Inverted ? -v : v;
     }
     int GetInputWord(int i) const;
@@ -144,7 +149,7 @@ public:
     long double GetInputDigital(int i) const {
         const TBauteilPin* pin = InputPin(i);
         if (pin == nullptr) [[unlikely]] return kPinHigh;
-        if (pin->Source == nullptr) return pin->Inverted ? kPinLow : kPinHigh;
+        if (pin->Source == nullptr) return OpenRead(*pin, true) != pin->Inverted ? kPinHigh : kPinLow;
         const long double v = pin->Source->NetValue();
         if (!pin->Inverted) return v;
         return v > kPinThreshold ? kPinLow : kPinHigh;
@@ -190,6 +195,17 @@ public:
         WriteOutputSum(*pin, x);
     }
     void SetOutputText(int i, const std::string& s);
+
+    // The level an open input reads before the step has read it: high (the Boolean and digital
+    // reads, which an inverted input then inverts, as it inverts a wire's level); a component
+    // that reads an input as a value (0), and reads it only now and then, says so here.
+    virtual bool OpenInputReadsHigh(int i) const { return InputPin(i) != nullptr; }
+    // An open input read at the level given, before its inversion: kept for the live display
+    // (written only on a change).
+    static bool OpenRead(const TBauteilPin& pin, bool high) {
+        if (pin.OpenReadHigh != high) pin.OpenReadHigh = high;
+        return high;
+    }
 
 private:
     // The pin at index i, or nullptr outside the list.

@@ -385,6 +385,8 @@ void BuildCompactRun(TPlatine& root) {
                 const TBauteilPin& pin = *component->Inputs[k];
                 if (pin.Inverted) record.InvertMask |= uint32_t{1} << k;
                 uint32_t read = unconnected;
+                // An open input: what the record reads there, for the live display.
+                if (pin.Source == nullptr) TIOBauteil::OpenRead(pin, unconnected == kUnconnectedLevel);
                 if (pin.Source != nullptr) {
                     if (const uint32_t slot = SlotOf(slotOf, pin.Source); slot != 0) {
                         read = slot;

@@ -317,7 +317,12 @@ void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
             continue;
         }
         if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
-            for (const auto& pin : component->Inputs) pin->Source = DriverOf(drivers, StubNet(*pin));
+            for (std::size_t i = 0; i < component->Inputs.size(); ++i) {
+                TBauteilPin& pin = *component->Inputs[i];
+                pin.Source = DriverOf(drivers, StubNet(pin));
+                // What an open input reads until the component's own reads say it.
+                if (pin.Source == nullptr) pin.OpenReadHigh = component->OpenInputReadsHigh(static_cast<int>(i));
+            }
         }
     }
 

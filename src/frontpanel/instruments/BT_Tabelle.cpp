@@ -137,6 +137,10 @@ void TBTTabelle::Calculate() {
     PrevAdd = add;
 }
 
+bool TBTTabelle::OpenInputReadsHigh(int i) const {
+    return i >= static_cast<int>(Inputs.size()) - 2 && TBTFront::OpenInputReadsHigh(i);
+}
+
 void TBTTabelle::AddRow() {
     TTabelleOps* e = Element();
     if (e == nullptr) return;

@@ -33,6 +33,8 @@ public:
     void SimStart() override;
     void SimStop() override;
     void Calculate() override;
+    // The channel inputs are read as values (an open one: 0) when a row is added.
+    bool OpenInputReadsHigh(int i) const override;
     int EditProperties() override;
     void Paint(QPainter* canvas) override;
 
