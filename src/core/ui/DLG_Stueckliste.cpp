@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QTextOption>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -18,6 +17,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <memory>
 
 #include "core/stream/Codepage.h"
@@ -190,9 +190,10 @@ TPrintOutcome TSList::PrintTo(QPrinter& printer) const {
     QFontMetrics fm(font, &printer);
     const int lineHeight = fm.height();
     const int pageHeight = printer.height();
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(fm.horizontalAdvance(QLatin1Char(' ')) * 8);
+    // Tabs stop every eight blanks, measured here in the printer's own units: the text layout
+    // would take a tab distance for screen pixels and widen it by the printer's resolution, which
+    // put every line beyond the page's right edge.
+    const qreal tab = fm.horizontalAdvance(QLatin1Char(' ')) * 8.0;
     QStringList memoLines;
     for (QTextBlock b = Memo->document()->firstBlock(); b.isValid(); b = b.next()) memoLines << b.text();
     int y = 0;
@@ -201,7 +202,13 @@ TPrintOutcome TSList::PrintTo(QPrinter& printer) const {
             printer.newPage();
             y = 0;
         }
-        p.drawText(QRectF(0, y, printer.width(), lineHeight), line, option);
+        qreal x = 0;
+        const QStringList pieces = line.split(QLatin1Char('\t'));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0) x = (std::floor(x / tab) + 1.0) * tab;
+            if (!pieces[i].isEmpty()) p.drawText(QPointF(x, y + fm.ascent()), pieces[i]);
+            x += fm.horizontalAdvance(pieces[i]);
+        }
         y += lineHeight;
     }
     p.end();
