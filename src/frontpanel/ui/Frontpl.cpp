@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -470,11 +471,21 @@ void TFrontplatte::ApplyWindowLook() {
         if (b.Style == 0) flags &= ~(Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
         if (windowFlags() != flags) {
             const bool shown = isVisible();
-            // A new border must not move the window: its client area stays where it was.
-            const QRect keep = geometry();
-            setWindowFlags(flags);
-            setGeometry(keep);
-            if (shown) show();
+            QWindow* native = windowHandle();
+            if (shown && native != nullptr && (windowFlags() & Qt::WindowType_Mask) == (flags & Qt::WindowType_Mask)) {
+                // Only the border and its buttons change (every run's start and stop): the window
+                // system is told in place. Hidden and shown again for it, the window was now and
+                // then dropped by the window manager and stayed away while the program took it
+                // for shown.
+                overrideWindowFlags(flags);
+                native->setFlags(flags);
+            } else {
+                // A new border must not move the window: its client area stays where it was.
+                const QRect keep = geometry();
+                setWindowFlags(flags);
+                setGeometry(keep);
+                if (shown) show();
+            }
         }
         border_ = b;
     };

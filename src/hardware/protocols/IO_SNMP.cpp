@@ -215,7 +215,8 @@ void TSNMPC::SimStop() {
     TIOInterface::SimStop();
     Client->Deactivate();
     AwaitingReply = false;
-    SilenceText.clear();
+    // The word that the box did not answer stays in the component's hint after the run (the
+    // board takes no mouse during a run, so the hint is read then); the next run starts afresh.
 }
 
 // ---- page

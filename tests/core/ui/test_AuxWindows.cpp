@@ -12,9 +12,15 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "common/TestSupport.h"
 #include "core/stream/ConfigTree.h"
@@ -281,6 +287,53 @@ TEST(PartsList, PrintStartsWithThreeEmptyLinesAndTabs) {
     for (int i = 0; i < 200; ++i) list.AddLine("line " + std::to_string(i));  // more than one page
     list.PrintTo(printer);
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("list.pdf"))).size(), 0);
+}
+
+// The words of a PDF file with their left edges in points, as poppler's pdftotext reads them
+// (empty when it cannot).
+std::vector<std::pair<QString, double>> PdfWords(const QString& file) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    std::vector<std::pair<QString, double>> words;
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.emplace_back(m.captured(2), m.captured(1).toDouble());
+    }
+    return words;
+}
+
+// On a printer of high resolution the lines lie on the page, each at the first tab stop (eight
+// blanks of the print font), and a tab inside a line moves on to the next stop.
+TEST(PartsList, PrintedLinesLieOnThePageAtTheTabStops) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "no pdftotext";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    TSList list;
+    list.ClearLines();
+    list.AddLine("Bauteile");
+    list.AddLine("1\tAND1");
+    ASSERT_EQ(list.PrintTo(printer), TPrintOutcome::Printed);
+    EXPECT_EQ(test::PdfPages(file), 1);
+
+    QFont font = list.Memo->font();
+    font.setPixelSize(std::max(1, printer.logicalDpiX() / 7));
+    const double stop = QFontMetricsF(font, &printer).horizontalAdvance(QLatin1Char(' ')) * 8.0 * 72.0 /
+                        printer.logicalDpiX();
+    const double left = printer.pageLayout().paintRect(QPageLayout::Point).left();
+    std::map<QString, double> at;
+    for (const auto& [text, x] : PdfWords(file)) at.emplace(text, x);
+    ASSERT_TRUE(at.count(QStringLiteral("Bauteile"))) << "the page shows no line";
+    ASSERT_TRUE(at.count(QStringLiteral("1")));
+    ASSERT_TRUE(at.count(QStringLiteral("AND1")));
+    EXPECT_NEAR(at[QStringLiteral("Bauteile")], left + stop, 1.0);
+    EXPECT_NEAR(at[QStringLiteral("1")], left + stop, 1.0);
+    EXPECT_NEAR(at[QStringLiteral("AND1")], left + 2 * stop, 1.0);
 }
 
 // ------------------------------------------------------------------------------ about box

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 #include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
@@ -208,6 +209,36 @@ TEST_F(FrontplTest, LooksAndBorderStyles) {
     window->ShowDesign(&root);
     const QRect screen = window->screen()->geometry();
     EXPECT_EQ(root.size(), QSize(screen.width(), screen.height() - 2));
+}
+
+// A run's start and stop give the shown window the border of the run and of editing without
+// hiding it even for a moment: a window hidden and shown again is withdrawn from the window
+// manager and mapped anew, and now and then the window manager lost it on the way.
+TEST_F(FrontplTest, RunStartAndStopChangeTheBorderOfTheShownWindowInPlace) {
+    Create();
+    window->Options.Skalierbar = false;  // a run takes the minimise and maximise buttons away
+    window->SetRunning(false);
+    window->show();
+    ASSERT_TRUE(window->windowHandle() != nullptr);
+    struct HideCounter : QObject {
+        int hides = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide) ++hides;
+            return false;
+        }
+    } counter;
+    window->installEventFilter(&counter);
+    for (const bool running : {true, false, true, false}) {
+        SCOPED_TRACE(running ? "started" : "stopped");
+        window->SetRunning(running);
+        EXPECT_EQ(counter.hides, 0);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->BorderStyle(), (TBorderStyle{running ? 1 : 2, !running}));
+        EXPECT_EQ(bool(window->windowFlags() & Qt::WindowMinMaxButtonsHint), !running);
+        // The window system has the border the window has.
+        EXPECT_EQ(window->windowHandle()->flags(), window->windowFlags());
+    }
+    window->removeEventFilter(&counter);
 }
 
 TEST_F(FrontplTest, PanelsAsTabs) {

@@ -123,6 +123,28 @@ TEST_F(SnmpCycleTest, SilenceEndsInNoReplyEveryTenSecondsUnderTheOtherPrefix) {
     rig->bench.h.Stop();
 }
 
+// The box that did not answer is named in its component's hint, and still after the run ends
+// (the board takes no mouse during a run); the next run starts without the word.
+TEST_F(SnmpCycleTest, TheSilentBoxStaysNamedInTheHintAfterTheRun) {
+    agent.silent = true;
+    auto rig = Place<TCW100>();
+    TCW100& d = rig->driver();
+    const std::string word = d.Name + ": keine Antwort von " + d.Client->Host;
+    const auto hinted = [&] { return rig->bench.hardware->GetHintText().find(word) != std::string::npos; };
+    rig->bench.h.Start();
+    rig->bench.h.Step();
+    EXPECT_FALSE(hinted());
+    clock.AdvanceMs(10000);
+    rig->bench.h.Step();
+    EXPECT_FALSE(d.AwaitingReply);
+    EXPECT_TRUE(hinted());
+    rig->bench.h.Stop();
+    EXPECT_TRUE(hinted());
+    rig->bench.h.Start();
+    EXPECT_FALSE(hinted());
+    rig->bench.h.Stop();
+}
+
 TEST_F(SnmpCycleTest, ErrorStatusEndsTheExchangeInTheStepOfArrival) {
     agent.errorStatus = snmp::kNoSuchName;
     auto rig = Place<TCW100>();

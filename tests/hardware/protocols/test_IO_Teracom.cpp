@@ -195,7 +195,8 @@ TEST_F(TeracomTest, BusyFallsOnNoReplyOnlyForTheTcw180AndTcw121) {
 // A box that does not answer is named in the status line and in its component's hint within the
 // reply time-out: a loopback peer that takes every request and never answers is named at the
 // time-out, a port nobody listens on (the system reports it unreachable) at once. Named once
-// while it stays silent; its next answer says so and clears the hint.
+// while it stays silent; its next answer says so and clears the hint; a box silent to the end of
+// the run stays named in the hint after it.
 TEST_F(TeracomTest, ASilentBoxIsNamedWithinItsTimeOutAndAgainWhenItAnswers) {
     uint16_t closed = 0;
     {
@@ -262,7 +263,9 @@ TEST_F(TeracomTest, ASilentBoxIsNamedWithinItsTimeOutAndAgainWhenItAnswers) {
             EXPECT_NE(rig->Status(0).TextValue, TTeracomBox::kNoReplyText);
         }
         rig->bench.h.Stop();
-        EXPECT_FALSE(hinted());
+        // The hint is read after the run (the board takes no mouse during one): it still says
+        // what the run ended with.
+        EXPECT_EQ(hinted(), !c.listens);
     }
 }
 
