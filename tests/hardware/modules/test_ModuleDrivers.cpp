@@ -18,17 +18,25 @@ constexpr int kShares = 4;
 
 class ModuleDriversTest : public HardwareTest, public ::testing::WithParamInterface<int> {
 protected:
-    // The creatable driver classes that RegisterModuleDrivers adds to the registry, found once per
-    // process (class infos live as long as the program), so every share sees the whole list.
+    // The creatable driver classes that RegisterModuleDrivers registers, found once per process
+    // (class infos live as long as the program), so every share sees the whole list. They are read
+    // from an emptied registry, since earlier tests of this binary may have registered some of them
+    // already; the registry is then given back its classes in their order.
     static const std::vector<const TClassInfo*>& ModuleDriverClasses() {
         static const std::vector<const TClassInfo*> added = [] {
-            std::set<const TClassInfo*> before(ClassRegistry().Classes().begin(), ClassRegistry().Classes().end());
+            const std::vector<const TClassInfo*> kept = ClassRegistry().Classes();
+            ClassRegistry().Clear();
             RegisterModuleDrivers();
-            std::vector<const TClassInfo*> found;
+            std::set<const TClassInfo*> own;
             for (const TClassInfo* cls : ClassRegistry().Classes()) {
-                if (before.count(cls) == 0 && cls->CanCreate() && cls->InheritsFrom(TIOInterface::ClassInfo())) {
-                    found.push_back(cls);
-                }
+                if (cls->CanCreate() && cls->InheritsFrom(TIOInterface::ClassInfo())) own.insert(cls);
+            }
+            const std::vector<const TClassInfo*> registered = ClassRegistry().Classes();
+            ClassRegistry().Clear();
+            for (const TClassInfo* cls : kept) RegisterClass(*cls);
+            std::vector<const TClassInfo*> found;
+            for (const TClassInfo* cls : registered) {
+                if (own.count(cls) != 0) found.push_back(cls);
             }
             return found;
         }();
