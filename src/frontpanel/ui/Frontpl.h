@@ -39,6 +39,7 @@ class THintBox;
 class TIniFile;
 class TKitSimplePanel;
 class TKitSpeedButton;
+class TWrapRowLayout;
 class TWebThread;
 using TWebPage = std::vector<std::string>;
 
@@ -201,6 +202,9 @@ public:
     void ToolPanelTick();  // the one-second timer
     int ToolPanelHeight() const;
     int StatusbarHeight() const;
+    // The status bar's height while open: a row of tools, or two where the window is too narrow
+    // for one.
+    int StatusbarOpenHeight() const;
     void SetGridStep(int step);
     void SetSnap(bool on);
     void SetGridVisible(bool on);
@@ -308,6 +312,7 @@ private:
     TKitSimplePanel* toolPanel_ = nullptr;  // "NewToolPanel"
     QWidget* toolBar_ = nullptr;
     QWidget* statusbar_ = nullptr;
+    TWrapRowLayout* statusRows_ = nullptr;  // the status bar's groups of tools
     QScrollArea* scrollBox_ = nullptr;
     QWidget* hiddenPanel_ = nullptr;
     THintBox* hintBox_ = nullptr;
