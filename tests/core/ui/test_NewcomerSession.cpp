@@ -208,6 +208,28 @@ TEST_F(NewcomerSession, ThePanelAtScale2LeavesTheControlsFree) {
         for (const QRect& c : controls) EXPECT_FALSE(placed.intersects(c)) << size.width();
         EXPECT_GE(placed.width(), least.width());
     }
+    // As a window manager shows it at 1366 x 768 at scale 2: the main window maximised, the board
+    // from y = 92 and right of the palette (x = 256) to the screen's right edge, the board tabs from
+    // y = 354, the panel's frame one pixel a side with a title bar of 10 above. The panel with its
+    // least width fits beside the palette (its tools go on in a second row) and goes there,
+    // covering neither the controls nor the board tabs, and as a board with a text in its upper
+    // right corner leaves it a low strip only, a wide, low window there.
+    const QRect laptop(0, 0, 683, 384);
+    const QMargins frame(1, 10, 1, 3);
+    const std::vector<QRect> laptopControls{QRect(0, 0, 683, 92), QRect(0, 92, 256, 262)};
+    std::vector<QRect> laptopKeepClear = laptopControls;
+    laptopKeepClear.push_back(QRect(0, 354, 683, 30));
+    const QSize outerLeast = least.grownBy(frame);
+    EXPECT_LE(outerLeast.width(), laptop.right() - laptopControls[1].right());
+    const QRect placed = PlaceClearOf(QSize(640, 352).grownBy(frame), laptop, laptop, laptopKeepClear,
+                                      QSize(320, 240).grownBy(frame).expandedTo(outerLeast), laptopControls, outerLeast);
+    for (const QRect& c : laptopKeepClear) EXPECT_FALSE(placed.intersects(c)) << c.x() << "," << c.y();
+    EXPECT_GE(placed.width(), outerLeast.width());
+    EXPECT_GE(placed.height(), outerLeast.height());
+    laptopKeepClear.push_back(QRect(400, 92, 283, 60));  // a text block: 202 pixels of board below it
+    const QRect strip = PlaceClearOf(QSize(640, 352).grownBy(frame), laptop, laptop, laptopKeepClear,
+                                     QSize(320, 240).grownBy(frame).expandedTo(outerLeast), laptopControls, outerLeast);
+    EXPECT_EQ(strip, QRect(256, 152, 427, 202)) << outerLeast.width() << " x " << outerLeast.height();
 }
 
 // A project from elsewhere (made on another screen; what it reaches outside the program is

@@ -133,7 +133,9 @@ TEST_F(PanelWindowCommands, ANewProjectAskedForInThePanelIsEditedInTheMainWindow
     };
     for (const bool changed : {false, true}) {
         SCOPED_TRACE(changed ? "changed, not saved" : "unchanged");
-        if (changed) ASSERT_NE(Paste<TBTAnd>(1000, 1000), nullptr);
+        if (changed) {
+            ASSERT_NE(Paste<TBTAnd>(1000, 1000), nullptr);
+        }
         asked = 0;
         ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
         panel->installEventFilter(&hides);
