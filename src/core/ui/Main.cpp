@@ -1142,9 +1142,6 @@ void TForm1::LockUI(bool locked) {
 
 void TForm1::TakeKeysBack() {
     if (QApplication::activeModalWidget() != nullptr || !isVisible() || isMinimized()) return;
-    // Having them already, the window is not activated again: the window manager would raise it
-    // over the front panel, which is raised again only when this window becomes active.
-    if (isActiveWindow()) return;
     activateWindow();
 }
 

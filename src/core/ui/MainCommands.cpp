@@ -561,8 +561,10 @@ void TForm1::AddFrontPanelCommand() {
 
 void TForm1::NewProjectCommand() {
     // Whichever window the command came from (the front panel's too), the new project is edited
-    // here: this window takes the keys.
-    if (projects_->NewCommand()) TakeKeysBack();
+    // here: this window takes the keys. Having them already, it is not activated again: the
+    // window manager would raise it over the front panel, which is raised again only when this
+    // window becomes active.
+    if (projects_->NewCommand() && !isActiveWindow()) TakeKeysBack();
 }
 
 void TForm1::ShowFrontPanelCommand() {
