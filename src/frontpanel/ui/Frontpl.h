@@ -80,6 +80,8 @@ public:
     // the window (nor store in the default settings) were given by the user, and the run keeps
     // them: the default settings' older bounds do not take them back (LoadDefaultSettings).
     void RememberBounds();
+    // The window is where the program put it last (placed, or from the project), not moved since.
+    bool AtPlacedBounds() const { return geometry() == placedBounds_; }
     // Moves the window out of the way of another window and of the places (global coordinates)
     // it must leave free: beside the other window where the screen has room, otherwise over it
     // where it covers none of them (made smaller when it has to be); where nothing fits, smaller

@@ -232,6 +232,28 @@ TEST_F(NewcomerSession, ThePanelAtScale2LeavesTheControlsFree) {
     EXPECT_EQ(strip, QRect(256, 152, 427, 202)) << outerLeast.width() << " x " << outerLeast.height();
 }
 
+// The window manager gives the main window its place and size after the start has placed the
+// panel (here: maximised on a screen of 1366 x 768 at scale 2): until the user's first key or
+// click the panel follows it, clear of its controls; after that it stays where it is.
+TEST_F(NewcomerSession, AtTheStartThePanelFollowsTheMainWindowUntilTheFirstKeyOrClick) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const auto clear = [&] {
+        const QRect outer = OuterGeometry(*panel);
+        return std::none_of(form->ControlAreas().begin(), form->ControlAreas().end(),
+                            [&](const QRect& c) { return c.intersects(outer); });
+    };
+    form->setGeometry(0, 0, 683, 384);
+    EXPECT_TRUE(SpinUntil(clear, 30000));
+    const QRect followed = panel->geometry();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(&form->BoardView(), &key);
+    form->setGeometry(0, 0, 1000, 700);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    EXPECT_EQ(panel->geometry(), followed);
+}
+
 // A project from elsewhere (made on another screen; what it reaches outside the program is
 // unknown here), opened and run, allowed or refused, is as unchanged as the author's own copy:
 // Ctrl+N asks nothing. The places the windows take here on opening are no change.
