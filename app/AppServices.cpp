@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPointer>
+#include <QTimer>
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
@@ -377,6 +378,54 @@ TMainServices MainServices() {
     panel.MainWindowShown = [showWindow, placeClear] {
         placeClear();
         showWindow();
+        // The window manager gives the main window its place and size after it is shown
+        // (maximised, moved onto the screen), which moves its palette and board: until the user's
+        // first click or key, the panel follows, as long as it is where this start put it and the
+        // project is the start's new one (a project opened or saved meanwhile has its own place).
+        class TFollowTheMainWindowsStart : public QObject {
+        public:
+            TFollowTheMainWindowsStart(QObject* parent, std::function<void()> place)
+                : QObject(parent), place_(std::move(place)) {
+                WithWindow([this](TFrontplatte& w) { placed_ = w.geometry(); });
+            }
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                const QEvent::Type type = event->type();
+                if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+                    Stop();
+                } else if ((type == QEvent::Resize || type == QEvent::Move) && watched == parent() && !pending_) {
+                    // Once the main window has laid itself out anew.
+                    pending_ = true;
+                    QTimer::singleShot(0, this, [this] { Follow(); });
+                }
+                return false;
+            }
+
+        private:
+            void Follow() {
+                pending_ = false;
+                if (stopped_) return;
+                QRect now;
+                WithWindow([&now](TFrontplatte& w) { now = w.AtPlacedBounds() ? w.geometry() : QRect(); });
+                TForm1* main = MainFormWindow().data();
+                if (now.isNull() || now != placed_ || main == nullptr || !main->Projects().ProjectFileName().empty()) {
+                    Stop();
+                    return;
+                }
+                if (main->layout() != nullptr) main->layout()->activate();
+                place_();
+                WithWindow([this](TFrontplatte& w) { placed_ = w.geometry(); });
+            }
+            void Stop() {
+                stopped_ = true;
+                qApp->removeEventFilter(this);
+                deleteLater();
+            }
+            std::function<void()> place_;
+            QRect placed_;
+            bool pending_ = false;
+            bool stopped_ = false;
+        };
+        if (TForm1* main = MainFormWindow().data()) qApp->installEventFilter(new TFollowTheMainWindowsStart(main, placeClear));
     };
     panel.SetRunning = [](bool running) { WithWindow([running](TFrontplatte& w) { w.SetRunning(running); }); };
     panel.RememberBounds = [] { WithWindow([](TFrontplatte& w) { w.RememberBounds(); }); };

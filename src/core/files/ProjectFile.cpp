@@ -699,8 +699,10 @@ bool TProjectFiles::HistoryEntryShown(int index) const {
 
 // ---- commands
 
-void TProjectFiles::NewCommand() {
-    if (AskSaveChanges()) NewProject();
+bool TProjectFiles::NewCommand() {
+    if (!AskSaveChanges()) return false;
+    NewProject();
+    return true;
 }
 
 namespace {

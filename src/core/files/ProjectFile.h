@@ -266,7 +266,7 @@ public:
     bool HistoryEntryShown(int index) const;
 
     // ---- commands of the "&Datei" menu (errors are shown)
-    void NewCommand();                    // "&Neu"
+    bool NewCommand();                    // "&Neu"; false when the user kept the project
     void OpenCommand();                   // "Öffnen..."
     bool SaveCommand();                   // "&Speichern"; false when not saved
     bool SaveAsCommand();                 // "Speichern unter.."

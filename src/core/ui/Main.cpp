@@ -923,7 +923,7 @@ void TForm1::CreateMenus() {
         connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
         return action;
     };
-    add("DateiNeuBtn", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { projects_->NewCommand(); });
+    add("DateiNeuBtn", QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewProjectCommand(); });
     add("ffnen2", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { projects_->OpenCommand(); });
     add("Speichern1", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { projects_->SaveCommand(); });
     add("Speichernals1", QKeySequence(), [this] { projects_->SaveAsCommand(); });

@@ -297,6 +297,7 @@ public:
     void ComponentHelpCommand();  // the component menu's help item
     void ManufacturerInfoCommand();  // "Weitere Informationen..."
     void HelpCommand();           // "&Hilfethemen..." and F1
+    void NewProjectCommand();     // "&Neu", "ToolButton1", Ctrl+N
     void AddFrontPanelCommand();  // "&Hinzufügen"
     void ShowFrontPanelCommand(); // "&Anzeigen", "SB_Front", F12
     void ToggleGridCommand();     // "&Raster", "SB_Raster"

@@ -236,7 +236,7 @@ void TForm1::CreateToolButtons(QWidget* toolBar) {
         return b;
     };
     auto separator = [&] { layout->InsertSpacing(position++, 8); };
-    add("ToolButton1", "NEU", [this] { projects_->NewCommand(); });
+    add("ToolButton1", "NEU", [this] { NewProjectCommand(); });
     add("ToolButton2", "OPEN", [this] { projects_->OpenCommand(); });
     add("ToolButton3", "SAVE", [this] { projects_->SaveCommand(); });
     add("ToolButton4", "PRINT", [this] { Action(QStringLiteral("Drucken1"))->trigger(); });
@@ -557,6 +557,14 @@ void TForm1::AddFrontPanelCommand() {
     if (services_.FrontPanel.AddPanel) services_.FrontPanel.AddPanel();
     ShowFrontPanelCommand();
     UpdateEditTools();
+}
+
+void TForm1::NewProjectCommand() {
+    // Whichever window the command came from (the front panel's too), the new project is edited
+    // here: this window takes the keys. Having them already, it is not activated again: the
+    // window manager would raise it over the front panel, which is raised again only when this
+    // window becomes active.
+    if (projects_->NewCommand() && !isActiveWindow()) TakeKeysBack();
 }
 
 void TForm1::ShowFrontPanelCommand() {

@@ -218,36 +218,69 @@ QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std:
     };
     // Over it: the lowest, rightmost place that leaves every rectangle to keep clear free. The
     // candidates are the area's edges and the places just beside each rectangle.
-    const auto search = [&](QSize s, QSize floor) -> std::optional<QRect> {
-        for (;;) {
-            std::vector<int> xs{area.right() + 1 - s.width(), area.left()};
-            std::vector<int> ys{area.bottom() + 1 - s.height(), area.top()};
-            for (const QRect& k : keepClear) {
-                xs.push_back(k.left() - s.width());
-                xs.push_back(k.right() + 1);
-                ys.push_back(k.top() - s.height());
-                ys.push_back(k.bottom() + 1);
+    const auto placeAt = [&](QSize s) -> std::optional<QRect> {
+        std::vector<int> xs{area.right() + 1 - s.width(), area.left()};
+        std::vector<int> ys{area.bottom() + 1 - s.height(), area.top()};
+        for (const QRect& k : keepClear) {
+            xs.push_back(k.left() - s.width());
+            xs.push_back(k.right() + 1);
+            ys.push_back(k.top() - s.height());
+            ys.push_back(k.bottom() + 1);
+        }
+        std::optional<QRect> best;
+        for (const int x : xs) {
+            for (const int y : ys) {
+                const QRect r(x, y, s.width(), s.height());
+                if (!area.contains(r) || meets(keepClear, r)) continue;
+                if (!best || x + y > best->x() + best->y() || (x + y == best->x() + best->y() && y > best->y())) best = r;
             }
-            std::optional<QRect> best;
-            for (const int x : xs) {
-                for (const int y : ys) {
-                    const QRect r(x, y, s.width(), s.height());
-                    if (!area.contains(r) || meets(keepClear, r)) continue;
-                    if (!best || x + y > best->x() + best->y() || (x + y == best->x() + best->y() && y > best->y())) best = r;
+        }
+        return best;
+    };
+    // A place found for a window made smaller in width or height alone, the window grown to fill
+    // its room: wider, then higher, as far as it still has a place (no larger than it is).
+    const auto grown = [&](const QRect& found) {
+        QSize s = found.size();
+        const auto largestFitting = [&](int from, int to, auto sized) {
+            while (from < to) {
+                const int mid = from + (to - from + 1) / 2;
+                if (placeAt(sized(mid))) {
+                    from = mid;
+                } else {
+                    to = mid - 1;
                 }
             }
-            if (best || s == floor) return best;
-            s = QSize(std::max(floor.width(), s.width() * 9 / 10), std::max(floor.height(), s.height() * 9 / 10));
-        }
+            return from;
+        };
+        s.setWidth(largestFitting(s.width(), w, [&](int x) { return QSize(x, s.height()); }));
+        s.setHeight(largestFitting(s.height(), h, [&](int y) { return QSize(s.width(), y); }));
+        return placeAt(s).value_or(found);
     };
+    const auto smaller = [](int length, int floor) { return std::max(floor, length * 9 / 10); };
     const QSize atLeast(std::min(w, std::max(1, smallest.width())), std::min(h, std::max(1, smallest.height())));
-    if (const std::optional<QRect> placed = search(QSize(w, h), atLeast)) return *placed;
+    // Made smaller step by step, in its proportions.
+    for (QSize s(w, h);; s = QSize(smaller(s.width(), atLeast.width()), smaller(s.height(), atLeast.height()))) {
+        if (const std::optional<QRect> placed = placeAt(s)) return *placed;
+        if (s == atLeast) break;
+    }
     if (neverCover.empty()) return QRect(area.right() + 1 - w, area.bottom() + 1 - h, w, h);
-    // Smaller still, down to the window's own least size.
+    // Smaller still, down to the window's own least size, in width or height alone where that is
+    // enough (a low strip of room beside the controls takes a wide, low window): the largest.
     const QSize floor(std::min(atLeast.width(), std::max(1, least.width())),
                       std::min(atLeast.height(), std::max(1, least.height())));
     if (floor != atLeast) {
-        if (const std::optional<QRect> placed = search(atLeast, floor)) return *placed;
+        std::optional<QRect> largest;
+        const auto room = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+        for (int sw = w;; sw = smaller(sw, floor.width())) {
+            for (int sh = h;; sh = smaller(sh, floor.height())) {
+                if (!largest || room(QRect(0, 0, sw, sh)) > room(*largest)) {
+                    if (const std::optional<QRect> placed = placeAt(QSize(sw, sh))) largest = placed;
+                }
+                if (sh == floor.height()) break;
+            }
+            if (sw == floor.width()) break;
+        }
+        if (largest) return grown(*largest);
     }
     // Over whatever else, but never over what must stay clear: the largest free part of the area
     // (its edges and the edges of those rectangles bound it), filled from its lower right as far

@@ -61,8 +61,9 @@ QRect OuterGeometry(const QWidget& window);
 // otherwise inside the area, as far to the lower right as it can lie without meeting any of the
 // rectangles to keep clear, made smaller step by step (not below `smallest`) until it fits
 // beside them. When nothing fits: without `neverCover`, at the area's lower right, whole; with
-// it, smaller still (down to `least`) clear of every rectangle to keep clear, else over the
-// others but clear of `neverCover` (a main window's menu, tool bar, run buttons and palette): the
+// it, smaller still (down to `least`, in width or height alone where that is enough: the largest
+// such place, grown to its room) clear of every rectangle to keep clear, else over the others
+// but clear of `neverCover` (a main window's menu, tool bar, run buttons and palette): the
 // largest part of the area they leave free, filled from its lower right as far as the window
 // goes (no smaller than `least`). Outer rectangles throughout.
 QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std::vector<QRect>& keepClear,

@@ -41,6 +41,7 @@
 #include "core/ui/Hintbox.h"
 #include "core/ui/PrinterService.h"
 #include "core/ui/ScreenFit.h"
+#include "core/ui/SmallScreenLayouts.h"
 #include "core/ui/ToolGlyphs.h"
 #include "frontpanel/Hotkeys.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
@@ -61,7 +62,8 @@ namespace {
 
 constexpr int kToolPanelHeight = 25;
 constexpr int kProgramHelpContext = 5000;
-constexpr int kStatusbarHeight = 24;
+constexpr int kStatusbarHeight = 24;  // a row of the editing tools
+constexpr int kStatusRowGap = 2;      // between two rows of them
 constexpr int kClosedHeight = 2;
 
 QString Q(const std::string& text) { return FromCp1252(text); }
@@ -188,11 +190,23 @@ void TFrontplatte::CreateWidgets() {
     statusbar_ = new QWidget(this);
     statusbar_->setObjectName(QStringLiteral("Statusbar"));
     statusbar_->setFixedHeight(kStatusbarHeight);
-    auto* status = new QHBoxLayout(statusbar_);
-    status->setContentsMargins(2, 0, 2, 0);
+    // The editing tools in three groups (grid, nudge, alignment) in one row; a window narrower
+    // than the row (beside the palette of a main window on a small screen) has the groups go on in
+    // a second row, so that it may be as narrow as its widest group and every tool stays at hand.
+    statusRows_ = new TWrapRowLayout(statusbar_);
+    statusRows_->setContentsMargins(2, 1, 2, 1);
+    statusRows_->setSpacing(kStatusRowGap);
+    QHBoxLayout* status = nullptr;
+    const auto startGroup = [this, &status] {
+        auto* group = new QWidget(statusbar_);
+        status = new QHBoxLayout(group);
+        // The room between two groups of a row as between two buttons of a group.
+        status->setContentsMargins(0, 0, std::max(0, status->spacing() - kStatusRowGap), 0);
+        statusRows_->addWidget(group);
+    };
     // Flat speed buttons; a group index makes a button latch (with AllowAllUp it toggles).
-    const auto tool = [this, status](const char* name, const QString& text, int width, int group, bool allUp) {
-        auto* b = new TKitSpeedButton(statusbar_);
+    const auto tool = [this, &status](const char* name, const QString& text, int width, int group, bool allUp) {
+        auto* b = new TKitSpeedButton(status->parentWidget());
         b->setObjectName(QLatin1String(name));
         b->SetCaption(text);
         b->SetButtonStyle(TKitUserButtonStyle::ubsFlat);
@@ -204,6 +218,7 @@ void TFrontplatte::CreateWidgets() {
         buttons_[name] = b;
         return b;
     };
+    startGroup();
     TKitSpeedButton* raster = tool("SB_Raster", QStringLiteral("Raster"), 48, 1, true);
     raster->SetPressed(true);
     raster->OnClick = [this, raster](QObject*) { SetSnap(raster->Pressed()); };
@@ -236,6 +251,7 @@ void TFrontplatte::CreateWidgets() {
         int tag;
     } cursors[] = {{"SB_Left", "MOVE_LEFT", 1}, {"SB_Up", "MOVE_UP", 2}, {"SB_Down", "MOVE_DOWN", 3},
                    {"SB_Right", "MOVE_RIGHT", 4}};
+    startGroup();
     for (const auto& c : cursors) {
         const int tag = c.tag;
         glyphTool(c.name, c.glyph)->OnClick = [this, tag](QObject*) { CursorClick(tag); };
@@ -247,11 +263,11 @@ void TFrontplatte::CreateWidgets() {
     } aligns[] = {{"ar_Links_Btn", "ALIGN_LEFT", 0}, {"SpeedButton3", "ALIGN_HCENTER", 4},
                   {"ar_Rechts_Btn", "ALIGN_RIGHT", 1}, {"ar_Oben_Btn", "ALIGN_TOP", 2},
                   {"SpeedButton4", "ALIGN_VCENTER", 5}, {"ar_Unten_Btn", "ALIGN_BOTTOM", 3}};
+    startGroup();
     for (const auto& a : aligns) {
         const int kind = a.kind;
         glyphTool(a.name, a.glyph)->OnClick = [this, kind](QObject*) { AlignClick(kind); };
     }
-    status->addStretch(1);
     layout->addWidget(statusbar_);
 
     hiddenPanel_ = new QWidget(this);
@@ -469,7 +485,14 @@ void TFrontplatte::ApplyWindowLook() {
         flags |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         if (b.MinMax) flags |= Qt::WindowMinMaxButtonsHint;
         if (b.Style == 0) flags &= ~(Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
-        if (windowFlags() != flags) {
+        // Only a change of what is set here gives the window a new frame: Qt adds hints of its
+        // own (the system menu with the title), and every new frame takes the window off the
+        // screen and maps it anew, which the window manager may take for a new window to focus
+        // or, the two following each other closely, leave unmapped.
+        const Qt::WindowFlags ours = Qt::WindowType_Mask | Qt::FramelessWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
+                                     Qt::MSWindowsFixedSizeDialogHint;
+        if ((windowFlags() & ours) != (flags & ours)) {
             const bool shown = isVisible();
             QWindow* native = windowHandle();
             if (shown && native != nullptr && (windowFlags() & Qt::WindowType_Mask) == (flags & Qt::WindowType_Mask)) {
@@ -1043,16 +1066,20 @@ void TFrontplatte::PrintRequest() {
 int TFrontplatte::ToolPanelHeight() const { return toolPanel_->height(); }
 int TFrontplatte::StatusbarHeight() const { return statusbar_->height(); }
 
+int TFrontplatte::StatusbarOpenHeight() const {
+    return std::max(kStatusbarHeight, statusRows_->heightForWidth(statusbar_->width()));
+}
+
 void TFrontplatte::ToolPanelTick() {
     const QPoint pointer = PointerPosition ? PointerPosition() : QCursor::pos();
     if (Options.ToolbarMode == 1 || Options.ToolbarMode == 2) {
         const QRect tools(toolPanel_->mapToGlobal(QPoint(0, -5)), QSize(toolPanel_->width(), toolPanel_->height() + 5));
         if (!tools.contains(pointer)) toolPanel_->setFixedHeight(kClosedHeight);
         const QRect status(statusbar_->mapToGlobal(QPoint(0, -5)), QSize(statusbar_->width(), statusbar_->height() + 5));
-        statusbar_->setFixedHeight(status.contains(pointer) ? kStatusbarHeight : kClosedHeight);
+        statusbar_->setFixedHeight(status.contains(pointer) ? StatusbarOpenHeight() : kClosedHeight);
     } else {
         toolPanel_->setFixedHeight(kToolPanelHeight);
-        if (EditingLook()) statusbar_->setFixedHeight(kStatusbarHeight);
+        if (EditingLook()) statusbar_->setFixedHeight(StatusbarOpenHeight());
     }
 }
 
@@ -1187,7 +1214,11 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
     if (watched == toolPanel_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
         if (!(Options.ToolbarMode == 2 && (running_ || RuntimeMode))) toolPanel_->setFixedHeight(kToolPanelHeight);
     } else if (watched == statusbar_ && event->type() == QEvent::MouseMove) {
-        statusbar_->setFixedHeight(kStatusbarHeight);
+        statusbar_->setFixedHeight(StatusbarOpenHeight());
+    } else if (watched == statusbar_ && event->type() == QEvent::Resize && statusbar_->height() != kClosedHeight &&
+               statusbar_->height() != StatusbarOpenHeight()) {
+        // Made narrower or wider: open, the bar is as high as its rows of tools.
+        statusbar_->setFixedHeight(StatusbarOpenHeight());
     }
     // During a run the Ctrl keys typed here are the panel's (its elements' and the circuit's
     // hotkeys): no command of the program takes them first. Stopped, the program's commands do.

@@ -39,6 +39,7 @@ class THintBox;
 class TIniFile;
 class TKitSimplePanel;
 class TKitSpeedButton;
+class TWrapRowLayout;
 class TWebThread;
 using TWebPage = std::vector<std::string>;
 
@@ -79,6 +80,8 @@ public:
     // the window (nor store in the default settings) were given by the user, and the run keeps
     // them: the default settings' older bounds do not take them back (LoadDefaultSettings).
     void RememberBounds();
+    // The window is where the program put it last (placed, or from the project), not moved since.
+    bool AtPlacedBounds() const { return geometry() == placedBounds_; }
     // Moves the window out of the way of another window and of the places (global coordinates)
     // it must leave free: beside the other window where the screen has room, otherwise over it
     // where it covers none of them (made smaller when it has to be); where nothing fits, smaller
@@ -201,6 +204,9 @@ public:
     void ToolPanelTick();  // the one-second timer
     int ToolPanelHeight() const;
     int StatusbarHeight() const;
+    // The status bar's height while open: a row of tools, or two where the window is too narrow
+    // for one.
+    int StatusbarOpenHeight() const;
     void SetGridStep(int step);
     void SetSnap(bool on);
     void SetGridVisible(bool on);
@@ -308,6 +314,7 @@ private:
     TKitSimplePanel* toolPanel_ = nullptr;  // "NewToolPanel"
     QWidget* toolBar_ = nullptr;
     QWidget* statusbar_ = nullptr;
+    TWrapRowLayout* statusRows_ = nullptr;  // the status bar's groups of tools
     QScrollArea* scrollBox_ = nullptr;
     QWidget* hiddenPanel_ = nullptr;
     THintBox* hintBox_ = nullptr;

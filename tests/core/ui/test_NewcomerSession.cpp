@@ -208,6 +208,50 @@ TEST_F(NewcomerSession, ThePanelAtScale2LeavesTheControlsFree) {
         for (const QRect& c : controls) EXPECT_FALSE(placed.intersects(c)) << size.width();
         EXPECT_GE(placed.width(), least.width());
     }
+    // As a window manager shows it at 1366 x 768 at scale 2: the main window maximised, the board
+    // from y = 92 and right of the palette (x = 256) to the screen's right edge, the board tabs from
+    // y = 354, the panel's frame one pixel a side with a title bar of 10 above. The panel with its
+    // least width fits beside the palette (its tools go on in a second row) and goes there,
+    // covering neither the controls nor the board tabs, and as a board with a text in its upper
+    // right corner leaves it a low strip only, a wide, low window there.
+    const QRect laptop(0, 0, 683, 384);
+    const QMargins frame(1, 10, 1, 3);
+    const std::vector<QRect> laptopControls{QRect(0, 0, 683, 92), QRect(0, 92, 256, 262)};
+    std::vector<QRect> laptopKeepClear = laptopControls;
+    laptopKeepClear.push_back(QRect(0, 354, 683, 30));
+    const QSize outerLeast = least.grownBy(frame);
+    EXPECT_LE(outerLeast.width(), laptop.right() - laptopControls[1].right());
+    const QRect placed = PlaceClearOf(QSize(640, 352).grownBy(frame), laptop, laptop, laptopKeepClear,
+                                      QSize(320, 240).grownBy(frame).expandedTo(outerLeast), laptopControls, outerLeast);
+    for (const QRect& c : laptopKeepClear) EXPECT_FALSE(placed.intersects(c)) << c.x() << "," << c.y();
+    EXPECT_GE(placed.width(), outerLeast.width());
+    EXPECT_GE(placed.height(), outerLeast.height());
+    laptopKeepClear.push_back(QRect(400, 92, 283, 60));  // a text block: 202 pixels of board below it
+    const QRect strip = PlaceClearOf(QSize(640, 352).grownBy(frame), laptop, laptop, laptopKeepClear,
+                                     QSize(320, 240).grownBy(frame).expandedTo(outerLeast), laptopControls, outerLeast);
+    EXPECT_EQ(strip, QRect(256, 152, 427, 202)) << outerLeast.width() << " x " << outerLeast.height();
+}
+
+// The window manager gives the main window its place and size after the start has placed the
+// panel (here: maximised on a screen of 1366 x 768 at scale 2): until the user's first key or
+// click the panel follows it, clear of its controls; after that it stays where it is.
+TEST_F(NewcomerSession, AtTheStartThePanelFollowsTheMainWindowUntilTheFirstKeyOrClick) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    const auto clear = [&] {
+        const QRect outer = OuterGeometry(*panel);
+        return std::none_of(form->ControlAreas().begin(), form->ControlAreas().end(),
+                            [&](const QRect& c) { return c.intersects(outer); });
+    };
+    form->setGeometry(0, 0, 683, 384);
+    EXPECT_TRUE(SpinUntil(clear, 30000));
+    const QRect followed = panel->geometry();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(&form->BoardView(), &key);
+    form->setGeometry(0, 0, 1000, 700);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    EXPECT_EQ(panel->geometry(), followed);
 }
 
 // A project from elsewhere (made on another screen; what it reaches outside the program is

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -105,6 +107,47 @@ TEST_F(PanelWindowCommands, AClickOnAPanelToolLeavesTheKeysWhereTheyWere) {
     Type(*panel, Qt::Key_Return, Qt::NoModifier);
     QApplication::processEvents();
     EXPECT_TRUE(modals.empty());
+}
+
+// A new project asked for in the panel window (Ctrl+N there), from a project changed or not, is
+// edited in the main window, which takes the keys; the panel stays on the screen as it was (no
+// new frame, which a window manager may take for a new window to focus, or leave unmapped).
+TEST_F(PanelWindowCommands, ANewProjectAskedForInThePanelIsEditedInTheMainWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    struct THides : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide) ++count;
+            return false;
+        }
+    } hides;
+    int asked = 0;
+    handler = [&](QWidget* modal) {
+        auto* question = qobject_cast<QMessageBox*>(modal);
+        if (question == nullptr || question->button(QMessageBox::No) == nullptr) return false;
+        ++asked;
+        question->button(QMessageBox::No)->click();  // "Nein": not saved
+        return true;
+    };
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed, not saved" : "unchanged");
+        if (changed) {
+            ASSERT_NE(Paste<TBTAnd>(1000, 1000), nullptr);
+        }
+        asked = 0;
+        ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+        panel->installEventFilter(&hides);
+        hides.count = 0;
+        Type(*panel, Qt::Key_N, Qt::ControlModifier);
+        EXPECT_TRUE(SpinUntil([&] { return asked == (changed ? 1 : 0) && Board().Objects.empty(); }, 30000));
+        EXPECT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+        EXPECT_EQ(hides.count, 0);
+        EXPECT_TRUE(panel->isVisible());
+        panel->removeEventFilter(&hides);
+    }
+    handler = nullptr;
 }
 
 // "Frontplatte > Anzeigen" brings the window back however it went out of sight: hidden,

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
+#include <set>
 
 #include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
@@ -455,6 +456,78 @@ TEST_F(FrontplTest, ToolStripAndStatusBarAreKitControls) {
     QImage face(colour->size(), QImage::Format_RGB32);
     colour->render(&face);
     EXPECT_EQ(face.pixel(face.width() / 2, face.height() / 2), qRgb(0, 255, 0));
+}
+
+// Narrower than its one row of editing tools (beside the palette of a main window on a small
+// screen: 1366 x 768 at scale 2 leaves about 425 pixels there), the window puts the tools' groups
+// in two rows: it may be that narrow, every tool lies whole inside it and the status bar is as
+// high as its rows. Wide again: one row.
+TEST_F(FrontplTest, TheEditingToolsGoOnInASecondRowInANarrowWindow) {
+    Create();
+    const QList<TKitSpeedButton*> tools = window->Statusbar()->findChildren<TKitSpeedButton*>();
+    ASSERT_EQ(tools.size(), 17);
+    const auto rows = [&] {
+        std::set<int> tops;
+        for (const TKitSpeedButton* b : tools) {
+            const QRect r(b->mapTo(window.get(), QPoint(0, 0)), b->size());
+            EXPECT_TRUE(window->rect().contains(r)) << b->objectName().toStdString();
+            EXPECT_TRUE(window->Statusbar()->rect().contains(QRect(b->mapTo(window->Statusbar(), QPoint(0, 0)), b->size())))
+                << b->objectName().toStdString();
+            tops.insert(r.top());
+        }
+        return tops.size();
+    };
+    const auto resize = [&](int width) {
+        window->resize(width, 400);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        EXPECT_EQ(window->width(), width);
+    };
+    window->show();
+    resize(700);
+    EXPECT_EQ(rows(), 1u);
+    EXPECT_EQ(window->StatusbarHeight(), 24);
+    EXPECT_LE(window->minimumSizeHint().width(), 400);
+    resize(400);
+    EXPECT_EQ(rows(), 2u);
+    EXPECT_EQ(window->StatusbarHeight(), 48);
+    // The grid, nudge and alignment groups stay whole: the row breaks between two groups.
+    EXPECT_EQ(window->SpeedButton("SB_Left")->y(), window->SpeedButton("SB_Right")->y());
+    EXPECT_EQ(window->SpeedButton("ar_Links_Btn")->y(), window->SpeedButton("ar_Unten_Btn")->y());
+    resize(700);
+    EXPECT_EQ(rows(), 1u);
+    EXPECT_EQ(window->StatusbarHeight(), 24);
+}
+
+// Applying the same look again leaves the window's frame as it is: a new frame takes the window
+// off the screen and maps it anew, which a window manager may take for a new window to focus, or,
+// two following each other closely, leave unmapped. A look that needs another frame gets it, and
+// the window stays shown.
+TEST_F(FrontplTest, TheSameLookAppliedAgainKeepsTheFrame) {
+    Create();
+    window->show();
+    QApplication::processEvents();
+    struct THides : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide) ++count;
+            return false;
+        }
+    } hides;
+    window->installEventFilter(&hides);
+    window->SetRunning(false);
+    window->SetRunning(false);
+    window->ResetForNewProject();
+    EXPECT_EQ(hides.count, 0);
+    window->Options.Skalierbar = false;
+    window->SetRunning(true);  // a fixed frame while running
+    EXPECT_EQ(hides.count, 1);
+    EXPECT_TRUE(window->isVisible());
+    window->SetRunning(true);
+    EXPECT_EQ(hides.count, 1);
+    window->SetRunning(false);
+    EXPECT_EQ(hides.count, 2);
+    EXPECT_TRUE(window->isVisible());
+    window->removeEventFilter(&hides);
 }
 
 TEST_F(FrontplTest, ElementHintPlacement) {
