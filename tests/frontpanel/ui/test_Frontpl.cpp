@@ -501,7 +501,7 @@ TEST_F(FrontplTest, TheEditingToolsGoOnInASecondRowInANarrowWindow) {
 // Applying the same look again leaves the window's frame as it is: a new frame takes the window
 // off the screen and maps it anew, which a window manager may take for a new window to focus, or,
 // two following each other closely, leave unmapped. A look that needs another frame gets it, and
-// the window stays shown.
+// the window stays shown throughout.
 TEST_F(FrontplTest, TheSameLookAppliedAgainKeepsTheFrame) {
     Create();
     window->show();
@@ -519,13 +519,13 @@ TEST_F(FrontplTest, TheSameLookAppliedAgainKeepsTheFrame) {
     window->ResetForNewProject();
     EXPECT_EQ(hides.count, 0);
     window->Options.Skalierbar = false;
-    window->SetRunning(true);  // a fixed frame while running
-    EXPECT_EQ(hides.count, 1);
+    window->SetRunning(true);  // a fixed frame while running, given to the shown window in place
+    EXPECT_TRUE(window->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
     EXPECT_TRUE(window->isVisible());
     window->SetRunning(true);
-    EXPECT_EQ(hides.count, 1);
     window->SetRunning(false);
-    EXPECT_EQ(hides.count, 2);
+    EXPECT_FALSE(window->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    EXPECT_EQ(hides.count, 0);
     EXPECT_TRUE(window->isVisible());
     window->removeEventFilter(&hides);
 }
