@@ -2,7 +2,9 @@
 // Small helpers shared by all test executables.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <exception>
 #include <functional>
@@ -23,6 +25,27 @@ inline bool SpinUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
     }
     return true;
 }
+
+// Counts the events of one type that reach an object while the counter lives, e.g. how often a
+// window was hidden.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : watched_(watched), type_(type) {
+        watched->installEventFilter(this);
+    }
+    ~EventCounter() override {
+        if (watched_) watched_->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QPointer<QObject> watched_;
+    QEvent::Type type_;
+};
 
 // The pages of a PDF file the printers of the tests wrote (-1 when it cannot be read).
 inline int PdfPages(const QString& file) {

@@ -116,13 +116,6 @@ TEST_F(PanelWindowCommands, ANewProjectAskedForInThePanelIsEditedInTheMainWindow
     ASSERT_NO_FATAL_FAILURE(Start());
     TFrontplatte* panel = Panel();
     ASSERT_NE(panel, nullptr);
-    struct THides : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Hide) ++count;
-            return false;
-        }
-    } hides;
     int asked = 0;
     handler = [&](QWidget* modal) {
         auto* question = qobject_cast<QMessageBox*>(modal);
@@ -138,14 +131,12 @@ TEST_F(PanelWindowCommands, ANewProjectAskedForInThePanelIsEditedInTheMainWindow
         }
         asked = 0;
         ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
-        panel->installEventFilter(&hides);
-        hides.count = 0;
+        test::EventCounter hides(panel, QEvent::Hide);
         Type(*panel, Qt::Key_N, Qt::ControlModifier);
         EXPECT_TRUE(SpinUntil([&] { return asked == (changed ? 1 : 0) && Board().Objects.empty(); }, 30000));
         EXPECT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
         EXPECT_EQ(hides.count, 0);
         EXPECT_TRUE(panel->isVisible());
-        panel->removeEventFilter(&hides);
     }
     handler = nullptr;
 }

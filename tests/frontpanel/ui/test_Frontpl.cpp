@@ -221,25 +221,17 @@ TEST_F(FrontplTest, RunStartAndStopChangeTheBorderOfTheShownWindowInPlace) {
     window->SetRunning(false);
     window->show();
     ASSERT_TRUE(window->windowHandle() != nullptr);
-    struct HideCounter : QObject {
-        int hides = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Hide) ++hides;
-            return false;
-        }
-    } counter;
-    window->installEventFilter(&counter);
+    test::EventCounter hides(window.get(), QEvent::Hide);
     for (const bool running : {true, false, true, false}) {
         SCOPED_TRACE(running ? "started" : "stopped");
         window->SetRunning(running);
-        EXPECT_EQ(counter.hides, 0);
+        EXPECT_EQ(hides.count, 0);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->BorderStyle(), (TBorderStyle{running ? 1 : 2, !running}));
         EXPECT_EQ(bool(window->windowFlags() & Qt::WindowMinMaxButtonsHint), !running);
         // The window system has the border the window has.
         EXPECT_EQ(window->windowHandle()->flags(), window->windowFlags());
     }
-    window->removeEventFilter(&counter);
 }
 
 TEST_F(FrontplTest, PanelsAsTabs) {
@@ -506,14 +498,7 @@ TEST_F(FrontplTest, TheSameLookAppliedAgainKeepsTheFrame) {
     Create();
     window->show();
     QApplication::processEvents();
-    struct THides : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Hide) ++count;
-            return false;
-        }
-    } hides;
-    window->installEventFilter(&hides);
+    test::EventCounter hides(window.get(), QEvent::Hide);
     window->SetRunning(false);
     window->SetRunning(false);
     window->ResetForNewProject();
@@ -527,7 +512,6 @@ TEST_F(FrontplTest, TheSameLookAppliedAgainKeepsTheFrame) {
     EXPECT_FALSE(window->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
     EXPECT_EQ(hides.count, 0);
     EXPECT_TRUE(window->isVisible());
-    window->removeEventFilter(&hides);
 }
 
 TEST_F(FrontplTest, ElementHintPlacement) {
