@@ -3,11 +3,13 @@
 // buttons run the component during a run, and the run's end stops the recording.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QWindow>
 
 #include "core/ui/MainFormFixture.h"
+#include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 
@@ -106,6 +108,38 @@ TEST_F(YtRecorderEndToEnd, ToolBarButtonsTakeThePointerDuringARun) {
     EXPECT_TRUE(element->BedienteilSichtbar());
     StopRunByKey();
 }
+
+// Every button an instrument's element shows during a run is the widget the panel's window finds
+// under the pointer at the button's middle.
+void ExpectButtonsOnTop(QWidget* element) {
+    ASSERT_NE(element, nullptr);
+    QApplication::processEvents();
+    QWidget* top = element->window();
+    int checked = 0;
+    for (QAbstractButton* button : element->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible()) continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(top->childAt(button->mapTo(top, button->rect().center())), button);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+class InstrumentButtonsEndToEnd : public test::MainFormTest {
+protected:
+    template <class TComponent>
+    void Check() {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        TComponent* component = Paste<TComponent>(1000, 1000);
+        ASSERT_NE(component, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ExpectButtonsOnTop(component->FrontElement);
+        StopRunByKey();
+    }
+};
+
+TEST_F(InstrumentButtonsEndToEnd, YtRecorder) { Check<TBTGraf>(); }
+TEST_F(InstrumentButtonsEndToEnd, Oscilloscope) { Check<TBT_Scope>(); }
 
 }  // namespace
 }  // namespace nemrix
