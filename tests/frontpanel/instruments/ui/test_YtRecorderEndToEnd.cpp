@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "core/editor/BoardEditor.h"
+#include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/Bt_graf.h"
@@ -106,6 +108,20 @@ TEST_F(YtRecorderEndToEnd, ToolBarButtonsTakeThePointerDuringARun) {
     EXPECT_FALSE(element->BedienteilSichtbar());
     Click(top, placeOf(element->ToggleButton));
     EXPECT_TRUE(element->BedienteilSichtbar());
+    StopRunByKey();
+}
+
+// A run started while a placement from the palette still follows the mouse: the board, which
+// holds the pointer for the placement, lets go of it, or every pointer event (on the front panel
+// too) would go to the board, which takes none during a run.
+TEST_F(YtRecorderEndToEnd, RunStartedDuringAPlacementLeavesThePointerFree) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NE(Paste<TBTGraf>(1000, 1000), nullptr);
+    TBoardView& view = form->BoardView();
+    view.Editor().PlacingStarted();
+    ASSERT_TRUE(view.HoldsPointer());
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    EXPECT_FALSE(view.HoldsPointer());
     StopRunByKey();
 }
 
