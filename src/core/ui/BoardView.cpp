@@ -239,12 +239,11 @@ void TBoardView::ConfineMouse(bool on) {
     // Platforms without a pointer (offscreen, minimal) cannot hold it.
     static const bool noPointer = QGuiApplication::platformName() == QLatin1String("offscreen") ||
                                   QGuiApplication::platformName() == QLatin1String("minimal");
-    if (noPointer) return;
     if (on && !grabbed_ && viewport()->isVisible()) {
-        viewport()->grabMouse();
+        if (!noPointer) viewport()->grabMouse();
         grabbed_ = true;
     } else if (!on && grabbed_) {
-        viewport()->releaseMouse();
+        if (!noPointer) viewport()->releaseMouse();
         grabbed_ = false;
     }
 }

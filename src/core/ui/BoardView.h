@@ -62,6 +62,8 @@ public:
     void UpdateWindow() override;
     void ScrollChanged() override;
     void ConfineMouse(bool on) override;
+    // The board holds the pointer (a placement, a move or a wire in progress).
+    bool HoldsPointer() const { return grabbed_; }
     void MoveMouse(QPoint device) override;
     void CursorChanged(int cursor) override;
     void AutoScrollSwitched(bool on) override;

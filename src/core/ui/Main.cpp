@@ -414,6 +414,9 @@ public:
     void SetBoardRunCursor(bool running) override {
         if (form_.boardView_ == nullptr) return;
         form_.boardView_->viewport()->setCursor(running ? TBoardView::DefaultCursor(1) : QCursor(Qt::ArrowCursor));
+        // The board takes no mouse during a run: a placement or move begun before lets go of the
+        // pointer, which it held for the board alone, so that the front panel's elements get it.
+        if (running) form_.boardView_->ConfineMouse(false);
     }
     void RepaintShownBoard() override {
         if (form_.boardView_ != nullptr) form_.boardView_->InvalidateAll();
