@@ -240,6 +240,7 @@ void TBoardEditor::MouseMove(int shift, QPoint device) {
     }
     if (board_->EditMode == TPlatine::kModeEdit) ShowHoverHint(device);
     if (board_->EditMode == TPlatine::kModeWire) {
+        HideHoverHintOnLeave(device);
         const QPoint point = SnapToGrid(*board_, board_->DeviceToBoard(device));
         if (!crosshair_.visible || crosshair_.point != point) {
             crosshair_.point = point;
@@ -852,19 +853,25 @@ void TBoardEditor::AutoScrollTick() {
 
 // =============================================================================== hints and cursors
 
+std::string TBoardEditor::HoverTextAt(QPoint device) {
+    if (!ComponentHints) return {};
+    QPainter* canvas = HitCanvas();
+    for (const auto& o : board_->Objects) {
+        if (o->HitTest(device, canvas)) return o->GetHintText();
+    }
+    return {};
+}
+
 void TBoardEditor::ShowHoverHint(QPoint device) {
     if (board_ == nullptr) return;
-    std::string text;
-    if (ComponentHints) {
-        QPainter* canvas = HitCanvas();
-        for (const auto& o : board_->Objects) {
-            if (o->HitTest(device, canvas)) {
-                text = o->GetHintText();
-                break;
-            }
-        }
-    }
-    board_->Hooks().ShowHint(*board_, text);
+    hoverHint_ = HoverTextAt(device);
+    board_->Hooks().ShowHint(*board_, hoverHint_);
+}
+
+void TBoardEditor::HideHoverHintOnLeave(QPoint device) {
+    if (board_ == nullptr || hoverHint_.empty() || HoverTextAt(device) == hoverHint_) return;
+    hoverHint_.clear();
+    board_->Hooks().ShowHint(*board_, hoverHint_);
 }
 
 TBauteilPin* TBoardEditor::WireDriverAt(QPoint device) {

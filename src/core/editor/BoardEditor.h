@@ -16,6 +16,7 @@
 #include <QSize>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/editor/BoardRender.h"
@@ -156,6 +157,8 @@ public:
 
     // ---- hints and cursors
     void ShowHoverHint(QPoint device);
+    // While wiring no new hint shows; the one shown goes once the pointer leaves its object.
+    void HideHoverHintOnLeave(QPoint device);
     void UpdateCursor(QPoint device);
     // The output driving the wire or pin stub end under the device point during a run (of several
     // there the last in the object list, a component's stub ends right after it), or nullptr.
@@ -176,6 +179,8 @@ public:
 
     // The hit-test canvas with the board's mapping.
     QPainter* HitCanvas();
+    // The hint of the first object under the device point while component hints are on.
+    std::string HoverTextAt(QPoint device);
 
 private:
     struct TSelector {
@@ -232,6 +237,7 @@ private:
     QPointF anchorBoard_;
     QPoint lastMouse_;
     bool haveMouse_ = false;
+    std::string hoverHint_;  // the hover hint last shown (empty: none)
 };
 
 }  // namespace nemrix

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -304,7 +305,8 @@ void TFrontplatte::CreateWidgets() {
     });
     SetButtonClick("CopyBtn", [this] { CopyBtnClick(); });
     SetButtonClick("PrintBtn", [this] { PrintBtnClick(); });
-    SetButtonClick("HintBtn", [this] { Options.ShowHint = Button("HintBtn")->isChecked(); });
+    // The button's pressed state is whether hints show, however it changes (a click, F8).
+    QObject::connect(Button("HintBtn"), &QToolButton::toggled, this, [this](bool on) { Options.ShowHint = on; });
     SetButtonClick("HelpBtn", [this] { HelpBtnClick(); });
     SetButtonClick("HWBtn", [this] {
         if (OnHardwareRequest) OnHardwareRequest();
@@ -1230,10 +1232,20 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    // The window sees every key of its widgets first.
+    // During a run the elements show their hints while hints are on.
+    if (event->type() == QEvent::ToolTip && running_) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w != nullptr && isAncestorOf(w) && w->window() == this &&
+            ElementToolTip(w, static_cast<QHelpEvent*>(event))) {
+            return true;
+        }
+    }
+    // The window sees every key of its widgets first, once: a key its widget leaves passes here
+    // again on its way to each parent.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w != nullptr && (w == this || isAncestorOf(w)) && w->window() == this) {
+        if (w != nullptr && (w == this || isAncestorOf(w)) && w->window() == this &&
+            FirstSightOfKey(w, static_cast<QKeyEvent*>(event))) {
             auto* key = static_cast<QKeyEvent*>(event);
             const uint16_t vkey = KeyEventToVirtualKey(key->key(), key->modifiers(), key->nativeScanCode());
             const uint8_t shift = ModifiersToShiftState(key->modifiers());
@@ -1247,6 +1259,42 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TFrontplatte::FirstSightOfKey(QWidget* at, const QKeyEvent* key) {
+    // Qt hands a key that a widget leaves to its parent, the same event one level up.
+    const bool goingUp = key == keySeen_.Event && key->type() == keySeen_.Type && key->key() == keySeen_.Key &&
+                         keySeen_.At != nullptr && at == keySeen_.At->parentWidget();
+    keySeen_.Event = key;
+    keySeen_.Type = key->type();
+    keySeen_.Key = key->key();
+    keySeen_.At = at;
+    return !goingUp;
+}
+
+bool TFrontplatte::ElementToolTip(QWidget* at, QHelpEvent* help) {
+    // The element under the pointer, the pointer on one of its parts included; a page is none.
+    TFP_Element* element = nullptr;
+    for (QWidget* w = at; w != nullptr && w != this; w = w->parentWidget()) {
+        if (auto* e = dynamic_cast<TFP_Element*>(w)) {
+            if (dynamic_cast<TDesign*>(e) == nullptr) element = e;
+            break;
+        }
+    }
+    if (element == nullptr) return false;
+    if (!Options.ShowHint) {
+        QToolTip::hideText();
+        return true;
+    }
+    // A part with a tip of its own (a recorder's tool button) shows that one.
+    if (!at->toolTip().isEmpty()) return false;
+    const std::string& text = element->Hint;
+    if (!element->ShowHint || text.find_first_not_of(' ') == std::string::npos) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), Q(text), at);
+    return true;
 }
 
 void TFrontplatte::closeEvent(QCloseEvent* event) {

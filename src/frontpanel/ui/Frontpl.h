@@ -27,6 +27,8 @@ class QTabBar;
 class QToolButton;
 class QMenu;
 class QAction;
+class QHelpEvent;
+class QKeyEvent;
 class QImage;
 class QLabel;
 class QPainter;
@@ -323,6 +325,17 @@ private:
     QMenu* tabMenu_ = nullptr;
     QAction *menuLeft_ = nullptr, *menuRight_ = nullptr;
     std::map<std::string, QWidget*> buttons_;  // by name: tool buttons and speed buttons
+    // A key that a widget leaves goes on to its parents, each of which the application's filter
+    // sees: the key event acted on last and where it was, so that it acts once.
+    struct TKeySeen {
+        const QEvent* Event = nullptr;
+        int Type = 0;
+        int Key = 0;
+        QPointer<QWidget> At;
+    } keySeen_;
+    bool FirstSightOfKey(QWidget* at, const QKeyEvent* key);
+    // During a run: the hint of the element under the pointer as a tool tip, while hints are on.
+    bool ElementToolTip(QWidget* at, QHelpEvent* help);
 };
 
 }  // namespace nemrix

@@ -582,6 +582,11 @@ void TKitBaseEdit::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    // Esc types nothing: it goes on to the dialog, which closes.
+    if (key == Qt::Key_Escape) {
+        e->ignore();
+        return;
+    }
     const QString text = e->text();
     if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier)) {
         for (QChar c : text) TypeChar(c);

@@ -307,6 +307,34 @@ TEST_F(BoardView, HoverHintThroughTheHintBox) {
     view.SetHintBox(nullptr);
 }
 
+// A wire started at a pin whose component shows its hint: the hint goes once the pointer leaves
+// the component, while the wire is still being drawn.
+TEST_F(BoardView, TheHintGoesWhenThePointerLeavesItsComponentWhileWiring) {
+    QWidget window;
+    window.resize(900, 700);
+    THintBox box(&window);
+    view.SetHintBox(&box);
+    view.Editor().ComponentHints = true;
+    TBoardTestGate* gate = PlaceComponent<TBoardTestGate>(a, 1000, 1000);
+    const QPoint from = Dev(StubPoint(*gate->Outputs[0]));
+    Move(from);
+    ASSERT_FALSE(box.isHidden());
+    ASSERT_EQ(box.HintText(), gate->GetHintText());
+    Press(from);
+    Release(from);
+    ASSERT_TRUE(view.Editor().DrawingWire());
+    // Still on the component: the hint stays; off it: the hint goes, and no other shows.
+    Move(from);
+    EXPECT_FALSE(box.isHidden());
+    Move(from + QPoint(120, 40));
+    EXPECT_TRUE(box.isHidden());
+    EXPECT_EQ(a.EditMode, TPlatine::kModeWire);
+    Move(BodyCentre(*gate));
+    EXPECT_TRUE(box.isHidden());
+    Click(from + QPoint(120, 40), Qt::RightButton);
+    view.SetHintBox(nullptr);
+}
+
 TEST_F(BoardView, AClickBesideTheBoardOrElsewhereEndsTheWireWithoutASegment) {
     QWidget window;
     QPushButton tool(&window);

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -279,6 +280,53 @@ TEST(DefaultDlg, CancelFoldingPinButtonAndSize) {
     EXPECT_FALSE(v.check);
     EXPECT_EQ(v.format.Flags, 0x20);  // the format row wrote when its dialog was confirmed
     EXPECT_FALSE(model.PinBtnVisible);
+}
+
+// Esc closes the dialog as "Abbrechen" does, wherever the focus is: on every control of every row
+// kind (number fields included) and on the buttons.
+TEST(DefaultDlg, EscClosesTheDialogWhereverTheFocusIs) {
+    TWidgetDialogs dialogs;
+    TAllRows v;
+    TPropDialog model;
+    v.Fill(model.Page());
+    // The controls that take the focus, by name and place in the dialog's tree of children.
+    std::vector<QString> stops;
+    SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+        for (QWidget* w : dlg.findChildren<QWidget*>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&dlg) && w->focusProxy() == nullptr) {
+                stops.push_back(QString::fromLatin1(w->metaObject()->className()));
+            }
+        }
+        dlg.CancelBtn->click();
+    });
+    ASSERT_EQ(model.ShowModal(), 2);
+    ASSERT_GT(stops.size(), 20u);
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        SCOPED_TRACE(stops[i].toStdString() + " #" + std::to_string(i));
+        bool closedByEsc = false;
+        SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+            std::size_t n = 0;
+            for (QWidget* w : dlg.findChildren<QWidget*>()) {
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&dlg) &&
+                    w->focusProxy() == nullptr && n++ == i) {
+                    w->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+            if (!test::SpinUntil([&] { return QApplication::focusWidget() != nullptr; }, 5000)) {
+                ADD_FAILURE() << "no focus";
+                dlg.CancelBtn->click();
+                return;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closedByEsc = !dlg.isVisible();
+            if (!closedByEsc) dlg.CancelBtn->click();
+        });
+        EXPECT_EQ(model.ShowModal(), 2);
+        EXPECT_TRUE(closedByEsc);
+    }
+    EXPECT_EQ(v.spin, 1);
+    EXPECT_EQ(v.edit, "alt");
 }
 
 TEST(DefaultDlg, SizesItselfToItsRowsAndScrollsWhenTooTall) {

@@ -2,11 +2,17 @@
 // across versions and pictures, its geometry, its settings keys and its property dialog.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWhatsThis>
 
 #include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
@@ -20,6 +26,7 @@
 #include "frontpanel/ui/IAgaloLED.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Clock.h"
+#include "platform/Help.h"
 
 namespace nemrix {
 namespace {
@@ -478,6 +485,48 @@ TEST_F(SchalterTest, PushButtonDialogLocksTheDefault) {
     });
     s.EditProperties();
     EXPECT_FALSE(s.DefaultState);
+}
+
+// The dialog's help: the title bar's "?" and F1, wherever the focus is, open its help page; a
+// packaged project's run offers no help button.
+TEST_F(SchalterTest, DialogHelpFromTheTitleBarAndF1) {
+    test::ScopedLanguage german(0);
+    struct RecordingHelp : platform::HelpService {
+        void ShowContext(const QString&, int context) override { contexts.push_back(context); }
+        std::vector<int> contexts;
+    } help;
+    platform::ScopedHelpService guard(help);
+    TSchalter s;
+    for (const bool runtime : {false, true}) {
+        SCOPED_TRACE(runtime);
+        FrontPanelState().RuntimeMode = runtime;
+        bool helpButton = runtime;
+        // In the open dialog: the title bar's "?", F1 on two controls, then "Abbrechen".
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* d = dynamic_cast<TSchalterDlg*>(modal);
+            if (d == nullptr) {
+                ADD_FAILURE() << "no switch dialog";
+                if (modal != nullptr) modal->close();
+                return;
+            }
+            helpButton = d->windowFlags().testFlag(Qt::WindowContextHelpButtonHint);
+            QWhatsThis::enterWhatsThisMode();
+            QWhatsThis::leaveWhatsThisMode();
+            for (QWidget* focus : {static_cast<QWidget*>(d->TypCombo), static_cast<QWidget*>(d->HintEdit)}) {
+                focus->setFocus(Qt::TabFocusReason);
+                QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+                QApplication::sendEvent(focus, &f1);
+            }
+            for (QPushButton* b : d->findChildren<QPushButton*>()) {
+                if (b->text() == QStringLiteral("A&bbrechen")) b->click();
+            }
+        });
+        EXPECT_EQ(s.EditProperties(), 2);
+        EXPECT_EQ(helpButton, !runtime);
+    }
+    FrontPanelState().RuntimeMode = false;
+    EXPECT_EQ(help.contexts, (std::vector<int>{17900, 17900, 17900}));
 }
 
 }  // namespace

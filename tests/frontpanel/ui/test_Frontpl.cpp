@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTest>
+#include <QToolTip>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
@@ -545,6 +547,55 @@ TEST_F(FrontplTest, TheHintGoesWhenADialogOrAMenuOpens) {
     menu.popup(window->mapToGlobal(QPoint(100, 100)));
     EXPECT_TRUE(box->isHidden());
     menu.close();
+}
+
+// During a run the element under the resting pointer shows its hint as a tool tip, while hints are
+// on: the option, the hint button and F8 switch them.
+TEST_F(FrontplTest, DuringARunTheElementUnderThePointerShowsItsHintWhileHintsAreOn) {
+    Create();
+    TTenKeys* pump = AddOn(0, QPoint(40, 40));
+    pump->Hint = "Pumpe";
+    TTenKeys* silent = AddOn(0, QPoint(120, 40));
+    window->Options.HintBtn = true;  // the hint button is offered during the run
+    window->resize(400, 300);
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    window->SetRunning(true);
+    // The pointer rests on the element: the tool tip's question goes to the widget under it.
+    const auto restOn = [&](TFP_Element* element) {
+        // No tip left from before (a hidden tip fades out only after a while).
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("qtooltip_label")) w->hide();
+        }
+        const QPoint global = element->mapToGlobal(element->rect().center());
+        QTest::mouseMove(window.get(), window->mapFromGlobal(global));
+        QWidget* under = window->childAt(window->mapFromGlobal(global));
+        EXPECT_NE(under, nullptr);
+        if (under == nullptr) return QString();
+        QHelpEvent help(QEvent::ToolTip, under->mapFromGlobal(global), global);
+        QApplication::sendEvent(under, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(restOn(pump), QStringLiteral("Pumpe"));
+    EXPECT_EQ(restOn(silent), QString());
+    // The hint button released: nothing shows; F8 switches hints on again.
+    QTest::mouseClick(window->Button("HintBtn"), Qt::LeftButton);
+    EXPECT_EQ(restOn(pump), QString());
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr && focus->window() == window.get() ? focus : window.get(), Qt::Key_F8);
+    EXPECT_EQ(restOn(pump), QStringLiteral("Pumpe"));
+    // The project's option off ("Hinweistexte anzeigen"): nothing shows.
+    TFrontplWindowBlock block = InitialWindowBlock();
+    window->TakeWindowBlock(block);
+    block.ShowHint = false;
+    window->ApplyWindowBlock(block);
+    EXPECT_EQ(restOn(pump), QString());
+    block.ShowHint = true;
+    window->ApplyWindowBlock(block);
+    EXPECT_EQ(restOn(pump), QStringLiteral("Pumpe"));
+    window->SetRunning(false);
+    QToolTip::hideText();
 }
 
 TEST_F(FrontplTest, IdleCheckHidesTheHintOutsideTheWindow) {

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QWhatsThis>
 
 #include "components/analog/DLG_Korrekturtabelle.h"
 #include "core/stream/Codepage.h"
@@ -175,12 +174,8 @@ void TKorrekturtabelleForm::ShowModel() {
 }
 
 bool TKorrekturtabelleForm::event(QEvent* event) {
-    // The title bar's help button opens the dialog's help page.
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        ShowHelpContext(TKorrekturtabelleDlg::kHelpContext);
-        return true;
-    }
+    // The title bar's help button and F1 open the dialog's help page.
+    if (HandleHelpEvent(event, TKorrekturtabelleDlg::kHelpContext)) return true;
     return QDialog::event(event);
 }
 

@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
-#include <QWhatsThis>
 
 #include "components/digital/DLG_RAM_ROM.h"
 #include "components/digital/Dlg_I2C_Programm.h"
@@ -302,10 +301,8 @@ void THexEditorForm::reject() {
 }
 
 bool THexEditorForm::event(QEvent* event) {
-    // The title bar's help button opens the editor's help page.
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        editor_.HandleHelpCommand();
+    // The title bar's help button and F1 open the editor's help page.
+    if (windowFlags().testFlag(Qt::WindowContextHelpButtonHint) && HandleHelpEvent(event, editor_.HelpContext)) {
         return true;
     }
     return QDialog::event(event);

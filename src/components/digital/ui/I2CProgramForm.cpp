@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QWhatsThis>
 
 #include "components/digital/Dlg_I2C_Programm.h"
 #include "core/stream/Codepage.h"
+#include "core/ui/DialogHelp.h"
 #include "platform/Fonts.h"
 #include "uikit/ui/KitSpinEdit.h"
 
@@ -116,10 +116,8 @@ void TI2CProgramForm::accept() {
 }
 
 bool TI2CProgramForm::event(QEvent* event) {
-    // The title bar's help button opens the dialog's help page.
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        dialog_.HandleHelpCommand();
+    // The title bar's help button and F1 open the dialog's help page.
+    if (windowFlags().testFlag(Qt::WindowContextHelpButtonHint) && HandleHelpEvent(event, dialog_.HelpContext)) {
         return true;
     }
     return QDialog::event(event);

@@ -19,6 +19,8 @@
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
+#include "core/ui/DialogHelp.h"
+#include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
 #include "frontpanel/elements/ui/SwitchPictures.h"
 #include "frontpanel/ui/GradBtn.h"
@@ -93,6 +95,7 @@ TSchalterDlg::~TSchalterDlg() = default;
 
 void TSchalterDlg::BuildControls() {
     setWindowTitle(L("Schalter / Taster", "Switch / Push button", "Interrupteur / Bouton-poussoir"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, !FrontPanelState().RuntimeMode);
     resize(375, 394);
     auto* top = new QVBoxLayout(this);
 
@@ -549,6 +552,13 @@ void TSchalterDlg::TimerTick() {
             break;
         default: break;
     }
+}
+
+bool TSchalterDlg::event(QEvent* event) {
+    if (windowFlags().testFlag(Qt::WindowContextHelpButtonHint) && HandleHelpEvent(event, TBTFront::kHelpContext)) {
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 int TSchalterDlg::Execute() {

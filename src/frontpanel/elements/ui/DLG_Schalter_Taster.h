@@ -107,6 +107,10 @@ public:
     void EditHotkeys();
     void TimerTick();
 
+protected:
+    // The title bar's help button and F1 open the dialog's help page.
+    bool event(QEvent* event) override;
+
 private:
     void BuildControls();
     void Fill(TSchalter& element);

@@ -2,7 +2,9 @@
 // buttons act through the model's handlers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -11,6 +13,7 @@
 #include "common/TextFit.h"
 #include "components/analog/DLG_Korrekturtabelle.h"
 #include "components/analog/ui/AnalogDialogs.h"
+#include "platform/Help.h"
 #include "platform/Locale.h"
 
 namespace nemrix {
@@ -56,6 +59,26 @@ TEST(CorrectionTableForm, TextsShowWholeInEveryLanguage) {
         form.ShowModel();
         EXPECT_EQ(test::ClippedTexts(form), std::vector<std::string>{}) << language;
     }
+}
+
+// The title bar's "?" and F1 on the table open the editor's help page.
+TEST(CorrectionTableForm, HelpFromTheTitleBarAndF1) {
+    struct RecordingHelp : platform::HelpService {
+        void ShowContext(const QString&, int context) override { contexts.push_back(context); }
+        std::vector<int> contexts;
+    } help;
+    platform::ScopedHelpService guard(help);
+    TKorrekturtabelleDlg model;
+    model.FormShow();
+    TKorrekturtabelleForm form(model);
+    form.ShowModel();
+    form.show();
+    QEvent whatsThis(QEvent::EnterWhatsThisMode);
+    QApplication::sendEvent(&form, &whatsThis);
+    form.Grid()->setFocus(Qt::TabFocusReason);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(form.Grid(), &f1);
+    EXPECT_EQ(help.contexts, (std::vector<int>{18410, 18410}));
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWhatsThis>
 
 #include "common/TestSupport.h"
 #include "components/digital/Bt_rom.h"
 #include "components/digital/DLG_RAM_ROM.h"
 #include "components/digital/ui/DigitalDialogs.h"
+#include "platform/Help.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 
 namespace nemrix {
@@ -102,6 +105,38 @@ TEST(HexEditorForm, ComponentDialogThroughTheWindow) {
     });
     EXPECT_EQ(rom->EditProperties(), 1);
     EXPECT_EQ(rom->Content[0], 0x22);
+    SetHexEditorPresenter(nullptr);
+}
+
+// The title bar's "?" and F1 on the grid open the editor's help page.
+TEST(HexEditorForm, HelpFromTheTitleBarAndF1) {
+    struct RecordingHelp : platform::HelpService {
+        void ShowContext(const QString&, int context) override { contexts.push_back(context); }
+        std::vector<int> contexts;
+    } help;
+    platform::ScopedHelpService guard(help);
+    InstallDigitalDialogs();
+    auto rom = NewObject<TBTROM>();
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<THexEditorForm*>(QApplication::activeModalWidget());
+        if (form == nullptr) {
+            ADD_FAILURE() << "no memory editor";
+            return;
+        }
+        QWhatsThis::enterWhatsThisMode();
+        QWhatsThis::leaveWhatsThisMode();
+        auto* grid = form->findChild<QTableView*>();
+        if (grid != nullptr) {
+            grid->setFocus(Qt::TabFocusReason);
+            QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+            QApplication::sendEvent(grid, &f1);
+        }
+        form->reject();
+    });
+    rom->EditProperties();
+    const int context = rom->HelpContext;
+    EXPECT_NE(context, 0);
+    EXPECT_EQ(help.contexts, (std::vector<int>{context, context}));
     SetHexEditorPresenter(nullptr);
 }
 

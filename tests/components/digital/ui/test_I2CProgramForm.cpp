@@ -7,13 +7,16 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWhatsThis>
 
 #include "common/TestSupport.h"
 #include "components/digital/BT_I2C_Master.h"
 #include "components/digital/Dlg_I2C_Programm.h"
 #include "components/digital/ui/DigitalDialogs.h"
 #include "components/digital/ui/I2CProgramForm.h"
+#include "platform/Help.h"
 #include "uikit/ui/KitSpinEdit.h"
 
 namespace nemrix {
@@ -84,6 +87,36 @@ TEST(I2CProgramForm, ComponentDialogThroughTheWindow) {
     }
     EXPECT_EQ(master->Program, (std::vector<int>{M::cmdStart, M::cmdStop}));
     EXPECT_EQ(master->Loops, 3);
+    SetI2CDlgPresenter(nullptr);
+}
+
+// The title bar's "?" and F1 on the command list open the dialog's help page.
+TEST(I2CProgramForm, HelpFromTheTitleBarAndF1) {
+    struct RecordingHelp : platform::HelpService {
+        void ShowContext(const QString&, int context) override { contexts.push_back(context); }
+        std::vector<int> contexts;
+    } help;
+    platform::ScopedHelpService guard(help);
+    InstallDigitalDialogs();
+    auto master = NewObject<M>();
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TI2CProgramForm*>(QApplication::activeModalWidget());
+        if (form == nullptr) {
+            ADD_FAILURE() << "no program dialog";
+            return;
+        }
+        QWhatsThis::enterWhatsThisMode();
+        QWhatsThis::leaveWhatsThisMode();
+        auto* list = form->findChild<QListWidget*>();
+        if (list != nullptr) {
+            list->setFocus(Qt::TabFocusReason);
+            QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+            QApplication::sendEvent(list, &f1);
+        }
+        form->reject();
+    });
+    master->EditProperties();
+    EXPECT_EQ(help.contexts, (std::vector<int>{M::kHelpContext, M::kHelpContext}));
     SetI2CDlgPresenter(nullptr);
 }
 

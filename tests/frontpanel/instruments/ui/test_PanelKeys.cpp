@@ -1,0 +1,183 @@
+// Keys typed on the front panel, whichever element has the keyboard focus: each acts once. During
+// a run the window's F keys, Esc and F9 reach their commands and the hotkeys once; stopped, an
+// arrow moves the selected element by one grid step, with Ctrl by one pixel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/TestSupport.h"
+#include "core/model/Props.h"
+#include "frontpanel/Hotkeys.h"
+#include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/elements/ui/RegisterElementClasses.h"
+#include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
+#include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
+#include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/FP_Element.h"
+#include "frontpanel/ui/Frontpl.h"
+#include "frontpanel/ui/Sizer.h"
+
+namespace nemrix {
+namespace {
+
+// The element kinds a front panel holds (the pages aside).
+const char* const kElementKinds[] = {
+    "TPLED",         "TDuoLED",        "TRGBLED",        "TLEDBAR",        "TLeuchtbalken", "TProjektor",
+    "TMediPlayer",   "TASCII_Display", "TBeschriftung",  "TLogo",          "TPoti",         "TDPoti",
+    "TSchalter",     "TMeter",         "TCounter",       "TFPGraf",        "TRahmen",       "TFlaeche",
+    "TNumDisplay",   "TTDisplay",      "TLEDDisplay",    "TSkale",         "TSlider",       "TDSlider",
+    "THexInput",     "THexDisplay",    "TTabelle",       "TStopUhr",       "TSchaltUhr",    "TFPXY",
+    "TPLampe",       "T7Segment",      "TNumEingabe",    "TWochenSchaltuhr", "TTagesSchaltuhr",
+    "TAuswahlliste", "TSetliste",      "TFP_Analyser",   "TFP_Scope",      "TTastatur",     "TStiftplotter",
+    "TFPJoystick",   "TFPRaendel",     "TFP_Str_Edit",   "TFP_Browser"};
+
+// The window's settings dialog (F7) counted and cancelled.
+class TCountingPresenter : public TPropDialogPresenter {
+public:
+    TCountingPresenter() : previous_(PropDialogPresenter()) { SetPropDialogPresenter(this); }
+    ~TCountingPresenter() override { SetPropDialogPresenter(previous_); }
+    int Execute(TPropDialog&) override {
+        ++Shown;
+        return 2;
+    }
+    int Shown = 0;
+
+private:
+    TPropDialogPresenter* previous_;
+};
+
+class PanelKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDisplayElements();
+        RegisterElementClasses();
+        RegisterInstrumentElements();
+        saved_ = FrontPanelState();
+        FrontPanelState().ShowMessage = [](const std::string&, const std::string&) {};
+        window = std::make_unique<TFrontplatte>();
+        window->SetRootPage(&root);
+        window->resize(900, 700);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }, 30000));
+
+        // What each key does, counted.
+        window->OnStopRequest = [this] { ++count.stop; };
+        window->OnStartRequest = [this] { ++count.start; };
+        window->OnHardwareRequest = [this] { ++count.hardware; };
+        window->ChooseSettingsFile = [this](bool save, const std::string&) -> std::optional<std::string> {
+            ++(save ? count.save : count.open);
+            return std::nullopt;
+        };
+        PreviewExecHook() = [this](TPreviewDlg&) {
+            ++count.preview;
+            return static_cast<int>(TPreviewDlg::kCancel);
+        };
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, window.get(), [this] { ++count.copy; });
+        QObject::connect(window->Button("HintBtn"), &QToolButton::toggled, window.get(), [this] { ++count.hint; });
+        HotkeyReceivers().push_back(&receiver_);
+    }
+    void TearDown() override {
+        HotkeyReceivers().clear();
+        PreviewExecHook() = nullptr;
+        window.reset();
+        FrontPanelState() = saved_;
+        FrontPanelState().HiddenPanel = nullptr;
+    }
+
+    // Types the key into the widget that has the keys (the window itself when none of its own has).
+    void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus != nullptr && focus->window() == window.get() ? focus : window.get();
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    }
+    // A click into the element as the user makes it: to the widget under the pointer.
+    void ClickInto(TFP_Element* element) {
+        const QPoint at = element->rect().center();
+        QWidget* under = element->childAt(at);
+        if (under == nullptr) under = element;
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(element, at));
+    }
+
+    struct {
+        int stop = 0, start = 0, hardware = 0, save = 0, open = 0, preview = 0, copy = 0, hint = 0, settings = 0,
+            hotkeys = 0;
+    } count;
+    TDesign root;
+    std::unique_ptr<TFrontplatte> window;
+
+private:
+    THotkeyReceiver receiver_ = [this](uint16_t, uint8_t, bool down) {
+        if (down) ++count.hotkeys;
+    };
+    TFrontPanelState saved_;
+};
+
+TEST_F(PanelKeys, EachKeyActsOnceDuringARunWhicheverElementHasTheFocus) {
+    window->Options.HWBtn = true;
+    window->SetRunning(true);
+    for (const char* kind : kElementKinds) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = root.AddElement(kind);
+        ASSERT_NE(element, nullptr);
+        element->move(20, 20);
+        element->show();
+        element->raise();
+        ClickInto(element);
+        QApplication::processEvents();
+        // The dialogs a click may have opened (a table's notice) do not count.
+        count = {};
+        TCountingPresenter settings;
+        const int keys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6,
+                            Qt::Key_F7, Qt::Key_F8, Qt::Key_Escape, Qt::Key_F9};
+        for (int key : keys) Type(key);
+        EXPECT_EQ(count.save, 1);
+        EXPECT_EQ(count.open, 1);
+        EXPECT_EQ(count.copy, 1);
+        EXPECT_EQ(count.preview, 1);
+        EXPECT_EQ(count.hardware, 1);
+        EXPECT_EQ(settings.Shown, 1);
+        EXPECT_EQ(count.hint, 1);
+        EXPECT_EQ(count.stop, 1);
+        EXPECT_EQ(count.start, 1);
+        EXPECT_EQ(count.hotkeys, 9);
+        root.DeleteElement(element);
+        QApplication::processEvents();
+    }
+    window->SetRunning(false);
+}
+
+TEST_F(PanelKeys, AnArrowMovesTheSelectedElementOneGridStepWithCtrlOnePixel) {
+    window->SetRunning(false);
+    FrontPanelState().GridStep = 16;
+    for (const char* kind : kElementKinds) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = root.AddElement(kind);
+        ASSERT_NE(element, nullptr);
+        element->move(96, 96);
+        // Selected by a click on it, as the user selects it.
+        const QPoint at = element->geometry().center();
+        QTest::mouseClick(&root, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_EQ(root.Selection.size(), 1u);
+        ASSERT_EQ(root.Selection[0]->Element(), element);
+        const QPoint start = element->mapTo(&root, QPoint(0, 0));
+        Type(Qt::Key_Left);
+        EXPECT_EQ(element->mapTo(&root, QPoint(0, 0)), start + QPoint(-16, 0));
+        Type(Qt::Key_Down, Qt::ControlModifier);
+        EXPECT_EQ(element->mapTo(&root, QPoint(0, 0)), start + QPoint(-16, 1));
+        EXPECT_EQ(FrontPanelState().GridStep, 16);
+        root.Deselect(-1);
+        root.DeleteElement(element);
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
+}  // namespace nemrix
