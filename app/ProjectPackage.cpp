@@ -15,6 +15,7 @@
 #include "components/system/Bt_sound.h"
 #include "core/board/BT_Makro.h"
 #include "core/board/Schaltung.h"
+#include "core/files/FileErrors.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/RetainedStates.h"
 #include "core/stream/Codepage.h"
@@ -38,6 +39,14 @@ QString Text(const char* german, const char* english, const char* french) {
 }
 
 QString ErrorText() { return Text("*** FEHLER ***", "*** ERROR ***", "*** ERREUR ***"); }
+
+// A file of the package is written only as a regular file in its own place, inside the package's
+// folder: what stands there (a link, wherever it leads; a folder, device, FIFO or socket) is refused,
+// as is a link in place of one of the package's own folders. The reason, or None.
+platform::RegularFileError RefusedPlace(const QString& path, bool folder = false) {
+    const std::string name = PathFromQ(path);
+    return folder ? platform::PlainFolderPlace(name) : platform::PlainFilePlace(name);
+}
 
 QString WithSlash(QString folder) {
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
@@ -197,6 +206,13 @@ bool TProjectPackager::PackageProject(const QString& executable) {
 QString TProjectPackager::WriteHardwareFile(const QString& target) {
     const std::string hardware = HardwareIniName(PathFromQ(target));
     const QString path = PathToQ(hardware);
+    for (const auto refusal : {RefusedPlace(QFileInfo(path).path(), true), RefusedPlace(path)}) {
+        if (refusal == platform::RegularFileError::None) continue;
+        const int line = AddLine(path + QStringLiteral(" ... "));
+        lastError_ = RefusedPlaceReason(refusal);
+        EndLine(line, false);
+        return path;
+    }
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
         // What is left there would hand the package the settings of another project.
         const int line = AddLine(path + QStringLiteral(" ... "));
@@ -221,12 +237,22 @@ QString TProjectPackager::WritePanelSettings(const QString& target) {
     if (FrontPanel == nullptr || !FrontPanel->Options.AutoSave) return {};
     const std::string settings = ProjectSettingsFileName(PathFromQ(target) + kPackagedProjectName);
     const QString path = PathToQ(settings);
+    if (const auto refusal = RefusedPlace(path); refusal != platform::RegularFileError::None) {
+        const int line = AddLine(path + QStringLiteral(" ... "));
+        lastError_ = RefusedPlaceReason(refusal);
+        EndLine(line, false);
+        return path;
+    }
     // Written afresh: a file left from an earlier package must not pass for this one.
     QFile::remove(path);
     TDesign* shown = FrontPanel->ShownPage();
     FrontPanel->SetRunning(true);
     const bool written = WriteLogged(path, [&] {
-        FrontPanel->SaveSettingsInto(settings);
+        QString error;
+        if (!FrontPanel->SaveSettingsInto(settings, &error)) {
+            lastError_ = error;
+            return false;
+        }
         if (QFileInfo(path).isFile()) return true;
         lastError_ = Text("Die Datei konnte nicht angelegt werden.", "The file could not be created.",
                           "Le fichier n’a pas pu être créé.");
@@ -268,6 +294,12 @@ void TProjectPackager::CopyComponentFiles(TPlatine& board, const QString& folder
             const std::vector<std::string> libraries = hardware->Driver->PackageLibraries();
             if (libraries.empty()) continue;
             const QString libraryFolder = folder + QStringLiteral("lib/");
+            if (const auto refusal = RefusedPlace(libraryFolder, true); refusal != platform::RegularFileError::None) {
+                const int line = AddLine(libraryFolder + QStringLiteral(" ... "));
+                lastError_ = RefusedPlaceReason(refusal);
+                EndLine(line, false);
+                continue;
+            }
             QDir().mkpath(libraryFolder);
             for (const std::string& library : libraries) {
                 const QString name = PathToQ(platform::SharedObjectName(library));
@@ -374,6 +406,10 @@ bool TProjectPackager::CopyFileLogged(const QString& source, const QString& dest
     const QString origin = from.exists() ? from.canonicalFilePath() : from.absoluteFilePath();
     bool ok = from.isFile();
     if (!ok) lastError_ = Text("Die Quelldatei fehlt.", "The source file is missing.", "Le fichier source manque.");
+    if (const auto refusal = RefusedPlace(destination); ok && refusal != platform::RegularFileError::None) {
+        ok = false;
+        lastError_ = RefusedPlaceReason(refusal);
+    }
     if (ok) {
         const auto earlier = copied_.find(key);
         // Another file of the same name was copied here in this run: it stays.

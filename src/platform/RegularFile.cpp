@@ -29,7 +29,7 @@ std::string ResolvedName(const std::string& path) {
 
 }  // namespace
 
-RegularFile OpenRegularFile(const std::string& path, int64_t limit) {
+RegularFile OpenRegularFile(const std::string& path, int64_t limit, Links links) {
     RegularFile file;
     if (path.empty() || path.find('\0') != std::string::npos) {
         file.error = RegularFileError::Missing;
@@ -37,10 +37,13 @@ RegularFile OpenRegularFile(const std::string& path, int64_t limit) {
     }
     // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; O_NOCTTY: a terminal never
     // becomes ours. Neither changes how a regular file reads.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // O_NOFOLLOW: a link in the file's own place fails with ELOOP, whether it leads anywhere or not.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0));
     if (fd < 0) {
+        file.systemError = errno;
         // A socket cannot be opened at all (ENXIO): as for any other kind that is no file.
-        file.error = errno == ENOENT || errno == ENOTDIR ? RegularFileError::Missing
+        file.error = links == Links::Refuse && errno == ELOOP ? RegularFileError::Link
+                     : errno == ENOENT || errno == ENOTDIR    ? RegularFileError::Missing
                      : errno == ENXIO                    ? RegularFileError::NotRegular
                                                          : RegularFileError::Unreadable;
         return file;
@@ -74,6 +77,25 @@ RegularFile OpenRegularFile(const std::string& path, int64_t limit) {
     file.fd = fd;
     file.size = info.st_size;
     return file;
+}
+
+namespace {
+
+RegularFileError PlaceOf(const std::string& path, bool folder) {
+    struct stat info {};
+    if (path.empty() || ::lstat(path.c_str(), &info) != 0) return RegularFileError::None;
+    if (S_ISLNK(info.st_mode)) return RegularFileError::Link;
+    const bool plain = folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+    return plain ? RegularFileError::None : RegularFileError::NotRegular;
+}
+
+}  // namespace
+
+RegularFileError PlainFilePlace(const std::string& path) { return PlaceOf(path, false); }
+RegularFileError PlainFolderPlace(const std::string& path) {
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    return PlaceOf(name, true);
 }
 
 bool ReadBounded(int fd, int64_t limit, QByteArray& out) {

@@ -12,19 +12,31 @@
 
 namespace nemrix::platform {
 
-// Why an open was refused.
-enum class RegularFileError { None, Missing, NotRegular, TooLarge, Unreadable };
+// Why an open was refused. Link: a symbolic link (dangling or not) where only a plain file is taken.
+enum class RegularFileError { None, Missing, NotRegular, TooLarge, Unreadable, Link };
+
+// Whether a symbolic link in a file's own place is followed. A file the program keeps beside a
+// project (its state and settings files, its packaged files) is taken only as a plain file in the
+// project's folder: a link there, wherever it leads, is refused.
+enum class Links { Follow, Refuse };
 
 struct RegularFile {
     int fd = -1;               // open for reading, close-on-exec; -1 when refused
     int64_t size = 0;          // the file's size at the open
     std::string realPath;      // where the file really lies (links resolved)
     RegularFileError error = RegularFileError::None;
+    int systemError = 0;       // errno of a failed open (Missing, Unreadable)
 };
 
 // Opens the file for reading when it is a regular file of at most limit bytes. The caller closes
-// the descriptor.
-RegularFile OpenRegularFile(const std::string& path, int64_t limit);
+// the descriptor. With Links::Refuse a symbolic link in the file's own place is not opened (Link).
+RegularFile OpenRegularFile(const std::string& path, int64_t limit, Links links = Links::Follow);
+// What stands in a file's own place, the last link not followed: None when nothing or a regular
+// file, Link for a symbolic link, NotRegular for a folder, device, FIFO or socket.
+RegularFileError PlainFilePlace(const std::string& path);
+// The same for a folder: None when nothing or a real folder, Link for a symbolic link, NotRegular
+// for anything else.
+RegularFileError PlainFolderPlace(const std::string& path);
 // Reads what fd holds from its current position, at most limit bytes, into out; false when it
 // holds more or a read fails. fd stays open.
 bool ReadBounded(int fd, int64_t limit, QByteArray& out);

@@ -19,7 +19,8 @@ constexpr int kRandomDigits = 16;
 const QString kMarker = QStringLiteral(".~");
 const QString kSuffix = QStringLiteral(".tmp");
 
-QString ResolveTarget(const QString& target) {
+QString ResolveTarget(const QString& target, Links links) {
+    if (links == Links::Refuse) return target;
     const QFileInfo info(target);
     return info.isSymLink() ? info.symLinkTarget() : target;
 }
@@ -28,7 +29,7 @@ QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(er
 
 }  // namespace
 
-SafeSaveFile::SafeSaveFile(const QString& target) : target_(ResolveTarget(target)) {}
+SafeSaveFile::SafeSaveFile(const QString& target, Links links) : links_(links), target_(ResolveTarget(target, links)) {}
 
 SafeSaveFile::~SafeSaveFile() {
     if (temp_.isOpen() || !temp_.fileName().isEmpty()) Cancel();
@@ -44,8 +45,8 @@ bool SafeSaveFile::IsTemporaryNameOf(const QString& fileName, const QString& tar
     return true;
 }
 
-int SafeSaveFile::RemoveStaleTemporaries(const QString& target) {
-    const QFileInfo info(ResolveTarget(target));
+int SafeSaveFile::RemoveStaleTemporaries(const QString& target, Links links) {
+    const QFileInfo info(ResolveTarget(target, links));
     const QString name = info.fileName();
     if (name.isEmpty()) return 0;
     const QDir folder = info.absoluteDir();
@@ -65,15 +66,35 @@ int SafeSaveFile::RemoveStaleTemporaries(const QString& target) {
     return removed;
 }
 
-bool SafeSaveFile::Open() {
-    error_.clear();
+bool SafeSaveFile::PlaceAllowed() {
+    refusal_ = RegularFileError::None;
+    if (links_ == Links::Refuse) {
+        // The name itself, not where a link there leads.
+        refusal_ = PlainFilePlace(QFile::encodeName(target_).toStdString());
+        if (refusal_ == RegularFileError::Link) {
+            error_ = QStringLiteral("a symbolic link stands in the file's place");
+            return false;
+        }
+        if (refusal_ != RegularFileError::None) {
+            error_ = QStringLiteral("not a regular file");
+            return false;
+        }
+        return true;
+    }
     // Only a regular file (or a new name) is replaced.
     const QFileInfo info(target_);
     if (info.exists() && !info.isFile()) {
+        refusal_ = RegularFileError::NotRegular;
         error_ = SystemReason(info.isDir() ? EISDIR : EEXIST);
         return false;
     }
-    RemoveStaleTemporaries(target_);
+    return true;
+}
+
+bool SafeSaveFile::Open() {
+    error_.clear();
+    if (!PlaceAllowed()) return false;
+    RemoveStaleTemporaries(target_, links_);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QString name = QStringLiteral("%1%2%3%4")
                                  .arg(target_, kMarker)
@@ -120,9 +141,16 @@ bool SafeSaveFile::Commit(bool syncToDisk) {
         ok = false;
         reason = errno;
     }
+    // A link put in the target's place meanwhile is not replaced either.
+    if (ok && links_ == Links::Refuse && !PlaceAllowed()) {
+        Cancel();
+        return false;
+    }
     if (ok) {
         struct stat st {};
-        if (::stat(QFile::encodeName(target_).constData(), &st) == 0) ::fchmod(temp_.handle(), st.st_mode & 07777);
+        const QByteArray name = QFile::encodeName(target_);
+        const int found = links_ == Links::Refuse ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st);
+        if (found == 0 && S_ISREG(st.st_mode)) ::fchmod(temp_.handle(), st.st_mode & 07777);
         if (::rename(QFile::encodeName(temp_.fileName()).constData(), QFile::encodeName(target_).constData()) != 0) {
             ok = false;
             reason = errno;

@@ -8,12 +8,16 @@
 #include <string>
 #include <QString>
 
+#include "platform/RegularFile.h"
+
 namespace nemrix::platform {
 
 class SafeSaveFile {
 public:
-    // The target; a symbolic link is written through to the file it names (the link stays).
-    explicit SafeSaveFile(const QString& target);
+    // The target; a symbolic link is written through to the file it names (the link stays), or
+    // with Links::Refuse not at all: then only a regular file (or a new name) in the target's own
+    // place is replaced, and a link there, wherever it leads, is refused (Refusal()).
+    explicit SafeSaveFile(const QString& target, Links links = Links::Follow);
     ~SafeSaveFile();  // a file neither committed nor cancelled is cancelled
     SafeSaveFile(const SafeSaveFile&) = delete;
     SafeSaveFile& operator=(const SafeSaveFile&) = delete;
@@ -35,11 +39,14 @@ public:
     void Cancel();
 
     QString ErrorString() const { return error_; }
+    // Why Open() or Commit() refused the target's place: Link or NotRegular; None otherwise.
+    RegularFileError Refusal() const { return refusal_; }
     QString TargetPath() const { return target_; }
     QString TemporaryPath() const { return temp_.fileName(); }
 
     // Removes the temporary files of the target that no save holds any more; answers how many.
-    static int RemoveStaleTemporaries(const QString& target);
+    // Only regular files of the target's temporary names go, never what a link there names.
+    static int RemoveStaleTemporaries(const QString& target, Links links = Links::Follow);
     // Whether a file name is one of the temporary names of the target's file name.
     static bool IsTemporaryNameOf(const QString& fileName, const QString& targetFileName);
 
@@ -47,6 +54,11 @@ public:
     static QString SaveBytes(const QString& target, const char* bytes, qint64 size);
 
 private:
+    // False (with error_ and refusal_) when the target's place holds what must not be replaced.
+    bool PlaceAllowed();
+
+    Links links_;
+    RegularFileError refusal_ = RegularFileError::None;
     QString target_;
     QFile temp_;
     QString error_;

@@ -803,6 +803,13 @@ void TCompanionServer::NewHttpClient() {
                 socket->deleteLater();
                 continue;
             }
+            // What an answered browser still sent is read first, so that its close does not
+            // become a reset that could throw away an answer it has not read yet.
+            if (const qintptr fd = oldest->socketDescriptor(); fd >= 0 && clients_[oldest].Phase == TPhase::Closing) {
+                char sink[4096];
+                for (int i = 0; i < 16 && ::recv(static_cast<int>(fd), sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+                }
+            }
             oldest->abort();
             DropHttpClient(oldest);
         }
@@ -849,16 +856,20 @@ void TCompanionServer::DropHttpClient(QTcpSocket* socket) {
 }
 
 QTcpSocket* TCompanionServer::OldestWaiting(const QString* peer) const {
-    QTcpSocket* oldest = nullptr;
-    quint64 order = 0;
-    for (const auto& [socket, client] : clients_) {
-        if (client.Phase != TPhase::Head || (peer != nullptr && client.Peer != *peer)) continue;
-        if (oldest == nullptr || client.Order < order) {
-            oldest = socket;
-            order = client.Order;
+    // A connection that has its answer gives way first, then one still waiting for its head.
+    for (const TPhase phase : {TPhase::Closing, TPhase::Head}) {
+        QTcpSocket* oldest = nullptr;
+        quint64 order = 0;
+        for (const auto& [socket, client] : clients_) {
+            if (client.Phase != phase || (peer != nullptr && client.Peer != *peer)) continue;
+            if (oldest == nullptr || client.Order < order) {
+                oldest = socket;
+                order = client.Order;
+            }
         }
+        if (oldest != nullptr) return oldest;
     }
-    return oldest;
+    return nullptr;
 }
 
 void TCompanionServer::HttpData(QTcpSocket* socket) {

@@ -35,9 +35,10 @@
 // can always be accepted), and a listener that could not accept tries again shortly; an answer
 // ends with the companion's half of the connection closed while what the browser still sends is
 // read and dropped, so that the browser reads the answer (a reset would throw it away). A crowd of
-// idle connections locks nobody out: when a limit is reached, the oldest connection still waiting
-// for its request head (of that address, at the address's limit) is closed for the new one; only
-// when every connection has sent its request is the new one refused. Loopback peers all share an
+// idle connections locks nobody out: when a limit is reached, the oldest connection that has its
+// answer already, else the oldest still waiting for its request head (of that address, at the
+// address's limit) is closed for the new one; only when every connection waits for its answer is
+// the new one refused. Loopback peers all share an
 // address whichever local user they are, so they count towards the total only.
 #include <QByteArray>
 #include <QHostAddress>
@@ -215,8 +216,8 @@ private:
     void NewHttpClient();
     void HttpData(QTcpSocket* socket);
     void DropHttpClient(QTcpSocket* socket);
-    // The connection accepted first of those still waiting for their request head (of the peer
-    // given); nullptr when there is none.
+    // The connection accepted first of those that have their answer, else of those still waiting
+    // for their request head (of the peer given); nullptr when there is none.
     QTcpSocket* OldestWaiting(const QString* peer) const;
     void Serve(QTcpSocket* socket, const TRequestHead& head);
     bool FromOwnPage(const TRequestHead& head) const;

@@ -15,6 +15,7 @@
 #include "core/model/Props.h"
 #include "core/model/FilePlaces.h"
 #include "core/model/OutsideActions.h"
+#include "core/model/ValueScope.h"
 #include "core/text/formats.h"
 #include "platform/FileName.h"
 #include "platform/RegularFile.h"
@@ -105,9 +106,16 @@ void TMemoryBT::SimStart() {
     FileError.clear();
     if (!AutoLoad) return;
     LoadMemoryFile(FileName, Content.data(), Size(), false, &FileError);
-    if (!FileError.empty()) {
-        qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), FileName.c_str(), Cp1252ToUtf8(FileError).c_str());
+    if (!FileError.empty() && !stopping_) {
+        // The file refused: the copy the stored name led to (as LoadMemoryFile looks it up).
+        qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), ResolveDataFile(FileName).c_str(),
+                 Cp1252ToUtf8(FileError).c_str());
     }
+}
+
+void TMemoryBT::SimStop() {
+    const TValueScope<bool> stopping(stopping_, true);
+    TGrundBT::SimStop();
 }
 
 void TMemoryBT::NameInputPins() { NameNumberedPins(Inputs, 0, AddressBits(), "A", false); }

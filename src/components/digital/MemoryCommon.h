@@ -47,6 +47,8 @@ public:
     void SetAddressBits(int bits);
 
     void SimStart() override;
+    // As the start (the file read again), without saying the start's refusal a second time.
+    void SimStop() override;
     void NameInputPins() override;
     void NameOutputPins() override;
     void Paint(QPainter* canvas) override;
@@ -70,6 +72,7 @@ protected:
 
 private:
     int extraInputs_;
+    bool stopping_ = false;  // the stop's SimStart is under way
 };
 
 }  // namespace nemrix

@@ -26,7 +26,7 @@ void TBTFileRead::Open() {
     std::string error;
     const int fd = OpenProjectReadFile(FileName, std::numeric_limits<int64_t>::max(), &error);
     if (fd < 0) {
-        if (!error.empty()) RefuseFile(error);
+        if (!error.empty()) RefuseFile(error, FileName);
         return;
     }
     if (!File.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

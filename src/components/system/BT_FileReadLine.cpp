@@ -47,7 +47,7 @@ void TBTFileReadLine::SimStart() {
     if (ReadProjectFile(path, kMaxReadFileBytes, bytes, &error)) {
         Lines = SplitLines(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } else if (!error.empty()) {
-        RefuseFile(error);
+        RefuseFile(error, path);
     }
     ShownIndex = -1;
 }

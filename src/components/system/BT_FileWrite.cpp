@@ -28,7 +28,7 @@ void TBTFileWrite::Open() {
     std::string error;
     // A name that leaves its folder is refused before it is looked up anywhere.
     if (ConfinedWritePath(FileName, &error).empty()) {
-        RefuseFile(error);
+        RefuseFile(error, FileName);
         return;
     }
     std::string path = LocalFilePath(FileName);
@@ -43,7 +43,7 @@ void TBTFileWrite::Open() {
     // project's outside actions are allowed.
     const std::string confined = ConfinedWritePath(path, &error);
     if (confined.empty()) {
-        RefuseFile(error);
+        RefuseFile(error, path);
         return;
     }
     if (!MayWriteFile(confined)) return;

@@ -10,6 +10,7 @@
 
 #include "core/model/OutsideActions.h"
 #include "core/model/Props.h"
+#include "core/model/ValueScope.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
@@ -186,10 +187,17 @@ int TFileAccessBT::EditProperties() {
     return result;
 }
 
-void TFileAccessBT::RefuseFile(const std::string& why) {
-    if (FileError == why) return;
+void TFileAccessBT::SimStop() {
+    const TValueScope<bool> stopping(stopping_, true);
+    TGrundBT::SimStop();
+}
+
+void TFileAccessBT::RefuseFile(const std::string& why, const std::string& path) {
+    const bool said = stopping_ || (FileError == why && refusedPath_ == path);
     FileError = why;
-    qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), FileName.c_str(), Cp1252ToUtf8(why).c_str());
+    refusedPath_ = path;
+    if (said) return;
+    qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), path.c_str(), Cp1252ToUtf8(why).c_str());
 }
 
 void TFileAccessBT::Paint(QPainter* canvas) {

@@ -49,18 +49,23 @@ public:
     // OK writes the name and the options back; either way AfterDialog runs.
     int EditProperties() override;
     void Paint(QPainter* canvas) override;
+    // As the base (the start's state again), without saying the start's refusal a second time.
+    void SimStop() override;
 
 protected:
     // The body text and whether the dialog's row picks a file to save.
     TFileAccessBT(const char* bodyText, bool saveRow);
     // The dialog has closed (OK or Cancel).
     virtual void AfterDialog() {}
-    // Notes a refused file (logged once per reason).
-    void RefuseFile(const std::string& why);
+    // Notes a refused file: the one refused (where the name led, not as the project holds it),
+    // logged once per file and reason.
+    void RefuseFile(const std::string& why, const std::string& path);
 
 private:
     const char* bodyText_;
     bool saveRow_;
+    std::string refusedPath_;  // the file FileError was said of
+    bool stopping_ = false;    // the stop's SimStart is under way
 };
 
 // The byte reader and writer: a clock input whose edges they act on, a reset input sampled on the

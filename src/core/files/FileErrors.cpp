@@ -1,5 +1,10 @@
 #include "core/files/FileErrors.h"
 
+#include <unistd.h>
+
+#include <cstring>
+#include <limits>
+
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "platform/FileName.h"
@@ -45,6 +50,59 @@ QString FileOpenMessage(const std::string& fileName, const QString& reason) {
 }
 QString FileWriteMessage(const std::string& fileName, const QString& reason) {
     return WithReason(WritePattern(), fileName, reason);
+}
+
+QString RefusedPlaceReason(platform::RegularFileError error) {
+    switch (error) {
+        case platform::RegularFileError::Link:
+            return FromCp1252(ByLanguage(
+                "An ihrer Stelle steht ein symbolischer Verweis; das Programm liest und schreibt dort nur eine "
+                "gew\xF6hnliche Datei.",
+                "A symbolic link stands in its place; the program reads and writes only a regular file there.",
+                "Un lien symbolique se trouve \xE0 sa place ; le programme n'y lit et n'y \xE9" "crit qu'un fichier "
+                "ordinaire."));
+        case platform::RegularFileError::NotRegular:
+            return FromCp1252(ByLanguage("Es ist keine gew\xF6hnliche Datei (Ordner, Ger\xE4t, FIFO oder Socket).",
+                                         "It is not a regular file (folder, device, FIFO or socket).",
+                                         "Ce n'est pas un fichier ordinaire (dossier, p\xE9riph\xE9rique, FIFO ou socket)."));
+        default: return {};
+    }
+}
+
+QString RefusedReadMessage(const std::string& fileName, platform::RegularFileError error) {
+    return WithReason(OpenPattern(), fileName, RefusedPlaceReason(error));
+}
+
+QString RefusedWriteMessage(const std::string& fileName, platform::RegularFileError error) {
+    return WithReason(WritePattern(), fileName, RefusedPlaceReason(error));
+}
+
+QString OpenRefusalReason(const platform::RegularFile& file) {
+    switch (file.error) {
+        case platform::RegularFileError::None: return {};
+        case platform::RegularFileError::Link:
+        case platform::RegularFileError::NotRegular: return RefusedPlaceReason(file.error);
+        case platform::RegularFileError::TooLarge:
+            return FromCp1252(ByLanguage("Die Datei ist zu gro\xDF.", "The file is too large.", "Le fichier est trop volumineux."));
+        case platform::RegularFileError::Missing:
+        case platform::RegularFileError::Unreadable: break;
+    }
+    return file.systemError != 0 ? QString::fromLocal8Bit(std::strerror(file.systemError)) : QString();
+}
+
+bool OpenRegularForReading(QFile& file, const std::string& fileName, QString& reason) {
+    reason.clear();
+    const platform::RegularFile opened = platform::OpenRegularFile(fileName, std::numeric_limits<int64_t>::max());
+    if (opened.fd < 0) {
+        reason = OpenRefusalReason(opened);
+        return false;
+    }
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        reason = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 std::string FileCreateError(const std::string& fileName, const QString& reason) {

@@ -6,16 +6,36 @@
 // The file name is a name as the system has it (platform/FileName.h). The messages a window shows
 // (the ...Message functions) keep it whole; the engine-text forms (Windows-1252, for a
 // component's error or a log line) show "?" for the characters the code page lacks.
+#include <QFile>
 #include <QString>
 #include <exception>
 #include <stdexcept>
 #include <string>
+
+#include "platform/RegularFile.h"
 
 namespace nemrix {
 
 QString FileCreateMessage(const std::string& fileName, const QString& reason);
 QString FileOpenMessage(const std::string& fileName, const QString& reason);
 QString FileWriteMessage(const std::string& fileName, const QString& reason);
+
+// Why a file's place was refused, in the program's language: a symbolic link where the program keeps
+// a file of its own beside a project, or what is no regular file (a folder, device, FIFO or socket)
+// where a file is read or written; empty for any other error.
+QString RefusedPlaceReason(platform::RegularFileError error);
+// The message of a file the program keeps beside a project whose place was refused: what was not
+// done (the pattern of FileOpenMessage or FileWriteMessage) and why, naming that file.
+QString RefusedReadMessage(const std::string& fileName, platform::RegularFileError error);
+QString RefusedWriteMessage(const std::string& fileName, platform::RegularFileError error);
+
+// Why a file could not be opened for reading (OpenRegularFile's answer), in the program's language
+// where the program refused it, else the system's reason.
+QString OpenRefusalReason(const platform::RegularFile& file);
+// Opens a file a user or a project names (a project, macro, library or settings file) for reading:
+// only a regular file, also when named through a link; a folder, device, FIFO or socket is refused
+// at once, never waited on. False with reason set (OpenRefusalReason).
+bool OpenRegularForReading(QFile& file, const std::string& fileName, QString& reason);
 
 std::string FileCreateError(const std::string& fileName, const QString& reason);
 std::string FileOpenError(const std::string& fileName, const QString& reason);

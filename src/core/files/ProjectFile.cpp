@@ -319,6 +319,11 @@ TFileResult TProjectFiles::WriteFile(const std::string& fileName, bool macro) {
 
     // Saving writes only onto a regular file (or a new name): a device, a pipe or a socket under
     // the name is refused rather than replaced by a file.
+    if (ownFileSave_) {
+        if (const auto refusal = platform::PlainFilePlace(fileName); refusal != platform::RegularFileError::None) {
+            return TFileResult::FailedWith(RefusedWriteMessage(fileName, refusal));
+        }
+    }
     const QFileInfo target(PathToQ(fileName));
     if (target.exists() && !target.isDir() && !target.isFile()) {
         return TFileResult::FailedWith(FileCreateMessage(
@@ -326,8 +331,13 @@ TFileResult TProjectFiles::WriteFile(const std::string& fileName, bool macro) {
                                             "La cible n'est pas un fichier ordinaire."))));
     }
     // The temporary file goes beside the target; stale ones that killed saves left there go first.
-    platform::SafeSaveFile file(PathToQ(fileName));
-    if (!file.Open()) return TFileResult::FailedWith(FileCreateMessage(fileName, file.ErrorString()));
+    platform::SafeSaveFile file(PathToQ(fileName), ownFileSave_ ? platform::Links::Refuse : platform::Links::Follow);
+    if (!file.Open()) {
+        if (file.Refusal() != platform::RegularFileError::None && ownFileSave_) {
+            return TFileResult::FailedWith(RefusedWriteMessage(fileName, file.Refusal()));
+        }
+        return TFileResult::FailedWith(FileCreateMessage(fileName, file.ErrorString()));
+    }
     try {
         TWriter writer(&file.Device());
         WriteProjectStream(&file.Device(), writer, *board, *page, project_->Window, packagedMode_, prefixRandom_);
@@ -336,7 +346,12 @@ TFileResult TProjectFiles::WriteFile(const std::string& fileName, bool macro) {
         file.Cancel();
         return TFileResult::FailedWith(FileWriteMessage(fileName, FromCp1252(e.what())));
     }
-    if (!file.Commit()) return TFileResult::FailedWith(FileWriteMessage(fileName, file.ErrorString()));
+    if (!file.Commit()) {
+        if (file.Refusal() != platform::RegularFileError::None && ownFileSave_) {
+            return TFileResult::FailedWith(RefusedWriteMessage(fileName, file.Refusal()));
+        }
+        return TFileResult::FailedWith(FileWriteMessage(fileName, file.ErrorString()));
+    }
     return TFileResult::Done();
 }
 
@@ -398,8 +413,10 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
     std::unique_ptr<TProject> fresh = FreshProject(window);
 
     const auto readInto = [&](TProject& project) {
-        QFile file(PathToQ(name));
-        if (!file.open(QIODevice::ReadOnly)) return TFileResult::FailedWith(FileOpenMessage(name, file.errorString()));
+        // Only a regular file: a FIFO, device, socket or folder in its place is refused at once.
+        QFile file;
+        QString reason;
+        if (!OpenRegularForReading(file, name, reason)) return TFileResult::FailedWith(FileOpenMessage(name, reason));
         // Its names resolve against its own folder, never that of the project opened before.
         TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(name));
         TProgressCloser progress(*project.MainBoard);
@@ -445,6 +462,9 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
         ReplaceProject(std::move(fresh), true);
         MarkUnchanged();
         SetProjectName(name);
+        // What a save of this project killed midway left beside it goes (only regular files of its
+        // own temporary names that no running save holds, never what a link there names).
+        if (!library) platform::SafeSaveFile::RemoveStaleTemporaries(PathToQ(name), platform::Links::Refuse);
         AddToHistory(name);
         if (library) QDir::setCurrent(rememberedDir);
     } else {
@@ -624,6 +644,7 @@ TFileResult TProjectFiles::SaveBackup() {
     if (runtimeMode_) return TFileResult::Done();
     const std::string previous = projectFileName_;
     TValueScope<QByteArray> unchanged(unchanged_, unchanged_);  // a backup saves no changes away
+    TValueScope<bool> own(ownFileSave_, true);
     TFileResult result = SaveProject(BackupFileName());
     SetProjectName(previous);
     return result;
@@ -634,6 +655,7 @@ TFileResult TProjectFiles::SavePackagedProject(const std::string& folder) {
     if (!target.empty() && target.back() != '/') target += '/';
     const std::string previous = projectFileName_;
     TValueScope<QByteArray> unchanged(unchanged_, unchanged_);
+    TValueScope<bool> own(ownFileSave_, true);
     TFileResult result;
     {
         TValueScope<bool> packaged(packagedMode_, true);
@@ -657,6 +679,7 @@ TFileResult TProjectFiles::SavePackagedProjectBack(const std::string& folder) {
     if (!target.empty() && target.back() != '/') target += '/';
     TValueScope<bool> packaged(packagedMode_, true);
     TValueScope<bool> runtime(runtimeMode_, false);
+    TValueScope<bool> own(ownFileSave_, true);
     return SaveProject(target + "comp.mod");
 }
 

@@ -292,6 +292,9 @@ private:
     std::array<std::string, 4> history_;
     bool runtimeMode_ = false;
     bool packagedMode_ = false;
+    // The file being saved is one the program keeps itself (the run's backup, a package's project):
+    // only a regular file in its own place is replaced, never what a link there names.
+    bool ownFileSave_ = false;
     bool frontPanelModified_ = false;
     QByteArray unchanged_;  // fingerprint of the project as last opened, saved or made new
     std::string refusedHash_;  // the outside actions refused for the project in use (empty: none)

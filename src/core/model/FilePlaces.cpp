@@ -74,6 +74,7 @@ int OpenProjectReadFile(const std::string& path, int64_t limit, std::string* err
         case platform::RegularFileError::None: break;
         case platform::RegularFileError::Missing:
             return fail("", "", "");  // nothing refused: there is no file
+        case platform::RegularFileError::Link:  // not asked for here: links are followed
         case platform::RegularFileError::NotRegular:
             return fail("keine gew\xF6hnliche Datei (Ger\xE4t, FIFO oder Socket)", "not a regular file (device, FIFO or socket)",
                         "pas un fichier ordinaire (p\xE9riph\xE9rique, FIFO ou socket)");

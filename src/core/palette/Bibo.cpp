@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/board/BT_Makro.h"
+#include "core/files/FileErrors.h"
 #include "core/board/BT_Textlabel.h"
 #include "core/model/Bauteil.h"
 #include "core/model/ClassRegistry.h"
@@ -114,10 +115,11 @@ void TBibo::Clear() {
 void TBibo::LoadFile(const std::string& fileName) {
     FileName = fileName;
     Clear();
-    QFile file(PathToQ(fileName));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString reason;
+    if (!OpenRegularForReading(file, fileName, reason)) {
         throw EFOpenError(QStringLiteral("Datei \"") + PathToQ(fileName) +
-                          FromCp1252("\" kann nicht ge\xF6" "ffnet werden. ") + file.errorString());
+                          FromCp1252("\" kann nicht ge\xF6" "ffnet werden. ") + reason);
     }
     try {
         ReadStream(&file);
@@ -356,8 +358,9 @@ void TBibo::MouseDown(int x, int y, TPaletteButton button) {
 // ---- writing libraries
 
 int32_t LibraryEntryCount(const std::string& fileName) {
-    QFile file(PathToQ(fileName));
-    if (!file.open(QIODevice::ReadOnly)) return -1;
+    QFile file;
+    QString reason;
+    if (!OpenRegularForReading(file, fileName, reason)) return -1;
     if (file.size() <= 1) return 0;
     try {
         TReader reader(&file);

@@ -9,6 +9,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/model/Iobt.h"
+#include "core/files/FileErrors.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/CompactRun.h"
 #include "core/run/RunServices.h"
@@ -147,9 +148,21 @@ void ReadBoardHardware(TPlatine& board, TIniFile& ini, int& counter, TTagFallbac
 }
 
 bool Finish(TIniFile& ini, QString* errorText) {
-    if (!ini.Modified() || ini.UpdateFile()) return true;
-    if (errorText != nullptr) *errorText = ini.ErrorString();
+    // A refused file is said even with nothing to write: the panel's settings go there as well.
+    if (ini.Refusal() == platform::RegularFileError::None && (!ini.Modified() || ini.UpdateFile())) return true;
+    if (errorText != nullptr) {
+        *errorText = ini.Refusal() != platform::RegularFileError::None ? RefusedWriteMessage(ini.FileName(), ini.Refusal())
+                                                                       : ini.ErrorString();
+    }
     return false;
+}
+
+// A file kept beside the project is read only as a regular file in its own place; a refused one
+// reads as empty (every component keeps its class's default), and errorText names it.
+void Refused(const TIniFile& ini, QString* errorText) {
+    if (errorText == nullptr) return;
+    errorText->clear();
+    if (ini.Refusal() != platform::RegularFileError::None) *errorText = RefusedReadMessage(ini.FileName(), ini.Refusal());
 }
 
 }  // namespace
@@ -202,27 +215,49 @@ std::string StateFileName(const std::string& projectFileName) {
 }
 
 bool SaveComponentStates(TPlatine& root, const std::string& projectFileName, QString* errorText) {
-    TIniFile ini(StateFileName(projectFileName), false);
+    TIniFile ini(StateFileName(projectFileName), false, platform::Links::Refuse);
     SaveStates(root, ini);
     return Finish(ini, errorText);
 }
 
-void LoadComponentStates(TPlatine& root, const std::string& projectFileName) {
-    TIniFile ini(StateFileName(projectFileName), false);
+void LoadComponentStates(TPlatine& root, const std::string& projectFileName, QString* errorText) {
+    TIniFile ini(StateFileName(projectFileName), false, platform::Links::Refuse);
+    Refused(ini, errorText);
     LoadStates(root, ini);
 }
 
 std::string HardwareIniName(const std::string& folder) { return folder + "Settings/HARDWARE.INI"; }
 
+namespace {
+
+// The hardware settings file's own folder ("Settings") in the package: a real folder, no link
+// that would lead the file elsewhere.
+platform::RegularFileError HardwareFolderRefusal(const std::string& fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? platform::RegularFileError::None
+                                      : platform::PlainFolderPlace(fileName.substr(0, slash));
+}
+
+}  // namespace
+
 bool WriteHardwareSettings(TPlatine& root, const std::string& fileName, QString* errorText) {
-    TIniFile ini(fileName, false);
+    if (const auto refusal = HardwareFolderRefusal(fileName); refusal != platform::RegularFileError::None) {
+        if (errorText != nullptr) *errorText = RefusedWriteMessage(fileName, refusal);
+        return false;
+    }
+    TIniFile ini(fileName, false, platform::Links::Refuse);
     int counter = 1;
     WriteHardwareIni(root, ini, counter);
     return Finish(ini, errorText);
 }
 
-void ReadHardwareSettings(TPlatine& root, const std::string& fileName) {
-    TIniFile ini(fileName, false);
+void ReadHardwareSettings(TPlatine& root, const std::string& fileName, QString* errorText) {
+    if (const auto refusal = HardwareFolderRefusal(fileName); refusal != platform::RegularFileError::None) {
+        if (errorText != nullptr) *errorText = RefusedReadMessage(fileName, refusal);
+        return;
+    }
+    TIniFile ini(fileName, false, platform::Links::Refuse);
+    Refused(ini, errorText);
     int counter = 1;
     ReadHardwareIni(root, ini, counter);
 }

@@ -56,15 +56,19 @@ std::string ReadStateText(TIniFile& ini, const std::string& section, const std::
 
 // The state file of a project file name (Windows-1252 path, "/" separators; empty: no name).
 std::string StateFileName(const std::string& projectFileName);
+// Both files are kept beside the project: each is read and written only as a regular file in its
+// own place, never through a symbolic link (platform::Links::Refuse).
 // Writes the states of the main board into the state file; false (nothing replaced) when the file
 // could not be written, errorText then says why (naming the file as it is).
 bool SaveComponentStates(TPlatine& root, const std::string& projectFileName, QString* errorText = nullptr);
-void LoadComponentStates(TPlatine& root, const std::string& projectFileName);
+// Reads them back; a file whose place was refused reads as empty, and errorText (emptied first)
+// names it.
+void LoadComponentStates(TPlatine& root, const std::string& projectFileName, QString* errorText = nullptr);
 
 // "Settings/HARDWARE.INI" below a folder (with a trailing "/").
 std::string HardwareIniName(const std::string& folder);
 // Writes or reads the drivers' settings of the whole circuit in a hardware settings file.
 bool WriteHardwareSettings(TPlatine& root, const std::string& fileName, QString* errorText = nullptr);
-void ReadHardwareSettings(TPlatine& root, const std::string& fileName);
+void ReadHardwareSettings(TPlatine& root, const std::string& fileName, QString* errorText = nullptr);
 
 }  // namespace nemrix

@@ -159,10 +159,17 @@ void TRunControl::StartSimulation() {
 
     TRunHooks& hooks = Hooks();
     hooks.RememberPanelBounds();
+    // A file kept beside the project that was refused is said once; the run starts without it.
+    bool placeReported = false;
+    const auto reportPlace = [&](const QString& refused) {
+        if (!refused.isEmpty()) Report(std::make_exception_ptr(EFileError(refused)), placeReported);
+    };
     if (!hooks.RuntimeMode()) {
         hooks.SaveBackup();
     } else {
-        ReadHardwareSettings(*root_, HardwareIniName(ProgramFolder));
+        QString refused;
+        ReadHardwareSettings(*root_, HardwareIniName(ProgramFolder), &refused);
+        reportPlace(refused);
     }
     startRequested_ = false;
     if (running_) return;
@@ -216,7 +223,9 @@ void TRunControl::StartSimulation() {
             hooks.ResetElements();
         }
         hooks.ShowPanel();
-        LoadComponentStates(*root_, hooks.ProjectFileName());
+        QString refused;
+        LoadComponentStates(*root_, hooks.ProjectFileName(), &refused);
+        reportPlace(refused);
         hooks.UpdatePanelPage();
         StartTcpServers();
         hooks.StartWebPublishing();

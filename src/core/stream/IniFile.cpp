@@ -121,13 +121,13 @@ std::string FormatFloat(double value) {
 
 }  // namespace
 
-TIniFile::TIniFile(const std::string& fileName, bool autoFlush)
-    : fileName_(fileName), path_(PathToQ(fileName)), autoFlush_(autoFlush) {
+TIniFile::TIniFile(const std::string& fileName, bool autoFlush, platform::Links links)
+    : fileName_(fileName), path_(PathToQ(fileName)), autoFlush_(autoFlush), links_(links) {
     Load();
 }
 
-TIniFile::TIniFile(const QString& fileName, bool autoFlush)
-    : fileName_(PathFromQ(fileName)), path_(fileName), autoFlush_(autoFlush) {
+TIniFile::TIniFile(const QString& fileName, bool autoFlush, platform::Links links)
+    : fileName_(PathFromQ(fileName)), path_(fileName), autoFlush_(autoFlush), links_(links) {
     Load();
 }
 
@@ -136,7 +136,8 @@ TIniFile::~TIniFile() = default;
 TIniFile::Stamp TIniFile::CurrentStamp() const {
     Stamp s;
     struct stat st {};
-    if (::stat(QFile::encodeName(path_).constData(), &st) == 0) {
+    const QByteArray name = QFile::encodeName(path_);
+    if ((links_ == platform::Links::Refuse ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st)) == 0) {
         s.exists = true;
         s.dev = static_cast<uint64_t>(st.st_dev);
         s.ino = static_cast<uint64_t>(st.st_ino);
@@ -154,15 +155,20 @@ void TIniFile::Load() {
     truncated_ = false;
     stamp_ = CurrentStamp();
 
+    refusal_ = platform::RegularFileError::None;
     if (!stamp_.exists) return;
     // Only a regular file is read (a FIFO or device named here would block or never end).
     const platform::RegularFile file =
-        platform::OpenRegularFile(QFile::encodeName(path_).toStdString(), std::numeric_limits<int64_t>::max());
+        platform::OpenRegularFile(QFile::encodeName(path_).toStdString(), std::numeric_limits<int64_t>::max(), links_);
     if (file.fd < 0) {
         // It exists but cannot be read: never overwrite what we could not see.
         truncated_ = true;
-        error_ = file.error == platform::RegularFileError::NotRegular ? QStringLiteral("%1: not a regular file").arg(path_)
-                                                                       : QStringLiteral("%1: unreadable").arg(path_);
+        if (file.error == platform::RegularFileError::Link || file.error == platform::RegularFileError::NotRegular) {
+            refusal_ = file.error;
+        }
+        error_ = file.error == platform::RegularFileError::Link         ? QStringLiteral("%1: a symbolic link").arg(path_)
+                 : file.error == platform::RegularFileError::NotRegular ? QStringLiteral("%1: not a regular file").arg(path_)
+                                                                        : QStringLiteral("%1: unreadable").arg(path_);
         return;
     }
     // Read as much as the file holds, on to the end should it have grown meanwhile, and never
@@ -421,20 +427,25 @@ std::string TIniFile::Serialize() const {
 
 bool TIniFile::Save(bool syncToDisk) {
     if (truncated_) {
-        error_ = QStringLiteral("%1 could not be read completely and is not overwritten").arg(path_);
+        // A place refused at the read keeps its reason in error_.
+        if (refusal_ == platform::RegularFileError::None) {
+            error_ = QStringLiteral("%1 could not be read completely and is not overwritten").arg(path_);
+        }
         return false;
     }
-    // Written through a symbolic link to the file it names, keeping the link.
+    // Written through a symbolic link to the file it names, keeping the link (unless refused).
     const std::string data = Serialize();
-    platform::SafeSaveFile file(path_);
+    platform::SafeSaveFile file(path_, links_);
     const QString target = file.TargetPath();
     bool ok = file.Open();
     ok = ok && file.Write(data.data(), static_cast<qint64>(data.size()));
     if (!ok) {
+        refusal_ = file.Refusal();
         error_ = QStringLiteral("%1: %2").arg(target, file.ErrorString());
         return false;
     }
     if (!file.Commit(syncToDisk)) {
+        refusal_ = file.Refusal();
         error_ = QStringLiteral("%1: cannot replace the file (%2)").arg(target, file.ErrorString());
         return false;
     }

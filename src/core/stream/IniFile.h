@@ -16,15 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/RegularFile.h"
 #include "uikit/KitIniFileIntf.h"
 
 namespace nemrix {
 
 class TIniFile : public TKitIniFileIntf {
 public:
-    // fileName: the file's name as the system has it (platform/FileName.h).
-    explicit TIniFile(const std::string& fileName, bool autoFlush = true);
-    explicit TIniFile(const QString& fileName, bool autoFlush = true);
+    // fileName: the file's name as the system has it (platform/FileName.h). With Links::Refuse
+    // (a file kept beside a project) a symbolic link or anything but a regular file in the file's
+    // place is neither read nor written nor replaced: the object reads as empty, every save fails
+    // and Refusal() tells why.
+    explicit TIniFile(const std::string& fileName, bool autoFlush = true, platform::Links links = platform::Links::Follow);
+    explicit TIniFile(const QString& fileName, bool autoFlush = true, platform::Links links = platform::Links::Follow);
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
     ~TIniFile() override;  // with AutoFlush off, unsaved changes are dropped: call UpdateFile()
@@ -66,6 +70,9 @@ public:
     // Returns false and keeps the old file when that fails.
     bool UpdateFile();
     const QString& ErrorString() const { return error_; }
+    // Why the file's place was refused (Link, NotRegular), as found by the last read or save;
+    // None when it was not.
+    platform::RegularFileError Refusal() const { return refusal_; }
 
     // Files larger than this are read only this far and then never written back; lines longer than
     // kMaxLineLength bytes are skipped.
@@ -106,6 +113,8 @@ private:
     std::string fileName_;
     QString path_;
     bool autoFlush_;
+    platform::Links links_;
+    platform::RegularFileError refusal_ = platform::RegularFileError::None;
     bool dirty_ = false;
     bool truncated_ = false;  // file was too large to be held completely
     Stamp stamp_;

@@ -282,9 +282,12 @@ public:
         if (form_.services_.FrontPanel.SaveProjectSettings) {
             form_.services_.FrontPanel.SaveProjectSettings(project, settingsFile);
         }
-        TIniFile ini(settingsFile, false);
+        // Kept beside the project: only a regular file in its own place is written.
+        TIniFile ini(settingsFile, false, platform::Links::Refuse);
         SaveStates(*project.MainBoard, ini);
-        ini.UpdateFile();
+        if (!ini.UpdateFile() && ini.Refusal() != platform::RegularFileError::None) {
+            ShowErrorMessage(RefusedWriteMessage(settingsFile, ini.Refusal()));
+        }
     }
     void BeforeOpen() override {
         if (form_.boardView_ != nullptr) form_.boardView_->hide();
@@ -1419,8 +1422,13 @@ bool TForm1::FormCloseQuery() {
     if (runtimeMode_ && !packagedLoadFailed_) {
         if (projects_->Project().Window.AutoSave) projects_->SavePackagedProjectBack(programFolder_);
         const std::string hardwareIni = HardwareIniName(programFolder_);
-        QFile::remove(PathToQ(hardwareIni));
-        QDir().mkpath(QFileInfo(PathToQ(hardwareIni)).absolutePath());
+        // Replaced only as a regular file in the package's own "Settings" folder (no link there).
+        const std::string settingsFolder = programFolder_ + "Settings";
+        if (platform::PlainFolderPlace(settingsFolder) == platform::RegularFileError::None &&
+            platform::PlainFilePlace(hardwareIni) == platform::RegularFileError::None) {
+            QFile::remove(PathToQ(hardwareIni));
+            QDir().mkpath(PathToQ(settingsFolder));
+        }
         QString error;
         if (!WriteHardwareSettings(MainBoard(), hardwareIni, &error)) {
             qWarning("%s: %s", qPrintable(PathToQ(hardwareIni)), qPrintable(error));

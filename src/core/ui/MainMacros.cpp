@@ -132,11 +132,10 @@ void TForm1::ImportMacroCommand() {
 }
 
 TMakro* TForm1::ImportMacro(const std::string& fileName, bool follow, TPlatine& target, bool quiet) {
-    QFile file(PathToQ(fileName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!quiet) {
-            QMessageBox::critical(this, QLatin1String(kMessageCaption), FileOpenMessage(fileName, file.errorString()));
-        }
+    QFile file;
+    QString reason;
+    if (!OpenRegularForReading(file, fileName, reason)) {
+        if (!quiet) QMessageBox::critical(this, QLatin1String(kMessageCaption), FileOpenMessage(fileName, reason));
         return nullptr;
     }
     TMakro* macro = nullptr;

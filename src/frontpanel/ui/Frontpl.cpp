@@ -1469,6 +1469,16 @@ bool TFrontplatte::LoadSettingsFile(const std::string& fileName, bool fromSetLis
             QMessageBox::warning(this, Q(caption), Q(text));
         }
     };
+    if (ini.Refusal() != platform::RegularFileError::None) {
+        // A folder, device, FIFO or socket: said as such, never waited on.
+        const std::string caption = ToCp1252(windowTitle());  // not a file name: the window's caption
+        if (FrontPanelState().ShowMessage) {
+            FrontPanelState().ShowMessage(caption, FileOpenError(fileName, RefusedPlaceReason(ini.Refusal())));
+        } else {
+            QMessageBox::warning(this, windowTitle(), FileOpenMessage(fileName, RefusedPlaceReason(ini.Refusal())));
+        }
+        return false;
+    }
     if (ini.ReadString(kWindowSection, "Project", "ERROR") == "ERROR") {
         message(ToCp1252(windowTitle()),
                 ByLanguage("Diese Datei enth\xE4lt keine g\xFCltigen Einstellungen!", "No valid setting found in this file!",
@@ -1514,22 +1524,28 @@ void TFrontplatte::SaveDefaultSettings(const std::string& projectFile) {
     SaveSettingsInto(DefaultSettingsFileName(projectFile));
 }
 
-void TFrontplatte::SaveSettingsInto(const std::string& fileName) {
-    TIniFile ini(PathToQ(fileName), false);
+// The project's settings file is kept beside it: read and written only as a regular file in its
+// own place, never through a link (a refused one reads as empty and is not written).
+bool TFrontplatte::SaveSettingsInto(const std::string& fileName, QString* error) {
+    TIniFile ini(PathToQ(fileName), false, platform::Links::Refuse);
     WriteWindowSettings(ini);
     if (root_ != nullptr) root_->SaveSettings(ini, kPrefix);
-    ini.UpdateFile();
+    if (ini.UpdateFile()) return true;
+    if (error != nullptr) {
+        *error = ini.Refusal() != platform::RegularFileError::None ? RefusedPlaceReason(ini.Refusal()) : ini.ErrorString();
+    }
+    return false;
 }
 
 void TFrontplatte::SaveWindowKeys(const std::string& projectFile) {
-    TIniFile ini(PathToQ(DefaultSettingsFileName(projectFile)), false);
+    TIniFile ini(PathToQ(DefaultSettingsFileName(projectFile)), false, platform::Links::Refuse);
     WriteWindowSettings(ini);
     ini.UpdateFile();
 }
 
 void TFrontplatte::LoadDefaultSettings(const std::string& projectFile) {
     const std::optional<QRect> userBounds = std::exchange(userBounds_, std::nullopt);
-    TIniFile ini(PathToQ(DefaultSettingsFileName(projectFile)), false);
+    TIniFile ini(PathToQ(DefaultSettingsFileName(projectFile)), false, platform::Links::Refuse);
     ReadWindowSettings(ini, false);
     // The place and size the user gave the window before this run's start stay (a panel made
     // larger for its elements does not shrink back to the size of the last run's end).

@@ -161,7 +161,9 @@ public:
     bool LoadSettingsFile(const std::string& fileName, bool fromSetList = false);
     void SaveDefaultSettings(const std::string& projectFile);
     // The window keys and the elements' sections into a settings file; its other sections stay.
-    void SaveSettingsInto(const std::string& fileName);
+    // False with the reason in error when it could not be written (a link or no regular file in
+    // its place is refused).
+    bool SaveSettingsInto(const std::string& fileName, QString* error = nullptr);
     void SaveWindowKeys(const std::string& projectFile);
     void LoadDefaultSettings(const std::string& projectFile);
 

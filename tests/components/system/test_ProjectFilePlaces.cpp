@@ -295,6 +295,46 @@ TEST_F(ProjectFilePlaces, DevicesFifosAndSocketsAreRefusedAtOnce) {
     ::close(listener);
 }
 
+// The warnings the program gives while a scope is open.
+class TWarnings {
+public:
+    TWarnings() { previous_ = qInstallMessageHandler(&TWarnings::Note); }
+    ~TWarnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& Said() {
+        static std::vector<std::string> said;
+        return said;
+    }
+
+private:
+    static void Note(QtMsgType, const QMessageLogContext&, const QString& text) { Said().push_back(text.toStdString()); }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// A project names its file as the machine that wrote it had it; the reader reads the copy in the
+// project's folder. A refusal names that copy, the file refused, and is said once in a run.
+TEST_F(ProjectFilePlaces, ARefusalNamesTheRefusedFileOnceARun) {
+    for (const Reader& reader : Readers()) {
+        if (!reader.hasError) continue;
+        SCOPED_TRACE(reader.name);
+        const std::string r = QString::fromUtf8(reader.name).replace(' ', '-').toStdString();
+        const std::string fifo = ProjectFolder + r + "-pipe.txt";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string stored = "C:\\Users\\someone\\" + r + "-pipe.txt";
+        TWarnings warnings;
+        TWarnings::Said().clear();
+        FifoRescue rescue(fifo);
+        const TReadResult result = reader.run(stored, clock_);
+        EXPECT_FALSE(result.read);
+        EXPECT_FALSE(result.error.empty());
+        int naming = 0;
+        for (const std::string& line : TWarnings::Said()) {
+            EXPECT_EQ(line.find("C:\\Users"), std::string::npos) << line;
+            naming += line.find(fifo) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(naming, 1) << ::testing::PrintToString(TWarnings::Said());
+    }
+}
+
 TEST_F(ProjectFilePlaces, TheSharedOpenJudgesTheFileItOpened) {
     const std::string outside = Path("home/far.txt");
     QDir().mkpath(QString::fromStdString(Path("home")));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -707,6 +708,61 @@ TEST(WebCompanionLimits, IdleCrowdsLockNobodyOutWhileTheLinkPortAccepts) {
     EXPECT_EQ(program.Line(), "Name?");
     // The crowd made room oldest first.
     EXPECT_TRUE(test::SpinUntil([&] { return idle.front()->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(companion.Running());
+}
+
+// A crowd of connections that each read their answer and stay open (from the address every local
+// user shares) fills the companion's table: a connection that has its answer gives way to a new
+// one, so another browser's requests for the list of programs are all answered while the crowd
+// keeps coming.
+TEST(WebCompanionLimits, AnsweredConnectionsThatStayOpenLockNobodyOut) {
+    TCompanion companion;
+    ASSERT_TRUE(companion.Start());
+    std::deque<int> crowd;
+    const auto answeredAndKept = [&] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const timeval bound{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(companion.HttpPort);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const QByteArray head = "GET /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                        ::send(fd, head.constData(), static_cast<size_t>(head.size()), MSG_NOSIGNAL) == head.size();
+        // The answer, up to the companion's end of it; the connection stays open.
+        QByteArray answer;
+        char buffer[4096];
+        for (ssize_t n = 0; answered && (n = ::recv(fd, buffer, sizeof buffer, 0)) != 0;) {
+            if (n < 0) {
+                answered = false;
+                break;
+            }
+            answer.append(buffer, n);
+        }
+        crowd.push_back(fd);
+        // The oldest of the crowd go on the test's side only when it holds far more than the table.
+        while (crowd.size() > 600) {
+            ::close(crowd.front());
+            crowd.pop_front();
+        }
+        return answered && answer.startsWith("HTTP/1.1 404");
+    };
+    int crowdAnswered = 0;
+    for (int i = 0; i < 256; ++i) crowdAnswered += answeredAndKept() ? 1 : 0;
+    EXPECT_EQ(crowdAnswered, 256);
+
+    int listsAnswered = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 16; ++i) crowdAnswered += answeredAndKept() ? 1 : 0;
+        THttpGet list(companion.HttpPort, "/");
+        if (list.Wait() && list.Status() == 200) ++listsAnswered;
+    }
+    EXPECT_EQ(listsAnswered, 20);
+    EXPECT_EQ(crowdAnswered, 256 + 20 * 16);
+    for (const int fd : crowd) ::close(fd);
     EXPECT_TRUE(companion.Running());
 }
 
