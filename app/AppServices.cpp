@@ -193,11 +193,11 @@ void InstallPaletteHardwareHooks() {
         const TBTHardware* hardware = AsHardware(entry);
         return hardware != nullptr && hardware->Driver != nullptr && hardware->Driver->IsLegacy;
     };
+    // For every hardware component, whatever its driver's age: the palette leaves the older
+    // drivers out itself (IsOlderDevice), the component menu's command does not.
     hooks.ShowManufacturerInfo = [](TBauteil& entry) {
         const TBTHardware* hardware = AsHardware(entry);
-        if (hardware != nullptr && hardware->Driver != nullptr && !hardware->Driver->IsLegacy) {
-            ShowManufacturerInfo(*hardware->Driver);
-        }
+        if (hardware != nullptr && hardware->Driver != nullptr) ShowManufacturerInfo(*hardware->Driver);
     };
     hooks.DriverClass = [](const TBauteil& entry) {
         const TBTHardware* hardware = AsHardware(entry);

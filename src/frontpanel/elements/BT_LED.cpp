@@ -24,6 +24,7 @@ TBTLed::TBTLed() {
     static_assert(sizeof on_ == 128, "the link: a cache line the step does not read, and one it reads");
     SetInputCount(1);
     SetOutputCount(0);
+    HasDialog = true;  // the sensor outputs are switched on in its dialog
 }
 
 void TBTLed::Paint(QPainter* canvas) {

@@ -38,6 +38,7 @@ TBTGraf::TBTGraf() {
     ElementClassName = "TFPGraf";
     TypeTag = "YT";
     HelpContext = kHelpContext;
+    HasDialog = true;  // the name and whether playback is allowed
 }
 
 TBTGraf::~TBTGraf() {

@@ -1,5 +1,7 @@
 #include "hardware/modules/IO_VolqurCalvir.h"
 
+#include <memory>
+
 #include "core/model/Props.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
@@ -109,13 +111,19 @@ void TVOLQUR_CALVIR::getKonfigData() {
     if (form != nullptr) form->Config().AssignFrom(Config);
     ConfigResult = 0;
     TDialogProp* row = page.AddDialogRow(Translate("Konfiguration"), ConfigResult, form);
-    row->OnBeforeShow = [this, form](TDialogProp&) {
-        if (form != nullptr) form->SetComNumber(ComRow != nullptr ? ComRow->ItemIndex() : ChosenCom);
+    // The dialog's COM field holds no "Kein" (0) and shows another number for it: only a number
+    // the user chose there goes back into the drop-down.
+    auto shownCom = std::make_shared<int>(-1);
+    row->OnBeforeShow = [this, form, shownCom](TDialogProp&) {
+        if (form == nullptr) return;
+        form->SetComNumber(ComRow != nullptr ? ComRow->ItemIndex() : ChosenCom);
+        *shownCom = form->ComNumber();
     };
-    row->OnAfterShow = [this, form](TDialogProp&) {
+    row->OnAfterShow = [this, form, shownCom](TDialogProp&) {
         if (form == nullptr || ConfigResult != 1) return;
         Config.AssignFrom(form->Config());
         const int com = form->ComNumber();
+        if (com == *shownCom) return;
         if (ComRow != nullptr && com >= 0 && com < static_cast<int>(ComList.size())) ComRow->SetItemIndex(com);
     };
     page.AddCheckRow("Auto-Upload", AutoUpload);

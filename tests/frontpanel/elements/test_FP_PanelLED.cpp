@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <QTest>
 
 #include "common/TestSupport.h"
 #include "core/stream/ObjectStream.h"
@@ -164,6 +165,26 @@ TEST_F(PanelLedTest, SensorFollowsTheMouse) {
     led.MouseUpAt(Qt::RightButton);
     EXPECT_FALSE(led.SensorRechts());
     EXPECT_FALSE(led.SensorLinks());
+}
+
+// The pointer as the window system moves it, with no button held: the window finds the widget
+// under the pointer, and the LED gets no move once the pointer is off it, only its leaving.
+TEST_F(PanelLedTest, InsideDropsWhenThePointerLeavesWithNoButtonHeld) {
+    QWidget window;
+    window.resize(100, 100);
+    auto* led = new TPLED;
+    led->setParent(&window);
+    led->setGeometry(10, 10, 16, 16);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseMove(window.windowHandle(), QPoint(60, 60));
+    QTest::mouseMove(window.windowHandle(), QPoint(18, 18));
+    EXPECT_TRUE(led->underMouse());
+    EXPECT_TRUE(led->SensorDrin());
+    QTest::mouseMove(window.windowHandle(), QPoint(60, 60));
+    EXPECT_FALSE(led->underMouse());
+    EXPECT_FALSE(led->SensorDrin());
+    EXPECT_FALSE(led->SensorLinks());
 }
 
 TEST_F(PanelLedTest, RoundKeepsItsAspect) {

@@ -11,18 +11,29 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <vector>
 
 #include "common/CircuitHarness.h"
+#include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
+#include "core/model/Props.h"
 #include "core/text/Translator.h"
+#include "core/ui/Dlg_Default.h"
 #include "frontpanel/elements/BT_ASCII_Display.h"
 #include "frontpanel/elements/BT_NumDisplay.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
+#include "frontpanel/ui/DLG_Format.h"
+#include "frontpanel/ui/LookDialogs.h"
 #include "uikit/KitLED.h"
 #include "uikit/ui/KitLEDLabel.h"
 
@@ -624,6 +635,111 @@ TEST(NumDisplay, RecordsOfBothVersions) {
     EXPECT_EQ(display.HintergrundFarbe, background);
     EXPECT_EQ(display.DisplayFont.pixelSize(), 14);
     EXPECT_EQ(display.width() - 2 * display.FrameInset(), 120);
+}
+
+// The property dialogs as the user works them: each window that comes up is handed to the next
+// step of the script, which acts on it through its controls and says when it is done with it.
+class TDisplayDialogScript {
+public:
+    using TStep = std::function<bool(QWidget& window)>;
+    explicit TDisplayDialogScript(std::vector<TStep> steps) : steps_(std::move(steps)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) return;
+            if (next_ >= steps_.size()) {
+                modal->close();  // not in the script
+                ++unexpected_;
+            } else if (steps_[next_](*modal)) {
+                ++next_;
+            }
+        });
+        timer_.start();
+    }
+    bool Done() const { return next_ == steps_.size() && unexpected_ == 0; }
+
+private:
+    std::vector<TStep> steps_;
+    std::size_t next_ = 0;
+    int unexpected_ = 0;
+    QTimer timer_;
+};
+
+QLabel* RowCaption(QWidget& dialog, const QString& caption) {
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == caption && label->isVisible()) return label;
+    }
+    return nullptr;
+}
+
+// The display's "Format" row clicked, the kind chosen in the number-format dialog, both confirmed.
+std::vector<TDisplayDialogScript::TStep> ChooseKind(QRadioButton* TFormatDlg::*kind, bool& formatRowShown) {
+    return {[&formatRowShown](QWidget& w) {
+                if (w.objectName() != QLatin1String("Default_Dlg")) return false;
+                QLabel* format = RowCaption(w, QStringLiteral("Format"));
+                formatRowShown = format != nullptr;
+                if (format != nullptr) {
+                    QTest::mouseClick(format, Qt::LeftButton);
+                } else {
+                    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+                }
+                return true;
+            },
+            [kind, &formatRowShown](QWidget& w) {
+                if (!formatRowShown) return true;
+                auto* dialog = qobject_cast<TFormatDlg*>(&w);
+                if (dialog == nullptr) return false;
+                QRadioButton* button = dialog->*kind;
+                QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));  // on its circle
+                QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+                return true;
+            },
+            [&formatRowShown](QWidget& w) {
+                if (!formatRowShown) return true;
+                if (w.objectName() != QLatin1String("Default_Dlg")) return false;
+                QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+                return true;
+            }};
+}
+
+// A numeric display set to "Unformatiert" in its dialog gets a number format again the same way:
+// its dialog keeps the number rows whatever the format.
+TEST(NumDisplay, UnformattedIsChosenAndLeftAgainInTheDialog) {
+    test::ScopedLanguage german(0);
+    TPropServices savedServices = PropServices();
+    TPropDialogPresenter* savedPresenter = PropDialogPresenter();
+    InstallPropertyDialogs();
+    RegisterLookDialogs();
+    {
+        QWidget page;
+        page.resize(300, 200);
+        auto* display = new TNumDisplay(&page);
+        display->move(20, 20);
+        display->userEdit = true;
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_EQ(display->Format.Flags, fmFloat);
+
+        bool shown = false;
+        {
+            TDisplayDialogScript script(ChooseKind(&TFormatDlg::UnformBtn, shown));
+            QTest::mouseDClick(display, Qt::LeftButton);
+            EXPECT_TRUE(script.Done());
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(display->Format.Flags, fmUnformatted);
+
+        shown = false;
+        {
+            TDisplayDialogScript script(ChooseKind(&TFormatDlg::FixedBtn, shown));
+            QTest::mouseDClick(display, Qt::LeftButton);
+            EXPECT_TRUE(script.Done());
+        }
+        EXPECT_TRUE(shown) << "the \"Format\" row of an unformatted numeric display";
+        EXPECT_EQ(display->Format.Flags & (fmFixed | fmUnformatted), fmFixed);
+    }
+    PropServices() = savedServices;
+    SetPropDialogPresenter(savedPresenter);
 }
 
 }  // namespace

@@ -124,6 +124,13 @@ TKorrekturtabelleForm::TKorrekturtabelleForm(TKorrekturtabelleDlg& model, QWidge
         model_.GridClick(row + 1);
         ShowModel();
     });
+    // A row selected otherwise (the arrow keys, Page Up and Down, Home, End) is taken as a click
+    // on it: its values go into the edits, and the buttons act on it.
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (showing_ || row < 0) return;
+        model_.GridClick(row + 1);
+        ShowModel();
+    });
     connect(eEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         model_.E_EditChange(ToCp1252(text));
         ShowModel();

@@ -8,11 +8,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMetaProperty>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include <QWhatsThis>
 
 #include "components/digital/DLG_RAM_ROM.h"
 #include "components/digital/Dlg_I2C_Programm.h"
@@ -115,6 +117,7 @@ Qt::ItemFlags THexGridModel::flags(const QModelIndex& index) const {
 
 bool THexGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
+    refused_ = false;
     if (closing_) return true;
     refused_ = !editor_.HexGridSelectCell(index.row() + 1, index.column() + 1, ToCp1252(value.toString()));
     if (refused_) return false;
@@ -141,6 +144,82 @@ void THexCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) 
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
+namespace {
+
+// The text in a cell editor (its user property).
+QString HexCellEditorText(QWidget* editor) { return editor->metaObject()->userProperty().read(editor).toString(); }
+
+}  // namespace
+
+THexGridView::THexGridView(THexGridModel& model, QWidget* parent) : QTableView(parent), model_(model) {}
+
+QWidget* THexGridView::Held() const { return held_.data(); }
+
+void THexGridView::commitData(QWidget* editor) {
+    // While the warning is up it has the focus: the editor's loss of it commits nothing.
+    if (committing_) return;
+    const QString text = HexCellEditorText(editor);
+    // Refused already: no second warning for the same text.
+    if (Held() == editor && text == heldText_) return;
+    committing_ = true;
+    QTableView::commitData(editor);
+    committing_ = false;
+    if (model_.Refused()) {
+        held_ = editor;
+        heldText_ = text;
+    } else {
+        held_ = nullptr;
+    }
+}
+
+void THexGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (committing_) return;
+    if (editor != nullptr && Held() == editor) {
+        if (hint != QAbstractItemDelegate::RevertModelCache) {
+            editor->setFocus();
+            return;
+        }
+        held_ = nullptr;  // Esc takes the entry back
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+void THexGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (!reverting_ && previous.isValid()) {
+        if (QWidget* editor = indexWidget(previous)) {
+            commitData(editor);
+            if (Held() == editor) {
+                reverting_ = true;
+                selectionModel()->setCurrentIndex(previous, QItemSelectionModel::ClearAndSelect);
+                reverting_ = false;
+                editor->setFocus();
+                return;
+            }
+        }
+    }
+    QTableView::currentChanged(current, previous);
+}
+
+void THexGridView::mousePressEvent(QMouseEvent* event) {
+    // A click on another cell while a refused entry waits: its loss of the focus has committed
+    // the entry again; the click selects nothing.
+    if (QWidget* editor = Held()) {
+        event->accept();
+        editor->setFocus();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void THexGridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (QWidget* editor = Held()) {
+        event->accept();
+        editor->setFocus();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
 // ---- the form
 
 THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(parent), editor_(editor) {
@@ -159,7 +238,7 @@ THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(pa
     for (const std::string& item : THexEditor::SizeItems()) size_->addItem(Q(item));
 
     model_ = new THexGridModel(editor, this);
-    grid_ = new QTableView(this);
+    grid_ = new THexGridView(*model_, this);
     grid_->setObjectName(QStringLiteral("HexGrid"));
     grid_->setGeometry(8, 34, 266, 270);
     grid_->setModel(model_);
@@ -239,15 +318,6 @@ THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(pa
     });
     connect(ok, &QPushButton::clicked, this, &THexEditorForm::accept);
     connect(cancel, &QPushButton::clicked, this, &THexEditorForm::reject);
-    // A refused entry goes back into editing (the selection of the other cell is refused).
-    connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this] {
-        if (!model_->Refused()) return;
-        const QModelIndex index = grid_->currentIndex();
-        QTimer::singleShot(0, this, [this, index] {
-            grid_->setCurrentIndex(index);
-            grid_->edit(index);
-        });
-    });
     editor_.OnGridFilled = [this] { GridFilled(); };
 }
 

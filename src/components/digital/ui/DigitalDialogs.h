@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTableView>
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTableView;
 
 namespace nemrix {
 
@@ -67,6 +67,34 @@ public:
 private:
     mutable QPointer<QWidget> open_;
     mutable QPersistentModelIndex index_;
+};
+
+// The grid: a cell whose entry the editor refused keeps its cell editor, the text typed there and
+// the current place, so that the entry can be corrected; no move (a click on another cell, an
+// arrow key, Tab, Enter) leaves it until the entry is valid or taken back with Esc. The warning
+// shows once for each refused text.
+class THexGridView : public QTableView {
+    Q_OBJECT
+
+public:
+    THexGridView(THexGridModel& model, QWidget* parent);
+
+protected:
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    // The editor of a refused entry still open, or nullptr.
+    QWidget* Held() const;
+
+    THexGridModel& model_;
+    QPointer<QWidget> held_;
+    QString heldText_;
+    bool committing_ = false;  // the warning is up (it takes the focus from the editor)
+    bool reverting_ = false;
 };
 
 class THexEditorForm : public QDialog {

@@ -475,7 +475,9 @@ int TNumDisplay::EditProperties() {
     int alignment = kListOfAlignment[std::clamp(Alignment, 0, 2)];
     std::string unit = ndEinheit_;
     TFormat format = Format;
-    if (InTextMode()) {
+    // The text display offers the text's alignment; a numeric display keeps its number rows
+    // whatever its format, so that an unformatted one can be given a number format again.
+    if (Textmodus) {
         page.AddComboRow(Translate("Ausrichtung"), alignment,
                          {Translate("Links"), Translate("Mitte"), Translate("Rechts")}, 80);
     } else {

@@ -190,6 +190,11 @@ void TPLED::mouseMoveEvent(QMouseEvent* event) {
     TFP_Element::mouseMoveEvent(event);
 }
 
+void TPLED::leaveEvent(QEvent* event) {
+    sensorDrin_ = false;
+    TFP_Element::leaveEvent(event);
+}
+
 // =============================================================================== record
 
 void TPLED::WriteToStream(QIODevice* stream, TWriter& writer) {

@@ -81,6 +81,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // With no button held the lamp sees no move outside it: the pointer leaving is this event.
+    void leaveEvent(QEvent* event) override;
 
 private:
     void Repaint();

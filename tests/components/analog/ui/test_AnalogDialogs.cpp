@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include "common/TestSupport.h"
 #include "common/TextFit.h"
@@ -79,6 +80,53 @@ TEST(CorrectionTableForm, HelpFromTheTitleBarAndF1) {
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(form.Grid(), &f1);
     EXPECT_EQ(help.contexts, (std::vector<int>{18410, 18410}));
+}
+
+// The row the grid shows selected is the one the buttons act on, however it was selected: a click,
+// then the arrow keys on the grid, which has the focus.
+TEST(CorrectionTableForm, TheRowSelectedByTheKeysIsTheOneDeletedAndChanged) {
+    test::ScopedLanguage english(1);
+    platform::ScopedLocale locale(platform::LocaleSettings::EnglishUS());
+    TKorrekturtabelleDlg model;
+    model.Table.AddPair(5, 50);
+    model.Table.AddPair(9, 90);
+    model.FormShow();
+    TKorrekturtabelleForm form(model);
+    form.ShowModel();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTableWidget* grid = form.Grid();
+    const auto inputs = [&] {
+        std::vector<std::string> shown;
+        for (int r = 0; r < grid->rowCount(); ++r) shown.push_back(grid->item(r, 0)->text().toStdString());
+        return shown;
+    };
+    ASSERT_EQ(inputs(), (std::vector<std::string>{"0", "1", "5", "9"}));
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(form.EEdit()->text(), QStringLiteral("5"));
+    EXPECT_EQ(form.AEdit()->text(), QStringLiteral("50"));
+    ASSERT_TRUE(form.DeleteButton()->isEnabled());
+    QTest::mouseClick(form.DeleteButton(), Qt::LeftButton);
+    EXPECT_EQ(inputs(), (std::vector<std::string>{"0", "1", "9"}));
+
+    // Row "1" by the keys, a new output typed, "Change".
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(form.EEdit()->text(), QStringLiteral("1"));
+    form.AEdit()->setFocus();
+    form.AEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    ASSERT_TRUE(form.ChangeButton()->isEnabled());
+    QTest::mouseClick(form.ChangeButton(), Qt::LeftButton);
+    EXPECT_EQ(inputs(), (std::vector<std::string>{"0", "1", "9"}));
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("0"));
+    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("7"));
 }
 
 }  // namespace

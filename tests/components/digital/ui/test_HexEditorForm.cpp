@@ -7,9 +7,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTableView>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWhatsThis>
 
@@ -138,6 +141,81 @@ TEST(HexEditorForm, HelpFromTheTitleBarAndF1) {
     EXPECT_NE(context, 0);
     EXPECT_EQ(help.contexts, (std::vector<int>{context, context}));
     SetHexEditorPresenter(nullptr);
+}
+
+// An invalid entry stays in its cell for correction: "G1" typed into a cell, then a move away (a
+// click on another cell, an arrow key, Tab, Enter) warns once, and the cell keeps its editor, the
+// typed text and the focus; a second move warns no more and moves nowhere either. The corrected
+// entry is taken and the move goes on.
+TEST(HexEditorForm, AnInvalidEntryStaysInItsCellWhateverTheMove) {
+    test::ScopedLanguage english(1);
+    enum class TMove { Click, Down, Tab, Enter };
+    for (const TMove move : {TMove::Click, TMove::Down, TMove::Tab, TMove::Enter}) {
+        SCOPED_TRACE(static_cast<int>(move));
+        THexEditor editor;
+        editor.FormCreate();
+        THexEditorForm form(editor);
+        int warnings = 0;
+        editor.Warn = [&](const std::string& caption, const std::string& text) {
+            ++warnings;
+            QMessageBox::warning(&form, QString::fromLatin1(caption), QString::fromLatin1(text));
+        };
+        QTimer closer;  // the user answers the warning
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        });
+        closer.start();
+        form.ShowModel();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTableView* grid = form.Grid();
+        const QModelIndex cell = form.GridModel()->index(0, 0);
+        const QModelIndex other = form.GridModel()->index(2, 3);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        QTest::keyClick(QApplication::focusWidget(), 'G');
+        QTest::keyClick(QApplication::focusWidget(), '1');
+        QPointer<QLineEdit> line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(line.data(), nullptr);
+        ASSERT_EQ(line->text(), QStringLiteral("G1"));
+
+        const auto moveAway = [&] {
+            switch (move) {
+                case TMove::Click:
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
+                    break;
+                case TMove::Down: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); break;
+                case TMove::Tab: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); break;
+                case TMove::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
+            }
+            QApplication::processEvents();
+            // The warning gone, its window is the active one again (a window manager's part).
+            QApplication::setActiveWindow(&form);
+        };
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            moveAway();
+            EXPECT_EQ(warnings, 1);
+            EXPECT_EQ(grid->currentIndex(), cell);
+            EXPECT_EQ(QApplication::focusWidget(), line.data());
+            EXPECT_EQ(grid->findChild<QLineEdit*>(), line.data());
+            EXPECT_EQ(line->text(), QStringLiteral("G1"));
+            EXPECT_EQ(form.GridModel()->data(cell, Qt::DisplayRole).toString(), QStringLiteral("00"));
+        }
+
+        // Corrected, the entry is taken and the cell left (Enter stays on it).
+        line->selectAll();
+        QTest::keyClicks(line, QStringLiteral("a5"));
+        moveAway();
+        EXPECT_EQ(warnings, 1);
+        EXPECT_EQ(editor.Content[0], 0xA5);
+        EXPECT_EQ(form.GridModel()->data(cell, Qt::DisplayRole).toString(), QStringLiteral("A5"));
+        EXPECT_TRUE(line.isNull() || !line->isVisible());
+        EXPECT_EQ(grid->currentIndex() == cell, move == TMove::Enter);
+        form.reject();
+    }
 }
 
 }  // namespace

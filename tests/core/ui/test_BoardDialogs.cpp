@@ -1,0 +1,309 @@
+// The properties of what lies on the board, opened the user's way in the main window: a double
+// click on a component and the component menu's "Eigenschaften" open its dialog exactly when the
+// component has one (every registered component class, each driver in a hardware component), the
+// LED's and the Y(t) recorder's dialogs switch on their pins, "Weitere Informationen..." opens
+// the maker's information for a hardware component of every driver age, and the Calvir module's
+// configuration confirmed unchanged keeps its COM port.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <set>
+
+#include "core/board/BT_Makro.h"
+#include "core/ui/BoardView.h"
+#include "core/ui/MainFormFixture.h"
+#include "frontpanel/elements/BT_LED.h"
+#include "frontpanel/instruments/Bt_graf.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/IO_srial.h"
+
+namespace nemrix {
+namespace {
+
+using test::SpinUntil;
+
+// The component classes that have a property dialog. A component of a class not named here (and
+// no hardware component) has none: its double click and its "Eigenschaften" open nothing.
+const std::set<std::string>& ClassesWithDialogs() {
+    static const std::set<std::string> classes = {
+        // Gates (not the inverter), clocks, timing, memories, bus components.
+        "TBTAnd", "TBTOr", "TBTNand", "TBTNor", "TBTExor", "TBTTaktgeber", "TBTHiTakt", "TBTMonoFlop",
+        "TBTMonoFlopDyn", "TBTOnOffDelay", "TBTVerzoegerung", "TBTRAM", "TBTROM", "TBTBustreiber",
+        "TBTAdressdekoder", "TBT_I2C_Master",
+        // Text components.
+        "TBT_Str_Fest", "TBTStrPlus", "TBTStrFormat", "TBTStrParts", "TBTStrMux", "TBTStrInfo",
+        // Arithmetic, formula, control, converters, maths, sources, analog blocks.
+        "TBTAdd", "TBTSub", "TBTMul", "TBTDiv", "TBTFormel", "TBTIntegrierer", "TBTDifferenzierer", "TBTPT1",
+        "TBTPT2", "TBTDT1", "TBT_PI_Regler", "TBT_PID_Regler", "TBT_PD_Regler", "TBTADC", "TBTDAC", "TBTMath",
+        "TBTPolynom", "TBT_AnalogDelay", "TBTFest", "TBTMittelwert", "TBTKorrekturtabelle", "TBTJump",
+        "TBTJumpTarget", "TBTRandom", "TBTGain", "TBTOffset", "TBTAnalogMux", "TBTAnalogDemux",
+        // Data, files, outside programs, sound, hotkeys.
+        "TBTMesswertRecorder", "TBTSampler", "TBTFileRead", "TBTFileWrite", "TBTFileReadLine", "TBTDLL",
+        "TBT_DDE_Server", "TBT_DDE_Client", "TBT_DDE_Client_Poke", "TBtSendMessage", "TBTAudioTrigger", "TBTSound",
+        "TBTEmailSenden", "TBTEXE", "TBTHotkey_Empfangen", "TBTHotkey_Senden",
+        // Front-panel components with a dialog of their own, and the macro pin.
+        "TBTLed", "TBTTextDisplay", "TBTGraf", "TBTTabelle", "TBTTrigger", "TBTAuswahlliste", "TBTFPActivate",
+        "TBTPin"};
+    return classes;
+}
+
+// What the user opens: the shared property dialog (cancelled at once) and any window of its own
+// (closed as soon as it is up).
+class TOpenedDialogs : public TPropDialogPresenter {
+public:
+    TOpenedDialogs() : previous_(PropDialogPresenter()) {
+        SetPropDialogPresenter(this);
+        closer_.setInterval(0);
+        QObject::connect(&closer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++Count;
+                modal->close();
+            }
+        });
+        closer_.start();
+    }
+    ~TOpenedDialogs() override { SetPropDialogPresenter(previous_); }
+    int Execute(TPropDialog&) override {
+        ++Count;
+        return 2;
+    }
+    int Count = 0;
+
+private:
+    TPropDialogPresenter* previous_;
+    QTimer closer_;
+};
+
+class BoardDialogs : public test::MainFormTest {
+protected:
+    QWidget* Port() { return form->BoardView().viewport(); }
+
+    // A component of the class as the palette brings it, in the middle of the view.
+    TIOBauteil* PasteByName(const std::string& name) {
+        const QPoint middle = Board().DeviceToBoard(QPoint(Port()->width() / 2, Port()->height() / 2));
+        TPlatine source;
+        std::unique_ptr<TBauteil> object = CreateComponentByName(name);
+        if (object == nullptr) return nullptr;
+        object->MoveBy(middle.x() - object->X, middle.y() - object->Y);
+        source.AppendObject(std::move(object));
+        const std::size_t before = Board().Objects.size();
+        test::ReadBlockFromMemory(Board(), test::WriteBlockToMemory(source));
+        if (Board().Objects.size() != before + 1) return nullptr;
+        Board().SelectAll(false);
+        return dynamic_cast<TIOBauteil*>(Board().Objects.back().get());
+    }
+
+    QPoint BodyCentre(const TIOBauteil& c) {
+        return Board().BoardToDevice(
+            QPoint((c.BodyRect.Left + c.BodyRect.Right) / 2, (c.BodyRect.Top + c.BodyRect.Bottom) / 2));
+    }
+
+    // A double click as the board gets it: press and release, then the second press (the double
+    // click) and its release.
+    void DoubleClick(const TIOBauteil& c) {
+        const QPoint at = BodyCentre(c);
+        QTest::mouseClick(Port(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(Port(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(Port(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+
+    // A right click on the component, then a click on the component menu's item.
+    void MenuCommand(const TIOBauteil& c, const char* item) {
+        const QPoint at = BodyCentre(c);
+        QTest::mouseClick(Port(), Qt::RightButton, {}, at);
+        QMenu* menu = form->ComponentMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return menu->isVisible(); }, 30000));
+        QAction* action = form->Action(QLatin1String(item));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isVisible()) << item;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        QApplication::processEvents();
+        if (menu->isVisible()) menu->close();
+    }
+
+    void Remove(TIOBauteil* c) {
+        Board().SelectAll(false);
+        Board().RemoveObject(c);
+    }
+};
+
+// Every class the program registers that a user can place (components, and each driver in a
+// hardware component, whose dialog is the driver's settings).
+std::vector<std::string> PlaceableClasses() {
+    std::vector<std::string> names;
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        if (!cls->CanCreate()) continue;
+        if (cls->InheritsFrom(TIOInterface::ClassInfo()) ||
+            (cls->InheritsFrom(TIOBauteil::ClassInfo()) && !cls->InheritsFrom(TMakro::ClassInfo()))) {
+            names.push_back(cls->Name());
+        }
+    }
+    return names;
+}
+
+TEST_F(BoardDialogs, DoubleClickAndPropertiesOpenADialogExactlyWhereTheComponentHasOne) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::vector<std::string> names = PlaceableClasses();
+    ASSERT_GT(names.size(), 200u);
+    test::ScopedErrorReports errors;
+    int withDialog = 0;
+    for (const std::string& name : names) {
+        if (name == "TBoardTestGate" || name == "TBoardTestLamp") continue;  // this fixture's own
+        SCOPED_TRACE(name);
+        TIOBauteil* component = PasteByName(name);
+        ASSERT_NE(component, nullptr);
+        const bool hardware = dynamic_cast<TBTHardware*>(component) != nullptr;
+        const bool expected = hardware || ClassesWithDialogs().count(name) != 0;
+        withDialog += expected ? 1 : 0;
+        // A hardware component's dialog may come with a window of its driver's (a library the
+        // driver needs and does not find): one window at least.
+        const auto expect = [&](int count, const char* way) {
+            if (hardware) {
+                EXPECT_GE(count, 1) << way;
+            } else {
+                EXPECT_EQ(count, expected ? 1 : 0) << way;
+            }
+        };
+        {
+            TOpenedDialogs opened;
+            handler = [&opened](QWidget* modal) {
+                ++opened.Count;
+                modal->close();
+                return true;
+            };
+            DoubleClick(*component);
+            expect(opened.Count, "double click");
+        }
+        {
+            TOpenedDialogs opened;
+            handler = [&opened](QWidget* modal) {
+                ++opened.Count;
+                modal->close();
+                return true;
+            };
+            ASSERT_NO_FATAL_FAILURE(MenuCommand(*component, "Eigenschaften"));
+            expect(opened.Count, "\"Eigenschaften\"");
+        }
+        handler = nullptr;
+        Remove(component);
+    }
+    EXPECT_GT(withDialog, 0);
+}
+
+// The check row of a real property dialog ticked and the dialog confirmed with its OK button.
+bool TickAndConfirm(QWidget* modal) {
+    if (modal->objectName() != QLatin1String("Default_Dlg")) return false;
+    const QList<QCheckBox*> checks = modal->findChildren<QCheckBox*>();
+    auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+    if (checks.size() != 1 || ok == nullptr) return false;
+    QTest::mouseClick(checks.front(), Qt::LeftButton, {}, QPoint(6, checks.front()->height() / 2));  // its box
+    QTest::mouseClick(ok, Qt::LeftButton);
+    return true;
+}
+
+std::vector<std::string> Labels(const TIOBauteil::TPinList& pins) {
+    std::vector<std::string> labels;
+    for (const auto& pin : pins) labels.push_back(pin->PinLabel);
+    return labels;
+}
+
+TEST_F(BoardDialogs, TheLedsSensorOutputsAndTheRecordersPlaybackAreSwitchedOnInTheirDialogs) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    int confirmed = 0;
+    handler = [&](QWidget* modal) {
+        if (!TickAndConfirm(modal)) return false;
+        ++confirmed;
+        return true;
+    };
+    auto* led = dynamic_cast<TBTLed*>(PasteByName("TBTLed"));
+    ASSERT_NE(led, nullptr);
+    EXPECT_TRUE(led->Outputs.empty());
+    DoubleClick(*led);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(Labels(led->Outputs), (std::vector<std::string>{"S", "R", "L"}));
+    Remove(led);
+
+    auto* recorder = dynamic_cast<TBTGraf*>(PasteByName("TBTGraf"));
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_FALSE(recorder->AllowPlayback);
+    ASSERT_NO_FATAL_FAILURE(MenuCommand(*recorder, "Eigenschaften"));
+    EXPECT_TRUE(SpinUntil([&] { return confirmed == 2; }, 30000));
+    EXPECT_TRUE(recorder->AllowPlayback);
+    EXPECT_EQ(Labels(recorder->Inputs), (std::vector<std::string>{"|REC", "|STP", "E1", "E2", "E3", "E4", "|PLY"}));
+    EXPECT_EQ(Labels(recorder->Outputs), (std::vector<std::string>{"REC", "PLY", "O4", "O3", "O2", "O1"}));
+}
+
+TEST_F(BoardDialogs, MoreInformationOpensTheMakersPageForOlderAndCurrentDrivers) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const char* name : {"TLPTInterface", "TVOLQUR_CALVIR"}) {
+        SCOPED_TRACE(name);
+        auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(name));
+        ASSERT_NE(hardware, nullptr);
+        ASSERT_NE(hardware->Driver, nullptr);
+        EXPECT_EQ(hardware->Driver->IsLegacy, std::string(name) == "TLPTInterface");
+        QString shown;
+        handler = [&](QWidget* modal) {
+            if (modal->objectName() != QLatin1String("HerstellerDlg")) return false;
+            shown = modal->windowTitle();
+            modal->close();
+            return true;
+        };
+        ASSERT_NO_FATAL_FAILURE(MenuCommand(*hardware, "HerstellerDatenblattVertrieb1"));
+        EXPECT_TRUE(SpinUntil([&] { return !shown.isEmpty(); }, 30000));
+        EXPECT_EQ(shown.toStdString(), hardware->Driver->Name);
+        handler = nullptr;
+        Remove(hardware);
+    }
+}
+
+// The Calvir module's properties: "Konfiguration" opens the configuration window, whose OK and
+// then the properties' OK are pressed without a change.
+TEST_F(BoardDialogs, TheCalvirConfigurationConfirmedUnchangedKeepsNoComPort) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    auto* hardware = dynamic_cast<TBTHardware*>(PasteByName("TVOLQUR_CALVIR"));
+    ASSERT_NE(hardware, nullptr);
+    auto* driver = dynamic_cast<TSerialInterface*>(hardware->Driver.get());
+    ASSERT_NE(driver, nullptr);
+    ASSERT_EQ(driver->ComNumber(), 0);  // "Kein"
+    int configurations = 0, properties = 0;
+    handler = [&](QWidget* modal) {
+        if (modal->objectName() == QLatin1String("Default_Dlg")) {
+            if (configurations == 0) {
+                for (QLabel* label : modal->findChildren<QLabel*>()) {
+                    if (label->text() == QLatin1String("Konfiguration") && label->isVisible()) {
+                        QTest::mouseClick(label, Qt::LeftButton);
+                        return true;
+                    }
+                }
+                return false;
+            }
+            ++properties;
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+            return true;
+        }
+        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+            if (button->text() == QLatin1String("OK")) {
+                ++configurations;
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
+    };
+    DoubleClick(*hardware);
+    EXPECT_EQ(configurations, 1);
+    EXPECT_EQ(properties, 1);
+    EXPECT_EQ(driver->ComNumber(), 0);
+}
+
+}  // namespace
+}  // namespace nemrix
