@@ -276,6 +276,38 @@ void TBoardEditor::DoubleClick() {
     board_->EditSelection();
 }
 
+void TBoardEditor::AreaMouseDown(TMouseButton button, QPoint device) {
+    if (board_ == nullptr) return;
+    lastMouse_ = device;
+    haveMouse_ = true;
+    FreeSelector();
+    const QPoint p = board_->DeviceToBoard(device);
+    if (button == TMouseButton::Left) StartSelector(p);
+    if (button == TMouseButton::Right) ZoomOutAt(p);
+}
+
+void TBoardEditor::AreaMouseMove(int shift, QPoint device) {
+    if (board_ == nullptr) return;
+    lastMouse_ = device;
+    haveMouse_ = true;
+    if (!selector_.active) return;
+    selector_.corner = device;
+    selector_.square = (shift & kShift) != 0;
+    selector_.centred = (shift & kCtrl) != 0;
+    view_->OverlayChanged();
+}
+
+void TBoardEditor::AreaMouseUp(TMouseButton button, QPoint device) {
+    if (board_ == nullptr || button != TMouseButton::Left || !selector_.active) return;
+    lastMouse_ = device;
+    if (board_->EditMode == TPlatine::kModeZoom) {
+        ZoomToRectangle();
+    } else {
+        SelectInSelector();
+    }
+    board_->Hooks().AktTools(*board_);
+}
+
 void TBoardEditor::HideGuides() {
     if (board_ == nullptr) return;
     const bool changed = crosshair_.visible || rubberLine_.visible;

@@ -107,6 +107,14 @@ public:
     void DoubleClick();
     // The mouse left the view or the view is about to scroll: crosshair and rubber line go.
     void HideGuides();
+
+    // ---- the board area around the board, which covers the whole board while a run locks it
+    // A left press starts a selection rectangle that the moves (square with Shift, centred with
+    // Ctrl) draw and the release finishes (a zoom in the zoom mode, else a selection); a right
+    // press zooms out about the point. Nothing else: no hints, no cursor of the editing modes.
+    void AreaMouseDown(TMouseButton button, QPoint device);
+    void AreaMouseMove(int shift, QPoint device);
+    void AreaMouseUp(TMouseButton button, QPoint device);
     // Pasted objects follow the mouse from now on (the board's PlacingStarted hook).
     void PlacingStarted();
 

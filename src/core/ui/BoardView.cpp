@@ -124,7 +124,25 @@ QCursor TBoardView::DefaultCursor(int number) {
     }
 }
 
-void TBoardView::ApplyCursor() { viewport()->setCursor(cursorProvider_(board_ ? board_->Cursor : kCursorDefault)); }
+void TBoardView::ApplyCursor() {
+    const int cursor = runCursor_ ? kCursorZoom : board_ ? board_->Cursor : kCursorDefault;
+    viewport()->setCursor(cursorProvider_(cursor));
+}
+
+void TBoardView::SetLocked(bool locked) {
+    if (locked_ == locked) return;
+    locked_ = locked;
+    if (locked && board_ != nullptr) {
+        // Whatever the mouse had begun on the board ends here.
+        editor_->HideGuides();
+        if (hintBox_ != nullptr) hintBox_->hide();
+    }
+}
+
+void TBoardView::SetRunCursor(bool on) {
+    runCursor_ = on;
+    ApplyCursor();
+}
 
 // =============================================================================== editor's view
 
@@ -373,6 +391,10 @@ void TBoardView::mousePressEvent(QMouseEvent* event) {
     if (board_ == nullptr || !ButtonOf(event->button(), button)) return;
     const QPoint p = event->position().toPoint();
     lastMouse_ = p;
+    if (locked_) {
+        editor_->AreaMouseDown(button, p);
+        return;
+    }
     const int size = BoardDeviceSize(*board_);
     const QRect boardArea(board_->ScrollX, board_->ScrollY, size, size);
     if (button == TMouseButton::Left && !boardArea.contains(p) && editor_->DrawingWire()) {
@@ -394,6 +416,10 @@ void TBoardView::mousePressEvent(QMouseEvent* event) {
 void TBoardView::mouseMoveEvent(QMouseEvent* event) {
     if (board_ == nullptr) return;
     lastMouse_ = event->position().toPoint();
+    if (locked_) {
+        editor_->AreaMouseMove(ShiftOf(event->modifiers()), lastMouse_);
+        return;
+    }
     editor_->MouseMove(ShiftOf(event->modifiers()), lastMouse_);
 }
 
@@ -401,13 +427,17 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* event) {
     TMouseButton button;
     if (board_ == nullptr || !ButtonOf(event->button(), button)) return;
     lastMouse_ = event->position().toPoint();
+    if (locked_) {
+        editor_->AreaMouseUp(button, lastMouse_);
+        return;
+    }
     editor_->MouseUp(button, ShiftOf(event->modifiers()), lastMouse_);
     ApplyCursor();
 }
 
 void TBoardView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (board_ == nullptr) return;
-    if (event->button() == Qt::LeftButton) editor_->DoubleClick();
+    if (event->button() == Qt::LeftButton && !locked_) editor_->DoubleClick();
     // The second press of the double click (ignored after a double click that edited).
     mousePressEvent(event);
 }

@@ -47,6 +47,13 @@ public:
     // An area of the board (board units) is painted again.
     void InvalidateBoardArea(const TRect& area);
 
+    // A run locks the board: it takes no edits, and the mouse over it acts as over the board area
+    // around it (a rectangle selects or zooms, a right click zooms out, the wheel zooms).
+    void SetLocked(bool locked);
+    bool Locked() const { return locked_; }
+    // During a run the board area shows the zoom cursor over the board too.
+    void SetRunCursor(bool on);
+
     // The cursor for a board cursor number; the main window may give its own cursors.
     void SetCursorProvider(std::function<QCursor(int)> provider);
     static QCursor DefaultCursor(int number);
@@ -112,6 +119,8 @@ private:
     QPoint lastMouse_;
     bool syncing_ = false;
     bool grabbed_ = false;
+    bool locked_ = false;
+    bool runCursor_ = false;
 };
 
 // ---- the selection picture for the system clipboard

@@ -416,8 +416,8 @@ public:
     }
     void SetBoardRunCursor(bool running) override {
         if (form_.boardView_ == nullptr) return;
-        form_.boardView_->viewport()->setCursor(running ? TBoardView::DefaultCursor(1) : QCursor(Qt::ArrowCursor));
-        // The board takes no mouse during a run: a placement or move begun before lets go of the
+        form_.boardView_->SetRunCursor(running);
+        // The board takes no edits during a run: a placement or move begun before lets go of the
         // pointer, which it held for the board alone, so that the front panel's elements get it.
         if (running) form_.boardView_->ConfineMouse(false);
     }
@@ -466,8 +466,8 @@ public:
     void SetShowLevelsAll(bool on) override {
         if (form_.projects_) SetShowLevels(form_.MainBoard(), on);
     }
-    // The wire under the mouse in the board shown, read at every display tick: the board view is
-    // disabled during a run and sees no mouse moves of its own.
+    // The wire under the mouse in the board shown, read at every display tick (the mouse may rest
+    // on it without moving).
     TBauteilPin* HoveredWireDriver() override { return form_.HoveredWireDriver(QCursor::pos()); }
     void ShowValueHint(const std::string& text) override { form_.ShowValueHint(text, QCursor::pos()); }
     void ReportRunError(std::exception_ptr error) override { HandleApplicationException(error); }
@@ -1120,7 +1120,8 @@ void TForm1::LockUI(bool locked) {
         w->setEnabled(enabled);
     }
     for (QAction* a : menuBar()->actions()) a->setEnabled(enabled);
-    boardView_->setEnabled(enabled);
+    // The board takes no edits; its scroll bars, the wheel and the board area's mouse stay.
+    boardView_->SetLocked(locked);
     biboBox_->setEnabled(enabled);
     biboBox_->update();
     for (QWidget* w : {static_cast<QWidget*>(biboScroll_), static_cast<QWidget*>(biboButton_),

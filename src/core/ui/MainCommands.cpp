@@ -630,23 +630,36 @@ void TForm1::SetComponentHints(bool on) {
 // =============================================================================== keys
 
 bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    if (!isActiveWindow() || ctrlLatch_ || uiLocked_) return false;
+    if (!isActiveWindow() || ctrlLatch_) return false;
+    // During a run the keys that change the circuit are locked with the boards (cut, paste,
+    // duplicate, delete); the others act.
+    const bool edits = !uiLocked_;
     if (modifiers & Qt::ControlModifier) {
         ctrlLatch_ = true;
         switch (key) {
             case Qt::Key_Tab: NextMacroWindowCommand(); return true;
             case Qt::Key_A: SelectAllCommand(); return true;
             case Qt::Key_C: CopyCommand(); return true;
-            case Qt::Key_D: DuplicateCommand(); return true;
-            case Qt::Key_V: PasteCommand(); return true;
-            case Qt::Key_X: CutCommand(); return true;
             case Qt::Key_F4: CloseMacroWindowCommand(); return true;
-            default: ctrlLatch_ = false; return false;
+            default: break;
         }
+        if (edits) {
+            switch (key) {
+                case Qt::Key_D: DuplicateCommand(); return true;
+                case Qt::Key_V: PasteCommand(); return true;
+                case Qt::Key_X: CutCommand(); return true;
+                default: break;
+            }
+        }
+        ctrlLatch_ = false;
+        return false;
     }
     if (modifiers & (Qt::ShiftModifier | Qt::AltModifier)) return false;
     switch (key) {
-        case Qt::Key_Delete: DeleteCommand(); return true;
+        case Qt::Key_Delete:
+            if (!edits) return false;
+            DeleteCommand();
+            return true;
         case Qt::Key_F1: HelpCommand(); return true;
         case Qt::Key_F12: ShowFrontPanelCommand(); return true;
         default: return false;
