@@ -203,6 +203,17 @@ QByteArray MessageText(TMessage message, int language) {
             return by("Zu viele Anfragen. Die Seite wird in wenigen Sekunden neu geladen.",
                       "Too many requests. The page will be reloaded in a few seconds.",
                       "Trop de requ\xEAtes. La page sera recharg\xE9" "e dans quelques secondes.");
+        case TMessage::UnknownProgram:
+            return by("Unter dieser Nummer ist kein Programm mit diesem Server verbunden. Die Liste aller "
+                      "Programme zeigt, welche ihre Frontplatten ver\xF6" "ffentlichen.",
+                      "No program is linked to this server under this number. The list of all programs shows "
+                      "which ones publish their front panels.",
+                      "Aucun programme n'est reli\xE9 \xE0 ce serveur sous ce num\xE9ro. La liste de tous les "
+                      "programmes montre ceux qui publient leurs panneaux.");
+        case TMessage::NoPrograms:
+            return by("Zurzeit ver\xF6" "ffentlicht kein Programm seine Frontplatten \xFC" "ber diesen Server.",
+                      "At present no program publishes its front panels through this server.",
+                      "Actuellement aucun programme ne publie ses panneaux par ce serveur.");
     }
     return {};
 }
@@ -1032,6 +1043,7 @@ void TCompanionServer::Serve(QTcpSocket* socket, const TRequestHead& head) {
             ReplyMessage(socket, 400, TMessage::BadRequest);
             return;
         }
+        if (ReplyIfUnknown(socket, client_no)) return;
         Submit(client_no, browser, pageJob("", frontUrl()));
         return;
     }
@@ -1051,6 +1063,7 @@ void TCompanionServer::Serve(QTcpSocket* socket, const TRequestHead& head) {
         }
         const QByteArray pageUrl = "/Details?ClientNo=" + QByteArray::number(client_no) + "&FPLNo=" +
                                    QByteArray::number(panel) + "&Control=" + control.toPercentEncoding();
+        if (ReplyIfUnknown(socket, client_no)) return;
         if (!hasAction) {
             // Only the element's page: it changes nothing.
             Submit(client_no, browser, pageJob(control, pageUrl));
@@ -1087,6 +1100,7 @@ void TCompanionServer::Serve(QTcpSocket* socket, const TRequestHead& head) {
         ReplyMessage(socket, 400, TMessage::BadRequest);
         return;
     }
+    if (ReplyIfUnknown(socket, client_no)) return;
     if (!TokenMatches(client_no, items)) {
         ReplyMessage(socket, 403, TMessage::TokenOutdated, client_no, std::nullopt, frontUrl());
         return;
@@ -1142,7 +1156,7 @@ QByteArray TCompanionServer::ProgramList() const {
         if (program->Named) named[program->Number] = program->Caption;
     }
     QByteArray body = "<html><head><title>TessoWebServer</title></head><body>\r\n";
-    if (named.empty()) body += "<p>-</p>\r\n";
+    if (named.empty()) body += "<p>" + MessageText(TMessage::NoPrograms, settings_.Language) + "</p>\r\n";
     for (const auto& [number, caption] : named) {
         body += "<a href=\"/Front?ClientNo=" + QByteArray::number(number) + "&amp;FPLNo=0\">" + HtmlEscape(caption) +
                 "</a><br>\r\n";
@@ -1178,6 +1192,14 @@ void TCompanionServer::ReplyMessage(QTcpSocket* socket, int status, TMessage mes
     }
     Reply(socket, status, "text/html; charset=windows-1252",
           MessagePage(message, settings_.Language, caption, colour, refreshUrl, pageUrl));
+}
+
+bool TCompanionServer::ReplyIfUnknown(QTcpSocket* socket, int number) {
+    // A program that has gone may link again: its pages say that it did not answer, and come
+    // again by themselves.
+    if (ProgramByNumber(number) != nullptr || (number > 0 && gone_.count(number) != 0)) return false;
+    ReplyMessage(socket, 502, TMessage::UnknownProgram);
+    return true;
 }
 
 void TCompanionServer::Redirect(QTcpSocket* socket, const QByteArray& location) {

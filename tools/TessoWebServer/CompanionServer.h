@@ -18,9 +18,10 @@
 // its browser (its peer address) at its program: each queue holds a few requests (a new one puts
 // out the oldest), the queues take turns, and the requests of a browser that has gone are
 // dropped; a browser that floods a program delays another's page by one page at most.
-// Every answer the companion gives itself (an error, a refusal) is a small page in the language
-// of the settings, which refreshes itself where waiting can help (a program that did not answer
-// comes back once its run does).
+// Every answer the companion gives itself (an error, a refusal, a number no program has) is a
+// small page in the language of the settings, which refreshes itself where waiting can help (a
+// program that did not answer comes back once its run does; a number no program has had does
+// not come). The list of programs says so when it is empty.
 //
 // What it holds against: only programs of its own user may link (the owner of the link's far end
 // on this machine); a number held by a live link is never given to another. Browsers are served
@@ -105,7 +106,9 @@ int LanguageByName(const QString& name);
 // The companion's own messages.
 enum class TMessage {
     NoAnswer, PageTooLarge, TokenOutdated, NotOwnPage, NotFound, Refused, UnknownHost, BadRequest,
-    RequestTooLarge, OnlyGet, Busy
+    RequestTooLarge, OnlyGet, Busy,
+    UnknownProgram,  // no program has had that number since the companion started
+    NoPrograms       // the list of programs is empty
 };
 // A message's text in a language (Windows-1252).
 QByteArray MessageText(TMessage message, int language);
@@ -229,6 +232,10 @@ private:
     // A message page; number: the program concerned (its caption and colour), or 0.
     void ReplyMessage(QTcpSocket* socket, int status, TMessage message, int number = 0,
                       const std::optional<QByteArray>& refreshUrl = std::nullopt, const QByteArray& pageUrl = {});
+    // A page or action for a number that no program has had since the companion started: the
+    // page that says so, without a refresh (waiting brings nothing). False for a program that is
+    // linked or has been.
+    bool ReplyIfUnknown(QTcpSocket* socket, int number);
     void Redirect(QTcpSocket* socket, const QByteArray& location);
     // The answer has been written: the companion's half is closed once it has gone out.
     void Finish(QTcpSocket* socket);

@@ -761,7 +761,9 @@ void TProjectFiles::HistoryCommand(int index) {
 }
 
 bool TProjectFiles::SaveCommand() {
-    if (projectFileName_.empty()) return SaveAsCommand();
+    // One of the program's examples is a template: saving it asks for a name of the user's, and
+    // the example stays as shipped.
+    if (projectFileName_.empty() || IsProgramExample(projectFileName_)) return SaveAsCommand();
     const TFileResult result = SaveProject(projectFileName_);
     if (!result.Ok) {
         hooks_->ShowErrorMessage(result.Message);

@@ -268,7 +268,9 @@ public:
     // ---- commands of the "&Datei" menu (errors are shown)
     bool NewCommand();                    // "&Neu"; false when the user kept the project
     void OpenCommand();                   // "Öffnen..."
-    bool SaveCommand();                   // "&Speichern"; false when not saved
+    // "&Speichern"; false when not saved. A project without a name, or one of the program's
+    // examples, is saved as "Speichern unter.." saves it.
+    bool SaveCommand();
     bool SaveAsCommand();                 // "Speichern unter.."
     void ExamplesCommand();               // "&Beispiele..."
     void HistoryCommand(int index);       // the history entries 0 .. 3

@@ -1,6 +1,7 @@
 #include "frontpanel/ui/FP_Designer.h"
 
 #include <QBuffer>
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
@@ -77,6 +78,45 @@ TDesign::~TDesign() {
         Elements.pop_back();
         delete element;
     }
+}
+
+QSize TDesign::minimumSizeHint() const {
+    QRect used;
+    for (QObject* child : children()) {
+        if (!child->isWidgetType()) continue;
+        const auto* widget = static_cast<const QWidget*>(child);
+        if (widget->isWindow() || widget == overlay_ || widget->isHidden()) continue;
+        used |= widget->geometry();
+    }
+    return QSize(std::max(0, used.right() + 1), std::max(0, used.bottom() + 1));
+}
+
+void TDesign::childEvent(QChildEvent* event) {
+    TFP_Element::childEvent(event);
+    QObject* child = event->child();
+    if (!child->isWidgetType()) return;
+    if (event->type() == QEvent::ChildAdded) {
+        child->installEventFilter(this);
+    } else if (event->type() == QEvent::ChildRemoved) {
+        child->removeEventFilter(this);
+    } else {
+        return;
+    }
+    updateGeometry();
+}
+
+bool TDesign::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched->parent() == this && watched != overlay_) updateGeometry();
+            break;
+        default:
+            break;
+    }
+    return TFP_Element::eventFilter(watched, event);
 }
 
 void TDesign::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {

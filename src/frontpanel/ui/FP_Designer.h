@@ -92,6 +92,11 @@ public:
     void UpdateTransparentElements() override;
     // What the page and its visible elements below the element draw under it.
     QImage RenderBelow(const TFP_Element& element);
+    // The room the elements shown on the page take, from its top left corner to the furthest
+    // right and bottom edge: a window that shows the page in a scroll box smaller than that
+    // scrolls, so that every element can be reached. It follows the elements as they are added,
+    // removed, moved, sized, shown and hidden.
+    QSize minimumSizeHint() const override;
 
     // ---- selection and editing (while the page edits)
     std::vector<TSizer*> Selection;  // the frames, in the order they were made
@@ -199,6 +204,8 @@ public:
     void ShowWhenHoldingElements() override;
 
 protected:
+    void childEvent(QChildEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

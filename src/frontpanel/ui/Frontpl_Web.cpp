@@ -500,6 +500,18 @@ void TFrontplatte::BuildWebPage(int panel, const std::string& request, TWebPage&
                                   "Ce panneau avant n'existe pas.") +
                        "</p>");
     }
+    // An element the panel does not publish (gone, renamed, or never there): the page says so and
+    // leads back to the panel.
+    if (!request.empty() && page.size() == framed) {
+        page.push_back(std::string("<p>") +
+                       ByLanguage("Auf dieser Frontplatte gibt es kein ver\xF6" "ffentlichtes Element \"",
+                                  "This front panel has no published element \"",
+                                  "Ce panneau de contr\xF4le n'a aucun \xE9l\xE9ment publi\xE9 \"") +
+                       HtmlEscape(request) + "\".</p>");
+        page.push_back("<p><A HREF=\"/Front?ClientNo=" + std::to_string(FrontPanelState().WebClientNo) +
+                       "&FPLNo=" + std::to_string(panel) + "\">" +
+                       ByLanguage("Zur Frontplatte", "To the front panel", "Vers le panneau de contr\xF4le") + "</A></p>");
+    }
 }
 
 void TFrontplatte::WriteWebPageFrame(int panel, TWebPage& page) {

@@ -1,6 +1,8 @@
 // The program's examples as a newcomer opens them on the screens newcomers have (1920 x 1080 and
 // 1366 x 768, the main window maximised): what each example's text names lies inside the board's
-// visible area and outside the front-panel window, and the panel shows its elements whole.
+// visible area and outside the front-panel window, and the panel shows its elements whole. On a
+// screen too small for that (1366 x 768 at scale 2) every element of the panel's page can be
+// reached by scrolling.
 // A screen's size is the platform's to tell: each screen runs in a child process of this binary
 // on an offscreen screen of that size.
 #include <gtest/gtest.h>
@@ -42,8 +44,9 @@ struct TScreen {
 };
 
 // (At scale 2 on 1366 x 768 the board is narrower than the panel's editing tools: there the panel
-// covers the board whatever an example's layout.)
-const TScreen kScreens[] = {{1920, 1080, 1}, {1366, 768, 1}};
+// cannot leave an example's components in view beside it.)
+const TScreen kScreens[] = {{1920, 1080, 1}, {1366, 768, 1}, {1366, 768, 2}};
+const TScreen kCrowded = {1366, 768, 2};
 
 std::string ScreenName(const TScreen& s) {
     return std::to_string(s.width) + "x" + std::to_string(s.height) + "@" + std::to_string(s.scale);
@@ -77,6 +80,7 @@ TEST_F(ExampleLayout, OnThisScreenWhatTheTextNamesIsInViewAndClearOfThePanel) {
     ASSERT_NE(screen, nullptr);
     const int scale = qRound(screen->devicePixelRatio());
     ASSERT_EQ(wanted.toStdString(), ScreenName({screen->geometry().width() * scale, screen->geometry().height() * scale, scale}));
+    const bool crowded = wanted.toStdString() == ScreenName(kCrowded);
     ASSERT_NO_FATAL_FAILURE(Start());
     form->showMaximized();
     ASSERT_TRUE(SpinUntil([&] { return form->frameGeometry().width() >= screen->availableGeometry().width() - 4; }));
@@ -114,9 +118,12 @@ TEST_F(ExampleLayout, OnThisScreenWhatTheTextNamesIsInViewAndClearOfThePanel) {
             }
             const QRect r = shown[label];
             EXPECT_TRUE(view.contains(r)) << label << " " << Text(r) << " outside the board's view " << Text(view);
-            EXPECT_FALSE(outer.intersects(r)) << label << " " << Text(r) << " under the panel " << Text(outer);
+            if (!crowded) {
+                EXPECT_FALSE(outer.intersects(r)) << label << " " << Text(r) << " under the panel " << Text(outer);
+            }
         }
-        // The panel lies on the screen and shows every element of its page whole.
+        // The panel lies on the screen and shows every element of its page whole; on the crowded
+        // screen each can be scrolled into view: its page holds them all.
         EXPECT_TRUE(screen->availableGeometry().contains(outer)) << Text(outer);
         auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("ScrollBox"));
         ASSERT_NE(scroll, nullptr);
@@ -125,6 +132,12 @@ TEST_F(ExampleLayout, OnThisScreenWhatTheTextNamesIsInViewAndClearOfThePanel) {
         const QRect seen(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size());
         for (QWidget* element : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (element->isHidden()) continue;
+            if (crowded) {
+                EXPECT_TRUE(page->rect().contains(element->geometry()))
+                    << "element " << element->metaObject()->className() << " " << Text(element->geometry())
+                    << " beyond the page " << Text(page->rect()) << ", which scrolls no further";
+                continue;
+            }
             const QRect r(element->mapToGlobal(QPoint(0, 0)), element->size());
             EXPECT_TRUE(seen.contains(r)) << "element " << element->metaObject()->className() << " " << Text(r)
                                           << " outside the panel's view " << Text(seen);

@@ -6,12 +6,15 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <string>
 #include <vector>
 
+#include "app/Examples.h"
+#include "components/digital/Bt_And.h"
 #include "core/ui/DLG_Stueckliste.h"
 #include "core/files/ProjectFile.h"
 #include "core/ui/MainFormFixture.h"
@@ -21,8 +24,15 @@
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 
+// The shortcut step of a key press as the window system delivers it (Qt's own test keyboard does
+// the same).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
 namespace nemrix {
 namespace {
+
+using test::SpinUntil;
 
 // The dialog runner for one test: what each dialog was set up to do, then the answer.
 class DialogLooker {
@@ -130,6 +140,100 @@ TEST_F(SaveDialogs, EverySaveCommandSetsItsSuffixBeforeTheQuestion) {
         EXPECT_TRUE(looker.seen[0].Save);
         EXPECT_EQ(looker.seen[0].Suffix, QString::fromLatin1(c.suffix));
         EXPECT_TRUE(looker.seen[0].AsksBeforeReplacing);
+    }
+}
+
+// An example is a template: "Speichern" (Ctrl+S) on an example opened with "Beispiele..." asks for
+// a name in the user's projects folder, and the program's example keeps its bytes; once it has a
+// name of the user's, Ctrl+S saves there without asking. Cancelled, nothing is written.
+TEST_F(SaveDialogs, TheFirstSaveOfAnOpenedExampleAsksForANameAndLeavesTheExampleAsShipped) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string examples = Folder(program) + "Beispiele";
+    QString error;
+    ASSERT_TRUE(WriteExampleProjects(examples, &error)) << error.toStdString();
+    QTemporaryDir own;
+    TProjectFiles::SetProjectsFolder(ToCp1252(own.path()));
+    const auto bytesOf = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // A Ctrl key typed where the keys are.
+    const auto ctrl = [this](Qt::Key key) {
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form.get();
+        if (!qt_sendShortcutOverrideEvent(target, 0, key, Qt::ControlModifier, QString(), false, 1)) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(type, key, Qt::ControlModifier);
+                QApplication::sendEvent(target, &event);
+            }
+        }
+        QApplication::processEvents();
+    };
+    const auto ctrlS = [&] { ctrl(Qt::Key_S); };
+    const struct {
+        const char* example;
+        const char* typed;  // the name typed into the save dialog; empty: cancelled
+    } cases[] = {
+        {"Zaehler Siebensegment.prj", "Mein Zaehler"},
+        {"Schalter und LED.prj", "Meine LED"},
+        {"Schalter und LED.prj", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + " -> " + c.typed);
+        const QString example = QString::fromStdString(examples) + QStringLiteral("/") + QLatin1String(c.example);
+        const QByteArray shipped = bytesOf(example);
+        ASSERT_FALSE(shipped.isEmpty());
+        // "Beispiele..." (Ctrl+B): the example chosen in its dialog.
+        {
+            DialogLooker looker([&](QFileDialog& dialog) {
+                dialog.selectFile(example);
+                static_cast<QDialog&>(dialog).accept();
+                return dialog.result();
+            });
+            ctrl(Qt::Key_B);
+            ASSERT_TRUE(SpinUntil([&] { return form->Projects().ProjectFileName() == ToCp1252(example); }));
+        }
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }));
+        // The user adds a gate, then saves.
+        ASSERT_NE(Paste<TBTAnd>(2000, 2000), nullptr);
+        QString folderSeen;
+        const QString mine = own.filePath(QLatin1String(c.typed) + QStringLiteral(".prj"));
+        {
+            DialogLooker looker([&](QFileDialog& dialog) {
+                folderSeen = dialog.directory().absolutePath();
+                if (*c.typed == '\0') return int(QDialog::Rejected);
+                dialog.selectFile(QLatin1String(c.typed));
+                static_cast<QDialog&>(dialog).accept();
+                return dialog.result();
+            });
+            ctrlS();
+            ASSERT_EQ(looker.seen.size(), 1u) << "no dialog asked for a name";
+            EXPECT_TRUE(looker.seen[0].Save);
+            EXPECT_EQ(looker.seen[0].Suffix, QStringLiteral("prj"));
+        }
+        EXPECT_EQ(folderSeen, QDir(own.path()).absolutePath());
+        EXPECT_EQ(bytesOf(example), shipped) << "the example was written over";
+        if (*c.typed == '\0') {
+            EXPECT_EQ(form->Projects().ProjectFileName(), ToCp1252(example));
+            EXPECT_EQ(QDir(own.path()).entryList(QDir::Files).filter(QStringLiteral(".prj")).size(),
+                      qsizetype(2));  // the two saved before
+            form->Projects().NewProject();  // the change is dropped
+            continue;
+        }
+        ASSERT_TRUE(QFileInfo(mine).isFile());
+        EXPECT_EQ(form->Projects().ProjectFileName(), ToCp1252(mine));
+        EXPECT_TRUE(form->windowTitle().contains(QLatin1String(c.typed))) << form->windowTitle().toStdString();
+        // From now on it is the user's project: Ctrl+S saves it there, without a dialog.
+        ASSERT_NE(Paste<TBTAnd>(2200, 2000), nullptr);
+        const QByteArray first = bytesOf(mine);
+        {
+            DialogLooker looker;
+            ctrlS();
+            EXPECT_TRUE(looker.seen.empty());
+        }
+        EXPECT_NE(bytesOf(mine), first);
+        EXPECT_EQ(bytesOf(example), shipped);
     }
 }
 

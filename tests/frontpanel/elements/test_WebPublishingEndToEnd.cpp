@@ -353,6 +353,55 @@ TEST_F(WebPublishingEndToEnd, ThePageComesBackWhenTheRunDoes) {
     StopPublishedRun();
 }
 
+// Pages of what is not there, from the program and the companion as they run: an element the
+// panel does not publish gets a page in the program's language that names it and leads back to
+// the panel; a number no program has gets the companion's page that says so and does not come
+// again; once the program has ended its link, the list of programs says that none publishes.
+TEST_F(WebPublishingEndToEnd, PagesOfWhatIsNotThereSayWhatIsWrong) {
+    webtest::TCompanion companion;
+    ASSERT_TRUE(companion.Start());
+    ASSERT_NO_FATAL_FAILURE(Start(companion.LinkPort, companion.DataFolder));
+    ASSERT_NE(Paste<TBTSchalter>(1000, 1000), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartPublishedRun());
+    const auto get = [&](const QByteArray& target) {
+        auto page = std::make_unique<webtest::THttpGet>(companion.HttpPort, target);
+        EXPECT_TRUE(page->Wait(30000));
+        return page;
+    };
+    const struct {
+        int language;
+        const char* missing;
+        const char* back;
+    } languages[] = {
+        {0, "Auf dieser Frontplatte gibt es kein ver\xF6" "ffentlichtes Element \"MainModul.P&lt;1&gt;\".",
+         "Zur Frontplatte"},
+        {1, "This front panel has no published element \"MainModul.P&lt;1&gt;\".", "To the front panel"},
+        {2, "Ce panneau de contr\xF4le n'a aucun \xE9l\xE9ment publi\xE9 \"MainModul.P&lt;1&gt;\".", "Vers le panneau de contr\xF4le"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        test::ScopedLanguage language(l.language);
+        const auto page = get("/Details?ClientNo=1&FPLNo=0&Control=MainModul.P%3C1%3E");
+        EXPECT_EQ(page->Status(), 200);
+        EXPECT_TRUE(page->Body().contains(l.missing)) << page->Body().toStdString();
+        EXPECT_TRUE(page->Body().contains("<A HREF=\"/Front?ClientNo=1&FPLNo=0\">" + QByteArray(l.back) + "</A>"))
+            << page->Body().toStdString();
+    }
+    // A number no program has: said, and not asked again.
+    const auto unknown = get("/Front?ClientNo=9&FPLNo=0");
+    EXPECT_EQ(unknown->Status(), 502);
+    EXPECT_TRUE(unknown->Body().contains("Unter dieser Nummer ist kein Programm mit diesem Server verbunden."))
+        << unknown->Body().toStdString();
+    EXPECT_FALSE(unknown->Body().contains("http-equiv=\"refresh\"")) << unknown->Body().toStdString();
+
+    StopPublishedRun();
+    ASSERT_TRUE(SpinUntil([&] { return !get("/")->Body().contains("<a href=\"/Front?ClientNo=1"); }, 30000));
+    const auto list = get("/");
+    EXPECT_EQ(list->Status(), 200);
+    EXPECT_TRUE(list->Body().contains("Zurzeit ver\xF6" "ffentlicht kein Programm seine Frontplatten \xFC" "ber diesen Server."))
+        << list->Body().toStdString();
+}
+
 TEST_F(WebPublishingEndToEnd, TheTimerMakesADroppedLinkAgainAndClosingEndsIt) {
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());

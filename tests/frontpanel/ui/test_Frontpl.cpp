@@ -8,6 +8,10 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTest>
 #include <QToolTip>
@@ -25,6 +29,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/ui/Hintbox.h"
 #include "frontpanel/ui/Frontpl.h"
+#include "frontpanel/ui/Sizer.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/Help.h"
 #include "frontpanel/ui/PickColor.h"
@@ -514,6 +519,111 @@ TEST_F(FrontplTest, TheSameLookAppliedAgainKeepsTheFrame) {
     EXPECT_FALSE(window->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
     EXPECT_EQ(hides.count, 0);
     EXPECT_TRUE(window->isVisible());
+}
+
+// The place of a scroll bar that moves it towards its end (forward) or its start: a page (in its
+// trough), or a line (its arrow button).
+QPoint ScrollPoint(const QScrollBar& bar, bool forward, bool page) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.upsideDown = bar.invertedAppearance();
+    if (bar.orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+    return bar.style()
+        ->subControlRect(QStyle::CC_ScrollBar, &option,
+                         page ? (forward ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage)
+                              : (forward ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine),
+                         &bar)
+        .center();
+}
+
+// A click of the left button at the point of the widget, delivered as Qt delivers it.
+void Click(QWidget* widget, QPoint at) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+// A panel window smaller than its page scrolls: the user reaches every element of the panel
+// shown through the scroll bars (clicks into their troughs) and selects it with a click; an
+// element of another panel takes no room, and a window larger than the page shows no bars.
+TEST_F(FrontplTest, APanelSmallerThanItsPageScrollsToEveryElement) {
+    Create();
+    window->resize(360, 260);
+    window->show();
+    ASSERT_TRUE(test::SpinUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }));
+    const QPoint places[] = {{20, 20}, {620, 30}, {30, 540}, {760, 640}, {300, 300}};
+    std::vector<TTenKeys*> shown;
+    for (const QPoint at : places) shown.push_back(AddOn(0, at));
+    // A second panel with an element far out; the first is shown.
+    window->NewPanel();
+    AddOn(1, QPoint(3000, 3000));
+    window->TabControl1->setCurrentIndex(0);
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("ScrollBox"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget* viewport = scroll->viewport();
+    QApplication::processEvents();
+    ASSERT_LT(viewport->width(), 600);
+    ASSERT_LT(viewport->height(), 500);
+    const auto inView = [&](const QWidget& e) {
+        return viewport->rect().contains(QRect(e.mapTo(viewport, QPoint(0, 0)), e.size()));
+    };
+    for (TTenKeys* e : shown) {
+        SCOPED_TRACE(std::to_string(e->x()) + "," + std::to_string(e->y()));
+        // Clicks into the troughs towards the element until it is partly in view, then on the
+        // arrows until it is whole.
+        for (int click = 0; click < 100 && !inView(*e); ++click) {
+            const QRect r(e->mapTo(viewport, QPoint(0, 0)), e->size());
+            QScrollBar* bar = nullptr;
+            bool forward = true, page = true;
+            if (r.right() >= viewport->width() || r.left() < 0) {
+                bar = scroll->horizontalScrollBar();
+                forward = r.right() >= viewport->width();
+                page = r.right() < 0 || r.left() >= viewport->width();
+            } else {
+                bar = scroll->verticalScrollBar();
+                forward = r.bottom() >= viewport->height();
+                page = r.bottom() < 0 || r.top() >= viewport->height();
+            }
+            ASSERT_TRUE(bar->isVisible()) << (bar->orientation() == Qt::Horizontal ? "no horizontal" : "no vertical")
+                                          << " scroll bar";
+            Click(bar, ScrollPoint(*bar, forward, page));
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(inView(*e));
+        // A click on it, where the pointer is: the page (its elements let the editing clicks
+        // through) selects it.
+        const QPoint centre = e->mapTo(window.get(), e->rect().center());
+        QWidget* target = window->childAt(centre);
+        while (target != nullptr && !target->isEnabled()) target = target->parentWidget();
+        ASSERT_EQ(target, &root);
+        Click(target, target->mapFrom(window.get(), centre));
+        ASSERT_EQ(root.Selection.size(), 1u);
+        EXPECT_EQ(root.Selection[0]->Element(), e);
+    }
+    // The scroll range ends with the furthest element of the panel shown.
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    root.Deselect(-1);
+    QApplication::processEvents();
+    EXPECT_EQ(root.width(), shown[3]->geometry().right() + 1);
+    EXPECT_EQ(root.height(), shown[3]->geometry().bottom() + 1);
+    // Room for the whole page: no scroll bars, the page fills the window.
+    window->resize(1200, 1000);
+    QApplication::processEvents();
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(root.size(), viewport->size());
 }
 
 TEST_F(FrontplTest, ElementHintPlacement) {

@@ -514,6 +514,70 @@ TEST(WebCompanionMessages, InTheLanguageOfTheSettingsAndThePanelsLook) {
     }
 }
 
+// What is not there, in the language the companion was started with (the program's): a number
+// no program has had gets a page that says so and does not come again (no refresh) for a
+// panel, an element, its action and a form, and asks no program; the list of programs, empty at
+// the start and again once the only program has ended its link, says that no program publishes.
+TEST(WebCompanionMessages, AnUnknownNumberAndAnEmptyListSayWhatIsWrong) {
+    const struct {
+        const char* language;
+        const char* unknown;
+        const char* none;
+    } languages[] = {
+        {"de", "Unter dieser Nummer ist kein Programm mit diesem Server verbunden.",
+         "Zurzeit ver\xF6" "ffentlicht kein Programm seine Frontplatten \xFC" "ber diesen Server."},
+        {"en", "No program is linked to this server under this number.",
+         "At present no program publishes its front panels through this server."},
+        {"fr", "Aucun programme n'est reli\xE9 \xE0 ce serveur sous ce num\xE9ro.",
+         "Actuellement aucun programme ne publie ses panneaux par ce serveur."},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        TCompanion companion;
+        ASSERT_TRUE(companion.Start(QByteArray("[Http]\nLanguage=") + l.language + "\n"));
+        const auto listSaysNone = [&] {
+            THttpGet list(companion.HttpPort, "/");
+            EXPECT_TRUE(list.Wait());
+            EXPECT_EQ(list.Status(), 200);
+            EXPECT_TRUE(list.Body().contains(l.none)) << list.Body().toStdString();
+            EXPECT_FALSE(list.Body().contains("<p>-</p>")) << list.Body().toStdString();
+        };
+        listSaysNone();
+
+        QTcpSocket socket;
+        TLinePeer program(&socket);
+        socket.connectToHost(QHostAddress::LocalHost, companion.LinkPort);
+        ASSERT_EQ(program.Lines(2).size(), 2u);
+        program.Send({"Anlage", "0"});
+        ASSERT_EQ(program.Line(), "1");
+        const QByteArray own = "http://127.0.0.1:" + QByteArray::number(companion.HttpPort);
+        for (const QByteArray target : {QByteArray("/Front?ClientNo=7&FPLNo=0"),
+                                        QByteArray("/Details?ClientNo=7&FPLNo=0&Control=MainModul.S1"),
+                                        QByteArray("/Details?ClientNo=7&FPLNo=0&Control=MainModul.S1&Action=2&Token=x"),
+                                        QByteArray("/Submit?Client7.FPL0.MainModul.NE1=5&Token=x")}) {
+            SCOPED_TRACE(target.toStdString());
+            THttpGet get(companion.HttpPort, target, "Referer: " + own + "/Front?ClientNo=7&FPLNo=0\r\n", own.mid(7));
+            ASSERT_TRUE(get.Wait());
+            EXPECT_EQ(get.Status(), 502);
+            EXPECT_EQ(get.Header("Content-Type"), "text/html; charset=windows-1252");
+            EXPECT_TRUE(get.Body().contains(l.unknown)) << get.Body().toStdString();
+            EXPECT_FALSE(get.Body().contains("http-equiv=\"refresh\"")) << get.Body().toStdString();
+            EXPECT_TRUE(get.Body().contains("<a href=\"/\">")) << get.Body().toStdString();
+        }
+        EXPECT_FALSE(program.Line(300).has_value());  // no program was asked
+
+        // The program ends its link: the list says again that none publishes.
+        socket.disconnectFromHost();
+        ASSERT_TRUE(test::SpinUntil([&] { return program.Closed(); }));
+        // (Once the companion has seen the link end.)
+        ASSERT_TRUE(test::SpinUntil([&] {
+            THttpGet list(companion.HttpPort, "/");
+            return list.Wait() && !list.Body().contains("Anlage");
+        }));
+        listSaysNone();
+    }
+}
+
 // Parts of the HTTP side on their own: request heads, the host names it answers to, the origins
 // of the pages that may operate panels, and the token in the pages.
 TEST(WebCompanionParts, HeadsHostsOriginsAndTokens) {
