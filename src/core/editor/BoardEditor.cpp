@@ -9,6 +9,7 @@
 #include "core/board/BT_Makro.h"
 #include "core/board/BT_Textlabel.h"
 #include "core/board/Bt_pin.h"
+#include "core/model/HintFileName.h"
 #include "core/model/Iobt.h"
 #include "core/board/Schaltung.h"
 #include "core/board/Segment.h"
@@ -855,15 +856,19 @@ void TBoardEditor::AutoScrollTick() {
 void TBoardEditor::ShowHoverHint(QPoint device) {
     if (board_ == nullptr) return;
     std::string text;
+    QString onScreen;
     if (ComponentHints) {
         QPainter* canvas = HitCanvas();
         for (const auto& o : board_->Objects) {
             if (o->HitTest(device, canvas)) {
                 text = o->GetHintText();
+                onScreen = HintOnScreen(*o);
                 break;
             }
         }
     }
+    hoverHintText_ = text;
+    hoverHintOnScreen_ = onScreen;
     board_->Hooks().ShowHint(*board_, text);
 }
 

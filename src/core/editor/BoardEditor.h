@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -155,7 +156,13 @@ public:
     void MoveSelectedBy(QPoint delta);
 
     // ---- hints and cursors
+    // The hint of the object under the device point goes to the board's hooks (an engine text);
+    // the same hint as the screen shows it, with a file name as the system has it, is kept for the
+    // view (HoverHintOnScreen).
     void ShowHoverHint(QPoint device);
+    // The last hover hint: the text handed to the hooks and its form for the screen.
+    const std::string& HoverHintText() const { return hoverHintText_; }
+    const QString& HoverHintOnScreen() const { return hoverHintOnScreen_; }
     void UpdateCursor(QPoint device);
     // The output driving the wire or pin stub end under the device point during a run (of several
     // there the last in the object list, a component's stub ends right after it), or nullptr.
@@ -226,6 +233,8 @@ private:
     TCrosshair crosshair_;
     std::vector<TGummibandPoint> rubber_;
     bool rubberShown_ = false;
+    std::string hoverHintText_;
+    QString hoverHintOnScreen_;
     // The drag anchor as an exact board point while objects move, so that the grid steps of a
     // long drag do not add up rounding errors of the device anchor.
     bool anchorValid_ = false;
