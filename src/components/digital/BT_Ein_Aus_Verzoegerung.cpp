@@ -56,7 +56,7 @@ void TBTOnOffDelay::Paint(QPainter* canvas) {
 }
 
 std::string TBTOnOffDelay::GetTypeName() const {
-    return ByLanguage("Schaltverz\xF6gerung", "Switch delay", "Interrupteur\rtempor\xE9is\xE9");
+    return ByLanguage("Schaltverz\xF6gerung", "Switch delay", "Interrupteur\rtemporis\xE9");
 }
 
 int TBTOnOffDelay::EditProperties() {

@@ -354,10 +354,12 @@ std::string TBTDLL::BodyText() const {
 
 std::string TBTDLL::GetHintText() {
     std::string text = TGrundBT::GetHintText();
-    const std::string name = FileNamePart(DllPath);
+    const std::string name = HintFileName();
     if (!name.empty()) text += "\r" + PathToText(name);
     return text;
 }
+
+std::string TBTDLL::HintFileName() const { return FileNamePart(DllPath); }
 
 void TBTDLL::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);

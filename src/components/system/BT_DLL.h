@@ -149,6 +149,8 @@ public:
     void SimStop() override;
     std::string GetTypeName() const;
     std::string GetHintText() override;
+    // The file the hint names (the system's bytes; "" for none).
+    std::string HintFileName() const;
     void Paint(QPainter* canvas) override;
     int EditProperties() override;
     // After the base record: String path, then the 101 Extended user values as Floats.

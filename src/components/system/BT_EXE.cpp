@@ -110,9 +110,11 @@ std::string TBTEXE::GetTypeName() const { return ByLanguage("Programm starten", 
 
 std::string TBTEXE::GetHintText() {
     std::string text = TGrundBT::GetHintText();
-    if (!File.empty()) text += "\r" + PathToText(FileNamePart(File));
+    if (!File.empty()) text += "\r" + PathToText(HintFileName());
     return text;
 }
+
+std::string TBTEXE::HintFileName() const { return File.empty() ? std::string() : FileNamePart(File); }
 
 int TBTEXE::EditProperties() {
     TPropDialog& dialog = ComponentDialog(*this);

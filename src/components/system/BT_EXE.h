@@ -65,6 +65,8 @@ public:
     std::string GetTypeName() const;
     // The common hint, then a CR and the file's name without folder when a file is set.
     std::string GetHintText() override;
+    // The file the hint names (the system's bytes; "" for none).
+    std::string HintFileName() const;
     int EditProperties() override;
     // The program (or document) with its parameters and action.
     void ListOutsideActions(TOutsideActions& actions) const;

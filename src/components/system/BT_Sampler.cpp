@@ -290,10 +290,12 @@ std::string TBTSampler::GetTypeName() const { return ByLanguage("Sampler", "Samp
 
 std::string TBTSampler::GetHintText() {
     std::string text = TGrundBT::GetHintText();
-    const std::string name = FileNamePart(SampleFileName);
-    if (RecordToFile && !name.empty()) text += "\r" + PathToText(name);
+    const std::string name = HintFileName();
+    if (!name.empty()) text += "\r" + PathToText(name);
     return text + "\rT = " + std::to_string(SamplePeriod) + " ms";
 }
+
+std::string TBTSampler::HintFileName() const { return RecordToFile ? FileNamePart(SampleFileName) : std::string(); }
 
 void TBTSampler::Paint(QPainter* canvas) {
     TGrundBT::Paint(canvas);

@@ -79,6 +79,8 @@ public:
     void NameOutputPins() override;
     std::string GetTypeName() const;
     std::string GetHintText() override;
+    // The file the hint names (the system's bytes; "" for none).
+    std::string HintFileName() const;
     void Paint(QPainter* canvas) override;
     // After the base record: channel count, sample period, record to file, loop playback, sample
     // file name. A count outside 1..16 raises EReadError.

@@ -59,10 +59,12 @@ std::string TBTSound::GetTypeName() const { return ByLanguage("Soundmodul", "Sou
 
 std::string TBTSound::GetHintText() {
     std::string text = TGrundBT::GetHintText();
-    const std::string name = FileNamePart(FileName);
+    const std::string name = HintFileName();
     if (!name.empty()) text += "\r" + PathToText(name);
     return text;
 }
+
+std::string TBTSound::HintFileName() const { return FileNamePart(FileName); }
 
 void TBTSound::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);

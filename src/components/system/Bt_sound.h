@@ -34,6 +34,8 @@ public:
     std::string GetTypeName() const override;
     // The common hint, then a CR and the file's name without folder when one is set.
     std::string GetHintText() override;
+    // The file the hint names (the system's bytes; "" for none).
+    std::string HintFileName() const;
     // After the base record: the name as 256 raw bytes, the length byte and 255 character bytes.
     // Reading ignores the bytes beyond the length and finds the file as a data file.
     void WriteToStream(QIODevice* stream, TWriter& writer) override;

@@ -151,10 +151,12 @@ TFileAccessBT::TFileAccessBT(const char* bodyText, bool saveRow) : bodyText_(bod
 
 std::string TFileAccessBT::GetHintText() {
     std::string text = TGrundBT::GetHintText();
-    const std::string name = FileNamePart(FileName);
+    const std::string name = HintFileName();
     if (!name.empty()) text += "\r" + PathToText(name);
     return text;
 }
+
+std::string TFileAccessBT::HintFileName() const { return FileNamePart(FileName); }
 
 void TFileAccessBT::WriteToStream(QIODevice* stream, TWriter& writer) {
     TGrundBT::WriteToStream(stream, writer);

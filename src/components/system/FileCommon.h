@@ -42,6 +42,8 @@ public:
 
     // The common hint, then a CR and the file's name without folder when one is set.
     std::string GetHintText() override;
+    // The file the hint names (the system's bytes; "" for none).
+    std::string HintFileName() const;
     // After the base record: the file name (WritePath/ReadPath).
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;

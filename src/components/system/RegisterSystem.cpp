@@ -17,7 +17,9 @@
 #include "components/system/BT_String_Info.h"
 #include "components/system/Bt_sendmessage.h"
 #include "components/system/Bt_sound.h"
+#include "components/system/FileCommon.h"
 #include "core/model/ClassRegistry.h"
+#include "core/model/HintFileName.h"
 
 namespace nemrix {
 
@@ -38,12 +40,29 @@ void ListSystemOutsideActions(const TBauteil& object, TOutsideActions& actions) 
         ListIfA<TBTSampler>(object, actions) || ListIfA<TBTDLL>(object, actions);
 }
 
+template <class T>
+std::string HintFileNameIfA(TBauteil& object) {
+    const auto* component = dynamic_cast<const T*>(&object);
+    return component != nullptr ? component->HintFileName() : std::string();
+}
+
+// The file the hover hint of a system component names.
+std::string SystemHintFileName(TBauteil& object) {
+    std::string name = HintFileNameIfA<TFileAccessBT>(object);
+    if (name.empty()) name = HintFileNameIfA<TBTDLL>(object);
+    if (name.empty()) name = HintFileNameIfA<TBTEXE>(object);
+    if (name.empty()) name = HintFileNameIfA<TBTSampler>(object);
+    if (name.empty()) name = HintFileNameIfA<TBTSound>(object);
+    return name;
+}
+
 }  // namespace
 
 void RegisterSystemOutsideActions() { AddOutsideActionLister(&ListSystemOutsideActions); }
 
 void RegisterSystemComponents() {
     RegisterSystemOutsideActions();
+    AddHintFileNameTeller(&SystemHintFileName);
     // Data logging and file access.
     RegisterClass<TBTMesswertRecorder>();
     RegisterClass<TBTSampler>();

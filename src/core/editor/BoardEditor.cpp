@@ -9,6 +9,7 @@
 #include "core/board/BT_Makro.h"
 #include "core/board/BT_Textlabel.h"
 #include "core/board/Bt_pin.h"
+#include "core/model/HintFileName.h"
 #include "core/model/Iobt.h"
 #include "core/board/Schaltung.h"
 #include "core/board/Segment.h"
@@ -885,25 +886,30 @@ void TBoardEditor::AutoScrollTick() {
 
 // =============================================================================== hints and cursors
 
-std::string TBoardEditor::HoverTextAt(QPoint device) {
+std::string TBoardEditor::HoverTextAt(QPoint device, QString* onScreen) {
+    if (onScreen != nullptr) onScreen->clear();
     if (!ComponentHints) return {};
     QPainter* canvas = HitCanvas();
     for (const auto& o : board_->Objects) {
-        if (o->HitTest(device, canvas)) return o->GetHintText();
+        if (o->HitTest(device, canvas)) {
+            if (onScreen != nullptr) *onScreen = HintOnScreen(*o);
+            return o->GetHintText();
+        }
     }
     return {};
 }
 
 void TBoardEditor::ShowHoverHint(QPoint device) {
     if (board_ == nullptr) return;
-    hoverHint_ = HoverTextAt(device);
-    board_->Hooks().ShowHint(*board_, hoverHint_);
+    hoverHintText_ = HoverTextAt(device, &hoverHintOnScreen_);
+    board_->Hooks().ShowHint(*board_, hoverHintText_);
 }
 
 void TBoardEditor::HideHoverHintOnLeave(QPoint device) {
-    if (board_ == nullptr || hoverHint_.empty() || HoverTextAt(device) == hoverHint_) return;
-    hoverHint_.clear();
-    board_->Hooks().ShowHint(*board_, hoverHint_);
+    if (board_ == nullptr || hoverHintText_.empty() || HoverTextAt(device) == hoverHintText_) return;
+    hoverHintText_.clear();
+    hoverHintOnScreen_.clear();
+    board_->Hooks().ShowHint(*board_, hoverHintText_);
 }
 
 TBauteilPin* TBoardEditor::WireDriverAt(QPoint device) {

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <functional>
 #include <optional>
 #include <string>
@@ -164,9 +165,15 @@ public:
     void MoveSelectedBy(QPoint delta);
 
     // ---- hints and cursors
+    // The hint of the object under the device point goes to the board's hooks (an engine text);
+    // the same hint as the screen shows it, with a file name as the system has it, is kept for the
+    // view (HoverHintOnScreen).
     void ShowHoverHint(QPoint device);
     // While wiring no new hint shows; the one shown goes once the pointer leaves its object.
     void HideHoverHintOnLeave(QPoint device);
+    // The last hover hint: the text handed to the hooks and its form for the screen.
+    const std::string& HoverHintText() const { return hoverHintText_; }
+    const QString& HoverHintOnScreen() const { return hoverHintOnScreen_; }
     void UpdateCursor(QPoint device);
     // The output driving the wire or pin stub end under the device point during a run (of several
     // there the last in the object list, a component's stub ends right after it), or nullptr.
@@ -187,8 +194,9 @@ public:
 
     // The hit-test canvas with the board's mapping.
     QPainter* HitCanvas();
-    // The hint of the first object under the device point while component hints are on.
-    std::string HoverTextAt(QPoint device);
+    // The hint of the first object under the device point while component hints are on, and its
+    // form for the screen where asked for.
+    std::string HoverTextAt(QPoint device, QString* onScreen = nullptr);
 
 private:
     struct TSelector {
@@ -239,13 +247,14 @@ private:
     TCrosshair crosshair_;
     std::vector<TGummibandPoint> rubber_;
     bool rubberShown_ = false;
+    std::string hoverHintText_;
+    QString hoverHintOnScreen_;
     // The drag anchor as an exact board point while objects move, so that the grid steps of a
     // long drag do not add up rounding errors of the device anchor.
     bool anchorValid_ = false;
     QPointF anchorBoard_;
     QPoint lastMouse_;
     bool haveMouse_ = false;
-    std::string hoverHint_;  // the hover hint last shown (empty: none)
 };
 
 }  // namespace nemrix

@@ -16,6 +16,7 @@
 #include "core/model/BoardCanvas.h"
 #include "core/model/GrundBT.h"
 #include "core/board/Schaltung.h"
+#include "core/stream/Codepage.h"
 #include "core/ui/Hintbox.h"
 
 namespace nemrix {
@@ -461,7 +462,9 @@ void TBoardView::ShowHintText(const std::string& text) {
     if (hintBox_ == nullptr) return;
     QWidget* parent = hintBox_->parentWidget();
     const QPoint global = viewport()->mapToGlobal(lastMouse_);
-    hintBox_->ShowAt(text, parent != nullptr ? parent->mapFromGlobal(global) : global);
+    // The editor's hover hint shows a file name as the system has it.
+    const QString screen = editor_->HoverHintText() == text ? editor_->HoverHintOnScreen() : FromCp1252(text);
+    hintBox_->ShowScreenTextAt(screen, parent != nullptr ? parent->mapFromGlobal(global) : global);
 }
 
 // =============================================================================== clipboard picture

@@ -27,11 +27,15 @@ QStringList THintBox::SplitLines(const QString& text) {
     return t.split(QLatin1Char('\r'));  // never empty: "" gives one empty line
 }
 
-bool THintBox::SetHintText(const std::string& text) {
+bool THintBox::SetHintText(const std::string& text) { return SetScreenText(FromCp1252(text)); }
+
+std::string THintBox::HintText() const { return ToCp1252(text_); }
+
+bool THintBox::SetScreenText(const QString& text) {
     if (text == text_) return false;
     text_ = text;
     // A line feed that follows a carriage return belongs to the line break.
-    QString t = FromCp1252(text);
+    QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
     lines_ = SplitLines(t);
     QFontMetrics fm(font_);
@@ -51,14 +55,16 @@ QPoint THintBox::PlaceAbove(QPoint mouse, QSize box, int windowWidth) {
     return QPoint(x, mouse.y() - box.height() - 5);
 }
 
-void THintBox::ShowAt(const std::string& text, QPoint mouse) {
-    if (text.empty()) {
+void THintBox::ShowAt(const std::string& text, QPoint mouse) { ShowScreenTextAt(FromCp1252(text), mouse); }
+
+void THintBox::ShowScreenTextAt(const QString& text, QPoint mouse) {
+    if (text.isEmpty()) {
         hide();
         return;
     }
     if (text != text_) {
         hide();
-        SetHintText(text);
+        SetScreenText(text);
     }
     const int windowWidth = parentWidget() ? parentWidget()->width() : width() + 10 + mouse.x();
     move(PlaceAbove(mouse, size(), windowWidth));

@@ -17,7 +17,11 @@ public:
     // Stores the text (Windows-1252), sizes the box and repaints it; nothing when the text is the
     // current one. Returns whether anything changed.
     bool SetHintText(const std::string& text);
-    const std::string& HintText() const { return text_; }
+    // The same for a text as the screen shows it (a file name in it as the system has it).
+    bool SetScreenText(const QString& text);
+    // The text shown, in Windows-1252 ("?" for what the code page lacks) and as shown.
+    std::string HintText() const;
+    const QString& ScreenText() const { return text_; }
     const QStringList& Lines() const { return lines_; }
 
     // What the owners do with a hint at the mouse (mouse position in the parent's coordinates):
@@ -25,6 +29,7 @@ public:
     // pixels above the mouse and its right edge at least 10 pixels inside the parent's width,
     // shown and raised.
     void ShowAt(const std::string& text, QPoint mouse);
+    void ShowScreenTextAt(const QString& text, QPoint mouse);
     // The top-left corner ShowAt uses for a box of this size.
     static QPoint PlaceAbove(QPoint mouse, QSize box, int windowWidth);
 
@@ -36,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::string text_;
+    QString text_;
     QStringList lines_{QString()};
     QFont font_;
 };

@@ -423,6 +423,13 @@ void TPhidgets::SimStart() {
 }
 
 void TPhidgets::SimStop() {
+    // Without its library the stop says so again, as the page and the start did; the start then
+    // started nothing, so there is nothing to stop.
+    if (!LoadDriver()) {
+        GiveHandleToPorts(false);
+        open_ = false;
+        return;
+    }
     TIOInterface::SimStop();
     GiveHandleToPorts(false);
     if (open_ && Phidget20Library().Serves(EntriesOf(kind_))) CloseDevice(Handle);

@@ -325,8 +325,8 @@ TEST(RunControlComponents, TagsNamesAndHelp) {
         {NewObject<TBTStop>(), "Stp", {"Simulation\rStop", "Simulation\rStop", "Simulation\rStop"}, 18570},
         {NewObject<TBTTestpunkt>(), "TP", {"Test", "Test", "Test"}, 18531},
         {NewObject<TBTRangeCheck>(), "RGC", {"Bereichspr\xFC" "fung", "Range check", "Testeur de limites"}, 18416},
-        {NewObject<TBTJump>(), "JMP", {"Sprung", "Jump", "Saut"}, 18532},
-        {NewObject<TBTJumpTarget>(), "JMPT", {"Sprung (Ziel)", "Jump (Target)", "Saut (Cible)"}, 18532},
+        {NewObject<TBTJump>(), "JMP", {"Sprung", "Jump", "Report"}, 18532},
+        {NewObject<TBTJumpTarget>(), "JMPT", {"Sprung (Ziel)", "Jump (Destination)", "Report (Destination)"}, 18532},
     };
     for (Row& row : rows) {
         SCOPED_TRACE(row.tag);

@@ -74,7 +74,7 @@ TEST(TimingAndDecoders, ClassesTagsNamesPinsAndHelp) {
          true},
         {"TBTOnOffDelay",
          "DLY",
-         {"Schaltverz\xF6gerung", "Switch delay", "Interrupteur\rtempor\xE9is\xE9"},
+         {"Schaltverz\xF6gerung", "Switch delay", "Interrupteur\rtemporis\xE9"},
          18295,
          {"In"},
          {"Out"},

@@ -100,6 +100,41 @@ TEST_F(TranslatorTest, TranslateGivesTheFirstEntryInEachLanguage) {
     }
 }
 
+// The words the dialogs' rows, the type names and the port names take from the table.
+TEST_F(TranslatorTest, WordsOfRowsAndNamesInEachLanguage) {
+    struct Row { const char* german; const char* english; const char* french; };
+    const Row rows[] = {
+        {"Bereich", "Range", "Gamme"},
+        {"Verz\xF6gerung", "Delay", "D\xE9lais"},
+        {"Abtastrate", "Sample rate", "Taux d\xB4" "echantillonage"},
+        {"Dateipr\xE4" "fix", "File prefix", "Fichier pr\xE9" "fixe"},
+        {"Zeit aufzeichnen", "Record time", "Enregistre heure"},
+        {"Datum aufzeichnen", "Record date", "Enregistre date"},
+        {"Wiedergabeschleife", "Loop playback", "Lecture en boucle"},
+        {"Aufzeichnung in Datei", "Record to file", "Enregistrement dans fichier"},
+        {"Aktivieren", "Enable", "Activer"},
+        {"Sprung", "Jump", "Report"},
+        {"Ziel", "Destination", "Destination"},
+        {"Seriennummer", "Serial number", "No. de s\xE9rie"},
+        {"Relais", "Relay", "Relais"},
+        {"Datei", "File", "Fichier"},
+        {"Intervall", "Interval", "Intervalle"},
+        {"Kan\xE4le", "Channels", "Canaux"},
+        {"Ausgang", "Output", "Sortie"},
+        {"Eingang", "Input", "Entr\xE9" "e"},
+        {"Ger\xE4t", "Device", "Appareil"},
+        {"Kein", "None", "Aucun"},
+        {"Funktion", "Function", "Fonction"},
+        {"Name", "Name", "Nom"},
+        {"Wert", "Value", "Valeur"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(In(0, r.german), r.german);
+        EXPECT_EQ(In(1, r.german), r.english) << r.german;
+        EXPECT_EQ(In(2, r.german), r.french) << r.german;
+    }
+}
+
 TEST_F(TranslatorTest, UnknownTextsAndLanguagesGiveQuestionMarks) {
     for (int language : {0, 1, 2}) {
         EXPECT_EQ(In(language, "farbe"), "???");

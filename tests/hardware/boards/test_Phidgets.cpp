@@ -336,8 +336,8 @@ TEST_F(PhidgetsTest, WithoutTheLibraryNoDialogAndWarnings) {
         bench.h.Step(2);
         bench.h.Stop();
         EXPECT_EQ(clock.PerformanceCounter(), before);
-        // Once more at the run start; the stop says nothing.
-        EXPECT_EQ(messages, (Lines{report, report}));
+        // Once more at the run start and once at the run stop.
+        EXPECT_EQ(messages, (Lines{report, report, report}));
         EXPECT_EQ(bench.Read("P0"), 1.0L);
         EXPECT_EQ(PortSizes(bench.driver()), (std::vector<int>{8, 8}));
         EXPECT_TRUE(Calls().empty());

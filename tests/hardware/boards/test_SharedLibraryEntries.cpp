@@ -48,6 +48,9 @@ struct SharedLibrary {
     std::string drop;  // the folder of its one-entry-less variants
     std::vector<DriverCase> drivers;
     std::vector<std::pair<const char*, const char*>> answers;  // environment the stand-in answers from
+    // Reports of a run on a library that lacks an entry the driver calls: at the run start, and
+    // where the driver says so again, at the run stop too.
+    std::size_t reports = 1;
 };
 
 std::vector<SharedLibrary> Libraries() {
@@ -94,7 +97,8 @@ std::vector<SharedLibrary> Libraries() {
           {"TPhidgets_RFID", "RFID"},
           {"TPhidgets_Servo", "Servo"},
           {"TPhidgets_Encoder", "Encoder"}},
-         {{"FAKE_PHIDGET_COUNTS", "2,2,2"}}},
+         {{"FAKE_PHIDGET_COUNTS", "2,2,2"}},
+         2},
         {"Phidgets (phidget21)", Phidget20Library, std::string(NEMRIX_PHIDGETS_FAKE_DIR) + "phidget21",
          drop + "phidget21",
          {{"TPhidgets_IFK", "Interface Kit"},
@@ -103,7 +107,8 @@ std::vector<SharedLibrary> Libraries() {
           {"TPhidgets_RFID", "RFID"},
           {"TPhidgets_Servo", "Servo"},
           {"TPhidgets_Encoder", "Encoder"}},
-         {{"FAKE_PHIDGET_COUNTS", "2,2,2"}}},
+         {{"FAKE_PHIDGET_COUNTS", "2,2,2"}},
+         2},
     };
 }
 
@@ -218,10 +223,12 @@ TEST_F(SharedLibraryEntries, AMissingEntrySilencesOnlyTheDriversThatCallIt) {
                 const Lines run = Run(library, driver, library.drop + "/" + entry);
                 if (calls[driver.className].count(entry) != 0) {
                     ++callers;
-                    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+                    ASSERT_EQ(messages.size(), library.reports) << ::testing::PrintToString(messages);
                     // The report names the driver, the file and the entry (among any others the
                     // driver calls that the file lacks: none here).
-                    EXPECT_EQ(messages[0], std::string(driver.caption) + ": " + file + ": " + entry);
+                    for (const std::string& message : messages) {
+                        EXPECT_EQ(message, std::string(driver.caption) + ": " + file + ": " + entry);
+                    }
                     for (const std::string& line : run) {
                         EXPECT_EQ(exported.count(EntryOf(line)), 0u) << "called while idle: " << line;
                     }

@@ -455,9 +455,9 @@ TEST_F(OakTest, ClassesCarryTheirNamesAndPins) {
     }
     SetLanguageIndex(1);
     TOak_Relais relais;
-    EXPECT_EQ(relais.Name, "Toradex Oak\r4 Relays");
+    EXPECT_EQ(relais.Name, "Toradex Oak\r4 Relay");
     EXPECT_EQ(relais.SubPorts[0]->Name, "Channels");
-    EXPECT_EQ(relais.SubPorts[0]->Pins[2]->Description, "Relays 2");
+    EXPECT_EQ(relais.SubPorts[0]->Pins[2]->Description, "Relay 2");
     SetLanguageIndex(0);
 }
 

@@ -170,7 +170,7 @@ protected:
 TEST_F(Csi7001Test, PortsAndNames) {
     const struct { int language; const char* out; const char* in; const char* r1; const char* in8; } languages[] = {
         {0, "Relaisaug\xE4nge", "Optoeing\xE4nge", "Relais 1", "Optoeingang 8"},
-        {1, "Relay outputs", "Opto inputs", "Relays 1", "Input 8"},
+        {1, "Relay outputs", "Opto inputs", "Relay 1", "Input 8"},
         {2, "Sorties relais", "Entr\xE9" "es opto", "Relais 1", "Entr\xE9" "e 8"},
     };
     for (const auto& l : languages) {

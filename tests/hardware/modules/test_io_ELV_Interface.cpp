@@ -142,7 +142,7 @@ TEST_F(ElvModuleTest, IdentityPortsAndPins) {
         const char* csiInputs;
     } languages[] = {
         {0, "Digitalausg\xE4nge", "Ausgang A0 - Pin 2", "Eingang B7 - Pin 22", "Relais 1-8", "Relais 8", "Eingang 1-8"},
-        {1, "Digital outputs", "Output A0 - Pin 2", "Input B7 - Pin 22", "Relays 1-8", "Relays 8", "Input 1-8"},
+        {1, "Digital outputs", "Output A0 - Pin 2", "Input B7 - Pin 22", "Relay 1-8", "Relay 8", "Input 1-8"},
         {2, "Sorties digitales", "Sortie A0 - Pin 2", "Entr\xE9" "e B7 - Pin 22", "Relais 1-8", "Relais 8",
          "Entr\xE9" "e 1-8"},
     };
