@@ -109,13 +109,20 @@ QString QtFilter(const std::string& filter, int index, QString* selected) {
     return filters.join(QStringLiteral(";;"));
 }
 
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, bool checkable = false) {
-    auto* b = new QToolButton(parent);
+// A flat button of the palette bar or the left column; a toggle has a group of its own (one that no
+// other button of its parent has) and can be released.
+TKitSpeedButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int toggleGroup = 0) {
+    auto* b = new TKitSpeedButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setCheckable(checkable);
-    b->setAutoRaise(false);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->SetCaption(caption);
+    b->SetButtonStyle(TKitUserButtonStyle::ubsFlat);
+    b->SetColor(clBtnFace);
+    if (toggleGroup != 0) {
+        b->SetGroupIndex(toggleGroup);
+        b->SetAllowAllUp(true);
+    }
+    b->setFixedHeight(22);
+    b->setMinimumWidth(23);
     return b;
 }
 
@@ -832,6 +839,7 @@ QWidget* TForm1::CreateRunColumn(QWidget* parent) {
     column->addStretch(1);
     CreateModeButtons(panel7);
     closeBibo_ = MakeButton(panel7, "CloseBibo", QStringLiteral("<<<"));
+    closeBibo_->setFixedWidth(48);
     column->addWidget(closeBibo_);
     return panel7;
 }
@@ -849,15 +857,23 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
     biboBarLayout->setContentsMargins(1, 1, 1, 1);
     biboBarLayout->setSpacing(1);
     biboMinus_ = MakeButton(biboBar, "sb_BiboMinus", QStringLiteral("<"));
+    biboMinus_->setFixedWidth(23);
+    // The library selector: its caption and glyph at the left, the arrow of its group menu after
+    // them; a press drops the menu down.
     biboButton_ = MakeButton(biboBar, "BiboButton", QString());
-    biboButton_->setPopupMode(QToolButton::InstantPopup);
+    TKitButtonLayout* layout = biboButton_->ButtonLayout();
+    layout->SetArrow(true);
+    layout->SetArrowSize(4);
+    layout->SetArrowIndent(7);
+    layout->SetAlignment(TKitAlignment::agCenterLeft);
     biboButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     biboPlus_ = MakeButton(biboBar, "sb_BiboPlus", QStringLiteral(">"));
+    biboPlus_->setFixedWidth(23);
     biboBarLayout->addWidget(biboMinus_);
     biboBarLayout->addWidget(biboButton_, 1);
     biboBarLayout->addWidget(biboPlus_);
     biboLayout->addWidget(biboBar);
-    nurText_ = MakeButton(biboPanel_, "cb_NurText", QStringLiteral("Text"), true);
+    nurText_ = MakeButton(biboPanel_, "cb_NurText", QStringLiteral("Text"), 1);
     nurText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     biboLayout->addWidget(nurText_);
     CreateSearchControls(biboBar, biboBarLayout, biboLayout);
@@ -909,10 +925,10 @@ void TForm1::ConnectRunControls() {
 
 // Palette controls.
 void TForm1::ConnectPaletteControls() {
-    connect(biboPlus_, &QToolButton::clicked, this, [this] { NextLibraryGroup(); });
-    connect(biboMinus_, &QToolButton::clicked, this, [this] { PreviousLibraryGroup(); });
-    connect(nurText_, &QToolButton::toggled, this, [this](bool on) { SetTextOnly(on); });
-    connect(closeBibo_, &QToolButton::clicked, this, [this] { ToggleLibraryPanel(); });
+    biboPlus_->OnClick = [this](QObject*) { NextLibraryGroup(); };
+    biboMinus_->OnClick = [this](QObject*) { PreviousLibraryGroup(); };
+    nurText_->OnClick = [this](QObject*) { SetTextOnly(nurText_->Pressed()); };
+    closeBibo_->OnClick = [this](QObject*) { ToggleLibraryPanel(); };
 }
 
 void TForm1::CreateMenus() {
@@ -949,7 +965,7 @@ void TForm1::CreateMenus() {
     // The palette's group menu.
     popupBibo_ = new QMenu(biboButton_);
     popupBibo_->setObjectName(QStringLiteral("PopupBibo"));
-    biboButton_->setMenu(popupBibo_);
+    biboButton_->SetDropDownMenu(popupBibo_);
     connect(popupBibo_, &QMenu::aboutToShow, this, [this] { PrepareLibraryMenu(); });
     CreateEditMenus();
 }
@@ -974,6 +990,7 @@ void TForm1::ApplyLocalization() {
             if (t.kind == UiTextKind::Hint) widget->setToolTip(text);
             if (t.kind == UiTextKind::Caption) {
                 if (auto* button = qobject_cast<QToolButton*>(widget)) button->setText(text);
+                if (auto* button = qobject_cast<TKitSpeedButton*>(widget)) button->SetCaption(text);
             }
         }
     }
@@ -1017,7 +1034,7 @@ void TForm1::BuildLibraryGroups() {
 
 void TForm1::UpdateBiboButton() {
     if (shownGroup_ >= 0 && shownGroup_ < kLibraryGroupCount) {
-        biboButton_->setText(Q(groups_[shownGroup_].Caption));
+        biboButton_->SetCaption(Q(groups_[shownGroup_].Caption));
     }
 }
 
@@ -1025,7 +1042,7 @@ void TForm1::ShowLibraryGroup(int record) {
     if (record < 0 || record >= kLibraryGroupCount) record = kDefaultLibraryGroup;
     makroPathEdit_->hide();
     macroFiles_.clear();
-    biboButton_->setIcon(ToolGlyphIcon("BIBO"));
+    biboButton_->SetGlyph(ToolGlyphImage("BIBO", 16));
     shownGroup_ = record;
     UpdateBiboButton();
     const std::string file = LibraryFolderPath() + groups_[record].FileName;
@@ -1052,10 +1069,7 @@ void TForm1::NextLibraryGroup() { ShowLibraryGroup(menu_.NextGroup(shownGroup_))
 void TForm1::PreviousLibraryGroup() { ShowLibraryGroup(menu_.PreviousGroup(shownGroup_)); }
 
 void TForm1::SetTextOnly(bool on) {
-    if (nurText_->isChecked() != on) {
-        nurText_->setChecked(on);  // comes back here through the button's signal
-        return;
-    }
+    if (nurText_->Pressed() != on) nurText_->SetPressed(on);
     Bibo().TextOnly = on;
     settings_.TextOnly = on;
     biboBox_->UpdateLayout();
@@ -1064,7 +1078,7 @@ void TForm1::SetTextOnly(bool on) {
 void TForm1::ToggleLibraryPanel() {
     const bool show = !biboPanel_->isVisible();
     biboPanel_->setVisible(show);
-    closeBibo_->setText(show ? QStringLiteral("<<<") : QStringLiteral(">>>"));
+    closeBibo_->SetCaption(show ? QStringLiteral("<<<") : QStringLiteral(">>>"));
 }
 
 void TForm1::PastePaletteItem(QIODevice* stream) {
@@ -1278,11 +1292,7 @@ void TForm1::FormShow() {
 
 void TForm1::ApplyOptions() {
     MainBoard().BoardGrid = settings_.Raster;
-    if (settings_.TextOnly != nurText_->isChecked()) {
-        nurText_->setChecked(settings_.TextOnly);
-    } else {
-        SetTextOnly(settings_.TextOnly);
-    }
+    SetTextOnly(settings_.TextOnly);
     SetComponentHints(settings_.ComponentHint);
     hintsEnabled_ = settings_.Hint;
     // The normal (not maximised) rectangle lies inside the screen's available area with room for

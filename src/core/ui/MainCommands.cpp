@@ -276,6 +276,7 @@ void TForm1::CreateModeButtons(QWidget* column) {
     auto add = [&](const char* name, const char* glyph, int group, bool allowAllUp) {
         auto* b = new TKitSpeedButton(column);
         b->setObjectName(QLatin1String(name));
+        b->SetButtonStyle(TKitUserButtonStyle::ubsFlat);
         b->SetGlyph(ToolGlyphImage(glyph, 20));
         b->SetUseCaption(false);
         b->SetGroupIndex(group);

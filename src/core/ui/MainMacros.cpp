@@ -335,8 +335,8 @@ void TForm1::MakeMacroLibrary() {
     path->setToolTip(PathToQ(folder));
 
     shownGroup_ = -1;
-    biboButton_->setText(QString::fromLatin1(ByLanguage("Makros", "Macros", "Macros")));
-    biboButton_->setIcon(ToolGlyphIcon("MAKRO"));
+    biboButton_->SetCaption(QString::fromLatin1(ByLanguage("Makros", "Macros", "Macros")));
+    biboButton_->SetGlyph(ToolGlyphImage("MAKRO", 16));
 
     // The folder's macro files by name; a folder that cannot be listed gives none.
     QDir dir(PathToQ(folder));

@@ -2,7 +2,6 @@
 // of the palette and adding the chosen component to the board shown.
 #include <QBoxLayout>
 #include <QLineEdit>
-#include <QToolButton>
 #include <exception>
 
 #include "core/board/DesignBlock.h"
@@ -16,17 +15,24 @@
 #include "core/ui/MainText.h"
 #include "core/ui/SearchPanel.h"
 #include "core/ui/ToolGlyphs.h"
+#include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
 
 void TForm1::CreateSearchControls(QWidget* biboBar, QBoxLayout* barLayout, QBoxLayout* panelLayout) {
     searchIndex_ = std::make_unique<TSearchIndex>();
-    searchBtn_ = new QToolButton(biboBar);
+    // A flat toggle of a group of its own, latched while the panel shows.
+    searchBtn_ = new TKitSpeedButton(biboBar);
     searchBtn_->setObjectName(QStringLiteral("SearchBtn"));
-    searchBtn_->setIcon(ToolGlyphIcon("SEARCH"));
-    searchBtn_->setCheckable(true);
+    searchBtn_->SetGlyph(ToolGlyphImage("SEARCH", 16));
+    searchBtn_->SetUseCaption(false);
+    searchBtn_->SetButtonStyle(TKitUserButtonStyle::ubsFlat);
+    searchBtn_->SetColor(clBtnFace);
+    searchBtn_->SetGroupIndex(2);
+    searchBtn_->SetAllowAllUp(true);
+    searchBtn_->setFixedSize(23, 22);
     searchBtn_->setToolTip(mainui::FormGerman("SearchBtn", UiTextKind::Hint));
-    connect(searchBtn_, &QToolButton::clicked, this, [this] { SearchBtnClick(); });
+    searchBtn_->OnClick = [this](QObject*) { SearchBtnClick(); };
     barLayout->addWidget(searchBtn_);
 
     searchPanel_ = new TSearchPanel(biboPanel_);
@@ -46,7 +52,7 @@ void TForm1::BuildSearchIndex() {
 void TForm1::SearchBtnClick() {
     const bool show = !searchPanel_->isVisible();
     searchPanel_->setVisible(show);
-    searchBtn_->setChecked(show);
+    searchBtn_->SetPressed(show);
     if (show) searchPanel_->Edit()->setFocus(Qt::OtherFocusReason);
 }
 

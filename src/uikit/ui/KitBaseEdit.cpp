@@ -98,7 +98,8 @@ void TKitBaseEdit::SetBoolProp(int index, bool value) {
             if (readOnly_ == value) return;
             readOnly_ = value;
             if (FaceController()) FaceChanged(this);
-            update();
+            // Only the theme draws a read-only edit otherwise.
+            if (IsThemed()) update();
             break;
         case bpModified: SetModified(value); break;
         case bpAutoSelect: autoSelect_ = value; break;

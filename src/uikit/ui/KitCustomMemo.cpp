@@ -209,9 +209,16 @@ void TKitMemoStrings::Delete(int i) {
             if (from > 1 && t[from - 2] == kMemoCR) --from;
         }
     }
+    // A caret after the line keeps its place in the text (as with SetLine), and the view its
+    // rows: the first line of a text followed at its end goes without the view leaving the end.
+    const int caret = memo_.CaretPos();
+    const bool keepCaret = memo_.SelLength() == 0 && caret >= to;
     TWritable writable(memo_);
+    memo_.holdView_ = keepCaret;
     memo_.SetSelection(from, to - from);
     memo_.ReplaceSelection(QString());
+    memo_.holdView_ = false;
+    if (keepCaret) memo_.SetCaretPos(caret - (to - from));
 }
 
 void TKitMemoStrings::Clear() {
@@ -542,6 +549,7 @@ int TKitCustomMemo::ColumnPos(int rowStart, int column) const {
 // ---- caret
 
 void TKitCustomMemo::CaretIntoView() {
+    if (holdView_) return;
     EnsureMeasured();
     const int caret = CaretPos();
     if (caret < topChar_) {
@@ -660,6 +668,7 @@ void TKitCustomMemo::FilterInsert(int position, QString& text) {
 }
 
 void TKitCustomMemo::TextChangedAt(int position) {
+    bool shifted = false;
     if (pending_) {
         pending_ = false;
         const int to = pendingTo_ + TextLength() - pendingLength_;
@@ -672,11 +681,19 @@ void TKitCustomMemo::TextChangedAt(int position) {
             }
             hRange_ = std::max(hRange_, widest - TextWidth());
         }
-        SetRowCount(rowCount_ - pendingBreaks_ + BreaksIn(pendingFrom_, to));
+        const int rows = rowCount_ - pendingBreaks_ + BreaksIn(pendingFrom_, to);
+        if (topChar_ > 1 && pendingTo_ <= topChar_) {
+            // The changed lines end before the first row on view: that row keeps its text and
+            // moves along, by the characters and the rows the change added or took away.
+            topChar_ += TextLength() - pendingLength_;
+            topRow_ += rows - rowCount_;
+            shifted = true;
+        }
+        SetRowCount(rows);
     } else {
         RecountRows();
     }
-    if (topChar_ > 1 && position <= topChar_) {
+    if (!shifted && topChar_ > 1 && position <= topChar_) {
         // The change lies before the view (or at its start): the first visible text moved by
         // the change, and the rows before it are counted again.
         const int moved = std::clamp(std::max(position, topChar_ + TextLength() - lengthBefore_), 1, TextLength() + 1);

@@ -252,6 +252,7 @@ private:
     int lengthBefore_ = 0;
     bool scrollingByBar_ = false;
     bool inBars_ = false;
+    bool holdView_ = false;  // the caret is not brought into view meanwhile
 };
 
 }  // namespace nemrix

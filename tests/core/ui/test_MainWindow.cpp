@@ -380,6 +380,109 @@ TEST_F(MainWindowTest, RuntimeWithoutPackagedProjectClosesAndKeepsTheHardwareSet
     EXPECT_EQ(f.readAll(), QByteArray("[1.HW1]\r\nName=Shipped\r\n"));
 }
 
+TEST_F(MainWindowTest, TheToolButtonsAreFlatKitButtonsAndTheLibrarySelectorDropsItsMenu) {
+    QTemporaryDir program;
+    auto form = StartForm(Path(program, kProductExecutableName));
+    ShowWithLibraries(*form);
+    auto button = [&](const char* name) { return form->findChild<TKitSpeedButton*>(QLatin1String(name)); };
+    // A left click where the pointer is on the button: press and release.
+    auto click = [](TKitSpeedButton* b, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(b->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(b->mapToGlobal(at)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(b, &release);
+    };
+    auto middle = [](TKitSpeedButton* b) { return QPoint(b->width() / 2, b->height() / 2); };
+    // The run column's and the palette's buttons: flat kit speed buttons.
+    for (const char* name : {"SB_Start", "SB_Stop", "SB_HILO", "StandardBtn", "LineBtn", "ZoomBtn", "SB_Front",
+                             "SB_Status", "HintBtn", "CloseBibo", "BiboButton", "sb_BiboPlus", "sb_BiboMinus",
+                             "cb_NurText", "SearchBtn"}) {
+        TKitSpeedButton* b = button(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->ButtonStyle(), TKitUserButtonStyle::ubsFlat) << name;
+        EXPECT_TRUE(b->isVisible()) << name;
+    }
+    // Flat at rest: no edge, the border is the face.
+    for (const char* name : {"LineBtn", "SB_Front", "sb_BiboPlus"}) {
+        TKitSpeedButton* b = button(name);
+        ASSERT_EQ(b->State(), bfsUp) << name;
+        const QImage face = b->grab().toImage();
+        const QRgb fill = face.pixel(1, 1);
+        const int w = face.width(), h = face.height();
+        for (const QPoint edge : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+            EXPECT_EQ(face.pixel(edge), fill) << name << " " << edge.x() << "," << edge.y();
+    }
+
+    // The library selector: its arrow after its caption, and a click on the arrow drops the group
+    // menu down.
+    TKitSpeedButton* selector = button("BiboButton");
+    const TKitButtonLayout* layout = selector->ButtonLayout();
+    EXPECT_TRUE(layout->Arrow());
+    EXPECT_EQ(layout->ArrowSize(), 4);
+    EXPECT_EQ(layout->ArrowIndent(), 7);
+    EXPECT_EQ(layout->Alignment(), TKitAlignment::agCenterLeft);
+    auto* groups = form->findChild<QMenu*>(QStringLiteral("PopupBibo"));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(selector->DropDownMenu(), groups);
+    // The arrow is the right-most thing drawn in black.
+    const QImage picture = selector->grab().toImage();
+    QPoint arrow(-1, -1);
+    for (int x = picture.width() - 1; x >= 0 && arrow.x() < 0; --x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (qGray(picture.pixel(x, y)) < 40) {
+                arrow = QPoint(x, y);
+                break;
+            }
+        }
+    }
+    ASSERT_GE(arrow.x(), 0);
+    QMenu* dropped = nullptr;
+    SetKitMenuPopup([&](QMenu* menu, QPoint) {
+        dropped = menu;
+        EXPECT_EQ(selector->State(), bfsDropped);
+        // The user picks a group of the menu's first heading.
+        const QList<QAction*> headings = menu->actions();
+        ASSERT_FALSE(headings.isEmpty());
+        QMenu* first = headings.front()->menu();
+        ASSERT_NE(first, nullptr);
+        for (QAction* item : first->actions()) {
+            if (!item->isSeparator() && item->data().toInt() != form->ShownLibraryGroup()) {
+                item->trigger();
+                break;
+            }
+        }
+    });
+    const int before = form->ShownLibraryGroup();
+    click(selector, arrow);
+    SetKitMenuPopup(nullptr);
+    EXPECT_EQ(dropped, groups);
+    EXPECT_NE(form->ShownLibraryGroup(), before);
+    EXPECT_EQ(selector->Caption(), FromCp1252(form->LibraryGroups()[form->ShownLibraryGroup()].Caption));
+
+    // The buttons keep what they did: next and previous group, text only (latched), the palette
+    // hidden and shown.
+    const int shown = form->ShownLibraryGroup();
+    click(button("sb_BiboPlus"), middle(button("sb_BiboPlus")));
+    EXPECT_NE(form->ShownLibraryGroup(), shown);
+    click(button("sb_BiboMinus"), middle(button("sb_BiboMinus")));
+    EXPECT_EQ(form->ShownLibraryGroup(), shown);
+    TKitSpeedButton* textOnly = button("cb_NurText");
+    for (const bool on : {true, false}) {
+        click(textOnly, middle(textOnly));
+        EXPECT_EQ(textOnly->Pressed(), on);
+        EXPECT_EQ(form->Bibo().TextOnly, on);
+    }
+    TKitSpeedButton* hide = button("CloseBibo");
+    click(hide, middle(hide));
+    EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("P_Bibo"))->isVisible());
+    EXPECT_EQ(hide->Caption(), QStringLiteral(">>>"));
+    click(hide, middle(hide));
+    EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("P_Bibo"))->isVisible());
+    EXPECT_EQ(hide->Caption(), QStringLiteral("<<<"));
+}
+
 TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
     QTemporaryDir program;
     {
@@ -408,19 +511,19 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
         EXPECT_TRUE(TBibo::IsCurrentHardware(*velleman.front()));
         // The palette button shows the group's caption and the palette its file.
         form->ShowLibraryGroup(2);
-        EXPECT_EQ(form->findChild<QAbstractButton*>(QStringLiteral("BiboButton"))->text(), QStringLiteral("Gatter"));
+        EXPECT_EQ(form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"))->Caption(), QStringLiteral("Gatter"));
         EXPECT_EQ(form->Bibo().FileName, form->LibraryFolderPath() + "gatter.bib");
         EXPECT_GE(EntryOf(*form, "TBTAnd"), 0);
         // Text only, remembered at shut-down.
         form->SetTextOnly(true);
         EXPECT_EQ(form->Bibo().BottomMarks().front(), 99);
         // "CloseBibo" hides and shows the palette panel.
-        auto* closeBibo = form->findChild<QAbstractButton*>(QStringLiteral("CloseBibo"));
+        auto* closeBibo = form->findChild<TKitSpeedButton*>(QStringLiteral("CloseBibo"));
         form->ToggleLibraryPanel();
-        EXPECT_EQ(closeBibo->text(), QStringLiteral(">>>"));
+        EXPECT_EQ(closeBibo->Caption(), QStringLiteral(">>>"));
         EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("P_Bibo"))->isVisible());
         form->ToggleLibraryPanel();
-        EXPECT_EQ(closeBibo->text(), QStringLiteral("<<<"));
+        EXPECT_EQ(closeBibo->Caption(), QStringLiteral("<<<"));
         // A group whose library file is missing shows an empty palette.
         QFile::remove(FromCp1252(form->LibraryFolderPath() + "Regler.bib"));
         form->ShowLibraryGroup(34);
@@ -994,7 +1097,7 @@ TEST_F(MainWindowTest, TextsInTheLanguageOfSprache) {
     EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("Datei1"))->text(), QStringLiteral("&Fichier"));
     EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("cbSpeed"))->itemText(0), QStringLiteral("Rapide"));
     EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("SB_Start"))->toolTip(), QString::fromUtf8("D\u00e9but (F9)"));
-    EXPECT_EQ(form->findChild<QAbstractButton*>(QStringLiteral("BiboButton"))->text(), QStringLiteral("Afficheurs"));
+    EXPECT_EQ(form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"))->Caption(), QStringLiteral("Afficheurs"));
     EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("Hardware1"))->title(), QString::fromUtf8("Mat\u00e9riel"));
     form->close();
     SetLanguageIndex(0);

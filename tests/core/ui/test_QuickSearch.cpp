@@ -21,6 +21,7 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "core/ui/SearchPanel.h"
+#include "uikit/ui/KitSpeedButton.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "uikit/KitColors.h"
 #include "uikit/ui/KitImageListBox.h"
@@ -188,7 +189,7 @@ TEST_F(QuickSearch, TheIndexListsEveryNameOnceAndTheWordsFilterIt) {
 
 TEST_F(QuickSearch, TheButtonShowsThePanelAndTheMenuNeedsASelection) {
     Start();
-    auto* button = form->findChild<QToolButton*>(QStringLiteral("SearchBtn"));
+    auto* button = form->findChild<TKitSpeedButton*>(QStringLiteral("SearchBtn"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(button->toolTip(), QStringLiteral("Schnell finden..."));
@@ -300,7 +301,7 @@ TEST_F(QuickSearch, InFrenchTheNamesAndTextsAreFrench) {
     }
     Start();
     EXPECT_EQ(Panel().AddAction()->text(), QStringLiteral("Ajouter au projet"));
-    EXPECT_EQ(form->findChild<QToolButton*>(QStringLiteral("SearchBtn"))->toolTip(), QStringLiteral("Recherche rapide..."));
+    EXPECT_EQ(form->findChild<TKitSpeedButton*>(QStringLiteral("SearchBtn"))->toolTip(), QStringLiteral("Recherche rapide..."));
     // The names are the captions of the language.
     Type(QStringLiteral("latch"));
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Latch D-FF (transparent)")});

@@ -1,13 +1,14 @@
-// The ASCII display: what bytes do to its lines and text field (scrolling, following the end,
-// selecting and copying), the clocked component with its latch and clear input, the web details,
-// the record and the dialog.
+// The ASCII display: what bytes do to its lines and to the kit memo that shows them (scroll bars,
+// following the end, selecting, copying, the context menu), the clocked component with its latch
+// and clear input, the web details, the record and the dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
+#include <QPaintEvent>
+#include <QMenu>
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
@@ -21,6 +22,9 @@
 #include "frontpanel/elements/ui/FP_ASCII_Display.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/ui/SystemBeep.h"
+#include "uikit/ui/KitMemo.h"
+#include "uikit/ui/KitScrollBar.h"
+#include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
 namespace {
@@ -50,11 +54,25 @@ void FeedLines(TASCII_Display& d, int from, int count) {
     }
 }
 
-// Everything in the field, as the copy keys give it.
+// A click (press and release) of a mouse button at a point of a widget, and a key typed at one.
+void Click(QWidget* w, Qt::MouseButton button, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(w->mapToGlobal(at)), button, button, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(w->mapToGlobal(at)), button, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+void Type(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// Everything the memo shows, its lines apart by one line feed.
 QString AllText(TASCII_Display& d) {
     TFP_Element::RefreshChangedElements();
-    d.View().SelectAll();
-    return d.View().SelectedText();
+    return d.Memo().GetText().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 TEST_F(AsciiDisplayTest, BytesBecomeLines) {
@@ -100,8 +118,9 @@ TEST_F(AsciiDisplayTest, KeepsAtMost500Lines) {
     d.HotkeyAction(&clear);
     EXPECT_TRUE(d.Lines().empty());
     EXPECT_EQ(AllText(d), QString());
-    EXPECT_EQ(d.View().FirstLine(), 0u);
-    EXPECT_TRUE(d.View().ScrollBar().isHidden());
+    EXPECT_EQ(d.Memo().TopRow(), 1);
+    ASSERT_NE(d.Memo().VerticalBar(), nullptr);
+    EXPECT_TRUE(d.Memo().VerticalBar()->isHidden());
 }
 
 class AsciiFieldTest : public AsciiDisplayTest {
@@ -116,6 +135,7 @@ protected:
         d.resize(160, 64);
         d.setAttribute(Qt::WA_DontShowOnScreen);
         d.show();
+        QApplication::setActiveWindow(&d);
         QApplication::processEvents();
     }
     void TearDown() override {
@@ -126,12 +146,31 @@ protected:
         TFP_Element::RefreshChangedElements();
         QApplication::processEvents();
     }
-    void Mouse(QEvent::Type type, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget& view = d.View();
-        QMouseEvent e(type, QPointF(at), QPointF(view.mapToGlobal(at)),
+    // The middle of the memo's row k (0: the top row on view), x pixels into the memo.
+    QPoint RowPoint(int k, int x) const {
+        const TKitMemo& m = d.Memo();
+        return QPoint(x, m.TextRect().Top + k * m.TextHeight() + m.TextHeight() / 2);
+    }
+    // The widget under a point of the memo, and the point in it.
+    QWidget* Under(QPoint inMemo, QPoint& local) const {
+        const QPoint inElement = d.Memo().mapTo(&d, inMemo);
+        QWidget* w = d.childAt(inElement);
+        if (w != nullptr) local = w->mapFrom(&d, inElement);
+        return w;
+    }
+    void Mouse(QEvent::Type type, QPoint inMemo, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QPoint at;
+        QWidget* under = Under(inMemo, at);
+        ASSERT_NE(under, nullptr);
+        QMouseEvent e(type, QPointF(at), QPointF(under->mapToGlobal(at)),
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, modifiers);
-        QApplication::sendEvent(&view, &e);
+        QApplication::sendEvent(under, &e);
+    }
+    // The last row of the text is on view.
+    bool EndOnView() {
+        const TKitMemo& m = d.Memo();
+        return m.TopRow() + m.VisibleRows() - 1 == m.RowCount() + 1;
     }
     TASCII_Display d;
 
@@ -139,127 +178,147 @@ private:
     bool automatic_ = true;
 };
 
-TEST_F(AsciiFieldTest, FollowsTheEndUntilTheUserScrollsAway) {
-    TAsciiLinesView& v = d.View();
-    Feed(d, {'a', 13, 'b'});
-    Refresh();
-    EXPECT_TRUE(v.ScrollBar().isHidden());  // two lines fit
-    EXPECT_EQ(v.FirstLine(), 0u);
+TEST_F(AsciiFieldTest, TheTextShowsInAReadOnlyKitMemoWithTheKitsScrollBars) {
+    // The widget under the text is the kit's memo, read-only, with automatic scroll bars, in the
+    // element's colours.
+    QPoint at;
+    QWidget* under = Under(RowPoint(0, 20), at);
+    TKitMemo& m = d.Memo();
+    ASSERT_EQ(under, &m);
+    EXPECT_TRUE(m.ReadOnly());
+    EXPECT_EQ(m.ScrollBars(), TKitMemoScrollBarKind::skAuto);
+    EXPECT_TRUE(m.WantTabs());
+    EXPECT_EQ(m.FontColor(), 0x808000);
+    EXPECT_EQ(m.Color(), 0x09EAB7);
+    EXPECT_EQ(m.font(), d.TextFont());
+    ASSERT_NE(m.VerticalBar(), nullptr);
+    ASSERT_NE(m.HorizontalBar(), nullptr);
 
+    Feed(d, {'a', 13, 'b', 9, 'c'});
+    Refresh();
+    EXPECT_EQ(m.GetText(), QStringLiteral("a\r\nb\tc"));
+    EXPECT_TRUE(m.VerticalBar()->isHidden());  // two lines fit
+    EXPECT_TRUE(m.HorizontalBar()->isHidden());  // long lines wrap
+
+    // More lines than fit: the vertical bar shows, at its end, with the last line on view.
     FeedLines(d, 0, 40);
     Refresh();
-    ASSERT_FALSE(v.ScrollBar().isHidden());
-    EXPECT_GT(v.FirstLine(), 30u);
-    EXPECT_EQ(v.FirstLine(), v.LastFirstLine());
-    EXPECT_EQ(v.ScrollBar().value(), static_cast<int>(v.FirstLine()));
-    EXPECT_EQ(v.ScrollBar().maximum(), static_cast<int>(v.LastFirstLine()));
-    EXPECT_TRUE(v.FollowsEnd());
+    TKitScrollBar* bar = m.VerticalBar();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_TRUE(EndOnView());
+    EXPECT_EQ(bar->Position(), m.TopRow());
+    EXPECT_EQ(bar->Position(), bar->Max());
+    // Keys typed at the memo change nothing.
+    m.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &m);
+    Type(QApplication::focusWidget(), Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    Type(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_TRUE(AllText(d).endsWith(QStringLiteral("\n39\n")));
 
-    // Scrolled up by the bar: new lines leave the place alone.
-    v.ScrollBar().setValue(5);
-    EXPECT_EQ(v.FirstLine(), 5u);
-    EXPECT_FALSE(v.FollowsEnd());
-    FeedLines(d, 40, 10);
-    Refresh();
-    EXPECT_EQ(v.FirstLine(), 5u);
+    // The wheel over the text scrolls a row up, a click on the bar's upper arrow one more; the
+    // bar follows.
+    const int top = m.TopRow();
+    QWheelEvent wheel(QPointF(RowPoint(0, 20)), QPointF(m.mapToGlobal(RowPoint(0, 20))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&m, &wheel);
+    EXPECT_EQ(m.TopRow(), top - 1);
+    EXPECT_EQ(bar->Position(), top - 1);
+    const QPoint arrowInMemo = bar->geometry().topLeft() + QPoint(bar->width() / 2, 4);
+    QWidget* arrow = Under(arrowInMemo, at);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(arrow, &m);
+    Click(arrow, Qt::LeftButton, at);
+    EXPECT_EQ(m.TopRow(), top - 2);
+    EXPECT_EQ(bar->Position(), top - 2);
+    EXPECT_FALSE(EndOnView());
 
-    // Lines dropped at the top take the place along; it stops at the first line.
-    FeedLines(d, 50, 452);  // 503 returns: 504 lines, four dropped
+    // A new line brings the end back; with more than 500 the first ones go and the end stays on
+    // view.
+    FeedLines(d, 40, 1);
     Refresh();
-    EXPECT_EQ(d.DroppedLines(), 4);
-    EXPECT_EQ(v.FirstLine(), 1u);
-    FeedLines(d, 0, 10);
+    EXPECT_TRUE(EndOnView());
+    FeedLines(d, 41, 470);
     Refresh();
-    EXPECT_EQ(v.FirstLine(), 0u);
+    EXPECT_EQ(m.GetLines().GetCount(), 500);
+    EXPECT_EQ(m.GetLines().GetLine(0), QString::fromStdString(d.Lines().front()));
+    EXPECT_TRUE(EndOnView());
+    FeedLines(d, 511, 3);
+    Refresh();
+    EXPECT_EQ(m.GetLines().GetLine(499), QString());
+    EXPECT_EQ(m.GetLines().GetLine(498), QStringLiteral("513"));
+    EXPECT_TRUE(EndOnView());
+    QStringList all;
+    for (const std::string& line : d.Lines()) all << QString::fromStdString(line);
+    EXPECT_EQ(AllText(d), all.join(QLatin1Char('\n')));
+}
 
-    // Back at the end (the wheel, then the key), it follows again.
-    QWheelEvent down(QPointF(20, 20), QPointF(d.View().mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(0, -120 * 200),
-                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&v, &down);
-    EXPECT_EQ(v.FirstLine(), v.LastFirstLine());
-    EXPECT_TRUE(v.FollowsEnd());
-    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
-    QApplication::sendEvent(&v, &home);
-    EXPECT_EQ(v.FirstLine(), 0u);
-    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-    QApplication::sendEvent(&v, &end);
-    FeedLines(d, 10, 3);
+TEST_F(AsciiFieldTest, ARightClickOnTheTextShowsTheKitsMenuInEveryLanguage) {
+    Feed(d, {'H', 'i', 13, 'y', 'o'});
     Refresh();
-    EXPECT_EQ(v.FirstLine(), v.LastFirstLine());
-    EXPECT_TRUE(v.FollowsEnd());
-
-    // A long line wraps at the field's width; it still fits in two rows.
-    Feed(d, {18});
-    Feed(d, std::vector<int>(30, 'w'));
-    Refresh();
-    EXPECT_EQ(d.Lines().size(), 1u);
-    EXPECT_TRUE(v.ScrollBar().isHidden());
-    Feed(d, std::vector<int>(200, 'w'));
-    Refresh();
-    EXPECT_EQ(v.FirstLine(), 0u);  // one line taller than the field: shown from its top
+    std::vector<std::pair<QString, bool>> entries;
+    QString choose;  // the entry the user then clicks
+    SetKitMenuPopup([&](QMenu* menu, QPoint) {
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator()) entries.emplace_back(a->text(), a->isEnabled());
+        }
+        for (QAction* a : menu->actions()) {
+            if (!choose.isEmpty() && a->text() == choose) a->trigger();
+        }
+    });
+    using V = std::vector<std::pair<QString, bool>>;
+    for (const int language : {0, 1, 2}) {
+        SCOPED_TRACE(language);
+        test::ScopedLanguage scoped(language);
+        entries.clear();
+        QPoint at;
+        QWidget* under = Under(RowPoint(0, 10), at);
+        ASSERT_EQ(under, &d.Memo());
+        Click(under, Qt::RightButton, at);
+        EXPECT_EQ(entries, (V{{QStringLiteral("&Undo"), false},
+                              {QStringLiteral("&Cut"), false},
+                              {QStringLiteral("&Copy"), false},
+                              {QStringLiteral("&Paste"), false},
+                              {QStringLiteral("&Delete"), false},
+                              {QStringLiteral("Select all"), true}}));
+    }
+    // "Select all" from the menu, then "&Copy" from it: the text goes to the clipboard.
+    QApplication::clipboard()->clear();
+    QPoint at;
+    QWidget* under = Under(RowPoint(0, 10), at);
+    choose = QStringLiteral("Select all");
+    Click(under, Qt::RightButton, at);
+    entries.clear();
+    choose = QStringLiteral("&Copy");
+    Click(under, Qt::RightButton, at);
+    EXPECT_EQ(entries[2], std::make_pair(QStringLiteral("&Copy"), true));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hi\r\nyo"));
+    SetKitMenuPopup(nullptr);
 }
 
 TEST_F(AsciiFieldTest, TheMouseSelectsAndTheCopyKeyCopies) {
     Feed(d, {'H', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', 13, 's', 'e', 'c', 'o', 'n', 'd', 0xE9});
     Refresh();
-    const int row = QFontMetrics(d.TextFont()).height();
     const struct {
         QPoint from, to;
         QString text;
     } cases[] = {
-        {{2, row / 2}, {150, row * 3 / 2}, QString::fromUtf8("Hello world\nsecond\u00e9")},
-        {{2, row / 2}, {150, row / 2}, QStringLiteral("Hello world")},
-        {{150, row * 3 / 2}, {2, row * 3 / 2}, QString::fromUtf8("second\u00e9")},  // dragged backwards
-        {{150, 50}, {150, 52}, QString()},  // below the text: nothing
+        {RowPoint(0, 1), RowPoint(1, 140), QString::fromUtf8("Hello world\r\nsecond\u00e9")},
+        {RowPoint(0, 1), RowPoint(0, 140), QStringLiteral("Hello world")},
+        {RowPoint(1, 140), RowPoint(1, 1), QString::fromUtf8("second\u00e9")},  // dragged backwards
     };
     for (const auto& c : cases) {
         Mouse(QEvent::MouseButtonPress, c.from);
         Mouse(QEvent::MouseMove, c.to);
         Mouse(QEvent::MouseButtonRelease, c.to);
-        EXPECT_EQ(d.View().SelectedText(), c.text);
+        EXPECT_EQ(d.Memo().GetSelText(), c.text);
     }
-    Mouse(QEvent::MouseButtonPress, {2, row / 2});
-    Mouse(QEvent::MouseButtonRelease, {2, row / 2});
-    Mouse(QEvent::MouseButtonPress, {150, row / 2}, Qt::ShiftModifier);  // shift extends
-    Mouse(QEvent::MouseButtonRelease, {150, row / 2}, Qt::ShiftModifier);
-    EXPECT_EQ(d.View().SelectedText(), QStringLiteral("Hello world"));
+    Mouse(QEvent::MouseButtonPress, RowPoint(0, 1));
+    Mouse(QEvent::MouseMove, RowPoint(0, 140));
+    Mouse(QEvent::MouseButtonRelease, RowPoint(0, 140));
     QApplication::clipboard()->clear();
-    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
-    QApplication::sendEvent(&d.View(), &copy);
+    ASSERT_TRUE(d.Memo().hasFocus());
+    Type(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello world"));
-
-    // The selection stays on its text while lines above it are dropped, and goes with a clearing.
-    FeedLines(d, 0, 499);
-    Refresh();
-    EXPECT_EQ(d.View().SelectedText(), QString());  // its line is gone
-    d.View().SelectAll();
-    EXPECT_TRUE(d.View().SelectedText().startsWith(QString::fromUtf8("second\u00e90\n1\n2\n")));
-    Feed(d, {18});
-    Refresh();
-    EXPECT_EQ(d.View().SelectedText(), QString());
-}
-
-TEST_F(AsciiFieldTest, ANewCharacterRepaintsItsRowOnly) {
-    FeedLines(d, 0, 2);
-    Feed(d, {'x'});
-    Refresh();
-    const QImage before = d.View().grab().toImage();
-    QRegion painted;
-    struct TRecorder : QObject {
-        QRegion* Region;
-        explicit TRecorder(QRegion* r) : Region(r) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) *Region += static_cast<QPaintEvent*>(e)->region();
-            return false;
-        }
-    } recorder(&painted);
-    d.View().installEventFilter(&recorder);
-    Feed(d, {'y'});
-    Refresh();
-    const QRect rows = painted.boundingRect();
-    d.View().removeEventFilter(&recorder);
-    EXPECT_GT(rows.top(), QFontMetrics(d.TextFont()).height());  // the first two lines stay
-    EXPECT_NE(d.View().grab().toImage(), before);
 }
 
 struct Circuit {

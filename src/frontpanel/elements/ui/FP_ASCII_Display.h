@@ -2,11 +2,11 @@
 // TASCII_Display: a terminal-like text window fed byte by byte. Printable bytes are appended to
 // the last line, CR starts a new line (at most 500 lines are kept, the oldest dropped), BS
 // deletes, BEL beeps, DC2 clears, LF is ignored. The element keeps its lines as Windows-1252 byte
-// strings; its text field (TAsciiLinesView) paints them itself, wrapped at the field's width,
-// with a scroll bar when they do not fit, following the last line while it is scrolled to the
-// end, and lets the user select and copy text. The step only stores the bytes (TAsciiStepBytes);
-// the element takes them at the display refresh, and the field then repaints the rows that
-// changed. The text is never stored.
+// strings and shows them in a read-only kit memo filling it (wrapped at its width, with the
+// kit's scroll bars when they do not fit, its selection, copy keys and context menu). The step
+// only stores the bytes (TAsciiStepBytes); the element takes them at the display refresh and
+// hands the memo the lines that changed: a new line added at the end, the oldest deleted, the
+// last one replaced. The text is never stored.
 //
 // Record tail: Integers width and height, String font name, Integer font height, raw byte font
 // style (bold 1, italic 2, underline 4, strike-out 8), raw 4-byte font colour and field colour
@@ -14,20 +14,16 @@
 #include <QFont>
 #include <QWidget>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "frontpanel/elements/AsciiFace.h"
 #include "frontpanel/ui/FP_Element.h"
 
-class QScrollBar;
-
 namespace nemrix {
 
 class TPropScrollbox;
-class TASCII_Display;
+class TKitMemo;
 
 // The font of a text field as its records keep it: name, height (negative: character height in
 // pixels; positive: cell height) and style bits (bold 1, italic 2, underline 4, strike-out 8).
@@ -58,98 +54,6 @@ struct TTextFieldTail {
     static TTextFieldTail Read(TReader& reader);
 };
 
-// The read-only text field of the ASCII display: the owner's lines painted from laid-out lines
-// kept for the rows on view (a new character lays out its line again, nothing else, or, appended to
-// a line of one row that keeps it, gets its glyph and place from a table of the font; when only the
-// last line changed in place, only its rows from the first one that changed are repainted). The scroll
-// bar counts lines: its value is the top line. A selection runs from an anchor to a cursor, each
-// a line (counted from the first line the display ever showed, so dropped lines leave it in
-// place) and a character; the copy keys and the mouse's selection buffer take it.
-class TAsciiLinesView : public QWidget {
-public:
-    explicit TAsciiLinesView(TASCII_Display& owner);
-    ~TAsciiLinesView() override;
-
-    // The index (in the owner's lines) of the top line shown.
-    std::size_t FirstLine() const { return first_; }
-    // The largest top line: the last lines then fill the field.
-    std::size_t LastFirstLine() const { return lastFirst_; }
-    // Whether the field follows new lines (it is scrolled to the end).
-    bool FollowsEnd() const { return followEnd_; }
-    QScrollBar& ScrollBar() const { return *bar_; }
-    void ScrollTo(std::size_t first);
-    QString SelectedText() const;
-    void SelectAll();
-    void CopySelection() const;
-
-    // At the refresh: the lines from index `from` on changed (npos: none), `dropped` lines left
-    // at the top, `cleared` all of them went first.
-    void TextChanged(std::size_t from, std::size_t dropped, bool cleared);
-    // The font, the colours or the size changed: everything is laid out and painted again.
-    void LookChanged();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    struct TPos {
-        long long Line = 0;
-        int Column = 0;
-        bool operator<(const TPos& o) const { return Line != o.Line ? Line < o.Line : Column < o.Column; }
-        bool operator==(const TPos& o) const { return Line == o.Line && Column == o.Column; }
-    };
-    struct TLaidOut;
-    // The line laid out at the width text gets now (kept while it is on view).
-    TLaidOut& Laid(std::size_t index);
-    // The same with every character laid out (none appended after the layout): for selections
-    // and positions in the line.
-    TLaidOut& Whole(std::size_t index);
-    // The bytes `now` (the laid-out ones and more) appended to a line of one row that they leave
-    // one row, without laying it out again: false (and nothing changed) when the row might break
-    // or a character might be laid out otherwise beside the new ones. The new characters' ink
-    // lies from inkLeft to inkRight (pixels from the text's left end, taken wider, never narrower;
-    // inkLeft 0 when an earlier glyph's ink reaches it); none for blanks.
-    bool AppendToRow(TLaidOut& laid, const std::string& now, int& inkLeft, int& inkRight);
-    int BarWidth() const;
-    int TextWidth() const;
-    int TextHeight() const;
-    // The scroll range from the last lines' heights; the bar shows when they do not all fit.
-    void UpdateRange();
-    void SetFirst(std::size_t first);
-    // The top of line `index` in the field (only for lines from the top line on).
-    int LineTop(std::size_t index);
-    TPos PosAt(const QPoint& point);
-    void DropUnseenLayouts(std::size_t last);
-    struct TInkTable;
-    // How far (pixels) the ink of the characters of bytes[from...] may reach above or below
-    // their rows' boxes.
-    int InkBeyondRow(const std::string& bytes, std::size_t from);
-    // How far the ink of the laid-out line may reach above and below its box (its Above, Below).
-    void InkBeyondLine(TLaidOut& laid);
-
-    TASCII_Display& owner_;
-    QScrollBar* bar_ = nullptr;
-    std::map<long long, std::unique_ptr<TLaidOut>> laid_;
-    std::size_t first_ = 0;
-    std::size_t lastFirst_ = 0;
-    bool followEnd_ = true;
-    bool settingBar_ = false;
-    mutable int barWidth_ = -1;
-    // The rows of the last line that lie before the first byte a change touched, as (start,
-    // length) pairs: kept between refreshes only for their storage.
-    std::vector<std::pair<int, int>> rowsBefore_;
-    std::shared_ptr<TInkTable> ink_;  // of the field's font, once asked for
-    TPos anchor_, cursor_;
-    bool selecting_ = false;
-};
-
 class TASCII_Display : public TFP_Element, public TAsciiFace {
     NEMRIX_CLASS(TASCII_Display, TFP_Element)
 
@@ -159,7 +63,7 @@ public:
     TASCII_Display();
 
     // The text field; what it shows is brought up to date at the refresh.
-    TAsciiLinesView& View() const { return *view_; }
+    TKitMemo& Memo() const { return *memo_; }
     const std::vector<std::string>& Lines() const {
         TakeStepBytes();
         return lines_;
@@ -170,10 +74,6 @@ public:
         TakeStepBytes();
         return dropped_;
     }
-    // The lines and the number dropped as they stand, without taking what the step left: for the
-    // field's walks over its lines after one of the two above took it.
-    const std::vector<std::string>& TakenLines() const { return lines_; }
-    long long TakenDropped() const { return dropped_; }
     // The font the text is painted in and the field's colour.
     const QFont& TextFont() const { return textFont_; }
     int32_t FieldColor() const { return fieldColor_; }
@@ -205,18 +105,20 @@ protected:
     void RefreshChanged(const QRect& part) override;
 
 private:
-    void AlignView();
+    void AlignMemo();
+    // The memo takes what changed since the last refresh.
+    void ShowChanges();
     void LinesChangedFrom(std::size_t line);
     // The bytes the step left, taken in order (the lines as if each had come through PutChar).
     void TakeStepBytes() const;
     void PutByte(uint8_t code);
     void ClearLines();
 
-    TAsciiLinesView* view_ = nullptr;
+    TKitMemo* memo_ = nullptr;
     TStepValue<TAsciiStepBytes> stepBytes_{this, TAsciiStepBytes{}};
     std::vector<std::string> lines_;
     long long dropped_ = 0;
-    // What the field does not show yet: a clearing, lines dropped at the top since, and the first
+    // What the memo does not show yet: a clearing, lines dropped at the top since, and the first
     // line (counted in lines_) that differs; npos: none.
     bool viewCleared_ = false;
     std::size_t viewDropped_ = 0;
