@@ -87,29 +87,26 @@ int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control, const QStr
     print.PreviewOffsetY = settings.PreviewOffset.y();
     if (result != TPreviewDlg::kPrint) return result;
     TPrinterService& service = Printers();
-    QString pdfFile = settings.PdfFile;
-    if (pdfFile.isEmpty() && !service.HasPrinter()) {
+    TPrintTarget target = settings.Target;
+    if (target.PdfFile.isEmpty() && !service.HasPrinter()) {
         // Without a printer the print dialog still leads to a PDF file.
         const std::unique_ptr<QPrinter> chosen = service.CreatePrinter(-1, print.PrinterOrientation);
         if (!service.RunSetup(*chosen, owner)) return result;
-        pdfFile = service.ChosenPdfFile(*chosen);
+        target.PdfFile = service.ChosenPdfFile(*chosen);
+        target.Layout = chosen->pageLayout();
         print.PrinterOrientation = chosen->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
     }
-    ReportPrintFailure(owner, PrintBoardPage(board, control, pdfFile));
+    ReportPrintFailure(owner, PrintBoardPage(board, control, target));
     return result;
 }
 
-TPrintOutcome PrintBoardPage(TPlatine& board, QSize control, const QString& pdfFile) {
-    TPrinterService& service = Printers();
+TPrintOutcome PrintBoardPage(TPlatine& board, QSize control, const TPrintTarget& target) {
     const TPrintSettings& print = board.Print;
-    std::unique_ptr<QPrinter> printer;
-    if (!pdfFile.isEmpty()) {
-        printer = CreatePdfFilePrinter(pdfFile, print.PrinterOrientation);
-    } else {
-        if (!service.HasPrinter()) return TPrintOutcome::NoPrinter;
-        const int index = SelectPrinterIndex(print.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
-        printer = service.CreatePrinter(index, print.PrinterOrientation);
-    }
+    TPrintTarget to = target;
+    TPrintOutcome chosen;
+    const std::unique_ptr<QPrinter> printer =
+        PrinterForJob(to, print.PrinterIndex, print.PrinterOrientation, false, nullptr, chosen);
+    if (!printer) return chosen;
     printer->setDocName(QStringLiteral("Tessoran"));
     QPainter painter;
     const TPrintOutcome outcome = BeginPrintJob(painter, *printer);

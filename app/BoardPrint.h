@@ -25,7 +25,8 @@ QString BoardPreviewCaption(const std::string& projectFile);
 // subject: the circuit's name for the preview's caption. Returns the dialog's result.
 int PrintBoardCommand(QWidget* owner, TPlatine& board, QSize control, const QString& subject = {});
 
-// One page with the board at its stored settings on the stored printer, or into the PDF file.
-TPrintOutcome PrintBoardPage(TPlatine& board, QSize control, const QString& pdfFile = {});
+// One page with the board at its stored settings on the stored printer, or into the PDF file (at
+// the page size chosen with it).
+TPrintOutcome PrintBoardPage(TPlatine& board, QSize control, const TPrintTarget& target = {});
 
 }  // namespace nemrix

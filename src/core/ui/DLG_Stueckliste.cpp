@@ -248,7 +248,8 @@ void TSList::SB_PrintClick() {
     const QString pdfFile = service.ChosenPdfFile(*printer);
     if (!pdfFile.isEmpty()) {
         const int orientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-        ReportPrintFailure(this, PrintTo(*CreatePdfFilePrinter(pdfFile, orientation)));
+        ReportPrintFailure(this,
+                           PrintTo(*CreatePdfFilePrinter(pdfFile, orientation, printer->pageLayout())));
         return;
     }
     if (!service.HasPrinter()) {

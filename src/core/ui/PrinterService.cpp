@@ -64,22 +64,28 @@ QString TPrinterService::ChosenPdfFile(const QPrinter& printer) const {
     return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
 }
 
-std::unique_ptr<QPrinter> CreatePdfFilePrinter(const QString& file, int orientation) {
+std::unique_ptr<QPrinter> CreatePdfFilePrinter(const QString& file, int orientation, const QPageLayout& page) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(file);
+    if (page.isValid()) printer->setPageLayout(page);
     SetOrientation(*printer, orientation);
     return printer;
 }
 
-std::unique_ptr<QPrinter> PrinterForJob(const QString& pdfFile, int storedIndex, int orientation, bool offerDialog,
+std::unique_ptr<QPrinter> PrinterForJob(TPrintTarget& target, int storedIndex, int orientation, bool offerDialog,
                                         QWidget* owner, TPrintOutcome& outcome) {
     outcome = TPrintOutcome::Printed;
-    if (!pdfFile.isEmpty()) return CreatePdfFilePrinter(pdfFile, orientation);
+    if (!target.PdfFile.isEmpty()) return CreatePdfFilePrinter(target.PdfFile, orientation, target.Layout);
     TPrinterService& service = Printers();
     if (service.HasPrinter()) {
-        return service.CreatePrinter(SelectPrinterIndex(storedIndex, static_cast<int>(service.PrinterNames().size())),
-                                     orientation);
+        std::unique_ptr<QPrinter> printer = service.CreatePrinter(
+            SelectPrinterIndex(storedIndex, static_cast<int>(service.PrinterNames().size())), orientation);
+        if (target.Layout.isValid()) {
+            printer->setPageSize(target.Layout.pageSize());
+            SetOrientation(*printer, orientation);
+        }
+        return printer;
     }
     outcome = TPrintOutcome::NoPrinter;
     if (!offerDialog) return nullptr;
@@ -91,7 +97,10 @@ std::unique_ptr<QPrinter> PrinterForJob(const QString& pdfFile, int storedIndex,
     const QString file = service.ChosenPdfFile(*chosen);
     if (file.isEmpty()) return nullptr;
     outcome = TPrintOutcome::Printed;
-    return CreatePdfFilePrinter(file, chosen->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
+    target.PdfFile = file;
+    target.Layout = chosen->pageLayout();
+    return CreatePdfFilePrinter(file, chosen->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0,
+                                target.Layout);
 }
 
 TPrintOutcome BeginPrintJob(QPainter& painter, QPrinter& printer) {

@@ -1,6 +1,7 @@
 #pragma once
 // The program's one printer service: the installed printers by index, the default printer, and
 // the printers that print jobs draw on. Tests install a service whose printers write PDF files.
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,8 +34,18 @@ public:
     virtual QString ChosenPdfFile(const QPrinter& printer) const;
 };
 
-// A printer that prints into the PDF file, with the orientation (0 portrait, 1 landscape).
-std::unique_ptr<QPrinter> CreatePdfFilePrinter(const QString& file, int orientation);
+// Where a printout goes once the user chose it (in the preview's set-up or the print dialog): the
+// PDF file (empty: a printer) and the page chosen with it, its size and margins (invalid: the
+// printer's own). A print without the preview goes there too.
+struct TPrintTarget {
+    QString PdfFile;
+    QPageLayout Layout;
+};
+
+// A printer that prints into the PDF file, with the orientation (0 portrait, 1 landscape) on the
+// page chosen (invalid: the default one).
+std::unique_ptr<QPrinter> CreatePdfFilePrinter(const QString& file, int orientation,
+                                               const QPageLayout& page = QPageLayout());
 
 // The index a stored printer index selects: itself when 0 <= index < count, else -1 (default).
 int SelectPrinterIndex(int stored, int count);
@@ -45,11 +56,12 @@ enum class TPrintOutcome { Printed, NoPrinter, Refused, Cancelled };
 // else Refused. The painter is active only after Printed. Callers that print on a printer of the
 // service check HasPrinter first.
 TPrintOutcome BeginPrintJob(QPainter& painter, QPrinter& printer);
-// The printer a job goes to: the PDF file when one was chosen (in the preview's set-up), else the
-// service's printer of the stored index (-1 or out of range: the default one). Without any
-// printer and with `offerDialog`, the print dialog comes first, where the user can choose a PDF
-// file. Null, with the reason in `outcome`, when nothing can print; else `outcome` is Printed.
-std::unique_ptr<QPrinter> PrinterForJob(const QString& pdfFile, int storedIndex, int orientation, bool offerDialog,
+// The printer a job goes to: the target's PDF file when one was chosen, else the service's printer
+// of the stored index (-1 or out of range: the default one), at the target's page size when it has
+// one. Without any printer and with `offerDialog`, the print dialog comes first, where the user
+// can choose a PDF file: the target then holds that file and its page. Null, with the
+// reason in `outcome`, when nothing can print; else `outcome` is Printed.
+std::unique_ptr<QPrinter> PrinterForJob(TPrintTarget& target, int storedIndex, int orientation, bool offerDialog,
                                         QWidget* owner, TPrintOutcome& outcome);
 // That nothing was printed, and why, in the program's language (empty for Printed).
 std::string PrintFailureText(TPrintOutcome outcome);

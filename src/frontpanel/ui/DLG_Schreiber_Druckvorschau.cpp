@@ -272,7 +272,16 @@ int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, const TPreviewCo
                     const TPreviewHandlers& handlers) {
     TPrinterService& service = Printers();
     const int index = SelectPrinterIndex(settings.PrinterIndex, static_cast<int>(service.PrinterNames().size()));
-    const std::unique_ptr<QPrinter> printer = service.CreatePrinter(index, settings.Orientation);
+    std::unique_ptr<QPrinter> printer;
+    if (!settings.Target.PdfFile.isEmpty()) {
+        printer = CreatePdfFilePrinter(settings.Target.PdfFile, settings.Orientation, settings.Target.Layout);
+    } else {
+        printer = service.CreatePrinter(index, settings.Orientation);
+        if (settings.Target.Layout.isValid()) {
+            printer->setPageSize(settings.Target.Layout.pageSize());
+            printer->setPageOrientation(settings.Orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        }
+    }
     TPreviewDlg dialog(owner, *printer);
     dialog.TextDlg->SetHeadline(settings.Headline);
     dialog.TextDlg->SetLines(settings.CommentLines);
@@ -301,7 +310,11 @@ int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, const TPreviewCo
     const int result = PreviewExecHook() ? PreviewExecHook()(dialog) : dialog.exec();
     if (result != TPreviewDlg::kCancel) {
         settings.Orientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
-        settings.PrinterIndex = service.IndexOf(*printer);
+        settings.Target.PdfFile = service.ChosenPdfFile(*printer);
+        // A PDF file is no printer of the list: the printer chosen before stays the stored one.
+        const int chosen = service.IndexOf(*printer);
+        if (settings.Target.PdfFile.isEmpty() || chosen >= 0) settings.PrinterIndex = chosen;
+        settings.Target.Layout = printer->pageLayout();
         settings.Centred = dialog.CB_Mitte->isChecked();
         settings.BlackWhite = dialog.CB_SW->isChecked();
         settings.Background = dialog.cb_Hintergrund->isChecked();
@@ -309,7 +322,6 @@ int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, const TPreviewCo
         settings.Headline = dialog.TextDlg->Headline();
         settings.CommentLines = dialog.TextDlg->Lines();
         settings.PreviewOffset = dialog.Offset;
-        settings.PdfFile = service.ChosenPdfFile(*printer);
     }
     dialog.OnBeschriftungChange = nullptr;
     dialog.OnPaint = nullptr;

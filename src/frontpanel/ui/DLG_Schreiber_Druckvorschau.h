@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/PrinterService.h"
+
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -119,8 +121,9 @@ struct TPreviewSettings {
     // What the preview shows, for its caption (empty: the preview's own caption); a file's name
     // in it stays as the system has it.
     QString Subject;
-    // After the preview: the PDF file the set-up chose to print into (empty: a printer).
-    QString PdfFile;
+    // Where the printout goes: the PDF file chosen before (the preview's page is that file's) and,
+    // after the preview, the one the set-up chose (empty: a printer), with the page chosen.
+    TPrintTarget Target;
 };
 
 // The preview's settings from a print record that names its fields as the preview does (the

@@ -66,6 +66,7 @@ constexpr int kProgramHelpContext = 5000;
 constexpr int kStatusbarHeight = 24;  // a row of the editing tools
 constexpr int kStatusRowGap = 2;      // between two rows of them
 constexpr int kClosedHeight = 2;
+constexpr int kPrintMargin = 8;  // room kept beyond the farthest element on a printed page
 
 QString Q(const std::string& text) { return FromCp1252(text); }
 
@@ -954,9 +955,44 @@ void TFrontplatte::CopyBtnClick() {
     if (root_ != nullptr) root_->UpdateTransparentElements();
 }
 
+QImage TFrontplatte::CapturePrintPage() {
+    TDesign* page = shown_;
+    if (page == nullptr) return CapturePanel();
+    toolPanel_->setFixedHeight(kClosedHeight);
+    // The page as large as its elements reach (at least as large as the window shows it), for
+    // the time of the picture.
+    QRect extent(QPoint(0, 0), page->size());
+    for (const auto& cell : page->Elements) {
+        const TFP_Element* element = cell->Element;
+        if (element == nullptr || element->isHidden()) continue;
+        const QRect r = element->geometry();
+        extent |= QRect(0, 0, r.right() + 1 + kPrintMargin, r.bottom() + 1 + kPrintMargin);
+    }
+    const QSize shownSize = page->size();
+    // The scroll box would fit a page it sizes back to its view at once.
+    const bool fitted = scrollBox_->widgetResizable();
+    if (extent.size() != shownSize) {
+        scrollBox_->setWidgetResizable(false);
+        page->resize(extent.size());
+    }
+    QImage image(extent.size(), QImage::Format_RGB32);
+    image.fill(page->palette().color(QPalette::Window));
+    page->render(&image);
+    if (extent.size() != shownSize) {
+        page->resize(shownSize);
+        scrollBox_->setWidgetResizable(fitted);
+    }
+    return image;
+}
+
 void TFrontplatte::PrintBtnClick() {
-    const QImage image = CapturePanel();
+    const QImage image = CapturePrintPage();
     ShowPrintPreview(image);
+}
+
+QString TFrontplatte::PrintPreviewCaption() const {
+    return Q(ByLanguage("Druckvorschau", "Print preview", "Aper\xE7u avant impression")) + QStringLiteral(" - ") +
+           windowTitle();
 }
 
 TFrontplatte::TPanelImagePlacement TFrontplatte::DrawPanelImage(QPainter& painter, QSize canvas, bool preview,
@@ -970,6 +1006,12 @@ TFrontplatte::TPanelImagePlacement TFrontplatte::DrawPanelImage(QPainter& painte
         f = std::min(canvas.width() / iw, canvas.height() / ih) * scale;
         x = Block.PrintOffsetX;
         y = Block.PrintOffsetY;
+        if (centredBox && f > 0) {
+            // In the middle of the page, as the preview puts it in the middle of its paper (also for
+            // a page that was never previewed).
+            x = Round(canvas.width() / 2.0 / f - iw / 2);
+            y = Round(canvas.height() / 2.0 / f - ih / 2);
+        }
     } else {
         f = std::min(canvas.height() / ih, canvas.width() / iw) * scale;
         if (f <= 0) return placed;
@@ -1017,6 +1059,8 @@ TFrontplatte::TPanelImagePlacement TFrontplatte::DrawPanelImage(QPainter& painte
 int TFrontplatte::ShowPrintPreview(const QImage& image) {
     const TFrontplWindowBlock before = Block;
     TPreviewSettings settings = PreviewSettingsFrom(Block);
+    settings.Subject = PrintPreviewCaption();
+    settings.Target = PrintTarget;
     TPreviewHandlers handlers;
     handlers.Paint = [this, &image](TPreviewDlg& dialog, QPainter& painter, QSize box) {
         Block.PreviewOffsetX = dialog.Offset.x();
@@ -1038,26 +1082,27 @@ int TFrontplatte::ShowPrintPreview(const QImage& image) {
         return result;
     }
     StoreSettings(Block, settings);
-    if (result == TPreviewDlg::kPrint) ReportPrintFailure(this, PrintPanelImage(image, settings.PdfFile, true));
+    PrintTarget = settings.Target;
+    if (result == TPreviewDlg::kPrint) ReportPrintFailure(this, PrintPanelImage(image, true));
     return result;
 }
 
-TPrintOutcome TFrontplatte::PrintPanelImage(const QImage& image, const QString& pdfFile, bool offerDialog) {
+TPrintOutcome TFrontplatte::PrintPanelImage(const QImage& image, bool offerDialog) {
     TPrintOutcome outcome;
     const std::unique_ptr<QPrinter> printer =
-        PrinterForJob(pdfFile, Block.PrinterIndex, Block.Orientation, offerDialog, this, outcome);
+        PrinterForJob(PrintTarget, Block.PrinterIndex, Block.Orientation, offerDialog, this, outcome);
     if (!printer) return outcome;
-    printer->setDocName(QStringLiteral("FPL"));
+    printer->setDocName(windowTitle().isEmpty() ? QStringLiteral("FPL") : windowTitle());
     QPainter painter;
     outcome = BeginPrintJob(painter, *printer);
     if (outcome != TPrintOutcome::Printed) return outcome;
-    DrawPanelImage(painter, QSize(printer->width(), printer->height()), false, image, false);
+    DrawPanelImage(painter, QSize(printer->width(), printer->height()), false, image, Block.Centred);
     painter.end();
     return outcome;
 }
 
 void TFrontplatte::PrintRequest() {
-    const TPrintOutcome outcome = PrintPanelImage(CapturePanel());
+    const TPrintOutcome outcome = PrintPanelImage(CapturePrintPage());
     if (outcome == TPrintOutcome::Printed) return;
     if (!printErrorReported_ && OnRunError) OnRunError(FromCp1252(PrintFailureText(outcome)));
     printErrorReported_ = true;

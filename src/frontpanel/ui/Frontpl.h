@@ -181,14 +181,23 @@ public:
     QImage CapturePanel();
     // F4: the captured image on the clipboard, then the root page's transparent elements refreshed.
     void CopyBtnClick();
-    // F5: the capture through the print preview.
+    // What a printout shows: the page shown with every one of its elements, whatever part of it
+    // the window shows (the tool panel at height 2, as for the copy).
+    QImage CapturePrintPage();
+    // F5: the page through the print preview.
     void PrintBtnClick();
-    // The preview protocol for the captured image; its result (6: printed).
+    // The preview protocol for the captured image; its result (6: printed). The preview's caption
+    // names the panel.
     int ShowPrintPreview(const QImage& image);
-    // The image printed at once with the stored settings, job title "FPL": into the PDF file when
-    // one is given, else on the stored printer (without a printer and with `offerDialog` the
-    // print dialog is offered first).
-    TPrintOutcome PrintPanelImage(const QImage& image, const QString& pdfFile = QString(), bool offerDialog = false);
+    // The preview's caption without the printer: "Druckvorschau - " and the panel's name.
+    QString PrintPreviewCaption() const;
+    // The image printed at once with the stored settings, the job (the PDF's title) named after
+    // the panel: where the preview's print goes (the PDF file chosen there or in the print
+    // dialog, else the stored printer; without a printer and with `offerDialog` the print dialog
+    // is offered first).
+    TPrintOutcome PrintPanelImage(const QImage& image, bool offerDialog = false);
+    // Where the panel's printout goes.
+    TPrintTarget PrintTarget;
     // The circuit's print request: capture and print without a dialog; with no printer the text
     // goes to OnRunError, once per run.
     void PrintRequest();
@@ -199,8 +208,8 @@ public:
         int CommentHeight = 0;
     };
     // The image with headline and comment lines on a printer page or the preview's paint box
-    // (centredBox: the preview's "Seitenmitte"); the preview writes the print offset (and, centred,
-    // the preview offset) back into Block.
+    // (centredBox: "Seitenmitte", the image in the middle of the box or page); the preview writes
+    // the print offset (and, centred, the preview offset) back into Block.
     TPanelImagePlacement DrawPanelImage(QPainter& painter, QSize canvas, bool preview, const QImage& image,
                                         bool centredBox);
 

@@ -45,8 +45,8 @@ double Height(QSize s) { return std::max(1, s.height()); }
 
 }  // namespace
 
-TPrintout::TPrintout(TPrintFields& fields, QSize window, QSize display)
-    : fields_(fields), window_(window), display_(display) {}
+TPrintout::TPrintout(TPrintFields& fields, TPrintTarget& target, QSize window, QSize display)
+    : fields_(fields), target_(target), window_(window), display_(display) {}
 
 double TPrintout::PageScale(QSize page) const {
     const double n = static_cast<double>(fields_.CommentLines.size());
@@ -70,6 +70,10 @@ void TPrintout::Map(QPainter& painter) const {
 
 void TPrintout::BeginPage(QPainter& painter, QSize page) {
     scale_ = PageScale(page);
+    if (fields_.Centred && scale_ > 0) {
+        fields_.OriginX = Round(page.width() / 2.0 / scale_ - display_.width() / 2.0);
+        fields_.OriginY = Round(page.height() / 2.0 / scale_ - display_.height() / 2.0);
+    }
     Map(painter);
 }
 
@@ -93,6 +97,7 @@ void TPrintout::BeginPreview(QPainter& painter, QSize box, bool centred) {
 int TPrintout::RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool hideColourBoxes) {
     const TPrintFields before = fields_;
     TPreviewSettings settings = PreviewSettingsFrom(fields_);
+    settings.Target = target_;
 
     TPreviewHandlers handlers;
     handlers.Paint = [this, &draw](TPreviewDlg& dialog, QPainter& painter, QSize box) {
@@ -118,24 +123,27 @@ int TPrintout::RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& 
         return result;
     }
     TakePreviewSettings(fields_, settings);
+    target_ = settings.Target;
     if (result != TPreviewDlg::kPrint) return result;
-    const TPrintOutcome outcome = Print(jobTitle, draw, settings.PdfFile, owner);
-    if (outcome != TPrintOutcome::Printed && outcome != TPrintOutcome::Cancelled) ReportNoPrinter(owner);
+    ReportFailure(owner, Print(jobTitle, draw, true, owner));
     return result;
 }
 
-bool TPrintout::PrintDirect(const QString& jobTitle, const TDraw& draw) {
-    return Print(jobTitle, draw, QString(), nullptr) == TPrintOutcome::Printed;
+TPrintOutcome TPrintout::PrintDirect(QWidget* owner, const QString& jobTitle, const TDraw& draw) {
+    const TPrintOutcome outcome = Print(jobTitle, draw, false, owner);
+    ReportFailure(owner, outcome);
+    return outcome;
 }
 
-TPrintOutcome TPrintout::Print(const QString& jobTitle, const TDraw& draw, const QString& pdfFile, QWidget* owner) {
+TPrintOutcome TPrintout::Print(const QString& jobTitle, const TDraw& draw, bool offerDialog, QWidget* owner) {
     TPrintOutcome outcome;
     const std::unique_ptr<QPrinter> printer =
-        PrinterForJob(pdfFile, fields_.PrinterIndex, fields_.Orientation, owner != nullptr, owner, outcome);
+        PrinterForJob(target_, fields_.PrinterIndex, fields_.Orientation, offerDialog, owner, outcome);
     if (!printer) return outcome;
     printer->setDocName(jobTitle);
     QPainter painter;
-    if (!painter.begin(printer.get())) return TPrintOutcome::Refused;
+    outcome = BeginPrintJob(painter, *printer);
+    if (outcome != TPrintOutcome::Printed) return outcome;
     PrintPage(painter, QSize(printer->width(), printer->height()), draw);
     painter.end();
     return TPrintOutcome::Printed;
@@ -168,12 +176,16 @@ std::string TPrintout::NoPrinterText() {
                       "Aucune imprimante n'est install\xE9" "e.");
 }
 
-void TPrintout::ReportNoPrinter(QWidget* parent) {
+void TPrintout::ReportNoPrinter(QWidget* parent) { ReportFailure(parent, TPrintOutcome::NoPrinter); }
+
+void TPrintout::ReportFailure(QWidget* parent, TPrintOutcome outcome) {
+    if (outcome == TPrintOutcome::Printed || outcome == TPrintOutcome::Cancelled) return;
     const std::string caption = Translate("Drucken");
+    const std::string text = outcome == TPrintOutcome::NoPrinter ? NoPrinterText() : PrintFailureText(outcome);
     if (FrontPanelState().ShowMessage) {
-        FrontPanelState().ShowMessage(caption, NoPrinterText());
+        FrontPanelState().ShowMessage(caption, text);
     } else {
-        QMessageBox::information(parent, FromCp1252(caption), FromCp1252(NoPrinterText()));
+        QMessageBox::information(parent, FromCp1252(caption), FromCp1252(text));
     }
 }
 

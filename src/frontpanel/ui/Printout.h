@@ -5,7 +5,8 @@
 //
 // - On a printer page of PW x PH device pixels: s = PW / W, or PH / (10 n + H) when PW / W is at
 //   least PH / H; the scale is s times the zoom factor and the drawing sits at the stored
-//   printout origin.
+//   printout origin, or with the page centre in the middle of the page as the preview puts it in
+//   the middle of its paper (also when the page was never previewed).
 // - In the preview's paint box (PW x PH): PW / W times the zoom factor when PH / H > PW / W, else
 //   PH / (H + 10 n + 12) times it; the box is cleared white, the origin is the preview offset
 //   divided by the scale or, with the page centre, the display centred in the box (the offset
@@ -34,7 +35,8 @@ public:
     // Draws the printout in window pixels (the painter is mapped already).
     using TDraw = std::function<void(QPainter& painter, bool blackWhite, bool background)>;
 
-    TPrintout(TPrintFields& fields, QSize window, QSize display);
+    // The target is where the printout goes (kept by the owner beside the fields).
+    TPrintout(TPrintFields& fields, TPrintTarget& target, QSize window, QSize display);
 
     double PageScale(QSize page) const;
     double PreviewScale(QSize box) const;
@@ -49,15 +51,15 @@ public:
     // The print preview's caller protocol on the fields: the paint, texts and zoom handlers work
     // on them, "&Abbrechen" gives the old ones back, any other result keeps the dialog's
     // settings, and "Drucken" prints into the PDF file the set-up chose or on the stored printer
-    // (without a printer the print dialog is offered first; a printer that cannot print is
-    // reported). The preview's result.
+    // (without a printer the print dialog is offered first; a failure is reported). The preview's
+    // result.
     int RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool hideColourBoxes = false);
     // The printout on a page of that size at the stored origin, with the stored options.
     void PrintPage(QPainter& painter, QSize page, const TDraw& draw);
-    // Prints one page at once on the stored printer (the default one when the stored index is
-    // not below the number of printers) with the stored options and the job title; false when no
-    // printer can print.
-    bool PrintDirect(const QString& jobTitle, const TDraw& draw);
+    // Prints one page at once where the preview's print goes (the PDF file chosen, else the stored
+    // printer, the default one when the stored index is not below the number of printers) with the
+    // stored options and the job title; a failure is reported (ReportFailure).
+    TPrintOutcome PrintDirect(QWidget* owner, const QString& jobTitle, const TDraw& draw);
 
     // The headline ("Arial", 12, bold, black) centred over a display `displayWidth` wide, at
     // y = -round(1.5 x its height); with `shrinkToFit` a headline wider than the display gets the
@@ -67,14 +69,17 @@ public:
     // "Es ist kein Drucker installiert." by language, in a message box captioned "Drucken".
     static std::string NoPrinterText();
     static void ReportNoPrinter(QWidget* parent);
+    // That nothing was printed and why (nothing for a printed or cancelled job), in the same way.
+    static void ReportFailure(QWidget* parent, TPrintOutcome outcome);
 
 private:
     void Map(QPainter& painter) const;
-    // One page into the PDF file or on the stored printer (PrinterForJob; with an owner the print
-    // dialog is offered when there is no printer).
-    TPrintOutcome Print(const QString& jobTitle, const TDraw& draw, const QString& pdfFile, QWidget* owner);
+    // One page into the target or on the stored printer (PrinterForJob; with `offerDialog` the
+    // print dialog is offered when there is no printer).
+    TPrintOutcome Print(const QString& jobTitle, const TDraw& draw, bool offerDialog, QWidget* owner);
 
     TPrintFields& fields_;
+    TPrintTarget& target_;
     QSize window_;
     QSize display_;
     double scale_ = 1;

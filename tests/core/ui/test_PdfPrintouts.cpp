@@ -153,7 +153,9 @@ TEST_F(PdfPrintouts, EveryPrintoutGoesIntoTheChosenPdfFileWithoutAPrinter) {
         {"parts list", false, [&] { partsList.SB_PrintClick(); }, "1 x AND"},
     };
     for (const Printout& p : printouts) {
-        for (const bool setupFirst : {true, false}) {
+        // Chosen at "Drucken" first: a file chosen once is where the next print of that printout goes
+        // without asking again (its preview opens on it, and "Setup..." can choose anew).
+        for (const bool setupFirst : {false, true}) {
             if (setupFirst && !p.preview) continue;
             SCOPED_TRACE(std::string(p.name) + (setupFirst ? ", chosen with Setup..." : ", chosen at Drucken"));
             QFile::remove(chosen_);
@@ -177,7 +179,14 @@ TEST_F(PdfPrintouts, EveryPrintoutGoesIntoTheChosenPdfFileWithoutAPrinter) {
         }
     }
 
-    // The print dialog closed: nothing is printed, and nothing is said.
+    // The print dialog closed: nothing is printed, and nothing is said (printouts whose file was
+    // not chosen yet).
+    panel.PrintTarget = {};
+    yt.Chart->Target = {};
+    xy.Chart->Target = {};
+    plotter.PrintTarget = {};
+    scope->PrintTarget = {};
+    analyser->PrintTarget = {};
     printers_.Setup = [](QPrinter&) { return false; };
     PreviewExecHook() = [](TPreviewDlg&) { return TPreviewDlg::kPrint; };
     for (const Printout& p : printouts) {

@@ -13,7 +13,10 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
+#include "common/PdfReadBack.h"
 #include "common/TestSupport.h"
 #include "core/model/Globals.h"
 #include "core/ui/PrinterService.h"
@@ -165,11 +168,11 @@ TEST_F(FrontplPrintTest, PreviewOkKeepsCancelDropsPrintPrints) {
     EXPECT_EQ(taken.PrintOffsetY, 120);
     EXPECT_EQ(service->Titles.size(), 2u);
 
-    // "Drucken": one page titled "FPL", the image where the preview showed it.
+    // "Drucken": one page titled with the panel's name, the image where the preview showed it.
     PreviewExecHook() = [](TPreviewDlg&) { return 6; };
     EXPECT_EQ(window->ShowPrintPreview(image), 6);
     ASSERT_EQ(service->Titles.size(), 4u);
-    EXPECT_EQ(service->Titles[3], QStringLiteral("FPL"));
+    EXPECT_EQ(service->Titles[3], window->windowTitle());
     EXPECT_EQ(test::PdfPages(service->Files[3]), 1);
     EXPECT_TRUE(messages.empty());
 
@@ -232,7 +235,7 @@ TEST_F(FrontplPrintTest, CircuitPrintRequestPrintsAtOnce) {
     window->Block.PrinterIndex = 1;
     window->SetRunning(true);
     window->FPActivate(4096 + 1);
-    ASSERT_EQ(service->Titles, QStringList{QStringLiteral("FPL")});
+    ASSERT_EQ(service->Titles, QStringList{window->windowTitle()});
     EXPECT_EQ(service->Selected, QStringList{QStringLiteral("Ink")});
     EXPECT_EQ(test::PdfPages(service->Files[0]), 1);
     EXPECT_EQ(previews, 0);
@@ -248,6 +251,165 @@ TEST_F(FrontplPrintTest, CircuitPrintRequestPrintsAtOnce) {
     window->FPActivate(4096 + 1);
     EXPECT_EQ(runErrors.size(), 2u);
     EXPECT_TRUE(messages.empty());
+}
+
+// The preview as the user works it: "&Setup..." (where the printer service's set-up chooses the
+// file), the paper as the screen shows it, then "Drucken".
+std::function<int(TPreviewDlg&)> SetUpAndPrint(QImage& paper, QString& caption) {
+    return [&paper, &caption](TPreviewDlg& dialog) {
+        dialog.setWindowState(Qt::WindowNoState);
+        dialog.resize(1366, 768);
+        dialog.show();
+        QApplication::processEvents();
+        QTest::mouseClick(dialog.BitBtn1, Qt::LeftButton);
+        QApplication::processEvents();
+        caption = dialog.windowTitle();
+        paper = dialog.grab(QRect(dialog.pvPaintBox->mapTo(&dialog, QPoint(0, 0)), dialog.pvPaintBox->size()))
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+        QTest::mouseClick(dialog.OK, Qt::LeftButton);
+        return dialog.result();
+    };
+}
+
+// Every element of the page is on the paper: each colour's patch is there, with the element's
+// shape, the patches placed as the elements are.
+void ExpectEveryElement(const QImage& paper, const std::vector<std::pair<QRect, QColor>>& elements, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_FALSE(paper.isNull());
+    std::vector<QRect> found;
+    for (const auto& [bounds, colour] : elements) {
+        const QRect patch = test::ColourBounds(paper, colour);
+        ASSERT_FALSE(patch.isEmpty()) << colour.name().toStdString() << " missing";
+        EXPECT_NEAR(static_cast<double>(patch.width()) / patch.height(),
+                    static_cast<double>(bounds.width()) / bounds.height(),
+                    0.1 * bounds.width() / bounds.height())
+            << colour.name().toStdString();
+        found.push_back(patch);
+    }
+    // One scale from the page to the paper for all of them.
+    const double k = static_cast<double>(found[1].center().x() - found[0].center().x()) /
+                     (elements[1].first.center().x() - elements[0].first.center().x());
+    for (std::size_t i = 1; i < elements.size(); ++i) {
+        const QPointF expected = QPointF(found[0].center()) + QPointF(elements[i].first.center() - elements[0].first.center()) * k;
+        EXPECT_NEAR(found[i].center().x(), expected.x(), 3) << i;
+        EXPECT_NEAR(found[i].center().y(), expected.y(), 3) << i;
+    }
+}
+
+TEST_F(FrontplPrintTest, PrintedPageHoldsEveryElementWhateverTheWindowsSize) {
+    if (!test::HasPoppler()) GTEST_SKIP() << "no poppler tools";
+    test::ScopedLanguage german(0);
+    const std::vector<std::pair<QRect, QColor>> elements = {
+        {QRect(20, 20, 200, 120), QColor(255, 0, 0)},    {QRect(600, 30, 180, 140), QColor(0, 160, 0)},
+        {QRect(40, 420, 220, 150), QColor(0, 0, 255)},   {QRect(650, 500, 160, 160), QColor(255, 0, 255)},
+        {QRect(330, 250, 200, 100), QColor(0, 200, 200)},
+    };
+    for (const auto& [bounds, colour] : elements) {
+        auto* label = dynamic_cast<TBeschriftung*>(root.AddElement(TBeschriftung::ClassInfo().Name()));
+        ASSERT_NE(label, nullptr);
+        fptest::MakeFilled(label, static_cast<int32_t>(colour.blue() << 16 | colour.green() << 8 | colour.red()));
+        label->setGeometry(bounds);
+    }
+    const QString chosen = dir.path() + QStringLiteral("/Frontplatte.pdf");
+    service->Setup = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(chosen);
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        return true;
+    };
+    window->Block.Headline = "Anlage";
+    // A window far smaller than the page: 520 x 200 shows a corner of one element.
+    window->resize(520, 200);
+    QApplication::processEvents();
+    QImage paper;
+    QString caption;
+    PreviewExecHook() = SetUpAndPrint(paper, caption);
+    QTest::mouseClick(window->Button("PrintBtn"), Qt::LeftButton);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_TRUE(QFile::exists(chosen));
+    ExpectEveryElement(paper, elements, "preview");
+    ExpectEveryElement(test::RenderedPdfPage(chosen, paper.size()), elements, "page");
+    const QSizeF a5 = QPageSize(QPageSize::A5).size(QPageSize::Point);
+    const test::TPdfPage page = test::PdfFirstPage(chosen);
+    EXPECT_NEAR(page.Size.width(), a5.width(), 1.0);
+    EXPECT_NEAR(page.Size.height(), a5.height(), 1.0);
+
+    // The circuit's print request during a run goes into the same file, on the same paper, the
+    // page whole and its headline on it.
+    QFile::remove(chosen);
+    window->SetRunning(true);
+    window->FPActivate(4096 + 1);
+    EXPECT_TRUE(runErrors.empty());
+    ASSERT_TRUE(QFile::exists(chosen));
+    ExpectEveryElement(test::RenderedPdfPage(chosen, paper.size()), elements, "page printed at once");
+    const test::TPdfPage direct = test::PdfFirstPage(chosen);
+    EXPECT_NEAR(direct.Size.height(), a5.height(), 1.0);
+    const test::TPdfWord* headline = direct.Find(QStringLiteral("Anlage"));
+    ASSERT_NE(headline, nullptr);
+    EXPECT_GE(headline->Box.top(), 0.0);
+}
+
+TEST_F(FrontplPrintTest, PrintAtOnceNeverPreviewedHasItsHeadlineOnThePage) {
+    if (!test::HasPoppler()) GTEST_SKIP() << "no poppler tools";
+    auto* label = dynamic_cast<TBeschriftung*>(root.AddElement(TBeschriftung::ClassInfo().Name()));
+    ASSERT_NE(label, nullptr);
+    fptest::MakeFilled(label, 0x0000FF);
+    label->setGeometry(10, 10, 300, 200);
+    window->Block.Headline = "Anlage";
+    window->Block.CommentLines = {"Zweite Zeile"};
+    window->SetRunning(true);
+    window->FPActivate(4096 + 1);
+    ASSERT_EQ(service->Files.size(), 1);
+    const test::TPdfPage page = test::PdfFirstPage(service->Files[0]);
+    ASSERT_FALSE(page.Size.isEmpty());
+    for (const char* text : {"Anlage", "Zweite"}) {
+        SCOPED_TRACE(text);
+        const test::TPdfWord* word = page.Find(QLatin1String(text));
+        ASSERT_NE(word, nullptr);
+        EXPECT_GE(word->Box.top(), 0.0);
+        EXPECT_LE(word->Box.bottom(), page.Size.height());
+        EXPECT_GE(word->Box.left(), 0.0);
+    }
+}
+
+TEST_F(FrontplPrintTest, PreviewAndPdfCarryThePanelsName) {
+    if (!test::HasPoppler()) GTEST_SKIP() << "no poppler tools";
+    struct Row {
+        int language;
+        const char* caption;  // UTF-8
+        const char* title;
+    };
+    const Row rows[] = {
+        {0, "Druckvorschau - Frontplatte", "Frontplatte"},
+        {1, "Print preview - Front panel", "Front panel"},
+        {2, "Aper\xC3\xA7u avant impression - Panneau de contr\xC3\xB4le", "Panneau de contr\xC3\xB4le"},
+    };
+    const QString chosen = dir.path() + QStringLiteral("/Frontplatte.pdf");
+    service->Setup = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(chosen);
+        return true;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        test::ScopedLanguage language(row.language);
+        TDesign page;
+        TFrontplatte panel;
+        panel.SetRootPage(&page);
+        panel.resize(400, 300);
+        panel.show();
+        QApplication::processEvents();
+        QFile::remove(chosen);
+        QImage paper;
+        QString caption;
+        PreviewExecHook() = SetUpAndPrint(paper, caption);
+        QTest::mouseClick(panel.Button("PrintBtn"), Qt::LeftButton);
+        EXPECT_EQ(caption, QString::fromUtf8(row.caption));
+        ASSERT_TRUE(QFile::exists(chosen));
+        EXPECT_EQ(test::PdfTitle(chosen), QString::fromUtf8(row.title));
+        panel.SetRootPage(nullptr);
+    }
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ std::string TStiftplotter::AutoSave() {
 
 // =============================================================================== printing
 
-TPrintout TStiftplotter::Printout() { return TPrintout(Print, size(), size()); }
+TPrintout TStiftplotter::Printout() { return TPrintout(Print, PrintTarget, size(), size()); }
 
 void TStiftplotter::DrawPrintout(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -189,7 +189,8 @@ int TStiftplotter::PrintPreview() {
 }
 
 bool TStiftplotter::PrintDirect() {
-    return Printout().PrintDirect(QStringLiteral("Plot"), [this](QPainter& p, bool, bool) { DrawPrintout(p); });
+    return Printout().PrintDirect(this, QStringLiteral("Plot"), [this](QPainter& p, bool, bool) { DrawPrintout(p); }) ==
+           TPrintOutcome::Printed;
 }
 
 // =============================================================================== menu and hotkeys
@@ -215,7 +216,7 @@ void TStiftplotter::HotkeyPressed(THotkey* sender) {
 
 void TStiftplotter::HotkeyReleased(THotkey* sender) {
     if (sender->Action != kActionPrint) return;
-    if (!PrintDirect()) TPrintout::ReportNoPrinter(this);
+    PrintDirect();
 }
 
 // =============================================================================== dialog

@@ -40,6 +40,7 @@ public:
     TPlotterDrawing Plot;
     int32_t ExportFormat = kJpeg;
     TPrintFields Print;
+    TPrintTarget PrintTarget;  // where the printout goes (the PDF file chosen, the page size)
     QMenu* Popup;
     // The file dialog of "Save as" (tests replace it): the chosen file, nullopt when cancelled.
     std::function<std::optional<std::string>()> ChooseSaveFile;
@@ -62,7 +63,8 @@ public:
     std::string AutoSave();
     // The print preview (the black-and-white and background boxes not offered); its result.
     int PrintPreview();
-    // One page on the stored printer with the job title "Plot"; false when none can print.
+    // One page at once where the preview's print goes (the PDF file chosen, else the stored
+    // printer) with the job title "Plot"; false when nothing was printed, which the user is told.
     bool PrintDirect();
     // The printout in the element's pixels: the headline over the element, the comment lines
     // below it, the drawing at (0, 0).

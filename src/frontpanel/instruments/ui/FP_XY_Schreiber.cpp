@@ -321,7 +321,7 @@ void TFPXY::HotkeyPressed(THotkey* sender) {
 void TFPXY::HotkeyReleased(THotkey* sender) {
     if (sender->Action != kActionPrint) return;
     CurvePoints();
-    Chart->PrintPage();
+    ReportPrintFailure(this, Chart->PrintPage());
 }
 
 // =============================================================================== dialog

@@ -506,10 +506,9 @@ void TFPGraf::HotkeyAction(THotkey* sender) {
 
 void TFPGraf::HotkeyRelease(THotkey* sender) {
     if (sender->Action != 5) return;
-    // A print at run time by a key: the reason nothing was printed goes to the status line, not
-    // into a box that would stop the operator.
-    const TPrintOutcome outcome = Chart->PrintPage();
-    if (outcome != TPrintOutcome::Printed) ShowStatus(PrintFailureText(outcome), 0x0000FF);
+    // A print at run time by a key goes where the preview's print goes; the reason nothing was
+    // printed is said in full (the status line is too short for it).
+    ReportPrintFailure(this, Chart->PrintPage());
 }
 
 void TFPGraf::SetRecorderEvents(TEvent sampleIntervalChanged, TEvent record, TEvent play, TEvent stop) {

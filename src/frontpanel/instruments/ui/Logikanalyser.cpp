@@ -560,14 +560,16 @@ void TMyAnalyser::DrawPrintout(QPainter& painter, bool blackWhite, bool backgrou
 }
 
 int TMyAnalyser::PrintBtnClick() {
-    TPrintout printout(Print, size(), PB_Display->size());
+    TPrintout printout(Print, PrintTarget, size(), PB_Display->size());
     return printout.RunPreview(this, QStringLiteral("Plot"),
                                [this](QPainter& p, bool bw, bool bg) { DrawPrintout(p, bw, bg); });
 }
 
 bool TMyAnalyser::PrintDirect() {
-    TPrintout printout(Print, size(), PB_Display->size());
-    return printout.PrintDirect(QStringLiteral("Plot"), [this](QPainter& p, bool bw, bool bg) { DrawPrintout(p, bw, bg); });
+    TPrintout printout(Print, PrintTarget, size(), PB_Display->size());
+    return printout.PrintDirect(this, QStringLiteral("Plot"),
+                                [this](QPainter& p, bool bw, bool bg) { DrawPrintout(p, bw, bg); }) ==
+           TPrintOutcome::Printed;
 }
 
 }  // namespace nemrix

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/editor/XorFigures.h"
+#include "core/ui/PrinterService.h"
 #include "frontpanel/PrintFields.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
 
@@ -84,6 +85,7 @@ public:
     int ChannelHeight = 20, ChannelWidth = 200;
     bool StartRequest = false;
     TPrintFields Print;
+    TPrintTarget PrintTarget;  // where the printout goes (the PDF file chosen, the page size)
     QRect StoredBounds{40, 40, 400, 310};  // left, top, width, height as the component keeps them
     int Progress = 0;  // samples stored in this recording (the progress bar's length)
     // The element's double-click (the display and the labels act as the element).
@@ -146,6 +148,8 @@ public:
     // ---- printing
     // The printout in window pixels, the display's top-left corner at (0, 0).
     void DrawPrintout(QPainter& painter, bool blackWhite, bool background);
+    // One page at once where the preview's print goes (the PDF file chosen, else the stored
+    // printer); false when nothing was printed, which the user is told.
     bool PrintDirect();
 
     // What the cursor line draws on: the display's picture while the line is shown.

@@ -427,14 +427,16 @@ void TOscillograph::DrawPrintout(QPainter& painter, bool blackWhite, bool backgr
 }
 
 int TOscillograph::PrintBtnClick() {
-    TPrintout printout(Print, size(), PB_Display->size());
+    TPrintout printout(Print, PrintTarget, size(), PB_Display->size());
     return printout.RunPreview(this, QStringLiteral("OSC"),
                                [this](QPainter& p, bool bw, bool bg) { DrawPrintout(p, bw, bg); });
 }
 
 bool TOscillograph::PrintDirect() {
-    TPrintout printout(Print, size(), PB_Display->size());
-    return printout.PrintDirect(QStringLiteral("OSC"), [this](QPainter& p, bool bw, bool bg) { DrawPrintout(p, bw, bg); });
+    TPrintout printout(Print, PrintTarget, size(), PB_Display->size());
+    return printout.PrintDirect(this, QStringLiteral("OSC"),
+                                [this](QPainter& p, bool bw, bool bg) { DrawPrintout(p, bw, bg); }) ==
+           TPrintOutcome::Printed;
 }
 
 }  // namespace nemrix

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/PrinterService.h"
 #include "frontpanel/PrintFields.h"
 #include "frontpanel/instruments/BT_Oszillograph.h"
 #include "frontpanel/instruments/ScopeTrace.h"
@@ -79,6 +80,7 @@ public:
     bool StartRequest = false;
     double TriggerLevel = 0.0;  // volts
     TPrintFields Print;
+    TPrintTarget PrintTarget;  // where the printout goes (the PDF file chosen, the page size)
     QRect StoredBounds{10, 10, 100, 100};  // left, top, width, height as the component keeps them
     // The element's double-click (the display acts as the element).
     std::function<void()> OnDisplayDoubleClick;
@@ -145,6 +147,8 @@ public:
     std::string PrintInfoLine() const;
     // The printout in window pixels, the display's top-left corner at (0, 0).
     void DrawPrintout(QPainter& painter, bool blackWhite, bool background);
+    // One page at once where the preview's print goes (the PDF file chosen, else the stored
+    // printer); false when nothing was printed, which the user is told.
     bool PrintDirect();
 
 protected:

@@ -443,6 +443,12 @@ void TGraf::PaintToCanvas(QPainter& painter, TChartCanvasKind kind, QSize canvas
         s = a < b ? a * PrintScale : double(canvasSize.height()) / m * PrintScale;
         q = PrintOffset.x();
         pOff = PrintOffset.y();
+        if (PrintCentred && s > 0) {
+            // In the middle of the page, as the preview puts it in the middle of its paper (also
+            // for a page that was never previewed).
+            q = r(canvasSize.width() / 2.0 / s - (PlotPanel->width() + YScale->width()) / 2.0);
+            pOff = r(canvasSize.height() / 2.0 / s - PlotPanel->height() / 2.0);
+        }
     } else if (kind == TChartCanvasKind::Preview) {
         const double wp = canvasSize.width();
         const double hp = canvasSize.height();
@@ -474,34 +480,44 @@ void TGraf::PaintToCanvas(QPainter& painter, TChartCanvasKind kind, QSize canvas
     // From here on (0, 0) is the plot panel's top-left corner on the page.
     painter.translate(r(gx * s), r(gy * s));
     const int plotWidth = PlotPanel->width();
-    if (!Headline.empty()) {
-        QFont font = platform::MakeFont(QStringLiteral("Arial"), std::max(1, r(unitHeight * s)), true);
-        const QString text = FromCp1252(Headline);
-        int w = QFontMetrics(font).horizontalAdvance(text);
-        if (w > plotWidth) {
-            font.setPixelSize(std::max(1, r(font.pixelSize() * s * plotWidth / w)));
-            w = QFontMetrics(font).horizontalAdvance(text);
-        }
+    // Headline and comment lines are laid out in the chart's own pixels and drawn at their height
+    // on the page to the fraction of a pixel, so that the page holds them at the size the preview
+    // shows them, whatever the page's resolution.
+    const QFont headlineFont = platform::MakeFont(QStringLiteral("Arial"), 100, true);
+    const QFont commentFont = platform::MakeFont(QStringLiteral("Arial"), 100);
+    const auto widthAt = [](const QFont& font, const QString& text, double height) {
+        return QFontMetricsF(font).horizontalAdvance(text) * height / 100.0;
+    };
+    // The text with its top-left corner at `at`, `height` page pixels high.
+    const auto drawAt = [&painter](const QFont& font, const QString& text, QPointF at, double height) {
+        painter.save();
+        painter.translate(at);
+        painter.scale(height / 100.0, height / 100.0);
         painter.setFont(font);
         painter.setPen(QColor(0, 0, 0));
-        const QFontMetrics metrics(font);
-        painter.drawText(QPoint(r((plotWidth * s - w) / 2), -r(metrics.height() * 1.5) + metrics.ascent()), text);
+        painter.drawText(QPointF(0, QFontMetricsF(font).ascent()), text);
+        painter.restore();
+    };
+    if (!Headline.empty()) {
+        const QString text = FromCp1252(Headline);
+        double height = unitHeight;
+        const double w = widthAt(headlineFont, text, height);
+        if (w > plotWidth) height = height * plotWidth / w;
+        const double pageHeight = std::max(1.0, height * s);
+        const double pw = widthAt(headlineFont, text, pageHeight);
+        drawAt(headlineFont, text, QPointF((plotWidth * s - pw) / 2, -1.5 * pageHeight), pageHeight);
     }
     if (!CommentLines.empty()) {
-        int height = std::max(1, r(unitHeight * 2.0 / 3 * s));
+        double height = unitHeight * 2.0 / 3;
         for (const std::string& line : CommentLines) {
-            QFont probe = platform::MakeFont(QStringLiteral("Arial"), height);
-            const int lw = QFontMetrics(probe).horizontalAdvance(FromCp1252(line));
-            if (lw > plotWidth) height = std::max(1, height * plotWidth / lw);
+            const double lw = widthAt(commentFont, FromCp1252(line), height);
+            if (lw > plotWidth) height = height * plotWidth / lw;
         }
-        const QFont font = platform::MakeFont(QStringLiteral("Arial"), height);
-        painter.setFont(font);
-        painter.setPen(QColor(0, 0, 0));
-        const QFontMetrics metrics(font);
+        const double pageHeight = std::max(1.0, height * s);
         for (std::size_t i = 0; i < CommentLines.size(); ++i) {
-            const int y = r(height * double(i + 1) + PlotPanel->height() * s);
-            painter.drawText(QPoint(r((YScale->x() - PlotPanel->x()) * s), y + metrics.ascent()),
-                             FromCp1252(CommentLines[i]));
+            drawAt(commentFont, FromCp1252(CommentLines[i]),
+                   QPointF((YScale->x() - PlotPanel->x()) * s, pageHeight * double(i + 1) + PlotPanel->height() * s),
+                   pageHeight);
         }
     }
     painter.restore();
@@ -556,7 +572,7 @@ TPrintOutcome TGraf::PrintPage(QPrinter* printer) {
     std::unique_ptr<QPrinter> own;
     if (printer == nullptr) {
         TPrintOutcome outcome;
-        own = PrinterForJob(QString(), PrinterIndex, PrintOrientation, false, this, outcome);
+        own = PrinterForJob(Target, PrinterIndex, PrintOrientation, false, this, outcome);
         if (!own) return outcome;
         printer = own.get();
     }
@@ -581,6 +597,7 @@ int TGraf::Print() {
     settings.Headline = Headline;
     settings.CommentLines = CommentLines;
     settings.PreviewOffset = PreviewOffset;
+    settings.Target = Target;
     // The handlers work on the chart's own fields; a cancelled preview gets the old ones back.
     const auto headline = Headline;
     const auto lines = CommentLines;
@@ -619,12 +636,12 @@ int TGraf::Print() {
     Headline = settings.Headline;
     CommentLines = settings.CommentLines;
     PreviewOffset = settings.PreviewOffset;
+    Target = settings.Target;
     if (result != TPreviewDlg::kPrint) return result;
     // Into the PDF file the set-up chose, else on the stored printer; without a printer the print
-    // dialog comes first.
+    // dialog comes first (and what it chose is where the next print goes).
     TPrintOutcome outcome;
-    const std::unique_ptr<QPrinter> printer =
-        PrinterForJob(settings.PdfFile, PrinterIndex, PrintOrientation, true, this, outcome);
+    const std::unique_ptr<QPrinter> printer = PrinterForJob(Target, PrinterIndex, PrintOrientation, true, this, outcome);
     ReportPrintFailure(this, printer ? PrintPage(printer.get()) : outcome);
     return result;
 }

@@ -67,6 +67,7 @@ public:
     int PrintOrientation = 0;
     QPoint PrintOffset{0, 0};
     QPoint PreviewOffset{0, 0};
+    TPrintTarget Target;  // where the printout goes (the PDF file chosen, the page size)
 
     // With the frame (bevels and border, the default) or without (an owner that frames the chart).
     void SetFramed(bool framed);
@@ -127,9 +128,9 @@ public:
     void PreviewPaint(QPainter& painter, QSize paintBox, bool blackWhite, bool background);
     void PreviewTextChanged(const std::string& headline, const std::vector<std::string>& lines);
     void PreviewZoomChanged(int position);
-    // One page without a dialog: the stored printer (when 0 <= index < the number of printers, else
-    // the default one) and orientation, job title "Plot", the chart with the stored black-and-white
-    // and background flags. With a printer given (a PDF file, say), that one is used as it is.
+    // One page without a dialog: the PDF file chosen before, else the stored printer (when 0 <=
+    // index < the number of printers, else the default one) and orientation, job title "Plot",
+    // the chart with the stored black-and-white and background flags. With a printer given (a PDF file, say), that one is used as it is.
     // Returns whether it printed or why not (the caller tells the user).
     TPrintOutcome PrintPage(QPrinter* printer = nullptr);
     // The print preview with the stored settings; they are taken back unless cancelled, and the

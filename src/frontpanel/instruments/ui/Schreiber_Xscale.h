@@ -36,6 +36,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Where a label of that width starts whose centred place starts at `centredLeft`: moved in to
+    // end inside the scale; -1 when it would then reach the label before it (ending at
+    // `previousEnd`) or the scale's left end.
+    static int LabelLeft(int centredLeft, int textWidth, int scaleWidth, int previousEnd);
 };
 
 }  // namespace nemrix

@@ -588,7 +588,7 @@ TEST_F(AnalyserWindowTest, PreviewPlacesTheNextDirectPrintAndCancelKeepsNothing)
         return 1;
     };
     EXPECT_EQ(w->PrintBtnClick(), 1);
-    TPrintout printout(w->Print, w->size(), w->PB_Display->size());
+    TPrintout printout(w->Print, w->PrintTarget, w->size(), w->PB_Display->size());
     const double scale = printout.PreviewScale(box);
     EXPECT_DOUBLE_EQ(scale, 400.0 / w->width() * ZoomToScale(120));  // the box's width decides
     const int ox = static_cast<int>(std::nearbyint(200 / scale - w->PB_Display->width() / 2.0));
@@ -596,8 +596,9 @@ TEST_F(AnalyserWindowTest, PreviewPlacesTheNextDirectPrintAndCancelKeepsNothing)
     EXPECT_EQ(printout.Origin(), QPoint(ox, oy));
     EXPECT_EQ(w->Print.PreviewOffsetX, static_cast<int>(std::nearbyint(ox * scale)));
 
-    // The direct print puts the display frame there, on the page's scale.
-    const QSize page(1600, 2200);
+    // The direct print puts the display frame there, on the page's scale (on a page of the shape
+    // the preview's paper has).
+    const QSize page(1600, 1200);
     QImage image(page, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

@@ -1,6 +1,6 @@
 // Every print path tells the user, once per attempt and in the program's language, that nothing
-// was printed and why: no printer at all, or a printer that refused the job. A print started by a
-// hotkey at run time says it on the recorder's status line instead of in a box.
+// was printed and why: no printer at all, or a printer that refused the job; a print started by a
+// hotkey at run time too.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -73,7 +73,8 @@ TEST_F(PrintFailureTest, EveryPrintPathSaysOnceThatNothingWasPrinted) {
     };
     const Path paths[] = {
         {"recorder: preview, Drucken", false, [&] { recorder.Command(6); }, TPrintOutcome::Printed},
-        {"recorder: hotkey = PRT", true,
+        // Said in full: the status line is too short for it.
+        {"recorder: hotkey = PRT", false,
          [&] {
              recorder.Hotkeys[0]->Action = 5;
              recorder.HotkeyRelease(recorder.Hotkeys[0].get());
