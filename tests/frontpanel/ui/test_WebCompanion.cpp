@@ -551,7 +551,7 @@ TEST(WebCompanionMessages, AnUnknownNumberAndAnEmptyListSayWhatIsWrong) {
         program.Send({"Anlage", "0"});
         ASSERT_EQ(program.Line(), "1");
         const QByteArray own = "http://127.0.0.1:" + QByteArray::number(companion.HttpPort);
-        for (const QByteArray target : {QByteArray("/Front?ClientNo=7&FPLNo=0"),
+        for (const QByteArray& target : {QByteArray("/Front?ClientNo=7&FPLNo=0"),
                                         QByteArray("/Details?ClientNo=7&FPLNo=0&Control=MainModul.S1"),
                                         QByteArray("/Details?ClientNo=7&FPLNo=0&Control=MainModul.S1&Action=2&Token=x"),
                                         QByteArray("/Submit?Client7.FPL0.MainModul.NE1=5&Token=x")}) {
