@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -115,6 +116,18 @@ private:
 
 }  // namespace
 
+// Changes through the lines repaint only the rows on view they change.
+class TRowRepaint {
+public:
+    explicit TRowRepaint(TKitCustomMemo& memo) : memo_(memo) { ++memo_.rowRepaint_; }
+    ~TRowRepaint() { --memo_.rowRepaint_; }
+    TRowRepaint(const TRowRepaint&) = delete;
+    TRowRepaint& operator=(const TRowRepaint&) = delete;
+
+private:
+    TKitCustomMemo& memo_;
+};
+
 TKitMemoStrings::TKitMemoStrings(TKitCustomMemo& memo) : TKitObject(&memo), memo_(memo) {}
 
 int TKitMemoStrings::GetCount() const {
@@ -156,6 +169,7 @@ void TKitMemoStrings::SetLine(int i, const QString& text) {
     const int caret = memo_.CaretPos(), delta = int(text.size()) - (contentEnd - start);
     const bool moveCaret = memo_.SelLength() == 0 && caret >= contentEnd;
     TWritable writable(memo_);
+    TRowRepaint rows(memo_);
     memo_.ReplaceRange(start, contentEnd - start, text);
     if (moveCaret) memo_.SetCaretPos(caret + delta);
 }
@@ -185,6 +199,7 @@ void TKitMemoStrings::Insert(int i, const QString& text) {
         insert = QStringLiteral("\r\n") + text;
     }
     TWritable writable(memo_);
+    TRowRepaint rows(memo_);
     memo_.SetSelection(at, 0);
     memo_.SetCaretPos(at);
     memo_.ReplaceSelection(insert);
@@ -708,7 +723,80 @@ void TKitCustomMemo::TextChangedAt(int position) {
     TKitBaseEdit::TextChangedAt(position);
 }
 
-void TKitCustomMemo::RepaintText() { update(); }
+void TKitCustomMemo::RepaintText() {
+    if (rowRepaint_ > 0) {
+        UpdateChangedRows();
+        return;
+    }
+    update();
+}
+
+std::vector<TKitCustomMemo::TRowLook> TKitCustomMemo::RowLooks() {
+    LayoutVisibleRows();
+    std::vector<TRowLook> looks(static_cast<size_t>(RowCapacity()));
+    const QString& t = TextRef();
+    const int n = int(t.size());
+    const bool showSelection = SelLength() > 0 && !(SelectionHidden() && !hasFocus());
+    for (int k = 0; k < visibleRows_ && k < int(looks.size()); ++k) {
+        const int start = rowStarts_[size_t(k)];
+        int contentEnd = std::min(rowStarts_[size_t(k) + 1], n + 1);
+        while (contentEnd > start && (t[contentEnd - 2] == kMemoLF || t[contentEnd - 2] == kMemoCR)) --contentEnd;
+        TRowLook& look = looks[size_t(k)];
+        look.shown = true;
+        look.text = t.mid(start - 1, contentEnd - start);
+        look.x = RowOrigin(start, contentEnd) - hOffset_;
+        if (showSelection) {
+            const int s = std::max(SelStart(), start), e = std::min(SelStart() + SelLength(), contentEnd);
+            if (s < e) {
+                look.selFrom = s - start + 1;
+                look.selTo = e - start + 1;
+            } else if (contentEnd == start && start >= SelStart() && start < SelStart() + SelLength()) {
+                look.selFrom = look.selTo = -1;
+            }
+        }
+    }
+    return looks;
+}
+
+QRect TKitCustomMemo::RowArea(int k) const {
+    const int rh = TextHeight();
+    const int pad = 2 + std::max(Font3D()->LightDepth(), Font3D()->ShadowDepth());
+    const QRect area = TextArea().ToQRect();
+    return QRect(area.left(), TextRect().Top + k * rh - pad, area.width(), rh + 2 * pad);
+}
+
+void TKitCustomMemo::UpdateChangedRows() {
+    std::vector<TRowLook> looks = RowLooks();
+    const bool sameView = looked_ && lookedArea_ == TextArea() && lookedHeight_ == TextHeight() &&
+                          looks.size() == lookedRows_.size() && !(OnMarginRowPaint && margin_->Width() > 0);
+    if (!sameView) {
+        update();
+    } else {
+        QRegion changed;
+        for (size_t k = 0; k < looks.size(); ++k)
+            if (!(looks[k] == lookedRows_[k])) changed += RowArea(int(k));
+        if (!changed.isEmpty()) update(changed);
+    }
+    lookedRows_ = std::move(looks);
+    lookedArea_ = TextArea();
+    lookedHeight_ = TextHeight();
+    looked_ = true;
+}
+
+void TKitCustomMemo::FaceChanged(QObject* sender) {
+    // The end of a change through the lines: its rows are repainted already.
+    if (rowRepaint_ > 0 && sender == this) {
+        UpdateChangedRows();
+        return;
+    }
+    TKitBaseEdit::FaceChanged(sender);
+}
+
+void TKitCustomMemo::paintEvent(QPaintEvent* e) {
+    paintRegion_ = e->region();
+    TKitBaseEdit::paintEvent(e);
+    paintRegion_ = QRegion();
+}
 
 void TKitCustomMemo::AlignmentChanged() {
     hOffset_ = hRange_ = 0;
@@ -796,16 +884,18 @@ void TKitCustomMemo::UpdateBars() {
     if (inBars_) return;
     inBars_ = true;
     const int capacity = RowCapacity();
+    // A bar is laid out and repainted only when its range or position changes.
+    auto set = [](TKitScrollBar* bar, int min, int max, int position) {
+        if (bar->Min() != min) bar->SetMin(min);
+        if (bar->Max() != max) bar->SetMax(max);
+        if (bar->Position() != position) bar->SetPosition(position);
+    };
     if (vBar_) {
-        vBar_->SetMin(1);
-        vBar_->SetMax(std::max(1, rowCount_ - TextRect().Height() / TextHeight() + 2));
-        vBar_->SetPosition(topRow_);
+        set(vBar_, 1, std::max(1, rowCount_ - TextRect().Height() / TextHeight() + 2), topRow_);
         vBar_->SetLargeChange(std::max(1, capacity - 2));
     }
     if (hBar_) {
-        hBar_->SetMin(0);
-        hBar_->SetMax(hRange_);
-        hBar_->SetPosition(hOffset_);
+        set(hBar_, 0, hRange_, hOffset_);
         hBar_->setEnabled(!Wraps());
     }
     bool moved = false;
@@ -1061,10 +1151,26 @@ void TKitCustomMemo::Paint(QPainter& p) {
     p.save();
     p.setFont(font());
     p.setClipRect(TextArea().ToQRect(), Qt::IntersectClip);
+    // A repaint of some rows paints those rows (and what reaches into them) only; what was painted
+    // is the look the next change through the lines is compared with.
+    const bool whole = paintRegion_.isEmpty() || paintRegion_.contains(TextArea().ToQRect());
+    const bool sameView = looked_ && lookedArea_ == TextArea() && lookedHeight_ == TextHeight() &&
+                          lookedRows_.size() == size_t(RowCapacity());
+    std::vector<TRowLook> looks;
+    if (whole || sameView) looks = RowLooks();
     int y = r.Top;
     for (int k = 0; k < visibleRows_; ++k) {
-        PaintRow(p, rowStarts_[size_t(k)], rowStarts_[size_t(k) + 1], y);
+        if (whole || paintRegion_.intersects(RowArea(k))) PaintRow(p, rowStarts_[size_t(k)], rowStarts_[size_t(k) + 1], y);
         y += rh;
+    }
+    if (whole) {
+        lookedRows_ = std::move(looks);
+        lookedArea_ = TextArea();
+        lookedHeight_ = TextHeight();
+        looked_ = true;
+    } else if (sameView) {
+        for (size_t k = 0; k < looks.size(); ++k)
+            if (paintRegion_.intersects(RowArea(int(k)))) lookedRows_[k] = looks[k];
     }
     if (lined_) {
         const int pw = std::max(1, lineStyle_.width());
