@@ -116,17 +116,21 @@ private:
 
 }  // namespace
 
+namespace {
+
 // Changes through the lines repaint only the rows on view they change.
 class TRowRepaint {
 public:
-    explicit TRowRepaint(TKitCustomMemo& memo) : memo_(memo) { ++memo_.rowRepaint_; }
-    ~TRowRepaint() { --memo_.rowRepaint_; }
+    explicit TRowRepaint(TKitCustomMemo& memo) : memo_(memo) { memo_.BeginLinesChange(); }
+    ~TRowRepaint() { memo_.EndLinesChange(); }
     TRowRepaint(const TRowRepaint&) = delete;
     TRowRepaint& operator=(const TRowRepaint&) = delete;
 
 private:
     TKitCustomMemo& memo_;
 };
+
+}  // namespace
 
 TKitMemoStrings::TKitMemoStrings(TKitCustomMemo& memo) : TKitObject(&memo), memo_(memo) {}
 
@@ -783,6 +787,13 @@ void TKitCustomMemo::UpdateChangedRows() {
     looked_ = true;
 }
 
+void TKitCustomMemo::EndLinesChange() {
+    if (rowRepaint_ > 0) --rowRepaint_;
+    if (rowRepaint_ > 0 || !barsPending_) return;
+    barsPending_ = false;
+    UpdateBars();
+}
+
 void TKitCustomMemo::FaceChanged(QObject* sender) {
     // The end of a change through the lines: its rows are repainted already.
     if (rowRepaint_ > 0 && sender == this) {
@@ -885,7 +896,11 @@ void TKitCustomMemo::UpdateBars() {
     inBars_ = true;
     const int capacity = RowCapacity();
     // A bar is laid out and repainted only when its range or position changes.
-    auto set = [](TKitScrollBar* bar, int min, int max, int position) {
+    auto set = [this](TKitScrollBar* bar, int min, int max, int position) {
+        if (rowRepaint_ > 0) {
+            barsPending_ = true;
+            return;
+        }
         if (bar->Min() != min) bar->SetMin(min);
         if (bar->Max() != max) bar->SetMax(max);
         if (bar->Position() != position) bar->SetPosition(position);

@@ -85,6 +85,10 @@ public:
     ~TKitCustomMemo() override;
 
     TKitMemoStrings& GetLines() { return *lines_; }
+    // Changes made between these (through the lines and the caret) repaint only the rows on view
+    // that look different, and the scroll bars take their range and position once at the end.
+    void BeginLinesChange() { ++rowRepaint_; }
+    void EndLinesChange();
     // Selection cleared, caret to 1, view to the top, then the lines' text.
     void SetLines(const TKitMemoStrings& lines);
     void SetReadOnly(bool value) { TKitBaseEdit::SetBoolProp(bpReadOnly, value); }
@@ -193,7 +197,6 @@ protected:
 
 private:
     friend class TKitMemoStrings;
-    friend class TRowRepaint;
     // What one row on view shows: its text, where it starts and its selected part.
     struct TRowLook {
         bool shown = false;
@@ -273,6 +276,7 @@ private:
     bool holdView_ = false;  // the caret is not brought into view meanwhile
     // Changes through the lines repaint only the rows they change.
     int rowRepaint_ = 0;
+    bool barsPending_ = false;
     std::vector<TRowLook> lookedRows_;
     TRect lookedArea_;
     int lookedHeight_ = -1;
