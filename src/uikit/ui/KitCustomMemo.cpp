@@ -729,7 +729,7 @@ void TKitCustomMemo::TextChangedAt(int position) {
 
 void TKitCustomMemo::RepaintText() {
     if (rowRepaint_ > 0) {
-        UpdateChangedRows();
+        rowsPending_ = true;
         return;
     }
     update();
@@ -789,15 +789,21 @@ void TKitCustomMemo::UpdateChangedRows() {
 
 void TKitCustomMemo::EndLinesChange() {
     if (rowRepaint_ > 0) --rowRepaint_;
-    if (rowRepaint_ > 0 || !barsPending_) return;
-    barsPending_ = false;
-    UpdateBars();
+    if (rowRepaint_ > 0) return;
+    if (barsPending_) {
+        barsPending_ = false;
+        UpdateBars();
+    }
+    if (rowsPending_) {
+        rowsPending_ = false;
+        UpdateChangedRows();
+    }
 }
 
 void TKitCustomMemo::FaceChanged(QObject* sender) {
-    // The end of a change through the lines: its rows are repainted already.
+    // The end of a step of a change through the lines: its rows are repainted at the change's end.
     if (rowRepaint_ > 0 && sender == this) {
-        UpdateChangedRows();
+        rowsPending_ = true;
         return;
     }
     TKitBaseEdit::FaceChanged(sender);

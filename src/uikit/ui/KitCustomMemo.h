@@ -277,6 +277,7 @@ private:
     // Changes through the lines repaint only the rows they change.
     int rowRepaint_ = 0;
     bool barsPending_ = false;
+    bool rowsPending_ = false;
     std::vector<TRowLook> lookedRows_;
     TRect lookedArea_;
     int lookedHeight_ = -1;
