@@ -136,12 +136,27 @@ TKitMemoStrings::TKitMemoStrings(TKitCustomMemo& memo) : TKitObject(&memo), memo
 
 int TKitMemoStrings::GetCount() const {
     const QString& t = memo_.TextRef();
-    return t.isEmpty() ? 0 : int(t.count(kMemoLF)) + 1;
+    return t.isEmpty() ? 0 : memo_.LineBreaks() + 1;
 }
 
 bool TKitMemoStrings::LineRange(int i, int& start, int& end) const {
     const QString& t = memo_.TextRef();
     if (i < 0 || t.isEmpty()) return false;
+    const int breaks = memo_.LineBreaks();
+    if (i > breaks) return false;
+    if (2 * i > breaks) {
+        // A line in the second half: its breaks are found from the end.
+        qsizetype from = t.size() - 1, before = -1, after = -1;
+        for (int k = breaks; k >= i; --k) {
+            const qsizetype lf = t.lastIndexOf(kMemoLF, from);
+            if (k == i + 1) after = lf;
+            if (k == i) before = lf;
+            from = lf - 1;
+        }
+        start = int(before) + 2;
+        end = i == breaks ? int(t.size()) + 1 : int(after) + 1;
+        return true;
+    }
     start = 1;
     for (int k = 0; k < i; ++k) {
         const qsizetype lf = t.indexOf(kMemoLF, start - 1);
@@ -656,6 +671,7 @@ void TKitCustomMemo::UpdateCaretPos() {
 // ---- text changes
 
 void TKitCustomMemo::TextReplaced() {
+    lineBreaks_ = -1;
     topChar_ = topRow_ = 1;
     hOffset_ = 0;
     RecountRows();
@@ -686,7 +702,13 @@ void TKitCustomMemo::FilterInsert(int position, QString& text) {
     if (HasBareLF(text) || (text.startsWith(kMemoLF) && before != kMemoCR)) text = RepairBreaks(text, before);
 }
 
+int TKitCustomMemo::LineBreaks() const {
+    if (lineBreaks_ < 0) lineBreaks_ = int(TextRef().count(kMemoLF));
+    return lineBreaks_;
+}
+
 void TKitCustomMemo::TextChangedAt(int position) {
+    lineBreaks_ = -1;
     bool shifted = false;
     if (pending_) {
         pending_ = false;

@@ -278,6 +278,9 @@ private:
     int rowRepaint_ = 0;
     bool barsPending_ = false;
     bool rowsPending_ = false;
+    // The text's line breaks, counted once after each change (-1: not yet).
+    mutable int lineBreaks_ = -1;
+    int LineBreaks() const;
     std::vector<TRowLook> lookedRows_;
     TRect lookedArea_;
     int lookedHeight_ = -1;
