@@ -9,6 +9,18 @@
 // Counters (the thread's CPU time, per display): line_us, the cost of one received line with its
 // refresh and paint (for the characters case: the 21 refreshes a line takes); put_us, refresh_us
 // and paint_us, its three parts.
+//
+// Figures (line_us; a shared 8-core machine under a load of about 15, so single figures vary by
+// up to a third between runs):
+//   the display's former line view, measured at 74017552's time:   lines 61,  characters 185
+//   the memo as of 74017552 (it repainted and laid out every row    lines 109-184,
+//   and its scroll bars at every change), run alternately with      characters 2,019-3,351
+//   the memo of this commit in one script, two rounds each:         lines 92-109,
+//                                                                    characters 1,312-1,659
+// The memo now repaints only the rows on view whose text changed, gives its scroll bars their
+// range once per change, and counts line breaks once per change; a character costs about half of
+// what it did, a line about two thirds. What remains is mostly the text's shaping when a row is
+// drawn and the caret and view bookkeeping of each change.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

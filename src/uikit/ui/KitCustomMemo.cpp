@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -115,16 +116,47 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Changes through the lines repaint only the rows on view they change.
+class TRowRepaint {
+public:
+    explicit TRowRepaint(TKitCustomMemo& memo) : memo_(memo) { memo_.BeginLinesChange(); }
+    ~TRowRepaint() { memo_.EndLinesChange(); }
+    TRowRepaint(const TRowRepaint&) = delete;
+    TRowRepaint& operator=(const TRowRepaint&) = delete;
+
+private:
+    TKitCustomMemo& memo_;
+};
+
+}  // namespace
+
 TKitMemoStrings::TKitMemoStrings(TKitCustomMemo& memo) : TKitObject(&memo), memo_(memo) {}
 
 int TKitMemoStrings::GetCount() const {
     const QString& t = memo_.TextRef();
-    return t.isEmpty() ? 0 : int(t.count(kMemoLF)) + 1;
+    return t.isEmpty() ? 0 : memo_.LineBreaks() + 1;
 }
 
 bool TKitMemoStrings::LineRange(int i, int& start, int& end) const {
     const QString& t = memo_.TextRef();
     if (i < 0 || t.isEmpty()) return false;
+    const int breaks = memo_.LineBreaks();
+    if (i > breaks) return false;
+    if (2 * i > breaks) {
+        // A line in the second half: its breaks are found from the end.
+        qsizetype from = t.size() - 1, before = -1, after = -1;
+        for (int k = breaks; k >= i; --k) {
+            const qsizetype lf = t.lastIndexOf(kMemoLF, from);
+            if (k == i + 1) after = lf;
+            if (k == i) before = lf;
+            from = lf - 1;
+        }
+        start = int(before) + 2;
+        end = i == breaks ? int(t.size()) + 1 : int(after) + 1;
+        return true;
+    }
     start = 1;
     for (int k = 0; k < i; ++k) {
         const qsizetype lf = t.indexOf(kMemoLF, start - 1);
@@ -156,6 +188,7 @@ void TKitMemoStrings::SetLine(int i, const QString& text) {
     const int caret = memo_.CaretPos(), delta = int(text.size()) - (contentEnd - start);
     const bool moveCaret = memo_.SelLength() == 0 && caret >= contentEnd;
     TWritable writable(memo_);
+    TRowRepaint rows(memo_);
     memo_.ReplaceRange(start, contentEnd - start, text);
     if (moveCaret) memo_.SetCaretPos(caret + delta);
 }
@@ -185,6 +218,7 @@ void TKitMemoStrings::Insert(int i, const QString& text) {
         insert = QStringLiteral("\r\n") + text;
     }
     TWritable writable(memo_);
+    TRowRepaint rows(memo_);
     memo_.SetSelection(at, 0);
     memo_.SetCaretPos(at);
     memo_.ReplaceSelection(insert);
@@ -637,6 +671,7 @@ void TKitCustomMemo::UpdateCaretPos() {
 // ---- text changes
 
 void TKitCustomMemo::TextReplaced() {
+    lineBreaks_ = -1;
     topChar_ = topRow_ = 1;
     hOffset_ = 0;
     RecountRows();
@@ -667,7 +702,13 @@ void TKitCustomMemo::FilterInsert(int position, QString& text) {
     if (HasBareLF(text) || (text.startsWith(kMemoLF) && before != kMemoCR)) text = RepairBreaks(text, before);
 }
 
+int TKitCustomMemo::LineBreaks() const {
+    if (lineBreaks_ < 0) lineBreaks_ = int(TextRef().count(kMemoLF));
+    return lineBreaks_;
+}
+
 void TKitCustomMemo::TextChangedAt(int position) {
+    lineBreaks_ = -1;
     bool shifted = false;
     if (pending_) {
         pending_ = false;
@@ -708,7 +749,93 @@ void TKitCustomMemo::TextChangedAt(int position) {
     TKitBaseEdit::TextChangedAt(position);
 }
 
-void TKitCustomMemo::RepaintText() { update(); }
+void TKitCustomMemo::RepaintText() {
+    if (rowRepaint_ > 0) {
+        rowsPending_ = true;
+        return;
+    }
+    update();
+}
+
+std::vector<TKitCustomMemo::TRowLook> TKitCustomMemo::RowLooks() {
+    LayoutVisibleRows();
+    std::vector<TRowLook> looks(static_cast<size_t>(RowCapacity()));
+    const QString& t = TextRef();
+    const int n = int(t.size());
+    const bool showSelection = SelLength() > 0 && !(SelectionHidden() && !hasFocus());
+    for (int k = 0; k < visibleRows_ && k < int(looks.size()); ++k) {
+        const int start = rowStarts_[size_t(k)];
+        int contentEnd = std::min(rowStarts_[size_t(k) + 1], n + 1);
+        while (contentEnd > start && (t[contentEnd - 2] == kMemoLF || t[contentEnd - 2] == kMemoCR)) --contentEnd;
+        TRowLook& look = looks[size_t(k)];
+        look.shown = true;
+        look.text = t.mid(start - 1, contentEnd - start);
+        look.x = RowOrigin(start, contentEnd) - hOffset_;
+        if (showSelection) {
+            const int s = std::max(SelStart(), start), e = std::min(SelStart() + SelLength(), contentEnd);
+            if (s < e) {
+                look.selFrom = s - start + 1;
+                look.selTo = e - start + 1;
+            } else if (contentEnd == start && start >= SelStart() && start < SelStart() + SelLength()) {
+                look.selFrom = look.selTo = -1;
+            }
+        }
+    }
+    return looks;
+}
+
+QRect TKitCustomMemo::RowArea(int k) const {
+    const int rh = TextHeight();
+    const int pad = 2 + std::max(Font3D()->LightDepth(), Font3D()->ShadowDepth());
+    const QRect area = TextArea().ToQRect();
+    return QRect(area.left(), TextRect().Top + k * rh - pad, area.width(), rh + 2 * pad);
+}
+
+void TKitCustomMemo::UpdateChangedRows() {
+    std::vector<TRowLook> looks = RowLooks();
+    const bool sameView = looked_ && lookedArea_ == TextArea() && lookedHeight_ == TextHeight() &&
+                          looks.size() == lookedRows_.size() && !(OnMarginRowPaint && margin_->Width() > 0);
+    if (!sameView) {
+        update();
+    } else {
+        QRegion changed;
+        for (size_t k = 0; k < looks.size(); ++k)
+            if (!(looks[k] == lookedRows_[k])) changed += RowArea(int(k));
+        if (!changed.isEmpty()) update(changed);
+    }
+    lookedRows_ = std::move(looks);
+    lookedArea_ = TextArea();
+    lookedHeight_ = TextHeight();
+    looked_ = true;
+}
+
+void TKitCustomMemo::EndLinesChange() {
+    if (rowRepaint_ > 0) --rowRepaint_;
+    if (rowRepaint_ > 0) return;
+    if (barsPending_) {
+        barsPending_ = false;
+        UpdateBars();
+    }
+    if (rowsPending_) {
+        rowsPending_ = false;
+        UpdateChangedRows();
+    }
+}
+
+void TKitCustomMemo::FaceChanged(QObject* sender) {
+    // The end of a step of a change through the lines: its rows are repainted at the change's end.
+    if (rowRepaint_ > 0 && sender == this) {
+        rowsPending_ = true;
+        return;
+    }
+    TKitBaseEdit::FaceChanged(sender);
+}
+
+void TKitCustomMemo::paintEvent(QPaintEvent* e) {
+    paintRegion_ = e->region();
+    TKitBaseEdit::paintEvent(e);
+    paintRegion_ = QRegion();
+}
 
 void TKitCustomMemo::AlignmentChanged() {
     hOffset_ = hRange_ = 0;
@@ -796,16 +923,22 @@ void TKitCustomMemo::UpdateBars() {
     if (inBars_) return;
     inBars_ = true;
     const int capacity = RowCapacity();
+    // A bar is laid out and repainted only when its range or position changes.
+    auto set = [this](TKitScrollBar* bar, int min, int max, int position) {
+        if (rowRepaint_ > 0) {
+            barsPending_ = true;
+            return;
+        }
+        if (bar->Min() != min) bar->SetMin(min);
+        if (bar->Max() != max) bar->SetMax(max);
+        if (bar->Position() != position) bar->SetPosition(position);
+    };
     if (vBar_) {
-        vBar_->SetMin(1);
-        vBar_->SetMax(std::max(1, rowCount_ - TextRect().Height() / TextHeight() + 2));
-        vBar_->SetPosition(topRow_);
+        set(vBar_, 1, std::max(1, rowCount_ - TextRect().Height() / TextHeight() + 2), topRow_);
         vBar_->SetLargeChange(std::max(1, capacity - 2));
     }
     if (hBar_) {
-        hBar_->SetMin(0);
-        hBar_->SetMax(hRange_);
-        hBar_->SetPosition(hOffset_);
+        set(hBar_, 0, hRange_, hOffset_);
         hBar_->setEnabled(!Wraps());
     }
     bool moved = false;
@@ -1061,10 +1194,26 @@ void TKitCustomMemo::Paint(QPainter& p) {
     p.save();
     p.setFont(font());
     p.setClipRect(TextArea().ToQRect(), Qt::IntersectClip);
+    // A repaint of some rows paints those rows (and what reaches into them) only; what was painted
+    // is the look the next change through the lines is compared with.
+    const bool whole = paintRegion_.isEmpty() || paintRegion_.contains(TextArea().ToQRect());
+    const bool sameView = looked_ && lookedArea_ == TextArea() && lookedHeight_ == TextHeight() &&
+                          lookedRows_.size() == size_t(RowCapacity());
+    std::vector<TRowLook> looks;
+    if (whole || sameView) looks = RowLooks();
     int y = r.Top;
     for (int k = 0; k < visibleRows_; ++k) {
-        PaintRow(p, rowStarts_[size_t(k)], rowStarts_[size_t(k) + 1], y);
+        if (whole || paintRegion_.intersects(RowArea(k))) PaintRow(p, rowStarts_[size_t(k)], rowStarts_[size_t(k) + 1], y);
         y += rh;
+    }
+    if (whole) {
+        lookedRows_ = std::move(looks);
+        lookedArea_ = TextArea();
+        lookedHeight_ = TextHeight();
+        looked_ = true;
+    } else if (sameView) {
+        for (size_t k = 0; k < looks.size(); ++k)
+            if (paintRegion_.intersects(RowArea(int(k)))) lookedRows_[k] = looks[k];
     }
     if (lined_) {
         const int pw = std::max(1, lineStyle_.width());

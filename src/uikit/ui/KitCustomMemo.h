@@ -8,6 +8,7 @@
 // TKitMemoStrings is the Lines view: text lines between line breaks; TKitMarginObject describes
 // the margin.
 #include <QPen>
+#include <QRegion>
 #include <QString>
 
 #include <array>
@@ -84,6 +85,10 @@ public:
     ~TKitCustomMemo() override;
 
     TKitMemoStrings& GetLines() { return *lines_; }
+    // Changes made between these (through the lines and the caret) repaint only the rows on view
+    // that look different, and the scroll bars take their range and position once at the end.
+    void BeginLinesChange() { ++rowRepaint_; }
+    void EndLinesChange();
     // Selection cleared, caret to 1, view to the top, then the lines' text.
     void SetLines(const TKitMemoStrings& lines);
     void SetReadOnly(bool value) { TKitBaseEdit::SetBoolProp(bpReadOnly, value); }
@@ -186,10 +191,26 @@ protected:
     void Paint(QPainter& p) override;
     void wheelEvent(QWheelEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void FaceChanged(QObject* sender) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     friend class TKitMemoStrings;
+    // What one row on view shows: its text, where it starts and its selected part.
+    struct TRowLook {
+        bool shown = false;
+        QString text;
+        int x = 0, selFrom = 0, selTo = 0;
+        bool operator==(const TRowLook&) const = default;
+    };
+    // The rows on view as they look now.
+    std::vector<TRowLook> RowLooks();
+    // The text area's rectangle of row k on view, with room for what its text draws beyond it.
+    QRect RowArea(int k) const;
+    // Repaints the rows on view whose look changed since it was last taken (all of the text area
+    // when the view itself changed).
+    void UpdateChangedRows();
     void Measure();
     void EnsureMeasured() const;
     bool Wraps() const;
@@ -253,6 +274,18 @@ private:
     bool scrollingByBar_ = false;
     bool inBars_ = false;
     bool holdView_ = false;  // the caret is not brought into view meanwhile
+    // Changes through the lines repaint only the rows they change.
+    int rowRepaint_ = 0;
+    bool barsPending_ = false;
+    bool rowsPending_ = false;
+    // The text's line breaks, counted once after each change (-1: not yet).
+    mutable int lineBreaks_ = -1;
+    int LineBreaks() const;
+    std::vector<TRowLook> lookedRows_;
+    TRect lookedArea_;
+    int lookedHeight_ = -1;
+    bool looked_ = false;
+    QRegion paintRegion_;
 };
 
 }  // namespace nemrix

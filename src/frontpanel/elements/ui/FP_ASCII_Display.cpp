@@ -201,6 +201,8 @@ void TASCII_Display::ShowChanges() {
     viewDirtyFrom_ = std::string::npos;
     if (!cleared && dropped == 0 && from == std::string::npos) return;
     TKitMemoStrings& lines = memo_->GetLines();
+    // The rows that change are repainted, the scroll bar once.
+    memo_->BeginLinesChange();
     // A caret at the end (where new text leaves it) stays there, so the memo keeps following the
     // last line, also when the first line goes.
     const bool atEnd = memo_->CaretPos() == memo_->TextLength() + 1 && memo_->SelLength() == 0;
@@ -227,6 +229,7 @@ void TASCII_Display::ShowChanges() {
     // The element's own changes are no edits to take back (and would pile up for as long as the
     // display receives text).
     memo_->EmptyUndoBuffer();
+    memo_->EndLinesChange();
 }
 
 void TASCII_Display::HotkeyAction(THotkey* sender) {
