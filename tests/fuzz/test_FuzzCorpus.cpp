@@ -2,6 +2,7 @@
 // wrote at build time and the inputs kept here (files that once found a fault).
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -38,6 +39,33 @@ TEST_P(FuzzCorpus, EveryInputReadsWithoutAFault) {
     }
     EXPECT_GT(inputs, 1) << "the seeds were not written";
 }
+
+// Each reader keeps inputs that a fuzzer run reached beyond its seeds, minimised: libFuzzer names
+// such an input by the SHA-1 of its bytes, which a hand-made file kept after a fault is not.
+class GrownCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GrownCorpus, KeepsAtLeastFiveInputsAFuzzerRunFound) {
+    const QDir folder(QStringLiteral(NEMRIX_FUZZ_CORPUS) + QLatin1Char('/') + QString::fromStdString(GetParam()));
+    int found = 0;
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+        if (name == QLatin1String(hash)) ++found;
+    }
+    EXPECT_GE(found, 5) << folder.path().toStdString();
+}
+
+// The project reader's kept inputs are the hand-made files of its faults so far; it is left out
+// until a run of its fuzzer is kept too.
+std::vector<std::string> GrownReaders() {
+    std::vector<std::string> names = TargetNames();
+    std::erase(names, "project");
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, GrownCorpus, ::testing::ValuesIn(GrownReaders()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Readers, FuzzCorpus, ::testing::ValuesIn(TargetNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
