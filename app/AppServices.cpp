@@ -356,18 +356,27 @@ TMainServices MainServices() {
     // The window goes out of the main window's way (beside it, or over the board clear of its
     // texts) where it has no place of its own: at the start, and with one of the program's
     // examples (their stored place is nobody's choice). A project of the user's keeps its place.
-    const auto placeClear = [] {
-        WithWindow([](TFrontplatte& w) {
+    // An example on a screen too small for the window beside what its texts explain gets the
+    // window at its least size, clear of the texts and of the components nearest them where it can.
+    const auto placeClear = [](bool example) {
+        WithWindow([example](TFrontplatte& w) {
             TForm1* main = MainFormWindow().data();
             if (w.RuntimeMode || main == nullptr || !main->isVisible()) return;
-            w.PlaceClearOf(*main, main->KeepClearAreas(), true, main->ControlAreas());
+            std::optional<std::vector<QRect>> leastPreferClear;
+            if (example) leastPreferClear = main->TextsAndTheirComponents();
+            const QWidget* view = main->BoardView().viewport();
+            w.PlaceClearOf(*main, main->KeepClearAreas(), true, main->ControlAreas(), leastPreferClear,
+                           QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
             KeepBoundsInBlock(w, main->Projects().Project().Window);
         });
     };
     panel.AfterOpen = [showWindow, placeClear](bool loaded) {
         TForm1* main = MainFormWindow().data();
-        if (loaded && main != nullptr && IsProgramExample(main->Projects().ProjectFileName())) placeClear();
+        const bool example = loaded && main != nullptr && IsProgramExample(main->Projects().ProjectFileName());
+        if (example) placeClear(true);
         showWindow();
+        // Shown, its tools have their rows: its least size is known now.
+        if (example) placeClear(true);
         // What the window made of the stored block on this screen (its place moved onto the
         // screen, the tabs its elements need) is the project as opened: the next save (the run's
         // backup) writes no change of the user's.
@@ -376,7 +385,7 @@ TMainServices MainServices() {
         }
     };
     panel.MainWindowShown = [showWindow, placeClear] {
-        placeClear();
+        placeClear(false);
         showWindow();
         // The window manager gives the main window its place and size after it is shown
         // (maximised, moved onto the screen), which moves its palette and board: until the user's
@@ -425,7 +434,7 @@ TMainServices MainServices() {
             bool pending_ = false;
             bool stopped_ = false;
         };
-        if (TForm1* main = MainFormWindow().data()) qApp->installEventFilter(new TFollowTheMainWindowsStart(main, placeClear));
+        if (TForm1* main = MainFormWindow().data()) qApp->installEventFilter(new TFollowTheMainWindowsStart(main, [placeClear] { placeClear(false); }));
     };
     panel.SetRunning = [](bool running) { WithWindow([running](TFrontplatte& w) { w.SetRunning(running); }); };
     panel.RememberBounds = [] { WithWindow([](TFrontplatte& w) { w.RememberBounds(); }); };

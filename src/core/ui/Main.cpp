@@ -32,6 +32,8 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <algorithm>
+#include <optional>
+#include <limits>
 #include <exception>
 
 #include "core/board/BT_Makro.h"
@@ -1203,6 +1205,44 @@ std::vector<QRect> TForm1::KeepClearAreas() const {
         const QRect shown = BoardToDeviceRect(*shownBoard, outer).intersected(viewport->rect());
         if (!shown.isEmpty()) areas.emplace_back(viewport->mapToGlobal(shown.topLeft()), shown.size());
     }
+    return areas;
+}
+
+std::vector<QRect> TForm1::TextsAndTheirComponents() const {
+    std::vector<QRect> areas;
+    const TPlatine* shownBoard = ShownBoard();
+    if (boardView_ == nullptr || shownBoard == nullptr) return areas;
+    const QWidget* viewport = boardView_->viewport();
+    const auto inView = [&](const TRect& outer) -> std::optional<QRect> {
+        const QRect shown = BoardToDeviceRect(*shownBoard, outer).intersected(viewport->rect());
+        if (shown.isEmpty()) return std::nullopt;
+        return QRect(viewport->mapToGlobal(shown.topLeft()), shown.size());
+    };
+    std::vector<QRect> components;
+    for (const auto& object : shownBoard->Objects) {
+        TRect outer{};
+        if (const auto* text = dynamic_cast<const TText*>(object.get())) {
+            text->GetOuterRect(outer);
+            if (const std::optional<QRect> r = inView(outer)) areas.push_back(*r);
+        } else if (const auto* component = dynamic_cast<const TIOBauteil*>(object.get())) {
+            component->GetOuterRect(outer);
+            if (const std::optional<QRect> r = inView(outer)) components.push_back(*r);
+        }
+    }
+    // The gap between two rectangles (0 where they meet), squared.
+    const auto gap = [](const QRect& a, const QRect& b) {
+        const qint64 dx = std::max({0, a.left() - b.right(), b.left() - a.right()});
+        const qint64 dy = std::max({0, a.top() - b.bottom(), b.top() - a.bottom()});
+        return dx * dx + dy * dy;
+    };
+    const auto nearestText = [&](const QRect& r) {
+        qint64 nearest = std::numeric_limits<qint64>::max();
+        for (std::size_t i = 0; i < areas.size(); ++i) nearest = std::min(nearest, gap(areas[i], r));
+        return nearest;
+    };
+    std::stable_sort(components.begin(), components.end(),
+                     [&](const QRect& a, const QRect& b) { return nearestText(a) < nearestText(b); });
+    areas.insert(areas.end(), components.begin(), components.end());
     return areas;
 }
 

@@ -273,6 +273,10 @@ public:
     // What a window placed over this one never covers (global coordinates): above the board (menu
     // and tool bar) and beside it (run buttons, palette).
     std::vector<QRect> ControlAreas() const;
+    // What a small window over the board should leave free, what matters most first (global
+    // coordinates): the texts of the board shown, its components in view, those nearest a text
+    // first (what a text explains lies beside it).
+    std::vector<QRect> TextsAndTheirComponents() const;
     bool UILocked() const { return uiLocked_; }
     void SetStatusText(const std::string& text);
     QString StatusText() const;

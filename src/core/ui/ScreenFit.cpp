@@ -311,8 +311,48 @@ QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std:
     return QRect(clampX(roomiest.right() + 1 - fw, fw), clampY(roomiest.bottom() + 1 - fh, fh), fw, fh);
 }
 
-void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector<QRect>& keepClear,
+QRect PlaceLeastClearOf(QSize least, const QRect& area, const std::vector<QRect>& preferClear,
                         const std::vector<QRect>& neverCover) {
+    const QSize s(std::clamp(least.width(), 1, std::max(1, area.width())),
+                  std::clamp(least.height(), 1, std::max(1, area.height())));
+    const auto placeAt = [&](const std::vector<QRect>& clear) -> std::optional<QRect> {
+        std::vector<int> xs{area.right() + 1 - s.width(), area.left()};
+        std::vector<int> ys{area.bottom() + 1 - s.height(), area.top()};
+        for (const QRect& k : clear) {
+            xs.push_back(k.left() - s.width());
+            xs.push_back(k.right() + 1);
+            ys.push_back(k.top() - s.height());
+            ys.push_back(k.bottom() + 1);
+        }
+        std::optional<QRect> best;
+        for (const int x : xs) {
+            for (const int y : ys) {
+                const QRect r(x, y, s.width(), s.height());
+                if (!area.contains(r)) continue;
+                if (std::any_of(clear.begin(), clear.end(), [&](const QRect& k) { return k.intersects(r); })) continue;
+                if (!best || x + y > best->x() + best->y() || (x + y == best->x() + best->y() && y > best->y())) best = r;
+            }
+        }
+        return best;
+    };
+    // Each in its turn stays free where a place is left with it and with those kept before it.
+    std::vector<QRect> clear = neverCover;
+    std::optional<QRect> placed = placeAt(clear);
+    if (!placed) return QRect(area.right() + 1 - s.width(), area.bottom() + 1 - s.height(), s.width(), s.height());
+    for (const QRect& r : preferClear) {
+        clear.push_back(r);
+        if (const std::optional<QRect> with = placeAt(clear)) {
+            placed = with;
+        } else {
+            clear.pop_back();
+        }
+    }
+    return *placed;
+}
+
+void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector<QRect>& keepClear,
+                        const std::vector<QRect>& neverCover, const std::optional<std::vector<QRect>>& leastPreferClear,
+                        const QRect& board) {
     const std::vector<QRect> areas = AvailableScreenAreas();
     if (areas.empty()) return;
     if ((window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
@@ -328,7 +368,27 @@ void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector
     // nothing else fits does it go down to what its tools allow.
     const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize()).grownBy(margins);
     const QSize smallest = QSize(320, 240).grownBy(margins).expandedTo(least);
-    const QRect placed = PlaceClearOf(outer, otherFrame, *area, keepClear, smallest, neverCover, least);
+    QRect placed = PlaceClearOf(outer, otherFrame, *area, keepClear, smallest, neverCover, least);
+    // At the least size worth having, or its own size where that is smaller.
+    const auto useful = [&](const QRect& r) {
+        const QSize worth = smallest.boundedTo(outer);
+        return r.width() >= worth.width() && r.height() >= worth.height();
+    };
+    // Over the other window, on a board that it would mostly cover at the least size worth having.
+    const bool crowded = placed.intersects(otherFrame) &&
+                         qint64(smallest.width()) * smallest.height() * 2 > qint64(board.width()) * board.height();
+    if (leastPreferClear && (!useful(placed) || crowded)) {
+        // No room of a useful size: the window at its least size, its rows wrapped at that width.
+        QSize leastInside = window.minimumSizeHint().expandedTo(window.minimumSize());
+        if (const QLayout* layout = window.layout(); layout != nullptr && layout->hasHeightForWidth()) {
+            leastInside.setHeight(std::max(leastInside.height(), layout->minimumHeightForWidth(leastInside.width())));
+        }
+        // Its title bar counted also before the window manager has framed it.
+        const QMargins room = FrameRoom(window);
+        window.setGeometry(PlaceLeastClearOf(leastInside.grownBy(room), *area, *leastPreferClear, neverCover)
+                               .marginsRemoved(room));
+        return;
+    }
     window.setGeometry(placed.marginsRemoved(margins));
 }
 

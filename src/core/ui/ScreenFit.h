@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Keeping windows where the user can reach them: stored bounds from another resolution, another
 // scale factor or a monitor that is gone are moved onto the screen that holds most of them and
 // shrunk to its available area.
@@ -69,10 +70,24 @@ QRect OuterGeometry(const QWidget& window);
 QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std::vector<QRect>& keepClear,
                    QSize smallest, const std::vector<QRect>& neverCover = {}, QSize least = {});
 
+// Where a window of its least outer size goes when the screen has no room for it beside the
+// other windows: inside the area, clear of `neverCover`, at the lowest, rightmost place that
+// leaves free as many of `preferClear` as it can, in their order (the first ones matter most):
+// the longest run of them from the first that leaves a place. When even `neverCover` leaves no
+// place, the area's lower right.
+QRect PlaceLeastClearOf(QSize least, const QRect& area, const std::vector<QRect>& preferClear,
+                        const std::vector<QRect>& neverCover);
+
 // A top-level window placed by PlaceClearOf beside `other` (a top-level window too) on the
 // screen that holds most of `other`, its frame counted; keepClear and neverCover in global
 // coordinates. The window goes no smaller than its layout allows.
+// With `leastPreferClear`, a window that finds no room of a useful size, or that at such a size
+// would cover most of `board` (the other window's working area, global coordinates: the screen
+// is too small for both), takes its least size (its layout's least size, its rows wrapped) where
+// PlaceLeastClearOf puts it.
 void PlaceWindowClearOf(QWidget& window, const QWidget& other, const std::vector<QRect>& keepClear,
-                        const std::vector<QRect>& neverCover = {});
+                        const std::vector<QRect>& neverCover = {},
+                        const std::optional<std::vector<QRect>>& leastPreferClear = std::nullopt,
+                        const QRect& board = QRect());
 
 }  // namespace nemrix

@@ -548,13 +548,14 @@ void TFrontplatte::RememberBounds() {
 }
 
 void TFrontplatte::PlaceClearOf(const QWidget& other, const std::vector<QRect>& keepClear, bool always,
-                                const std::vector<QRect>& neverCover) {
+                                const std::vector<QRect>& neverCover,
+                                const std::optional<std::vector<QRect>>& leastPreferClear, const QRect& board) {
     if (windowState() != Qt::WindowNoState) return;
     if (!always) {
         const QRect outer = OuterGeometry(*this);
         if (std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return k.intersects(outer); })) return;
     }
-    PlaceWindowClearOf(*this, other, keepClear, neverCover);
+    PlaceWindowClearOf(*this, other, keepClear, neverCover, leastPreferClear, board);
     SavedBounds = geometry();
     placedBounds_ = geometry();
 }

@@ -88,9 +88,13 @@ public:
     // it must leave free: beside the other window where the screen has room, otherwise over it
     // where it covers none of them (made smaller when it has to be); where nothing fits, smaller
     // still and never over `neverCover` (PlaceWindowClearOf). Unless `always`, a window that
-    // covers none of them stays where it is. The new bounds become the saved ones.
+    // covers none of them stays where it is. With `leastPreferClear`, a window that finds no room
+    // of a useful size, or would cover most of `board` at such a size, takes its least size,
+    // leaving free what it can of those, the first ones first. The new bounds become the saved ones.
     void PlaceClearOf(const QWidget& other, const std::vector<QRect>& keepClear, bool always,
-                      const std::vector<QRect>& neverCover = {});
+                      const std::vector<QRect>& neverCover = {},
+                      const std::optional<std::vector<QRect>>& leastPreferClear = std::nullopt,
+                      const QRect& board = QRect());
     int WindowState = 0;   // 0 normal, 1 minimised, 2 maximised (of the window block)
     TFrontplWindowBlock Block;  // print and web values kept for their owners
 

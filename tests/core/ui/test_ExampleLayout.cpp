@@ -1,8 +1,9 @@
 // The program's examples as a newcomer opens them on the screens newcomers have (1920 x 1080 and
 // 1366 x 768, the main window maximised): what each example's text names lies inside the board's
 // visible area and outside the front-panel window, and the panel shows its elements whole. On a
-// screen too small for that (1366 x 768 at scale 2) every element of the panel's page can be
-// reached by scrolling.
+// screen too small for that (1366 x 768 at scale 2) the panel opens at its least size, clear of
+// what the text names wherever the board leaves it room, and every element of the panel's page can
+// be reached by scrolling.
 // A screen's size is the platform's to tell: each screen runs in a child process of this binary
 // on an offscreen screen of that size.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,6 +122,34 @@ TEST_F(ExampleLayout, OnThisScreenWhatTheTextNamesIsInViewAndClearOfThePanel) {
             EXPECT_TRUE(view.contains(r)) << label << " " << Text(r) << " outside the board's view " << Text(view);
             if (!crowded) {
                 EXPECT_FALSE(outer.intersects(r)) << label << " " << Text(r) << " under the panel " << Text(outer);
+            }
+        }
+        if (crowded) {
+            // The panel at its least size: as narrow as its layout allows, its tool rows wrapped.
+            QSize least = panel->minimumSizeHint().expandedTo(panel->minimumSize());
+            if (panel->layout() != nullptr && panel->layout()->hasHeightForWidth()) {
+                least.setHeight(std::max(least.height(), panel->layout()->minimumHeightForWidth(least.width())));
+            }
+            EXPECT_EQ(panel->size(), least) << "the panel at " << Text(panel->geometry());
+            // Where the board (with its tabs and the status line below it) has room for the panel
+            // so framed, what the text names stays free.
+            const QRect below(view.topLeft(), QPoint(view.right(), screen->availableGeometry().bottom()));
+            bool room = false;
+            for (int y = below.top(); !room && y + outer.height() - 1 <= below.bottom(); ++y) {
+                for (int x = below.left(); !room && x + outer.width() - 1 <= below.right(); ++x) {
+                    const QRect place(QPoint(x, y), outer.size());
+                    room = std::none_of(kNamed.at(name).begin(), kNamed.at(name).end(), [&](const std::string& label) {
+                        return shown.count(label) != 0 && shown[label].intersects(place);
+                    });
+                }
+            }
+            if (room) {
+                for (const std::string& label : kNamed.at(name)) {
+                    if (shown.count(label) == 0) continue;
+                    EXPECT_FALSE(outer.intersects(shown[label]))
+                        << label << " " << Text(shown[label]) << " under the panel " << Text(outer)
+                        << " though the board has room for it";
+                }
             }
         }
         // The panel lies on the screen and shows every element of its page whole; on the crowded
