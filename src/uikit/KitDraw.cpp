@@ -576,11 +576,11 @@ int KitDrawText(QPainter& p, const QString& raw, TRect& r, unsigned flags, TColo
         for (QString& l : lines) l = fm.elidedText(l, Qt::ElideRight, r.Width());
     else if ((flags & DT_PATH_ELLIPSIS) && r.Width() > 0)
         for (QString& l : lines) l = ElidePath(fm, l, r.Width());
-    int width = 0;
-    for (const QString& l : lines) width = std::max(width, fm.horizontalAdvance(l));
     const int lineHeight = fm.height();
     const int height = lineHeight * int(lines.size());
     if (flags & DT_CALCRECT) {
+        int width = 0;
+        for (const QString& l : lines) width = std::max(width, fm.horizontalAdvance(l));
         r.Right = r.Left + width;
         r.Bottom = r.Top + height;
         return height;
@@ -593,10 +593,10 @@ int KitDrawText(QPainter& p, const QString& raw, TRect& r, unsigned flags, TColo
     p.setPen(KitColor(color));
     for (int i = 0; i < lines.size(); ++i) {
         const QString& l = lines[i];
-        const int w = fm.horizontalAdvance(l);
+        // Measured only where the place depends on it: text is shaped anew at every measure.
         int x = r.Left;
-        if (flags & DT_CENTER) x = r.Left + (r.Width() - w) / 2;
-        else if (flags & DT_RIGHT) x = r.Right - w;
+        if (flags & DT_CENTER) x = r.Left + (r.Width() - fm.horizontalAdvance(l)) / 2;
+        else if (flags & DT_RIGHT) x = r.Right - fm.horizontalAdvance(l);
         p.drawText(QPoint(x, y + fm.ascent()), l);
         // The accelerator is underlined on the line that holds it, unless elided away.
         const int at = accel - starts[size_t(i)];

@@ -3,10 +3,13 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "uikit/Kit3DCaption.h"
@@ -201,6 +204,9 @@ void TKitMemoStrings::Insert(int i, const QString& text) {
         insert = text;
     } else if (i <= 0) {
         insert = text + QStringLiteral("\r\n");
+    } else if (i >= GetCount()) {
+        at = int(t.size()) + 1;
+        insert = QStringLiteral("\r\n") + text;
     } else {
         // Before the i-th line break, or at the end.
         at = int(t.size()) + 1;
@@ -370,27 +376,72 @@ void TKitCustomMemo::SetMemoColor(TColor value) {
 // ---- measuring
 
 void TKitCustomMemo::Measure() {
+    ++textRevision_;  // the rows are laid out anew
     const QFontMetrics fm(font());
     const int tracing = Font3D()->Tracing();
     for (int c = 0; c < 256; ++c) widths_[size_t(c)] = c < 32 ? 0 : fm.horizontalAdvance(QChar(c)) + tracing;
     lineHeight_ = fm.height() + 2;
     tabWidth_ = std::max(1, tabChars_ * fm.averageCharWidth());
     widths_[9] = tabWidth_;
+    wideWidths_.clear();
+    ascent_ = fm.ascent();
+    // The glyphs of the font's own characters, for rows drawn without shaping.
+    raw_ = QRawFont::fromFont(font());
+    glyphs_.fill(0);
+    wideGlyphs_.clear();
+    // How far their ink reaches beyond their boxes: sideways beyond the character's width, up and
+    // down beyond its row.
+    overhang_ = 0;
+    inkBeyondRow_ = 0;
+    if (raw_.isValid()) {
+        for (int c = 32; c < 256; ++c) {
+            const QChar ch(c);
+            quint32 glyph = 0;
+            int count = 1;
+            if (raw_.glyphIndexesForChars(&ch, 1, &glyph, &count) && count == 1 && glyph != 0 && InkFits(glyph, widths_[size_t(c)]))
+                glyphs_[size_t(c)] = glyph;
+        }
+    }
+}
+
+bool TKitCustomMemo::InkFits(quint32 glyph, int width) {
+    // A glyph reaching far beyond its box (more than a row's height) is left to the text drawing.
+    const QRectF ink = raw_.boundingRect(glyph);
+    if (ink.isEmpty()) return true;
+    const int sideways = int(std::ceil(std::max(-ink.left(), ink.right() - width))) + 1;
+    const int vertical = int(std::ceil(std::max(-ink.top() - ascent_, ink.bottom() - (lineHeight_ - ascent_)))) + 1;
+    if (sideways > lineHeight_ || vertical > lineHeight_) return false;
+    overhang_ = std::max(overhang_, sideways);
+    inkBeyondRow_ = std::max(inkBeyondRow_, vertical);
+    return true;
 }
 
 void TKitCustomMemo::EnsureMeasured() const {
     if (lineHeight_ < 0) const_cast<TKitCustomMemo*>(this)->Measure();
 }
 
-int TKitCustomMemo::CharWidth(QChar c) const {
+int TKitCustomMemo::WideCharWidth(QChar c) const {
     EnsureMeasured();
     if (c.unicode() < 256) return widths_[c.unicode()];
-    return QFontMetrics(font()).horizontalAdvance(c) + Font3D()->Tracing();
+    const auto known = wideWidths_.find(c.unicode());
+    if (known != wideWidths_.end()) return known->second;
+    const int width = QFontMetrics(font()).horizontalAdvance(c) + Font3D()->Tracing();
+    wideWidths_.emplace(c.unicode(), width);
+    return width;
 }
 
 int TKitCustomMemo::TextHeight() const {
     EnsureMeasured();
     return lineHeight_ + (lined_ ? std::max(1, lineStyle_.width()) : 0);
+}
+
+int TKitCustomMemo::TextWidthOf(const QString& text, qsizetype count) const {
+    int w = 0;
+    for (qsizetype i = 0; i < count && i < text.size(); ++i) {
+        const QChar c = text[i];
+        w += c == kMemoTab ? tabWidth_ - w % tabWidth_ : CharWidth(c);
+    }
+    return w;
 }
 
 int TKitCustomMemo::WidthOf(int from, int to) const {
@@ -544,11 +595,15 @@ void TKitCustomMemo::ScrollRows(int rows) {
 
 void TKitCustomMemo::LayoutVisibleRows() {
     EnsureMeasured();
+    const int capacity = RowCapacity();
+    // Laid out again only when the text, the top row, the room or the measures changed.
+    const TRowsKey key{textRevision_, topChar_, capacity, TextWidth(), Wraps()};
+    if (rowsKey_ == key) return;
+    rowsKey_ = key;
     const QString& t = TextRef();
     const int n = int(t.size());
     rowStarts_.clear();
     int p = topChar_;
-    const int capacity = RowCapacity();
     for (int i = 0; i < capacity; ++i) {
         if (p > n && !(p == n + 1 && (n == 0 || t[n - 1] == kMemoLF))) break;
         rowStarts_.push_back(p);
@@ -671,6 +726,7 @@ void TKitCustomMemo::UpdateCaretPos() {
 // ---- text changes
 
 void TKitCustomMemo::TextReplaced() {
+    ++textRevision_;
     lineBreaks_ = -1;
     topChar_ = topRow_ = 1;
     hOffset_ = 0;
@@ -680,8 +736,14 @@ void TKitCustomMemo::TextReplaced() {
 }
 
 void TKitCustomMemo::BeforeReplace() {
+    ++textRevision_;
     pending_ = false;
     lengthBefore_ = TextLength();
+    // The line breaks outside the replaced part stay: the count is carried over the change.
+    replacedLength_ = SelLength();
+    breaksKept_ = -1;
+    if (lineBreaks_ >= 0)
+        breaksKept_ = lineBreaks_ - int(QStringView(TextRef()).mid(SelStart() - 1, SelLength()).count(kMemoLF));
     if (lineHeight_ < 0 || countedWidth_ != TextWidth()) return;
     const QString& t = TextRef();
     const int n = int(t.size());
@@ -708,7 +770,14 @@ int TKitCustomMemo::LineBreaks() const {
 }
 
 void TKitCustomMemo::TextChangedAt(int position) {
+    ++textRevision_;
     lineBreaks_ = -1;
+    if (breaksKept_ >= 0) {
+        const int inserted = TextLength() - (lengthBefore_ - replacedLength_);
+        if (inserted >= 0 && position >= 1 && position - 1 + inserted <= TextLength())
+            lineBreaks_ = breaksKept_ + int(QStringView(TextRef()).mid(position - 1, inserted).count(kMemoLF));
+        breaksKept_ = -1;
+    }
     bool shifted = false;
     if (pending_) {
         pending_ = false;
@@ -760,33 +829,42 @@ void TKitCustomMemo::RepaintText() {
 std::vector<TKitCustomMemo::TRowLook> TKitCustomMemo::RowLooks() {
     LayoutVisibleRows();
     std::vector<TRowLook> looks(static_cast<size_t>(RowCapacity()));
-    const QString& t = TextRef();
-    const int n = int(t.size());
     const bool showSelection = SelLength() > 0 && !(SelectionHidden() && !hasFocus());
-    for (int k = 0; k < visibleRows_ && k < int(looks.size()); ++k) {
-        const int start = rowStarts_[size_t(k)];
-        int contentEnd = std::min(rowStarts_[size_t(k) + 1], n + 1);
-        while (contentEnd > start && (t[contentEnd - 2] == kMemoLF || t[contentEnd - 2] == kMemoCR)) --contentEnd;
-        TRowLook& look = looks[size_t(k)];
-        look.shown = true;
-        look.text = t.mid(start - 1, contentEnd - start);
-        look.x = RowOrigin(start, contentEnd) - hOffset_;
-        if (showSelection) {
-            const int s = std::max(SelStart(), start), e = std::min(SelStart() + SelLength(), contentEnd);
-            if (s < e) {
-                look.selFrom = s - start + 1;
-                look.selTo = e - start + 1;
-            } else if (contentEnd == start && start >= SelStart() && start < SelStart() + SelLength()) {
-                look.selFrom = look.selTo = -1;
-            }
-        }
-    }
+    for (int k = 0; k < visibleRows_ && k < int(looks.size()); ++k) looks[size_t(k)] = RowLookAt(k, showSelection);
     return looks;
 }
 
-QRect TKitCustomMemo::RowArea(int k) const {
+TKitCustomMemo::TRowLook TKitCustomMemo::RowLookAt(int k, bool showSelection) const {
+    TRowLook look;
+    if (k < 0 || k >= visibleRows_) return look;
+    const QString& t = TextRef();
+    const int n = int(t.size());
+    const int start = rowStarts_[size_t(k)];
+    int contentEnd = std::min(rowStarts_[size_t(k) + 1], n + 1);
+    while (contentEnd > start && (t[contentEnd - 2] == kMemoLF || t[contentEnd - 2] == kMemoCR)) --contentEnd;
+    look.shown = true;
+    look.text = t.mid(start - 1, contentEnd - start);
+    look.x = RowOrigin(start, contentEnd) - hOffset_;
+    if (showSelection) {
+        const int s = std::max(SelStart(), start), e = std::min(SelStart() + SelLength(), contentEnd);
+        if (s < e) {
+            look.selFrom = s - start + 1;
+            look.selTo = e - start + 1;
+        } else if (contentEnd == start && start >= SelStart() && start < SelStart() + SelLength()) {
+            look.selFrom = look.selTo = -1;
+        }
+    }
+    return look;
+}
+
+int TKitCustomMemo::RowPad(bool plain) const {
+    // Text drawn from the glyph table reaches as far as its glyphs' ink; other text may reach
+    // further (3D effects, another font standing in).
+    return plain ? std::max(0, inkBeyondRow_) : 2 + std::max(Font3D()->LightDepth(), Font3D()->ShadowDepth());
+}
+
+QRect TKitCustomMemo::RowArea(int k, int pad) const {
     const int rh = TextHeight();
-    const int pad = 2 + std::max(Font3D()->LightDepth(), Font3D()->ShadowDepth());
     const QRect area = TextArea().ToQRect();
     return QRect(area.left(), TextRect().Top + k * rh - pad, area.width(), rh + 2 * pad);
 }
@@ -799,8 +877,26 @@ void TKitCustomMemo::UpdateChangedRows() {
         update();
     } else {
         QRegion changed;
-        for (size_t k = 0; k < looks.size(); ++k)
-            if (!(looks[k] == lookedRows_[k])) changed += RowArea(int(k));
+        const bool plain = PlainText();
+        const int pad = RowPad(plain);
+        for (size_t k = 0; k < looks.size(); ++k) {
+            const TRowLook& was = lookedRows_[k];
+            const TRowLook& now = looks[k];
+            if (now == was) continue;
+            QRect area = RowArea(int(k), pad);
+            // Text added at a row's end, the rest as it was: drawn from the glyph table, the
+            // glyphs before it keep their places, so only the new ones (and the last one before
+            // them, with what reaches beyond their boxes) are repainted.
+            if (plain && was.shown && now.shown && now.x == was.x && now.selFrom == was.selFrom &&
+                now.selTo == was.selTo && now.text.size() > was.text.size() && now.text.startsWith(was.text) &&
+                PlainDrawable(now.text)) {
+                const int margin = overhang_;
+                const int left = now.x + TextWidthOf(now.text, std::max<qsizetype>(0, was.text.size() - 1)) - margin;
+                const int right = now.x + TextWidthOf(now.text, now.text.size()) + margin;
+                area = area.intersected(QRect(left, area.top(), right - left, area.height()));
+            }
+            changed += area;
+        }
         if (!changed.isEmpty()) update(changed);
     }
     lookedRows_ = std::move(looks);
@@ -939,7 +1035,7 @@ void TKitCustomMemo::UpdateBars() {
     }
     if (hBar_) {
         set(hBar_, 0, hRange_, hOffset_);
-        hBar_->setEnabled(!Wraps());
+        if (hBar_->isEnabled() == Wraps()) hBar_->setEnabled(!Wraps());
     }
     bool moved = false;
     if (scrollBars_ == TKitMemoScrollBarKind::skAuto) {
@@ -1151,10 +1247,12 @@ void TKitCustomMemo::PaintRow(QPainter& p, int start, int end, int y) {
     }
     const unsigned flags = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP;
     const unsigned state = isEnabled() ? kcEnabled : 0u;
+    const bool plain = plain_;
     auto drawText = [&](TColor color) {
         int runStart = start;
         auto flush = [&](int runEnd) {
             if (runEnd <= runStart) return;
+            if (plain && DrawPlainRun(p, runStart, runEnd, origin + WidthOf(start, runStart), y, color)) return;
             QString run = t.mid(runStart - 1, runEnd - runStart);
             run.removeIf([](QChar c) { return c.unicode() < 32; });
             const int x = origin + WidthOf(start, runStart);
@@ -1184,36 +1282,132 @@ void TKitCustomMemo::PaintRow(QPainter& p, int start, int end, int y) {
     }
 }
 
+bool TKitCustomMemo::PlainText() const {
+    const TKit3DCaption* caption = Font3D();
+    if (!isEnabled() || caption == nullptr || caption->Style() != TKitThreeDStyle::tdNone || caption->Tracing() != 0 ||
+        dynamic_cast<const TKitFxCaption*>(caption) != nullptr)
+        return false;
+    const QFont& f = font();
+    return !f.underline() && !f.strikeOut() && !f.overline() && f.letterSpacing() == 0 && f.wordSpacing() == 0 &&
+           f.capitalization() == QFont::MixedCase && !(f.styleStrategy() & QFont::NoAntialias);
+}
+
+bool TKitCustomMemo::GlyphOf(QChar c, quint32& glyph) const {
+    if (c.unicode() < 256) {
+        glyph = glyphs_[c.unicode()];
+    } else {
+        const auto known = wideGlyphs_.find(c.unicode());
+        if (known != wideGlyphs_.end()) {
+            glyph = known->second;
+        } else {
+            glyph = 0;
+            int count = 1;
+            if (!c.isSurrogate() && raw_.isValid()) raw_.glyphIndexesForChars(&c, 1, &glyph, &count);
+            // Only a glyph whose ink stays within what the table's glyphs reach: the rows
+            // repainted around a change were measured by those.
+            if (count != 1 || glyph == 0) {
+                glyph = 0;
+            } else {
+                const QRectF ink = raw_.boundingRect(glyph);
+                const int width = CharWidth(c);
+                if (!ink.isEmpty() && (std::ceil(std::max(-ink.left(), ink.right() - width)) + 1 > overhang_ ||
+                                       std::ceil(std::max(-ink.top() - ascent_, ink.bottom() - (lineHeight_ - ascent_))) + 1 >
+                                           inkBeyondRow_))
+                    glyph = 0;
+            }
+            wideGlyphs_.emplace(c.unicode(), glyph);
+        }
+    }
+    return glyph != 0;
+}
+
+bool TKitCustomMemo::PlainDrawable(const QString& text) const {
+    for (const QChar c : text) {
+        if (c.unicode() < 32) continue;
+        if (c.unicode() == 0xAD || c.unicode() == 0xA0) return false;
+        quint32 glyph = 0;
+        if (!GlyphOf(c, glyph)) return false;
+    }
+    return true;
+}
+
+bool TKitCustomMemo::DrawPlainRun(QPainter& p, int from, int to, int x, int y, TColor color) {
+    // The font's own glyphs at the memo's character widths, the same widths its caret, selection
+    // and wrapping go by: nothing is shaped. A character the font lacks (another font would stand
+    // in) or one that is no glyph of its own leaves the run to the text drawing.
+    if (!raw_.isValid()) return false;
+    const QString& t = TextRef();
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(to - from);
+    positions.reserve(to - from);
+    int at = 0;
+    for (int q = from; q < to; ++q) {
+        const QChar c = t[q - 1];
+        if (c.unicode() < 32) continue;
+        if (c.unicode() == 0xAD || c.unicode() == 0xA0) return false;  // soft hyphen, no-break space
+        quint32 glyph = 0;
+        if (!GlyphOf(c, glyph)) return false;
+        const int w = CharWidth(c);
+        // A repaint of a part of the row draws the glyphs that may reach into it.
+        if (x + at + w + overhang_ >= paintLeft_ && x + at - overhang_ <= paintRight_) {
+            glyphs.push_back(glyph);
+            positions.push_back(QPointF(at, 0));
+        }
+        at += w;
+    }
+    if (glyphs.isEmpty()) return true;
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    p.setPen(KitColor(color));
+    p.drawGlyphRun(QPointF(x, y + ascent_), run);
+    return true;
+}
+
 void TKitCustomMemo::Paint(QPainter& p) {
-    TKitBaseEdit::Paint(p);
     EnsureMeasured();
+    const QRect area = TextArea().ToQRect();
+    const QRect bounds = paintRegion_.boundingRect();
+    // A repaint of some rows paints those rows (and what reaches into them) only; what was painted
+    // is the look the next change through the lines is compared with.
+    // (QRegion::contains(QRect) only tells whether they overlap.)
+    const bool whole = paintRegion_.isEmpty() || (bounds.contains(area) && QRegion(area).subtracted(paintRegion_).isEmpty());
+    // Inside the text area the text's background covers everything the frame would paint.
+    if (!whole && area.contains(bounds) && !Designing() && !SizeGrip()) PaintTextBackground(p);
+    else TKitBaseEdit::Paint(p);
     PaintMargin(p);
     LayoutVisibleRows();
     const TRect& r = TextRect();
     const int rh = TextHeight();
     p.save();
     p.setFont(font());
-    p.setClipRect(TextArea().ToQRect(), Qt::IntersectClip);
-    // A repaint of some rows paints those rows (and what reaches into them) only; what was painted
-    // is the look the next change through the lines is compared with.
-    const bool whole = paintRegion_.isEmpty() || paintRegion_.contains(TextArea().ToQRect());
+    p.setClipRect(area, Qt::IntersectClip);
+    paintLeft_ = INT_MIN / 2;
+    paintRight_ = INT_MAX / 2;
+    if (!whole) {
+        paintLeft_ = bounds.left();
+        paintRight_ = bounds.right();
+    }
+    plain_ = PlainText();
+    const int pad = RowPad(plain_);
     const bool sameView = looked_ && lookedArea_ == TextArea() && lookedHeight_ == TextHeight() &&
                           lookedRows_.size() == size_t(RowCapacity());
-    std::vector<TRowLook> looks;
-    if (whole || sameView) looks = RowLooks();
+    const bool showSelection = SelLength() > 0 && !(SelectionHidden() && !hasFocus());
     int y = r.Top;
     for (int k = 0; k < visibleRows_; ++k) {
-        if (whole || paintRegion_.intersects(RowArea(k))) PaintRow(p, rowStarts_[size_t(k)], rowStarts_[size_t(k) + 1], y);
+        if (whole || paintRegion_.intersects(RowArea(k, pad))) PaintRow(p, rowStarts_[size_t(k)], rowStarts_[size_t(k) + 1], y);
         y += rh;
     }
-    if (whole) {
-        lookedRows_ = std::move(looks);
+    if (!whole && sameView) {
+        for (size_t k = 0; k < lookedRows_.size(); ++k)
+            if (paintRegion_.intersects(RowArea(int(k), pad))) lookedRows_[k] = RowLookAt(int(k), showSelection);
+    } else if (whole) {
+        lookedRows_ = RowLooks();
         lookedArea_ = TextArea();
         lookedHeight_ = TextHeight();
         looked_ = true;
-    } else if (sameView) {
-        for (size_t k = 0; k < looks.size(); ++k)
-            if (paintRegion_.intersects(RowArea(int(k)))) lookedRows_[k] = looks[k];
     }
     if (lined_) {
         const int pw = std::max(1, lineStyle_.width());

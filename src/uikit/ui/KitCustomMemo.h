@@ -8,11 +8,14 @@
 // TKitMemoStrings is the Lines view: text lines between line breaks; TKitMarginObject describes
 // the margin.
 #include <QPen>
+#include <QRawFont>
 #include <QRegion>
 #include <QString>
 
 #include <array>
+#include <climits>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "uikit/KitObject.h"
@@ -122,12 +125,17 @@ public:
     void SetMemoColor(TColor value);
 
     // ---- measuring and rows
-    int CharWidth(QChar c) const;
+    int CharWidth(QChar c) const {
+        if (c.unicode() < 256 && lineHeight_ >= 0) return widths_[c.unicode()];
+        return WideCharWidth(c);
+    }
     int TabWidth() const { return tabWidth_; }
     int LineHeight() const { return lineHeight_; }
     int TextHeight() const override;
     // Pixel width of text[from, to) (1-based positions) laid from the row start.
     int WidthOf(int from, int to) const;
+    // Pixel width of the first count characters of a row's text.
+    int TextWidthOf(const QString& text, qsizetype count) const;
     // The position after the row that starts at start.
     int RowEnd(int start) const;
     // The display rows less one (each line break and each wrap counted).
@@ -206,8 +214,12 @@ private:
     };
     // The rows on view as they look now.
     std::vector<TRowLook> RowLooks();
-    // The text area's rectangle of row k on view, with room for what its text draws beyond it.
-    QRect RowArea(int k) const;
+    // Row k on view as it looks now.
+    TRowLook RowLookAt(int k, bool showSelection) const;
+    // How far the rows' text may draw beyond them (plain: drawn from the glyph table).
+    int RowPad(bool plain) const;
+    // The text area's rectangle of row k on view, with room (pad) for what its text draws beyond it.
+    QRect RowArea(int k, int pad) const;
     // Repaints the rows on view whose look changed since it was last taken (all of the text area
     // when the view itself changed).
     void UpdateChangedRows();
@@ -233,6 +245,17 @@ private:
     int RowOrigin(int start, int end) const;
     int ColumnPos(int rowStart, int column) const;
     void PaintRow(QPainter& p, int start, int end, int y);
+    // Text without 3D effects, spacing or decorations, enabled: drawn from the glyph table.
+    bool PlainText() const;
+    int WideCharWidth(QChar c) const;
+    bool GlyphOf(QChar c, quint32& glyph) const;
+    // Takes a glyph of the table's characters into its ink's reach; false: it reaches too far.
+    bool InkFits(quint32 glyph, int width);
+    // Every character of a row's text can be drawn from the glyph table.
+    bool PlainDrawable(const QString& text) const;
+    // Draws text[from, to) with its left end at x, its row's top at y; false (nothing drawn) where
+    // the glyph table cannot draw it.
+    bool DrawPlainRun(QPainter& p, int from, int to, int x, int y, TColor color);
     void PaintMargin(QPainter& p);
     void VertScroll(TKitScrollCode code);
     void HorizScroll(TKitScrollCode code);
@@ -255,6 +278,15 @@ private:
     TColor fontColor_ = clWindowText;
 
     std::array<int, 256> widths_{};
+    // Characters beyond the first 256 as they are met (the font may change: cleared when measured).
+    mutable std::unordered_map<char16_t, int> wideWidths_;
+    mutable std::unordered_map<char16_t, quint32> wideGlyphs_;
+    std::array<quint32, 256> glyphs_{};  // 0: the font has none
+    QRawFont raw_;
+    int ascent_ = 0;
+    // Pixels the table's glyphs' ink reaches beyond their widths and beyond their rows.
+    int overhang_ = 0, inkBeyondRow_ = 0;
+    bool plain_ = false;  // of the paint under way
     int tabWidth_ = 0;
     int lineHeight_ = -1;
     int topChar_ = 1;
@@ -264,6 +296,16 @@ private:
     int hOffset_ = 0;
     int hRange_ = 0;
     std::vector<int> rowStarts_;
+    // What the rows on view were laid out for: the text's revision (counted up at every change
+    // and measuring), the top row's start, the rows that fit, the text width and wrapping.
+    struct TRowsKey {
+        unsigned revision = 0;
+        int top = 0, capacity = -1, width = -1;
+        bool wraps = false;
+        bool operator==(const TRowsKey&) const = default;
+    };
+    unsigned textRevision_ = 1;
+    TRowsKey rowsKey_;
     int visibleRows_ = 0;
     TRect marginRect_;
     int countedWidth_ = -1;
@@ -280,12 +322,17 @@ private:
     bool rowsPending_ = false;
     // The text's line breaks, counted once after each change (-1: not yet).
     mutable int lineBreaks_ = -1;
+    // Of a replacement under way: the breaks outside the replaced part (-1: not counted) and the
+    // replaced length.
+    int breaksKept_ = -1, replacedLength_ = 0;
     int LineBreaks() const;
     std::vector<TRowLook> lookedRows_;
     TRect lookedArea_;
     int lookedHeight_ = -1;
     bool looked_ = false;
     QRegion paintRegion_;
+    // The columns a paint covers (all of them for a whole paint).
+    int paintLeft_ = INT_MIN / 2, paintRight_ = INT_MAX / 2;
 };
 
 }  // namespace nemrix

@@ -617,7 +617,8 @@ TEST_F(DisplayRefreshTest, TheASCIIDisplayRepaintsTheRowsOfItsLastLineThatChange
     // lines below it moved), with accents above capitals, descenders and a character from
     // outside Latin-1, in a plain, an underlined and an italic font, with and without a
     // selection. A byte that only changes the last row of a line of several repaints that row
-    // alone; after every refresh the window shows what a repaint of the whole field paints.
+    // alone, and of it only the part around the new characters; after every refresh the window
+    // shows what a repaint of the whole field paints.
     struct TChange {
         std::string Bytes;
         bool LastRowOnly;  // in the plain and italic fonts, without a selection
@@ -651,6 +652,7 @@ TEST_F(DisplayRefreshTest, TheASCIIDisplayRepaintsTheRowsOfItsLastLineThatChange
             panel.show();
             Settle();
             TKitMemo& view = display->Memo();
+            const int rowHeight = view.TextHeight();
             TPaintAreas areas(view);
             for (std::size_t n = 0; n < changes.size(); ++n) {
                 if (selected && n == 1) {
@@ -660,6 +662,13 @@ TEST_F(DisplayRefreshTest, TheASCIIDisplayRepaintsTheRowsOfItsLastLineThatChange
                 for (const char byte : changes[n].Bytes) display->PutChar(uint8_t(byte));
                 areas.Areas.clear();
                 Settle();
+                if (changes[n].LastRowOnly && style != 4 && !selected) {
+                    ASSERT_EQ(areas.Areas.size(), 1u) << "change " << n;
+                    EXPECT_LT(areas.Areas[0].height(), 2 * rowHeight) << "change " << n;
+                    // Below the first row (the ink of a row may reach a pixel or two beyond it).
+                    EXPECT_GE(areas.Areas[0].top(), rowHeight - 2) << "change " << n;
+                    EXPECT_LT(areas.Areas[0].width(), view.width() / 2) << "change " << n;
+                }
                 const QImage refreshed = OnWindow(panel, *display);
                 view.update();
                 QApplication::processEvents();
@@ -676,7 +685,7 @@ TEST_F(DisplayRefreshTest, CharactersAppendedToARowLookAsTheLineLaidOutAgain) {
     // the euro sign, blanks, a hyphen before a digit, a soft hyphen, a tab, runs until the row
     // breaks, and new lines below an underscore whose ink reaches below its row. A field that
     // lays every line out again at every refresh shows the same window; a letter early on the
-    // first row repaints that row alone.
+    // first row repaints that row alone, around the new letter.
     struct TAppend {
         std::string Bytes;
         bool RowOnly;
@@ -708,6 +717,7 @@ TEST_F(DisplayRefreshTest, CharactersAppendedToARowLookAsTheLineLaidOutAgain) {
             panel.show();
             Settle();
             TKitMemo& view = displays[0]->Memo();
+            const int rowHeight = view.TextHeight();
             TPaintAreas areas(view);
             for (std::size_t n = 0; n < appends.size(); ++n) {
                 for (TASCII_Display* display : displays) {
@@ -715,6 +725,11 @@ TEST_F(DisplayRefreshTest, CharactersAppendedToARowLookAsTheLineLaidOutAgain) {
                 }
                 areas.Areas.clear();
                 Settle();
+                if (appends[n].RowOnly) {
+                    ASSERT_EQ(areas.Areas.size(), 1u) << "append " << n;
+                    EXPECT_LT(areas.Areas[0].height(), 2 * rowHeight) << "append " << n;
+                    EXPECT_LT(areas.Areas[0].width(), view.width() / 2) << "append " << n;
+                }
                 displays[1]->Memo().update();
                 Settle();
                 EXPECT_EQ(OnWindow(panel, *displays[0]), OnWindow(panel, *displays[1])) << "after append " << n;

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
+#include <functional>
 #include <vector>
 
+#include "uikit/KitColors.h"
 #include "uikit/KitStartup.h"
 #include "uikit/KitTimer.h"
 #include "uikit/ui/KitMemo.h"
@@ -25,6 +29,15 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QCoreApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, mods);
     QCoreApplication::sendEvent(w, &release);
+}
+
+void Type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
 }
 
 void Click(QWidget* w, QPoint at) {
@@ -265,6 +278,111 @@ TEST_F(KitMemoTest, KeysWheelAndMouse) {
     Key(memo, Qt::Key_Tab);
     EXPECT_EQ(memo->GetLines().GetLine(3), QStringLiteral("\tne 3"));
     EXPECT_TRUE(memo->hasFocus());
+}
+
+TEST_F(KitMemoTest, TheLinesFollowEveryEditByKeysPasteAndUndo) {
+    // The memo carries its count of line breaks over each change: after every edit the lines are
+    // those of the text, counted afresh.
+    TKitMemo* memo = Make(185, 120);
+    TKitMemoStrings& lines = memo->GetLines();
+    memo->SetText(Lines(6));
+    Focus(memo);
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"count before any edit", [] {}},
+        {"typed letters", [&] { Type(memo, QStringLiteral("ab")); }},
+        {"Enter", [&] { Key(memo, Qt::Key_Return); }},
+        {"Backspace at a line's start", [&] { Key(memo, Qt::Key_Backspace); }},
+        {"two lines selected and typed over", [&] {
+             Key(memo, Qt::Key_Down, Qt::ShiftModifier);
+             Key(memo, Qt::Key_Down, Qt::ShiftModifier);
+             Type(memo, QStringLiteral("x"));
+         }},
+        {"three lines pasted", [&] {
+             QApplication::clipboard()->setText(QStringLiteral("p\r\nq\r\nr"));
+             Key(memo, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"bare line feeds pasted", [&] {
+             QApplication::clipboard()->setText(QStringLiteral("s\nt\n"));
+             Key(memo, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"undone", [&] { memo->Undo(); }},
+        {"Delete at a line's end", [&] {
+             Key(memo, Qt::Key_End);
+             Key(memo, Qt::Key_Delete);
+         }},
+        {"a line added by the program", [&] { lines.Add(QStringLiteral("added")); }},
+        {"the first line deleted by the program", [&] { lines.Delete(0); }},
+        {"everything selected and deleted", [&] {
+             Key(memo, Qt::Key_A, Qt::ControlModifier);
+             Key(memo, Qt::Key_Delete);
+         }},
+        {"a letter into the empty memo", [&] { Type(memo, QStringLiteral("z")); }},
+        {"Enter at the end", [&] {
+             Key(memo, Qt::Key_End, Qt::ControlModifier);
+             Key(memo, Qt::Key_Return);
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        const QString text = memo->GetText();
+        const QStringList parts = text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.GetCount(), text.isEmpty() ? 0 : int(parts.size())) << text.toStdString();
+        if (!text.isEmpty()) EXPECT_EQ(lines.GetLine(int(parts.size()) - 1), parts.last());
+    }
+}
+
+TEST_F(KitMemoTest, PlainRowsShowEachCharacterWhereTheCaretAndSelectionPutIt) {
+    // Rows without 3D effects show each character's glyph at the memo's own character widths, the
+    // widths its caret, selection and wrapping go by (text laid out as a whole may put glyphs at
+    // fractions of a pixel and drift from them along a row). With an accented capital, a euro
+    // sign and a tab, and with a selection.
+    TKitMemo* memo = Make(300, 60);
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setPixelSize(13);
+    memo->setFont(font);
+    memo->SetBoolProp(0, false);
+    memo->SetText(QStringLiteral("Wag \u00C5ngstr\u00F6m \u20AC 12\tjy_\r\nline two"));
+    Pump();
+    auto expected = [&](int selFrom, int selTo) {
+        QImage image = Grab(memo);
+        QPainter p(&image);
+        p.fillRect(memo->TextArea().ToQRect(), KitColor(clWindow));
+        p.setFont(font);
+        const int ascent = QFontMetrics(font).ascent();
+        const int left = memo->TextRect().Left, top = memo->TextRect().Top;
+        auto draw = [&](QColor colour) {
+            p.setPen(colour);
+            for (int row = 0; row < 2; ++row) {
+                const int start = memo->LineIndex(row) + 1;
+                const QString text = memo->GetLines().GetLine(row);
+                for (int i = 0; i < text.size(); ++i) {
+                    if (text[i] == QLatin1Char('\t')) continue;
+                    const int x = left + memo->WidthOf(start, start + i);
+                    p.drawText(QPoint(x, top + row * memo->TextHeight() + ascent), QString(text[i]));
+                }
+            }
+        };
+        // The selection's ground, the text, and the selected text over it in its own colour.
+        const QRect sel(QPoint(left + memo->WidthOf(1, selFrom), top),
+                        QPoint(left + memo->WidthOf(1, selTo) - 1, top + memo->LineHeight() - 1));
+        if (selTo > selFrom) p.fillRect(sel, KitColor(clHighlight));
+        draw(KitColor(clWindowText));
+        if (selTo > selFrom) {
+            p.setClipRect(sel);
+            draw(KitColor(clHighlightText));
+        }
+        return image;
+    };
+    EXPECT_EQ(Grab(memo), expected(0, 0));
+    Focus(memo);
+    Key(memo, Qt::Key_Home, Qt::ControlModifier);
+    Key(memo, Qt::Key_Right);
+    for (int i = 0; i < 5; ++i) Key(memo, Qt::Key_Right, Qt::ShiftModifier);
+    Pump();
+    memo->Caret()->Hide();
+    Pump();
+    EXPECT_EQ(Grab(memo), expected(2, 7));
 }
 
 TEST_F(KitMemoTest, RulingAndMarginAsPixels) {
