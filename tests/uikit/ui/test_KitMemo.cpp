@@ -328,7 +328,9 @@ TEST_F(KitMemoTest, TheLinesFollowEveryEditByKeysPasteAndUndo) {
         const QString text = memo->GetText();
         const QStringList parts = text.split(QStringLiteral("\r\n"));
         ASSERT_EQ(lines.GetCount(), text.isEmpty() ? 0 : int(parts.size())) << text.toStdString();
-        if (!text.isEmpty()) EXPECT_EQ(lines.GetLine(int(parts.size()) - 1), parts.last());
+        if (!text.isEmpty()) {
+            EXPECT_EQ(lines.GetLine(int(parts.size()) - 1), parts.last());
+        }
     }
 }
 
