@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "ThreadClock.h"
 #include "FormerAsciiDisplay.h"
 #include "frontpanel/elements/ui/FP_ASCII_Display.h"
 #include "frontpanel/ui/FP_Element.h"
@@ -40,18 +41,7 @@ namespace {
 constexpr int kDisplays = 100;
 constexpr int kLineLength = 20;
 
-struct TThreadClock {
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<TThreadClock>;
-    static constexpr bool is_steady = true;
-    static time_point now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return time_point(duration(static_cast<rep>(t.tv_sec) * 1000000000 + t.tv_nsec));
-    }
-};
+using bench::TThreadClock;
 
 // The byte number n of the text: lines of 20 letters and blanks, each ended by a return.
 uint8_t TextByte(long long n) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "ThreadClock.h"
 #include "core/model/BauteilPin.h"
 #include "frontpanel/elements/BT_7Segment.h"
 #include "frontpanel/elements/BT_ASCII_Display.h"
@@ -65,19 +66,7 @@ constexpr int kRefreshesPerPaint = 30;
 
 using TSources = std::vector<TBauteilPin>;
 
-// The CPU time of the calling thread.
-struct TThreadClock {
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<TThreadClock>;
-    static constexpr bool is_steady = true;
-    static time_point now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return time_point(duration(static_cast<rep>(t.tv_sec) * 1000000000 + t.tv_nsec));
-    }
-};
+using bench::TThreadClock;
 
 // One element kind: its component and element, the element's size, the sources its inputs
 // read, and the inputs of step n.
