@@ -170,6 +170,29 @@ void LetLayoutShrinkTo(QWidget& window, const QRect& area, const QMargins& frame
     window.setMinimumSize(window.minimumSize().boundedTo(room));
 }
 
+// The lowest, rightmost place of size s inside the area that meets none of the rectangles kept
+// clear. The candidates are the area's edges and the places just beside each rectangle.
+std::optional<QRect> LowestRightmostFree(QSize s, const QRect& area, const std::vector<QRect>& clear) {
+    std::vector<int> xs{area.right() + 1 - s.width(), area.left()};
+    std::vector<int> ys{area.bottom() + 1 - s.height(), area.top()};
+    for (const QRect& k : clear) {
+        xs.push_back(k.left() - s.width());
+        xs.push_back(k.right() + 1);
+        ys.push_back(k.top() - s.height());
+        ys.push_back(k.bottom() + 1);
+    }
+    std::optional<QRect> best;
+    for (const int x : xs) {
+        for (const int y : ys) {
+            const QRect r(x, y, s.width(), s.height());
+            if (!area.contains(r)) continue;
+            if (std::any_of(clear.begin(), clear.end(), [&](const QRect& k) { return k.intersects(r); })) continue;
+            if (!best || x + y > best->x() + best->y() || (x + y == best->x() + best->y() && y > best->y())) best = r;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 void PlaceDialogOverOwner(QWidget& dialog) {
@@ -216,27 +239,8 @@ QRect PlaceClearOf(QSize size, const QRect& other, const QRect& area, const std:
     const auto meets = [](const std::vector<QRect>& rects, const QRect& r) {
         return std::any_of(rects.begin(), rects.end(), [&](const QRect& k) { return k.intersects(r); });
     };
-    // Over it: the lowest, rightmost place that leaves every rectangle to keep clear free. The
-    // candidates are the area's edges and the places just beside each rectangle.
-    const auto placeAt = [&](QSize s) -> std::optional<QRect> {
-        std::vector<int> xs{area.right() + 1 - s.width(), area.left()};
-        std::vector<int> ys{area.bottom() + 1 - s.height(), area.top()};
-        for (const QRect& k : keepClear) {
-            xs.push_back(k.left() - s.width());
-            xs.push_back(k.right() + 1);
-            ys.push_back(k.top() - s.height());
-            ys.push_back(k.bottom() + 1);
-        }
-        std::optional<QRect> best;
-        for (const int x : xs) {
-            for (const int y : ys) {
-                const QRect r(x, y, s.width(), s.height());
-                if (!area.contains(r) || meets(keepClear, r)) continue;
-                if (!best || x + y > best->x() + best->y() || (x + y == best->x() + best->y() && y > best->y())) best = r;
-            }
-        }
-        return best;
-    };
+    // Over it: the lowest, rightmost place that leaves every rectangle to keep clear free.
+    const auto placeAt = [&](QSize s) { return LowestRightmostFree(s, area, keepClear); };
     // A place found for a window made smaller in width or height alone, the window grown to fill
     // its room: wider, then higher, as far as it still has a place (no larger than it is).
     const auto grown = [&](const QRect& found) {
@@ -315,26 +319,7 @@ QRect PlaceLeastClearOf(QSize least, const QRect& area, const std::vector<QRect>
                         const std::vector<QRect>& neverCover) {
     const QSize s(std::clamp(least.width(), 1, std::max(1, area.width())),
                   std::clamp(least.height(), 1, std::max(1, area.height())));
-    const auto placeAt = [&](const std::vector<QRect>& clear) -> std::optional<QRect> {
-        std::vector<int> xs{area.right() + 1 - s.width(), area.left()};
-        std::vector<int> ys{area.bottom() + 1 - s.height(), area.top()};
-        for (const QRect& k : clear) {
-            xs.push_back(k.left() - s.width());
-            xs.push_back(k.right() + 1);
-            ys.push_back(k.top() - s.height());
-            ys.push_back(k.bottom() + 1);
-        }
-        std::optional<QRect> best;
-        for (const int x : xs) {
-            for (const int y : ys) {
-                const QRect r(x, y, s.width(), s.height());
-                if (!area.contains(r)) continue;
-                if (std::any_of(clear.begin(), clear.end(), [&](const QRect& k) { return k.intersects(r); })) continue;
-                if (!best || x + y > best->x() + best->y() || (x + y == best->x() + best->y() && y > best->y())) best = r;
-            }
-        }
-        return best;
-    };
+    const auto placeAt = [&](const std::vector<QRect>& clear) { return LowestRightmostFree(s, area, clear); };
     // Each in its turn stays free where a place is left with it and with those kept before it.
     std::vector<QRect> clear = neverCover;
     std::optional<QRect> placed = placeAt(clear);
