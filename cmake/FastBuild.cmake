@@ -8,8 +8,9 @@
 # The sets hold no header of the project, so no change of ours rebuilds them; a unit still includes
 # what it uses (the set is only read first).
 #
-# Unity builds: CMake compiles the units of a target in batches of up to NEMRIX_UNITY_BATCH, each
-# batch one compiler run (build/<folder>/CMakeFiles/<target>.dir/Unity/unity_b<n>_cxx.cxx). The units
+# Unity builds: the units of a target are compiled in batches of up to NEMRIX_UNITY_BATCH, each
+# batch one compiler run (build/<folder>/CMakeFiles/<target>.dir/Unity/unity_b<n>_cxx.cxx, written by
+# nemrix_unity_batch below; the units themselves stay in the target as sources not compiled alone). The units
 # of a batch share one translation unit, so two file-local names (static functions, names in an
 # anonymous namespace, macros) that are alike in two units of a batch would clash. When cmake runs,
 # scripts/unity-groups.py reads every unit's names (universal-ctags) and puts units that would clash
@@ -18,6 +19,13 @@
 #
 # -DNEMRIX_PCH=OFF or -DNEMRIX_UNITY=OFF configure a build without either (e.g. to check that every
 # unit includes what it uses).
+#
+# One compiler cache for every checkout: nothing a compile reads names the checkout's own folder. The
+# batches include their units by paths relative to the batch, the precompiled headers are named by
+# their path from cmake/ (found through an include folder), and ccache's base_dir (set with the
+# launcher in CMakeLists.txt) turns the absolute paths of the command line into paths relative to the
+# build folder. A second worktree of the same commit at another path (with its build folder at the
+# same place inside it) then compiles from the cache.
 
 # Qt's moc step of a target waits for nothing but the target's own files: no target includes a header
 # another target generates (there are no .ui or .qrc files), so the libraries need not be built one
@@ -59,6 +67,7 @@ function(nemrix_pch_donor FLAVOUR)
     return()
   endif()
   add_library(${donor} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/donor.cpp)
+  target_include_directories(${donor} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
   target_link_libraries(${donor} PRIVATE Qt6::Core Qt6::Gui Qt6::Network Qt6::SerialPort Qt6::SerialBus)
   if(FLAVOUR STREQUAL "widgets" OR FLAVOUR STREQUAL "tests")
     target_link_libraries(${donor} PRIVATE Qt6::Widgets Qt6::PrintSupport Qt6::Svg Qt6::Multimedia
@@ -69,7 +78,7 @@ function(nemrix_pch_donor FLAVOUR)
     target_compile_options(${donor} PRIVATE -O0)
   endif()
   set_target_properties(${donor} PROPERTIES ${NEMRIX_NO_AUTOGEN})
-  target_precompile_headers(${donor} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${FLAVOUR}.h)
+  target_precompile_headers(${donor} PRIVATE "\"pch/${FLAVOUR}.h\"")
 endfunction()
 
 # Targets whose compile settings differ where the headers look cannot reuse the shared header and
@@ -85,8 +94,10 @@ function(nemrix_fast_build TARGET FLAVOUR)
     target_compile_options(${TARGET} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-O0>)
   endif()
   if(NEMRIX_PCH)
+    # the header by its path from cmake/ (see above); also where a compile falls back to its text
+    target_include_directories(${TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
     if("${TARGET}" IN_LIST NEMRIX_OWN_PCH)
-      target_precompile_headers(${TARGET} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${FLAVOUR}.h)
+      target_precompile_headers(${TARGET} PRIVATE "\"pch/${FLAVOUR}.h\"")
     else()
       nemrix_pch_donor(${FLAVOUR})
       target_precompile_headers(${TARGET} REUSE_FROM nemrix_pch_${FLAVOUR})
@@ -94,7 +105,6 @@ function(nemrix_fast_build TARGET FLAVOUR)
   endif()
   if(NEMRIX_UNITY)
     # The batches are made once every target has all its sources (nemrix_unity_batches below).
-    set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # GCC warns of a class whose base or member has a file-local type unless it stands in the
     # compiled file itself (a header's class would be defined anew in every unit). In a batch every
     # unit is an included file, so the unit's own test fixtures would be warned of.
@@ -105,8 +115,25 @@ function(nemrix_fast_build TARGET FLAVOUR)
   endif()
 endfunction()
 
+#   nemrix_unity_batch(<target> <batch name> <unit>...)
+# Writes the batch's file, which includes each unit by its path from the batch's folder (rewritten only
+# when that changes), adds it to the target and keeps the units from being compiled on their own.
+function(nemrix_unity_batch TARGET BATCH)
+  get_target_property(bin ${TARGET} BINARY_DIR)
+  set(file ${bin}/CMakeFiles/${TARGET}.dir/Unity/unity_${BATCH}_cxx.cxx)
+  get_filename_component(dir ${file} DIRECTORY)
+  set(text "/* written by cmake/FastBuild.cmake */\n")
+  foreach(unit ${ARGN})
+    file(RELATIVE_PATH rel ${dir} ${unit})
+    string(APPEND text "\n#include \"${rel}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+  target_sources(${TARGET} PRIVATE ${file})
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${TARGET} PROPERTIES HEADER_FILE_ONLY ON)
+endfunction()
+
 # Writes every unity target's units to a list, lets scripts/unity-groups.py put them into batches of
-# NEMRIX_UNITY_BATCH units that do not clash, and gives each unit its batch. Units listed in
+# NEMRIX_UNITY_BATCH units that do not clash, and writes each batch (nemrix_unity_batch). Units listed in
 # NEMRIX_UNITY_ALONE and sources that are no C++ units get no batch: they are compiled on their own.
 function(nemrix_unity_batches)
   get_property(targets GLOBAL PROPERTY NEMRIX_UNITY_TARGETS)

@@ -48,7 +48,9 @@ def main():
     if not batches:
         print(f"check-unity: no unity batches in {build}", file=sys.stderr)
         return 2
-    members = {batch: re.findall(r'#include "([^"]+)"', open(batch, encoding="utf-8").read())
+    # a batch names its units by their path from the batch's own folder
+    members = {batch: [os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(batch)), unit))
+                       for unit in re.findall(r'#include "([^"]+)"', open(batch, encoding="utf-8").read())]
                for batch in batches}
     functions = free_functions(sorted({unit for units in members.values() for unit in units}))
     bad = 0

@@ -15,7 +15,8 @@ NEMRIX_UNITY_ALONE.
   usage: unity-groups.py <units file> <cmake file to write> <batch size>
 
 The units file has one "<target>\t<absolute path of a .cpp>" per line, in the targets' order; the
-cmake file gets one set_source_files_properties(... UNITY_GROUP ...) per batch.
+cmake file gets one nemrix_unity_batch(<target> b<n> <units>...) call per batch (cmake/FastBuild.cmake
+writes the batch's file).
 """
 import collections
 import json
@@ -108,8 +109,7 @@ def main():
                 batches.append([path])
         for n, members in enumerate(batches):
             quoted = " ".join(f'"{m}"' for m in members)
-            lines.append(f"set_source_files_properties({quoted} TARGET_DIRECTORY {target} "
-                         f"PROPERTIES UNITY_GROUP b{n})\n")
+            lines.append(f"nemrix_unity_batch({target} b{n} {quoted})\n")
     with open(out_file, "w", encoding="utf-8") as f:
         f.writelines(lines)
     return 0
