@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "core/stream/Codepage.h"
 #include "core/model/GrundBT.h"
@@ -287,6 +288,16 @@ void TFilePropEditor::SetEditWidth(int width) {
     StateChanged();
 }
 
+namespace {
+// The spin rows whose value changed since the row was filled: typed, stepped, or moved by a new
+// bound. A row leaves the set when it writes back or its page is cleared, and a row made where an
+// earlier one was starts unchanged.
+std::unordered_set<const TSpinPropEditor*>& ChangedSpinRows() {
+    static std::unordered_set<const TSpinPropEditor*> rows;
+    return rows;
+}
+}  // namespace
+
 void TSpinPropEditor::SetMinValue(int value) {
     if (min_ == value) return;
     min_ = value;
@@ -305,6 +316,7 @@ void TSpinPropEditor::SetValue(int value) {
     value = std::clamp(value, min_, max_);
     if (value_ == value) return;
     value_ = value;
+    ChangedSpinRows().insert(this);
     StateChanged();
     if (OnChange) OnChange(*this);
 }
@@ -404,10 +416,18 @@ void TFontNameProp::Show() {
 }
 
 void TFontNameProp::WriteBack() {
-    // A row whose lists show no name or no readable size leaves that part of the font alone.
-    if (!FontEditor().FontName().isEmpty()) font_.setFamily(FontEditor().FontName());
+    // A row whose lists show no name or no readable size leaves that part of the font alone, and
+    // so does a row that still shows the font's own name or size.
+    const QString& name = FontEditor().FontName();
+    if (!name.isEmpty() && name != font_.family()) font_.setFamily(name);
     const int size = FontEditor().FontSize();
-    if (size >= 1 && size <= 999) font_.setPointSize(size);
+    if (size < 1 || size > 999 || size == FontPointSize(font_)) return;
+    // A font sized in pixels stays sized in pixels (at 96 pixels per inch).
+    if (font_.pixelSize() > 0) {
+        font_.setPixelSize(static_cast<int>(std::lround(size * 96.0 / 72.0)));
+    } else {
+        font_.setPointSize(size);
+    }
 }
 
 TFontStyleProp::TFontStyleProp(TPropScrollbox& box, const std::string& caption, QFont& font)
@@ -593,10 +613,15 @@ TSpinProp::TSpinProp(TPropScrollbox& box, const std::string& caption, int& value
     editor->SetMaxValue(maximum);
     editor->SetSpinWidth(width);
     editor->SetValue(value);
+    ChangedSpinRows().erase(editor.get());
     SetEditor(std::move(editor));
 }
 
-void TSpinProp::WriteBack() { value_ = SpinEditor().Value(); }
+void TSpinProp::WriteBack() {
+    // A bound value beyond the row's bounds shows as the nearest bound and stays as it is unless
+    // the row's value changes: what the user enters is taken within the bounds.
+    if (ChangedSpinRows().erase(&SpinEditor()) > 0) value_ = SpinEditor().Value();
+}
 
 TRangeProp::TRangeProp(TPropScrollbox& box, const std::string& caption, std::string& low, std::string& high)
     : TProp(box, caption), low_(low), high_(high) {
@@ -950,6 +975,9 @@ void TPropScrollbox::ShowRows() {
 }
 
 void TPropScrollbox::Clear() {
+    for (TProp* row : rows_) {
+        if (row->Kind() == TPropKind::Spin) ChangedSpinRows().erase(&static_cast<TSpinPropEditor&>(row->Editor()));
+    }
     rows_.clear();
     owned_.clear();
     totalHeight_ = 0;

@@ -543,3 +543,45 @@ TEST(DefaultDlg, EnterOnASpinRowStillShowingAnOutOfRangeNumberWritesTheBound) {
     EXPECT_EQ(months, 12);
     EXPECT_DOUBLE_EQ(time, 23 * 3600 / 86400.0);
 }
+
+// A spin row bound to a value beyond its bounds shows the nearest bound; confirmed without a
+// change the value stays, while what the user steps or types to is taken within the bounds.
+TEST(DefaultDlg, ASpinRowLeftAloneKeepsAValueBeyondItsBounds) {
+    TWidgetDialogs dialogs;
+    struct TCase {
+        const char* name;
+        std::function<void(TKitSpinEdit*)> user;
+        int expected;
+    };
+    const auto type = [](const char* digits) {
+        return [digits](TKitSpinEdit* spin) {
+            QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(5, spin->height() / 2));
+            QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(spin, QString::fromLatin1(digits));
+        };
+    };
+    const TCase cases[] = {
+        {"untouched", [](TKitSpinEdit*) {}, 20},
+        {"focused and left", [](TKitSpinEdit* spin) { QTest::mouseClick(spin, Qt::LeftButton); }, 20},
+        {"one step down", [](TKitSpinEdit* spin) { QTest::keyClick(spin, Qt::Key_Down); }, 9},
+        {"typed 7", type("7"), 7},
+        {"typed 50", type("50"), 10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int inertia = 20;
+        TPropDialog model;
+        TProp* row = &model.Page().AddSpinRow("Tr\xE4gheit", inertia, 0, 10, 64)->Prop();
+        bool hookRan = false;
+        SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+            hookRan = true;
+            auto* spin = Control<TKitSpinEdit>(dlg, row, 0);
+            EXPECT_EQ(spin->GetText(), QStringLiteral("10"));
+            c.user(spin);
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        });
+        EXPECT_EQ(model.ShowModal(), 1);
+        ASSERT_TRUE(hookRan);
+        EXPECT_EQ(inertia, c.expected);
+    }
+}

@@ -85,8 +85,12 @@ int TLogo::EditProperties() {
     page.AddCheckRow(Translate("Gr\xF6sse") + " 1:1", oneToOne);
     const int result = FinishDecorationDialog(*this, dialog);
     if (result != 1) return result;
-    FileName = file;
-    LoadPicture();
+    // The picture is loaded again when another file was chosen: a logo without a picture keeps
+    // its size.
+    if (file != FileName) {
+        FileName = file;
+        LoadPicture();
+    }
     if (oneToOne) SizeToPicture();
     update();
     return result;

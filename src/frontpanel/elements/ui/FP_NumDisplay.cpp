@@ -490,7 +490,8 @@ int TNumDisplay::EditProperties() {
     DisplayFont = font;
     Format = format;
     Alignment = kAlignmentOfList[std::clamp(alignment, 0, 2)];
-    SetNDEinheit(text ? std::string() : unit);
+    // A text display shows no unit: it keeps the one it has.
+    if (!text) SetNDEinheit(unit);
     update();
     return result;
 }

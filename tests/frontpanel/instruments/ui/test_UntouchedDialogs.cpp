@@ -1,0 +1,249 @@
+// A dialog confirmed with OK changes only what the user changed in it. Every element kind's
+// property dialog, opened by a double click through the panel window and confirmed untouched
+// with its OK button, leaves the element's record as it was (also a value its row's bounds do not
+// hold, such as the meter's inertia and the bars' fall time); a number typed beyond a row's bounds
+// is still taken as the nearest bound.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/Props.h"
+#include "core/stream/ObjectStream.h"
+#include "core/ui/Dlg_Default.h"
+#include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "frontpanel/elements/ui/FP_Leuchtbalken.h"
+#include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
+#include "frontpanel/elements/ui/RegisterElementClasses.h"
+#include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
+#include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/FP_Element.h"
+#include "frontpanel/ui/Frontpl.h"
+#include "uikit/ui/KitSpinEdit.h"
+
+namespace nemrix {
+namespace {
+
+// What the user does with the dialog that opens: the property dialog is handed to `onDialog`
+// (which confirms it); a message box, or a window of its own, is closed as Esc closes it.
+class TDialogAnswer {
+public:
+    explicit TDialogAnswer(std::function<void(TDefault_Dlg&)> onDialog) : onDialog_(std::move(onDialog)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || modal == answered_) return;
+            answered_ = modal;
+            if (auto* dialog = qobject_cast<TDefault_Dlg*>(modal)) {
+                ++Dialogs;
+                onDialog_(*dialog);
+            } else {
+                modal->close();
+            }
+        });
+        timer_.start();
+    }
+    int Dialogs = 0;
+
+private:
+    std::function<void(TDefault_Dlg&)> onDialog_;
+    QPointer<QWidget> answered_;
+    QTimer timer_;
+};
+
+void ClickOK(TDefault_Dlg& dialog) { QTest::mouseClick(dialog.OKBtn, Qt::LeftButton); }
+
+// The spin of the row captioned `caption` (nullptr when the dialog has no such row).
+TKitSpinEdit* SpinOfRow(TDefault_Dlg& dialog, const std::string& caption) {
+    for (TProp* row : dialog.Model().Page().Rows()) {
+        if (row->Caption() != caption || row->Kind() != TPropKind::Spin) continue;
+        TPropRowWidget* widget = dialog.RowWidget(*row);
+        if (widget == nullptr || widget->Controls().empty()) return nullptr;
+        return qobject_cast<TKitSpinEdit*>(widget->Controls().front());
+    }
+    return nullptr;
+}
+
+// Types a number into the row's spin as the user does: a click into it, everything selected, the
+// digits, then OK.
+void TypeIntoRowAndConfirm(TDefault_Dlg& dialog, const std::string& caption, const char* digits) {
+    TKitSpinEdit* spin = SpinOfRow(dialog, caption);
+    ASSERT_NE(spin, nullptr) << caption;
+    QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(5, spin->height() / 2));
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, QString::fromLatin1(digits));
+    ClickOK(dialog);
+}
+
+QByteArray Record(TFP_Element& element) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TWriter writer(&buffer);
+        element.WriteToStream(&buffer, writer);
+    }
+    return buffer.data();
+}
+
+// Every element kind the program registers (the pages aside).
+std::vector<std::string> ElementKinds() {
+    std::vector<std::string> kinds;
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        if (cls->CanCreate() && cls->InheritsFrom(TFP_Element::ClassInfo()) && !cls->InheritsFrom(TDesign::ClassInfo())) {
+            kinds.push_back(cls->Name());
+        }
+    }
+    return kinds;
+}
+
+class UntouchedDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDisplayElements();
+        RegisterElementClasses();
+        RegisterInstrumentElements();
+        saved_ = FrontPanelState();
+        savedServices_ = PropServices();
+        savedPresenter_ = PropDialogPresenter();
+        InstallPropertyDialogs();
+        FrontPanelState().ShowMessage = [](const std::string&, const std::string&) {};
+        window = std::make_unique<TFrontplatte>();
+        window->ProjectFileName = [this] { return folder.path().toStdString() + "/Projekt.tsp"; };
+        window->SetRootPage(&root);
+        window->resize(700, 500);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }, 30000));
+    }
+    void TearDown() override {
+        window.reset();
+        SetPropDialogPresenter(savedPresenter_);
+        PropServices() = savedServices_;
+        FrontPanelState() = saved_;
+        FrontPanelState().HiddenPanel = nullptr;
+    }
+
+    // A double click on the element through the window, as the user makes it: a click, then the
+    // double click, each to the widget under the pointer.
+    void DoubleClick(TFP_Element& element) {
+        const QPoint at = element.mapTo(window.get(), element.rect().center());
+        const auto under = [&] {
+            QWidget* w = window->childAt(at);
+            return w != nullptr ? w : window.get();
+        };
+        QWidget* first = under();
+        QTest::mouseClick(first, Qt::LeftButton, Qt::NoModifier, first->mapFrom(window.get(), at));
+        QWidget* second = under();
+        QTest::mouseDClick(second, Qt::LeftButton, Qt::NoModifier, second->mapFrom(window.get(), at));
+        QApplication::processEvents();
+    }
+
+    TFP_Element* Place(const std::string& kind) {
+        TFP_Element* element = root.AddElement(kind);
+        if (element == nullptr) return nullptr;
+        element->move(40, 40);
+        element->show();
+        element->raise();
+        QApplication::processEvents();
+        return element;
+    }
+    void Remove(TFP_Element* element) {
+        root.Deselect(-1);
+        root.DeleteElement(element);
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    TDesign root;
+    std::unique_ptr<TFrontplatte> window;
+
+private:
+    TFrontPanelState saved_;
+    TPropServices savedServices_;
+    TPropDialogPresenter* savedPresenter_ = nullptr;
+};
+
+TEST_F(UntouchedDialogs, EveryElementsDialogConfirmedUntouchedKeepsItsRecord) {
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    window->SetRunning(false);
+    const std::vector<std::string> kinds = ElementKinds();
+    ASSERT_GT(kinds.size(), 40u);
+    std::set<std::string> confirmed;
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = Place(kind);
+        ASSERT_NE(element, nullptr);
+        // The page gives an element with a fixed aspect ratio its width after every double click
+        // (the meter's own size rule differs from the page's): the walk starts from that width.
+        element->ApplyAspectRatio();
+        const QByteArray before = Record(*element);
+        {
+            TDialogAnswer answer(ClickOK);
+            DoubleClick(*element);
+            ASSERT_TRUE(test::SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+            if (answer.Dialogs > 0) confirmed.insert(kind);
+        }
+        EXPECT_EQ(Record(*element).toHex().toStdString(), before.toHex().toStdString());
+        Remove(element);
+    }
+    // The kinds whose rows hold values beyond their bounds were among them.
+    for (const char* kind : {"TMeter", "TLEDBAR", "TLeuchtbalken"}) EXPECT_EQ(confirmed.count(kind), 1u) << kind;
+    EXPECT_GT(confirmed.size(), 30u);
+}
+
+// What the user types into the row is bounded by it; the value left alone stays.
+TEST_F(UntouchedDialogs, ANumberTypedBeyondTheRowsBoundsIsTakenAsTheBound) {
+    test::ScopedLanguage german(0);
+    window->SetRunning(false);
+    struct TCase {
+        const char* kind;
+        const char* row;
+        const char* typed;
+        int expected;
+    };
+    const TCase cases[] = {
+        {"TMeter", "Tr\xE4gheit", "50", 10},       {"TMeter", "Tr\xE4gheit", "7", 7},
+        {"TLEDBAR", "Abfallzeit", "99", 10},       {"TLEDBAR", "Abfallzeit", "3", 3},
+        {"TLeuchtbalken", "Abfallzeit", "60", 10}, {"TLeuchtbalken", "Abfallzeit", "0", 0},
+    };
+    const auto stored = [](TFP_Element* element) {
+        if (auto* meter = dynamic_cast<TMeter*>(element)) return static_cast<int>(meter->Movement().MTraegheit);
+        if (auto* bar = dynamic_cast<TLEDBAR*>(element)) return bar->LEDDecay();
+        if (auto* bar = dynamic_cast<TLeuchtbalken*>(element)) return bar->LEDDecay();
+        return -1;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.typed);
+        TFP_Element* element = Place(c.kind);
+        ASSERT_NE(element, nullptr);
+        EXPECT_GT(stored(element), 10);  // the default lies beyond the row's bounds
+        {
+            TDialogAnswer answer([&](TDefault_Dlg& dialog) { TypeIntoRowAndConfirm(dialog, c.row, c.typed); });
+            DoubleClick(*element);
+            ASSERT_TRUE(test::SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+            EXPECT_EQ(answer.Dialogs, 1);
+        }
+        EXPECT_EQ(stored(element), c.expected);
+        Remove(element);
+    }
+}
+
+}  // namespace
+}  // namespace nemrix
