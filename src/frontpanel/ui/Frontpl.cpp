@@ -515,7 +515,11 @@ void TFrontplatte::ApplyWindowLook() {
         }
         border_ = b;
     };
-    if ((!Options.FullScreen && border_.Style == 0) || EditingLook()) {
+    // The editing geometry comes back when the window returns to the editing look or leaves the
+    // full screen; while the editing look stays, the window stays where the user put it.
+    // (The status bar shows in the editing look alone.)
+    const bool backToEditing = EditingLook() && statusbar_->isHidden();
+    if ((!Options.FullScreen && border_.Style == 0) || backToEditing) {
         apply(computed);
         setWindowState(Qt::WindowNoState);
         if (!Options.AutoSave && SavedBounds.isValid()) setGeometry(SavedBounds);

@@ -2,7 +2,8 @@
 // property dialog, opened by a double click through the panel window and confirmed untouched
 // with its OK button, leaves the element's record as it was (also a value its row's bounds do not
 // hold, such as the meter's inertia and the bars' fall time); a number typed beyond a row's bounds
-// is still taken as the nearest bound.
+// is still taken as the nearest bound. The window's settings dialog confirmed untouched leaves
+// the window where the user put it, in the editing look and during a run (F7).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -242,6 +243,60 @@ TEST_F(UntouchedDialogs, ANumberTypedBeyondTheRowsBoundsIsTakenAsTheBound) {
         }
         EXPECT_EQ(stored(element), c.expected);
         Remove(element);
+    }
+}
+
+// The settings dialog confirmed or cancelled untouched: the window keeps the place and size the
+// user gave it after the project was opened, with and without "Letzte Einstellung merken".
+TEST_F(UntouchedDialogs, TheSettingsDialogConfirmedUntouchedLeavesTheWindowWhereTheUserPutIt) {
+    test::ScopedLanguage german(0);
+    struct TCase {
+        bool running;
+        bool autoSave;
+        bool ok;
+    };
+    for (const TCase c : {TCase{false, false, true}, TCase{false, true, true}, TCase{false, false, false},
+                          TCase{true, false, true}, TCase{true, true, true}, TCase{true, false, false}}) {
+        SCOPED_TRACE(std::string(c.running ? "run" : "editing") + (c.autoSave ? ", remembered" : "") +
+                     (c.ok ? ", OK" : ", Cancel"));
+        window->SetRunning(false);
+        // The project opened: its window block places the window.
+        TFrontplWindowBlock block;
+        block.Left = 20;
+        block.Top = 30;
+        block.Width = 520;
+        block.Height = 200;
+        block.Title = "Frontplatte";
+        block.TabCaptions = {"Frontplatte 1"};
+        block.AutoSave = c.autoSave;
+        window->ApplyWindowBlock(block);
+        ASSERT_EQ(window->geometry(), QRect(20, 30, 520, 200));
+        if (c.running) {
+            window->RememberBounds();
+            window->SetRunning(true);
+        }
+        // The user moves the window and makes it larger.
+        const QRect placed(90, 70, 600, 300);
+        window->setGeometry(placed);
+        ASSERT_EQ(window->geometry(), placed);
+        {
+            TDialogAnswer answer([&](TDefault_Dlg& dialog) {
+                QTest::mouseClick(c.ok ? dialog.OKBtn : dialog.CancelBtn, Qt::LeftButton);
+            });
+            if (c.running) {
+                QTest::keyClick(window.get(), Qt::Key_F7);
+            } else {
+                QTest::mouseClick(window->Button("DlgBtn"), Qt::LeftButton);
+            }
+            ASSERT_TRUE(test::SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+            EXPECT_EQ(answer.Dialogs, 1);
+        }
+        EXPECT_EQ(window->geometry(), placed);
+        // The look's change at the run's stop brings the editing geometry back, as before.
+        if (c.running) {
+            window->SetRunning(false);
+            EXPECT_EQ(window->geometry(), c.autoSave ? placed : QRect(20, 30, 520, 200));
+        }
     }
 }
 
