@@ -163,7 +163,7 @@ TEST_F(LedBarTest, LedRectangles) {
     EXPECT_EQ(bar.LEDRect(1).left(), 1);
 }
 
-TEST_F(LedBarTest, DialogKeepsAnEmptyRangeSwapsTheSizeAndClampsTheDecay) {
+TEST_F(LedBarTest, DialogKeepsAnEmptyRangeSwapsTheSizeAndKeepsTheUntouchedDecay) {
     test::ScopedLanguage german(0);
     TLEDBAR bar;
     bar.Von = 0;
@@ -185,7 +185,8 @@ TEST_F(LedBarTest, DialogKeepsAnEmptyRangeSwapsTheSizeAndClampsTheDecay) {
     EXPECT_EQ(bar.Bis, 10);
     EXPECT_EQ(bar.size(), QSize(160, 16));
     EXPECT_EQ(bar.LEDOrientation(), TOrientation::LBrechts);
-    EXPECT_EQ(bar.LEDDecay(), 10);
+    // The fall time lies beyond its row's bounds and was not changed there.
+    EXPECT_EQ(bar.LEDDecay(), 50);
 }
 
 // A version-39 record: the element base up to its run-time flag, then the tail without the gap.

@@ -105,7 +105,8 @@ TEST_F(LuminousBarTest, DialogKeepsARangeThatIsNone) {
     bar.EditProperties();
     EXPECT_EQ(bar.Von, 0);
     EXPECT_EQ(bar.Bis, 100);
-    EXPECT_EQ(bar.LEDDecay(), 10);
+    // The fall time lies beyond its row's bounds and was not changed there.
+    EXPECT_EQ(bar.LEDDecay(), 50);
 }
 
 TEST_F(LuminousBarTest, RecordRoundTrips) {
