@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -161,6 +163,46 @@ TEST_F(MainMacros, ATruncatedMacroFileChangesNothing) {
     EXPECT_EQ(board.Objects.size(), objects);
     EXPECT_EQ(root->Elements.size(), elements);
     EXPECT_TRUE(Macros(board).empty());
+    form->Projects().NewProject();
+}
+
+// "&Speichern" and "Speichern &unter.." from the file menu: grey on a macro tab, where choosing
+// them does nothing, and back as soon as the main circuit's tab is clicked.
+TEST_F(MainMacros, TheSaveCommandsAreGreyOnAMacroTab) {
+    Start();
+    TMakro* macro = PlaceMacro(form->MainBoard(), "Alpha", {"p", "q"}, 400, 400);
+    form->OpenMacroWindow(*macro);
+    ASSERT_EQ(form->TabSet()->count(), 2);
+    int saveDialogs = 0;
+    handler = [&](QWidget* modal) {
+        if (qobject_cast<QFileDialog*>(modal) == nullptr) return false;
+        ++saveDialogs;
+        modal->close();
+        return true;
+    };
+    QMenuBar* bar = form->menuBar();
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("Datei1MenuPopup"));
+    ASSERT_NE(menu, nullptr);
+    // The file menu opened by a click on its title, the command chosen by its underlined letter.
+    const auto chooseSaveAs = [&] {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(SpinUntil([&] { return menu->isVisible(); }));
+        QTest::keyClick(menu, Qt::Key_U);
+        QCoreApplication::processEvents();
+        if (menu->isVisible()) QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(SpinUntil([&] { return !menu->isVisible(); }));
+    };
+    QTabBar* tabs = form->TabSet();
+    for (const int tab : {1, 0, 1}) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        ASSERT_EQ(form->TabSet()->currentIndex(), tab);
+        const bool main = tab == 0;
+        EXPECT_EQ(form->Action(QStringLiteral("Speichern1"))->isEnabled(), main) << tab;
+        EXPECT_EQ(form->Action(QStringLiteral("Speichernals1"))->isEnabled(), main) << tab;
+        const int before = saveDialogs;
+        chooseSaveAs();
+        EXPECT_EQ(saveDialogs - before, main ? 1 : 0) << tab;
+    }
     form->Projects().NewProject();
 }
 
