@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTabBar>
@@ -31,6 +32,8 @@
 #include "core/board/Schaltung.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/HardwareOverview.h"
+#include "core/ui/info_dlg.h"
+#include "uikit/ui/KitSimpleLabel.h"
 #include "core/ui/MainFormFixture.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
@@ -360,6 +363,36 @@ TEST_F(MainCommands, EveryEditingModeShowsItsCursorOverTheBoard) {
         }
     }
     form->Projects().NewProject();
+}
+
+// "Info..." from the help menu: the about box draws its web address in the link label's own bold
+// font, navy, 10 points.
+TEST_F(MainCommands, TheAboutBoxShowsItsWebAddressInBold) {
+    Start();
+    QMenu* help = form->Action(QStringLiteral("Hilfe1"))->menu();
+    ASSERT_NE(help, nullptr);
+    bool seen = false;
+    handler = [&](QWidget* modal) {
+        auto* about = qobject_cast<TInfoDlg*>(modal);
+        if (about == nullptr) return false;
+        seen = true;
+        const QFont font = about->WebLabel->font();
+        EXPECT_TRUE(font.bold());
+        EXPECT_EQ(font.pointSize(), 10);
+        EXPECT_EQ(about->WebLabel->FontColor(), 0x800000);
+        // Underlined while the mouse is over it, bold all the time.
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(about->WebLabel->mapToGlobal(QPoint(2, 2))));
+        QCoreApplication::sendEvent(about->WebLabel, &enter);
+        EXPECT_TRUE(about->WebLabel->font().underline());
+        EXPECT_TRUE(about->WebLabel->font().bold());
+        UserClick(about->OKBtn, about->OKBtn->rect().center());
+        return true;
+    };
+    QMenuBar* bar = form->menuBar();
+    UserClick(bar, bar->actionGeometry(help->menuAction()).center());
+    ASSERT_TRUE(SpinUntil([&] { return help->isVisible(); }));
+    UserClick(help, help->actionGeometry(form->Action(QStringLiteral("Info"))).center());
+    EXPECT_TRUE(SpinUntil([&] { return seen; }));
 }
 
 TEST_F(MainCommands, FrontPanelMenuFollowsThePanels) {

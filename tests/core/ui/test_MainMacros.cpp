@@ -26,6 +26,7 @@
 #include "frontpanel/ui/FP_Designer.h"
 #include "platform/FileName.h"
 #include "uikit/ui/KitBrowseEdit.h"
+#include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
 namespace {
@@ -204,6 +205,32 @@ TEST_F(MainMacros, TheSaveCommandsAreGreyOnAMacroTab) {
         EXPECT_EQ(saveDialogs - before, main ? 1 : 0) << tab;
     }
     form->Projects().NewProject();
+}
+
+// The macro folder field below the macro palette: its browse button is flat (no raised frame at
+// rest) and 18 pixels wide.
+TEST_F(MainMacros, TheMacroFolderFieldHasAFlatBrowseButton) {
+    Start();
+    auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
+    ASSERT_NE(selector, nullptr);
+    // The palette group menu dropped by the selector's arrow; the user picks "Makros".
+    SetKitMenuPopup([](QMenu* menu, QPoint) {
+        for (QAction* item : menu->actions()) {
+            if (item->objectName() == QLatin1String("Makros1")) item->trigger();
+        }
+    });
+    QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(selector->width() - 6, selector->height() / 2));
+    SetKitMenuPopup(nullptr);
+    auto* path = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(path->isVisible());
+    TKitSpeedButton* browse = path->BrowseButton();
+    EXPECT_EQ(path->CustomButtonsStyle(), TKitUserButtonStyle::ubsFlat);
+    EXPECT_EQ(browse->ButtonStyle(), TKitUserButtonStyle::ubsFlat);
+    EXPECT_EQ(browse->width(), 18);
+    const QImage rest = browse->grab().toImage();
+    EXPECT_EQ(rest.pixel(0, 0), rest.pixel(rest.width() - 1, rest.height() - 1));
+    EXPECT_EQ(rest.pixel(0, rest.height() / 2), rest.pixel(rest.width() - 1, rest.height() / 2));
 }
 
 TEST_F(MainMacros, MacroWindowsAreTabsBelowTheBoard) {
