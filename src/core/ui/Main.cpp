@@ -884,6 +884,8 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
     makroPath->setObjectName(QStringLiteral("MakroPathEdit"));
     makroPath->StartWithLast = true;
     makroPath->Options = doReturnFileSysDirs;
+    makroPath->SetCustomButtonsStyle(TKitUserButtonStyle::ubsFlat);
+    makroPath->SetCustomButtonWidth(18);
     makroPath->OnChange = [this](QObject*) { MacroPathChanged(); };
     makroPath->hide();
     makroPathEdit_ = makroPath;

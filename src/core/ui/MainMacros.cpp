@@ -247,7 +247,9 @@ void TForm1::ShowBoardTab(int index) {
 
 void TForm1::UpdateSaveButtons() {
     const bool mainShown = tabSet_->currentIndex() <= 0;
-    if (QAction* save = findChild<QAction*>(QStringLiteral("Speichern1"))) save->setEnabled(mainShown);
+    for (const char* name : {"Speichern1", "Speichernals1"}) {
+        if (QAction* save = findChild<QAction*>(QLatin1String(name))) save->setEnabled(mainShown);
+    }
     if (auto* save = findChild<QToolButton*>(QStringLiteral("ToolButton3"))) save->setEnabled(mainShown && !uiLocked_);
 }
 

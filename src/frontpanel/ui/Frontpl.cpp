@@ -40,6 +40,7 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "core/ui/Hintbox.h"
+#include "frontpanel/ui/ElementPictures.h"
 #include "core/ui/PrinterService.h"
 #include "core/ui/ScreenFit.h"
 #include "core/ui/SmallScreenLayouts.h"
@@ -942,8 +943,13 @@ QImage TFrontplatte::CapturePanel() {
     const bool status = statusbar_ != nullptr && !statusbar_->isHidden();
     if (status) statusbar_->hide();
     if (layout() != nullptr) layout()->activate();
-    // Rendered from the widgets themselves: nothing lying over the window can get in.
-    QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Rendered from the widgets themselves: nothing lying over the window can get in, and the
+    // elements leave their focus marker out.
+    QImage image;
+    {
+        const TElementPictureScope picture;
+        image = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
     if (status) statusbar_->show();
     if (parked) hiddenPanel_->show();
     if (status && layout() != nullptr) layout()->activate();
@@ -978,7 +984,10 @@ QImage TFrontplatte::CapturePrintPage() {
     }
     QImage image(extent.size(), QImage::Format_RGB32);
     image.fill(page->palette().color(QPalette::Window));
-    page->render(&image);
+    {
+        const TElementPictureScope picture;
+        page->render(&image);
+    }
     if (extent.size() != shownSize) {
         page->resize(shownSize);
         scrollBox_->setWidgetResizable(fitted);
