@@ -914,8 +914,31 @@ void TFP_Element::ReportRefusedRows(const std::vector<TRefusedRow>& rows) {
 
 void TFP_Element::RunTimeEdit() {
     if (!userEdit && !RuntimeEditable) return;
-    EditProperties();
+    EditByUser();
     update();
+}
+
+int TFP_Element::EditByUser() {
+    const TDialogSettingsScope keep;
+    return EditProperties();
+}
+
+namespace {
+int dialogSettingsDepth = 0;
+}  // namespace
+
+TDialogSettingsScope::TDialogSettingsScope() : outermost_(dialogSettingsDepth++ == 0) {
+    if (outermost_ && FrontPanelState().PictureSettings) before_ = FrontPanelState().PictureSettings();
+}
+
+TDialogSettingsScope::~TDialogSettingsScope() {
+    --dialogSettingsDepth;
+    if (before_ == nullptr || !FrontPanelState().KeepChangedSettings) return;
+    try {
+        FrontPanelState().KeepChangedSettings(*before_);
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
 }
 
 void TFP_Element::mousePressEvent(QMouseEvent* event) {
