@@ -1295,6 +1295,10 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             const uint16_t vkey = KeyEventToVirtualKey(key->key(), key->modifiers(), key->nativeScanCode());
             const uint8_t shift = ModifiersToShiftState(key->modifiers());
+            // What the key acts on may open a modal window, whose own event loop hands keys to this
+            // filter before the action returns; the key's record is set again afterwards, so that
+            // the same key, handed on to the parents once the window has closed, acts no more.
+            const TKeySeen seen = keySeen_;
             if (vkey != 0) {
                 if (event->type() == QEvent::KeyPress) {
                     FormKeyDown(vkey, shift);
@@ -1302,6 +1306,7 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
                     FormKeyUp(vkey, shift);
                 }
             }
+            keySeen_ = seen;
         }
     }
     return QWidget::eventFilter(watched, event);
