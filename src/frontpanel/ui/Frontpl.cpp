@@ -483,7 +483,33 @@ TBorderStyle TFrontplatte::ComputeBorderStyle(bool editingLook, bool running, bo
     return b;
 }
 
+void TFrontplatte::FreeHeldSize() {
+    if (!freeSize_) return;
+    const TSizeLimits limits = *std::exchange(freeSize_, std::nullopt);
+    // Free for the layout again, which gives the window its least size; a least or greatest size
+    // set from elsewhere comes back as it was.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (layout() != nullptr) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+    if (minimumSize() != limits.Min) setMinimumSize(limits.Min);
+    if (maximumSize() != limits.Max) setMaximumSize(limits.Max);
+}
+
+void TFrontplatte::HoldSizeForBorder() {
+    const bool fixed = border_.Style == 1 || border_.Style == 4;
+    if (!fixed || windowState() != Qt::WindowNoState) {
+        FreeHeldSize();
+        return;
+    }
+    if (!freeSize_) freeSize_ = TSizeLimits{minimumSize(), maximumSize()};
+    setFixedSize(size());
+}
+
 void TFrontplatte::ApplyWindowLook() {
+    FreeHeldSize();
     const TBorderStyle computed = ComputeBorderStyle(EditingLook(), running_, RuntimeMode, Options);
     const auto apply = [this](const TBorderStyle& b) {
         Qt::WindowFlags flags = Qt::Window;
@@ -548,6 +574,7 @@ void TFrontplatte::ApplyWindowLook() {
     if (root_ != nullptr && root_ == shown_ && !scrollBox_->widgetResizable()) root_->move(root_->x(), 0);
     // A run's start and stop bring the window back onto the screen it mostly lies on.
     if (computed.Style != 0) KeepWindowOnScreen(*this);
+    HoldSizeForBorder();
 }
 
 void TFrontplatte::RememberBounds() {
@@ -564,9 +591,12 @@ void TFrontplatte::PlaceClearOf(const QWidget& other, const std::vector<QRect>& 
         const QRect outer = OuterGeometry(*this);
         if (std::none_of(keepClear.begin(), keepClear.end(), [&](const QRect& k) { return k.intersects(outer); })) return;
     }
+    const bool held = SizeHeld();
+    FreeHeldSize();
     PlaceWindowClearOf(*this, other, keepClear, neverCover, leastPreferClear, board);
     SavedBounds = geometry();
     placedBounds_ = geometry();
+    if (held) HoldSizeForBorder();
 }
 
 // =============================================================================== window block
@@ -574,6 +604,7 @@ void TFrontplatte::PlaceClearOf(const QWidget& other, const std::vector<QRect>& 
 void TFrontplatte::ApplyWindowBlock(const TFrontplWindowBlock& block, bool withBounds) {
     Block = block;
     if (withBounds) {
+        FreeHeldSize();  // held again by the look applied at the end
         SavedBounds = QRect(block.Left, block.Top, std::max(0, block.Width), std::max(0, block.Height));
         setGeometry(SavedBounds);
         // Bounds stored on another screen layout come back where the user can reach the window.
@@ -1312,6 +1343,10 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             const uint16_t vkey = KeyEventToVirtualKey(key->key(), key->modifiers(), key->nativeScanCode());
             const uint8_t shift = ModifiersToShiftState(key->modifiers());
+            // What the key acts on may open a modal window, whose own event loop hands keys to this
+            // filter before the action returns; the key's record is set again afterwards, so that
+            // the same key, handed on to the parents once the window has closed, acts no more.
+            const TKeySeen seen = keySeen_;
             if (vkey != 0) {
                 if (event->type() == QEvent::KeyPress) {
                     FormKeyDown(vkey, shift);
@@ -1319,6 +1354,7 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
                     FormKeyUp(vkey, shift);
                 }
             }
+            keySeen_ = seen;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -1465,6 +1501,7 @@ void TFrontplatte::ReadWindowSettings(TIniFile& ini, bool fromSetList) {
                            std::max(0, ini.ReadInteger(s, "Width", now.width())),
                            std::max(0, ini.ReadInteger(s, "Height", now.height())));
         const int state = ini.ReadInteger(s, "Window state", WindowState);
+        FreeHeldSize();  // held again by the look applied at the end
         setWindowState(Qt::WindowNoState);
         setGeometry(bounds);
         KeepWindowOnScreen(*this);
@@ -1676,10 +1713,13 @@ void TFrontplatte::LoadDefaultSettings(const std::string& projectFile) {
     // The place and size the user gave the window before this run's start stay (a panel made
     // larger for its elements does not shrink back to the size of the last run's end).
     if (userBounds && !Options.FullScreen && windowState() == Qt::WindowNoState) {
+        const bool held = SizeHeld();
+        FreeHeldSize();
         setGeometry(*userBounds);
         KeepWindowOnScreen(*this);
         SavedBounds = geometry();
         placedBounds_ = geometry();
+        if (held) HoldSizeForBorder();
     }
     if (root_ != nullptr) root_->LoadSettings(ini, kPrefix, false);
 }

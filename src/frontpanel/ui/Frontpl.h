@@ -294,6 +294,8 @@ public:
     QToolButton* Button(const std::string& name) const;
     TKitSpeedButton* SpeedButton(const std::string& name) const;
     bool ButtonVisible(const std::string& name) const;
+    // Whether the window's size is held for a border the user cannot size.
+    bool SizeHeld() const { return freeSize_.has_value(); }
     TKitSimplePanel* ToolPanel() const { return toolPanel_; }
     QWidget* HiddenPanel() const { return hiddenPanel_; }
     QWidget* Statusbar() const { return statusbar_; }
@@ -322,6 +324,16 @@ private:
     // The shared root-page name set again and the full names of all elements refreshed.
     void RefreshWebNames();
     bool RunsNow() const { return running_; }
+
+    // A border that is not sizeable (the running look without "Grösse einstellbar") holds the
+    // window at its size: its least and greatest size are that size, which the window manager
+    // reads as not resizable. The program's own placing frees it first and holds it again after.
+    void HoldSizeForBorder();
+    void FreeHeldSize();
+    struct TSizeLimits {
+        QSize Min, Max;
+    };
+    std::optional<TSizeLimits> freeSize_;  // the limits before the size was held
 
     bool running_ = false;
     bool printErrorReported_ = false;

@@ -4,10 +4,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QStyleHints>
+#include <QTimer>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "uikit/KitClass.h"
 #include "uikit/KitDraw.h"
@@ -297,13 +302,17 @@ void TKitCustomComboBox::KeepMRU() {
 void TKitCustomComboBox::showPopup() {
     dropped_ = true;
     QComboBox::showPopup();
-    if (dropDownWidth_ > 0 && view() != nullptr) {
+    if (view() != nullptr) {
         QWidget* container = view()->window();
-        if (container != this->window()) container->resize(dropDownWidth_, container->height());
+        if (dropDownWidth_ > 0 && container != this->window()) container->resize(dropDownWidth_, container->height());
+        // The dropped list lies over the box: the second press of a double click lands on it.
+        if (container != this->window()) container->installEventFilter(this);
+        view()->viewport()->installEventFilter(this);
     }
 }
 
 void TKitCustomComboBox::hidePopup() {
+    dropPress_.Valid = false;
     QComboBox::hidePopup();
     if (dropped_) choiceFromList_ = true;
     dropped_ = false;
@@ -456,10 +465,27 @@ void TKitCustomComboBox::HandOverFocus() {
 
 void TKitCustomComboBox::mousePressEvent(QMouseEvent* event) {
     keyNav_ = false;
+    const bool wasDropped = dropped_;
     QComboBox::mousePressEvent(event);
+    dropPress_.Valid = !wasDropped && dropped_ && event->button() == Qt::LeftButton;
+    dropPress_.Time = event->timestamp();
+    dropPress_.Global = event->globalPosition();
+}
+
+bool TKitCustomComboBox::InDoubleClickOfDropPress(const QMouseEvent& event) const {
+    if (!dropPress_.Valid || event.button() != Qt::LeftButton) return false;
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const QPointF moved = event.globalPosition() - dropPress_.Global;
+    return event.timestamp() >= dropPress_.Time &&
+           event.timestamp() - dropPress_.Time <= static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+           std::max(std::abs(moved.x()), std::abs(moved.y())) <= hints->mouseDoubleClickDistance();
 }
 
 void TKitCustomComboBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (dblClickTaken_) {
+        event->accept();  // taken from the dropped list already
+        return;
+    }
     if (HandlesDblClick()) {
         DblClick();
         event->accept();
@@ -469,6 +495,33 @@ void TKitCustomComboBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 bool TKitCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
+    // A double click on the closed box: its first press dropped the list, the second lands on the
+    // list. The list closes and the box's double click follows, as on any other control; the
+    // release of the first press picks nothing meanwhile.
+    const bool onList = view() != nullptr && (watched == view()->viewport() ||
+                                              (watched == view()->window() && view()->window() != window()));
+    if (onList && dropped_ && dropPress_.Valid && HandlesDblClick()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+            type == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (InDoubleClickOfDropPress(*mouse)) {
+                mouse->accept();
+                if (type != QEvent::MouseButtonRelease) {
+                    hidePopup();
+                    dblClickTaken_ = true;
+                    QTimer::singleShot(0, this, [this] {
+                        if (std::exchange(dblClickTaken_, false)) DblClick();
+                    });
+                }
+                return true;
+            }
+        }
+    }
+    if (onList && dblClickTaken_ &&
+        (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonRelease)) {
+        return true;  // the rest of the double click on the list, closed for it
+    }
     if (watched == lineEdit()) {
         switch (event->type()) {
         case QEvent::FocusIn:

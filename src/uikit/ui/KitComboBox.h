@@ -167,6 +167,16 @@ private:
     bool leaving_ = false;
     bool dropped_ = false;
     bool choiceFromList_ = false;
+    // The press that dropped the list, while a second press on the dropped list may still make a
+    // double click of it (for a box with a double-click handler).
+    struct TDropPress {
+        bool Valid = false;
+        quint64 Time = 0;
+        QPointF Global;
+    } dropPress_;
+    bool InDoubleClickOfDropPress(const QMouseEvent& event) const;
+    // A double click taken from the dropped list: the handler runs once, after the list has closed.
+    bool dblClickTaken_ = false;
 };
 
 class TKitComboBox : public TKitCustomComboBox {

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 
 #include "components/digital/Bt_And.h"
@@ -167,6 +170,66 @@ TEST_F(PanelWindowCommands, AnzeigenBringsThePanelBackHoweverItWent) {
         show->trigger();
         EXPECT_TRUE(SpinUntil([&] { return panel->isVisible() && !panel->isMinimized(); }, 30000));
         EXPECT_TRUE(screen.intersects(panel->geometry()));
+    }
+}
+
+// Without "Grösse einstellbar" the running panel cannot be sized: for the run its least and
+// greatest size are its size, which the window system hands the window manager as the window's
+// size hints; the run's end frees it. With the option on, the panel stays sizeable in the run.
+TEST_F(PanelWindowCommands, APanelThatIsNotSizeableKeepsItsSizeDuringTheRun) {
+    test::ScopedLanguage german(0);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(Paste<TBTAnd>(1000, 1000), nullptr);
+    for (const bool sizeable : {false, true, false}) {
+        SCOPED_TRACE(sizeable ? "sizeable" : "not sizeable");
+        // The option set in the panel's settings dialog and confirmed with OK.
+        bool set = false;
+        handler = [&](QWidget* modal) {
+            for (QLabel* caption : modal->findChildren<QLabel*>(QStringLiteral("NameLabel"))) {
+                if (caption->text() != QString::fromUtf8("Gr\u00f6sse einstellbar")) continue;
+                auto* box = caption->parentWidget()->parentWidget()->findChild<QCheckBox*>();  // in its row
+                if (box == nullptr) continue;
+                // A click on its square (at the box's left end).
+                const QPoint square(box->height() / 2, box->height() / 2);
+                if (box->isChecked() != sizeable) QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, square);
+                set = box->isChecked() == sizeable;
+            }
+            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+            if (ok == nullptr) return false;
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return true;
+        };
+        ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+        QTest::mouseClick(panel->Button("DlgBtn"), Qt::LeftButton);
+        ASSERT_TRUE(set);
+        ASSERT_EQ(panel->Options.Skalierbar, sizeable);
+        handler = nullptr;
+        const QSize least = panel->minimumSize();
+        const QSize most = panel->maximumSize();
+        ASSERT_NE(least, most);
+
+        ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+        Type(*panel, Qt::Key_F9, Qt::NoModifier);
+        ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }, 30000));
+        QWindow* native = panel->windowHandle();
+        ASSERT_NE(native, nullptr);
+        if (sizeable) {
+            EXPECT_EQ(native->minimumSize(), least);
+            EXPECT_EQ(native->maximumSize(), most);
+        } else {
+            EXPECT_EQ(native->minimumSize(), panel->size());
+            EXPECT_EQ(native->maximumSize(), panel->size());
+        }
+
+        ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+        Type(*panel, Qt::Key_Escape, Qt::NoModifier);
+        ASSERT_TRUE(SpinUntil([&] { return !form->Run().Running(); }, 30000));
+        EXPECT_EQ(panel->minimumSize(), least);
+        EXPECT_EQ(panel->maximumSize(), most);
+        EXPECT_EQ(native->minimumSize(), least);
+        EXPECT_EQ(native->maximumSize(), most);
     }
 }
 

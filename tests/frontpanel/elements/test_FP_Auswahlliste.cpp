@@ -316,7 +316,11 @@ TEST_F(ListTest, SetListLoadsTheChosenSet) {
     p.sets->FillList();
     EXPECT_EQ(p.sets->Entries(), (std::vector<std::string>{"A", "B", "c"}));
 
+    // The place and size the run starts with (a running panel keeps its size unless the user may
+    // set it).
+    p.window->SetRunning(false);
     p.window->setGeometry(50, 60, 500, 400);
+    p.window->SetRunning(true);
     p.Click(2);
     EXPECT_EQ(p.choice->SelectedIndex, 2);  // c.est, found under its own spelling
     p.Click(1);

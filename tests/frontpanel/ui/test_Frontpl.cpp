@@ -888,7 +888,10 @@ TEST_F(FrontplTest, SettingsFiles) {
     window->Title = "Frontplatte";
     root.ElementName = "Frontplatte";
 
-    // The set-list flag leaves position and size alone; a maximised window writes no bounds.
+    // The set-list flag leaves position and size alone; a maximised window writes no bounds. (A
+    // running panel takes a size of the user's only while "Grösse einstellbar" is on.)
+    window->Options.Skalierbar = true;
+    window->SetRunning(true);
     window->setGeometry(50, 60, 500, 400);
     {
         TIniFile keys(path("d.EST"), false);

@@ -281,17 +281,24 @@ void TSchalter::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool TSchalter::eventFilter(QObject* watched, QEvent* event) {
+    // The button face is the element's surface: its mouse events act here, once, and go no further
+    // (the face would leave them to the element, which would act on them again).
     if (watched == buttonFace_) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
             auto* e = static_cast<QMouseEvent*>(event);
             if (isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
+            e->accept();
             if (event->type() == QEvent::MouseButtonDblClick) {
                 RunTimeEdit();
             } else if (e->button() == Qt::LeftButton) {
                 LeftPress();
             }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            event->accept();
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) LeftRelease();
+            return true;
         }
     }
     return TFP_Element::eventFilter(watched, event);

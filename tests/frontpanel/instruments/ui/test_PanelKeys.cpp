@@ -5,8 +5,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,6 +155,105 @@ TEST_F(PanelKeys, EachKeyActsOnceDuringARunWhicheverElementHasTheFocus) {
         root.DeleteElement(element);
         QApplication::processEvents();
     }
+    window->SetRunning(false);
+}
+
+// A modal window opened by a key's action runs its own event loop: keys that reach the panel
+// meanwhile (the key's own release, another key, Esc) act on their own, and the key that opened
+// the window, handed on to the parents of its widget once the window has closed, acts no more.
+TEST_F(PanelKeys, AKeyWhoseActionOpensAModalWindowActsOnceWhateverKeysComeMeanwhile) {
+    window->Options.HWBtn = true;
+    window->SetRunning(true);
+    int typedKey = 0;
+    QPointer<QWidget> typedInto;
+    int meanwhile = 0;  // keys that reached the panel while a window was open
+    // Opens `dialog` modally; while it is open, keys go to the panel's widget that had the key,
+    // then Esc closes the window.
+    const auto runModal = [&](QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [&] {
+            if (typedInto != nullptr) {
+                QTest::keyRelease(typedInto, static_cast<Qt::Key>(typedKey));
+                QTest::keyClick(typedInto, Qt::Key_A);
+                QTest::keyClick(typedInto, Qt::Key_Escape);
+                meanwhile += 2;
+            }
+            QWidget* inside = QApplication::focusWidget();
+            QTest::keyClick(inside != nullptr && inside->window() == &dialog ? inside : &dialog, Qt::Key_Escape);
+        });
+        return dialog.exec();
+    };
+    const auto modal = [&] {
+        QDialog dialog(window.get());
+        runModal(dialog);
+    };
+    window->OnHardwareRequest = [&] {
+        ++count.hardware;
+        modal();
+    };
+    window->ChooseSettingsFile = [&](bool save, const std::string&) -> std::optional<std::string> {
+        ++(save ? count.save : count.open);
+        modal();
+        return std::nullopt;
+    };
+    PreviewExecHook() = [&](TPreviewDlg& preview) {  // the real preview, closed with Esc
+        ++count.preview;
+        return runModal(preview);
+    };
+    class TModalPresenter : public TCountingPresenter {
+    public:
+        explicit TModalPresenter(std::function<void()> open) : open_(std::move(open)) {}
+        int Execute(TPropDialog& dialog) override {
+            open_();
+            return TCountingPresenter::Execute(dialog);
+        }
+
+    private:
+        std::function<void()> open_;
+    } settings(modal);
+    int hotkeyWindows = 0;
+    THotkeyReceiver opensWindow = [&](uint16_t key, uint8_t, bool down) {
+        if (key == 'H' && down) {
+            ++hotkeyWindows;
+            modal();
+        }
+    };
+    HotkeyReceivers().push_back(&opensWindow);
+
+    const struct {
+        int key;
+        int* opened;
+    } keys[] = {{Qt::Key_F2, &count.save},     {Qt::Key_F3, &count.open},      {Qt::Key_F5, &count.preview},
+                {Qt::Key_F6, &count.hardware}, {Qt::Key_F7, &settings.Shown}, {Qt::Key_H, &hotkeyWindows}};
+    for (const char* kind : kElementKinds) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = root.AddElement(kind);
+        ASSERT_NE(element, nullptr);
+        element->move(20, 20);
+        element->show();
+        element->raise();
+        ClickInto(element);
+        QApplication::processEvents();
+        for (const auto& k : keys) {
+            SCOPED_TRACE(k.key);
+            count = {};
+            settings.Shown = 0;
+            hotkeyWindows = 0;
+            meanwhile = 0;
+            typedKey = k.key;
+            QWidget* focus = QApplication::focusWidget();
+            typedInto = focus != nullptr && focus->window() == window.get() ? focus : window.get();
+            QTest::keyClick(typedInto, static_cast<Qt::Key>(k.key));
+            QApplication::processEvents();
+            EXPECT_EQ(*k.opened, 1);
+            EXPECT_EQ(meanwhile, 2);
+            EXPECT_EQ(count.stop, 1);                       // the Esc that reached the panel
+            EXPECT_EQ(count.hotkeys, 1 + meanwhile);        // every press once
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
+        root.DeleteElement(element);
+        QApplication::processEvents();
+    }
+    HotkeyReceivers().pop_back();
     window->SetRunning(false);
 }
 
