@@ -356,6 +356,10 @@ TEST_F(BoardDialogs, EnterInAFieldOfThePropertyDialogConfirmsWhatWasTyped) {
         EXPECT_EQ(component->InputCount, c.inputs);
         handler = nullptr;
         Remove(component);
+        // The main window active again, as the dialog found it.
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
     }
 }
 
