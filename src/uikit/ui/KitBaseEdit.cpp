@@ -588,6 +588,13 @@ void TKitBaseEdit::keyPressEvent(QKeyEvent* e) {
         e->ignore();
         return;
     }
+    // Enter that did not move the focus on is the dialog's: the typed value is taken as on
+    // leaving the field, then the key goes on to press the default button.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        TakeTypedValue();
+        e->ignore();
+        return;
+    }
     const QString text = e->text();
     if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier)) {
         for (QChar c : text) TypeChar(c);

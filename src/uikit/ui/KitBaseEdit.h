@@ -203,6 +203,9 @@ protected:
     virtual QChar ApplyCharCase(QChar key) const { return key; }
     virtual void FocusEntered(bool byMouse);
     virtual void FocusLeft();
+    // What leaving the field makes of the typed text (a number read and bounded, a lone sign
+    // dropped, a full name taken); Enter does the same before it goes on to the dialog.
+    virtual void TakeTypedValue() {}
     // Caret to the position with the selection cleared, whatever keys are held.
     void PlaceCaret(int position);
     // Places the caret at (x, y) by the caret's style.

@@ -91,9 +91,13 @@ void TKitCustomBrowseEdit::FocusEntered(bool byMouse) {
     TKitCustomEdit::FocusEntered(byMouse);
 }
 
-void TKitCustomBrowseEdit::FocusLeft() {
+void TKitCustomBrowseEdit::TakeTypedValue() {
     // What was typed while focused is the new full name.
     if (GetText() != DisplayFormOf(fullName_)) fullName_ = GetText();
+}
+
+void TKitCustomBrowseEdit::FocusLeft() {
+    TKitCustomBrowseEdit::TakeTypedValue();
     RebuildDisplayForm();
     SetScrollOffset(0);
     PlaceCaret(1);

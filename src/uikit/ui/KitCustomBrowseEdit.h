@@ -53,6 +53,7 @@ protected:
     void DoChange() override;
     void FocusEntered(bool byMouse) override;
     void FocusLeft() override;
+    void TakeTypedValue() override;
 
 private:
     void TakeTextAsFullName();

@@ -150,6 +150,11 @@ void TKitCustomExtSpinEdit::FocusLeft() {
     SetValueNumber(ReadValue());
 }
 
+void TKitCustomExtSpinEdit::TakeTypedValue() {
+    TKitCustomMaskEdit::TakeTypedValue();
+    SetValueNumber(ReadValue());
+}
+
 void TKitCustomExtSpinEdit::wheelEvent(QWheelEvent* e) {
     const int delta = e->angleDelta().y();
     if (delta == 0) {

@@ -65,6 +65,7 @@ protected:
     bool CanInsert(const QString& text) const override;
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     void FocusLeft() override;
+    void TakeTypedValue() override;
     void AdjustTextArea(TRect& area) override;
     void wheelEvent(QWheelEvent* e) override;
     void changeEvent(QEvent* e) override;

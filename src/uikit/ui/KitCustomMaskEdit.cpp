@@ -189,8 +189,12 @@ void TKitCustomMaskEdit::PasteFromClipboard() {
     TKitCustomEdit::PasteFromClipboard();
 }
 
-void TKitCustomMaskEdit::FocusLeft() {
+void TKitCustomMaskEdit::TakeTypedValue() {
     if (NumberText() == QLatin1String("-")) SetText(QString());
+}
+
+void TKitCustomMaskEdit::FocusLeft() {
+    TKitCustomMaskEdit::TakeTypedValue();
     TKitCustomEdit::FocusLeft();
 }
 

@@ -48,6 +48,7 @@ protected:
     void CutToClipboard() override;
     void PasteFromClipboard() override;
     void FocusLeft() override;
+    void TakeTypedValue() override;
     // The sign key: removes or adds the "-".
     void ToggleSign();
     // Keeps a selection that reaches into the suffix inside the number part.

@@ -263,13 +263,21 @@ void TKitScrollBar::Layout() {
     update();
 }
 
+void TKitScrollBar::CallOnScroll(TKitScrollCode code) {
+    if (!OnScroll) return;
+    // The handler may write the position it is handed, or set the bar itself (a view that
+    // scrolls by its own rules and puts the bar where it now stands): a position it did not
+    // write leaves the bar as the handler left it.
+    const int handed = position_;
+    int position = handed;
+    OnScroll(this, code, position);
+    if (position != handed) SetPosition(position);
+}
+
 void TKitScrollBar::NotifyScroll(TKitScrollCode code) {
     if (!OnScroll) return;
-    for (TKitScrollCode each : {scEndScroll, code}) {
-        int position = position_;
-        OnScroll(this, each, position);
-        if (position != position_) SetPosition(position);
-    }
+    CallOnScroll(scEndScroll);
+    CallOnScroll(code);
 }
 
 void TKitScrollBar::NotifyEnds() {
@@ -363,11 +371,7 @@ void TKitScrollBar::ThumbMove(QPoint barPoint, bool leftHeld) {
     if (trackLength_ <= thumbLength_) step = d > 0 ? 1 : d < 0 ? -1 : 0;
     else step = int(std::nearbyint(double(max_ - min_) / double(trackLength_ - thumbLength_) * d));
     SetPosition(position_ + step);
-    if (OnScroll) {
-        int position = position_;
-        OnScroll(this, scTrack, position);
-        if (position != position_) SetPosition(position);
-    }
+    CallOnScroll(scTrack);
     dragPoint_ = barPoint;
     NotifyEnds();
 }
@@ -380,20 +384,14 @@ void TKitScrollBar::ThumbUp() {
 }
 
 void TKitScrollBar::keyPressEvent(QKeyEvent* e) {
-    auto callOnce = [this](TKitScrollCode code) {
-        if (!OnScroll) return;
-        int position = position_;
-        OnScroll(this, code, position);
-        if (position != position_) SetPosition(position);
-    };
     switch (e->key()) {
         case Qt::Key_PageUp:
             SetPosition(position_ - largeChange_);
-            callOnce(scPageDown);
+            CallOnScroll(scPageDown);
             break;
         case Qt::Key_PageDown:
             SetPosition(position_ + largeChange_);
-            callOnce(scPageUp);
+            CallOnScroll(scPageUp);
             break;
         case Qt::Key_Left:
         case Qt::Key_Up: ArrowStep(false); break;

@@ -121,7 +121,8 @@ public:
     void SetScrollTabStop(bool value);
 
     TKitScrollEvent OnScroll;
-    // With OnScroll assigned: OnScroll with scEndScroll, then with code.
+    // With OnScroll assigned: OnScroll with scEndScroll, then with code. A position the handler
+    // writes is taken; one it sets on the bar itself stays.
     void NotifyScroll(TKitScrollCode code);
 
     // The layout (also run after every change).
@@ -156,6 +157,8 @@ protected:
 
 private:
     friend class TKitScrollBarThumb;
+    // One call of OnScroll with the position handed by reference.
+    void CallOnScroll(TKitScrollCode code);
     void ArrowStep(bool forward);
     void TrackPress(QPoint point);
     void StopRepeat();

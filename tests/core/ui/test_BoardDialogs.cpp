@@ -2,11 +2,12 @@
 // click on a component and the component menu's "Eigenschaften" open its dialog exactly when the
 // component has one (every registered component class, each driver in a hardware component), the
 // LED's and the Y(t) recorder's dialogs switch on their pins, "Weitere Informationen..." opens
-// the maker's information for a hardware component of every driver age, and the Calvir module's
-// configuration confirmed unchanged keeps its COM port.
+// the maker's information for a hardware component of every driver age, the Calvir module's
+// configuration confirmed unchanged keeps its COM port, and Enter in a field confirms the dialog.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -303,6 +304,63 @@ TEST_F(BoardDialogs, TheCalvirConfigurationConfirmedUnchangedKeepsNoComPort) {
     EXPECT_EQ(configurations, 1);
     EXPECT_EQ(properties, 1);
     EXPECT_EQ(driver->ComNumber(), 0);
+}
+
+// A number typed into a property dialog's field and Enter, as the user does: the dialog closes as
+// with OK and the component takes the number. The gate's inputs are a drop-down, the formula's a
+// number field.
+TEST_F(BoardDialogs, EnterInAFieldOfThePropertyDialogConfirmsWhatWasTyped) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    const struct {
+        const char* name;
+        const char* field;  // the class of the widget "Eingänge" shows in
+        char typed;
+        int inputs;
+    } cases[] = {{"TBTAnd", "QComboBox", '4', 4}, {"TBTFormel", "nemrix::TKitSpinEdit", '5', 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIOBauteil* component = PasteByName(c.name);
+        ASSERT_NE(component, nullptr);
+        ASSERT_NE(component->InputCount, c.inputs);
+        bool answered = false, closedByEnter = false;
+        handler = [&](QWidget* modal) {
+            if (answered || modal->objectName() != QLatin1String("Default_Dlg")) return false;
+            answered = true;
+            // The dialog active (a window manager's part), Tab to the field, empty a number
+            // field, type the number, Enter.
+            QApplication::setActiveWindow(modal);
+            EXPECT_TRUE(SpinUntil([&] { return modal->isActiveWindow(); }, 30000));
+            QWidget* field = nullptr;
+            for (QWidget* w : modal->findChildren<QWidget*>()) {
+                if (w->metaObject()->className() == QLatin1String(c.field) && w->isVisible()) field = w;
+            }
+            EXPECT_NE(field, nullptr);
+            for (int i = 0; i < 40 && field != nullptr && QApplication::focusWidget() != field; ++i) {
+                QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : modal, Qt::Key_Tab);
+            }
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            if (qobject_cast<QComboBox*>(field) == nullptr) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+                for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            }
+            QTest::keyClick(QApplication::focusWidget(), c.typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            closedByEnter = !modal->isVisible();
+            if (!closedByEnter) modal->close();
+            return true;
+        };
+        DoubleClick(*component);
+        EXPECT_TRUE(SpinUntil([&] { return answered; }, 30000));
+        EXPECT_TRUE(closedByEnter);
+        EXPECT_EQ(component->InputCount, c.inputs);
+        handler = nullptr;
+        Remove(component);
+        // The main window active again, as the dialog found it.
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    }
 }
 
 }  // namespace

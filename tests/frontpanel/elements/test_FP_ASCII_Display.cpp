@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QMenu>
+#include <QTest>
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
@@ -20,6 +21,8 @@
 #include "frontpanel/elements/RegisterDisplays.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_ASCII_Display.h"
+#include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
+#include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/TestElements.h"
 #include "platform/ui/SystemBeep.h"
 #include "uikit/ui/KitMemo.h"
@@ -250,6 +253,71 @@ TEST_F(AsciiFieldTest, TheTextShowsInAReadOnlyKitMemoWithTheKitsScrollBars) {
     QStringList all;
     for (const std::string& line : d.Lines()) all << QString::fromStdString(line);
     EXPECT_EQ(AllText(d), all.join(QLatin1Char('\n')));
+}
+
+// On the running panel, 500 lines: clicks on the vertical bar's track page the text up and down,
+// the bar showing the top row after every click; the bar's lower arrow then steps to the end,
+// where the last line is on view and the bar stands at its end.
+TEST_F(AsciiDisplayTest, TrackClicksPageTheTextWithTheBarAndTheArrowReachesTheLastLine) {
+    const bool automatic = TFP_Element::AutomaticRefresh();
+    TFP_Element::SetAutomaticRefresh(false);
+    TDesign root;
+    auto window = std::make_unique<TFrontplatte>();
+    window->SetRootPage(&root);
+    window->resize(600, 400);
+    auto* d = dynamic_cast<TASCII_Display*>(root.AddElement("TASCII_Display"));
+    ASSERT_NE(d, nullptr);
+    d->setGeometry(20, 20, 200, 160);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    window->SetRunning(true);
+    FeedLines(*d, 0, 500);
+    TFP_Element::RefreshChangedElements();
+    QApplication::processEvents();
+    TKitMemo& m = d->Memo();
+    TKitScrollBar* bar = m.VerticalBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->isHidden());
+    ASSERT_EQ(bar->Position(), bar->Max());
+    ASSERT_EQ(m.TopRow(), bar->Position());
+    const int rows = m.VisibleRows();
+    ASSERT_GT(rows, 3);
+
+    // A click as the user makes it: to the widget under the pointer, at a point of the bar.
+    auto click = [&](QPoint inBar) {
+        const QPoint inWindow = bar->mapTo(window.get(), inBar);
+        QWidget* under = window->childAt(inWindow);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(window.get(), inWindow));
+        TFP_Element::RefreshChangedElements();
+        QApplication::processEvents();
+    };
+    const TRect track = bar->TrackRect();
+    const int middle = track.Left + track.Width() / 2;
+    const QPoint lowerArrow(middle, track.Bottom - bar->ButtonWidth() / 2);
+    // Up by the visible rows - 1 (a click above the thumb), down by the visible rows - 2 (below it).
+    for (const bool up : {true, true, true, true, false, true, false, false}) {
+        const QRect thumb = bar->Thumb()->geometry();
+        const QPoint at(middle, up ? thumb.top() - 3 : thumb.bottom() + 3);
+        const int top = m.TopRow();
+        ASSERT_NO_FATAL_FAILURE(click(at));
+        EXPECT_EQ(m.TopRow(), top + (up ? -(rows - 1) : rows - 2));
+        EXPECT_EQ(bar->Position(), m.TopRow());
+    }
+    for (int i = 0; i < 100 && bar->Position() < bar->Max(); ++i) {
+        const int top = m.TopRow();
+        ASSERT_NO_FATAL_FAILURE(click(lowerArrow));
+        EXPECT_EQ(m.TopRow(), top + 1);
+        EXPECT_EQ(bar->Position(), m.TopRow());
+    }
+    EXPECT_EQ(bar->Position(), bar->Max());
+    EXPECT_EQ(m.TopRow(), bar->Max());
+    // The last line (the empty one after the last return) and the one before it are on view.
+    EXPECT_EQ(m.TopRow() + m.VisibleRows() - 1, m.RowCount() + 1);
+    EXPECT_EQ(m.GetLines().GetLine(m.TopRow() + m.VisibleRows() - 3), QStringLiteral("499"));
+    window->SetRunning(false);
+    window.reset();
+    TFP_Element::SetAutomaticRefresh(automatic);
 }
 
 TEST_F(AsciiFieldTest, ARightClickOnTheTextShowsTheKitsMenuInEveryLanguage) {

@@ -1,16 +1,19 @@
 // The kit's edits offscreen with synthetic keys and mouse: the base edit's text model, keys,
 // undo, selection and mouse, the single-line edit's painting, scrolling and buttons, the mask
-// edit's entry rules and the spin edit on the fake tick source.
+// edit's entry rules, the spin edit on the fake tick source, and Enter in a dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStyleHints>
 #include <QWheelEvent>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,9 @@
 #include "uikit/KitTimer.h"
 #include "uikit/ui/KitCustomEdit.h"
 #include "uikit/ui/KitCustomMaskEdit.h"
+#include "uikit/ui/KitFileOpenEdit.h"
+#include "uikit/ui/KitFileSaveEdit.h"
+#include "uikit/ui/KitMemo.h"
 #include "uikit/ui/KitSpinEdit.h"
 
 using namespace nemrix;
@@ -713,5 +719,86 @@ TEST_F(KitEditsTest, SpinButtonStatesAsPixels) {
         EXPECT_EQ(button->PartState(TKitSpinButton::spDown), TKitSpinButton::psDisabled);
         EXPECT_EQ(pixel(upTip), KitColor(clGrayText).rgb() & 0xFFFFFF) << diagonal;
         delete button;
+    }
+}
+
+// ---- Enter in a dialog
+
+// A dialog as the program's are: the field under test, a second field after it and OK as the
+// default button. Enter in a kit edit takes what was typed as leaving the field does and presses
+// OK; with TabOnEnter it moves the focus on instead; the memo keeps Enter for its line breaks.
+TEST_F(KitEditsTest, EnterInADialogTakesTheTypedValueAndPressesTheDefaultButton) {
+    struct Case {
+        const char* name;
+        std::function<TKitBaseEdit*(QWidget*)> make;
+        bool tabOnEnter;
+        QString typed;
+        bool closes;  // else the focus is on the second field (or, for the memo, still in it)
+        QString text;  // the field's text afterwards
+        std::function<void(TKitBaseEdit*)> check;
+    };
+    auto spin = [](QWidget* parent) -> TKitBaseEdit* {
+        auto* e = new TKitSpinEdit(parent);
+        e->SetIntProp(TKitCustomSpinEdit::ipMinValue, 1);
+        e->SetIntProp(TKitCustomSpinEdit::ipMaxValue, 12);
+        e->SetValue(3);
+        return e;
+    };
+    auto spinValue = [](int value) {
+        return [value](TKitBaseEdit* e) {
+            auto* s = static_cast<TKitSpinEdit*>(e);
+            EXPECT_EQ(s->Value(), value);
+            EXPECT_EQ(s->CommittedValue(), value);
+        };
+    };
+    const Case cases[] = {
+        {"edit", [](QWidget* p) -> TKitBaseEdit* { return new TKitEdit(p); }, false, "abc", true, "abc", nullptr},
+        {"edit, tab on enter", [](QWidget* p) -> TKitBaseEdit* { return new TKitEdit(p); }, true, "abc", false, "abc",
+         nullptr},
+        {"mask edit, lone sign", [](QWidget* p) -> TKitBaseEdit* { return new TKitCustomMaskEdit(p); }, false, "-",
+         true, "", nullptr},
+        {"spin edit beyond its bound", spin, false, "50", true, "12", spinValue(12)},
+        {"spin edit, tab on enter", spin, true, "50", false, "12", spinValue(12)},
+        {"spin edit within its bounds", spin, false, "7", true, "7", spinValue(7)},
+        {"file open edit", [](QWidget* p) -> TKitBaseEdit* { return new TKitFileOpenEdit(p); }, false, "/tmp/a.grf",
+         true, "/tmp/a.grf",
+         [](TKitBaseEdit* e) { EXPECT_EQ(static_cast<TKitFileOpenEdit*>(e)->Filename(), QStringLiteral("/tmp/a.grf")); }},
+        {"file save edit", [](QWidget* p) -> TKitBaseEdit* { return new TKitFileSaveEdit(p); }, false, "/tmp/b.csv",
+         true, "/tmp/b.csv",
+         [](TKitBaseEdit* e) {
+             auto* f = static_cast<TKitFileSaveEdit*>(e);
+             EXPECT_EQ(f->Filename(), QStringLiteral("/tmp/b.csv"));
+             EXPECT_EQ(f->LastFolder(), QStringLiteral("/tmp"));
+         }},
+        {"memo", [](QWidget* p) -> TKitBaseEdit* { return new TKitMemo(p); }, false, "ab", false, "ab\r\n", nullptr},
+        {"memo, tab on enter", [](QWidget* p) -> TKitBaseEdit* { return new TKitMemo(p); }, true, "ab", false, "ab",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        dialog.resize(300, 160);
+        TKitBaseEdit* field = c.make(&dialog);
+        field->setGeometry(10, 10, 200, 24);
+        field->SetTabOnEnter(c.tabOnEnter);
+        auto* second = new TKitEdit(&dialog);
+        second->setGeometry(10, 50, 200, 24);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setGeometry(10, 100, 80, 24);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        const bool memo = dynamic_cast<TKitMemo*>(field) != nullptr;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        Focus(field);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        Key(field, Qt::Key_A, Qt::ControlModifier);
+        Type(QApplication::focusWidget(), c.typed);
+        Key(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        Pump();
+        EXPECT_EQ(!dialog.isVisible() && dialog.result() == QDialog::Accepted, c.closes);
+        if (!c.closes) EXPECT_EQ(QApplication::focusWidget(), memo && !c.tabOnEnter ? field : second);
+        EXPECT_EQ(Text(*field), c.text);
+        if (c.check) c.check(field);
     }
 }

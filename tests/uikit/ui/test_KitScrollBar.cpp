@@ -8,6 +8,9 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+#include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "uikit/KitFillObject.h"
@@ -349,4 +352,67 @@ TEST_F(KitScrollBarTest, SettingsObjectAssignsAndApplies) {
     EXPECT_EQ(bar->height(), 20);
     EXPECT_EQ(bar->Back()->Style(), TKitFillStyle::sfBrush);
     EXPECT_EQ(bar->Cursor(), 0);  // the cursor is not among the settings applied
+}
+
+// Whatever road calls OnScroll, the position its handler leaves stays: one it writes into the
+// position it is handed, and one it sets on the bar itself (a view that scrolls by its own rules
+// and puts the bar where it now stands) while leaving the handed position alone.
+TEST_F(KitScrollBarTest, ThePositionTheHandlerLeavesStaysOnEveryRoad) {
+    struct Road {
+        const char* name;
+        int start;
+        TKitScrollCode code;
+        int onCall;  // the handler acts on this call with the code
+        std::function<void(TKitScrollBar*)> act;
+    };
+    auto click = [](QWidget* w, QPoint at) {
+        Mouse(w, QEvent::MouseButtonPress, at);
+        Mouse(w, QEvent::MouseButtonRelease, at);
+    };
+    auto drag = [](TKitScrollBar* bar, int by, bool release) {
+        TKitScrollBarThumb* thumb = bar->Thumb();
+        Mouse(thumb, QEvent::MouseButtonPress, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5 + by), QPointF(thumb->mapToGlobal(QPoint(5, 5 + by))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(thumb, &move);
+        if (release) Mouse(thumb, QEvent::MouseButtonRelease, QPoint(5, 5 + by));
+    };
+    const Road roads[] = {
+        {"forward arrow", 50, scLineUp, 1, [&](TKitScrollBar* b) { click(b->ForwardButton(), QPoint(3, 3)); }},
+        {"backward arrow", 50, scLineDown, 1, [&](TKitScrollBar* b) { click(b->BackwardButton(), QPoint(3, 3)); }},
+        {"track after the thumb", 50, scPageUp, 1, [&](TKitScrollBar* b) { click(b, TrackPoint(b, 99)); }},
+        {"track before the thumb", 50, scPageDown, 1, [&](TKitScrollBar* b) { click(b, TrackPoint(b, 0)); }},
+        {"track held, the repeat", 10, scPageUp, 2,
+         [&](TKitScrollBar* b) {
+             Mouse(b, QEvent::MouseButtonPress, TrackPoint(b, 99));
+             Advance(100);
+             Mouse(b, QEvent::MouseButtonRelease, TrackPoint(b, 99));
+         }},
+        {"Page Down", 50, scPageUp, 1, [](TKitScrollBar* b) { Key(b, Qt::Key_PageDown); }},
+        {"Page Up", 50, scPageDown, 1, [](TKitScrollBar* b) { Key(b, Qt::Key_PageUp); }},
+        {"Down", 50, scLineUp, 1, [](TKitScrollBar* b) { Key(b, Qt::Key_Down); }},
+        {"Up", 50, scLineDown, 1, [](TKitScrollBar* b) { Key(b, Qt::Key_Up); }},
+        {"thumb dragged", 50, scTrack, 1, [&](TKitScrollBar* b) { drag(b, 10, true); }},
+        {"thumb released", 50, scPosition, 1, [&](TKitScrollBar* b) { drag(b, 10, true); }},
+        {"end reached", 95, scBottom, 1, [&](TKitScrollBar* b) { click(b, TrackPoint(b, 99)); }},
+        {"start reached", 5, scTop, 1, [&](TKitScrollBar* b) { click(b, TrackPoint(b, 0)); }},
+    };
+    for (const bool handed : {false, true}) {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + (handed ? ", handed position written" : ", bar set by the handler"));
+            TKitScrollBar* bar = MakeVertical();
+            bar->SetPosition(road.start);
+            int calls = 0;
+            bar->OnScroll = [&, bar](QObject*, TKitScrollCode code, int& position) {
+                if (code != road.code || ++calls != road.onCall) return;
+                if (handed) position = 37;
+                else bar->SetPosition(37);
+            };
+            road.act(bar);
+            EXPECT_EQ(calls, road.onCall);
+            EXPECT_EQ(bar->Position(), 37);
+            EXPECT_EQ(bar->ThumbOffset(), int(std::nearbyint(37 * 84 / 100.0)));
+            delete bar;
+        }
+    }
 }

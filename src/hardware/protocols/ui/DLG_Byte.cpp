@@ -4,8 +4,10 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -40,6 +42,29 @@ QPointer<TByte_Dlg> g_byteDlg;
 
 }  // namespace
 
+// The grid's cell editors: each one open hands its keys to the dialog's filter, and the dialog
+// knows it, so that the preview shows what is being typed.
+class TByteCellDelegate : public QStyledItemDelegate {
+public:
+    explicit TByteCellDelegate(TByte_Dlg* dialog) : QStyledItemDelegate(dialog), dialog_(dialog) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor != nullptr) {
+            editor->installEventFilter(dialog_);
+            dialog_->cellEditor_ = editor;
+            dialog_->cellEditorRow_ = index.row();
+        }
+        return editor;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        if (dialog_->cellEditor_ == editor) dialog_->cellEditor_ = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+private:
+    TByte_Dlg* dialog_;
+};
+
 TByte_Dlg::TByte_Dlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(FromCp1252(ByLanguage("Bytefolgen definieren", "Byte sequences", "S\xE9quence d\xB4octets")));
     Memo1 = NewReadOnlyMemo(this, QStringLiteral("Memo1"), InstructionText());
@@ -60,6 +85,7 @@ TByte_Dlg::TByte_Dlg(QWidget* parent) : QDialog(parent) {
         Grid->setItem(r, 1, new QTableWidgetItem());
     }
     Grid->setCurrentCell(1, 1);
+    Grid->setItemDelegate(new TByteCellDelegate(this));
     Grid->installEventFilter(this);
     Grid->viewport()->installEventFilter(this);
 
@@ -81,8 +107,13 @@ TByte_Dlg::TByte_Dlg(QWidget* parent) : QDialog(parent) {
 void TByte_Dlg::UpdatePreview() {
     int row = Grid->currentRow();
     if (row < 1) row = 1;
-    const QTableWidgetItem* item = Grid->item(row, 1);
-    const std::string text = item != nullptr ? ToCp1252(item->text()) : std::string();
+    // A cell being edited shows what is typed in it so far.
+    std::string text;
+    if (cellEditor_ != nullptr && cellEditorRow_ == row) {
+        text = ToCp1252(cellEditor_->metaObject()->userProperty().read(cellEditor_).toString());
+    } else if (const QTableWidgetItem* item = Grid->item(row, 1)) {
+        text = ToCp1252(item->text());
+    }
     ShowMemoLine(MonitorMemo, HexBytesLine(ParseByteString(text)).substr(0, kPreviewLineLength));
 }
 
@@ -110,7 +141,7 @@ void TByte_Dlg::showEvent(QShowEvent* event) {
 }
 
 bool TByte_Dlg::eventFilter(QObject* watched, QEvent* event) {
-    const bool grid = watched == Grid || watched == Grid->viewport();
+    const bool grid = watched == Grid || watched == Grid->viewport() || (cellEditor_ != nullptr && watched == cellEditor_);
     if (grid && (event->type() == QEvent::KeyRelease || event->type() == QEvent::MouseButtonPress)) {
         // A mouse press moves the current cell only after the filter: preview after it.
         const bool result = QDialog::eventFilter(watched, event);

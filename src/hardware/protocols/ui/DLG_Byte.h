@@ -2,9 +2,11 @@
 // TByte_Dlg ("Bytefolgen definieren"): the editor of the 256 byte sequences of the COM sequence
 // sender. A grid of two columns: the row labels " $00" .. " $FF" under the header " Nr.", and the
 // sequence texts; instructions in the current language and a preview of the current row's bytes
-// (on showing, on every key release in the grid and every mouse press on it). One instance lives
-// for the whole program (InstallByteDialog).
+// (on showing, on every key release in the grid, its cell editor included, and every mouse press
+// on it; a cell being edited shows what is typed so far). One instance lives for the whole
+// program (InstallByteDialog).
 #include <QDialog>
+#include <QPointer>
 
 #include "hardware/protocols/ByteSequences.h"
 
@@ -39,6 +41,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TByteCellDelegate;
+    QPointer<QWidget> cellEditor_;  // the open cell editor, if any
+    int cellEditorRow_ = -1;
 };
 
 // The program's one dialog, made on first use; installed as the byte-sequence form.

@@ -1,12 +1,15 @@
 // The byte-sequence dialog: texts in the three languages, the row labels, the preview of the
-// current row, and the hand-over of the 256 texts to and from its owner.
+// current row (following what is typed into a cell), and the hand-over of the 256 texts to and
+// from its owner.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "common/TestSupport.h"
@@ -59,6 +62,47 @@ TEST(ByteDlg, PreviewOfTheCurrentRow) {
     dialog.Grid->setCurrentCell(6, 1);
     dialog.UpdatePreview();
     EXPECT_EQ(dialog.MonitorMemo->toPlainText(), QStringLiteral(" 41 42 0D"));
+    dialog.hide();
+}
+
+// Keys typed into a cell show in the preview as they are typed, before the cell is left; Return
+// takes the text into the cell and the preview stays.
+TEST(ByteDlg, PreviewFollowsWhatIsTypedIntoACell) {
+    TByte_Dlg dialog;
+    std::vector<std::string> texts(256);
+    texts[2] = "9";
+    dialog.SetSequences(texts);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(test::SpinUntil([&] { return dialog.isActiveWindow(); }, 30000));
+    QTableWidget* grid = dialog.Grid;
+    const QModelIndex cell = grid->model()->index(3, 1);
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
+    QApplication::processEvents();
+    ASSERT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(dialog.MonitorMemo->toPlainText(), QStringLiteral(" 09"));
+    const struct {
+        char key;
+        const char* preview;
+    } steps[] = {{'1', " 01"}, {' ', " 01"}, {'2', " 01 02"}, {'0', " 01 14"}, {' ', " 01 14"}, {'$', " 01 14 00"},
+                 {'4', " 01 14 04"}, {'1', " 01 14 41"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(dialog.MonitorMemo->toPlainText(), QString::fromLatin1(step.preview));
+    }
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("1 20 $41"));
+    EXPECT_EQ(grid->item(3, 1)->text(), QStringLiteral("9"));  // not yet in the cell
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(dialog.MonitorMemo->toPlainText(), QStringLiteral(" 01 14 04"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->item(3, 1)->text(), QStringLiteral("1 20 $4"));
+    EXPECT_EQ(dialog.MonitorMemo->toPlainText(), QStringLiteral(" 01 14 04"));
+    EXPECT_TRUE(dialog.isVisible());  // Return in the grid ends the cell's editing only
     dialog.hide();
 }
 
