@@ -272,6 +272,8 @@ TEST_F(UntouchedDialogs, TheSettingsDialogConfirmedUntouchedLeavesTheWindowWhere
         window->ApplyWindowBlock(block);
         ASSERT_EQ(window->geometry(), QRect(20, 30, 520, 200));
         if (c.running) {
+            // "Grösse einstellbar": a running panel takes a size of the user's only with it
+            window->Options.Skalierbar = true;
             window->RememberBounds();
             window->SetRunning(true);
         }
