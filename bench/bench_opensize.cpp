@@ -4,13 +4,15 @@
 // the macro's page); the elements and the macros' pages lie side by side on the front panel.
 // Opening should cost the same per megabyte whatever the size.
 //
-// BM_OpenProjectBySize: one iteration opens each of the three files once (the previous project is
-// freed inside each open; the window is not repainted in between). Counters: MB_<n> (the file's
+// BM_OpenProjectBySize: one iteration opens each of the three files once (each into an empty
+// project: the one opened before is freed outside the timed open; the window is not repainted in
+// between). Counters: MB_<n> (the file's
 // size), ms_per_MB_<n> (the thread's CPU time of the open per megabyte) and
 // ratio_largest_to_smallest of the per-megabyte figures.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
@@ -160,9 +162,17 @@ struct TBenchProjects {
     }
 };
 
+// Made once; freed while the application still runs (its windows cannot outlive it).
+TBenchProjects* g_projects = nullptr;
 TBenchProjects& Projects() {
-    static TBenchProjects projects;
-    return projects;
+    if (g_projects == nullptr) {
+        g_projects = new TBenchProjects;
+        qAddPostRoutine([] {
+            delete g_projects;
+            g_projects = nullptr;
+        });
+    }
+    return *g_projects;
 }
 
 void BM_OpenProjectBySize(benchmark::State& state) {
@@ -177,6 +187,8 @@ void BM_OpenProjectBySize(benchmark::State& state) {
                 state.SkipWithError(r.Error.c_str());
                 return;
             }
+            // The project opened is freed outside the time of the next open.
+            p.form->Projects().NewProject();
         }
     }
     const double iterations = static_cast<double>(state.iterations());
