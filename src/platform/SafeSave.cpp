@@ -71,6 +71,10 @@ bool SafeSaveFile::PlaceAllowed() {
     if (links_ == Links::Refuse) {
         // The name itself, not where a link there leads.
         refusal_ = PlainFilePlace(QFile::encodeName(target_).toStdString());
+        if (refusal_ == RegularFileError::Link && replaceLink_) {
+            refusal_ = RegularFileError::None;
+            return true;
+        }
         if (refusal_ == RegularFileError::Link) {
             error_ = QStringLiteral("a symbolic link stands in the file's place");
             return false;
@@ -182,6 +186,20 @@ QString SafeSaveFile::SaveBytes(const QString& target, const char* bytes, qint64
         return error;
     }
     if (!save.Commit()) return save.ErrorString();
+    return {};
+}
+
+QString SaveIntoFolder(const QString& folder, const QString& name, const QByteArray& bytes, bool sync) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return QStringLiteral("not a file name inside the folder");
+    }
+    const RegularFileError place = PlainFolderPlace(QFile::encodeName(folder).toStdString());
+    if (place == RegularFileError::Link) return QStringLiteral("a symbolic link stands in the folder's place");
+    if (place != RegularFileError::None || !QFileInfo(folder).isDir()) return QStringLiteral("not a folder");
+    SafeSaveFile save(folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name, Links::Refuse);
+    save.ReplaceLinkInPlace();
+    if (!save.Open()) return save.ErrorString();
+    if (!save.Write(bytes) || !save.Commit(sync)) return save.ErrorString();
     return {};
 }
 

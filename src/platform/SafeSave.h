@@ -22,6 +22,10 @@ public:
     SafeSaveFile(const SafeSaveFile&) = delete;
     SafeSaveFile& operator=(const SafeSaveFile&) = delete;
 
+    // With Links::Refuse: a symbolic link in the target's own place is replaced by the file (the
+    // link itself, never what it names) instead of refused.
+    void ReplaceLinkInPlace() { replaceLink_ = true; }
+
     // Removes stale temporary files of the target, then creates this save's temporary file
     // (unbuffered: a failed write reports the system's reason at once). False with ErrorString().
     bool Open();
@@ -58,11 +62,20 @@ private:
     bool PlaceAllowed();
 
     Links links_;
+    bool replaceLink_ = false;
     RegularFileError refusal_ = RegularFileError::None;
     QString target_;
     QFile temp_;
     QString error_;
 };
+
+// Writes bytes as the file `name` directly inside `folder`, the way the files beside a project are
+// written: a regular file there only, never through a symbolic link (a link in the name's place
+// is replaced by the file, a link in the folder's own place refuses the write), and atomically (a
+// temporary file in the folder renamed onto the name). A name with a "/" or naming the folder
+// itself or its parent is refused. With sync the data reaches
+// the disk before the rename. The error text (empty when it worked).
+QString SaveIntoFolder(const QString& folder, const QString& name, const QByteArray& bytes, bool sync = true);
 
 // Writes bytes as the whole new content of a file only its owner may read or write (its folder
 // made when missing); false with the reason in error when it could not.

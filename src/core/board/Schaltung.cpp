@@ -12,6 +12,7 @@
 #include "core/board/DesignBlock.h"
 #include "core/model/Iobt.h"
 #include "core/model/PinNeeds.h"
+#include "core/model/ValueScope.h"
 #include "core/board/JumpDdeLinks.h"
 #include "core/board/RunPinValues.h"
 #include "core/stream/ObjectStream.h"
@@ -335,7 +336,8 @@ void TPlatine::ReadObjects(QIODevice* stream, TReader& reader, uint8_t version) 
 
     const std::size_t firstNew = Objects.size();
     TPrintSettings print = Print;
-    std::unordered_map<const TClassInfo*, int> classCounts;
+    TReadBlock block;
+    TValueScope<TReadBlock*> reading(readBlock_, &block);
     try {
         if (stream->size() > 1) {
             const int32_t count = reader.ReadInteger();
@@ -344,11 +346,14 @@ void TPlatine::ReadObjects(QIODevice* stream, TReader& reader, uint8_t version) 
                     hooks_->ProgressPosition(static_cast<int>(std::lround(100.0 * k / count)));
                 }
                 const std::string className = reader.ReadString();
-                ReadOneObject(className, stream, reader, version, classCounts);
+                ReadOneObject(className, stream, reader, version, block);
             }
         }
+        readBlock_ = nullptr;
+        FinishReadBlock(block);
         if (file && version > 39) ReadPrintSettings(reader, print);
     } catch (...) {
+        readBlock_ = nullptr;
         RollBackTo(firstNew);
         throw;
     }
@@ -357,7 +362,7 @@ void TPlatine::ReadObjects(QIODevice* stream, TReader& reader, uint8_t version) 
 }
 
 void TPlatine::ReadOneObject(const std::string& className, QIODevice* stream, TReader& reader, uint8_t version,
-                             std::unordered_map<const TClassInfo*, int>& classCounts) {
+                             TReadBlock& block) {
     std::unique_ptr<TBauteil> object = CreateBoardObject(className);
     TBauteil* raw = object.get();
     raw->Board = this;
@@ -380,16 +385,16 @@ void TPlatine::ReadOneObject(const std::string& className, QIODevice* stream, TR
 
     if (auto* component = As<TIOBauteil>(raw)) {
         AddPinStubs(*component);
-        NumberReadComponent(*component, classCounts);
-        // The names only change where a macro or a DDE server arrived.
-        if (macro != nullptr || As<TDdeServerLink>(raw) != nullptr) {
-            SetBoardName(BoardName);
-            CreateDdeServerItems();
-        }
+        NumberReadComponent(*component, block);
+        // The names only change where a macro or a DDE server arrived (named at the block's end).
+        if (macro != nullptr || As<TDdeServerLink>(raw) != nullptr) block.Names = true;
         hooks_->ComponentAdded(*this, *component, stream, reader, version);
         BindObject(*raw);
-        if (macro != nullptr && macro->MacroPage != nullptr) {
-            macro->MacroPage->SetElementName("Makro " + std::to_string(macro->Number) + ": " + macro->MacroName);
+        if (macro != nullptr) {
+            block.LastMacro = macro;
+            if (macro->MacroPage != nullptr) {
+                macro->MacroPage->SetElementName("Makro " + std::to_string(macro->Number) + ": " + macro->MacroName);
+            }
         }
     } else {
         BindObject(*raw);
@@ -399,18 +404,36 @@ void TPlatine::ReadOneObject(const std::string& className, QIODevice* stream, TR
 
 // Numbers a component that was just appended. The first component of a class in one block
 // renumbers the whole class; later ones of the same class are the last of it and take the next
-// number (macros always renumber their class, which also renames their pages).
-void TPlatine::NumberReadComponent(TIOBauteil& component, std::unordered_map<const TClassInfo*, int>& classCounts) {
+// number (the pages of a block's macros are named again at its end).
+void TPlatine::NumberReadComponent(TIOBauteil& component, TReadBlock& block) {
     const TClassInfo* cls = &component.ClassType();
-    const auto it = classCounts.find(cls);
-    if (it == classCounts.end() || As<TMakro>(&component) != nullptr) {
+    const auto it = block.ClassCounts.find(cls);
+    if (it == block.ClassCounts.end()) {
         RenumberClass(*cls);
-        classCounts[cls] = component.Number;
+        block.ClassCounts[cls] = component.Number;
         return;
     }
     component.SetNumber(++it->second);
     RepaintObject(&component);
     if (component.FrontElement != nullptr) hooks_->ComponentNumbered(*this, component);
+}
+
+// The end of a block read: what renumbering the macros' class, naming the boards and making the
+// DDE items after every macro or DDE server would have left, done once. Every macro's page is
+// named after its class's type name, the last macro's as "Makro <number>: <name>"; the holding
+// page orders its elements, the macros' pages among them, by their numbers.
+void TPlatine::FinishReadBlock(TReadBlock& block) {
+    if (TMakro* last = block.LastMacro) {
+        RenumberClass(last->ClassType());
+        if (last->MacroPage != nullptr) {
+            last->MacroPage->SetElementName("Makro " + std::to_string(last->Number) + ": " + last->MacroName);
+        }
+    }
+    if (block.Names) {
+        SetBoardName(BoardName);
+        CreateDdeServerItems();
+    }
+    if (block.PageToPlace != nullptr) block.PageToPlace->SortHoldingPageByZOrder();
 }
 
 // ---- macro record -----------------------------------------------------------------------------
@@ -485,7 +508,12 @@ void TPlatine::ReadMacroPanel(TMakro& macro, QIODevice* stream, TReader& reader,
     if (page == nullptr) return;
     if (!oldest) {
         page->SetElementNumber(elementNumber);
-        page->SortHoldingPageByZOrder();
+        // Inside a block the holding page is ordered once, at the block's end.
+        if (readBlock_ != nullptr) {
+            readBlock_->PageToPlace = page;
+        } else {
+            page->SortHoldingPageByZOrder();
+        }
         page->SetTransparent(transparent);
         if (IsFileStream(stream)) page->SetFrontplattenNR(panel);
     }

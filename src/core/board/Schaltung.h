@@ -224,9 +224,20 @@ public:
     void RepaintObject(TBauteil* object);
 
 private:
+    // What reading one circuit block leaves to its end, where it is done once for the whole block
+    // instead of once for every object that arrives: the names of the macros' pages, of their
+    // boards and of the DDE servers' items, and the stacking order of the page that holds the
+    // macros' pages. The end state is the one the object-by-object work gives.
+    struct TReadBlock {
+        std::unordered_map<const TClassInfo*, int> ClassCounts;  // the last number given per class
+        TMakro* LastMacro = nullptr;         // the macro read last
+        bool Names = false;                  // a macro or a DDE server arrived
+        TDesignLink* PageToPlace = nullptr;  // a macro's page whose holding page is to be ordered
+    };
     void ReadOneObject(const std::string& className, QIODevice* stream, TReader& reader, uint8_t version,
-                       std::unordered_map<const TClassInfo*, int>& classCounts);
-    void NumberReadComponent(TIOBauteil& component, std::unordered_map<const TClassInfo*, int>& classCounts);
+                       TReadBlock& block);
+    void NumberReadComponent(TIOBauteil& component, TReadBlock& block);
+    void FinishReadBlock(TReadBlock& block);
     void BindObject(TBauteil& object);
     void RollBackTo(std::size_t firstNew);
     void RemoveObjectsImpl(const std::vector<TBauteil*>& objects, bool renumber);
@@ -245,6 +256,8 @@ private:
     void CollectSelected(std::vector<TSegment*>& segments, std::vector<TPinStub>& stubs);
 
     TBoardHooks* hooks_;
+    // The circuit block being read into this board, if any.
+    TReadBlock* readBlock_ = nullptr;
     // The pin-change handlers every component on the board shares.
     TIOBauteil::TPinsChangeHandlers pinsChange_;
 };

@@ -164,7 +164,11 @@ TFP_Element* TDesign::AddElement(std::unique_ptr<TFP_Element> owned) {
     TFP_Element* element = owned.release();
     cell->Element = element;
     Elements.push_back(std::move(cell));
+    places_[element] = Elements.size() - 1;
     element->holder_ = this;
+    // A widget that gets the page as its parent lies on top of the page's children already; one
+    // that was on the page is brought there.
+    const bool onTop = element->parentWidget() != this;
     element->setParent(this);
     element->setEnabled(!isEditing_);
     element->userEdit = true;
@@ -172,7 +176,7 @@ TFP_Element* TDesign::AddElement(std::unique_ptr<TFP_Element> owned) {
     element->ElementNumber = static_cast<int32_t>(Elements.size());
     if (IsDecorElement(element)) element->ShowHint = false;
     element->setVisible(ShownOnPage(element));
-    element->raise();
+    if (!onTop) element->raise();
     return element;
 }
 
@@ -181,6 +185,7 @@ void TDesign::DeleteElement(TFP_Element* element) {
     if (index < 0) return;
     DeselectElement(Elements[std::size_t(index)].get());
     Elements.erase(Elements.begin() + index);
+    places_.erase(element);
     delete element;
 }
 
@@ -193,10 +198,28 @@ void TDesign::DeleteDecorElements() {
 }
 
 int TDesign::IndexOfElement(const TFP_Element* element) const {
-    for (std::size_t i = 0; i < Elements.size(); ++i) {
-        if (Elements[i]->Element == element) return static_cast<int>(i);
+    const std::size_t count = Elements.size();
+    std::size_t hint = count;
+    if (const auto it = places_.find(element); it != places_.end()) {
+        hint = std::min(it->second, count);
+        if (hint < count && Elements[hint]->Element == element) return static_cast<int>(hint);
+    }
+    // Elements removed below it moved it down: it is looked for there first, then above.
+    const auto found = [&](std::size_t i) {
+        places_[element] = i;
+        return static_cast<int>(i);
+    };
+    for (std::size_t i = hint; i-- > 0;) {
+        if (Elements[i]->Element == element) return found(i);
+    }
+    for (std::size_t i = hint; i < count; ++i) {
+        if (Elements[i]->Element == element) return found(i);
     }
     return -1;
+}
+
+void TDesign::NotePlaces() const {
+    for (std::size_t i = 0; i < Elements.size(); ++i) places_[Elements[i]->Element] = i;
 }
 
 bool TDesign::IsDecorElement(const TFP_Element* element) {
@@ -213,11 +236,67 @@ void TDesign::RenumberElements() {
 void TDesign::SortByZOrder() {
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
-    std::stable_sort(Elements.begin(), Elements.end(), [](const auto& a, const auto& b) {
-        return a->Element->ElementNumber < b->Element->ElementNumber;
-    });
-    for (const auto& cell : Elements) cell->Element->raise();
+    const auto byNumber = [](const auto& a, const auto& b) { return a->Element->ElementNumber < b->Element->ElementNumber; };
+    if (!std::is_sorted(Elements.begin(), Elements.end(), byNumber)) {
+        std::stable_sort(Elements.begin(), Elements.end(), byNumber);
+        NotePlaces();
+    }
+    StackInListOrder();
     setUpdatesEnabled(updates);
+}
+
+void TDesign::StackInListOrder() {
+    // Raising every element in list order leaves, on each parent, its other children below in
+    // their order and the elements above in list order. An element whose list predecessors on
+    // the same parent all lie below it, above every other child, is where that leaves it: only
+    // the elements from the first one out of place on are raised (raising is a search through
+    // the parent's children).
+    struct TParentStack {
+        std::vector<TFP_Element*> elements;  // in list order
+    };
+    std::unordered_map<QObject*, TParentStack> stacks;
+    std::vector<QObject*> parents;
+    for (const auto& cell : Elements) {
+        QObject* parent = cell->Element->parent();
+        auto [it, added] = stacks.try_emplace(parent);
+        if (added) parents.push_back(parent);
+        it->second.elements.push_back(cell->Element);
+    }
+    std::unordered_map<const QObject*, std::size_t> firstToRaise;
+    for (QObject* parent : parents) {
+        std::vector<TFP_Element*>& elements = stacks[parent].elements;
+        std::size_t keep = 0;
+        if (parent != nullptr) {
+            std::unordered_map<const QObject*, std::size_t> position;
+            const QObjectList& children = parent->children();
+            position.reserve(static_cast<std::size_t>(children.size()));
+            for (qsizetype i = 0; i < children.size(); ++i) position[children[i]] = static_cast<std::size_t>(i);
+            std::unordered_map<const QObject*, bool> isElement;
+            for (TFP_Element* e : elements) isElement[e] = true;
+            // The highest child that is no element of the list: the kept elements lie above it.
+            std::size_t floor = 0;
+            bool anyOther = false;
+            for (qsizetype i = 0; i < children.size(); ++i) {
+                if (isElement.count(children[i]) == 0) {
+                    floor = static_cast<std::size_t>(i);
+                    anyOther = true;
+                }
+            }
+            std::size_t last = 0;
+            for (; keep < elements.size(); ++keep) {
+                const std::size_t at = position.at(elements[keep]);
+                if ((anyOther && at < floor) || (keep > 0 && at < last)) break;
+                last = at;
+            }
+        }
+        firstToRaise[parent] = keep;
+    }
+    std::unordered_map<const QObject*, std::size_t> seen;
+    for (const auto& cell : Elements) {
+        TFP_Element* element = cell->Element;
+        const QObject* parent = element->parent();
+        if (seen[parent]++ >= firstToRaise[parent]) element->raise();
+    }
 }
 
 QRect TDesign::GetElementsBounds() {
@@ -325,15 +404,36 @@ TDesign* TDesign::RootDesign() {
 
 void TDesign::UpdateTransparentElements() {
     ResizePending = false;
-    for (const auto& cell : Elements) {
-        if (!cell->Element->GetBisteTransparent()) continue;
-        if (TSizer* frame = FrameOfCell(cell.get())) {
-            frame->hide();
-        } else {
-            cell->Element->hide();
+    // A background is what the page and the elements below draw (RenderBelow): the transparent
+    // elements above, and the element itself, never take part in it, so none is hidden while the
+    // backgrounds are taken; each is shown as the refresh leaves it and drawn again.
+    update();
+    // The elements' places do not change while the backgrounds are taken.
+    TPlaceIndex index;
+    for (std::size_t i = 0; i < Elements.size(); ++i) {
+        TFP_Element* element = Elements[i]->Element;
+        if (!isAncestorOf(element)) continue;
+        const QRect r(element->mapTo(this, QPoint(0, 0)), element->size());
+        if (r.isEmpty()) continue;
+        const auto square = [](int v) { return static_cast<int64_t>(std::floor(v / double(TPlaceIndex::kSquare))); };
+        const int64_t x0 = square(r.left()), x1 = square(r.right()), y0 = square(r.top()), y1 = square(r.bottom());
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > TPlaceIndex::kMaxSquares) {
+            index.large.push_back(i);
+            continue;
+        }
+        for (int64_t y = y0; y <= y1; ++y) {
+            for (int64_t x = x0; x <= x1; ++x) {
+                index.squares[(static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y)].push_back(i);
+            }
         }
     }
-    update();
+    const TPlaceIndex* previousIndex = placeIndex_;
+    placeIndex_ = &index;
+    struct TRestore {
+        const TPlaceIndex*& slot;
+        const TPlaceIndex* previous;
+        ~TRestore() { slot = previous; }
+    } restore{placeIndex_, previousIndex};
     for (const auto& cell : Elements) {
         TFP_Element* element = cell->Element;
         if (element->GetBisteTransparent()) {
@@ -343,6 +443,7 @@ void TDesign::UpdateTransparentElements() {
             } else {
                 element->setVisible(ShownOnPage(element) && element->FrontplattenNR == aktiveFrontplatte_);
             }
+            element->update();
             update();
         }
         if (auto* page = dynamic_cast<TDesign*>(element)) page->UpdateTransparentElements();
@@ -358,18 +459,50 @@ QImage TDesign::RenderBelow(const TFP_Element& element) {
         p.translate(-area.topLeft());
         Paint(p);
     }
+    const auto renderIfBelow = [&](TFP_Element* below) {
+        // Elements of this page (framed ones included) that are shown.
+        if (!isAncestorOf(below) || below->isHidden() || (below->parentWidget() != this && below->parentWidget()->isHidden())) {
+            return;
+        }
+        const QRect where(below->mapTo(this, QPoint(0, 0)), below->size());
+        if (!where.intersects(area)) return;
+        below->render(&image, where.topLeft() - area.topLeft(), QRegion(), QWidget::DrawChildren);
+    };
+    const int place = IndexOfElement(&element);
+    if (placeIndex_ != nullptr && place >= 0) {
+        // Only the elements near it, in list order.
+        for (const std::size_t i : placeIndex_->Near(area, static_cast<std::size_t>(place))) renderIfBelow(Elements[i]->Element);
+        return image;
+    }
     for (const auto& cell : Elements) {
         TFP_Element* below = cell->Element;
         if (below == &element) break;
-        // Elements of this page (framed ones included) that are shown.
-        if (!isAncestorOf(below) || below->isHidden() || (below->parentWidget() != this && below->parentWidget()->isHidden())) {
-            continue;
-        }
-        const QRect where(below->mapTo(this, QPoint(0, 0)), below->size());
-        if (!where.intersects(area)) continue;
-        below->render(&image, where.topLeft() - area.topLeft(), QRegion(), QWidget::DrawChildren);
+        renderIfBelow(below);
     }
     return image;
+}
+
+std::vector<std::size_t> TDesign::TPlaceIndex::Near(const QRect& area, std::size_t below) const {
+    std::vector<std::size_t> found;
+    for (const std::size_t i : large) {
+        if (i < below) found.push_back(i);
+    }
+    if (!area.isEmpty()) {
+        const auto square = [](int v) { return static_cast<int64_t>(std::floor(v / double(kSquare))); };
+        const int64_t x0 = square(area.left()), x1 = square(area.right()), y0 = square(area.top()), y1 = square(area.bottom());
+        for (int64_t y = y0; y <= y1; ++y) {
+            for (int64_t x = x0; x <= x1; ++x) {
+                const auto it = squares.find((static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y));
+                if (it == squares.end()) continue;
+                for (const std::size_t i : it->second) {
+                    if (i < below) found.push_back(i);
+                }
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
 // =============================================================================== circuit stream
@@ -386,7 +519,12 @@ void TDesign::WriteElementData(TFP_Element* element, QIODevice* stream, TWriter&
 }
 
 void TDesign::ReadElementData(TFP_Element* element, QIODevice* stream, int version, TReader& reader) {
-    if (const int index = IndexOfElement(element); index >= 0) DeselectElement(Elements[std::size_t(index)].get());
+    for (TSizer* frame : Selection) {
+        if (frame->Element() == element) {
+            DeselectFrames({frame});
+            break;
+        }
+    }
     const int32_t left = reader.ReadInteger();
     const int32_t top = reader.ReadInteger();
     element->move(left, top);
@@ -603,6 +741,10 @@ void TDesign::Deselect(int index) {
     } else if (index < static_cast<int>(Elements.size())) {
         if (TSizer* frame = FrameOfCell(Elements[std::size_t(index)].get())) frames.push_back(frame);
     }
+    DeselectFrames(frames);
+}
+
+void TDesign::DeselectFrames(const std::vector<TSizer*>& frames) {
     if (frames.empty()) return;
     for (TSizer* frame : frames) {
         if (forwardTo_ == frame) forwardTo_ = nullptr;
@@ -620,9 +762,7 @@ void TDesign::Deselect(int index) {
 }
 
 void TDesign::DeselectElement(const TElementCell* cell) {
-    for (std::size_t i = 0; i < Elements.size(); ++i) {
-        if (Elements[i].get() == cell) Deselect(static_cast<int>(i));
-    }
+    if (TSizer* frame = FrameOfCell(cell)) DeselectFrames({frame});
 }
 
 bool TDesign::IsSelected(const TElementCell* cell) const { return FrameOfCell(cell) != nullptr; }
@@ -825,6 +965,7 @@ void TDesign::BringSelectedToFront() {
         FrameOfCell(cell.get())->raise();
         Elements.push_back(std::move(cell));
     }
+    NotePlaces();
     RenumberElements();
 }
 
@@ -834,6 +975,7 @@ void TDesign::SendSelectedToBack() {
     for (auto it = moved.rbegin(); it != moved.rend(); ++it) FrameOfCell(it->get())->lower();
     Elements = std::move(moved);
     for (auto& cell : kept) Elements.push_back(std::move(cell));
+    NotePlaces();
     RenumberElements();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frontpanel/ui/FP_Element.h"
@@ -223,6 +224,30 @@ private:
     TDesignLook Look() const;
     // Whether an element brought back onto the page is shown (a page by its own visibility).
     static bool ShownOnPage(const TFP_Element* element);
+    // The frames of selected elements are removed.
+    void DeselectFrames(const std::vector<TSizer*>& frames);
+    // The elements are stacked on their widgets' parents as the list orders them: each raised in
+    // list order, those already stacked so left where they are.
+    void StackInListOrder();
+    // Every element's place in the list noted again (after the list was reordered).
+    void NotePlaces() const;
+
+    // Where the elements on the page lie (page coordinates), by squares of the page, while the
+    // transparent elements take their backgrounds: each looks only at the elements near it.
+    struct TPlaceIndex {
+        static constexpr int kSquare = 128;
+        static constexpr int kMaxSquares = 1024;  // a larger element is looked at by every query
+        std::unordered_map<uint64_t, std::vector<std::size_t>> squares;
+        std::vector<std::size_t> large;
+        // The list places of the elements below `below` whose squares meet the area, ascending.
+        std::vector<std::size_t> Near(const QRect& area, std::size_t below) const;
+    };
+    const TPlaceIndex* placeIndex_ = nullptr;
+
+    // Where each element was last found in the list: tried first, checked before it is used (a
+    // stale or reused entry only costs a search), so that finding an element does not walk the
+    // list of a page with many elements.
+    mutable std::unordered_map<const TFP_Element*, std::size_t> places_;
 
     bool isEditing_ = true;
     QPoint anchor_;

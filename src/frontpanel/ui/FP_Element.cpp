@@ -1,5 +1,6 @@
 #include "frontpanel/ui/FP_Element.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,6 +30,7 @@
 #include "frontpanel/ui/FP_Designer.h"
 #include "uikit/KitStartup.h"
 #include "platform/FileName.h"
+#include "platform/SafeSave.h"
 
 namespace nemrix {
 
@@ -531,8 +533,15 @@ void TFP_Element::SaveSnapshot() {
         const TElementPictureScope picture;
         PaintToBitmap(bitmap);
     }
-    // The picture's name is an engine text (the element's web name): its characters go whole.
-    bitmap.save(PathToQ(folder + "TempFiles/" + PathFromText(WebPictureName()) + ".JPG"), "JPG");
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!bitmap.save(&buffer, "JPG")) return;
+    // The picture's name is an engine text (the element's web name): its characters go whole. The
+    // companion serves the file while it is replaced: it is renamed into place whole, and only as a
+    // file of the folder itself, never through a link that stands under its name.
+    platform::SaveIntoFolder(PathToQ(folder + "TempFiles"), PathToQ(PathFromText(WebPictureName()) + ".JPG"), jpeg,
+                             false);
 }
 
 void TFP_Element::WriteWebTitle(TWebPage& page) {

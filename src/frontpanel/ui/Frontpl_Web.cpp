@@ -58,14 +58,10 @@ bool InsideFolder(const QString& canonicalFile, const QString& folder) {
     return canonicalFile.startsWith(canonical.endsWith(QLatin1Char('/')) ? canonical : canonical + QLatin1Char('/'));
 }
 
-bool WriteFileSafely(const QString& target, const QByteArray& data) {
-    platform::SafeSaveFile file(target);
-    if (!file.Open()) return false;
-    if (!file.Write(data)) {
-        file.Cancel();
-        return false;
-    }
-    return file.Commit(false);
+// A file of the companion's folder for served files: a regular file there only, never written
+// through a link, renamed into place whole.
+bool WriteServedFile(const QString& folder, const QString& name, const QByteArray& data) {
+    return platform::SaveIntoFolder(folder, name, data, false).isEmpty();
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -258,7 +254,7 @@ void TWebThread::NewClientNo(const std::string& text) {
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     if (bitmap.save(&buffer, "JPG")) {
-        WriteFileSafely(temp + QString::number(FrontPanelState().WebClientNo) + QStringLiteral(".JPG"), jpeg);
+        WriteServedFile(temp, QString::number(FrontPanelState().WebClientNo) + QStringLiteral(".JPG"), jpeg);
     }
 
     // The help document beside it, when the help button is on and the file is a document of the
@@ -278,7 +274,7 @@ void TWebThread::NewClientNo(const std::string& text) {
     if (QFileInfo::exists(target)) return;
     QFile source(canonical);
     if (!source.open(QIODevice::ReadOnly)) return;
-    WriteFileSafely(target, source.readAll());
+    WriteServedFile(temp, help.fileName(), source.readAll());
 }
 
 void TWebThread::ApplyAction(const std::string& code) {

@@ -449,6 +449,55 @@ TEST_F(WebPublishingTest, TheHelpDocumentIsCopiedOnlyFromTheProgramOrProjectFold
     }
 }
 
+// The pictures the companion serves are files of its folder: a link planted under a picture's name
+// (or in the folder's place) never leads the write to a file of the user's.
+TEST_F(WebPublishingTest, PicturesAreWrittenAsFilesOfTheFolderNeverThroughALink) {
+    const QString user = dir.path() + QStringLiteral("/user/");
+    ASSERT_TRUE(QDir().mkpath(user));
+    const auto write = [](const QString& name, const QByteArray& bytes) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto read = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    write(user + QStringLiteral("icon.txt"), "the user's own file");
+    write(user + QStringLiteral("brief.txt"), "another file of the user's");
+    const QString temp = dataFolder + QStringLiteral("TempFiles/");
+    ASSERT_TRUE(QFile::link(user + QStringLiteral("icon.txt"), temp + QStringLiteral("7.JPG")));
+    ASSERT_TRUE(QFile::link(user + QStringLiteral("brief.txt"), temp + QStringLiteral("7.MainModul.S1.JPG")));
+
+    Link();  // the icon
+    AskPage("FPL=2", "");              // the panel's pictures
+    AskPage("FPL=2", "MainModul.S1");  // the details of S1
+    EXPECT_EQ(read(user + QStringLiteral("icon.txt")), QByteArray("the user's own file"));
+    EXPECT_EQ(read(user + QStringLiteral("brief.txt")), QByteArray("another file of the user's"));
+    for (const QString& name : {QStringLiteral("7.JPG"), QStringLiteral("7.MainModul.S1.JPG")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QFileInfo picture(temp + name);
+        EXPECT_FALSE(picture.isSymLink());
+        EXPECT_TRUE(picture.isFile());
+        EXPECT_FALSE(QImage(picture.filePath()).isNull());
+    }
+    // Nothing but the pictures: no temporary file stays behind.
+    EXPECT_EQ(QDir(temp).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{QStringLiteral("7.JPG"), QStringLiteral("7.MainModul.S1.JPG")}));
+    EXPECT_EQ(QDir(user).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("brief.txt"), QStringLiteral("icon.txt")}));
+
+    // A folder of the user's linked in the place of the companion's folder gets nothing.
+    window->StopWebPublishing();
+    FrontPanelState().WebClientNo = 0;
+    ASSERT_TRUE(QDir(temp).removeRecursively());
+    ASSERT_TRUE(QFile::link(user, dataFolder + QStringLiteral("TempFiles")));
+    Link();
+    AskPage("FPL=2", "MainModul.S1");
+    EXPECT_EQ(QDir(user).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("brief.txt"), QStringLiteral("icon.txt")}));
+}
+
 TEST_F(WebPublishingTest, ClosingTheWindowEndsTheLink) {
     Link();
     window.reset();
