@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QMessageBox>
 #include <QWidget>
@@ -206,6 +207,52 @@ void InstallPaletteHardwareHooks() {
     SetPaletteHardwareHooks(std::move(hooks));
 }
 
+namespace {
+
+// A long read of a user library (its check, its copy for the load) shows how far it is in a modal
+// window with a cancel button; the window stays responsive, and a signal that ends the program
+// ends this window as any other modal one, which stops the read.
+bool ShowLibraryReadProgress(const std::string& file, int64_t done, int64_t total) {
+    static QPointer<QProgressDialog> dialog;
+    const auto finish = [] {
+        if (dialog) {
+            dialog->hide();
+            dialog->deleteLater();
+        }
+        dialog = nullptr;
+    };
+    if (done >= total) {
+        finish();
+        return true;
+    }
+    if (done == 0 || !dialog) {
+        finish();
+        dialog = new QProgressDialog(MessageParent());
+        dialog->setObjectName(QStringLiteral("LibraryReadProgress"));
+        dialog->setWindowTitle(QLatin1String(kMessageCaption));
+        dialog->setLabelText(FromCp1252(ByLanguage("Bibliothek wird gepr\xFCft:", "Checking the library:",
+                                                   "V\xE9rification de la biblioth\xE8que :")) +
+                             QLatin1Char('\n') + PathToQ(file));
+        dialog->setCancelButtonText(FromCp1252(ByLanguage("Abbrechen", "Cancel", "Annuler")));
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setMinimumDuration(0);
+        dialog->setRange(0, 100);
+        dialog->show();
+    }
+    dialog->setValue(static_cast<int>(done * 100 / total));
+    QCoreApplication::processEvents();
+    // Cancelled by its button, or ended as a modal window (rejected, closed): the read stops.
+    if (!dialog || dialog->wasCanceled() || !dialog->isVisible()) {
+        finish();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void InstallMessageHandlers() {
     SetApplicationExceptionHandler([](std::exception_ptr error) {
         QMessageBox::critical(MessageParent(), QLatin1String(kMessageCaption), ExceptionText(error));
@@ -227,6 +274,7 @@ void InstallMessageHandlers() {
     // A project from elsewhere reaches outside the program only once the user allowed it.
     platform::SetProjectTrusts(
         platform::ProjectTrust(UserConfigFolder() + "ProjectTrust.txt"));
+    platform::SetLibraryReadProgress(ShowLibraryReadProgress);
     // A user library runs only once the user allowed that very file.
     platform::SetLibraryApprovals(platform::LibraryApproval(
         UserConfigFolder() + "UserLibraries.txt",

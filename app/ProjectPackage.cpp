@@ -206,8 +206,15 @@ bool TProjectPackager::PackageProject(const QString& executable) {
 QString TProjectPackager::WriteHardwareFile(const QString& target) {
     const std::string hardware = HardwareIniName(PathFromQ(target));
     const QString path = PathToQ(hardware);
-    for (const auto refusal : {RefusedPlace(QFileInfo(path).path(), true), RefusedPlace(path)}) {
-        if (refusal == platform::RegularFileError::None) continue;
+    // A link or what is no folder in the place of "Settings" is named itself.
+    const QString folder = QFileInfo(path).path();
+    if (const auto refusal = RefusedPlace(folder, true); refusal != platform::RegularFileError::None) {
+        const int line = AddLine(folder + QStringLiteral(" ... "));
+        lastError_ = RefusedFolderReason(refusal);
+        EndLine(line, false);
+        return folder;
+    }
+    if (const auto refusal = RefusedPlace(path); refusal != platform::RegularFileError::None) {
         const int line = AddLine(path + QStringLiteral(" ... "));
         lastError_ = RefusedPlaceReason(refusal);
         EndLine(line, false);

@@ -61,6 +61,12 @@ void AskTargetToClose() {
     if (g_closing || !g_target) return;
     g_closing = true;
     QTimer::singleShot(0, g_target.data(), [] {
+        // A modal window that came up meanwhile (a long read's progress inside a handler that is
+        // still running) is ended first; the close is asked again on the next round.
+        if (QApplication::activeModalWidget() != nullptr) {
+            g_closing = false;
+            return;
+        }
         const bool closed = g_target && g_target->close();
         g_closing = false;
         if (closed && g_ending) g_ending->stop();

@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
     nemrix::SetTerminationTarget(form.get());
     form->show();
     const int result = app.exec();
+    // A packaged program whose project could not be loaded ends with a failing status.
+    const int status = result != 0 ? result : form->ExitStatus();
     form.reset();
-    return result;
+    return status;
 }

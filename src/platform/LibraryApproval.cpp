@@ -19,7 +19,75 @@ namespace {
 
 constexpr qint64 kMaxStoreSize = 4 * 1024 * 1024;  // far above any real list; a larger file is ignored
 constexpr std::size_t kHashLength = 64;
-constexpr off_t kMaxLibraryBytes = off_t{1} << 30;  // far above any user library
+// A read this long reports its progress, every step of this size.
+constexpr int64_t kReportedReadBytes = int64_t{16} * 1024 * 1024;
+constexpr int64_t kReportStep = int64_t{1} * 1024 * 1024;
+
+LibraryReadProgress& ReadProgress() {
+    static LibraryReadProgress progress;
+    return progress;
+}
+
+// Reports a read's progress; false when it is to stop. A read that ends early (stopped, failed)
+// is reported as ended all the same, so that its progress goes.
+class ReadReport {
+public:
+    ReadReport(const std::string& file, int64_t total) : file_(file), total_(total) {}
+    ~ReadReport() {
+        if (reported_ && !ended_ && ReadProgress()) ReadProgress()(file_, total_, total_);
+    }
+    ReadReport(const ReadReport&) = delete;
+    ReadReport& operator=(const ReadReport&) = delete;
+    bool At(int64_t done) {
+        if (total_ < kReportedReadBytes || !ReadProgress()) return true;
+        if (done < next_ && done < total_) return true;
+        next_ = done + kReportStep;
+        reported_ = true;
+        ended_ = done >= total_;
+        return ReadProgress()(file_, done, total_);
+    }
+
+private:
+    const std::string& file_;
+    int64_t total_;
+    int64_t next_ = 0;
+    bool reported_ = false;
+    bool ended_ = false;
+};
+
+// What tells a file as it was hashed from the same file changed since: its inode, size and times.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;
+    int64_t changed = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const struct stat& info) {
+    const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+    return {info.st_dev, info.st_ino, info.st_size, ns(info.st_mtim), ns(info.st_ctim)};
+}
+
+// The hashes of the long files read in this run (the file's real path -> its identity and hash): a
+// project's libraries are shown, checked and approved without being read again and again. A short
+// file is read again each time (its read is quick; a rewrite within the file system's time grain
+// keeps its times).
+std::map<std::string, std::pair<FileIdentity, std::string>>& KnownHashes() {
+    static std::map<std::string, std::pair<FileIdentity, std::string>> hashes;
+    return hashes;
+}
+
+std::string KnownHash(const std::string& realPath, const FileIdentity& identity) {
+    if (identity.size < kReportedReadBytes) return {};
+    const auto it = KnownHashes().find(realPath);
+    return it != KnownHashes().end() && it->second.first == identity ? it->second.second : std::string();
+}
+
+void RememberHash(const std::string& realPath, const FileIdentity& identity, const std::string& hash) {
+    if (!realPath.empty() && !hash.empty() && identity.size >= kReportedReadBytes) KnownHashes()[realPath] = {identity, hash};
+}
 
 QString Local(const std::string& path) { return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())); }
 std::string FromLocal(const QString& path) { return path.toLocal8Bit().toStdString(); }
@@ -50,11 +118,46 @@ std::string LibraryApproval::CanonicalPath(const std::string& file) {
 }
 
 std::string LibraryApproval::FileHash(const std::string& canonicalPath) {
-    QFile file(Local(canonicalPath));
-    if (canonicalPath.empty() || !file.open(QIODevice::ReadOnly)) return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) return {};
-    return hash.result().toHex().toStdString();
+    if (canonicalPath.empty()) return {};
+    // Only a regular file of a library's size is read: a device or FIFO is never waited on, and a
+    // huge file is refused before its first byte.
+    const RegularFile opened = OpenRegularFile(canonicalPath, kMaxUserLibraryBytes);
+    if (opened.fd < 0) return {};
+    struct stat info {};
+    if (::fstat(opened.fd, &info) != 0) {
+        ::close(opened.fd);
+        return {};
+    }
+    const FileIdentity identity = IdentityOf(info);
+    std::string result = KnownHash(opened.realPath, identity);
+    if (result.empty()) {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        ReadReport report(canonicalPath, info.st_size);
+        char buffer[65536];
+        off_t at = 0;
+        bool complete = true;
+        for (;;) {
+            if (!report.At(at)) {
+                complete = false;
+                break;
+            }
+            const ssize_t n = ::pread(opened.fd, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || at + n > kMaxUserLibraryBytes) {
+                complete = false;
+                break;
+            }
+            if (n == 0) break;
+            hash.addData(QByteArrayView(buffer, n));
+            at += n;
+        }
+        if (complete) {
+            result = hash.result().toHex().toStdString();
+            RememberHash(opened.realPath, identity, result);
+        }
+    }
+    ::close(opened.fd);
+    return result;
 }
 
 std::string LibraryApproval::DescriptorHash(int fd) {
@@ -145,17 +248,24 @@ bool LibraryApproval::MayLoad(const std::string& file) {
     return true;
 }
 
-int LibraryApproval::PrivateCopy(int fd, std::string& hash) {
+int LibraryApproval::PrivateCopy(int fd, const std::string& file, std::string& hash) {
     hash.clear();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return -1;
     const int copy = ::memfd_create("nemrix-library", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (copy < 0) return -1;
     QCryptographicHash sha(QCryptographicHash::Sha256);
+    ReadReport report(file, info.st_size);
     char buffer[65536];
     off_t at = 0;
     for (;;) {
+        if (!report.At(at)) {
+            ::close(copy);
+            return -1;
+        }
         const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || at + n > kMaxLibraryBytes) {
+        if (n < 0 || at + n > kMaxUserLibraryBytes) {
             ::close(copy);
             return -1;
         }
@@ -182,18 +292,37 @@ int LibraryApproval::PrivateCopy(int fd, std::string& hash) {
     return copy;
 }
 
+void LibraryApproval::NoteRefusedLibrary(const std::string& file, const RegularFile& opened) {
+    for (const RefusedLibrary& known : refusedLibraries_) {
+        if (known.file == file) return;
+    }
+    RefusedLibrary refused{file, opened};
+    refused.refusal.fd = -1;
+    refusedLibraries_.push_back(std::move(refused));
+}
+
 int LibraryApproval::OpenForLoad(const std::string& file) {
-    const std::string path = CanonicalPath(file);
-    if (path.empty()) return -1;
-    const int source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (source < 0) return -1;
+    if (file.empty()) return -1;
+    // What stands at the name is opened once and judged on that descriptor: no regular file (a
+    // folder, device, FIFO or socket) and a file larger than any library are refused at once, and
+    // said (a missing or unreadable one is not: it simply does not load).
+    const RegularFile source = OpenRegularFile(file, kMaxUserLibraryBytes);
+    if (source.fd < 0) {
+        if (source.error == RegularFileError::NotRegular || source.error == RegularFileError::TooLarge) {
+            NoteRefusedLibrary(file, source);
+        }
+        return -1;
+    }
+    const std::string path = source.realPath;
     struct stat info {};
     std::string hash;
     // The library loads from a sealed private copy made from the very bytes hashed: a rewrite of the
     // file while it loads changes nothing of what runs.
-    const int fd = ::fstat(source, &info) == 0 && S_ISREG(info.st_mode) ? PrivateCopy(source, hash) : -1;
-    ::close(source);
+    const int fd = ::fstat(source.fd, &info) == 0 ? PrivateCopy(source.fd, file, hash) : -1;
+    ::close(source.fd);
     if (fd < 0) return -1;
+    // The hash of the bytes as they were copied stands for the file as it was then.
+    RememberHash(path, IdentityOf(info), hash);
     bool allowed = !hash.empty() && Known(path, hash);
     if (!allowed && !hash.empty()) {
         if (deferring_) {
@@ -238,6 +367,8 @@ bool LibraryApproval::ApproveHash(const std::string& canonicalPath, const std::s
 }
 
 LibraryApproval& LibraryApprovals() { return Current(); }
+
+void SetLibraryReadProgress(LibraryReadProgress progress) { ReadProgress() = std::move(progress); }
 
 LibraryQuestionsDeferred::LibraryQuestionsDeferred() : previous_(Current().Deferring()) {
     if (!previous_) Current().SetDeferring(true);

@@ -19,12 +19,34 @@
 // loaded twice is shared).
 //
 // Used in the GUI thread.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/RegularFile.h"
 
 namespace nemrix::platform {
+
+// Larger than any user library: such a file is refused before a byte of it is read.
+constexpr int64_t kMaxUserLibraryBytes = int64_t{128} * 1024 * 1024;
+
+// A long read of a library (hashing it, copying it for the load) reports how far it is and goes
+// on only while the answer is true: false (the user cancelled, the program is asked to end) stops
+// it, and the library counts as unreadable. The window installs one that shows the progress with a
+// cancel button; without one every read runs to its end.
+using LibraryReadProgress = std::function<bool(const std::string& file, int64_t done, int64_t total)>;
+void SetLibraryReadProgress(LibraryReadProgress progress);
+
+// A user library the load refused for what stands at its name: no regular file (a folder, device,
+// FIFO or socket), or larger than any library (kMaxUserLibraryBytes). The file as named.
+struct RefusedLibrary {
+    std::string file;
+    RegularFile refusal;  // error and systemError as the open gave them (no descriptor)
+};
 
 class LibraryApproval {
 public:
@@ -49,7 +71,9 @@ public:
 
     // The canonical path of an existing file (empty when it does not exist).
     static std::string CanonicalPath(const std::string& file);
-    // The file's SHA-256 in lower-case hex (empty when it cannot be read).
+    // The file's SHA-256 in lower-case hex (empty when it cannot be read, is no regular file or is
+    // larger than any library). A file read once is not read again while it stays as it was (its
+    // inode, size and change times).
     static std::string FileHash(const std::string& canonicalPath);
     // The SHA-256 of what an open descriptor reads from its start (empty on a read error).
     static std::string DescriptorHash(int fd);
@@ -65,6 +89,10 @@ public:
     void ForgetRefusal(const std::string& canonicalPath) { refused_.erase(canonicalPath); }
     void Refuse(const std::string& canonicalPath) { refused_.insert(canonicalPath); }
 
+    // The libraries OpenForLoad refused for what stands at their names since the last take (each
+    // file once), for a window to say; the list is emptied.
+    std::vector<RefusedLibrary> TakeRefusedLibraries() { return std::exchange(refusedLibraries_, {}); }
+
     const std::string& StoreFile() const { return storeFile_; }
     // Why the last write of the store failed (empty after a success).
     const std::string& LastError() const { return lastError_; }
@@ -77,7 +105,8 @@ private:
     };
     std::set<Entry> Read() const;
     // A sealed copy of what fd holds (a descriptor the caller closes) and its SHA-256; -1 on failure.
-    int PrivateCopy(int fd, std::string& hash);
+    int PrivateCopy(int fd, const std::string& file, std::string& hash);
+    void NoteRefusedLibrary(const std::string& file, const RegularFile& opened);
     bool Known(const std::string& path, const std::string& hash) const;
     bool Write(const std::set<Entry>& entries);
 
@@ -89,6 +118,7 @@ private:
     bool deferring_ = false;
     std::set<std::string> deferred_;  // libraries wanted while deferring
     std::map<std::string, int> copies_;  // SHA-256 -> sealed private copy (never closed)
+    std::vector<RefusedLibrary> refusedLibraries_;
 };
 
 // The question waits while the scope lives (a project is being read).

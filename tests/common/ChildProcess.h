@@ -109,6 +109,12 @@ public:
         }
     }
 
+    // The status the child ended with (exit(3)'s value), or -1 while it runs or when a signal ended it.
+    int ExitCode() {
+        Running();
+        return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+    }
+
     // Everything the child wrote to its standard error so far.
     std::string Errors() const { return ReadFile(ErrorPath()); }
 
@@ -147,12 +153,14 @@ private:
         do {
             answer = ::waitpid(pid_, &status, blocking ? 0 : WNOHANG);
         } while (answer < 0 && errno == EINTR);
+        if (answer == pid_) status_ = status;
         if (answer == pid_ || (answer < 0 && errno == ECHILD)) ended_ = true;
     }
 
     QTemporaryDir files_;
     pid_t pid_ = 0;
     bool ended_ = false;
+    int status_ = -1;
     int error_ = 0;
 };
 

@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/model/OutsideActions.h"
@@ -103,6 +104,11 @@ std::string ResolveUserLibrary(const std::string& path) {
             const std::string candidate = ResolveDataFile(name);
             if (IsFile(candidate)) return candidate;
         }
+        // No file to load anywhere: what stands at the name as given (a folder, a FIFO, a device) is
+        // what the load refuses, under that name.
+        struct stat info {};
+        const std::string given = LocalFilePath(path);
+        if (::lstat(given.c_str(), &info) == 0) return given;
     }
     return file;
 }
@@ -374,6 +380,8 @@ int TBTDLL::EditProperties() {
     const int result = dialog.ShowModal();
     if (result == 1) {
         LoadDLL(dialog.Path());
+        // The dialog has said why its library does not load.
+        platform::LibraryApprovals().TakeRefusedLibraries();
         if (Entries.CConfigure) CopyUserToExtended();
         UpdatePins();
     }

@@ -5,6 +5,7 @@
 
 #include "components/system/BT_DLL.h"
 
+#include "core/files/FileErrors.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "platform/LibraryApproval.h"
@@ -63,6 +64,7 @@ void TDLLDlg::Unload() {
 }
 
 void TDLLDlg::Button1Click() {
+    refusal_.clear();
     if (!ChooseFile) return;
     // Starting in the folder of the current library.
     const std::string resolved = ResolveUserLibrary(path_);
@@ -83,12 +85,18 @@ void TDLLDlg::DlgBtnClick() {
 
 void TDLLDlg::LoadAndList() {
     memo_.clear();
+    refusal_.clear();
     Unload();
     const std::string file = ResolveUserLibrary(path_);
     if (!file.empty()) {
         const std::string local = SystemPath(file);
         // Loaded from the bytes that were approved, as the component loads it.
-        const int fd = platform::LibraryApprovals().OpenForLoad(local);
+        platform::LibraryApproval& approvals = platform::LibraryApprovals();
+        approvals.TakeRefusedLibraries();
+        const int fd = approvals.OpenForLoad(local);
+        for (const platform::RefusedLibrary& refused : approvals.TakeRefusedLibraries()) {
+            refusal_ = FileOpenMessage(refused.file, OpenRefusalReason(refused.refusal));
+        }
         if (fd >= 0) {
             std::vector<int> spare;
             library_ = entries_.LibraryFor(DescriptorLoadName(fd, spare), false);

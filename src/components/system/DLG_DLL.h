@@ -3,6 +3,7 @@
 // dialog loads for itself to list its exports, the listing, the configure button's state and the
 // handlers of the form. A widget dialog (installed as presenter) mirrors it and calls the
 // handlers; tests call them directly.
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,9 @@ public:
     const std::string& LabelText() const { return label_; }
     const std::vector<std::string>& MemoLines() const { return memo_; }
     bool ConfigureEnabled() const { return configureEnabled_; }
+    // Why the library was refused at its last load (no regular file, larger than any library): a
+    // message that names the file, for the form to show; empty when it was not refused.
+    const QString& Refusal() const { return refusal_; }
     bool LibraryLoaded() const;
 
     // ---- the texts of the current language
@@ -80,6 +84,7 @@ private:
     std::string label_;
     std::vector<std::string> memo_;
     bool configureEnabled_ = false;
+    QString refusal_;
 };
 
 }  // namespace nemrix

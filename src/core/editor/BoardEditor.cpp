@@ -954,6 +954,9 @@ void TBoardEditor::UpdateCursor(QPoint device) {
         case TPlatine::kModePlace:
             SetCursor(kCursorHand);
             break;
+        case TPlatine::kModeText:
+            SetCursor(kCursorText);
+            break;
         default:
             SetCursor(kCursorDefault);
             break;

@@ -42,6 +42,7 @@ constexpr int kCursorDefault = 0;
 constexpr int kCursorZoom = 1;        // "LUPE"
 constexpr int kCursorHand = 4;        // "HAND"
 constexpr int kCursorPinEnd = 14;     // "ANSCHLUSS"
+constexpr int kCursorText = 15;       // "TEXT": the next left click places a text label
 constexpr int kCursorInvert = 16;     // "INVERT"
 constexpr int kCursorNone = -1;       // wiring: the crosshair replaces the cursor
 

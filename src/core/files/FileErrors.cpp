@@ -77,6 +77,27 @@ QString RefusedWriteMessage(const std::string& fileName, platform::RegularFileEr
     return WithReason(WritePattern(), fileName, RefusedPlaceReason(error));
 }
 
+QString RefusedFolderReason(platform::RegularFileError error) {
+    switch (error) {
+        case platform::RegularFileError::Link:
+            return FromCp1252(ByLanguage(
+                "An seiner Stelle steht ein symbolischer Verweis; das Programm legt seine Dateien dort nur in einem "
+                "echten Ordner ab.",
+                "A symbolic link stands in its place; the program keeps its files there only in a real folder.",
+                "Un lien symbolique se trouve \xE0 sa place ; le programme n'y garde ses fichiers que dans un vrai "
+                "dossier."));
+        case platform::RegularFileError::NotRegular:
+            return FromCp1252(ByLanguage("Es ist kein Ordner.", "It is not a folder.", "Ce n'est pas un dossier."));
+        default: return {};
+    }
+}
+
+QString RefusedFolderMessage(const std::string& folderName, platform::RegularFileError error) {
+    return WithReason(ByLanguage("Der Ordner \"%s\" wird nicht verwendet.", "The folder \"%s\" is not used.",
+                                 "Le dossier \"%s\" n'est pas utilis\xE9."),
+                      folderName, RefusedFolderReason(error));
+}
+
 QString OpenRefusalReason(const platform::RegularFile& file) {
     switch (file.error) {
         case platform::RegularFileError::None: return {};
@@ -90,9 +111,9 @@ QString OpenRefusalReason(const platform::RegularFile& file) {
     return file.systemError != 0 ? QString::fromLocal8Bit(std::strerror(file.systemError)) : QString();
 }
 
-bool OpenRegularForReading(QFile& file, const std::string& fileName, QString& reason) {
+bool OpenRegularForReading(QFile& file, const std::string& fileName, QString& reason, platform::Links links) {
     reason.clear();
-    const platform::RegularFile opened = platform::OpenRegularFile(fileName, std::numeric_limits<int64_t>::max());
+    const platform::RegularFile opened = platform::OpenRegularFile(fileName, std::numeric_limits<int64_t>::max(), links);
     if (opened.fd < 0) {
         reason = OpenRefusalReason(opened);
         return false;
@@ -103,6 +124,25 @@ bool OpenRegularForReading(QFile& file, const std::string& fileName, QString& re
         return false;
     }
     return true;
+}
+
+QString InvalidFileMessage(const std::string& fileName, TReadKind kind, const QString& reason) {
+    const char* pattern = nullptr;
+    switch (kind) {
+        case TReadKind::Project:
+            pattern = ByLanguage("Datei \"%s\" ist kein g\xFCltiges Projekt.", "File \"%s\" is not a valid project.",
+                                 "Le fichier \"%s\" n'est pas un projet valide.");
+            break;
+        case TReadKind::Macro:
+            pattern = ByLanguage("Datei \"%s\" ist kein g\xFCltiges Makro.", "File \"%s\" is not a valid macro.",
+                                 "Le fichier \"%s\" n'est pas une macro valide.");
+            break;
+        case TReadKind::Library:
+            pattern = ByLanguage("Datei \"%s\" ist keine g\xFCltige Bibliothek.", "File \"%s\" is not a valid library.",
+                                 "Le fichier \"%s\" n'est pas une biblioth\xE8que valide.");
+            break;
+    }
+    return WithReason(pattern, fileName, reason);
 }
 
 std::string FileCreateError(const std::string& fileName, const QString& reason) {

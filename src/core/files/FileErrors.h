@@ -28,6 +28,10 @@ QString RefusedPlaceReason(platform::RegularFileError error);
 // done (the pattern of FileOpenMessage or FileWriteMessage) and why, naming that file.
 QString RefusedReadMessage(const std::string& fileName, platform::RegularFileError error);
 QString RefusedWriteMessage(const std::string& fileName, platform::RegularFileError error);
+// The same for a folder the program keeps its files in (a package's "Settings"): a symbolic link in
+// its place, or something that is no folder; the message names the folder.
+QString RefusedFolderReason(platform::RegularFileError error);
+QString RefusedFolderMessage(const std::string& folderName, platform::RegularFileError error);
 
 // Why a file could not be opened for reading (OpenRegularFile's answer), in the program's language
 // where the program refused it, else the system's reason.
@@ -35,7 +39,16 @@ QString OpenRefusalReason(const platform::RegularFile& file);
 // Opens a file a user or a project names (a project, macro, library or settings file) for reading:
 // only a regular file, also when named through a link; a folder, device, FIFO or socket is refused
 // at once, never waited on. False with reason set (OpenRefusalReason).
-bool OpenRegularForReading(QFile& file, const std::string& fileName, QString& reason);
+// With Links::Refuse a symbolic link in the file's own place is refused too (a file the program
+// keeps itself).
+bool OpenRegularForReading(QFile& file, const std::string& fileName, QString& reason,
+                           platform::Links links = platform::Links::Follow);
+
+// What a file that could not be read as the kind the user opened it as is: the message names the file,
+// says it is no valid project (macro, library) and adds the reader's reason ("Ungültiger
+// Eigenschaftswert").
+enum class TReadKind { Project, Macro, Library };
+QString InvalidFileMessage(const std::string& fileName, TReadKind kind, const QString& reason);
 
 std::string FileCreateError(const std::string& fileName, const QString& reason);
 std::string FileOpenError(const std::string& fileName, const QString& reason);

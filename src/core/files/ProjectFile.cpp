@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <exception>
+#include <limits>
+#include <unistd.h>
 
 #include "core/board/BT_Makro.h"
 #include "core/files/FileErrors.h"
@@ -412,11 +414,16 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
     ResetWindowBlockForNewProject(window);
     std::unique_ptr<TProject> fresh = FreshProject(window);
 
+    const TReadKind readKind = library                                                          ? TReadKind::Library
+                               : projectfile::NameUpper(projectfile::FileExt(name)) == ".MAK" ? TReadKind::Macro
+                                                                                               : TReadKind::Project;
     const auto readInto = [&](TProject& project) {
         // Only a regular file: a FIFO, device, socket or folder in its place is refused at once.
         QFile file;
         QString reason;
-        if (!OpenRegularForReading(file, name, reason)) return TFileResult::FailedWith(FileOpenMessage(name, reason));
+        if (!OpenRegularForReading(file, name, reason, ownFileRead_ ? platform::Links::Refuse : platform::Links::Follow)) {
+            return TFileResult::FailedWith(FileOpenMessage(name, reason));
+        }
         // Its names resolve against its own folder, never that of the project opened before.
         TValueScope<std::string> projectFolder(ProjectFolder, FolderOfProject(name));
         TProgressCloser progress(*project.MainBoard);
@@ -425,10 +432,13 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
             ReadProjectStream(&file, reader, project, packagedMode_, library);
             progress.Done();
         } catch (const std::exception& e) {
-            return TFileResult::Failed(e.what());
+            // Named, and said what it is not: the reader's own words follow.
+            return TFileResult::FailedWith(InvalidFileMessage(name, readKind, ShownErrorMessage(e)));
         }
         return TFileResult::Done();
     };
+    // The user libraries refused while this file is read are said once it is open.
+    platform::LibraryApprovals().TakeRefusedLibraries();
     // A failed open keeps the decision in force with the project in use.
     const bool previousAllowed = OutsideActionsAllowed();
     const std::string previousRefused = refusedHash_;
@@ -478,6 +488,11 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
     hooks_->AfterOpen(result.Ok);
     // The windows' places given after opening belong to the project as opened.
     if (result.Ok) MarkUnchanged();
+    // A user library the project names that is no regular file, or larger than any library, did not
+    // load: said by its name, as a project would be.
+    for (const platform::RefusedLibrary& refused : platform::LibraryApprovals().TakeRefusedLibraries()) {
+        if (result.Ok && !quiet) hooks_->ShowErrorMessage(FileOpenMessage(refused.file, OpenRefusalReason(refused.refusal)));
+    }
     return result;
 }
 
@@ -670,7 +685,13 @@ TFileResult TProjectFiles::LoadPackagedProject(const std::string& folder) {
     if (!target.empty() && target.back() != '/') target += '/';
     const std::string name = target + "comp.mod";
     TValueScope<bool> packaged(packagedMode_, true);
-    if (!QFileInfo(PathToQ(name)).isFile()) return TFileResult::FailedWith(FileOpenMessage(name, {}));
+    // The program's own file in the package: only a regular file in its own place, never what a
+    // link there names; a folder, FIFO or device is refused at once.
+    const platform::RegularFile place = platform::OpenRegularFile(name, std::numeric_limits<int64_t>::max(),
+                                                                  platform::Links::Refuse);
+    if (place.fd < 0) return TFileResult::FailedWith(FileOpenMessage(name, OpenRefusalReason(place)));
+    ::close(place.fd);
+    TValueScope<bool> own(ownFileRead_, true);
     return OpenProject(name, true);
 }
 

@@ -245,8 +245,9 @@ public:
     static std::string BackupFileName();
     // Packaging: writes folder + "comp.mod" with its prefix; the project name is kept.
     TFileResult SavePackagedProject(const std::string& folder);
-    // Runtime start: loads folder + "comp.mod" (prefix skipped); fails when it is missing or
-    // unreadable, without a message.
+    // Runtime start: loads folder + "comp.mod" (prefix skipped); fails when it is missing, no
+    // regular file in its own place (a link, folder, FIFO) or unreadable, without showing a message
+    // (the result's message names the file and says what is wrong).
     TFileResult LoadPackagedProject(const std::string& folder);
     // Runtime shut-down: writes folder + "comp.mod" back with its prefix.
     TFileResult SavePackagedProjectBack(const std::string& folder);
@@ -297,6 +298,9 @@ private:
     // The file being saved is one the program keeps itself (the run's backup, a package's project):
     // only a regular file in its own place is replaced, never what a link there names.
     bool ownFileSave_ = false;
+    // The file being read is one the program keeps itself (a package's project): only a regular
+    // file in its own place is read, never what a link there names.
+    bool ownFileRead_ = false;
     bool frontPanelModified_ = false;
     QByteArray unchanged_;  // fingerprint of the project as last opened, saved or made new
     std::string refusedHash_;  // the outside actions refused for the project in use (empty: none)

@@ -232,17 +232,22 @@ namespace {
 
 // The hardware settings file's own folder ("Settings") in the package: a real folder, no link
 // that would lead the file elsewhere.
-platform::RegularFileError HardwareFolderRefusal(const std::string& fileName) {
+std::string FolderOf(const std::string& fileName) {
     const std::size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? platform::RegularFileError::None
-                                      : platform::PlainFolderPlace(fileName.substr(0, slash));
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash);
+}
+
+// A refused folder is named itself, not the file that would lie in it.
+platform::RegularFileError HardwareFolderRefusal(const std::string& fileName) {
+    const std::string folder = FolderOf(fileName);
+    return folder.empty() ? platform::RegularFileError::None : platform::PlainFolderPlace(folder);
 }
 
 }  // namespace
 
 bool WriteHardwareSettings(TPlatine& root, const std::string& fileName, QString* errorText) {
     if (const auto refusal = HardwareFolderRefusal(fileName); refusal != platform::RegularFileError::None) {
-        if (errorText != nullptr) *errorText = RefusedWriteMessage(fileName, refusal);
+        if (errorText != nullptr) *errorText = RefusedFolderMessage(FolderOf(fileName), refusal);
         return false;
     }
     TIniFile ini(fileName, false, platform::Links::Refuse);
@@ -253,7 +258,7 @@ bool WriteHardwareSettings(TPlatine& root, const std::string& fileName, QString*
 
 void ReadHardwareSettings(TPlatine& root, const std::string& fileName, QString* errorText) {
     if (const auto refusal = HardwareFolderRefusal(fileName); refusal != platform::RegularFileError::None) {
-        if (errorText != nullptr) *errorText = RefusedReadMessage(fileName, refusal);
+        if (errorText != nullptr) *errorText = RefusedFolderMessage(FolderOf(fileName), refusal);
         return;
     }
     TIniFile ini(fileName, false, platform::Links::Refuse);

@@ -118,6 +118,8 @@ QCursor TBoardView::DefaultCursor(int number) {
             return QCursor(Qt::PointingHandCursor);
         case kCursorInvert:
             return QCursor(Qt::WhatsThisCursor);
+        case kCursorText:
+            return QCursor(Qt::IBeamCursor);
         case kCursorNone:
             return QCursor(Qt::BlankCursor);
         default:

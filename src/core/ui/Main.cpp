@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <limits>
 #include <exception>
@@ -883,6 +884,8 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
     makroPath->setObjectName(QStringLiteral("MakroPathEdit"));
     makroPath->StartWithLast = true;
     makroPath->Options = doReturnFileSysDirs;
+    makroPath->SetCustomButtonsStyle(TKitUserButtonStyle::ubsFlat);
+    makroPath->SetCustomButtonWidth(18);
     makroPath->OnChange = [this](QObject*) { MacroPathChanged(); };
     makroPath->hide();
     makroPathEdit_ = makroPath;
@@ -1048,16 +1051,21 @@ void TForm1::ShowLibraryGroup(int record) {
     shownGroup_ = record;
     UpdateBiboButton();
     const std::string file = LibraryFolderPath() + groups_[record].FileName;
-    if (!QFileInfo(PathToQ(file)).isFile()) {
-        // Only library files that exist are loaded: a missing one shows an empty palette.
+    const QFileInfo place(PathToQ(file));
+    if (!place.exists() && !place.isSymLink()) {
+        // Only library files that exist are loaded: a missing one shows an empty palette. Whatever
+        // else stands there (a folder, FIFO, socket, a link to a device) is refused by its name.
         Bibo().Clear();
         Bibo().FileName = file;
         biboBox_->UpdateLayout();
     } else {
         try {
             biboBox_->LoadFile(file);
+        } catch (const EFOpenError& error) {
+            ShowPaletteError(error.Message());  // names the file and why it was not opened
         } catch (const std::exception& error) {
-            ShowPaletteError(ShownErrorMessage(error));
+            // Named, and said what it is not: the reader's own words follow.
+            ShowPaletteError(InvalidFileMessage(file, TReadKind::Library, ShownErrorMessage(error)));
         }
     }
     biboScroll_->verticalScrollBar()->setValue(0);
@@ -1287,9 +1295,17 @@ void TForm1::FormShow() {
         const TFileResult loaded = projects_->LoadPackagedProject(programFolder_);
         projects_->SetPackagedMode(false);
         if (!loaded.Ok) {
-            // Nothing was loaded: the close writes nothing back into the package.
+            // Nothing was loaded: the close writes nothing back into the package, and the program
+            // ends with a failing status. What is wrong is said (a box and the standard error
+            // stream), naming the file.
             packagedLoadFailed_ = true;
-            QTimer::singleShot(0, this, [this] { close(); });
+            const QString message = loaded.Message.isEmpty() ? FromCp1252(loaded.Error) : loaded.Message;
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            std::fflush(stderr);
+            QTimer::singleShot(0, this, [this, message] {
+                QMessageBox::critical(this, QLatin1String(kMessageCaption), message);
+                close();
+            });
             return;
         }
         setWindowState(Qt::WindowNoState);
@@ -1482,7 +1498,9 @@ bool TForm1::FormCloseQuery() {
         }
         QString error;
         if (!WriteHardwareSettings(MainBoard(), hardwareIni, &error)) {
-            qWarning("%s: %s", qPrintable(PathToQ(hardwareIni)), qPrintable(error));
+            // A refusal names what it refused (the file, or the "Settings" folder itself).
+            const bool named = error.contains(PathToQ(settingsFolder));
+            qWarning("%s", qPrintable(named ? error : PathToQ(hardwareIni) + QStringLiteral(": ") + error));
         }
     }
     projects_->SetPackagedMode(false);

@@ -371,6 +371,8 @@ public:
     // ---- start-up and shut-down steps (public for the program's own use)
     // True once FormShow has run.
     bool Shown() const { return shown_; }
+    // What the program ends with: 1 when the packaged project could not be loaded, else 0.
+    int ExitStatus() const { return packagedLoadFailed_ ? 1 : 0; }
     TCloseTimer& CloseTimer() { return *closeTimer_; }
 
 protected:

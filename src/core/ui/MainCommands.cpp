@@ -531,8 +531,8 @@ void TForm1::NewTextCommand() {
     TPlatine* board = ShownBoard();
     if (board == nullptr) return;
     board->EditMode = TPlatine::kModeText;
-    board->Cursor = 15;
-    boardView_->CursorChanged(15);
+    board->Cursor = kCursorText;
+    boardView_->CursorChanged(kCursorText);
 }
 
 void TForm1::ZoomCommand(int kind) {
@@ -594,7 +594,8 @@ void TForm1::SetModeButton(int tag) {
     if (tag < 1 || tag > 3) return;
     Kit(modeButtons_[tag - 1])->SetPressed(true);
     static constexpr uint8_t kModes[3] = {TPlatine::kModeEdit, TPlatine::kModeZoom, TPlatine::kModeWire};
-    static constexpr int kCursors[3] = {0, 1, 0};
+    // Wiring shows no cursor: the board draws its crosshair in its place.
+    static constexpr int kCursors[3] = {kCursorDefault, kCursorZoom, kCursorNone};
     for (TPlatine* board : openBoards_) {
         board->EditMode = kModes[tag - 1];
         board->SavedMode = kModes[tag - 1];

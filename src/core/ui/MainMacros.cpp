@@ -32,6 +32,7 @@
 #include "core/ui/BiboBox.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Main.h"
+#include "platform/LibraryApproval.h"
 #include "core/ui/MainText.h"
 #include "core/ui/ToolGlyphs.h"
 #include "platform/FileName.h"
@@ -139,6 +140,7 @@ TMakro* TForm1::ImportMacro(const std::string& fileName, bool follow, TPlatine& 
         return nullptr;
     }
     TMakro* macro = nullptr;
+    platform::LibraryApprovals().TakeRefusedLibraries();
     try {
         TReader reader(&file);
         const uint8_t version = ReadFileHeader(reader);
@@ -148,9 +150,24 @@ TMakro* TForm1::ImportMacro(const std::string& fileName, bool follow, TPlatine& 
         // the page and everything read so far away again.
         target.Hooks().MacroRead(*created, &file, reader, target, version);
         macro = static_cast<TMakro*>(target.AppendObject(std::move(created)));
+    } catch (const std::exception& error) {
+        // Named, and said what it is not: the reader's own words follow.
+        if (!quiet) {
+            QMessageBox::critical(this, QLatin1String(kMessageCaption),
+                                  InvalidFileMessage(fileName, TReadKind::Macro, ShownErrorMessage(error)));
+        }
+        return nullptr;
     } catch (...) {
         if (!quiet) HandleApplicationException(std::current_exception());
         return nullptr;
+    }
+    // A user library the macro names that is no regular file, or larger than any library, did not
+    // load: said by its name.
+    for (const platform::RefusedLibrary& refused : platform::LibraryApprovals().TakeRefusedLibraries()) {
+        if (!quiet) {
+            QMessageBox::critical(this, QLatin1String(kMessageCaption),
+                                  FileOpenMessage(refused.file, OpenRefusalReason(refused.refusal)));
+        }
     }
     target.RenumberClass(TMakro::ClassInfo());
     macro->OnNameChanged = [this](TMakro* m) { RenameMacroWindow(*m); };
@@ -230,7 +247,9 @@ void TForm1::ShowBoardTab(int index) {
 
 void TForm1::UpdateSaveButtons() {
     const bool mainShown = tabSet_->currentIndex() <= 0;
-    if (QAction* save = findChild<QAction*>(QStringLiteral("Speichern1"))) save->setEnabled(mainShown);
+    for (const char* name : {"Speichern1", "Speichernals1"}) {
+        if (QAction* save = findChild<QAction*>(QLatin1String(name))) save->setEnabled(mainShown);
+    }
     if (auto* save = findChild<QToolButton*>(QStringLiteral("ToolButton3"))) save->setEnabled(mainShown && !uiLocked_);
 }
 

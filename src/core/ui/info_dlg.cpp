@@ -60,6 +60,7 @@ TInfoDlg::TInfoDlg(QWidget* parent) : QDialog(parent) {
     WebLabel->setObjectName(QStringLiteral("WebLabel"));
     QFont webFont = platform::MakeFont(QStringLiteral("Tahoma"));
     webFont.setPointSize(10);
+    webFont.setBold(true);
     WebLabel->setFont(webFont);
     WebLabel->SetFontColor(0x800000);  // navy
     WebLabel->SetShowAccelChar(false);

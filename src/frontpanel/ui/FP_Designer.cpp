@@ -879,6 +879,8 @@ void TDesign::ApplyPropertiesToSelection() {
         if (SettingsEvent) SettingsEvent();
         return;
     }
+    // The dialog and the copy of its properties onto the selection: one change of the settings.
+    const TDialogSettingsScope keep;
     TFP_Element* first = Selection.front()->Element();
     first->ApplyAspectRatio();
     first->update();

@@ -25,6 +25,7 @@
 #include "core/text/formats.h"
 #include "frontpanel/PanelLook.h"
 #include "frontpanel/ui/Dlg_Panel.h"
+#include "frontpanel/ui/ElementPictures.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "uikit/KitStartup.h"
 #include "platform/FileName.h"
@@ -519,13 +520,17 @@ int snapshotPainting = 0;
 
 bool TFP_Element::PaintingSnapshot() { return snapshotPainting > 0; }
 
+TElementPictureScope::TElementPictureScope() { ++snapshotPainting; }
+TElementPictureScope::~TElementPictureScope() { --snapshotPainting; }
+
 void TFP_Element::SaveSnapshot() {
     const std::string& folder = FrontPanelState().WebRootFolder;
     if (folder.empty()) return;  // no web server folder: nothing to publish into
     QImage bitmap;
-    ++snapshotPainting;
-    PaintToBitmap(bitmap);
-    --snapshotPainting;
+    {
+        const TElementPictureScope picture;
+        PaintToBitmap(bitmap);
+    }
     // The picture's name is an engine text (the element's web name): its characters go whole.
     bitmap.save(PathToQ(folder + "TempFiles/" + PathFromText(WebPictureName()) + ".JPG"), "JPG");
 }
@@ -798,7 +803,7 @@ bool TFP_Element::AddLookKey(TPictureKey& key) const {
                                showsBelow ? int64_t{BackgroundBitmap.cacheKey()} : int64_t{0}, int64_t{color_},
                                int64_t{HintergrundFarbe}, int64_t{BackgroundFollowsPanel}, int64_t{PanelColor()},
                                int64_t{borderWidth_}, int64_t{bevelWidth_}, int64_t{bevelInner_},
-                               int64_t{bevelOuter_}, int64_t{hasFocus()}}) {
+                               int64_t{bevelOuter_}, int64_t{hasFocus() && !PaintingSnapshot()}}) {
         key.Add(part);
     }
     return true;
@@ -909,8 +914,31 @@ void TFP_Element::ReportRefusedRows(const std::vector<TRefusedRow>& rows) {
 
 void TFP_Element::RunTimeEdit() {
     if (!userEdit && !RuntimeEditable) return;
-    EditProperties();
+    EditByUser();
     update();
+}
+
+int TFP_Element::EditByUser() {
+    const TDialogSettingsScope keep;
+    return EditProperties();
+}
+
+namespace {
+int dialogSettingsDepth = 0;
+}  // namespace
+
+TDialogSettingsScope::TDialogSettingsScope() : outermost_(dialogSettingsDepth++ == 0) {
+    if (outermost_ && FrontPanelState().PictureSettings) before_ = FrontPanelState().PictureSettings();
+}
+
+TDialogSettingsScope::~TDialogSettingsScope() {
+    --dialogSettingsDepth;
+    if (before_ == nullptr || !FrontPanelState().KeepChangedSettings) return;
+    try {
+        FrontPanelState().KeepChangedSettings(*before_);
+    } catch (...) {
+        HandleApplicationException(std::current_exception());
+    }
 }
 
 void TFP_Element::mousePressEvent(QMouseEvent* event) {

@@ -100,6 +100,12 @@ struct TFrontPanelState {
     // The front-panel window's settings-file load as the set list uses it (the window's position
     // and size stay as they are); unset without a window.
     std::function<bool(const std::string& fileName)> LoadSetFile;
+    // What the user confirms in a dialog while no run is on is what the next run starts with (the
+    // window's, unset without one): PictureSettings gives the elements' settings as they stand
+    // (nullptr during a run), KeepChangedSettings writes what changed since that picture into the
+    // project's own settings file, which the next run's start loads. See TDialogSettingsScope.
+    std::function<std::unique_ptr<TIniFile>()> PictureSettings;
+    std::function<void(TIniFile& before)> KeepChangedSettings;
 };
 TFrontPanelState& FrontPanelState();
 inline int32_t PanelColor() { return FrontPanelState().PanelColor; }
@@ -246,6 +252,14 @@ public:
 
     // Run-time editing: with userEdit or RuntimeEditable the property dialog opens.
     void RunTimeEdit();
+    // The property dialog as the user opens it (a double click, a menu, the configuration tree):
+    // EditProperties inside a TDialogSettingsScope.
+    int EditByUser();
+    // The element's settings hold the value the user sets while a run is on (a position, a count,
+    // a choice, a typed value): what the last run left comes back at the next start whatever a
+    // dialog between runs did to it (in the editing look OK shows the preset). Elements whose
+    // settings are what their dialogs set (switching times, an alarm, ranges and units) keep false.
+    virtual bool SettingsAreRunValues() const { return false; }
 
     // ---- the display refresh
     // What the element shows changed: the whole element, or a part (in the element's
@@ -402,6 +416,24 @@ private:
     int markSlot_ = -1;       // the place in the refresh list while marked
     bool markedWhole_ = false;
     QRect markedPart_;
+};
+
+// Around a dialog through which the user changes elements (an element's property dialog, its
+// properties copied onto a selection): while no run is on, what it changed in the settings of the
+// elements whose settings are no run values goes into the project's own settings file when the
+// scope ends, so that the next run starts from what the user confirmed, not from what the last
+// run's stop wrote. A value a run leaves (SettingsAreRunValues) and every key the dialog left as
+// it was stay in the file as the last run left them. Scopes inside a scope do nothing.
+class TDialogSettingsScope {
+public:
+    TDialogSettingsScope();
+    ~TDialogSettingsScope();
+    TDialogSettingsScope(const TDialogSettingsScope&) = delete;
+    TDialogSettingsScope& operator=(const TDialogSettingsScope&) = delete;
+
+private:
+    std::unique_ptr<TIniFile> before_;
+    bool outermost_ = false;
 };
 
 }  // namespace nemrix

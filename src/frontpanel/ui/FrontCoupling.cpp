@@ -125,7 +125,7 @@ void InstallElementCoupling() {
     tree.EditableAtRuntime = [](TFP_Element& element) { return element.RuntimeEditable; };
     tree.TabCaption = TabCaption;
     tree.HintText = [](TFP_Element& element) { return element.Hint; };
-    tree.EditProperties = [](TFP_Element& element) { element.EditProperties(); };
+    tree.EditProperties = [](TFP_Element& element) { element.EditByUser(); };
 }
 
 }  // namespace nemrix

@@ -40,6 +40,7 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "core/ui/Hintbox.h"
+#include "frontpanel/ui/ElementPictures.h"
 #include "core/ui/PrinterService.h"
 #include "core/ui/ScreenFit.h"
 #include "core/ui/SmallScreenLayouts.h"
@@ -102,6 +103,8 @@ TFrontplatte::TFrontplatte(QWidget* parent) : QWidget(parent, Qt::Window) {
     timer->start();
     PrintPanel = [this](int) { PrintRequest(); };
     state.LoadSetFile = [this](const std::string& fileName) { return LoadSettingsFile(fileName, true); };
+    state.PictureSettings = [this] { return PictureSettings(); };
+    state.KeepChangedSettings = [this](TIniFile& before) { KeepChangedSettings(before); };
     OnRunError = [](const QString& text) {
         HandleApplicationException(std::make_exception_ptr(EFileError(text)));
     };
@@ -118,6 +121,8 @@ TFrontplatte::~TFrontplatte() {
     }
     if (FrontPanelState().HiddenPanel == hiddenPanel_) FrontPanelState().HiddenPanel = nullptr;
     FrontPanelState().LoadSetFile = nullptr;
+    FrontPanelState().PictureSettings = nullptr;
+    FrontPanelState().KeepChangedSettings = nullptr;
     // Elements parked here belong to their pages.
     for (QObject* child : hiddenPanel_->children()) {
         if (auto* w = qobject_cast<QWidget*>(child)) w->setParent(nullptr);
@@ -942,8 +947,13 @@ QImage TFrontplatte::CapturePanel() {
     const bool status = statusbar_ != nullptr && !statusbar_->isHidden();
     if (status) statusbar_->hide();
     if (layout() != nullptr) layout()->activate();
-    // Rendered from the widgets themselves: nothing lying over the window can get in.
-    QImage image = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Rendered from the widgets themselves: nothing lying over the window can get in, and the
+    // elements leave their focus marker out.
+    QImage image;
+    {
+        const TElementPictureScope picture;
+        image = grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
     if (status) statusbar_->show();
     if (parked) hiddenPanel_->show();
     if (status && layout() != nullptr) layout()->activate();
@@ -978,7 +988,10 @@ QImage TFrontplatte::CapturePrintPage() {
     }
     QImage image(extent.size(), QImage::Format_RGB32);
     image.fill(page->palette().color(QPalette::Window));
-    page->render(&image);
+    {
+        const TElementPictureScope picture;
+        page->render(&image);
+    }
     if (extent.size() != shownSize) {
         page->resize(shownSize);
         scrollBox_->setWidgetResizable(fitted);
@@ -1587,6 +1600,69 @@ void TFrontplatte::SaveWindowKeys(const std::string& projectFile) {
     TIniFile ini(PathToQ(DefaultSettingsFileName(projectFile)), false, platform::Links::Refuse);
     WriteWindowSettings(ini);
     ini.UpdateFile();
+}
+
+namespace {
+
+// What the page's elements and those of the pages on it write into a settings file, but for the
+// elements whose settings are run values.
+void PictureOf(TDesign& page, TIniFile& ini, const std::string& prefix) {
+    const std::string p = prefix + (page.ElementName.empty() ? "" : ".") + page.ElementName;
+    for (auto it = page.Elements.rbegin(); it != page.Elements.rend(); ++it) {
+        TFP_Element* element = (*it)->Element;
+        if (auto* inner = dynamic_cast<TDesign*>(element)) {
+            PictureOf(*inner, ini, p);
+        } else if (!element->SettingsAreRunValues()) {
+            element->SaveSettings(ini, p);
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TIniFile> TFrontplatte::PictureSettings() {
+    if (running_ || root_ == nullptr) return nullptr;
+    auto picture = std::make_unique<TIniFile>(QString(), false);
+    PictureOf(*root_, *picture, kPrefix);
+    return picture;
+}
+
+void TFrontplatte::KeepChangedSettings(TIniFile& before) {
+    const std::unique_ptr<TIniFile> after = PictureSettings();
+    if (after == nullptr) return;
+    struct TChange {
+        std::string Section, Key;
+        std::optional<std::string> Value;  // none: the key went
+    };
+    std::vector<TChange> changes;
+    for (const std::string& section : after->ReadSections()) {
+        for (const std::string& key : after->ReadSection(section)) {
+            std::string value = after->ReadString(section, key, std::string());
+            if (!before.ValueExists(section, key) || before.ReadString(section, key, std::string()) != value) {
+                changes.push_back({section, key, std::move(value)});
+            }
+        }
+    }
+    for (const std::string& section : before.ReadSections()) {
+        for (const std::string& key : before.ReadSection(section)) {
+            if (!after->ValueExists(section, key)) changes.push_back({section, key, std::nullopt});
+        }
+    }
+    if (changes.empty()) return;
+    const std::string fileName = DefaultSettingsFileName(ProjectFileName ? ProjectFileName() : std::string());
+    if (!QFileInfo::exists(PathToQ(fileName))) return;
+    TIniFile ini(PathToQ(fileName), false, platform::Links::Refuse);
+    if (ini.Refusal() != platform::RegularFileError::None) return;
+    for (const TChange& change : changes) {
+        if (change.Value) {
+            ini.WriteString(change.Section, change.Key, *change.Value);
+        } else {
+            ini.DeleteKey(change.Section, change.Key);
+        }
+    }
+    if (!ini.UpdateFile()) {
+        HandleApplicationException(std::make_exception_ptr(EFileError(FileWriteMessage(fileName, ini.ErrorString()))));
+    }
 }
 
 void TFrontplatte::LoadDefaultSettings(const std::string& projectFile) {

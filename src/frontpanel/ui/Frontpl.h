@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,6 +171,15 @@ public:
     bool SaveSettingsInto(const std::string& fileName, QString* error = nullptr);
     void SaveWindowKeys(const std::string& projectFile);
     void LoadDefaultSettings(const std::string& projectFile);
+    // The settings of the elements whose settings are no run values, as the default settings file
+    // holds them (an in-memory file); nullptr during a run or without a root page.
+    std::unique_ptr<TIniFile> PictureSettings();
+    // Every key that changed since the picture (or went) is written into (removed from) the
+    // project's default settings file, which the next run's start loads. Nothing without a
+    // changed key, during a run, or while there is no such file (the start then loads nothing over
+    // the elements) or it is refused (a link: read as empty). A file that cannot be written is
+    // reported.
+    void KeepChangedSettings(TIniFile& before);
 
     // ---- keys and messages
     void FormKeyDown(uint16_t key, uint8_t shift);

@@ -270,7 +270,7 @@ void TSizer::mouseReleaseEvent(QMouseEvent* event) {
 // follows that would have to be swallowed.
 void TSizer::mouseDoubleClickEvent(QMouseEvent*) {
     TFP_Element* e = Element();
-    e->EditProperties();
+    e->EditByUser();
     e->ApplyAspectRatio();
     resize(e->width() + 12, e->height() + 12);
     if (FrontPanelState().SetModified) FrontPanelState().SetModified();

@@ -539,15 +539,9 @@ int TKitFontSizeComboBox::NearestSize(int size) const {
 void TKitFontSizeComboBox::SetFontSize(int size) {
     const bool wasChanging = changing_;
     changing_ = true;
-    if (fontName_.isEmpty()) {
-        setCurrentIndex(-1);
-        setPlaceholderText(QString());
-        if (isEditable()) setEditText(QString());
-        changing_ = wasChanging;
-        return;
-    }
-    if (size <= 0 || size >= 1000) size = DefaultSize;
-    if (UseNearestSize) size = NearestSize(size);
+    // A size no font has, and any size while no font is named, shows the default size.
+    if (size <= 0 || size >= 1000 || fontName_.isEmpty()) size = DefaultSize;
+    if (UseNearestSize && !fontName_.isEmpty()) size = NearestSize(size);
     const QString text = QString::number(size);
     setCurrentIndex(findText(text, Qt::MatchFixedString));
     if (isEditable()) setEditText(text);
@@ -565,10 +559,8 @@ int TKitFontSizeComboBox::GetFontSize() const {
 }
 
 void TKitFontSizeComboBox::ApplyTyped() {
-    if (fontName_.isEmpty()) {
-        if (isEditable()) setEditText(QString());
-        return;
-    }
+    // Without a font name nothing could be typed: the shown size stays.
+    if (fontName_.isEmpty()) return;
     // A text that is no number (a lone sign) counts as no size: the default size.
     SetFontSize(currentText().trimmed().isEmpty() ? -1 : GetFontSize());
 }

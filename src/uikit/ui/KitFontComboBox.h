@@ -192,9 +192,9 @@ public:
     // Lists the sizes of FontName: the 16 standard sizes for a scalable font, else its own sizes.
     void RefreshSizes();
 
-    // Without FontName: an empty text. Else a size outside 1..999 becomes DefaultSize (with
-    // UseNearestSize the nearest size the font offers); the matching item or none is selected,
-    // the text shows the size and the change event fires.
+    // A size outside 1..999, or any size without FontName, becomes DefaultSize (with a FontName
+    // and UseNearestSize, the nearest size the font offers); the matching item or none is
+    // selected, the text shows the size and the change event fires.
     void SetFontSize(int size);
     // The shown size; -1 when the text is empty or not a number.
     int GetFontSize() const;

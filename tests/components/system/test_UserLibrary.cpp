@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -363,6 +364,54 @@ TEST_F(UserLibrary, ApprovalsAreKeptPerUserByPathAndHash) {
     EXPECT_FALSE(fresh.IsApproved(a));
     EXPECT_FALSE(fresh.MayLoad(a));  // no question installed: not allowed
     EXPECT_FALSE(fresh.MayLoad(Path("proj/missing.so")));
+}
+
+// What stands at a library's name and is no regular file (a FIFO, a folder, a device), or a file
+// larger than any library (2 GiB of zeros, sparse), is refused before anything of it is read and
+// noted once for a window to say; a missing file is not noted (it simply does not load).
+TEST_F(UserLibrary, ALibraryThatIsNoFileOrHugeIsRefusedAtOnceAndNoted) {
+    const std::string fifo = Path("proj/rohr.so");
+    const std::string folder = Path("proj/ordner.so");
+    const std::string device = Path("proj/geraet.so");
+    const std::string huge = Path("proj/riesig.so");
+    Write(Path("proj/x"), "x");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), QString::fromStdString(device)));
+    {
+        QFile file(QString::fromStdString(huge));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64{2} * 1024 * 1024 * 1024));
+    }
+    platform::LibraryApproval& approvals = platform::LibraryApprovals();
+    approvals.TakeRefusedLibraries();
+    using platform::RegularFileError;
+    const std::pair<std::string, RegularFileError> cases[] = {{fifo, RegularFileError::NotRegular},
+                                                              {folder, RegularFileError::NotRegular},
+                                                              {device, RegularFileError::NotRegular},
+                                                              {huge, RegularFileError::TooLarge}};
+    for (const auto& [file, error] : cases) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(approvals.OpenForLoad(file), -1);
+        EXPECT_EQ(approvals.OpenForLoad(file), -1);  // noted once
+        const std::vector<platform::RefusedLibrary> refused = approvals.TakeRefusedLibraries();
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0].file, file);
+        EXPECT_EQ(refused[0].refusal.error, error);
+        EXPECT_EQ(platform::LibraryApproval::FileHash(file), "");
+        EXPECT_FALSE(approvals.Approve(file));
+    }
+    EXPECT_EQ(approvals.OpenForLoad(Path("proj/fehlt.so")), -1);
+    EXPECT_TRUE(approvals.TakeRefusedLibraries().empty());
+
+    // The component naming one of them: no pins, the refusal noted under the name it resolves to.
+    CircuitHarness h;
+    auto& dll = AddLoaded(h, fifo);
+    EXPECT_FALSE(dll.Loaded());
+    EXPECT_EQ(dll.Inputs.size() + dll.Outputs.size(), 0u);
+    const std::vector<platform::RefusedLibrary> refused = approvals.TakeRefusedLibraries();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].file, fifo);
 }
 
 TEST_F(UserLibrary, ALibraryThatCannotBeLoadedGivesNoPins) {

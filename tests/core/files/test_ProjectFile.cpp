@@ -226,14 +226,16 @@ TEST_F(ProjectFixture, FailedLoadsLeaveTheOpenProjectAsItWas) {
     const std::string caption = hooks.caption;
     const QString cwd = QDir::currentPath();
     const auto history = Files().History();
+    // The message names the file, says it is no valid project and gives the reader's own word.
+    const std::string noProject = "Datei \"" + bad + "\" ist kein g\xFCltiges Projekt. ";
     for (int cut = 0; cut < bytes.size(); ++cut) {
         Put(bad, bytes.left(cut));
         hooks.errors.clear();
         hooks.answers = {TProjectHooks::TAnswer::No};
         const TFileResult r = Files().OpenProject(bad);
         ASSERT_FALSE(r.Ok) << cut;
-        EXPECT_EQ(r.Error, "Stream-Lesefehler") << cut;
-        ASSERT_EQ(hooks.errors, std::vector<std::string>{"Stream-Lesefehler"}) << cut;
+        EXPECT_EQ(r.Error, noProject + "Stream-Lesefehler") << cut;
+        ASSERT_EQ(hooks.errors, std::vector<std::string>{noProject + "Stream-Lesefehler"}) << cut;
         EXPECT_EQ(&Files().Project(), before);
         EXPECT_EQ(Files().MainBoard().Objects.size(), objects);
         EXPECT_EQ(Files().Project().Window, window);
@@ -250,7 +252,7 @@ TEST_F(ProjectFixture, FailedLoadsLeaveTheOpenProjectAsItWas) {
     unknown.Hex("0200002d00").Int(1).Str("TNichtDa");
     Put(bad, unknown.data);
     hooks.answers = {TProjectHooks::TAnswer::No, TProjectHooks::TAnswer::No};
-    EXPECT_EQ(Files().OpenProject(bad).Error, "Klasse TNichtDa nicht gefunden");
+    EXPECT_EQ(Files().OpenProject(bad).Error, noProject + "Klasse TNichtDa nicht gefunden");
     const TFileResult missing = Files().OpenProject(Path("fehlt.prj"));
     EXPECT_EQ(missing.Error.rfind("Datei \"" + Path("fehlt.prj") + "\" kann nicht ge\xF6" "ffnet werden.", 0), 0u)
         << missing.Error;

@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "core/board/BT_Textlabel.h"
 #include "core/board/BoardTestSupport.h"
 #include "core/model/ClassRegistry.h"
 #include "core/stream/Codepage.h"
@@ -29,6 +32,8 @@
 #include "core/board/Schaltung.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/HardwareOverview.h"
+#include "core/ui/info_dlg.h"
+#include "uikit/ui/KitSimpleLabel.h"
 #include "core/ui/MainFormFixture.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
@@ -77,6 +82,17 @@ public:
     std::string setting = "none";
     bool running = false;
 };
+
+// A left click as the user makes it: the pointer moved there, pressed and released.
+void UserClick(QWidget* target, QPoint at) {
+    for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+        QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    QCoreApplication::processEvents();
+}
 
 class MainCommands : public MainFormTest {
 protected:
@@ -288,6 +304,95 @@ TEST_F(MainCommands, ModeButtonsSetTheModeOfEveryOpenBoard) {
     shown.Hooks().ModeChanged(shown);
     EXPECT_TRUE(Button("ZoomBtn")->Pressed());
     form->Projects().NewProject();
+}
+
+// The pointer over the board shows what the next click does: "Neuer Text" the text cursor until
+// the label is placed, the mode buttons the cursor of their mode, on every move as well.
+TEST_F(MainCommands, EveryEditingModeShowsItsCursorOverTheBoard) {
+    Start();
+    QWidget* port = form->BoardView().viewport();
+    const auto mouse = [&](QEvent::Type type, QPoint p, Qt::MouseButton button) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+        QMouseEvent event(type, QPointF(p), QPointF(port->mapToGlobal(p)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(port, &event);
+        QCoreApplication::processEvents();
+    };
+    const auto moveOver = [&](QPoint p) { mouse(QEvent::MouseMove, p, Qt::NoButton); };
+    const auto shape = [&] { return port->cursor().shape(); };
+    const QPoint a(200, 150);
+    const QPoint b(260, 210);
+
+    auto* textTool = form->findChild<QToolButton*>(QStringLiteral("ToolButton15"));
+    ASSERT_NE(textTool, nullptr);
+    UserClick(textTool, textTool->rect().center());
+    EXPECT_EQ(Board().EditMode, TPlatine::kModeText);
+    EXPECT_EQ(shape(), Qt::IBeamCursor);
+    for (const QPoint p : {a, b}) {
+        moveOver(p);
+        EXPECT_EQ(shape(), Qt::IBeamCursor);
+    }
+    // The click places the label (its properties are asked for); the board is back in the
+    // standard mode with its cursor.
+    int propertyDialogs = 0;
+    handler = [&](QWidget* modal) {
+        ++propertyDialogs;
+        modal->close();
+        return true;
+    };
+    mouse(QEvent::MouseButtonPress, b, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, b, Qt::LeftButton);
+    handler = nullptr;
+    EXPECT_EQ(propertyDialogs, 1);
+    EXPECT_EQ(ObjectsOf<TText>(Board()).size(), 1u);
+    EXPECT_EQ(Board().EditMode, TPlatine::kModeEdit);
+    moveOver(a);
+    EXPECT_EQ(shape(), Qt::ArrowCursor);
+
+    // The mode buttons: zoom, wiring (the crosshair stands for the cursor), standard.
+    const struct {
+        const char* button;
+        Qt::CursorShape shape;
+    } modes[] = {{"ZoomBtn", Qt::CrossCursor}, {"LineBtn", Qt::BlankCursor}, {"StandardBtn", Qt::ArrowCursor}};
+    for (const auto& mode : modes) {
+        TKitSpeedButton* button = Button(mode.button);
+        UserClick(button, button->rect().center());
+        EXPECT_EQ(shape(), mode.shape) << mode.button;
+        for (const QPoint p : {b, a}) {
+            moveOver(p);
+            EXPECT_EQ(shape(), mode.shape) << mode.button;
+        }
+    }
+    form->Projects().NewProject();
+}
+
+// "Info..." from the help menu: the about box draws its web address in the link label's own bold
+// font, navy, 10 points.
+TEST_F(MainCommands, TheAboutBoxShowsItsWebAddressInBold) {
+    Start();
+    QMenu* help = form->Action(QStringLiteral("Hilfe1"))->menu();
+    ASSERT_NE(help, nullptr);
+    bool seen = false;
+    handler = [&](QWidget* modal) {
+        auto* about = qobject_cast<TInfoDlg*>(modal);
+        if (about == nullptr) return false;
+        seen = true;
+        const QFont font = about->WebLabel->font();
+        EXPECT_TRUE(font.bold());
+        EXPECT_EQ(font.pointSize(), 10);
+        EXPECT_EQ(about->WebLabel->FontColor(), 0x800000);
+        // Underlined while the mouse is over it, bold all the time.
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(about->WebLabel->mapToGlobal(QPoint(2, 2))));
+        QCoreApplication::sendEvent(about->WebLabel, &enter);
+        EXPECT_TRUE(about->WebLabel->font().underline());
+        EXPECT_TRUE(about->WebLabel->font().bold());
+        UserClick(about->OKBtn, about->OKBtn->rect().center());
+        return true;
+    };
+    QMenuBar* bar = form->menuBar();
+    UserClick(bar, bar->actionGeometry(help->menuAction()).center());
+    ASSERT_TRUE(SpinUntil([&] { return help->isVisible(); }));
+    UserClick(help, help->actionGeometry(form->Action(QStringLiteral("Info"))).center());
+    EXPECT_TRUE(SpinUntil([&] { return seen; }));
 }
 
 TEST_F(MainCommands, FrontPanelMenuFollowsThePanels) {

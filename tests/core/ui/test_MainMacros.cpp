@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -24,6 +26,7 @@
 #include "frontpanel/ui/FP_Designer.h"
 #include "platform/FileName.h"
 #include "uikit/ui/KitBrowseEdit.h"
+#include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
 namespace {
@@ -162,6 +165,72 @@ TEST_F(MainMacros, ATruncatedMacroFileChangesNothing) {
     EXPECT_EQ(root->Elements.size(), elements);
     EXPECT_TRUE(Macros(board).empty());
     form->Projects().NewProject();
+}
+
+// "&Speichern" and "Speichern &unter.." from the file menu: grey on a macro tab, where choosing
+// them does nothing, and back as soon as the main circuit's tab is clicked.
+TEST_F(MainMacros, TheSaveCommandsAreGreyOnAMacroTab) {
+    Start();
+    TMakro* macro = PlaceMacro(form->MainBoard(), "Alpha", {"p", "q"}, 400, 400);
+    form->OpenMacroWindow(*macro);
+    ASSERT_EQ(form->TabSet()->count(), 2);
+    int saveDialogs = 0;
+    handler = [&](QWidget* modal) {
+        if (qobject_cast<QFileDialog*>(modal) == nullptr) return false;
+        ++saveDialogs;
+        modal->close();
+        return true;
+    };
+    QMenuBar* bar = form->menuBar();
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("Datei1MenuPopup"));
+    ASSERT_NE(menu, nullptr);
+    // The file menu opened by a click on its title, the command chosen by its underlined letter.
+    const auto chooseSaveAs = [&] {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(SpinUntil([&] { return menu->isVisible(); }));
+        QTest::keyClick(menu, Qt::Key_U);
+        QCoreApplication::processEvents();
+        if (menu->isVisible()) QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(SpinUntil([&] { return !menu->isVisible(); }));
+    };
+    QTabBar* tabs = form->TabSet();
+    for (const int tab : {1, 0, 1}) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        ASSERT_EQ(form->TabSet()->currentIndex(), tab);
+        const bool main = tab == 0;
+        EXPECT_EQ(form->Action(QStringLiteral("Speichern1"))->isEnabled(), main) << tab;
+        EXPECT_EQ(form->Action(QStringLiteral("Speichernals1"))->isEnabled(), main) << tab;
+        const int before = saveDialogs;
+        chooseSaveAs();
+        EXPECT_EQ(saveDialogs - before, main ? 1 : 0) << tab;
+    }
+    form->Projects().NewProject();
+}
+
+// The macro folder field below the macro palette: its browse button is flat (no raised frame at
+// rest) and 18 pixels wide.
+TEST_F(MainMacros, TheMacroFolderFieldHasAFlatBrowseButton) {
+    Start();
+    auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
+    ASSERT_NE(selector, nullptr);
+    // The palette group menu dropped by the selector's arrow; the user picks "Makros".
+    SetKitMenuPopup([](QMenu* menu, QPoint) {
+        for (QAction* item : menu->actions()) {
+            if (item->objectName() == QLatin1String("Makros1")) item->trigger();
+        }
+    });
+    QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(selector->width() - 6, selector->height() / 2));
+    SetKitMenuPopup(nullptr);
+    auto* path = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(path->isVisible());
+    TKitSpeedButton* browse = path->BrowseButton();
+    EXPECT_EQ(path->CustomButtonsStyle(), TKitUserButtonStyle::ubsFlat);
+    EXPECT_EQ(browse->ButtonStyle(), TKitUserButtonStyle::ubsFlat);
+    EXPECT_EQ(browse->width(), 18);
+    const QImage rest = browse->grab().toImage();
+    EXPECT_EQ(rest.pixel(0, 0), rest.pixel(rest.width() - 1, rest.height() - 1));
+    EXPECT_EQ(rest.pixel(0, rest.height() / 2), rest.pixel(rest.width() - 1, rest.height() / 2));
 }
 
 TEST_F(MainMacros, MacroWindowsAreTabsBelowTheBoard) {

@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -38,6 +40,7 @@
 #include "app/AppServices.h"
 #include "app/ComponentLibraries.h"
 #include "app/Examples.h"
+#include "common/ChildProcess.h"
 #include "common/TestSupport.h"
 #include "core/ui/MainWindowTestState.h"
 #include "core/palette/Bibo.h"
@@ -71,6 +74,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/model/Iobt.h"
+#include "core/files/FileErrors.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/RetainedStates.h"
 #include "core/run/RunControl.h"
@@ -370,14 +374,80 @@ TEST_F(MainWindowTest, RuntimeWithoutPackagedProjectClosesAndKeepsTheHardwareSet
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[1.HW1]\r\nName=Shipped\r\n");
     }
+    // The box says which file is missing; the program closes once it is confirmed.
+    QString said;
+    watchdog.handler = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
+        said = box->text();
+        box->button(QMessageBox::Ok)->click();
+        return true;
+    };
     auto form = StartForm(Path(package, "Mixer"));
     ASSERT_TRUE(form->RuntimeMode());
     ShowWithLibraries(*form);
     ASSERT_TRUE(SpinUntil([&] { return !form->isVisible(); }));
+    EXPECT_TRUE(said.contains(package.path() + QStringLiteral("/comp.mod"))) << said.toStdString();
+    EXPECT_EQ(form->ExitStatus(), 1);
     EXPECT_FALSE(form->Run().Running());
     QFile f(hardwareIni);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("[1.HW1]\r\nName=Shipped\r\n"));
+}
+
+// The packaged program started without a loadable "comp.mod" beside it (missing, a link, a FIFO, a
+// folder, or a file that is no project): it says what is wrong on its standard error stream and in
+// a box that names the file, and, once ended, ends with a failing status.
+TEST_F(MainWindowTest, APackagedProgramWithoutItsProjectSaysSoAndFails) {
+    QTemporaryDir copy;
+    QTemporaryDir elsewhere;
+    const QString executable = copy.path() + QStringLiteral("/Regelung");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NEMRIX_EXECUTABLE), executable));
+    const QString project = copy.path() + QStringLiteral("/comp.mod");
+    // A real packaged project elsewhere, for the link to lead to.
+    const QString real = elsewhere.path() + QStringLiteral("/comp.mod");
+    {
+        TProjectFiles files;
+        files.SetPackagedMode(true);
+        ASSERT_TRUE(files.SavePackagedProject(ToCp1252(elsewhere.path())).Ok);
+    }
+    struct TCase {
+        const char* what;
+        std::function<void()> place;
+        QString reason;
+    };
+    const std::vector<TCase> cases = {
+        {"missing", [] {}, {}},
+        {"a link", [&] { ASSERT_TRUE(QFile::link(real, project)); }, RefusedPlaceReason(platform::RegularFileError::Link)},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(project).constData(), 0600), 0); },
+         RefusedPlaceReason(platform::RegularFileError::NotRegular)},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(project)); }, RefusedPlaceReason(platform::RegularFileError::NotRegular)},
+        {"zeros", [&] {
+             QFile zeros(project);
+             ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(zeros.resize(1024 * 1024));
+         }, FromCp1252("ist kein g\xFCltiges Projekt")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.place();
+        test::ChildProcess program;
+        ASSERT_TRUE(program.Start(executable.toStdString(), {}, {"QT_QPA_PLATFORM=offscreen", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"},
+                                  copy.path().toStdString()));
+        // Said on the standard error stream, naming the file; the box waits for the user.
+        ASSERT_TRUE(SpinUntil([&] { return QString::fromLocal8Bit(program.Errors()).contains(project); }, 30000))
+            << program.Errors();
+        const QString said = QString::fromLocal8Bit(program.Errors());
+        EXPECT_TRUE(said.contains(c.reason)) << said.toStdString();
+        EXPECT_TRUE(program.Running());
+        // Asked to end (the box is cancelled as the user would): a failing status.
+        program.Signal(SIGTERM);
+        ASSERT_TRUE(program.WaitForExit(20000));
+        EXPECT_EQ(program.ExitCode(), 1);
+        ::unlink(QFile::encodeName(project).constData());
+        QDir(project).removeRecursively();
+        ASSERT_FALSE(QFileInfo::exists(project));
+    }
 }
 
 TEST_F(MainWindowTest, TheToolButtonsAreFlatKitButtonsAndTheLibrarySelectorDropsItsMenu) {

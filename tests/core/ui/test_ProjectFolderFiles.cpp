@@ -18,21 +18,31 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ProjectPackage.h"
+#include "components/system/BT_DLL.h"
+#include "components/system/DLG_DLL.h"
+#include "components/system/ui/UserLibraryDialog.h"
 #include "common/Watchdog.h"
 #include "components/digital/Bt_rsff.h"
 #include "core/files/FileErrors.h"
 #include "core/files/ProjectFile.h"
 #include "core/files/Startup.h"
 #include "core/palette/Bibo.h"
+#include "core/ui/CloseTimer.h"
 #include "core/ui/MainFormFixture.h"
 #include "platform/FileName.h"
 #include "uikit/ui/KitDialogRunner.h"
@@ -265,6 +275,76 @@ TEST_F(ProjectFolderFiles, TheProgramsOwnFilesBesideAProjectAreWrittenOnlyAsRegu
     EXPECT_TRUE(QFileInfo(package + QStringLiteral("comp.mod")).isFile());
 }
 
+// The package's "Settings" folder itself as a link to a folder elsewhere, or as something that is
+// no folder: the refusal names that folder (not the hardware settings file that would lie in it),
+// when the package is built and when the packaged program starts its run.
+TEST_F(ProjectFolderFiles, ALinkInPlaceOfThePackagesSettingsFolderIsNamedItself) {
+    ASSERT_TRUE(WriteBytes(program.filePath(QLatin1String(kProductExecutableName)), "program bytes"));
+    Start();
+    Paste<TBTRSFF>(200, 200);
+    const QString folder = folder_.path() + QLatin1Char('/');
+    ASSERT_TRUE(form->Projects().SaveProject(PathFromQ(folder + QStringLiteral("zaehler.prj"))).Ok);
+    const QString package = folder + QStringLiteral("paket/");
+    const QString settings = package + QStringLiteral("Settings");
+    const QString elsewhereSettings = elsewhere_.filePath(QStringLiteral("einstellungen"));
+    ASSERT_TRUE(QDir().mkpath(elsewhereSettings));
+    struct TCase {
+        Kind kind;
+        RegularFileError refusal;
+    };
+    for (const TCase& c : {TCase{Kind::LinkElsewhere, RegularFileError::Link}, TCase{Kind::Fifo, RegularFileError::NotRegular}}) {
+        SCOPED_TRACE(KindName(c.kind));
+        QDir(package).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(package));
+        if (c.kind == Kind::LinkElsewhere) {
+            ASSERT_TRUE(QFile::link(elsewhereSettings, settings));
+        } else {
+            Place(c.kind, settings);
+        }
+        const auto before = Contents(elsewhere_.path());
+        TProjectPackager packager(form->Projects(), program.filePath(QLatin1String(kProductExecutableName)),
+                                  SettingsLocation());
+        packager.FrontPanel = Panel();
+        packager.Owner = form.get();
+        EXPECT_TRUE(packager.BuildPackage(package, QStringLiteral("zaehler")).isEmpty());
+        const QString lines = packager.StatusLines().join(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.contains(settings + QStringLiteral(" ... ")) && lines.contains(RefusedFolderReason(c.refusal)))
+            << lines.toStdString();
+        EXPECT_FALSE(lines.contains(QStringLiteral("HARDWARE.INI"))) << lines.toStdString();
+        ASSERT_FALSE(messages_.empty());
+        EXPECT_TRUE(messages_.back().contains(settings)) << messages_.back().toStdString();
+        EXPECT_FALSE(messages_.back().contains(QStringLiteral("HARDWARE.INI"))) << messages_.back().toStdString();
+        messages_.clear();
+        EXPECT_EQ(Contents(elsewhere_.path()), before) << "written or created elsewhere";
+        Remove(settings);
+    }
+
+    // The packaged program: its run starts at once and reads the drivers' settings from there.
+    QDir(package).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(package));
+    form->Projects().SetPackagedMode(true);
+    ASSERT_TRUE(form->Projects().SavePackagedProject(PathFromQ(package)).Ok);
+    form->Projects().SetPackagedMode(false);
+    form.reset();
+    ASSERT_TRUE(QFile::link(elsewhereSettings, settings));
+    const auto before = Contents(elsewhere_.path());
+    TForm1::TOptions options;
+    options.ExecutablePath = package + QStringLiteral("zaehler");
+    options.ShowSplash = false;
+    form = CreateMainForms(std::move(options));
+    ASSERT_TRUE(form->RuntimeMode());
+    form->show();
+    ASSERT_TRUE(test::SpinUntil([&] { return form->Run().Running(); }, 30000));
+    EXPECT_TRUE(test::SpinUntil([&] { return !messages_.empty(); }, 30000));
+    EXPECT_TRUE(SaidOf(settings, RefusedFolderReason(RegularFileError::Link)));
+    form->close();
+    ASSERT_TRUE(test::SpinUntil([&] { return !form->isVisible() && !form->CloseTimer().Enabled(); }, 10000));
+    EXPECT_TRUE(messages_.empty() || !messages_.front().contains(QStringLiteral("HARDWARE.INI")))
+        << messages_.front().toStdString();
+    messages_.clear();
+    EXPECT_EQ(Contents(elsewhere_.path()), before) << "written or created elsewhere";
+}
+
 // The reason a refusal gives for what stands where a file is read (a FIFO, a device, a socket, a
 // folder).
 QString ReadReason(Kind kind) {
@@ -319,6 +399,215 @@ TEST_F(ProjectFolderFiles, WhatTheUserOpensIsReadOnlyAsARegularFileAndNeverWaite
             Remove(file.path);
         }
     }
+}
+
+// A left click where the pointer is on the button: press and release.
+void ClickButton(QWidget* button) {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->width() / 2, button->height() / 2));
+}
+
+// A file of the given size that holds only zeros, made sparse (nothing of it is written).
+void Zeros(const QString& path, qint64 size) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+}
+
+constexpr qint64 kTwoGiB = qint64{2} * 1024 * 1024 * 1024;
+
+QString TooLargeReason() {
+    platform::RegularFile tooLarge;
+    tooLarge.error = RegularFileError::TooLarge;
+    return OpenRefusalReason(tooLarge);
+}
+
+// A palette library that is no regular file (a FIFO, a device through a link, a socket, a folder),
+// or a file of 2 GiB of zeros: choosing its group says so, naming the file, and the palette is empty.
+TEST_F(ProjectFolderFiles, APaletteLibraryThatIsNoLibraryIsRefusedByItsName) {
+    Start();
+    ASSERT_EQ(form->ShownLibraryGroup(), kDefaultLibraryGroup);
+    EXPECT_TRUE(messages_.empty());  // no library there at all: an empty palette, nothing said
+    const QString library = PathToQ(form->LibraryFolderPath()) + QStringLiteral("bedien_a.bib");
+    auto* next = form->findChild<QWidget*>(QStringLiteral("sb_BiboPlus"));
+    auto* previous = form->findChild<QWidget*>(QStringLiteral("sb_BiboMinus"));
+    const auto showGroup = [&] {
+        ClickButton(next);
+        EXPECT_EQ(form->ShownLibraryGroup(), 1);
+        EXPECT_TRUE(form->Bibo().Entries().empty());
+    };
+    for (const Kind kind : {Kind::Fifo, Kind::Device, Kind::Socket, Kind::Folder}) {
+        SCOPED_TRACE(KindName(kind));
+        Place(kind, library);
+        {
+            test::TWatchdog watchdog(std::chrono::seconds(60), "the library group");
+            showGroup();
+        }
+        EXPECT_TRUE(test::SpinUntil([&] { return !messages_.empty(); }));
+        EXPECT_TRUE(SaidOf(library, ReadReason(kind)));
+        ClickButton(previous);
+        Remove(library);
+    }
+    {
+        SCOPED_TRACE("2 GiB of zeros");
+        Zeros(library, kTwoGiB);
+        {
+            test::TWatchdog watchdog(std::chrono::seconds(60), "the library group");
+            showGroup();
+        }
+        EXPECT_TRUE(test::SpinUntil([&] { return !messages_.empty(); }));
+        EXPECT_TRUE(SaidOf(library, FromCp1252("ist keine g\xFCltige Bibliothek")));
+        Remove(library);
+    }
+}
+
+// A project or macro of 2 GiB of zeros, opened from the command line or the menu: the message names
+// the file and says it is no valid project (macro), then gives the reader's own word.
+TEST_F(ProjectFolderFiles, AFileOfZerosIsSaidToBeNoValidProjectOrMacro) {
+    const QString project = folder_.filePath(QStringLiteral("null.prj"));
+    const QString macro = folder_.filePath(QStringLiteral("null.mak"));
+    Zeros(project, kTwoGiB);
+    Zeros(macro, kTwoGiB);
+    {
+        test::TWatchdog watchdog(std::chrono::seconds(60), "the program's start with the project");
+        Start({PathFromQ(project)});
+    }
+    EXPECT_TRUE(test::SpinUntil([&] { return !messages_.empty(); }));
+    EXPECT_TRUE(messages_.size() == 1 && messages_[0].contains(FromCp1252("Ung\xFCltiger Eigenschaftswert")))
+        << (messages_.empty() ? std::string() : messages_[0].toStdString());
+    EXPECT_TRUE(SaidOf(project, FromCp1252("ist kein g\xFCltiges Projekt")));
+    EXPECT_TRUE(form->Projects().ProjectFileName().empty());
+
+    // "Makro importieren..." (Ctrl+J), the file chosen in its dialog.
+    SetKitDialogRunner([&](QDialog& dialog) {
+        auto* files = dynamic_cast<QFileDialog*>(&dialog);
+        if (files == nullptr) return int(QDialog::Rejected);
+        files->selectFile(macro);
+        static_cast<QDialog&>(*files).accept();
+        return files->result();
+    });
+    const std::size_t objects = Board().Objects.size();
+    {
+        test::TWatchdog watchdog(std::chrono::seconds(60), "the macro import");
+        QTest::keyClick(form.get(), Qt::Key_J, Qt::ControlModifier);
+    }
+    SetKitDialogRunner({});
+    EXPECT_TRUE(test::SpinUntil([&] { return !messages_.empty(); }));
+    EXPECT_TRUE(SaidOf(macro, FromCp1252("ist kein g\xFCltiges Makro")));
+    EXPECT_EQ(Board().Objects.size(), objects);
+}
+
+// A user library a project names that is no regular file (a FIFO, a device through a link, a
+// socket, a folder) or larger than any library (2 GiB): opening the project says so at once,
+// naming the library, and the component has no pins; nothing waits and nothing is read.
+TEST_F(ProjectFolderFiles, AUserLibraryThatIsNoLibraryIsRefusedByItsNameWhenTheProjectOpens) {
+    Start();
+    const QString library = folder_.filePath(QStringLiteral("eigen.so"));
+    TBTDLL* component = Paste<TBTDLL>(300, 300);
+    ASSERT_NE(component, nullptr);
+    component->DllPath = PathFromQ(library);
+    const QString project = folder_.filePath(QStringLiteral("anlage.prj"));
+    ASSERT_TRUE(form->Projects().SaveProject(PathFromQ(project)).Ok);
+    struct TCase {
+        const char* what;
+        std::function<void()> place;
+        QString reason;
+    };
+    const std::vector<TCase> cases = {
+        {KindName(Kind::Fifo), [&] { Place(Kind::Fifo, library); }, ReadReason(Kind::Fifo)},
+        {KindName(Kind::Device), [&] { Place(Kind::Device, library); }, ReadReason(Kind::Device)},
+        {KindName(Kind::Socket), [&] { Place(Kind::Socket, library); }, ReadReason(Kind::Socket)},
+        {KindName(Kind::Folder), [&] { Place(Kind::Folder, library); }, ReadReason(Kind::Folder)},
+        {"2 GiB", [&] { Zeros(library, kTwoGiB); }, TooLargeReason()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.place();
+        {
+            test::TWatchdog watchdog(std::chrono::seconds(60), "the program's start with the project");
+            form.reset();
+            Start({PathFromQ(project)});
+        }
+        EXPECT_TRUE(test::SpinUntil([&] { return !messages_.empty(); }));
+        EXPECT_TRUE(SaidOf(library, c.reason));
+        EXPECT_EQ(form->Projects().ProjectFileName(), PathFromQ(project));
+        std::vector<TBTDLL*> components;
+        for (const auto& object : form->MainBoard().Objects) {
+            if (auto* dll = dynamic_cast<TBTDLL*>(object.get())) components.push_back(dll);
+        }
+        ASSERT_EQ(components.size(), 1u);
+        EXPECT_FALSE(components[0]->Loaded());
+        EXPECT_TRUE(components[0]->Inputs.empty() && components[0]->Outputs.empty());
+        Remove(library);
+    }
+}
+
+// The user-library component's dialog: a FIFO picked as its library is said by its name, not only
+// by the empty list of functions.
+TEST_F(ProjectFolderFiles, AFifoPickedInTheUserLibraryDialogIsRefusedByItsName) {
+    Start();
+    const QString fifo = folder_.filePath(QStringLiteral("rohr.so"));
+    Place(Kind::Fifo, fifo);
+    TBTDLL::ExtendedArray extended{};
+    TBTDLL::DoubleArray doubles{};
+    TDLLDlg model(std::string(), extended, doubles);
+    model.ChooseFile = [&](const std::string&) -> std::optional<std::string> { return PathFromQ(fifo); };
+    TDLLForm dialog(model, form.get());
+    model.FormShow();
+    dialog.ShowModel();
+    dialog.show();
+    {
+        test::TWatchdog watchdog(std::chrono::seconds(60), "the library picked");
+        ClickButton(dialog.ImportButton());
+    }
+    EXPECT_TRUE(SaidOf(fifo, ReadReason(Kind::Fifo)));
+    EXPECT_TRUE(dialog.Memo()->toPlainText().contains(FromCp1252(TDLLDlg::NoFunctionsText())));
+    dialog.close();
+    model.FormClose();
+}
+
+// A user library of 120 MiB (below the bound) that a project names is read with its progress
+// shown; the window's cancel button stops the read, and the library is not loaded.
+TEST_F(ProjectFolderFiles, ALongLibraryReadShowsItsProgressAndCanBeCancelled) {
+    const auto previous = handler;
+    handler = [&](QWidget* modal) { return qobject_cast<QProgressDialog*>(modal) != nullptr || previous(modal); };
+    Start();
+    const QString library = folder_.filePath(QStringLiteral("gross.so"));
+    Zeros(library, qint64{120} * 1024 * 1024);
+    TBTDLL* component = Paste<TBTDLL>(300, 300);
+    ASSERT_NE(component, nullptr);
+    component->DllPath = PathFromQ(library);
+    const QString project = folder_.filePath(QStringLiteral("anlage.prj"));
+    ASSERT_TRUE(form->Projects().SaveProject(PathFromQ(project)).Ok);
+    form.reset();
+
+    int progressShown = 0;
+    QTimer cancel;
+    cancel.setInterval(0);
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress == nullptr || !progress->isVisible() || progress->wasCanceled()) return;
+        ++progressShown;
+        EXPECT_TRUE(progress->labelText().contains(library)) << progress->labelText().toStdString();
+        ClickButton(progress->findChild<QPushButton*>());
+    });
+    cancel.start();
+    {
+        test::TWatchdog watchdog(std::chrono::seconds(60), "the program's start with the project");
+        Start({PathFromQ(project)});
+    }
+    cancel.stop();
+    EXPECT_GE(progressShown, 1);
+    EXPECT_EQ(form->Projects().ProjectFileName(), PathFromQ(project));
+    std::vector<TBTDLL*> components;
+    for (const auto& object : form->MainBoard().Objects) {
+        if (auto* dll = dynamic_cast<TBTDLL*>(object.get())) components.push_back(dll);
+    }
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_FALSE(components[0]->Loaded());
+    EXPECT_TRUE(test::SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_TRUE(messages_.empty()) << messages_.front().toStdString();
 }
 
 // "nemrix x.prj" with a FIFO, a device, a socket or a folder in the project's place: the message

@@ -51,6 +51,36 @@ QImage Filled(QSize size, QColor colour) {
     return image;
 }
 
+// An element filled blue that marks its focus as the operating elements do, its picture kept in
+// the shared picture cache.
+class TFocusedFill : public TFP_Element {
+    NEMRIX_CLASS(TFocusedFill, TFP_Element)
+
+public:
+    void Paint(QPainter& canvas) override {
+        canvas.fillRect(rect(), QColor(0, 0, 255));
+        if (hasFocus()) DrawFocusMarker(canvas);
+    }
+
+protected:
+    bool PictureState(TPictureKey& key) const override {
+        key.Add(ClassName());
+        return true;
+    }
+};
+
+// Pixels of the focus marker's red (also where a scaled picture blends it).
+int RedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100) ++count;
+        }
+    }
+    return count;
+}
+
 class FrontplPrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -410,6 +440,62 @@ TEST_F(FrontplPrintTest, PreviewAndPdfCarryThePanelsName) {
         EXPECT_EQ(test::PdfTitle(chosen), QString::fromUtf8(row.title));
         panel.SetRootPage(nullptr);
     }
+}
+
+// The panel's copy, its print preview, the printed page and the print at once show the panel, not
+// the red focus marker of the element clicked last, which the window itself goes on showing.
+TEST_F(FrontplPrintTest, PrintoutsAndCopiesLeaveTheFocusMarkerOut) {
+    TFP_Element* element = root.AddElement(std::make_unique<TFocusedFill>());
+    ASSERT_NE(element, nullptr);
+    element->setGeometry(40, 40, 160, 100);
+    element->show();
+    window->SetRunning(true);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }));
+    QTest::mouseClick(element, Qt::LeftButton, {}, QPoint(80, 50));
+    ASSERT_TRUE(element->hasFocus());
+    EXPECT_GT(RedPixels(element->grab().toImage()), 0);
+
+    QTest::mouseClick(window->Button("CopyBtn"), Qt::LeftButton);
+    ASSERT_TRUE(element->hasFocus());
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_GT(test::ColourBounds(copied.convertToFormat(QImage::Format_RGB32), QColor(0, 0, 255)).width(), 100);
+    EXPECT_EQ(RedPixels(copied), 0);
+
+    const QString chosen = dir.path() + QStringLiteral("/Frontplatte.pdf");
+    service->Setup = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(chosen);
+        return true;
+    };
+    QImage paper;
+    QString caption;
+    PreviewExecHook() = SetUpAndPrint(paper, caption);
+    QTest::mouseClick(window->Button("PrintBtn"), Qt::LeftButton);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_FALSE(paper.isNull());
+    EXPECT_FALSE(test::ColourBounds(paper, QColor(0, 0, 255)).isEmpty());
+    EXPECT_EQ(RedPixels(paper), 0);
+    ASSERT_TRUE(QFile::exists(chosen));
+    if (test::HasPoppler()) {
+        EXPECT_EQ(RedPixels(test::RenderedPdfPage(chosen, paper.size())), 0);
+    }
+
+    // The circuit's print request prints at once, as the user's click left the focus.
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }));
+    QTest::mouseClick(element, Qt::LeftButton, {}, QPoint(80, 50));
+    ASSERT_TRUE(element->hasFocus());
+    QFile::remove(chosen);
+    window->FPActivate(4096 + 1);
+    ASSERT_TRUE(QFile::exists(chosen));
+    if (test::HasPoppler()) {
+        EXPECT_EQ(RedPixels(test::RenderedPdfPage(chosen, paper.size())), 0);
+    }
+    EXPECT_GT(RedPixels(element->grab().toImage()), 0);
 }
 
 }  // namespace

@@ -110,8 +110,12 @@ TEST(KitFontSizeComboBox, ShowsSizesOfTheLinkedFontAndFallsBackToTen) {
     int changes = 0;
     sizes.OnChange = [&](TKitFontSizeComboBox*) { ++changes; };
 
-    sizes.SetFontSize(14);  // no font name yet: an empty text
-    EXPECT_EQ(sizes.GetFontSize(), -1);
+    // No font name yet: the default size, whatever size is asked for.
+    for (int size : {14, 0, 1000}) {
+        sizes.SetFontSize(size);
+        EXPECT_EQ(sizes.currentText(), QStringLiteral("10")) << size;
+        EXPECT_EQ(sizes.GetFontSize(), 10) << size;
+    }
 
     fonts.SetFontName(QStringLiteral("Liberation Sans"));
     EXPECT_EQ(sizes.FontName(), QStringLiteral("Liberation Sans"));

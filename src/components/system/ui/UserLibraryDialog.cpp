@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -86,6 +87,8 @@ TDLLForm::TDLLForm(TDLLDlg& model, QWidget* parent) : QDialog(parent), model_(mo
         TDLLDlg& model = model_;
         model.Button1Click();
         ShowModel();
+        // A chosen file that is no library to load is said by its name.
+        if (!model.Refusal().isEmpty()) QMessageBox::critical(this, windowTitle(), model.Refusal());
     });
     connect(dlgBtn_, &QPushButton::clicked, this, [this] {
         TDLLDlg& model = model_;

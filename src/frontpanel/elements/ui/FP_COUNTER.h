@@ -71,6 +71,7 @@ public:
 
     void ResetToDefault() override;
     void SetBisteTransparent(bool on) override;
+    bool SettingsAreRunValues() const override { return true; }
     void SaveSettings(TIniFile& ini, const std::string& prefix) override;
     bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) override;
     void WriteToStream(QIODevice* stream, TWriter& writer) override;

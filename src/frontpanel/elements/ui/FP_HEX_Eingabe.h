@@ -51,6 +51,7 @@ public:
     int EditProperties() override;
     void SetBisteTransparent(bool on) override;
     void ResetToDefault() override;
+    bool SettingsAreRunValues() const override { return true; }
     void SaveSettings(TIniFile& ini, const std::string& prefix) override;
     bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) override;
     void WriteWebDetails(TWebPage& page) override;

@@ -108,6 +108,7 @@ public:
     void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
     int EditProperties() override;
     void ResetToDefault() override;
+    bool SettingsAreRunValues() const override { return true; }
     void SaveSettings(TIniFile& ini, const std::string& prefix) override;
     bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) override;
     long double AspectRatio() const override { return 1.0L; }

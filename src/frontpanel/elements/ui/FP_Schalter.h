@@ -92,6 +92,7 @@ public:
     void ResetToDefault() override;
     bool GetBisteHSkalierbar() const override;
     bool GetBisteVSkalierbar() const override;
+    bool SettingsAreRunValues() const override { return true; }
     void SaveSettings(TIniFile& ini, const std::string& prefix) override;
     bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) override;
     void WebAction(int code) override;

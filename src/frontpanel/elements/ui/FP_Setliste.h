@@ -64,6 +64,7 @@ public:
     bool GetBisteVSkalierbar() const override { return true; }
     int EditProperties() override;
     void ResetToDefault() override;
+    bool SettingsAreRunValues() const override { return true; }
     void SaveSettings(TIniFile& ini, const std::string& prefix) override;
     bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) override;
     void WriteWebDetails(TWebPage& page) override;

@@ -85,6 +85,7 @@ public:
     void ResetToDefault() override;
     bool GetBisteHSkalierbar() const override { return true; }
     bool GetBisteVSkalierbar() const override { return true; }
+    bool SettingsAreRunValues() const override { return true; }
     void SaveSettings(TIniFile& ini, const std::string& prefix) override;
     bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) override;
     void WriteWebDetails(TWebPage& page) override;

@@ -29,6 +29,7 @@ public:
     void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
     int EditProperties() override;
     void ResetToDefault() override;
+    bool SettingsAreRunValues() const override { return true; }
     void SaveSettings(TIniFile& ini, const std::string& prefix) override;
     bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) override;
     void SetWebValue(const std::string& text) override;

@@ -64,6 +64,7 @@ public:
     bool GetBisteHSkalierbar() const override { return true; }
     bool GetBisteVSkalierbar() const override { return true; }
     int EditProperties() override;
+    bool SettingsAreRunValues() const override { return true; }
     void SaveSettings(TIniFile& ini, const std::string& prefix) override;
     bool LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) override;
     void PaintToBitmap(QImage& bitmap) override;

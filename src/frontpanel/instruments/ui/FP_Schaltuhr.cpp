@@ -190,14 +190,8 @@ int TSchaltUhr::EditProperties() {
     const int result = FinishPropertyDialog(dialog);
     if (result == 1) {
         // A time left as it was shown keeps its value exactly (with its milliseconds).
-        if (SecondsOfDay(time) != SecondsOfDay(alarmTime_)) {
-            alarmTime_ = time;
-            setInDialog_ = true;
-        }
-        if (weekday >= 0 && weekday <= kMaxWeekday && weekday != weekday_) {
-            weekday_ = weekday;
-            setInDialog_ = true;
-        }
+        if (SecondsOfDay(time) != SecondsOfDay(alarmTime_)) alarmTime_ = time;
+        if (weekday >= 0 && weekday <= kMaxWeekday) weekday_ = weekday;
         TimeColor = timeColour;
         AlarmColor = alarmColour;
         if (ownBackground) SetHintergrundFarbe(background);
@@ -215,7 +209,6 @@ void TSchaltUhr::SaveSettings(TIniFile& ini, const std::string& prefix) {
     ini.WriteInteger(section, kMinuteKey, parts.Minute);
     ini.WriteInteger(section, kSecondKey, parts.Second);
     ini.WriteInteger(section, kDayKey, weekday_);
-    setInDialog_ = false;
 }
 
 bool TSchaltUhr::LoadSettings(TIniFile& ini, const std::string& prefix, bool checkOnly) {
@@ -224,12 +217,6 @@ bool TSchaltUhr::LoadSettings(TIniFile& ini, const std::string& prefix, bool che
         for (const char* key : {kHourKey, kMinuteKey, kSecondKey, kDayKey}) {
             if (!ini.ValueExists(section, key)) return false;
         }
-        return true;
-    }
-    // An alarm the user set since the settings were saved stays (once): with the panel's settings
-    // kept, the file loaded at the run start holds the last run's alarm.
-    if (setInDialog_) {
-        setInDialog_ = false;
         return true;
     }
     // A key the file lacks keeps its part of the alarm: the panel's own settings file, loaded at

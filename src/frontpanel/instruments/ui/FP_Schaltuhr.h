@@ -75,9 +75,6 @@ public:
 private:
     TDateTime alarmTime_ = 0.0;
     int weekday_ = 0;
-    // The user set the alarm in the dialog since its settings were last saved: the settings loaded
-    // next (those of the last run, at the next run's start) leave it as the user set it.
-    bool setInDialog_ = false;
 };
 
 }  // namespace nemrix

@@ -289,7 +289,7 @@ void TFPXY::MenuClick(int tag) {
     switch (tag) {
         case kReset: Clear(); break;
         case kProperties:
-            EditProperties();
+            EditByUser();
             update();
             break;
         case kPrint:

@@ -447,7 +447,7 @@ void TFPGraf::Command(int tag) {
             }
             break;
         }
-        case 9: EditProperties(); break;
+        case 9: EditByUser(); break;
         case 10: Chart->CopyToClipboard(); break;
         case 11: Chart->ZoomYIn(); break;
         case 12: Chart->ZoomYOut(); break;

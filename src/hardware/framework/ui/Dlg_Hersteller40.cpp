@@ -1,11 +1,12 @@
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@
 #include "core/text/Translator.h"
 #include "hardware/framework/Io_ports.h"
 #include "platform/ShellOpen.h"
+#include "platform/ui/WebView.h"
 
 namespace nemrix {
 
@@ -32,6 +34,10 @@ std::function<void(THerstellerDlg&)>& AfterShowHook() {
 THerstellerDlg::THerstellerDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HerstellerDlg"));
     setWindowTitle(QStringLiteral("HerstellerInfo"));
+    // Maximised; where no window manager maximises it, it takes the screen's free area itself.
+    if (QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+        setGeometry(screen->availableGeometry());
+    }
     setWindowState(Qt::WindowMaximized);
 
     LinkBox = new QGroupBox(FromCp1252(ByLanguage("Internet aufrufen...", "Retrieve information from...",
@@ -49,8 +55,25 @@ THerstellerDlg::THerstellerDlg(QWidget* parent) : QDialog(parent) {
         connect(*buttons[i], &QPushButton::clicked, this, [this, i] { OpenLink(i + 1); });
     }
 
-    BrowserArea = new QFrame(this);
-    BrowserArea->setFrameShape(QFrame::StyledPanel);
+    BrowserArea = new QWidget(this);
+    BrowserArea->setObjectName(QStringLiteral("BrowserArea"));
+    auto* area = new QVBoxLayout(BrowserArea);
+    area->setContentsMargins(0, 0, 0, 0);
+    Browser = platform::CreateWebView(BrowserArea);
+    NoBrowserNote = nullptr;
+    if (Browser != nullptr) {
+        area->addWidget(Browser->Widget());
+    } else {
+        NoBrowserNote = new QLabel(FromCp1252(ByLanguage(
+                                       "Dieses Programm wurde ohne Web-Ansicht erstellt: die Links \xF6" "ffnen sich im Browser des Desktops.",
+                                       "This program was built without a web view: the links open in the desktop's browser.",
+                                       "Ce programme a \xE9t\xE9 cr\xE9\xE9 sans vue web : les liens s'ouvrent dans le navigateur du bureau.")),
+                                   BrowserArea);
+        NoBrowserNote->setObjectName(QStringLiteral("NoBrowserNote"));
+        NoBrowserNote->setAlignment(Qt::AlignCenter);
+        NoBrowserNote->setWordWrap(true);
+        area->addWidget(NoBrowserNote);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LinkBox);
@@ -70,7 +93,12 @@ bool THerstellerDlg::OpenLink(int n) {
     QLineEdit* edit = LinkEdit(n);
     if (edit == nullptr) return false;
     // Web addresses only (http, https; "www." as http); anything else is not opened.
-    return platform::OpenWebAddress(edit->text().trimmed());
+    const QString text = edit->text().trimmed();
+    if (Browser == nullptr) return platform::OpenWebAddress(text);
+    const QUrl url = platform::WebAddressUrl(text);
+    if (!url.isValid()) return false;
+    Browser->Navigate(url.toString(QUrl::FullyEncoded));
+    return true;
 }
 
 void THerstellerDlg::reject() { done(1); }
@@ -83,6 +111,16 @@ void THerstellerDlg::showEvent(QShowEvent* event) {
     if (cr >= 0) {
         caption[cr] = QLatin1Char(' ');
         setWindowTitle(caption);
+    }
+    // The view opens the first link the user entered (a program without one opens nothing).
+    if (Browser != nullptr && !linkOpened_) {
+        linkOpened_ = true;
+        for (int n = 1; n <= 3; ++n) {
+            if (!LinkEdit(n)->text().trimmed().isEmpty()) {
+                OpenLink(n);
+                break;
+            }
+        }
     }
     if (AfterShowHook()) {
         QTimer::singleShot(0, this, [this] {

@@ -1,20 +1,27 @@
 #pragma once
 // THerstellerDlg ("HerstellerInfo"): the manufacturer information window of a driver. Three
 // editable links per driver class, kept in the hardware-links settings file
-// "Settings/HardwareLinks.ini" (one section per driver class name, keys "Link1".."Link3").
+// "Settings/HardwareLinks.ini" (one section per driver class name, keys "Link1".."Link3"), and
+// below them the program's web view filling the window.
 //
-// The window never goes to an address by itself: a link opens only when the user clicks its
-// button, and only a web address (http, https) is handed to the desktop's browser.
+// When the window shows, the view opens link 1, or link 2 when link 1 is empty, or link 3; a link
+// button opens its link in the view. Only web addresses (http, https; "www." as http) are opened,
+// and an empty link opens nothing. A program made without the web view says so in the view's
+// place, opens nothing by itself, and its link buttons hand the address to the desktop's browser.
 #include <QDialog>
 #include <functional>
 #include <string>
 
 class QGroupBox;
-class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace nemrix {
+
+namespace platform {
+class WebView;
+}
 
 class TIniFile;
 class TIOInterface;
@@ -31,10 +38,13 @@ public:
     QPushButton* Link1Btn;
     QPushButton* Link2Btn;
     QPushButton* Link3Btn;
-    QFrame* BrowserArea;  // where the page would be shown; links open in the desktop's browser
+    QWidget* BrowserArea;            // below the links, filling the window
+    platform::WebView* Browser;      // the view in BrowserArea; nullptr without a web view
+    QLabel* NoBrowserNote;           // in the view's place without one; nullptr with one
 
     QLineEdit* LinkEdit(int n) const;  // 1..3
-    // The link button n: true when the edit's text was handed to the browser.
+    // The link button n: true when the link went to the view (or, without one, to the desktop's
+    // browser); false for an empty link or one that is no web address.
     bool OpenLink(int n);
 
     // Closing the window, however it is closed, confirms it.
@@ -42,6 +52,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    bool linkOpened_ = false;  // the first showing opened its link
 };
 
 // The hardware-links file the main window opens for the program's life (nullptr: none).

@@ -429,32 +429,6 @@ TEST(AlarmClock, SettingsAndWebValues) {
     EXPECT_NE(before, set);
 }
 
-TEST(AlarmClock, AnAlarmSetInTheDialogBetweenRunsIsNotOverwrittenByTheLastRunsSettings) {
-    test::ScopedLanguage german(0);
-    QTemporaryDir dir;
-    TSchaltUhr e;
-    e.ElementName = "Ti1";
-    e.SetAlarm(7, 0, 0, 0);
-    // The last run's stop saved the panel's settings.
-    TIniFile ini(dir.filePath("panel.ini").toStdString());
-    e.SaveSettings(ini, "MainModul");
-    // Between runs the user sets another alarm.
-    elemtest::ScopedPresenter presenter([](TPropDialog& d) {
-        elemtest::FindRow<TComboProp>(d, "Wochentag")->ComboEditor().SetItemIndex(5);
-        elemtest::FindRow<TDayTimeProp>(d, "Zeit")->DayTimeEditor().SetHour(6);
-        return 1;
-    });
-    ASSERT_EQ(e.EditProperties(), 1);
-    // The next run's start loads the saved settings: the user's alarm stays.
-    EXPECT_TRUE(e.LoadSettings(ini, "MainModul", false));
-    EXPECT_EQ(SecondsOfDay(e.AlarmTime()), 6 * 3600);
-    EXPECT_EQ(e.Weekday(), 5);
-    // Settings loaded afterwards (a file the user opens) apply as before.
-    EXPECT_TRUE(e.LoadSettings(ini, "MainModul", false));
-    EXPECT_EQ(SecondsOfDay(e.AlarmTime()), 7 * 3600);
-    EXPECT_EQ(e.Weekday(), 0);
-}
-
 TEST(AlarmClock, WebFormLines) {
     test::ScopedLanguage german(0);
     TFrontPanelState& state = FrontPanelState();

@@ -2,6 +2,7 @@
 // only on the user's click and only as web addresses.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -43,6 +44,11 @@ TEST_F(ManufacturerTest, LinksOpenOnlyOnClickAndOnlyAsWebAddresses) {
     std::size_t openedAtShow = 99;
     SetManufacturerDlgAfterShow([&](THerstellerDlg& dialog) {
         openedAtShow = opener.opened.size();
+        // Built without the web view (as this test program is): the window says so in its place.
+        EXPECT_EQ(dialog.Browser, nullptr);
+        ASSERT_NE(dialog.NoBrowserNote, nullptr);
+        EXPECT_TRUE(dialog.NoBrowserNote->isVisible());
+        EXPECT_TRUE(dialog.NoBrowserNote->text().contains(QStringLiteral("Web-Ansicht")));
         EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Test Gerät"));
         EXPECT_EQ(dialog.LinkEdit1->text(), QStringLiteral("https://example.com/datenblatt.pdf"));
         for (int n = 1; n <= 3; ++n) results.push_back(dialog.OpenLink(n));
