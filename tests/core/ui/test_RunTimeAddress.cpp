@@ -237,6 +237,7 @@ TEST_F(RunTimeAddress, APortConfirmedDuringARunTakesTheNextRequestsThere) {
         EXPECT_EQ(first->Requests(), firstAsked);
         ASSERT_NO_FATAL_FAILURE(StopRunByKey());
         Board().RemoveObject(hardware);
+        Panel()->Options.InternalBtn = false;
     }
 }
 
