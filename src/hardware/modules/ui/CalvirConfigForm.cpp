@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,10 +13,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -78,6 +82,23 @@ QString PlainNumber(double value) {
 QPointer<TCalvirConfigForm> g_calvirDlg;
 
 }  // namespace
+
+// ===================================================================================== picture
+
+TCalvirModuleView::TCalvirModuleView(QWidget* parent) : QWidget(parent) {
+    SetPicture(CalvirPicture(TCalvirConfig(), 0));
+}
+
+void TCalvirModuleView::SetPicture(TCalvirPicture picture) {
+    picture_ = std::move(picture);
+    setFixedSize(picture_.Size);
+    update();
+}
+
+void TCalvirModuleView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    PaintCalvirPicture(painter, picture_);
+}
 
 // ===================================================================================== creation
 
@@ -171,17 +192,20 @@ TCalvirConfigForm::TCalvirConfigForm(bool standalone, QWidget* parent) : QDialog
     left->addWidget(ReferenceGroup);
     left->addStretch();
 
+    // The module's picture with its pin row beside the line list and the connector-pin list.
+    ModuleGroup = new QGroupBox(this);
+    auto* moduleRow = new QHBoxLayout(ModuleGroup);
+    top->addWidget(ModuleGroup);
+    ModulePicture = new TCalvirModuleView(ModuleGroup);
+    moduleRow->addWidget(ModulePicture, 0, Qt::AlignTop);
     auto* middle = new QVBoxLayout;
-    top->addLayout(middle);
-    SelectLabel = new QLabel(this);
-    lbChannelSelect = new QListWidget(this);
-    PinList = new QListWidget(this);
-    for (const char* pin : {"LCD EN<-D2", "LCD RS<-D3", "LCD D4<-D4", "LCD D5<-D5", "LCD D6<-D6", "LCD D7<-D7",
-                            "Ground GND", "Ext.  VREF", "Ground GND", "Reset  RST", "Ground GND", "5V USB VCC"}) {
-        PinList->addItem(QString::fromLatin1(pin));
-    }
+    moduleRow->addLayout(middle);
+    SelectLabel = new QLabel(ModuleGroup);
+    lbChannelSelect = new QListWidget(ModuleGroup);
+    PinList = new QListWidget(ModuleGroup);
+    for (const std::string& pin : CalvirConnectorPins()) PinList->addItem(Q(pin));
     PinList->setEnabled(false);
-    ProgressBar = new QProgressBar(this);
+    ProgressBar = new QProgressBar(ModuleGroup);
     ProgressBar->setRange(0, 26 * kProgressStep);
     ProgressBar->hide();
     middle->addWidget(SelectLabel);
@@ -458,6 +482,17 @@ void TCalvirConfigForm::UpdateLabels() {
         lbChannelSelect->addItem(Q(ChannelEntry(i) + " - " + names[mode < kCalvirModes ? mode : 0]));
     }
     lbChannelSelect->setCurrentRow(row);
+    // The lists are as wide as the longest entry a line can have in the language shown.
+    const QFontMetrics metrics(lbChannelSelect->font());
+    int widest = 0;
+    for (int i = 0; i < kCalvirLines; ++i) {
+        for (const std::string& name : names) {
+            widest = std::max(widest, metrics.horizontalAdvance(Q(ChannelEntry(i) + " - " + name)));
+        }
+    }
+    lbChannelSelect->setMinimumWidth(widest + 8 + 2 * lbChannelSelect->frameWidth() +
+                                     lbChannelSelect->verticalScrollBar()->sizeHint().width());
+    ModulePicture->SetPicture(CalvirPicture(config_, SelectedChannel()));
 }
 
 // ===================================================================================== handlers

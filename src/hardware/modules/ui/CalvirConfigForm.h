@@ -1,10 +1,10 @@
 #pragma once
 // TCalvirConfigForm: the configuration dialog of the Kivra Calvir module. It edits the twelve line
-// records and the four pair records, shows the module's connector lines, saves and loads
-// "*.CALVIR" files and uploads the configuration to a module on a chosen COM port. One instance
-// serves the program's life (InstallCalvirDialog); the driver's page copies the configuration and
-// COM number in before it shows and out after OK. Run as the stand-alone tool it uploads on OK and
-// closes only on success.
+// records and the four pair records, shows the module's picture beside its connector lines, saves
+// and loads "*.CALVIR" files and uploads the configuration to a module on a chosen COM port. One
+// instance serves the program's life (InstallCalvirDialog); the driver's page copies the
+// configuration and COM number in before it shows and out after OK. Run as the stand-alone tool it
+// uploads on OK and closes only on success.
 //
 // File: the channel records, then Integer COM number, Integer language choice, Integer memory
 // choice (a file without the three integers loads with COM 3 and the first choices).
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hardware/modules/CalvirPicture.h"
 #include "hardware/modules/IO_VolqurCalvir.h"
 
 class QComboBox;
@@ -26,6 +27,21 @@ class QPushButton;
 namespace nemrix {
 
 class TKitSpinEdit;
+
+// The module's picture (CalvirPicture.h) at its own size.
+class TCalvirModuleView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCalvirModuleView(QWidget* parent = nullptr);
+    void SetPicture(TCalvirPicture picture);
+    const TCalvirPicture& Picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TCalvirPicture picture_;
+};
 
 class TCalvirConfigForm : public QDialog, public TCalvirForm {
     Q_OBJECT
@@ -75,6 +91,8 @@ public:
     QGroupBox* ReferenceGroup;
     QComboBox* VRefCombo;
     TKitSpinEdit* VrefSpin;
+    QGroupBox* ModuleGroup;
+    TCalvirModuleView* ModulePicture;
     QLabel* SelectLabel;
     QListWidget* lbChannelSelect;
     QListWidget* PinList;

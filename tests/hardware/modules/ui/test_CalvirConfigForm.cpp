@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "core/files/Startup.h"
 #include "core/stream/Codepage.h"
@@ -139,6 +140,78 @@ TEST_F(CalvirFormTest, ModeListsPairViewDefaultsAndReadOuts) {
     form.lbChannelSelect->setCurrentRow(11);
     form.lbChannelSelectClick();
     EXPECT_EQ(form.SelectedChannel(), 0);
+}
+
+// The module's picture shares a group with the line list and the pin list: its pin row carries
+// the lists' entries in their order, each line with its mode, every label beside its pin on the
+// board; the line or pair chosen in the list or the channel box and the mode chosen show in it.
+TEST_F(CalvirFormTest, ModulePictureShowsThePinRowAsListedAndFollowsTheChoice) {
+    TCalvirConfigForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (QWidget* part : std::initializer_list<QWidget*>{form.ModulePicture, form.lbChannelSelect, form.PinList}) {
+        EXPECT_TRUE(form.ModuleGroup->isAncestorOf(part));
+    }
+    EXPECT_GT(form.lbChannelSelect->mapTo(&form, QPoint()).x(), form.ModulePicture->mapTo(&form, QPoint()).x());
+
+    const auto labels = [&] {
+        std::vector<std::string> texts;
+        for (const TCalvirPicturePin& pin : form.ModulePicture->Picture().Pins) texts.push_back(pin.Label);
+        return texts;
+    };
+    const auto marked = [&] {
+        std::vector<int> lines;
+        for (const TCalvirPicturePin& pin : form.ModulePicture->Picture().Pins) {
+            if (pin.Marked) lines.push_back(pin.Line);
+        }
+        return lines;
+    };
+    std::vector<std::string> expected = {"C5-DIS", "C4-DIS", "C3-DIS", "C2-DIS", "C1-DIS", "C0-DIS",
+                                         "B5-DIS", "B4-DIS", "B3-DIS", "B2-DIS", "B1-DIS", "B0-DIS"};
+    for (int i = 0; i < form.PinList->count(); ++i) expected.push_back(ToCp1252(form.PinList->item(i)->text()));
+    EXPECT_EQ(labels(), expected);
+    EXPECT_EQ(marked(), std::vector<int>{0});
+
+    const TCalvirPicture& picture = form.ModulePicture->Picture();
+    EXPECT_EQ(form.ModulePicture->size(), picture.Size);
+    ASSERT_EQ(picture.Pins.size(), 24u);
+    for (std::size_t k = 0; k < picture.Pins.size(); ++k) {
+        const TCalvirPicturePin& pin = picture.Pins[k];
+        SCOPED_TRACE(pin.Label);
+        EXPECT_EQ(pin.Line, k < 12 ? 11 - static_cast<int>(k) : -1);
+        EXPECT_TRUE(picture.Connector.contains(pin.Pad));
+        EXPECT_TRUE(picture.Board.contains(pin.Text));
+        EXPECT_LE(pin.Text.right(), pin.Pad.left());
+        EXPECT_EQ(pin.Text.center().y(), pin.Pad.center().y());
+        if (k > 0) {
+            EXPECT_GT(pin.Pad.top(), picture.Pins[k - 1].Pad.bottom());
+        }
+    }
+
+    // Drawn: the board, and the chosen line's pin apart from the others.
+    const auto pixel = [&](const QPoint& at) { return form.ModulePicture->grab().toImage().pixelColor(at); };
+    const QPoint plainBoard(picture.Board.left() + 24, picture.Controller.center().y());
+    EXPECT_NE(pixel(plainBoard), pixel(QPoint(0, picture.Size.height() - 1)));
+    EXPECT_NE(pixel(picture.Pins[11].Pad.center()), pixel(picture.Pins[10].Pad.center()));
+
+    // C0 clicked in the line list, its mode chosen with the arrow key in the mode box.
+    QListWidgetItem* c0 = form.lbChannelSelect->item(5);
+    QTest::mouseClick(form.lbChannelSelect->viewport(), Qt::LeftButton, {},
+                      form.lbChannelSelect->visualItemRect(c0).center());
+    EXPECT_EQ(form.SelectedChannel(), 6);
+    EXPECT_EQ(marked(), std::vector<int>{6});
+    QTest::keyClick(form.Mode_Combo, Qt::Key_Down);
+    EXPECT_EQ(form.Config().Channels[6].Mode, kCalvirTemperature);
+    EXPECT_EQ(labels()[5], "C0-TMP");
+    EXPECT_EQ(pixel(picture.Pins[11].Pad.center()), pixel(picture.Pins[10].Pad.center()));
+    EXPECT_NE(pixel(form.ModulePicture->Picture().Pins[5].Pad.center()), pixel(picture.Pins[10].Pad.center()));
+
+    // The last pair chosen in the channel box: both its lines.
+    form.channel_combo->setFocus();
+    QTest::keyClick(form.channel_combo, Qt::Key_End);
+    EXPECT_EQ(form.channel_combo->currentText(), "DIFF C4-C5");
+    EXPECT_EQ(marked(), (std::vector<int>{11, 10}));
+    form.close();
 }
 
 TEST_F(CalvirFormTest, TextsFollowTheLanguageChoice) {
