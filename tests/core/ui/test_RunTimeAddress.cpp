@@ -237,7 +237,6 @@ TEST_F(RunTimeAddress, APortConfirmedDuringARunTakesTheNextRequestsThere) {
         EXPECT_EQ(first->Requests(), firstAsked);
         ASSERT_NO_FATAL_FAILURE(StopRunByKey());
         Board().RemoveObject(hardware);
-        Panel()->Options.InternalBtn = false;
     }
 }
 
