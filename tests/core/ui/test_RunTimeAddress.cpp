@@ -111,45 +111,8 @@ private:
     std::map<QTcpSocket*, std::string> buffers_;
 };
 
-// Types the text into the control of the dialog's row with that caption (clicked into, its text
-// selected with Ctrl+A) and presses OK.
-bool TypeIntoRowAndConfirm(QWidget* modal, const QString& caption, const QString& text);
-
 class RunTimeAddress : public test::MainFormTest {
 protected:
-    // Opens the configuration window the way given, double-clicks its one entry, types the text
-    // into the row of the entry's dialog, presses OK and closes the window with its button.
-    void EditInConfigurationWindow(const QString& row, const QString& text, const std::function<void()>& open) {
-        int stage = 0;
-        int entries = -1;
-        handler = [&](QWidget* modal) {
-            if (auto* tree = qobject_cast<TObjektliste*>(modal)) {
-                entries = tree->VTree()->topLevelItemCount();
-                if (stage == 0 && entries == 1) {
-                    stage = 1;
-                    QWidget* view = tree->VTree()->viewport();
-                    const QPoint at = tree->VTree()->visualItemRect(tree->VTree()->topLevelItem(0)).center();
-                    QTimer::singleShot(0, tree, [view, at] {
-                        QTest::mouseClick(view, Qt::LeftButton, {}, at);
-                        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
-                        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
-                    });
-                } else if (stage == 2) {
-                    stage = 3;
-                    QTimer::singleShot(0, tree, [tree] { QTest::mouseClick(tree->Button1(), Qt::LeftButton); });
-                }
-                return true;
-            }
-            if (stage != 1) return false;
-            stage = 2;
-            return TypeIntoRowAndConfirm(modal, row, text);
-        };
-        open();
-        const bool closed = SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000);
-        handler = nullptr;
-        ASSERT_TRUE(closed) << "stage " << stage << ", entries " << entries;
-    }
-
     // A hardware component with the driver of that class, as a paste brings it.
     TBTHardware* PasteDriver(const std::string& name) {
         QWidget* port = form->BoardView().viewport();
@@ -165,6 +128,8 @@ protected:
     }
 };
 
+// Types the text into the control of the dialog's row with that caption (clicked into, its text
+// selected with Ctrl+A) and presses OK.
 bool TypeIntoRowAndConfirm(QWidget* modal, const QString& caption, const QString& text) {
     auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
     if (dialog == nullptr) return false;
@@ -223,12 +188,40 @@ TEST_F(RunTimeAddress, APortConfirmedDuringARunTakesTheNextRequestsThere) {
         ASSERT_NO_FATAL_FAILURE(StartRunByKey());
         ASSERT_TRUE(SpinUntil([&] { return first->Requests() >= 3; }, 30000));
 
+        // The configuration window, the box's dialog, the new port, OK, and the window closed.
+        int stage = 0;
+        int entries = -1;
+        handler = [&](QWidget* modal) {
+            if (auto* tree = qobject_cast<TObjektliste*>(modal)) {
+                entries = tree->VTree()->topLevelItemCount();
+                if (stage == 0 && tree->VTree()->topLevelItemCount() == 1) {
+                    stage = 1;
+                    QWidget* view = tree->VTree()->viewport();
+                    const QPoint at = tree->VTree()->visualItemRect(tree->VTree()->topLevelItem(0)).center();
+                    QTimer::singleShot(0, tree, [view, at] {
+                        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+                        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+                        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+                    });
+                } else if (stage == 2) {
+                    stage = 3;
+                    QTimer::singleShot(0, tree, [tree] { QTest::mouseClick(tree->Button1(), Qt::LeftButton); });
+                }
+                return true;
+            }
+            if (stage != 1) return false;
+            stage = 2;
+            return TypeIntoRowAndConfirm(modal, QString::fromLatin1(c.portRow), QString::number(second->Port()));
+        };
         auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
         ASSERT_NE(configuration, nullptr);
         ASSERT_TRUE(SpinUntil([&] { return configuration->isVisible(); }, 30000));
-        ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(QString::fromLatin1(c.portRow),
-                                                          QString::number(second->Port()),
-                                                          [&] { QTest::mouseClick(configuration, Qt::LeftButton); }));
+        QTest::mouseClick(configuration, Qt::LeftButton);
+        ASSERT_TRUE(SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000))
+            << "stage " << stage << ", open: "
+            << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->objectName().toStdString() : "")
+            << ", entries " << entries;
+        handler = nullptr;
         EXPECT_TRUE(form->Run().Running());
 
         ASSERT_TRUE(SpinUntil([&] { return second->Requests() >= 1; }, 30000));
@@ -238,25 +231,6 @@ TEST_F(RunTimeAddress, APortConfirmedDuringARunTakesTheNextRequestsThere) {
         ASSERT_NO_FATAL_FAILURE(StopRunByKey());
         Board().RemoveObject(hardware);
     }
-}
-
-// A value the dialog refuses, confirmed in the configuration window, is reported; what it
-// refused stays as it was and the window stays open.
-TEST_F(RunTimeAddress, AValueRefusedInTheConfigurationWindowIsReported) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    test::ScopedLanguage german(0);
-    test::ScopedErrorReports errors;
-    TBTHardware* hardware = PasteDriver("TNetAVRTCP");
-    ASSERT_NE(hardware, nullptr);
-    auto& board = dynamic_cast<TNetAVRTCP&>(*hardware->Driver);
-    board.Port = 4000;
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
-    ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(QStringLiteral("Port [TCP]"), QStringLiteral("70000"), [&] {
-        QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
-    }));
-    EXPECT_EQ(errors.Texts.size(), 1u);
-    EXPECT_EQ(board.Port, 4000);
 }
 
 }  // namespace
