@@ -310,7 +310,7 @@ int TFP_Element::AspectWidth(int height, int inset, long double ratio) {
 
 void TFP_Element::ApplyAspectRatio() {
     const long double ratio = AspectRatio();
-    if (ratio > 0) resize(std::max(0, AspectWidth(height(), FrameInset(), ratio)), height());
+    if (ratio > 0) resize(std::max(0, AspectWidth(height(), AspectInset(), ratio)), height());
 }
 
 // =============================================================================== record
@@ -712,6 +712,8 @@ bool TFP_Element::MatchesSection(const std::string& prefix, const std::string& s
 }
 
 long double TFP_Element::AspectRatio() const { return 0.0L; }
+
+int TFP_Element::AspectInset() const { return FrameInset(); }
 
 void TFP_Element::SetHintergrundFarbe(int32_t colour) {
     if (colour == HintergrundFarbe) return;

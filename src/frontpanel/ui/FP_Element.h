@@ -152,7 +152,7 @@ public:
     // The width that keeps the ratio inside a frame: (height - 2 inset) x ratio, nearest (halves
     // to even), + 2 inset.
     static int AspectWidth(int height, int inset, long double ratio);
-    // The aspect rule: with an AspectRatio the width follows the height.
+    // The aspect rule: with an AspectRatio the width follows the height, inside AspectInset.
     void ApplyAspectRatio();
 
     // ---- fields
@@ -208,6 +208,9 @@ public:
     virtual bool MatchesSection(const std::string& prefix, const std::string& section);
     // 0: free; otherwise the width/height ratio the content needs.
     virtual long double AspectRatio() const;
+    // The frame inside which that ratio holds: the frame's inset, unless the element's own size
+    // rule holds the ratio on its whole size.
+    virtual int AspectInset() const;
     virtual void SetHintergrundFarbe(int32_t colour);
     virtual void HotkeyDown(uint16_t key, uint8_t shift);
     virtual void HotkeyUp(uint16_t key, uint8_t shift);

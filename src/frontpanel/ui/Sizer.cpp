@@ -73,7 +73,7 @@ TEdges TSizer::ComputeSizingRect(QPoint point) const {
     const int dx = point.x() - SizingStart.x(), dy = point.y() - SizingStart.y();
     const long double ratio = Element()->AspectRatio();
     const bool withRatio = ratio > 0;
-    const int i = 2 * Element()->FrameInset();
+    const int i = 2 * Element()->AspectInset();
     const bool vertical = std::abs(dy) >= std::abs(dx);
     const int h = SizingHandle;
     TEdges e{5, 5, W - 5, H - 5};
@@ -258,6 +258,9 @@ void TSizer::mouseReleaseEvent(QMouseEvent* event) {
     setGeometry(x() + r.Left - 5, y() + r.Top - 5, r.Width() + 8, r.Height() + 8);
     TFP_Element* e = Element();
     e->setGeometry(6, 6, std::max(0, width() - 10), std::max(0, height() - 10));
+    // The rectangle holds the ratio within a pixel or two; the element holds it as its double
+    // click corrects it, so that a later double click finds nothing to correct.
+    e->ApplyAspectRatio();
     // The frame keeps its 6-pixel margin around the element (also when the element keeps limits of
     // its own).
     resize(e->width() + 12, e->height() + 12);

@@ -68,6 +68,9 @@ public:
     QTimer& InertiaTimer() { return timer_; }
 
     long double AspectRatio() const override;
+    // The meter holds its ratio on its whole size, as its construction, its record and its dialog
+    // size it (160 x 96 at 5:3): the page's correction and the frame's handles measure it so too.
+    int AspectInset() const override { return 0; }
     void SetBisteTransparent(bool on) override;
     void SetHintergrundFarbe(int32_t colour) override;
     void WriteToStream(QIODevice* stream, TWriter& writer) override;

@@ -2,8 +2,9 @@
 // property dialog, opened by a double click through the panel window and confirmed untouched
 // with its OK button, leaves the element's record as it was (also a value its row's bounds do not
 // hold, such as the meter's inertia and the bars' fall time); a number typed beyond a row's bounds
-// is still taken as the nearest bound. The window's settings dialog confirmed untouched leaves
-// the window where the user put it, in the editing look and during a run (F7).
+// is still taken as the nearest bound. A meter keeps its size through it, at its own default size
+// and at a size the user dragged its frame to. The window's settings dialog confirmed untouched
+// leaves the window where the user put it, in the editing look and during a run (F7).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,6 +36,7 @@
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
 #include "frontpanel/ui/Frontpl.h"
+#include "frontpanel/ui/Sizer.h"
 #include "uikit/ui/KitSpinEdit.h"
 
 namespace nemrix {
@@ -191,9 +193,6 @@ TEST_F(UntouchedDialogs, EveryElementsDialogConfirmedUntouchedKeepsItsRecord) {
         SCOPED_TRACE(kind);
         TFP_Element* element = Place(kind);
         ASSERT_NE(element, nullptr);
-        // The page gives an element with a fixed aspect ratio its width after every double click
-        // (the meter's own size rule differs from the page's): the walk starts from that width.
-        element->ApplyAspectRatio();
         const QByteArray before = Record(*element);
         {
             TDialogAnswer answer(ClickOK);
@@ -207,6 +206,61 @@ TEST_F(UntouchedDialogs, EveryElementsDialogConfirmedUntouchedKeepsItsRecord) {
     // The kinds whose rows hold values beyond their bounds were among them.
     for (const char* kind : {"TMeter", "TLEDBAR", "TLeuchtbalken"}) EXPECT_EQ(confirmed.count(kind), 1u) << kind;
     EXPECT_GT(confirmed.size(), 30u);
+}
+
+// A meter keeps its size through a double click and its dialog, confirmed untouched or cancelled:
+// at its own default size, and at a size the user gave it by dragging a handle of its frame, which
+// holds it to its ratio of 5:3.
+TEST_F(UntouchedDialogs, AMeterKeepsItsSizeThroughADoubleClick) {
+    test::ScopedLanguage german(0);
+    window->SetRunning(false);
+    FrontPanelState().GridStep = 1;
+    struct TCase {
+        const char* name;
+        int handle;  // 0: the size the meter is made with
+        QPoint drag;
+    };
+    const TCase cases[] = {
+        {"default size", 0, {}},          {"bottom edge", 5, {0, 31}},        {"right edge", 6, {23, 0}},
+        {"left edge", 2, {-17, 0}},        {"corner, wider", 8, {40, 10}},     {"corner, lower", 8, {5, -20}},
+        {"top left corner", 1, {-9, -30}},
+    };
+    for (const TCase& c : cases) {
+        for (const bool ok : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (ok ? ", OK" : ", Cancel"));
+            TFP_Element* meter = Place("TMeter");
+            ASSERT_NE(meter, nullptr);
+            ASSERT_EQ(meter->size(), QSize(160, 96));
+            if (c.handle != 0) {
+                // A click selects the meter; its frame's handle is dragged through the window.
+                const QPoint inside = meter->mapTo(window.get(), meter->rect().center());
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inside);
+                auto* frame = qobject_cast<TSizer*>(meter->parentWidget());
+                ASSERT_NE(frame, nullptr);
+                const QPoint grab =
+                    frame->mapTo(window.get(), frame->HandleRects()[std::size_t(c.handle - 1)].center());
+                QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, grab);
+                QTest::mouseMove(window->windowHandle(), grab + c.drag);
+                QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, grab + c.drag);
+                QApplication::processEvents();
+                EXPECT_NE(meter->size(), QSize(160, 96));
+                EXPECT_EQ(meter->width(), TFP_Element::AspectWidth(meter->height(), 0, 5.0L / 3.0L));
+            }
+            const QSize sized = meter->size();
+            const QByteArray before = Record(*meter);
+            {
+                TDialogAnswer answer([&](TDefault_Dlg& dialog) {
+                    QTest::mouseClick(ok ? dialog.OKBtn : dialog.CancelBtn, Qt::LeftButton);
+                });
+                DoubleClick(*meter);
+                ASSERT_TRUE(test::SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+                EXPECT_EQ(answer.Dialogs, 1);
+            }
+            EXPECT_EQ(meter->size(), sized);
+            EXPECT_EQ(Record(*meter).toHex().toStdString(), before.toHex().toStdString());
+            Remove(meter);
+        }
+    }
 }
 
 // What the user types into the row is bounded by it; the value left alone stays.
