@@ -82,6 +82,9 @@ protected:
         options.ExecutablePath = program.path() + QStringLiteral("/") + QLatin1String(kProductExecutableName);
         options.Parameters = std::move(parameters);
         options.ShowSplash = false;
+        // A started program places its first new element at the cascade's start; earlier tests
+        // of the executable moved this program-wide point on.
+        DefaultPositionCascade() = QPoint(0, 0);
         form = CreateMainForms(std::move(options));
         RegisterBoardTestClasses();
         form->resize(1000, 700);

@@ -17,6 +17,7 @@
 #include "core/text/formats.h"
 #include "core/ui/IUpdater.h"
 #include "frontpanel/PanelLook.h"
+#include "frontpanel/ui/FP_Element.h"
 #include "frontpanel/ui/PickColor.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Io_ports.h"
@@ -39,6 +40,7 @@ public:
         fast_ = FastMode();
         boardColors_ = BoardColors();  // the window sets them from its palette
         cwd_ = QDir::currentPath();
+        cascade_ = DefaultPositionCascade();  // every new element moves it on
     }
 
     // The saved values back, the hooks the window installs emptied.
@@ -63,6 +65,7 @@ public:
         BoardColors() = boardColors_;
         BuildTranslationTable();
         UpdateSettings() = TUpdateSettings{};  // the main settings file read them
+        DefaultPositionCascade() = cascade_;
     }
 
 private:
@@ -77,6 +80,7 @@ private:
     bool fast_ = true;
     TBoardColors boardColors_;
     QString cwd_;
+    QPoint cascade_;
 };
 
 }  // namespace nemrix::test

@@ -144,6 +144,9 @@ protected:
         bool answered = false;
         handler = [&](QWidget* modal) {
             if (answered) return false;
+            // The user acts in the dialog once it has the keys: its activation may still be on
+            // its way when it first shows.
+            if (!modal->isActiveWindow()) return true;
             answered = answer(modal);
             return answered;
         };
