@@ -3,13 +3,16 @@
 // component has one (every registered component class, each driver in a hardware component), the
 // LED's and the Y(t) recorder's dialogs switch on their pins, "Weitere Informationen..." opens
 // the maker's information for a hardware component of every driver age, the Calvir module's
-// configuration confirmed unchanged keeps its COM port, and Enter in a field confirms the dialog.
+// configuration confirmed unchanged keeps its COM port, every component's dialog confirmed with OK
+// untouched leaves its record as it was, and Enter in a field confirms the dialog.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -304,6 +307,72 @@ TEST_F(BoardDialogs, TheCalvirConfigurationConfirmedUnchangedKeepsNoComPort) {
     EXPECT_EQ(configurations, 1);
     EXPECT_EQ(properties, 1);
     EXPECT_EQ(driver->ComNumber(), 0);
+}
+
+// What the component stores in a project.
+QByteArray Record(TIOBauteil& component) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TWriter writer(&buffer);
+    component.WriteToStream(&buffer, writer);
+    writer.FlushBuffer();
+    return bytes;
+}
+
+// Every dialog opened by a double click on a fresh component, confirmed with its OK as it came
+// up, leaves what the component stores as it was. A window the dialog brings of its own (a
+// driver's note that its library is missing) is answered with its OK too.
+TEST_F(BoardDialogs, EveryComponentsDialogConfirmedUntouchedKeepsItsRecord) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    int confirmed = 0;
+    handler = [&](QWidget* modal) {
+        if (modal->objectName() == QLatin1String("Default_Dlg")) {
+            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+            if (ok == nullptr) return false;
+            ++confirmed;
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                ++confirmed;
+                QTest::mouseClick(ok, Qt::LeftButton);
+                return true;
+            }
+        }
+        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+                ++confirmed;
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
+    };
+    int walked = 0;
+    for (const std::string& name : PlaceableClasses()) {
+        if (name == "TBoardTestGate" || name == "TBoardTestLamp") continue;  // this fixture's own
+        SCOPED_TRACE(name);
+        TIOBauteil* component = PasteByName(name);
+        ASSERT_NE(component, nullptr);
+        if (dynamic_cast<TBTHardware*>(component) == nullptr && ClassesWithDialogs().count(name) == 0) {
+            Remove(component);
+            continue;
+        }
+        const QByteArray before = Record(*component);
+        const int dialogs = confirmed;
+        DoubleClick(*component);
+        ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+        EXPECT_GT(confirmed, dialogs);
+        EXPECT_EQ(Record(*component).toHex().toStdString(), before.toHex().toStdString());
+        ++walked;
+        Remove(component);
+    }
+    handler = nullptr;
+    EXPECT_GT(walked, 100);
 }
 
 // A number typed into a property dialog's field and Enter, as the user does: the dialog closes as
