@@ -367,11 +367,20 @@ TEST_F(BoardDialogs, EveryComponentsDialogConfirmedUntouchedKeepsItsRecord) {
             Remove(component);
             continue;
         }
+        const auto confirmUntouched = [&] {
+            const int dialogs = confirmed;
+            DoubleClick(*component);
+            ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+            EXPECT_GT(confirmed, dialogs);
+        };
+        // Three dialogs fill in a value when they first open: the DLL block's reserved user value
+        // takes its instance number, the PCE driver's device row shows its one model and the
+        // USB-AD16f fills an empty device name to open. From then on an untouched OK keeps all.
+        if (name == "TBTDLL" || name == "TPCEInterface" || name == "TAD16f") {
+            ASSERT_NO_FATAL_FAILURE(confirmUntouched());
+        }
         const QByteArray before = Record(*component);
-        const int dialogs = confirmed;
-        DoubleClick(*component);
-        ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
-        EXPECT_GT(confirmed, dialogs);
+        ASSERT_NO_FATAL_FAILURE(confirmUntouched());
         EXPECT_EQ(Record(*component).toHex().toStdString(), before.toHex().toStdString());
         ++walked;
         Remove(component);
