@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -314,17 +313,6 @@ TEST_F(BoardDialogs, TheCalvirConfigurationConfirmedUnchangedKeepsNoComPort) {
     EXPECT_EQ(driver->ComNumber(), 0);
 }
 
-// What the component stores in a project.
-QByteArray Record(TIOBauteil& component) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    TWriter writer(&buffer);
-    component.WriteToStream(&buffer, writer);
-    writer.FlushBuffer();
-    return bytes;
-}
-
 // Every dialog opened by a double click on a fresh component, confirmed with its OK as it came
 // up, leaves what the component stores as it was. A window the dialog brings of its own (a
 // driver's note that its library is missing) is answered with its OK too.
@@ -379,9 +367,9 @@ TEST_F(BoardDialogs, EveryComponentsDialogConfirmedUntouchedKeepsItsRecord) {
         if (name == "TBTDLL" || name == "TPCEInterface" || name == "TAD16f") {
             ASSERT_NO_FATAL_FAILURE(confirmUntouched());
         }
-        const QByteArray before = Record(*component);
+        const QByteArray before = test::RecordOf(*component);
         ASSERT_NO_FATAL_FAILURE(confirmUntouched());
-        EXPECT_EQ(Record(*component).toHex().toStdString(), before.toHex().toStdString());
+        EXPECT_EQ(test::RecordOf(*component).toHex().toStdString(), before.toHex().toStdString());
         ++walked;
         Remove(component);
     }
@@ -455,9 +443,9 @@ TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNo
     {
         platform::FakeHid none;
         platform::ScopedHid scope(none);
-        const QByteArray before = Record(*oak);
+        const QByteArray before = test::RecordOf(*oak);
         pressRowAndOK(0, {});
-        EXPECT_EQ(Record(*oak).toHex().toStdString(), before.toHex().toStdString());
+        EXPECT_EQ(test::RecordOf(*oak).toHex().toStdString(), before.toHex().toStdString());
         EXPECT_EQ(sensor.ChosenDevice.InstanceNumber, 2);
         EXPECT_EQ(sensor.ChosenDevice.VendorId, THID_OAK::kVendorId);
     }
@@ -471,7 +459,7 @@ TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNo
     subsystem.BaseAddress = 2;
     subsystem.BoardName = "DT3010(00)";
     subsystem.UpdatePorts();
-    const QByteArray before = Record(*board);
+    const QByteArray before = test::RecordOf(*board);
     int confirmed = 0;
     handler = [&](QWidget* modal) {
         QAbstractButton* ok = nullptr;
@@ -488,7 +476,7 @@ TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNo
     DoubleClick(*board);
     EXPECT_TRUE(SpinUntil([&] { return confirmed == 2 && QApplication::activeModalWidget() == nullptr; }, 30000));
     handler = nullptr;
-    EXPECT_EQ(Record(*board).toHex().toStdString(), before.toHex().toStdString());
+    EXPECT_EQ(test::RecordOf(*board).toHex().toStdString(), before.toHex().toStdString());
     EXPECT_EQ(subsystem.BoardName, "DT3010(00)");
     Remove(board);
 }
