@@ -4,6 +4,7 @@
 #include "core/board/Bt_pin.h"
 #include "core/model/Iobt.h"
 #include "core/board/Schaltung.h"
+#include "uikit/KitStartup.h"
 
 namespace nemrix {
 
@@ -38,7 +39,15 @@ void Fill(TPlatine& board, TConfigNode& parent, const TClassInfo& cls, int depth
             }
             TConfigNode* node = parent.Add(std::move(text));
             node->RuntimeAdjustable = [component] { return component->RuntimeAdjustable; };
-            node->EditProperties = [component] { component->EditProperties(); };
+            // A value the dialog refuses arrives as an exception after OK: it is reported here,
+            // as on the board, and what the dialog already took stays.
+            node->EditProperties = [component] {
+                try {
+                    component->EditProperties();
+                } catch (...) {
+                    HandleApplicationException(std::current_exception());
+                }
+            };
         }
         if (TFP_Element* element = component->FrontElement) {
             const bool editable = hooks.EditableAtRuntime && hooks.EditableAtRuntime(*element);

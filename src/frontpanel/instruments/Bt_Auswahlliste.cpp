@@ -113,11 +113,12 @@ int TBTAuswahlliste::EditProperties() {
     const bool offered = StructureRowsAllowed();
     if (offered) dialog.Page().AddComboRow(Translate("Ausgang"), mode, {Translate("Digital"), Translate("Analog")}, 120);
     const int result = dialog.ShowModal();
+    // Only a changed mode changes the pins: the bit outputs of a digital list left digital stay.
     if (result == 1 && offered) {
         if (mode == 1) {
             SetOutputs(kAnalogOutputs);
-        } else {
-            if (AnalogMode()) SetOutputs(kMinDigitalOutputs);
+        } else if (AnalogMode()) {
+            SetOutputs(kMinDigitalOutputs);
             AdjustOutputs();
         }
     }

@@ -251,7 +251,7 @@ void TELV_BAT::getKonfigData() {
         StopActions = {"---", "Clear Display", "Backlight Off", "Clear Display & Backlight Off", "Reset Device"};
     }
     ShowPortsInPinEditor();
-    ChosenIndex = FindDevice(ChosenDevice);
+    ChosenIndex = ShowStoredDevice();
     int32_t& stop = StopAction();
     if (stop < StopNothing || stop > StopReset) stop = StopNothing;
     TPropScrollbox& page = ConfigPage();
@@ -260,7 +260,7 @@ void TELV_BAT::getKonfigData() {
 }
 
 void TELV_BAT::ApplyConfig() {
-    ChooseListedDevice(ChosenIndex);
+    TakeDeviceRow(ChosenIndex);
     BuildPinTable();
     TIOInterface::ApplyConfig();
 }

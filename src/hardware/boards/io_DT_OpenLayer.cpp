@@ -119,6 +119,8 @@ void TOpenLayerDevice::getKonfigData() {
     if (SelectedBoard < 0 || SelectedBoard >= static_cast<int>(BoardList().size())) SelectedBoard = 0;
     ShowPortsInPinEditor();
     BoardRow = ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedBoard, BoardList(), 130);
+    boardChosen_ = false;
+    BoardRow->OnChange = [this](TComboPropEditor&) { boardChosen_ = true; };
 }
 
 void TOpenLayerDevice::AddSubsystemRows(bool channels, int maxChannels) {
@@ -151,10 +153,16 @@ void TOpenLayerDevice::ApplyConfig() {
     BoardRow = nullptr;
     ElementRow = ChannelRow = nullptr;
     if (channels) Port().SetChannelCount(ChannelCount);
-    const std::vector<std::string>& boards = BoardList();
-    const int board = SelectedBoard >= 0 && SelectedBoard < static_cast<int>(boards.size()) ? SelectedBoard : 0;
-    BaseAddress = static_cast<uint16_t>(board);
-    if (!boards.empty()) BoardName = boards[static_cast<std::size_t>(board)];
+    // Board and name follow the row only when the user chose in it: a board this machine does not
+    // list (or a missing library) shows as "Kein" but stays the project's board.
+    if (boardChosen_) {
+        const std::vector<std::string>& boards = BoardList();
+        const int board =
+            SelectedBoard >= 0 && SelectedBoard < static_cast<int>(boards.size()) ? SelectedBoard : 0;
+        BaseAddress = static_cast<uint16_t>(board);
+        if (!boards.empty()) BoardName = boards[static_cast<std::size_t>(board)];
+    }
+    boardChosen_ = false;
     TIOInterface::ApplyConfig();
     BuildPinTable();
     UpdatePorts();

@@ -125,6 +125,16 @@ void THIDInterface::ChooseListedDevice(int index) {
     SetInstanceNumber(instance);
 }
 
+int THIDInterface::ShowStoredDevice() {
+    shownDevice_ = FindDevice(ChosenDevice);
+    return shownDevice_;
+}
+
+void THIDInterface::TakeDeviceRow(int index) {
+    if (index == 0 && shownDevice_ == 0) return;
+    ChooseListedDevice(index);
+}
+
 void THIDInterface::WriteRecordWithIds(QIODevice* stream, TWriter& writer) {
     BaseAddress = static_cast<uint16_t>(ChosenDevice.InstanceNumber);
     TIOInterface::writeToStream(stream, writer);

@@ -76,6 +76,12 @@ public:
     // The chosen device := the listed entry at index, its instance number := the count of entries
     // 1 .. index with the same ids. Nothing for an index outside the list.
     void ChooseListedDevice(int index);
+    // A dialog's device row: the index of the stored device in Devices, 0 ("none") when it is not
+    // present now; remembered for TakeDeviceRow.
+    int ShowStoredDevice();
+    // The row's index on OK: ChooseListedDevice, except that "none" left as it was shown keeps the
+    // stored device, so that a device unplugged while its dialog is confirmed is not forgotten.
+    void TakeDeviceRow(int index);
     // The record of drivers that store their device's ids: the base address := the instance
     // number, the driver record, then the vendor and the product id as 2 raw bytes each (low byte
     // first). Reading takes them back and the instance number := the base address.
@@ -90,6 +96,7 @@ public:
 
 private:
     platform::HidHandle handle_ = platform::kNoHidHandle;
+    int shownDevice_ = -1;  // -1 while no device row is shown
 };
 
 }  // namespace nemrix

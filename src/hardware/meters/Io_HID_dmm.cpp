@@ -153,7 +153,7 @@ void THID_DMM::readFromStream(QIODevice* stream, TReader& reader) {
 }
 
 void THID_DMM::ApplyConfig() {
-    ChooseListedDevice(DriverIndex);
+    TakeDeviceRow(DriverIndex);
     if (!EditedInRuntimeMode && !EditedWhileRunning && SelectedIndex >= 0 &&
         SelectedIndex < static_cast<int>(DeviceNames.size())) {
         Name = DeviceNames[std::size_t(SelectedIndex)];
@@ -178,7 +178,7 @@ void THID_DMM::getKonfigData() {
     if (!EditedInRuntimeMode && !EditedWhileRunning) {
         ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedIndex, NamesCopy, kRowWidth);
     }
-    DriverIndex = FindDevice(ChosenDevice);
+    DriverIndex = ShowStoredDevice();
     ConfigPage().AddComboRow(Translate("Treiber") + " [HID]", DriverIndex, PresentDevices, kRowWidth);
 }
 

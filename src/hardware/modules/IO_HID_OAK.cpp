@@ -323,11 +323,16 @@ void THID_OAK::getKonfigData() {
     ShowPortsInPinEditor();
     InstallPinDialog();
     ChosenIndex = FindDevice(ChosenDevice);
-    ConfigPage().AddComboRow(Translate("Ger\xE4t"), ChosenIndex, DeviceNames, kRowWidth);
+    deviceChosen_ = false;
+    ConfigPage().AddComboRow(Translate("Ger\xE4t"), ChosenIndex, DeviceNames, kRowWidth)->OnChange =
+        [this](TComboPropEditor&) { deviceChosen_ = true; };
 }
 
 void THID_OAK::ApplyConfig() {
-    ChooseListedDevice(ChosenIndex);
+    // The device follows the row only when the user chose in it: a device not attached now shows
+    // as "Kein" but stays the one the driver looks for.
+    if (deviceChosen_) ChooseListedDevice(ChosenIndex);
+    deviceChosen_ = false;
     BuildPinTable();
     TIOInterface::ApplyConfig();
 }

@@ -1,6 +1,7 @@
 #include "hardware/protocols/IO_NetAVR.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 #include "core/model/Props.h"
@@ -185,13 +186,29 @@ void TNetAVRTCP::ApplyConfig() {
     FramingChoice = kPureFrameSeparator;
     RequestDelay = std::clamp(RequestDelay, 0, kMaxRequestDelay);
     AnalogPort().ReferenceVoltage = std::clamp(AnalogPort().ReferenceVoltage, 0, TNetAVRAINPort::kMaxReference);
+    std::exception_ptr error;
     try {
         TPureTCP::ApplyConfig();
+        // The page shows the port during a run and in the packaged program as well (the base
+        // takes it in the editor only): it is taken there too.
+        if (!InEditor()) TakePortText();
     } catch (...) {
-        BuildPinTable();
-        throw;
+        error = std::current_exception();
     }
     BuildPinTable();
+    if (Running && Client != nullptr && (Client->Host() != Host || Client->Port() != Port)) Readdress();
+    if (error) std::rethrow_exception(error);
+}
+
+// Another host or port during a run: the command cycle leaves the connection in use and connects
+// to the new address (without waiting); the port whose service was under way is served first
+// there. The connection left goes with the others at the run stop.
+void TNetAVRTCP::Readdress() {
+    serving_ = false;
+    pending_.clear();
+    FirstConnect = true;
+    ConnectClient(false, kRetryConnectTimeoutMs);
+    UseRawReplies();
 }
 
 // ---- record

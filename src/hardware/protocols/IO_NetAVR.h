@@ -9,7 +9,9 @@
 // thread has received (raw bytes, cut at the line feed here). A reply that has not come within
 // the client's read time-out, measured on the clock service, counts as an empty line. Lines that
 // wait when a command is written are late replies of an earlier command and are dropped. While
-// the connection is down a new connection is tried in the seconds 0 and 30 of each minute.
+// the connection is down a new connection is tried in the seconds 0 and 30 of each minute. A host
+// or port confirmed in the dialog during a run (or in the packaged program) holds at once: the
+// driver connects to the new address and goes on there.
 #include <QByteArray>
 #include <cstdint>
 #include <optional>
@@ -135,6 +137,8 @@ private:
     void EndService();
     void FailService();
     void TryReconnect();
+    // Connects to the host and port now set (during a run).
+    void Readdress();
 
     bool serving_ = false;
     uint32_t sentAt_ = 0;

@@ -170,6 +170,15 @@ std::string OpcNotAvailableText() {
 
 // ===================================================================================== driver
 
+namespace {
+
+// The name of a client that names no server yet.
+const char* DefaultClientName(bool read) {
+    return read ? "OPC Data Access V2 Client (Read)" : "OPC Data Access V2 Client (Write)";
+}
+
+}  // namespace
+
 TOPC_DA2_Client::TOPC_DA2_Client(bool read) : read_(read) {
     auto port = std::make_unique<TOPC_DA2_Client_Port>();
     port->Name = read ? "Read items" : "Write items";
@@ -319,7 +328,8 @@ void TOPC_DA2_Client::ApplyConfig() {
     }
     Host = form->HostText;
     Server = form->ServerText;
-    Name = Server;
+    // The client is named after its server; without one it keeps the name it was made with.
+    Name = Server.empty() ? DefaultClientName(read_) : Server;
     UpdateRate = form->UpdateRate;
     Items.Clear();
     for (const std::string& id : form->UsedItems) Items.Add(id);
@@ -361,9 +371,9 @@ void TOPC_DA2_Client::readFromStream(QIODevice* stream, TReader& reader) {
     for (int32_t i = 0; i < count; ++i) Items.Add(reader.ReadString());
 }
 
-TOPC_DA2_ReadClient::TOPC_DA2_ReadClient() : TOPC_DA2_Client(true) { Name = "OPC Data Access V2 Client (Read)"; }
+TOPC_DA2_ReadClient::TOPC_DA2_ReadClient() : TOPC_DA2_Client(true) { Name = DefaultClientName(true); }
 
-TOPC_DA2_WriteClient::TOPC_DA2_WriteClient() : TOPC_DA2_Client(false) { Name = "OPC Data Access V2 Client (Write)"; }
+TOPC_DA2_WriteClient::TOPC_DA2_WriteClient() : TOPC_DA2_Client(false) { Name = DefaultClientName(false); }
 
 void RegisterOpcClients() {
     RegisterClass<TOPC_DA2_ReadClient>();

@@ -235,11 +235,28 @@ void TSNMPC::getKonfigData() {
 
 void TSNMPC::ApplyConfig() {
     BaseAddress = static_cast<uint16_t>(SelectedBoard);
-    Client->Host = Trimmed(DialogHost);
-    Client->Port = static_cast<uint16_t>(std::clamp(DialogPort, 0, 65535));
+    const std::string host = Trimmed(DialogHost);
+    const auto port = static_cast<uint16_t>(std::clamp(DialogPort, 0, 65535));
+    const bool moved = host != Client->Host || port != Client->Port;
+    Client->Host = host;
+    Client->Port = port;
     RequestDelay = std::clamp(RequestDelay, 0, kMaxRequestDelay);
     UpdatePorts();
     TIOInterface::ApplyConfig();
+    if (Running && moved) Readdress();
+}
+
+// A box given another host or port during a run is asked there from the next step on: the
+// endpoint is opened anew, a reply awaited from the old address is forgotten and the next request
+// goes out at once. A host name that does not resolve leaves the endpoint closed (the box is then
+// named as not answering) and raises the resolver's error.
+void TSNMPC::Readdress() {
+    Client->Deactivate();
+    AwaitingReply = false;
+    TimeStamp = platform::GetClock().TickCount() -
+                static_cast<uint32_t>(std::clamp(RequestDelay, 0, kMaxRequestDelay)) * 100u;
+    dueAtOnce_ = true;
+    Client->Activate();
 }
 
 // ---- record

@@ -13,6 +13,8 @@
 //              A box that does not answer (a receive error, a query that cannot go out, the
 //              time-out) is named at once in the status line and in the component's hint; its
 //              next reply says in the status line that it answers again and clears the hint.
+//              A host or port confirmed in the dialog during a run holds from the next step:
+//              the endpoint is opened at the new address and the next request goes there.
 //
 // The communities of a new driver come from section "SNMP" of the main settings file, keys
 // "ReadCommunity" and "WriteCommunity". They never go to a log, a hint or an error text.
@@ -120,6 +122,8 @@ public:
     int32_t SentRequestId() const { return sentId_; }
 
 private:
+    // Opens the endpoint at the host and port now set (during a run).
+    void Readdress();
     void SendRequest(uint32_t now);
     // Takes the waiting datagrams until one answers the request; true when the exchange ended.
     bool TakeReply();

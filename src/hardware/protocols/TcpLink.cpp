@@ -132,15 +132,13 @@ private:
     void Run() {
         QThread::currentThread()->setObjectName(QStringLiteral("network"));
         {
+            // The loop takes the counter and the queued work itself after each pass. The counter's
+            // notifier only wakes the pass: Qt hands a notifier's activation on as an event, and it
+            // hands on no events once the application object has gone, while this thread may
+            // outlive it (it ends with the program's exit handlers). A counter left unread would
+            // wake every pass at once, and the stop would never be taken.
             QEventLoop loop;
             QSocketNotifier notifier(wakeFd_, QSocketNotifier::Read);
-            QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [this, &loop] {
-                uint64_t count = 0;
-                while (::read(wakeFd_, &count, sizeof count) < 0 && errno == EINTR) {
-                }
-                Drain();
-                if (stopping_) loop.quit();
-            });
             {
                 std::lock_guard lock(mutex_);
                 id_ = std::this_thread::get_id();
@@ -148,9 +146,16 @@ private:
             }
             changed_.notify_all();
             Drain();
-            if (!stopping_) loop.exec();
-            // Sockets dropped during the last work are deleted here, in their own thread.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            while (!stopping_) {
+                loop.processEvents(QEventLoop::WaitForMoreEvents);
+                uint64_t count = 0;
+                while (::read(wakeFd_, &count, sizeof count) < 0 && errno == EINTR) {
+                }
+                Drain();
+                // Sockets dropped by the work or by their own signals are deleted here, back in
+                // the loop.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
         }
     }
     // Runs the queued work in order, including work queued meanwhile (network thread).

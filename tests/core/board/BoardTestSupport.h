@@ -139,6 +139,18 @@ struct TPresenterScope {
 
 // ---- streams
 
+// What one object writes into a project: its record as the board writer streams it.
+template <class T>
+QByteArray RecordOf(T& object) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TWriter writer(&buffer);
+    object.WriteToStream(&buffer, writer);
+    writer.FlushBuffer();
+    return bytes;
+}
+
 inline QByteArray WriteBlockToMemory(TPlatine& board, bool selectedOnly = false) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -11,16 +11,6 @@ using namespace nemrix::test;
 
 namespace {
 
-QByteArray RecordOf(TText& text) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    TWriter writer(&buffer);
-    text.WriteToStream(&buffer, writer);
-    writer.FlushBuffer();
-    return bytes;
-}
-
 std::unique_ptr<TText> ReadText(const QByteArray& bytes) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);

@@ -3,13 +3,16 @@
 // component has one (every registered component class, each driver in a hardware component), the
 // LED's and the Y(t) recorder's dialogs switch on their pins, "Weitere Informationen..." opens
 // the maker's information for a hardware component of every driver age, the Calvir module's
-// configuration confirmed unchanged keeps its COM port, and Enter in a field confirms the dialog.
+// configuration confirmed unchanged keeps its COM port, every component's dialog confirmed with OK
+// untouched leaves its record as it was (a device or board this machine lacks too, while what the
+// user chooses in the device row is taken), and Enter in a field confirms the dialog.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -17,11 +20,15 @@
 
 #include "core/board/BT_Makro.h"
 #include "core/ui/BoardView.h"
+#include "core/ui/Dlg_Default.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/boards/io_DT_OpenLayer.h"
 #include "hardware/framework/IO_srial.h"
+#include "hardware/modules/IO_HID_OAK.h"
+#include "platform/HidDevice.h"
 
 namespace nemrix {
 namespace {
@@ -304,6 +311,174 @@ TEST_F(BoardDialogs, TheCalvirConfigurationConfirmedUnchangedKeepsNoComPort) {
     EXPECT_EQ(configurations, 1);
     EXPECT_EQ(properties, 1);
     EXPECT_EQ(driver->ComNumber(), 0);
+}
+
+// Every dialog opened by a double click on a fresh component, confirmed with its OK as it came
+// up, leaves what the component stores as it was. A window the dialog brings of its own (a
+// driver's note that its library is missing) is answered with its OK too.
+TEST_F(BoardDialogs, EveryComponentsDialogConfirmedUntouchedKeepsItsRecord) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    int confirmed = 0;
+    handler = [&](QWidget* modal) {
+        if (modal->objectName() == QLatin1String("Default_Dlg")) {
+            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+            if (ok == nullptr) return false;
+            ++confirmed;
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return true;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                ++confirmed;
+                QTest::mouseClick(ok, Qt::LeftButton);
+                return true;
+            }
+        }
+        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+            if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+                ++confirmed;
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        }
+        return false;
+    };
+    int walked = 0;
+    for (const std::string& name : PlaceableClasses()) {
+        if (name == "TBoardTestGate" || name == "TBoardTestLamp") continue;  // this fixture's own
+        SCOPED_TRACE(name);
+        TIOBauteil* component = PasteByName(name);
+        ASSERT_NE(component, nullptr);
+        if (dynamic_cast<TBTHardware*>(component) == nullptr && ClassesWithDialogs().count(name) == 0) {
+            Remove(component);
+            continue;
+        }
+        const auto confirmUntouched = [&] {
+            const int dialogs = confirmed;
+            DoubleClick(*component);
+            ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+            EXPECT_GT(confirmed, dialogs);
+        };
+        // Three dialogs fill in a value when they first open: the DLL block's reserved user value
+        // takes its instance number, the PCE driver's device row shows its one model and the
+        // USB-AD16f fills an empty device name to open. From then on an untouched OK keeps all.
+        if (name == "TBTDLL" || name == "TPCEInterface" || name == "TAD16f") {
+            ASSERT_NO_FATAL_FAILURE(confirmUntouched());
+        }
+        const QByteArray before = test::RecordOf(*component);
+        ASSERT_NO_FATAL_FAILURE(confirmUntouched());
+        EXPECT_EQ(test::RecordOf(*component).toHex().toStdString(), before.toHex().toStdString());
+        ++walked;
+        Remove(component);
+    }
+    handler = nullptr;
+    EXPECT_GT(walked, 100);
+}
+
+// The drop-down of the row with the caption in the dialog.
+QComboBox* RowCombo(QWidget* dialog, const QString& caption) {
+    for (auto* row : dialog->findChildren<TPropRowWidget*>()) {
+        if (row->NameLabel->text() == caption) return row->findChild<QComboBox*>();
+    }
+    return nullptr;
+}
+
+// A device chosen in the "Gerät" row is taken; once the device is no longer attached the row
+// shows "Kein", and OK untouched keeps the device the driver looks for. An Open Layers board
+// stored with the project likewise outlives OK on a machine without the library.
+TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNotHere) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    auto* oak = dynamic_cast<TBTHardware*>(PasteByName("TOak_Pressure"));
+    ASSERT_NE(oak, nullptr);
+    auto& sensor = static_cast<THID_OAK&>(*oak->Driver);
+    auto pressRowAndOK = [&](int startIndex, const std::vector<Qt::Key>& keys) {
+        bool answered = false;
+        handler = [&](QWidget* modal) {
+            if (answered || modal->objectName() != QLatin1String("Default_Dlg")) return false;
+            answered = true;
+            QApplication::setActiveWindow(modal);
+            EXPECT_TRUE(SpinUntil([&] { return modal->isActiveWindow(); }, 30000));
+            QComboBox* device = RowCombo(modal, QStringLiteral("Ger\u00e4t"));
+            EXPECT_NE(device, nullptr);
+            if (device != nullptr) {
+                EXPECT_EQ(device->currentIndex(), startIndex);
+                for (int i = 0; i < 40 && QApplication::focusWidget() != device; ++i) {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus != nullptr ? focus : modal, Qt::Key_Tab);
+                }
+                EXPECT_EQ(QApplication::focusWidget(), device);
+                for (Qt::Key key : keys) QTest::keyClick(QApplication::focusWidget(), key);
+            }
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+            return true;
+        };
+        DoubleClick(*oak);
+        EXPECT_TRUE(SpinUntil([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 30000));
+        handler = nullptr;
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    };
+    {
+        platform::FakeHid hid;
+        platform::ScopedHid scope(hid);
+        for (const char* path : {"/dev/hidraw-a", "/dev/hidraw-b"}) {
+            platform::FakeHid::Device device;
+            device.path = path;
+            device.description = "Toradex";
+            device.vendorId = THID_OAK::kVendorId;
+            device.productId = 2;
+            device.product = path;
+            hid.AddDevice(device);
+        }
+        // The first pressure sensor is shown; the user goes down to the second.
+        pressRowAndOK(1, {Qt::Key_Down});
+        EXPECT_EQ(sensor.ChosenDevice.InstanceNumber, 2);
+        EXPECT_EQ(sensor.ChosenDevice.ProductId, 2);
+    }
+    {
+        platform::FakeHid none;
+        platform::ScopedHid scope(none);
+        const QByteArray before = test::RecordOf(*oak);
+        pressRowAndOK(0, {});
+        EXPECT_EQ(test::RecordOf(*oak).toHex().toStdString(), before.toHex().toStdString());
+        EXPECT_EQ(sensor.ChosenDevice.InstanceNumber, 2);
+        EXPECT_EQ(sensor.ChosenDevice.VendorId, THID_OAK::kVendorId);
+    }
+    Remove(oak);
+
+    // Without the library the board row offers only "Kein": the note and the dialog confirmed.
+    auto* board = dynamic_cast<TBTHardware*>(PasteByName("TOpenLayer_DIN"));
+    ASSERT_NE(board, nullptr);
+    auto& subsystem = static_cast<TOpenLayerDevice&>(*board->Driver);
+    // As a project made where the board was listed brings it.
+    subsystem.BaseAddress = 2;
+    subsystem.BoardName = "DT3010(00)";
+    subsystem.UpdatePorts();
+    const QByteArray before = test::RecordOf(*board);
+    int confirmed = 0;
+    handler = [&](QWidget* modal) {
+        QAbstractButton* ok = nullptr;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) ok = box->button(QMessageBox::Ok);
+        if (modal->objectName() == QLatin1String("Default_Dlg")) {
+            EXPECT_EQ(RowCombo(modal, QStringLiteral("Ger\u00e4t"))->currentText().toStdString(), "Kein");
+            ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+        }
+        if (ok == nullptr) return false;
+        ++confirmed;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    };
+    DoubleClick(*board);
+    EXPECT_TRUE(SpinUntil([&] { return confirmed == 2 && QApplication::activeModalWidget() == nullptr; }, 30000));
+    handler = nullptr;
+    EXPECT_EQ(test::RecordOf(*board).toHex().toStdString(), before.toHex().toStdString());
+    EXPECT_EQ(subsystem.BoardName, "DT3010(00)");
+    Remove(board);
 }
 
 // A number typed into a property dialog's field and Enter, as the user does: the dialog closes as

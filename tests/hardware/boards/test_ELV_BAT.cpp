@@ -257,5 +257,41 @@ TEST_F(ElvBatTest, PageRecordAndIdentity) {
     EXPECT_EQ(copy.Wheel().PinAt(TELV_BAT_WHEEL_Port::Down).Direction, 0);
 }
 
+// The device row: a box absent while its dialog is confirmed shows "Kein" and stays the stored
+// box, found again when it is back; "Kein" chosen while the box is present forgets it.
+TEST_F(ElvBatTest, AnAbsentBoxSurvivesTheDialogAndKeinChosenForgetsIt) {
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    Bench<TELV_BAT> bench;
+    TELV_BAT& driver = bench.driver();
+    const QByteArray stored = WriteRecord([&](QIODevice* s, TWriter& w) { driver.writeToStream(s, w); });
+    int choice = -1;  // the row as shown
+    std::vector<std::string> shown;
+    presenter.script = [&](TPropDialog& dialog) {
+        auto* device = dynamic_cast<TComboProp*>(FindRow(dialog.Page(), "Ger\xE4t"));
+        EXPECT_NE(device, nullptr);
+        if (device == nullptr) return 2;
+        shown = device->ComboEditor().Items();
+        if (choice >= 0) device->ComboEditor().UserSelect(choice);
+        return 1;
+    };
+    hid.loaded = false;
+    EXPECT_EQ(bench.hardware->EditProperties(), 1);
+    EXPECT_EQ(shown, std::vector<std::string>{"Kein"});
+    EXPECT_EQ(WriteRecord([&](QIODevice* s, TWriter& w) { driver.writeToStream(s, w); }), stored);
+    hid.loaded = true;
+    bench.h.Start();
+    EXPECT_EQ(hid.OpenCount(kPath), 1);
+    bench.h.Stop();
+
+    choice = 0;
+    EXPECT_EQ(bench.hardware->EditProperties(), 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Kein", "ELV: USB-BAT"}));
+    EXPECT_EQ(driver.ChosenDevice.InstanceNumber, 0);
+    bench.h.Start();
+    EXPECT_EQ(hid.OpenCount(kPath), 0);
+    bench.h.Stop();
+}
+
 }  // namespace
 }  // namespace nemrix::hwtest

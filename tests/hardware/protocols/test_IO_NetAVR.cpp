@@ -418,6 +418,72 @@ TEST_F(NetAvrTest, LostBoardIsTriedAgainInSecondsThirtyAndZero) {
     Stop(*rig);
 }
 
+// The page's host and port confirmed during a run, and in the packaged program, hold at once: the
+// driver connects to the address entered and its next commands go there, the first board gets no
+// more. OK with the address as it was keeps the connection; a port text that is no port is
+// refused and changes nothing.
+TEST_F(NetAvrTest, AddressConfirmedDuringARunOrInThePackagedProgramHoldsAtOnce) {
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    for (const bool packaged : {false, true}) {
+        SCOPED_TRACE(packaged ? "packaged program" : "run");
+        TBoard first, second;
+        auto rig = Place();
+        TNetAVRTCP& d = rig->Driver();
+        d.Port = first.Port();
+        const auto step = [&](const std::function<bool()>& condition) {
+            return WaitUntil([&] {
+                first.Poll();
+                second.Poll();
+                rig->bench.h.Step();
+                return condition();
+            });
+        };
+        const auto edit = [&](const std::string& host, const std::string& port) {
+            presenter.script = [&, host, port](TPropDialog& dialog) {
+                auto* hostRow = dynamic_cast<TEditProp*>(FindRow(dialog.Page(), "Host [IP]"));
+                auto* portRow = dynamic_cast<TEditProp*>(FindRow(dialog.Page(), "Port [TCP]"));
+                EXPECT_TRUE(hostRow != nullptr && portRow != nullptr);
+                if (hostRow == nullptr || portRow == nullptr) return 2;
+                hostRow->EditEditor().SetText(QString::fromStdString(host));
+                portRow->EditEditor().SetText(QString::fromStdString(port));
+                return 1;
+            };
+            SetRunningFlag(!packaged);
+            if (packaged) PropServices().RuntimeMode = [] { return true; };
+            bool refused = false;
+            try {
+                rig->bench.hardware->EditProperties();
+            } catch (const EConvertError&) {
+                refused = true;
+            }
+            SetRunningFlag(false);
+            PropServices().RuntimeMode = nullptr;
+            return refused;
+        };
+        rig->bench.h.Start();
+        ASSERT_TRUE(step([&] { return first.log.size() >= 5; }));
+
+        EXPECT_FALSE(edit("127.0.0.1", std::to_string(first.Port())));
+        EXPECT_FALSE(edit("127.0.0.1", std::to_string(second.Port())));
+        EXPECT_EQ(d.Host, "127.0.0.1");
+        EXPECT_EQ(d.Port, second.Port());
+        ASSERT_TRUE(step([&] { return !second.log.empty(); }));
+        const std::size_t firstAsked = first.log.size();
+        ASSERT_TRUE(step([&] { return second.log.size() >= 10; }));
+        EXPECT_EQ(first.log.size(), firstAsked);
+        EXPECT_EQ(first.connections, 1);
+        EXPECT_EQ(second.connections, 1);
+
+        EXPECT_TRUE(edit("127.0.0.1", "70000"));
+        EXPECT_EQ(d.Port, second.Port());
+        const std::size_t secondAsked = second.log.size();
+        ASSERT_TRUE(step([&] { return second.log.size() >= secondAsked + 5; }));
+        EXPECT_EQ(second.connections, 1);
+        Stop(*rig);
+    }
+}
+
 TEST_F(NetAvrTest, RecordAndPropertyPage) {
     auto driver = NewObject<TNetAVRTCP>();
     driver->Host = "10.0.0.7";

@@ -455,6 +455,92 @@ TEST_F(TeracomTest, PropertyPageCancelKeepsAndOkTakesAtOnce) {
     EXPECT_EQ(d.BaseAddress, 1);
 }
 
+// During a run, OK in the dialog moves the box to the address entered: the reply awaited from the
+// old address is forgotten and the next request goes to the new one at once. Cancel, and OK with
+// the address as it was, keep the endpoint (its local port) and the request under way.
+TEST_F(TeracomTest, AddressConfirmedDuringARunIsAskedFromTheNextRequestOn) {
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    TSnmpAgent other;
+    auto rig = Place<TCW100>();
+    TCW100& d = rig->driver();
+    Fill(d.Model(), kPrefixNew, "1");
+    for (const TTeracomPin& pin : d.Model().Reads) other.objects[kPrefixNew + pin.Oid] = {"0", snmp::kInteger};
+    const auto edit = [&](const std::string& host, uint16_t port, int result) {
+        presenter.script = [&, host, port, result](TPropDialog& dialog) {
+            auto* ip = dynamic_cast<TEditProp*>(FindRow(dialog.Page(), "IP"));
+            auto* spin = dynamic_cast<TSpinProp*>(FindRow(dialog.Page(), "SNMP Port"));
+            EXPECT_TRUE(ip != nullptr && spin != nullptr);
+            if (ip == nullptr || spin == nullptr) return 2;
+            ip->EditEditor().SetText(QString::fromStdString(host));
+            spin->SpinEditor().SetValue(port);
+            return result;
+        };
+        SetRunningFlag(true);
+        const int answer = rig->bench.hardware->EditProperties();
+        SetRunningFlag(false);
+        return answer;
+    };
+    rig->bench.h.Start();
+    rig->bench.h.Step();
+    ASSERT_TRUE(FinishExchange(*rig));
+    EXPECT_EQ(rig->bench.Read("DI1"), 5.0L);
+    const uint16_t endpoint = d.Client->Link().LocalPort();
+    ASSERT_NE(endpoint, 0);
+
+    // A request under way; Cancel with the other address entered, then OK with the address as it was.
+    agent.hold = true;
+    clock.AdvanceMs(1000);
+    rig->bench.h.Step();
+    ASSERT_TRUE(d.AwaitingReply);
+    EXPECT_EQ(edit("127.0.0.1", other.Port(), 2), 2);
+    EXPECT_EQ(edit("127.0.0.1", agent.Port(), 1), 1);
+    EXPECT_EQ(d.Client->Port, agent.Port());
+    EXPECT_EQ(d.Client->Link().LocalPort(), endpoint);
+    EXPECT_TRUE(d.AwaitingReply);
+    ASSERT_TRUE(WaitUntil([&] {
+        agent.Poll();
+        return agent.Held() == 1;
+    }));
+    agent.hold = false;
+    agent.Release();
+    ASSERT_TRUE(FinishExchange(*rig));
+    const std::size_t asked = agent.log.size();
+
+    // OK with the other box's port while a request waits for its reply: the next step asks the
+    // other box, whose answer shows; the first box is asked no more.
+    agent.hold = true;
+    clock.AdvanceMs(1000);
+    rig->bench.h.Step();
+    ASSERT_TRUE(d.AwaitingReply);
+    EXPECT_EQ(edit(" 127.0.0.1 ", other.Port(), 1), 1);
+    EXPECT_EQ(d.Client->Host, "127.0.0.1");
+    EXPECT_EQ(d.Client->Port, other.Port());
+    EXPECT_FALSE(d.AwaitingReply);
+    rig->bench.h.Step();
+    EXPECT_TRUE(d.AwaitingReply);
+    ASSERT_TRUE(WaitUntil([&] {
+        other.Poll();
+        agent.Poll();
+        agent.Release();
+        rig->bench.h.Step();
+        return !d.AwaitingReply;
+    }));
+    EXPECT_EQ(other.log.size(), 1u);
+    EXPECT_EQ(rig->bench.Read("DI1"), 0.0L);
+    clock.AdvanceMs(1000);
+    rig->bench.h.Step();
+    ASSERT_TRUE(WaitUntil([&] {
+        other.Poll();
+        rig->bench.h.Step();
+        return !d.AwaitingReply;
+    }));
+    agent.Poll();
+    EXPECT_EQ(other.log.size(), 2u);
+    EXPECT_EQ(agent.log.size(), asked + 1);  // the request that was under way
+    rig->bench.h.Stop();
+}
+
 // ------------------------------------------------------------------------------- snmpd as the box
 
 // Debian's snmpd on a free loopback port with the box's objects in a file of its own, run as the

@@ -1,12 +1,16 @@
 // The network thread of the TCP drivers: work handed over from several threads runs there in each
-// sender's order, stopping runs what was queued before and joins, calls wait and nest, and a
-// stopped thread starts again with a working event loop for the sockets. The number texts of
-// ports and settings.
+// sender's order, stopping runs what was queued before and joins, calls wait and nest, a
+// stopped thread starts again with a working event loop for the sockets, and the thread takes
+// work and stops after the application object has gone. The number texts of ports and settings.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <cstdlib>
+#include <memory>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -85,6 +89,32 @@ TEST_F(NetworkThread, StartsAgainAfterStopWithSocketsWorking) {
         peer.abort();
         EXPECT_TRUE(WaitUntil([&] { return listener.PeerCount() == 0; }));
     }
+}
+
+// At the program's end the application object goes before the exit handlers end the network
+// thread, and a connection may still be open then, its peer gone. Qt hands on no events once the
+// application object has gone; the thread still runs the work handed to it (the connection's
+// closing) and takes its stop. In a child process, which ends its application object itself; a
+// thread that did not stop would leave the child to the alarm.
+TEST_F(NetworkThread, RunsWorkAndStopsAfterTheApplicationObjectHasGone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            const uint16_t port = FreePort();
+            auto listener = std::make_unique<TTcpListener>(port, [](int, QByteArray& pending) { pending.clear(); });
+            auto connection = std::make_unique<TTcpConnection>("127.0.0.1", port, [](QByteArray& pending) { pending.clear(); });
+            if (!listener->SetActive(true) || !connection->Connect(5000)) std::_Exit(2);
+            connection->Write("GETPORT 1\r\n");
+            listener.reset();
+            QCoreApplication::instance()->~QCoreApplication();
+            bool ran = false;
+            CallInNetworkThread([&] { ran = true; });
+            connection.reset();
+            StopNetworkThread();
+            std::_Exit(ran ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NumberText, WholeNumbersAndPortsOrTheConversionError) {

@@ -179,6 +179,24 @@ TEST_F(HexSelectionTest, DialogChoosesTheMode) {
     }
 }
 
+// "Digital" confirmed on a digital list leaves its bit outputs, also those a new component has
+// before its list has items; "Analog" confirmed leaves the two outputs.
+TEST_F(HexSelectionTest, TheModeConfirmedAsItStandsKeepsThePins) {
+    const std::vector<std::string> fresh = Labels(*selection);
+    ASSERT_EQ(fresh.size(), 5u);
+    for (int mode : {0, 1, 1}) {
+        elemtest::ScopedPresenter presenter([&](TPropDialog& d) {
+            auto* row = elemtest::FindRow<TComboProp>(d, "Ausgang");
+            EXPECT_NE(row, nullptr);
+            if (row != nullptr) row->ComboEditor().SetItemIndex(mode);
+            return 1;
+        });
+        EXPECT_EQ(selection->EditProperties(), 1);
+        if (mode == 0) EXPECT_EQ(Labels(*selection), fresh);
+        if (mode == 1) EXPECT_EQ(Labels(*selection), (std::vector<std::string>{"$", "Z"}));
+    }
+}
+
 TEST(HexSelection, NamesAndTypeTag) {
     struct Case {
         int language;

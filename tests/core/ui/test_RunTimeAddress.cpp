@@ -1,0 +1,264 @@
+// A network box given another port during a run, the user's way: F9, the front panel's
+// configuration button opens the configuration window, a double click on the box's entry opens
+// its property dialog, the new port is typed into its row, OK is pressed and the window closed.
+// The next requests go to the new address: an SNMP box between two loopback agents, the
+// AVR-NET-IO between two loopback boards.
+#include <gtest/gtest.h>
+
+#include <QNetworkDatagram>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUdpSocket>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/ui/Dlg_Default.h"
+#include "core/ui/Dlg_Tree.h"
+#include "core/ui/BoardView.h"
+#include "core/ui/MainFormFixture.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "hardware/protocols/IO_NetAVR.h"
+#include "hardware/protocols/IO_Teracom.h"
+#include "hardware/protocols/SnmpCodec.h"
+
+namespace nemrix {
+namespace {
+
+using test::SpinUntil;
+
+// A peer on 127.0.0.1 that answers by itself (in the test's event loop) and counts the requests.
+class TPeer {
+public:
+    virtual ~TPeer() = default;
+    virtual uint16_t Port() const = 0;
+    int Requests() const { return requests_; }
+
+protected:
+    int requests_ = 0;
+};
+
+// An SNMP agent: every Get is answered with the value for each object asked.
+class TAgent : public TPeer {
+public:
+    explicit TAgent(std::string value) : value_(std::move(value)) {
+        EXPECT_TRUE(socket_.bind(QHostAddress::LocalHost, 0));
+        QObject::connect(&socket_, &QUdpSocket::readyRead, [this] { Answer(); });
+    }
+    uint16_t Port() const override { return socket_.localPort(); }
+
+private:
+    void Answer() {
+        while (socket_.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = socket_.receiveDatagram();
+            std::optional<TSnmpMessage> reply = DecodeSnmpMessage(datagram.data());
+            if (!reply) continue;
+            ++requests_;
+            reply->PduType = snmp::kGetResponse;
+            for (TSnmpBinding& binding : reply->Bindings) {
+                binding.Value = value_;
+                binding.Type = snmp::kInteger;
+            }
+            if (std::optional<QByteArray> data = EncodeSnmpMessage(*reply)) {
+                socket_.writeDatagram(*data, datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()));
+            }
+        }
+    }
+
+    std::string value_;
+    QUdpSocket socket_;
+};
+
+// An AVR-NET-IO board: splits the command stream by its grammar and answers each command with a
+// line (the converter count for "GETADC", the level for "GETPORT").
+class TBoard : public TPeer {
+public:
+    explicit TBoard(std::string count) : count_(std::move(count)) {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { Answer(*socket); });
+            }
+        });
+    }
+    uint16_t Port() const override { return server_.serverPort(); }
+
+private:
+    void Answer(QTcpSocket& socket) {
+        std::string& buffer = buffers_[&socket];
+        buffer += socket.readAll().toStdString();
+        for (;;) {
+            std::size_t size = 0;
+            if (buffer.rfind("SETPORT ", 0) == 0) size = 11;
+            else if (buffer.rfind("GETPORT ", 0) == 0) size = 9;
+            else if (buffer.rfind("GETADC ", 0) == 0) size = 8;
+            if (size == 0 || buffer.size() < size) return;
+            const std::string command = buffer.substr(0, size);
+            buffer.erase(0, size);
+            ++requests_;
+            const std::string reply = command[3] == 'A' ? count_ : command[0] == 'G' ? "1" : "ACK";
+            socket.write((reply + "\r\n").c_str());
+        }
+    }
+
+    std::string count_;
+    QTcpServer server_;
+    std::map<QTcpSocket*, std::string> buffers_;
+};
+
+// Types the text into the control of the dialog's row with that caption (clicked into, its text
+// selected with Ctrl+A) and presses OK.
+bool TypeIntoRowAndConfirm(QWidget* modal, const QString& caption, const QString& text);
+
+class RunTimeAddress : public test::MainFormTest {
+protected:
+    // Opens the configuration window the way given, double-clicks its one entry, types the text
+    // into the row of the entry's dialog, presses OK and closes the window with its button.
+    void EditInConfigurationWindow(const QString& row, const QString& text, const std::function<void()>& open) {
+        int stage = 0;
+        int entries = -1;
+        handler = [&](QWidget* modal) {
+            if (auto* tree = qobject_cast<TObjektliste*>(modal)) {
+                entries = tree->VTree()->topLevelItemCount();
+                if (stage == 0 && entries == 1) {
+                    stage = 1;
+                    QWidget* view = tree->VTree()->viewport();
+                    const QPoint at = tree->VTree()->visualItemRect(tree->VTree()->topLevelItem(0)).center();
+                    QTimer::singleShot(0, tree, [view, at] {
+                        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+                        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+                        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+                    });
+                } else if (stage == 2) {
+                    stage = 3;
+                    QTimer::singleShot(0, tree, [tree] { QTest::mouseClick(tree->Button1(), Qt::LeftButton); });
+                }
+                return true;
+            }
+            if (stage != 1) return false;
+            stage = 2;
+            return TypeIntoRowAndConfirm(modal, row, text);
+        };
+        open();
+        const bool closed = SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000);
+        handler = nullptr;
+        ASSERT_TRUE(closed) << "stage " << stage << ", entries " << entries;
+    }
+
+    // A hardware component with the driver of that class, as a paste brings it.
+    TBTHardware* PasteDriver(const std::string& name) {
+        QWidget* port = form->BoardView().viewport();
+        const QPoint middle = Board().DeviceToBoard(QPoint(port->width() / 2, port->height() / 2));
+        TPlatine source;
+        std::unique_ptr<TBauteil> object = CreateComponentByName(name);
+        if (object == nullptr) return nullptr;
+        object->MoveBy(middle.x() - object->X, middle.y() - object->Y);
+        source.AppendObject(std::move(object));
+        test::ReadBlockFromMemory(Board(), test::WriteBlockToMemory(source));
+        Board().SelectAll(false);
+        return dynamic_cast<TBTHardware*>(Board().Objects.back().get());
+    }
+};
+
+bool TypeIntoRowAndConfirm(QWidget* modal, const QString& caption, const QString& text) {
+    auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+    if (dialog == nullptr) return false;
+    for (TPropRowWidget* row : dialog->findChildren<TPropRowWidget*>()) {
+        if (row->NameLabel == nullptr || row->NameLabel->text() != caption || row->Controls().empty()) continue;
+        QWidget* control = row->Controls().front();
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+        QWidget* typing = QApplication::focusWidget();
+        EXPECT_TRUE(typing == control || control->isAncestorOf(typing));
+        if (typing == nullptr) return false;
+        QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typing, text);
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        return true;
+    }
+    ADD_FAILURE() << "no row " << caption.toStdString();
+    return false;
+}
+
+TEST_F(RunTimeAddress, APortConfirmedDuringARunTakesTheNextRequestsThere) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    const struct {
+        const char* driver;
+        const char* portRow;
+        std::function<std::unique_ptr<TPeer>(bool first)> peer;
+        std::function<void(TIOInterface&, uint16_t)> address;
+    } cases[] = {
+        {"TCW100", "SNMP Port",
+         [](bool first) { return std::make_unique<TAgent>(first ? "1" : "0"); },
+         [](TIOInterface& driver, uint16_t port) {
+             auto& box = dynamic_cast<TCW100&>(driver);
+             box.Client->Host = "127.0.0.1";
+             box.Client->Port = port;
+             box.RequestDelay = 1;
+         }},
+        {"TNetAVRTCP", "Port [TCP]",
+         [](bool first) { return std::make_unique<TBoard>(first ? "1023" : "0"); },
+         [](TIOInterface& driver, uint16_t port) {
+             auto& board = dynamic_cast<TNetAVRTCP&>(driver);
+             board.Host = "127.0.0.1";
+             board.Port = port;
+             board.RequestDelay = 30;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const std::unique_ptr<TPeer> first = c.peer(true);
+        const std::unique_ptr<TPeer> second = c.peer(false);
+        TBTHardware* hardware = PasteDriver(c.driver);
+        ASSERT_NE(hardware, nullptr);
+        ASSERT_NE(hardware->Driver, nullptr);
+        c.address(*hardware->Driver, first->Port());
+        hardware->RuntimeAdjustable = true;
+        Panel()->Options.InternalBtn = true;
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ASSERT_TRUE(SpinUntil([&] { return first->Requests() >= 3; }, 30000));
+
+        auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+        ASSERT_NE(configuration, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return configuration->isVisible(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(QString::fromLatin1(c.portRow),
+                                                          QString::number(second->Port()),
+                                                          [&] { QTest::mouseClick(configuration, Qt::LeftButton); }));
+        EXPECT_TRUE(form->Run().Running());
+
+        ASSERT_TRUE(SpinUntil([&] { return second->Requests() >= 1; }, 30000));
+        const int firstAsked = first->Requests();
+        ASSERT_TRUE(SpinUntil([&] { return second->Requests() >= 10; }, 30000));
+        EXPECT_EQ(first->Requests(), firstAsked);
+        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+        Board().RemoveObject(hardware);
+        Panel()->Options.InternalBtn = false;
+    }
+}
+
+// A value the dialog refuses, confirmed in the configuration window, is reported; what it
+// refused stays as it was and the window stays open.
+TEST_F(RunTimeAddress, AValueRefusedInTheConfigurationWindowIsReported) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    TBTHardware* hardware = PasteDriver("TNetAVRTCP");
+    ASSERT_NE(hardware, nullptr);
+    auto& board = dynamic_cast<TNetAVRTCP&>(*hardware->Driver);
+    board.Port = 4000;
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(QStringLiteral("Port [TCP]"), QStringLiteral("70000"), [&] {
+        QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
+    }));
+    EXPECT_EQ(errors.Texts.size(), 1u);
+    EXPECT_EQ(board.Port, 4000);
+}
+
+}  // namespace
+}  // namespace nemrix
