@@ -322,17 +322,12 @@ void THID_OAK::getKonfigData() {
     }
     ShowPortsInPinEditor();
     InstallPinDialog();
-    ChosenIndex = FindDevice(ChosenDevice);
-    deviceChosen_ = false;
-    ConfigPage().AddComboRow(Translate("Ger\xE4t"), ChosenIndex, DeviceNames, kRowWidth)->OnChange =
-        [this](TComboPropEditor&) { deviceChosen_ = true; };
+    ChosenIndex = ShowStoredDevice();
+    ConfigPage().AddComboRow(Translate("Ger\xE4t"), ChosenIndex, DeviceNames, kRowWidth);
 }
 
 void THID_OAK::ApplyConfig() {
-    // The device follows the row only when the user chose in it: a device not attached now shows
-    // as "Kein" but stays the one the driver looks for.
-    if (deviceChosen_) ChooseListedDevice(ChosenIndex);
-    deviceChosen_ = false;
+    TakeDeviceRow(ChosenIndex);
     BuildPinTable();
     TIOInterface::ApplyConfig();
 }

@@ -32,8 +32,8 @@
 // keeps its value. The every-step ports wait 1 ms after their read, the relay and digital ports
 // 10 ms after a write. Relay and output levels are remembered from run to run.
 //
-// The device row of the dialog changes the chosen device only when the user chooses in it; a
-// dialog confirmed without that keeps the stored ids and instance (the device may be absent).
+// The device row of the dialog keeps the stored ids and instance when it shows "Kein" because the
+// device is absent and is left so; any other entry confirmed becomes the chosen device.
 //
 // Record: the base address := the instance, the driver record, the vendor and product id as raw
 // 2-byte values. GUI thread only.
@@ -190,8 +190,6 @@ public:
 
 private:
     void InstallPinDialog();
-    // The user chose in the open dialog's device row.
-    bool deviceChosen_ = false;
 };
 
 #define NEMRIX_OAK_DRIVER(Cls)               \
