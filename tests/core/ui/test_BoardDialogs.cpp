@@ -25,6 +25,7 @@
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/boards/IO_ELV_BAT.h"
 #include "hardware/boards/io_DT_OpenLayer.h"
 #include "hardware/framework/IO_srial.h"
 #include "hardware/modules/IO_HID_OAK.h"
@@ -385,71 +386,79 @@ QComboBox* RowCombo(QWidget* dialog, const QString& caption) {
     return nullptr;
 }
 
-// A device chosen in the "Gerät" row is taken; once the device is no longer attached the row
+// A USB device chosen in the "Gerät" row is taken; once the device is no longer attached the row
 // shows "Kein", and OK untouched keeps the device the driver looks for. An Open Layers board
 // stored with the project likewise outlives OK on a machine without the library.
 TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNotHere) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     test::ScopedErrorReports errors;
-    auto* oak = dynamic_cast<TBTHardware*>(PasteByName("TOak_Pressure"));
-    ASSERT_NE(oak, nullptr);
-    auto& sensor = static_cast<THID_OAK&>(*oak->Driver);
-    auto pressRowAndOK = [&](int startIndex, const std::vector<Qt::Key>& keys) {
-        bool answered = false;
-        handler = [&](QWidget* modal) {
-            if (answered || modal->objectName() != QLatin1String("Default_Dlg")) return false;
-            answered = true;
-            QApplication::setActiveWindow(modal);
-            EXPECT_TRUE(SpinUntil([&] { return modal->isActiveWindow(); }, 30000));
-            QComboBox* device = RowCombo(modal, QStringLiteral("Ger\u00e4t"));
-            EXPECT_NE(device, nullptr);
-            if (device != nullptr) {
-                EXPECT_EQ(device->currentIndex(), startIndex);
-                for (int i = 0; i < 40 && QApplication::focusWidget() != device; ++i) {
-                    QWidget* focus = QApplication::focusWidget();
-                    QTest::keyClick(focus != nullptr ? focus : modal, Qt::Key_Tab);
+    // USB devices found by their ids: an Oak sensor and the ELV box.
+    const struct {
+        const char* name;
+        uint16_t vendorId, productId;
+    } devices[] = {{"TOak_Pressure", THID_OAK::kVendorId, 2}, {"TELV_BAT", TELV_BAT::kVendorId, TELV_BAT::kProductId}};
+    for (const auto& c : devices) {
+        SCOPED_TRACE(c.name);
+        auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(c.name));
+        ASSERT_NE(hardware, nullptr);
+        auto& driver = dynamic_cast<THIDInterface&>(*hardware->Driver);
+        auto pressRowAndOK = [&](int startIndex, const std::vector<Qt::Key>& keys) {
+            bool answered = false;
+            handler = [&](QWidget* modal) {
+                if (answered || modal->objectName() != QLatin1String("Default_Dlg")) return false;
+                answered = true;
+                QApplication::setActiveWindow(modal);
+                EXPECT_TRUE(SpinUntil([&] { return modal->isActiveWindow(); }, 30000));
+                QComboBox* device = RowCombo(modal, QStringLiteral("Ger\u00e4t"));
+                EXPECT_NE(device, nullptr);
+                if (device != nullptr) {
+                    EXPECT_EQ(device->currentIndex(), startIndex);
+                    for (int i = 0; i < 40 && QApplication::focusWidget() != device; ++i) {
+                        QWidget* focus = QApplication::focusWidget();
+                        QTest::keyClick(focus != nullptr ? focus : modal, Qt::Key_Tab);
+                    }
+                    EXPECT_EQ(QApplication::focusWidget(), device);
+                    for (Qt::Key key : keys) QTest::keyClick(QApplication::focusWidget(), key);
                 }
-                EXPECT_EQ(QApplication::focusWidget(), device);
-                for (Qt::Key key : keys) QTest::keyClick(QApplication::focusWidget(), key);
-            }
-            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
-            return true;
+                QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+                return true;
+            };
+            DoubleClick(*hardware);
+            EXPECT_TRUE(SpinUntil([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 30000));
+            handler = nullptr;
+            form->activateWindow();
+            QApplication::setActiveWindow(form.get());
+            EXPECT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
         };
-        DoubleClick(*oak);
-        EXPECT_TRUE(SpinUntil([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 30000));
-        handler = nullptr;
-        form->activateWindow();
-        QApplication::setActiveWindow(form.get());
-        EXPECT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
-    };
-    {
-        platform::FakeHid hid;
-        platform::ScopedHid scope(hid);
-        for (const char* path : {"/dev/hidraw-a", "/dev/hidraw-b"}) {
-            platform::FakeHid::Device device;
-            device.path = path;
-            device.description = "Toradex";
-            device.vendorId = THID_OAK::kVendorId;
-            device.productId = 2;
-            device.product = path;
-            hid.AddDevice(device);
+        {
+            platform::FakeHid hid;
+            platform::ScopedHid scope(hid);
+            for (const char* path : {"/dev/hidraw-a", "/dev/hidraw-b"}) {
+                platform::FakeHid::Device device;
+                device.path = path;
+                device.description = c.name;
+                device.vendorId = c.vendorId;
+                device.productId = c.productId;
+                device.product = path;
+                hid.AddDevice(device);
+            }
+            // The first device is shown; the user goes down to the second.
+            ASSERT_NO_FATAL_FAILURE(pressRowAndOK(1, {Qt::Key_Down}));
+            EXPECT_EQ(driver.ChosenDevice.InstanceNumber, 2);
+            EXPECT_EQ(driver.ChosenDevice.ProductId, c.productId);
         }
-        // The first pressure sensor is shown; the user goes down to the second.
-        pressRowAndOK(1, {Qt::Key_Down});
-        EXPECT_EQ(sensor.ChosenDevice.InstanceNumber, 2);
-        EXPECT_EQ(sensor.ChosenDevice.ProductId, 2);
+        {
+            platform::FakeHid none;
+            platform::ScopedHid scope(none);
+            const QByteArray before = test::RecordOf(*hardware);
+            ASSERT_NO_FATAL_FAILURE(pressRowAndOK(0, {}));
+            EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), before.toHex().toStdString());
+            EXPECT_EQ(driver.ChosenDevice.InstanceNumber, 2);
+            EXPECT_EQ(driver.ChosenDevice.VendorId, c.vendorId);
+        }
+        Remove(hardware);
     }
-    {
-        platform::FakeHid none;
-        platform::ScopedHid scope(none);
-        const QByteArray before = test::RecordOf(*oak);
-        pressRowAndOK(0, {});
-        EXPECT_EQ(test::RecordOf(*oak).toHex().toStdString(), before.toHex().toStdString());
-        EXPECT_EQ(sensor.ChosenDevice.InstanceNumber, 2);
-        EXPECT_EQ(sensor.ChosenDevice.VendorId, THID_OAK::kVendorId);
-    }
-    Remove(oak);
 
     // Without the library the board row offers only "Kein": the note and the dialog confirmed.
     auto* board = dynamic_cast<TBTHardware*>(PasteByName("TOpenLayer_DIN"));
