@@ -364,9 +364,9 @@ std::string UnreadableListingText(const std::string& line) {
     // The server's line, as far as it goes to show, without control characters.
     std::string shown;
     for (const char c : line.substr(0, 200)) shown += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
-    return ByLanguage("Der Eintrag des Updates in der Dateiliste des Servers kann nicht gelesen werden:",
+    return std::string(ByLanguage("Der Eintrag des Updates in der Dateiliste des Servers kann nicht gelesen werden:",
                       "The update's entry in the server's file list cannot be read:",
-                      "L'entr\xE9" "e de la mise \xE0 jour dans la liste des fichiers du serveur est illisible :") +
+                      "L'entr\xE9" "e de la mise \xE0 jour dans la liste des fichiers du serveur est illisible :")) +
            "\r\n" + shown;
 }
 

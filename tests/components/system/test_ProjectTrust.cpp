@@ -624,7 +624,8 @@ TEST_F(ProjectTrust, TheRecorderNeverWritesThroughALinkInTheDataFolder) {
         h.Step();
         h.Stop();
         EXPECT_FALSE(Exists(victim));
-        EXPECT_EQ(Exists(DataPath("Datei2.TXT")), !overwrite);
+        EXPECT_EQ(Exists(DataPath("Datei2.TXT")), !overwrite);  // numbered: the next free name
+        QFile::remove(QString::fromStdString(DataPath("Datei2.TXT")));
         TOutsideActions actions;
         ListOutsideActionsOf(recorder, actions);
         EXPECT_TRUE(actions.Empty());

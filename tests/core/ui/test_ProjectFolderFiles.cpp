@@ -569,6 +569,10 @@ TEST_F(ProjectFolderFiles, APastedUserLibraryComponentSaysItsRefusedLibraryByIts
         component->DllPath = PathFromQ(library);
         c.place();
         messages_.clear();
+        // The keys go to the main window, active again once the last box has gone.
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(test::SpinUntil([&] { return form->isActiveWindow(); }));
         Board().SelectAll(false);
         Board().SelectObject(component, true);
         const std::size_t objects = Board().Objects.size();

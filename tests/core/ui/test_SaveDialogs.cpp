@@ -285,12 +285,16 @@ TEST_F(SaveDialogs, PanelSettingsThatCannotBeSavedOrLoadedAreSaidByTheFilesName)
         DialogLooker looker([&](QFileDialog& dialog) {
             dialog.setDirectory(folder.path());
             dialog.selectFile(c.typed);
-            QTimer::singleShot(0, [&] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    question = box->text();
-                    box->button(QMessageBox::Yes)->click();
-                }
-            });
+            if (c.key == Qt::Key_F2) {
+                // The replace question comes up inside accept(); it is answered "Ja".
+                QTimer::singleShot(0, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (box != nullptr && box->button(QMessageBox::Yes) != nullptr) {
+                        question = box->text();
+                        box->button(QMessageBox::Yes)->click();
+                    }
+                });
+            }
             static_cast<QDialog&>(dialog).accept();
             return dialog.result();
         });
