@@ -130,6 +130,22 @@ void THerstellerDlg::FillScreen() {
 
 void THerstellerDlg::reject() { done(1); }
 
+bool THerstellerDlg::event(QEvent* event) {
+    // The web view makes the window anew the first time it shows a page: the new one is maximised
+    // and put in front of the program's other windows again, as the first one was.
+    if (event->type() == QEvent::WinIdChange && isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) return;
+            FillScreen();
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            setWindowState(windowState() | Qt::WindowMaximized);
+            raise();
+            activateWindow();
+        });
+    }
+    return QDialog::event(event);
+}
+
 void THerstellerDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Component captions use a carriage return as a line break: the first one becomes a blank.
