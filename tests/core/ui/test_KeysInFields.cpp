@@ -7,12 +7,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStyleOptionMenuItem>
 #include <QTest>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 

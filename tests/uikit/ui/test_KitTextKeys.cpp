@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
