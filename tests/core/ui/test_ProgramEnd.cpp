@@ -1,5 +1,6 @@
-// Every road to the program's end while a run goes on with network links open (an AVR-NET-IO and a
-// TCP value channel, both connected to a loopback peer): the main window freed, the window closed,
+// Every road to the program's end while a run goes on with network links open (an AVR-NET-IO, a
+// "$TCP" client and a TCP value channel, connected to loopback peers; the "$TCP" client has a peer
+// of its own, as the AVR-NET-IO would share its connection to the same address): the main window freed, the window closed,
 // the end signal, and the exit handlers reached with the window and the run still there. The links
 // are closed (the peer sees both go) and the program ends. Each road in a child process, bounded by
 // an alarm: a program that hung would be ended by it and fail the test.
@@ -17,6 +18,7 @@
 #include "core/ui/MainFormFixture.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/protocols/IO_NetAVR.h"
+#include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/protocols/io_TCP.h"
 
 namespace nemrix {
@@ -80,19 +82,27 @@ protected:
         };
         Start();
         TPeer peer;
-        if (!peer.Listening()) std::_Exit(2);
+        TPeer textPeer;
+        if (!peer.Listening() || !textPeer.Listening()) std::_Exit(2);
         TBTHardware* board = Paste("TNetAVRTCP", 100);
-        TBTHardware* channel = Paste("TTCP", 300);
-        if (board == nullptr || channel == nullptr) std::_Exit(2);
+        TBTHardware* text = Paste("TPureTCP", 300);
+        TBTHardware* channel = Paste("TTCP", 500);
+        if (board == nullptr || text == nullptr || channel == nullptr) std::_Exit(2);
         auto& avr = dynamic_cast<TNetAVRTCP&>(*board->Driver);
         avr.Host = "127.0.0.1";
         avr.Port = peer.Port();
+        auto& pure = dynamic_cast<TPureTCP&>(*text->Driver);
+        pure.Type = 0;
+        pure.Host = "127.0.0.1";
+        pure.Port = textPeer.Port();
         auto& tcp = dynamic_cast<TTCP&>(*channel->Driver);
         tcp.Type = 0;
         tcp.Host = "127.0.0.1";
         tcp.Port = peer.Port();
         StartRunByKey();
-        if (!form->Run().Running() || !SpinUntil([&] { return peer.Open() == 2; }, 30000)) std::_Exit(3);
+        if (!form->Run().Running() || !SpinUntil([&] { return peer.Open() == 2 && textPeer.Open() == 1; }, 30000)) {
+            std::_Exit(3);
+        }
 
         switch (road) {
             case Road::WindowFreed:
@@ -116,7 +126,10 @@ protected:
                 std::exit(0);
         }
         // The links were closed, in order, before the window was gone.
-        if (!SpinUntil([&] { return peer.Open() == 0; }, 30000) || peer.Taken() != 2) std::_Exit(5);
+        if (!SpinUntil([&] { return peer.Open() == 0 && textPeer.Open() == 0; }, 30000) || peer.Taken() != 2 ||
+            textPeer.Taken() != 1) {
+            std::_Exit(5);
+        }
         std::exit(0);
     }
 };

@@ -291,7 +291,8 @@ struct TNeighbour {
     TCW100* box = nullptr;
 };
 
-// Each network box whose host is confirmed during a run, the user's way (the panel's configuration
+// Each network box whose host is confirmed during a run (the "$TCP" component shows its host in the
+// editor only), the user's way (the panel's configuration
 // button, a double click on the box's entry, the host typed, OK, the window closed): a host that
 // does not resolve is refused with a report naming the box and the host, the box keeps its host
 // and runs on, and so does its neighbour. No resolver is asked: names in the domain "invalid"
@@ -328,7 +329,6 @@ TEST_F(RunTimeAddress, AHostThatDoesNotResolveIsRefusedNamingTheBoxAndTheRunGoes
         {"TNetAVRTCP", "Host [IP]", pure, pureHost},
         {"TModbus_ReadRegs", "Host [IP]", pure, pureHost},
         {"TModbus_WriteCoils", "Host [IP]", pure, pureHost},
-        {"TPureTCP", "Host", pure, pureHost},
         {"TTCP", "Host",
          [](TIOInterface& driver, uint16_t, uint16_t tcp) {
              auto& box = dynamic_cast<TTCP&>(driver);
