@@ -372,6 +372,7 @@ TEST(SignalBlocks, DemultiplexerOutputsReadFromTheTop) {
 // as the pins' places, their stored order and their stored inversion say.
 TEST(SignalBlocks, StoredDemultiplexerKeepsItsWiresOnTheirSignals) {
     RegisterAnalogComponents();
+    RegisterClass<TSegment>();
     RegisterClass<TTestSource>();
     RegisterClass<test::TTestProbe>();
     enum { EN, IN, S0 };
