@@ -29,8 +29,10 @@ struct TNoKeep {};
 //
 // Layout (two or more cache lines): the first holds what only the look-up and the face's setters
 // read (the face, the step value's first words: TStepMark::kColdHead); every step reads from the
-// second on: whether the value is attached and queued, the value, the element pointer, the input's
-// source and inversion, the kept state.
+// second on: the attached value's owner (the element it is attached to: one comparison with the
+// component's element tells that the value is still attached to it), whether it is queued, the
+// value, the pin links' count when the input was taken, the input's source and inversion, the kept
+// state.
 template <class TFace, class V, TStepValue<V>* (TFace::*Which)(), class TKeep = TNoKeep>
 class alignas(64) TDisplayLink {
 public:
@@ -38,26 +40,33 @@ public:
     TDisplayLink(const TDisplayLink&) = delete;
     TDisplayLink& operator=(const TDisplayLink&) = delete;
 
-    // What a step can do now: kNone, the component has no element with this face (the step
-    // returns); kFast, its value is attached and input 0's source and inversion are current
-    // (Held, SourceNow, Inverted); kSlow, anything else (the step takes the general way: Linked,
-    // Value, Source). Compares what the step without an element compares before anything else.
+    // What a step can do now: kNone, the component has no element (the step returns); kFast,
+    // its value is attached and input 0's source and inversion are current (Held, SourceNow,
+    // Inverted); kSlow, anything else (the step takes the general way: Linked, Value, Source).
+    // The attached value's owner is the component's element exactly while the value is attached
+    // to it (letting it go clears the owner), so one comparison tells that the element is the one
+    // looked up last, that it hands out this face's value and that the value is still attached;
+    // a component without an element has no attached value either and compares the same words
+    // before it returns. (No element with an unattached value: nothing for the step to do, the
+    // next element is looked up when it comes.)
     enum TState { kNoElement, kFast, kSlow };
     template <class TComponent>
     TState State(const TComponent& component) const {
-        if (component.FrontElement != element_) [[unlikely]] return kSlow;
-        if ((mode_ & kModes) != kAttached) [[unlikely]] return (mode_ & kModes) == kNone ? kNoElement : kSlow;
-        if (!held_.Attached() || taken_ != TPinLinks::Now()) [[unlikely]] return kSlow;
+        TFP_Element* const element = component.FrontElement;
+        if (element != held_.Owner()) [[unlikely]] return kSlow;
+        if (element == nullptr) [[unlikely]] return kNoElement;
+        if ((taken_ & ~kNotSourced) != TPinLinks::Now()) [[unlikely]] return kSlow;
         return kFast;
     }
     // State for a step whose fast way takes input 0 only from a source and not inverted: kFast
     // also means that SourceNow() is not nullptr nor a text pin and Inverted() false. One compare
-    // for the mode, the source and the inversion.
+    // for the pin links, the source and the inversion.
     template <class TComponent>
     TState SourcedState(const TComponent& component) const {
-        if (component.FrontElement != element_) [[unlikely]] return kSlow;
-        if (mode_ != (kAttached | kSourced)) [[unlikely]] return (mode_ & kModes) == kNone ? kNoElement : kSlow;
-        if (!held_.Attached() || taken_ != TPinLinks::Now()) [[unlikely]] return kSlow;
+        TFP_Element* const element = component.FrontElement;
+        if (element != held_.Owner()) [[unlikely]] return kSlow;
+        if (element == nullptr) [[unlikely]] return kNoElement;
+        if (taken_ != TPinLinks::Now()) [[unlikely]] return kSlow;
         return kFast;
     }
     // In the state kFast: the value, input 0's source (nullptr: open, or no input).
@@ -88,7 +97,7 @@ public:
     // Input 0's source (nullptr: open, or no input) and inversion, taken again when the pin links
     // changed.
     const TBauteilPin* Source(const TIOBauteil& component) {
-        if (taken_ != TPinLinks::Now()) [[unlikely]] Take(component);
+        if ((taken_ & ~kNotSourced) != TPinLinks::Now()) [[unlikely]] Take(component);
         return source_;
     }
     // After Source.
@@ -110,9 +119,12 @@ public:
     const TKeep& Keep() const { return keep_; }
 
 private:
-    // mode_: one of the modes, and kSourced when input 0 has a source that is no text pin and is
-    // not inverted (as taken last: a pin's text flag changes the pin links too).
-    enum : uint8_t { kNone, kSetters, kAttached, kModes = 3, kSourced = 4 };
+    // mode_: one of the modes.
+    enum : uint8_t { kNone, kSetters, kAttached, kModes = 3 };
+    // In taken_ unless input 0 has a source that is no text pin and is not inverted (as taken
+    // last: a pin's text flag changes the pin links too): the pin links' count never comes so
+    // far, so such a link never reads as current at SourcedState's comparison.
+    static constexpr uint64_t kNotSourced = uint64_t{1} << 63;
 
     [[gnu::noinline]] void Resolve(TFP_Element* element) {
         // What the kept state takes from the value before it leaves (the value may go with the
@@ -123,15 +135,15 @@ private:
         face_ = ElementOps<TFace>(element_);
         TStepValue<V>* home = face_ != nullptr ? (face_->*Which)() : nullptr;
         const uint8_t mode = face_ == nullptr ? kNone : home != nullptr && held_.AttachTo(*home) ? kAttached : kSetters;
-        mode_ = static_cast<uint8_t>(mode | (mode_ & kSourced));
+        mode_ = mode;
     }
     [[gnu::noinline]] void Take(const TIOBauteil& component) {
-        taken_ = TPinLinks::Now();  // first: a change while taking makes it old again
+        const uint64_t now = TPinLinks::Now();  // first: a change while taking makes it old again
         const TBauteilPin* pin = component.Inputs.empty() ? nullptr : component.Inputs[0].get();
         source_ = pin != nullptr ? static_cast<const TBauteilPin*>(pin->Source) : nullptr;
         inverted_ = pin != nullptr && pin->Inverted;  // a missing input reads as an open one
         const bool sourced = source_ != nullptr && !inverted_ && !source_->IsTextPin();
-        mode_ = static_cast<uint8_t>((mode_ & kModes) | (sourced ? kSourced : 0));
+        taken_ = now | (sourced ? 0 : kNotSourced);
     }
 
     static_assert(alignof(TStepValue<V>) <= 16, "the step value starts kColdHead bytes before a line");
@@ -141,9 +153,10 @@ private:
     std::byte gap_[64 - TStepMark::kColdHead - sizeof(TFace*)];
     // From the second line on.
     TStepValue<V> held_{nullptr, V{}};
-    TFP_Element* element_ = nullptr;
-    uint64_t taken_ = 0;  // the pin links' count when taken; never 0, so a new link takes first
+    // The pin links' count when taken (and kNotSourced); never 0, so a new link takes first.
+    uint64_t taken_ = 0;
     const TBauteilPin* source_ = nullptr;
+    TFP_Element* element_ = nullptr;  // the element looked up last (the step reads the owner)
     uint8_t mode_ = kNone;
     bool inverted_ = false;
     [[no_unique_address]] TKeep keep_{};
