@@ -75,6 +75,7 @@
 #include "core/ui/Hintbox.h"
 #include "core/ui/MainText.h"
 #include "platform/FileName.h"
+#include "platform/LibraryApproval.h"
 #include "core/ui/ScreenFit.h"
 #include "core/ui/SearchPanel.h"
 #include "core/ui/ToolGlyphs.h"
@@ -1095,12 +1096,14 @@ void TForm1::PastePaletteItem(QIODevice* stream) {
     TPlatine* board = ShownBoard();
     if (board == nullptr) return;
     board->PlacedFromPalette = true;
+    platform::LibraryApprovals().TakeRefusedLibraries();
     try {
         board->PasteFromStream(stream, TPlatine::kCurrentVersion);
     } catch (...) {
         board->PlacedFromPalette = false;
         HandleApplicationException(std::current_exception());
     }
+    SayRefusedLibraries();
     boardView_->InvalidateAll();
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <QRect>
 #include <vector>
@@ -61,6 +62,7 @@ class TProjectFiles;
 class TRunControl;
 class TKitSpeedButton;
 class TSearchIndex;
+struct TUnreadLibrary;
 class TSearchPanel;
 class TSList;
 
@@ -238,6 +240,11 @@ public:
     void ToggleLibraryPanel();    // "CloseBibo"
     // The palette's item click: the board shown pastes the one-object stream at the mouse.
     void PastePaletteItem(QIODevice* stream);
+    // Says each user library refused since the last look (no regular file, too large) by its name.
+    void SayRefusedLibraries();
+    // Says which palette libraries the quick search's index or the parts list could not read, each
+    // once a program.
+    void SayUnreadLibraries(const std::vector<TUnreadLibrary>& unread, bool partsList);
 
     // ---- quick search (MainSearch.cpp)
     // The index of every component name of the libraries (built at the first showing in editor
@@ -508,6 +515,7 @@ private:
     TKitSpeedButton* searchBtn_ = nullptr;     // "SearchBtn"
     TSearchPanel* searchPanel_ = nullptr;  // "SearchPanel"
     std::unique_ptr<TSearchIndex> searchIndex_;
+    std::set<std::string> unreadSaid_[2];  // the libraries said unread: by the search, by the parts list
     QMenu* popupBibo_ = nullptr;         // "PopupBibo"
     std::vector<QMenu*> headingMenus_;
     QSplitter* splitter_ = nullptr;

@@ -36,6 +36,7 @@
 #include "core/ui/HardwareOverview.h"
 #include "core/ui/IUpdater.h"
 #include "core/ui/Main.h"
+#include "platform/LibraryApproval.h"
 #include "core/ui/MainText.h"
 #include "platform/FileName.h"
 #include "core/ui/OutsideActionsDialog.h"
@@ -436,11 +437,13 @@ void TForm1::CopyCommand() {
 void TForm1::PasteCommand() {
     TPlatine* board = ShownBoard();
     if (board == nullptr || !board->ClipboardFilled()) return;
+    platform::LibraryApprovals().TakeRefusedLibraries();
     try {
         board->PasteFromStream(clipboard_.get(), TPlatine::kCurrentVersion);
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }
+    SayRefusedLibraries();
     if (TDesignLink* page = CurrentPage()) page->BringSelectedToFront();
     boardView_->InvalidateAll();
     UpdateEditTools();
