@@ -2,8 +2,10 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygon>
 #include <QTimer>
 #include <algorithm>
@@ -923,10 +925,11 @@ void TFP_Element::ReportRefusedRows(const std::vector<TRefusedRow>& rows) {
 
 // =============================================================================== mouse and focus
 
-void TFP_Element::RunTimeEdit() {
-    if (!userEdit && !RuntimeEditable) return;
+bool TFP_Element::RunTimeEdit() {
+    if (!userEdit && !RuntimeEditable) return false;
     EditByUser();
     update();
+    return true;
 }
 
 int TFP_Element::EditByUser() {
@@ -957,7 +960,24 @@ void TFP_Element::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void TFP_Element::mouseDoubleClickEvent(QMouseEvent*) { RunTimeEdit(); }
+void TFP_Element::DoubleClickAsPress(QMouseEvent& event, const std::function<void(QMouseEvent&)>& press,
+                                     const std::function<void(QMouseEvent&)>& release) {
+    const QPointer<TFP_Element> alive(this);
+    const bool edited = event.button() == Qt::LeftButton && RunTimeEdit();
+    if (alive != nullptr && press) press(event);
+    // The double click ends here: a parent would take it for a double click of its own.
+    event.accept();
+    if (!edited || alive == nullptr || !release) return;
+    if (QGuiApplication::mouseButtons().testFlag(event.button())) return;  // its release is still to come
+    QMouseEvent let(QEvent::MouseButtonRelease, event.position(), event.scenePosition(), event.globalPosition(),
+                    event.button(), QGuiApplication::mouseButtons(), event.modifiers(), event.pointingDevice());
+    release(let);
+}
+
+void TFP_Element::mouseDoubleClickEvent(QMouseEvent* event) {
+    DoubleClickAsPress(
+        *event, [this](QMouseEvent& e) { mousePressEvent(&e); }, [this](QMouseEvent& e) { mouseReleaseEvent(&e); });
+}
 
 void TFP_Element::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
