@@ -960,15 +960,51 @@ void TFP_Element::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void TFP_Element::DoubleClickAsPress(QMouseEvent& event, const std::function<void(QMouseEvent&)>& press,
+namespace {
+
+// Holds the mouse on the widget a press reached after a dialog, until that button is let go: the
+// toolkit forgets the pressed widget while a modal window is open and would hand the release to
+// no widget.
+class TPressHold : public QObject {
+public:
+    TPressHold(QWidget& surface, Qt::MouseButton button) : QObject(&surface), surface_(surface), button_(button) {
+        surface.installEventFilter(this);
+        surface.grabMouse();
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        const bool released = event->type() == QEvent::MouseButtonRelease &&
+                              static_cast<QMouseEvent*>(event)->button() == button_;
+        if (released || event->type() == QEvent::Hide) {
+            if (QWidget::mouseGrabber() == &surface_) surface_.releaseMouse();
+            surface_.removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& surface_;
+    Qt::MouseButton button_;
+};
+
+}  // namespace
+
+void TFP_Element::DoubleClickAsPress(QWidget& surface, QMouseEvent& event,
+                                     const std::function<void(QMouseEvent&)>& press,
                                      const std::function<void(QMouseEvent&)>& release) {
     const QPointer<TFP_Element> alive(this);
+    const QPointer<QWidget> pressed(&surface);
     const bool edited = event.button() == Qt::LeftButton && RunTimeEdit();
     if (alive != nullptr && press) press(event);
     // The double click ends here: a parent would take it for a double click of its own.
     event.accept();
-    if (!edited || alive == nullptr || !release) return;
-    if (QGuiApplication::mouseButtons().testFlag(event.button())) return;  // its release is still to come
+    if (!edited || alive == nullptr || pressed == nullptr) return;
+    if (QGuiApplication::mouseButtons().testFlag(event.button())) {
+        // Still held: the release is still to come.
+        if (surface.isVisible() && QWidget::mouseGrabber() == nullptr) new TPressHold(surface, event.button());
+        return;
+    }
+    if (!release) return;
     QMouseEvent let(QEvent::MouseButtonRelease, event.position(), event.scenePosition(), event.globalPosition(),
                     event.button(), QGuiApplication::mouseButtons(), event.modifiers(), event.pointingDevice());
     release(let);
@@ -976,7 +1012,8 @@ void TFP_Element::DoubleClickAsPress(QMouseEvent& event, const std::function<voi
 
 void TFP_Element::mouseDoubleClickEvent(QMouseEvent* event) {
     DoubleClickAsPress(
-        *event, [this](QMouseEvent& e) { mousePressEvent(&e); }, [this](QMouseEvent& e) { mouseReleaseEvent(&e); });
+        *this, *event, [this](QMouseEvent& e) { mousePressEvent(&e); },
+        [this](QMouseEvent& e) { mouseReleaseEvent(&e); });
 }
 
 void TFP_Element::focusInEvent(QFocusEvent* event) {

@@ -384,12 +384,13 @@ protected:
     // within `area`.
     bool RepaintsOnlyWithin(const QPainter& canvas, const QRect& area) const;
 
-    // The second press of a double click on the element or on one of its parts, which the toolkit
-    // hands over as the double-click event alone: a left double click runs run-time editing first,
-    // then `press` acts on the event as on every other press. Had a dialog opened meanwhile and the
-    // button been let go while it was open (the release then reaches no widget), `release`
-    // follows at once, so that nothing the press started stays held. The event is accepted.
-    void DoubleClickAsPress(QMouseEvent& event, const std::function<void(QMouseEvent&)>& press,
+    // The second press of a double click on the element or on one of its parts (`surface`), which
+    // the toolkit hands over as the double-click event alone: a left double click runs run-time
+    // editing first, then `press` acts on the event as on every other press. Had a dialog opened
+    // meanwhile, the release still ends what the press started: one let go while the dialog was
+    // open (it then reached no widget) follows at once as `release`; one still to come reaches
+    // `surface`, which holds the mouse until then. The event is accepted.
+    void DoubleClickAsPress(QWidget& surface, QMouseEvent& event, const std::function<void(QMouseEvent&)>& press,
                             const std::function<void(QMouseEvent&)>& release);
 
     void paintEvent(QPaintEvent* event) override;

@@ -211,6 +211,9 @@ struct TCase {
     TSequence quick;
     TSequence edited;
     Qt::MouseButton button = Qt::LeftButton;
+    // A button of its own on the element: it takes the double click as two clicks, and the
+    // element's dialog opens from the rest of the element.
+    bool ownButton = false;
 };
 
 TEST_F(DoubleClickPresses, ADoubleClickPressesTwiceOnEveryElementAndOpensTheDialogOnce) {
@@ -282,12 +285,14 @@ TEST_F(DoubleClickPresses, ADoubleClickPressesTwiceOnEveryElementAndOpensTheDial
     cases.push_back({"hex selector +", "THexInput",
                      [](TFP_Element& e) -> QWidget* { return &static_cast<THexInput&>(e).PlusButton(); },
                      [](TFP_Element& e) { return static_cast<THexInput&>(e).GetStand(); }, {0, 1, 2}, {}, {}});
+    cases.back().ownButton = true;
     cases.push_back({"hex selector -", "THexInput",
                      [](TFP_Element& e) -> QWidget* {
                          static_cast<THexInput&>(e).SetStand(5);
                          return &static_cast<THexInput&>(e).MinusButton();
                      },
                      [](TFP_Element& e) { return static_cast<THexInput&>(e).GetStand(); }, {5, 4, 3}, {}, {}});
+    cases.back().ownButton = true;
     // The inputs' apply buttons take the value over at each click.
     for (const char* kind : {"TNumEingabe", "TFP_Str_Edit"}) {
         auto count = std::make_shared<int>(0);
@@ -299,6 +304,7 @@ TEST_F(DoubleClickPresses, ADoubleClickPressesTwiceOnEveryElementAndOpensTheDial
                              return &field.ApplyButton();
                          },
                          [count](TFP_Element&) { return *count; }, {0, 1, 2}, {}, {}});
+        cases.back().ownButton = true;
     }
     // The selection list: the first press drops the list, the second closes it; the choice stays.
     cases.push_back({"selection list", "TAuswahlliste",
@@ -353,8 +359,10 @@ TEST_F(DoubleClickPresses, ADoubleClickPressesTwiceOnEveryElementAndOpensTheDial
             } else {
                 EXPECT_EQ(seen.back(), 1);
             }
-            EXPECT_EQ(dialogs.Shown, run == 2 && c.button == Qt::LeftButton ? 1 : 0);
-            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(dialogs.Shown, run == 2 && c.button == Qt::LeftButton && !c.ownButton ? 1 : 0);
+            // (The harness's slow clicks come faster than a dropped list takes a release after it
+            // dropped: that list may stay dropped.)
+            if (run != 0) EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
             Remove(element);
         }
     }

@@ -64,7 +64,7 @@ void TFPRaendel::TKnopf::mouseReleaseEvent(QMouseEvent* event) { owner_.KnurlUp(
 void TFPRaendel::TKnopf::mouseDoubleClickEvent(QMouseEvent* event) {
     // The element's double click, then the knurl's press (which the dialog, when it opened, swallows).
     owner_.DoubleClickAsPress(
-        *event, [this](QMouseEvent& e) { mousePressEvent(&e); }, [this](QMouseEvent& e) { mouseReleaseEvent(&e); });
+        *this, *event, [this](QMouseEvent& e) { mousePressEvent(&e); }, [this](QMouseEvent& e) { mouseReleaseEvent(&e); });
 }
 
 // =============================================================================== construction

@@ -296,7 +296,7 @@ bool TSchalter::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
             case QEvent::MouseButtonPress: press(*static_cast<QMouseEvent*>(event)); return true;
             case QEvent::MouseButtonDblClick:
-                DoubleClickAsPress(*static_cast<QMouseEvent*>(event), press, release);
+                DoubleClickAsPress(*buttonFace_, *static_cast<QMouseEvent*>(event), press, release);
                 return true;
             case QEvent::MouseButtonRelease: release(*static_cast<QMouseEvent*>(event)); return true;
             default: break;
