@@ -962,22 +962,36 @@ void TFP_Element::mousePressEvent(QMouseEvent* event) {
 
 namespace {
 
-// Holds the mouse on the widget a press reached after a dialog, until that button is let go: the
-// toolkit forgets the pressed widget while a modal window is open and would hand the release to
-// no widget.
-class TPressHold : public QObject {
+// Sees that the release of a press made after a dialog reaches the widget the press reached: the
+// toolkit forgets the pressed widget while a modal window is open and hands the release, when it
+// comes, to no widget. The release the window receives then goes to `release`, once.
+class TReleaseWatch : public QObject {
 public:
-    TPressHold(QWidget& surface, Qt::MouseButton button) : QObject(&surface), surface_(surface), button_(button) {
-        surface.installEventFilter(this);
-        surface.grabMouse();
+    TReleaseWatch(QWidget& surface, Qt::MouseButton button, std::function<void(QMouseEvent&)> release)
+        : QObject(&surface), surface_(surface), button_(button), release_(std::move(release)) {
+        qApp->installEventFilter(this);
     }
-    bool eventFilter(QObject*, QEvent* event) override {
-        const bool released = event->type() == QEvent::MouseButtonRelease &&
-                              static_cast<QMouseEvent*>(event)->button() == button_;
-        if (released || event->type() == QEvent::Hide) {
-            if (QWidget::mouseGrabber() == &surface_) surface_.releaseMouse();
-            surface_.removeEventFilter(this);
+    ~TReleaseWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease || ended_) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != button_) return false;
+        if (watched == &surface_) {
+            ended_ = true;  // the toolkit hands it over itself
             deleteLater();
+        } else if (watched->isWindowType()) {
+            // The window has it first; whether a widget took it shows once it is delivered.
+            const QPointF global = mouse->globalPosition();
+            const Qt::KeyboardModifiers modifiers = mouse->modifiers();
+            QTimer::singleShot(0, this, [this, global, modifiers] {
+                if (ended_) return;
+                ended_ = true;
+                const QPointF local = surface_.mapFromGlobal(global);
+                QMouseEvent let(QEvent::MouseButtonRelease, local, local, global, button_,
+                                QGuiApplication::mouseButtons(), modifiers);
+                release_(let);
+                deleteLater();
+            });
         }
         return false;
     }
@@ -985,6 +999,8 @@ public:
 private:
     QWidget& surface_;
     Qt::MouseButton button_;
+    std::function<void(QMouseEvent&)> release_;
+    bool ended_ = false;
 };
 
 }  // namespace
@@ -999,12 +1015,11 @@ void TFP_Element::DoubleClickAsPress(QWidget& surface, QMouseEvent& event,
     // The double click ends here: a parent would take it for a double click of its own.
     event.accept();
     if (!edited || alive == nullptr || pressed == nullptr) return;
+    if (!release) return;
     if (QGuiApplication::mouseButtons().testFlag(event.button())) {
-        // Still held: the release is still to come.
-        if (surface.isVisible() && QWidget::mouseGrabber() == nullptr) new TPressHold(surface, event.button());
+        new TReleaseWatch(surface, event.button(), release);  // still held: the release is to come
         return;
     }
-    if (!release) return;
     QMouseEvent let(QEvent::MouseButtonRelease, event.position(), event.scenePosition(), event.globalPosition(),
                     event.button(), QGuiApplication::mouseButtons(), event.modifiers(), event.pointingDevice());
     release(let);

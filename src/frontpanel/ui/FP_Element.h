@@ -387,9 +387,9 @@ protected:
     // The second press of a double click on the element or on one of its parts (`surface`), which
     // the toolkit hands over as the double-click event alone: a left double click runs run-time
     // editing first, then `press` acts on the event as on every other press. Had a dialog opened
-    // meanwhile, the release still ends what the press started: one let go while the dialog was
-    // open (it then reached no widget) follows at once as `release`; one still to come reaches
-    // `surface`, which holds the mouse until then. The event is accepted.
+    // meanwhile, the release still ends what the press started, although the toolkit then hands
+    // it to no widget: one let go while the dialog was open follows at once as `release`, one
+    // still to come goes to `release` when the window receives it. The event is accepted.
     void DoubleClickAsPress(QWidget& surface, QMouseEvent& event, const std::function<void(QMouseEvent&)>& press,
                             const std::function<void(QMouseEvent&)>& release);
 

@@ -146,9 +146,12 @@ protected:
         window->SetRootPage(&root);
         window->resize(900, 700);
         window->show();
+        ASSERT_TRUE(Activate());
+    }
+    bool Activate() {
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }, 30000));
+        return test::SpinUntil([&] { return window->isActiveWindow(); }, 30000);
     }
     void TearDown() override {
         window.reset();
@@ -172,7 +175,7 @@ protected:
         window->SetRunning(true);
         element->show();
         element->raise();
-        QApplication::processEvents();
+        if (!Activate()) return nullptr;
         if (!target->isVisible()) return nullptr;
         at = target->mapTo(window.get(), target->rect().center());
         QWidget* under = window->childAt(at);
@@ -211,9 +214,9 @@ struct TCase {
     TSequence quick;
     TSequence edited;
     Qt::MouseButton button = Qt::LeftButton;
-    // A button of its own on the element: it takes the double click as two clicks, and the
-    // element's dialog opens from the rest of the element.
-    bool ownButton = false;
+    // A part that takes a double click as its own two presses (a button, a knob the user drags):
+    // the element's dialog opens from the rest of the element.
+    bool ownPart = false;
 };
 
 TEST_F(DoubleClickPresses, ADoubleClickPressesTwiceOnEveryElementAndOpensTheDialogOnce) {
@@ -273,10 +276,12 @@ TEST_F(DoubleClickPresses, ADoubleClickPressesTwiceOnEveryElementAndOpensTheDial
         cases.push_back({std::string(kind) + " knob", kind,
                          [](TFP_Element& e) -> QWidget* { return &static_cast<TSlider&>(e).Knob(); },
                          [](TFP_Element& e) { return int(static_cast<TSlider&>(e).Dragging()); }, {1, 1, 0}, {}, {}});
+        cases.back().ownPart = true;
     }
     cases.push_back({"joystick knob", "TFPJoystick",
                      [](TFP_Element& e) -> QWidget* { return &static_cast<TFPJoystick&>(e).Knob(); },
                      [](TFP_Element& e) { return int(static_cast<TFPJoystick&>(e).KnobHeld()); }, {1, 1, 0}, {}, {}});
+    cases.back().ownPart = true;
     cases.push_back({"thumbwheel knurl", "TFPRaendel",
                      [](TFP_Element& e) -> QWidget* { return &static_cast<TFPRaendel&>(e).Knurl(); },
                      [](TFP_Element& e) { return int(static_cast<TFPRaendel&>(e).Held()); }, {1, 1, 0}, {},
@@ -285,14 +290,14 @@ TEST_F(DoubleClickPresses, ADoubleClickPressesTwiceOnEveryElementAndOpensTheDial
     cases.push_back({"hex selector +", "THexInput",
                      [](TFP_Element& e) -> QWidget* { return &static_cast<THexInput&>(e).PlusButton(); },
                      [](TFP_Element& e) { return static_cast<THexInput&>(e).GetStand(); }, {0, 1, 2}, {}, {}});
-    cases.back().ownButton = true;
+    cases.back().ownPart = true;
     cases.push_back({"hex selector -", "THexInput",
                      [](TFP_Element& e) -> QWidget* {
                          static_cast<THexInput&>(e).SetStand(5);
                          return &static_cast<THexInput&>(e).MinusButton();
                      },
                      [](TFP_Element& e) { return static_cast<THexInput&>(e).GetStand(); }, {5, 4, 3}, {}, {}});
-    cases.back().ownButton = true;
+    cases.back().ownPart = true;
     // The inputs' apply buttons take the value over at each click.
     for (const char* kind : {"TNumEingabe", "TFP_Str_Edit"}) {
         auto count = std::make_shared<int>(0);
@@ -304,7 +309,7 @@ TEST_F(DoubleClickPresses, ADoubleClickPressesTwiceOnEveryElementAndOpensTheDial
                              return &field.ApplyButton();
                          },
                          [count](TFP_Element&) { return *count; }, {0, 1, 2}, {}, {}});
-        cases.back().ownButton = true;
+        cases.back().ownPart = true;
     }
     // The selection list: the first press drops the list, the second closes it; the choice stays.
     cases.push_back({"selection list", "TAuswahlliste",
@@ -351,6 +356,8 @@ TEST_F(DoubleClickPresses, ADoubleClickPressesTwiceOnEveryElementAndOpensTheDial
             }
             test::SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; });
             for (int i = 0; i < 20; ++i) QApplication::processEvents();
+            // The panel is active again after a dialog (the offscreen platform leaves that to us).
+            ASSERT_TRUE(Activate());
             const TSequence seen = probe.Finish();
             if (!c.slow.empty()) {
                 EXPECT_EQ(seen, run == 0 ? c.slow : run == 1 ? quick : edited);
@@ -359,10 +366,12 @@ TEST_F(DoubleClickPresses, ADoubleClickPressesTwiceOnEveryElementAndOpensTheDial
             } else {
                 EXPECT_EQ(seen.back(), 1);
             }
-            EXPECT_EQ(dialogs.Shown, run == 2 && c.button == Qt::LeftButton && !c.ownButton ? 1 : 0);
+            EXPECT_EQ(dialogs.Shown, run == 2 && c.button == Qt::LeftButton && !c.ownPart ? 1 : 0);
             // (The harness's slow clicks come faster than a dropped list takes a release after it
             // dropped: that list may stay dropped.)
-            if (run != 0) EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            if (run != 0) {
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            }
             Remove(element);
         }
     }
