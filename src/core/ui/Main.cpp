@@ -1545,6 +1545,9 @@ void TForm1::WriteSettings() {
 
 void TForm1::FormDestroy() {
     qApp->removeEventFilter(this);
+    // A window freed without being closed (a run may still go on): the run stops first, as the
+    // close stops it, so that its components let go of their links before the links go.
+    if (!closing_ && run_) run_->Stop();
     // The window's objects: the board view and the configuration window let go of the board
     // before the project goes.
     if (boardView_ != nullptr) boardView_->SetBoard(nullptr);
@@ -1562,6 +1565,11 @@ void TForm1::FormDestroy() {
     projects_.reset();
     run_.reset();
     clipboard_.reset();
+    // Then the serial ports and the TCP registries with their links, which the close frees.
+    if (!closing_) {
+        if (services_.FreeSerialPorts) services_.FreeSerialPorts();
+        if (services_.FreeRegistries) services_.FreeRegistries();
+    }
 
     // Every vendor library that may have been loaded, the hardware-links file, the translation
     // table.

@@ -323,6 +323,12 @@ public:
     // "&Hardware...": the drivers' settings of the whole circuit through the hardware overview
     // dialog (see HardwareOverview.h); during a run the components are stopped around it.
     void HardwareOverviewCommand();
+    // Runs the action (a window that changes the components' settings) with the components of a
+    // run stopped around it. Afterwards each component starts again on its own: one that fails to
+    // start is reported (its error, in the program's error report) and stays stopped, and the run
+    // goes on with the others. An error of the action itself is reported the same way, after the
+    // components have started again.
+    void WithComponentsStopped(const std::function<void()>& action);
     void SupportedHardwareCommand();  // "Unterstütze Har&dware..."
     void UpdateCommand();             // "Internet &Update..."
     void ForumCommand();              // "Internet &Forum..."

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "core/board/BT_Makro.h"
 #include "core/model/Bauteil.h"
@@ -24,9 +25,11 @@
 #include "core/editor/BoardEditor.h"
 #include "core/editor/BoardRender.h"
 #include "core/model/Globals.h"
+#include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/run/Netze.h"
 #include "core/model/Iobt.h"
+#include "core/files/FileErrors.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/RunControl.h"
 #include "core/board/Schaltung.h"
@@ -674,13 +677,57 @@ void TForm1::FormKeyUp() { ctrlLatch_ = false; }
 
 // =============================================================================== window-level tools
 
+namespace {
+
+// A component that did not start again, named as the configuration window names it ("caption
+// (label)"), with its error's text (whose own naming of the caption is not repeated).
+std::runtime_error ComponentStartError(const TIOBauteil& component, std::exception_ptr error) {
+    std::string text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        text = ToCp1252(ShownErrorMessage(e));
+    } catch (...) {
+        text = "?";
+    }
+    const std::string caption = component.GetCaption();
+    const std::string named = caption + " (" + component.TypeTag + std::to_string(component.Number) + ")";
+    if (!caption.empty() && text.rfind(caption + ": ", 0) == 0) return std::runtime_error(named + text.substr(caption.size()));
+    return std::runtime_error(named + ": " + text);
+}
+
+}  // namespace
+
 void TForm1::HardwareOverviewCommand() {
     const THardwareOverviewDialog& dialog = HardwareOverviewDialog();
     if (!dialog) return;
-    const bool running = run_->Running();
-    if (running) SimStopAll(MainBoard());
-    RunHardwareOverview(MainBoard(), dialog, !runtimeMode_);
-    if (running) SimStartAll(MainBoard());
+    WithComponentsStopped([&] { RunHardwareOverview(MainBoard(), dialog, !runtimeMode_); });
+}
+
+void TForm1::WithComponentsStopped(const std::function<void()>& action) {
+    if (!run_->Running()) {
+        action();
+        return;
+    }
+    std::vector<std::exception_ptr> errors;
+    TPlatine& board = MainBoard();
+    try {
+        SimStopAll(board);
+    } catch (...) {
+        errors.push_back(std::current_exception());
+    }
+    try {
+        action();
+    } catch (...) {
+        errors.push_back(std::current_exception());
+    }
+    // A run ended meanwhile has stopped its components itself.
+    if (run_->Running() && &board == &MainBoard()) {
+        SimStartEach(board, [&errors](TIOBauteil& component, std::exception_ptr error) {
+            errors.push_back(std::make_exception_ptr(ComponentStartError(component, error)));
+        });
+    }
+    for (const std::exception_ptr& error : errors) HandleApplicationException(error);
 }
 
 void TForm1::SupportedHardwareCommand() {
