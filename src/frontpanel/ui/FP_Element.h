@@ -260,8 +260,8 @@ public:
     // A red triangle in the top-left corner: the element has the focus.
     static void DrawFocusMarker(QPainter& canvas);
 
-    // Run-time editing: with userEdit or RuntimeEditable the property dialog opens.
-    void RunTimeEdit();
+    // Run-time editing: with userEdit or RuntimeEditable the property dialog opens; whether it did.
+    bool RunTimeEdit();
     // The property dialog as the user opens it (a double click, a menu, the configuration tree):
     // EditProperties inside a TDialogSettingsScope.
     int EditByUser();
@@ -395,8 +395,18 @@ protected:
     // within `area`.
     bool RepaintsOnlyWithin(const QPainter& canvas, const QRect& area) const;
 
+    // The second press of a double click on the element or on one of its parts (`surface`), which
+    // the toolkit hands over as the double-click event alone: a left double click runs run-time
+    // editing first, then `press` acts on the event as on every other press. Had a dialog opened
+    // meanwhile, the release still ends what the press started, although the toolkit then hands
+    // it to no widget: one let go while the dialog was open follows at once as `release`, one
+    // still to come goes to `release` when the window receives it. The event is accepted.
+    void DoubleClickAsPress(QWidget& surface, QMouseEvent& event, const std::function<void(QMouseEvent&)>& press,
+                            const std::function<void(QMouseEvent&)>& release);
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The double click as a press of the element (DoubleClickAsPress).
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
