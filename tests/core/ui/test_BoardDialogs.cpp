@@ -570,6 +570,12 @@ TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLack
             deviceRows = DeviceRows(modal).size();
             ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
         }
+        // A window of the driver's own (a note that what it needs is missing): its OK.
+        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+            if (ok == nullptr && button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+                ok = button;
+            }
+        }
         if (ok == nullptr) return false;
         ++confirmed;
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -637,7 +643,11 @@ TEST_F(BoardDialogs, EveryKindOfDeviceRowTakesAPickAndKeinChosenOnPurpose) {
         std::function<void(TIOInterface&)> check;
     } cases[] = {
         // A device chosen by its number: a joystick picked; an IO-Warrior not here cleared.
-        {"TJoystick", "Joystick", [](TIOInterface& d) { d.BaseAddress = 1; }, "Joystick #1", {Qt::Key_Down},
+        {"TJoystick", "Joystick", [](TIOInterface& d) {
+             d.BaseAddress = 1;
+             d.UpdatePorts();
+         },
+         "Joystick #1", {Qt::Key_Down},
          [](TIOInterface& d) { EXPECT_EQ(d.BaseAddress, 2); }},
         {"TWarrior", "Ger\xE4t", StoreADeviceNotHere, "Kein", openList,
          [](TIOInterface& d) { EXPECT_EQ(d.BaseAddress, 0); }},
@@ -654,6 +664,7 @@ TEST_F(BoardDialogs, EveryKindOfDeviceRowTakesAPickAndKeinChosenOnPurpose) {
          [](TIOInterface& d) {
              d.BaseAddress = 1;
              dynamic_cast<TOpenLayerDevice&>(d).BoardName = "DT3010(00)";
+             d.UpdatePorts();
          },
          "DT3010(00)", {},
          [](TIOInterface& d) {
@@ -664,6 +675,7 @@ TEST_F(BoardDialogs, EveryKindOfDeviceRowTakesAPickAndKeinChosenOnPurpose) {
          [](TIOInterface& d) {
              d.BaseAddress = 1;
              dynamic_cast<TOpenLayerDevice&>(d).BoardName = "DT3010(00)";
+             d.UpdatePorts();
          },
          "DT3010(00)", {Qt::Key_Up},
          [](TIOInterface& d) {
@@ -728,7 +740,9 @@ TEST_F(BoardDialogs, EveryKindOfDeviceRowTakesAPickAndKeinChosenOnPurpose) {
         EXPECT_TRUE(SpinUntil([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 30000));
         handler = nullptr;
         c.check(*hardware->Driver);
-        if (c.keys.empty()) EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), before.toHex().toStdString());
+        if (c.keys.empty()) {
+            EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), before.toHex().toStdString());
+        }
         Remove(hardware);
         form->activateWindow();
         QApplication::setActiveWindow(form.get());
