@@ -16,6 +16,7 @@
 
 #include "components/analog/RegisterAnalog.h"
 #include "components/system/AudioInput.h"
+#include "components/system/BT_DDE_Server.h"
 #include "components/system/RegisterSystem.h"
 #include "components/system/ui/UserLibraryDialog.h"
 #include "components/analog/ui/AnalogDialogs.h"
@@ -230,7 +231,7 @@ bool ShowLibraryReadProgress(const std::string& file, int64_t done, int64_t tota
         dialog = new QProgressDialog(MessageParent());
         dialog->setObjectName(QStringLiteral("LibraryReadProgress"));
         dialog->setWindowTitle(QLatin1String(kMessageCaption));
-        dialog->setLabelText(FromCp1252(ByLanguage("Bibliothek wird gepr\xFCft:", "Checking the library:",
+        dialog->setLabelText(FromCp1252(ByLanguage("Bibliothek wird gepr\xFC" "ft:", "Checking the library:",
                                                    "V\xE9rification de la biblioth\xE8que :")) +
                              QLatin1Char('\n') + PathToQ(file));
         dialog->setCancelButtonText(FromCp1252(ByLanguage("Abbrechen", "Cancel", "Annuler")));
@@ -268,6 +269,8 @@ void InstallMessageHandlers() {
     SetAudioMessageHook([](const std::string& caption, const std::string& text) {
         QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
     });
+    SetExchangeFolderNotice(
+        [](const QString& text) { QMessageBox::warning(MessageParent(), QLatin1String(kMessageCaption), text); });
     HelpMissingNotice() = [](const std::string& text) {
         QMessageBox::information(MessageParent(), QLatin1String(kMessageCaption), FromCp1252(text));
     };
