@@ -161,7 +161,9 @@ void SkipPackagePrefix(TReader& reader) {
 
 TProject::TProject() = default;
 TProject::~TProject() {
-    // The board first: removing its components deletes what was created for them on the page.
+    // The board first: removing its components deletes what was created for them on the page,
+    // which destroys it all together with itself.
+    if (RootPage) RootPage->BeginFreeing();
     MainBoard.reset();
     RootPage.reset();
 }
