@@ -230,7 +230,7 @@ bool ShowLibraryReadProgress(const std::string& file, int64_t done, int64_t tota
         dialog = new QProgressDialog(MessageParent());
         dialog->setObjectName(QStringLiteral("LibraryReadProgress"));
         dialog->setWindowTitle(QLatin1String(kMessageCaption));
-        dialog->setLabelText(FromCp1252(ByLanguage("Bibliothek wird gepr\xFCft:", "Checking the library:",
+        dialog->setLabelText(FromCp1252(ByLanguage("Bibliothek wird gepr\xFC" "ft:", "Checking the library:",
                                                    "V\xE9rification de la biblioth\xE8que :")) +
                              QLatin1Char('\n') + PathToQ(file));
         dialog->setCancelButtonText(FromCp1252(ByLanguage("Abbrechen", "Cancel", "Annuler")));

@@ -14,7 +14,8 @@
 #        (targets: project ini library recorder companion weblink states settings snmp netavr midi meters
 #         modules intelhex update modbus tcppacket exchange timeswitch sample memory)
 # Environment: JOBS (parallel compile jobs, default 3), FUZZ_BUILD (default build-fuzz), KEEP (1:
-#              minimise the finds into tests/fuzz/corpus/).
+#              minimise the finds into tests/fuzz/corpus/), NEMRIX_WERROR (ON: a warning is an error,
+#              as in CI, which builds the programs in the 0-second mode).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-300}
@@ -34,7 +35,9 @@ flags="-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-
 if [ ! -f "$DIR/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNEMRIX_FUZZ=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" ${NEMRIX_WERROR:+-DNEMRIX_WERROR=$NEMRIX_WERROR} >/dev/null
+elif [ -n "${NEMRIX_WERROR:-}" ]; then
+  cmake -S . -B "$DIR" -DNEMRIX_WERROR="$NEMRIX_WERROR" >/dev/null
 fi
 # The build runs the instrumented seed writer too, so the surroundings come first.
 export QT_QPA_PLATFORM=offscreen

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -56,6 +57,11 @@ TObjektliste::TObjektliste(QWidget* parent, bool runtimeMode) : QDialog(parent),
     vTree_->setIndentation(19);
     vTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vTree_->setExpandsOnDoubleClick(false);
+    // The one column is as wide as its longest name (at least the view's width), so no name is cut:
+    // a wider one scrolls sideways.
+    vTree_->header()->setStretchLastSection(false);
+    vTree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    vTree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* bottom = new QWidget(this);
     bottom->setFixedHeight(37);
     button1_ = new QPushButton(bottom);

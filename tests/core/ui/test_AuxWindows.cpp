@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <map>
 #include <utility>
@@ -139,6 +140,7 @@ public:
         tree.Root.Add("Leer (MAK2)");
         tree.Root.Remove(tree.Root.Children.back().get());  // a macro node without children goes
         add(&tree.Root, "and (AND1)", &and1);
+        if (!longName.empty()) add(macro, longName, &pid);
         tree.Root.SortChildren();
     }
     bool Running() const override { return running; }
@@ -146,6 +148,7 @@ public:
     FakeObject s1, pid, and1;
     bool running = false;
     int builds = 0;
+    std::string longName;
 };
 
 QStringList TopTexts(QTreeWidget* tree) {
@@ -185,6 +188,34 @@ TEST(ConfigTree, AdjustableItemsBoldGreenOnlyWhileStopped) {
     EXPECT_EQ(s1->data(0, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
     // A node without an object is plain.
     EXPECT_FALSE(dlg.VTree()->topLevelItem(1)->data(0, Qt::FontRole).value<QFont>().bold());
+}
+
+// A name longer than the window is wide is shown whole: the column fits it and the tree scrolls
+// sideways to its end. Short names need no scrolling.
+TEST(ConfigTree, ALongNameIsShownWholeAndScrolls) {
+    for (const bool longName : {false, true}) {
+        SCOPED_TRACE(longName ? "a long name" : "short names");
+        FakeBoard board;
+        board.s1.adjustable = true;
+        if (longName) board.longName = "Temperaturregelung des zweiten Heizkreises im Obergeschoss (PID2)";
+        TObjektliste dlg;
+        dlg.SetBoard(&board);
+        dlg.show();
+        QCoreApplication::processEvents();
+        QTreeWidget* tree = dlg.VTree();
+        std::vector<QTreeWidgetItem*> items;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            items.push_back(tree->topLevelItem(i));
+            for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j) items.push_back(tree->topLevelItem(i)->child(j));
+        }
+        for (QTreeWidgetItem* item : items) {
+            const QFont font = item->data(0, Qt::FontRole).value<QFont>();
+            const int textWidth = QFontMetrics(font).horizontalAdvance(item->text(0));
+            EXPECT_GE(tree->visualItemRect(item).width(), textWidth) << item->text(0).toStdString();
+        }
+        EXPECT_EQ(tree->horizontalScrollBar()->maximum() > 0, longName);
+        dlg.hide();
+    }
 }
 
 TEST(ConfigTree, DoubleClickOpensTheObjectsDialog) {

@@ -590,6 +590,9 @@ TEST_F(ProjectFolderFiles, ALongLibraryReadShowsItsProgressAndCanBeCancelled) {
         if (progress == nullptr || !progress->isVisible() || progress->wasCanceled()) return;
         ++progressShown;
         EXPECT_TRUE(progress->labelText().contains(library)) << progress->labelText().toStdString();
+        // The heading's umlaut is one character, not an escape that ran on into the letters after it.
+        EXPECT_TRUE(progress->labelText().startsWith(QStringLiteral(u"Bibliothek wird gepr\u00FCft:\n")))
+            << progress->labelText().toStdString();
         ClickButton(progress->findChild<QPushButton*>());
     });
     cancel.start();

@@ -797,7 +797,9 @@ TEST_F(KitEditsTest, EnterInADialogTakesTheTypedValueAndPressesTheDefaultButton)
         Key(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         Pump();
         EXPECT_EQ(!dialog.isVisible() && dialog.result() == QDialog::Accepted, c.closes);
-        if (!c.closes) EXPECT_EQ(QApplication::focusWidget(), memo && !c.tabOnEnter ? field : second);
+        if (!c.closes) {
+            EXPECT_EQ(QApplication::focusWidget(), memo && !c.tabOnEnter ? field : second);
+        }
         EXPECT_EQ(Text(*field), c.text);
         if (c.check) c.check(field);
     }

@@ -192,8 +192,12 @@ TEST_F(HexSelectionTest, TheModeConfirmedAsItStandsKeepsThePins) {
             return 1;
         });
         EXPECT_EQ(selection->EditProperties(), 1);
-        if (mode == 0) EXPECT_EQ(Labels(*selection), fresh);
-        if (mode == 1) EXPECT_EQ(Labels(*selection), (std::vector<std::string>{"$", "Z"}));
+        if (mode == 0) {
+            EXPECT_EQ(Labels(*selection), fresh);
+        }
+        if (mode == 1) {
+            EXPECT_EQ(Labels(*selection), (std::vector<std::string>{"$", "Z"}));
+        }
     }
 }
 
