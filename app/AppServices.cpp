@@ -16,6 +16,7 @@
 
 #include "components/analog/RegisterAnalog.h"
 #include "components/system/AudioInput.h"
+#include "components/system/BT_DDE_Server.h"
 #include "components/system/RegisterSystem.h"
 #include "components/system/ui/UserLibraryDialog.h"
 #include "components/analog/ui/AnalogDialogs.h"
@@ -268,6 +269,8 @@ void InstallMessageHandlers() {
     SetAudioMessageHook([](const std::string& caption, const std::string& text) {
         QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
     });
+    SetExchangeFolderNotice(
+        [](const QString& text) { QMessageBox::warning(MessageParent(), QLatin1String(kMessageCaption), text); });
     HelpMissingNotice() = [](const std::string& text) {
         QMessageBox::information(MessageParent(), QLatin1String(kMessageCaption), FromCp1252(text));
     };

@@ -27,11 +27,10 @@
 #include "uikit/ui/KitWndProcComponent.h"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("NEMRIX %s\n", NEMRIX_VERSION);
-            return 0;
-        }
+    // "--version" alone prints the version; any other parameters name the project to open.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("NEMRIX %s\n", NEMRIX_VERSION);
+        return 0;
     }
     // The web view (Chromium) shares its graphics contexts with the application's, and refuses to
     // start as root unless its sandbox is off.

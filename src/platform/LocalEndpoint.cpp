@@ -22,15 +22,25 @@ std::mutex g_mutex;  // guards the two settings below (endpoints may be reached 
 QString g_root;
 TPeerUserIdSource g_peerSource;
 
+TRefusedEndpointFolder g_refused;  // guarded by g_mutex
+
 // The folder at path as the user's private folder: made with mode 0700 when missing, its mode
-// narrowed when it is the user's own but open to others; false when it is not a folder of the
-// user's (a link, a file, another owner).
+// narrowed when it is the user's own and others may read or enter it; refused (and noted) when it
+// is a link, no folder, another user's, or others may write in it (what they put there stays out).
 bool MakePrivateFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
+    const auto refuse = [&](TEndpointFolderRefusal why) {
+        std::lock_guard lock(g_mutex);
+        g_refused = {path, why};
+        return false;
+    };
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0) return false;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != CurrentUserId()) return false;
+    if (S_ISLNK(info.st_mode)) return refuse(TEndpointFolderRefusal::Link);
+    if (!S_ISDIR(info.st_mode)) return refuse(TEndpointFolderRefusal::NotFolder);
+    if (info.st_uid != CurrentUserId()) return refuse(TEndpointFolderRefusal::Foreign);
+    if ((info.st_mode & 022) != 0) return refuse(TEndpointFolderRefusal::OpenToOthers);
     if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) return false;
     return true;
 }
@@ -61,6 +71,12 @@ QString EndpointFolder(const QString& kind) {
 void SetEndpointRoot(const QString& root) {
     std::lock_guard lock(g_mutex);
     g_root = root;
+    g_refused = {};
+}
+
+TRefusedEndpointFolder RefusedEndpointFolder() {
+    std::lock_guard lock(g_mutex);
+    return g_refused;
 }
 
 std::optional<uint32_t> LocalPeerUserId(intptr_t socketDescriptor) {

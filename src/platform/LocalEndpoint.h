@@ -18,10 +18,22 @@ class QLocalSocket;
 namespace nemrix::platform {
 
 // The folder of the user's endpoints of one kind ("dde", "windows"), made when missing; an empty
-// text when no private folder can be had (it exists with another owner, or is not a folder).
+// text when no private folder can be had (it is a link or no folder, has another owner, or others
+// may write in it; RefusedEndpointFolder tells which). A folder of the user's own that others may
+// only read or enter is made private.
 QString EndpointFolder(const QString& kind);
 // Tests: the folder in which the kinds' folders are made (empty: the default above).
 void SetEndpointRoot(const QString& root);
+
+// Why a folder of the endpoints was not used: a symbolic link, no folder (a file), a folder of
+// another user, or one that others may write in.
+enum class TEndpointFolderRefusal { None, Link, NotFolder, Foreign, OpenToOthers };
+struct TRefusedEndpointFolder {
+    QString folder;
+    TEndpointFolderRefusal why = TEndpointFolderRefusal::None;
+};
+// The folder EndpointFolder refused last, and why (why None: none was refused yet).
+TRefusedEndpointFolder RefusedEndpointFolder();
 
 // The user id of the process at the other end of a connected local socket; nothing when the
 // kernel does not say.

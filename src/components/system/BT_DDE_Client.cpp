@@ -1,5 +1,6 @@
 #include "components/system/BT_DDE_Client.h"
 
+#include "components/system/BT_DDE_Server.h"
 #include "core/model/Props.h"
 #include "core/run/Netze.h"
 #include "core/stream/ObjectStream.h"
@@ -53,6 +54,7 @@ void TBT_DDE_Client::Calculate() {
 }
 
 void TBT_DDE_Client::SimStart() {
+    SayRefusedExchangeFolder();
     if (Connected && conversation_ != nullptr) conversation_->StartAdvise(Item);
     // The first text of the run reaches the output even when it equals the last one.
     LastText += "x";

@@ -1,9 +1,11 @@
 #include "components/system/BT_DDE_Server.h"
 
 #include "core/model/Props.h"
+#include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "platform/Clock.h"
 #include "platform/DdeExchange.h"
+#include "platform/LocalEndpoint.h"
 
 namespace nemrix {
 
@@ -15,7 +17,62 @@ TBT_DDE_Server* g_turnHolder = nullptr;
 
 int64_t Now() { return platform::GetClock().PerformanceCounter(); }
 
+TExchangeFolderNotice& Notice() {
+    static TExchangeFolderNotice notice;
+    return notice;
+}
+
+QString& SaidFolder() {
+    static QString folder;
+    return folder;
+}
+
 }  // namespace
+
+void SetExchangeFolderNotice(TExchangeFolderNotice notice) { Notice() = std::move(notice); }
+
+QString RefusedExchangeFolderText() {
+    const platform::TRefusedEndpointFolder refused = platform::RefusedEndpointFolder();
+    using W = platform::TEndpointFolderRefusal;
+    const char* why = nullptr;
+    switch (refused.why) {
+        case W::None: return {};
+        case W::Link:
+            why = ByLanguage("ein symbolischer Link", "a symbolic link", "un lien symbolique");
+            break;
+        case W::NotFolder:
+            why = ByLanguage("kein Ordner", "not a folder", "pas un dossier");
+            break;
+        case W::Foreign:
+            why = ByLanguage("geh\xF6rt einem anderen Benutzer", "owned by another user", "appartient \xE0 un autre utilisateur");
+            break;
+        case W::OpenToOthers:
+            why = ByLanguage("andere Benutzer d\xFCrfen darin schreiben", "other users may write in it",
+                             "d'autres utilisateurs peuvent y \xE9" "crire");
+            break;
+    }
+    return FromCp1252(ByLanguage("Kein Datenaustausch (DDE): der Ordner", "No data exchange (DDE): the folder",
+                                 "Pas d'\xE9" "change de donn\xE9" "es (DDE) : le dossier")) +
+           QStringLiteral(" \"") + refused.folder + QStringLiteral("\" ") +
+           FromCp1252(ByLanguage("wird nicht benutzt", "is not used", "n'est pas utilis\xE9")) + QStringLiteral(" (") +
+           FromCp1252(why) + QStringLiteral(").");
+}
+
+bool SayRefusedExchangeFolder() {
+    // The folder as the exchange finds it now.
+    if (!platform::EndpointFolder(QStringLiteral("dde")).isEmpty()) return false;
+    const QString text = RefusedExchangeFolderText();
+    if (text.isEmpty()) return false;
+    const QString folder = platform::RefusedEndpointFolder().folder;
+    if (SaidFolder() == folder) return false;
+    SaidFolder() = folder;
+    if (Notice()) {
+        Notice()(text);
+    } else {
+        qWarning("%s", qUtf8Printable(text));
+    }
+    return true;
+}
 
 TBT_DDE_Server::TBT_DDE_Server() {
     TypeTag = "DDES";
@@ -83,6 +140,7 @@ void TBT_DDE_Server::Calculate() {
 void TBT_DDE_Server::SimStart() {
     g_lastUpdate = Now();
     ItemCursor = 0;
+    SayRefusedExchangeFolder();
 }
 
 void TBT_DDE_Server::NameInputPins() {

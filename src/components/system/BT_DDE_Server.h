@@ -8,6 +8,8 @@
 // All servers of the program share one turn: together they update at most one item per
 // millisecond, one input per turn in input order (input 1 first after run start), and a server
 // that has updated rests for one eligible step, so the next server takes the turn.
+#include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,18 @@
 #include "core/model/GrundBT.h"
 
 namespace nemrix {
+
+// A data-exchange folder the program refused to use (a link, a file, another user's, or one that
+// others may write in; platform/LocalEndpoint) leaves the DDE servers unpublished and the clients
+// unlinked: the run start of a DDE component says so once a program, naming the folder, through
+// the notice (the program shows a box; without one it is logged).
+using TExchangeFolderNotice = std::function<void(const QString& text)>;
+void SetExchangeFolderNotice(TExchangeFolderNotice notice);
+// The text of the refusal in the program's language, or empty while no folder was refused.
+QString RefusedExchangeFolderText();
+// Looks at the data-exchange folder and says its refusal when it was refused and not said yet;
+// true when it said it now.
+bool SayRefusedExchangeFolder();
 
 class TBT_DDE_Server : public TGrundBT, public TDdeServerLink {
     NEMRIX_CLASS(TBT_DDE_Server, TGrundBT)

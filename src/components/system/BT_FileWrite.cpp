@@ -25,34 +25,23 @@ TBTFileWrite::TBTFileWrite() : TByteFileBT("WR", true) {
 void TBTFileWrite::Open() {
     Close();
     if (FileName.empty()) return;
+    // The file is found once, as the trust question found it: a name whose folder does not exist
+    // writes the data file of its name, which then becomes the name. Only inside the folder the
+    // name gives, and elsewhere than the data folder only while the project's outside actions are
+    // allowed.
     std::string error;
-    // A name that leaves its folder is refused before it is looked up anywhere.
-    if (ConfinedWritePath(FileName, &error).empty()) {
-        RefuseFile(error, FileName);
+    std::string path;
+    const int fd = OpenWriteTarget(FileName, O_CREAT | O_APPEND, &error, &path);
+    if (!path.empty() && path != LocalFilePath(FileName)) FileName = path;
+    if (!error.empty()) {
+        RefuseFile(error, path.empty() ? FileName : path);
         return;
     }
-    std::string path = LocalFilePath(FileName);
-    if (!QFileInfo(PathToQ(path)).absoluteDir().exists()) {
-        path = ResolveDataFile(path);
-        FileName = path;
-        // The data folder the program writes into is made when it is missing.
-        const QString folder = QFileInfo(PathToQ(path)).absolutePath();
-        if (QDir(folder) == QDir(PathToQ(DataWriteFolder()))) QDir().mkpath(folder);
-    }
-    // Only inside the folder the name gives, and elsewhere than the data folder only while the
-    // project's outside actions are allowed.
-    const std::string confined = ConfinedWritePath(path, &error);
-    if (confined.empty()) {
-        RefuseFile(error, path);
-        return;
-    }
-    if (!MayWriteFile(confined)) return;
-    const int fd = OpenConfinedFile(confined, O_CREAT | O_APPEND);
     if (fd < 0) return;
     if (!File.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) ::close(fd);
 }
 
-void TBTFileWrite::ListOutsideActions(TOutsideActions& actions) const { ListFileWrite(actions, LocalFilePath(FileName)); }
+void TBTFileWrite::ListOutsideActions(TOutsideActions& actions) const { ListFileWrite(actions, WriteTargetOf(FileName)); }
 
 void TBTFileWrite::Truncate() {
     Close();

@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
+#include "components/system/FileCommon.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -54,17 +57,21 @@ std::string TBTMesswertRecorder::NewFileName() const {
     if (Overwrite) return stem + ".TXT";
     for (long long k = 1;; ++k) {
         const std::string name = stem + std::to_string(k) + ".TXT";
-        if (!QFileInfo::exists(PathToQ(name))) return name;
+        // A symbolic link counts as taken, also one that leads nowhere.
+        const QFileInfo info(PathToQ(name));
+        if (!info.exists() && !info.isSymLink()) return name;
     }
 }
 
 bool TBTMesswertRecorder::CreateEmpty(const std::string& path) {
     QDir().mkpath(PathToQ(DataWriteFolder()));
-    QFile file(PathToQ(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Only a file in the data folder itself, never what a link there names.
+    const int fd = OpenConfinedFile(path, O_CREAT | O_TRUNC);
+    if (fd < 0) {
         ReportFailure(path);
         return false;
     }
+    ::close(fd);
     return true;
 }
 
@@ -81,8 +88,10 @@ void TBTMesswertRecorder::ReportFailure(const std::string& path) {
 }
 
 void TBTMesswertRecorder::AppendLine(const std::string& line) {
-    QFile file(PathToQ(CurrentFile));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) ||
+    QFile file;
+    const int fd = OpenConfinedFile(CurrentFile, O_CREAT | O_APPEND);
+    if (fd >= 0 && !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) ::close(fd);
+    if (!file.isOpen() ||
         file.write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size())) {
         ReportFailure(CurrentFile);
     }

@@ -1,6 +1,7 @@
 #include "components/system/BT_Sampler.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <algorithm>
@@ -137,8 +138,14 @@ void TBTSampler::SimStop() {
 
 void TBTSampler::ListOutsideActions(TOutsideActions& actions) const {
     if (!RecordToFile) return;
-    ListFileWrite(actions, LocalFilePath(SampleFileName));
-    ListFileRead(actions, ResolveDataFile(LocalFilePath(SampleFileName)));
+    // A recording is copied to the stored name (while its folder exists: elsewhere no copy can be
+    // made); a playback first makes the data file of that name (ResolveDataFile) the stored name,
+    // where the next recordings go.
+    const std::string stored = LocalFilePath(SampleFileName);
+    const std::string played = ResolveDataFile(stored);
+    if (QFileInfo(PathToQ(stored)).absoluteDir().exists()) ListFileWrite(actions, stored);
+    if (played != stored) ListFileWrite(actions, played);
+    ListFileRead(actions, played);
 }
 
 void TBTSampler::WaitForCopy() {

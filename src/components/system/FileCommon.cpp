@@ -144,6 +144,30 @@ void ListFileWrite(TOutsideActions& actions, const std::string& storedName) {
     actions.Add(std::move(action));
 }
 
+std::string WriteTargetOf(const std::string& storedName) {
+    if (ConfinedWritePath(storedName).empty()) return {};
+    const std::string path = LocalFilePath(storedName);
+    if (QFileInfo(PathToQ(path)).absoluteDir().exists()) return path;
+    return ResolveDataFile(path);
+}
+
+int OpenWriteTarget(const std::string& storedName, int flags, std::string* error, std::string* written) {
+    if (error != nullptr) error->clear();
+    const std::string target = WriteTargetOf(storedName);
+    if (target.empty()) {
+        ConfinedWritePath(storedName, error);
+        return -1;
+    }
+    if (written != nullptr) *written = target;
+    // The data folder the program writes into is made when it is missing.
+    const QString folder = QFileInfo(PathToQ(target)).absolutePath();
+    if (QDir(folder) == QDir(PathToQ(DataWriteFolder()))) QDir().mkpath(folder);
+    const std::string confined = ConfinedWritePath(target, error);
+    if (confined.empty()) return -1;
+    if (!MayWriteFile(confined)) return -1;
+    return OpenConfinedFile(confined, flags);
+}
+
 TFileAccessBT::TFileAccessBT(const char* bodyText, bool saveRow) : bodyText_(bodyText), saveRow_(saveRow) {
     ElementClassName.clear();
     HasDialog = true;

@@ -31,6 +31,16 @@ int OpenConfinedFile(const std::string& path, int flags);
 std::string RealWritePath(const std::string& confinedPath);
 // Adds "schreibt in <real path>" unless the path lies in its place or is refused.
 void ListFileWrite(TOutsideActions& actions, const std::string& storedName);
+// The file a write of the stored name goes to, found as the writer finds it: the name as a path
+// here while its folder exists, else the data file of its name (ResolveDataFile). Empty when the
+// name is refused before any look-up (ConfinedWritePath). The trust question lists this file, so
+// that what the user allows or refuses is the file written.
+std::string WriteTargetOf(const std::string& storedName);
+// Opens the file the stored name writes to (WriteTargetOf; a missing data folder is made) with
+// open(2) flags, through its folder and never through a link at the file (OpenConfinedFile); -1
+// with the reason in *error when the name is refused, -1 with *error empty when the write may not
+// happen or fails. *written: the file's path.
+int OpenWriteTarget(const std::string& storedName, int flags, std::string* error, std::string* written);
 
 class TFileAccessBT : public TGrundBT {
     NEMRIX_CLASS(TFileAccessBT, TGrundBT)

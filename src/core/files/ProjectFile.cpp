@@ -483,9 +483,14 @@ TFileResult TProjectFiles::OpenProject(const std::string& fileName, bool quiet) 
         ReplaceProject(std::move(fresh), true);
         MarkUnchanged();
         SetProjectName(name);
-        // What a save of this project killed midway left beside it goes (only regular files of its
-        // own temporary names that no running save holds, never what a link there names).
-        if (!library) platform::SafeSaveFile::RemoveStaleTemporaries(PathToQ(name), platform::Links::Refuse);
+        // What a save of this project, of its state and settings file or of the run's safety copy
+        // killed midway left beside them goes (only regular files of their own temporary names that
+        // no running save holds, never what a link there names).
+        if (!library) {
+            for (const std::string& file : {name, ProjectSettingsFileName(name), BackupFileName()}) {
+                platform::SafeSaveFile::RemoveStaleTemporaries(PathToQ(file), platform::Links::Refuse);
+            }
+        }
         AddToHistory(name);
         if (library) QDir::setCurrent(rememberedDir);
     } else {

@@ -74,17 +74,23 @@ bool IsRuntimeExecutable(const QString& executablePath) {
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters) {
     TCommandLine line;
-    if (parameters.empty()) return line;
-    line.HasFile = true;
-    line.FileName = parameters[0];
-    for (std::size_t i = 1; i < parameters.size(); ++i) {
-        if (!parameters[i].empty()) line.FileName += " " + parameters[i];
+    bool first = true;
+    for (const std::string& parameter : parameters) {
+        // "/RUN" asks for the run only as a parameter of its own: inside a name it is part of the name.
+        if (parameter.size() == 4 && FindNoCase(parameter, "/RUN") == 0) {
+            line.StartAfterLoad = true;
+            continue;
+        }
+        if (first) {
+            line.FileName = parameter;
+            first = false;
+        } else if (!parameter.empty()) {
+            line.FileName += " " + parameter;
+        }
     }
-    const std::size_t run = FindNoCase(line.FileName, " /RUN");
-    if (run != std::string::npos) {
-        line.FileName.erase(run, 5);
-        line.StartAfterLoad = true;
-    }
+    line.HasFile = !first;
+    // Without a project there is nothing to start.
+    if (!line.HasFile) line.StartAfterLoad = false;
     return line;
 }
 

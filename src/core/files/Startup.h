@@ -36,13 +36,14 @@ bool IsRuntimeExecutable(const QString& executablePath);
 // ---- command line
 
 struct TCommandLine {
-    bool HasFile = false;         // at least one parameter
-    std::string FileName;         // the joined parameters (the system's bytes), " /RUN" removed
-    bool StartAfterLoad = false;  // " /RUN" was found
+    bool HasFile = false;         // at least one parameter besides "/RUN"
+    std::string FileName;         // the joined parameters (the system's bytes)
+    bool StartAfterLoad = false;  // a parameter "/RUN" was given with a file
 };
-// All parameters joined into one file name: parameter 1, then each further non-empty parameter
-// preceded by one blank. The first occurrence of " /RUN" (compared without case) is removed and
-// asks for the run to start after loading.
+// A parameter that is "/RUN" (compared without case) asks for the run to start after loading and
+// is no part of the file name. The other parameters are joined into one file name: the first, then
+// each further non-empty one preceded by one blank, so that a name split at its blanks arrives
+// whole and a name given as one parameter is taken as it is.
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters);
 
 // ---- where settings files live

@@ -10,6 +10,7 @@
 #include "core/board/Schaltung.h"
 #include "core/model/Iobt.h"
 #include "core/palette/Bibo.h"
+#include "core/palette/SearchIndex.h"
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "platform/FileName.h"
@@ -62,14 +63,12 @@ const TBibo* TPartsList::Library(int record) {
     if (!read_[record]) {
         read_[record] = true;
         const std::string file = folder_ + groups_[record].FileName;
-        if (!groups_[record].FileName.empty() && QFileInfo(PathToQ(file)).isFile()) {
+        const QFileInfo info(PathToQ(file));
+        if (!groups_[record].FileName.empty() && (info.exists() || info.isSymLink())) {
             auto bibo = std::make_unique<TBibo>();
             bibo->LayoutOnly = true;
-            try {
-                bibo->LoadFile(file);
-            } catch (const std::exception&) {
-                // The entries read before the fault are listed.
-            }
+            // The entries read before a fault are listed.
+            ReadLibraryInto(*bibo, file, unread_);
             libraries_[record] = std::move(bibo);
         }
     }

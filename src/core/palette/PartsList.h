@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "core/palette/LibraryGroups.h"
+#include "core/palette/SearchIndex.h"
 
 namespace nemrix {
 
-class TBibo;
 class TPlatine;
 
 struct TPartsListOptions {
@@ -45,8 +45,10 @@ public:
     void ListBoard(const TPlatine& board, int indent, std::vector<std::string>& lines);
 
     // The palette of a record of the table, read on first use; nullptr when its library file does
-    // not exist. A file that cannot be read to its end keeps the entries read before the fault.
+    // not exist. A file that cannot be read to its end keeps the entries read before the fault and
+    // is listed in Unread().
     const TBibo* Library(int record);
+    const std::vector<TUnreadLibrary>& Unread() const { return unread_; }
 
 private:
     const TLibraryGroupTable& groups_;
@@ -54,6 +56,7 @@ private:
     TPartsListOptions options_;
     std::array<std::unique_ptr<TBibo>, kLibraryGroupCount> libraries_;
     std::array<bool, kLibraryGroupCount> read_{};
+    std::vector<TUnreadLibrary> unread_;
 };
 
 }  // namespace nemrix

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/files/FileErrors.h"
 #include "core/model/Iobt.h"
 #include "core/palette/Bibo.h"
 #include "core/stream/Codepage.h"
@@ -11,9 +12,24 @@
 
 namespace nemrix {
 
+void ReadLibraryInto(TBibo& bibo, const std::string& file, std::vector<TUnreadLibrary>& unread) {
+    bibo.Clear();
+    const QFileInfo info(PathToQ(file));
+    if (!info.exists() && !info.isSymLink()) return;  // not installed
+    try {
+        bibo.LoadFile(file);
+    } catch (const std::exception& error) {
+        // The entries read before the fault count.
+        QString message = ShownErrorMessage(error);
+        if (!message.contains(PathToQ(file))) message = PathToQ(file) + QStringLiteral(": ") + message;
+        unread.push_back({file, message});
+    }
+}
+
 void TSearchIndex::Clear() {
     names_.clear();
     keys_.clear();
+    unread_.clear();
 }
 
 bool TSearchIndex::Add(const std::string& name, const std::string& key) {
@@ -29,13 +45,8 @@ void TSearchIndex::Build(const TLibraryGroupTable& groups, const std::string& li
     TBibo scan;
     scan.LayoutOnly = true;
     for (const TLibraryGroup& group : groups) {
-        const std::string file = libraryFolder + group.FileName;
-        if (group.FileName.empty() || !QFileInfo(PathToQ(file)).isFile()) continue;
-        try {
-            scan.LoadFile(file);
-        } catch (const std::exception&) {
-            // The palette reports the fault when the group is shown; what was read counts here.
-        }
+        if (group.FileName.empty()) continue;
+        ReadLibraryInto(scan, libraryFolder + group.FileName, unread_);
         for (const auto& entry : scan.Entries()) {
             const auto* component = dynamic_cast<const TIOBauteil*>(entry.get());
             if (component == nullptr) continue;

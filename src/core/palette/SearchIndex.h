@@ -2,6 +2,7 @@
 // The quick search of components: every component name of the libraries once, with the key that
 // creates it ("Hardware" + driver class for a hardware entry, else the component's class), and
 // the matching of a search text against the names.
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +12,19 @@
 namespace nemrix {
 
 class TBauteil;
+class TBibo;
 class TIOBauteil;
+
+// A library file of the palette that is there but could not be read whole, and why (the
+// message names the file).
+struct TUnreadLibrary {
+    std::string FileName;
+    QString Message;
+};
+// Reads a library file into a palette model of its own: a file that is not there reads as
+// nothing; one that cannot be read (no regular file, unreadable, a fault in its records) keeps
+// the entries read before the fault and is added to unread.
+void ReadLibraryInto(TBibo& bibo, const std::string& file, std::vector<TUnreadLibrary>& unread);
 
 class TSearchIndex {
 public:
@@ -23,8 +36,9 @@ public:
     // Empties the index, then reads the library file of every record of the table (in record
     // order) that exists in the folder (which ends in a separator): each component entry's name is
     // added with its key once. A library that cannot be read adds the entries read before the
-    // fault.
+    // fault and is listed in Unread().
     void Build(const TLibraryGroupTable& groups, const std::string& libraryFolder, const TKeyOf& keyOf);
+    const std::vector<TUnreadLibrary>& Unread() const { return unread_; }
     void Clear();
     // Appends the name with its key unless the index holds the name already; true when added.
     bool Add(const std::string& name, const std::string& key);
@@ -52,6 +66,7 @@ public:
 private:
     std::vector<std::string> names_;
     std::vector<std::string> keys_;
+    std::vector<TUnreadLibrary> unread_;
 };
 
 }  // namespace nemrix

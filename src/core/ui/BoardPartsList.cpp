@@ -39,6 +39,7 @@ void RunPartsList(TForm1& form) {
     std::vector<std::string> lines{TPartsList::Title(), std::string()};
     list.ListBoard(*board, 0, lines);
     window.SetLines(lines);
+    form.SayUnreadLibraries(list.Unread(), true);
 }
 
 }  // namespace nemrix

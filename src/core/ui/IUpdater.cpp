@@ -23,6 +23,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
+#include "platform/Clock.h"
 #include "platform/Fonts.h"
 #include "platform/FileName.h"
 #include "platform/Locale.h"
@@ -282,6 +283,93 @@ void TIUpdater::ConnectServer() {
     }
 }
 
+namespace {
+
+// The entry's line in the layout of a DOS-style listing: "MM-DD-YY  hh:mmAP  <size> <name>";
+// false when the line is not in that layout.
+bool ReadDosEntry(const std::string& line, size_t at, TUpdateEntry& entry) {
+    try {
+        const int64_t month = FieldToInt(Field(line, 0, 2));
+        const int64_t day = FieldToInt(Field(line, 3, 2));
+        const int64_t year = 2000 + FieldToInt(Field(line, 6, 2));
+        if (month > 12 || day > 31) return false;
+        const QDate date(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+        if (!date.isValid()) return false;
+        entry.Size = FieldToInt(Trimmed(at > 24 ? line.substr(24, at - 24) : std::string()));
+        entry.Date = date;
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+        const size_t from = i;
+        while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ') ++i;
+        if (i > from) words.push_back(text.substr(from, i - from));
+    }
+    return words;
+}
+
+// The entry's line in the layout of a Unix-style listing: "<mode> <links> <owner> <group> <size>
+// Mon DD YYYY <name>", the year in place of "hh:mm" for a file older than half a year. A date
+// with a time of day lies in the last twelve months (not after today); false when the line is
+// not in that layout.
+bool ReadUnixEntry(const std::string& line, size_t at, TUpdateEntry& entry) {
+    static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+    const std::vector<std::string> words = Words(line.substr(0, at));
+    if (words.size() < 5 || words.front().size() != 10 || words.front().find_first_of("-dlbcps") != 0) return false;
+    const size_t n = words.size();
+    int month = 0;
+    for (int m = 0; m < 12; ++m) {
+        if (Lower(words[n - 3]) == kMonths[m]) month = m + 1;
+    }
+    if (month == 0) return false;
+    try {
+        const int64_t day = FieldToInt(words[n - 2]);
+        const std::string& yearOrTime = words[n - 1];
+        const int64_t size = FieldToInt(words[n - 4]);
+        if (day < 1 || day > 31) return false;
+        QDate date;
+        const size_t colon = yearOrTime.find(':');
+        if (colon == std::string::npos) {
+            const int64_t year = FieldToInt(yearOrTime);
+            if (year > 9999) return false;
+            date = QDate(static_cast<int>(year), month, static_cast<int>(day));
+        } else {
+            const int64_t hour = FieldToInt(yearOrTime.substr(0, colon));
+            const int64_t minute = FieldToInt(yearOrTime.substr(colon + 1));
+            if (hour > 23 || minute > 59) return false;
+            const QDate today = platform::GetClock().Now().date();
+            date = QDate(today.year(), month, static_cast<int>(day));
+            if (date.isValid() && date > today.addDays(1)) date = QDate(today.year() - 1, month, static_cast<int>(day));
+        }
+        if (!date.isValid()) return false;
+        entry.Size = size;
+        entry.Date = date;
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string UnreadableListingText(const std::string& line) {
+    // The server's line, as far as it goes to show, without control characters.
+    std::string shown;
+    for (const char c : line.substr(0, 200)) shown += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
+    return std::string(ByLanguage("Der Eintrag des Updates in der Dateiliste des Servers kann nicht gelesen werden:",
+                      "The update's entry in the server's file list cannot be read:",
+                      "L'entr\xE9" "e de la mise \xE0 jour dans la liste des fichiers du serveur est illisible :")) +
+           "\r\n" + shown;
+}
+
 TUpdateEntry FindUpdateInListing(const std::vector<std::string>& lines, const std::string& fileName) {
     TUpdateEntry entry;
     const std::string name = Lower(fileName);
@@ -289,15 +377,9 @@ TUpdateEntry FindUpdateInListing(const std::vector<std::string>& lines, const st
     for (const std::string& line : lines) {
         const size_t at = Lower(line).find(name);
         if (at == std::string::npos) continue;
-        // The layout of a DOS-style listing: "MM-DD-YY  hh:mmAP  <size> <name>".
-        const int64_t month = FieldToInt(Field(line, 0, 2));
-        const int64_t day = FieldToInt(Field(line, 3, 2));
-        const int64_t year = 2000 + FieldToInt(Field(line, 6, 2));
-        const QDate date(static_cast<int>(year), static_cast<int>(std::min<int64_t>(month, 99)),
-                         static_cast<int>(std::min<int64_t>(day, 99)));
-        if (month > 12 || day > 31 || !date.isValid()) throw std::runtime_error("Invalid argument to date encode");
-        entry.Size = FieldToInt(Trimmed(at > 24 ? line.substr(24, at - 24) : std::string()));
-        entry.Date = date;
+        if (!ReadDosEntry(line, at, entry) && !ReadUnixEntry(line, at, entry)) {
+            throw std::runtime_error(UnreadableListingText(line));
+        }
         entry.Found = true;
         return entry;
     }

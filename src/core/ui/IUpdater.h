@@ -45,14 +45,18 @@ struct TUpdateSettings {
 };
 
 // The update file's entry in a listing: the first line that holds the file name (compared in lower
-// case), in the layout of a DOS-style listing ("MM-DD-YY  hh:mmAP  <size> <name>"). Throws
-// std::runtime_error for such a line of another layout.
+// case), in the layout of a DOS-style listing ("MM-DD-YY  hh:mmAP  <size> <name>") or of a
+// Unix-style one ("-rw-r--r-- 1 ftp ftp <size> Jan 01 2030 <name>", or "hh:mm" for the year).
+// Throws std::runtime_error, saying in the current language that the entry cannot be read, for
+// such a line of another layout.
 struct TUpdateEntry {
     bool Found = false;
     QDate Date;
     int64_t Size = 0;
 };
 TUpdateEntry FindUpdateInListing(const std::vector<std::string>& lines, const std::string& fileName);
+// The message of an entry that cannot be read, naming the server's line.
+std::string UnreadableListingText(const std::string& line);
 // The program's update settings (defaults until the main settings file is read).
 TUpdateSettings& UpdateSettings();
 // Reads the section "UPDATE" of the main settings file; missing keys keep their defaults.

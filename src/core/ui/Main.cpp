@@ -13,7 +13,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -75,6 +74,7 @@
 #include "core/ui/Hintbox.h"
 #include "core/ui/MainText.h"
 #include "platform/FileName.h"
+#include "platform/LibraryApproval.h"
 #include "core/ui/ScreenFit.h"
 #include "core/ui/SearchPanel.h"
 #include "core/ui/ToolGlyphs.h"
@@ -83,6 +83,7 @@
 #include "uikit/ui/KitBrowseEdit.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitTextKeys.h"
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 
@@ -986,7 +987,7 @@ void TForm1::ApplyLocalization() {
         QObject* object = findChild<QObject*>(name);
         if (object == nullptr) continue;
         if (auto* action = qobject_cast<QAction*>(object)) {
-            if (t.kind == UiTextKind::Caption) action->setText(text);
+            if (t.kind == UiTextKind::Caption) SetMenuCaption(*action, text);
             if (t.kind == UiTextKind::Hint) action->setToolTip(text);
         } else if (auto* combo = qobject_cast<QComboBox*>(object)) {
             if (t.kind == UiTextKind::Item && t.item < combo->count()) combo->setItemText(t.item, text);
@@ -1095,12 +1096,14 @@ void TForm1::PastePaletteItem(QIODevice* stream) {
     TPlatine* board = ShownBoard();
     if (board == nullptr) return;
     board->PlacedFromPalette = true;
+    platform::LibraryApprovals().TakeRefusedLibraries();
     try {
         board->PasteFromStream(stream, TPlatine::kCurrentVersion);
     } catch (...) {
         board->PlacedFromPalette = false;
         HandleApplicationException(std::current_exception());
     }
+    SayRefusedLibraries();
     boardView_->InvalidateAll();
 }
 
@@ -1397,6 +1400,12 @@ QLocale ProgramLocale(int language, const QLocale& system) {
     return QLocale(spoken, ByLanguage(language, QLocale::Germany, QLocale::UnitedStates, QLocale::France));
 }
 
+void SetMenuCaption(QAction& action, const QString& caption) {
+    const auto shown = action.property(kShownKeyProperty).value<QKeySequence>();
+    action.setText(shown.isEmpty() ? caption
+                                   : caption + QLatin1Char('\t') + shown.toString(QKeySequence::NativeText));
+}
+
 void InstallQtLanguage(int language) {
     static QTranslator* installed = nullptr;
     if (installed != nullptr) {
@@ -1626,7 +1635,19 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget != nullptr && (widget->window() == this || (sList_ != nullptr && widget->window() == sList_))) return true;
     }
-    // The window previews every key of its own widgets; a released key re-arms the Ctrl
+    // A key typed into a text field of any window of the program (an edit, a spin edit, a memo,
+    // an editable combo box) that the field edits with is the field's: no shortcut of the program
+    // takes it first.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (KitFocusKeepsKey(QApplication::focusWidget(), *key) || KitFocusKeepsKey(qobject_cast<QWidget*>(watched), *key)) {
+            event->accept();
+            return true;
+        }
+    }
+    // The window previews every key of its own widgets, except the keys a text field edits with
+    // while it has the focus (the key goes on to each parent of the field when the field leaves it:
+    // the field that has the focus decides at every level); a released key re-arms the Ctrl
     // shortcuts (a held key's repeats do not).
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -1635,9 +1656,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::KeyRelease) {
                 if (!key->isAutoRepeat()) FormKeyUp();
             } else {
-                auto* edit = qobject_cast<QLineEdit*>(widget);
-                const bool typing = edit != nullptr && !edit->isReadOnly();
-                if (!typing && FormKeyDown(key->key(), key->modifiers())) return true;
+                QWidget* focus = QApplication::focusWidget();
+                const bool fieldsKey = KitFocusKeepsKey(widget, *key) ||
+                                       (focus != nullptr && focus->window() == this && KitFocusKeepsKey(focus, *key));
+                if (!fieldsKey && FormKeyDown(key->key(), key->modifiers())) return true;
             }
         }
     }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <QRect>
 #include <vector>
@@ -61,6 +62,7 @@ class TProjectFiles;
 class TRunControl;
 class TKitSpeedButton;
 class TSearchIndex;
+struct TUnreadLibrary;
 class TSearchPanel;
 class TSList;
 
@@ -72,6 +74,11 @@ void InstallQtLanguage(int language);
 // Austrian German keeps its own), else the language's main country (Germany, the United States,
 // France).
 QLocale ProgramLocale(int language, const QLocale& system);
+// The property of a menu action that holds the key its entry shows without it being a shortcut.
+inline constexpr char kShownKeyProperty[] = "shownKey";
+// Sets the menu entry's caption, followed by the key it shows (after a tab, where a menu shows
+// the keys of its entries) in the words of the program's language.
+void SetMenuCaption(QAction& action, const QString& caption);
 
 // What the main window asks of the layers above the core, in the order of its start-up and
 // shut-down.
@@ -238,6 +245,11 @@ public:
     void ToggleLibraryPanel();    // "CloseBibo"
     // The palette's item click: the board shown pastes the one-object stream at the mouse.
     void PastePaletteItem(QIODevice* stream);
+    // Says each user library refused since the last look (no regular file, too large) by its name.
+    void SayRefusedLibraries();
+    // Says which palette libraries the quick search's index or the parts list could not read, each
+    // once a program.
+    void SayUnreadLibraries(const std::vector<TUnreadLibrary>& unread, bool partsList);
 
     // ---- quick search (MainSearch.cpp)
     // The index of every component name of the libraries (built at the first showing in editor
@@ -430,8 +442,10 @@ private:
     // root page of the project shown.
     TDesignLink* PageOfBoard(TPlatine& board);
     // Commands: menus, tool buttons, mode buttons, the component menu and their enabling.
+    // A key the window's own key handling answers (`shownKey`) shows beside the entry without being
+    // the action's shortcut, so that it never takes the key from a text field.
     QAction* AddCommand(QMenu* menu, const char* name, QKeySequence shortcut, std::function<void()> handler,
-                        const QString& keyText = QString());
+                        const QKeySequence& shownKey = QKeySequence());
     void CreateEditMenus();
     void CreateToolButtons(QWidget* toolBar);
     void CreateModeButtons(QWidget* column);
@@ -508,6 +522,7 @@ private:
     TKitSpeedButton* searchBtn_ = nullptr;     // "SearchBtn"
     TSearchPanel* searchPanel_ = nullptr;  // "SearchPanel"
     std::unique_ptr<TSearchIndex> searchIndex_;
+    std::set<std::string> unreadSaid_[2];  // the libraries said unread: by the search, by the parts list
     QMenu* popupBibo_ = nullptr;         // "PopupBibo"
     std::vector<QMenu*> headingMenus_;
     QSplitter* splitter_ = nullptr;

@@ -36,6 +36,7 @@
 #include "core/ui/HardwareOverview.h"
 #include "core/ui/IUpdater.h"
 #include "core/ui/Main.h"
+#include "platform/LibraryApproval.h"
 #include "core/ui/MainText.h"
 #include "platform/FileName.h"
 #include "core/ui/OutsideActionsDialog.h"
@@ -77,16 +78,15 @@ std::string HelpTypeName(TIOBauteil& component) {
 // =============================================================================== building
 
 QAction* TForm1::AddCommand(QMenu* menu, const char* name, QKeySequence shortcut, std::function<void()> handler,
-                            const QString& keyText) {
-    QString caption = FormGerman(name, UiTextKind::Caption);
-    QAction* action = new QAction(caption, menu);
+                            const QKeySequence& shownKey) {
+    QAction* action = new QAction(menu);
     action->setObjectName(QLatin1String(name));
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
     }
-    // Keys the window's own key handling owns show in the menu without being a shortcut.
-    if (!keyText.isEmpty()) action->setProperty("keyText", keyText);
+    if (!shownKey.isEmpty()) action->setProperty(kShownKeyProperty, shownKey);
+    SetMenuCaption(*action, FormGerman(name, UiTextKind::Caption));
     menu->addAction(action);
     connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     return action;
@@ -124,14 +124,14 @@ void TForm1::CreateEditMenus() {
 
     QMenu* edit = bar->addMenu(FormGerman("Bearbeiten1", UiTextKind::Caption));
     edit->menuAction()->setObjectName(QStringLiteral("Bearbeiten1"));
-    AddCommand(edit, "Ausschneiden1", {}, [this] { CutCommand(); }, QStringLiteral("Ctrl+X"));
-    AddCommand(edit, "Kopieren1", {}, [this] { CopyCommand(); }, QStringLiteral("Ctrl+C"));
-    AddCommand(edit, "Einfgen1", {}, [this] { PasteCommand(); }, QStringLiteral("Ctrl+V"));
-    AddCommand(edit, "Duplizieren1", {}, [this] { DuplicateCommand(); }, QStringLiteral("Ctrl+D"));
+    AddCommand(edit, "Ausschneiden1", {}, [this] { CutCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
+    AddCommand(edit, "Kopieren1", {}, [this] { CopyCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
+    AddCommand(edit, "Einfgen1", {}, [this] { PasteCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_V));
+    AddCommand(edit, "Duplizieren1", {}, [this] { DuplicateCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
     edit->addSeparator();
-    AddCommand(edit, "Allesauswhlen1", {}, [this] { SelectAllCommand(); }, QStringLiteral("Ctrl+A"));
+    AddCommand(edit, "Allesauswhlen1", {}, [this] { SelectAllCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
     AddCommand(edit, "Aufrumen1", QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { TidyUpCommand(); });
-    AddCommand(edit, "Lschen1", {}, [this] { DeleteCommand(); }, QStringLiteral("Del"));
+    AddCommand(edit, "Lschen1", {}, [this] { DeleteCommand(); }, QKeySequence(Qt::Key_Delete));
     edit->addSeparator();
     AddCommand(edit, "Nachvornesetzen1", QKeySequence(Qt::SHIFT | Qt::Key_PageUp), [this] { BringToFrontCommand(); });
     AddCommand(edit, "Nachhintensetzen1", QKeySequence(Qt::SHIFT | Qt::Key_PageDown), [this] { SendToBackCommand(); });
@@ -146,7 +146,7 @@ void TForm1::CreateEditMenus() {
         if (services_.FrontPanel.DeletePanel) services_.FrontPanel.DeletePanel();
     });
     frontMenu_->addSeparator();
-    AddCommand(frontMenu_, "FPAnzeigen", {}, [this] { ShowFrontPanelCommand(); }, QStringLiteral("F12"));
+    AddCommand(frontMenu_, "FPAnzeigen", {}, [this] { ShowFrontPanelCommand(); }, QKeySequence(Qt::Key_F12));
     frontMenu_->addSeparator();
     AddCommand(frontMenu_, "Drucken2", {}, [this] {
         if (services_.FrontPanel.Print) services_.FrontPanel.Print();
@@ -179,8 +179,8 @@ void TForm1::CreateEditMenus() {
 
     QMenu* window = bar->addMenu(FormGerman("Fenster1", UiTextKind::Caption));
     window->menuAction()->setObjectName(QStringLiteral("Fenster1"));
-    AddCommand(window, "naechstes1", {}, [this] { NextMacroWindowCommand(); }, QStringLiteral("Ctrl+Tab"));
-    AddCommand(window, "Makrofensterschliessen1", {}, [this] { CloseMacroWindowCommand(); }, QStringLiteral("Ctrl+F4"));
+    AddCommand(window, "naechstes1", {}, [this] { NextMacroWindowCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    AddCommand(window, "Makrofensterschliessen1", {}, [this] { CloseMacroWindowCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_F4));
 
     QMenu* help = bar->addMenu(QString::fromLatin1(ByLanguage("&Hilfe", "&Help", "&Aide")));
     help->menuAction()->setObjectName(QStringLiteral("Hilfe1"));
@@ -436,11 +436,13 @@ void TForm1::CopyCommand() {
 void TForm1::PasteCommand() {
     TPlatine* board = ShownBoard();
     if (board == nullptr || !board->ClipboardFilled()) return;
+    platform::LibraryApprovals().TakeRefusedLibraries();
     try {
         board->PasteFromStream(clipboard_.get(), TPlatine::kCurrentVersion);
     } catch (...) {
         HandleApplicationException(std::current_exception());
     }
+    SayRefusedLibraries();
     if (TDesignLink* page = CurrentPage()) page->BringSelectedToFront();
     boardView_->InvalidateAll();
     UpdateEditTools();

@@ -132,6 +132,15 @@ void TForm1::ImportMacroCommand() {
     if (file) ImportMacro(*file, true, *board);
 }
 
+void TForm1::SayRefusedLibraries() {
+    // A user library that is no regular file, or larger than any library, did not load: said by
+    // its name, once for each.
+    for (const platform::RefusedLibrary& refused : platform::LibraryApprovals().TakeRefusedLibraries()) {
+        QMessageBox::critical(this, QLatin1String(kMessageCaption),
+                              FileOpenMessage(refused.file, OpenRefusalReason(refused.refusal)));
+    }
+}
+
 TMakro* TForm1::ImportMacro(const std::string& fileName, bool follow, TPlatine& target, bool quiet) {
     QFile file;
     QString reason;
@@ -163,11 +172,10 @@ TMakro* TForm1::ImportMacro(const std::string& fileName, bool follow, TPlatine& 
     }
     // A user library the macro names that is no regular file, or larger than any library, did not
     // load: said by its name.
-    for (const platform::RefusedLibrary& refused : platform::LibraryApprovals().TakeRefusedLibraries()) {
-        if (!quiet) {
-            QMessageBox::critical(this, QLatin1String(kMessageCaption),
-                                  FileOpenMessage(refused.file, OpenRefusalReason(refused.refusal)));
-        }
+    if (quiet) {
+        platform::LibraryApprovals().TakeRefusedLibraries();
+    } else {
+        SayRefusedLibraries();
     }
     target.RenumberClass(TMakro::ClassInfo());
     macro->OnNameChanged = [this](TMakro* m) { RenameMacroWindow(*m); };
@@ -183,6 +191,8 @@ TMakro* TForm1::ImportMacro(const std::string& fileName, bool follow, TPlatine& 
         } catch (...) {
             HandleApplicationException(std::current_exception());
         }
+        // Said once, when the macro was read.
+        platform::LibraryApprovals().TakeRefusedLibraries();
         for (auto it = target.Objects.rbegin(); it != target.Objects.rend() && macro == nullptr; ++it) {
             macro = dynamic_cast<TMakro*>(it->get());
         }

@@ -2,12 +2,15 @@
 // of the palette and adding the chosen component to the board shown.
 #include <QBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <exception>
 
 #include "core/board/DesignBlock.h"
 #include "core/board/Schaltung.h"
 #include "core/model/Bauteil.h"
 #include "core/model/ClassRegistry.h"
+#include "core/stream/Codepage.h"
+#include "core/text/Translator.h"
 #include "uikit/KitStartup.h"
 #include "core/palette/SearchIndex.h"
 #include "core/ui/BoardView.h"
@@ -16,6 +19,7 @@
 #include "core/ui/SearchPanel.h"
 #include "core/ui/ToolGlyphs.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "platform/LibraryApproval.h"
 
 namespace nemrix {
 
@@ -47,6 +51,25 @@ void TForm1::BuildSearchIndex() {
     if (!services_.Commands.QuickSearch) return;
     searchIndex_->Build(groups_, LibraryFolderPath(), services_.Commands.QuickSearch);
     searchPanel_->SetIndex(searchIndex_.get());
+    SayUnreadLibraries(searchIndex_->Unread(), false);
+}
+
+void TForm1::SayUnreadLibraries(const std::vector<TUnreadLibrary>& unread, bool partsList) {
+    std::set<std::string>& said = unreadSaid_[partsList ? 1 : 0];
+    QStringList lines;
+    for (const TUnreadLibrary& library : unread) {
+        if (said.insert(library.FileName).second) lines << library.Message;
+    }
+    if (lines.isEmpty()) return;
+    const char* heading =
+        partsList ? ByLanguage("Die St\xFC" "ckliste konnte diese Bibliotheken nicht lesen:",
+                               "The components list could not read these libraries:",
+                               "La liste de composants n'a pas pu lire ces biblioth\xE8ques :")
+                  : ByLanguage("Die Schnellsuche konnte diese Bibliotheken nicht lesen:",
+                               "The quick search could not read these libraries:",
+                               "La recherche rapide n'a pas pu lire ces biblioth\xE8ques :");
+    QMessageBox::warning(this, QStringLiteral("Tessoran"),
+                         FromCp1252(heading) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 void TForm1::SearchBtnClick() {
@@ -81,7 +104,9 @@ void TForm1::AddComponentByKey(const std::string& key) {
     board->SelectObject(object, true);
     board->CopySelection();
     board->RemoveObject(object);
+    platform::LibraryApprovals().TakeRefusedLibraries();
     board->PasteFromStream(board->ClipboardStream, TPlatine::kCurrentVersion);
+    SayRefusedLibraries();
     if (TDesignLink* page = CurrentPage()) page->BringSelectedToFront();
     boardView_->InvalidateAll();
     UpdateEditTools();

@@ -4,19 +4,30 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/files/FileErrors.h"
 #include "core/stream/Codepage.h"
 #include "core/text/formats.h"
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/FileName.h"
+#include "platform/RegularFile.h"
 
 namespace nemrix {
 
 namespace {
 
-bool Exists(const std::string& name) { return QFileInfo::exists(PathToQ(name)); }
+// Taken: anything there, also a link that leads nowhere.
+bool Exists(const std::string& name) {
+    const QFileInfo info(PathToQ(name));
+    return info.exists() || info.isSymLink();
+}
 
 }  // namespace
+
+void RefuseAutoSavePlace(const std::string& file) {
+    const platform::RegularFileError place = platform::PlainFilePlace(file);
+    if (place != platform::RegularFileError::None) throw EFileError(RefusedWriteMessage(file, place));
+}
 
 std::string AutoSaveFileName(const std::string& stem, const std::string& extension, bool stamped) {
     std::string name = PathFromText(stem);

@@ -15,5 +15,9 @@ namespace nemrix {
 // written). The stem is an engine text: its characters go into the name whole (PathFromText); the
 // result is a file name (the system's bytes).
 std::string AutoSaveFileName(const std::string& stem, const std::string& extension, bool stamped);
+// The data folder is written only as files of the program's own: a symbolic link (also one that
+// leads nowhere) or what is no regular file in the place of an automatic save's file is refused,
+// never written through (EFileError naming the file).
+void RefuseAutoSavePlace(const std::string& file);
 
 }  // namespace nemrix

@@ -212,6 +212,7 @@ void TBTGraf::Stop() {
         const std::string file = AutoSaveFileName();
         // A recording without a point never replaces a file that is there.
         if (!anyPoint && FileExists(file)) return;
+        RefuseAutoSavePlace(file);
         e->SaveGrf(file);
     } catch (...) {
         HandleApplicationException(std::current_exception());

@@ -1,5 +1,7 @@
 #include "frontpanel/ui/Frontpl.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -54,6 +56,7 @@
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitTextKeys.h"
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 #include "platform/FileName.h"
@@ -1347,7 +1350,13 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
             // filter before the action returns; the key's record is set again afterwards, so that
             // the same key, handed on to the parents once the window has closed, acts no more.
             const TKeySeen seen = keySeen_;
-            if (vkey != 0) {
+            // A key typed into a text field (an input element's edit, the keyboard field) that the
+            // field edits with is the field's: no hotkey, no nudge. The function keys, Esc and the
+            // other Ctrl keys stay the window's; a release acts only on what its press started.
+            QWidget* focus = QApplication::focusWidget();
+            const bool fieldsKey = KitFocusKeepsKey(w, *key) ||
+                                   (focus != nullptr && focus->window() == this && KitFocusKeepsKey(focus, *key));
+            if (vkey != 0 && !(fieldsKey && event->type() == QEvent::KeyPress)) {
                 if (event->type() == QEvent::KeyPress) {
                     FormKeyDown(vkey, shift);
                 } else if (!key->isAutoRepeat()) {
@@ -1542,7 +1551,17 @@ bool TFrontplatte::SaveSettingsFile(const std::string& fileName) {
                     project.empty() ? std::string() : PathToRecordField(TDesign::FileTitleUpper(project)));
     WriteWindowSettings(ini);
     if (root_ != nullptr) root_->SaveSettings(ini, kPrefix);
-    return ini.UpdateFile();
+    if (ini.UpdateFile()) return true;
+    // A save that fails says so, naming the file: a place that is no regular file by its kind,
+    // any other failure with the system's reason.
+    const QString reason =
+        ini.Refusal() != platform::RegularFileError::None ? RefusedPlaceReason(ini.Refusal()) : ini.ErrorString();
+    if (FrontPanelState().ShowMessage) {
+        FrontPanelState().ShowMessage(ToCp1252(windowTitle()), FileWriteError(fileName, reason));
+    } else {
+        QMessageBox::warning(this, windowTitle(), FileWriteMessage(fileName, reason));
+    }
+    return false;
 }
 
 bool TFrontplatte::OpenBtnClick() {
@@ -1561,6 +1580,17 @@ bool TFrontplatte::OpenBtnClick() {
 }
 
 bool TFrontplatte::LoadSettingsFile(const std::string& fileName, bool fromSetList) {
+    // A file larger than any settings file, or one that cannot be read, is said by its name.
+    const platform::RegularFile probe = platform::OpenRegularFile(fileName, TIniFile::kMaxFileSize);
+    if (probe.fd >= 0) ::close(probe.fd);
+    if (probe.error == platform::RegularFileError::TooLarge || probe.error == platform::RegularFileError::Unreadable) {
+        if (FrontPanelState().ShowMessage) {
+            FrontPanelState().ShowMessage(ToCp1252(windowTitle()), FileOpenError(fileName, OpenRefusalReason(probe)));
+        } else {
+            QMessageBox::warning(this, windowTitle(), FileOpenMessage(fileName, OpenRefusalReason(probe)));
+        }
+        return false;
+    }
     TIniFile ini(PathToQ(fileName), false);
     const auto message = [this](const std::string& caption, const std::string& text) {
         if (FrontPanelState().ShowMessage) {

@@ -7,8 +7,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -270,6 +272,73 @@ TEST_F(DdeTest, ClientWithoutPartnerRetriesOncePerThreeSecondPeriod) {
     EXPECT_FALSE(client.Connected);
     EXPECT_EQ(CircuitHarness::OutText(client, 0), "");
     h.Stop();
+}
+
+// The folder of the data exchange in the user's runtime folder that is a link, a file, another
+// user's or open to others' writes is not used: the run start of a DDE component says so once,
+// naming the folder and why, and a second run says nothing more. A private folder says nothing.
+TEST_F(DdeTest, ARefusedExchangeFolderIsSaidOnceNamingIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList said;
+    SetExchangeFolderNotice([&](const QString& text) { said << text; });
+    struct TCase {
+        const char* what;
+        std::function<bool(const QString& root)> make;
+        const char* why;
+    };
+    std::vector<TCase> cases = {
+        {"a private folder", [](const QString&) { return true; }, nullptr},
+        {"a link",
+         [&](const QString& root) { return QDir().mkpath(dir.filePath("real")) && QFile::link(dir.filePath("real"), root); },
+         "a symbolic link"},
+        {"a file",
+         [](const QString& root) {
+             QFile file(root);
+             return file.open(QIODevice::WriteOnly);
+         },
+         "not a folder"},
+        {"open to everyone",
+         [](const QString& root) {
+             return QDir().mkpath(root) && ::chmod(QFile::encodeName(root).constData(), 0777) == 0;
+         },
+         "other users may write in it"},
+    };
+    if (::geteuid() == 0) {
+        cases.push_back({"another user's",
+                         [](const QString& root) {
+                             return QDir().mkpath(root) && ::chown(QFile::encodeName(root).constData(), 65534, 65534) == 0;
+                         },
+                         "owned by another user"});
+    }
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = dir.filePath(QStringLiteral("runtime%1/nemrix").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(root).absolutePath()));
+        ASSERT_TRUE(c.make(root));
+        platform::SetEndpointRoot(root);
+        said.clear();
+        for (int run = 0; run < 2; ++run) {
+            CircuitHarness h;
+            PlaceServer(h, h.Main(), 1);
+            auto& client = h.Add<TBT_DDE_Client>();
+            client.Service = "Partner";
+            client.Item = "MAIN_DDES1_S0";
+            h.Start();
+            h.Step();
+            h.Stop();
+        }
+        if (c.why == nullptr) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_EQ(said[0], QStringLiteral("No data exchange (DDE): the folder \"%1\" is not used (%2).")
+                               .arg(root, QLatin1String(c.why)));
+    }
+    platform::SetEndpointRoot(QString());
+    SetExchangeFolderNotice({});
 }
 
 // ---- records and dialogs

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,6 +24,7 @@
 #include "components/system/BT_EXE_PARAM.h"
 #include "components/system/BT_Email_Senden.h"
 #include "components/system/BT_FileWrite.h"
+#include "components/system/BT_Messwertrekorder.h"
 #include "components/system/BT_Sampler.h"
 #include "components/system/DataFolderFixture.h"
 #include "components/system/RegisterSystem.h"
@@ -461,6 +463,173 @@ TEST_F(ProjectTrust, WritesStayInsideTheirFolder) {
     h.Stop();
     EXPECT_FALSE(sampler.CopyOutError.empty());
     EXPECT_EQ(Read(outside), QByteArray("mine"));
+}
+
+// What the question lists, what a refusal holds for and what the run writes are one file, found
+// as the writer finds it: a name whose folder does not exist here ("DATA" where the program folder
+// holds "Data") writes the data file of its name, so the question does not ask about the name as
+// written; a link leads the question where it leads the write. Every component that writes a file
+// a project names: the byte writer, the sampler (its recording copied out to the stored name, and
+// after a playback to the data file that playback took), and the measurement recorder.
+TEST_F(ProjectTrust, TheQuestionTheRefusalAndTheWriteResolveOneFile) {
+    const std::string data = DataPath("BYTES.TXT");
+    const std::string out = QFileInfo(QString::fromStdString(Path("out"))).canonicalFilePath().toStdString() + "/BYTES.TXT";
+    const std::string own = QFileInfo(QString::fromStdString(ProjectFolder)).canonicalFilePath().toStdString() + "/BYTES.TXT";
+    ASSERT_TRUE(QFile::link(QString::fromStdString(Path("out")), QString::fromStdString(Path("lnk"))));
+
+    // The source's outputs 0 and 1 over the steps of a run (the other outputs follow output 0).
+    using TSteps = std::vector<std::pair<long double, long double>>;
+    const TSteps byteSteps = {{kTrustLow, kTrustLow}, {kTrustHigh, kTrustHigh}};
+    const TSteps recordSteps = {{kTrustHigh, kTrustHigh}, {kTrustLow, kTrustHigh}};
+    const TSteps playThenRecord = {{kTrustHigh, kTrustLow}, {kTrustLow, kTrustLow}, {kTrustHigh, kTrustHigh},
+                                   {kTrustLow, kTrustHigh}};
+    struct TWriter {
+        const char* name;
+        std::function<void(TPlatine&, TTestSource&, const std::string&)> build;
+        TSteps steps;
+    };
+    const TWriter writers[] = {
+        {"byte writer",
+         [](TPlatine& board, TTestSource& s, const std::string& name) {
+             auto& writer = Place(board, NewObject<TBTFileWrite>(), 1);
+             writer.FileName = name;
+             for (int i = 0; i < 6; ++i) Connect(board, s, i, writer, i);
+             Connect(board, s, 0, writer, TBTFileWrite::kInClock);
+         },
+         byteSteps},
+        {"sampler recording",
+         [](TPlatine& board, TTestSource& s, const std::string& name) {
+             auto& sampler = Place(board, NewObject<TBTSampler>(), 1);
+             sampler.SetChannelCount(1);
+             sampler.RecordToFile = true;
+             sampler.SampleFileName = name;
+             Connect(board, s, 0, sampler, TBTSampler::kInRun);
+             Connect(board, s, 1, sampler, TBTSampler::kInPlayRecord);
+         },
+         recordSteps},
+    };
+    struct TCell {
+        std::string target;               // the file the run writes ("" none)
+        std::vector<std::string> listed;  // the writes the question lists
+    };
+    struct TCase {
+        const char* what;
+        std::string name;  // as the project holds it
+        bool ownCopy;      // the project's folder holds a file of the name
+        TCell cells[3];    // byte writer, sampler recording, sampler after a playback
+    };
+    const TCase cases[] = {
+        {"a folder spelled otherwise", "DATA\\BYTES.TXT", false, {{data, {}}, {"", {}}, {data, {}}}},
+        {"a folder elsewhere", Path("out/BYTES.TXT"), false, {{out, {out}}, {out, {out}}, {data, {out}}}},
+        {"a missing folder, the file in the project's", Path("gone/BYTES.TXT"), true,
+         {{own, {own}}, {"", {own}}, {own, {own}}}},
+        {"a folder link", Path("lnk/BYTES.TXT"), false, {{out, {out}}, {out, {out}}, {data, {out}}}},
+    };
+    auto before = [](const std::string& path) { return std::make_pair(Exists(path), Read(path)); };
+    for (const TCase& c : cases) {
+        for (int w = 0; w < 3; ++w) {
+            const TWriter& writer = writers[w == 0 ? 0 : 1];
+            const TSteps& steps = w == 2 ? playThenRecord : writer.steps;
+            const TCell& cell = c.cells[w];
+            SCOPED_TRACE(std::string(c.what) + ", " + (w == 2 ? "sampler after a playback" : writer.name));
+            const std::string file = Path("proj/writes.prj");
+            MadeElsewhere(file, [&](TPlatine& board, TTestSource& s) { writer.build(board, s, c.name); });
+            for (const std::string& f : {data, out, own}) QFile::remove(QString::fromStdString(f));
+            if (c.ownCopy) Write(own, "the project's own");
+
+            auto run = [&](TProjectFiles& files) {
+                TPlatine& board = files.MainBoard();
+                TTestSource* source = Find<TTestSource>(board);
+                ASSERT_NE(source, nullptr);
+                PrepareSimulation(board);
+                for (const auto& [first, second] : steps) {
+                    for (int i = 0; i < static_cast<int>(source->Outputs.size()); ++i) {
+                        source->Set(i, i == 1 ? second : first);
+                    }
+                    clock_.AdvanceMs(500);
+                    Step(board);
+                }
+                SimStopAll(board);
+            };
+            auto written = [&](const std::string& path, const std::pair<bool, QByteArray>& was) {
+                return before(path) != was;
+            };
+
+            // Refused: the question lists where the writes would go, and nothing is written there.
+            TrustHooks hooks;
+            TProjectFiles files(&hooks);
+            const auto wasData = before(data);
+            const auto wasOut = before(out);
+            const auto wasOwn = before(own);
+            ASSERT_TRUE(files.OpenProject(file).Ok);
+            std::vector<std::string> listed;
+            for (const auto& lines : hooks.asked) {
+                for (const std::string& line : lines) {
+                    if (line.rfind("schreibt in ", 0) == 0) listed.push_back(line.substr(12));
+                }
+            }
+            EXPECT_EQ(listed, cell.listed);
+            EXPECT_EQ(hooks.asked.empty(), cell.listed.empty());
+            run(files);
+            for (const std::string& path : cell.listed) {
+                EXPECT_FALSE(written(path, path == data ? wasData : path == out ? wasOut : wasOwn)) << path;
+            }
+            const bool inData = cell.target == data;
+            EXPECT_EQ(written(data, wasData), inData);
+            EXPECT_FALSE(written(out, wasOut));
+            EXPECT_FALSE(written(own, wasOwn));
+            EXPECT_FALSE(Exists(ProgramFolder + "DATA"));
+
+            // Allowed: the write goes to the file the question named.
+            platform::ProjectTrusts().Withdraw(platform::ProjectTrust::CanonicalPath(file));
+            hooks.allow = true;
+            for (const std::string& f : {data, out}) QFile::remove(QString::fromStdString(f));
+            if (c.ownCopy) Write(own, "the project's own");
+            const auto againData = before(data);
+            const auto againOut = before(out);
+            const auto againOwn = before(own);
+            ASSERT_TRUE(files.OpenProject(file).Ok);
+            run(files);
+            EXPECT_EQ(written(data, againData), cell.target == data);
+            EXPECT_EQ(written(out, againOut), cell.target == out);
+            EXPECT_EQ(written(own, againOwn), cell.target == own);
+            if (!cell.target.empty() && cell.target != data) {
+                EXPECT_NE(std::find(cell.listed.begin(), cell.listed.end(), cell.target), cell.listed.end());
+            }
+        }
+    }
+}
+
+// The measurement recorder writes only into the data folder: a link of one of its file names there
+// (also one that leads nowhere) is never written through; the next free name is taken, and in
+// overwrite mode the file is not written.
+TEST_F(ProjectTrust, TheRecorderNeverWritesThroughALinkInTheDataFolder) {
+    const std::string victim = Path("home/victim.txt");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(victim), QString::fromStdString(DataPath("Datei1.TXT"))));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(victim), QString::fromStdString(DataPath("Datei.TXT"))));
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "numbered");
+        test::CircuitHarness h;
+        auto& source = h.Add<TTestSource>(3);
+        auto& recorder = h.Add<TBTMesswertRecorder>();
+        recorder.Overwrite = overwrite;
+        h.Connect(source, 0, recorder, 0);
+        h.Connect(source, 1, recorder, 1);
+        h.Connect(source, 2, recorder, 2);
+        source.Set(2, kTrustHigh);  // not in reset
+        h.Start();
+        source.Set(1, kTrustHigh);
+        h.Step();
+        source.Set(1, kTrustLow);  // a falling "|Add" adds a line
+        h.Step();
+        h.Stop();
+        EXPECT_FALSE(Exists(victim));
+        EXPECT_EQ(Exists(DataPath("Datei2.TXT")), !overwrite);  // numbered: the next free name
+        QFile::remove(QString::fromStdString(DataPath("Datei2.TXT")));
+        TOutsideActions actions;
+        ListOutsideActionsOf(recorder, actions);
+        EXPECT_TRUE(actions.Empty());
+    }
 }
 
 TEST_F(ProjectTrust, AUserLibraryGoesWithTheOneDecisionAndKeepsItsApproval) {

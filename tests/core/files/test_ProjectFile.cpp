@@ -417,40 +417,60 @@ TEST_F(ProjectFixture, ASaveRemovesTheTemporaryFilesThatKilledSavesLeft) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(held)));
 }
 
-// A save killed midway leaves its temporary file beside the project; opening the project removes
-// what such saves left of its own (regular files of its own temporary names that no save holds),
-// and nothing else: not another project's, not a link (nor the file it names), not a FIFO.
+// A save killed midway leaves its temporary file beside the file it wrote; opening a project removes
+// what such saves left of the project itself, of its state and settings file and of the run's
+// safety copy "Backup.prj" (regular files of their own temporary names that no save holds), and
+// nothing else: not another file's, not a link (nor the file it names), not a FIFO.
 TEST_F(ProjectFixture, OpeningAProjectRemovesTheTemporaryFilesThatKilledSavesLeft) {
     BuildSmallProject(Files().Project());
     const std::string name = Path("anlage.prj");
     ASSERT_TRUE(Files().SaveProject(name).Ok);
     const QByteArray full = Bytes(name);
-    platform::SafeSaveFile running(FromCp1252(name));
-    ASSERT_TRUE(running.Open());
-    const QString held = QFileInfo(running.TemporaryPath()).fileName();
-    const QStringList stale{"anlage.prj.~0123456789abcdef.tmp", "anlage.prj.~fedcba9876543210.tmp"};
-    const QStringList others{"anlage.prj.backup", "anlage.prj.~0123.tmp", "anlage.prj.~0123456789ABCDEF.tmp",
-                             "andere.prj.~0123456789abcdef.tmp", "xanlage.prj.~0123456789abcdef.tmp"};
-    for (const QString& f : stale + others) Put(ToCp1252(dir.filePath(f)), full);
-    // A link of a temporary name to a file elsewhere, and a FIFO of such a name.
-    QTemporaryDir elsewhere;
-    const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
-    Put(ToCp1252(victim), "the user's own");
-    ASSERT_TRUE(QFile::link(victim, dir.filePath(QStringLiteral("anlage.prj.~00112233445566ff.tmp"))));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("anlage.prj.~aabbccddeeff0011.tmp"))).constData(), 0600), 0);
+    struct TCase {
+        const char* what;
+        std::string file;
+    };
+    const TCase cases[] = {
+        {"the project", name},
+        {"its state and settings file", ProjectSettingsFileName(name)},
+        {"the run's safety copy", TProjectFiles::BackupFileName()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString target = FromCp1252(c.file);
+        const QString folder = QFileInfo(target).absolutePath();
+        const QString base = QFileInfo(target).fileName();
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::System);
+        platform::SafeSaveFile running(target);
+        ASSERT_TRUE(running.Open());
+        const QString held = QFileInfo(running.TemporaryPath()).fileName();
+        const QStringList stale{base + ".~0123456789abcdef.tmp", base + ".~fedcba9876543210.tmp"};
+        const QStringList others{base + ".backup", base + ".~0123.tmp", base + ".~0123456789ABCDEF.tmp",
+                                 "andere.prj.~0123456789abcdef.tmp", "x" + base + ".~0123456789abcdef.tmp"};
+        for (const QString& f : stale + others) Put(ToCp1252(folder + "/" + f), full);
+        // A link of a temporary name to a file elsewhere, and a FIFO of such a name.
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
+        Put(ToCp1252(victim), "the user's own");
+        const QString link = base + ".~00112233445566ff.tmp";
+        const QString fifo = base + ".~aabbccddeeff0011.tmp";
+        ASSERT_TRUE(QFile::link(victim, folder + "/" + link));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/" + fifo).constData(), 0600), 0);
 
-    Files().NewProject();
-    const TFileResult opened = Files().OpenProject(name);
-    ASSERT_TRUE(opened.Ok) << opened.Message.toStdString();
-    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System);
-    left.sort();
-    QStringList expected = others + QStringList{"anlage.prj", held, "anlage.prj.~00112233445566ff.tmp",
-                                                "anlage.prj.~aabbccddeeff0011.tmp"};
-    expected.sort();
-    EXPECT_EQ(left, expected);
-    EXPECT_EQ(Bytes(name), full);
-    EXPECT_EQ(Bytes(ToCp1252(victim)), "the user's own");
-    running.Cancel();
+        Files().NewProject();
+        const TFileResult opened = Files().OpenProject(name);
+        ASSERT_TRUE(opened.Ok) << opened.Message.toStdString();
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::System);
+        left.sort();
+        QStringList expected = before + others + QStringList{held, link, fifo};
+        expected.removeDuplicates();
+        expected.sort();
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(Bytes(name), full);
+        EXPECT_EQ(Bytes(ToCp1252(victim)), "the user's own");
+        running.Cancel();
+        for (const QString& f : others + QStringList{link, fifo}) QFile::remove(folder + "/" + f);
+    }
 }
 
 TEST_F(ProjectFixture, SavesWriteOnlyOntoRegularFiles) {

@@ -37,7 +37,7 @@ TEST(StartupMode, RuntimeWhenTheExecutableBearsAnotherName) {
     EXPECT_EQ(FolderOf(QStringLiteral("/opt/nemrix/nemrix")), "/opt/nemrix/");
 }
 
-TEST(StartupCommandLine, ParametersJoinedAndRunRemoved) {
+TEST(StartupCommandLine, ParametersJoinedAndRunTakenOnlyAsAParameterOfItsOwn) {
     struct Case {
         std::vector<std::string> parameters;
         bool hasFile;
@@ -51,15 +51,24 @@ TEST(StartupCommandLine, ParametersJoinedAndRunRemoved) {
         {{"/home/a/My", "Mixer.prj", "/run"}, true, "/home/a/My Mixer.prj", true},
         // Empty parameters add nothing.
         {{"/a/b.prj", "", "/RUN"}, true, "/a/b.prj", true},
-        // " /RUN" in the middle of the joined text is removed as well; only the first occurrence.
-        {{"/a/x", "/RUNNER", "/RUN"}, true, "/a/xNER /RUN", true},
-        // Without a blank before it the text stays.
-        {{"/RUN"}, true, "/RUN", false},
         {{"/a/b.prj", "/Run"}, true, "/a/b.prj", true},
+        // "/RUN" first, or between the pieces of a name.
+        {{"/RUN", "/a/b.prj"}, true, "/a/b.prj", true},
+        {{"/home/a", "/rUn", "b.prj"}, true, "/home/a b.prj", true},
+        // Inside a parameter it is part of the name: a folder whose name ends in a blank.
+        {{"/home/u/a /runner/p.prj"}, true, "/home/u/a /runner/p.prj", false},
+        {{"/home/u/a /RUN/p.prj"}, true, "/home/u/a /RUN/p.prj", false},
+        {{"/home/u/a", "/runner/p.prj", "/RUN"}, true, "/home/u/a /runner/p.prj", true},
+        {{"/a/x", "/RUNNER"}, true, "/a/x /RUNNER", false},
+        // A name given as one parameter is taken as it is, blanks and all.
+        {{" /a b  c.prj "}, true, " /a b  c.prj ", false},
+        {{"-h"}, true, "-h", false},
+        // "/RUN" alone opens nothing and starts nothing.
+        {{"/RUN"}, false, "", false},
     };
     for (const Case& c : cases) {
         const TCommandLine line = ParseCommandLine(c.parameters);
-        EXPECT_EQ(line.HasFile, c.hasFile);
+        EXPECT_EQ(line.HasFile, c.hasFile) << c.fileName;
         EXPECT_EQ(line.FileName, c.fileName);
         EXPECT_EQ(line.StartAfterLoad, c.run) << c.fileName;
     }

@@ -28,8 +28,10 @@
 #include "common/ChildProcess.h"
 #include "common/TestSupport.h"
 #include "core/files/ProjectFile.h"
+#include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/ui/IUpdater.h"
+#include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "uikit/KitStartup.h"
 
@@ -475,6 +477,78 @@ TEST_F(UpdaterTest, FailuresReportOnceAndFindNothing) {
     EXPECT_EQ(boxes.size(), 2u);
 }
 
+// A server that lists its files the Unix way gives the update's size and date as a DOS listing
+// does; an entry in neither layout is said in the user's language, naming the server's line.
+TEST_F(UpdaterTest, UnixAndDosListingsAreReadAndAnUnreadableEntryIsSaidInTheUsersLanguage) {
+    FtpPeer server;
+    // "hh:mm" for the year: the date lies within the last twelve months of the clock's day.
+    platform::FakeClock clock(QDateTime(QDate(2026, 2, 10), QTime(12, 0)));
+    platform::ScopedClock scoped(clock);
+    struct Row {
+        const char* line;
+        const char* date;
+        const char* size;
+    };
+    const Row rows[] = {
+        {"03-15-26  10:30AM            1536000 Tessoran-Vardex40(Update).exe", "15.03.2026", "1500 kB"},
+        {"-rw-r--r-- 1 ftp ftp 300000000 Jan 01 2030 Tessoran-Vardex40(Update).exe", "01.01.2030", "292969 kB"},
+        {"-rw-r--r--    1 1000     1000      1536000 Mar 15  2026 tessoran-vardex40(update).exe", "15.03.2026",
+         "1500 kB"},
+        {"-rw-r--r-- 1 ftp ftp 2048 Feb 09 08:15 Tessoran-Vardex40(Update).exe", "09.02.2026", "2 kB"},
+        {"-rw-r--r-- 1 ftp ftp 2048 Dec 24 23:59 Tessoran-Vardex40(Update).exe", "24.12.2025", "2 kB"},
+        {"-rw-r--r-- 1 ftp 2048 Jul 04 2025 Tessoran-Vardex40(Update).exe", "04.07.2025", "2 kB"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        server.SetListing({"drwxr-xr-x 2 ftp ftp 4096 Jan 01 2030 old", row.line});
+        auto dialog = Dialog(server, kMarch14);
+        Click(dialog->B_SucheUpdates);
+        EXPECT_EQ(dialog->L_UpdateDatum->text(), QLatin1String(row.date));
+        EXPECT_EQ(dialog->L_UpdateSize->text(), QLatin1String(row.size));
+        EXPECT_TRUE(dialog->B_Download->isEnabled());
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+
+    struct Unreadable {
+        int language;
+        const char* line;
+        const char* said;
+    };
+    const Unreadable unreadable[] = {
+        {0, "-r 1 ftp ftp 300000000 Jan 01 2030 Tessoran-Vardex40(Update).exe",
+         "Der Eintrag des Updates in der Dateiliste des Servers kann nicht gelesen werden:"},
+        {1, "-rw-r--r-- 1 ftp ftp 30x Jan 01 2030 Tessoran-Vardex40(Update).exe",
+         "The update's entry in the server's file list cannot be read:"},
+        {2, "-rw-r--r-- 1 ftp ftp 300 Foo 01 2030 Tessoran-Vardex40(Update).exe",
+         "L'entr\xE9" "e de la mise \xE0 jour dans la liste des fichiers du serveur est illisible :"},
+        {0, "-rw-r--r-- 1 ftp ftp 300 Feb 30 2030 Tessoran-Vardex40(Update).exe",
+         "Der Eintrag des Updates in der Dateiliste des Servers kann nicht gelesen werden:"},
+    };
+    QStringList shown;
+    SetApplicationExceptionHandler([&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& x) {
+            shown.push_back(FromCp1252(x.what()));
+        }
+    });
+    for (const Unreadable& row : unreadable) {
+        SCOPED_TRACE(row.line);
+        shown.clear();
+        test::ScopedLanguage language(row.language);
+        server.SetListing({row.line});
+        auto dialog = Dialog(server, kMarch14);
+        Click(dialog->B_SucheUpdates);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith(FromCp1252(row.said))) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(QLatin1String(row.line))) << shown[0].toStdString();
+        EXPECT_FALSE(shown[0].contains(QLatin1String("valid integer"))) << shown[0].toStdString();
+        EXPECT_EQ(dialog->L_UpdateDatum->text(), QStringLiteral("???"));
+        EXPECT_FALSE(dialog->B_Download->isEnabled());
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(UpdaterTest, TheLoginComesFromTheSettingsAndThePasswordIsNeverShown) {
     QStringList messages;
     static QStringList* sink = nullptr;
@@ -698,6 +772,28 @@ TEST_F(UpdaterStartTest, ANewerUpdateIsShownAtTheStartAndTheBoxIsKept) {
     EXPECT_EQ(status, QStringLiteral("Aktualisierung empfohlen!"));
     EXPECT_FALSE(form->Settings().UpdateInfo);
     EXPECT_TRUE(form->Action(QStringLiteral("InternetUpdate1"))->isEnabled());
+    form->Projects().NewProject();
+}
+
+// An update server that cannot be reached: every start with the quiet check on says so in the box
+// of the search, once, and shows no update window; the check stays on.
+TEST_F(UpdaterStartTest, AnUnreachableServerIsSaidOnceAtTheStart) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int port = closed.serverPort();
+    closed.close();
+    WriteMainSettings("127.0.0.1:" + std::to_string(port), true);
+    QStringList said;
+    handler = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
+        said << box->windowTitle() + QStringLiteral(": ") + box->text();
+        box->done(QMessageBox::Ok);
+        return true;
+    };
+    Start();
+    EXPECT_EQ(said, QStringList{QStringLiteral("Update: Es kann keine Verbindung zum Server aufgebaut werden.")});
+    EXPECT_TRUE(form->Settings().UpdateInfo);
     form->Projects().NewProject();
 }
 

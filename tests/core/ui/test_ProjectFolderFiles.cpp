@@ -42,6 +42,9 @@
 #include "core/files/ProjectFile.h"
 #include "core/files/Startup.h"
 #include "core/palette/Bibo.h"
+#include "core/palette/LibraryGroups.h"
+#include "core/ui/BoardView.h"
+#include "core/ui/DLG_Stueckliste.h"
 #include "core/ui/CloseTimer.h"
 #include "core/ui/MainFormFixture.h"
 #include "platform/FileName.h"
@@ -541,6 +544,101 @@ TEST_F(ProjectFolderFiles, AUserLibraryThatIsNoLibraryIsRefusedByItsNameWhenTheP
         EXPECT_TRUE(components[0]->Inputs.empty() && components[0]->Outputs.empty());
         Remove(library);
     }
+}
+
+// A user-library component copied and pasted again (Ctrl+C, Ctrl+V) whose library is no regular
+// file or larger than any library: the paste says so, naming the library, as opening the project
+// and the component's dialog do; a paste of one whose library is simply missing says nothing.
+TEST_F(ProjectFolderFiles, APastedUserLibraryComponentSaysItsRefusedLibraryByItsName) {
+    Start();
+    const QString library = folder_.filePath(QStringLiteral("eigen.so"));
+    struct TCase {
+        const char* what;
+        std::function<void()> place;
+        QString reason;
+    };
+    const std::vector<TCase> cases = {
+        {"missing", [] {}, QString()},
+        {KindName(Kind::Fifo), [&] { Place(Kind::Fifo, library); }, ReadReason(Kind::Fifo)},
+        {"2 GiB", [&] { Zeros(library, kTwoGiB); }, TooLargeReason()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBTDLL* component = Paste<TBTDLL>(300, 300);
+        ASSERT_NE(component, nullptr);
+        component->DllPath = PathFromQ(library);
+        c.place();
+        messages_.clear();
+        // The keys go to the main window, active again once the last box has gone.
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(test::SpinUntil([&] { return form->isActiveWindow(); }));
+        Board().SelectAll(false);
+        Board().SelectObject(component, true);
+        const std::size_t objects = Board().Objects.size();
+        {
+            test::TWatchdog watchdog(std::chrono::seconds(60), "the paste");
+            Key(Qt::Key_C, Qt::ControlModifier);
+            Release(Qt::Key_C, Qt::ControlModifier);
+            Key(Qt::Key_V, Qt::ControlModifier);
+            Release(Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(Board().Objects.size(), objects + 1);  // the control: the paste took place
+        form->BoardView().Editor().FinishMove(TMouseButton::Left);
+        if (c.reason.isEmpty()) {
+            QApplication::processEvents();
+            EXPECT_TRUE(messages_.empty()) << messages_.front().toStdString();
+        } else {
+            EXPECT_TRUE(test::SpinUntil([&] { return !messages_.empty(); }));
+            EXPECT_TRUE(SaidOf(library, c.reason));
+        }
+        Remove(library);
+    }
+}
+
+// Palette libraries that are there but cannot be read (a FIFO, 2 GiB of zeros): the quick search's
+// index, made at the start, says once which ones it could not read; the parts list says so once
+// too, and making the list again says nothing more. Libraries that are not installed say nothing.
+TEST_F(ProjectFolderFiles, TheQuickSearchAndThePartsListSayOnceWhichLibrariesTheyCouldNotRead) {
+    const TLibraryGroupTable groups = BuildLibraryGroupTable();
+    std::vector<QString> unread;
+    for (int g = 0; g < kLibraryGroupCount && unread.size() < 2; ++g) {
+        if (g == kDefaultLibraryGroup || groups[static_cast<std::size_t>(g)].FileName.empty()) continue;
+        unread.push_back(program.path() + QStringLiteral("/VRX_BIBO/") +
+                         PathToQ(groups[static_cast<std::size_t>(g)].FileName));
+    }
+    ASSERT_EQ(unread.size(), 2u);
+    Place(Kind::Fifo, unread[0]);
+    Zeros(unread[1], kTwoGiB);
+    {
+        test::TWatchdog watchdog(std::chrono::seconds(60), "the start");
+        Start();
+    }
+    const auto saidBoth = [&](const char* who) {
+        std::vector<QString> said = std::exchange(messages_, {});
+        ASSERT_EQ(said.size(), 1u) << who;
+        for (const QString& file : unread) EXPECT_TRUE(said[0].contains(file)) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(RefusedPlaceReason(RegularFileError::NotRegular))) << said[0].toStdString();
+    };
+    EXPECT_TRUE(test::SpinUntil([&] { return !messages_.empty(); }));
+    saidBoth("the quick search");
+
+    auto* partsList = form->findChild<QWidget*>(QStringLiteral("ToolButton17"));
+    {
+        test::TWatchdog watchdog(std::chrono::seconds(60), "the parts list");
+        ClickButton(partsList);
+    }
+    EXPECT_TRUE(test::SpinUntil([&] { return !messages_.empty(); }));
+    saidBoth("the parts list");
+    EXPECT_TRUE(form->PartsListWindow().isVisible());  // the control: the list was made
+    {
+        test::TWatchdog watchdog(std::chrono::seconds(60), "the parts list again");
+        ClickButton(partsList);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(messages_.empty()) << messages_.front().toStdString();
+    form->PartsListWindow().close();
+    for (const QString& file : unread) Remove(file);
 }
 
 // The user-library component's dialog: a FIFO picked as its library is said by its name, not only

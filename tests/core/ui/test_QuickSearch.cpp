@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -68,8 +69,9 @@ protected:
         RegisterAllClasses();
         InstallPaletteHardwareHooks();
         RegisterClass<TQuickSearchTwoLines>();
-        // Libraries of a few groups; "digital.bib" serves two records and repeats "AND"; a broken
-        // library and the missing ones are passed over.
+        // Libraries of a few groups; "digital.bib" serves two records and repeats "AND"; the
+        // missing ones are passed over, and a broken library adds nothing and is said once at the
+        // start, when the index is made.
         const std::string folder = LibraryFolder(ToCp1252(program.path()) + "/");
         ASSERT_TRUE(QDir().mkpath(FromCp1252(folder)));
         WriteLibrary(folder + "gatter.bib", {"TBTAnd", "TBTNand", "TBTOr"});
@@ -79,7 +81,16 @@ protected:
         QFile broken(FromCp1252(folder + "Regler.bib"));
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
         broken.write("kaputt");
+        handler = [this](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr || !box->text().contains(QStringLiteral("/Regler.bib"))) return false;
+            unreadSaid << box->text();
+            box->done(QMessageBox::Ok);
+            return true;
+        };
     }
+
+    QStringList unreadSaid;  // the boxes naming the broken library
 
     TSearchPanel& Panel() { return *form->SearchPanel(); }
     QStringList Shown() { return Panel().List()->Items(); }
@@ -145,6 +156,13 @@ TEST_F(QuickSearch, TheIndexListsEveryNameOnceAndTheWordsFilterIt) {
     EXPECT_EQ(*index.KeyOf("Zwei Zeilen"), "TQuickSearchTwoLines");
     EXPECT_EQ(*index.KeyOf(k8055), "HardwareTK8055");
     EXPECT_EQ(index.KeyOf("XOR"), nullptr);
+    // The broken library: said once, by its name.
+    ASSERT_TRUE(SpinUntil([&] { return !unreadSaid.isEmpty(); }));
+    EXPECT_EQ(unreadSaid.size(), 1);
+    EXPECT_TRUE(unreadSaid[0].startsWith(QStringLiteral("Die Schnellsuche konnte diese Bibliotheken nicht lesen:")))
+        << unreadSaid[0].toStdString();
+    EXPECT_TRUE(unreadSaid[0].contains(program.path() + QStringLiteral("/VRX_BIBO/Regler.bib")))
+        << unreadSaid[0].toStdString();
 
     // The list shows them all, sorted, with the settings of the search list.
     TKitImageListBox& list = *Panel().List();

@@ -9,8 +9,11 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QFileInfo>
 #include <QTimer>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "app/Examples.h"
@@ -235,6 +238,84 @@ TEST_F(SaveDialogs, TheFirstSaveOfAnOpenedExampleAsksForANameAndLeavesTheExample
         EXPECT_NE(bytesOf(mine), first);
         EXPECT_EQ(bytesOf(example), shipped);
     }
+}
+
+// The panel settings during a run: F2 saving onto a FIFO named "x.EST" (the replace question
+// answered "Ja") says that the file cannot be written, naming it; F3 loading a settings file larger
+// than any (2 GiB, sparse) says which file it refused. A save to a plain file says nothing.
+TEST_F(SaveDialogs, PanelSettingsThatCannotBeSavedOrLoadedAreSaidByTheFilesName) {
+    Start();
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("x.EST"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = folder.filePath(QStringLiteral("gross.EST"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) * 1024 * 1024 * 1024));
+    }
+    Panel()->Options.SaveBtn = true;
+    Panel()->Options.OpenBtn = true;
+    StartRunByKey();
+    QStringList said;
+    handler = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
+        said << box->text();
+        box->done(QMessageBox::Ok);
+        return true;
+    };
+    struct TCase {
+        const char* what;
+        int key;
+        QString typed;
+        QString file;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"a save onto a FIFO", Qt::Key_F2, QStringLiteral("x"), fifo, "kann nicht geschrieben werden"},
+        {"a load of 2 GiB", Qt::Key_F3, large, large, "zu gro\xDF"},
+        {"a save onto a plain file", Qt::Key_F2, QStringLiteral("gut"), folder.filePath(QStringLiteral("gut.EST")),
+         nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        said.clear();
+        QString question;
+        DialogLooker looker([&](QFileDialog& dialog) {
+            dialog.setDirectory(folder.path());
+            dialog.selectFile(c.typed);
+            if (c.key == Qt::Key_F2) {
+                // The replace question comes up inside accept(); it is answered "Ja".
+                QTimer::singleShot(0, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (box != nullptr && box->button(QMessageBox::Yes) != nullptr) {
+                        question = box->text();
+                        box->button(QMessageBox::Yes)->click();
+                    }
+                });
+            }
+            static_cast<QDialog&>(dialog).accept();
+            return dialog.result();
+        });
+        QTest::keyClick(Panel(), static_cast<Qt::Key>(c.key));
+        ASSERT_EQ(looker.seen.size(), 1u);
+        QApplication::processEvents();
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+            EXPECT_TRUE(QFileInfo(c.file).isFile());
+            continue;
+        }
+        if (c.key == Qt::Key_F2) EXPECT_TRUE(question.contains(QStringLiteral("x.EST"))) << question.toStdString();
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said[0].contains(c.file)) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QString::fromLatin1(c.reason))) << said[0].toStdString();
+    }
+    // The FIFO is still one: nothing replaced it.
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    StopRunByKey();
 }
 
 }  // namespace

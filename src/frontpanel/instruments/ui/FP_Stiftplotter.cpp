@@ -156,6 +156,7 @@ void TStiftplotter::SaveAs() {
 std::string TStiftplotter::AutoSave() {
     const std::string file = AutoSaveFileName(Hint, ExportExtension(), true);
     try {
+        RefuseAutoSavePlace(file);
         Export(file);
     } catch (...) {
         HandleApplicationException(std::current_exception());

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -345,6 +346,39 @@ TEST_F(RecorderComponentTest, AutomaticSaveNames) {
     EXPECT_FALSE(recorder->Recording);
     element->Command(1);
     EXPECT_TRUE(recorder->Recording);
+}
+
+// The automatic save writes only files of its own in "Data": a symbolic link in the place of its
+// file (also one that leads nowhere) is never written through. Unstamped, the save is refused and
+// said once; stamped, the link counts as taken and the next name is used.
+TEST_F(RecorderComponentTest, AnAutomaticSaveNeverWritesThroughALinkInData) {
+    Build();
+    h.Start();
+    element->ExportPrefix_ = "Messung";
+    SetTimebase(6);
+    const std::string data = ProgramFolder + "Data/";
+    ASSERT_TRUE(QDir().mkpath(FromCp1252(data)));
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.GRF"));
+    const auto recordAndStop = [&] {
+        element->Command(1);
+        Tick(300);
+        element->Command(2);
+    };
+    element->OverwriteFile_ = true;
+    ASSERT_TRUE(QFile::link(victim, FromCp1252(data + "Messung.GRF")));
+    recordAndStop();
+    EXPECT_EQ(errors, 1);
+    EXPECT_FALSE(QFileInfo::exists(victim));
+    EXPECT_TRUE(QFileInfo(FromCp1252(data + "Messung.GRF")).isSymLink());
+    EXPECT_FALSE(recorder->Recording);
+
+    element->OverwriteFile_ = false;
+    ASSERT_TRUE(QFile::link(victim, FromCp1252(data + "Messung 07.03.2026 14_05_09.GRF")));
+    recordAndStop();
+    EXPECT_EQ(errors, 1);
+    EXPECT_FALSE(QFileInfo::exists(victim));
+    EXPECT_TRUE(QFileInfo(FromCp1252(data + "Messung 07.03.2026 14_05_09 (2).GRF")).isFile());
 }
 
 TEST_F(RecorderComponentTest, RunEndAndImportFile) {

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -521,6 +522,20 @@ TEST_F(PlotterTest, AutomaticSaveNamesInData) {
     blocker.close();
     EXPECT_EQ(element->AutoSave(), "");
     EXPECT_EQ(reports.size(), 1u);
+}
+
+// A symbolic link in "Data" in the place of the next automatic save (also one that leads nowhere)
+// counts as taken: the save goes to the next name, never through the link.
+TEST_F(PlotterTest, AnAutomaticSaveNeverWritesThroughALinkInData) {
+    MakeElement();
+    const std::string data = ProgramFolder + "Data/";
+    ASSERT_TRUE(QDir().mkpath(FromCp1252(data)));
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.JPG"));
+    ASSERT_TRUE(QFile::link(victim, FromCp1252(data + "Stiftplotter 12.12.2026 14_05_09.JPG")));
+    EXPECT_EQ(element->AutoSave(), data + "Stiftplotter 12.12.2026 14_05_09 (2).JPG");
+    EXPECT_FALSE(QFileInfo::exists(victim));
+    EXPECT_TRUE(reports.empty());
 }
 
 // ---- printing
