@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
@@ -256,7 +257,11 @@ bool ShowLibraryReadProgress(const std::string& file, int64_t done, int64_t tota
 
 void InstallMessageHandlers() {
     SetApplicationExceptionHandler([](std::exception_ptr error) {
-        QMessageBox::critical(MessageParent(), QLatin1String(kMessageCaption), ExceptionText(error));
+        const QString text = ExceptionText(error);
+        // Said on the standard error stream too, for a program whose box nobody sees.
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        QMessageBox::critical(MessageParent(), QLatin1String(kMessageCaption), text);
     });
     SetPortWarningHook([](const std::string& caption, const std::string& text) {
         QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
@@ -636,12 +641,7 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
     // The window's hardware and configuration buttons: the main window's commands, with the
     // components stopped around them during a run.
     panel->OnHardwareRequest = [window] { window->HardwareOverviewCommand(); };
-    panel->OnConfigRequest = [window] {
-        const bool running = window->Run().Running();
-        if (running) SimStopAll(window->MainBoard());
-        window->ShowConfiguration();
-        if (running) SimStartAll(window->MainBoard());
-    };
+    panel->OnConfigRequest = [window] { window->WithComponentsStopped([window] { window->ShowConfiguration(); }); };
     FrontPanelState().ShowElementHint = [](const std::string& text) {
         WithWindow([&text](TFrontplatte& w) { w.ShowElementHint(text, w.mapFromGlobal(QCursor::pos())); });
     };

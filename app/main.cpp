@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/AppServices.h"
+#include "app/Application.h"
 #include "app/CalvirTool.h"
 #include "app/DialogPlacement.h"
 #include "app/TerminationClose.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    QApplication app(argc, argv);
+    nemrix::TApplication app(argc, argv);
     // Qt takes the user's locale for the C library on start-up; number texts in files, formulas and
     // device frames are always written and read with a point, so the C library keeps the C numbers.
     std::setlocale(LC_NUMERIC, "C");

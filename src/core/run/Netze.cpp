@@ -729,6 +729,21 @@ void SimStartAll(TPlatine& board) {
     }
 }
 
+void SimStartEach(TPlatine& board, const std::function<void(TIOBauteil&, std::exception_ptr)>& failed) {
+    for (std::size_t i = 0; i < board.Objects.size(); ++i) {
+        auto* component = dynamic_cast<TIOBauteil*>(board.Objects[i].get());
+        if (component == nullptr) continue;
+        try {
+            component->SimStart();
+        } catch (...) {
+            if (failed) failed(*component, std::current_exception());
+        }
+    }
+    for (std::size_t i = 0; i < board.Macros.size(); ++i) {
+        if (TPlatine* inner = board.Macros[i]->InnerBoard()) SimStartEach(*inner, failed);
+    }
+}
+
 void Step(TPlatine& board) {
     TPlatine& root = RootOf(board);
     if (&root == &board) ++board.StepCounter;

@@ -17,6 +17,7 @@
 // every little while (ProcessMessages), so the progress window stays live; the caller must have
 // locked the editing interface before.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,6 +106,10 @@ void BuildJoinedOutputs(TPlatine& root);
 
 // SimStart of every component of Objects in order, then SimStartAll of every macro's inner board.
 void SimStartAll(TPlatine& board);
+// The same start, each component in a guard of its own (components stopped for a while during a
+// run start again): one whose start fails is handed to failed with its error, and the others
+// still start.
+void SimStartEach(TPlatine& board, const std::function<void(TIOBauteil&, std::exception_ptr)>& failed);
 // One step: Calculate of every component in Components order (a value written by a component is
 // seen by every later one in the same step), then the inner boards of the macros in Macros order.
 // The root board counts its steps in StepCounter.

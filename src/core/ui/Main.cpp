@@ -13,7 +13,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -84,6 +83,7 @@
 #include "uikit/ui/KitBrowseEdit.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitTextKeys.h"
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 
@@ -987,7 +987,7 @@ void TForm1::ApplyLocalization() {
         QObject* object = findChild<QObject*>(name);
         if (object == nullptr) continue;
         if (auto* action = qobject_cast<QAction*>(object)) {
-            if (t.kind == UiTextKind::Caption) action->setText(text);
+            if (t.kind == UiTextKind::Caption) SetMenuCaption(*action, text);
             if (t.kind == UiTextKind::Hint) action->setToolTip(text);
         } else if (auto* combo = qobject_cast<QComboBox*>(object)) {
             if (t.kind == UiTextKind::Item && t.item < combo->count()) combo->setItemText(t.item, text);
@@ -1032,6 +1032,7 @@ void TForm1::BuildLibraryGroups() {
         }
         QAction* item = headingMenus_[groups_[index].Heading]->addAction(Q(groups_[index].Caption));
         item->setObjectName(QStringLiteral("BiboGroup%1").arg(index));
+        item->setIcon(ToolGlyphIcon("BIBO"));
         item->setData(index);
         connect(item, &QAction::triggered, this, [this, index] { ShowLibraryGroup(index); });
     }
@@ -1048,7 +1049,7 @@ void TForm1::ShowLibraryGroup(int record) {
     if (record < 0 || record >= kLibraryGroupCount) record = kDefaultLibraryGroup;
     makroPathEdit_->hide();
     macroFiles_.clear();
-    biboButton_->SetGlyph(ToolGlyphImage("BIBO", 16));
+    biboButton_->SetGlyph(ToolGlyphImage(LibraryHeadingGlyphs()[groups_[record].Heading], 16));
     shownGroup_ = record;
     UpdateBiboButton();
     const std::string file = LibraryFolderPath() + groups_[record].FileName;
@@ -1400,6 +1401,12 @@ QLocale ProgramLocale(int language, const QLocale& system) {
     return QLocale(spoken, ByLanguage(language, QLocale::Germany, QLocale::UnitedStates, QLocale::France));
 }
 
+void SetMenuCaption(QAction& action, const QString& caption) {
+    const auto shown = action.property(kShownKeyProperty).value<QKeySequence>();
+    action.setText(shown.isEmpty() ? caption
+                                   : caption + QLatin1Char('\t') + shown.toString(QKeySequence::NativeText));
+}
+
 void InstallQtLanguage(int language) {
     static QTranslator* installed = nullptr;
     if (installed != nullptr) {
@@ -1539,6 +1546,9 @@ void TForm1::WriteSettings() {
 
 void TForm1::FormDestroy() {
     qApp->removeEventFilter(this);
+    // A window freed without being closed (a run may still go on): the run stops first, as the
+    // close stops it, so that its components let go of their links before the links go.
+    if (!closing_ && run_) run_->Stop();
     // The window's objects: the board view and the configuration window let go of the board
     // before the project goes.
     if (boardView_ != nullptr) boardView_->SetBoard(nullptr);
@@ -1556,6 +1566,11 @@ void TForm1::FormDestroy() {
     projects_.reset();
     run_.reset();
     clipboard_.reset();
+    // Then the serial ports and the TCP registries with their links, which the close frees.
+    if (!closing_) {
+        if (services_.FreeSerialPorts) services_.FreeSerialPorts();
+        if (services_.FreeRegistries) services_.FreeRegistries();
+    }
 
     // Every vendor library that may have been loaded, the hardware-links file, the translation
     // table.
@@ -1629,7 +1644,19 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget != nullptr && (widget->window() == this || (sList_ != nullptr && widget->window() == sList_))) return true;
     }
-    // The window previews every key of its own widgets; a released key re-arms the Ctrl
+    // A key typed into a text field of any window of the program (an edit, a spin edit, a memo,
+    // an editable combo box) that the field edits with is the field's: no shortcut of the program
+    // takes it first.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (KitFocusKeepsKey(QApplication::focusWidget(), *key) || KitFocusKeepsKey(qobject_cast<QWidget*>(watched), *key)) {
+            event->accept();
+            return true;
+        }
+    }
+    // The window previews every key of its own widgets, except the keys a text field edits with
+    // while it has the focus (the key goes on to each parent of the field when the field leaves it:
+    // the field that has the focus decides at every level); a released key re-arms the Ctrl
     // shortcuts (a held key's repeats do not).
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -1638,9 +1665,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::KeyRelease) {
                 if (!key->isAutoRepeat()) FormKeyUp();
             } else {
-                auto* edit = qobject_cast<QLineEdit*>(widget);
-                const bool typing = edit != nullptr && !edit->isReadOnly();
-                if (!typing && FormKeyDown(key->key(), key->modifiers())) return true;
+                QWidget* focus = QApplication::focusWidget();
+                const bool fieldsKey = KitFocusKeepsKey(widget, *key) ||
+                                       (focus != nullptr && focus->window() == this && KitFocusKeepsKey(focus, *key));
+                if (!fieldsKey && FormKeyDown(key->key(), key->modifiers())) return true;
             }
         }
     }

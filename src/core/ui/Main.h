@@ -74,6 +74,11 @@ void InstallQtLanguage(int language);
 // Austrian German keeps its own), else the language's main country (Germany, the United States,
 // France).
 QLocale ProgramLocale(int language, const QLocale& system);
+// The property of a menu action that holds the key its entry shows without it being a shortcut.
+inline constexpr char kShownKeyProperty[] = "shownKey";
+// Sets the menu entry's caption, followed by the key it shows (after a tab, where a menu shows
+// the keys of its entries) in the words of the program's language.
+void SetMenuCaption(QAction& action, const QString& caption);
 
 // What the main window asks of the layers above the core, in the order of its start-up and
 // shut-down.
@@ -318,6 +323,12 @@ public:
     // "&Hardware...": the drivers' settings of the whole circuit through the hardware overview
     // dialog (see HardwareOverview.h); during a run the components are stopped around it.
     void HardwareOverviewCommand();
+    // Runs the action (a window that changes the components' settings) with the components of a
+    // run stopped around it. Afterwards each component starts again on its own: one that fails to
+    // start is reported (its error, in the program's error report) and stays stopped, and the run
+    // goes on with the others. An error of the action itself is reported the same way, after the
+    // components have started again.
+    void WithComponentsStopped(const std::function<void()>& action);
     void SupportedHardwareCommand();  // "Unterstütze Har&dware..."
     void UpdateCommand();             // "Internet &Update..."
     void ForumCommand();              // "Internet &Forum..."
@@ -437,8 +448,10 @@ private:
     // root page of the project shown.
     TDesignLink* PageOfBoard(TPlatine& board);
     // Commands: menus, tool buttons, mode buttons, the component menu and their enabling.
+    // A key the window's own key handling answers (`shownKey`) shows beside the entry without being
+    // the action's shortcut, so that it never takes the key from a text field.
     QAction* AddCommand(QMenu* menu, const char* name, QKeySequence shortcut, std::function<void()> handler,
-                        const QString& keyText = QString());
+                        const QKeySequence& shownKey = QKeySequence());
     void CreateEditMenus();
     void CreateToolButtons(QWidget* toolBar);
     void CreateModeButtons(QWidget* column);

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "core/board/BT_Makro.h"
 #include "core/model/Bauteil.h"
@@ -24,9 +25,11 @@
 #include "core/editor/BoardEditor.h"
 #include "core/editor/BoardRender.h"
 #include "core/model/Globals.h"
+#include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/run/Netze.h"
 #include "core/model/Iobt.h"
+#include "core/files/FileErrors.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/RunControl.h"
 #include "core/board/Schaltung.h"
@@ -78,16 +81,15 @@ std::string HelpTypeName(TIOBauteil& component) {
 // =============================================================================== building
 
 QAction* TForm1::AddCommand(QMenu* menu, const char* name, QKeySequence shortcut, std::function<void()> handler,
-                            const QString& keyText) {
-    QString caption = FormGerman(name, UiTextKind::Caption);
-    QAction* action = new QAction(caption, menu);
+                            const QKeySequence& shownKey) {
+    QAction* action = new QAction(menu);
     action->setObjectName(QLatin1String(name));
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
     }
-    // Keys the window's own key handling owns show in the menu without being a shortcut.
-    if (!keyText.isEmpty()) action->setProperty("keyText", keyText);
+    if (!shownKey.isEmpty()) action->setProperty(kShownKeyProperty, shownKey);
+    SetMenuCaption(*action, FormGerman(name, UiTextKind::Caption));
     menu->addAction(action);
     connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     return action;
@@ -125,14 +127,14 @@ void TForm1::CreateEditMenus() {
 
     QMenu* edit = bar->addMenu(FormGerman("Bearbeiten1", UiTextKind::Caption));
     edit->menuAction()->setObjectName(QStringLiteral("Bearbeiten1"));
-    AddCommand(edit, "Ausschneiden1", {}, [this] { CutCommand(); }, QStringLiteral("Ctrl+X"));
-    AddCommand(edit, "Kopieren1", {}, [this] { CopyCommand(); }, QStringLiteral("Ctrl+C"));
-    AddCommand(edit, "Einfgen1", {}, [this] { PasteCommand(); }, QStringLiteral("Ctrl+V"));
-    AddCommand(edit, "Duplizieren1", {}, [this] { DuplicateCommand(); }, QStringLiteral("Ctrl+D"));
+    AddCommand(edit, "Ausschneiden1", {}, [this] { CutCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
+    AddCommand(edit, "Kopieren1", {}, [this] { CopyCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
+    AddCommand(edit, "Einfgen1", {}, [this] { PasteCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_V));
+    AddCommand(edit, "Duplizieren1", {}, [this] { DuplicateCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
     edit->addSeparator();
-    AddCommand(edit, "Allesauswhlen1", {}, [this] { SelectAllCommand(); }, QStringLiteral("Ctrl+A"));
+    AddCommand(edit, "Allesauswhlen1", {}, [this] { SelectAllCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
     AddCommand(edit, "Aufrumen1", QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { TidyUpCommand(); });
-    AddCommand(edit, "Lschen1", {}, [this] { DeleteCommand(); }, QStringLiteral("Del"));
+    AddCommand(edit, "Lschen1", {}, [this] { DeleteCommand(); }, QKeySequence(Qt::Key_Delete));
     edit->addSeparator();
     AddCommand(edit, "Nachvornesetzen1", QKeySequence(Qt::SHIFT | Qt::Key_PageUp), [this] { BringToFrontCommand(); });
     AddCommand(edit, "Nachhintensetzen1", QKeySequence(Qt::SHIFT | Qt::Key_PageDown), [this] { SendToBackCommand(); });
@@ -147,7 +149,7 @@ void TForm1::CreateEditMenus() {
         if (services_.FrontPanel.DeletePanel) services_.FrontPanel.DeletePanel();
     });
     frontMenu_->addSeparator();
-    AddCommand(frontMenu_, "FPAnzeigen", {}, [this] { ShowFrontPanelCommand(); }, QStringLiteral("F12"));
+    AddCommand(frontMenu_, "FPAnzeigen", {}, [this] { ShowFrontPanelCommand(); }, QKeySequence(Qt::Key_F12));
     frontMenu_->addSeparator();
     AddCommand(frontMenu_, "Drucken2", {}, [this] {
         if (services_.FrontPanel.Print) services_.FrontPanel.Print();
@@ -180,8 +182,8 @@ void TForm1::CreateEditMenus() {
 
     QMenu* window = bar->addMenu(FormGerman("Fenster1", UiTextKind::Caption));
     window->menuAction()->setObjectName(QStringLiteral("Fenster1"));
-    AddCommand(window, "naechstes1", {}, [this] { NextMacroWindowCommand(); }, QStringLiteral("Ctrl+Tab"));
-    AddCommand(window, "Makrofensterschliessen1", {}, [this] { CloseMacroWindowCommand(); }, QStringLiteral("Ctrl+F4"));
+    AddCommand(window, "naechstes1", {}, [this] { NextMacroWindowCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    AddCommand(window, "Makrofensterschliessen1", {}, [this] { CloseMacroWindowCommand(); }, QKeySequence(Qt::CTRL | Qt::Key_F4));
 
     QMenu* help = bar->addMenu(QString::fromLatin1(ByLanguage("&Hilfe", "&Help", "&Aide")));
     help->menuAction()->setObjectName(QStringLiteral("Hilfe1"));
@@ -675,13 +677,57 @@ void TForm1::FormKeyUp() { ctrlLatch_ = false; }
 
 // =============================================================================== window-level tools
 
+namespace {
+
+// A component that did not start again, named as the configuration window names it ("caption
+// (label)"), with its error's text (whose own naming of the caption is not repeated).
+std::runtime_error ComponentStartError(const TIOBauteil& component, std::exception_ptr error) {
+    std::string text;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        text = ToCp1252(ShownErrorMessage(e));
+    } catch (...) {
+        text = "?";
+    }
+    const std::string caption = component.GetCaption();
+    const std::string named = caption + " (" + component.TypeTag + std::to_string(component.Number) + ")";
+    if (!caption.empty() && text.rfind(caption + ": ", 0) == 0) return std::runtime_error(named + text.substr(caption.size()));
+    return std::runtime_error(named + ": " + text);
+}
+
+}  // namespace
+
 void TForm1::HardwareOverviewCommand() {
     const THardwareOverviewDialog& dialog = HardwareOverviewDialog();
     if (!dialog) return;
-    const bool running = run_->Running();
-    if (running) SimStopAll(MainBoard());
-    RunHardwareOverview(MainBoard(), dialog, !runtimeMode_);
-    if (running) SimStartAll(MainBoard());
+    WithComponentsStopped([&] { RunHardwareOverview(MainBoard(), dialog, !runtimeMode_); });
+}
+
+void TForm1::WithComponentsStopped(const std::function<void()>& action) {
+    if (!run_->Running()) {
+        action();
+        return;
+    }
+    std::vector<std::exception_ptr> errors;
+    TPlatine& board = MainBoard();
+    try {
+        SimStopAll(board);
+    } catch (...) {
+        errors.push_back(std::current_exception());
+    }
+    try {
+        action();
+    } catch (...) {
+        errors.push_back(std::current_exception());
+    }
+    // A run ended meanwhile has stopped its components itself.
+    if (run_->Running() && &board == &MainBoard()) {
+        SimStartEach(board, [&errors](TIOBauteil& component, std::exception_ptr error) {
+            errors.push_back(std::make_exception_ptr(ComponentStartError(component, error)));
+        });
+    }
+    for (const std::exception_ptr& error : errors) HandleApplicationException(error);
 }
 
 void TForm1::SupportedHardwareCommand() {

@@ -56,6 +56,7 @@
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitTextKeys.h"
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 #include "platform/FileName.h"
@@ -1143,7 +1144,7 @@ TPrintOutcome TFrontplatte::PrintPanelImage(const QImage& image, bool offerDialo
     const std::unique_ptr<QPrinter> printer =
         PrinterForJob(PrintTarget, Block.PrinterIndex, Block.Orientation, offerDialog, this, outcome);
     if (!printer) return outcome;
-    printer->setDocName(windowTitle().isEmpty() ? QStringLiteral("FPL") : windowTitle());
+    printer->setDocName(QStringLiteral("FPL"));
     QPainter painter;
     outcome = BeginPrintJob(painter, *printer);
     if (outcome != TPrintOutcome::Printed) return outcome;
@@ -1349,7 +1350,13 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
             // filter before the action returns; the key's record is set again afterwards, so that
             // the same key, handed on to the parents once the window has closed, acts no more.
             const TKeySeen seen = keySeen_;
-            if (vkey != 0) {
+            // A key typed into a text field (an input element's edit, the keyboard field) that the
+            // field edits with is the field's: no hotkey, no nudge. The function keys, Esc and the
+            // other Ctrl keys stay the window's; a release acts only on what its press started.
+            QWidget* focus = QApplication::focusWidget();
+            const bool fieldsKey = KitFocusKeepsKey(w, *key) ||
+                                   (focus != nullptr && focus->window() == this && KitFocusKeepsKey(focus, *key));
+            if (vkey != 0 && !(fieldsKey && event->type() == QEvent::KeyPress)) {
                 if (event->type() == QEvent::KeyPress) {
                     FormKeyDown(vkey, shift);
                 } else if (!key->isAutoRepeat()) {

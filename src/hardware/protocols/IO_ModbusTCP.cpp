@@ -6,6 +6,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
+#include "hardware/protocols/HostNames.h"
 #include "platform/Clock.h"
 
 namespace nemrix {
@@ -365,6 +366,7 @@ void TModbusTCP::getKonfigData() {
     TIOInterface::getKonfigData();
     ShowPortsInPinEditor();
     PortText = std::to_string(Port);
+    ShownHost = Host;
     Channels = DataPort().PinCount();
     ForgetRows();
     TPropScrollbox& page = ConfigPage();
@@ -387,6 +389,8 @@ void TModbusTCP::ApplyConfig() {
     } catch (const EConvertError& error) {
         portError = error.what();
     }
+    std::exception_ptr refusedHost;
+    if (Running || EditedWhileRunning) refusedHost = RefuseUnresolvedHost(Name, Host, ShownHost);
     StartAddress = std::clamp(StartAddress, 1, 65536);
     UnitId = std::clamp(UnitId, 0, 255);
     TimeOut = std::clamp(TimeOut, 0, kMaxTimeOut);
@@ -395,6 +399,7 @@ void TModbusTCP::ApplyConfig() {
     UpdatePorts();
     ForgetRows();
     if (!portError.empty()) throw EConvertError(PortText);
+    if (refusedHost) std::rethrow_exception(refusedHost);
 }
 
 // ---- record

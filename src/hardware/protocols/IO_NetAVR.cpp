@@ -7,6 +7,7 @@
 #include "core/model/Props.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
+#include "hardware/protocols/HostNames.h"
 #include "platform/Clock.h"
 
 namespace nemrix {
@@ -169,6 +170,7 @@ void TNetAVRTCP::getKonfigData() {
     TIOInterface::getKonfigData();
     ShowPortsInPinEditor();
     PortText = std::to_string(Port);
+    ShownHost = Host;
     TypeChoice = 0;
     FramingChoice = kPureFrameSeparator;
     ForgetRows();

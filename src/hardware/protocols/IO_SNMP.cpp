@@ -1,7 +1,6 @@
 #include "hardware/protocols/IO_SNMP.h"
 
 #include <QHostAddress>
-#include <QHostInfo>
 #include <algorithm>
 #include <mutex>
 
@@ -22,12 +21,6 @@ std::mutex g_settingsMutex;
 TSnmpSettings& SettingsStore() {
     static TSnmpSettings settings;
     return settings;
-}
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
@@ -68,26 +61,10 @@ void TSnmpClient::AddBinding(const std::string& oid, const std::string& value, u
     Query.Bindings.push_back({oid, value, type});
 }
 
-bool TSnmpClient::Activate() {
-    const std::string host = Trimmed(Host);
-    QHostAddress address;
-    if (!address.setAddress(QString::fromStdString(host))) {
-        const QHostInfo info = QHostInfo::fromName(FromCp1252(host));
-        const QList<QHostAddress> found = info.addresses();
-        if (info.error() != QHostInfo::NoError || found.isEmpty()) {
-            const QString reason = info.error() != QHostInfo::NoError ? info.errorString() : QStringLiteral("Host not found");
-            throw EHostNotFound(host + ": " + ToCp1252(reason));
-        }
-        // An IPv4 address where the name has one.
-        address = found.front();
-        for (const QHostAddress& candidate : found) {
-            if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
-                address = candidate;
-                break;
-            }
-        }
-    }
-    return link_.Open(address, Port);
+bool TSnmpClient::Activate(const std::string& box) {
+    const std::optional<QHostAddress> address = ResolveHost(Host);
+    if (!address) throw EHostNotFound(box, TrimmedHost(Host));
+    return link_.Open(*address, Port);
 }
 
 void TSnmpClient::Deactivate() { link_.Close(); }
@@ -207,7 +184,7 @@ void TSNMPC::SimStart() {
     const uint32_t delay = static_cast<uint32_t>(std::clamp(RequestDelay, 0, kMaxRequestDelay)) * 100u;
     TimeStamp = platform::GetClock().TickCount() - delay;
     dueAtOnce_ = true;
-    Client->Activate();
+    Client->Activate(Name);
     TIOInterface::SimStart();
 }
 
@@ -226,6 +203,7 @@ void TSNMPC::getKonfigData() {
     ShowPortsInPinEditor();
     DialogHost = Client->Host;
     DialogPort = Client->Port;
+    shownHost_ = Client->Host;
     TPropScrollbox& page = ConfigPage();
     page.AddCaptionRow("Host");
     page.AddEditRow("IP", DialogHost, 0, 120);
@@ -235,28 +213,34 @@ void TSNMPC::getKonfigData() {
 
 void TSNMPC::ApplyConfig() {
     BaseAddress = static_cast<uint16_t>(SelectedBoard);
-    const std::string host = Trimmed(DialogHost);
+    std::string host = TrimmedHost(DialogHost);
+    // A host confirmed during a run must resolve: one that does not is refused once the rest has
+    // been applied, and the box keeps its host.
+    std::exception_ptr refused;
+    if (Running || EditedWhileRunning) refused = RefuseUnresolvedHost(Name, host, shownHost_);
     const auto port = static_cast<uint16_t>(std::clamp(DialogPort, 0, 65535));
     const bool moved = host != Client->Host || port != Client->Port;
     Client->Host = host;
     Client->Port = port;
+    DialogHost = host;
     RequestDelay = std::clamp(RequestDelay, 0, kMaxRequestDelay);
     UpdatePorts();
     TIOInterface::ApplyConfig();
     if (Running && moved) Readdress();
+    if (refused) std::rethrow_exception(refused);
 }
 
 // A box given another host or port during a run is asked there from the next step on: the
 // endpoint is opened anew, a reply awaited from the old address is forgotten and the next request
-// goes out at once. A host name that does not resolve leaves the endpoint closed (the box is then
-// named as not answering) and raises the resolver's error.
+// goes out at once. A host that no longer resolves leaves the endpoint closed (the box is then
+// named as not answering) and raises EHostNotFound.
 void TSNMPC::Readdress() {
     Client->Deactivate();
     AwaitingReply = false;
     TimeStamp = platform::GetClock().TickCount() -
                 static_cast<uint32_t>(std::clamp(RequestDelay, 0, kMaxRequestDelay)) * 100u;
     dueAtOnce_ = true;
-    Client->Activate();
+    Client->Activate(Name);
 }
 
 // ---- record

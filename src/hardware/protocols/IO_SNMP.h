@@ -14,7 +14,9 @@
 //              time-out) is named at once in the status line and in the component's hint; its
 //              next reply says in the status line that it answers again and clears the hint.
 //              A host or port confirmed in the dialog during a run holds from the next step:
-//              the endpoint is opened at the new address and the next request goes there.
+//              the endpoint is opened at the new address and the next request goes there. A
+//              host confirmed during a run that does not resolve is refused (EHostNotFound,
+//              naming the box and the host) and the box keeps the host it had.
 //
 // The communities of a new driver come from section "SNMP" of the main settings file, keys
 // "ReadCommunity" and "WriteCommunity". They never go to a log, a hint or an error text.
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "hardware/framework/Io_ports.h"
+#include "hardware/protocols/HostNames.h"
 #include "hardware/protocols/SnmpCodec.h"
 #include "hardware/protocols/UdpLink.h"
 
@@ -41,12 +44,6 @@ void SetSnmpSettings(TSnmpSettings settings);
 // Section "SNMP": "ReadCommunity" and "WriteCommunity" (the defaults above when a key is absent).
 void LoadSnmpSettings(TIniFile& ini);
 
-// The host of a box could not be resolved (the resolver's text).
-class EHostNotFound : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class TSnmpClient {
 public:
     std::string Host = "127.0.0.1";
@@ -62,9 +59,9 @@ public:
     void ClearReply() { Clear(Reply); }
     void AddBinding(const std::string& oid, const std::string& value, uint8_t type);
 
-    // Resolves the host (a name through the system's resolver) and opens the UDP endpoint.
-    // EHostNotFound when the name does not resolve; false when the endpoint cannot be opened.
-    bool Activate();
+    // Resolves the host (HostNames.h) and opens the UDP endpoint. EHostNotFound naming the box
+    // when the host does not resolve; false when the endpoint cannot be opened.
+    bool Activate(const std::string& box);
     void Deactivate();
     bool Active() const { return link_.IsOpen(); }
     // Encodes the query and sends it; false when it cannot be encoded or the endpoint is closed.
@@ -124,6 +121,8 @@ public:
 private:
     // Opens the endpoint at the host and port now set (during a run).
     void Readdress();
+    // The host shown when the dialog opened.
+    std::string shownHost_;
     void SendRequest(uint32_t now);
     // Takes the waiting datagrams until one answers the request; true when the exchange ended.
     bool TakeReply();

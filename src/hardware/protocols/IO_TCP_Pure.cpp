@@ -1,6 +1,7 @@
 #include "hardware/protocols/IO_TCP_Pure.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/text/Hex_Fkt.h"
 #include "core/stream/IniFile.h"
@@ -8,6 +9,7 @@
 #include "core/model/Props.h"
 #include "core/run/RunServices.h"
 #include "core/text/Translator.h"
+#include "hardware/protocols/HostNames.h"
 #include "platform/Clock.h"
 
 namespace nemrix {
@@ -122,8 +124,15 @@ void TPureClient::ArmAndScan() {
 
 namespace {
 
-std::unique_ptr<TPureServers> g_servers;
-std::unique_ptr<TPureClients> g_clients;
+// Owned here and freed by FreePureTcpRegistries, or, when the program exits without that, by the
+// network thread's end (before the thread ends: their links live there).
+TPureServers* g_servers = nullptr;
+TPureClients* g_clients = nullptr;
+
+void DeletePureRegistries() {
+    delete std::exchange(g_servers, nullptr);
+    delete std::exchange(g_clients, nullptr);
+}
 // The last send of any server component (performance counter); GUI thread only.
 bool g_sendStampValid = false;
 int64_t g_sendStamp = 0;
@@ -145,12 +154,13 @@ void TakeSendSlot() {
 
 }  // namespace
 
-TPureServers* PureServers() { return g_servers.get(); }
-TPureClients* PureClients() { return g_clients.get(); }
+TPureServers* PureServers() { return g_servers; }
+TPureClients* PureClients() { return g_clients; }
 
 void CreatePureTcpRegistries() {
-    if (!g_servers) g_servers = std::make_unique<TPureServers>();
-    if (!g_clients) g_clients = std::make_unique<TPureClients>();
+    if (!g_servers) g_servers = new TPureServers;
+    if (!g_clients) g_clients = new TPureClients;
+    FreeAtNetworkEnd(DeletePureRegistries);
     TTcpRegistryHooks hooks = TcpRegistryHooks();
     hooks.SetPureServersActive = [](bool on) {
         if (g_servers) g_servers->SetActive(on);
@@ -171,8 +181,7 @@ void FreePureTcpRegistries() {
     hooks.ClearPureServers = nullptr;
     hooks.ClearPureClients = nullptr;
     SetTcpRegistryHooks(std::move(hooks));
-    g_servers.reset();
-    g_clients.reset();
+    DeletePureRegistries();
     g_sendStampValid = false;
 }
 
@@ -253,6 +262,7 @@ void TPureTCP::getKonfigData() {
     if (FramingList.empty()) FramingList = {Translate("Trennzeichen"), Translate("Fest") + " (n Bytes)"};
     ShowPortsInPinEditor();
     PortText = std::to_string(Port);
+    ShownHost = Host;
     TypeChoice = Type;
     FramingChoice = std::clamp(FramingMode, 0, 1);
     ForgetRows();
@@ -305,11 +315,14 @@ void TPureTCP::ApplyConfig() {
             portError = error.what();
         }
     }
+    std::exception_ptr refusedHost;
+    if ((Running || EditedWhileRunning) && Type == 0) refusedHost = RefuseUnresolvedHost(Name, Host, ShownHost);
     FramingMode = std::clamp(FramingChoice, 0, 1);
     FixedLength = std::clamp(FixedLength, 1, 1000);
     UpdatePorts();
     ForgetRows();
     if (!portError.empty()) throw EConvertError(PortText);
+    if (refusedHost) std::rethrow_exception(refusedHost);
 }
 
 void TPureTCP::RestoreConfig() {

@@ -187,6 +187,9 @@ public:
 
     // Dialog values.
     std::string PortText;
+    // The host the dialog showed: a host confirmed during a run that does not resolve is refused
+    // (HostNames.h) and the box keeps this one.
+    std::string ShownHost;
     int TypeChoice = 0;
     int FramingChoice = 0;
     std::vector<std::string> TypeList;

@@ -12,6 +12,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -181,25 +182,66 @@ private:
     std::thread thread_;
 };
 
-std::mutex g_threadMutex;
-std::unique_ptr<TNetworkThread>& ThreadStore() {
-    static std::unique_ptr<TNetworkThread> thread;
-    return thread;
+// The thread and the functions that free what lives in it, made at the first use of the thread.
+// At the program's exit what the registries still hold is freed first (the registries themselves
+// are no objects the exit handlers end), then the thread ends; it takes no work afterwards.
+struct TNetworkStore {
+    TNetworkStore() { Mutex(); }  // the lock outlives the store
+    std::unique_ptr<TNetworkThread> thread;
+    std::vector<void (*)()> frees;
+    bool ended = false;
+
+    ~TNetworkStore() {
+        std::vector<void (*)()> pending;
+        {
+            std::lock_guard lock(Mutex());
+            pending = frees;
+        }
+        for (auto it = pending.rbegin(); it != pending.rend(); ++it) (*it)();
+        std::unique_ptr<TNetworkThread> last;
+        {
+            std::lock_guard lock(Mutex());
+            last = std::move(thread);
+            ended = true;
+        }
+        last.reset();
+    }
+    static std::mutex& Mutex() {
+        static std::mutex mutex;  // never destroyed before the store (made before it)
+        return mutex;
+    }
+};
+
+TNetworkStore& Store() {
+    static TNetworkStore store;
+    return store;
 }
 
-TNetworkThread& NetworkThread() {
-    std::lock_guard lock(g_threadMutex);
-    auto& thread = ThreadStore();
-    if (!thread) thread = std::make_unique<TNetworkThread>();
-    return *thread;
+// The thread, started on first use; none once the program's exit has ended it.
+TNetworkThread* NetworkThread() {
+    TNetworkStore& store = Store();
+    std::lock_guard lock(TNetworkStore::Mutex());
+    if (store.ended) return nullptr;
+    if (!store.thread) store.thread = std::make_unique<TNetworkThread>();
+    return store.thread.get();
 }
 
 }  // namespace
 
-void RunInNetworkThread(std::function<void()> work) { NetworkThread().Post(std::move(work)); }
+void FreeAtNetworkEnd(void (*free)()) {
+    std::lock_guard lock(TNetworkStore::Mutex());
+    std::vector<void (*)()>& frees = Store().frees;
+    if (std::find(frees.begin(), frees.end(), free) == frees.end()) frees.push_back(free);
+}
+
+void RunInNetworkThread(std::function<void()> work) {
+    if (TNetworkThread* thread = NetworkThread()) thread->Post(std::move(work));
+}
 
 void CallInNetworkThread(const std::function<void()>& work) {
-    TNetworkThread& thread = NetworkThread();
+    TNetworkThread* network = NetworkThread();
+    if (network == nullptr) return;
+    TNetworkThread& thread = *network;
     if (thread.InThread()) {
         work();
         return;
@@ -220,8 +262,8 @@ void CallInNetworkThread(const std::function<void()>& work) {
 void StopNetworkThread() {
     std::unique_ptr<TNetworkThread> thread;
     {
-        std::lock_guard lock(g_threadMutex);
-        thread = std::move(ThreadStore());
+        std::lock_guard lock(TNetworkStore::Mutex());
+        thread = std::move(Store().thread);
     }
     thread.reset();
 }

@@ -61,6 +61,11 @@ void CallInNetworkThread(const std::function<void()>& work);
 // Ends and joins the network thread. Every listener and connection must be gone; a later use
 // starts the thread again.
 void StopNetworkThread();
+// Registers a function that frees program-wide listeners and connections (a registry of the TCP
+// drivers), called when the program exits without having freed them: the exit handlers call each
+// once, the last registered first, and end the network thread only then. From then on the network
+// thread takes no work.
+void FreeAtNetworkEnd(void (*free)());
 
 // Pending bytes of one peer and the handler that takes from them (network thread only).
 using TPendingHandler = std::function<void(QByteArray& pending)>;

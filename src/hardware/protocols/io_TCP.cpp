@@ -1,6 +1,7 @@
 #include "hardware/protocols/io_TCP.h"
 
 #include <algorithm>
+#include <utility>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "core/model/Props.h"
 #include "core/run/RunServices.h"
 #include "core/text/Translator.h"
+#include "hardware/protocols/HostNames.h"
 #include "platform/Clock.h"
 
 namespace nemrix {
@@ -150,19 +152,27 @@ void TClients::StopThread(TPLClient* client) {
 
 namespace {
 
-std::unique_ptr<TServers> g_servers;
-std::unique_ptr<TClients> g_clients;
+// Owned here and freed by FreeTcpRegistries, or, when the program exits without that, by the
+// network thread's end (before the thread ends: their links live there).
+TServers* g_servers = nullptr;
+TClients* g_clients = nullptr;
+
+void DeleteRegistries() {
+    delete std::exchange(g_servers, nullptr);
+    delete std::exchange(g_clients, nullptr);
+}
 // Set during the short wait after a send: a board step nested in that wait enters no TCP step.
 bool g_sending = false;
 
 }  // namespace
 
-TServers* TcpServers() { return g_servers.get(); }
-TClients* TcpClients() { return g_clients.get(); }
+TServers* TcpServers() { return g_servers; }
+TClients* TcpClients() { return g_clients; }
 
 void CreateTcpRegistries() {
-    if (!g_servers) g_servers = std::make_unique<TServers>();
-    if (!g_clients) g_clients = std::make_unique<TClients>();
+    if (!g_servers) g_servers = new TServers;
+    if (!g_clients) g_clients = new TClients;
+    FreeAtNetworkEnd(DeleteRegistries);
     TTcpRegistryHooks hooks = TcpRegistryHooks();
     hooks.SetServersActive = [](bool on) {
         if (g_servers) g_servers->SetActive(on);
@@ -182,8 +192,7 @@ void FreeTcpRegistries() {
     hooks.ClearServers = nullptr;
     hooks.ClearClients = nullptr;
     SetTcpRegistryHooks(std::move(hooks));
-    g_servers.reset();
-    g_clients.reset();
+    DeleteRegistries();
     StopNetworkThread();
 }
 
@@ -265,6 +274,7 @@ void TTCP::getKonfigData() {
     if (SignalList.empty()) SignalList = {Translate("Analog"), Translate("Digital")};
     ShowPortsInPinEditor();
     PortText = std::to_string(Port);
+    ShownHost = Host;
     TypeChoice = Type;
     SignalChoice = Signal;
     ChannelValue = Channel;
@@ -305,12 +315,15 @@ void TTCP::ApplyConfig() {
     } catch (const EConvertError& error) {
         portError = error.what();
     }
+    std::exception_ptr refusedHost;
+    if ((Running || EditedWhileRunning) && Type == 0) refusedHost = RefuseUnresolvedHost(Name, Host, ShownHost);
     if (InEditor()) SetSignal(static_cast<uint8_t>(SignalChoice == 1));
     UpdatePorts();
     TypeRow = nullptr;
     SignalRow = nullptr;
     HostRow = nullptr;
     if (!portError.empty()) throw EConvertError(PortText);
+    if (refusedHost) std::rethrow_exception(refusedHost);
 }
 
 void TTCP::RestoreConfig() {

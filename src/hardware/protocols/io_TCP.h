@@ -178,6 +178,9 @@ public:
 
     // Dialog values.
     std::string PortText;
+    // The host the dialog showed: a host confirmed during a run that does not resolve is refused
+    // (HostNames.h) and the box keeps this one.
+    std::string ShownHost;
     int TypeChoice = 0;
     int SignalChoice = 0;
     int ChannelValue = 0;

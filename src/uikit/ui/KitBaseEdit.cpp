@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitTextKeys.h"
 
 namespace nemrix {
 
@@ -823,6 +824,12 @@ void TKitBaseEdit::MouseEntered() {
 }
 
 bool TKitBaseEdit::event(QEvent* e) {
+    // The keys the edit types, deletes, moves, selects and copies with are its own: no shortcut of
+    // the window takes them first.
+    if (e->type() == QEvent::ShortcutOverride && KitFocusKeepsKey(this, *static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
     const bool result = TKitCustomBevelPanel::event(e);
     if (e->type() == QEvent::Resize || e->type() == CM_BEVELCHANGED) UpdateTextRects();
     return result;

@@ -2,7 +2,9 @@
 // configuration button opens the configuration window, a double click on the box's entry opens
 // its property dialog, the new port is typed into its row, OK is pressed and the window closed.
 // The next requests go to the new address: an SNMP box between two loopback agents, the
-// AVR-NET-IO between two loopback boards.
+// AVR-NET-IO between two loopback boards. A host that does not resolve is refused when it is
+// confirmed, naming the box and the host, and the run goes on; a component that does not start
+// again when the panel's windows close is reported and the run goes on with the others.
 #include <gtest/gtest.h>
 
 #include <QNetworkDatagram>
@@ -23,7 +25,10 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/IO_NetAVR.h"
+#include "hardware/protocols/IO_TCP_Pure.h"
+#include "hardware/protocols/io_TCP.h"
 #include "hardware/protocols/IO_Teracom.h"
 #include "hardware/protocols/SnmpCodec.h"
 
@@ -258,6 +263,224 @@ TEST_F(RunTimeAddress, AValueRefusedInTheConfigurationWindowIsReported) {
     }));
     EXPECT_EQ(errors.Texts.size(), 1u);
     EXPECT_EQ(board.Port, 4000);
+}
+
+// A peer on 127.0.0.1 that takes TCP connections and says nothing.
+class TListener {
+public:
+    TListener() {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                ++connections_;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+            }
+        });
+    }
+    uint16_t Port() const { return server_.serverPort(); }
+    int Connections() const { return connections_; }
+
+private:
+    QTcpServer server_;
+    int connections_ = 0;
+};
+
+// A neighbour of the box under test: a TCW100 asked by the run all along.
+struct TNeighbour {
+    TAgent agent{"1"};
+    TCW100* box = nullptr;
+};
+
+// Each network box whose host is confirmed during a run (the "$TCP" component shows its host in the
+// editor only), the user's way (the panel's configuration
+// button, a double click on the box's entry, the host typed, OK, the window closed): a host that
+// does not resolve is refused with a report naming the box and the host, the box keeps its host
+// and runs on, and so does its neighbour. No resolver is asked: names in the domain "invalid"
+// never resolve.
+TEST_F(RunTimeAddress, AHostThatDoesNotResolveIsRefusedNamingTheBoxAndTheRunGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    const QString badHost = QStringLiteral("no-such-host.invalid");
+    struct TCase {
+        const char* driver;
+        const char* hostRow;
+        // Points the box at its loopback peer; its host then.
+        std::function<void(TIOInterface&, uint16_t udp, uint16_t tcp)> address;
+        std::function<std::string(TIOInterface&)> host;
+    };
+    const auto snmp = [](TIOInterface& driver, uint16_t udp, uint16_t) {
+        auto& box = dynamic_cast<TSNMPC&>(driver);
+        box.Client->Host = "127.0.0.1";
+        box.Client->Port = udp;
+        box.RequestDelay = 1;
+    };
+    const auto snmpHost = [](TIOInterface& driver) { return dynamic_cast<TSNMPC&>(driver).Client->Host; };
+    const auto pure = [](TIOInterface& driver, uint16_t, uint16_t tcp) {
+        auto& box = dynamic_cast<TPureTCP&>(driver);
+        box.Host = "127.0.0.1";
+        box.Port = tcp;
+    };
+    const auto pureHost = [](TIOInterface& driver) { return dynamic_cast<TPureTCP&>(driver).Host; };
+    const std::vector<TCase> cases = {
+        {"TCW100", "IP", snmp, snmpHost},
+        {"TCW110", "IP", snmp, snmpHost},
+        {"TCW180", "IP", snmp, snmpHost},
+        {"TCW121", "IP", snmp, snmpHost},
+        {"TNetAVRTCP", "Host [IP]", pure, pureHost},
+        {"TModbus_ReadRegs", "Host [IP]", pure, pureHost},
+        {"TModbus_WriteCoils", "Host [IP]", pure, pureHost},
+        {"TTCP", "Host",
+         [](TIOInterface& driver, uint16_t, uint16_t tcp) {
+             auto& box = dynamic_cast<TTCP&>(driver);
+             box.Host = "127.0.0.1";
+             box.Port = tcp;
+             box.Type = 0;
+         },
+         [](TIOInterface& driver) { return dynamic_cast<TTCP&>(driver).Host; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.driver);
+        TNeighbour neighbour;
+        TBTHardware* first = PasteDriver("TCW100");
+        ASSERT_NE(first, nullptr);
+        neighbour.box = &dynamic_cast<TCW100&>(*first->Driver);
+        snmp(*neighbour.box, neighbour.agent.Port(), 0);
+        TAgent agent("1");
+        TListener listener;
+        TBTHardware* hardware = PasteDriver(c.driver);
+        ASSERT_NE(hardware, nullptr);
+        ASSERT_NE(hardware->Driver, nullptr);
+        TIOInterface& box = *hardware->Driver;
+        c.address(box, agent.Port(), listener.Port());
+        hardware->RuntimeAdjustable = true;
+        Panel()->Options.InternalBtn = true;
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ASSERT_TRUE(SpinUntil([&] { return neighbour.agent.Requests() >= 2; }, 30000));
+
+        test::ScopedErrorReports errors;
+        auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+        ASSERT_NE(configuration, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return configuration->isVisible(); }, 30000));
+        // Two entries: the box under test is found by its label.
+        int stage = 0;
+        handler = [&](QWidget* modal) {
+            if (auto* tree = qobject_cast<TObjektliste*>(modal)) {
+                if (stage == 0) {
+                    stage = 1;
+                    QWidget* view = tree->VTree()->viewport();
+                    QTreeWidgetItem* item = nullptr;
+                    const QString label = QStringLiteral("(%1%2)").arg(QString::fromStdString(hardware->TypeTag)).arg(hardware->Number);
+                    for (int i = 0; i < tree->VTree()->topLevelItemCount(); ++i) {
+                        QTreeWidgetItem* candidate = tree->VTree()->topLevelItem(i);
+                        if (candidate->text(0).endsWith(label)) item = candidate;
+                    }
+                    EXPECT_NE(item, nullptr);
+                    if (item == nullptr) return false;
+                    const QPoint at = tree->VTree()->visualItemRect(item).center();
+                    QTimer::singleShot(0, tree, [view, at] {
+                        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+                        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
+                        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+                    });
+                } else if (stage == 2) {
+                    stage = 3;
+                    QTimer::singleShot(0, tree, [tree] { QTest::mouseClick(tree->Button1(), Qt::LeftButton); });
+                }
+                return true;
+            }
+            if (stage != 1) return false;
+            stage = 2;
+            return TypeIntoRowAndConfirm(modal, QString::fromLatin1(c.hostRow), badHost);
+        };
+        QTest::mouseClick(configuration, Qt::LeftButton);
+        const bool closed = SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000);
+        handler = nullptr;
+        ASSERT_TRUE(closed) << "stage " << stage;
+
+        // Refused once, naming the box and the host; the box keeps its host and runs on.
+        ASSERT_EQ(errors.Texts.size(), 1u);
+        EXPECT_EQ(errors.Texts[0], box.Name + ": Host konnte nicht gefunden werden: no-such-host.invalid");
+        EXPECT_EQ(c.host(box), "127.0.0.1");
+        EXPECT_TRUE(form->Run().Running());
+        EXPECT_TRUE(box.Running);
+        EXPECT_TRUE(neighbour.box->Running);
+        const int asked = neighbour.agent.Requests();
+        EXPECT_TRUE(SpinUntil([&] { return neighbour.agent.Requests() >= asked + 2; }, 30000));
+        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+        Board().RemoveObject(hardware);
+        Board().RemoveObject(first);
+        Panel()->Options.InternalBtn = false;
+    }
+}
+
+// The panel's two buttons that stop the components of a run around a window (the configuration
+// and the hardware window): when the window closes each component starts again on its own. One
+// that fails to start (here a box whose host stopped resolving meanwhile) is reported, named as
+// the configuration window names it, and stays stopped; the run goes on with the others. The
+// control: the box that starts is asked before and after.
+TEST_F(RunTimeAddress, AComponentThatDoesNotStartAgainIsReportedAndTheRunGoesOnWithTheOthers) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    const struct {
+        const char* button;
+        bool (*window)(QWidget* modal);
+    } roads[] = {
+        {"InternalBtn", [](QWidget* modal) { return qobject_cast<TObjektliste*>(modal) != nullptr; }},
+        {"HWBtn", [](QWidget* modal) { return qobject_cast<QDialog*>(modal) != nullptr; }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.button);
+        TAgent goodAgent("1");
+        TAgent lostAgent("1");
+        TBTHardware* good = PasteDriver("TCW100");
+        TBTHardware* lost = PasteDriver("TCW110");
+        ASSERT_NE(good, nullptr);
+        ASSERT_NE(lost, nullptr);
+        auto& goodBox = dynamic_cast<TSNMPC&>(*good->Driver);
+        auto& lostBox = dynamic_cast<TSNMPC&>(*lost->Driver);
+        for (auto [box, agent] : {std::pair{&goodBox, &goodAgent}, std::pair{&lostBox, &lostAgent}}) {
+            box->Client->Host = "127.0.0.1";
+            box->Client->Port = agent->Port();
+            box->RequestDelay = 1;
+        }
+        Panel()->Options.InternalBtn = true;
+        Panel()->Options.HWBtn = true;
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ASSERT_TRUE(SpinUntil([&] { return goodAgent.Requests() >= 2 && lostAgent.Requests() >= 2; }, 30000));
+
+        test::ScopedErrorReports errors;
+        auto* button = Panel()->findChild<QToolButton*>(QLatin1String(road.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+        bool shown = false;
+        handler = [&](QWidget* modal) {
+            if (shown || !road.window(modal)) return false;
+            shown = true;
+            lostBox.Client->Host = "no-such-host.invalid";
+            QTimer::singleShot(0, modal, [modal] { modal->close(); });
+            return true;
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        const bool closed = SpinUntil([&] { return shown && QApplication::activeModalWidget() == nullptr; }, 30000);
+        handler = nullptr;
+        ASSERT_TRUE(closed);
+
+        ASSERT_EQ(errors.Texts.size(), 1u);
+        const std::string named = lostBox.Name + " (" + lost->TypeTag + std::to_string(lost->Number) + ")";
+        EXPECT_EQ(errors.Texts[0], named + ": Host konnte nicht gefunden werden: no-such-host.invalid");
+        EXPECT_TRUE(form->Run().Running());
+        EXPECT_TRUE(goodBox.Running);
+        EXPECT_FALSE(lostBox.Running);
+        const int goodAsked = goodAgent.Requests();
+        const int lostAsked = lostAgent.Requests();
+        EXPECT_TRUE(SpinUntil([&] { return goodAgent.Requests() >= goodAsked + 3; }, 30000));
+        EXPECT_EQ(lostAgent.Requests(), lostAsked);
+        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+        Board().RemoveObject(good);
+        Board().RemoveObject(lost);
+        Panel()->Options.InternalBtn = false;
+        Panel()->Options.HWBtn = false;
+    }
 }
 
 }  // namespace

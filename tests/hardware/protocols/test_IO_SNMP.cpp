@@ -257,7 +257,8 @@ TEST_F(SnmpCycleTest, HostIsResolvedAtRunStart) {
     EXPECT_EQ(rig->Status(6).TextValue, "21");
     rig->bench.h.Stop();
 
-    // A name that cannot be resolved fails the start with the resolver's error; no step sends.
+    // A name that cannot be resolved fails the start with an error naming the box and the host; no
+    // step sends.
     auto bad = std::make_unique<TCW100>();
     bad->Client->Host = "no box here!";
     bad->Client->Port = agent.Port();
@@ -265,7 +266,10 @@ TEST_F(SnmpCycleTest, HostIsResolvedAtRunStart) {
         bad->SimStart();
         ADD_FAILURE() << "started";
     } catch (const EHostNotFound& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("no box here!: ", 0), 0u) << error.what();
+        const std::string text = error.what();
+        EXPECT_EQ(text.rfind(bad->Name + ": ", 0), 0u) << text;
+        EXPECT_NE(text.find("no box here!"), std::string::npos) << text;
+        EXPECT_EQ(error.Host(), "no box here!");
     }
     EXPECT_FALSE(bad->Client->Active());
 }

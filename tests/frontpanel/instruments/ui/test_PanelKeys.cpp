@@ -26,6 +26,7 @@
 #include "frontpanel/ui/FP_Element.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/Sizer.h"
+#include "uikit/ui/KitTextKeys.h"
 
 namespace nemrix {
 namespace {
@@ -233,8 +234,19 @@ TEST_F(PanelKeys, AKeyWhoseActionOpensAModalWindowActsOnceWhateverKeysComeMeanwh
         element->raise();
         ClickInto(element);
         QApplication::processEvents();
+        // A text field keeps the letters typed into it: no hotkey sees them.
+        const bool typing = KitTextFieldKind(QApplication::focusWidget()) == TKitTextField::Editable;
         for (const auto& k : keys) {
             SCOPED_TRACE(k.key);
+            if (typing && k.key == Qt::Key_H) {
+                count = {};
+                hotkeyWindows = 0;
+                Type(k.key);
+                QApplication::processEvents();
+                EXPECT_EQ(hotkeyWindows, 0);
+                EXPECT_EQ(count.hotkeys, 0);
+                continue;
+            }
             count = {};
             settings.Shown = 0;
             hotkeyWindows = 0;
@@ -247,7 +259,7 @@ TEST_F(PanelKeys, AKeyWhoseActionOpensAModalWindowActsOnceWhateverKeysComeMeanwh
             EXPECT_EQ(*k.opened, 1);
             EXPECT_EQ(meanwhile, 2);
             EXPECT_EQ(count.stop, 1);                       // the Esc that reached the panel
-            EXPECT_EQ(count.hotkeys, 1 + meanwhile);        // every press once
+            EXPECT_EQ(count.hotkeys, 1 + meanwhile - (typing ? 1 : 0));  // every press once, but the A typed into a field
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         }
         root.DeleteElement(element);

@@ -1,0 +1,354 @@
+// Keys typed into a text field of the main window or of the front-panel window edit that field:
+// the windows' own keys (the board's Del and Ctrl keys, the panel's hotkeys) and the menus'
+// shortcuts act only while the focus is in no such field. The menus show every key their commands
+// answer.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStyleOptionMenuItem>
+#include <QTest>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "components/digital/BT_String_Edit.h"
+#include "components/digital/Bt_And.h"
+#include "core/ui/BoardView.h"
+#include "core/ui/MainFormFixture.h"
+#include "core/ui/SearchPanel.h"
+#include "frontpanel/Hotkeys.h"
+#include "frontpanel/elements/BT_ASCII_Display.h"
+#include "frontpanel/elements/BT_NumEingabe.h"
+#include "frontpanel/elements/BT_Tastatur.h"
+#include "frontpanel/elements/ui/FP_ASCII_Display.h"
+#include "frontpanel/elements/ui/FP_NumEingabe.h"
+#include "frontpanel/elements/ui/FP_String_Eingabe.h"
+#include "frontpanel/elements/ui/FP_Tastatur.h"
+#include "uikit/ui/KitBrowseEdit.h"
+#include "uikit/ui/KitMemo.h"
+#include "uikit/ui/KitSpeedButton.h"
+
+namespace nemrix {
+namespace {
+
+using test::SpinUntil;
+
+// A text field of a window: how the user puts the keys into it, and what it holds.
+struct TField {
+    const char* name;
+    std::function<QWidget*()> focus;  // shows the field and clicks into it; the field
+    std::function<QString()> text;
+    std::function<void(const QString&)> setText;
+    bool readOnly = false;
+};
+
+// One key of the walk, and the text an editable field holds after it, from "123456" with the
+// caret at its end.
+struct TKeyStep {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* after;
+};
+
+const TKeyStep kWalk[] = {
+    {Qt::Key_Home, Qt::NoModifier, "123456"},     {Qt::Key_Delete, Qt::NoModifier, "23456"},
+    {Qt::Key_Right, Qt::NoModifier, "23456"},     {Qt::Key_Delete, Qt::NoModifier, "2456"},
+    {Qt::Key_End, Qt::NoModifier, "2456"},        {Qt::Key_Backspace, Qt::NoModifier, "245"},
+    {Qt::Key_Left, Qt::NoModifier, "245"},        {Qt::Key_Backspace, Qt::NoModifier, "25"},
+    {Qt::Key_Up, Qt::NoModifier, "25"},           {Qt::Key_Down, Qt::NoModifier, "25"},
+    {Qt::Key_A, Qt::ControlModifier, "25"},       {Qt::Key_C, Qt::ControlModifier, "25"},
+    {Qt::Key_X, Qt::ControlModifier, ""},         {Qt::Key_V, Qt::ControlModifier, "25"},
+    {Qt::Key_V, Qt::ControlModifier, "2525"},     {Qt::Key_D, Qt::ControlModifier, "2525"},
+    {Qt::Key_Delete, Qt::ControlModifier, "2525"}, {Qt::Key_PageUp, Qt::ShiftModifier, "2525"},
+};
+
+// The text a menu shows for its entry: the caption, and after a tab the key beside it.
+struct MenuPeek : QMenu {
+    static QString Shown(const QMenu& menu, const QAction& action) {
+        QStyleOptionMenuItem option;
+        (menu.*(&MenuPeek::initStyleOption))(&option, &action);
+        return option.text;
+    }
+};
+
+class KeysInFields : public test::MainFormTest {
+protected:
+    void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, modifiers);
+        QApplication::processEvents();
+    }
+    void ClickInto(QWidget* widget, QPoint at) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at); }
+    // Every command of the "Bearbeiten" menu, counted when it acts.
+    void CountEditCommands() {
+        QMenuBar* bar = form->menuBar();
+        for (QAction* entry : bar->actions()) {
+            if (entry->objectName() != QLatin1String("Bearbeiten1") || entry->menu() == nullptr) continue;
+            for (QAction* action : entry->menu()->actions()) {
+                QObject::connect(action, &QAction::triggered, form.get(), [this] { ++editCommands; });
+            }
+        }
+    }
+    // The field walked: its keys edit it, and nothing else changes.
+    void Walk(const TField& field, const std::function<void()>& unchanged) {
+        SCOPED_TRACE(field.name);
+        QWidget* widget = field.focus();
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == widget; }, 30000));
+        // "123456" typed into the field (a read-only one is given its text), the caret at the end.
+        if (field.readOnly) {
+            field.setText(QStringLiteral("123456"));
+        } else {
+            field.setText(QString());
+            QTest::keyClicks(widget, QStringLiteral("123456"));
+        }
+        Type(Qt::Key_End);
+        ASSERT_EQ(field.text(), QStringLiteral("123456"));
+        unchanged();
+        QGuiApplication::clipboard()->clear();
+        for (const TKeyStep& step : kWalk) {
+            SCOPED_TRACE(QKeySequence(step.key | step.modifiers).toString().toStdString());
+            const QString before = field.text();
+            Type(step.key, step.modifiers);
+            EXPECT_EQ(QApplication::focusWidget(), widget);
+            EXPECT_EQ(field.text(), field.readOnly ? before : QLatin1String(step.after));
+            // Ctrl+C copies what Ctrl+A selected: the field's whole text.
+            if (step.key == Qt::Key_C) {
+                EXPECT_EQ(QGuiApplication::clipboard()->text(), before);
+            }
+            unchanged();
+        }
+    }
+
+    int editCommands = 0;
+};
+
+// Each text field of the main window and of the running front panel, walked with the editing
+// keys; the same keys typed with the focus on the board or on no field act on the board and reach
+// the panel's hotkeys.
+TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(Paste<TBTAnd>(1000, 1000), nullptr);
+    ASSERT_NE(Paste<TBTAnd>(3000, 1000), nullptr);
+    ASSERT_NE(Paste<TBTNumEingabe>(1000, 3000), nullptr);
+    ASSERT_NE(Paste<TBTStrEdit>(3000, 3000), nullptr);
+    ASSERT_NE(Paste<TBTTastatur>(5000, 3000), nullptr);
+    ASSERT_NE(Paste<TBTASCII_Display>(7000, 3000), nullptr);
+    CountEditCommands();
+    TPlatine& board = Board();
+    board.SelectAll(true);
+    std::size_t objects = board.Objects.size();
+    int selected = board.SelectedCount();
+    ASSERT_GT(selected, 0);
+    const auto boardUnchanged = [&] {
+        EXPECT_EQ(board.Objects.size(), objects);
+        EXPECT_EQ(board.SelectedCount(), selected);
+        EXPECT_FALSE(board.ClipboardFilled());
+        EXPECT_EQ(board.EditMode, TPlatine::kModeEdit);
+        EXPECT_EQ(editCommands, 0);
+    };
+
+    // The main window: the macro folder field below the macro palette ("Makros" chosen in the
+    // palette menu) and the quick search's field.
+    auto* macroFolder = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
+    ASSERT_NE(macroFolder, nullptr);
+    const std::vector<TField> mainFields = {
+        {"macro folder",
+         [&]() -> QWidget* {
+             auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
+             if (selector == nullptr) return nullptr;
+             SetKitMenuPopup([](QMenu* menu, QPoint) {
+                 for (QAction* item : menu->actions()) {
+                     if (item->objectName() == QLatin1String("Makros1")) item->trigger();
+                 }
+             });
+             QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(selector->width() - 6, selector->height() / 2));
+             SetKitMenuPopup(nullptr);
+             if (!macroFolder->isVisible()) return nullptr;
+             ClickInto(macroFolder, QPoint(8, macroFolder->height() / 2));
+             return macroFolder;
+         },
+         [&] { return macroFolder->GetText(); }, [&](const QString& text) { macroFolder->SetText(text); }},
+        {"quick search",
+         [&]() -> QWidget* {
+             auto* search = form->findChild<TKitSpeedButton*>(QStringLiteral("SearchBtn"));
+             auto* searchPanel = form->findChild<TSearchPanel*>();
+             if (search == nullptr || searchPanel == nullptr) return nullptr;
+             QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+             if (!searchPanel->Edit()->isVisible()) return nullptr;
+             ClickInto(searchPanel->Edit(), QPoint(8, searchPanel->Edit()->height() / 2));
+             return searchPanel->Edit();
+         },
+         [&] { return form->findChild<TSearchPanel*>()->Edit()->text(); },
+         [&](const QString& text) { form->findChild<TSearchPanel*>()->Edit()->setText(text); }},
+    };
+    for (const TField& field : mainFields) ASSERT_NO_FATAL_FAILURE(Walk(field, boardUnchanged));
+
+    // The running front panel: the number and text inputs' fields, the keyboard's field and the
+    // ASCII display's read-only memo. Every key that reaches the panel's hotkeys is counted.
+    int hotkeys = 0;
+    THotkeyReceiver receiver = [&](uint16_t, uint8_t, bool down) {
+        if (down) ++hotkeys;
+    };
+    HotkeyReceivers().push_back(&receiver);
+    const auto panelUnchanged = [&] {
+        boardUnchanged();
+        EXPECT_EQ(hotkeys, 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    objects = board.Objects.size();
+    selected = board.SelectedCount();
+    panel->resize(900, 600);
+    panel->show();
+    panel->activateWindow();
+    QApplication::setActiveWindow(panel);
+    ASSERT_TRUE(SpinUntil([&] { return panel->isActiveWindow(); }, 30000));
+    // The elements of the components (their classes have no meta-object of their own).
+    const auto elementOf = [&]<class T>(T*) {
+        T* found = nullptr;
+        for (TFP_Element* element : panel->findChildren<TFP_Element*>()) {
+            if (auto* e = dynamic_cast<T*>(element)) found = e;
+        }
+        return found;
+    };
+    auto* number = elementOf(static_cast<TNumEingabe*>(nullptr));
+    auto* text = elementOf(static_cast<TFP_Str_Edit*>(nullptr));
+    auto* keyboard = elementOf(static_cast<TTastatur*>(nullptr));
+    auto* display = elementOf(static_cast<TASCII_Display*>(nullptr));
+    ASSERT_TRUE(number != nullptr && text != nullptr && keyboard != nullptr && display != nullptr);
+    int left = 10;
+    for (TFP_Element* element : std::initializer_list<TFP_Element*>{number, text, keyboard, display}) {
+        element->move(left, 10);
+        element->raise();
+        left += element->width() + 20;
+    }
+    const auto clickInto = [&](TFP_Element* element, QWidget* field) -> QWidget* {
+        const QPoint at = element->rect().center();
+        QWidget* under = element->childAt(at);
+        if (under == nullptr) under = element;
+        ClickInto(under, under->mapFrom(element, at));
+        return field;
+    };
+    QPlainTextEdit* keyField = keyboard->findChild<QPlainTextEdit*>();
+    ASSERT_NE(keyField, nullptr);
+    const std::vector<TField> panelFields = {
+        {"number input", [&] { return clickInto(number, &number->Edit()); }, [&] { return number->Edit().GetText(); },
+         [&](const QString& t) { number->Edit().SetText(t); }},
+        {"text input", [&] { return clickInto(text, &text->Edit()); }, [&] { return text->Edit().GetText(); },
+         [&](const QString& t) { text->Edit().SetText(t); }},
+        {"keyboard", [&] { return clickInto(keyboard, keyField); }, [&] { return keyField->toPlainText(); },
+         [&](const QString& t) { keyField->setPlainText(t); }},
+        {"ASCII display", [&] { return clickInto(display, &display->Memo()); }, [&] { return display->Memo().GetText(); },
+         [&](const QString& t) { display->Memo().SetText(t); }, true},
+    };
+    for (const TField& field : panelFields) ASSERT_NO_FATAL_FAILURE(Walk(field, panelUnchanged));
+
+    // The control: with the focus on no field, the same keys reach the panel's hotkeys.
+    QApplication::focusWidget()->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    for (const TKeyStep& step : kWalk) QTest::keyClick(panel, step.key, step.modifiers);
+    EXPECT_EQ(hotkeys, int(std::size(kWalk)));
+    HotkeyReceivers().pop_back();
+    ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+    board.SelectAll(true);
+    selected = board.SelectedCount();
+
+    // And on the main window's board: Ctrl+A selects everything, Ctrl+C copies, Del deletes.
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    QWidget* port = form->BoardView().viewport();
+    ClickInto(port, QPoint(port->width() - 5, port->height() - 5));  // empty: nothing selected
+    ASSERT_EQ(QApplication::focusWidget(), &form->BoardView());
+    EXPECT_EQ(board.SelectedCount(), 0);
+    Type(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(board.SelectedCount(), selected);
+    Type(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(board.ClipboardFilled());
+    Type(Qt::Key_Delete);
+    EXPECT_TRUE(board.Objects.empty());
+    EXPECT_EQ(editCommands, 0);  // the keys, not the menu's entries
+}
+
+// Every entry of the main menu that has a key shows it beside its caption, in the program's
+// language; the entries without a key show none.
+TEST_F(KeysInFields, TheMenusShowTheKeysOfTheirEntries) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const struct {
+        const char* action;
+        QKeySequence key;
+    } entries[] = {
+        {"DateiNeuBtn", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"ffnen2", QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {"Speichern1", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"Speichernals1", QKeySequence()},
+        {"Beispiele1", QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {"Makroimportieren1", QKeySequence(Qt::CTRL | Qt::Key_J)},
+        {"MakroSpeichern1", QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {"Drucken1", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"Compilieren", QKeySequence()},
+        {"Beenden1", QKeySequence()},
+        {"Ausschneiden1", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"Kopieren1", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"Einfgen1", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"Duplizieren1", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"Allesauswhlen1", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {"Aufrumen1", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {"Lschen1", QKeySequence(Qt::Key_Delete)},
+        {"Nachvornesetzen1", QKeySequence(Qt::SHIFT | Qt::Key_PageUp)},
+        {"Nachhintensetzen1", QKeySequence(Qt::SHIFT | Qt::Key_PageDown)},
+        {"Eigenschaften1", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"NeueFrontplatteerzeugen1", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"Lschen3", QKeySequence()},
+        {"FPAnzeigen", QKeySequence(Qt::Key_F12)},
+        {"Drucken2", QKeySequence()},
+        {"Zwischenablage1", QKeySequence()},
+        {"Anwendung1", QKeySequence(Qt::CTRL | Qt::Key_I)},
+        {"Hardware2", QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {"Raster", QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {"Stueckliste", QKeySequence()},
+        {"Hinweistexte", QKeySequence()},
+        {"naechstes1", QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+        {"Makrofensterschliessen1", QKeySequence(Qt::CTRL | Qt::Key_F4)},
+        {"Index", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+        {"UntersttzeHardware1", QKeySequence()},
+        {"InternetUpdate1", QKeySequence()},
+        {"InternetForum1", QKeySequence()},
+        {"Info", QKeySequence()},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.action);
+        auto* action = form->menuBar()->findChild<QAction*>(QLatin1String(entry.action));
+        if (action == nullptr) action = form->findChild<QAction*>(QLatin1String(entry.action));
+        ASSERT_NE(action, nullptr);
+        const QMenu* menu = nullptr;
+        for (QObject* holder : action->associatedObjects()) {
+            if (auto* m = qobject_cast<QMenu*>(holder)) menu = m;
+        }
+        ASSERT_NE(menu, nullptr);
+        // The menu is one of the menu bar's.
+        EXPECT_TRUE(form->menuBar()->actions().contains(menu->menuAction()));
+        const QString shown = MenuPeek::Shown(*menu, *action);
+        const qsizetype tab = shown.indexOf(QLatin1Char('\t'));
+        if (entry.key.isEmpty()) {
+            EXPECT_EQ(tab, -1) << shown.toStdString();
+        } else {
+            ASSERT_NE(tab, -1) << shown.toStdString();
+            EXPECT_EQ(shown.mid(tab + 1), entry.key.toString(QKeySequence::NativeText));
+            EXPECT_FALSE(shown.left(tab).isEmpty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nemrix
