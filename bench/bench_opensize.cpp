@@ -9,6 +9,12 @@
 // between). Counters: MB_<n> (the file's
 // size), ms_per_MB_<n> (the thread's CPU time of the open per megabyte) and
 // ratio_largest_to_smallest of the per-megabyte figures.
+//
+// BM_FreeProjectBySize: one iteration opens each of the three files and frees it by a new project
+// in its place, as "Neu" does (the window is not repainted in between, so what the open queued is
+// still queued while the project goes). Counters per size: open_ms_per_MB_<n> and
+// free_ms_per_MB_<n> (the thread's CPU time per megabyte), free_to_open_<n> (freeing's share of
+// opening); ratio_largest_to_smallest of freeing's per-megabyte figures.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -202,5 +208,38 @@ void BM_OpenProjectBySize(benchmark::State& state) {
     state.counters["ratio_largest_to_smallest"] = perMb.back() / perMb.front();
 }
 BENCHMARK(BM_OpenProjectBySize)->Unit(benchmark::kSecond)->Iterations(2);
+
+void BM_FreeProjectBySize(benchmark::State& state) {
+    TBenchProjects& p = Projects();
+    std::vector<double> openMs(p.files.size(), 0.0);
+    std::vector<double> freeMs(p.files.size(), 0.0);
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < p.files.size(); ++k) {
+            auto start = TThreadClock::now();
+            const TFileResult r = p.form->Projects().OpenProject(p.files[k], true);
+            openMs[k] += std::chrono::duration<double, std::milli>(TThreadClock::now() - start).count();
+            if (!r.Ok) {
+                state.SkipWithError(r.Error.c_str());
+                return;
+            }
+            start = TThreadClock::now();
+            p.form->Projects().NewProject();
+            freeMs[k] += std::chrono::duration<double, std::milli>(TThreadClock::now() - start).count();
+        }
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    std::vector<double> perMb;
+    for (std::size_t k = 0; k < p.files.size(); ++k) {
+        const std::string size = std::to_string(static_cast<int>(p.megabytes[k] + 0.5));
+        const double openPerMb = openMs[k] / iterations / p.megabytes[k];
+        perMb.push_back(freeMs[k] / iterations / p.megabytes[k]);
+        state.counters["MB_" + size] = p.megabytes[k];
+        state.counters["open_ms_per_MB_" + size] = openPerMb;
+        state.counters["free_ms_per_MB_" + size] = perMb.back();
+        state.counters["free_to_open_" + size] = perMb.back() / openPerMb;
+    }
+    state.counters["ratio_largest_to_smallest"] = perMb.back() / perMb.front();
+}
+BENCHMARK(BM_FreeProjectBySize)->Unit(benchmark::kSecond)->Iterations(2);
 
 }  // namespace

@@ -71,7 +71,7 @@ void TStepMark::Detach(void (*copy)(TStepMark& from, TStepMark& to)) {
 }
 
 void TStepMark::Enqueue() {
-    static_assert(offsetof(TStepMark, peer_) == kColdHead, "the words a step reads follow the cold head");
+    static_assert(offsetof(TStepMark, owner_) == kColdHead, "the words a step reads follow the cold head");
     TStepQueue& queue = StepQueue();
     queued_ = static_cast<int>(queue.Marks.size());
     queue.Marks.push_back(this);

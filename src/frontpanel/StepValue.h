@@ -51,12 +51,13 @@ protected:
     // holding to the home).
     void Detach(void (*copy)(TStepMark& from, TStepMark& to));
 
-    // The words a component's step never reads of its own value come first (held_, owner_), so
+    // The words a component's step never reads of its own value come first (held_, peer_), so
     // that a holder can leave them on a cache line of their own (kColdHead bytes); then what it
-    // reads: whether the value is attached (peer_) and queued (queued_), and after them the value.
+    // reads: the owner, which the step compares with its element (an attached value's owner is
+    // cleared when it is let go), whether the value is queued (queued_), and after them the value.
     TStepMark* held_ = this;  // where the value is held: this, or the value attached to this one
-    TFP_Element* owner_;
     TStepMark* peer_ = nullptr;  // the element's value: the one attached; a component's: the element's
+    TFP_Element* owner_;
     int queued_ = -1;  // the place in the queue (last: a small value may follow in its padding)
 
 public:

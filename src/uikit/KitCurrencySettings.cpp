@@ -31,7 +31,7 @@ std::string TKitCurrencySettings::NegativePattern(int number) {
 }
 
 std::string TKitCurrencySettings::PositivePattern(int number) {
-    static const char* const kPatterns[4] = {"\xA4" "1,1", "1,1\xA4", "\xA4 1,1", "1,1 \xA4"};
+    static const char* const kPatterns[4] = {("\xA4" "1,1"), "1,1\xA4", "\xA4 1,1", "1,1 \xA4"};
     return number >= 0 && number < 4 ? kPatterns[number] : std::string();
 }
 

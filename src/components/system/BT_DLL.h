@@ -147,7 +147,7 @@ public:
     void SimStart() override;
     void Calculate() override;
     void SimStop() override;
-    std::string GetTypeName() const;
+    std::string GetTypeName() const override;
     std::string GetHintText() override;
     // The file the hint names (the system's bytes; "" for none).
     std::string HintFileName() const;

@@ -62,7 +62,7 @@ public:
 
     void Calculate() override;
     void NameInputPins() override;
-    std::string GetTypeName() const;
+    std::string GetTypeName() const override;
     // The common hint, then a CR and the file's name without folder when a file is set.
     std::string GetHintText() override;
     // The file the hint names (the system's bytes; "" for none).

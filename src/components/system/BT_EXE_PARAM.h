@@ -32,7 +32,7 @@ public:
     void SimStart() override;
     void Calculate() override;
     void NameInputPins() override;
-    std::string GetTypeName() const;
+    std::string GetTypeName() const override;
     // What it starts is what the circuit puts at its inputs.
     void ListOutsideActions(TOutsideActions& actions) const;
 };

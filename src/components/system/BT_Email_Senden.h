@@ -48,7 +48,7 @@ public:
 
     void Calculate() override;
     void NameInputPins() override;
-    std::string GetTypeName() const;
+    std::string GetTypeName() const override;
     void Paint(QPainter* canvas) override;
     int EditProperties() override;
     // After the base record: String server; Integer port; String login name; String password

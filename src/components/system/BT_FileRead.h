@@ -29,7 +29,7 @@ public:
     void Calculate() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const;
+    std::string GetTypeName() const override;
     void ListOutsideActions(TOutsideActions& actions) const;
 
 private:

@@ -31,7 +31,7 @@ public:
     void Calculate() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const;
+    std::string GetTypeName() const override;
     void ListOutsideActions(TOutsideActions& actions) const;
 
     // The lines of a text: each ends at CR, LF or CR LF; a last line without an end counts too.

@@ -20,7 +20,7 @@ public:
 
     void Calculate() override;
     void NameInputPins() override;
-    std::string GetTypeName() const;
+    std::string GetTypeName() const override;
     void ListOutsideActions(TOutsideActions& actions) const;
 
 private:

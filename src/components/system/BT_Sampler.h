@@ -77,7 +77,7 @@ public:
     void Calculate() override;
     void NameInputPins() override;
     void NameOutputPins() override;
-    std::string GetTypeName() const;
+    std::string GetTypeName() const override;
     std::string GetHintText() override;
     // The file the hint names (the system's bytes; "" for none).
     std::string HintFileName() const;

@@ -1,8 +1,10 @@
 #include "core/files/ProjectFile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -161,7 +163,16 @@ void SkipPackagePrefix(TReader& reader) {
 
 TProject::TProject() = default;
 TProject::~TProject() {
-    // The board first: removing its components deletes what was created for them on the page.
+    // What was queued for the page's widgets (their polish and deferred updates, still queued
+    // when no event was handled since the project was made) is handled first, in one pass each:
+    // a widget destroyed with an event still queued looks for it through the whole queue.
+    if (RootPage) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    }
+    // The board first: removing its components deletes what was created for them on the page,
+    // which destroys it all together with itself.
+    if (RootPage) RootPage->BeginFreeing();
     MainBoard.reset();
     RootPage.reset();
 }

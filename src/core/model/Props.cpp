@@ -163,8 +163,13 @@ void TComboPropEditor::SetComboWidth(int width) {
     StateChanged();
 }
 void TComboPropEditor::UserSelect(int index) {
+    chosen_ = true;
     SetItemIndex(index);
     if (OnChange) OnChange(*this);
+}
+void TComboPropEditor::Choose(int index) {
+    chosen_ = true;
+    SetItemIndex(index);
 }
 
 void TImageComboPropEditor::SetItems(const std::vector<std::string>& items) {
@@ -523,6 +528,16 @@ TComboProp::TComboProp(TPropScrollbox& box, const std::string& caption, int& ind
 
 void TComboProp::WriteBack() { index_ = ComboEditor().ItemIndex(); }
 
+TDeviceProp::TDeviceProp(TPropScrollbox& box, const std::string& caption, int& choice, int shown,
+                         const std::vector<std::string>& items, int width)
+    : TComboProp(box, caption, choice, items, width) {
+    ComboEditor().SetItemIndex(shown >= 0 && shown < static_cast<int>(items.size()) ? shown : 0);
+}
+
+void TDeviceProp::WriteBack() {
+    if (ComboEditor().Chosen()) TComboProp::WriteBack();
+}
+
 TImageComboProp::TImageComboProp(TPropScrollbox& box, const std::string& caption, int& index,
                                  const std::vector<std::string>& items, int width, const TKitBitmapList* images)
     : TProp(box, caption), index_(index) {
@@ -841,6 +856,11 @@ THotkeyProp* TPropScrollbox::AddHotkeyRowBound(const std::string& caption, THotk
 TComboPropEditor* TPropScrollbox::AddComboRow(const std::string& caption, int& index,
                                               const std::vector<std::string>& items, int width) {
     return &Append(std::make_unique<TComboProp>(*this, caption, index, items, width))->ComboEditor();
+}
+
+TComboPropEditor* TPropScrollbox::AddDeviceRow(const std::string& caption, int& choice, int shown,
+                                               const std::vector<std::string>& items, int width) {
+    return &Append(std::make_unique<TDeviceProp>(*this, caption, choice, shown, items, width))->ComboEditor();
 }
 
 TImageComboProp* TPropScrollbox::AddImageComboRow(const std::string& caption, int& index,

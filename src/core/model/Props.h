@@ -205,8 +205,13 @@ public:
     // -1 or an index outside the items: no selection. Does not fire OnChange.
     void SetItemIndex(int index);
     void SetComboWidth(int width);
-    // The user chose an item: selection, then OnChange.
+    // The user chose an item: selection, then OnChange. The row counts as chosen from then on.
     void UserSelect(int index);
+    // A selection that follows from the user's choice in another row (SetItemIndex); the row
+    // counts as chosen as if the user had chosen it. Does not fire OnChange.
+    void Choose(int index);
+    // Whether the user chose in the row (UserSelect, Choose) since it was made.
+    bool Chosen() const { return chosen_; }
     int ControlsExtent() const override { return 4 + comboWidth_; }
 
     std::function<void(TComboPropEditor& sender)> OnChange;
@@ -216,6 +221,7 @@ private:
     std::vector<intptr_t> objects_;
     int itemIndex_ = -1;
     int comboWidth_ = 64;
+    bool chosen_ = false;
 };
 
 // Image combo of the kit at (4, 1), 20 lines; item i shows picture i of the image list.
@@ -560,6 +566,19 @@ private:
     int& index_;
 };
 
+// The row of a device or board, of a list that begins with the entry for none ("Kein") and goes on
+// with the devices or boards this machine offers now. The row shows the entry `shown`, or that
+// first entry when `shown` is not in the list (a device or board this machine does not have).
+// OK writes the selected entry into the bound variable only when the user chose in the row (with
+// keys or the mouse, the first entry too); a row left as it was shown leaves the variable as it
+// was, so that a device a project names stays named while the machine lacks it.
+class TDeviceProp : public TComboProp {
+public:
+    TDeviceProp(TPropScrollbox& box, const std::string& caption, int& choice, int shown,
+                const std::vector<std::string>& items, int width);
+    void WriteBack() override;
+};
+
 class TImageComboProp : public TProp {
 public:
     TImageComboProp(TPropScrollbox& box, const std::string& caption, int& index,
@@ -803,6 +822,15 @@ public:
                                    const std::vector<std::string>* actions);
     TComboPropEditor* AddComboRow(const std::string& caption, int& index, const std::vector<std::string>& items,
                                   int width);
+    // A device or board row (TDeviceProp) bound to `choice`: shows `shown`, or "none" when the
+    // list does not hold it; OK writes `choice` only when the user chose in the row.
+    TComboPropEditor* AddDeviceRow(const std::string& caption, int& choice, int shown,
+                                   const std::vector<std::string>& items, int width);
+    // The same, showing the bound variable's own value.
+    TComboPropEditor* AddDeviceRow(const std::string& caption, int& choice, const std::vector<std::string>& items,
+                                   int width) {
+        return AddDeviceRow(caption, choice, choice, items, width);
+    }
     TImageComboProp* AddImageComboRow(const std::string& caption, int& index, const std::vector<std::string>& items,
                                       int width, const TKitBitmapList* images);
     TEditComboProp* AddEditComboRow(const std::string& caption, std::string& text,

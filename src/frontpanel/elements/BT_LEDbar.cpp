@@ -7,10 +7,10 @@
 namespace nemrix {
 
 // PassBarValueFast past its usual case.
-void PassBarValueOtherwise(const TIOBauteil& component, TBarLink& link) {
+void PassBarValueOtherwise(const TIOBauteil& component, TBarLink& link, TLinkInput& input) {
     // A plain number read straight from the source is compared and copied by its bits (see
     // TExtendedBits); anything else as a value.
-    const TBauteilPin* source = link.SourceNow();
+    const TBauteilPin* source = input.SourceNow();
     if (!source->IsTextPin()) [[likely]] {
         const TExtendedBits a(source->Value);
         TBarKeep& keep = link.Keep();
@@ -44,7 +44,7 @@ void PassBarValueOtherwise(const TIOBauteil& component, TBarLink& link) {
             }
         }
     }
-    PassBarValueAsValue(component, link);
+    PassBarValueAsValue(component, link, input);
 }
 
 void DeferBarValue(TBarLink& link, TOrderKey key) {
@@ -52,9 +52,9 @@ void DeferBarValue(TBarLink& link, TOrderKey key) {
     link.Held().TouchOwn();
 }
 
-void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link) {
+void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link, TLinkInput& input) {
     if (!link.Linked(component)) return;
-    const long double value = link.Input0Value(component);
+    const long double value = input.Input0Value(component);
     TBarKeep& keep = link.Keep();
     TStepValue<TBarTrack>* track = link.Value();
     // Values deferred before the element was found again (another component's, or this one's
@@ -94,7 +94,7 @@ void TBTLedBar::Paint(QPainter* canvas) {
 }
 
 void TBTLedBar::Calculate() {
-    PassBarValue<true>(*this, track_);
+    PassBarValue<true>(*this, track_, input_);
 }
 
 void TBTLedBar::SimStart() {

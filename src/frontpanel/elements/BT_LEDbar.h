@@ -42,28 +42,31 @@ struct TBarKeep {
 private:
     unsigned char last_[10];
 };
-using TBarLink = TDisplayLink<TBarFace, TBarTrack, &TBarFace::StepTrack, TBarKeep>;
+// The track's step words fill the link's line, so the bar components keep input 0 (TLinkInput)
+// before the link, where it lies in the line of the component's element pointer: the step reads
+// that line and one of the link.
+using TBarLink = TDisplayLink<TBarFace, TBarTrack, &TBarFace::StepTrack, TBarKeep, false>;
 
 // The bar components' shared step: input 0's value goes on when it is less or greater than the
 // last one (a NaN never passes), worked out in the component's step value when it has one (a
 // plain number is only kept there when the value defers it: TBarTrack::Defer).
 // PassBarValue the general way: through the face's setter, or any input as a value.
-void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link);
+void PassBarValueAsValue(const TIOBauteil& component, TBarLink& link, TLinkInput& input);
 
 // PassBarValueFast past its usual case, and its value deferred the long way (out of line).
-[[gnu::noinline]] void PassBarValueOtherwise(const TIOBauteil& component, TBarLink& link);
+[[gnu::noinline]] void PassBarValueOtherwise(const TIOBauteil& component, TBarLink& link, TLinkInput& input);
 [[gnu::noinline]] void DeferBarValue(TBarLink& link, TOrderKey key);
 
 // PassBarValue when SourcedState gave kFast. LedBar: the component's element is the LED bar
 // (else the luminous bar); the step with the other kind of bar takes the general way.
 template <bool LedBar>
-void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
+void PassBarValueFast(const TIOBauteil& component, TBarLink& link, TLinkInput& input) {
     // The usual case, with few registers and no call: a plain number or +0 from the source (no
     // text pin: SourcedState), deferred after one deferred before. The values deferred since the rules
     // last ran (DefersInline) are this component's, the last of them its last value (keep's
     // LastInTrack: PassBarValueAsValue runs the rules on what an element it turns to deferred
     // before), and the first of them queued the value, so nothing is queued here.
-    const TBauteilPin* source = link.SourceNow();
+    const TBauteilPin* source = input.SourceNow();
     const TExtendedBits a(source->Value);
     TBarTrack& track = link.Held().EditOwn();
     TOrderKey key;
@@ -71,16 +74,16 @@ void PassBarValueFast(const TIOBauteil& component, TBarLink& link) {
         if (!track.DeferInline<LedBar>(key)) [[unlikely]] DeferBarValue(link, key);
         return;
     }
-    PassBarValueOtherwise(component, link);
+    PassBarValueOtherwise(component, link, input);
 }
 
 template <bool LedBar>
-void PassBarValue(const TIOBauteil& component, TBarLink& link) {
-    const auto state = link.SourcedState(component);
+void PassBarValue(const TIOBauteil& component, TBarLink& link, TLinkInput& input) {
+    const auto state = link.SourcedState(component, input);
     if (state == link.kFast) [[likely]] {
-        PassBarValueFast<LedBar>(component, link);
+        PassBarValueFast<LedBar>(component, link, input);
     } else if (state == link.kSlow) {
-        PassBarValueAsValue(component, link);
+        PassBarValueAsValue(component, link, input);
     }
 }
 
@@ -99,6 +102,7 @@ public:
     std::string GetTypeName() const override;
 
 private:
+    TLinkInput input_;  // before the link: see TBarLink
     TBarLink track_;
 };
 

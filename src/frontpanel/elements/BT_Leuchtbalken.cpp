@@ -27,7 +27,7 @@ void TBTLeuchtbalken::Paint(QPainter* canvas) {
 }
 
 void TBTLeuchtbalken::Calculate() {
-    PassBarValue<false>(*this, track_);
+    PassBarValue<false>(*this, track_, input_);
 }
 
 void TBTLeuchtbalken::SimStart() {

@@ -19,6 +19,7 @@ public:
     std::string GetTypeName() const override;
 
 private:
+    TLinkInput input_;  // before the link: see TBarLink
     TBarLink track_;
 };
 

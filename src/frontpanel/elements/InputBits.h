@@ -297,7 +297,8 @@ template <class TFace, class V, TStepValue<V>* (TFace::*Which)(), std::size_t N>
 class alignas(64) TDisplayInputs {
     // The attached value's links before its owner (TStepMark: where the value is held, the peer).
     static constexpr std::size_t kValueLinks = 16;
-    static_assert(sizeof(TStepMark) == 32, "a step value's owner and queue place lie in its last 16 bytes");
+    static_assert(sizeof(TStepMark) == 32 && TStepMark::kColdHead == kValueLinks,
+                  "a step value's owner and queue place lie in its last 16 bytes");
 
 public:
     TDisplayInputs() = default;

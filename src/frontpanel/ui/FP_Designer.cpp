@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "core/stream/Codepage.h"
 #include "core/model/GrundBT.h"
@@ -72,11 +73,27 @@ TDesign::TDesign(QWidget* parent) : TFP_Element(parent) {
 }
 
 TDesign::~TDesign() {
-    // The page owns its elements wherever they are parked.
-    while (!Elements.empty()) {
-        TFP_Element* element = Elements.back()->Element;
-        Elements.pop_back();
-        delete element;
+    // The page owns its elements wherever they are parked, and those released while its project
+    // was freed. A widget leaves its parent's list of children by a search from the front: the
+    // elements lying on the page go in the order of that list (each then found first), so that a
+    // page of many elements goes in time proportional to their number; the parked ones after.
+    std::vector<TFP_Element*> owned;
+    owned.reserve(Elements.size() + released_.size());
+    for (const auto& cell : Elements) owned.push_back(cell->Element);
+    owned.insert(owned.end(), released_.begin(), released_.end());
+    Elements.clear();
+    places_.clear();
+    released_.clear();
+    std::unordered_set<const QObject*> here;
+    for (TFP_Element* element : owned) {
+        if (element->parent() == this) here.insert(element);
+    }
+    const QObjectList children = this->children();
+    for (QObject* child : children) {
+        if (here.count(child) != 0) delete child;
+    }
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        if (here.count(*it) == 0) delete *it;
     }
 }
 
@@ -186,6 +203,10 @@ void TDesign::DeleteElement(TFP_Element* element) {
     DeselectElement(Elements[std::size_t(index)].get());
     Elements.erase(Elements.begin() + index);
     places_.erase(element);
+    if (RootDesign()->freeing_) {
+        released_.push_back(element);
+        return;
+    }
     delete element;
 }
 

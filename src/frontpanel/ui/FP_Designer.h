@@ -65,7 +65,9 @@ public:
     TFP_Element* AddElement(const std::string& className);
     // Places a new element on top of the page (the page takes it over).
     TFP_Element* AddElement(std::unique_ptr<TFP_Element> element);
+    // Removes the element from the page and destroys it (while the project is freed: with the page).
     void DeleteElement(TFP_Element* element);
+    void BeginFreeing() override { freeing_ = true; }
     void DeleteDecorElements();
     int IndexOfElement(const TFP_Element* element) const;
     static bool IsDecorElement(const TFP_Element* element);
@@ -248,6 +250,10 @@ private:
     // stale or reused entry only costs a search), so that finding an element does not walk the
     // list of a page with many elements.
     mutable std::unordered_map<const TFP_Element*, std::size_t> places_;
+    // The project is freed (set on the root page): elements deleted meanwhile wait in released_ of
+    // their page for the page's end.
+    bool freeing_ = false;
+    std::vector<TFP_Element*> released_;
 
     bool isEditing_ = true;
     QPoint anchor_;

@@ -2,8 +2,10 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygon>
 #include <QTimer>
 #include <algorithm>
@@ -400,7 +402,8 @@ QRect TFP_Element::InsideRect() const {
     return QRect(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
 }
 
-int TFP_Element::FinishPropertyDialog(TPropDialog& dialog, const std::function<void(TPropScrollbox& page)>& optionRows) {
+int TFP_Element::FinishPropertyDialog(TPropDialog& dialog, const std::function<void(TPropScrollbox& page)>& optionRows,
+                                      TElementOptions options) {
     TPropScrollbox& page = dialog.Page();
     if (!Hotkeys.empty()) {
         page.AddCaptionRow(Translate("Hotkeys"));
@@ -411,8 +414,8 @@ int TFP_Element::FinishPropertyDialog(TPropDialog& dialog, const std::function<v
     }
     page.AddCaptionRow(Translate("Optionen"));
     if (optionRows) optionRows(page);
-    page.AddEditRow(Translate("Hinweistext"), Hint, 0, 190);
-    if (userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
+    page.AddEditRow(Translate("Hinweistext"), Hint, 0, options.HintWidth);
+    if (userEdit && options.RuntimeEditRow) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
     return dialog.ShowModal();
 }
 
@@ -923,10 +926,11 @@ void TFP_Element::ReportRefusedRows(const std::vector<TRefusedRow>& rows) {
 
 // =============================================================================== mouse and focus
 
-void TFP_Element::RunTimeEdit() {
-    if (!userEdit && !RuntimeEditable) return;
+bool TFP_Element::RunTimeEdit() {
+    if (!userEdit && !RuntimeEditable) return false;
     EditByUser();
     update();
+    return true;
 }
 
 int TFP_Element::EditByUser() {
@@ -957,7 +961,76 @@ void TFP_Element::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void TFP_Element::mouseDoubleClickEvent(QMouseEvent*) { RunTimeEdit(); }
+namespace {
+
+// Sees that the release of a press made after a dialog reaches the widget the press reached: the
+// toolkit forgets the pressed widget while a modal window is open and hands the release, when it
+// comes, to no widget. The release the window receives then goes to `release`, once.
+class TReleaseWatch : public QObject {
+public:
+    TReleaseWatch(QWidget& surface, Qt::MouseButton button, std::function<void(QMouseEvent&)> release)
+        : QObject(&surface), surface_(surface), button_(button), release_(std::move(release)) {
+        qApp->installEventFilter(this);
+    }
+    ~TReleaseWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease || ended_) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != button_) return false;
+        if (watched == &surface_) {
+            ended_ = true;  // the toolkit hands it over itself
+            deleteLater();
+        } else if (watched->isWindowType()) {
+            // The window has it first; whether a widget took it shows once it is delivered.
+            const QPointF global = mouse->globalPosition();
+            const Qt::KeyboardModifiers modifiers = mouse->modifiers();
+            QTimer::singleShot(0, this, [this, global, modifiers] {
+                if (ended_) return;
+                ended_ = true;
+                const QPointF local = surface_.mapFromGlobal(global);
+                QMouseEvent let(QEvent::MouseButtonRelease, local, local, global, button_,
+                                QGuiApplication::mouseButtons(), modifiers);
+                release_(let);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget& surface_;
+    Qt::MouseButton button_;
+    std::function<void(QMouseEvent&)> release_;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+void TFP_Element::DoubleClickAsPress(QWidget& surface, QMouseEvent& event,
+                                     const std::function<void(QMouseEvent&)>& press,
+                                     const std::function<void(QMouseEvent&)>& release) {
+    const QPointer<TFP_Element> alive(this);
+    const QPointer<QWidget> pressed(&surface);
+    const bool edited = event.button() == Qt::LeftButton && RunTimeEdit();
+    if (alive != nullptr && press) press(event);
+    // The double click ends here: a parent would take it for a double click of its own.
+    event.accept();
+    if (!edited || alive == nullptr || pressed == nullptr) return;
+    if (!release) return;
+    if (QGuiApplication::mouseButtons().testFlag(event.button())) {
+        new TReleaseWatch(surface, event.button(), release);  // still held: the release is to come
+        return;
+    }
+    QMouseEvent let(QEvent::MouseButtonRelease, event.position(), event.scenePosition(), event.globalPosition(),
+                    event.button(), QGuiApplication::mouseButtons(), event.modifiers(), event.pointingDevice());
+    release(let);
+}
+
+void TFP_Element::mouseDoubleClickEvent(QMouseEvent* event) {
+    DoubleClickAsPress(
+        *this, *event, [this](QMouseEvent& e) { mousePressEvent(&e); },
+        [this](QMouseEvent& e) { mouseReleaseEvent(&e); });
+}
 
 void TFP_Element::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);

@@ -126,6 +126,13 @@ QPoint& DefaultPositionCascade();
 // back to (32,32).
 void NextDefaultPosition();
 
+// What an element's "Optionen" section holds besides its own rows: the width of the
+// "Hinweistext" row, and whether "Zur Laufzeit einstellbar" follows it (while userEdit).
+struct TElementOptions {
+    int HintWidth = 190;
+    bool RuntimeEditRow = true;
+};
+
 class TFP_Element : public QWidget, public TPersistent {
     Q_OBJECT
     NEMRIX_CLASS(TFP_Element, TPersistent)
@@ -253,8 +260,8 @@ public:
     // A red triangle in the top-left corner: the element has the focus.
     static void DrawFocusMarker(QPainter& canvas);
 
-    // Run-time editing: with userEdit or RuntimeEditable the property dialog opens.
-    void RunTimeEdit();
+    // Run-time editing: with userEdit or RuntimeEditable the property dialog opens; whether it did.
+    bool RunTimeEdit();
     // The property dialog as the user opens it (a double click, a menu, the configuration tree):
     // EditProperties inside a TDialogSettingsScope.
     int EditByUser();
@@ -343,7 +350,11 @@ protected:
     // hotkey, the "Optionen" section with "Hinweistext" and (while userEdit) "Zur Laufzeit
     // einstellbar"; then the dialog is shown and its result returned. optionRows, when given, adds
     // the element's own rows at the top of the "Optionen" section.
-    int FinishPropertyDialog(TPropDialog& dialog, const std::function<void(TPropScrollbox& page)>& optionRows = {});
+    int FinishPropertyDialog(TPropDialog& dialog, const std::function<void(TPropScrollbox& page)>& optionRows = {},
+                             TElementOptions options = {});
+    int FinishPropertyDialog(TPropDialog& dialog, TElementOptions options) {
+        return FinishPropertyDialog(dialog, {}, options);
+    }
     // The shared property dialog captioned with the hint and the help context.
     TPropDialog& BeginPropertyDialog(int helpContext);
     // The class's hotkeys: `count` more of them, each firing `down` at its key press and, when
@@ -384,8 +395,18 @@ protected:
     // within `area`.
     bool RepaintsOnlyWithin(const QPainter& canvas, const QRect& area) const;
 
+    // The second press of a double click on the element or on one of its parts (`surface`), which
+    // the toolkit hands over as the double-click event alone: a left double click runs run-time
+    // editing first, then `press` acts on the event as on every other press. Had a dialog opened
+    // meanwhile, the release still ends what the press started, although the toolkit then hands
+    // it to no widget: one let go while the dialog was open follows at once as `release`, one
+    // still to come goes to `release` when the window receives it. The event is accepted.
+    void DoubleClickAsPress(QWidget& surface, QMouseEvent& event, const std::function<void(QMouseEvent&)>& press,
+                            const std::function<void(QMouseEvent&)>& release);
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The double click as a press of the element (DoubleClickAsPress).
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -251,12 +251,10 @@ void TELV_BAT::getKonfigData() {
         StopActions = {"---", "Clear Display", "Backlight Off", "Clear Display & Backlight Off", "Reset Device"};
     }
     ShowPortsInPinEditor();
-    ChosenIndex = ShowStoredDevice();
     int32_t& stop = StopAction();
     if (stop < StopNothing || stop > StopReset) stop = StopNothing;
-    TPropScrollbox& page = ConfigPage();
-    page.AddComboRow(Translate("Ger\xE4t"), ChosenIndex, DeviceNames, kRowWidth);
-    page.AddComboRow("@Stop", stop, StopActions, kRowWidth);
+    AddDeviceRow(Translate("Ger\xE4t"), ChosenIndex, DeviceNames, kRowWidth);
+    ConfigPage().AddComboRow("@Stop", stop, StopActions, kRowWidth);
 }
 
 void TELV_BAT::ApplyConfig() {

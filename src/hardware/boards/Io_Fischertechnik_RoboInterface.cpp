@@ -198,8 +198,7 @@ void TRoboInterface::getKonfigData() {
             DeviceNames.push_back("Interface #" + std::to_string(n) + "-" + (name ? name : ""));
         }
     }
-    if (SelectedBoard < 0 || SelectedBoard >= static_cast<int>(DeviceNames.size())) SelectedBoard = 0;
-    ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedBoard, DeviceNames, 250);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceNames, 250);
 }
 
 void TRoboInterface::ApplyConfig() {

@@ -127,9 +127,8 @@ void TWarrior::getKonfigData() {
             for (unsigned long n = 1; n <= count; ++n) DeviceList.push_back("IO-Warrior #" + std::to_string(n));
         }
     }
-    if (SelectedBoard < 0 || SelectedBoard >= static_cast<int>(DeviceList.size())) SelectedBoard = 0;
     ShowPortsInPinEditor();
-    ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, 130);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, 130);
 }
 
 void TWarrior::ApplyConfig() {

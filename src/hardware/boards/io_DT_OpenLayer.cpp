@@ -116,11 +116,15 @@ void TOpenLayerDevice::getKonfigData() {
     // The dialog opens without the library too, offering only "Kein".
     LibraryAvailable();
     RefreshBoardList();
-    if (SelectedBoard < 0 || SelectedBoard >= static_cast<int>(BoardList().size())) SelectedBoard = 0;
     ShowPortsInPinEditor();
-    BoardRow = ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedBoard, BoardList(), 130);
-    boardChosen_ = false;
-    BoardRow->OnChange = [this](TComboPropEditor&) { boardChosen_ = true; };
+    // The row shows the project's board by its name, wherever the library lists it now ("Kein"
+    // when it lists it not, or for a project without a board); it stays -1 unless the user
+    // chooses in it.
+    const std::vector<std::string>& boards = BoardList();
+    const auto listed = std::find(boards.begin() + 1, boards.end(), BoardName);
+    const int shown = BaseAddress != 0 && listed != boards.end() ? static_cast<int>(listed - boards.begin()) : 0;
+    SelectedBoard = -1;
+    BoardRow = ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, shown, boards, 130);
 }
 
 void TOpenLayerDevice::AddSubsystemRows(bool channels, int maxChannels) {
@@ -155,14 +159,12 @@ void TOpenLayerDevice::ApplyConfig() {
     if (channels) Port().SetChannelCount(ChannelCount);
     // Board and name follow the row only when the user chose in it: a board this machine does not
     // list (or a missing library) shows as "Kein" but stays the project's board.
-    if (boardChosen_) {
-        const std::vector<std::string>& boards = BoardList();
-        const int board =
-            SelectedBoard >= 0 && SelectedBoard < static_cast<int>(boards.size()) ? SelectedBoard : 0;
-        BaseAddress = static_cast<uint16_t>(board);
-        if (!boards.empty()) BoardName = boards[static_cast<std::size_t>(board)];
+    const std::vector<std::string>& boards = BoardList();
+    if (SelectedBoard >= 0 && SelectedBoard < static_cast<int>(boards.size())) {
+        BaseAddress = static_cast<uint16_t>(SelectedBoard);
+        BoardName = boards[static_cast<std::size_t>(SelectedBoard)];
     }
-    boardChosen_ = false;
+    SelectedBoard = BaseAddress;
     TIOInterface::ApplyConfig();
     BuildPinTable();
     UpdatePorts();

@@ -10,8 +10,9 @@
 // TOpenLayerDevice: board choice, library check, opening and closing; not offered in the palette.
 //
 // The board is kept by its name (stored with the project); the base address holds its position in
-// the dialog's list, which only tells whether a board was chosen (0 "Kein"). Both change only when
-// the user chooses in the dialog's board row; a dialog confirmed without that keeps them.
+// the dialog's list, which only tells whether a board was chosen (0 "Kein"). The dialog's board
+// row shows the board by its name; both change only when the user chooses in that row, and a
+// dialog confirmed without that keeps them.
 //
 // Per analog pin the first option byte holds the differential flag (used of the first pin only);
 // the pin's factor is the gain the library is given. GUI thread only.
@@ -148,8 +149,6 @@ private:
     std::string praefix_;
     std::string biboName_;
     std::string beschriftung_;
-    // The user chose in the open dialog's board row.
-    bool boardChosen_ = false;
 };
 
 }  // namespace nemrix

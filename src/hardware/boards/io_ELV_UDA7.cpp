@@ -127,9 +127,8 @@ void TUDA7::getKonfigData() {
         // Without the library the list is made again at the next edit.
         deviceListBuilt_ = available;
     }
-    if (SelectedBoard < 0 || SelectedBoard >= static_cast<int>(DeviceList.size())) SelectedBoard = 0;
     ShowPortsInPinEditor();
-    ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
 }
 
 void TUDA7::ApplyConfig() {

@@ -500,7 +500,8 @@ void TIDSInterface::UpdateDialogCaption() {
 
 void TIDSInterface::DeviceChanged() {
     FillSubdeviceList();
-    if (SubdeviceRow) SubdeviceRow->SetItemIndex(-1);
+    // The new device's subdevice is yet to be chosen: OK confirms none.
+    if (SubdeviceRow) SubdeviceRow->Choose(-1);
     // No subdevice is chosen on the new device: the port no longer stands for one.
     TIDSPort& port = Port();
     port.SubdeviceType = 0;
@@ -618,8 +619,8 @@ void TIDSInterface::getKonfigData() {
     TIOInterface::getKonfigData();
     FillDeviceList();
     TPropScrollbox& page = ConfigPage();
-    DeviceRow = page.AddComboRow("Device", DeviceNumber, DeviceList(), kRowWidth);
-    SubdeviceRow = page.AddComboRow("Subdevice", SubdeviceIndex, {}, kRowWidth);
+    DeviceRow = page.AddDeviceRow("Device", DeviceNumber, DeviceList(), kRowWidth);
+    SubdeviceRow = page.AddDeviceRow("Subdevice", SubdeviceIndex, {}, kRowWidth);
     DriverModeRow = page.AddComboRow("Mode", DriverMode, DriverModes(), kRowWidth);
     for (std::size_t k = 0; k < DirRows.size(); ++k) {
         DirRows[k] = page.AddComboRow("Dir" + std::to_string(k), Dir[k], Directions(), kRowWidth);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/model/Props.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
@@ -125,14 +126,14 @@ void THIDInterface::ChooseListedDevice(int index) {
     SetInstanceNumber(instance);
 }
 
-int THIDInterface::ShowStoredDevice() {
-    shownDevice_ = FindDevice(ChosenDevice);
-    return shownDevice_;
+TComboPropEditor* THIDInterface::AddDeviceRow(const std::string& caption, int& choice,
+                                              const std::vector<std::string>& names, int width) {
+    choice = -1;
+    return ConfigPage().AddDeviceRow(caption, choice, FindDevice(ChosenDevice), names, width);
 }
 
-void THIDInterface::TakeDeviceRow(int index) {
-    if (index == 0 && shownDevice_ == 0) return;
-    ChooseListedDevice(index);
+void THIDInterface::TakeDeviceRow(int choice) {
+    if (choice >= 0) ChooseListedDevice(choice);
 }
 
 void THIDInterface::WriteRecordWithIds(QIODevice* stream, TWriter& writer) {

@@ -19,6 +19,8 @@
 
 namespace nemrix {
 
+class TComboPropEditor;
+
 struct TDeviceInfo {
     uint16_t VendorId = 0;
     uint16_t ProductId = 0;
@@ -76,12 +78,15 @@ public:
     // The chosen device := the listed entry at index, its instance number := the count of entries
     // 1 .. index with the same ids. Nothing for an index outside the list.
     void ChooseListedDevice(int index);
-    // A dialog's device row: the index of the stored device in Devices, 0 ("none") when it is not
-    // present now; remembered for TakeDeviceRow.
-    int ShowStoredDevice();
-    // The row's index on OK: ChooseListedDevice, except that "none" left as it was shown keeps the
-    // stored device, so that a device unplugged while its dialog is confirmed is not forgotten.
-    void TakeDeviceRow(int index);
+    // A dialog's device row over names (one per entry of Devices, "none" first), bound to
+    // choice: it shows the stored device, "none" when that is not present now, and choice stays
+    // -1 unless the user chooses in the row.
+    TComboPropEditor* AddDeviceRow(const std::string& caption, int& choice, const std::vector<std::string>& names,
+                                   int width);
+    // The row's choice on OK: the entry the user chose becomes the chosen device ("none" clears
+    // it, the device present or not); -1, the row left as it was shown, keeps the stored device,
+    // so that a device unplugged while its dialog is confirmed is not forgotten.
+    void TakeDeviceRow(int choice);
     // The record of drivers that store their device's ids: the base address := the instance
     // number, the driver record, then the vendor and the product id as 2 raw bytes each (low byte
     // first). Reading takes them back and the instance number := the base address.
@@ -96,7 +101,6 @@ public:
 
 private:
     platform::HidHandle handle_ = platform::kNoHidHandle;
-    int shownDevice_ = -1;  // -1 while no device row is shown
 };
 
 }  // namespace nemrix

@@ -122,7 +122,7 @@ std::string TJoystick::Beschriftung() const { return "Joystick"; }
 void AddJoystickRow(TIOInterface& driver, std::vector<std::string>& list) {
     if (list.empty()) list = JoystickChoices();
     driver.ShowPortsInPinEditor();
-    driver.ConfigPage().AddComboRow("Joystick", driver.SelectedBoard, list, TJoystick::kRowWidth);
+    driver.ConfigPage().AddDeviceRow("Joystick", driver.SelectedBoard, list, TJoystick::kRowWidth);
 }
 
 void WriteJoystickSettings(const TIOInterface& driver, TIniFile& ini, const std::string& section) {

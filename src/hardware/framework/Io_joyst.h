@@ -93,7 +93,7 @@ public:
 // Shared by the joystick drivers: the "Joystick" row over the list (made when missing) bound to
 // the selected-board field, its choice, and the settings key "Joystick#".
 void AddJoystickRow(TIOInterface& driver, std::vector<std::string>& list);
-// Joystick number := the chosen entry; the ports get it.
+// Joystick number := the entry chosen in the row (left as shown, it stays); the ports get it.
 void ApplyJoystickChoice(TIOInterface& driver);
 void WriteJoystickSettings(const TIOInterface& driver, TIniFile& ini, const std::string& section);
 void ReadJoystickSettings(TIOInterface& driver, TIniFile& ini, const std::string& section);

@@ -178,8 +178,7 @@ void THID_DMM::getKonfigData() {
     if (!EditedInRuntimeMode && !EditedWhileRunning) {
         ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedIndex, NamesCopy, kRowWidth);
     }
-    DriverIndex = ShowStoredDevice();
-    ConfigPage().AddComboRow(Translate("Treiber") + " [HID]", DriverIndex, PresentDevices, kRowWidth);
+    AddDeviceRow(Translate("Treiber") + " [HID]", DriverIndex, PresentDevices, kRowWidth);
 }
 
 }  // namespace nemrix

@@ -205,9 +205,8 @@ void TUIO88::getKonfigData() {
         DeviceList.push_back(Translate("Kein"));
         for (std::size_t n = 1; n <= Serials.size(); ++n) DeviceList.push_back("ELV - UIO88 #" + std::to_string(n));
     }
-    if (SelectedBoard < 0 || SelectedBoard >= static_cast<int>(DeviceList.size())) SelectedBoard = 0;
     ShowPortsInPinEditor();
-    ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
 }
 
 void TUIO88::ApplyConfig() {

@@ -322,8 +322,7 @@ void THID_OAK::getKonfigData() {
     }
     ShowPortsInPinEditor();
     InstallPinDialog();
-    ChosenIndex = ShowStoredDevice();
-    ConfigPage().AddComboRow(Translate("Ger\xE4t"), ChosenIndex, DeviceNames, kRowWidth);
+    AddDeviceRow(Translate("Ger\xE4t"), ChosenIndex, DeviceNames, kRowWidth);
 }
 
 void THID_OAK::ApplyConfig() {

@@ -137,9 +137,8 @@ void TUAD8::getKonfigData() {
         for (uint32_t index : FindModules()) DeviceList.push_back("ELV-UAD 8 #" + std::to_string(index + 1));
         deviceListBuilt_ = true;
     }
-    if (SelectedBoard < 0 || SelectedBoard >= static_cast<int>(DeviceList.size())) SelectedBoard = 0;
     ShowPortsInPinEditor();
-    ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
 }
 
 void TUAD8::ApplyConfig() {

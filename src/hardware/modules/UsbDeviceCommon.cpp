@@ -13,7 +13,7 @@ void TUsbNumberedDriver::getKonfigData() {
         for (int n = 1; n <= kDeviceCount; ++n) DeviceList.push_back(std::string(deviceLabel_) + " #" + std::to_string(n));
     }
     ShowPortsInPinEditor();
-    ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
 }
 
 void TUsbNumberedDriver::ApplyConfig() {

@@ -51,8 +51,7 @@ void TFTDIDevice::getKonfigData() {
             }
         }
     }
-    if (SelectedBoard < 0 || SelectedBoard >= static_cast<int>(DeviceList.size())) SelectedBoard = 0;
-    ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
 }
 
 void TFTDIDevice::ApplyConfig() {

@@ -293,9 +293,9 @@ void TMIDIInterface::getKonfigData() {
     if (role_ == TRole::Thru) {
         PropertyDialog->PinBtnVisible = false;
         page.AddCaptionRow("MIDI");
-        page.AddComboRow(Translate("Eingang"), SelectedBoard, MidiInputList(), kRowWidth);
+        page.AddDeviceRow(Translate("Eingang"), SelectedBoard, MidiInputList(), kRowWidth);
         dialogThru_ = ThruOutput;
-        page.AddComboRow("Thru to", dialogThru_, MidiOutputList(), kRowWidth);
+        page.AddDeviceRow("Thru to", dialogThru_, MidiOutputList(), kRowWidth);
         return;
     }
     if (KindNames.empty()) KindNames = MidiKindNames();
@@ -304,9 +304,9 @@ void TMIDIInterface::getKonfigData() {
     page.AddEditRow(Translate("Name"), Name, 0, kRowWidth);
     page.AddCaptionRow("MIDI");
     if (role_ == TRole::In) {
-        page.AddComboRow(Translate("Eingang"), SelectedBoard, MidiInputList(), kRowWidth);
+        page.AddDeviceRow(Translate("Eingang"), SelectedBoard, MidiInputList(), kRowWidth);
     } else {
-        page.AddComboRow(Translate("Ausgang"), SelectedBoard, MidiOutputList(), kRowWidth);
+        page.AddDeviceRow(Translate("Ausgang"), SelectedBoard, MidiOutputList(), kRowWidth);
     }
     DialogChannelFilter = Port != nullptr && Port->ChannelFilter;
     DialogDataFilter = Port != nullptr && Port->DataFilter;
@@ -374,7 +374,7 @@ void TMIDIInterface::ForgetDialog() {
 
 void TMIDIInterface::ApplyConfig() {
     if (SelectedBoard >= 0) BaseAddress = DeviceSetting(SelectedBoard);
-    // A device beyond the lists shows no selection and stays as it was.
+    // A device beyond the lists shows "Kein" and stays as it was unless chosen in its row.
     if (role_ == TRole::Thru && dialogThru_ >= 0) ThruOutput = DeviceSetting(dialogThru_);
     UpdatePorts();
     if (role_ != TRole::Thru && !EditedWhileRunning && !EditedInRuntimeMode) {

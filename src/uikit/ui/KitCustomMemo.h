@@ -73,6 +73,7 @@ public:
     // The whole text (CR LF between the lines).
     QString GetText() const;
     void SetText(const QString& text);
+    using TKitObject::Assign;
     void Assign(const TKitMemoStrings& source);
 
 private:

@@ -4,8 +4,9 @@
 // LED's and the Y(t) recorder's dialogs switch on their pins, "Weitere Informationen..." opens
 // the maker's information for a hardware component of every driver age, the Calvir module's
 // configuration confirmed unchanged keeps its COM port, every component's dialog confirmed with OK
-// untouched leaves its record as it was (a device or board this machine lacks too, while what the
-// user chooses in the device row is taken), and Enter in a field confirms the dialog.
+// untouched leaves its record as it was (a device or board this machine lacks too, in every
+// driver with a device or board row, while what the user chooses in that row, "Kein" included, is
+// taken), and Enter in a field confirms the dialog.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -26,10 +27,18 @@
 #include "frontpanel/instruments/Bt_graf.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/boards/IO_ELV_BAT.h"
+#include "hardware/boards/DLL_FtLib.h"
+#include "hardware/boards/DLL_Oldaapi32.h"
+#include "hardware/boards/DLL_meIDS.h"
 #include "hardware/boards/io_DT_OpenLayer.h"
+#include "hardware/boards/io_Meilhaus_IDS.h"
 #include "hardware/framework/IO_srial.h"
 #include "hardware/modules/IO_HID_OAK.h"
+#include "hardware/protocols/IO_MIDI.h"
 #include "platform/HidDevice.h"
+#include "platform/Joystick.h"
+#include "platform/MidiDevices.h"
+#include "platform/VendorLibrary.h"
 
 namespace nemrix {
 namespace {
@@ -488,6 +497,257 @@ TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNo
     EXPECT_EQ(test::RecordOf(*board).toHex().toStdString(), before.toHex().toStdString());
     EXPECT_EQ(subsystem.BoardName, "DT3010(00)");
     Remove(board);
+}
+
+// Board libraries that list boards and devices (stand-ins built with the tests): the Open Layers
+// library lists "DT9812(00)" and "DT3010(00)", the IDS library two devices, the fischertechnik
+// library no interface. Unloaded again at the end, as the other tests find them missing.
+class TScopedBoardLibraries {
+public:
+    TScopedBoardLibraries() { platform::SetVendorLibraryFolder(NEMRIX_DIALOG_BOARDS_DIR); }
+    ~TScopedBoardLibraries() {
+        Oldaapi32Library().Unload();
+        MeIDSLibrary().Unload();
+        FtLibLibrary().Unload();
+        platform::SetVendorLibraryFolder("");
+    }
+};
+
+// The device or board rows of a property dialog on the screen.
+std::vector<TDeviceProp*> DeviceRows(QWidget* modal) {
+    std::vector<TDeviceProp*> rows;
+    if (auto* dialog = qobject_cast<TDefault_Dlg*>(modal)) {
+        for (TProp* row : dialog->Model().Page().Rows()) {
+            if (auto* device = dynamic_cast<TDeviceProp*>(row)) rows.push_back(device);
+        }
+    }
+    return rows;
+}
+
+// A project made on a machine with the device stores it; this machine does not have it: an
+// instance 2 of a USB device, a board name the library does not list, the IDS library's third
+// device, the second device (port, joystick, interface) where a number chooses it.
+void StoreADeviceNotHere(TIOInterface& driver) {
+    if (auto* hid = dynamic_cast<THIDInterface*>(&driver)) {
+        hid->ChosenDevice.VendorId = 0x1234;
+        hid->ChosenDevice.ProductId = 0x5678;
+        hid->SetInstanceNumber(2);
+    } else if (auto* board = dynamic_cast<TOpenLayerDevice*>(&driver)) {
+        board->BaseAddress = 2;
+        board->BoardName = "DT9999(00)";
+    } else if (auto* ids = dynamic_cast<TIDSInterface*>(&driver)) {
+        ids->DeviceNumber = 3;
+        ids->SubdeviceIndex = 1;
+    } else {
+        driver.BaseAddress = 2;
+        if (auto* midi = dynamic_cast<TMIDIInterface*>(&driver)) midi->ThruOutput = 2;
+    }
+    driver.UpdatePorts();
+}
+
+// Every driver whose dialog has a device or board row, on a machine without the project's device
+// (no USB device, joystick or MIDI device attached, a vendor library missing or listing others):
+// the dialog opened by a double click and confirmed with its OK untouched leaves the record as it
+// was. The drivers are found by their dialogs, and the ones known to have such a row must be
+// among them.
+TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLacks) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    TScopedBoardLibraries libraries;
+    platform::FakeHid noHid;
+    platform::ScopedHid hidScope(noHid);
+    platform::FakeJoysticks noJoysticks;
+    platform::ScopedJoysticks joystickScope(noJoysticks);
+    platform::FakeMidiDevices noMidi;
+    platform::ScopedMidiDevices midiScope(noMidi);
+    int confirmed = 0;
+    std::size_t deviceRows = 0;
+    handler = [&](QWidget* modal) {
+        QAbstractButton* ok = nullptr;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) ok = box->button(QMessageBox::Ok);
+        if (modal->objectName() == QLatin1String("Default_Dlg")) {
+            deviceRows = DeviceRows(modal).size();
+            ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+        }
+        // A window of the driver's own (a note that what it needs is missing): its OK.
+        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+            if (ok == nullptr && button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+                ok = button;
+            }
+        }
+        if (ok == nullptr) return false;
+        ++confirmed;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    };
+    std::set<std::string> withDeviceRow;
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        if (!cls->CanCreate() || !cls->InheritsFrom(TIOInterface::ClassInfo())) continue;
+        const std::string name = cls->Name();
+        SCOPED_TRACE(name);
+        auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(name));
+        ASSERT_NE(hardware, nullptr);
+        const auto confirmUntouched = [&] {
+            const int before = confirmed;
+            deviceRows = 0;
+            DoubleClick(*hardware);
+            EXPECT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+            return confirmed > before;
+        };
+        // The first opening shows whether the dialog has a device row (and fills what a first
+        // opening fills).
+        if (!confirmUntouched() || deviceRows == 0) {
+            Remove(hardware);
+            continue;
+        }
+        withDeviceRow.insert(name);
+        const QByteArray fresh = test::RecordOf(*hardware);
+        StoreADeviceNotHere(*hardware->Driver);
+        const QByteArray stored = test::RecordOf(*hardware);
+        EXPECT_NE(stored.toHex().toStdString(), fresh.toHex().toStdString()) << "the stored device is in the record";
+        EXPECT_TRUE(confirmUntouched());
+        EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), stored.toHex().toStdString());
+        Remove(hardware);
+    }
+    handler = nullptr;
+    for (const char* name :
+         {"TWarrior", "TWarrior56", "TUDA7", "TELV_CSI8", "TSuper4Rel", "TTop16", "TJoystick", "TGamePad", "TWasco",
+          "TRoboInterface", "TUIO88", "TUAD8", "TIDSInterface", "TOak_DIO", "TELV_BAT", "THID_DMM", "TOpenLayer_DIN",
+          "TSerai812_USB", "TCompulab_USB", "TMIDIInterface", "TMIDIReceiveInterface", "TMIDIThruInterface"}) {
+        EXPECT_EQ(withDeviceRow.count(name), 1u) << name << " has a device row";
+    }
+}
+
+// The user's choice in a device or board row, of every kind of driver, made with the keys on the
+// row's drop-down, then OK: a device picked is taken, and "Kein" opened and taken on purpose
+// clears the device, also one this machine does not have. An Open Layers board shows by its
+// name, wherever the library lists it.
+TEST_F(BoardDialogs, EveryKindOfDeviceRowTakesAPickAndKeinChosenOnPurpose) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    TScopedBoardLibraries libraries;
+    platform::FakeHid noHid;
+    platform::ScopedHid hidScope(noHid);
+    platform::FakeJoysticks joysticks;
+    joysticks.devices.resize(2);
+    platform::ScopedJoysticks joystickScope(joysticks);
+    const auto openList = std::vector<Qt::Key>{Qt::Key_F4, Qt::Key_Return};  // "Kein", shown, taken
+    const struct Case {
+        const char* name;
+        const char* caption;
+        std::function<void(TIOInterface&)> store;
+        const char* shown;
+        std::vector<Qt::Key> keys;
+        std::function<void(TIOInterface&)> check;
+    } cases[] = {
+        // A device chosen by its number: a joystick picked; an IO-Warrior not here cleared.
+        {"TJoystick", "Joystick", [](TIOInterface& d) {
+             d.BaseAddress = 1;
+             d.UpdatePorts();
+         },
+         "Joystick #1", {Qt::Key_Down},
+         [](TIOInterface& d) { EXPECT_EQ(d.BaseAddress, 2); }},
+        {"TWarrior", "Ger\xE4t", StoreADeviceNotHere, "Kein", openList,
+         [](TIOInterface& d) { EXPECT_EQ(d.BaseAddress, 0); }},
+        // A USB device chosen by its ids, not here, cleared.
+        {"TOak_DIO", "Ger\xE4t", StoreADeviceNotHere, "Kein", openList,
+         [](TIOInterface& d) {
+             auto& hid = dynamic_cast<THIDInterface&>(d);
+             EXPECT_EQ(hid.ChosenDevice.VendorId, 0);
+             EXPECT_EQ(hid.ChosenDevice.InstanceNumber, 0);
+         }},
+        // An Open Layers board stored where it was listed first: shown by its name, kept; the
+        // other board picked; a board not listed cleared.
+        {"TOpenLayer_DIN", "Ger\xE4t",
+         [](TIOInterface& d) {
+             d.BaseAddress = 1;
+             dynamic_cast<TOpenLayerDevice&>(d).BoardName = "DT3010(00)";
+             d.UpdatePorts();
+         },
+         "DT3010(00)", {},
+         [](TIOInterface& d) {
+             EXPECT_EQ(d.BaseAddress, 1);
+             EXPECT_EQ(dynamic_cast<TOpenLayerDevice&>(d).BoardName, "DT3010(00)");
+         }},
+        {"TOpenLayer_DIN", "Ger\xE4t",
+         [](TIOInterface& d) {
+             d.BaseAddress = 1;
+             dynamic_cast<TOpenLayerDevice&>(d).BoardName = "DT3010(00)";
+             d.UpdatePorts();
+         },
+         "DT3010(00)", {Qt::Key_Up},
+         [](TIOInterface& d) {
+             EXPECT_EQ(d.BaseAddress, 1);
+             EXPECT_EQ(dynamic_cast<TOpenLayerDevice&>(d).BoardName, "DT9812(00)");
+         }},
+        {"TOpenLayer_DIN", "Ger\xE4t", StoreADeviceNotHere, "Kein", openList,
+         [](TIOInterface& d) { EXPECT_EQ(d.BaseAddress, 0); }},
+        // The IDS's third device, not here: a present device picked (its subdevice yet to be
+        // chosen), or "NONE" taken.
+        {"TIDSInterface", "Device", StoreADeviceNotHere, "NONE", {Qt::Key_Down},
+         [](TIOInterface& d) {
+             auto& ids = dynamic_cast<TIDSInterface&>(d);
+             EXPECT_EQ(ids.DeviceNumber, 1);
+             EXPECT_EQ(ids.SubdeviceIndex, -1);
+         }},
+        {"TIDSInterface", "Device", StoreADeviceNotHere, "NONE", openList,
+         [](TIOInterface& d) {
+             auto& ids = dynamic_cast<TIDSInterface&>(d);
+             EXPECT_EQ(ids.DeviceNumber, 0);
+             EXPECT_EQ(ids.SubdeviceIndex, -1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.shown + " " + std::to_string(c.keys.size()) + " keys");
+        auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(c.name));
+        ASSERT_NE(hardware, nullptr);
+        c.store(*hardware->Driver);
+        bool answered = false;
+        handler = [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                return true;
+            }
+            if (answered || modal->objectName() != QLatin1String("Default_Dlg")) return false;
+            answered = true;
+            QApplication::setActiveWindow(modal);
+            EXPECT_TRUE(SpinUntil([&] { return modal->isActiveWindow(); }, 30000));
+            QComboBox* row = RowCombo(modal, QString::fromLatin1(c.caption));
+            EXPECT_NE(row, nullptr);
+            if (row != nullptr) {
+                EXPECT_EQ(row->currentText().toStdString(), c.shown);
+                for (int i = 0; i < 40 && QApplication::focusWidget() != row; ++i) {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus != nullptr ? focus : modal, Qt::Key_Tab);
+                }
+                EXPECT_EQ(QApplication::focusWidget(), row);
+                for (Qt::Key key : c.keys) {
+                    // Keys go where the focus is: the list once it is open.
+                    QWidget* popup = QApplication::activePopupWidget();
+                    QWidget* focus = popup != nullptr && popup->focusWidget() != nullptr ? popup->focusWidget()
+                                                                                          : QApplication::focusWidget();
+                    QTest::keyClick(focus, key);
+                }
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            }
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+            return true;
+        };
+        const QByteArray before = test::RecordOf(*hardware);
+        DoubleClick(*hardware);
+        EXPECT_TRUE(SpinUntil([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 30000));
+        handler = nullptr;
+        c.check(*hardware->Driver);
+        if (c.keys.empty()) {
+            EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), before.toHex().toStdString());
+        }
+        Remove(hardware);
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    }
 }
 
 // A number typed into a property dialog's field and Enter, as the user does: the dialog closes as

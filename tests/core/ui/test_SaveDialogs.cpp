@@ -306,7 +306,9 @@ TEST_F(SaveDialogs, PanelSettingsThatCannotBeSavedOrLoadedAreSaidByTheFilesName)
             EXPECT_TRUE(QFileInfo(c.file).isFile());
             continue;
         }
-        if (c.key == Qt::Key_F2) EXPECT_TRUE(question.contains(QStringLiteral("x.EST"))) << question.toStdString();
+        if (c.key == Qt::Key_F2) {
+            EXPECT_TRUE(question.contains(QStringLiteral("x.EST"))) << question.toStdString();
+        }
         ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
         EXPECT_TRUE(said[0].contains(c.file)) << said[0].toStdString();
         EXPECT_TRUE(said[0].contains(QString::fromLatin1(c.reason))) << said[0].toStdString();

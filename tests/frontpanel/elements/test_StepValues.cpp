@@ -720,23 +720,19 @@ TEST_F(StepValueTest, ADisplaySwitchedToTextDuringTheRunTakesTheText) {
     Refresh();
 }
 
-TEST_F(StepValueTest, ASingleInputDisplayReadsItsInputAsTheComponentDoesWhateverChangedBetweenSteps) {
-    // The LED, lamp, bars and numeric display keep their input's source and inversion beside the
-    // element link: after every change of the wiring, of the source's value or of its kind (a
-    // text pin), the element holds what the component's own read of the input gives.
-    const long double nan = std::numeric_limits<long double>::quiet_NaN();
-    const long double inf = std::numeric_limits<long double>::infinity();
-    // What the element holds, and what it is to hold after a step when it held `held`.
-    struct TKind {
-        const char* Name;
-        std::function<std::unique_ptr<TIOBauteil>()> Component;
-        std::function<TFP_Element*()> Element;
-        std::function<long double(TFP_Element&)> Held;
-        std::function<long double(const TIOBauteil&, long double held)> Next;
-    };
+// The displays that hand their element one value read from input 0 (LED, lamp, bars, numeric
+// display): what the element holds, and what it is to hold after a step when it held `held`.
+struct TSingleInputKind {
+    const char* Name;
+    std::function<std::unique_ptr<TIOBauteil>()> Component;
+    std::function<TFP_Element*()> Element;
+    std::function<long double(TFP_Element&)> Held;
+    std::function<long double(const TIOBauteil&, long double held)> Next;
+};
+std::vector<TSingleInputKind> SingleInputKinds() {
     // A value that is not less or greater than the one held does not pass (NaN never does).
     const auto passes = [](long double v, long double held) { return v < held || v > held ? v : held; };
-    const std::vector<TKind> kinds = {
+    return {
         {"LED", [] { return std::unique_ptr<TIOBauteil>(NewObject<TBTLed>().release()); },
          [] { return static_cast<TFP_Element*>(new TPLED); },
          [](TFP_Element& e) { return static_cast<TPLED&>(e).GetEingeschaltet() ? 1.0L : 0.0L; },
@@ -751,18 +747,28 @@ TEST_F(StepValueTest, ASingleInputDisplayReadsItsInputAsTheComponentDoesWhatever
         {"LED bar", [] { return std::unique_ptr<TIOBauteil>(NewObject<TBTLedBar>().release()); },
          [] { return static_cast<TFP_Element*>(new TLEDBAR); },
          [](TFP_Element& e) { return static_cast<TLEDBAR&>(e).Wert(); },
-         [&](const TIOBauteil& c, long double held) { return passes(c.GetInputValue(0), held); }},
+         [passes](const TIOBauteil& c, long double held) { return passes(c.GetInputValue(0), held); }},
         {"luminous bar", [] { return std::unique_ptr<TIOBauteil>(NewObject<TBTLeuchtbalken>().release()); },
          [] { return static_cast<TFP_Element*>(new TLeuchtbalken); },
          [](TFP_Element& e) { return static_cast<TLeuchtbalken&>(e).Wert(); },
-         [&](const TIOBauteil& c, long double held) { return passes(c.GetInputValue(0), held); }},
+         [passes](const TIOBauteil& c, long double held) { return passes(c.GetInputValue(0), held); }},
         {"numeric display", [] { return std::unique_ptr<TIOBauteil>(NewObject<TBTNumDisplay>().release()); },
          [] { return static_cast<TFP_Element*>(new TNumDisplay); },
          [](TFP_Element& e) { return static_cast<long double>(static_cast<TNumDisplay&>(e).NDValue()); },
-         [&](const TIOBauteil& c, long double held) {
+         [passes](const TIOBauteil& c, long double held) {
              return passes(static_cast<long double>(static_cast<double>(c.GetInputValue(0))), held);
          }},
     };
+}
+
+TEST_F(StepValueTest, ASingleInputDisplayReadsItsInputAsTheComponentDoesWhateverChangedBetweenSteps) {
+    // The LED, lamp, bars and numeric display keep their input's source and inversion beside the
+    // element link: after every change of the wiring, of the source's value or of its kind (a
+    // text pin), the element holds what the component's own read of the input gives.
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    const long double inf = std::numeric_limits<long double>::infinity();
+    using TKind = TSingleInputKind;
+    const std::vector<TKind> kinds = SingleInputKinds();
     for (const TKind& kind : kinds) {
         SCOPED_TRACE(kind.Name);
         TPair pair(kind.Component(), kind.Element(), QSize(32, 81), 2);
@@ -804,6 +810,91 @@ TEST_F(StepValueTest, ASingleInputDisplayReadsItsInputAsTheComponentDoesWhatever
             if (i % 4 == 3) Refresh();
         }
         Refresh();
+    }
+}
+
+TEST_F(StepValueTest, ASingleInputDisplayFollowsItsElementWhateverBecomesOfIt) {
+    // The step stores into its value while the value is attached to its element: an element that
+    // goes and another made in its place (often at the same address), an element swapped for
+    // another while it stays, no element, and a new one after that each take the values from the
+    // next step on; an element left keeps what it had.
+    for (const TSingleInputKind& kind : SingleInputKinds()) {
+        SCOPED_TRACE(kind.Name);
+        QWidget panel;
+        panel.resize(200, 200);
+        TBauteilPin source;
+        std::unique_ptr<TIOBauteil> c = kind.Component();
+        c->Inputs[0]->Source = &source;
+        int step = 0;
+        // Each step's value differs from the one before, also in its level (the LED).
+        const auto drive = [&] {
+            ++step;
+            source.Value = step % 2 == 0 ? 3.0L + step : 1.0L / (step + 1);
+        };
+        const auto make = [&] {
+            TFP_Element* e = kind.Element();
+            e->setParent(&panel);
+            e->setGeometry(10, 10, 32, 81);
+            e->show();
+            return e;
+        };
+        const auto link = [&](TFP_Element* e) {
+            c->SetFrontElement(e);
+            if (e != nullptr) e->LinkedComponent = c.get();
+        };
+        // A step, and what the element is to hold after it.
+        const auto stepInto = [&](TFP_Element& e) {
+            drive();
+            const long double expected = kind.Next(*c, kind.Held(e));
+            c->Calculate();
+            const long double now = kind.Held(e);
+            EXPECT_EQ(std::memcmp(&now, &expected, 10), 0) << static_cast<double>(now) << " " << static_cast<double>(expected);
+            return now;
+        };
+        panel.show();
+        TFP_Element* element = make();
+        link(element);
+        c->SimStart();
+        stepInto(*element);
+        stepInto(*element);
+        Refresh();
+        delete element;
+        EXPECT_EQ(c->FrontElement, nullptr);
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            element = make();
+            link(element);
+            stepInto(*element);
+            const long double shown = stepInto(*element);
+            Refresh();
+            const long double afterRefresh = kind.Held(*element);
+            EXPECT_EQ(std::memcmp(&afterRefresh, &shown, 10), 0);
+            // Swapped for another element while this one stays: it keeps what it had.
+            TFP_Element* other = make();
+            link(other);
+            stepInto(*other);
+            stepInto(*other);
+            const long double kept = kind.Held(*element);
+            EXPECT_EQ(std::memcmp(&kept, &shown, 10), 0);
+            Refresh();
+            delete other;  // while linked: the component has no element until the next round's
+            EXPECT_EQ(c->FrontElement, nullptr);
+            delete element;
+        }
+        // Steps without an element; then one (the first value differs from the last passed on,
+        // as a display passes on only what changed).
+        for (int k = 0; k < 2; ++k) {
+            drive();
+            c->Calculate();
+        }
+        element = make();
+        link(element);
+        stepInto(*element);
+        stepInto(*element);
+        Refresh();
+        link(nullptr);
+        element->LinkedComponent = nullptr;
+        delete element;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "common/TestSupport.h"
 #include "components/ComponentFixture.h"
@@ -57,11 +58,17 @@ public:
             Window->CheckeFrontplattenNummern();
         }
     }
+    // Each component removed, and whether it still had its element then.
+    void ComponentRemoved(TPlatine& board, TIOBauteil& component) override {
+        Removed.push_back({&component, component.FrontElement != nullptr});
+        TPanelBoardHooks::ComponentRemoved(board, component);
+    }
     void PanelCommand(TPlatine&, int32_t command) override {
         Commands.push_back(command);
         if (Window != nullptr) Window->FPActivate(command);
     }
     TFrontplatte* Window = nullptr;
+    std::vector<std::pair<const TIOBauteil*, bool>> Removed;
     int Checks = 0;
     std::vector<int32_t> Commands;
 };
@@ -423,6 +430,52 @@ TEST_F(MacroElementsTest, ElementsInsideGoWithTheMacrosPage) {
         const QByteArray block = Block(Board());
         Paste(Board(), block);
         EXPECT_EQ(Root().Elements.size(), gone == Gone::Inner ? 4u : 2u);
+    }
+}
+
+TEST_F(MacroElementsTest, FreeingTheProjectRemovesEveryComponentWithItsElementAndPage) {
+    for (bool opened : {false, true}) {
+        SCOPED_TRACE(opened);
+        files.NewProject();
+        TNestedMacros n = Nest();
+        if (opened) {
+            QTemporaryDir dir;
+            const std::string file = PathFromQ(dir.filePath(QStringLiteral("nested.prj")));
+            ASSERT_TRUE(files.SaveProject(file).Ok);
+            ASSERT_TRUE(files.OpenProject(file).Ok);
+            n.Beside = Last<TTestFront>(Board());
+            n.Outer = Last<TMakro>(Board());
+            ASSERT_NE(n.Outer, nullptr);
+            n.InOuter = Last<TTestFront>(*n.Outer->InnerBoard());
+            n.Inner = Last<TMakro>(*n.Outer->InnerBoard());
+            ASSERT_NE(n.Inner, nullptr);
+            n.InInner = Last<TTestFront>(*n.Inner->InnerBoard());
+        }
+        const std::vector<QPointer<TFP_Element>> shown = {n.Beside->FrontElement, n.InOuter->FrontElement,
+                                                          n.InInner->FrontElement, PageOf(*n.Outer), PageOf(*n.Inner)};
+        for (const auto& element : shown) ASSERT_FALSE(element.isNull());
+        hooks.Board.Removed.clear();
+
+        files.NewProject();
+
+        // Each component was removed once, those with an element while it still had it.
+        const auto removals = [&](const TIOBauteil* component) {
+            return std::count_if(hooks.Board.Removed.begin(), hooks.Board.Removed.end(),
+                                 [component](const auto& r) { return r.first == component; });
+        };
+        for (const TIOBauteil* component : std::initializer_list<const TIOBauteil*>{n.Beside, n.Outer, n.InOuter, n.Inner, n.InInner}) {
+            EXPECT_EQ(removals(component), 1);
+        }
+        for (const TIOBauteil* component : std::initializer_list<const TIOBauteil*>{n.Beside, n.InOuter, n.InInner}) {
+            const auto it = std::find_if(hooks.Board.Removed.begin(), hooks.Board.Removed.end(),
+                                         [component](const auto& r) { return r.first == component; });
+            ASSERT_NE(it, hooks.Board.Removed.end());
+            EXPECT_TRUE(it->second);
+        }
+        // Every element and macro page is gone, and the new project's page holds nothing.
+        for (const auto& element : shown) EXPECT_TRUE(element.isNull());
+        EXPECT_TRUE(Root().Elements.empty());
+        EXPECT_TRUE(Root().findChildren<TFP_Element*>().isEmpty());
     }
 }
 

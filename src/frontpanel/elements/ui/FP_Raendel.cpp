@@ -61,7 +61,11 @@ void TFPRaendel::TKnopf::mouseMoveEvent(QMouseEvent* event) { owner_.KnurlMoveTo
 
 void TFPRaendel::TKnopf::mouseReleaseEvent(QMouseEvent* event) { owner_.KnurlUp(event->button()); }
 
-void TFPRaendel::TKnopf::mouseDoubleClickEvent(QMouseEvent*) { owner_.RunTimeEdit(); }
+void TFPRaendel::TKnopf::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The element's double click, then the knurl's press (which the dialog, when it opened, swallows).
+    owner_.DoubleClickAsPress(
+        *this, *event, [this](QMouseEvent& e) { mousePressEvent(&e); }, [this](QMouseEvent& e) { mouseReleaseEvent(&e); });
+}
 
 // =============================================================================== construction
 

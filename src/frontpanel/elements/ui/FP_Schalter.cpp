@@ -284,21 +284,22 @@ bool TSchalter::eventFilter(QObject* watched, QEvent* event) {
     // The button face is the element's surface: its mouse events act here, once, and go no further
     // (the face would leave them to the element, which would act on them again).
     if (watched == buttonFace_) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            auto* e = static_cast<QMouseEvent*>(event);
+        const auto press = [this](QMouseEvent& e) {
             if (isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);
-            e->accept();
-            if (event->type() == QEvent::MouseButtonDblClick) {
-                RunTimeEdit();
-            } else if (e->button() == Qt::LeftButton) {
-                LeftPress();
-            }
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            event->accept();
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) LeftRelease();
-            return true;
+            e.accept();
+            if (e.button() == Qt::LeftButton) LeftPress();
+        };
+        const auto release = [this](QMouseEvent& e) {
+            e.accept();
+            if (e.button() == Qt::LeftButton) LeftRelease();
+        };
+        switch (event->type()) {
+            case QEvent::MouseButtonPress: press(*static_cast<QMouseEvent*>(event)); return true;
+            case QEvent::MouseButtonDblClick:
+                DoubleClickAsPress(*buttonFace_, *static_cast<QMouseEvent*>(event), press, release);
+                return true;
+            case QEvent::MouseButtonRelease: release(*static_cast<QMouseEvent*>(event)); return true;
+            default: break;
         }
     }
     return TFP_Element::eventFilter(watched, event);

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -52,8 +53,12 @@ void TAnalyserDisplay::mouseMoveEvent(QMouseEvent* event) { window_->DisplayMous
 
 void TAnalyserDisplay::mouseReleaseEvent(QMouseEvent* event) { window_->DisplayMouseUp(event->button()); }
 
-void TAnalyserDisplay::mouseDoubleClickEvent(QMouseEvent*) {
-    if (window_->OnDisplayDoubleClick) window_->OnDisplayDoubleClick();
+void TAnalyserDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click: a left one is the element's double click first; every
+    // one is a press (the other buttons' presses show the cursor line).
+    const QPointer<TAnalyserDisplay> alive(this);
+    if (event->button() == Qt::LeftButton && window_->OnDisplayDoubleClick) window_->OnDisplayDoubleClick();
+    if (alive != nullptr) mousePressEvent(event);
 }
 
 // Shows the display's picture with the cursor line while the line is shown; otherwise nothing.

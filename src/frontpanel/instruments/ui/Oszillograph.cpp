@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -73,7 +74,13 @@ void TScopeDisplay::paintEvent(QPaintEvent* event) {
     window_->PaintDisplay(painter, event->rect());
 }
 
-void TScopeDisplay::mouseDoubleClickEvent(QMouseEvent*) {
+void TScopeDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A left double click is the element's; the display has no press of its own, so the second
+    // press of any other button goes on to the element as its press.
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     if (window_->OnDisplayDoubleClick) window_->OnDisplayDoubleClick();
 }
 

@@ -340,10 +340,13 @@ void TRaster::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TRaster::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (Locked) return;
-    selector_.reset();
-    canvas_.reset();
-    AddComment(event->position().toPoint().x(), event->position().toPoint().y());
+    // A left double click places a note; then the second press acts as every press does.
+    if (event->button() == Qt::LeftButton && !Locked) {
+        selector_.reset();
+        canvas_.reset();
+        AddComment(event->position().toPoint().x(), event->position().toPoint().y());
+    }
+    mousePressEvent(event);
 }
 
 }  // namespace nemrix

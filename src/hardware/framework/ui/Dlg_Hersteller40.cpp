@@ -13,6 +13,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
+#include "core/ui/ScreenFit.h"
 #include "hardware/framework/Io_ports.h"
 #include "platform/ShellOpen.h"
 #include "platform/ui/WebView.h"
@@ -34,10 +35,9 @@ std::function<void(THerstellerDlg&)>& AfterShowHook() {
 THerstellerDlg::THerstellerDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HerstellerDlg"));
     setWindowTitle(QStringLiteral("HerstellerInfo"));
-    // Maximised; where no window manager maximises it, it takes the screen's free area itself.
-    if (QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
-        setGeometry(screen->availableGeometry());
-    }
+    // Maximised; where no window manager maximises it (one may not, once the web view has made the
+    // window anew), it takes the screen's free area itself, its frame inside that area.
+    FillScreen();
     setWindowState(Qt::WindowMaximized);
 
     LinkBox = new QGroupBox(FromCp1252(ByLanguage("Internet aufrufen...", "Retrieve information from...",
@@ -61,6 +61,20 @@ THerstellerDlg::THerstellerDlg(QWidget* parent) : QDialog(parent) {
     area->setContentsMargins(0, 0, 0, 0);
     Browser = platform::CreateWebView(BrowserArea);
     NoBrowserNote = nullptr;
+    // Where the driver has no page stored, the window says so in the page's place.
+    NoLinkNote = new QLabel(FromCp1252(ByLanguage(
+                                "F\xFCr diesen Treiber ist keine Herstellerseite hinterlegt. Tragen Sie oben eine "
+                                "Adresse ein und \xF6" "ffnen Sie sie mit \x84Link 1\x93.",
+                                "No manufacturer page is stored for this driver. Enter an address above and open "
+                                "it with \"Link 1\".",
+                                "Aucune page du fabricant n'est enregistr\xE9" "e pour ce pilote. Saisissez une adresse "
+                                "ci-dessus et ouvrez-la avec \xAB Link 1 \xBB.")),
+                            BrowserArea);
+    NoLinkNote->setObjectName(QStringLiteral("NoLinkNote"));
+    NoLinkNote->setAlignment(Qt::AlignCenter);
+    NoLinkNote->setWordWrap(true);
+    NoLinkNote->hide();
+    area->addWidget(NoLinkNote);
     if (Browser != nullptr) {
         area->addWidget(Browser->Widget());
     } else {
@@ -97,11 +111,40 @@ bool THerstellerDlg::OpenLink(int n) {
     if (Browser == nullptr) return platform::OpenWebAddress(text);
     const QUrl url = platform::WebAddressUrl(text);
     if (!url.isValid()) return false;
+    ShowNoLinkNote(false);
     Browser->Navigate(url.toString(QUrl::FullyEncoded));
     return true;
 }
 
+void THerstellerDlg::ShowNoLinkNote(bool shown) {
+    NoLinkNote->setVisible(shown);
+    if (Browser != nullptr) Browser->Widget()->setVisible(!shown);
+}
+
+void THerstellerDlg::FillScreen() {
+    QWidget* owner = parentWidget();
+    QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    setGeometry(screen->availableGeometry().marginsRemoved(FrameRoom(*this)));
+}
+
 void THerstellerDlg::reject() { done(1); }
+
+bool THerstellerDlg::event(QEvent* event) {
+    // The web view makes the window anew the first time it shows a page: the new one is maximised
+    // and put in front of the program's other windows again, as the first one was.
+    if (event->type() == QEvent::WinIdChange && isVisible()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) return;
+            FillScreen();
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+            setWindowState(windowState() | Qt::WindowMaximized);
+            raise();
+            activateWindow();
+        });
+    }
+    return QDialog::event(event);
+}
 
 void THerstellerDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -113,15 +156,23 @@ void THerstellerDlg::showEvent(QShowEvent* event) {
         setWindowTitle(caption);
     }
     // The view opens the first link the user entered (a program without one opens nothing).
-    if (Browser != nullptr && !linkOpened_) {
+    if (!linkOpened_) {
         linkOpened_ = true;
-        for (int n = 1; n <= 3; ++n) {
+        bool stored = false;
+        for (int n = 1; n <= 3 && !stored; ++n) stored = !LinkEdit(n)->text().trimmed().isEmpty();
+        ShowNoLinkNote(!stored);
+        for (int n = 1; n <= 3 && Browser != nullptr; ++n) {
             if (!LinkEdit(n)->text().trimmed().isEmpty()) {
                 OpenLink(n);
                 break;
             }
         }
     }
+    // A window the window manager did not maximise keeps its frame on the screen.
+    QTimer::singleShot(0, this, [this] {
+        QScreen* screen = this->screen();
+        if (screen != nullptr && isVisible() && !screen->availableGeometry().contains(frameGeometry())) FillScreen();
+    });
     if (AfterShowHook()) {
         QTimer::singleShot(0, this, [this] {
             if (AfterShowHook()) AfterShowHook()(*this);

@@ -4,10 +4,11 @@
 // "Settings/HardwareLinks.ini" (one section per driver class name, keys "Link1".."Link3"), and
 // below them the program's web view filling the window.
 //
-// When the window shows, the view opens link 1, or link 2 when link 1 is empty, or link 3; a link
-// button opens its link in the view. Only web addresses (http, https; "www." as http) are opened,
-// and an empty link opens nothing. A program made without the web view says so in the view's
-// place, opens nothing by itself, and its link buttons hand the address to the desktop's browser.
+// When the window shows, the view opens link 1, or link 2 when link 1 is empty, or link 3; with
+// none stored, a note in the page's place says so. A link button opens its link in the view. Only
+// web addresses (http, https; "www." as http) are opened, and an empty link opens nothing. A
+// program made without the web view says so in the view's place, opens nothing by itself, and its
+// link buttons hand the address to the desktop's browser.
 #include <QDialog>
 #include <functional>
 #include <string>
@@ -41,6 +42,7 @@ public:
     QWidget* BrowserArea;            // below the links, filling the window
     platform::WebView* Browser;      // the view in BrowserArea; nullptr without a web view
     QLabel* NoBrowserNote;           // in the view's place without one; nullptr with one
+    QLabel* NoLinkNote;              // in the page's place while no link was stored or opened
 
     QLineEdit* LinkEdit(int n) const;  // 1..3
     // The link button n: true when the link went to the view (or, without one, to the desktop's
@@ -51,9 +53,14 @@ public:
     void reject() override;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void ShowNoLinkNote(bool shown);
+    // The screen's free area with the window's frame inside it.
+    void FillScreen();
+
     bool linkOpened_ = false;  // the first showing opened its link
 };
 

@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "core/stream/IniFile.h"
+#include "core/ui/ScreenFit.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "platform/ShellOpen.h"
@@ -85,6 +87,31 @@ TEST_F(ManufacturerTest, AMissingSectionIsCreatedWithThreeEmptyKeys) {
     EXPECT_EQ(ini->ReadString("TTestMeterDriver", "Link1", "?"), "");
     SetHardwareLinksIni(nullptr);
     EXPECT_EQ(ShowManufacturerInfo(driver), 2);
+}
+
+// A driver with no page stored says so where the page would be; one with a page (in any of the
+// three links) shows no such note. The window, frame and all, lies inside the screen's free area.
+TEST_F(ManufacturerTest, NoStoredPageIsSaidAndTheFrameStaysOnTheScreen) {
+    for (const char* link2 : {"", "https://example.com/handbuch"}) {
+        SCOPED_TRACE(link2);
+        ini->WriteString("TTestDriver", "Link2", link2);
+        TTestDriver driver;
+        bool shown = false;
+        SetManufacturerDlgAfterShow([&](THerstellerDlg& dialog) {
+            shown = true;
+            ASSERT_NE(dialog.NoLinkNote, nullptr);
+            EXPECT_EQ(dialog.NoLinkNote->isVisible(), *link2 == '\0');
+            EXPECT_TRUE(dialog.NoLinkNote->text().contains(QStringLiteral("keine Herstellerseite hinterlegt")));
+            const QRect area = dialog.screen()->availableGeometry();
+            EXPECT_TRUE(area.contains(dialog.geometry().marginsAdded(FrameRoom(dialog))))
+                << dialog.geometry().x() << "," << dialog.geometry().y() << " " << dialog.geometry().width() << "x"
+                << dialog.geometry().height();
+            EXPECT_GE(dialog.width(), area.width() - 40);
+            dialog.close();
+        });
+        EXPECT_EQ(ShowManufacturerInfo(driver), 1);
+        EXPECT_TRUE(shown);
+    }
 }
 
 }  // namespace
