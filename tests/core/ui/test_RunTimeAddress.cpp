@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUdpSocket>
+#include <QWindow>
 #include <functional>
 #include <map>
 #include <memory>
@@ -120,6 +121,13 @@ private:
 // selected with Ctrl+A) and presses OK.
 bool TypeIntoRowAndConfirm(QWidget* modal, const QString& caption, const QString& text);
 
+// A window the user acts in: shown, on the screen and the one that has the keys. A modal window's
+// activation may still be on its way when it first shows; the user waits for it.
+bool Ready(QWidget* window) {
+    return window->isVisible() && window->windowHandle() != nullptr && window->windowHandle()->isExposed() &&
+           window->isActiveWindow();
+}
+
 class RunTimeAddress : public test::MainFormTest {
 protected:
     // Opens the configuration window the way given, double-clicks its one entry, types the text
@@ -130,6 +138,7 @@ protected:
         handler = [&](QWidget* modal) {
             if (auto* tree = qobject_cast<TObjektliste*>(modal)) {
                 entries = tree->VTree()->topLevelItemCount();
+                if (stage == 0 && !Ready(tree)) return true;
                 if (stage == 0 && entries == 1) {
                     stage = 1;
                     QWidget* view = tree->VTree()->viewport();
@@ -146,6 +155,7 @@ protected:
                 return true;
             }
             if (stage != 1) return false;
+            if (!Ready(modal)) return true;
             stage = 2;
             return TypeIntoRowAndConfirm(modal, row, text);
         };
@@ -153,6 +163,18 @@ protected:
         const bool closed = SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000);
         handler = nullptr;
         ASSERT_TRUE(closed) << "stage " << stage << ", entries " << entries;
+    }
+
+    // A click on a button of the shown panel window, which takes the keys as the user's click gives
+    // them (there is no window manager to do it here).
+    void ClickInPanel(QToolButton& button) {
+        QWidget& window = *button.window();
+        EXPECT_TRUE(SpinUntil([&] { return button.isVisible(); }, 30000));
+        window.raise();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(SpinUntil([&] { return Ready(&window); }, 30000));
+        QTest::mouseClick(&button, Qt::LeftButton);
     }
 
     // A hardware component with the driver of that class, as a paste brings it.
@@ -233,7 +255,7 @@ TEST_F(RunTimeAddress, APortConfirmedDuringARunTakesTheNextRequestsThere) {
         ASSERT_TRUE(SpinUntil([&] { return configuration->isVisible(); }, 30000));
         ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(QString::fromLatin1(c.portRow),
                                                           QString::number(second->Port()),
-                                                          [&] { QTest::mouseClick(configuration, Qt::LeftButton); }));
+                                                          [&] { ClickInPanel(*configuration); }));
         EXPECT_TRUE(form->Run().Running());
 
         ASSERT_TRUE(SpinUntil([&] { return second->Requests() >= 1; }, 30000));
@@ -365,6 +387,7 @@ TEST_F(RunTimeAddress, AHostThatDoesNotResolveIsRefusedNamingTheBoxAndTheRunGoes
         int stage = 0;
         handler = [&](QWidget* modal) {
             if (auto* tree = qobject_cast<TObjektliste*>(modal)) {
+                if (stage == 0 && !Ready(tree)) return true;
                 if (stage == 0) {
                     stage = 1;
                     QWidget* view = tree->VTree()->viewport();
@@ -389,10 +412,11 @@ TEST_F(RunTimeAddress, AHostThatDoesNotResolveIsRefusedNamingTheBoxAndTheRunGoes
                 return true;
             }
             if (stage != 1) return false;
+            if (!Ready(modal)) return true;
             stage = 2;
             return TypeIntoRowAndConfirm(modal, QString::fromLatin1(c.hostRow), badHost);
         };
-        QTest::mouseClick(configuration, Qt::LeftButton);
+        ClickInPanel(*configuration);
         const bool closed = SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000);
         handler = nullptr;
         ASSERT_TRUE(closed) << "stage " << stage;
@@ -455,12 +479,13 @@ TEST_F(RunTimeAddress, AComponentThatDoesNotStartAgainIsReportedAndTheRunGoesOnW
         bool shown = false;
         handler = [&](QWidget* modal) {
             if (shown || !road.window(modal)) return false;
+            if (!Ready(modal)) return true;
             shown = true;
             lostBox.Client->Host = "no-such-host.invalid";
             QTimer::singleShot(0, modal, [modal] { modal->close(); });
             return true;
         };
-        QTest::mouseClick(button, Qt::LeftButton);
+        ClickInPanel(*button);
         const bool closed = SpinUntil([&] { return shown && QApplication::activeModalWidget() == nullptr; }, 30000);
         handler = nullptr;
         ASSERT_TRUE(closed);
