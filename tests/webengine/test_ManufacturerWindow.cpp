@@ -18,6 +18,7 @@
 
 #include "common/TestSupport.h"
 #include "core/stream/IniFile.h"
+#include "core/ui/ScreenFit.h"
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/ui/Dlg_Hersteller40.h"
 #include "platform/ShellOpen.h"
@@ -112,9 +113,13 @@ TEST_F(ManufacturerWindowTest, TheWindowShowsTheLinkedPagesItself) {
         ASSERT_NE(dialog.Browser, nullptr);
         EXPECT_EQ(dialog.NoBrowserNote, nullptr);
         platform::WebView& view = *dialog.Browser;
-        // A maximised window; the view fills it below the links.
+        // A maximised window, its frame inside the screen's free area; the view fills it below the
+        // links.
         EXPECT_TRUE(dialog.windowState() & Qt::WindowMaximized);
-        EXPECT_EQ(dialog.size(), dialog.screen()->availableGeometry().size());
+        const QRect area = dialog.screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(dialog.geometry().marginsAdded(FrameRoom(dialog))));
+        EXPECT_GE(dialog.width(), area.width() - 40);
+        EXPECT_GE(dialog.height(), area.height() - 80);
         EXPECT_TRUE(view.Widget()->isVisible());
         const QRect shown(view.Widget()->mapTo(&dialog, QPoint(0, 0)), view.Widget()->size());
         EXPECT_GT(shown.top(), dialog.LinkBox->geometry().bottom());
