@@ -57,7 +57,6 @@ int CompareItems(const QString& a, const QString& b) { return QString::compare(a
 
 TKitCustomComboBox::TKitCustomComboBox(QWidget* owner) : QComboBox(owner) {
     setItemDelegate(new TKitComboDelegate(this));
-    setMaxVisibleItems(8);
     ApplyEditable();
     setCurrentIndex(-1);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
@@ -546,7 +545,11 @@ bool TKitCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- TKitComboBox
 
-TKitComboBox::TKitComboBox(QWidget* owner) : TKitCustomComboBox(owner) {}
+TKitComboBox::TKitComboBox(QWidget* owner) : TKitCustomComboBox(owner) {
+    SetStyle(TComboBoxStyle::csDropDownList);
+    SetColor(static_cast<TColor>(0xFFFFFF));
+    SetFontColor(0x000000);
+}
 
 void TKitComboBox::Change() {
     TKitCustomComboBox::Change();

@@ -1,4 +1,4 @@
-#include "core/ui/QMXButton.h"
+#include "frontpanel/ui/QMXButton.h"
 
 #include <QApplication>
 #include <QDialog>
