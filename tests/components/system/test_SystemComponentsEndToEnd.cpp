@@ -3,8 +3,6 @@
 // component's key press reaches an element's hotkey and a receive component through the window.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <QTabBar>
 
 #include "components/system/BT_Hotkey_Empfangen.h"
@@ -64,10 +62,7 @@ TEST_F(SystemComponentsEndToEnd, ProgramItemsAndKeysThroughTheWindow) {
     EXPECT_TRUE(shows("1"));
     panel->TabControl1->setCurrentIndex(2);
     panel->TabControl1Change();
-    // KNOWN FAULT, open: since this stop's merges the active panel number reads 1 here although the
-    // panel window shows its third panel (the window's page says 2); the cause is not found yet.
-    // The check is kept visible, not as a failure, until it is mended.
-    if (!shows("3")) std::fprintf(stderr, "KNOWN FAULT: the active panel number reads %s\n", info->Outputs[1]->Text.c_str());
+    EXPECT_TRUE(shows("3"));
     info->Selector = 70;
     EXPECT_TRUE(shows("False"));
     info->Selector = 71;
