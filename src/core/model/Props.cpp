@@ -138,13 +138,46 @@ int THotkeyPropEditor::ControlsExtent() const {
     return actionsVisible_ ? shiftRight + 1 + 60 : shiftRight;
 }
 
+std::string OutsideEntryText(const std::vector<std::string>& items, int value) {
+    // Items that end in numbers counting up by one from item to item, after one common prefix.
+    std::string prefix;
+    long long offset = 0;
+    bool counting = !items.empty();
+    for (std::size_t i = 0; counting && i < items.size(); ++i) {
+        const std::string& item = items[i];
+        std::size_t digits = item.size();
+        while (digits > 0 && item[digits - 1] >= '0' && item[digits - 1] <= '9') --digits;
+        const std::size_t length = item.size() - digits;
+        if (length == 0 || length > 9) {
+            counting = false;
+            break;
+        }
+        const long long number = std::stoll(item.substr(digits));
+        if (i == 0) {
+            prefix = item.substr(0, digits);
+            offset = number;
+        } else if (item.compare(0, digits, prefix) != 0 || digits != prefix.size() ||
+                   number != offset + static_cast<long long>(i)) {
+            counting = false;
+        }
+    }
+    if (counting && static_cast<long long>(value) + offset >= 0) return prefix + std::to_string(value + offset);
+    return "#" + std::to_string(value);
+}
+
+int TComboPropEditor::ShownIndex() const {
+    if (hasOutside_ && itemIndex_ == outsideValue_) return ListCount();
+    return itemIndex_;
+}
 std::string TComboPropEditor::Text() const {
-    return itemIndex_ >= 0 ? items_[static_cast<std::size_t>(itemIndex_)] : std::string();
+    const int shown = ShownIndex();
+    return shown >= 0 ? items_[static_cast<std::size_t>(shown)] : std::string();
 }
 void TComboPropEditor::SetItems(const std::vector<std::string>& items) {
     items_ = items;
     objects_.assign(items_.size(), 0);
-    if (itemIndex_ >= static_cast<int>(items_.size())) itemIndex_ = -1;
+    hasOutside_ = false;
+    if (itemIndex_ < 0 || itemIndex_ >= static_cast<int>(items_.size())) itemIndex_ = -1;
     StateChanged();
 }
 void TComboPropEditor::SetItemObject(int index, intptr_t object) {
@@ -152,9 +185,22 @@ void TComboPropEditor::SetItemObject(int index, intptr_t object) {
     objects_[static_cast<std::size_t>(index)] = object;
 }
 void TComboPropEditor::SetItemIndex(int index) {
-    if (index < 0 || index >= static_cast<int>(items_.size())) index = -1;
+    if ((index < 0 || index >= ListCount()) && !(hasOutside_ && index == outsideValue_)) index = -1;
     if (itemIndex_ == index) return;
     itemIndex_ = index;
+    StateChanged();
+}
+void TComboPropEditor::SetOutsideEntry(int value, const std::string& text) {
+    if (value >= 0 && value < ListCount()) return;
+    if (hasOutside_) {
+        items_.back() = text;
+    } else {
+        items_.push_back(text);
+        objects_.push_back(0);
+    }
+    hasOutside_ = true;
+    outsideValue_ = value;
+    itemIndex_ = value;
     StateChanged();
 }
 void TComboPropEditor::SetComboWidth(int width) {
@@ -162,9 +208,13 @@ void TComboPropEditor::SetComboWidth(int width) {
     comboWidth_ = width;
     StateChanged();
 }
-void TComboPropEditor::UserSelect(int index) {
+void TComboPropEditor::UserSelect(int position) {
     chosen_ = true;
-    SetItemIndex(index);
+    if (hasOutside_ && position == ListCount()) {
+        SetItemIndex(outsideValue_);
+        return;
+    }
+    SetItemIndex(position);
     if (OnChange) OnChange(*this);
 }
 void TComboPropEditor::Choose(int index) {
@@ -172,9 +222,29 @@ void TComboPropEditor::Choose(int index) {
     SetItemIndex(index);
 }
 
+int TImageComboPropEditor::ShownIndex() const {
+    if (hasOutside_ && itemIndex_ == outsideValue_) return ListCount();
+    return itemIndex_;
+}
 void TImageComboPropEditor::SetItems(const std::vector<std::string>& items) {
     items_ = items;
-    if (itemIndex_ >= static_cast<int>(items_.size())) itemIndex_ = -1;
+    hasOutside_ = false;
+    if (itemIndex_ < 0 || itemIndex_ >= static_cast<int>(items_.size())) itemIndex_ = -1;
+    StateChanged();
+}
+void TImageComboPropEditor::SelectShown(int position) {
+    SetItemIndex(hasOutside_ && position == ListCount() ? outsideValue_ : position);
+}
+void TImageComboPropEditor::SetOutsideEntry(int value, const std::string& text) {
+    if (value >= 0 && value < ListCount()) return;
+    if (hasOutside_) {
+        items_.back() = text;
+    } else {
+        items_.push_back(text);
+    }
+    hasOutside_ = true;
+    outsideValue_ = value;
+    itemIndex_ = value;
     StateChanged();
 }
 void TImageComboPropEditor::SetImages(const TKitBitmapList* images) {
@@ -182,7 +252,7 @@ void TImageComboPropEditor::SetImages(const TKitBitmapList* images) {
     StateChanged();
 }
 void TImageComboPropEditor::SetItemIndex(int index) {
-    if (index < 0 || index >= static_cast<int>(items_.size())) index = -1;
+    if ((index < 0 || index >= ListCount()) && !(hasOutside_ && index == outsideValue_)) index = -1;
     if (itemIndex_ == index) return;
     itemIndex_ = index;
     StateChanged();
@@ -516,8 +586,15 @@ void THotkeyProp::WriteBack() {
 
 // ---- lists
 
+namespace {
+// A list value that is neither an item nor -1 (none): a stored value the list does not offer.
+bool OutsideTheList(int value, std::size_t count) {
+    return value < -1 || (value >= 0 && static_cast<std::size_t>(value) >= count);
+}
+}  // namespace
+
 TComboProp::TComboProp(TPropScrollbox& box, const std::string& caption, int& index,
-                       const std::vector<std::string>& items, int width)
+                       const std::vector<std::string>& items, int width, TNoOutsideEntry)
     : TProp(box, caption), index_(index) {
     auto editor = std::make_unique<TComboPropEditor>(*this);
     editor->SetItems(items);
@@ -526,11 +603,23 @@ TComboProp::TComboProp(TPropScrollbox& box, const std::string& caption, int& ind
     SetEditor(std::move(editor));
 }
 
-void TComboProp::WriteBack() { index_ = ComboEditor().ItemIndex(); }
+TComboProp::TComboProp(TPropScrollbox& box, const std::string& caption, int& index,
+                       const std::vector<std::string>& items, int width)
+    : TComboProp(box, caption, index, items, width, TNoOutsideEntry{}) {
+    if (OutsideTheList(index, items.size())) ComboEditor().SetOutsideEntry(index, OutsideEntryText(items, index));
+}
+
+void TComboProp::WriteBack() {
+    // Nothing shown: the stored value stays unless the user or a choice in another row cleared
+    // the row. The outside entry gives the stored value itself.
+    const int index = ComboEditor().ItemIndex();
+    if (index < 0 && !ComboEditor().Chosen()) return;
+    index_ = index;
+}
 
 TDeviceProp::TDeviceProp(TPropScrollbox& box, const std::string& caption, int& choice, int shown,
                          const std::vector<std::string>& items, int width)
-    : TComboProp(box, caption, choice, items, width) {
+    : TComboProp(box, caption, choice, items, width, TNoOutsideEntry{}) {
     ComboEditor().SetItemIndex(shown >= 0 && shown < static_cast<int>(items.size()) ? shown : 0);
 }
 
@@ -548,11 +637,16 @@ TImageComboProp::TImageComboProp(TPropScrollbox& box, const std::string& caption
     editor->SetImages(images);
     editor->SetItems(items);
     editor->SetItemIndex(index);
+    if (OutsideTheList(index, items.size())) editor->SetOutsideEntry(index, OutsideEntryText(items, index));
     editor->SetComboWidth(width);
     SetEditor(std::move(editor));
 }
 
-void TImageComboProp::WriteBack() { index_ = ImageComboEditor().ItemIndex(); }
+void TImageComboProp::WriteBack() {
+    // Nothing shown (the user cannot clear the row): the stored value stays.
+    const int index = ImageComboEditor().ItemIndex();
+    if (index >= 0) index_ = index;
+}
 
 TEditComboProp::TEditComboProp(TPropScrollbox& box, const std::string& caption, std::string& text,
                                const std::vector<std::string>& items, int width)

@@ -189,24 +189,45 @@ private:
     bool ctrl_ = false, alt_ = false, shift_ = false;
 };
 
+// The text of the entry a list row adds for a value outside its list: the items' own pattern
+// where they count up ("Karte #0" .. "Karte #3": value 7 is "Karte #7"), else "#" and the value.
+std::string OutsideEntryText(const std::vector<std::string>& items, int value);
+
 // Drop-down list at (4, 1), 20 lines when open.
+//
+// A value the list does not offer (a stored card number beyond the listed ones, a mode of a later
+// version) can be shown as an extra entry after the items (SetOutsideEntry): the entry stands for
+// that value, so that ItemIndex gives the value while it is selected, and the view places the
+// selection by ShownIndex.
 class TComboPropEditor : public TPropEditor {
 public:
     using TPropEditor::TPropEditor;
+    // The items, and the entry for a value outside them last when there is one.
     const std::vector<std::string>& Items() const { return items_; }
     // Integer objects carried by the items (0 unless a caller sets them).
     const std::vector<intptr_t>& ItemObjects() const { return objects_; }
+    // The selected item's index, or the outside value while its entry is selected; -1: none.
     int ItemIndex() const { return itemIndex_; }
+    // Where the selection stands in Items(); -1: none.
+    int ShownIndex() const;
     int ComboWidth() const { return comboWidth_; }
     // The selected item's text (empty when none is selected).
     std::string Text() const;
+    // A new list; an entry for an outside value goes with the old one.
     void SetItems(const std::vector<std::string>& items);
     void SetItemObject(int index, intptr_t object);
-    // -1 or an index outside the items: no selection. Does not fire OnChange.
+    // -1 or an index outside the items (and not the outside value): no selection. Does not fire
+    // OnChange.
     void SetItemIndex(int index);
+    // Adds the entry `text` for `value` after the items (one at most; a value the items hold
+    // adds none) and selects it.
+    void SetOutsideEntry(int value, const std::string& text);
+    bool HasOutsideEntry() const { return hasOutside_; }
     void SetComboWidth(int width);
-    // The user chose an item: selection, then OnChange. The row counts as chosen from then on.
-    void UserSelect(int index);
+    // The user chose the entry at `position` of Items(): selection, then OnChange (not for the
+    // outside entry, which only returns to the value the row was filled with). The row counts as
+    // chosen from then on.
+    void UserSelect(int position);
     // A selection that follows from the user's choice in another row (SetItemIndex); the row
     // counts as chosen as if the user had chosen it. Does not fire OnChange.
     void Choose(int index);
@@ -217,11 +238,15 @@ public:
     std::function<void(TComboPropEditor& sender)> OnChange;
 
 private:
+    int ListCount() const { return static_cast<int>(items_.size()) - (hasOutside_ ? 1 : 0); }
+
     std::vector<std::string> items_;
     std::vector<intptr_t> objects_;
     int itemIndex_ = -1;
     int comboWidth_ = 64;
     bool chosen_ = false;
+    bool hasOutside_ = false;
+    int outsideValue_ = -1;
 };
 
 // Image combo of the kit at (4, 1), 20 lines; item i shows picture i of the image list.
@@ -230,22 +255,35 @@ public:
     using TPropEditor::TPropEditor;
     const std::vector<std::string>& Items() const { return items_; }
     const TKitBitmapList* Images() const { return images_; }
+    // As in TComboPropEditor: the selected item's index or the outside value; -1: none.
     int ItemIndex() const { return itemIndex_; }
+    // Where the selection stands in Items(); -1: none.
+    int ShownIndex() const;
     int ComboWidth() const { return comboWidth_; }
     int ItemHeight() const { return itemHeight_; }
+    // A new list; an entry for an outside value goes with the old one.
     void SetItems(const std::vector<std::string>& items);
     void SetImages(const TKitBitmapList* images);
-    void SetItemIndex(int index);  // outside the items: none
+    void SetItemIndex(int index);  // outside the items (and not the outside value): none
+    // The entry at `position` of Items() selected in the view.
+    void SelectShown(int position);
+    // As in TComboPropEditor: an entry for a value outside the items, selected.
+    void SetOutsideEntry(int value, const std::string& text);
+    bool HasOutsideEntry() const { return hasOutside_; }
     void SetComboWidth(int width);
     void SetItemHeight(int height);
     int ControlsExtent() const override { return 4 + comboWidth_; }
 
 private:
+    int ListCount() const { return static_cast<int>(items_.size()) - (hasOutside_ ? 1 : 0); }
+
     std::vector<std::string> items_;
     const TKitBitmapList* images_ = nullptr;
     int itemIndex_ = -1;
     int comboWidth_ = 64;
     int itemHeight_ = 16;
+    bool hasOutside_ = false;
+    int outsideValue_ = -1;
 };
 
 // Editable combo at (4, 1), 20 lines.
@@ -554,13 +592,24 @@ private:
     const std::vector<std::string>* actions_;
 };
 
+// A list row bound to an item index. A bound value the list does not hold (beyond its items, or
+// negative other than -1 for none) shows as an entry of its own after the items and stays as it
+// is on OK while that entry is selected; a row that shows nothing leaves the value alone unless
+// the user cleared it (Choose(-1)).
 class TComboProp : public TProp {
 public:
     TComboProp(TPropScrollbox& box, const std::string& caption, int& index, const std::vector<std::string>& items,
                int width);
     TPropKind Kind() const override { return TPropKind::Combo; }
     TComboPropEditor& ComboEditor() const { return static_cast<TComboPropEditor&>(Editor()); }
+    // The variable OK writes.
+    int& Bound() const { return index_; }
     void WriteBack() override;
+
+protected:
+    struct TNoOutsideEntry {};
+    TComboProp(TPropScrollbox& box, const std::string& caption, int& index, const std::vector<std::string>& items,
+               int width, TNoOutsideEntry);
 
 private:
     int& index_;
@@ -585,6 +634,8 @@ public:
                     const std::vector<std::string>& items, int width, const TKitBitmapList* images);
     TPropKind Kind() const override { return TPropKind::ImageCombo; }
     TImageComboPropEditor& ImageComboEditor() const { return static_cast<TImageComboPropEditor&>(Editor()); }
+    // The variable OK writes.
+    int& Bound() const { return index_; }
     void WriteBack() override;
 
 private:

@@ -896,6 +896,9 @@ void TForm1::CreatePalettePanel(QWidget* parent) {
     biboScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     biboScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     biboScroll_->setWidgetResizable(false);
+    // Clicked, the palette takes the focus and scrolls with the moving keys; those and Del stay
+    // with it then, and do not act on the board.
+    KitSetInputWidget(biboScroll_, TKitInputWidget::Range);
     biboBox_ = new TBiboBox;
     biboBox_->SetScrollBox(biboScroll_);
     biboBox_->setFixedWidth(160);
@@ -1644,8 +1647,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (widget != nullptr && (widget->window() == this || (sList_ != nullptr && widget->window() == sList_))) return true;
     }
     // A key typed into a text field of any window of the program (an edit, a spin edit, a memo,
-    // an editable combo box) that the field edits with is the field's: no shortcut of the program
-    // takes it first.
+    // an editable combo box) that the field edits with is the field's, and so is a key another
+    // input widget uses (a drop-down list, a tab bar, a list, the palette; Del in them too): no
+    // shortcut of the program takes it first.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (KitFocusKeepsKey(QApplication::focusWidget(), *key) || KitFocusKeepsKey(qobject_cast<QWidget*>(watched), *key)) {
@@ -1654,7 +1658,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     // The window previews every key of its own widgets, except the keys a text field edits with
-    // while it has the focus (the key goes on to each parent of the field when the field leaves it:
+    // or another input widget uses while it has the focus (the key goes on to each parent of the field when the field leaves it:
     // the field that has the focus decides at every level); a released key re-arms the Ctrl
     // shortcuts (a held key's repeats do not).
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {

@@ -228,7 +228,7 @@ public:
         auto& e = EditorOf<TComboPropEditor>(row);
         combo_->resize(e.ComboWidth(), combo_->height());
         SetComboItems(combo_, e.Items());
-        SetComboIndex(combo_, e.ItemIndex());
+        SetComboIndex(combo_, e.ShownIndex());
     }
 
 private:
@@ -242,7 +242,7 @@ public:
         combo_ = row.Add(new TKitImageComboBox, 4, 1, e.ComboWidth(), 20);
         combo_->SetDropDownCount(20);
         combo_->OnChange = [&e, &row](TKitCustomImageComboBox* c) {
-            if (!row.Refreshing()) e.SetItemIndex(c->ItemIndex());
+            if (!row.Refreshing()) e.SelectShown(c->ItemIndex());
         };
     }
     void Refresh(TPropRowWidget& row) override {
@@ -253,7 +253,7 @@ public:
         QStringList shown;
         for (int i = 0; i < combo_->count(); ++i) shown.append(combo_->itemText(i));
         if (shown != ToQStrings(e.Items())) combo_->SetItems(ToQStrings(e.Items()));
-        if (combo_->ItemIndex() != e.ItemIndex()) combo_->SetItemIndex(e.ItemIndex());
+        if (combo_->ItemIndex() != e.ShownIndex()) combo_->SetItemIndex(e.ShownIndex());
     }
 
 private:

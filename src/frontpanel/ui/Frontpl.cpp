@@ -1351,7 +1351,8 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
             // the same key, handed on to the parents once the window has closed, acts no more.
             const TKeySeen seen = keySeen_;
             // A key typed into a text field (an input element's edit, the keyboard field) that the
-            // field edits with is the field's: no hotkey, no nudge. The function keys, Esc and the
+            // field edits with is the field's, and so is a key another input widget uses (the
+            // choice list's drop-down, the page tabs): no hotkey, no nudge. The function keys, Esc and the
             // other Ctrl keys stay the window's; a release acts only on what its press started.
             QWidget* focus = QApplication::focusWidget();
             const bool fieldsKey = KitFocusKeepsKey(w, *key) ||

@@ -6,7 +6,8 @@
 // configuration confirmed unchanged keeps its COM port, every component's dialog confirmed with OK
 // untouched leaves its record as it was (a device or board this machine lacks too, in every
 // driver with a device or board row, while what the user chooses in that row, "Kein" included, is
-// taken), and Enter in a field confirms the dialog.
+// taken; a stored value a list row does not offer too, shown as an entry of its own), and Enter in a
+// field confirms the dialog.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -804,6 +805,168 @@ TEST_F(BoardDialogs, EnterInAFieldOfThePropertyDialogConfirmsWhatWasTyped) {
         form->activateWindow();
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    }
+}
+
+// The list rows of a property dialog on the screen (device rows aside: they show "Kein" for a
+// device not here), each with the variable OK writes, the number of its own items and its
+// drop-down.
+struct TListRow {
+    TProp* row;
+    int* bound;
+    int count;
+    QComboBox* combo;
+};
+std::vector<TListRow> ListRows(QWidget* modal) {
+    std::vector<TListRow> rows;
+    auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+    if (dialog == nullptr) return rows;
+    for (TProp* row : dialog->Model().Page().Rows()) {
+        TPropRowWidget* widget = dialog->RowWidget(*row);
+        QComboBox* combo = widget != nullptr ? widget->findChild<QComboBox*>() : nullptr;
+        if (combo == nullptr || dynamic_cast<TDeviceProp*>(row) != nullptr) continue;
+        if (auto* list = dynamic_cast<TComboProp*>(row)) {
+            const auto& e = list->ComboEditor();
+            rows.push_back({row, &list->Bound(),
+                            static_cast<int>(e.Items().size()) - (e.HasOutsideEntry() ? 1 : 0), combo});
+        } else if (auto* images = dynamic_cast<TImageComboProp*>(row)) {
+            const auto& e = images->ImageComboEditor();
+            rows.push_back({row, &images->Bound(),
+                            static_cast<int>(e.Items().size()) - (e.HasOutsideEntry() ? 1 : 0), combo});
+        }
+    }
+    return rows;
+}
+
+// A list row with a stored value its list does not offer (a card number beyond the listed cards,
+// a mode, model or port of a later version), in every component's dialog: the row shows the value
+// as an entry of its own, and OK untouched leaves the record as it was; a real item picked with
+// the keys in that row is taken. The values come the way a project brings them: the Quancom
+// relay box's card 7 stored in the component, and for every list row of every dialog a value
+// beyond its items handed to the dialog's variable while it is open.
+TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    TScopedBoardLibraries libraries;
+    platform::FakeHid noHid;
+    platform::ScopedHid hidScope(noHid);
+    platform::FakeJoysticks noJoysticks;
+    platform::ScopedJoysticks joystickScope(noJoysticks);
+    platform::FakeMidiDevices noMidi;
+    platform::ScopedMidiDevices midiScope(noMidi);
+    // What the dialog's handler does with the list rows before its OK.
+    std::function<void(std::vector<TListRow>&)> onRows;
+    int confirmed = 0;
+    handler = [&](QWidget* modal) {
+        QAbstractButton* ok = nullptr;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) ok = box->button(QMessageBox::Ok);
+        if (modal->objectName() == QLatin1String("Default_Dlg")) {
+            std::vector<TListRow> rows = ListRows(modal);
+            if (onRows) onRows(rows);
+            ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+        }
+        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+            if (ok == nullptr && button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+                ok = button;
+            }
+        }
+        if (ok == nullptr) return false;
+        ++confirmed;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    };
+    const auto confirm = [&](TIOBauteil& component, std::function<void(std::vector<TListRow>&)> withRows) {
+        onRows = std::move(withRows);
+        const int before = confirmed;
+        DoubleClick(component);
+        EXPECT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+        onRows = nullptr;
+        return confirmed > before;
+    };
+    const auto pick = [](QComboBox* combo, Qt::Key key) {
+        combo->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), combo);
+        QTest::keyClick(QApplication::focusWidget(), key);
+    };
+
+    // The relay box of a project that names card 7: "Karte #7" shown and kept; "Karte #0" picked.
+    {
+        auto* box = dynamic_cast<TBTHardware*>(PasteByName("TQuancom_USBREL8"));
+        ASSERT_NE(box, nullptr);
+        box->Driver->BaseAddress = 7;
+        const QByteArray stored = test::RecordOf(*box);
+        EXPECT_TRUE(confirm(*box, [](std::vector<TListRow>& rows) {
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows[0].combo->currentText().toStdString(), "Karte #7");
+        }));
+        EXPECT_EQ(box->Driver->BaseAddress, 7);
+        EXPECT_EQ(test::RecordOf(*box).toHex().toStdString(), stored.toHex().toStdString());
+        EXPECT_TRUE(confirm(*box, [&](std::vector<TListRow>& rows) {
+            ASSERT_FALSE(rows.empty());
+            pick(rows[0].combo, Qt::Key_Home);
+            EXPECT_EQ(rows[0].combo->currentText().toStdString(), "Karte #0");
+        }));
+        EXPECT_EQ(box->Driver->BaseAddress, 0);
+        Remove(box);
+    }
+
+    std::set<std::string> keptOutside;
+    for (const std::string& name : PlaceableClasses()) {
+        if (name == "TBoardTestGate" || name == "TBoardTestLamp") continue;  // this fixture's own
+        SCOPED_TRACE(name);
+        TIOBauteil* component = PasteByName(name);
+        ASSERT_NE(component, nullptr);
+        if (dynamic_cast<TBTHardware*>(component) == nullptr && ClassesWithDialogs().count(name) == 0) {
+            Remove(component);
+            continue;
+        }
+        // The first opening (which fills what a first opening fills) hands every list row a value
+        // beyond its items.
+        std::size_t lists = 0;
+        confirm(*component, [&](std::vector<TListRow>& rows) {
+            lists = rows.size();
+            for (TListRow& r : rows) *r.bound = r.count + 3;
+        });
+        if (lists == 0) {
+            Remove(component);
+            continue;
+        }
+        // Untouched: every list row shows what is stored, the rows whose value stayed beyond the
+        // items by an entry of its own, and the record stays as it was.
+        const QByteArray stored = test::RecordOf(*component);
+        std::vector<std::string> outsideRows;
+        EXPECT_TRUE(confirm(*component, [&](std::vector<TListRow>& rows) {
+            for (TListRow& r : rows) {
+                SCOPED_TRACE(r.row->Caption());
+                if (*r.bound == -1) continue;
+                EXPECT_GE(r.combo->currentIndex(), 0);
+                if (*r.bound < 0 || *r.bound >= r.count) {
+                    EXPECT_EQ(r.combo->currentIndex(), r.count) << "the stored value's own entry";
+                    outsideRows.push_back(r.row->Caption());
+                }
+            }
+        }));
+        EXPECT_EQ(test::RecordOf(*component).toHex().toStdString(), stored.toHex().toStdString());
+        if (outsideRows.empty()) {
+            Remove(component);
+            continue;
+        }
+        keptOutside.insert(name);
+        // Control: the first item picked with the keys in each of those rows is taken.
+        EXPECT_TRUE(confirm(*component, [&](std::vector<TListRow>& rows) {
+            for (TListRow& r : rows) {
+                if (r.count == 0 || r.combo->currentIndex() != r.count || !r.combo->isEnabled()) continue;
+                pick(r.combo, Qt::Key_Home);
+                EXPECT_EQ(r.combo->currentIndex(), 0) << r.row->Caption();
+            }
+        }));
+        EXPECT_NE(test::RecordOf(*component).toHex().toStdString(), stored.toHex().toStdString());
+        Remove(component);
+    }
+    handler = nullptr;
+    for (const char* name : {"TQuancom_USBREL8", "TQuancom_ReadDI"}) {
+        EXPECT_EQ(keptOutside.count(name), 1u) << name << " keeps a value beyond its list";
     }
 }
 

@@ -1,16 +1,20 @@
 // Keys typed into a text field of the main window or of the front-panel window edit that field:
 // the windows' own keys (the board's Del and Ctrl keys, the panel's hotkeys) and the menus'
-// shortcuts act only while the focus is in no such field. The menus show every key their commands
-// answer.
+// shortcuts act only while the focus is in no such field. The input widgets that take no text (the
+// speed box, tab bars, the quick search's list, the palette, a panel's choice list) keep the keys
+// they use, Del included, likewise. The menus show every key their commands answer.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QStyleOptionMenuItem>
 #include <QTest>
 #include <functional>
@@ -27,13 +31,18 @@
 #include "frontpanel/elements/BT_ASCII_Display.h"
 #include "frontpanel/elements/BT_NumEingabe.h"
 #include "frontpanel/elements/BT_Tastatur.h"
+#include "frontpanel/instruments/Bt_Auswahlliste.h"
 #include "frontpanel/elements/ui/FP_ASCII_Display.h"
+#include "frontpanel/elements/ui/FP_Auswahlliste.h"
 #include "frontpanel/elements/ui/FP_NumEingabe.h"
 #include "frontpanel/elements/ui/FP_String_Eingabe.h"
 #include "frontpanel/elements/ui/FP_Tastatur.h"
 #include "uikit/ui/KitBrowseEdit.h"
+#include "uikit/ui/KitComboBox.h"
+#include "uikit/ui/KitImageListBox.h"
 #include "uikit/ui/KitMemo.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitTextKeys.h"
 
 namespace nemrix {
 namespace {
@@ -67,6 +76,23 @@ const TKeyStep kWalk[] = {
     {Qt::Key_X, Qt::ControlModifier, ""},         {Qt::Key_V, Qt::ControlModifier, "25"},
     {Qt::Key_V, Qt::ControlModifier, "2525"},     {Qt::Key_D, Qt::ControlModifier, "2525"},
     {Qt::Key_Delete, Qt::ControlModifier, "2525"}, {Qt::Key_PageUp, Qt::ShiftModifier, "2525"},
+};
+
+// The keys an input widget that takes no text keeps (a drop-down list, a tab bar, a list view, the
+// palette): the moving keys, Del and Backspace; a typed character searches a list.
+const TKeyStep kInputWalk[] = {
+    {Qt::Key_Delete, Qt::NoModifier, ""}, {Qt::Key_Backspace, Qt::NoModifier, ""}, {Qt::Key_Down, Qt::NoModifier, ""},
+    {Qt::Key_Up, Qt::NoModifier, ""},     {Qt::Key_Right, Qt::NoModifier, ""},     {Qt::Key_Left, Qt::NoModifier, ""},
+    {Qt::Key_End, Qt::NoModifier, ""},    {Qt::Key_Home, Qt::NoModifier, ""},      {Qt::Key_PageDown, Qt::NoModifier, ""},
+    {Qt::Key_PageUp, Qt::NoModifier, ""}, {Qt::Key_Delete, Qt::ShiftModifier, ""},
+};
+
+// An input widget of a window that takes no text: how the user gives it the focus, and whether a
+// typed character is its own (a list searches with it).
+struct TInputWidget {
+    const char* name;
+    std::function<QWidget*()> focus;
+    bool searches = false;
 };
 
 // The text a menu shows for its entry: the caption, and after a tab the key beside it.
@@ -128,6 +154,28 @@ protected:
         }
     }
 
+    // The input widget walked: its keys stay in it, and nothing else changes; the window's Ctrl
+    // keys still act (`windowKey`, when given, checked by `windowActed`).
+    void WalkInput(const TInputWidget& input, const std::function<void()>& unchanged) {
+        SCOPED_TRACE(input.name);
+        QWidget* widget = input.focus();
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == widget; }, 30000));
+        EXPECT_FALSE(KitFocusKeepsKey(widget, Qt::Key_F12, Qt::NoModifier));
+        unchanged();
+        for (const TKeyStep& step : kInputWalk) {
+            SCOPED_TRACE(QKeySequence(step.key | step.modifiers).toString().toStdString());
+            Type(step.key, step.modifiers);
+            EXPECT_EQ(QApplication::focusWidget(), widget);
+            unchanged();
+        }
+        if (input.searches) {
+            Type(Qt::Key_U);
+            EXPECT_EQ(QApplication::focusWidget(), widget);
+            unchanged();
+        }
+    }
+
     int editCommands = 0;
 };
 
@@ -144,6 +192,7 @@ TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone
     ASSERT_NE(Paste<TBTStrEdit>(3000, 3000), nullptr);
     ASSERT_NE(Paste<TBTTastatur>(5000, 3000), nullptr);
     ASSERT_NE(Paste<TBTASCII_Display>(7000, 3000), nullptr);
+    ASSERT_NE(Paste<TBTAuswahlliste>(9000, 3000), nullptr);
     CountEditCommands();
     TPlatine& board = Board();
     board.SelectAll(true);
@@ -193,6 +242,50 @@ TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone
          [&](const QString& text) { form->findChild<TSearchPanel*>()->Edit()->setText(text); }},
     };
     for (const TField& field : mainFields) ASSERT_NO_FATAL_FAILURE(Walk(field, boardUnchanged));
+
+    // The main window's input widgets that take no text: the speed box, the board's tab bar, the
+    // quick search's list of found components and the palette. Nothing on the board moves either.
+    std::vector<QPoint> places;
+    for (const auto& object : board.Objects) places.push_back(QPoint(object->X, object->Y));
+    const auto boardStill = [&] {
+        boardUnchanged();
+        std::vector<QPoint> now;
+        for (const auto& object : board.Objects) now.push_back(QPoint(object->X, object->Y));
+        EXPECT_EQ(now, places);
+    };
+    const auto focusOn = [](QWidget* widget) -> QWidget* {
+        if (widget == nullptr || !widget->isVisible()) return nullptr;
+        widget->setFocus(Qt::TabFocusReason);
+        return widget;
+    };
+    auto* searchPanel = form->findChild<TSearchPanel*>();
+    ASSERT_NE(searchPanel, nullptr);
+    const std::vector<TInputWidget> mainInputs = {
+        {"speed box", [&] { return focusOn(form->findChild<QComboBox*>(QStringLiteral("cbSpeed"))); }, true},
+        {"board tabs", [&] { return focusOn(form->findChild<QTabBar*>(QStringLiteral("TabSet"))); }},
+        {"quick search list",
+         [&]() -> QWidget* {
+             searchPanel->Edit()->setFocus();
+             QTest::keyClicks(searchPanel->Edit(), QStringLiteral("UND"));
+             QApplication::processEvents();
+             if (searchPanel->List()->Count() == 0) return nullptr;
+             return focusOn(searchPanel->List());
+         },
+         true},
+        {"palette",
+         [&]() -> QWidget* {
+             auto* palette = form->findChild<QScrollArea*>(QStringLiteral("SB_Bibliothek"));
+             if (palette == nullptr || palette->focusPolicy() == Qt::NoFocus) return nullptr;
+             return focusOn(palette);
+         }},
+    };
+    for (const TInputWidget& input : mainInputs) ASSERT_NO_FATAL_FAILURE(WalkInput(input, boardStill));
+    // The window's Ctrl keys and function keys stay the window's: Ctrl+A in the speed box selects
+    // the board's components.
+    board.SelectAll(false);
+    ASSERT_NO_FATAL_FAILURE(WalkInput(mainInputs[0], [] {}));
+    Type(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(board.SelectedCount(), selected);
 
     // The running front panel: the number and text inputs' fields, the keyboard's field and the
     // ASCII display's read-only memo. Every key that reaches the panel's hotkeys is counted.
@@ -252,6 +345,30 @@ TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone
          [&](const QString& t) { display->Memo().SetText(t); }, true},
     };
     for (const TField& field : panelFields) ASSERT_NO_FATAL_FAILURE(Walk(field, panelUnchanged));
+
+    // The panel's input widgets that take no text: the choice list's drop-down and the page tabs.
+    auto* choice = elementOf(static_cast<TAuswahlliste*>(nullptr));
+    ASSERT_NE(choice, nullptr);
+    choice->move(left, 10);
+    choice->raise();
+    choice->List().SetItems({QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
+    const std::vector<TInputWidget> panelInputs = {
+        {"choice list",
+         [&]() -> QWidget* {
+             if (KitTextFieldKind(&choice->List()) != TKitTextField::None) return nullptr;
+             choice->List().setFocus(Qt::TabFocusReason);
+             return &choice->List();
+         },
+         true},
+        {"page tabs",
+         [&]() -> QWidget* {
+             auto* tabs = panel->findChild<QTabBar*>(QStringLiteral("TabControl1"));
+             if (tabs == nullptr || !tabs->isVisible()) return nullptr;
+             tabs->setFocus(Qt::TabFocusReason);
+             return tabs;
+         }},
+    };
+    for (const TInputWidget& input : panelInputs) ASSERT_NO_FATAL_FAILURE(WalkInput(input, panelUnchanged));
 
     // The control: with the focus on no field, the same keys reach the panel's hotkeys.
     QApplication::focusWidget()->clearFocus();
