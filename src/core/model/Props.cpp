@@ -600,6 +600,7 @@ TComboProp::TComboProp(TPropScrollbox& box, const std::string& caption, int& ind
     editor->SetItems(items);
     editor->SetItemIndex(index);
     editor->SetComboWidth(width);
+    filled_ = editor->ItemIndex();
     SetEditor(std::move(editor));
 }
 
@@ -607,13 +608,15 @@ TComboProp::TComboProp(TPropScrollbox& box, const std::string& caption, int& ind
                        const std::vector<std::string>& items, int width)
     : TComboProp(box, caption, index, items, width, TNoOutsideEntry{}) {
     if (OutsideTheList(index, items.size())) ComboEditor().SetOutsideEntry(index, OutsideEntryText(items, index));
+    filled_ = ComboEditor().ItemIndex();
 }
 
 void TComboProp::WriteBack() {
-    // Nothing shown: the stored value stays unless the user or a choice in another row cleared
-    // the row. The outside entry gives the stored value itself.
-    const int index = ComboEditor().ItemIndex();
-    if (index < 0 && !ComboEditor().Chosen()) return;
+    // Left as it was filled: the stored value stays. Nothing shown: it stays too unless the user or
+    // a choice in another row cleared the row. The outside entry gives the stored value itself.
+    const TComboPropEditor& editor = ComboEditor();
+    const int index = editor.ItemIndex();
+    if (!editor.Chosen() && (index == filled_ || index < 0)) return;
     index_ = index;
 }
 
@@ -639,13 +642,15 @@ TImageComboProp::TImageComboProp(TPropScrollbox& box, const std::string& caption
     editor->SetItemIndex(index);
     if (OutsideTheList(index, items.size())) editor->SetOutsideEntry(index, OutsideEntryText(items, index));
     editor->SetComboWidth(width);
+    filled_ = editor->ItemIndex();
     SetEditor(std::move(editor));
 }
 
 void TImageComboProp::WriteBack() {
-    // Nothing shown (the user cannot clear the row): the stored value stays.
+    // Left as it was filled, or nothing shown (the user cannot clear the row): the stored value
+    // stays.
     const int index = ImageComboEditor().ItemIndex();
-    if (index >= 0) index_ = index;
+    if (index != filled_ && index >= 0) index_ = index;
 }
 
 TEditComboProp::TEditComboProp(TPropScrollbox& box, const std::string& caption, std::string& text,

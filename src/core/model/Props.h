@@ -592,10 +592,11 @@ private:
     const std::vector<std::string>* actions_;
 };
 
-// A list row bound to an item index. A bound value the list does not hold (beyond its items, or
-// negative other than -1 for none) shows as an entry of its own after the items and stays as it
-// is on OK while that entry is selected; a row that shows nothing leaves the value alone unless
-// the user cleared it (Choose(-1)).
+// A list row bound to an item index. OK leaves the bound value as it was while the row shows what
+// it was filled with and the user has not chosen in it; a bound value the list does not hold
+// (beyond its items, or negative other than -1 for none) shows as an entry of its own after the
+// items and stays as it is while that entry is selected; a row that shows nothing leaves the value
+// alone unless the user cleared it (Choose(-1)).
 class TComboProp : public TProp {
 public:
     TComboProp(TPropScrollbox& box, const std::string& caption, int& index, const std::vector<std::string>& items,
@@ -613,6 +614,7 @@ protected:
 
 private:
     int& index_;
+    int filled_ = -1;  // the selection the row was filled with
 };
 
 // The row of a device or board, of a list that begins with the entry for none ("Kein") and goes on
@@ -640,6 +642,7 @@ public:
 
 private:
     int& index_;
+    int filled_ = -1;  // the selection the row was filled with
 };
 
 class TEditComboProp : public TProp {

@@ -251,10 +251,10 @@ void TELV_BAT::getKonfigData() {
         StopActions = {"---", "Clear Display", "Backlight Off", "Clear Display & Backlight Off", "Reset Device"};
     }
     ShowPortsInPinEditor();
-    int32_t& stop = StopAction();
-    if (stop < StopNothing || stop > StopReset) stop = StopNothing;
+    // A stop action the list does not offer (which does nothing at the stop) shows as an entry of
+    // its own and stays as stored.
     AddDeviceRow(Translate("Ger\xE4t"), ChosenIndex, DeviceNames, kRowWidth);
-    ConfigPage().AddComboRow("@Stop", stop, StopActions, kRowWidth);
+    ConfigPage().AddComboRow("@Stop", StopAction(), StopActions, kRowWidth);
 }
 
 void TELV_BAT::ApplyConfig() {

@@ -895,6 +895,7 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
         auto* box = dynamic_cast<TBTHardware*>(PasteByName("TQuancom_USBREL8"));
         ASSERT_NE(box, nullptr);
         box->Driver->BaseAddress = 7;
+        box->Driver->UpdatePorts();
         const QByteArray stored = test::RecordOf(*box);
         EXPECT_TRUE(confirm(*box, [](std::vector<TListRow>& rows) {
             ASSERT_FALSE(rows.empty());
@@ -921,8 +922,9 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
             Remove(component);
             continue;
         }
-        // The first opening (which fills what a first opening fills) hands every list row a value
-        // beyond its items.
+        // The first opening fills what a first opening fills (a meter driver's one model); the
+        // second hands every list row a value beyond its items.
+        confirm(*component, nullptr);
         std::size_t lists = 0;
         confirm(*component, [&](std::vector<TListRow>& rows) {
             lists = rows.size();

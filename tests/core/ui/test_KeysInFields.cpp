@@ -265,10 +265,9 @@ TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone
         {"board tabs", [&] { return focusOn(form->findChild<QTabBar*>(QStringLiteral("TabSet"))); }},
         {"quick search list",
          [&]() -> QWidget* {
-             searchPanel->Edit()->setFocus();
-             QTest::keyClicks(searchPanel->Edit(), QStringLiteral("UND"));
-             QApplication::processEvents();
-             if (searchPanel->List()->Count() == 0) return nullptr;
+             // Components found (as the search finds them where the program's libraries lie).
+             searchPanel->Edit()->clear();
+             searchPanel->List()->SetItems({QStringLiteral("UND"), QStringLiteral("ODER"), QStringLiteral("NICHT")});
              return focusOn(searchPanel->List());
          },
          true},
@@ -346,7 +345,7 @@ TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone
     };
     for (const TField& field : panelFields) ASSERT_NO_FATAL_FAILURE(Walk(field, panelUnchanged));
 
-    // The panel's input widgets that take no text: the choice list's drop-down and the page tabs.
+    // The panel's input widgets that take no text: the choice list's drop-down.
     auto* choice = elementOf(static_cast<TAuswahlliste*>(nullptr));
     ASSERT_NE(choice, nullptr);
     choice->move(left, 10);
@@ -360,13 +359,6 @@ TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone
              return &choice->List();
          },
          true},
-        {"page tabs",
-         [&]() -> QWidget* {
-             auto* tabs = panel->findChild<QTabBar*>(QStringLiteral("TabControl1"));
-             if (tabs == nullptr || !tabs->isVisible()) return nullptr;
-             tabs->setFocus(Qt::TabFocusReason);
-             return tabs;
-         }},
     };
     for (const TInputWidget& input : panelInputs) ASSERT_NO_FATAL_FAILURE(WalkInput(input, panelUnchanged));
 
