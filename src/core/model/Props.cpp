@@ -575,8 +575,14 @@ void THotkeyProp::Show() {
 
 void THotkeyProp::WriteBack() {
     const THotkeyPropEditor& e = HotkeyEditor();
-    binding_.setAction(e.ActionsVisible() ? e.ActionIndex() : -1);
-    binding_.setKey(HotkeyRowIndexToKey(e.KeyIndex()));
+    // A stored key the key list does not offer (an F key) shows as "Kein", and an action beyond
+    // the action list as none: left so, they stay as stored.
+    if (!e.ActionsVisible()) {
+        binding_.setAction(-1);
+    } else if (e.ActionIndex() >= 0) {
+        binding_.setAction(e.ActionIndex());
+    }
+    if (e.KeyIndex() != HotkeyRowKeyToIndex(binding_.getKey())) binding_.setKey(HotkeyRowIndexToKey(e.KeyIndex()));
     int shift = binding_.getShift() & ~(kShift | kAlt | kCtrl);
     if (e.Ctrl()) shift |= kCtrl;
     if (e.Alt()) shift |= kAlt;

@@ -24,6 +24,7 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/MainFormFixture.h"
+#include "components/system/HotkeyCommon.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/instruments/Bt_graf.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -912,6 +913,40 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
         Remove(box);
     }
 
+    // The hotkey rows' key list: a hotkey on F5 (which the list does not offer) shows "Kein" and
+    // stays; "A" picked with the keys is taken.
+    {
+        auto* receiver = dynamic_cast<THotkeyBT*>(PasteByName("TBTHotkey_Empfangen"));
+        ASSERT_NE(receiver, nullptr);
+        receiver->Hotkey.Key = 0x74;  // F5
+        const QByteArray stored = test::RecordOf(*receiver);
+        const auto listHandler = handler;
+        bool pickKey = false;
+        handler = [&](QWidget* modal) {
+            auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+            if (dialog == nullptr) return false;
+            QComboBox* keys = RowCombo(modal, QStringLiteral("Hotkey"));
+            EXPECT_NE(keys, nullptr);
+            if (keys != nullptr) {
+                EXPECT_EQ(keys->currentText().toStdString(), "Kein");
+                if (pickKey) pick(keys, Qt::Key_End);
+            }
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            return true;
+        };
+        const auto open = [&] {
+            DoubleClick(*receiver);
+            EXPECT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+        };
+        open();
+        EXPECT_EQ(receiver->Hotkey.Key, 0x74);
+        EXPECT_EQ(test::RecordOf(*receiver).toHex().toStdString(), stored.toHex().toStdString());
+        pickKey = true;
+        open();
+        EXPECT_EQ(receiver->Hotkey.Key, ' ');  // the list's last entry, "<SPC>"
+        handler = listHandler;
+        Remove(receiver);
+    }
     std::set<std::string> keptOutside;
     for (const std::string& name : PlaceableClasses()) {
         if (name == "TBoardTestGate" || name == "TBoardTestLamp") continue;  // this fixture's own
