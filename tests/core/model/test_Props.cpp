@@ -364,16 +364,38 @@ TEST(PropertyPages, EdgeCasesOfTheWriteBack) {
     int beyond = 5, negative = -1;
     struct { uint16_t Key = 'Q'; uint8_t ShiftState = 0; int32_t Action = 4; } hotkey;
     double withDate = 45000.5;  // noon of some day
-    dialog.Page().AddComboRow("c1", beyond, items, 64);
+    TComboPropEditor* c1 = dialog.Page().AddComboRow("c1", beyond, items, 64);
     dialog.Page().AddComboRow("c2", negative, items, 64);
+    // A value beyond the items shows as an entry of its own and stays as it is.
+    EXPECT_EQ(c1->Items(), (std::vector<std::string>{"a", "b", "#5"}));
+    EXPECT_EQ(c1->ItemIndex(), 5);
+    EXPECT_EQ(c1->Text(), "#5");
     dialog.Page().AddHotkeyRow("h", hotkey, nullptr);  // no action list
     dialog.Page().AddDayTimeRow("t", withDate);
     EXPECT_EQ(dialog.ShowModal(), 1);
-    EXPECT_EQ(beyond, -1);
+    EXPECT_EQ(beyond, 5);
     EXPECT_EQ(negative, -1);
     EXPECT_EQ(hotkey.Action, -1);
     EXPECT_EQ(hotkey.Key, 'Q');
     EXPECT_DOUBLE_EQ(withDate, 0.5);
+}
+
+// The entry of a value beyond a list's items follows the items' counting where they count up.
+TEST(PropertyPages, AValueBeyondTheListIsNamedAfterTheItems) {
+    const struct {
+        std::vector<std::string> items;
+        int value;
+        const char* text;
+    } cases[] = {
+        {{"Karte #0", "Karte #1", "Karte #2", "Karte #3"}, 7, "Karte #7"},
+        {{"COM1", "COM2", "COM3"}, 19, "COM20"},
+        {{"Device #0", "Device #1"}, -3, "#-3"},
+        {{"2", "4", "8", "16"}, 4, "#4"},
+        {{"ReadDI1", "ReadDI8", "ReadDI16"}, 9, "#9"},
+        {{"Digital", "Analog"}, 2, "#2"},
+        {{}, 0, "#0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OutsideEntryText(c.items, c.value), c.text) << c.text;
 }
 
 TEST(PropertyPages, FoldingHidesTheSectionAndRestacks) {
