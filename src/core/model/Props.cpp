@@ -139,26 +139,28 @@ int THotkeyPropEditor::ControlsExtent() const {
 }
 
 std::string OutsideEntryText(const std::vector<std::string>& items, int value) {
-    // Items that end in numbers counting up by one from item to item, after one common prefix.
-    std::string prefix;
-    long long offset = 0;
-    bool counting = !items.empty();
-    for (std::size_t i = 0; counting && i < items.size(); ++i) {
-        const std::string& item = items[i];
+    // Items that end in numbers counting up by one from item to item after one common prefix (the
+    // first item may be one without a number, such as "Kein"): the last item gives the pattern.
+    const auto split = [](const std::string& item, std::string& prefix, long long& number) {
         std::size_t digits = item.size();
         while (digits > 0 && item[digits - 1] >= '0' && item[digits - 1] <= '9') --digits;
         const std::size_t length = item.size() - digits;
-        if (length == 0 || length > 9) {
-            counting = false;
-            break;
-        }
-        const long long number = std::stoll(item.substr(digits));
-        if (i == 0) {
-            prefix = item.substr(0, digits);
-            offset = number;
-        } else if (item.compare(0, digits, prefix) != 0 || digits != prefix.size() ||
-                   number != offset + static_cast<long long>(i)) {
-            counting = false;
+        if (length == 0 || length > 9) return false;
+        prefix = item.substr(0, digits);
+        number = std::stoll(item.substr(digits));
+        return true;
+    };
+    std::string prefix;
+    long long last = 0;
+    bool counting = !items.empty() && split(items.back(), prefix, last);
+    const long long offset = last - static_cast<long long>(items.size() - 1);
+    for (std::size_t i = 0; counting && i + 1 < items.size(); ++i) {
+        std::string p;
+        long long number = 0;
+        if (!split(items[i], p, number)) {
+            counting = i == 0;
+        } else {
+            counting = p == prefix && number == offset + static_cast<long long>(i);
         }
     }
     if (counting && static_cast<long long>(value) + offset >= 0) return prefix + std::to_string(value + offset);
@@ -618,11 +620,11 @@ TComboProp::TComboProp(TPropScrollbox& box, const std::string& caption, int& ind
 }
 
 void TComboProp::WriteBack() {
-    // Left as it was filled: the stored value stays. Nothing shown: it stays too unless the user or
-    // a choice in another row cleared the row. The outside entry gives the stored value itself.
+    // Left as it was filled: the stored value stays. The outside entry gives the stored value
+    // itself.
     const TComboPropEditor& editor = ComboEditor();
     const int index = editor.ItemIndex();
-    if (!editor.Chosen() && (index == filled_ || index < 0)) return;
+    if (!editor.Chosen() && index == filled_) return;
     index_ = index;
 }
 

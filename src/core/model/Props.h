@@ -595,8 +595,7 @@ private:
 // A list row bound to an item index. OK leaves the bound value as it was while the row shows what
 // it was filled with and the user has not chosen in it; a bound value the list does not hold
 // (beyond its items, or negative other than -1 for none) shows as an entry of its own after the
-// items and stays as it is while that entry is selected; a row that shows nothing leaves the value
-// alone unless the user cleared it (Choose(-1)).
+// items and stays as it is while that entry is selected.
 class TComboProp : public TProp {
 public:
     TComboProp(TPropScrollbox& box, const std::string& caption, int& index, const std::vector<std::string>& items,

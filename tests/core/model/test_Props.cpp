@@ -389,6 +389,8 @@ TEST(PropertyPages, AValueBeyondTheListIsNamedAfterTheItems) {
     } cases[] = {
         {{"Karte #0", "Karte #1", "Karte #2", "Karte #3"}, 7, "Karte #7"},
         {{"COM1", "COM2", "COM3"}, 19, "COM20"},
+        {{"Kein", "COM 1", "COM 2"}, 100, "COM 100"},
+        {{"Kein", "Kanal 3"}, 5, "Kanal 7"},
         {{"Device #0", "Device #1"}, -3, "#-3"},
         {{"2", "4", "8", "16"}, 4, "#4"},
         {{"ReadDI1", "ReadDI8", "ReadDI16"}, 9, "#9"},

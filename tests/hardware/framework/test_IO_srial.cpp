@@ -471,10 +471,12 @@ TEST_F(SerialDriverTest, ComRowOnThePropertyPage) {
     EXPECT_EQ(SerialDataBits(), (std::vector<std::string>{"4", "5", "6", "7", "8"}));
     EXPECT_EQ(SerialStopBits(), (std::vector<std::string>{"1", "1,5", "2"}));
 
-    // COM 100 is not in the list: nothing is selected and OK keeps the number.
+    // COM 100 is not in the list: it shows as an entry of its own and OK keeps the number.
     driver.SetComPort(100);
     presenter.script = [&](TPropDialog& dialog) {
-        EXPECT_EQ(static_cast<TComboProp*>(dialog.Page().Rows()[0])->ComboEditor().ItemIndex(), -1);
+        const TComboPropEditor& row = static_cast<TComboProp*>(dialog.Page().Rows()[0])->ComboEditor();
+        EXPECT_EQ(row.ItemIndex(), 100);
+        EXPECT_EQ(row.Text(), "COM 100");
         return 1;
     };
     hardware->EditProperties();
