@@ -66,6 +66,11 @@ void TBT7Segment::SimStart() {
     if (TSegmentFace* face = face_.Get(*this)) face->SwitchSegmentsOff();
 }
 
+void TBT7Segment::SetFrontElement(TFP_Element* element) {
+    TBTFront::SetFrontElement(element);
+    LastPattern = 0xFF;  // no pattern of seven segments
+}
+
 void TBT7Segment::NameInputPins() {
     for (std::size_t k = 0; k < Inputs.size() && k < 7; ++k) Inputs[k]->PinLabel = std::string(1, static_cast<char>('a' + k));
 }

@@ -20,6 +20,8 @@ public:
     void Paint(QPainter* canvas) override;
     void Calculate() override;
     void SimStart() override;
+    // A new element shows nothing passed yet: the next step passes it the level the inputs hold.
+    void SetFrontElement(TFP_Element* element) override;
     void NameInputPins() override;
     std::string GetTypeName() const override;
     void DrawLiveState(QPainter* canvas) override;

@@ -41,7 +41,7 @@ void TBTLed::Calculate() {
         const TBauteilPin* source = on_.SourceNow();
         if (source == nullptr || !source->IsTextPin()) [[likely]] {
             const bool on = (source == nullptr || source->Value >= kPinThreshold) != on_.Inverted();
-            bool& last = on_.Keep().LastState;
+            uint8_t& last = on_.Keep().LastState;
             if (on != last) {
                 last = on;
                 on_.Held().SetOwn(on);
@@ -55,7 +55,7 @@ void TBTLed::Calculate() {
 void TBTLed::StepThroughFace() {
     if (!on_.Linked(*this)) return;
     const bool on = on_.Input0Bool(*this);
-    bool& last = on_.Keep().LastState;
+    uint8_t& last = on_.Keep().LastState;
     if (on != last) {
         if (TStepValue<bool>* value = on_.Value()) {
             value->SetOwn(on);
@@ -74,7 +74,12 @@ void TBTLed::StepThroughFace() {
 
 void TBTLed::SimStart() {
     if (TLedFace* face = on_.Get(*this)) face->SetEingeschaltet(false);
-    on_.Keep().LastState = false;
+    on_.Keep().LastState = 0;
+}
+
+void TBTLed::SetFrontElement(TFP_Element* element) {
+    TBTFront::SetFrontElement(element);
+    on_.Keep().LastState = TKeep::kNothingPassed;
 }
 
 void TBTLed::NameInputPins() {

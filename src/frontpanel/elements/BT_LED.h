@@ -25,6 +25,8 @@ public:
     void Paint(QPainter* canvas) override;
     void Calculate() override;
     void SimStart() override;
+    // A new element shows nothing passed yet: the next step passes it the level the inputs hold.
+    void SetFrontElement(TFP_Element* element) override;
     void NameInputPins() override;
     void NameOutputPins() override;
     std::string GetTypeName() const override;
@@ -38,7 +40,9 @@ private:
     [[gnu::noinline]] void StepThroughFace();
 
     struct TKeep {
-        bool LastState = false;  // the input level last passed to the element
+        // The input level last passed to the element (0 or 1), or kNothingPassed.
+        static constexpr uint8_t kNothingPassed = 2;
+        uint8_t LastState = 0;
     };
     TDisplayLink<TLedFace, bool, &TLedFace::StepOn, TKeep> on_;
 };

@@ -102,6 +102,11 @@ void TBTLedBar::SimStart() {
     if (TBarFace* face = track_.Get(*this)) face->ClearAtOnce();
 }
 
+void TBTLedBar::SetFrontElement(TFP_Element* element) {
+    TBTFront::SetFrontElement(element);
+    track_.Keep().SetLast(kNoValue);
+}
+
 void TBTLedBar::NameInputPins() {
     if (!Inputs.empty()) Inputs[0]->PinLabel.clear();
 }

@@ -31,6 +31,11 @@ void TBTDuoLED::SimStart() {
     LastStatus = 0;
 }
 
+void TBTDuoLED::SetFrontElement(TFP_Element* element) {
+    TBTFront::SetFrontElement(element);
+    LastStatus = -1;  // no status
+}
+
 void TBTDuoLED::NameInputPins() {
     if (Inputs.size() >= 2) {
         Inputs[0]->PinLabel = "L1";

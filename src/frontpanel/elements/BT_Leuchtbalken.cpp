@@ -35,6 +35,11 @@ void TBTLeuchtbalken::SimStart() {
     if (TBarFace* face = track_.Get(*this)) face->ClearAtOnce();
 }
 
+void TBTLeuchtbalken::SetFrontElement(TFP_Element* element) {
+    TBTFront::SetFrontElement(element);
+    track_.Keep().SetLast(TBarKeep::kNoValue);
+}
+
 void TBTLeuchtbalken::NameInputPins() {
     if (!Inputs.empty()) Inputs[0]->PinLabel.clear();
 }

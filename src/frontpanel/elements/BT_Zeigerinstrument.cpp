@@ -1,6 +1,7 @@
 #include "frontpanel/elements/BT_Zeigerinstrument.h"
 
 #include <QPainter>
+#include <limits>
 
 #include "core/text/Translator.h"
 #include "frontpanel/elements/DisplaySymbols.h"
@@ -22,6 +23,11 @@ void TBTZeiger::SimStart() {
     TBTFront::SimStart();
     LastValue = -1e8L;
     if (auto* meter = ElementOps<TMeterOps>(FrontElement)) meter->SetMWert(-1e8);
+}
+
+void TBTZeiger::SetFrontElement(TFP_Element* element) {
+    TBTFront::SetFrontElement(element);
+    LastValue = std::numeric_limits<long double>::lowest();
 }
 
 void TBTZeiger::Calculate() {

@@ -19,6 +19,8 @@ public:
 
     std::string GetTypeName() const override;
     void SimStart() override;
+    // A new element shows nothing passed yet: the next step passes it the level the inputs hold.
+    void SetFrontElement(TFP_Element* element) override;
     void Calculate() override;
     void Paint(QPainter* canvas) override;
 

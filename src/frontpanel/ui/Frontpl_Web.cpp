@@ -236,6 +236,9 @@ void TWebThread::NameFolder(const std::string& folder) {
 void TWebThread::NewClientNo(const std::string& text) {
     int number = 0;
     if (ParseNumber(text, number)) FrontPanelState().WebClientNo = number;
+    // No folder named (a refused one ends the link): nothing to write into, and never the
+    // working folder.
+    if (FrontPanelState().WebRootFolder.empty()) return;
     const QString temp = PathToQ(FrontPanelState().WebRootFolder) + QStringLiteral("TempFiles/");
     QDir().mkpath(temp);
 

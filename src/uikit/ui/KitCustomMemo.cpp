@@ -638,7 +638,7 @@ int TKitCustomMemo::ColumnPos(int rowStart, int column) const {
 // ---- caret
 
 void TKitCustomMemo::CaretIntoView() {
-    if (holdView_) return;
+    if (holdView_ || viewHeld_) return;
     EnsureMeasured();
     const int caret = CaretPos();
     if (caret < topChar_) {

@@ -153,6 +153,11 @@ public:
     int RowCapacity() const;
     // Scrolls by rows (negative: up).
     void ScrollRows(int rows);
+    // The last row is on view (every row is when the text fits).
+    bool ShowsLastRow() const { return topRow_ >= rowCount_ + 2 - RowCapacity(); }
+    // While held, changes of the text and the caret leave the rows on view where they are (a
+    // change before them moves them along with their text); the caret may leave the view.
+    void SetViewHeld(bool held) { viewHeld_ = held; }
     TRect MarginRect() const { return marginRect_; }
 
     // ---- the edit-control answers
@@ -317,6 +322,7 @@ private:
     bool scrollingByBar_ = false;
     bool inBars_ = false;
     bool holdView_ = false;  // the caret is not brought into view meanwhile
+    bool viewHeld_ = false;  // nor while the owner holds the view (SetViewHeld)
     // Changes through the lines repaint only the rows they change.
     int rowRepaint_ = 0;
     bool barsPending_ = false;

@@ -1,6 +1,7 @@
 // OK in the panel window's settings dialog during a run leaves the panel's scrolled elements as
-// the user sees them: a text display fed with more lines than it shows keeps its top row, whether
-// it follows the last line or the user scrolled it up, and the field below stays filled.
+// the user sees them: a text display fed with more lines than it shows, also while the dialog is
+// open, goes on following the last line, or keeps the rows the user scrolled it to, and the field
+// below stays filled.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,13 +32,15 @@ protected:
         QApplication::setActiveWindow(&panel);
         ASSERT_TRUE(SpinUntil([&] { return panel.isActiveWindow(); }, 30000));
     }
-    // The panel's settings opened with its tool button and confirmed untouched with OK.
-    void ConfirmSettings(TFrontplatte& panel, int& dialogs) {
+    // The panel's settings opened with its tool button and confirmed untouched with OK; whileOpen
+    // runs while the dialog is open (the run goes on meanwhile).
+    void ConfirmSettings(TFrontplatte& panel, int& dialogs, const std::function<void()>& whileOpen = {}) {
         handler = [&](QWidget* modal) {
             auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
             if (dialog == nullptr) return false;
             if (!modal->isActiveWindow()) return true;
             ++dialogs;
+            if (whileOpen) whileOpen();
             QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
             return true;
         };
@@ -104,19 +107,27 @@ TEST_F(PanelSettingsKeepViews, OkInThePanelSettingsDuringARunKeepsTheTextDisplay
         // The harness scrolls: the view is where the clicks left it.
         EXPECT_EQ(top, bar->Max() - c.upClicks);
         ASSERT_TRUE(filled());
+        const QString topText = memo.GetLine(top - 1);
         int dialogs = 0;
-        ASSERT_NO_FATAL_FAILURE(ConfirmSettings(*panel, dialogs));
+        // The circuit writes on while the dialog is open.
+        ASSERT_NO_FATAL_FAILURE(ConfirmSettings(*panel, dialogs, [&] { feed(2); }));
         EXPECT_EQ(dialogs, 1);
         TFP_Element::RefreshChangedElements();
         QApplication::processEvents();
-        EXPECT_EQ(memo.TopRow(), top);
-        EXPECT_EQ(bar->Position(), top);
+        // Following the last line, the view went on with the two new ones; scrolled up, it
+        // shows the rows it showed.
+        const int shown = c.upClicks == 0 ? top + 2 : top;
+        EXPECT_EQ(memo.TopRow(), shown);
+        EXPECT_EQ(bar->Position(), shown);
+        if (c.upClicks != 0) {
+            EXPECT_EQ(memo.GetLine(memo.TopRow() - 1), topText);
+        }
         EXPECT_TRUE(filled()) << memo.TopRow() << " " << memo.RowCount();
         EXPECT_EQ(memo.VisibleRows(), rows);
         if (c.upClicks == 0) {
             // Text written after it: the view still follows the last line.
             feed(3);
-            EXPECT_EQ(memo.TopRow(), top + 3);
+            EXPECT_EQ(memo.TopRow(), shown + 3);
             EXPECT_TRUE(filled()) << memo.TopRow() << " " << memo.RowCount();
         }
     }

@@ -342,6 +342,48 @@ TEST_F(DisplayRefreshTest, TheValueSetLastWinsWhicheverSideSetIt) {
     }
 }
 
+TEST_F(DisplayRefreshTest, ANewElementDuringARunShowsWhatTheInputsHold) {
+    // A running component gets a new element (its element deleted and another placed for it, as
+    // the panel couples one: the component's element set, the element's component set) while its
+    // inputs stay as they were: after the next step and the refresh the new element shows what
+    // the inputs hold, as an element that had it from the start does. The text of the ASCII
+    // display is no level of its inputs (a new one starts empty), nor is the count of the
+    // counter, which counts in its element (a new one counts from its own preset).
+    for (const TKind& kind : Kinds()) {
+        if (std::string(kind.Name) == "ASCII display" || std::string(kind.Name) == "counter") continue;
+        for (int state : {1, 0}) {
+            SCOPED_TRACE(std::string(kind.Name) + ", state " + std::to_string(state));
+            TPanelPair reference(kind);
+            reference.Show(kind, state);
+            Settle();
+            const QImage expected = reference.Picture();
+
+            TPanelPair pair(kind);
+            pair.Show(kind, state);
+            Settle();
+            // The harness: the first element shows the state.
+            EXPECT_LE(ChannelDifference(pair.Picture(), expected), kind.Noise);
+
+            delete pair.Element;  // its destructor unlinks the component
+            pair.Element = kind.NewElement();
+            pair.Element->setParent(&pair.Panel);
+            pair.Element->setGeometry(QRect(QPoint(20, 20), kind.Size));
+            pair.Element->show();
+            pair.Component->SetFrontElement(pair.Element);
+            pair.Element->LinkedComponent = pair.Component.get();
+            if (kind.Prepare) kind.Prepare(*pair.Component, *pair.Element);
+            Settle();
+            pair.Hold(kind, state);
+            Settle();
+            EXPECT_LE(ChannelDifference(pair.Picture(), expected), kind.Noise);
+            // The new element follows the inputs from there on.
+            pair.Show(kind, 1 - state);
+            Settle();
+            EXPECT_GT(ChannelDifference(pair.Picture(), expected), kind.Noise);
+        }
+    }
+}
+
 TEST_F(DisplayRefreshTest, AnElementRemovedWhileItsValueWaitsLeavesNothingBehind) {
     for (const TKind& kind : Kinds()) {
         SCOPED_TRACE(kind.Name);

@@ -10,6 +10,8 @@
 #include <QPaintEvent>
 #include <QMenu>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
@@ -235,10 +237,17 @@ TEST_F(AsciiFieldTest, TheTextShowsInAReadOnlyKitMemoWithTheKitsScrollBars) {
     EXPECT_EQ(bar->Position(), top - 2);
     EXPECT_FALSE(EndOnView());
 
-    // A new line brings the end back; with more than 500 the first ones go and the end stays on
-    // view.
+    // A new line leaves the rows the user scrolled to on view; scrolled back to the end (the
+    // wheel down), the view follows the lines, also when more than 500 make the first ones go.
     FeedLines(d, 40, 1);
     Refresh();
+    EXPECT_EQ(m.TopRow(), top - 2);
+    EXPECT_FALSE(EndOnView());
+    for (int i = 0; i < 5 && !EndOnView(); ++i) {
+        QWheelEvent down(QPointF(RowPoint(0, 20)), QPointF(m.mapToGlobal(RowPoint(0, 20))), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&m, &down);
+    }
     EXPECT_TRUE(EndOnView());
     FeedLines(d, 41, 470);
     Refresh();
@@ -387,6 +396,102 @@ TEST_F(AsciiFieldTest, TheMouseSelectsAndTheCopyKeyCopies) {
     ASSERT_TRUE(d.Memo().hasFocus());
     Type(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello world"));
+}
+
+TEST_F(AsciiDisplayTest, AViewScrolledUpStaysWhileLinesComeAndOneAtTheEndFollowsThem) {
+    // As a terminal: the user scrolls the text up, with the wheel or the scroll bar, and the rows
+    // on view stay while lines come (also while the oldest go); scrolled back to the end, the
+    // view follows the new lines again.
+    const bool automatic = TFP_Element::AutomaticRefresh();
+    TFP_Element::SetAutomaticRefresh(false);
+    TDesign root;
+    auto window = std::make_unique<TFrontplatte>();
+    window->SetRootPage(&root);
+    window->resize(600, 400);
+    auto* d = dynamic_cast<TASCII_Display*>(root.AddElement("TASCII_Display"));
+    ASSERT_NE(d, nullptr);
+    d->setGeometry(20, 20, 200, 160);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    window->SetRunning(true);
+    int written = 0;
+    const auto feed = [&](int lines) {
+        FeedLines(*d, written, lines);
+        written += lines;
+        TFP_Element::RefreshChangedElements();
+        QApplication::processEvents();
+    };
+    feed(500);  // from here on every new line drops the oldest
+    TKitMemo& m = d->Memo();
+    TKitScrollBar* bar = m.VerticalBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->isHidden());
+    const auto atEnd = [&] { return m.TopRow() == bar->Max() && m.TopRow() + m.VisibleRows() - 1 == m.RowCount() + 1; };
+    ASSERT_TRUE(atEnd());
+    // The user's events, to the widget of the window under the pointer.
+    const auto under = [&](QWidget& w, QPoint at, QPoint& local) {
+        const QPoint inWindow = w.mapTo(window.get(), at);
+        QWidget* target = window->childAt(inWindow);
+        if (target != nullptr) local = target->mapFrom(window.get(), inWindow);
+        return target;
+    };
+    const auto wheel = [&](bool up) {
+        QPoint local;
+        QWidget* target = under(m, QPoint(m.width() / 3, m.height() / 2), local);
+        ASSERT_NE(target, nullptr);
+        QWheelEvent e(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), QPoint(0, up ? 120 : -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+        QApplication::processEvents();
+    };
+    const auto arrow = [&](bool up) {
+        const TRect track = bar->TrackRect();
+        const int middle = track.Left + track.Width() / 2;
+        const QPoint at(middle, up ? track.Top + bar->ButtonWidth() / 2 : track.Bottom - bar->ButtonWidth() / 2);
+        QPoint local;
+        QWidget* target = under(*bar, at, local);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, local);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* name;
+        std::function<void(bool up)> scroll;
+    } cases[] = {{"the wheel", wheel}, {"the scroll bar's arrows", arrow}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At the end the view follows the lines.
+        int top = m.TopRow();
+        feed(3);
+        EXPECT_EQ(m.TopRow(), top);  // the oldest lines went
+        EXPECT_TRUE(atEnd());
+        for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(c.scroll(true));
+        // The harness scrolls: four rows up.
+        EXPECT_EQ(m.TopRow(), top - 4);
+        EXPECT_EQ(bar->Position(), m.TopRow());
+        top = m.TopRow();
+        const QString first = m.GetLine(top - 1);
+        ASSERT_FALSE(first.isEmpty());
+        // Lines come and as many go at the top: the rows on view keep their text.
+        feed(5);
+        EXPECT_EQ(m.GetLine(m.TopRow() - 1), first);
+        EXPECT_EQ(m.TopRow(), top - 5);
+        EXPECT_EQ(bar->Position(), m.TopRow());
+        EXPECT_FALSE(atEnd());
+        top = m.TopRow();
+        feed(2);
+        EXPECT_EQ(m.GetLine(m.TopRow() - 1), first);
+        EXPECT_EQ(m.TopRow(), top - 2);
+        // Back at the end, the view follows again.
+        for (int i = 0; i < 20 && !atEnd(); ++i) ASSERT_NO_FATAL_FAILURE(c.scroll(false));
+        ASSERT_TRUE(atEnd());
+        feed(4);
+        EXPECT_TRUE(atEnd());
+        EXPECT_EQ(m.GetLines().GetLine(m.GetLines().GetCount() - 2), QString::number(written - 1));
+    }
+    window->SetRunning(false);
+    window.reset();
+    TFP_Element::SetAutomaticRefresh(automatic);
 }
 
 struct Circuit {

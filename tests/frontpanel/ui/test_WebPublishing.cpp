@@ -498,6 +498,53 @@ TEST_F(WebPublishingTest, PicturesAreWrittenAsFilesOfTheFolderNeverThroughALink)
               (QStringList{QStringLiteral("brief.txt"), QStringLiteral("icon.txt")}));
 }
 
+// Lines that have all arrived at once, as the link hands them over.
+class TArrivedLines : public QIODevice {
+public:
+    explicit TArrivedLines(QByteArray input) : input_(std::move(input)) { open(QIODevice::ReadWrite); }
+    void Arrived() { Q_EMIT readyRead(); }
+    qint64 bytesAvailable() const override { return input_.size() - at_ + QIODevice::bytesAvailable(); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = std::min<qint64>(maxSize, input_.size() - at_);
+        std::copy_n(input_.constData() + at_, n, data);
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64 size) override { return size; }
+
+private:
+    QByteArray input_;
+    qint64 at_ = 0;
+};
+
+// A service whose folder was refused: the number that follows finds no folder and writes nothing,
+// not even into the working folder; the same lines with the folder write the icon.
+TEST_F(WebPublishingTest, ANumberAfterARefusedFolderWritesNoFileAnywhere) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    struct TBack {
+        QString path;
+        ~TBack() { QDir::setCurrent(path); }
+    } back{before};
+    for (const bool named : {false, true}) {
+        TArrivedLines link("Name?\r\n" + (named ? dataFolder.toUtf8() : QByteArrayLiteral("/no/such/folder")) +
+                           "\r\n7\r\n");
+        {
+            TWebThread thread(*window, link);
+            link.Arrived();
+            thread.Terminate();
+        }
+        EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+            << named;
+        EXPECT_EQ(QFileInfo::exists(dataFolder + QStringLiteral("TempFiles/7.JPG")), named);
+    }
+}
+
 TEST_F(WebPublishingTest, ClosingTheWindowEndsTheLink) {
     Link();
     window.reset();

@@ -203,9 +203,9 @@ void TASCII_Display::ShowChanges() {
     TKitMemoStrings& lines = memo_->GetLines();
     // The rows that change are repainted, the scroll bar once.
     memo_->BeginLinesChange();
-    // A caret at the end (where new text leaves it) stays there, so the memo keeps following the
-    // last line, also when the first line goes.
-    const bool atEnd = memo_->CaretPos() == memo_->TextLength() + 1 && memo_->SelLength() == 0;
+    // As a terminal: a view that shows the last row follows the text (also when the first line
+    // goes); one the user scrolled up stays on the rows it shows.
+    const bool follow = memo_->ShowsLastRow();
     // An empty memo cannot tell no line from one empty line: it takes the lines as a whole text.
     const int shown = cleared ? 0 : lines.GetCount();
     if (shown == 0 || dropped >= static_cast<std::size_t>(shown)) {
@@ -217,6 +217,7 @@ void TASCII_Display::ShowChanges() {
         memo_->SetText(text);
         memo_->SetCaretPos(memo_->TextLength() + 1);
     } else {
+        memo_->SetViewHeld(true);
         for (std::size_t k = 0; k < dropped; ++k) lines.Delete(0);
         const std::size_t kept = static_cast<std::size_t>(shown) - dropped;
         for (std::size_t i = std::min(from, kept); i < lines_.size(); ++i) {
@@ -224,7 +225,11 @@ void TASCII_Display::ShowChanges() {
             if (i < kept) lines.SetLine(static_cast<int>(i), line);
             else lines.Add(line);
         }
-        if (atEnd) memo_->SetCaretPos(memo_->TextLength() + 1);
+        memo_->SetViewHeld(false);
+        if (follow) {
+            memo_->SetCaretPos(memo_->TextLength() + 1);
+            memo_->ScrollCaret();
+        }
     }
     // The element's own changes are no edits to take back (and would pile up for as long as the
     // display receives text).
