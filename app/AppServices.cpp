@@ -391,7 +391,12 @@ TMainServices MainServices() {
     TMainServices::TFrontPanelLink& panel = services.FrontPanel;
     panel.ProjectReplaced = [](TProject& project, bool opened) {
         WithWindow([&](TFrontplatte& w) {
-            if (!opened) w.ResetForNewProject();
+            if (!opened) {
+                // The previous project's page leaves the window before the window is reset for the
+                // new one (nothing is done again for a page that goes).
+                w.SetRootPage(nullptr);
+                w.ResetForNewProject();
+            }
             AttachProject(w, project, opened);
             if (!opened) KeepBoundsInBlock(w, project.Window);
         });

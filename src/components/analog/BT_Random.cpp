@@ -11,6 +11,12 @@
 
 namespace nemrix {
 
+namespace {
+// Output pins are laid out with the last one at the top: bit k's output "B<k>" is the pin k
+// places from the top, so that "B0", "B1" ... read from the top.
+int BitPin(const TIOBauteil& random, int bit) { return static_cast<int>(random.Outputs.size()) - 1 - bit; }
+}  // namespace
+
 TBTRandom::TBTRandom() {
     SetInputCount(0);
     SetOutputCount(1);
@@ -54,7 +60,7 @@ void TBTRandom::Calculate() {
     const int64_t value = static_cast<int64_t>(random_.NextBelow(count)) + minimum;
     for (int k = 0; k < static_cast<int>(Outputs.size()); ++k) {
         const int shift = k < 63 ? k : 63;  // above the value's width the sign bit repeats
-        SetOutputBool(k, ((value >> shift) & 1) != 0);
+        SetOutputBool(BitPin(*this, k), ((value >> shift) & 1) != 0);
     }
 }
 
@@ -108,7 +114,9 @@ void TBTRandom::NameOutputPins() {
         if (!Outputs.empty()) Outputs[0]->PinLabel = "A";
         return;
     }
-    for (std::size_t k = 0; k < Outputs.size(); ++k) Outputs[k]->PinLabel = "B" + std::to_string(k);
+    for (int k = 0; k < static_cast<int>(Outputs.size()); ++k) {
+        Outputs[static_cast<std::size_t>(BitPin(*this, k))]->PinLabel = "B" + std::to_string(k);
+    }
 }
 
 std::string TBTRandom::GetTypeName() const { return ByLanguage("Random\rZufallswert", "Random", "Al\xE9" "atoire"); }

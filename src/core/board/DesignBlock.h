@@ -123,9 +123,9 @@ public:
     virtual void ShowWhenHoldingElements() {}
     // The selected elements go to the front of their page.
     virtual void BringSelectedToFront() {}
-    // The page goes with its whole project: the elements deleted from now on (those of the
-    // components freed first, the macros' pages) leave the page's lists at once and are destroyed
-    // with the page, all in one pass.
+    // The page goes with its whole project: it leaves the screen, and the elements deleted from
+    // now on (those of the components freed first, the macros' pages) leave the page's lists at
+    // once and are destroyed with the page, all in one pass.
     virtual void BeginFreeing() {}
 };
 

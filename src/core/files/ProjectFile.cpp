@@ -163,18 +163,25 @@ void SkipPackagePrefix(TReader& reader) {
 
 TProject::TProject() = default;
 TProject::~TProject() {
-    // What was queued for the page's widgets (their polish and deferred updates, still queued
-    // when no event was handled since the project was made) is handled first, in one pass each:
-    // a widget destroyed with an event still queued looks for it through the whole queue.
-    if (RootPage) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-    }
+    BeginFreeing();
     // The board first: removing its components deletes what was created for them on the page,
     // which destroys it all together with itself.
-    if (RootPage) RootPage->BeginFreeing();
     MainBoard.reset();
     RootPage.reset();
+}
+
+void TProject::BeginFreeing() {
+    if (freeing_ || !RootPage) return;
+    freeing_ = true;
+    // The page is hidden first: a widget that leaves the screen is looked for in the window's list
+    // of widgets waiting to be painted, which is short only while nothing of the page has joined
+    // it. What was queued for the page's widgets (their polish and deferred updates, still queued
+    // when no event was handled since the project was made or shown) is then handled in one pass
+    // each, costing hidden widgets nothing: a widget destroyed with an event still queued looks
+    // for it through the whole queue.
+    RootPage->BeginFreeing();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
 namespace {
@@ -284,6 +291,10 @@ std::unique_ptr<TProject> TProjectFiles::FreshProject(const TFrontplWindowBlock&
 
 void TProjectFiles::ReplaceProject(std::unique_ptr<TProject> project, bool opened) {
     std::swap(project_, project);
+    // The previous project's page leaves the screen and what was queued for it is handled before
+    // the new project's page is shown: the new page's widgets are not painted or updated for the
+    // previous project's sake, so that none of them waits to be painted when its project goes.
+    if (project) project->BeginFreeing();
     hooks_->ProjectReplaced(*project_, opened);
     project.reset();  // the previous project
 }

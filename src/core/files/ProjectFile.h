@@ -74,9 +74,16 @@ struct TProject {
     TProject(const TProject&) = delete;
     TProject& operator=(const TProject&) = delete;
 
+    // The project is about to go: its page leaves the screen and what was queued for its widgets
+    // is handled (once; the destructor does it when nobody did before).
+    void BeginFreeing();
+
     std::unique_ptr<TDesignLink> RootPage;   // the root front-panel page
     std::unique_ptr<TPlatine> MainBoard;     // "MAIN"; freed before the page (its elements live there)
     TFrontplWindowBlock Window;
+
+private:
+    bool freeing_ = false;
 };
 
 // Reads a whole file into a project and returns the file version. With libraryOnly, reading stops

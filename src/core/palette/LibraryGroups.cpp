@@ -114,6 +114,12 @@ const std::array<const char*, kLibraryHeadingCount>& LibraryHeadingCaptions() {
     return captions;
 }
 
+const std::array<const char*, kLibraryHeadingCount>& LibraryHeadingGlyphs() {
+    static const std::array<const char*, kLibraryHeadingCount> glyphs = {"LED", "GATTER", "ANALOG", "DIVERSES",
+                                                                         "HARDWARE"};
+    return glyphs;
+}
+
 const std::vector<int>& LibraryMenuOrder() { return kMenuOrder; }
 
 TLibraryMenu::TLibraryMenu(const TLibraryGroupTable& table) {

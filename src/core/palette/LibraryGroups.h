@@ -31,6 +31,9 @@ TLibraryGroupTable BuildLibraryGroupTable();
 
 // The German heading captions, index = heading.
 const std::array<const char*, kLibraryHeadingCount>& LibraryHeadingCaptions();
+// The glyph names of the headings ("LED", "GATTER", "ANALOG", "DIVERSES", "HARDWARE"), index =
+// heading: the palette button shows its group's heading glyph.
+const std::array<const char*, kLibraryHeadingCount>& LibraryHeadingGlyphs();
 
 // The order in which the main window adds its menu items: a record number, or -h for a separator
 // under heading h.

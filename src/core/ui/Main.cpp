@@ -1035,6 +1035,7 @@ void TForm1::BuildLibraryGroups() {
         }
         QAction* item = headingMenus_[groups_[index].Heading]->addAction(Q(groups_[index].Caption));
         item->setObjectName(QStringLiteral("BiboGroup%1").arg(index));
+        item->setIcon(ToolGlyphIcon("BIBO"));
         item->setData(index);
         connect(item, &QAction::triggered, this, [this, index] { ShowLibraryGroup(index); });
     }
@@ -1051,7 +1052,7 @@ void TForm1::ShowLibraryGroup(int record) {
     if (record < 0 || record >= kLibraryGroupCount) record = kDefaultLibraryGroup;
     makroPathEdit_->hide();
     macroFiles_.clear();
-    biboButton_->SetGlyph(ToolGlyphImage("BIBO", 16));
+    biboButton_->SetGlyph(ToolGlyphImage(LibraryHeadingGlyphs()[groups_[record].Heading], 16));
     shownGroup_ = record;
     UpdateBiboButton();
     const std::string file = LibraryFolderPath() + groups_[record].FileName;

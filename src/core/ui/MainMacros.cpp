@@ -309,14 +309,16 @@ void TForm1::RenameMacroWindow(TMakro& macro) {
 
 void TForm1::CreateMacroMenuItems() {
     // The group headings' glyphs.
-    static const char* const kHeadingGlyphs[] = {"LED", "GATTER", "ANALOG", "DIVERSES", "HARDWARE"};
-    for (std::size_t h = 0; h < headingMenus_.size() && h < std::size(kHeadingGlyphs); ++h) {
-        headingMenus_[h]->menuAction()->setIcon(ToolGlyphIcon(kHeadingGlyphs[h]));
+    const auto& headingGlyphs = LibraryHeadingGlyphs();
+    for (std::size_t h = 0; h < headingMenus_.size() && h < headingGlyphs.size(); ++h) {
+        headingMenus_[h]->menuAction()->setIcon(ToolGlyphIcon(headingGlyphs[h]));
     }
+    popupBibo_->addSeparator()->setObjectName(QStringLiteral("MacrosSeparator"));
     QAction* macros = popupBibo_->addAction(FormGerman("Makros1", UiTextKind::Caption));
     macros->setObjectName(QStringLiteral("Makros1"));
     macros->setIcon(ToolGlyphIcon("MAKRO"));
     connect(macros, &QAction::triggered, this, [this] { MakeMacroLibrary(); });
+    popupBibo_->addSeparator()->setObjectName(QStringLiteral("DeleteMacroSeparator"));
     QAction* del = popupBibo_->addAction(FormGerman("Del1", UiTextKind::Hint));
     del->setObjectName(QStringLiteral("Del1"));
     del->setVisible(false);

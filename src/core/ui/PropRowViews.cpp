@@ -15,6 +15,7 @@
 #include "core/model/CheckRowToggle.h"
 #include "core/model/Props.h"
 #include "core/ui/Dlg_Default.h"
+#include "core/ui/QMXButton.h"
 #include "platform/Fonts.h"
 #include "uikit/KitBitmapList.h"
 #include "platform/FileName.h"
@@ -70,16 +71,6 @@ void SetLineText(QLineEdit* edit, const QString& text) {
     }
 }
 
-// A swatch button face in the colour.
-QIcon SwatchIcon(int colour) {
-    QPixmap pixmap(10, 10);
-    pixmap.fill(PropColor(colour));
-    QPainter p(&pixmap);
-    p.setPen(QColor(128, 128, 128));
-    p.drawRect(0, 0, 9, 9);
-    return QIcon(pixmap);
-}
-
 // The row's editor as the kind's editor class (the registry chose the view by it).
 template <class E>
 E& EditorOf(TPropRowWidget& row) {
@@ -91,19 +82,22 @@ E& EditorOf(TPropRowWidget& row) {
 class TColorRowView : public TPropRowView {
 public:
     void Build(TPropRowWidget& row) override {
-        swatch_ = row.Add(new QToolButton, 4, 3, 16, 16);
+        // The swatch: a raised button whose face is the colour; a click opens the colour dialog.
+        swatch_ = row.Add(new TQMXButton, 4, 3, 16, 16);
         swatch_->setObjectName(QStringLiteral("Swatch"));
+        swatch_->SetButtonStyle(TQMXCustomButton::stRaised);
+        swatch_->SetShowFocused(true);
         swatch_->setFocusPolicy(Qt::StrongFocus);
-        swatch_->setIconSize(QSize(10, 10));
         TProp& prop = row.Row();
-        QObject::connect(swatch_, &QToolButton::clicked, &row, [&prop] { prop.Edit(); });
+        swatch_->OnClick = [&prop](TQMXCustomButton*) { prop.Edit(); };
     }
     void Refresh(TPropRowWidget& row) override {
-        swatch_->setIcon(SwatchIcon(EditorOf<TColorPropEditor>(row).Color()));
+        const QColor colour = PropColor(EditorOf<TColorPropEditor>(row).Color());
+        if (swatch_->Color() != colour) swatch_->SetColor(colour);
     }
 
 private:
-    QToolButton* swatch_ = nullptr;
+    TQMXButton* swatch_ = nullptr;
 };
 
 class TFontNameRowView : public TPropRowView {

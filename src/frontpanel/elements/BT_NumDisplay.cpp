@@ -165,7 +165,9 @@ TLedDisplayInputs LedInputsEach(const TInputTable<5>& in) { return TLedDisplayIn
 
 TBTLEDDisplay::TBTLEDDisplay() {
     static_assert(sizeof step_ == 3 * 64, "three cache lines");
-    static_assert(sizeof(TBTLEDDisplay) <= kPooledBytes && alignof(TBTLEDDisplay) == 64, "from a pool (operator new)");
+    // The pools of over-aligned classes go up to twice kPooledBytes (TBauteil's aligned operator new).
+    static_assert(sizeof(TBTLEDDisplay) <= 2 * kPooledBytes && alignof(TBTLEDDisplay) == 64, "from a pool (operator new)");
+    static_assert(sizeof(TBTLEDDisplay) / 64 % 2 == 1, "an odd number of cache lines (see spread_)");
     SetInputCount(5);
     ElementClassName = "TLEDDisplay";
     TypeTag = "LD";

@@ -5,6 +5,7 @@
 // chosen by the inputs E0 to E3 (stored after the base record as 16 blocks of a length byte and 50
 // characters).
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "frontpanel/Bt_Front.h"
@@ -95,6 +96,11 @@ private:
         TStep(const TStep&) = delete;
         TStep& operator=(const TStep&) = delete;
     } step_;
+    // Unused: the display takes nine cache lines, not eight. Displays made one after another lie
+    // one after another in their pool; at eight lines each, the four lines a step reads (the
+    // first two, the step's last two) fell on the same half of the lines of every page, and so
+    // into half of the caches' sets. An odd number of lines spreads them over every set.
+    [[maybe_unused]] alignas(64) std::byte spread_[64] = {};
 };
 
 class TBTTextDisplay : public TBTFront {

@@ -119,7 +119,8 @@ public:
         if (changed) RangeChanged();
     }
     // The element's settings, after the deferred values ran by the old ones. colourLimits: the
-    // percents above which the luminous bar's colour changes (TBarZones' limits).
+    // percents above which the luminous bar's colour changes (TBarZones' limits; kNoColourLimits
+    // where the element draws every percent of a level alike).
     void Shape(double von, double bis, int base, int span, bool downward, bool riseAtOnce, bool fallAtOnce,
                bool ledBar, const int (&colourLimits)[3] = kNoColourLimits) {
         Settle();

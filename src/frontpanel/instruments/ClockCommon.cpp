@@ -11,13 +11,25 @@
 
 namespace nemrix {
 
+namespace {
+const char* const kGermanDays[7] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
+const char* const kEnglishDays[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+}  // namespace
+
 std::string DayAbbreviation(int weekday) {
-    static const char* const kGerman[7] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
-    static const char* const kEnglish[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+    // The alarm clock writes Thursday "Ju" in French.
+    static const char* const kFrench[7] = {"Di", "Lu", "Ma", "Me", "Ju", "Ve", "Sa"};
+    if (weekday < 1 || weekday > 7) return {};
+    const auto i = static_cast<std::size_t>(weekday - 1);
+    return ByLanguage(kGermanDays[i], kEnglishDays[i], kFrench[i]);
+}
+
+std::string SwitchingDayText(int weekday) {
+    // The switching times write Thursday "Je" in French.
     static const char* const kFrench[7] = {"Di", "Lu", "Ma", "Me", "Je", "Ve", "Sa"};
     if (weekday < 1 || weekday > 7) return {};
     const auto i = static_cast<std::size_t>(weekday - 1);
-    return ByLanguage(kGerman[i], kEnglish[i], kFrench[i]);
+    return ByLanguage(kGermanDays[i], kEnglishDays[i], kFrench[i]);
 }
 
 std::vector<std::string> WeekdayNames() {

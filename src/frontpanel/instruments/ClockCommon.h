@@ -19,8 +19,12 @@ namespace nemrix {
 class TIOBauteil;
 class TIniFile;
 
-// "So", "Mo" ... "Sa" by language for the weekday 1 (Sunday) to 7 (Saturday); otherwise empty.
+// The alarm clock's "So", "Mo" ... "Sa" by language for the weekday 1 (Sunday) to 7 (Saturday);
+// otherwise empty.
 std::string DayAbbreviation(int weekday);
+// The switching times' day text: the same but for the French Thursday ("Je", where the alarm
+// clock writes "Ju").
+std::string SwitchingDayText(int weekday);
 // The weekday names of the alarm's choice: index 0 "Täglich", 1 "Sonntag" ... 7 "Samstag", in the
 // current language.
 std::vector<std::string> WeekdayNames();

@@ -31,7 +31,7 @@ void TSchaltZeit::ReadFromStream(TReader& reader) {
 }
 
 // The alarm clock's abbreviations: one for each weekday throughout the program.
-std::string TSchaltZeit::DayText() const { return DayAbbreviation(Day); }
+std::string TSchaltZeit::DayText() const { return SwitchingDayText(Day); }
 
 std::string TSchaltZeit::ActionText() const {
     return On ? ByLanguage("einschalten", "ON", "ON") : ByLanguage("ausschalten", "OFF", "OFF");

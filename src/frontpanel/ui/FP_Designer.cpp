@@ -201,13 +201,26 @@ void TDesign::DeleteElement(TFP_Element* element) {
     const int index = IndexOfElement(element);
     if (index < 0) return;
     DeselectElement(Elements[std::size_t(index)].get());
-    Elements.erase(Elements.begin() + index);
     places_.erase(element);
     if (RootDesign()->freeing_) {
+        // The page goes with its project: the order of its list no longer counts, and the last
+        // element takes the place of the one that leaves (the others keep their places, so that
+        // each is found at its noted place).
+        if (std::size_t(index) + 1 != Elements.size()) {
+            Elements[std::size_t(index)] = std::move(Elements.back());
+            places_[Elements[std::size_t(index)]->Element] = std::size_t(index);
+        }
+        Elements.pop_back();
         released_.push_back(element);
         return;
     }
+    Elements.erase(Elements.begin() + index);
     delete element;
+}
+
+void TDesign::BeginFreeing() {
+    freeing_ = true;
+    hide();
 }
 
 void TDesign::DeleteDecorElements() {
@@ -255,15 +268,16 @@ void TDesign::RenumberElements() {
 }
 
 void TDesign::SortByZOrder() {
-    const bool updates = updatesEnabled();
-    setUpdatesEnabled(false);
+    // Raising an element only marks its own place on the screen for the next paint (nothing is
+    // painted in between): updates stay on, since turning them on again would mark every
+    // element of the page one by one, and a window paints, and lets go of, a widget so marked
+    // after a search through all the others so marked.
     const auto byNumber = [](const auto& a, const auto& b) { return a->Element->ElementNumber < b->Element->ElementNumber; };
     if (!std::is_sorted(Elements.begin(), Elements.end(), byNumber)) {
         std::stable_sort(Elements.begin(), Elements.end(), byNumber);
         NotePlaces();
     }
     StackInListOrder();
-    setUpdatesEnabled(updates);
 }
 
 void TDesign::StackInListOrder() {
@@ -423,6 +437,24 @@ TDesign* TDesign::RootDesign() {
 
 // =============================================================================== transparency
 
+namespace {
+
+// The part of the widget (in its own coordinates) that its parents up to its window leave in sight.
+QRect AreaInSight(const QWidget& widget) {
+    if (!widget.isVisible()) return QRect();
+    QRect area = widget.rect();
+    QPoint offset;
+    const QWidget* current = &widget;
+    while (!current->isWindow() && current->parentWidget() != nullptr) {
+        offset += current->pos();
+        current = current->parentWidget();
+        area &= current->rect().translated(-offset);
+    }
+    return area;
+}
+
+}  // namespace
+
 void TDesign::UpdateTransparentElements() {
     ResizePending = false;
     // A background is what the page and the elements below draw (RenderBelow): the transparent
@@ -448,6 +480,10 @@ void TDesign::UpdateTransparentElements() {
             }
         }
     }
+    // Only an element in sight is drawn again now: one out of sight is drawn when it comes into
+    // sight (the window marks only what it is told is to be painted, and lets go of each widget so
+    // marked after a search through all the others so marked).
+    const QRect inSight = AreaInSight(*this);
     const TPlaceIndex* previousIndex = placeIndex_;
     placeIndex_ = &index;
     struct TRestore {
@@ -464,8 +500,10 @@ void TDesign::UpdateTransparentElements() {
             } else {
                 element->setVisible(ShownOnPage(element) && element->FrontplattenNR == aktiveFrontplatte_);
             }
-            element->update();
-            update();
+            if (inSight.intersects(QRect(element->mapTo(this, QPoint(0, 0)), element->size()))) {
+                element->update();
+                update();
+            }
         }
         if (auto* page = dynamic_cast<TDesign*>(element)) page->UpdateTransparentElements();
     }

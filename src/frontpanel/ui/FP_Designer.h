@@ -67,7 +67,7 @@ public:
     TFP_Element* AddElement(std::unique_ptr<TFP_Element> element);
     // Removes the element from the page and destroys it (while the project is freed: with the page).
     void DeleteElement(TFP_Element* element);
-    void BeginFreeing() override { freeing_ = true; }
+    void BeginFreeing() override;
     void DeleteDecorElements();
     int IndexOfElement(const TFP_Element* element) const;
     static bool IsDecorElement(const TFP_Element* element);

@@ -402,7 +402,8 @@ QRect TFP_Element::InsideRect() const {
     return QRect(i, i, std::max(0, width() - 2 * i), std::max(0, height() - 2 * i));
 }
 
-int TFP_Element::FinishPropertyDialog(TPropDialog& dialog, const std::function<void(TPropScrollbox& page)>& optionRows) {
+int TFP_Element::FinishPropertyDialog(TPropDialog& dialog, const std::function<void(TPropScrollbox& page)>& optionRows,
+                                      TElementOptions options) {
     TPropScrollbox& page = dialog.Page();
     if (!Hotkeys.empty()) {
         page.AddCaptionRow(Translate("Hotkeys"));
@@ -413,8 +414,8 @@ int TFP_Element::FinishPropertyDialog(TPropDialog& dialog, const std::function<v
     }
     page.AddCaptionRow(Translate("Optionen"));
     if (optionRows) optionRows(page);
-    page.AddEditRow(Translate("Hinweistext"), Hint, 0, 190);
-    if (userEdit) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
+    page.AddEditRow(Translate("Hinweistext"), Hint, 0, options.HintWidth);
+    if (userEdit && options.RuntimeEditRow) page.AddCheckRow(Translate("Zur Laufzeit einstellbar"), RuntimeEditable);
     return dialog.ShowModal();
 }
 

@@ -126,6 +126,13 @@ QPoint& DefaultPositionCascade();
 // back to (32,32).
 void NextDefaultPosition();
 
+// What an element's "Optionen" section holds besides its own rows: the width of the
+// "Hinweistext" row, and whether "Zur Laufzeit einstellbar" follows it (while userEdit).
+struct TElementOptions {
+    int HintWidth = 190;
+    bool RuntimeEditRow = true;
+};
+
 class TFP_Element : public QWidget, public TPersistent {
     Q_OBJECT
     NEMRIX_CLASS(TFP_Element, TPersistent)
@@ -343,7 +350,11 @@ protected:
     // hotkey, the "Optionen" section with "Hinweistext" and (while userEdit) "Zur Laufzeit
     // einstellbar"; then the dialog is shown and its result returned. optionRows, when given, adds
     // the element's own rows at the top of the "Optionen" section.
-    int FinishPropertyDialog(TPropDialog& dialog, const std::function<void(TPropScrollbox& page)>& optionRows = {});
+    int FinishPropertyDialog(TPropDialog& dialog, const std::function<void(TPropScrollbox& page)>& optionRows = {},
+                             TElementOptions options = {});
+    int FinishPropertyDialog(TPropDialog& dialog, TElementOptions options) {
+        return FinishPropertyDialog(dialog, {}, options);
+    }
     // The shared property dialog captioned with the hint and the help context.
     TPropDialog& BeginPropertyDialog(int helpContext);
     // The class's hotkeys: `count` more of them, each firing `down` at its key press and, when

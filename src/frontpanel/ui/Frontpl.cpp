@@ -1144,7 +1144,7 @@ TPrintOutcome TFrontplatte::PrintPanelImage(const QImage& image, bool offerDialo
     const std::unique_ptr<QPrinter> printer =
         PrinterForJob(PrintTarget, Block.PrinterIndex, Block.Orientation, offerDialog, this, outcome);
     if (!printer) return outcome;
-    printer->setDocName(windowTitle().isEmpty() ? QStringLiteral("FPL") : windowTitle());
+    printer->setDocName(QStringLiteral("FPL"));
     QPainter painter;
     outcome = BeginPrintJob(painter, *printer);
     if (outcome != TPrintOutcome::Printed) return outcome;

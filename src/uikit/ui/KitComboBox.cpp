@@ -57,6 +57,7 @@ int CompareItems(const QString& a, const QString& b) { return QString::compare(a
 
 TKitCustomComboBox::TKitCustomComboBox(QWidget* owner) : QComboBox(owner) {
     setItemDelegate(new TKitComboDelegate(this));
+    setMaxVisibleItems(8);
     ApplyEditable();
     setCurrentIndex(-1);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
@@ -545,11 +546,7 @@ bool TKitCustomComboBox::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- TKitComboBox
 
-TKitComboBox::TKitComboBox(QWidget* owner) : TKitCustomComboBox(owner) {
-    SetStyle(TComboBoxStyle::csDropDownList);
-    SetColor(static_cast<TColor>(0xFFFFFF));
-    SetFontColor(0x000000);
-}
+TKitComboBox::TKitComboBox(QWidget* owner) : TKitCustomComboBox(owner) {}
 
 void TKitComboBox::Change() {
     TKitCustomComboBox::Change();

@@ -3,9 +3,10 @@
 // under the mouse or with the focus, type-ahead search after a delay on a kit timer, a section of
 // the most recently chosen items at the top of the list, a width of its own for the dropped list,
 // a control that takes the focus after a choice and the select and edit-click events.
-// TKitComboBox publishes it as a drop-down list of texts without free text (the selection-list
-// element's list): owner and parent are one, font (name, colour), colour, the item list, the item
-// index (an index outside the items leaves no selection) and the selected item's text.
+// TKitComboBox publishes it with the base's defaults (drop-down style with an edit, the window
+// colour and the window-text font colour): owner and parent are one, font (name, colour), colour,
+// style, the item list, the item index (an index outside the items leaves no selection) and the
+// selected item's text.
 #include <QComboBox>
 #include <QPointer>
 #include <functional>
@@ -182,7 +183,7 @@ private:
 class TKitComboBox : public TKitCustomComboBox {
     Q_OBJECT
 public:
-    // Drop-down-list style (no free text), no selection.
+    // Drop-down style, the window colour, no selection.
     explicit TKitComboBox(QWidget* owner = nullptr);
 
     std::function<void(TKitComboBox* sender)> OnChange;

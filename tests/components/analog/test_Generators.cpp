@@ -332,7 +332,11 @@ TEST_F(GeneratorTest, RandomOutputCountFollowsTheMaximum) {
         rnd->Maximum = r.maximum;
         rnd->ApplyMode();
         ASSERT_EQ(static_cast<int>(rnd->Outputs.size()), r.outputs) << r.maximum;
-        EXPECT_EQ(rnd->Outputs.back()->PinLabel, r.digital ? "B" + std::to_string(r.outputs - 1) : std::string("A"));
+        // The digital outputs read "B0", "B1" ... from the top.
+        std::vector<std::string> labels, expected;
+        for (const TBauteilPin* pin : OutputsFromTop(*rnd)) labels.push_back(pin->PinLabel);
+        for (int k = 0; k < r.outputs; ++k) expected.push_back(r.digital ? "B" + std::to_string(k) : std::string("A"));
+        EXPECT_EQ(labels, expected) << r.maximum;
     }
 }
 
@@ -379,12 +383,16 @@ TEST_F(GeneratorTest, RandomDigitalBitsAreTwosComplementOfTheRange) {
     h.Start();
     // The same source, seeded the same way, gives the values the bits must show.
     platform::RandomSource reference(platform::ClockSeed(static_cast<uint64_t>(rnd.Number)));
+    // Bit k on the k-th pin from the top ("B0" topmost).
+    const std::vector<const TBauteilPin*> pins = OutputsFromTop(rnd);
+    ASSERT_EQ(pins[0]->PinLabel, "B0");
+    ASSERT_EQ(pins[1]->PinLabel, "B1");
     std::set<int> patterns;
     for (int i = 0; i < 200; ++i) {
         h.Step(5);
         const auto value = static_cast<int>(reference.NextBelow(8)) - 4;
         ASSERT_GE(value, -4);
-        const int shown = (High(rnd, 1) ? 2 : 0) + (High(rnd, 0) ? 1 : 0);
+        const int shown = (pins[1]->Value >= 2.5L ? 2 : 0) + (pins[0]->Value >= 2.5L ? 1 : 0);
         ASSERT_EQ(shown, value & 3) << value;
         patterns.insert(shown);
     }
@@ -430,7 +438,7 @@ TEST_F(GeneratorTest, RandomRecordHintAndDialog) {
     EXPECT_EQ(copy->Minimum, -20);
     EXPECT_EQ(copy->Maximum, 40);
     EXPECT_EQ(copy->Outputs.size(), 6u);
-    EXPECT_EQ(copy->Outputs[5]->PinLabel, "B5");
+    EXPECT_EQ(OutputsFromTop(*copy)[5]->PinLabel, "B5");
 }
 
 TEST_F(GeneratorTest, SupplyDrivesHighFromTheRunStart) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "core/text/PinValueText.h"
 #include "core/model/Props.h"
 #include "core/run/RetainedStates.h"
+#include "core/board/BoardTestSupport.h"
 
 namespace nemrix {
 namespace {
@@ -64,6 +66,8 @@ long double OutOf(const TIOBauteil& c, const std::string& label) {
     return Out(c, i);
 }
 bool HighOf(const TIOBauteil& c, const std::string& label) { return OutOf(c, label) >= 2.5L; }
+// The label of the demultiplexer's output of channel j.
+std::string A(int j) { return "A" + std::to_string(j); }
 
 TEST(SignalBlocks, ClassesTagsNamesPinsAndSymbols) {
     test::ScopedLanguage english(1);
@@ -88,7 +92,7 @@ TEST(SignalBlocks, ClassesTagsNamesPinsAndSymbols) {
         {"TBTAnalogMux", "AMUX", "Analogue\rMultiplexer", 18455, true,
          {"EN", "S0", "S1", "S2", "I0", "I1", "I2", "I3", "I4", "I5", "I6", "I7"}, {"A"}},
         {"TBTAnalogDemux", "ADMX", "Analogue\rDemultiplexer", 18460, true, {"EN", "IN", "S0", "S1", "S2"},
-         {"A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7"}},
+         {"A7", "A6", "A5", "A4", "A3", "A2", "A1", "A0"}},
         {"TBTVerstaerker", "AMP", "Amplifier", 18405, false, {"In", "A", "Off"}, {"Out"}},
         {"TBTGain", "GAIN", "Gain", 18406, true, {""}, {""}},
         {"TBTOffset", "BIAS", "Offset", 18407, true, {"x"}, {"y"}},
@@ -278,7 +282,7 @@ TEST(SignalBlocks, ChannelDialogAndRecords) {
     EXPECT_EQ(presenter.Caption, "ADMX");
     EXPECT_EQ(Labels(mux->Inputs), (std::vector<std::string>{"EN", "S0", "I0", "I1"}));
     EXPECT_EQ(Labels(demux->Inputs), (std::vector<std::string>{"EN", "IN", "S0"}));
-    EXPECT_EQ(Labels(demux->Outputs), (std::vector<std::string>{"A0", "A1"}));
+    EXPECT_EQ(Labels(demux->Outputs), (std::vector<std::string>{"A1", "A0"}));
 
     // The kind follows from the stored input count.
     mux->SetKind(3);
@@ -302,30 +306,122 @@ TEST(SignalBlocks, DemultiplexerWritesOnSelectionAndValueChanges) {
     auto src = Drive(*demux, {5, 3, 0, 5, 0});  // channel 2
     demux->SimStart();
     demux->Calculate();
-    for (int j = 0; j < 8; ++j) EXPECT_EQ(Out(*demux, j), j == 2 ? 3.0L : 0.0L) << j;
+    for (int j = 0; j < 8; ++j) EXPECT_EQ(OutOf(*demux, A(j)), j == 2 ? 3.0L : 0.0L) << j;
     src->Set(S0, 5);
     src->Set(S1, 0);
     src->Set(S2, 5);  // channel 5
     demux->Calculate();
-    EXPECT_EQ(Out(*demux, 2), 0.0L);
-    EXPECT_EQ(Out(*demux, 5), 3.0L);
+    EXPECT_EQ(OutOf(*demux, "A2"), 0.0L);
+    EXPECT_EQ(OutOf(*demux, "A5"), 3.0L);
     // A value change on the same channel writes only that output.
-    demux->Outputs[0]->Value = 9;
+    demux->Outputs[static_cast<std::size_t>(OutputIndexOfLabel(*demux, "A0"))]->Value = 9;
     src->Set(IN, 4);
     demux->Calculate();
-    EXPECT_EQ(Out(*demux, 5), 4.0L);
-    EXPECT_EQ(Out(*demux, 0), 9.0L);
+    EXPECT_EQ(OutOf(*demux, "A5"), 4.0L);
+    EXPECT_EQ(OutOf(*demux, "A0"), 9.0L);
     // "EN" low: all 0; rising: the selected output takes the input at once.
     src->Set(EN, 0);
     demux->Calculate();
-    for (int j = 0; j < 8; ++j) EXPECT_EQ(Out(*demux, j), 0.0L) << j;
+    for (int j = 0; j < 8; ++j) EXPECT_EQ(OutOf(*demux, A(j)), 0.0L) << j;
     src->Set(EN, 5);
     demux->Calculate();
-    EXPECT_EQ(Out(*demux, 5), 4.0L);
+    EXPECT_EQ(OutOf(*demux, "A5"), 4.0L);
 }
 
 // After a channel switch the newly selected output always follows the input, also when the input
 // then returns to the value it had before the switch.
+// The output pins from the top of the body, as the board draws them.
+std::vector<TBauteilPin*> OutputPinsFromTop(const TIOBauteil& c) {
+    std::vector<TBauteilPin*> pins;
+    for (const auto& pin : c.Outputs) pins.push_back(pin.get());
+    std::sort(pins.begin(), pins.end(), [](const TBauteilPin* a, const TBauteilPin* b) { return a->StubY < b->StubY; });
+    return pins;
+}
+
+// Each channel count: the outputs read "A0", "A1" ... from the top, and the channel selected
+// drives the pin of its place from the top.
+TEST(SignalBlocks, DemultiplexerOutputsReadFromTheTop) {
+    enum { EN, IN };
+    for (int kind = 0; kind < 4; ++kind) {
+        const int channels = 2 << kind;
+        SCOPED_TRACE(channels);
+        auto demux = NewObject<TBTAnalogDemux>();
+        demux->SetKind(kind);
+        demux->LayoutPins();
+        const std::vector<TBauteilPin*> pins = OutputPinsFromTop(*demux);
+        ASSERT_EQ(static_cast<int>(pins.size()), channels);
+        for (int j = 0; j < channels; ++j) EXPECT_EQ(pins[static_cast<std::size_t>(j)]->PinLabel, A(j));
+        const int inputs = 2 + kind + 1;
+        auto src = std::make_unique<test::TPinSource>(inputs);
+        for (int i = 0; i < inputs; ++i) test::Connect(*demux, i, src->Pin(i));
+        src->Set(EN, 5);
+        src->Set(IN, 7);
+        demux->SimStart();
+        for (int j = 0; j < channels; ++j) {
+            for (int s = 0; s <= kind; ++s) src->Set(2 + s, (j >> s) & 1 ? 5 : 0);
+            demux->Calculate();
+            for (int p = 0; p < channels; ++p) {
+                EXPECT_EQ(pins[static_cast<std::size_t>(p)]->Value, p == j ? 7.0L : 0.0L) << "channel " << j << ", pin " << p;
+            }
+        }
+    }
+}
+
+// A circuit stored with a demultiplexer whose wires leave its top and its bottom output, the top
+// output inverted: read back, the top wire carries channel "A0" inverted and the bottom one "A1",
+// as the pins' places, their stored order and their stored inversion say.
+TEST(SignalBlocks, StoredDemultiplexerKeepsItsWiresOnTheirSignals) {
+    RegisterAnalogComponents();
+    RegisterClass<TSegment>();
+    RegisterClass<TTestSource>();
+    RegisterClass<test::TTestProbe>();
+    enum { EN, IN, S0 };
+    QByteArray stored;
+    {
+        CircuitHarness h;
+        auto& src = h.Add<TTestSource>(3);
+        auto two = NewObject<TBTAnalogDemux>();
+        two->SetKind(0);
+        auto& demux = h.Place(h.Main(), std::move(two));
+        auto& probe = h.Add<test::TTestProbe>(2);
+        for (int i = 0; i < 3; ++i) h.Connect(src, i, demux, i);
+        const std::vector<TBauteilPin*> pins = OutputPinsFromTop(demux);
+        ASSERT_EQ(pins.size(), 2u);
+        pins[0]->Inverted = true;
+        h.Wire(demux, *pins[0], *probe.Inputs[0]);
+        h.Wire(demux, *pins[1], *probe.Inputs[1]);
+        stored = test::WriteBlockToMemory(h.Main());
+    }
+    // The stored record keeps the pins in their order: the top output is the last, and inverted.
+    CircuitHarness h;
+    test::ReadBlockFromMemory(h.Main(), stored);
+    TTestSource* src = nullptr;
+    TBTAnalogDemux* demux = nullptr;
+    test::TTestProbe* probe = nullptr;
+    for (const auto& o : h.Main().Objects) {
+        if (auto* c = dynamic_cast<TTestSource*>(o.get())) src = c;
+        if (auto* c = dynamic_cast<TBTAnalogDemux*>(o.get())) demux = c;
+        if (auto* c = dynamic_cast<test::TTestProbe*>(o.get())) probe = c;
+    }
+    ASSERT_TRUE(src != nullptr && demux != nullptr && probe != nullptr);
+    ASSERT_EQ(Labels(demux->Outputs), (std::vector<std::string>{"A1", "A0"}));
+    EXPECT_TRUE(demux->Outputs[1]->Inverted);
+    EXPECT_FALSE(demux->Outputs[0]->Inverted);
+    h.Start();
+    src->Set(EN, 5);
+    src->Set(IN, 3);
+    const struct {
+        long double select, top, bottom;
+    } rows[] = {{0, -3, 0}, {5, 0, 3}, {0, -3, 0}};
+    for (const auto& r : rows) {
+        src->Set(S0, r.select);
+        h.Step(2);
+        ASSERT_EQ(probe->Values.size(), 2u);
+        EXPECT_EQ(probe->Values[0], r.top) << r.select;
+        EXPECT_EQ(probe->Values[1], r.bottom) << r.select;
+    }
+}
+
 TEST(SignalBlocks, DemultiplexerNewChannelFollowsTheInputAfterASwitch) {
     enum { EN, IN, S0, S1, S2 };
     struct Step {
@@ -352,7 +448,7 @@ TEST(SignalBlocks, DemultiplexerNewChannelFollowsTheInputAfterASwitch) {
             src->Set(S2, (step.channel & 4) != 0 ? 5 : 0);
             demux->Calculate();
             for (int j = 0; j < 8; ++j) {
-                EXPECT_EQ(Out(*demux, j), j == step.channel ? step.in : 0.0L) << c.name << ", step " << k << ", A" << j;
+                EXPECT_EQ(OutOf(*demux, A(j)), j == step.channel ? step.in : 0.0L) << c.name << ", step " << k << ", A" << j;
             }
         }
     }

@@ -30,6 +30,7 @@
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Sync.h"
 #include "core/ui/PropRowViews.h"
+#include "core/ui/QMXButton.h"
 #include "uikit/KitBitmapList.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitFileSaveEdit.h"
@@ -160,7 +161,8 @@ TEST(DefaultDlg, EveryRowKindThroughItsEditorsAndOK) {
         hookRan = true;
         const auto& r = v.rows;
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Test"));
-        Control<QToolButton>(dlg, r[1], 0)->click();  // colour picker
+        // The colour row's swatch: a click as the user makes it opens the colour picker.
+        QTest::mouseClick(Control<TQMXButton>(dlg, r[1], 0), Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
         // The font row shows the element's face and size, without the type symbols.
         auto* fonts = Control<TKitFontComboBox>(dlg, r[2], 0);
         EXPECT_EQ(fonts->GetFontName(), QStringLiteral("DejaVu Sans"));

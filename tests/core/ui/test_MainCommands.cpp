@@ -480,9 +480,8 @@ TEST_F(MainCommands, FrontPanelPrintAndCopy) {
 
     form->Action(QStringLiteral("Drucken2"))->trigger();
     EXPECT_EQ(previews, 1);
-    // The preview's printer gives the page its shape; the job titled with the panel's name printed
-    // the panel.
-    EXPECT_EQ(printers.Titles.count(panel->windowTitle()), 1);
+    // The preview's printer gives the page its shape; the job titled "FPL" printed the panel.
+    EXPECT_EQ(printers.Titles.count(QStringLiteral("FPL")), 1);
     EXPECT_EQ(printers.Titles.size(), printers.Files.size());
 
     QApplication::clipboard()->clear();

@@ -43,6 +43,7 @@
 #include "common/ChildProcess.h"
 #include "common/TestSupport.h"
 #include "core/ui/MainWindowTestState.h"
+#include "core/ui/ToolGlyphs.h"
 #include "core/palette/Bibo.h"
 #include "core/model/ClassRegistry.h"
 #include "core/run/CompactRun.h"
@@ -551,6 +552,101 @@ TEST_F(MainWindowTest, TheToolButtonsAreFlatKitButtonsAndTheLibrarySelectorDrops
     click(hide, middle(hide));
     EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("P_Bibo"))->isVisible());
     EXPECT_EQ(hide->Caption(), QStringLiteral("<<<"));
+}
+
+// The palette's group menu as the user drops it from the palette button: the five headings, a
+// separator, "Makros", a separator and "Makro löschen" (shown only for a macro clicked
+// last); every group item shows the library image. The button shows the glyph of the heading of
+// the group picked, the macro glyph for "Makros".
+TEST_F(MainWindowTest, ThePaletteButtonShowsItsHeadingsGlyphAndTheMenuItsSeparatorsAndImages) {
+    // The libraries are there when the program starts: the menu offers their groups.
+    RegisterAllClasses();
+    QTemporaryDir program;
+    QString error;
+    ASSERT_TRUE(WriteComponentLibraries(LibraryFolder(Path(program)), &error)) << error.toStdString();
+    auto form = StartForm(Path(program, kProductExecutableName));
+    ShowWithLibraries(*form);
+    auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
+    ASSERT_NE(selector, nullptr);
+    const auto image = [](const QImage& i) { return i.convertToFormat(QImage::Format_ARGB32); };
+    const auto iconImage = [&image](const QIcon& icon) { return image(icon.pixmap(16, 16).toImage()); };
+    // A press on the button drops the menu; `pick` chooses in it.
+    std::function<void(QMenu&)> pick;
+    int drops = 0;
+    SetKitMenuPopup([&](QMenu* menu, QPoint) {
+        ++drops;
+        if (pick) pick(*menu);
+    });
+    const auto dropAndPick = [&](std::function<void(QMenu&)> choose) {
+        pick = std::move(choose);
+        const QPoint at(selector->width() / 2, selector->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(selector->mapToGlobal(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(selector, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(selector->mapToGlobal(at)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(selector, &release);
+        QCoreApplication::processEvents();
+    };
+
+    dropAndPick([&](QMenu& menu) {
+        const QList<QAction*> items = menu.actions();
+        ASSERT_EQ(items.size(), 9);
+        for (int h = 0; h < kLibraryHeadingCount; ++h) {
+            QMenu* heading = items[h]->menu();
+            ASSERT_NE(heading, nullptr) << h;
+            EXPECT_EQ(iconImage(items[h]->icon()), iconImage(ToolGlyphIcon(LibraryHeadingGlyphs()[h]))) << h;
+            int groups = 0;
+            for (QAction* item : heading->actions()) {
+                if (item->isSeparator()) continue;
+                ++groups;
+                EXPECT_EQ(iconImage(item->icon()), iconImage(ToolGlyphIcon("BIBO"))) << item->text().toStdString();
+            }
+            EXPECT_GT(groups, 0) << h;
+        }
+        EXPECT_TRUE(items[5]->isSeparator());
+        EXPECT_EQ(items[6]->objectName(), QStringLiteral("Makros1"));
+        EXPECT_EQ(iconImage(items[6]->icon()), iconImage(ToolGlyphIcon("MAKRO")));
+        EXPECT_TRUE(items[7]->isSeparator());
+        EXPECT_EQ(items[8]->objectName(), QStringLiteral("Del1"));
+        EXPECT_FALSE(items[8]->isVisible());
+    });
+    ASSERT_EQ(drops, 1);
+
+    // The first group of each heading, then "Makros".
+    const struct {
+        int heading;  // -1: "Makros"
+        const char* glyph;
+    } picks[] = {{1, "GATTER"}, {2, "ANALOG"}, {3, "DIVERSES"}, {4, "HARDWARE"}, {0, "LED"}, {-1, "MAKRO"}};
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.glyph);
+        const int before = drops;
+        dropAndPick([&p](QMenu& menu) {
+            const QList<QAction*> items = menu.actions();
+            if (p.heading < 0) {
+                items[6]->trigger();
+                return;
+            }
+            for (QAction* item : items[p.heading]->menu()->actions()) {
+                if (!item->isSeparator()) {
+                    item->trigger();
+                    return;
+                }
+            }
+        });
+        ASSERT_EQ(drops, before + 1);
+        if (p.heading >= 0) {
+            ASSERT_GE(form->ShownLibraryGroup(), 0);
+            EXPECT_EQ(form->LibraryGroups()[form->ShownLibraryGroup()].Heading, p.heading);
+        } else {
+            EXPECT_EQ(form->ShownLibraryGroup(), -1);
+        }
+        TKitSpeedButton holding;
+        holding.SetGlyph(ToolGlyphImage(p.glyph, 16));
+        ASSERT_FALSE(holding.Glyph().isNull());
+        EXPECT_EQ(image(selector->Glyph()), image(holding.Glyph()));
+    }
+    SetKitMenuPopup(nullptr);
 }
 
 TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {

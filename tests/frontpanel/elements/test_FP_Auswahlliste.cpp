@@ -101,6 +101,9 @@ TEST_F(ListTest, SelectionListResetsAndStepsByHotkeys) {
     EXPECT_FALSE(list->GetBisteVSkalierbar());
     EXPECT_TRUE(list->GetBisteHSkalierbar());
     EXPECT_EQ(list->List().DropDownCount(), 16);
+    // A list to choose from, without free text.
+    EXPECT_EQ(list->List().Style(), TComboBoxStyle::csDropDownList);
+    EXPECT_FALSE(list->List().isEditable());
     EXPECT_EQ(list->height(), 2 * list->FrameInset() + list->List().height());
     TAuswahlliste shown;
     shown.setAttribute(Qt::WA_DontShowOnScreen);
@@ -240,6 +243,7 @@ TEST_F(ListTest, SelectionListRecordAndSettings) {
 
 TEST_F(ListTest, KitComboBoxSelection) {
     TKitComboBox combo;
+    combo.SetStyle(TComboBoxStyle::csDropDownList);
     int changes = 0;
     combo.OnChange = [&changes](TKitComboBox*) { ++changes; };
     combo.SetItems({QStringLiteral("a"), QStringLiteral("b")});

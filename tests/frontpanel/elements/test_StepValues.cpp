@@ -134,6 +134,9 @@ struct TBarSetting {
     bool PeakHold;
     TModus Modus;
     TOrientation Orientation;
+    // The colour limits 1 to 3 (the luminous bar draws a level alike from each of its percents
+    // in the bar mode while they are in order).
+    int Limits[3] = {40, 60, 80};
 };
 
 const TBarSetting kBarSettings[] = {
@@ -144,6 +147,10 @@ const TBarSetting kBarSettings[] = {
     {"dot, fall timed, no peak", 0, 50, false, TModus::Punkt, TOrientation::LBrechts},
     {"dot, rise and fall at once", 0, 0, true, TModus::Punkt, TOrientation::LBoben},
     {"rise at once, leftwards", 0, 0, true, TModus::Balken, TOrientation::LBlinks},
+    {"limits out of order", 0, 0, true, TModus::Balken, TOrientation::LBoben, {80, 60, 40}},
+    {"limits out of order, fall timed", 0, 50, true, TModus::Balken, TOrientation::LBoben, {60, 81, 40}},
+    {"limits on one percent", 0, 0, true, TModus::Balken, TOrientation::LBoben, {60, 60, 61}},
+    {"dot, limits on one percent", 0, 0, true, TModus::Punkt, TOrientation::LBoben, {60, 60, 61}},
 };
 
 // askEachValue: the states are compared after every value too (else only at the refreshes, so
@@ -157,6 +164,9 @@ void CheckBarRuns(QSize size, bool askEachValue) {
             auto* stepped = new TBar;
             auto* setter = new TSetterBar;
             for (TBar* bar : {static_cast<TBar*>(stepped), static_cast<TBar*>(setter)}) {
+                bar->Zones.Grenze1 = setting.Limits[0];
+                bar->Zones.Grenze2 = setting.Limits[1];
+                bar->Zones.Grenze3 = setting.Limits[2];
                 bar->SetLEDAttack(setting.Attack);
                 bar->SetLEDDecay(setting.Decay);
                 bar->SetLEDModus(setting.Modus);

@@ -198,11 +198,11 @@ TEST_F(FrontplPrintTest, PreviewOkKeepsCancelDropsPrintPrints) {
     EXPECT_EQ(taken.PrintOffsetY, 120);
     EXPECT_EQ(service->Titles.size(), 2u);
 
-    // "Drucken": one page titled with the panel's name, the image where the preview showed it.
+    // "Drucken": one page of the job "FPL", the image where the preview showed it.
     PreviewExecHook() = [](TPreviewDlg&) { return 6; };
     EXPECT_EQ(window->ShowPrintPreview(image), 6);
     ASSERT_EQ(service->Titles.size(), 4u);
-    EXPECT_EQ(service->Titles[3], window->windowTitle());
+    EXPECT_EQ(service->Titles[3], QStringLiteral("FPL"));
     EXPECT_EQ(test::PdfPages(service->Files[3]), 1);
     EXPECT_TRUE(messages.empty());
 
@@ -265,7 +265,7 @@ TEST_F(FrontplPrintTest, CircuitPrintRequestPrintsAtOnce) {
     window->Block.PrinterIndex = 1;
     window->SetRunning(true);
     window->FPActivate(4096 + 1);
-    ASSERT_EQ(service->Titles, QStringList{window->windowTitle()});
+    ASSERT_EQ(service->Titles, QStringList{QStringLiteral("FPL")});
     EXPECT_EQ(service->Selected, QStringList{QStringLiteral("Ink")});
     EXPECT_EQ(test::PdfPages(service->Files[0]), 1);
     EXPECT_EQ(previews, 0);
@@ -403,17 +403,17 @@ TEST_F(FrontplPrintTest, PrintAtOnceNeverPreviewedHasItsHeadlineOnThePage) {
     }
 }
 
-TEST_F(FrontplPrintTest, PreviewAndPdfCarryThePanelsName) {
+// The preview names the panel; the printed job is "FPL" in every language.
+TEST_F(FrontplPrintTest, PreviewCarriesThePanelsNameAndThePrintJobIsFPL) {
     if (!test::HasPoppler()) GTEST_SKIP() << "no poppler tools";
     struct Row {
         int language;
         const char* caption;  // UTF-8
-        const char* title;
     };
     const Row rows[] = {
-        {0, "Druckvorschau - Frontplatte", "Frontplatte"},
-        {1, "Print preview - Front panel", "Front panel"},
-        {2, "Aper\xC3\xA7u avant impression - Panneau de contr\xC3\xB4le", "Panneau de contr\xC3\xB4le"},
+        {0, "Druckvorschau - Frontplatte"},
+        {1, "Print preview - Front panel"},
+        {2, "Aper\xC3\xA7u avant impression - Panneau de contr\xC3\xB4le"},
     };
     const QString chosen = dir.path() + QStringLiteral("/Frontplatte.pdf");
     service->Setup = [&](QPrinter& printer) {
@@ -437,7 +437,7 @@ TEST_F(FrontplPrintTest, PreviewAndPdfCarryThePanelsName) {
         QTest::mouseClick(panel.Button("PrintBtn"), Qt::LeftButton);
         EXPECT_EQ(caption, QString::fromUtf8(row.caption));
         ASSERT_TRUE(QFile::exists(chosen));
-        EXPECT_EQ(test::PdfTitle(chosen), QString::fromUtf8(row.title));
+        EXPECT_EQ(test::PdfTitle(chosen), QStringLiteral("FPL"));
         panel.SetRootPage(nullptr);
     }
 }

@@ -93,6 +93,36 @@ protected:
 
 }  // namespace
 
+// ---- defaults
+
+// The published combo box starts as the base does: a drop-down with an edit the user types into,
+// the window colour with the window-text colour, eight items dropped at a time, no selection.
+TEST_F(KitComboTest, PublishedComboStartsWithTheBasesDefaults) {
+    auto* combo = Make<TKitComboBox>();
+    combo->SetItems(List({"Alpha", "Beta"}));
+    EXPECT_EQ(combo->Style(), TComboBoxStyle::csDropDown);
+    EXPECT_EQ(combo->Color(), clWindow);
+    EXPECT_EQ(combo->FontColor(), clWindowText);
+    EXPECT_EQ(combo->palette().color(QPalette::Base).rgb(), Rgb(clWindow));
+    EXPECT_EQ(combo->palette().color(QPalette::Text).rgb(), Rgb(clWindowText));
+    EXPECT_EQ(combo->DropDownCount(), 8);
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    // The user types free text into it.
+    ASSERT_TRUE(combo->isEditable());
+    ASSERT_NE(combo->lineEdit(), nullptr);
+    Focus(combo);
+    Type(combo->lineEdit(), QStringLiteral("gamma"));
+    EXPECT_EQ(combo->Text(), QStringLiteral("gamma"));
+    // A drop-down list, as its users choose it, takes no text: a typed letter picks an item.
+    auto* list = Make<TKitComboBox>();
+    list->SetStyle(TComboBoxStyle::csDropDownList);
+    list->SetItems(List({"Alpha", "Beta"}));
+    EXPECT_FALSE(list->isEditable());
+    Focus(list);
+    Type(list, QStringLiteral("b"));
+    EXPECT_EQ(list->Text(), QStringLiteral("Beta"));
+}
+
 // ---- search
 
 TEST_F(KitComboTest, SearchCompletesTheFirstItemWithTheTypedPrefixAfterTheDelay) {

@@ -79,6 +79,8 @@ std::optional<int> ListHotkeyIndex(int action, int current, int count, int defau
 TAuswahlliste::TAuswahlliste() {
     resize(96, 21);
     list_ = new TKitComboBox(this);
+    // A list to choose from: no free text.
+    list_->SetStyle(TComboBoxStyle::csDropDownList);
     list_->OnChange = [this](TKitComboBox*) { TakeSelectedIndex(); };
     list_->OnDblClick = [this](TKitComboBox*) { RunTimeEdit(); };
     list_->SetFontName(platform::FontFamily(QStringLiteral("Arial")));

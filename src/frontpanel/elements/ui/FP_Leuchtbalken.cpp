@@ -40,7 +40,16 @@ void TLeuchtbalken::SyncTrack() {
     const int size = IsVertical(orientation_) ? height() : width();
     const int limits[3] = {Zones.Grenze1, Zones.Grenze2, Zones.Grenze3};
     track_.Edit().Shape(Von, Bis, m, size - 2 * m - 2, RisesTowardSmaller(), attack_ == 0, decay_ == 0, false,
-                        limits);
+                        LevelsDrawnAlike() ? TBarTrack::kNoColourLimits : limits);
+}
+
+bool TLeuchtbalken::LevelsDrawnAlike() const {
+    // The bar draws each zone from its lower limit's pixel up to the next limit's or to the bar
+    // end. Two percents on one level whose zones differ have every limit between them on that
+    // level too (the pixels follow the percents in order): the zones between them end where they
+    // begin, and both draw the same spans in the same colours. Limits out of order do not keep
+    // to that.
+    return modus_ == TModus::Balken && Zones.Grenze1 <= Zones.Grenze2 && Zones.Grenze2 <= Zones.Grenze3;
 }
 
 int TLeuchtbalken::PercentToPixel(double p) const {
@@ -64,6 +73,7 @@ void TLeuchtbalken::SetLEDDecay(int ms) {
 
 void TLeuchtbalken::SetLEDModus(TModus m) {
     modus_ = m;
+    SyncTrack();
     SetLEDProzent(Track().Prozent);
 }
 

@@ -67,6 +67,10 @@ private:
         return t;
     }
     void SyncTrack();
+    // Whether every percent on a level draws the same picture (the bar mode with its colour
+    // limits in order): the step then defers the values on a level that holds percents on both
+    // sides of a colour limit as well.
+    bool LevelsDrawnAlike() const;
     bool RisesTowardSmaller() const {
         return orientation_ == TOrientation::LBoben || orientation_ == TOrientation::LBlinks;
     }

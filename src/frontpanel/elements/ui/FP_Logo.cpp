@@ -85,9 +85,9 @@ int TLogo::EditProperties() {
     page.AddCheckRow(Translate("Gr\xF6sse") + " 1:1", oneToOne);
     const int result = FinishDecorationDialog(*this, dialog);
     if (result != 1) return result;
-    // The picture is loaded again when another file was chosen: a logo without a picture keeps
-    // its size.
-    if (file != FileName) {
+    // The picture is loaded afresh, also from the file it came from: a picture changed on disk
+    // shows as it is now. A logo that names no file and is given none keeps its look and size.
+    if (!file.empty() || file != FileName) {
         FileName = file;
         LoadPicture();
     }

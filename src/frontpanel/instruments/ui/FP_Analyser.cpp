@@ -200,7 +200,7 @@ int TFP_Analyser::EditProperties() {
         }
     }
     if (!BackgroundFollowsPanel && !GetBisteTransparent()) page.AddColorRow(Translate("Hintergrund"), background);
-    const int result = FinishPropertyDialog(dialog);
+    const int result = FinishPropertyDialog(dialog, {.HintWidth = 200});
     if (result != 1) return result;
     SetHintergrundFarbe(background);
     if (Analyser != nullptr) {

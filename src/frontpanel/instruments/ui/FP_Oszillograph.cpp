@@ -182,7 +182,7 @@ int TFP_Scope::EditProperties() {
     int scheme = Scope != nullptr ? Scope->FarbStil() : 0;
     page.AddCaptionRow(Translate("Farbe"));
     page.AddComboRow(Translate("Anzeige"), scheme, {Translate("Blau"), Translate("Gr\xFCn"), Translate("Gelb")}, 80);
-    const int result = FinishPropertyDialog(dialog);
+    const int result = FinishPropertyDialog(dialog, {.HintWidth = 200});
     if (result == 1 && Scope != nullptr) Scope->SetFarbStil(scheme);
     return result;
 }

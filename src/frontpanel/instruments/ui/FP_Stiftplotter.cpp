@@ -249,7 +249,7 @@ int TStiftplotter::EditProperties() {
     int format = ExportFormat;
     page.AddComboRow(Translate("Format"), format, {"JPEG (*.JPG)", "BITMAP (*.BMP)"}, 120);
 
-    const int result = FinishPropertyDialog(dialog);
+    const int result = FinishPropertyDialog(dialog, {.HintWidth = 120});
     if (result == 1) {
         look.GridKind = std::clamp(gridKind, 0, 2);
         ExportFormat = std::clamp(format, 0, 1);

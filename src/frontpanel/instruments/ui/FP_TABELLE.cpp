@@ -504,7 +504,7 @@ int TTabelle::EditProperties() {
     page.AddFileRow("MS-Word", WordTemplate, 0, 180, "*.DOT", "DOT");
     page.AddFileRow("MS-Excel", ExcelTemplate, 0, 180, "*.XLT", "XLT");
 
-    const int result = FinishPropertyDialog(dialog);
+    const int result = FinishPropertyDialog(dialog, {.HintWidth = 140});
 
     // Bound rows changed their variables only on OK; headers and widths are taken either way.
     TextColour = text;

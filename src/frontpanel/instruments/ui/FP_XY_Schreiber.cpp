@@ -377,9 +377,8 @@ int TFPXY::EditProperties() {
     std::vector<THotkeyState> hotkeys;
     for (const auto& h : Hotkeys) hotkeys.push_back({h->Key, h->ShiftState, h->Action});
     const std::string hint = Hint;
-    const bool runtimeEditable = RuntimeEditable;
 
-    const int result = FinishPropertyDialog(dialog);
+    const int result = FinishPropertyDialog(dialog, {.HintWidth = 140, .RuntimeEditRow = false});
     if (result != 1) return result;
     for (TRangeText& r : ranges) {
         if (r.text != FloatToText(r.value)) r.value = TextToFloat(r.text);
@@ -392,7 +391,6 @@ int TFPXY::EditProperties() {
             Hotkeys[i]->Action = hotkeys[i].action;
         }
         Hint = hint;
-        RuntimeEditable = runtimeEditable;
         ReportOverflow();
         return result;
     }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -188,42 +189,61 @@ TEST(AlarmClock, ResetsHotkeyAndRetainedState) {
 }
 
 TEST(AlarmClock, TextsByLanguage) {
+    // The alarm clock's day abbreviations and the switching times' day texts are two tables: they
+    // differ in the French Thursday only.
     struct Case {
         int language;
         const char* hint;
         const char* typeName;
-        const char* thursday;
+        std::array<const char*, 7> alarmDays;
+        std::array<const char*, 7> switchingDays;
         const char* daily;
+        const char* hintTail;  // the component hint of an alarm at 07:00 on a Thursday
     };
     const Case cases[] = {
-        {0, "Wecker", "Wecker", "Do", "T\xE4glich"},
-        {1, "Alarm clock", "Alarm clock", "Th", "Daily"},
-        {2, "Heure d\xB4" "alarme", "Alarme horloge", "Je", "Quotidien"},
+        {0, "Wecker", "Wecker", {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"}, {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"},
+         "T\xE4glich", "\rDo. 07:00:00"},
+        {1, "Alarm clock", "Alarm clock", {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"},
+         {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"}, "Daily", "\rTh. 07:00:00"},
+        {2, "Heure d\xB4" "alarme", "Alarme horloge", {"Di", "Lu", "Ma", "Me", "Ju", "Ve", "Sa"},
+         {"Di", "Lu", "Ma", "Me", "Je", "Ve", "Sa"}, "Quotidien", "\rJu. 07:00:00"},
     };
+    const TElementCouplingHooks coupling = ElementCouplingHooks();
+    const TConfigTreeElementHooks tree = ConfigTreeElementHooks();
+    InstallElementCoupling();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
         test::ScopedLanguage language(c.language);
+        platform::ScopedLocale locale(platform::LocaleSettings::German());
         TSchaltUhr e;
         TBTSchaltUhr component;
         EXPECT_EQ(e.Hint, c.hint);
         EXPECT_EQ(component.GetTypeName(), c.typeName);
-        EXPECT_EQ(e.DayAbbreviation(5), c.thursday);
-        // The time switches' lists abbreviate every weekday alike.
         for (uint16_t day = 1; day <= 7; ++day) {
+            EXPECT_EQ(e.DayAbbreviation(day), c.alarmDays[day - 1]) << day;
             TSchaltZeit record;
             record.Day = day;
-            EXPECT_EQ(record.DayText(), e.DayAbbreviation(day)) << day;
+            EXPECT_EQ(record.DayText(), c.switchingDays[day - 1]) << day;
         }
         EXPECT_EQ(e.WeekdayNames().size(), 8u);
         EXPECT_EQ(e.WeekdayNames()[0], c.daily);
+        // The hint the board shows over a placed alarm clock names the alarm's day from the
+        // alarm clock's table.
+        AlarmBench b(At(kSunday, 12, 0, 0));
+        test::ScopedLanguage benchLanguage(c.language);
+        b.element->SetAlarm(7, 0, 0, 5);
+        const std::string hint = b.alarm->GetHintText();
+        EXPECT_TRUE(hint.ends_with(c.hintTail)) << hint;
     }
-    for (int outside : {0, 8, -1}) EXPECT_EQ(DayAbbreviation(outside), "");
+    for (int outside : {0, 8, -1}) {
+        EXPECT_EQ(DayAbbreviation(outside), "");
+        EXPECT_EQ(SwitchingDayText(outside), "");
+    }
 
     // The component hint: the front hint (with the element's hint in quotes, as the program couples
     // them), then the alarm weekday's abbreviation and time.
-    const TElementCouplingHooks coupling = ElementCouplingHooks();
-    const TConfigTreeElementHooks tree = ConfigTreeElementHooks();
-    InstallElementCoupling();
     {
+        test::ScopedLanguage german(0);
         AlarmBench b(At(kSunday, 12, 0, 0));
         b.element->SetAlarm(7, 0, 0, 2);
         const std::string hint = b.alarm->GetHintText();

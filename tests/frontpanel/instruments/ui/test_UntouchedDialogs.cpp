@@ -4,7 +4,9 @@
 // hold, such as the meter's inertia and the bars' fall time); a number typed beyond a row's bounds
 // is still taken as the nearest bound. A meter keeps its size through it, at its own default size
 // and at a size the user dragged its frame to. The window's settings dialog confirmed untouched
-// leaves the window where the user put it, in the editing look and during a run (F7).
+// leaves the window where the user put it, in the editing look and during a run (F7). Every
+// kind's "Optionen" section has its hint row's width and its run-time row; the picture's dialog
+// confirmed loads its file again; a colour row's swatch is a raised button in its colour.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,16 +30,21 @@
 #include "core/model/Props.h"
 #include "core/stream/ObjectStream.h"
 #include "core/ui/Dlg_Default.h"
+#include "core/ui/QMXButton.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/FP_LEDbar.h"
+#include "frontpanel/elements/ui/FP_Lampe.h"
+#include "frontpanel/elements/ui/FP_Logo.h"
 #include "frontpanel/elements/ui/FP_Leuchtbalken.h"
 #include "frontpanel/elements/ui/FP_Zeigerinstrument.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
+#include "frontpanel/ui/PickColor.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/Sizer.h"
+#include "platform/FileName.h"
 #include "uikit/ui/KitSpinEdit.h"
 
 namespace nemrix {
@@ -354,6 +362,163 @@ TEST_F(UntouchedDialogs, TheSettingsDialogConfirmedUntouchedLeavesTheWindowWhere
             EXPECT_EQ(window->geometry(), c.autoSave ? placed : QRect(20, 30, 520, 200));
         }
     }
+}
+
+// The "Optionen" section of every element kind's dialog, opened by a double click: the
+// "Hinweistext" row is 190 wide unless the kind's own width is listed, and "Zur Laufzeit
+// einstellbar" follows it in the editing look, except where the kind offers none.
+using ElementDialogOptions = UntouchedDialogs;
+
+TEST_F(ElementDialogOptions, HintRowWidthAndRunTimeRowOfEveryKind) {
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    window->SetRunning(false);
+    struct TOptions {
+        int hintWidth = 0;  // 0: no "Hinweistext" row
+        bool runTimeRow = false;
+    };
+    const std::map<std::string, TOptions> own = {
+        {"TTabelle", {140, true}},     {"TFPXY", {140, false}}, {"TFP_Analyser", {200, true}},
+        {"TFP_Scope", {200, true}},    {"TFPGraf", {200, false}}, {"TStiftplotter", {120, true}},
+    };
+    std::map<std::string, TOptions> seen;
+    for (const std::string& kind : ElementKinds()) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = Place(kind);
+        ASSERT_NE(element, nullptr);
+        TOptions options;
+        {
+            TDialogAnswer answer([&options](TDefault_Dlg& dialog) {
+                for (TProp* row : dialog.Model().Page().Rows()) {
+                    TPropRowWidget* widget = dialog.RowWidget(*row);
+                    if (row->Caption() == "Hinweistext" && widget != nullptr && !widget->Controls().empty()) {
+                        options.hintWidth = widget->Controls().front()->width();
+                    }
+                    if (row->Caption() == "Zur Laufzeit einstellbar") options.runTimeRow = true;
+                }
+                QTest::mouseClick(dialog.CancelBtn, Qt::LeftButton);
+            });
+            DoubleClick(*element);
+            ASSERT_TRUE(test::SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+        }
+        if (options.hintWidth > 0) seen[kind] = options;
+        Remove(element);
+    }
+    for (const auto& [kind, options] : own) {
+        ASSERT_EQ(seen.count(kind), 1u) << kind;
+        EXPECT_EQ(seen[kind].hintWidth, options.hintWidth) << kind;
+        EXPECT_EQ(seen[kind].runTimeRow, options.runTimeRow) << kind;
+    }
+    // Every other kind: 190, and the run-time row.
+    EXPECT_GT(seen.size(), 25u);
+    for (const auto& [kind, options] : seen) {
+        if (own.count(kind) != 0) continue;
+        EXPECT_EQ(options.hintWidth, 190) << kind;
+        EXPECT_TRUE(options.runTimeRow) << kind;
+    }
+}
+
+// The picture's dialog confirmed with the file it shows loads that file again: a picture changed
+// on disk since shows as it is now. Cancelled, it loads nothing.
+using PictureDialog = UntouchedDialogs;
+
+TEST_F(PictureDialog, OkLoadsTheSameFileAgain) {
+    test::ScopedLanguage german(0);
+    window->SetRunning(false);
+    const QString path = folder.filePath(QStringLiteral("reloaded.bmp"));
+    const auto save = [&path](QColor colour) {
+        QImage image(48, 24, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(path, "BMP"));
+    };
+    save(Qt::blue);
+    auto* logo = dynamic_cast<TLogo*>(Place("TLogo"));
+    ASSERT_NE(logo, nullptr);
+    logo->FileName = PathFromQ(path);
+    logo->LoadPicture();
+    ASSERT_EQ(logo->Picture().pixelColor(10, 10), QColor(Qt::blue));
+    save(Qt::red);
+    const struct {
+        const char* name;
+        QPushButton* TDefault_Dlg::*button;
+        QColor shown;
+    } steps[] = {{"Cancel", &TDefault_Dlg::CancelBtn, Qt::blue}, {"OK", &TDefault_Dlg::OKBtn, Qt::red}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        TDialogAnswer answer([&step](TDefault_Dlg& dialog) { QTest::mouseClick(dialog.*step.button, Qt::LeftButton); });
+        DoubleClick(*logo);
+        ASSERT_TRUE(test::SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+        EXPECT_EQ(answer.Dialogs, 1);
+        EXPECT_EQ(logo->FileName, PathFromQ(path));
+        EXPECT_EQ(logo->Picture().pixelColor(10, 10), step.shown);
+    }
+}
+
+// A colour row's swatch, in the dialog a double click opens: a raised 16 x 16 button at (4, 3)
+// whose face is the colour; a click on it opens the colour dialog at that colour, and its face
+// takes the colour chosen, which the element takes with OK only.
+using ColourSwatch = UntouchedDialogs;
+
+TEST_F(ColourSwatch, ARaisedButtonInTheColourThatOpensTheColourDialog) {
+    test::ScopedLanguage german(0);
+    window->SetRunning(false);
+    // The colour rows pick through the program's colour dialog.
+    PropServices().PickColor = [](int colour) { return int(PickColor(TColorValue(colour))); };
+    std::vector<TColorValue> started;
+    SetColorDialogRunner([&started](TColorValue& colour, TCustomColors&, QWidget*) {
+        started.push_back(colour);
+        colour = 0x00FF00;  // green
+        return true;
+    });
+    auto* lamp = dynamic_cast<TPLampe*>(Place("TPLampe"));
+    ASSERT_NE(lamp, nullptr);
+    lamp->FullColor = 0x0000FF;  // red
+    const struct {
+        const char* name;
+        QPushButton* TDefault_Dlg::*button;
+        uint32_t taken;
+    } steps[] = {{"Cancel", &TDefault_Dlg::CancelBtn, 0x0000FF}, {"OK", &TDefault_Dlg::OKBtn, 0x00FF00}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        started.clear();
+        QImage before, after;
+        TDialogAnswer answer([&](TDefault_Dlg& dialog) {
+            TQMXButton* swatch = nullptr;
+            for (TProp* row : dialog.Model().Page().Rows()) {
+                TPropRowWidget* widget = dialog.RowWidget(*row);
+                if (row->Caption() == "Farbe" && widget != nullptr && !widget->Controls().empty()) {
+                    swatch = qobject_cast<TQMXButton*>(widget->Controls().front());
+                }
+            }
+            if (swatch != nullptr) {
+                EXPECT_EQ(swatch->geometry(), QRect(4, 3, 16, 16));
+                EXPECT_EQ(swatch->ButtonStyle(), TQMXCustomButton::stRaised);
+                EXPECT_TRUE(swatch->ShowFocused());
+                EXPECT_TRUE(swatch->focusPolicy() & Qt::TabFocus);
+                EXPECT_TRUE(swatch->Caption().isEmpty());
+                EXPECT_TRUE(swatch->Glyph().isNull());
+                before = swatch->grab().toImage();
+                QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+                after = swatch->grab().toImage();
+            }
+            QTest::mouseClick(dialog.*step.button, Qt::LeftButton);
+        });
+        DoubleClick(*lamp);
+        ASSERT_TRUE(test::SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+        ASSERT_EQ(answer.Dialogs, 1);
+        ASSERT_FALSE(before.isNull()) << "no swatch button in the row";
+        // The face in the colour, inside a raised edge: light at the top left, dark at the bottom
+        // right.
+        EXPECT_EQ(before.pixelColor(8, 8), QColor(Qt::red));
+        EXPECT_GT(qGray(before.pixel(0, 0)), qGray(before.pixel(15, 15)));
+        EXPECT_NE(before.pixelColor(0, 0), QColor(Qt::red));
+        EXPECT_NE(before.pixelColor(15, 15), QColor(Qt::red));
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0], 0x0000FFu);
+        EXPECT_EQ(after.pixelColor(8, 8), QColor(Qt::green));
+        EXPECT_EQ(lamp->FullColor, step.taken);
+    }
+    SetColorDialogRunner(nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "frontpanel/ui/QMXButton.h"
+#include "core/ui/QMXButton.h"
 
 #include <QApplication>
 #include <QDialog>

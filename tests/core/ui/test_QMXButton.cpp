@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "common/TestSupport.h"
-#include "frontpanel/ui/QMXButton.h"
+#include "core/ui/QMXButton.h"
 #include "platform/Help.h"
 
 using nemrix::TQMXButton;
