@@ -23,6 +23,7 @@
 #include <QProcessEnvironment>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -747,11 +748,6 @@ TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {
 
 }  // namespace
 }  // namespace nemrix
-
-// The shortcut step of a key press as the window system delivers it (Qt's own test keyboard does
-// the same).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace nemrix {
 namespace {

@@ -27,11 +27,6 @@
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 
-// The shortcut step of a key press as the window system delivers it (Qt's own test keyboard does
-// the same).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text, bool autorep, ushort count);
-
 namespace nemrix {
 namespace {
 
