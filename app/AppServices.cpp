@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QLayout>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
