@@ -47,6 +47,21 @@ namespace {
 
 using test::SpinUntil;
 
+// The OK of a modal window: the property dialog's, a message box's, or that of a window of the
+// driver's own (a note that what it needs is missing).
+QAbstractButton* OkOf(QWidget* modal) {
+    if (modal->objectName() == QLatin1String("Default_Dlg")) {
+        if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"))) return ok;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) return ok;
+    }
+    for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) return button;
+    }
+    return nullptr;
+}
+
 // The component classes that have a property dialog. A component of a class not named here (and
 // no hardware component) has none: its double click and its "Eigenschaften" open nothing.
 const std::set<std::string>& ClassesWithDialogs() {
@@ -334,28 +349,11 @@ TEST_F(BoardDialogs, EveryComponentsDialogConfirmedUntouchedKeepsItsRecord) {
     test::ScopedErrorReports errors;
     int confirmed = 0;
     handler = [&](QWidget* modal) {
-        if (modal->objectName() == QLatin1String("Default_Dlg")) {
-            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
-            if (ok == nullptr) return false;
-            ++confirmed;
-            QTest::mouseClick(ok, Qt::LeftButton);
-            return true;
-        }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-                ++confirmed;
-                QTest::mouseClick(ok, Qt::LeftButton);
-                return true;
-            }
-        }
-        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
-            if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
-                ++confirmed;
-                QTest::mouseClick(button, Qt::LeftButton);
-                return true;
-            }
-        }
-        return false;
+        QAbstractButton* ok = OkOf(modal);
+        if (ok == nullptr) return false;
+        ++confirmed;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
     };
     int walked = 0;
     for (const std::string& name : PlaceableClasses()) {
@@ -566,18 +564,8 @@ TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLack
     int confirmed = 0;
     std::size_t deviceRows = 0;
     handler = [&](QWidget* modal) {
-        QAbstractButton* ok = nullptr;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) ok = box->button(QMessageBox::Ok);
-        if (modal->objectName() == QLatin1String("Default_Dlg")) {
-            deviceRows = DeviceRows(modal).size();
-            ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
-        }
-        // A window of the driver's own (a note that what it needs is missing): its OK.
-        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
-            if (ok == nullptr && button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
-                ok = button;
-            }
-        }
+        if (modal->objectName() == QLatin1String("Default_Dlg")) deviceRows = DeviceRows(modal).size();
+        QAbstractButton* ok = OkOf(modal);
         if (ok == nullptr) return false;
         ++confirmed;
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -860,18 +848,11 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
     std::function<void(std::vector<TListRow>&)> onRows;
     int confirmed = 0;
     handler = [&](QWidget* modal) {
-        QAbstractButton* ok = nullptr;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) ok = box->button(QMessageBox::Ok);
         if (modal->objectName() == QLatin1String("Default_Dlg")) {
             std::vector<TListRow> rows = ListRows(modal);
             if (onRows) onRows(rows);
-            ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
         }
-        for (QPushButton* button : modal->findChildren<QPushButton*>()) {
-            if (ok == nullptr && button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
-                ok = button;
-            }
-        }
+        QAbstractButton* ok = OkOf(modal);
         if (ok == nullptr) return false;
         ++confirmed;
         QTest::mouseClick(ok, Qt::LeftButton);
