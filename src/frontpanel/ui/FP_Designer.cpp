@@ -285,13 +285,15 @@ void TDesign::StackInListOrder() {
     // their order and the elements above in list order. An element whose list predecessors on
     // the same parent all lie below it, above every other child, is where that leaves it: only
     // the elements from the first one out of place on are raised (raising is a search through
-    // the parent's children).
+    // the parent's children). Elements not on the page (parked with a panel not shown) are left
+    // where they are: their panel's elements are stacked when it is shown.
     struct TParentStack {
         std::vector<TFP_Element*> elements;  // in list order
     };
     std::unordered_map<QObject*, TParentStack> stacks;
     std::vector<QObject*> parents;
     for (const auto& cell : Elements) {
+        if (!LiesOnPage(cell->Element)) continue;
         QObject* parent = cell->Element->parent();
         auto [it, added] = stacks.try_emplace(parent);
         if (added) parents.push_back(parent);
@@ -329,6 +331,7 @@ void TDesign::StackInListOrder() {
     std::unordered_map<const QObject*, std::size_t> seen;
     for (const auto& cell : Elements) {
         TFP_Element* element = cell->Element;
+        if (!LiesOnPage(element)) continue;
         const QObject* parent = element->parent();
         if (seen[parent]++ >= firstToRaise[parent]) element->raise();
     }
@@ -465,7 +468,7 @@ void TDesign::UpdateTransparentElements() {
     TPlaceIndex index;
     for (std::size_t i = 0; i < Elements.size(); ++i) {
         TFP_Element* element = Elements[i]->Element;
-        if (!isAncestorOf(element)) continue;
+        if (!LiesOnPage(element)) continue;
         const QRect r(element->mapTo(this, QPoint(0, 0)), element->size());
         if (r.isEmpty()) continue;
         const auto square = [](int v) { return static_cast<int64_t>(std::floor(v / double(TPlaceIndex::kSquare))); };
@@ -493,6 +496,9 @@ void TDesign::UpdateTransparentElements() {
     } restore{placeIndex_, previousIndex};
     for (const auto& cell : Elements) {
         TFP_Element* element = cell->Element;
+        // An element of a panel not shown takes its background when its panel comes onto the page
+        // (and a nested page parked with it is taken care of then, too).
+        if (!LiesOnPage(element)) continue;
         if (element->GetBisteTransparent()) {
             element->CaptureBackground();
             if (TSizer* frame = FrameOfCell(cell.get())) {
@@ -510,6 +516,12 @@ void TDesign::UpdateTransparentElements() {
 }
 
 QImage TDesign::RenderBelow(const TFP_Element& element) {
+    if (!LiesOnPage(&element)) {
+        // Nothing of the page lies under an element that is not on it.
+        QImage image(std::max(1, element.width()), std::max(1, element.height()), QImage::Format_RGB32);
+        image.fill(ColorFromBGR(static_cast<uint32_t>(PanelColor())));
+        return image;
+    }
     const QRect area(element.mapTo(this, QPoint(0, 0)), element.size());
     QImage image(std::max(1, area.width()), std::max(1, area.height()), QImage::Format_RGB32);
     image.fill(ColorFromBGR(static_cast<uint32_t>(PanelColor())));
@@ -520,7 +532,7 @@ QImage TDesign::RenderBelow(const TFP_Element& element) {
     }
     const auto renderIfBelow = [&](TFP_Element* below) {
         // Elements of this page (framed ones included) that are shown.
-        if (!isAncestorOf(below) || below->isHidden() || (below->parentWidget() != this && below->parentWidget()->isHidden())) {
+        if (!LiesOnPage(below) || below->isHidden() || (below->parentWidget() != this && below->parentWidget()->isHidden())) {
             return;
         }
         const QRect where(below->mapTo(this, QPoint(0, 0)), below->size());
@@ -952,7 +964,9 @@ void TDesign::FramesChanged(TSizer* sender) {
             element->show();
         }
     }
-    for (const auto& cell : Elements) cell->Element->update();
+    for (const auto& cell : Elements) {
+        if (LiesOnPage(cell->Element)) cell->Element->update();
+    }
 }
 
 void TDesign::Nudge(int dx, int dy) {

@@ -70,6 +70,10 @@ public:
     void BeginFreeing() override;
     void DeleteDecorElements();
     int IndexOfElement(const TFP_Element* element) const;
+    // Whether the element lies on this page, in a selection frame or not: the elements of a panel
+    // not shown are parked on the window's hidden widget, and a macro's page shown alone lies in
+    // the window, so neither is mapped, painted, captured or stacked as part of the page.
+    bool LiesOnPage(const TFP_Element* element) const { return element != nullptr && isAncestorOf(element); }
     static bool IsDecorElement(const TFP_Element* element);
     void RenumberElements();
     void SortByZOrder() override;

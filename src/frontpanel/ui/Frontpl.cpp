@@ -1013,8 +1013,9 @@ QImage TFrontplatte::CapturePrintPage() {
     QRect extent(QPoint(0, 0), page->size());
     for (const auto& cell : page->Elements) {
         const TFP_Element* element = cell->Element;
-        if (element == nullptr || element->isHidden()) continue;
-        const QRect r = element->geometry();
+        // The elements the page shows (a selected one in its frame), not those of a panel not shown.
+        if (!page->LiesOnPage(element) || element->isHidden()) continue;
+        const QRect r(element->mapTo(page, QPoint(0, 0)), element->size());
         extent |= QRect(0, 0, r.right() + 1 + kPrintMargin, r.bottom() + 1 + kPrintMargin);
     }
     const QSize shownSize = page->size();
