@@ -1,7 +1,6 @@
 #pragma once
-// Peers for the web-publishing tests: the companion program started on free loopback ports, a
-// line-protocol peer on a socket (a program seen from the companion, or a companion seen from
-// the program), and a one-request HTTP client.
+// Peers for the web-publishing tests: the companion program started on free loopback ports, the
+// line-protocol peer on a socket (common/LinePeer.h), and a one-request HTTP client.
 #include <sys/resource.h>
 
 #include <QByteArray>
@@ -15,64 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "common/LinePeer.h"
 #include "common/TestSupport.h"
 
 namespace nemrix::webtest {
 
-// Lines over a socket: CR LF out, LF in (CR dropped).
-class TLinePeer {
-public:
-    explicit TLinePeer(QTcpSocket* socket) : socket_(socket) {}
-    QTcpSocket* Socket() const { return socket_; }
-    void Send(const std::vector<std::string>& lines) {
-        QByteArray out;
-        for (const std::string& l : lines) out += QByteArray::fromStdString(l) + "\r\n";
-        socket_->write(out);
-        socket_->flush();
-    }
-    void SendRaw(const QByteArray& bytes) {
-        socket_->write(bytes);
-        socket_->flush();
-    }
-    // The next line, or nothing when none came in time.
-    std::optional<std::string> Line(int timeoutMs = 5000) {
-        if (!test::SpinUntil([&] { return Fill() && buffer_.contains('\n'); }, timeoutMs)) return std::nullopt;
-        const qsizetype lf = buffer_.indexOf('\n');
-        QByteArray line = buffer_.left(lf);
-        buffer_.remove(0, lf + 1);
-        if (line.endsWith('\r')) line.chop(1);
-        return line.toStdString();
-    }
-    std::vector<std::string> Lines(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) {
-            auto l = Line();
-            if (!l) break;
-            out.push_back(*l);
-        }
-        return out;
-    }
-    // The page the program sends: its count line, then that many lines.
-    std::vector<std::string> Page() {
-        const auto count = Line();
-        if (!count) return {"<no count>"};
-        return Lines(std::stoi(*count));
-    }
-    // Everything received but not read as lines.
-    QByteArray Pending() {
-        Fill();
-        return buffer_;
-    }
-    bool Closed() { return socket_->state() == QAbstractSocket::UnconnectedState; }
-
-private:
-    bool Fill() {
-        buffer_ += socket_->readAll();
-        return true;
-    }
-    QTcpSocket* socket_;
-    QByteArray buffer_;
-};
+using test::TLinePeer;
 
 // The companion program on free ports with a data folder of its own; its settings file holds the
 // given text, and with a descriptor limit it may open no more files than that.
