@@ -210,7 +210,7 @@ protected:
         return nullptr;
     }
 
-    // The modal windows: a file dialog gets the name (typed) and its accept button, a question
+    // The modal windows: a file dialog gets the name chosen and its accept button, a question
     // "No", any other box is closed and told of on the error output.
     QString fileName;
     void AnswerModals() {
