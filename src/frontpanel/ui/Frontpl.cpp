@@ -456,6 +456,7 @@ void TFrontplatte::ShowDesign(TDesign* page) {
     }
     ShowTabBar();
     TabControl1Change();
+    if (OnPageShown) OnPageShown();
 }
 
 void TFrontplatte::ShowTabBar() { TabControl1->setVisible(TabControl1->count() > 1 && shown_ == root_); }

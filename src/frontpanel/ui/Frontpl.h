@@ -109,6 +109,9 @@ public:
     std::function<void(const QString& text)> OnRunError;
     // The pointer position the tool panel's timer reads (tests give their own).
     std::function<QPoint()> PointerPosition;
+    // After the window has shown a page (the root page when a project comes, a macro's page):
+    // the main window's commands that depend on the page shown are worked out again.
+    std::function<void()> OnPageShown;
 
     // ---- pages
     // The project's root page becomes the window's (the window does not own it).
