@@ -4,7 +4,9 @@
 // the window nor on the desktop.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
@@ -155,6 +157,63 @@ TEST_F(ManufacturerWindowTest, TheWindowShowsTheLinkedPagesItself) {
     EXPECT_TRUE(checked);
     EXPECT_TRUE(desktop.opened.empty());
     EXPECT_EQ(ini->ReadString("TLinkedDriver", "Link2", ""), "javascript:document.title='X'");
+}
+
+// Counts the presses of the mouse that reach a window.
+class PressCount : public QObject {
+public:
+    explicit PressCount(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) ++count;
+        return false;
+    }
+};
+
+// Opened from the main window with the front panel beside it: once the page has loaded (the view
+// has made the window anew) the window is still the program's modal window, in front of the
+// window it was opened from, and a click into the front panel does not reach it.
+TEST_F(ManufacturerWindowTest, TheWindowStaysModalOnceItsPageHasLoaded) {
+    ini->WriteString("TLinkedDriver", "Link1", pages.Url("/datenblatt").toStdString());
+    QWidget mainWindow;
+    mainWindow.resize(400, 300);
+    QWidget panel(&mainWindow, Qt::Window);
+    panel.resize(300, 200);
+    mainWindow.show();
+    panel.show();
+    QApplication::setActiveWindow(&mainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    PressCount presses(panel);
+    TLinkedDriver driver;
+    bool checked = false;
+    int winIds = 0;
+    SetManufacturerDlgAfterShow([&](THerstellerDlg& dialog) {
+        ASSERT_NE(dialog.Browser, nullptr);
+        test::EventCounter ids(&dialog, QEvent::WinIdChange);
+        platform::WebView& view = *dialog.Browser;
+        ASSERT_TRUE(ViewReaches([&] { return view.LocationTitle() == QStringLiteral("Datenblatt") && !view.Busy(); }));
+        winIds = ids.count;
+        // Whatever the view did to the window has settled: it is maximised again.
+        ASSERT_TRUE(ViewReaches([&] { return dialog.isVisible() && (dialog.windowState() & Qt::WindowMaximized); }));
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+        ASSERT_NE(dialog.windowHandle(), nullptr);
+        EXPECT_EQ(dialog.windowHandle()->modality(), Qt::ApplicationModal);
+        EXPECT_EQ(QGuiApplication::modalWindow(), dialog.windowHandle());
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), mainWindow.windowHandle())
+            << (dialog.windowHandle()->transientParent() == panel.windowHandle() ? "panel" : "other")
+            << " parent " << (dialog.parentWidget() == &mainWindow ? "main" : dialog.parentWidget() == &panel ? "panel" : "other")
+            << " winid changes " << winIds;
+        QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+        QApplication::processEvents();
+        EXPECT_EQ(presses.count, 0);
+        checked = true;
+        dialog.close();
+    });
+    EXPECT_EQ(ShowManufacturerInfo(driver), 1);
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace
