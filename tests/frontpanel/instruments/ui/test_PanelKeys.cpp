@@ -165,6 +165,15 @@ protected:
         FrontPanelState().HiddenPanel = nullptr;
     }
 
+    // An element of the kind on the page at `at`, in front of the others.
+    TFP_Element* Place(const char* kind, QPoint at) {
+        TFP_Element* element = root.AddElement(kind);
+        if (element == nullptr) return nullptr;
+        element->move(at);
+        element->show();
+        element->raise();
+        return element;
+    }
     // Types the key into the widget that has the keys (the window itself when none of its own has).
     void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* focus = QApplication::focusWidget();
@@ -198,11 +207,8 @@ TEST_F(PanelKeys, EachKeyActsOnceDuringARunWhicheverElementHasTheFocus) {
     window->SetRunning(true);
     for (const char* kind : kElementKinds) {
         SCOPED_TRACE(kind);
-        TFP_Element* element = root.AddElement(kind);
+        TFP_Element* element = Place(kind, QPoint(20, 20));
         ASSERT_NE(element, nullptr);
-        element->move(20, 20);
-        element->show();
-        element->raise();
         ClickInto(element);
         QApplication::processEvents();
         // The dialogs a click may have opened (a table's notice) do not count.
@@ -295,11 +301,8 @@ TEST_F(PanelKeys, AKeyWhoseActionOpensAModalWindowActsOnceWhateverKeysComeMeanwh
                 {Qt::Key_F6, &count.hardware}, {Qt::Key_F7, &settings.Shown}, {Qt::Key_H, &hotkeyWindows}};
     for (const char* kind : kElementKinds) {
         SCOPED_TRACE(kind);
-        TFP_Element* element = root.AddElement(kind);
+        TFP_Element* element = Place(kind, QPoint(20, 20));
         ASSERT_NE(element, nullptr);
-        element->move(20, 20);
-        element->show();
-        element->raise();
         ClickInto(element);
         QApplication::processEvents();
         // A text field keeps the letters typed into it: no hotkey sees them.
@@ -395,11 +398,8 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
     int fieldsWalked = 0;
     for (const char* kind : kElementKinds) {
         SCOPED_TRACE(kind);
-        TFP_Element* element = root.AddElement(kind);
+        TFP_Element* element = Place(kind, QPoint(20, 600));
         ASSERT_NE(element, nullptr);
-        element->move(20, 600);
-        element->show();
-        element->raise();
         bar->setValue(560);
         QApplication::processEvents();
         for (const auto& [target, at] : ClickTargets(*element, *window)) {
