@@ -96,13 +96,14 @@ private:
 // A widget's point in window coordinates.
 QPoint InWindow(const QWidget& widget, QPoint at, const QWidget& window) { return widget.mapTo(&window, at); }
 
-// The widgets of an element that a click gives the keys to, each with the point of the window a
-// click into it takes: the element and every widget of it that takes the focus on a click, where
-// the pointer at its centre lies on it or on a part of it (a view's viewport).
+// The widgets of an element the user clicks into, each with the point of the window a click into
+// it takes: the element and every widget of it that takes the focus (a button that keeps it on a
+// click leaves the keys where they were), where the pointer at its centre lies on it or on a part
+// of it (a view's viewport).
 std::vector<std::pair<QWidget*, QPoint>> ClickTargets(TFP_Element& element, QWidget& window) {
     std::vector<QWidget*> candidates{&element};
     for (QWidget* w : element.findChildren<QWidget*>()) {
-        if (w->focusPolicy() & Qt::ClickFocus) candidates.push_back(w);
+        if (w->focusPolicy() != Qt::NoFocus) candidates.push_back(w);
     }
     std::vector<std::pair<QWidget*, QPoint>> targets;
     for (QWidget* w : candidates) {
@@ -394,7 +395,8 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
     ASSERT_TRUE(test::SpinUntil([&] { return bar->maximum() > 1000; }, 30000));
 
     TWindowCloser closer;
-    std::set<std::string> walked;  // the classes of the widgets that had the keys
+    std::set<std::string> walked;   // the classes of the widgets that had the keys
+    std::set<std::string> clicked;  // and of those clicked into
     int fieldsWalked = 0;
     for (const char* kind : kElementKinds) {
         SCOPED_TRACE(kind);
@@ -413,6 +415,7 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
                 QWidget* focus = QApplication::focusWidget();
                 if (focus == nullptr || focus->window() != window.get()) continue;  // the click took no keys
                 walked.insert(focus->metaObject()->className());
+                clicked.insert(target->metaObject()->className());
                 const TKitTextField field = KitTextFieldKind(focus);
                 for (std::size_t i = 0; i < hotkeys.size(); ++i) {
                     SCOPED_TRACE(hotkeyCases[i].vkey);
@@ -471,6 +474,7 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
         EXPECT_EQ(walked.count(kind), 1u) << kind;
     }
     EXPECT_GE(fieldsWalked, 3);
+    EXPECT_EQ(clicked.count("QToolButton"), 1u);
     HotkeyReceivers().pop_back();
     window->SetRunning(false);
 }
