@@ -138,9 +138,7 @@ protected:
         window->SetRootPage(&root);
         window->resize(900, 700);
         window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(Activate());
 
         // What each key does, counted.
         window->OnStopRequest = [this] { ++count.stop; };
@@ -166,6 +164,14 @@ protected:
         FrontPanelState().HiddenPanel = nullptr;
     }
 
+    // The window is the active one again (a window that a click opened and that closed leaves none
+    // active until the window manager, here the test, gives it back).
+    void Activate() {
+        if (window->isActiveWindow()) return;
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }, 30000));
+    }
     // An element of the kind on the page at `at`, in front of the others.
     TFP_Element* Place(const char* kind, QPoint at) {
         TFP_Element* element = root.AddElement(kind);
@@ -409,11 +415,16 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
             for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
                 SCOPED_TRACE(button == Qt::LeftButton ? "left click" : "right click");
                 bar->setValue(560);
+                ASSERT_NO_FATAL_FAILURE(Activate());
                 QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, at);
                 ASSERT_TRUE(test::SpinUntil(TWindowCloser::NothingOpen, 30000));
+                ASSERT_NO_FATAL_FAILURE(Activate());
                 QApplication::processEvents();
+                // The widget clicked has the keys, or (a button that takes none on a click) the
+                // widget that had them before.
                 QWidget* focus = QApplication::focusWidget();
-                if (focus == nullptr || focus->window() != window.get()) continue;  // the click took no keys
+                ASSERT_NE(focus, nullptr);
+                ASSERT_EQ(focus->window(), window.get());
                 walked.insert(focus->metaObject()->className());
                 clicked.insert(target->metaObject()->className());
                 const TKitTextField field = KitTextFieldKind(focus);
@@ -422,6 +433,7 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
                     fired[i] = 0;
                     Type(hotkeyCases[i].key, hotkeyCases[i].modifiers);
                     ASSERT_TRUE(test::SpinUntil(TWindowCloser::NothingOpen, 30000));
+                    ASSERT_NO_FATAL_FAILURE(Activate());
                     const bool kept = hotkeyCases[i].typed && field == TKitTextField::Editable;
                     EXPECT_EQ(fired[i], kept ? 0 : 1);
                 }
