@@ -374,6 +374,9 @@ private:
         QPointer<QWidget> At;
     } keySeen_;
     bool FirstSightOfKey(QWidget* at, const QKeyEvent* key);
+    // A mouse event that a disabled button of an element on a page being edited would keep goes to
+    // the button's parent instead (true: handed on).
+    bool ButtonPassesMouseToPage(QObject* watched, QEvent* event);
     // During a run: the hint of the element under the pointer as a tool tip, while hints are on.
     bool ElementToolTip(QWidget* at, QHelpEvent* help);
 };
