@@ -49,6 +49,21 @@ protected:
         ASSERT_EQ(form->OpenBoards().size(), 1u);
     }
 
+    // The palette group menu dropped by the selector's arrow, where the user picks "Makros": the
+    // macro palette and, below it, the macro folder field (nullptr without a selector).
+    TKitBrowseEdit* ShowMacroPalette() {
+        auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
+        if (selector == nullptr) return nullptr;
+        SetKitMenuPopup([](QMenu* menu, QPoint) {
+            for (QAction* item : menu->actions()) {
+                if (item->objectName() == QLatin1String("Makros1")) item->trigger();
+            }
+        });
+        QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(selector->width() - 6, selector->height() / 2));
+        SetKitMenuPopup(nullptr);
+        return form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
+    }
+
     std::vector<TMakro*> Macros(TPlatine& board) { return ObjectsOf<TMakro>(board); }
     QStringList Tabs() {
         QStringList tabs;
@@ -213,17 +228,7 @@ TEST_F(MainMacros, TheSaveCommandsAreGreyOnAMacroTab) {
 // rest) and 18 pixels wide.
 TEST_F(MainMacros, TheMacroFolderFieldHasAFlatBrowseButton) {
     Start();
-    auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
-    ASSERT_NE(selector, nullptr);
-    // The palette group menu dropped by the selector's arrow; the user picks "Makros".
-    SetKitMenuPopup([](QMenu* menu, QPoint) {
-        for (QAction* item : menu->actions()) {
-            if (item->objectName() == QLatin1String("Makros1")) item->trigger();
-        }
-    });
-    QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(selector->width() - 6, selector->height() / 2));
-    SetKitMenuPopup(nullptr);
-    auto* path = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
+    TKitBrowseEdit* path = ShowMacroPalette();
     ASSERT_NE(path, nullptr);
     ASSERT_TRUE(path->isVisible());
     TKitSpeedButton* browse = path->BrowseButton();
@@ -372,16 +377,7 @@ TEST_F(MainMacros, TheMacroFolderFieldKeepsWhatIsTyped) {
     ASSERT_TRUE(QDir(macros.path()).mkdir(QStringLiteral("MAKROS")));
     const std::string typedFolder = Folder(macros) + "MAKROS/";
     WriteMacroFile(typedFolder + "Gamma.mak", {"a", "b"});
-    auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
-    ASSERT_NE(selector, nullptr);
-    SetKitMenuPopup([](QMenu* menu, QPoint) {
-        for (QAction* item : menu->actions()) {
-            if (item->objectName() == QLatin1String("Makros1")) item->trigger();
-        }
-    });
-    QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(selector->width() - 6, selector->height() / 2));
-    SetKitMenuPopup(nullptr);
-    auto* field = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
+    TKitBrowseEdit* field = ShowMacroPalette();
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->isVisible());
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
