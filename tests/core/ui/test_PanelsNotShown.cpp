@@ -210,8 +210,8 @@ protected:
         return nullptr;
     }
 
-    // The modal windows: a file dialog gets the name chosen and its accept button, a question
-    // "No", any other box is closed and told of on the error output.
+    // The modal windows: a file dialog gets the name (typed, or chosen to open) and its accept
+    // button, a question "No", any other box is closed and told of on the error output.
     QString fileName;
     void AnswerModals() {
         handler = [this](QWidget* modal) {
@@ -225,7 +225,12 @@ protected:
                                                                        ? QDialogButtonBox::Save
                                                                        : QDialogButtonBox::Open);
                 if (edit == nullptr || accept == nullptr || !dialog->isVisible()) return true;
-                dialog->selectFile(fileName);
+                if (dialog->acceptMode() == QFileDialog::AcceptSave) {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, fileName);
+                } else {
+                    dialog->selectFile(fileName);
+                }
                 if (accept->isEnabled()) QTest::mouseClick(accept, Qt::LeftButton);
                 return true;
             }
