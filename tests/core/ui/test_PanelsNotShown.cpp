@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -210,8 +211,8 @@ protected:
         return nullptr;
     }
 
-    // The modal windows: a file dialog gets the name (typed, or chosen to open) and its accept
-    // button, a question "No", any other box is closed and told of on the error output.
+    // The modal windows: a file dialog is taken to the file's folder and gets its name typed and
+    // its accept button, a question "No", any other box is closed and told of on the error output.
     QString fileName;
     void AnswerModals() {
         handler = [this](QWidget* modal) {
@@ -225,11 +226,11 @@ protected:
                                                                        ? QDialogButtonBox::Save
                                                                        : QDialogButtonBox::Open);
                 if (edit == nullptr || accept == nullptr || !dialog->isVisible()) return true;
-                if (dialog->acceptMode() == QFileDialog::AcceptSave) {
+                if (edit->text() != QFileInfo(fileName).fileName()) {
+                    // In the file's folder, its name typed.
+                    dialog->setDirectory(QFileInfo(fileName).absolutePath());
                     edit->selectAll();
-                    QTest::keyClicks(edit, fileName);
-                } else {
-                    dialog->selectFile(fileName);
+                    QTest::keyClicks(edit, QFileInfo(fileName).fileName());
                 }
                 if (accept->isEnabled()) QTest::mouseClick(accept, Qt::LeftButton);
                 return true;
@@ -407,8 +408,13 @@ protected:
             case Road::MoveToNewPanel: {
                 TFP_Element* element = ElementInSight();
                 if (element == nullptr) {
-                    // (An example without elements on its first panel has nothing to move.)
-                    if (counts.count(0) == 0) break;
+                    // (An example without an element shown on its first panel has nothing to move.)
+                    const auto& cells = Root().Elements;
+                    if (std::none_of(cells.begin(), cells.end(), [&](const auto& cell) {
+                            return Root().LiesOnPage(cell->Element) && !cell->Element->isHidden();
+                        })) {
+                        break;
+                    }
                     Fail(2, what + ": no element in sight");
                 }
                 const QPoint middle = element->rect().center();
