@@ -6,8 +6,8 @@
 // configuration confirmed unchanged keeps its COM port, every component's dialog confirmed with OK
 // untouched leaves its record as it was (a device or board this machine lacks too, in every
 // driver with a device or board row, while what the user chooses in that row, "Kein" included, is
-// taken; a stored value a list row does not offer too, shown as an entry of its own), and Enter in a
-// field confirms the dialog.
+// taken; a stored value a list row does not offer too, shown as an entry of its own), Enter in a
+// field confirms the dialog, and every COM number a COM row offers is kept on every road.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -16,11 +16,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <set>
 
 #include "core/board/BT_Makro.h"
+#include "core/stream/IniFile.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/MainFormFixture.h"
@@ -34,9 +36,15 @@
 #include "hardware/boards/DLL_meIDS.h"
 #include "hardware/boards/io_DT_OpenLayer.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
+#include "hardware/framework/DRV_Com.h"
 #include "hardware/framework/IO_srial.h"
+#include "hardware/framework/ui/DLG_Hardware.h"
+#include "hardware/modules/DLL_EasyBus.h"
+#include "hardware/modules/IO_EasyBus.h"
 #include "hardware/modules/IO_HID_OAK.h"
 #include "hardware/protocols/IO_MIDI.h"
+#include "platform/FakeSerialDevice.h"
+#include "platform/FileName.h"
 #include "platform/HidDevice.h"
 #include "platform/Joystick.h"
 #include "platform/MidiDevices.h"
@@ -986,6 +994,242 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
     for (const char* name : {"TQuancom_USBREL8", "TQuancom_ReadDI"}) {
         EXPECT_EQ(keptOutside.count(name), 1u) << name << " keeps a value beyond its list";
     }
+}
+
+// The COM number a driver holds, as the hardware overview reads it (the "COM" key of its settings);
+// the EasyBus driver, which names its bus address there, by its COM index.
+int ComOf(TIOInterface& driver) {
+    if (auto* bus = dynamic_cast<TEasyBus*>(&driver)) return bus->ComIndex;
+    QTemporaryDir dir;
+    TIniFile ini((dir.path() + QStringLiteral("/HW.INI")).toStdString());
+    driver.WriteSettings(ini, "D");
+    return ini.ReadInteger("D", "COM", -1);
+}
+
+// How many COM numbers the driver's COM row offers ("Kein" counted); 0 without a COM row.
+int ComRowItems(TIOInterface& driver) {
+    driver.CreateConfigDialog();
+    driver.getKonfigData();
+    int items = 0;
+    for (TProp* row : driver.ConfigPage().Rows()) {
+        auto* list = dynamic_cast<TComboProp*>(row);
+        if (list == nullptr || list->Caption() != "COM") continue;
+        const TComboPropEditor& e = list->ComboEditor();
+        items = static_cast<int>(e.Items().size()) - (e.HasOutsideEntry() ? 1 : 0);
+    }
+    driver.FreeConfigDialog();
+    return items;
+}
+
+// The dialog made the active window, then the keys of the user who tabs to the drop-down and
+// picks the entry `index` (Home, then Down).
+void PickWithKeys(QWidget* modal, QComboBox* combo, int index) {
+    QApplication::setActiveWindow(modal);
+    ASSERT_TRUE(SpinUntil([&] { return modal->isActiveWindow(); }, 30000));
+    for (int i = 0; i < 200 && QApplication::focusWidget() != combo; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : modal, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
+}
+
+// Maps a COM number to a device path, as the settings file's device table does.
+void MapCom(int number, const std::string& path) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TIniFile ini((dir.path() + QStringLiteral("/NEMRIX.INI")).toStdString());
+    ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(number), path));
+    LoadComDevices(ini);
+}
+
+// Every driver with a COM row (found by its page), with COM 25 and COM 99 where its row offers
+// them: the number picked with the keys in its dialog and OK is taken; OK untouched shows and
+// keeps it; a copy pasted with Ctrl+C and Ctrl+V holds it, so does the project saved and opened
+// again; the run opens the device the number names (the EasyBus library is handed the number);
+// and the hardware overview's "Ändern..." sets either number on the driver's line, which the
+// driver then holds.
+TEST_F(BoardDialogs, EveryComNumberARowOffersIsKeptOnEveryRoadAndTheRunOpensIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    platform::SetVendorLibraryFolder(NEMRIX_COM_NUMBERS_DIR);
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString log = files.path() + QStringLiteral("/calls.log");
+    qputenv("NEMRIX_FAKE_LIBRARY_LOG", log.toLocal8Bit());
+    const std::string project = PathFromQ(files.path()) + "/ComNumbers.prj";
+    const auto hardwareOnBoard = [&]() -> TBTHardware* {
+        for (const auto& object : Board().Objects) {
+            if (auto* h = dynamic_cast<TBTHardware*>(object.get())) return h;
+        }
+        return nullptr;
+    };
+    const auto backToMain = [&] {
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    };
+
+    // The driver's dialog opened with a double click; the COM row picked (or left alone), OK.
+    const auto throughDialog = [&](TBTHardware& hardware, int pick) {
+        bool answered = false;
+        std::string shown;
+        handler = [&](QWidget* modal) {
+            if (answered || modal->objectName() != QLatin1String("Default_Dlg")) return answered;
+            answered = true;
+            QComboBox* com = RowCombo(modal, QStringLiteral("COM"));
+            EXPECT_NE(com, nullptr);
+            if (com != nullptr) {
+                shown = com->currentText().toStdString();
+                if (pick >= 0) PickWithKeys(modal, com, pick);
+            }
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+            return true;
+        };
+        DoubleClick(hardware);
+        EXPECT_TRUE(SpinUntil([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 30000));
+        handler = nullptr;
+        backToMain();
+        return shown;
+    };
+
+    // Ctrl+H, the driver's COM line clicked, "Ändern...", the number picked, OK, OK.
+    const auto throughOverview = [&](int number) {
+        int stage = 0;
+        bool busy = false;
+        std::string line;
+        handler = [&](QWidget* modal) {
+            if (busy) return true;
+            if (auto* overview = qobject_cast<THardware_Dlg*>(modal)) {
+                if (stage == 0) {
+                    const auto& rows = overview->Rows();
+                    const auto com = std::find_if(rows.begin(), rows.end(), [](const THardwareRow& r) { return r.Kind == "COM"; });
+                    EXPECT_NE(com, rows.end());
+                    if (com == rows.end()) return false;
+                    const int index = static_cast<int>(com - rows.begin());
+                    QWidget* view = overview->ListBox1->List()->viewport();
+                    QTest::mouseClick(view, Qt::LeftButton, {}, overview->ListBox1->List()->GetItemRect(index).center());
+                    EXPECT_TRUE(overview->ChangeBtn->isEnabled());
+                    stage = 1;
+                    QTimer::singleShot(0, overview, [overview] { QTest::mouseClick(overview->ChangeBtn, Qt::LeftButton); });
+                } else if (stage == 2) {
+                    stage = 3;
+                    for (const QString& item : overview->ListBox1->Items()) {
+                        if (item.contains(QStringLiteral(";COM;"))) line = item.section(QLatin1Char(';'), 2).toStdString();
+                    }
+                    QTest::mouseClick(overview->OKBtn, Qt::LeftButton);
+                }
+                return true;
+            }
+            if (stage != 1 || modal->objectName() != QLatin1String("Default_Dlg")) return false;
+            busy = true;
+            QComboBox* com = RowCombo(modal, QStringLiteral("COM"));
+            EXPECT_NE(com, nullptr);
+            if (com != nullptr) {
+                PickWithKeys(modal, com, number);
+                EXPECT_EQ(com->currentText().toStdString(), "COM" + std::to_string(number));
+            }
+            stage = 2;
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+            busy = false;
+            return true;
+        };
+        QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+        EXPECT_TRUE(SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000))
+            << "stage " << stage;
+        handler = nullptr;
+        backToMain();
+        return line;
+    };
+
+    std::set<std::string> walked;
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        if (!cls->CanCreate() || !cls->InheritsFrom(TIOInterface::ClassInfo())) continue;
+        const std::string name = cls->Name();
+        auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(name));
+        ASSERT_NE(hardware, nullptr) << name;
+        const int items = ComRowItems(*hardware->Driver);
+        if (items == 0) {
+            Remove(hardware);
+            continue;
+        }
+        SCOPED_TRACE(name);
+        walked.insert(name);
+        const bool bus = dynamic_cast<TEasyBus*>(hardware->Driver.get()) != nullptr;
+        std::vector<int> numbers;
+        for (int number : {25, 99}) {
+            if (number < items) numbers.push_back(number);
+        }
+        for (int number : numbers) {
+            SCOPED_TRACE(number);
+            const std::string text = "COM " + std::to_string(number);
+            // The dialog: picked, then OK untouched.
+            EXPECT_NE(throughDialog(*hardware, number), text);
+            EXPECT_EQ(ComOf(*hardware->Driver), number);
+            const QByteArray record = test::RecordOf(*hardware);
+            EXPECT_EQ(throughDialog(*hardware, -1), text);
+            EXPECT_EQ(ComOf(*hardware->Driver), number);
+            EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), record.toHex().toStdString());
+
+            // Copied and pasted with the keys.
+            Board().SelectAll(false);
+            QTest::mouseClick(Port(), Qt::LeftButton, {}, BodyCentre(*hardware));
+            EXPECT_EQ(Board().SelectedCount(), 1);
+            QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+            auto* pasted = dynamic_cast<TBTHardware*>(Board().Objects.back().get());
+            ASSERT_TRUE(pasted != nullptr && pasted != hardware);
+            EXPECT_EQ(ComOf(*pasted->Driver), number);
+            Remove(pasted);
+
+            // Saved and opened again.
+            ASSERT_TRUE(form->Projects().SaveProject(project).Ok);
+            ASSERT_TRUE(form->Projects().OpenProject(project).Ok);
+            hardware = hardwareOnBoard();
+            ASSERT_NE(hardware, nullptr);
+            EXPECT_EQ(ComOf(*hardware->Driver), number);
+
+            // The run opens the number's device.
+            const std::string path = "/nemrix-test/com" + std::to_string(number);
+            ASSERT_NO_FATAL_FAILURE(MapCom(number, path));
+            QFile::remove(log);
+            {
+                platform::ScopedFakeSerialDevice device(path);
+                ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+                const std::string opened = "EBOpenCom(" + std::to_string(number) + ",";
+                EXPECT_TRUE(SpinUntil(
+                    [&] {
+                        if (!bus) return device.Opens() > 0;
+                        QFile calls(log);
+                        return calls.open(QIODevice::ReadOnly) && calls.readAll().startsWith(opened.c_str());
+                    },
+                    30000));
+                ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            }
+            ResetComDevices();
+        }
+        // The overview's line, changed to each number in turn (the EasyBus driver names no COM
+        // port there).
+        if (!bus) {
+            for (int number : {25, 99, 25}) {
+                SCOPED_TRACE(number);
+                EXPECT_EQ(throughOverview(number), "COM;" + std::to_string(number));
+                EXPECT_EQ(ComOf(*hardware->Driver), number);
+            }
+        }
+        Remove(hardware);
+    }
+    qunsetenv("NEMRIX_FAKE_LIBRARY_LOG");
+    FreeEasyBusLibrary();
+    platform::SetVendorLibraryFolder("");
+    EXPECT_TRUE(errors.Texts.empty()) << errors.Texts.front();
+    for (const char* name : {"TCOM_D", "TVModul", "TVModulUSB", "TxcomUSB", "TVModulAD", "TVModulADUSB", "TMini_AD",
+                             "TEasyBus", "TDMMInterface"}) {
+        EXPECT_EQ(walked.count(name), 1u) << name << " has a COM row";
+    }
+    EXPECT_GT(walked.size(), 20u);
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 // The next requests go to the new address: an SNMP box between two loopback agents, the
 // AVR-NET-IO between two loopback boards. A host that does not resolve is refused when it is
 // confirmed, naming the box and the host, and the run goes on; a component that does not start
-// again when the panel's windows close is reported and the run goes on with the others.
+// again when the panel's windows close is reported and the run goes on with the others. The main
+// window's "Konfiguration > Anwendung..." (Ctrl+I) takes the same road as the panel's button: a COM
+// port or a host changed through either is where the driver works from then on, or is reported.
 #include <gtest/gtest.h>
 
 #include <QNetworkDatagram>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -21,17 +25,21 @@
 #include <memory>
 #include <string>
 
+#include "core/stream/IniFile.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/DRV_Com.h"
+#include "hardware/framework/IO_srial.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/IO_NetAVR.h"
 #include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/protocols/io_TCP.h"
 #include "hardware/protocols/IO_Teracom.h"
 #include "hardware/protocols/SnmpCodec.h"
+#include "platform/FakeSerialDevice.h"
 
 namespace nemrix {
 namespace {
@@ -133,6 +141,10 @@ protected:
     // Opens the configuration window the way given, double-clicks its one entry, types the text
     // into the row of the entry's dialog, presses OK and closes the window with its button.
     void EditInConfigurationWindow(const QString& row, const QString& text, const std::function<void()>& open) {
+        EditInConfigurationWindow([&](QWidget* modal) { return TypeIntoRowAndConfirm(modal, row, text); }, open);
+    }
+    // The same with the entry's dialog edited and confirmed by `edit`.
+    void EditInConfigurationWindow(const std::function<bool(QWidget* modal)>& edit, const std::function<void()>& open) {
         int stage = 0;
         int entries = -1;
         handler = [&](QWidget* modal) {
@@ -157,7 +169,7 @@ protected:
             if (stage != 1) return false;
             if (!Ready(modal)) return true;
             stage = 2;
-            return TypeIntoRowAndConfirm(modal, row, text);
+            return edit(modal);
         };
         open();
         const bool closed = SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000);
@@ -506,6 +518,138 @@ TEST_F(RunTimeAddress, AComponentThatDoesNotStartAgainIsReportedAndTheRunGoesOnW
         Panel()->Options.InternalBtn = false;
         Panel()->Options.HWBtn = false;
     }
+}
+
+// Picks the entry `index` of the dialog's row with that caption with the keys (tabbed to, Home, then
+// Down) and presses OK.
+bool PickInRowAndConfirm(QWidget* modal, const QString& caption, int index) {
+    auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+    if (dialog == nullptr) return false;
+    QComboBox* combo = nullptr;
+    for (TPropRowWidget* row : dialog->findChildren<TPropRowWidget*>()) {
+        if (row->NameLabel != nullptr && row->NameLabel->text() == caption) combo = row->findChild<QComboBox*>();
+    }
+    EXPECT_NE(combo, nullptr) << "no row " << caption.toStdString();
+    if (combo == nullptr) return false;
+    for (int i = 0; i < 200 && QApplication::focusWidget() != combo; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : modal, Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), combo);
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
+    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    return true;
+}
+
+// Both roads to the configuration window during a run, the front panel's button and the main
+// window's Ctrl+I, in one table with what is changed there: a COM port (the modem-line driver and
+// the COM control, which set their lines in every step, moved from a port without a device to one
+// with modem lines), a network box's port (moved to a second board) and its host (one that does not
+// resolve). Each road stops the components around the window and starts them again: the driver
+// works on the new port from then on, a host refused is reported naming the box, and the run goes
+// on.
+TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowStartWhatChangedAgainOrReportIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    constexpr int kOldCom = 5;
+    constexpr int kNewCom = 6;
+    const std::string newPath = "/nemrix-test/configuration-road";
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        TIniFile ini((dir.path() + QStringLiteral("/NEMRIX.INI")).toStdString());
+        ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(kOldCom), "/nemrix-test/no-device"));
+        ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(kNewCom), newPath));
+        LoadComDevices(ini);
+    }
+    auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+    ASSERT_NE(configuration, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } roads[] = {
+        {"the panel's button",
+         [&] {
+             EXPECT_TRUE(SpinUntil([&] { return configuration->isVisible(); }, 30000));
+             ClickInPanel(*configuration);
+         }},
+        {"Ctrl+I in the main window",
+         [&] {
+             form->activateWindow();
+             QApplication::setActiveWindow(form.get());
+             EXPECT_TRUE(SpinUntil([&] { return Ready(form.get()); }, 30000));
+             QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
+         }},
+    };
+    const QString badHost = QStringLiteral("no-such-host.invalid");
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        Panel()->Options.InternalBtn = true;
+        // A COM port.
+        for (const char* name : {"TCOM_D", "TComControl"}) {
+            SCOPED_TRACE(name);
+            test::ScopedErrorReports errors;
+            TBTHardware* hardware = PasteDriver(name);
+            ASSERT_NE(hardware, nullptr);
+            TIOInterface& driver = *hardware->Driver;
+            if (auto* serial = dynamic_cast<TSerialInterface*>(&driver)) {
+                serial->SetComPort(kOldCom);
+            } else {
+                driver.BaseAddress = kOldCom;
+                driver.UpdatePorts();
+            }
+            hardware->RuntimeAdjustable = true;
+            platform::ScopedFakeSerialDevice device(newPath);
+            ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(
+                [&](QWidget* modal) { return PickInRowAndConfirm(modal, QStringLiteral("COM"), kNewCom); }, road.open));
+            EXPECT_TRUE(form->Run().Running());
+            EXPECT_TRUE(errors.Texts.empty());
+            // The lines of the new port are set in the steps that follow.
+            ASSERT_TRUE(SpinUntil([&] { return device.Device() != nullptr; }, 30000));
+            device.Device()->ClearEscapeCalls();
+            EXPECT_TRUE(SpinUntil([&] { return device.Device()->EscapeCalls().size() >= 6; }, 30000));
+            EXPECT_TRUE(driver.Running);
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            Board().RemoveObject(hardware);
+        }
+        // A network box's port, then its host.
+        {
+            TBoard first("1023");
+            TBoard second("0");
+            TBTHardware* hardware = PasteDriver("TNetAVRTCP");
+            ASSERT_NE(hardware, nullptr);
+            auto& box = dynamic_cast<TNetAVRTCP&>(*hardware->Driver);
+            box.Host = "127.0.0.1";
+            box.Port = first.Port();
+            box.RequestDelay = 30;
+            hardware->RuntimeAdjustable = true;
+            ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            ASSERT_TRUE(SpinUntil([&] { return first.Requests() >= 3; }, 30000));
+            ASSERT_NO_FATAL_FAILURE(
+                EditInConfigurationWindow(QStringLiteral("Port [TCP]"), QString::number(second.Port()), road.open));
+            EXPECT_TRUE(form->Run().Running());
+            ASSERT_TRUE(SpinUntil([&] { return second.Requests() >= 1; }, 30000));
+            const int firstAsked = first.Requests();
+            ASSERT_TRUE(SpinUntil([&] { return second.Requests() >= 10; }, 30000));
+            EXPECT_EQ(first.Requests(), firstAsked);
+
+            test::ScopedErrorReports errors;
+            ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(QStringLiteral("Host [IP]"), badHost, road.open));
+            ASSERT_EQ(errors.Texts.size(), 1u);
+            EXPECT_EQ(errors.Texts[0], box.Name + ": Host konnte nicht gefunden werden: no-such-host.invalid");
+            EXPECT_EQ(box.Host, "127.0.0.1");
+            EXPECT_TRUE(form->Run().Running());
+            EXPECT_TRUE(box.Running);
+            const int asked = second.Requests();
+            EXPECT_TRUE(SpinUntil([&] { return second.Requests() >= asked + 3; }, 30000));
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            Board().RemoveObject(hardware);
+        }
+        Panel()->Options.InternalBtn = false;
+    }
+    ResetComDevices();
 }
 
 }  // namespace
