@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <set>
 
+#include "app/ComponentLibraries.h"
 #include "core/board/BT_Makro.h"
 #include "core/stream/IniFile.h"
 #include "core/ui/BoardView.h"
@@ -49,6 +50,7 @@
 #include "platform/Joystick.h"
 #include "platform/MidiDevices.h"
 #include "platform/VendorLibrary.h"
+#include "uikit/ui/KitListBox.h"
 
 namespace nemrix {
 namespace {
@@ -1018,6 +1020,7 @@ int ComRowItems(TIOInterface& driver) {
         items = static_cast<int>(e.Items().size()) - (e.HasOutsideEntry() ? 1 : 0);
     }
     driver.FreeConfigDialog();
+    if (auto* serial = dynamic_cast<TSerialInterface*>(&driver)) serial->ComRow = nullptr;
     return items;
 }
 
@@ -1145,12 +1148,29 @@ TEST_F(BoardDialogs, EveryComNumberARowOffersIsKeptOnEveryRoadAndTheRunOpensIt) 
     };
 
     std::set<std::string> walked;
-    for (const TClassInfo* cls : ClassRegistry().Classes()) {
-        if (!cls->CanCreate() || !cls->InheritsFrom(TIOInterface::ClassInfo())) continue;
-        const std::string name = cls->Name();
+    std::vector<std::string> drivers;
+    for (const TLibraryFileInfo& file : PlanComponentLibraries()) {
+        for (const std::string& name : file.ClassNames) {
+            const TClassInfo* cls = GetClass(name);
+            if (cls != nullptr && cls->InheritsFrom(TIOInterface::ClassInfo())) drivers.push_back(name);
+        }
+    }
+    for (const std::string& name : drivers) {
         auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(name));
         ASSERT_NE(hardware, nullptr) << name;
-        const int items = ComRowItems(*hardware->Driver);
+        // A driver whose page needs its maker's library says so while its page is made.
+        handler = [](QWidget* modal) {
+            QAbstractButton* ok = OkOf(modal);
+            if (ok != nullptr) ok->click();
+            return ok != nullptr;
+        };
+        int items = 0;
+        try {
+            items = ComRowItems(*hardware->Driver);
+        } catch (const std::logic_error&) {
+            // A driver with a window of its own (the OPC clients) has no page.
+        }
+        handler = nullptr;
         if (items == 0) {
             Remove(hardware);
             continue;

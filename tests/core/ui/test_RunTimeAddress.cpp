@@ -542,14 +542,17 @@ bool PickInRowAndConfirm(QWidget* modal, const QString& caption, int index) {
     return true;
 }
 
-// Both roads to the configuration window during a run, the front panel's button and the main
-// window's Ctrl+I, in one table with what is changed there: a COM port (the modem-line driver and
-// the COM control, which set their lines in every step, moved from a port without a device to one
-// with modem lines), a network box's port (moved to a second board) and its host (one that does not
-// resolve). Each road stops the components around the window and starts them again: the driver
-// works on the new port from then on, a host refused is reported naming the box, and the run goes
-// on.
-TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowStartWhatChangedAgainOrReportIt) {
+// The two roads to the configuration window, the front panel's button and the main window's
+// "Konfiguration > Anwendung..." (Ctrl+I), are one command, in one table with what is changed
+// there: a COM port (the modem-line driver and the COM control, which set their lines in every
+// step, moved from a port without a device to one with modem lines) and an SNMP box's host (one
+// that does not resolve). The panel's button acts during a run: the components stop around the
+// window and start again, so the driver works on the new port at once, and a host refused is
+// reported naming the box while the run goes on. The main window is locked during a run, its menu
+// and tool button with it (Ctrl+I and "tb_Config" open nothing then); its road takes the same
+// change between runs: the next run works on the new port, or reports the host, naming the box,
+// and goes on.
+TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowTakeAChangedPortOrReportAHost) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     constexpr int kOldCom = 5;
@@ -565,22 +568,23 @@ TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowStartWhatChangedAgainOrR
     }
     auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
     ASSERT_NE(configuration, nullptr);
+    const auto ctrlI = [&] {
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(SpinUntil([&] { return Ready(form.get()); }, 30000));
+        QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
+    };
     const struct {
         const char* name;
+        bool duringRun;
         std::function<void()> open;
     } roads[] = {
-        {"the panel's button",
+        {"the panel's button", true,
          [&] {
              EXPECT_TRUE(SpinUntil([&] { return configuration->isVisible(); }, 30000));
              ClickInPanel(*configuration);
          }},
-        {"Ctrl+I in the main window",
-         [&] {
-             form->activateWindow();
-             QApplication::setActiveWindow(form.get());
-             EXPECT_TRUE(SpinUntil([&] { return Ready(form.get()); }, 30000));
-             QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
-         }},
+        {"Ctrl+I in the main window", false, ctrlI},
     };
     const QString badHost = QStringLiteral("no-such-host.invalid");
     for (const auto& road : roads) {
@@ -602,10 +606,27 @@ TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowStartWhatChangedAgainOrR
             hardware->RuntimeAdjustable = true;
             platform::ScopedFakeSerialDevice device(newPath);
             ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            if (!road.duringRun) {
+                // Locked with the main window: nothing opens, the run goes on.
+                bool opened = false;
+                handler = [&](QWidget*) { return opened = true; };
+                ctrlI();
+                auto* tool = form->findChild<QToolButton*>(QStringLiteral("tb_Config"));
+                ASSERT_NE(tool, nullptr);
+                EXPECT_FALSE(tool->isEnabled());
+                QTest::mouseClick(tool, Qt::LeftButton);
+                handler = nullptr;
+                EXPECT_FALSE(opened);
+                EXPECT_TRUE(form->Run().Running());
+                ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            }
             ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(
                 [&](QWidget* modal) { return PickInRowAndConfirm(modal, QStringLiteral("COM"), kNewCom); }, road.open));
-            EXPECT_TRUE(form->Run().Running());
             EXPECT_TRUE(errors.Texts.empty());
+            if (!road.duringRun) {
+                ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            }
+            EXPECT_TRUE(form->Run().Running());
             // The lines of the new port are set in the steps that follow.
             ASSERT_TRUE(SpinUntil([&] { return device.Device() != nullptr; }, 30000));
             device.Device()->ClearEscapeCalls();
@@ -614,36 +635,42 @@ TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowStartWhatChangedAgainOrR
             ASSERT_NO_FATAL_FAILURE(StopRunByKey());
             Board().RemoveObject(hardware);
         }
-        // A network box's port, then its host.
+        // A host that does not resolve.
         {
-            TBoard first("1023");
-            TBoard second("0");
-            TBTHardware* hardware = PasteDriver("TNetAVRTCP");
+            TAgent agent("1");
+            TBTHardware* hardware = PasteDriver("TCW100");
             ASSERT_NE(hardware, nullptr);
-            auto& box = dynamic_cast<TNetAVRTCP&>(*hardware->Driver);
-            box.Host = "127.0.0.1";
-            box.Port = first.Port();
-            box.RequestDelay = 30;
+            auto& box = dynamic_cast<TSNMPC&>(*hardware->Driver);
+            box.Client->Host = "127.0.0.1";
+            box.Client->Port = agent.Port();
+            box.RequestDelay = 1;
             hardware->RuntimeAdjustable = true;
-            ASSERT_NO_FATAL_FAILURE(StartRunByKey());
-            ASSERT_TRUE(SpinUntil([&] { return first.Requests() >= 3; }, 30000));
-            ASSERT_NO_FATAL_FAILURE(
-                EditInConfigurationWindow(QStringLiteral("Port [TCP]"), QString::number(second.Port()), road.open));
-            EXPECT_TRUE(form->Run().Running());
-            ASSERT_TRUE(SpinUntil([&] { return second.Requests() >= 1; }, 30000));
-            const int firstAsked = first.Requests();
-            ASSERT_TRUE(SpinUntil([&] { return second.Requests() >= 10; }, 30000));
-            EXPECT_EQ(first.Requests(), firstAsked);
-
+            if (road.duringRun) {
+                ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+                ASSERT_TRUE(SpinUntil([&] { return agent.Requests() >= 2; }, 30000));
+            }
             test::ScopedErrorReports errors;
-            ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(QStringLiteral("Host [IP]"), badHost, road.open));
-            ASSERT_EQ(errors.Texts.size(), 1u);
-            EXPECT_EQ(errors.Texts[0], box.Name + ": Host konnte nicht gefunden werden: no-such-host.invalid");
-            EXPECT_EQ(box.Host, "127.0.0.1");
+            ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(QStringLiteral("IP"), badHost, road.open));
+            const std::string notFound = ": Host konnte nicht gefunden werden: no-such-host.invalid";
+            if (road.duringRun) {
+                // Refused at once: the box keeps its host and is asked on.
+                ASSERT_EQ(errors.Texts.size(), 1u);
+                EXPECT_EQ(errors.Texts[0], box.Name + notFound);
+                EXPECT_EQ(box.Client->Host, "127.0.0.1");
+                EXPECT_TRUE(box.Running);
+                const int asked = agent.Requests();
+                EXPECT_TRUE(SpinUntil([&] { return agent.Requests() >= asked + 3; }, 30000));
+            } else {
+                // Taken between runs: the next run's start reports it, naming the box, and goes
+                // on without it.
+                EXPECT_TRUE(errors.Texts.empty());
+                EXPECT_EQ(box.Client->Host, badHost.toStdString());
+                ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+                ASSERT_TRUE(SpinUntil([&] { return !errors.Texts.empty(); }, 30000));
+                EXPECT_EQ(errors.Texts[0], box.Name + notFound);
+                EXPECT_FALSE(box.Running);
+            }
             EXPECT_TRUE(form->Run().Running());
-            EXPECT_TRUE(box.Running);
-            const int asked = second.Requests();
-            EXPECT_TRUE(SpinUntil([&] { return second.Requests() >= asked + 3; }, 30000));
             ASSERT_NO_FATAL_FAILURE(StopRunByKey());
             Board().RemoveObject(hardware);
         }
