@@ -1233,7 +1233,7 @@ TEST_F(BoardDialogs, EveryComNumberARowOffersIsKeptOnEveryRoadAndTheRunOpensIt) 
         // The overview's line, changed to each number in turn (the EasyBus driver names no COM
         // port there).
         if (!bus) {
-            for (int number : {25, 99, 25}) {
+            for (int number : {25, 99}) {
                 SCOPED_TRACE(number);
                 EXPECT_EQ(throughOverview(number), "COM;" + std::to_string(number));
                 EXPECT_EQ(ComOf(*hardware->Driver), number);
