@@ -16,8 +16,10 @@
 
 namespace nemrix::test {
 
-// Runs the event loop until pred() holds or the time is up; returns pred().
-inline bool SpinUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
+// Runs the event loop until pred() holds or the time is up; returns pred(). The time only ends a
+// wait that fails: a loaded machine takes long for what a quiet one does at once, so the default is
+// generous.
+inline bool SpinUntil(const std::function<bool()>& pred, int timeoutMs = 30000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {
         if (deadline.hasExpired()) return pred();

@@ -42,7 +42,7 @@ namespace {
                      [] { throw std::runtime_error("Host konnte nicht gefunden werden: no-such-host.invalid"); });
     QObject::connect(counting, &QPushButton::clicked, [&counted] { ++counted; });
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) std::_Exit(2);
+    if (!QTest::qWaitForWindowExposed(&window, 30000)) std::_Exit(2);
 
     // The box of the report, answered as the user does.
     QString shown;

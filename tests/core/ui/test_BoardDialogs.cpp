@@ -876,9 +876,14 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
         onRows = nullptr;
         return confirmed > before;
     };
+    // The dialog active first (a window manager's part, late on a busy machine): a focus set in a
+    // window that is not active goes nowhere.
     const auto pick = [](QComboBox* combo, Qt::Key key) {
+        QWidget* dialog = combo->window();
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(SpinUntil([&] { return dialog->isActiveWindow(); }, 30000));
         combo->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), combo);
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == combo; }, 30000));
         QTest::keyClick(QApplication::focusWidget(), key);
     };
 

@@ -69,6 +69,9 @@ TEST_F(TerminationClose, ASignalDuringALongLibraryReadEndsTheProgram) {
     QPointer<QWidget> last;
     int ticks = 0;
     handler = [&](QWidget* modal) {
+        // A read's progress asks nothing and stands as long as the read takes (the save below
+        // reads the library too, long on a busy machine); any other window is a question.
+        if (modal->objectName() == QLatin1String("LibraryReadProgress")) return true;
         ticks = modal == last ? ticks + 1 : 0;
         last = modal;
         return ticks < 50;

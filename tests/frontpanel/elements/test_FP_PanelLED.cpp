@@ -176,7 +176,7 @@ TEST_F(PanelLedTest, InsideDropsWhenThePointerLeavesWithNoButtonHeld) {
     led->setParent(&window);
     led->setGeometry(10, 10, 16, 16);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     QTest::mouseMove(window.windowHandle(), QPoint(60, 60));
     QTest::mouseMove(window.windowHandle(), QPoint(18, 18));
     EXPECT_TRUE(led->underMouse());

@@ -717,7 +717,7 @@ TEST(NumDisplay, UnformattedIsChosenAndLeftAgainInTheDialog) {
         display->move(20, 20);
         display->userEdit = true;
         page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, 30000));
         ASSERT_EQ(display->Format.Flags, fmFloat);
 
         bool shown = false;

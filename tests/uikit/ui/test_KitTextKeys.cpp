@@ -75,7 +75,7 @@ TEST(KitTextKeys, AWindowsShortcutsLeaveAKitFieldItsEditingKeys) {
     window.show();
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
 
     for (const auto& [name, field] : fields) {
         SCOPED_TRACE(name);
@@ -244,7 +244,7 @@ TEST(KitTextKeys, InputWidgetsThatTakeNoTextKeepTheKeysTheyUse) {
     window.show();
     window.activateWindow();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
     qApp->installEventFilter(&preview);
 
     for (const auto& w : widgets) {

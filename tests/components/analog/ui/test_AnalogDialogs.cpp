@@ -95,7 +95,7 @@ TEST(CorrectionTableForm, TheRowSelectedByTheKeysIsTheOneDeletedAndChanged) {
     form.ShowModel();
     form.show();
     QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000));
     QTableWidget* grid = form.Grid();
     const auto inputs = [&] {
         std::vector<std::string> shown;

@@ -169,7 +169,7 @@ TEST(HexEditorForm, AnInvalidEntryStaysInItsCellWhateverTheMove) {
         form.ShowModel();
         form.show();
         QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000));
         QTableView* grid = form.Grid();
         const QModelIndex cell = form.GridModel()->index(0, 0);
         const QModelIndex other = form.GridModel()->index(2, 3);

@@ -148,7 +148,7 @@ TEST_F(CalvirFormTest, ModeListsPairViewDefaultsAndReadOuts) {
 TEST_F(CalvirFormTest, ModulePictureShowsThePinRowAsListedAndFollowsTheChoice) {
     TCalvirConfigForm form;
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 30000));
     for (QWidget* part : std::initializer_list<QWidget*>{form.ModulePicture, form.lbChannelSelect, form.PinList}) {
         EXPECT_TRUE(form.ModuleGroup->isAncestorOf(part));
     }
