@@ -1056,9 +1056,12 @@ void MapCom(int number, const std::string& path) {
 // them: the number picked with the keys in its dialog and OK is taken; OK untouched shows and
 // keeps it; a copy pasted with Ctrl+C and Ctrl+V holds it, so does the project saved and opened
 // again; the run opens the device the number names (the EasyBus library is handed the number);
-// and the hardware overview's "Ändern..." sets either number on the driver's line, which the
-// driver then holds.
-TEST_F(BoardDialogs, EveryComNumberARowOffersIsKeptOnEveryRoadAndTheRunOpensIt) {
+// and the hardware overview's "Ändern..." sets either number on the drivers' lines, chosen
+// together, which the drivers then hold.
+// A suite of its own: the walk runs every driver's roads twice.
+class ComRows : public BoardDialogs {};
+
+TEST_F(ComRows, EveryComNumberARowOffersIsKeptOnEveryRoadAndTheRunOpensIt) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     test::ScopedErrorReports errors;
@@ -1103,29 +1106,36 @@ TEST_F(BoardDialogs, EveryComNumberARowOffersIsKeptOnEveryRoadAndTheRunOpensIt) 
         return shown;
     };
 
-    // Ctrl+H, the driver's COM line clicked, "Ändern...", the number picked, OK, OK.
+    // Ctrl+H, every COM line clicked (the list scrolled to each, Ctrl held from the second on),
+    // "Ändern...", the number picked, OK, OK; the COM lines' values then.
     const auto throughOverview = [&](int number) {
         int stage = 0;
         bool busy = false;
-        std::string line;
+        std::vector<std::string> values;
         handler = [&](QWidget* modal) {
             if (busy) return true;
             if (auto* overview = qobject_cast<THardware_Dlg*>(modal)) {
+                TKitMyListBox* list = overview->ListBox1->List();
                 if (stage == 0) {
                     const auto& rows = overview->Rows();
-                    const auto com = std::find_if(rows.begin(), rows.end(), [](const THardwareRow& r) { return r.Kind == "COM"; });
-                    EXPECT_NE(com, rows.end());
-                    if (com == rows.end()) return false;
-                    const int index = static_cast<int>(com - rows.begin());
-                    QWidget* view = overview->ListBox1->List()->viewport();
-                    QTest::mouseClick(view, Qt::LeftButton, {}, overview->ListBox1->List()->GetItemRect(index).center());
+                    int lines = 0;
+                    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+                        if (rows[static_cast<std::size_t>(i)].Kind != "COM") continue;
+                        list->scrollTo(list->model()->index(i, 0));
+                        // The first line clicked, each further one added with Ctrl.
+                        const Qt::KeyboardModifiers add = lines++ == 0 ? Qt::NoModifier : Qt::ControlModifier;
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, add, list->GetItemRect(i).center());
+                    }
+                    EXPECT_EQ(overview->ListBox1->SelCount(), lines);
                     EXPECT_TRUE(overview->ChangeBtn->isEnabled());
                     stage = 1;
                     QTimer::singleShot(0, overview, [overview] { QTest::mouseClick(overview->ChangeBtn, Qt::LeftButton); });
                 } else if (stage == 2) {
                     stage = 3;
                     for (const QString& item : overview->ListBox1->Items()) {
-                        if (item.contains(QStringLiteral(";COM;"))) line = item.section(QLatin1Char(';'), 2).toStdString();
+                        if (item.section(QLatin1Char(';'), 2, 2) == QLatin1String("COM")) {
+                            values.push_back(item.section(QLatin1Char(';'), 3).toStdString());
+                        }
                     }
                     QTest::mouseClick(overview->OKBtn, Qt::LeftButton);
                 }
@@ -1149,7 +1159,7 @@ TEST_F(BoardDialogs, EveryComNumberARowOffersIsKeptOnEveryRoadAndTheRunOpensIt) 
             << "stage " << stage;
         handler = nullptr;
         backToMain();
-        return line;
+        return values;
     };
 
     std::set<std::string> walked;
@@ -1235,17 +1245,27 @@ TEST_F(BoardDialogs, EveryComNumberARowOffersIsKeptOnEveryRoadAndTheRunOpensIt) 
             }
             ResetComDevices();
         }
-        // The overview's line, changed to each number in turn (the EasyBus driver names no COM
-        // port there).
-        if (!bus) {
-            for (int number : {25, 99}) {
-                SCOPED_TRACE(number);
-                EXPECT_EQ(throughOverview(number), "COM;" + std::to_string(number));
-                EXPECT_EQ(ComOf(*hardware->Driver), number);
-            }
-        }
         Remove(hardware);
     }
+    // The overview: every driver of the walk on the board, all their COM lines changed together
+    // to each number in turn (the EasyBus driver names no COM port there).
+    std::vector<TBTHardware*> placed;
+    for (const std::string& name : walked) {
+        auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(name));
+        ASSERT_NE(hardware, nullptr) << name;
+        placed.push_back(hardware);
+    }
+    for (int number : {25, 99}) {
+        SCOPED_TRACE(number);
+        const std::vector<std::string> values = throughOverview(number);
+        EXPECT_EQ(values.size(), walked.size() - 1);
+        for (const std::string& value : values) EXPECT_EQ(value, std::to_string(number));
+        for (TBTHardware* hardware : placed) {
+            if (dynamic_cast<TEasyBus*>(hardware->Driver.get()) != nullptr) continue;
+            EXPECT_EQ(ComOf(*hardware->Driver), number) << hardware->Driver->ClassType().Name();
+        }
+    }
+    for (TBTHardware* hardware : placed) Remove(hardware);
     qunsetenv("NEMRIX_FAKE_LIBRARY_LOG");
     FreeEasyBusLibrary();
     platform::SetVendorLibraryFolder("");
