@@ -55,6 +55,7 @@
 namespace nemrix {
 namespace {
 
+using test::PickWithKeys;
 using test::SpinUntil;
 
 // The OK of a modal window: the property dialog's, a message box's, or that of a window of the
@@ -1027,20 +1028,6 @@ int ComRowItems(TIOInterface& driver) {
     driver.FreeConfigDialog();
     if (auto* serial = dynamic_cast<TSerialInterface*>(&driver)) serial->ComRow = nullptr;
     return items;
-}
-
-// The dialog made the active window, then the keys of the user who tabs to the drop-down and
-// picks the entry `index` (Home, then Down).
-void PickWithKeys(QWidget* modal, QComboBox* combo, int index) {
-    QApplication::setActiveWindow(modal);
-    ASSERT_TRUE(SpinUntil([&] { return modal->isActiveWindow(); }, 30000));
-    for (int i = 0; i < 200 && QApplication::focusWidget() != combo; ++i) {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : modal, Qt::Key_Tab);
-    }
-    ASSERT_EQ(QApplication::focusWidget(), combo);
-    QTest::keyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
 }
 
 // Maps a COM number to a device path, as the settings file's device table does.

@@ -531,13 +531,7 @@ bool PickInRowAndConfirm(QWidget* modal, const QString& caption, int index) {
     }
     EXPECT_NE(combo, nullptr) << "no row " << caption.toStdString();
     if (combo == nullptr) return false;
-    for (int i = 0; i < 200 && QApplication::focusWidget() != combo; ++i) {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr ? focus : modal, Qt::Key_Tab);
-    }
-    EXPECT_EQ(QApplication::focusWidget(), combo);
-    QTest::keyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
+    test::PickWithKeys(modal, combo, index);
     QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     return true;
 }
