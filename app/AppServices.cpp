@@ -644,6 +644,8 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
     panel->OnStartRequest = [window] { window->StartRequest(); };
     panel->OnCloseRequest = [window] { window->close(); };
     panel->ProjectFileName = [window] { return window->Projects().ProjectFileName(); };
+    // The front-panel commands (Ctrl+O, Ctrl+F) answer as soon as the window shows the root page.
+    panel->OnPageShown = [window] { window->PanelPageShown(); };
     // The window's hardware and configuration buttons: the main window's commands, with the
     // components stopped around them during a run.
     panel->OnHardwareRequest = [window] { window->HardwareOverviewCommand(); };

@@ -4,7 +4,9 @@
 // the window nor on the desktop.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
@@ -155,6 +157,63 @@ TEST_F(ManufacturerWindowTest, TheWindowShowsTheLinkedPagesItself) {
     EXPECT_TRUE(checked);
     EXPECT_TRUE(desktop.opened.empty());
     EXPECT_EQ(ini->ReadString("TLinkedDriver", "Link2", ""), "javascript:document.title='X'");
+}
+
+// Counts the presses of the mouse that reach a window.
+class PressCount : public QObject {
+public:
+    explicit PressCount(QWidget& window) { window.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) ++count;
+        return false;
+    }
+};
+
+// Opened with the main window and the front panel on the screen: once the page has loaded the
+// window is still the program's modal window, in front of the window it was opened from, and a
+// click into the front panel does not reach the panel. (On a display where the view draws through
+// the graphics card, X11 under Xvfb, the window was made anew with its first page and lost its
+// modality; the offscreen platform never makes it anew.)
+TEST_F(ManufacturerWindowTest, TheWindowStaysModalOnceItsPageHasLoaded) {
+    ini->WriteString("TLinkedDriver", "Link1", pages.Url("/datenblatt").toStdString());
+    QWidget mainWindow;
+    mainWindow.resize(400, 300);
+    QWidget panel(&mainWindow, Qt::Window);
+    panel.resize(300, 200);
+    mainWindow.show();
+    panel.show();
+    QApplication::setActiveWindow(&mainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    PressCount presses(panel);
+    TLinkedDriver driver;
+    bool checked = false;
+    int winIds = 0;
+    SetManufacturerDlgAfterShow([&](THerstellerDlg& dialog) {
+        ASSERT_NE(dialog.Browser, nullptr);
+        test::EventCounter ids(&dialog, QEvent::WinIdChange);
+        platform::WebView& view = *dialog.Browser;
+        ASSERT_TRUE(ViewReaches([&] { return view.LocationTitle() == QStringLiteral("Datenblatt") && !view.Busy(); }));
+        winIds = ids.count;
+        EXPECT_TRUE(ViewReaches([&] { return QGuiApplication::modalWindow() == dialog.windowHandle(); }));
+        EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+        ASSERT_NE(dialog.windowHandle(), nullptr);
+        EXPECT_EQ(dialog.windowHandle()->modality(), Qt::ApplicationModal);
+        EXPECT_EQ(QGuiApplication::modalWindow(), dialog.windowHandle());
+        // In front of the window it was opened from.
+        EXPECT_NE(dialog.windowHandle()->transientParent(), nullptr);
+        // Never made anew for the page.
+        EXPECT_EQ(winIds, 0);
+        QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+        QApplication::processEvents();
+        EXPECT_EQ(presses.count, 0);
+        checked = true;
+        dialog.close();
+    });
+    EXPECT_EQ(ShowManufacturerInfo(driver), 1);
+    EXPECT_TRUE(checked);
 }
 
 }  // namespace

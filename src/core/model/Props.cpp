@@ -629,9 +629,13 @@ void TComboProp::WriteBack() {
 }
 
 TDeviceProp::TDeviceProp(TPropScrollbox& box, const std::string& caption, int& choice, int shown,
-                         const std::vector<std::string>& items, int width)
+                         const std::vector<std::string>& items, int width, const std::string& absentText)
     : TComboProp(box, caption, choice, items, width, TNoOutsideEntry{}) {
-    ComboEditor().SetItemIndex(shown >= 0 && shown < static_cast<int>(items.size()) ? shown : 0);
+    if (OutsideTheList(shown, items.size())) {
+        ComboEditor().SetOutsideEntry(shown, absentText.empty() ? OutsideEntryText(items, shown) : absentText);
+    } else {
+        ComboEditor().SetItemIndex(shown >= 0 ? shown : 0);
+    }
 }
 
 void TDeviceProp::WriteBack() {
@@ -966,8 +970,10 @@ TComboPropEditor* TPropScrollbox::AddComboRow(const std::string& caption, int& i
 }
 
 TComboPropEditor* TPropScrollbox::AddDeviceRow(const std::string& caption, int& choice, int shown,
-                                               const std::vector<std::string>& items, int width) {
-    return &Append(std::make_unique<TDeviceProp>(*this, caption, choice, shown, items, width))->ComboEditor();
+                                               const std::vector<std::string>& items, int width,
+                                               const std::string& absentText) {
+    return &Append(std::make_unique<TDeviceProp>(*this, caption, choice, shown, items, width, absentText))
+                ->ComboEditor();
 }
 
 TImageComboProp* TPropScrollbox::AddImageComboRow(const std::string& caption, int& index,

@@ -617,15 +617,19 @@ private:
 };
 
 // The row of a device or board, of a list that begins with the entry for none ("Kein") and goes on
-// with the devices or boards this machine offers now. The row shows the entry `shown`, or that
-// first entry when `shown` is not in the list (a device or board this machine does not have).
+// with the devices or boards this machine offers now. The row shows the entry `shown` (-1: the
+// first). A device or board this machine does not have (`shown` beyond the list, or kAbsent) shows
+// as an entry of its own after the list: `absentText`, or the text the list's own numbering gives
+// the number `shown` (OutsideEntryText).
 // OK writes the selected entry into the bound variable only when the user chose in the row (with
 // keys or the mouse, the first entry too); a row left as it was shown leaves the variable as it
-// was, so that a device a project names stays named while the machine lacks it.
+// was, so that a device a project names stays named while the machine lacks it. The absent
+// device's entry chosen again writes `shown`.
 class TDeviceProp : public TComboProp {
 public:
+    static constexpr int kAbsent = -2;
     TDeviceProp(TPropScrollbox& box, const std::string& caption, int& choice, int shown,
-                const std::vector<std::string>& items, int width);
+                const std::vector<std::string>& items, int width, const std::string& absentText = {});
     void WriteBack() override;
 };
 
@@ -875,14 +879,16 @@ public:
                                    const std::vector<std::string>* actions);
     TComboPropEditor* AddComboRow(const std::string& caption, int& index, const std::vector<std::string>& items,
                                   int width);
-    // A device or board row (TDeviceProp) bound to `choice`: shows `shown`, or "none" when the
-    // list does not hold it; OK writes `choice` only when the user chose in the row.
+    // A device or board row (TDeviceProp) bound to `choice`: shows `shown`, or a device the list
+    // does not hold as an entry of its own (`absentText`, else by the list's numbering); OK
+    // writes `choice` only when the user chose in the row.
     TComboPropEditor* AddDeviceRow(const std::string& caption, int& choice, int shown,
-                                   const std::vector<std::string>& items, int width);
+                                   const std::vector<std::string>& items, int width,
+                                   const std::string& absentText = {});
     // The same, showing the bound variable's own value.
     TComboPropEditor* AddDeviceRow(const std::string& caption, int& choice, const std::vector<std::string>& items,
-                                   int width) {
-        return AddDeviceRow(caption, choice, choice, items, width);
+                                   int width, const std::string& absentText = {}) {
+        return AddDeviceRow(caption, choice, choice, items, width, absentText);
     }
     TImageComboProp* AddImageComboRow(const std::string& caption, int& index, const std::vector<std::string>& items,
                                       int width, const TKitBitmapList* images);

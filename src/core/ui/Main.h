@@ -376,6 +376,9 @@ public:
     void SetComponentHints(bool on);
     // The enabling of the edit menu, the tool buttons and the component menu ("OnAktTools").
     void UpdateEditTools();
+    // The front-panel window showed a page: its commands are enabled by it (nothing while the
+    // window's objects go).
+    void PanelPageShown();
     // The component menu at a screen point (the board's popup request); prepared, not shown,
     // with show false.
     void PopupComponentMenu(QPoint screen, bool show = true);

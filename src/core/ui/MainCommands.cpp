@@ -330,6 +330,10 @@ QAction* TForm1::Action(const QString& name) const { return findChild<QAction*>(
 
 void TForm1::PrepareMenus() { UpdateEditTools(); }
 
+void TForm1::PanelPageShown() {
+    if (projects_) UpdateEditTools();
+}
+
 void TForm1::UpdateEditTools() {
     if (bauteilMenu_ == nullptr || projects_ == nullptr) return;
     TPlatine* board = ShownBoard();

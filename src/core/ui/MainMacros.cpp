@@ -362,7 +362,10 @@ void TForm1::MakeMacroLibrary() {
     folder = WithSlash(folder);
     settings_.Macros = folder;
     auto* path = static_cast<TKitBrowseEdit*>(makroPathEdit_);
-    path->SetText(PathToQ(folder));
+    // A field that names the folder already (as the user types it, without the closing slash)
+    // keeps its text: the text is not rewritten under the user's cursor.
+    const QString typed = path->GetText();
+    if (typed.isEmpty() || WithSlash(PathFromQ(typed)) != folder) path->SetText(PathToQ(folder));
     path->setToolTip(PathToQ(folder));
 
     shownGroup_ = -1;

@@ -306,6 +306,8 @@ int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, const TPreviewCo
     if (!shown.BlackWhite) dialog.CB_SW->hide();
     if (!shown.Background) dialog.cb_Hintergrund->hide();
     if (!shown.TextButton) dialog.TextBtn->hide();
+    dialog.CB_SW->setEnabled(shown.ColourBoxesEnabled);
+    dialog.cb_Hintergrund->setEnabled(shown.ColourBoxesEnabled);
     if (handlers.ZoomChanged) handlers.ZoomChanged(dialog);
     const int result = PreviewExecHook() ? PreviewExecHook()(dialog) : dialog.exec();
     if (result != TPreviewDlg::kCancel) {

@@ -167,6 +167,8 @@ struct TPreviewControls {
     bool BlackWhite = true;  // "CB_SW"
     bool Background = true;  // "cb_Hintergrund"
     bool TextButton = true;  // "TextBtn"
+    // The two boxes shown but not to be changed (their stored values stay).
+    bool ColourBoxesEnabled = true;
 };
 // The same protocol with the caller's choice of controls (hideColourBoxes hides the two boxes).
 int RunPrintPreview(QWidget* owner, TPreviewSettings& settings, const TPreviewControls& shown,

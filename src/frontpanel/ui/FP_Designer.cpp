@@ -858,6 +858,13 @@ int TDesign::Message1038(TElementCell* cell, QPoint point) {
     return 1;
 }
 
+void TDesign::TakeDrag(TSizer* frame) {
+    forwardTo_ = frame;
+    // The moves with the button held, and its release, go to the frame (moves sent to the page
+    // itself are handed on to it below).
+    if (frame != nullptr) frame->grabMouse();
+}
+
 void TDesign::Message1037(TElementCell* cell) { DeselectElement(cell); }
 
 void TDesign::ShowHintAt(QPoint point) {
@@ -1298,7 +1305,7 @@ void TDesign::mousePressEvent(QMouseEvent* event) {
             SelectElement(index);
         }
         // A drag that starts on the element moves it with its frame.
-        if (event->button() == Qt::LeftButton) forwardTo_ = FrameOfCell(cell);
+        if (event->button() == Qt::LeftButton) TakeDrag(FrameOfCell(cell));
         return;
     }
     if (!Selection.empty() && !shift) {

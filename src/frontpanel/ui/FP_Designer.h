@@ -115,6 +115,10 @@ public:
     // A frame was clicked: when the element under the point is not selected, the frame is
     // removed and that element selected (1); otherwise 0.
     int Message1038(TElementCell* cell, QPoint point);
+    // A press with the left button selected the element of the frame: the frame takes the drag
+    // that follows, whichever widget of the element the press reached (the press's widget was
+    // moved into the frame, which ends the toolkit's hold of the pointer for it).
+    void TakeDrag(TSizer* frame);
     // The frame of the cell is removed.
     void Message1037(TElementCell* cell);
     // The hint of the element under the point goes to the window (empty: the hint is hidden).

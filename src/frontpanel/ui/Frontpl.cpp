@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -456,6 +457,7 @@ void TFrontplatte::ShowDesign(TDesign* page) {
     }
     ShowTabBar();
     TabControl1Change();
+    if (OnPageShown) OnPageShown();
 }
 
 void TFrontplatte::ShowTabBar() { TabControl1->setVisible(TabControl1->count() > 1 && shown_ == root_); }
@@ -1310,6 +1312,7 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
         raise();
         if (raiseAgain_ != nullptr) raiseAgain_->start();
     }
+    if (ButtonPassesMouseToPage(watched, event)) return true;
     if (watched == toolPanel_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
         if (!(Options.ToolbarMode == 2 && (running_ || RuntimeMode))) toolPanel_->setFixedHeight(kToolPanelHeight);
     } else if (watched == statusbar_ && event->type() == QEvent::MouseMove) {
@@ -1341,33 +1344,72 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
     // again on its way to each parent.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w != nullptr && (w == this || isAncestorOf(w)) && w->window() == this &&
-            FirstSightOfKey(w, static_cast<QKeyEvent*>(event))) {
+        if (w != nullptr && (w == this || isAncestorOf(w)) && w->window() == this) {
             auto* key = static_cast<QKeyEvent*>(event);
-            const uint16_t vkey = KeyEventToVirtualKey(key->key(), key->modifiers(), key->nativeScanCode());
-            const uint8_t shift = ModifiersToShiftState(key->modifiers());
-            // What the key acts on may open a modal window, whose own event loop hands keys to this
-            // filter before the action returns; the key's record is set again afterwards, so that
-            // the same key, handed on to the parents once the window has closed, acts no more.
-            const TKeySeen seen = keySeen_;
-            // A key typed into a text field (an input element's edit, the keyboard field) that the
-            // field edits with is the field's, and so is a key another input widget uses (the
-            // choice list's drop-down, the page tabs): no hotkey, no nudge. The function keys, Esc and the
-            // other Ctrl keys stay the window's; a release acts only on what its press started.
             QWidget* focus = QApplication::focusWidget();
-            const bool fieldsKey = KitFocusKeepsKey(w, *key) ||
-                                   (focus != nullptr && focus->window() == this && KitFocusKeepsKey(focus, *key));
-            if (vkey != 0 && !(fieldsKey && event->type() == QEvent::KeyPress)) {
-                if (event->type() == QEvent::KeyPress) {
-                    FormKeyDown(vkey, shift);
-                } else if (!key->isAutoRepeat()) {
-                    FormKeyUp(vkey, shift);
+            if (focus != nullptr && focus->window() != this) focus = nullptr;
+            const auto textFieldKeeps = [key](const QWidget* at) {
+                return KitFieldKeepsKey(KitTextFieldKind(at), key->key(), key->modifiers());
+            };
+            if (FirstSightOfKey(w, key)) {
+                const uint16_t vkey = KeyEventToVirtualKey(key->key(), key->modifiers(), key->nativeScanCode());
+                const uint8_t shift = ModifiersToShiftState(key->modifiers());
+                // What the key acts on may open a modal window, whose own event loop hands keys to
+                // this filter before the action returns; the key's record is set again afterwards,
+                // so that the same key, handed on to the parents once the window has closed, acts
+                // no more.
+                const TKeySeen seen = keySeen_;
+                // During a run every key reaches the hotkeys whatever widget has the focus: a list,
+                // a grid, a drop-down or a button that uses the key as well still gets it. Only a
+                // key a text field edits with (an input element's edit, the keyboard field) is the
+                // field's alone. Stopped, a key another input widget uses (the page tabs' arrows)
+                // nudges no selection either. The function keys, Esc and the other Ctrl keys stay
+                // the window's; a release acts only on what its press started.
+                const bool fieldsKey = running_ ? textFieldKeeps(w) || textFieldKeeps(focus)
+                                                : KitFocusKeepsKey(w, *key) ||
+                                                      (focus != nullptr && KitFocusKeepsKey(focus, *key));
+                if (vkey != 0 && !(fieldsKey && event->type() == QEvent::KeyPress)) {
+                    if (event->type() == QEvent::KeyPress) {
+                        FormKeyDown(vkey, shift);
+                    } else if (!key->isAutoRepeat()) {
+                        FormKeyUp(vkey, shift);
+                    }
                 }
+                keySeen_ = seen;
+            } else if (event->type() == QEvent::KeyPress && focus != nullptr && w->isAncestorOf(focus) &&
+                       textFieldKeeps(focus)) {
+                // A key of a text field that the field left (PgUp, PgDn, Up and Down in a one-line
+                // field) goes no further: the scroll box around the page would page the panel.
+                return true;
             }
-            keySeen_ = seen;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TFrontplatte::ButtonPassesMouseToPage(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseMove) {
+        return false;
+    }
+    // A disabled button keeps the mouse to itself (nothing clicks through it), unlike every other
+    // disabled widget. The buttons of an element on a page being edited are disabled with their
+    // element, and the page selects, drags and opens the element under the pointer: the event goes
+    // on to the button's parent, as it does over the element's other widgets.
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button == nullptr || button->isEnabled() || button->window() != this || !isAncestorOf(button)) return false;
+    bool editing = false;
+    for (QWidget* w = button->parentWidget(); w != nullptr && w != this && !editing; w = w->parentWidget()) {
+        const auto* page = dynamic_cast<const TDesign*>(w);
+        editing = page != nullptr && page->isEditing();
+    }
+    if (!editing) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    QMouseEvent passed(type, button->mapToParent(mouse->position()), mouse->scenePosition(), mouse->globalPosition(),
+                       mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    QCoreApplication::sendEvent(button->parentWidget(), &passed);
+    return true;
 }
 
 bool TFrontplatte::FirstSightOfKey(QWidget* at, const QKeyEvent* key) {

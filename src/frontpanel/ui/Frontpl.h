@@ -109,6 +109,9 @@ public:
     std::function<void(const QString& text)> OnRunError;
     // The pointer position the tool panel's timer reads (tests give their own).
     std::function<QPoint()> PointerPosition;
+    // After the window has shown a page (the root page when a project comes, a macro's page):
+    // the main window's commands that depend on the page shown are worked out again.
+    std::function<void()> OnPageShown;
 
     // ---- pages
     // The project's root page becomes the window's (the window does not own it).
@@ -371,6 +374,9 @@ private:
         QPointer<QWidget> At;
     } keySeen_;
     bool FirstSightOfKey(QWidget* at, const QKeyEvent* key);
+    // A mouse event that a disabled button of an element on a page being edited would keep goes to
+    // the button's parent instead (true: handed on).
+    bool ButtonPassesMouseToPage(QObject* watched, QEvent* event);
     // During a run: the hint of the element under the pointer as a tool tip, while hints are on.
     bool ElementToolTip(QWidget* at, QHelpEvent* help);
 };

@@ -94,7 +94,7 @@ void TPrintout::BeginPreview(QPainter& painter, QSize box, bool centred) {
     Map(painter);
 }
 
-int TPrintout::RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool hideColourBoxes) {
+int TPrintout::RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool colourBoxesFixed) {
     const TPrintFields before = fields_;
     TPreviewSettings settings = PreviewSettingsFrom(fields_);
     settings.Target = target_;
@@ -117,7 +117,9 @@ int TPrintout::RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& 
         fields_.Zoom = dialog.ZoomScroller->value();
         fields_.ZoomFactor = ZoomToScale(fields_.Zoom);
     };
-    const int result = RunPrintPreview(owner, settings, hideColourBoxes, handlers);
+    TPreviewControls controls;
+    controls.ColourBoxesEnabled = !colourBoxesFixed;
+    const int result = RunPrintPreview(owner, settings, controls, handlers);
     if (result == TPreviewDlg::kCancel) {
         fields_ = before;
         return result;

@@ -52,8 +52,9 @@ public:
     // on them, "&Abbrechen" gives the old ones back, any other result keeps the dialog's
     // settings, and "Drucken" prints into the PDF file the set-up chose or on the stored printer
     // (without a printer the print dialog is offered first; a failure is reported). The preview's
-    // result.
-    int RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool hideColourBoxes = false);
+    // result. With `colourBoxesFixed` the black-and-white and background boxes show their stored
+    // values and cannot be changed.
+    int RunPreview(QWidget* owner, const QString& jobTitle, const TDraw& draw, bool colourBoxesFixed = false);
     // The printout on a page of that size at the stored origin, with the stored options.
     void PrintPage(QPainter& painter, QSize page, const TDraw& draw);
     // Prints one page at once where the preview's print goes (the PDF file chosen, else the stored

@@ -174,7 +174,13 @@ void TSizer::mousePressEvent(QMouseEvent* event) {
     if (state.EditPending && state.SaveUndoStep) state.SaveUndoStep();
     state.EditPending = false;
     const QPoint point = event->position().toPoint();
-    if (page_.Message1038(ElementCell, mapToParent(point)) == 1) return;
+    TDesign& page = page_;
+    if (page.Message1038(ElementCell, mapToParent(point)) == 1) {
+        // This frame is gone; the element under the pointer is selected, and its frame takes the
+        // drag.
+        if (event->button() == Qt::LeftButton && !page.Selection.empty()) page.TakeDrag(page.Selection.back());
+        return;
+    }
     const int handle = HandleAt(point);
     if (handle != 0 && sizeable_) {
         SizingHandle = handle;
@@ -240,6 +246,7 @@ void TSizer::mouseMoveEvent(QMouseEvent* event) {
 
 void TSizer::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) return;
+    if (mouseGrabber() == this) releaseMouse();
     if (sizeable_ && SizingShown) {
         SizingShown = false;
         page_.ShowSizingRect(nullptr);

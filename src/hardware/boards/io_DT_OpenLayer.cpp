@@ -117,14 +117,15 @@ void TOpenLayerDevice::getKonfigData() {
     LibraryAvailable();
     RefreshBoardList();
     ShowPortsInPinEditor();
-    // The row shows the project's board by its name, wherever the library lists it now ("Kein"
-    // when it lists it not, or for a project without a board); it stays -1 unless the user
-    // chooses in it.
+    // The row shows the project's board by its name, wherever the library lists it now (as an
+    // entry of its own when it lists it not; "Kein" for a project without a board); it stays -1
+    // unless the user chooses in it.
     const std::vector<std::string>& boards = BoardList();
     const auto listed = std::find(boards.begin() + 1, boards.end(), BoardName);
-    const int shown = BaseAddress != 0 && listed != boards.end() ? static_cast<int>(listed - boards.begin()) : 0;
+    int shown = 0;
+    if (BaseAddress != 0) shown = listed != boards.end() ? static_cast<int>(listed - boards.begin()) : TDeviceProp::kAbsent;
     SelectedBoard = -1;
-    BoardRow = ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, shown, boards, 130);
+    BoardRow = ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, shown, boards, 130, BoardName);
 }
 
 void TOpenLayerDevice::AddSubsystemRows(bool channels, int maxChannels) {
@@ -158,7 +159,7 @@ void TOpenLayerDevice::ApplyConfig() {
     ElementRow = ChannelRow = nullptr;
     if (channels) Port().SetChannelCount(ChannelCount);
     // Board and name follow the row only when the user chose in it: a board this machine does not
-    // list (or a missing library) shows as "Kein" but stays the project's board.
+    // list (or a missing library) shows as an entry of its own and stays the project's board.
     const std::vector<std::string>& boards = BoardList();
     if (SelectedBoard >= 0 && SelectedBoard < static_cast<int>(boards.size())) {
         BaseAddress = static_cast<uint16_t>(SelectedBoard);

@@ -619,7 +619,9 @@ void TIDSInterface::getKonfigData() {
     TIOInterface::getKonfigData();
     FillDeviceList();
     TPropScrollbox& page = ConfigPage();
-    DeviceRow = page.AddDeviceRow("Device", DeviceNumber, DeviceList(), kRowWidth);
+    // A device the library does not list shows by its number, as the listed ones begin.
+    DeviceRow = page.AddDeviceRow("Device", DeviceNumber, DeviceList(), kRowWidth,
+                                  "DEVICE " + std::to_string(DeviceNumber - 1));
     SubdeviceRow = page.AddDeviceRow("Subdevice", SubdeviceIndex, {}, kRowWidth);
     DriverModeRow = page.AddComboRow("Mode", DriverMode, DriverModes(), kRowWidth);
     for (std::size_t k = 0; k < DirRows.size(); ++k) {

@@ -122,7 +122,9 @@ std::string TJoystick::Beschriftung() const { return "Joystick"; }
 void AddJoystickRow(TIOInterface& driver, std::vector<std::string>& list) {
     if (list.empty()) list = JoystickChoices();
     driver.ShowPortsInPinEditor();
-    driver.ConfigPage().AddDeviceRow("Joystick", driver.SelectedBoard, list, TJoystick::kRowWidth);
+    // A joystick this machine does not have shows by its number.
+    driver.ConfigPage().AddDeviceRow("Joystick", driver.SelectedBoard, list, TJoystick::kRowWidth,
+                                     "Joystick #" + std::to_string(driver.SelectedBoard));
 }
 
 void WriteJoystickSettings(const TIOInterface& driver, TIniFile& ini, const std::string& section) {

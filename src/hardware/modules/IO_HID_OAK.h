@@ -32,9 +32,9 @@
 // keeps its value. The every-step ports wait 1 ms after their read, the relay and digital ports
 // 10 ms after a write. Relay and output levels are remembered from run to run.
 //
-// The device row of the dialog shows the stored device ("Kein" while it is absent); left as it was
-// shown it keeps the stored ids and instance, and the entry the user chooses in it ("Kein" too)
-// becomes the chosen device.
+// The device row of the dialog shows the stored device (an entry of its own while it is absent);
+// left as it was shown it keeps the stored ids and instance, and the entry the user chooses in it
+// ("Kein" too) becomes the chosen device.
 //
 // Record: the base address := the instance, the driver record, the vendor and product id as raw
 // 2-byte values. GUI thread only.

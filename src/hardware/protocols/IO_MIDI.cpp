@@ -374,7 +374,8 @@ void TMIDIInterface::ForgetDialog() {
 
 void TMIDIInterface::ApplyConfig() {
     if (SelectedBoard >= 0) BaseAddress = DeviceSetting(SelectedBoard);
-    // A device beyond the lists shows "Kein" and stays as it was unless chosen in its row.
+    // A device beyond the lists shows as an entry of its own and stays as it was unless chosen
+    // in its row.
     if (role_ == TRole::Thru && dialogThru_ >= 0) ThruOutput = DeviceSetting(dialogThru_);
     UpdatePorts();
     if (role_ != TRole::Thru && !EditedWhileRunning && !EditedInRuntimeMode) {

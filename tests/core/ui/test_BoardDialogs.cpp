@@ -407,8 +407,9 @@ QComboBox* RowCombo(QWidget* dialog, const QString& caption) {
 }
 
 // A USB device chosen in the "Gerät" row is taken; once the device is no longer attached the row
-// shows "Kein", and OK untouched keeps the device the driver looks for. An Open Layers board
-// stored with the project likewise outlives OK on a machine without the library.
+// shows it as an entry of its own, and OK untouched keeps the device the driver looks for. An Open
+// Layers board stored with the project likewise shows by its name and outlives OK on a machine
+// without the library.
 TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNotHere) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
@@ -423,7 +424,8 @@ TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNo
         auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(c.name));
         ASSERT_NE(hardware, nullptr);
         auto& driver = dynamic_cast<THIDInterface&>(*hardware->Driver);
-        auto pressRowAndOK = [&](int startIndex, const std::vector<Qt::Key>& keys) {
+        // The row shows the entry at startIndex (-1: the last), with the text `shown` when given.
+        auto pressRowAndOK = [&](int startIndex, const std::vector<Qt::Key>& keys, const QString& shown) {
             bool answered = false;
             handler = [&](QWidget* modal) {
                 if (answered || modal->objectName() != QLatin1String("Default_Dlg")) return false;
@@ -433,7 +435,10 @@ TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNo
                 QComboBox* device = RowCombo(modal, QStringLiteral("Ger\u00e4t"));
                 EXPECT_NE(device, nullptr);
                 if (device != nullptr) {
-                    EXPECT_EQ(device->currentIndex(), startIndex);
+                    EXPECT_EQ(device->currentIndex(), startIndex >= 0 ? startIndex : device->count() - 1);
+                    if (!shown.isEmpty()) {
+                        EXPECT_EQ(device->currentText(), shown);
+                    }
                     for (int i = 0; i < 40 && QApplication::focusWidget() != device; ++i) {
                         QWidget* focus = QApplication::focusWidget();
                         QTest::keyClick(focus != nullptr ? focus : modal, Qt::Key_Tab);
@@ -464,7 +469,7 @@ TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNo
                 hid.AddDevice(device);
             }
             // The first device is shown; the user goes down to the second.
-            ASSERT_NO_FATAL_FAILURE(pressRowAndOK(1, {Qt::Key_Down}));
+            ASSERT_NO_FATAL_FAILURE(pressRowAndOK(1, {Qt::Key_Down}, QString()));
             EXPECT_EQ(driver.ChosenDevice.InstanceNumber, 2);
             EXPECT_EQ(driver.ChosenDevice.ProductId, c.productId);
         }
@@ -472,7 +477,8 @@ TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNo
             platform::FakeHid none;
             platform::ScopedHid scope(none);
             const QByteArray before = test::RecordOf(*hardware);
-            ASSERT_NO_FATAL_FAILURE(pressRowAndOK(0, {}));
+            // The device the user chose, after "Kein", by its name and number.
+            ASSERT_NO_FATAL_FAILURE(pressRowAndOK(1, {}, QStringLiteral("%1: /dev/hidraw-b #2").arg(QLatin1String(c.name))));
             EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), before.toHex().toStdString());
             EXPECT_EQ(driver.ChosenDevice.InstanceNumber, 2);
             EXPECT_EQ(driver.ChosenDevice.VendorId, c.vendorId);
@@ -480,7 +486,8 @@ TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNo
         Remove(hardware);
     }
 
-    // Without the library the board row offers only "Kein": the note and the dialog confirmed.
+    // Without the library the board row lists only "Kein" and shows the board by its name: the
+    // note and the dialog confirmed.
     auto* board = dynamic_cast<TBTHardware*>(PasteByName("TOpenLayer_DIN"));
     ASSERT_NE(board, nullptr);
     auto& subsystem = static_cast<TOpenLayerDevice&>(*board->Driver);
@@ -494,7 +501,7 @@ TEST_F(BoardDialogs, TheDeviceRowTakesTheUsersChoiceAndOKUntouchedKeepsADeviceNo
         QAbstractButton* ok = nullptr;
         if (auto* box = qobject_cast<QMessageBox*>(modal)) ok = box->button(QMessageBox::Ok);
         if (modal->objectName() == QLatin1String("Default_Dlg")) {
-            EXPECT_EQ(RowCombo(modal, QStringLiteral("Ger\u00e4t"))->currentText().toStdString(), "Kein");
+            EXPECT_EQ(RowCombo(modal, QStringLiteral("Ger\u00e4t"))->currentText().toStdString(), "DT3010(00)");
             ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
         }
         if (ok == nullptr) return false;
@@ -558,8 +565,8 @@ void StoreADeviceNotHere(TIOInterface& driver) {
 
 // Every driver whose dialog has a device or board row, on a machine without the project's device
 // (no USB device, joystick or MIDI device attached, a vendor library missing or listing others):
-// the dialog opened by a double click and confirmed with its OK untouched leaves the record as it
-// was. The drivers are found by their dialogs, and the ones known to have such a row must be
+// the dialog opened by a double click shows the device in its row, not "Kein", and confirmed with
+// its OK untouched leaves the record as it was. The drivers are found by their dialogs, and the ones known to have such a row must be
 // among them.
 TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLacks) {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -574,8 +581,17 @@ TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLack
     platform::ScopedMidiDevices midiScope(noMidi);
     int confirmed = 0;
     std::size_t deviceRows = 0;
+    int shownEntry = -1;  // where the first device row's selection stands
+    std::string shownText;
     handler = [&](QWidget* modal) {
-        if (modal->objectName() == QLatin1String("Default_Dlg")) deviceRows = DeviceRows(modal).size();
+        if (modal->objectName() == QLatin1String("Default_Dlg")) {
+            const std::vector<TDeviceProp*> rows = DeviceRows(modal);
+            deviceRows = rows.size();
+            if (!rows.empty()) {
+                shownEntry = rows.front()->ComboEditor().ShownIndex();
+                shownText = rows.front()->ComboEditor().Text();
+            }
+        }
         QAbstractButton* ok = OkOf(modal);
         if (ok == nullptr) return false;
         ++confirmed;
@@ -607,7 +623,11 @@ TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLack
         StoreADeviceNotHere(*hardware->Driver);
         const QByteArray stored = test::RecordOf(*hardware);
         EXPECT_NE(stored.toHex().toStdString(), fresh.toHex().toStdString()) << "the stored device is in the record";
+        shownEntry = -1;
         EXPECT_TRUE(confirmUntouched());
+        // The row shows the stored device (an entry of its own where the list lacks it), not the
+        // first entry for none.
+        EXPECT_GT(shownEntry, 0) << shownText;
         EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), stored.toHex().toStdString());
         Remove(hardware);
     }
@@ -622,8 +642,8 @@ TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLack
 
 // The user's choice in a device or board row, of every kind of driver, made with the keys on the
 // row's drop-down, then OK: a device picked is taken, and "Kein" opened and taken on purpose
-// clears the device, also one this machine does not have. An Open Layers board shows by its
-// name, wherever the library lists it.
+// clears the device, also one this machine does not have (which the row shows as an entry of its
+// own). An Open Layers board shows by its name, wherever the library lists it.
 TEST_F(BoardDialogs, EveryKindOfDeviceRowTakesAPickAndKeinChosenOnPurpose) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
@@ -634,7 +654,8 @@ TEST_F(BoardDialogs, EveryKindOfDeviceRowTakesAPickAndKeinChosenOnPurpose) {
     platform::FakeJoysticks joysticks;
     joysticks.devices.resize(2);
     platform::ScopedJoysticks joystickScope(joysticks);
-    const auto openList = std::vector<Qt::Key>{Qt::Key_F4, Qt::Key_Return};  // "Kein", shown, taken
+    // The list opened, its first entry ("Kein") gone to and taken.
+    const auto openList = std::vector<Qt::Key>{Qt::Key_F4, Qt::Key_Home, Qt::Key_Return};
     const struct Case {
         const char* name;
         const char* caption;
@@ -650,10 +671,10 @@ TEST_F(BoardDialogs, EveryKindOfDeviceRowTakesAPickAndKeinChosenOnPurpose) {
          },
          "Joystick #1", {Qt::Key_Down},
          [](TIOInterface& d) { EXPECT_EQ(d.BaseAddress, 2); }},
-        {"TWarrior", "Ger\xE4t", StoreADeviceNotHere, "Kein", openList,
+        {"TWarrior", "Ger\xE4t", StoreADeviceNotHere, "#2", openList,
          [](TIOInterface& d) { EXPECT_EQ(d.BaseAddress, 0); }},
         // A USB device chosen by its ids, not here, cleared.
-        {"TOak_DIO", "Ger\xE4t", StoreADeviceNotHere, "Kein", openList,
+        {"TOak_DIO", "Ger\xE4t", StoreADeviceNotHere, "HID 1234:5678 #2", openList,
          [](TIOInterface& d) {
              auto& hid = dynamic_cast<THIDInterface&>(d);
              EXPECT_EQ(hid.ChosenDevice.VendorId, 0);
@@ -683,17 +704,17 @@ TEST_F(BoardDialogs, EveryKindOfDeviceRowTakesAPickAndKeinChosenOnPurpose) {
              EXPECT_EQ(d.BaseAddress, 1);
              EXPECT_EQ(dynamic_cast<TOpenLayerDevice&>(d).BoardName, "DT9812(00)");
          }},
-        {"TOpenLayer_DIN", "Ger\xE4t", StoreADeviceNotHere, "Kein", openList,
+        {"TOpenLayer_DIN", "Ger\xE4t", StoreADeviceNotHere, "DT9999(00)", openList,
          [](TIOInterface& d) { EXPECT_EQ(d.BaseAddress, 0); }},
         // The IDS's third device, not here: a present device picked (its subdevice yet to be
         // chosen), or "NONE" taken.
-        {"TIDSInterface", "Device", StoreADeviceNotHere, "NONE", {Qt::Key_Down},
+        {"TIDSInterface", "Device", StoreADeviceNotHere, "DEVICE 2", {Qt::Key_Home, Qt::Key_Down},
          [](TIOInterface& d) {
              auto& ids = dynamic_cast<TIDSInterface&>(d);
              EXPECT_EQ(ids.DeviceNumber, 1);
              EXPECT_EQ(ids.SubdeviceIndex, -1);
          }},
-        {"TIDSInterface", "Device", StoreADeviceNotHere, "NONE", openList,
+        {"TIDSInterface", "Device", StoreADeviceNotHere, "DEVICE 2", openList,
          [](TIOInterface& d) {
              auto& ids = dynamic_cast<TIDSInterface&>(d);
              EXPECT_EQ(ids.DeviceNumber, 0);

@@ -1,8 +1,9 @@
 // Keys typed into a text field of the main window or of the front-panel window edit that field:
 // the windows' own keys (the board's Del and Ctrl keys, the panel's hotkeys) and the menus'
 // shortcuts act only while the focus is in no such field. The input widgets that take no text (the
-// speed box, tab bars, the quick search's list, the palette, a panel's choice list) keep the keys
-// they use, Del included, likewise. The menus show every key their commands answer.
+// speed box, tab bars, the quick search's list, the palette) keep the keys they use, Del included,
+// likewise; a running panel's choice list uses them too, and its hotkeys see every one. The menus
+// show every key their commands answer.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -345,7 +346,8 @@ TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone
     };
     for (const TField& field : panelFields) ASSERT_NO_FATAL_FAILURE(Walk(field, panelUnchanged));
 
-    // The panel's input widgets that take no text: the choice list's drop-down.
+    // The panel's input widgets that take no text: the choice list's drop-down. It moves and
+    // searches with its keys, and every key reaches the panel's hotkeys as well.
     auto* choice = elementOf(static_cast<TAuswahlliste*>(nullptr));
     ASSERT_NE(choice, nullptr);
     choice->move(left, 10);
@@ -360,7 +362,17 @@ TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone
          },
          true},
     };
-    for (const TInputWidget& input : panelInputs) ASSERT_NO_FATAL_FAILURE(WalkInput(input, panelUnchanged));
+    for (const TInputWidget& input : panelInputs) {
+        hotkeys = 0;
+        ASSERT_NO_FATAL_FAILURE(WalkInput(input, boardUnchanged));
+        EXPECT_EQ(hotkeys, int(std::size(kInputWalk)) + (input.searches ? 1 : 0));
+    }
+    choice->List().setCurrentIndex(0);
+    hotkeys = 0;
+    Type(Qt::Key_Down);
+    EXPECT_EQ(choice->List().currentIndex(), 1);
+    EXPECT_EQ(hotkeys, 1);
+    hotkeys = 0;
 
     // The control: with the focus on no field, the same keys reach the panel's hotkeys.
     QApplication::focusWidget()->clearFocus();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -45,6 +47,21 @@ protected:
         form->ShowBoardTab(0);
         form->MainBoard().RemoveObject(source);
         ASSERT_EQ(form->OpenBoards().size(), 1u);
+    }
+
+    // The palette group menu dropped by the selector's arrow, where the user picks "Makros": the
+    // macro palette and, below it, the macro folder field (nullptr without a selector).
+    TKitBrowseEdit* ShowMacroPalette() {
+        auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
+        if (selector == nullptr) return nullptr;
+        SetKitMenuPopup([](QMenu* menu, QPoint) {
+            for (QAction* item : menu->actions()) {
+                if (item->objectName() == QLatin1String("Makros1")) item->trigger();
+            }
+        });
+        QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(selector->width() - 6, selector->height() / 2));
+        SetKitMenuPopup(nullptr);
+        return form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
     }
 
     std::vector<TMakro*> Macros(TPlatine& board) { return ObjectsOf<TMakro>(board); }
@@ -211,17 +228,7 @@ TEST_F(MainMacros, TheSaveCommandsAreGreyOnAMacroTab) {
 // rest) and 18 pixels wide.
 TEST_F(MainMacros, TheMacroFolderFieldHasAFlatBrowseButton) {
     Start();
-    auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
-    ASSERT_NE(selector, nullptr);
-    // The palette group menu dropped by the selector's arrow; the user picks "Makros".
-    SetKitMenuPopup([](QMenu* menu, QPoint) {
-        for (QAction* item : menu->actions()) {
-            if (item->objectName() == QLatin1String("Makros1")) item->trigger();
-        }
-    });
-    QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(selector->width() - 6, selector->height() / 2));
-    SetKitMenuPopup(nullptr);
-    auto* path = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
+    TKitBrowseEdit* path = ShowMacroPalette();
     ASSERT_NE(path, nullptr);
     ASSERT_TRUE(path->isVisible());
     TKitSpeedButton* browse = path->BrowseButton();
@@ -362,6 +369,37 @@ TEST_F(MainMacros, ThePaletteListsTheMacroFolder) {
 // The macro a palette entry stands for is named in its menu command and in the question before
 // its file goes as its file is named (the palette's own label is an engine text: "?" for what the
 // code page lacks), cut to a macro name's length.
+// A folder typed into the macro folder field with the keys, after "Makros" was chosen in the
+// palette menu: the field keeps what is typed (the closing slash typed after a folder's name
+// stays one slash), and the palette lists the folder typed.
+TEST_F(MainMacros, TheMacroFolderFieldKeepsWhatIsTyped) {
+    Start();
+    ASSERT_TRUE(QDir(macros.path()).mkdir(QStringLiteral("MAKROS")));
+    const std::string typedFolder = Folder(macros) + "MAKROS/";
+    WriteMacroFile(typedFolder + "Gamma.mak", {"a", "b"});
+    TKitBrowseEdit* field = ShowMacroPalette();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(typing, nullptr);
+    ASSERT_TRUE(field->isAncestorOf(typing) || typing == field);
+    QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(typing, Qt::Key_Delete);
+    ASSERT_TRUE(field->GetText().isEmpty());
+    const QString typed = FromCp1252(typedFolder);
+    for (const QChar c : typed) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        ASSERT_TRUE(typed.startsWith(field->GetText())) << field->GetText().toStdString();
+    }
+    EXPECT_EQ(field->GetText(), typed);
+    ASSERT_EQ(form->Bibo().Entries().size(), 1u);
+    EXPECT_EQ(dynamic_cast<TMakro*>(form->Bibo().Entries()[0].get())->MacroName, "Gamma");
+    // Typing goes on where it was: a name after the slash.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    EXPECT_EQ(field->GetText(), typed + QStringLiteral("x"));
+}
+
 TEST_F(MainMacros, TheDeleteCommandNamesTheMacroAsItsFileIsNamed) {
     Start();
     const struct {

@@ -91,6 +91,31 @@ TEST_F(PanelWindowCommands, TheProgramsKeysAnswerInThePanelWindow) {
     EXPECT_FALSE(tidied);
 }
 
+// Right after the start, before any menu has opened, the front-panel commands answer their keys
+// typed into the main window: Ctrl+F opens the panel's set-up (closed with its own cancel
+// button) and Ctrl+O adds a panel.
+TEST_F(PanelWindowCommands, TheFrontPanelCommandsAnswerTheirKeysRightAfterTheStart) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    int setups = 0;
+    handler = [&](QWidget* modal) {
+        if (modal->objectName() != QLatin1String("Default_Dlg")) return false;
+        auto* cancel = modal->findChild<QPushButton*>(QStringLiteral("CancelBtn"));
+        if (cancel == nullptr) return false;
+        ++setups;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        return true;
+    };
+    Type(*form, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(SpinUntil([&] { return setups == 1 && QApplication::activeModalWidget() == nullptr; }, 30000));
+    EXPECT_EQ(setups, 1);
+    ASSERT_EQ(panel->TabControl1->count(), 1);
+    Type(*form, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(panel->TabControl1->count(), 2);
+    handler = nullptr;
+}
+
 TEST_F(PanelWindowCommands, AClickOnAPanelToolLeavesTheKeysWhereTheyWere) {
     ASSERT_NO_FATAL_FAILURE(Start());
     TFrontplatte* panel = Panel();

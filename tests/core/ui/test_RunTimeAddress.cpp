@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -489,10 +490,15 @@ TEST_F(RunTimeAddress, AComponentThatDoesNotStartAgainIsReportedAndTheRunGoesOnW
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
         bool shown = false;
+        QPointer<QWidget> closing;
         handler = [&](QWidget* modal) {
+            // The window stays up while its close starts the components again (a host looked up
+            // takes long on a busy machine): it is left to close.
+            if (modal == closing) return true;
             if (shown || !road.window(modal)) return false;
             if (!Ready(modal)) return true;
             shown = true;
+            closing = modal;
             lostBox.Client->Host = "no-such-host.invalid";
             QTimer::singleShot(0, modal, [modal] { modal->close(); });
             return true;

@@ -277,7 +277,8 @@ TEST_F(ElvBatTest, AnAbsentBoxSurvivesTheDialogAndKeinChosenForgetsIt) {
     };
     hid.loaded = false;
     EXPECT_EQ(bench.hardware->EditProperties(), 1);
-    EXPECT_EQ(shown, std::vector<std::string>{"Kein"});
+    // The box, not attached, shows by its ids.
+    EXPECT_EQ(shown, (std::vector<std::string>{"Kein", "HID 18EF:E01A"}));
     EXPECT_EQ(WriteRecord([&](QIODevice* s, TWriter& w) { driver.writeToStream(s, w); }), stored);
     hid.loaded = true;
     bench.h.Start();

@@ -148,7 +148,7 @@ TEST_F(FtdiBoardTest, ThePageListsTheMatchingDevicesAndAFailingCountIsReportedOn
     TScriptedPresenter presenter;
     TScopedPresenter scope(presenter);
     Bench<TSuper4Rel> bench;
-    bench.driver().BaseAddress = 5;  // beyond the list: becomes none
+    bench.driver().BaseAddress = 5;  // beyond the list: an entry of its own, by the list's numbering
     Lines items;
     int shown = -1;
     presenter.script = [&](TPropDialog& dialog) {
@@ -163,8 +163,8 @@ TEST_F(FtdiBoardTest, ThePageListsTheMatchingDevicesAndAFailingCountIsReportedOn
         return 1;
     };
     EXPECT_EQ(bench.hardware->EditProperties(), 1);
-    EXPECT_EQ(items, (Lines{"Kein", "TCTEC USB RELAY #2", "TCTEC USB RELAY #3"}));
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(items, (Lines{"Kein", "TCTEC USB RELAY #2", "TCTEC USB RELAY #3", "TCTEC USB RELAY #6"}));
+    EXPECT_EQ(shown, 5);
     EXPECT_EQ(bench.driver().DeviceNumber(), 2);
 
     // The list is built anew: a board plugged in since shows at the next edit.

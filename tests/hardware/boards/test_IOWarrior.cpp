@@ -182,13 +182,13 @@ TEST_F(IOWarriorTest, DeviceListSettingsAndTheHandleKeptToTheEnd) {
     std::unique_ptr<TBauteil> object = CreateComponentByName("TWarrior");
     auto& hardware = dynamic_cast<TBTHardware&>(*object);
     auto& w = static_cast<TWarrior&>(*hardware.Driver);
-    w.BaseAddress = 5;  // beyond the list: shown as "Kein"
+    w.BaseAddress = 5;  // beyond the list: shown as an entry of its own
     presenter.script = [&](TPropDialog& dialog) {
         auto* device = dynamic_cast<TComboProp*>(FindRow(dialog.Page(), "Ger\xE4t"));
         EXPECT_NE(device, nullptr);
         if (device == nullptr) return 2;
-        EXPECT_EQ(device->ComboEditor().Items(), (Lines{"Kein", "IO-Warrior #1", "IO-Warrior #2"}));
-        EXPECT_EQ(device->ComboEditor().ItemIndex(), 0);
+        EXPECT_EQ(device->ComboEditor().Items(), (Lines{"Kein", "IO-Warrior #1", "IO-Warrior #2", "IO-Warrior #5"}));
+        EXPECT_EQ(device->ComboEditor().ItemIndex(), 5);
         device->ComboEditor().UserSelect(2);
         return 1;
     };

@@ -131,8 +131,9 @@ void THerstellerDlg::FillScreen() {
 void THerstellerDlg::reject() { done(1); }
 
 bool THerstellerDlg::event(QEvent* event) {
-    // The web view makes the window anew the first time it shows a page: the new one is maximised
-    // and put in front of the program's other windows again, as the first one was.
+    // A window made anew (a view that draws through the graphics card, made after the window
+    // first showed): the new one is maximised and put in front of the program's other windows
+    // again, as the first one was.
     if (event->type() == QEvent::WinIdChange && isVisible()) {
         QTimer::singleShot(0, this, [this] {
             if (!isVisible()) return;

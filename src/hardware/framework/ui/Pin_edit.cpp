@@ -10,6 +10,7 @@
 
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
+#include "core/ui/ListTexts.h"
 #include "hardware/framework/Pin_edit.h"
 
 namespace nemrix {
@@ -71,13 +72,9 @@ void TPinEditPanel::Refresh() {
     if (refreshing_) return;
     refreshing_ = true;
 
-    const std::vector<std::string> names = model_.PortNames();
-    bool same = PortList->count() == static_cast<int>(names.size());
-    for (int i = 0; same && i < PortList->count(); ++i) same = PortList->item(i)->text() == FromCp1252(names[static_cast<std::size_t>(i)]);
-    if (!same) {
-        PortList->clear();
-        for (const std::string& name : names) PortList->addItem(FromCp1252(name));
-    }
+    QStringList names;
+    for (const std::string& name : model_.PortNames()) names.append(FromCp1252(name));
+    ShowListTexts(*PortList, names);
     PortList->setCurrentRow(model_.PortIndex());
 
     const int pinRows = std::max(model_.RowCount() - 1, 0);

@@ -17,6 +17,7 @@
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "core/ui/DialogButtons.h"
+#include "core/ui/ListTexts.h"
 #include "hardware/modules/ui/DLG_LCDFormat.h"
 #include "platform/Fonts.h"
 #include "uikit/ui/KitSpinEdit.h"
@@ -186,10 +187,15 @@ void TLCDDlg::FillProgramList() {
     const TValueScope<bool> guard(refreshing_, true);
     TLCDScreen* screen = CurrentScreen();
     const int keep = lbProgramm->currentRow();
-    lbProgramm->clear();
-    if (screen == nullptr) return;
-    for (const TInsert& insert : screen->Inserts) lbProgramm->addItem(FromCp1252(insert.ProgramText()));
-    if (keep < lbProgramm->count()) lbProgramm->setCurrentRow(keep);
+    QStringList texts;
+    if (screen != nullptr) {
+        for (const TInsert& insert : screen->Inserts) texts.append(FromCp1252(insert.ProgramText()));
+    }
+    // The lines keep their items: a double click whose first press changed the selection (and
+    // refreshed the list) still finds its line.
+    ShowListTexts(*lbProgramm, texts);
+    const int current = keep < lbProgramm->count() ? keep : -1;
+    if (lbProgramm->currentRow() != current) lbProgramm->setCurrentRow(current);
 }
 
 void TLCDDlg::Refresh() {

@@ -15,6 +15,7 @@
 
 #include "core/stream/Codepage.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ListTexts.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitBrowseDlg.h"
 
@@ -29,15 +30,9 @@ QStringList ToQStrings(const std::vector<std::string>& texts) {
     return list;
 }
 
-// The list shows the texts and the selection; it is rebuilt only when the texts differ.
+// The list shows the texts and the selection; its rows keep their items.
 void ShowList(QListWidget& list, const std::vector<std::string>& texts, int current) {
-    const QStringList wanted = ToQStrings(texts);
-    bool same = list.count() == wanted.size();
-    for (int i = 0; same && i < wanted.size(); ++i) same = list.item(i)->text() == wanted[i];
-    if (!same) {
-        list.clear();
-        list.addItems(wanted);
-    }
+    ShowListTexts(list, ToQStrings(texts));
     if (list.currentRow() != current) list.setCurrentRow(current);
     if (current < 0) list.clearSelection();
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/webengine/EngineWebView.h"
 
 #include <QAuthenticator>
+#include <QQuickWidget>
 #include <QWebEngineSettings>
 #include <QWebEngineCertificateError>
 #include <QWebEngineClientCertificateSelection>
@@ -96,6 +97,12 @@ EngineWebView::EngineWebView(QWidget* parent) : QWebEngineView(parent), page_(ne
     page_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
     // No menu of its own either (its entries open windows and save dialogs).
     setContextMenuPolicy(Qt::NoContextMenu);
+    // The pages are drawn by a widget of the kind that draws through the graphics card, which the
+    // view makes with its first page. A window already on the screen is made anew for such a
+    // widget, and the new one has lost what was set on the old (a modal window its modality: the
+    // windows behind it took clicks again and the front panel came in front of it). A hidden
+    // widget of that kind, there from the start, has the window made for it when it first shows.
+    (new QQuickWidget(this))->hide();
     QObject::connect(this, &QWebEngineView::loadStarted, this, [this] { busy_ = true; });
     QObject::connect(this, &QWebEngineView::loadFinished, this, [this](bool) { busy_ = false; });
 }

@@ -1,19 +1,31 @@
 // Keys typed on the front panel, whichever element has the keyboard focus: each acts once. During
-// a run the window's F keys, Esc and F9 reach their commands and the hotkeys once; stopped, an
-// arrow moves the selected element by one grid step, with Ctrl by one pixel.
+// a run the window's F keys, Esc and F9 reach their commands and the hotkeys once, from whatever
+// widget of an element has the focus; stopped, an arrow moves the selected element by one grid
+// step, with Ctrl by one pixel, and a drag that starts on any widget of an element moves it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "common/TestSupport.h"
 #include "core/model/Props.h"
@@ -26,6 +38,7 @@
 #include "frontpanel/ui/FP_Element.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/Sizer.h"
+#include "uikit/ui/KitBaseEdit.h"
 #include "uikit/ui/KitTextKeys.h"
 
 namespace nemrix {
@@ -57,6 +70,62 @@ private:
     TPropDialogPresenter* previous_;
 };
 
+// Closes what a click or a key opens meanwhile (a menu, a drop-down's list, a dialog), as the
+// user does with Esc, looking for it while the events are delivered.
+class TWindowCloser {
+public:
+    TWindowCloser() {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                QTest::keyClick(popup, Qt::Key_Escape);
+            } else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->reject();
+            }
+        });
+        timer_.start();
+    }
+    static bool NothingOpen() {
+        return QApplication::activePopupWidget() == nullptr && QApplication::activeModalWidget() == nullptr;
+    }
+
+private:
+    QTimer timer_;
+};
+
+// A widget's point in window coordinates.
+QPoint InWindow(const QWidget& widget, QPoint at, const QWidget& window) { return widget.mapTo(&window, at); }
+
+// The widgets of an element the user clicks into, each with the point of the window a click into
+// it takes: the element and every widget of it that takes the focus (a button that keeps it on a
+// click leaves the keys where they were), where the pointer at its centre lies on it or on a part
+// of it (a view's viewport).
+std::vector<std::pair<QWidget*, QPoint>> ClickTargets(TFP_Element& element, QWidget& window) {
+    std::vector<QWidget*> candidates{&element};
+    for (QWidget* w : element.findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus) candidates.push_back(w);
+    }
+    std::vector<std::pair<QWidget*, QPoint>> targets;
+    for (QWidget* w : candidates) {
+        if (!w->isVisibleTo(&window) || !w->isEnabled() || w->width() < 2 || w->height() < 2) continue;
+        const QPoint at = InWindow(*w, w->rect().center(), window);
+        QWidget* under = window.childAt(at);
+        if (under == w || (under != nullptr && w->isAncestorOf(under))) targets.emplace_back(w, at);
+    }
+    return targets;
+}
+
+// The text of a field that takes text.
+QString FieldText(const QWidget* w) {
+    if (const auto* edit = qobject_cast<const TKitBaseEdit*>(w)) return edit->GetText();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(w)) return edit->toPlainText();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return spin->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->currentText();
+    if (w != nullptr && w->parentWidget() != nullptr) return FieldText(w->parentWidget());  // a viewport
+    return {};
+}
+
 class PanelKeys : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,9 +138,7 @@ protected:
         window->SetRootPage(&root);
         window->resize(900, 700);
         window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(Activate());
 
         // What each key does, counted.
         window->OnStopRequest = [this] { ++count.stop; };
@@ -97,6 +164,23 @@ protected:
         FrontPanelState().HiddenPanel = nullptr;
     }
 
+    // The window is the active one again (a window that a click opened and that closed leaves none
+    // active until the window manager, here the test, gives it back).
+    void Activate() {
+        if (window->isActiveWindow()) return;
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }, 30000));
+    }
+    // An element of the kind on the page at `at`, in front of the others.
+    TFP_Element* Place(const char* kind, QPoint at) {
+        TFP_Element* element = root.AddElement(kind);
+        if (element == nullptr) return nullptr;
+        element->move(at);
+        element->show();
+        element->raise();
+        return element;
+    }
     // Types the key into the widget that has the keys (the window itself when none of its own has).
     void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* focus = QApplication::focusWidget();
@@ -130,11 +214,8 @@ TEST_F(PanelKeys, EachKeyActsOnceDuringARunWhicheverElementHasTheFocus) {
     window->SetRunning(true);
     for (const char* kind : kElementKinds) {
         SCOPED_TRACE(kind);
-        TFP_Element* element = root.AddElement(kind);
+        TFP_Element* element = Place(kind, QPoint(20, 20));
         ASSERT_NE(element, nullptr);
-        element->move(20, 20);
-        element->show();
-        element->raise();
         ClickInto(element);
         QApplication::processEvents();
         // The dialogs a click may have opened (a table's notice) do not count.
@@ -227,11 +308,8 @@ TEST_F(PanelKeys, AKeyWhoseActionOpensAModalWindowActsOnceWhateverKeysComeMeanwh
                 {Qt::Key_F6, &count.hardware}, {Qt::Key_F7, &settings.Shown}, {Qt::Key_H, &hotkeyWindows}};
     for (const char* kind : kElementKinds) {
         SCOPED_TRACE(kind);
-        TFP_Element* element = root.AddElement(kind);
+        TFP_Element* element = Place(kind, QPoint(20, 20));
         ASSERT_NE(element, nullptr);
-        element->move(20, 20);
-        element->show();
-        element->raise();
         ClickInto(element);
         QApplication::processEvents();
         // A text field keeps the letters typed into it: no hotkey sees them.
@@ -267,6 +345,207 @@ TEST_F(PanelKeys, AKeyWhoseActionOpensAModalWindowActsOnceWhateverKeysComeMeanwh
     }
     HotkeyReceivers().pop_back();
     window->SetRunning(false);
+}
+
+// During a run a hotkey acts after a click into any widget of any element: its lists, grids,
+// drop-downs, buttons and fields, found on the page, clicked with the left button and with the
+// right one (whose menu is closed again). A field that takes text keeps the keys it edits with: the
+// typed characters, Del, Backspace, Ctrl+A, C, V and X, and the keys that move in it (PgUp and PgDn
+// do not page the panel around it); its Ctrl hotkeys act.
+TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
+    window->SetRunning(true);
+    // The hotkeys, as a receive-hotkey component holds them.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        uint16_t vkey;
+        uint8_t shift;
+        bool typed;  // a character a text field takes
+    } hotkeyCases[] = {{Qt::Key_H, Qt::NoModifier, 'H', 0, true},
+                       {Qt::Key_1, Qt::ControlModifier, '1', kCtrlBit, false},
+                       {Qt::Key_Space, Qt::NoModifier, ' ', 0, true}};
+    std::vector<THotkey> hotkeys(std::size(hotkeyCases));
+    std::vector<int> fired(hotkeys.size(), 0);
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+        hotkeys[i].Key = hotkeyCases[i].vkey;
+        hotkeys[i].ShiftState = hotkeyCases[i].shift;
+        hotkeys[i].OnKeyDown = [&fired, i](THotkey*) { ++fired[i]; };
+    }
+    // The field's Ctrl keys bound as hotkeys too: they must not act from a field.
+    std::vector<THotkey> fieldKeys(4);
+    int fieldKeyFired = 0;
+    const uint16_t fieldVkeys[] = {'A', 'C', 'V', 'X'};
+    for (std::size_t i = 0; i < fieldKeys.size(); ++i) {
+        fieldKeys[i].Key = fieldVkeys[i];
+        fieldKeys[i].ShiftState = kCtrlBit;
+        fieldKeys[i].OnKeyDown = [&fieldKeyFired](THotkey*) { ++fieldKeyFired; };
+    }
+    THotkeyReceiver receiver = [&](uint16_t key, uint8_t shift, bool down) {
+        for (auto* list : {&hotkeys, &fieldKeys}) {
+            for (THotkey& h : *list) {
+                if (down) h.KeyDown(key, shift);
+                else h.KeyUp(key);
+            }
+        }
+    };
+    HotkeyReceivers().push_back(&receiver);
+
+    // The page is larger than the window; the element lies in its middle, the panel scrolled to it.
+    auto* far = root.AddElement("TBeschriftung");
+    ASSERT_NE(far, nullptr);
+    far->move(20, 2400);
+    far->show();
+    auto* scrollBox = window->findChild<QScrollArea*>(QStringLiteral("ScrollBox"));
+    ASSERT_NE(scrollBox, nullptr);
+    QScrollBar* bar = scrollBox->verticalScrollBar();
+    ASSERT_TRUE(test::SpinUntil([&] { return bar->maximum() > 1000; }, 30000));
+
+    TWindowCloser closer;
+    std::set<std::string> walked;   // the classes of the widgets that had the keys
+    std::set<std::string> clicked;  // and of those clicked into
+    int fieldsWalked = 0;
+    for (const char* kind : kElementKinds) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = Place(kind, QPoint(20, 600));
+        ASSERT_NE(element, nullptr);
+        bar->setValue(560);
+        QApplication::processEvents();
+        for (const auto& [target, at] : ClickTargets(*element, *window)) {
+            SCOPED_TRACE(target->metaObject()->className());
+            for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+                SCOPED_TRACE(button == Qt::LeftButton ? "left click" : "right click");
+                bar->setValue(560);
+                ASSERT_NO_FATAL_FAILURE(Activate());
+                QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, at);
+                ASSERT_TRUE(test::SpinUntil(TWindowCloser::NothingOpen, 30000));
+                ASSERT_NO_FATAL_FAILURE(Activate());
+                QApplication::processEvents();
+                // The widget clicked has the keys, or (a button that takes none on a click) the
+                // widget that had them before.
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                ASSERT_EQ(focus->window(), window.get());
+                walked.insert(focus->metaObject()->className());
+                clicked.insert(target->metaObject()->className());
+                const TKitTextField field = KitTextFieldKind(focus);
+                for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+                    SCOPED_TRACE(hotkeyCases[i].vkey);
+                    fired[i] = 0;
+                    Type(hotkeyCases[i].key, hotkeyCases[i].modifiers);
+                    ASSERT_TRUE(test::SpinUntil(TWindowCloser::NothingOpen, 30000));
+                    ASSERT_NO_FATAL_FAILURE(Activate());
+                    const bool kept = hotkeyCases[i].typed && field == TKitTextField::Editable;
+                    EXPECT_EQ(fired[i], kept ? 0 : 1);
+                }
+                if (field == TKitTextField::None) continue;
+                // The field's editing keys: none reaches a hotkey, none pages the panel.
+                ++fieldsWalked;
+                QApplication::processEvents();
+                if (QApplication::focusWidget() != focus) continue;  // the typed keys took the value over
+                count.hotkeys = 0;
+                fieldKeyFired = 0;
+                const int scrolled = bar->value();
+                for (const int key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Down, Qt::Key_Up}) {
+                    Type(key);
+                    EXPECT_EQ(bar->value(), scrolled) << key;
+                }
+                if (field == TKitTextField::Editable) {
+                    Type(Qt::Key_A, Qt::ControlModifier);
+                    Type(Qt::Key_Delete);
+                    EXPECT_EQ(FieldText(focus), QString());
+                    for (const int key : {Qt::Key_1, Qt::Key_2, Qt::Key_3}) Type(key);
+                    EXPECT_EQ(FieldText(focus), QStringLiteral("123"));
+                    Type(Qt::Key_A, Qt::ControlModifier);
+                    Type(Qt::Key_C, Qt::ControlModifier);
+                    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("123"));
+                    Type(Qt::Key_X, Qt::ControlModifier);
+                    EXPECT_EQ(FieldText(focus), QString());
+                    Type(Qt::Key_V, Qt::ControlModifier);
+                    EXPECT_EQ(FieldText(focus), QStringLiteral("123"));
+                    Type(Qt::Key_Backspace);
+                    EXPECT_EQ(FieldText(focus), QStringLiteral("12"));
+                    Type(Qt::Key_Home);
+                    Type(Qt::Key_Delete);
+                    EXPECT_EQ(FieldText(focus), QStringLiteral("2"));
+                } else {
+                    for (const int key : {Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_X}) Type(key, Qt::ControlModifier);
+                    Type(Qt::Key_Backspace);
+                    Type(Qt::Key_Delete);
+                }
+                EXPECT_EQ(fieldKeyFired, 0);
+                EXPECT_EQ(count.hotkeys, 0);
+                EXPECT_EQ(bar->value(), scrolled);
+            }
+        }
+        root.DeleteElement(element);
+        QApplication::processEvents();
+    }
+    // The walk met the widgets the keys used to stay in.
+    for (const char* kind : {"QComboBox", "QTableView", "nemrix::TKitComboBox", "nemrix::TSetListBox", "nemrix::TKitEdit",
+                             "nemrix::TKeyField", "nemrix::TKitMemo"}) {
+        EXPECT_EQ(walked.count(kind), 1u) << kind;
+    }
+    EXPECT_GE(fieldsWalked, 3);
+    EXPECT_EQ(clicked.count("QToolButton"), 1u);
+    HotkeyReceivers().pop_back();
+    window->SetRunning(false);
+}
+
+// A drag that starts on an element not selected selects it and moves it in the same drag, through
+// the window as the user makes it, whatever widget of the element lies under the pointer at the
+// press (its lists, fields, buttons, displays, the element itself): the new frame takes the moves.
+TEST_F(PanelKeys, ADragThatStartsOnAnElementNotSelectedMovesIt) {
+    window->SetRunning(false);
+    FrontPanelState().GridStep = 1;
+    std::set<std::string> pressedOn;
+    int rows = 0;
+    for (const char* kind : kElementKinds) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = root.AddElement(kind);
+        ASSERT_NE(element, nullptr);
+        const QPoint home(96, 96);
+        element->move(home);
+        QApplication::processEvents();
+        // Each widget that lies under the pointer somewhere on the element, with a point of it.
+        std::map<QWidget*, QPoint> under;
+        for (int y = 1; y < element->height() - 1; y += 3) {
+            for (int x = 1; x < element->width() - 1; x += 3) {
+                const QPoint at = InWindow(*element, QPoint(x, y), *window);
+                QWidget* w = window->childAt(at);
+                if (w != nullptr && (w == element || element->isAncestorOf(w))) under.emplace(w, QPoint(x, y));
+            }
+        }
+        ASSERT_FALSE(under.empty());
+        for (const auto& [widget, point] : under) {
+            SCOPED_TRACE(widget->metaObject()->className());
+            ++rows;
+            pressedOn.insert(widget->metaObject()->className());
+            ASSERT_TRUE(root.Selection.empty());
+            const QPoint start = element->mapTo(&root, QPoint(0, 0));
+            const QPoint press = InWindow(*element, point, *window);
+            ASSERT_EQ(window->childAt(press), widget);
+            QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, press);
+            ASSERT_EQ(root.Selection.size(), 1u);
+            EXPECT_EQ(root.Selection[0]->Element(), element);
+            QTest::mouseMove(window->windowHandle(), press + QPoint(1, 0));
+            QTest::mouseMove(window->windowHandle(), press + QPoint(9, 4));
+            QTest::mouseMove(window->windowHandle(), press + QPoint(17, 9));
+            // The frame moved with the moves, before the button is let go.
+            EXPECT_EQ(element->mapTo(&root, QPoint(0, 0)), start + QPoint(16, 9));
+            QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, press + QPoint(17, 9));
+            QApplication::processEvents();
+            EXPECT_EQ(element->mapTo(&root, QPoint(0, 0)), start + QPoint(16, 9));
+            EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+            root.Deselect(-1);
+            element->move(home);
+            QApplication::processEvents();
+        }
+        root.DeleteElement(element);
+        QApplication::processEvents();
+    }
+    // Widgets of their own lay under the pointer: lists, fields and buttons of the elements.
+    for (const char* kind : {"QComboBox", "nemrix::TKitEdit", "QToolButton"}) EXPECT_EQ(pressedOn.count(kind), 1u) << kind;
+    EXPECT_GT(rows, int(std::size(kElementKinds)));
 }
 
 TEST_F(PanelKeys, AnArrowMovesTheSelectedElementOneGridStepWithCtrlOnePixel) {

@@ -14,6 +14,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -568,19 +570,38 @@ TEST_F(PlotterTest, PrintoutAndPreview) {
     EXPECT_GT(darkIn(QRect(50, 50 + 202, 60, 12)), 3);   // the comment under the element
     EXPECT_GT(darkIn(QRect(50 + 60, 50 - 18, 80, 14)), 3);  // the headline, centred over it
 
-    // The preview offers no black-and-white and background boxes; their values stay.
+    // The preview, opened from the element's menu, shows the black-and-white and background boxes
+    // with their stored values, disabled: clicks on them change nothing, and their values stay.
+    // The centring box clicked and the preview's OK clicked (found while it is open).
     element->Print.BlackWhite = true;
-    element->Print.Background = true;
-    bool hidden = false;
-    PreviewExecHook() = [&](TPreviewDlg& dialog) {
-        hidden = dialog.CB_SW->isHidden() && dialog.cb_Hintergrund->isHidden();
-        dialog.CB_Mitte->setChecked(false);
-        return TPreviewDlg::kOk;
-    };
-    EXPECT_EQ(element->PrintPreview(), TPreviewDlg::kOk);
-    EXPECT_TRUE(hidden);
+    element->Print.Background = false;
+    element->Print.Centred = true;
+    bool answered = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TPreviewDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || answered) return;
+        answered = true;
+        for (QCheckBox* box : {dialog->CB_SW, dialog->cb_Hintergrund}) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_FALSE(box->isEnabled());
+            const bool stored = box == dialog->CB_SW;
+            EXPECT_EQ(box->isChecked(), stored);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            EXPECT_EQ(box->isChecked(), stored);
+        }
+        EXPECT_TRUE(dialog->CB_Mitte->isEnabled());
+        QTest::mouseClick(dialog->CB_Mitte, Qt::LeftButton, {}, QPoint(6, dialog->CB_Mitte->height() / 2));
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    closer.start();
+    element->Popup->actions().at(TStiftplotter::kMenuPrint)->trigger();
+    closer.stop();
+    EXPECT_TRUE(answered);
     EXPECT_TRUE(element->Print.BlackWhite);
-    EXPECT_TRUE(element->Print.Background);
+    EXPECT_FALSE(element->Print.Background);
     EXPECT_FALSE(element->Print.Centred);
     // "Drucken" in the preview prints the job "Plot".
     PreviewExecHook() = [](TPreviewDlg&) { return TPreviewDlg::kPrint; };

@@ -2,7 +2,7 @@
 // selection after adding and deleting, the controls each kind uses, the digits limit, the format
 // form's inverted leading-zeros box, the preview's panel and picture, and the hand-over of the
 // screens between a driver and the one shared editor (OK, cancel of the property dialog, cancel of
-// the editor itself).
+// the editor itself), and real double clicks on lines not selected in the editor's lists.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
@@ -195,6 +197,80 @@ TEST_F(LcdDialogTest, PreviewPanelAndPicture) {
     EXPECT_EQ(picture.pixelColor(7 * 8 + 3, 8), QColor(Qt::black));  // and in column 8
     EXPECT_EQ(picture.pixelColor(7 * 8 + 3, 24), background);        // nothing in row 2
     dialog.hide();
+}
+
+// A double click as the list gets it from the user: press and release, then the second press (the
+// double click) and its release, on the line's place in the list's viewport.
+void DoubleClickLine(QListWidget& list, int row) {
+    QWidget* port = list.viewport();
+    const QPoint at = list.visualItemRect(list.item(row)).center();
+    QTest::mouseClick(port, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(port, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at);
+}
+
+// Every list of the editor whose selection change fills the program list again: a double click on
+// a line that is not selected acts at once (its first press changes the selection, and the list
+// filled again keeps the line the double click meets). A program line opens its format form,
+// which is found while it is open and closed with its own button; a kind adds its insert.
+TEST_F(LcdDialogTest, ADoubleClickOnALineNotSelectedActsAtOnce) {
+    const struct Case {
+        const char* name;
+        std::function<QListWidget*(TLCDDlg&)> list;
+        int row;
+        const char* formCaption;  // the format form's caption, or nullptr: no form opens
+        std::function<void(TLCDDlg&)> check;
+    } cases[] = {
+        {"program line", [](TLCDDlg& d) { return d.lbProgramm; }, 2, "FIXED(IN0)",
+         [](TLCDDlg& d) {
+             EXPECT_EQ(d.lbProgramm->currentRow(), 2);
+             EXPECT_EQ(d.Screen(0).Inserts.size(), 3u);
+         }},
+        {"insert kind", [](TLCDDlg& d) { return d.lbInsertType; }, ikHex, nullptr,
+         [](TLCDDlg& d) {
+             ASSERT_EQ(d.Screen(0).Inserts.size(), 4u);
+             EXPECT_EQ(d.Screen(0).Inserts.back().Kind, ikHex);
+             EXPECT_EQ(d.lbProgramm->currentRow(), 3);
+             EXPECT_EQ(d.lbProgramm->item(3)->text(), QStringLiteral("HEX(IN0)"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLCDDlg dialog;
+        dialog.Screen(0).Inserts = {Kind(ikInt), Kind(ikText), Kind(ikFixed)};
+        dialog.SetScreenIndex(0);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QListWidget& list = *c.list(dialog);
+        ASSERT_NE(list.currentRow(), c.row);
+
+        // The format form, found while it is open and cancelled with its button.
+        QString caption;
+        int forms = 0;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* form = qobject_cast<TLCDFormatDLG*>(QApplication::activeModalWidget());
+            if (form == nullptr || !form->isVisible()) return;
+            ++forms;
+            caption = form->windowTitle();
+            QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+        });
+        closer.start();
+        DoubleClickLine(list, c.row);
+        if (c.formCaption != nullptr) {
+            EXPECT_TRUE(test::SpinUntil([&] { return forms > 0 && QApplication::activeModalWidget() == nullptr; }, 30000));
+        }
+        closer.stop();
+        EXPECT_EQ(forms, c.formCaption != nullptr ? 1 : 0);
+        if (c.formCaption != nullptr) {
+            EXPECT_EQ(caption, QString::fromLatin1(c.formCaption));
+        }
+        EXPECT_EQ(list.currentRow(), c.row);
+        c.check(dialog);
+        dialog.hide();
+    }
 }
 
 TEST_F(LcdDialogTest, DriverAndSharedEditor) {
