@@ -649,7 +649,7 @@ std::unique_ptr<TForm1> CreateMainForms(TForm1::TOptions options) {
     // The window's hardware and configuration buttons: the main window's commands, with the
     // components stopped around them during a run.
     panel->OnHardwareRequest = [window] { window->HardwareOverviewCommand(); };
-    panel->OnConfigRequest = [window] { window->WithComponentsStopped([window] { window->ShowConfiguration(); }); };
+    panel->OnConfigRequest = [window] { window->ConfigurationCommand(); };
     FrontPanelState().ShowElementHint = [](const std::string& text) {
         WithWindow([&text](TFrontplatte& w) { w.ShowElementHint(text, w.mapFromGlobal(QCursor::pos())); });
     };

@@ -294,8 +294,12 @@ public:
     QString StatusText() const;
 
     // ---- configuration
-    // "&Anwendung..." (Ctrl+I): the configuration tree of the main board, shown modally.
+    // The configuration tree of the main board, shown modally.
     void ShowConfiguration();
+    // "&Anwendung..." (Ctrl+I, "tb_Config") and the front-panel window's configuration button: the
+    // configuration tree, with the components of a run stopped around it (WithComponentsStopped),
+    // so that what it changed is what they start again with.
+    void ConfigurationCommand();
     TObjektliste& Objektliste() { return *objektliste_; }
 
     // ---- commands of the menus, tool buttons and the component menu

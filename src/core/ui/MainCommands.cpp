@@ -160,7 +160,7 @@ void TForm1::CreateEditMenus() {
 
     QMenu* config = bar->addMenu(FormGerman("Konfiguration1", UiTextKind::Caption));
     config->menuAction()->setObjectName(QStringLiteral("Konfiguration1"));
-    QAction* application = AddCommand(config, "Anwendung1", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { ShowConfiguration(); });
+    QAction* application = AddCommand(config, "Anwendung1", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { ConfigurationCommand(); });
     application->setText(QStringLiteral("&Anwendung..."));
     QAction* hardware = AddCommand(config, "Hardware2", QKeySequence(Qt::CTRL | Qt::Key_H), [this] { HardwareOverviewCommand(); });
     hardware->setText(QStringLiteral("&Hardware..."));
@@ -263,7 +263,7 @@ void TForm1::CreateToolButtons(QWidget* toolBar) {
     add("tb_ZoomMarked", "ZOOMMARKED", [this] { ZoomCommand(4); });
     separator();
     add("tb_Compile", "COMPILE", [this] { Action(QStringLiteral("Compilieren"))->trigger(); });
-    add("tb_Config", "CONFIGURE", [this] { ShowConfiguration(); });
+    add("tb_Config", "CONFIGURE", [this] { ConfigurationCommand(); });
     add("tb_ConfigHW", "CONFIGUREHW", [this] { HardwareOverviewCommand(); });
     add("tb_Frontplatte", "FPL", [this] {
         if (services_.FrontPanel.Setup) services_.FrontPanel.Setup();
@@ -706,6 +706,10 @@ void TForm1::HardwareOverviewCommand() {
     const THardwareOverviewDialog& dialog = HardwareOverviewDialog();
     if (!dialog) return;
     WithComponentsStopped([&] { RunHardwareOverview(MainBoard(), dialog, !runtimeMode_); });
+}
+
+void TForm1::ConfigurationCommand() {
+    WithComponentsStopped([this] { ShowConfiguration(); });
 }
 
 void TForm1::WithComponentsStopped(const std::function<void()>& action) {

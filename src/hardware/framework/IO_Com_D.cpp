@@ -30,7 +30,7 @@ uint16_t ComNumberOfStoredAddress(uint16_t stored) {
         case 0x2F8: return 2;
         case 0x3E8: return 3;
         case 0x3F8: return 1;
-        default: return stored > 19 ? 0 : stored;
+        default: return stored > kHighestCom ? 0 : stored;
     }
 }
 

@@ -88,7 +88,7 @@ private:
 };
 
 // The COM number of a stored base address: the controller addresses 0x3F8, 0x2F8, 0x3E8 and 0x2E8
-// of COM 1 ... COM 4 as those numbers, any other value above 19 as none.
+// of COM 1 ... COM 4 as those numbers, 0 ... 99 as they are, any other value as none.
 uint16_t ComNumberOfStoredAddress(uint16_t stored);
 
 void RegisterComDInterface();

@@ -4,6 +4,7 @@
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
 #include "hardware/framework/DRV_Com.h"
+#include "hardware/framework/IO_srial.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
 
@@ -57,13 +58,6 @@ void TVModulLines::WriteZero() const {
     if (Device == nullptr) return;
     const uint8_t zero = 0;
     Device->Write(&zero, 1, 1000);
-}
-
-std::vector<std::string> VModulComChoices() {
-    std::vector<std::string> list;
-    list.push_back(Translate("Kein"));
-    for (int n = 1; n <= kVModulHighestCom; ++n) list.push_back("COM " + std::to_string(n));
-    return list;
 }
 
 uint16_t VModulComNumber(int index) {
@@ -243,7 +237,7 @@ std::string TVModul::Beschriftung() const { return "Kolter VModul-I/O (RS232)"; 
 
 void TVModul::getKonfigData() {
     TIOInterface::getKonfigData();
-    if (ComList.empty()) ComList = VModulComChoices();
+    if (ComList.empty()) ComList = ComPortChoices();
     ShowPortsInPinEditor();
     ConfigPage().AddComboRow("COM", SelectedBoard, ComList, kVModulComRowWidth);
 }

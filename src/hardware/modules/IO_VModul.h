@@ -9,7 +9,7 @@
 //   port 0  outputs  R1 .. R16 (PROTO: O1 .. O16)  bit n-1 of the word sent, least significant first
 //   port 1  inputs   I1 .. I16                     the first bit clocked out after the load is I1
 //
-// The COM number (0 none, 1 .. 19) is kept in the base address. The drivers open the port's device
+// The COM number (0 none, 1 .. 99) is kept in the base address. The drivers open the port's device
 // themselves for the run, through the COM device table and exclusively, not through the shared
 // port objects of the serial drivers; the RS232 module gets no line settings, the USB modules get
 // 256000 baud, 7 data bits, no parity, one stop bit and a flags word of 0, then a module reset.
@@ -153,11 +153,10 @@ public:
 };
 
 // What the Kolter modules on modem lines share.
-inline constexpr int kVModulHighestCom = 19;
+inline constexpr int kVModulHighestCom = 99;
 inline constexpr int kVModulComRowWidth = 130;
-// The COM row's items: "Kein" in the current language, then "COM 1" ... "COM 19".
-std::vector<std::string> VModulComChoices();
-// The COM number of a chosen or stored index; 0 outside 0 .. 19.
+// The COM row's items are those of every COM row (ComPortChoices): "Kein", "COM 1" ... "COM 99".
+// The COM number of a chosen or stored index; 0 outside 0 .. 99.
 uint16_t VModulComNumber(int index);
 // Opens the device of the COM number through the COM device table, exclusively; nullptr for 0 or
 // when it does not open.

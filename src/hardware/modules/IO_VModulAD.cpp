@@ -3,6 +3,7 @@
 #include "core/model/Props.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
+#include "hardware/framework/IO_srial.h"
 #include "platform/Clock.h"
 #include "platform/SerialDevice.h"
 
@@ -176,7 +177,7 @@ std::string TVModulAD::Beschriftung() const { return "Kolter VModul A/D (RS232)"
 
 void TVModulAD::getKonfigData() {
     TIOInterface::getKonfigData();
-    if (ComList.empty()) ComList = VModulComChoices();
+    if (ComList.empty()) ComList = ComPortChoices();
     if (RangeList.empty()) RangeList = VModulADRangeTexts();
     RangeChoice = JumperRange;
     ShowPortsInPinEditor();

@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QComboBox>
 #include <QShortcut>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -46,6 +48,20 @@
 #include "uikit/KitStartup.h"
 
 namespace nemrix::test {
+
+// The keys of the user who makes the window active, tabs to the drop-down and picks the entry
+// `index` (Home, then Down).
+inline void PickWithKeys(QWidget* window, QComboBox* combo, int index) {
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(SpinUntil([&] { return window->isActiveWindow(); }, 30000));
+    for (int i = 0; i < 200 && QApplication::focusWidget() != combo; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : window, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
+}
 
 class MainFormTest : public ::testing::Test {
 protected:

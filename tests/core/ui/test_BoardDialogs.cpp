@@ -6,8 +6,8 @@
 // configuration confirmed unchanged keeps its COM port, every component's dialog confirmed with OK
 // untouched leaves its record as it was (a device or board this machine lacks too, in every
 // driver with a device or board row, while what the user chooses in that row, "Kein" included, is
-// taken; a stored value a list row does not offer too, shown as an entry of its own), and Enter in a
-// field confirms the dialog.
+// taken; a stored value a list row does not offer too, shown as an entry of its own), Enter in a
+// field confirms the dialog, and every COM number a COM row offers is kept on every road.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -16,11 +16,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <set>
 
+#include "app/ComponentLibraries.h"
 #include "core/board/BT_Makro.h"
+#include "core/stream/IniFile.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/MainFormFixture.h"
@@ -34,17 +37,25 @@
 #include "hardware/boards/DLL_meIDS.h"
 #include "hardware/boards/io_DT_OpenLayer.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
+#include "hardware/framework/DRV_Com.h"
 #include "hardware/framework/IO_srial.h"
+#include "hardware/framework/ui/DLG_Hardware.h"
+#include "hardware/modules/DLL_EasyBus.h"
+#include "hardware/modules/IO_EasyBus.h"
 #include "hardware/modules/IO_HID_OAK.h"
 #include "hardware/protocols/IO_MIDI.h"
+#include "platform/FakeSerialDevice.h"
+#include "platform/FileName.h"
 #include "platform/HidDevice.h"
 #include "platform/Joystick.h"
 #include "platform/MidiDevices.h"
 #include "platform/VendorLibrary.h"
+#include "uikit/ui/KitListBox.h"
 
 namespace nemrix {
 namespace {
 
+using test::PickWithKeys;
 using test::SpinUntil;
 
 // The OK of a modal window: the property dialog's, a message box's, or that of a window of the
@@ -1012,6 +1023,266 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
     for (const char* name : {"TQuancom_USBREL8", "TQuancom_ReadDI"}) {
         EXPECT_EQ(keptOutside.count(name), 1u) << name << " keeps a value beyond its list";
     }
+}
+
+// The COM number a driver holds, as the hardware overview reads it (the "COM" key of its settings);
+// the EasyBus driver, which names its bus address there, by its COM index.
+int ComOf(TIOInterface& driver) {
+    if (auto* bus = dynamic_cast<TEasyBus*>(&driver)) return bus->ComIndex;
+    QTemporaryDir dir;
+    TIniFile ini((dir.path() + QStringLiteral("/HW.INI")).toStdString());
+    driver.WriteSettings(ini, "D");
+    return ini.ReadInteger("D", "COM", -1);
+}
+
+// How many COM numbers the driver's COM row offers ("Kein" counted); 0 without a COM row.
+int ComRowItems(TIOInterface& driver) {
+    driver.CreateConfigDialog();
+    driver.getKonfigData();
+    int items = 0;
+    for (TProp* row : driver.ConfigPage().Rows()) {
+        auto* list = dynamic_cast<TComboProp*>(row);
+        if (list == nullptr || list->Caption() != "COM") continue;
+        const TComboPropEditor& e = list->ComboEditor();
+        items = static_cast<int>(e.Items().size()) - (e.HasOutsideEntry() ? 1 : 0);
+    }
+    driver.FreeConfigDialog();
+    if (auto* serial = dynamic_cast<TSerialInterface*>(&driver)) serial->ComRow = nullptr;
+    return items;
+}
+
+// Maps a COM number to a device path, as the settings file's device table does.
+void MapCom(int number, const std::string& path) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TIniFile ini((dir.path() + QStringLiteral("/NEMRIX.INI")).toStdString());
+    ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(number), path));
+    LoadComDevices(ini);
+}
+
+// Every driver with a COM row (found by its page), with COM 25 and COM 99 where its row offers
+// them: the number picked with the keys in its dialog and OK is taken; OK untouched shows and
+// keeps it; a copy pasted with Ctrl+C and Ctrl+V holds it, so does the project saved and opened
+// again; the run opens the device the number names (the EasyBus library is handed the number);
+// and the hardware overview's "Ändern..." sets either number on the drivers' lines, chosen
+// together, which the drivers then hold.
+// A suite of its own: the walk runs every driver's roads twice.
+class ComRows : public BoardDialogs {};
+
+TEST_F(ComRows, EveryComNumberARowOffersIsKeptOnEveryRoadAndTheRunOpensIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    platform::SetVendorLibraryFolder(NEMRIX_COM_NUMBERS_DIR);
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString log = files.path() + QStringLiteral("/calls.log");
+    qputenv("NEMRIX_FAKE_LIBRARY_LOG", log.toLocal8Bit());
+    const std::string project = PathFromQ(files.path()) + "/ComNumbers.prj";
+    const auto hardwareOnBoard = [&]() -> TBTHardware* {
+        for (const auto& object : Board().Objects) {
+            if (auto* h = dynamic_cast<TBTHardware*>(object.get())) return h;
+        }
+        return nullptr;
+    };
+    const auto backToMain = [&] {
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    };
+
+    // The driver's dialog opened with a double click; the COM row picked (or left alone), OK.
+    const auto throughDialog = [&](TBTHardware& hardware, int pick) {
+        bool answered = false;
+        std::string shown;
+        handler = [&](QWidget* modal) {
+            if (answered || modal->objectName() != QLatin1String("Default_Dlg")) return answered;
+            answered = true;
+            QComboBox* com = RowCombo(modal, QStringLiteral("COM"));
+            EXPECT_NE(com, nullptr);
+            if (com != nullptr) {
+                shown = com->currentText().toStdString();
+                if (pick >= 0) PickWithKeys(modal, com, pick);
+            }
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+            return true;
+        };
+        DoubleClick(hardware);
+        EXPECT_TRUE(SpinUntil([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 30000));
+        handler = nullptr;
+        backToMain();
+        return shown;
+    };
+
+    // Ctrl+H, every COM line clicked (the list scrolled to each, Ctrl held from the second on),
+    // "Ändern...", the number picked, OK, OK; the COM lines' values then.
+    const auto throughOverview = [&](int number) {
+        int stage = 0;
+        bool busy = false;
+        std::vector<std::string> values;
+        handler = [&](QWidget* modal) {
+            if (busy) return true;
+            if (auto* overview = qobject_cast<THardware_Dlg*>(modal)) {
+                TKitMyListBox* list = overview->ListBox1->List();
+                if (stage == 0) {
+                    const auto& rows = overview->Rows();
+                    int lines = 0;
+                    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+                        if (rows[static_cast<std::size_t>(i)].Kind != "COM") continue;
+                        list->scrollTo(list->model()->index(i, 0));
+                        // The first line clicked, each further one added with Ctrl.
+                        const Qt::KeyboardModifiers add = lines++ == 0 ? Qt::NoModifier : Qt::ControlModifier;
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, add, list->GetItemRect(i).center());
+                    }
+                    EXPECT_EQ(overview->ListBox1->SelCount(), lines);
+                    EXPECT_TRUE(overview->ChangeBtn->isEnabled());
+                    stage = 1;
+                    QTimer::singleShot(0, overview, [overview] { QTest::mouseClick(overview->ChangeBtn, Qt::LeftButton); });
+                } else if (stage == 2) {
+                    stage = 3;
+                    for (const QString& item : overview->ListBox1->Items()) {
+                        if (item.section(QLatin1Char(';'), 2, 2) == QLatin1String("COM")) {
+                            values.push_back(item.section(QLatin1Char(';'), 3).toStdString());
+                        }
+                    }
+                    QTest::mouseClick(overview->OKBtn, Qt::LeftButton);
+                }
+                return true;
+            }
+            if (stage != 1 || modal->objectName() != QLatin1String("Default_Dlg")) return false;
+            busy = true;
+            QComboBox* com = RowCombo(modal, QStringLiteral("COM"));
+            EXPECT_NE(com, nullptr);
+            if (com != nullptr) {
+                PickWithKeys(modal, com, number);
+                EXPECT_EQ(com->currentText().toStdString(), "COM" + std::to_string(number));
+            }
+            stage = 2;
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+            busy = false;
+            return true;
+        };
+        QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+        EXPECT_TRUE(SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000))
+            << "stage " << stage;
+        handler = nullptr;
+        backToMain();
+        return values;
+    };
+
+    std::set<std::string> walked;
+    std::vector<std::string> drivers;
+    for (const TLibraryFileInfo& file : PlanComponentLibraries()) {
+        for (const std::string& name : file.ClassNames) {
+            const TClassInfo* cls = GetClass(name);
+            if (cls != nullptr && cls->InheritsFrom(TIOInterface::ClassInfo())) drivers.push_back(name);
+        }
+    }
+    for (const std::string& name : drivers) {
+        auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(name));
+        ASSERT_NE(hardware, nullptr) << name;
+        // A driver whose page needs its maker's library says so while its page is made.
+        handler = [](QWidget* modal) {
+            QAbstractButton* ok = OkOf(modal);
+            if (ok != nullptr) ok->click();
+            return ok != nullptr;
+        };
+        int items = 0;
+        try {
+            items = ComRowItems(*hardware->Driver);
+        } catch (const std::logic_error&) {
+            // A driver with a window of its own (the OPC clients) has no page.
+        }
+        handler = nullptr;
+        if (items == 0) {
+            Remove(hardware);
+            continue;
+        }
+        SCOPED_TRACE(name);
+        walked.insert(name);
+        const bool bus = dynamic_cast<TEasyBus*>(hardware->Driver.get()) != nullptr;
+        std::vector<int> numbers;
+        for (int number : {25, 99}) {
+            if (number < items) numbers.push_back(number);
+        }
+        for (int number : numbers) {
+            SCOPED_TRACE(number);
+            const std::string text = "COM " + std::to_string(number);
+            // The dialog: picked, then OK untouched.
+            EXPECT_NE(throughDialog(*hardware, number), text);
+            EXPECT_EQ(ComOf(*hardware->Driver), number);
+            const QByteArray record = test::RecordOf(*hardware);
+            EXPECT_EQ(throughDialog(*hardware, -1), text);
+            EXPECT_EQ(ComOf(*hardware->Driver), number);
+            EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), record.toHex().toStdString());
+
+            // Copied and pasted with the keys.
+            Board().SelectAll(false);
+            QTest::mouseClick(Port(), Qt::LeftButton, {}, BodyCentre(*hardware));
+            EXPECT_EQ(Board().SelectedCount(), 1);
+            QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(form.get(), Qt::Key_V, Qt::ControlModifier);
+            auto* pasted = dynamic_cast<TBTHardware*>(Board().Objects.back().get());
+            ASSERT_TRUE(pasted != nullptr && pasted != hardware);
+            EXPECT_EQ(ComOf(*pasted->Driver), number);
+            Remove(pasted);
+
+            // Saved and opened again.
+            ASSERT_TRUE(form->Projects().SaveProject(project).Ok);
+            ASSERT_TRUE(form->Projects().OpenProject(project).Ok);
+            hardware = hardwareOnBoard();
+            ASSERT_NE(hardware, nullptr);
+            EXPECT_EQ(ComOf(*hardware->Driver), number);
+
+            // The run opens the number's device.
+            const std::string path = "/nemrix-test/com" + std::to_string(number);
+            ASSERT_NO_FATAL_FAILURE(MapCom(number, path));
+            QFile::remove(log);
+            {
+                platform::ScopedFakeSerialDevice device(path);
+                ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+                const std::string opened = "EBOpenCom(" + std::to_string(number) + ",";
+                EXPECT_TRUE(SpinUntil(
+                    [&] {
+                        if (!bus) return device.Opens() > 0;
+                        QFile calls(log);
+                        return calls.open(QIODevice::ReadOnly) && calls.readAll().startsWith(opened.c_str());
+                    },
+                    30000));
+                ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            }
+            ResetComDevices();
+        }
+        Remove(hardware);
+    }
+    // The overview: every driver of the walk on the board, all their COM lines changed together
+    // to each number in turn (the EasyBus driver names no COM port there).
+    std::vector<TBTHardware*> placed;
+    for (const std::string& name : walked) {
+        auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(name));
+        ASSERT_NE(hardware, nullptr) << name;
+        placed.push_back(hardware);
+    }
+    for (int number : {25, 99}) {
+        SCOPED_TRACE(number);
+        const std::vector<std::string> values = throughOverview(number);
+        EXPECT_EQ(values.size(), walked.size() - 1);
+        for (const std::string& value : values) EXPECT_EQ(value, std::to_string(number));
+        for (TBTHardware* hardware : placed) {
+            if (dynamic_cast<TEasyBus*>(hardware->Driver.get()) != nullptr) continue;
+            EXPECT_EQ(ComOf(*hardware->Driver), number) << hardware->Driver->ClassType().Name();
+        }
+    }
+    for (TBTHardware* hardware : placed) Remove(hardware);
+    qunsetenv("NEMRIX_FAKE_LIBRARY_LOG");
+    FreeEasyBusLibrary();
+    platform::SetVendorLibraryFolder("");
+    EXPECT_TRUE(errors.Texts.empty()) << errors.Texts.front();
+    for (const char* name : {"TCOM_D", "TVModul", "TVModulUSB", "TxcomUSB", "TVModulAD", "TVModulADUSB", "TMini_AD",
+                             "TEasyBus", "TDMMInterface"}) {
+        EXPECT_EQ(walked.count(name), 1u) << name << " has a COM row";
+    }
+    EXPECT_GT(walked.size(), 20u);
 }
 
 }  // namespace

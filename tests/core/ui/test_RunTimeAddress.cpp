@@ -4,7 +4,9 @@
 // The next requests go to the new address: an SNMP box between two loopback agents, the
 // AVR-NET-IO between two loopback boards. A host that does not resolve is refused when it is
 // confirmed, naming the box and the host, and the run goes on; a component that does not start
-// again when the panel's windows close is reported and the run goes on with the others.
+// again when the panel's windows close is reported and the run goes on with the others. The main
+// window's "Konfiguration > Anwendung..." (Ctrl+I) takes the same road as the panel's button: a COM
+// port or a host changed through either is where the driver works from then on, or is reported.
 #include <gtest/gtest.h>
 
 #include <QNetworkDatagram>
@@ -12,6 +14,8 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -22,17 +26,21 @@
 #include <memory>
 #include <string>
 
+#include "core/stream/IniFile.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/DRV_Com.h"
+#include "hardware/framework/IO_srial.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/IO_NetAVR.h"
 #include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/protocols/io_TCP.h"
 #include "hardware/protocols/IO_Teracom.h"
 #include "hardware/protocols/SnmpCodec.h"
+#include "platform/FakeSerialDevice.h"
 
 namespace nemrix {
 namespace {
@@ -134,6 +142,10 @@ protected:
     // Opens the configuration window the way given, double-clicks its one entry, types the text
     // into the row of the entry's dialog, presses OK and closes the window with its button.
     void EditInConfigurationWindow(const QString& row, const QString& text, const std::function<void()>& open) {
+        EditInConfigurationWindow([&](QWidget* modal) { return TypeIntoRowAndConfirm(modal, row, text); }, open);
+    }
+    // The same with the entry's dialog edited and confirmed by `edit`.
+    void EditInConfigurationWindow(const std::function<bool(QWidget* modal)>& edit, const std::function<void()>& open) {
         int stage = 0;
         int entries = -1;
         handler = [&](QWidget* modal) {
@@ -158,7 +170,7 @@ protected:
             if (stage != 1) return false;
             if (!Ready(modal)) return true;
             stage = 2;
-            return TypeIntoRowAndConfirm(modal, row, text);
+            return edit(modal);
         };
         open();
         const bool closed = SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000);
@@ -512,6 +524,159 @@ TEST_F(RunTimeAddress, AComponentThatDoesNotStartAgainIsReportedAndTheRunGoesOnW
         Panel()->Options.InternalBtn = false;
         Panel()->Options.HWBtn = false;
     }
+}
+
+// Picks the entry `index` of the dialog's row with that caption with the keys (tabbed to, Home, then
+// Down) and presses OK.
+bool PickInRowAndConfirm(QWidget* modal, const QString& caption, int index) {
+    auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+    if (dialog == nullptr) return false;
+    QComboBox* combo = nullptr;
+    for (TPropRowWidget* row : dialog->findChildren<TPropRowWidget*>()) {
+        if (row->NameLabel != nullptr && row->NameLabel->text() == caption) combo = row->findChild<QComboBox*>();
+    }
+    EXPECT_NE(combo, nullptr) << "no row " << caption.toStdString();
+    if (combo == nullptr) return false;
+    test::PickWithKeys(modal, combo, index);
+    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    return true;
+}
+
+// The two roads to the configuration window, the front panel's button and the main window's
+// "Konfiguration > Anwendung..." (Ctrl+I), are one command, in one table with what is changed
+// there: a COM port (the modem-line driver and the COM control, which set their lines in every
+// step, moved from a port without a device to one with modem lines) and an SNMP box's host (one
+// that does not resolve). The panel's button acts during a run: the components stop around the
+// window and start again, so the driver works on the new port at once, and a host refused is
+// reported naming the box while the run goes on. The main window is locked during a run, its menu
+// and tool button with it (Ctrl+I and "tb_Config" open nothing then); its road takes the same
+// change between runs: the next run works on the new port, or reports the host, naming the box,
+// and goes on.
+TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowTakeAChangedPortOrReportAHost) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    constexpr int kOldCom = 5;
+    constexpr int kNewCom = 6;
+    const std::string newPath = "/nemrix-test/configuration-road";
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        TIniFile ini((dir.path() + QStringLiteral("/NEMRIX.INI")).toStdString());
+        ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(kOldCom), "/nemrix-test/no-device"));
+        ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(kNewCom), newPath));
+        LoadComDevices(ini);
+    }
+    auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+    ASSERT_NE(configuration, nullptr);
+    const auto ctrlI = [&] {
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        EXPECT_TRUE(SpinUntil([&] { return Ready(form.get()); }, 30000));
+        QTest::keyClick(form.get(), Qt::Key_I, Qt::ControlModifier);
+    };
+    const struct {
+        const char* name;
+        bool duringRun;
+        std::function<void()> open;
+    } roads[] = {
+        {"the panel's button", true,
+         [&] {
+             EXPECT_TRUE(SpinUntil([&] { return configuration->isVisible(); }, 30000));
+             ClickInPanel(*configuration);
+         }},
+        {"Ctrl+I in the main window", false, ctrlI},
+    };
+    const QString badHost = QStringLiteral("no-such-host.invalid");
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        Panel()->Options.InternalBtn = true;
+        // A COM port.
+        for (const char* name : {"TCOM_D", "TComControl"}) {
+            SCOPED_TRACE(name);
+            test::ScopedErrorReports errors;
+            TBTHardware* hardware = PasteDriver(name);
+            ASSERT_NE(hardware, nullptr);
+            TIOInterface& driver = *hardware->Driver;
+            if (auto* serial = dynamic_cast<TSerialInterface*>(&driver)) {
+                serial->SetComPort(kOldCom);
+            } else {
+                driver.BaseAddress = kOldCom;
+                driver.UpdatePorts();
+            }
+            hardware->RuntimeAdjustable = true;
+            platform::ScopedFakeSerialDevice device(newPath);
+            ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            if (!road.duringRun) {
+                // Locked with the main window: nothing opens, the run goes on.
+                bool opened = false;
+                handler = [&](QWidget*) { return opened = true; };
+                ctrlI();
+                auto* tool = form->findChild<QToolButton*>(QStringLiteral("tb_Config"));
+                ASSERT_NE(tool, nullptr);
+                EXPECT_FALSE(tool->isEnabled());
+                QTest::mouseClick(tool, Qt::LeftButton);
+                handler = nullptr;
+                EXPECT_FALSE(opened);
+                EXPECT_TRUE(form->Run().Running());
+                ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            }
+            ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(
+                [&](QWidget* modal) { return PickInRowAndConfirm(modal, QStringLiteral("COM"), kNewCom); }, road.open));
+            EXPECT_TRUE(errors.Texts.empty());
+            if (!road.duringRun) {
+                ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            }
+            EXPECT_TRUE(form->Run().Running());
+            // The lines of the new port are set in the steps that follow.
+            ASSERT_TRUE(SpinUntil([&] { return device.Device() != nullptr; }, 30000));
+            device.Device()->ClearEscapeCalls();
+            EXPECT_TRUE(SpinUntil([&] { return device.Device()->EscapeCalls().size() >= 6; }, 30000));
+            EXPECT_TRUE(driver.Running);
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            Board().RemoveObject(hardware);
+        }
+        // A host that does not resolve.
+        {
+            TAgent agent("1");
+            TBTHardware* hardware = PasteDriver("TCW100");
+            ASSERT_NE(hardware, nullptr);
+            auto& box = dynamic_cast<TSNMPC&>(*hardware->Driver);
+            box.Client->Host = "127.0.0.1";
+            box.Client->Port = agent.Port();
+            box.RequestDelay = 1;
+            hardware->RuntimeAdjustable = true;
+            if (road.duringRun) {
+                ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+                ASSERT_TRUE(SpinUntil([&] { return agent.Requests() >= 2; }, 30000));
+            }
+            test::ScopedErrorReports errors;
+            ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(QStringLiteral("IP"), badHost, road.open));
+            const std::string notFound = ": Host konnte nicht gefunden werden: no-such-host.invalid";
+            if (road.duringRun) {
+                // Refused at once: the box keeps its host and is asked on.
+                ASSERT_EQ(errors.Texts.size(), 1u);
+                EXPECT_EQ(errors.Texts[0], box.Name + notFound);
+                EXPECT_EQ(box.Client->Host, "127.0.0.1");
+                EXPECT_TRUE(box.Running);
+                const int asked = agent.Requests();
+                EXPECT_TRUE(SpinUntil([&] { return agent.Requests() >= asked + 3; }, 30000));
+            } else {
+                // Taken between runs: the next run's start reports it, naming the box, and goes
+                // on without it.
+                EXPECT_TRUE(errors.Texts.empty());
+                EXPECT_EQ(box.Client->Host, badHost.toStdString());
+                ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+                ASSERT_TRUE(SpinUntil([&] { return !errors.Texts.empty(); }, 30000));
+                EXPECT_EQ(errors.Texts[0], box.Name + notFound);
+                EXPECT_FALSE(box.Running);
+            }
+            EXPECT_TRUE(form->Run().Running());
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            Board().RemoveObject(hardware);
+        }
+        Panel()->Options.InternalBtn = false;
+    }
+    ResetComDevices();
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST_F(ComDTest, StoredControllerAddressesBecomeComNumbers) {
     const struct {
         uint16_t stored;
         uint16_t com;
-    } cases[] = {{1016, 1}, {760, 2}, {1000, 3}, {744, 4}, {5, 5}, {19, 19}, {20, 0}, {300, 0}, {0, 0}};
+    } cases[] = {{1016, 1}, {760, 2}, {1000, 3}, {744, 4}, {5, 5}, {19, 19}, {20, 20}, {25, 25}, {99, 99}, {100, 0}, {300, 0}, {0, 0}};
     for (const auto& c : cases) {
         auto writer = NewObject<TCOM_D>();
         SetCom(*writer, c.stored);

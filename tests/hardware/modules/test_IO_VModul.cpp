@@ -276,9 +276,9 @@ TEST_F(VModulTest, PropertyRowSettingsAndRecord) {
     driver.getKonfigData();
     TProp* row = FindRow(driver.ConfigPage(), "COM");
     ASSERT_NE(row, nullptr);
-    ASSERT_EQ(driver.ComList.size(), 20u);
+    ASSERT_EQ(driver.ComList.size(), 100u);
     EXPECT_EQ(driver.ComList.front(), "Kein");
-    EXPECT_EQ(driver.ComList.back(), "COM 19");
+    EXPECT_EQ(driver.ComList.back(), "COM 99");
     driver.SelectedBoard = kCom;
     driver.ApplyConfig();
     driver.FreeConfigDialog();

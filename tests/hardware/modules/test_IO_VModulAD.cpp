@@ -234,7 +234,7 @@ TEST_F(VModulADTest, PropertyRowsChooseComAndJumperRange) {
     driver.getKonfigData();
     EXPECT_NE(FindRow(driver.ConfigPage(), "COM"), nullptr);
     EXPECT_NE(FindRow(driver.ConfigPage(), Translate("Bereich") + " [Jumper]"), nullptr);
-    EXPECT_EQ(driver.ComList.size(), 20u);
+    EXPECT_EQ(driver.ComList.size(), 100u);
     driver.SelectedBoard = 4;
     driver.RangeChoice = 4;
     driver.ApplyConfig();
