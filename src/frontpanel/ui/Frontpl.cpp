@@ -1414,9 +1414,10 @@ bool TFrontplatte::ButtonPassesMouseToPage(QObject* watched, QEvent* event) {
 }
 
 bool TFrontplatte::FirstSightOfKey(QWidget* at, const QKeyEvent* key) {
-    // Qt hands a key that a widget leaves to its parent, the same event one level up.
+    // Qt hands a key that a widget leaves to its parent, the same event one level up; a widget this
+    // window watches itself (the tool row, the status bar) shows it here twice at its own level.
     const bool goingUp = key == keySeen_.Event && key->type() == keySeen_.Type && key->key() == keySeen_.Key &&
-                         keySeen_.At != nullptr && at == keySeen_.At->parentWidget();
+                         keySeen_.At != nullptr && (at == keySeen_.At->parentWidget() || at == keySeen_.At);
     keySeen_.Event = key;
     keySeen_.Type = key->type();
     keySeen_.Key = key->key();

@@ -480,13 +480,15 @@ protected:
                 if (!SpinUntil([&] { return form->Run().Running(); }, kLong)) Fail(4, what + ": no run");
                 ClickTab(panels - 1);
                 Activate(window);
+                const int before = previews;
                 Type(window, Qt::Key_F5);
-                // (An element's hotkey on F5 may print the panel too.)
-                if (!SpinUntil([&] { return previews >= 1; }, kLong)) Fail(4, what + ": no preview");
+                if (!SpinUntil([&] { return previews > before; }, kLong)) Fail(4, what + ": no preview");
                 CheckPlaces(what + ", previewed");
                 Activate(*form);
                 Type(*form, Qt::Key_Escape);
                 if (!SpinUntil([&] { return !form->Run().Running(); }, kLong)) Fail(4, what + ": the run goes on");
+                // One F5, one preview (the key passes the tab row, which the window watches itself).
+                if (previews != before + 1) Fail(4, what + ": " + std::to_string(previews - before) + " previews");
                 break;
             }
             case Road::WebPictures: {
