@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -15,10 +16,12 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QPointer>
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <map>
@@ -236,6 +239,50 @@ TEST_F(PanelKeys, EachKeyActsOnceDuringARunWhicheverElementHasTheFocus) {
         EXPECT_EQ(count.hotkeys, 9);
         root.DeleteElement(element);
         QApplication::processEvents();
+    }
+    window->SetRunning(false);
+}
+
+// The same with the focus on a widget of the window's own around the page (the page tabs): the key
+// passes the tool row, which the window watches itself, and still acts once.
+TEST_F(PanelKeys, EachKeyActsOnceDuringARunWithTheFocusOnTheWindowsOwnWidgets) {
+    window->Options.HWBtn = true;
+    window->NewPanel();  // two panels: the tabs show
+    window->SetRunning(true);
+    QApplication::processEvents();
+    std::vector<QWidget*> own;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w == &root || root.isAncestorOf(w) || qobject_cast<QAbstractButton*>(w) != nullptr) continue;
+        if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(window.get())) continue;
+        if (qobject_cast<QAbstractScrollArea*>(w) != nullptr || w->width() < 2 || w->height() < 2) continue;
+        own.push_back(w);
+    }
+    ASSERT_NE(window->findChild<QTabBar*>(), nullptr);
+    EXPECT_NE(std::find(own.begin(), own.end(), window->findChild<QTabBar*>()), own.end());
+    for (QWidget* w : own) {
+        SCOPED_TRACE(w->metaObject()->className());
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        // Clicked into, or reached with Tab (the page tabs take no focus from a click).
+        if ((w->focusPolicy() & Qt::ClickFocus) != 0) {
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(4, w->height() / 2));
+        }
+        for (int i = 0; i < 40 && QApplication::focusWidget() != w; ++i) Type(Qt::Key_Tab);
+        ASSERT_TRUE(test::SpinUntil([&] { return QApplication::focusWidget() == w; }, 30000));
+        count = {};
+        TCountingPresenter settings;
+        const int keys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6,
+                            Qt::Key_F7, Qt::Key_F8, Qt::Key_Escape, Qt::Key_F9};
+        for (int key : keys) Type(key);
+        EXPECT_EQ(count.save, 1);
+        EXPECT_EQ(count.open, 1);
+        EXPECT_EQ(count.copy, 1);
+        EXPECT_EQ(count.preview, 1);
+        EXPECT_EQ(count.hardware, 1);
+        EXPECT_EQ(settings.Shown, 1);
+        EXPECT_EQ(count.hint, 1);
+        EXPECT_EQ(count.stop, 1);
+        EXPECT_EQ(count.start, 1);
+        EXPECT_EQ(count.hotkeys, 9);
     }
     window->SetRunning(false);
 }
