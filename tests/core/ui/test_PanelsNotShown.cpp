@@ -149,7 +149,14 @@ protected:
         QWindow* handle = window.windowHandle();
         if (row == nullptr || handle == nullptr || !QTest::qWaitForWindowExposed(handle, kLong)) Fail(2, "no tab row");
         QTest::mouseMove(handle, row->mapTo(&window, QPoint(row->width() / 2, row->height() / 2)));
-        if (!SpinUntil([&] { return tabs.height() > tabs.tabRect(tab).height() / 2; }, kLong)) Fail(2, "the tab row stays closed");
+        // Open, and laid out: the page below has made room for it (its layout follows later).
+        const auto tabUnderPointer = [&] {
+            const QRect place = tabs.tabRect(tab) & tabs.rect();
+            if (tabs.height() <= tabs.tabRect(tab).height() / 2 || place.isEmpty()) return false;
+            QWidget* under = window.childAt(tabs.mapTo(&window, place.center()));
+            return under == &tabs || tabs.isAncestorOf(under);
+        };
+        if (!SpinUntil(tabUnderPointer, kLong)) Fail(2, "the tab row stays closed");
         const QRect place = tabs.tabRect(tab) & tabs.rect();
         ClickAt(tabs, place.center(), button);
     }
