@@ -190,6 +190,25 @@ protected:
         QWidget* target = focus != nullptr && focus->window() == window.get() ? focus : window.get();
         QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
     }
+    // The window's keys typed where the focus is, from a count of nothing: each acts once, and each
+    // reaches the hotkeys once.
+    void TypeEveryWindowKeyAndExpectEachOnce() {
+        count = {};
+        TCountingPresenter settings;
+        const int keys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,     Qt::Key_F5, Qt::Key_F6,
+                            Qt::Key_F7, Qt::Key_F8, Qt::Key_Escape, Qt::Key_F9};
+        for (int key : keys) Type(key);
+        EXPECT_EQ(count.save, 1);
+        EXPECT_EQ(count.open, 1);
+        EXPECT_EQ(count.copy, 1);
+        EXPECT_EQ(count.preview, 1);
+        EXPECT_EQ(count.hardware, 1);
+        EXPECT_EQ(settings.Shown, 1);
+        EXPECT_EQ(count.hint, 1);
+        EXPECT_EQ(count.stop, 1);
+        EXPECT_EQ(count.start, 1);
+        EXPECT_EQ(count.hotkeys, 9);
+    }
     // A click into the element as the user makes it: to the widget under the pointer.
     void ClickInto(TFP_Element* element) {
         const QPoint at = element->rect().center();
@@ -222,21 +241,7 @@ TEST_F(PanelKeys, EachKeyActsOnceDuringARunWhicheverElementHasTheFocus) {
         ClickInto(element);
         QApplication::processEvents();
         // The dialogs a click may have opened (a table's notice) do not count.
-        count = {};
-        TCountingPresenter settings;
-        const int keys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6,
-                            Qt::Key_F7, Qt::Key_F8, Qt::Key_Escape, Qt::Key_F9};
-        for (int key : keys) Type(key);
-        EXPECT_EQ(count.save, 1);
-        EXPECT_EQ(count.open, 1);
-        EXPECT_EQ(count.copy, 1);
-        EXPECT_EQ(count.preview, 1);
-        EXPECT_EQ(count.hardware, 1);
-        EXPECT_EQ(settings.Shown, 1);
-        EXPECT_EQ(count.hint, 1);
-        EXPECT_EQ(count.stop, 1);
-        EXPECT_EQ(count.start, 1);
-        EXPECT_EQ(count.hotkeys, 9);
+        TypeEveryWindowKeyAndExpectEachOnce();
         root.DeleteElement(element);
         QApplication::processEvents();
     }
@@ -268,21 +273,7 @@ TEST_F(PanelKeys, EachKeyActsOnceDuringARunWithTheFocusOnTheWindowsOwnWidgets) {
         }
         for (int i = 0; i < 40 && QApplication::focusWidget() != w; ++i) Type(Qt::Key_Tab);
         ASSERT_TRUE(test::SpinUntil([&] { return QApplication::focusWidget() == w; }, 30000));
-        count = {};
-        TCountingPresenter settings;
-        const int keys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6,
-                            Qt::Key_F7, Qt::Key_F8, Qt::Key_Escape, Qt::Key_F9};
-        for (int key : keys) Type(key);
-        EXPECT_EQ(count.save, 1);
-        EXPECT_EQ(count.open, 1);
-        EXPECT_EQ(count.copy, 1);
-        EXPECT_EQ(count.preview, 1);
-        EXPECT_EQ(count.hardware, 1);
-        EXPECT_EQ(settings.Shown, 1);
-        EXPECT_EQ(count.hint, 1);
-        EXPECT_EQ(count.stop, 1);
-        EXPECT_EQ(count.start, 1);
-        EXPECT_EQ(count.hotkeys, 9);
+        TypeEveryWindowKeyAndExpectEachOnce();
     }
     window->SetRunning(false);
 }
