@@ -52,6 +52,7 @@
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Designer.h"
+#include "frontpanel/ui/Sizer.h"
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/PickColor.h"
 #include "uikit/KitStartup.h"
@@ -1313,7 +1314,7 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
         raise();
         if (raiseAgain_ != nullptr) raiseAgain_->start();
     }
-    if (ButtonPassesMouseToPage(watched, event)) return true;
+    if (MovePassesToPage(watched, event) || ButtonPassesMouseToPage(watched, event)) return true;
     if (watched == toolPanel_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
         if (!(Options.ToolbarMode == 2 && (running_ || RuntimeMode))) toolPanel_->setFixedHeight(kToolPanelHeight);
     } else if (watched == statusbar_ && event->type() == QEvent::MouseMove) {
@@ -1410,6 +1411,29 @@ bool TFrontplatte::ButtonPassesMouseToPage(QObject* watched, QEvent* event) {
     QMouseEvent passed(type, button->mapToParent(mouse->position()), mouse->scenePosition(), mouse->globalPosition(),
                        mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
     QCoreApplication::sendEvent(button->parentWidget(), &passed);
+    return true;
+}
+
+bool TFrontplatte::MovePassesToPage(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseMove) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->buttons() != Qt::NoButton) return false;
+    // The elements of a page being edited are disabled, with every widget they hold. Qt drops a
+    // move without a button at the first widget that does not track the mouse, and a disabled
+    // button keeps it: the page would not see the pointer over an element (no hint, no cursor
+    // shape), nor a frame over the element it holds. The move goes to the first enabled widget
+    // above, when that is an editing page or a frame; during a run the elements are enabled and
+    // keep their moves.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->isEnabled() || widget->window() != this || !isAncestorOf(widget)) return false;
+    QWidget* holder = widget->parentWidget();
+    while (holder != nullptr && holder != this && !holder->isEnabled()) holder = holder->parentWidget();
+    const auto* page = dynamic_cast<const TDesign*>(holder);
+    if (!(page != nullptr && page->isEditing()) && dynamic_cast<const TSizer*>(holder) == nullptr) return false;
+    QMouseEvent passed(QEvent::MouseMove, widget->mapTo(holder, mouse->position()), mouse->scenePosition(),
+                       mouse->globalPosition(), Qt::NoButton, Qt::NoButton, mouse->modifiers(),
+                       mouse->pointingDevice());
+    QCoreApplication::sendEvent(holder, &passed);
     return true;
 }
 

@@ -372,24 +372,5 @@ TEST_F(FPEditingTest, DeleteAndDuplicateTheSelection) {
     EXPECT_EQ(undo, 2);
 }
 
-TEST_F(FPEditingTest, HintRequests) {
-    std::vector<std::string> hints;
-    FrontPanelState().ShowElementHint = [&hints](const std::string& text) { hints.push_back(text); };
-    TFP_Element* e = Add({20, 20, 40, 40});
-    e->Hint = "Pumpe";
-    e->ElementName = "PT1";
-    TFP_Element* quiet = Add({100, 20, 40, 40});
-    Send(&page, QEvent::MouseMove, {30, 30}, Qt::NoButton, Qt::NoButton);
-    Send(&page, QEvent::MouseMove, {200, 200}, Qt::NoButton, Qt::NoButton);
-    Send(&page, QEvent::MouseMove, {110, 30}, Qt::NoButton, Qt::NoButton);  // only a blank: nothing
-    EXPECT_EQ(hints, (std::vector<std::string>{"Pumpe PT1", ""}));
-    // While a frame moves the hint is hidden.
-    Select(quiet);
-    FrameOf(quiet)->Moving = true;
-    Send(&page, QEvent::MouseMove, {30, 30}, Qt::NoButton, Qt::NoButton);
-    EXPECT_EQ(hints.back(), "");
-    FrameOf(quiet)->Moving = false;
-}
-
 }  // namespace
 }  // namespace nemrix

@@ -65,6 +65,21 @@ protected:
         window->SetRootPage(&root);
         root.resize(400, 300);
     }
+    // The window shown in the editing look, with the program's hook of the element hints: the
+    // window shows the text at the pointer.
+    void ShowForHints(QSize size) {
+        window->resize(size);
+        window->show();
+        ASSERT_TRUE(test::SpinUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }));
+        FrontPanelState().ShowElementHint = [this](const std::string& text) {
+            window->ShowElementHint(text, window->mapFromGlobal(QCursor::pos()));
+        };
+    }
+    // The pointer moved to a point of the window, as the user moves it.
+    void PointerTo(QPoint inWindow) {
+        QTest::mouseMove(window.get(), inWindow);
+        ASSERT_TRUE(test::SpinUntil([&] { return QCursor::pos() == window->mapToGlobal(inWindow); }));
+    }
     TTenKeys* AddOn(int panel, QPoint at = QPoint(40, 40)) {
         auto* e = static_cast<TTenKeys*>(root.AddElement("TTenKeys"));
         e->move(at);
@@ -626,31 +641,78 @@ TEST_F(FrontplTest, APanelSmallerThanItsPageScrollsToEveryElement) {
     EXPECT_EQ(root.size(), viewport->size());
 }
 
+// The hint of the element under the resting pointer in the editing look stands above the pointer,
+// its right edge at least 10 pixels inside the window; over an empty spot it goes.
 TEST_F(FrontplTest, ElementHintPlacement) {
     Create();
-    window->resize(300, 200);
-    window->ShowElementHint("Ein recht langer Hinweistext", QPoint(290, 150));
+    ShowForHints(QSize(300, 200));
+    TTenKeys* e = AddOn(0, QPoint(200, 60));
+    e->Hint = "Ein recht langer";
+    e->ElementName = "Hinweistext";
+    const QPoint on = e->mapTo(window.get(), e->rect().center());
+    ASSERT_EQ(window->childAt(on), e);
+    PointerTo(on);
     THintBox* box = window->HintBox();
     ASSERT_FALSE(box->isHidden());
+    EXPECT_EQ(box->HintText(), "Ein recht langer Hinweistext");
     EXPECT_EQ(box->x(), 300 - box->width() - 10);
-    EXPECT_EQ(box->y() + box->height(), 145);
-    window->ShowElementHint("", QPoint(0, 0));
+    EXPECT_EQ(box->y() + box->height(), on.y() - 5);
+    PointerTo(root.mapTo(window.get(), QPoint(20, 20)));
     EXPECT_TRUE(box->isHidden());
+}
+
+// The hint asked for as the pointer moves over the page being edited: the element's hint and name
+// over it, nothing over an empty spot, nothing new over an element whose text would be only the
+// blank; while a frame is dragged, none, though an element lies under the pointer.
+TEST_F(FrontplTest, HintRequests) {
+    Create();
+    ShowForHints(QSize(400, 300));
+    std::vector<std::string> hints;
+    FrontPanelState().ShowElementHint = [&hints](const std::string& text) { hints.push_back(text); };
+    TTenKeys* e = AddOn(0, QPoint(20, 20));
+    e->resize(40, 40);
+    e->Hint = "Pumpe";
+    e->ElementName = "PT1";
+    TTenKeys* quiet = AddOn(0, QPoint(100, 20));
+    quiet->resize(40, 40);
+    quiet->Hint.clear();
+    quiet->ElementName.clear();
+    QWindow* handle = window->windowHandle();
+    const auto at = [&](QPoint onPage) { return root.mapTo(window.get(), onPage); };
+    QTest::mouseMove(handle, at({30, 30}));
+    QTest::mouseMove(handle, at({200, 200}));
+    QTest::mouseMove(handle, at({110, 30}));  // only a blank: nothing
+    EXPECT_EQ(hints, (std::vector<std::string>{"Pumpe PT1", ""}));
+    // While a frame moves the hint is hidden.
+    QTest::mouseMove(handle, at({30, 30}));
+    ASSERT_EQ(hints.back(), "Pumpe PT1");
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, at({30, 30}));
+    ASSERT_EQ(root.Selection.size(), 1u);
+    QTest::mouseMove(handle, at({31, 30}));
+    QTest::mouseMove(handle, at({50, 50}));
+    ASSERT_TRUE(root.Selection[0]->Moving);
+    EXPECT_EQ(hints.back(), "");
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, at({50, 50}));
 }
 
 // An element's hint goes when a dialog (its properties) or a menu opens over the panel.
 TEST_F(FrontplTest, TheHintGoesWhenADialogOrAMenuOpens) {
     Create();
-    window->resize(300, 200);
+    ShowForHints(QSize(300, 200));
+    TTenKeys* e = AddOn(0, QPoint(40, 40));
+    e->Hint = "Hinweis";
+    const QPoint on = e->mapTo(window.get(), e->rect().center());
+    const QPoint off = root.mapTo(window.get(), QPoint(5, 5));
     THintBox* box = window->HintBox();
-    window->ShowElementHint("Hinweis", QPoint(100, 100));
+    PointerTo(on);
     ASSERT_FALSE(box->isHidden());
     {
         QDialog dialog(window.get());
         dialog.show();
         EXPECT_TRUE(box->isHidden());
     }
-    window->ShowElementHint("Hinweis", QPoint(100, 100));
+    PointerTo(off);
+    PointerTo(on);
     ASSERT_FALSE(box->isHidden());
     QMenu menu(window.get());
     menu.addAction(QStringLiteral("Eigenschaften"));

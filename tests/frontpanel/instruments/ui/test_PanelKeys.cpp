@@ -1,7 +1,8 @@
 // Keys typed on the front panel, whichever element has the keyboard focus: each acts once. During
 // a run the window's F keys, Esc and F9 reach their commands and the hotkeys once, from whatever
 // widget of an element has the focus; stopped, an arrow moves the selected element by one grid
-// step, with Ctrl by one pixel, and a drag that starts on any widget of an element moves it.
+// step, with Ctrl by one pixel, a drag that starts on any widget of an element moves it, and the
+// pointer resting on any widget of an element shows the element's hint.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -32,6 +33,7 @@
 
 #include "common/TestSupport.h"
 #include "core/model/Props.h"
+#include "core/ui/Hintbox.h"
 #include "frontpanel/Hotkeys.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
@@ -609,6 +611,99 @@ TEST_F(PanelKeys, AnArrowMovesTheSelectedElementOneGridStepWithCtrlOnePixel) {
         root.DeleteElement(element);
         QApplication::processEvents();
     }
+}
+
+// The pointer resting on the page being edited shows the hint of the element under it, through the
+// window as the user moves it: from an LED onto every widget of every element kind that lies under
+// the pointer somewhere on the element, unselected and selected, "<hint> <name>" each time, and
+// nothing over an empty spot. On a selected element the frame's size cursor of a handle goes once
+// the pointer is on the element inside the frame, and the hint comes back.
+TEST_F(PanelKeys, ThePointerOnAnyElementShowsItsHintWhileThePanelIsEdited) {
+    window->SetRunning(false);
+    FrontPanelState().GridStep = 1;
+    QPoint pointer;
+    FrontPanelState().ShowElementHint = [&](const std::string& text) { window->ShowElementHint(text, pointer); };
+    const THintBox* box = window->HintBox();
+    const auto moveTo = [&](QPoint inWindow) {
+        pointer = inWindow;
+        QTest::mouseMove(window->windowHandle(), inWindow);
+    };
+    const auto shown = [&] { return box->isHidden() ? std::string("(none)") : box->HintText(); };
+    TFP_Element* led = root.AddElement("TPLED");
+    ASSERT_NE(led, nullptr);
+    led->move(20, 20);
+    led->ElementName = "LED1";
+    const std::string ledHint = led->Hint + " LED1";
+    const QPoint onLed = InWindow(*led, led->rect().center(), *window);
+    const QPoint emptySpot = InWindow(root, QPoint(60, 60), *window);
+    std::set<std::string> movedOver;
+    int rows = 0;
+    for (const char* kind : kElementKinds) {
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(std::string(kind) + (selected ? " selected" : " not selected"));
+            TFP_Element* element = root.AddElement(kind);
+            ASSERT_NE(element, nullptr);
+            element->move(96, 96);
+            element->ElementName = "E7";
+            const std::string hint = element->Hint + " E7";
+            QApplication::processEvents();
+            if (selected) {
+                // Selected by a click on it, as the user selects it.
+                const QPoint at = InWindow(*element, QPoint(2, 2), *window);
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+                ASSERT_EQ(root.Selection.size(), 1u);
+                ASSERT_EQ(root.Selection[0]->Element(), element);
+                QApplication::processEvents();
+            }
+            // Each widget that lies under the pointer somewhere on the element, with a point of it.
+            std::map<QWidget*, QPoint> under;
+            for (int y = 1; y < element->height() - 1; y += 3) {
+                for (int x = 1; x < element->width() - 1; x += 3) {
+                    QWidget* w = window->childAt(InWindow(*element, QPoint(x, y), *window));
+                    if (w != nullptr && (w == element || element->isAncestorOf(w))) under.emplace(w, QPoint(x, y));
+                }
+            }
+            ASSERT_FALSE(under.empty());
+            if (selected) {
+                // Over a handle of the frame: its size cursor, and no hint.
+                TSizer* frame = root.Selection[0];
+                int handle = 1;
+                while (handle <= 8 && !frame->HandleUsable(handle)) ++handle;
+                if (handle <= 8) {
+                    moveTo(onLed);
+                    EXPECT_EQ(shown(), ledHint);
+                    moveTo(InWindow(*frame, frame->HandleRects()[std::size_t(handle - 1)].center(), *window));
+                    EXPECT_TRUE(frame->OverHandle);
+                    EXPECT_NE(frame->cursor().shape(), Qt::ArrowCursor);
+                    EXPECT_EQ(shown(), "(none)");
+                    const auto& [widget, point] = *under.begin();
+                    moveTo(InWindow(*element, point, *window));
+                    EXPECT_FALSE(frame->OverHandle);
+                    EXPECT_FALSE(frame->testAttribute(Qt::WA_SetCursor));
+                    EXPECT_EQ(shown(), hint) << widget->metaObject()->className();
+                }
+            }
+            for (const auto& [widget, point] : under) {
+                SCOPED_TRACE(widget->metaObject()->className());
+                ++rows;
+                movedOver.insert(widget->metaObject()->className());
+                moveTo(onLed);
+                EXPECT_EQ(shown(), ledHint);
+                const QPoint at = InWindow(*element, point, *window);
+                ASSERT_EQ(window->childAt(at), widget);
+                moveTo(at);
+                EXPECT_EQ(shown(), hint);
+                moveTo(emptySpot);
+                EXPECT_EQ(shown(), "(none)");
+            }
+            root.Deselect(-1);
+            root.DeleteElement(element);
+            QApplication::processEvents();
+        }
+    }
+    // Widgets of their own lay under the pointer: lists, fields and buttons of the elements.
+    for (const char* kind : {"QComboBox", "nemrix::TKitEdit", "QToolButton"}) EXPECT_EQ(movedOver.count(kind), 1u) << kind;
+    EXPECT_GT(rows, 2 * int(std::size(kElementKinds)));
 }
 
 }  // namespace
