@@ -638,10 +638,27 @@ TEST_F(PanelKeys, ThePointerOnAnyElementShowsItsHintWhileThePanelIsEdited) {
     const QPoint emptySpot = InWindow(root, QPoint(60, 60), *window);
     std::set<std::string> movedOver;
     int rows = 0;
-    for (const char* kind : kElementKinds) {
+    // Every kind, and a page placed on the page (a macro's panel) holding elements of its own.
+    std::vector<std::string> kinds(std::begin(kElementKinds), std::end(kElementKinds));
+    kinds.push_back("TDesign");
+    for (const std::string& kind : kinds) {
         for (const bool selected : {false, true}) {
-            SCOPED_TRACE(std::string(kind) + (selected ? " selected" : " not selected"));
-            TFP_Element* element = root.AddElement(kind);
+            SCOPED_TRACE(kind + (selected ? " selected" : " not selected"));
+            TFP_Element* element = nullptr;
+            if (kind == "TDesign") {
+                auto* nested = dynamic_cast<TDesign*>(root.AddNestedPage());
+                ASSERT_NE(nested, nullptr);
+                nested->Hint = "Makro";
+                nested->resize(240, 120);
+                nested->AddElement("TSchalter")->move(10, 10);
+                nested->AddElement("TAuswahlliste")->move(100, 10);
+                nested->ShowWhenHoldingElements();
+                window->SetRunning(true);
+                window->SetRunning(false);
+                element = nested;
+            } else {
+                element = root.AddElement(kind);
+            }
             ASSERT_NE(element, nullptr);
             element->move(96, 96);
             element->ElementName = "E7";
@@ -664,6 +681,10 @@ TEST_F(PanelKeys, ThePointerOnAnyElementShowsItsHintWhileThePanelIsEdited) {
                 }
             }
             ASSERT_FALSE(under.empty());
+            // On the page placed on the page the pointer lies on its elements' widgets too.
+            if (kind == "TDesign") {
+                EXPECT_GT(under.size(), 2u);
+            }
             if (selected) {
                 // Over a handle of the frame: its size cursor, and no hint.
                 TSizer* frame = root.Selection[0];
@@ -703,7 +724,7 @@ TEST_F(PanelKeys, ThePointerOnAnyElementShowsItsHintWhileThePanelIsEdited) {
     }
     // Widgets of their own lay under the pointer: lists, fields and buttons of the elements.
     for (const char* kind : {"QComboBox", "nemrix::TKitEdit", "QToolButton"}) EXPECT_EQ(movedOver.count(kind), 1u) << kind;
-    EXPECT_GT(rows, 2 * int(std::size(kElementKinds)));
+    EXPECT_GT(rows, 2 * int(kinds.size()));
 }
 
 }  // namespace
