@@ -276,6 +276,12 @@ void TSizer::mouseReleaseEvent(QMouseEvent* event) {
     if (FrontPanelState().SetModified) FrontPanelState().SetModified();
 }
 
+// The pointer that leaves the frame from a handle is over no handle: the page shows the hints again.
+void TSizer::leaveEvent(QEvent* event) {
+    OverHandle = false;
+    QWidget::leaveEvent(event);
+}
+
 // The toolkit delivers the second click of a double-click as this event alone, so no mouse-down
 // follows that would have to be swallowed.
 void TSizer::mouseDoubleClickEvent(QMouseEvent*) {

@@ -702,6 +702,17 @@ TEST_F(PanelKeys, ThePointerOnAnyElementShowsItsHintWhileThePanelIsEdited) {
                     EXPECT_FALSE(frame->OverHandle);
                     EXPECT_FALSE(frame->testAttribute(Qt::WA_SetCursor));
                     EXPECT_EQ(shown(), hint) << widget->metaObject()->className();
+                    // From the handle straight out of the frame onto the page: the hints come back.
+                    const QPoint onHandle = frame->HandleRects()[std::size_t(handle - 1)].center();
+                    const QPoint outward((onHandle.x() > frame->width() / 2) - (onHandle.x() < frame->width() / 2),
+                                         (onHandle.y() > frame->height() / 2) - (onHandle.y() < frame->height() / 2));
+                    moveTo(InWindow(*frame, onHandle, *window));
+                    ASSERT_TRUE(frame->OverHandle);
+                    moveTo(InWindow(*frame, onHandle + outward * 8, *window));
+                    EXPECT_EQ(window->childAt(pointer), &root);
+                    EXPECT_EQ(shown(), "(none)");
+                    moveTo(onLed);
+                    EXPECT_EQ(shown(), ledHint);
                 }
             }
             for (const auto& [widget, point] : under) {
