@@ -738,5 +738,44 @@ TEST_F(PanelKeys, ThePointerOnAnyElementShowsItsHintWhileThePanelIsEdited) {
     EXPECT_GT(rows, 2 * int(kinds.size()));
 }
 
+// The rubber band drawn from an empty spot of the page being edited follows the pointer over every
+// widget of every element kind, and selects the element it touches when the button is let go.
+TEST_F(PanelKeys, TheRubberBandFollowsThePointerOverAnyElementAndSelectsIt) {
+    window->SetRunning(false);
+    QWindow* handle = window->windowHandle();
+    for (const char* kind : kElementKinds) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = root.AddElement(kind);
+        ASSERT_NE(element, nullptr);
+        element->move(96, 96);
+        QApplication::processEvents();
+        std::map<QWidget*, QPoint> under;
+        for (int y = 1; y < element->height() - 1; y += 3) {
+            for (int x = 1; x < element->width() - 1; x += 3) {
+                QWidget* w = window->childAt(InWindow(*element, QPoint(x, y), *window));
+                if (w != nullptr && (w == element || element->isAncestorOf(w))) under.emplace(w, QPoint(x, y));
+            }
+        }
+        ASSERT_FALSE(under.empty());
+        const QPoint start(60, 60);
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, InWindow(root, start, *window));
+        ASSERT_TRUE(root.Selection.empty());
+        for (const auto& [widget, point] : under) {
+            SCOPED_TRACE(widget->metaObject()->className());
+            QTest::mouseMove(handle, InWindow(*element, point, *window));
+            EXPECT_TRUE(root.RubberBandShown());
+            EXPECT_EQ(root.RubberBand(), QRect(start, element->mapTo(&root, point)).normalized());
+        }
+        const QPoint end = InWindow(*element, under.begin()->second, *window);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, end);
+        EXPECT_FALSE(root.RubberBandShown());
+        ASSERT_EQ(root.Selection.size(), 1u);
+        EXPECT_EQ(root.Selection[0]->Element(), element);
+        root.Deselect(-1);
+        root.DeleteElement(element);
+        QApplication::processEvents();
+    }
+}
+
 }  // namespace
 }  // namespace nemrix
