@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -827,13 +828,15 @@ TEST_F(FrontplTest, HelpOpensTheProgramsHelpWhenStopped) {
     platform::ScopedHelpService scope(help);
     Create();
     window->FormKeyDown(vk::F1, 0);  // F1 in the editing look
-    window->HelpBtnClick();          // the help button shows in the editing look
+    // The help button shows in the editing look.
+    ASSERT_TRUE(window->ButtonVisible("HelpBtn"));
+    QTest::mouseClick(window->Button("HelpBtn"), Qt::LeftButton);
     EXPECT_EQ(help.contexts, (std::vector<int>{5000, 5000}));
-    // Running with the button switched off: F1 and the button do nothing.
+    // Running with the button switched off: F1 does nothing, and there is no button to click.
     window->Options.HelpBtn = false;
     window->SetRunning(true);
     window->FormKeyDown(vk::F1, 0);
-    window->HelpBtnClick();
+    EXPECT_FALSE(window->ButtonVisible("HelpBtn"));
     EXPECT_EQ(help.contexts.size(), 2u);
     window->SetRunning(false);
 }
@@ -878,6 +881,12 @@ TEST_F(FrontplTest, SettingsFiles) {
     window->ProjectFileName = [&projectFile] { return projectFile; };
     std::vector<std::string> proposed;
     std::string chosen;
+    // A click on a button of the tool row, as the user makes it.
+    const auto click = [this](const char* name) {
+        ASSERT_TRUE(window->ButtonVisible(name)) << name;
+        QTest::mouseClick(window->Button(name), Qt::LeftButton);
+    };
+    const auto exists = [](const std::string& file) { return QFileInfo::exists(PathToQ(file)); };
     window->ChooseSettingsFile = [&](bool, const std::string& name) -> std::optional<std::string> {
         proposed.push_back(name);
         return chosen;
@@ -898,7 +907,8 @@ TEST_F(FrontplTest, SettingsFiles) {
         projectFile.clear();
         window->SetRunning(true);
         chosen = path("a.EST");
-        EXPECT_TRUE(window->SaveBtnClick());
+        click("SaveBtn");
+        EXPECT_TRUE(exists(chosen));
         EXPECT_EQ(proposed.back(), "New_project.EST");
     }
     test::ScopedLanguage german(0);
@@ -911,7 +921,7 @@ TEST_F(FrontplTest, SettingsFiles) {
         old.UpdateFile();
     }
     chosen = path("b.EST");
-    ASSERT_TRUE(window->SaveBtnClick());
+    click("SaveBtn");
     {
         TIniFile saved(path("b.EST"), false);
         EXPECT_FALSE(saved.SectionExists("Old.Section"));
@@ -990,14 +1000,19 @@ TEST_F(FrontplTest, SettingsFiles) {
     window->Options.OpenBtn = window->Options.SaveBtn = true;
     window->SetRunning(true);
     chosen = path("b.EST");
-    ASSERT_TRUE(window->OpenBtnClick());
-    ASSERT_TRUE(window->SaveBtnClick());
+    click("OpenBtn");
+    ASSERT_EQ(e->Value, 2.5);  // loaded
+    proposed.clear();
+    click("SaveBtn");
+    ASSERT_EQ(proposed.size(), 1u);
     EXPECT_EQ(proposed.back(), path("b.EST"));
     window->ResetForNewProject();
     EXPECT_FALSE(window->Running());
     EXPECT_TRUE(window->EditingLook());
     window->SetRunning(true);
-    ASSERT_TRUE(window->SaveBtnClick());
+    proposed.clear();
+    click("SaveBtn");
+    ASSERT_EQ(proposed.size(), 1u);
     EXPECT_EQ(proposed.back(), "PUMP.EST");
 }
 

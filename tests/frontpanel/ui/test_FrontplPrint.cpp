@@ -224,7 +224,8 @@ TEST_F(FrontplPrintTest, CopyTakesTheWidgetsNotTheScreen) {
     cover.show();
     cover.raise();
     const int refreshes = root.Refreshes;
-    window->CopyBtnClick();
+    ASSERT_TRUE(window->ButtonVisible("CopyBtn"));
+    QTest::mouseClick(window->Button("CopyBtn"), Qt::LeftButton);
     EXPECT_EQ(window->ToolPanelHeight(), 2);
     EXPECT_GT(root.Refreshes, refreshes);
     const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
