@@ -101,6 +101,19 @@ private:
 // A widget's point in window coordinates.
 QPoint InWindow(const QWidget& widget, QPoint at, const QWidget& window) { return widget.mapTo(&window, at); }
 
+// Each widget that lies under the pointer somewhere on the element (the element itself or a widget
+// of it), with a point of the element where it does.
+std::map<QWidget*, QPoint> WidgetsUnderThePointer(TFP_Element& element, const QWidget& window) {
+    std::map<QWidget*, QPoint> under;
+    for (int y = 1; y < element.height() - 1; y += 3) {
+        for (int x = 1; x < element.width() - 1; x += 3) {
+            QWidget* w = window.childAt(InWindow(element, QPoint(x, y), window));
+            if (w != nullptr && (w == &element || element.isAncestorOf(w))) under.emplace(w, QPoint(x, y));
+        }
+    }
+    return under;
+}
+
 // The widgets of an element the user clicks into, each with the point of the window a click into
 // it takes: the element and every widget of it that takes the focus (a button that keeps it on a
 // click leaves the keys where they were), where the pointer at its centre lies on it or on a part
@@ -546,15 +559,7 @@ TEST_F(PanelKeys, ADragThatStartsOnAnElementNotSelectedMovesIt) {
         const QPoint home(96, 96);
         element->move(home);
         QApplication::processEvents();
-        // Each widget that lies under the pointer somewhere on the element, with a point of it.
-        std::map<QWidget*, QPoint> under;
-        for (int y = 1; y < element->height() - 1; y += 3) {
-            for (int x = 1; x < element->width() - 1; x += 3) {
-                const QPoint at = InWindow(*element, QPoint(x, y), *window);
-                QWidget* w = window->childAt(at);
-                if (w != nullptr && (w == element || element->isAncestorOf(w))) under.emplace(w, QPoint(x, y));
-            }
-        }
+        const std::map<QWidget*, QPoint> under = WidgetsUnderThePointer(*element, *window);
         ASSERT_FALSE(under.empty());
         for (const auto& [widget, point] : under) {
             SCOPED_TRACE(widget->metaObject()->className());
@@ -672,14 +677,7 @@ TEST_F(PanelKeys, ThePointerOnAnyElementShowsItsHintWhileThePanelIsEdited) {
                 ASSERT_EQ(root.Selection[0]->Element(), element);
                 QApplication::processEvents();
             }
-            // Each widget that lies under the pointer somewhere on the element, with a point of it.
-            std::map<QWidget*, QPoint> under;
-            for (int y = 1; y < element->height() - 1; y += 3) {
-                for (int x = 1; x < element->width() - 1; x += 3) {
-                    QWidget* w = window->childAt(InWindow(*element, QPoint(x, y), *window));
-                    if (w != nullptr && (w == element || element->isAncestorOf(w))) under.emplace(w, QPoint(x, y));
-                }
-            }
+            const std::map<QWidget*, QPoint> under = WidgetsUnderThePointer(*element, *window);
             ASSERT_FALSE(under.empty());
             // On the page placed on the page the pointer lies on its elements' widgets too.
             if (kind == "TDesign") {
@@ -749,13 +747,7 @@ TEST_F(PanelKeys, TheRubberBandFollowsThePointerOverAnyElementAndSelectsIt) {
         ASSERT_NE(element, nullptr);
         element->move(96, 96);
         QApplication::processEvents();
-        std::map<QWidget*, QPoint> under;
-        for (int y = 1; y < element->height() - 1; y += 3) {
-            for (int x = 1; x < element->width() - 1; x += 3) {
-                QWidget* w = window->childAt(InWindow(*element, QPoint(x, y), *window));
-                if (w != nullptr && (w == element || element->isAncestorOf(w))) under.emplace(w, QPoint(x, y));
-            }
-        }
+        const std::map<QWidget*, QPoint> under = WidgetsUnderThePointer(*element, *window);
         ASSERT_FALSE(under.empty());
         const QPoint start(60, 60);
         QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, InWindow(root, start, *window));
