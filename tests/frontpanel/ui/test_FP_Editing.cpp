@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "common/TestSupport.h"
 #include "core/model/Iobt.h"
@@ -65,6 +68,31 @@ protected:
     void Select(TFP_Element* e) { page.SelectElement(page.IndexOfElement(e)); }
     TSizer* FrameOf(TFP_Element* e) { return page.FrameOfCell(page.Elements[std::size_t(page.IndexOfElement(e))].get()); }
     QPoint PagePos(TFP_Element* e) { return e->mapTo(&page, QPoint(0, 0)); }
+    QPoint Centre(TFP_Element* e) { return e->mapTo(&page, e->rect().center()); }
+
+    // The page shown as a window of its own, as the panel window shows it.
+    void ShowPage() {
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    }
+    // A right click at the page point, as the user makes it: while the menu it opens is up,
+    // `whileOpen` gets it (and may choose an item); what is still open then is closed.
+    void RightClick(QPoint at, const std::function<void(QMenu&)>& whileOpen) {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr || seen) return;
+            seen = true;
+            whileOpen(*menu);
+            while (QWidget* open = QApplication::activePopupWidget()) open->close();
+        });
+        poll.start();
+        QTest::mousePress(page.windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+        ASSERT_TRUE(test::SpinUntil([&] { return seen && QApplication::activePopupWidget() == nullptr; }));
+        QTest::mouseRelease(page.windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+    }
 
     static void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -259,23 +287,31 @@ TEST_F(FPEditingTest, MenuEnabling) {
         {"two of one class", {coupled, other}, true, false, false, true, false},
         {"a page", {nested}, false, true, false, true, false},
     };
+    ShowPage();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         page.Deselect(-1);
         for (TFP_Element* e : c.selected) Select(e);
-        QMenu* menu = page.PopupMenu();
-        const auto actions = menu->actions();
-        ASSERT_EQ(actions.size(), 17);
-        EXPECT_EQ(actions[0]->isEnabled(), c.props);
-        EXPECT_EQ(actions[1]->isEnabled(), c.frame);
-        EXPECT_EQ(actions[2]->isEnabled(), c.web);
-        EXPECT_EQ(actions[4]->isEnabled(), c.front);
-        EXPECT_EQ(actions[5]->isEnabled(), c.front);
-        EXPECT_EQ(actions[13]->isEnabled(), c.del);
-        EXPECT_EQ(actions[15]->isEnabled(), c.del);
-        EXPECT_EQ(actions[13]->text(), QStringLiteral("Löschen"));
-        // The five decorations' items.
-        for (int item = 7; item <= 11; ++item) EXPECT_TRUE(actions[item]->isEnabled()) << item;
+        // The menu of a right click on a selected element (on an empty spot when none is).
+        const QPoint at = c.selected.empty() ? QPoint(300, 250) : Centre(c.selected.back());
+        bool opened = false;
+        RightClick(at, [&](QMenu& menu) {
+            opened = true;
+            const auto actions = menu.actions();
+            ASSERT_EQ(actions.size(), 17);
+            EXPECT_EQ(actions[0]->isEnabled(), c.props);
+            EXPECT_EQ(actions[1]->isEnabled(), c.frame);
+            EXPECT_EQ(actions[2]->isEnabled(), c.web);
+            EXPECT_EQ(actions[4]->isEnabled(), c.front);
+            EXPECT_EQ(actions[5]->isEnabled(), c.front);
+            EXPECT_EQ(actions[13]->isEnabled(), c.del);
+            EXPECT_EQ(actions[15]->isEnabled(), c.del);
+            EXPECT_EQ(actions[13]->text(), QStringLiteral("Löschen"));
+            // The five decorations' items.
+            for (int item = 7; item <= 11; ++item) EXPECT_TRUE(actions[item]->isEnabled()) << item;
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(page.Selection.size(), c.selected.size());
     }
 
     // The root page's tab items.
@@ -286,19 +322,27 @@ TEST_F(FPEditingTest, MenuEnabling) {
     page.CanMoveToPanel = true;
     page.Deselect(-1);
     Select(other);
-    QMenu* menu = page.PopupMenu();
-    ASSERT_EQ(menu->actions().size(), 19);
-    EXPECT_EQ(menu->actions()[17]->text(), QStringLiteral("Neue Frontplatte hinzufügen"));
-    QAction* move = menu->actions()[18];
-    EXPECT_TRUE(move->isEnabled());
-    ASSERT_NE(move->menu(), nullptr);
-    const auto entries = move->menu()->actions();
-    ASSERT_EQ(entries.size(), 4);  // new panel, separator, two tabs
-    entries[3]->trigger();
+    bool chosen = false;
+    RightClick(Centre(other), [&](QMenu& menu) {
+        ASSERT_EQ(menu.actions().size(), 19);
+        EXPECT_EQ(menu.actions()[17]->text(), QStringLiteral("Neue Frontplatte hinzufügen"));
+        QAction* move = menu.actions()[18];
+        EXPECT_TRUE(move->isEnabled());
+        ASSERT_NE(move->menu(), nullptr);
+        const auto entries = move->menu()->actions();
+        ASSERT_EQ(entries.size(), 4);  // new panel, separator, two tabs
+        // The item opens its menu; the second tab's entry is clicked there.
+        QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(move).center());
+        ASSERT_TRUE(test::SpinUntil([&] { return QApplication::activePopupWidget() == move->menu(); }));
+        QTest::mouseClick(move->menu(), Qt::LeftButton, Qt::NoModifier, move->menu()->actionGeometry(entries[3]).center());
+        chosen = true;
+    });
+    ASSERT_TRUE(chosen);
     EXPECT_EQ(other->FrontplattenNR, 1);
     EXPECT_EQ(tabs.currentIndex(), 1);
     EXPECT_TRUE(page.Selection.empty());
-    EXPECT_EQ(page.PopupMenu()->actions().size(), 19);  // made anew, not added twice
+    // Made anew at the next opening, not added twice.
+    RightClick(QPoint(300, 250), [](QMenu& menu) { EXPECT_EQ(menu.actions().size(), 19); });
     page.TabControl = nullptr;
     coupled->LinkedComponent = nullptr;
 }
