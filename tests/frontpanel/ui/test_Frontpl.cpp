@@ -78,6 +78,8 @@ protected:
     }
     // The pointer moved to a point of the window, as the user moves it.
     void PointerTo(QPoint inWindow) {
+        // The pointer put where it already is does not move (a test before may have left it there).
+        if (QCursor::pos() == window->mapToGlobal(inWindow)) QTest::mouseMove(window.get(), inWindow + QPoint(1, 1));
         QTest::mouseMove(window.get(), inWindow);
         ASSERT_TRUE(test::SpinUntil([&] { return QCursor::pos() == window->mapToGlobal(inWindow); }));
     }
@@ -773,9 +775,12 @@ TEST_F(FrontplTest, DuringARunTheElementUnderThePointerShowsItsHintWhileHintsAre
 
 TEST_F(FrontplTest, IdleCheckHidesTheHintOutsideTheWindow) {
     Create();
-    window->resize(300, 200);
-    window->ShowElementHint("Hinweis", QPoint(100, 100));
+    ShowForHints(QSize(300, 200));
+    TTenKeys* e = AddOn(0, QPoint(40, 40));
+    e->Hint = "Hinweis";
+    PointerTo(e->mapTo(window.get(), e->rect().center()));
     THintBox* box = window->HintBox();
+    ASSERT_FALSE(box->isHidden());
     window->HideHintOutside(window->mapToGlobal(QPoint(150, 120)));
     EXPECT_FALSE(box->isHidden());
     window->HideHintOutside(window->mapToGlobal(QPoint(-40, 120)));
