@@ -351,7 +351,7 @@ void TFrontplatte::TranslateCaptions() {
     for (int step : {4, 8, 16, 32}) {
         hint(("SB_R" + std::to_string(step)).c_str(),
              std::string(ByLanguage("Raster: ", "Grid: ", "Grille: ")) + std::to_string(step) +
-                 ByLanguage(" Pixel", " Pixels", " Pixels"));
+                 ByLanguage(" Pixel", " pixels", " pixels"));
     }
     hint("SB_ZeichneRaster", ByLanguage("Raster anzeigen", "Show grid", "Montrer grille"));
     hint("SB_Left", ByLanguage("Nach links", "Move left", "D\xE9placer \xE0 gauche"));
