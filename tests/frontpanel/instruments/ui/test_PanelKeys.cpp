@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -525,6 +526,137 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
     }
     EXPECT_GE(fieldsWalked, 3);
     EXPECT_EQ(clicked.count("QToolButton"), 1u);
+    HotkeyReceivers().pop_back();
+    window->SetRunning(false);
+}
+
+// During a run the list a left click drops open from a drop-down of any element is a window of its
+// own: every key typed into it reaches the panel's hotkeys and its F keys once (Esc stops the run),
+// and the list still moves with it and closes with Esc. A context menu that is open (the value
+// table's) keeps its keys: no hotkey acts and Esc only closes it.
+TEST_F(PanelKeys, EveryKeyActsOnceWhileADropDownListOfARunningPanelIsOpen) {
+    window->Options.HWBtn = true;
+    window->SetRunning(true);
+    // The hotkeys, as a receive-hotkey component holds them.
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        uint16_t vkey;
+        uint8_t shift;
+    } hotkeyCases[] = {{Qt::Key_H, Qt::NoModifier, 'H', 0},
+                       {Qt::Key_1, Qt::ControlModifier, '1', kCtrlBit},
+                       {Qt::Key_Space, Qt::NoModifier, ' ', 0}};
+    std::vector<THotkey> hotkeys(std::size(hotkeyCases));
+    std::vector<int> fired(hotkeys.size(), 0);
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+        hotkeys[i].Key = hotkeyCases[i].vkey;
+        hotkeys[i].ShiftState = hotkeyCases[i].shift;
+        hotkeys[i].OnKeyDown = [&fired, i](THotkey*) { ++fired[i]; };
+    }
+    THotkeyReceiver receiver = [&](uint16_t key, uint8_t shift, bool down) {
+        for (THotkey& h : hotkeys) {
+            if (down) h.KeyDown(key, shift);
+            else h.KeyUp(key);
+        }
+    };
+    HotkeyReceivers().push_back(&receiver);
+    TCountingPresenter settings;
+    // The keys go where the user's go while a window of the program's is open over the panel: to
+    // the widget of that window that has the keys.
+    const auto typeInto = [](QWidget* open, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr && focus->window() == open ? focus : open, static_cast<Qt::Key>(key), modifiers);
+    };
+
+    std::set<std::string> dropped;  // the element kinds whose list was walked
+    for (const char* kind : kElementKinds) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = Place(kind, QPoint(20, 20));
+        ASSERT_NE(element, nullptr);
+        QApplication::processEvents();
+        for (const auto& [target, at] : ClickTargets(*element, *window)) {
+            auto* box = qobject_cast<QComboBox*>(target);
+            if (box == nullptr) continue;
+            SCOPED_TRACE(box->metaObject()->className());
+            if (box->count() < 3) box->addItems({QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
+            box->setCurrentIndex(0);
+            QWidget* list = box->view()->window();
+            // A left click on the box's arrow drops its list open (again, when what a key did closed
+            // it: a copy of the panel's picture does).
+            const auto dropOpen = [&] {
+                if (list != window.get() && list->isVisible()) return;
+                ASSERT_NO_FATAL_FAILURE(Activate());
+                const QPoint arrow = InWindow(*box, QPoint(box->width() - 6, box->height() / 2), *window);
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, arrow);
+                list = box->view()->window();
+                ASSERT_TRUE(test::SpinUntil([&] { return list != window.get() && list->isVisible(); }, 30000));
+                ASSERT_EQ(QApplication::activePopupWidget(), list);
+            };
+            ASSERT_NO_FATAL_FAILURE(dropOpen());
+            dropped.insert(kind);
+            count = {};
+            settings.Shown = 0;
+
+            // The list moves with Down, and the key reaches the hotkeys.
+            typeInto(list, Qt::Key_Down);
+            EXPECT_EQ(box->view()->currentIndex().row(), 1);
+            EXPECT_EQ(count.hotkeys, 1);
+            for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+                SCOPED_TRACE(hotkeyCases[i].vkey);
+                ASSERT_NO_FATAL_FAILURE(dropOpen());
+                fired[i] = 0;
+                typeInto(list, hotkeyCases[i].key, hotkeyCases[i].modifiers);
+                EXPECT_EQ(fired[i], 1);
+            }
+            for (const int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8,
+                                  Qt::Key_F9}) {
+                ASSERT_NO_FATAL_FAILURE(dropOpen());
+                typeInto(list, key);
+            }
+            EXPECT_EQ(count.save, 1);
+            EXPECT_EQ(count.open, 1);
+            EXPECT_EQ(count.copy, 1);
+            EXPECT_EQ(count.preview, 1);
+            EXPECT_EQ(count.hardware, 1);
+            EXPECT_EQ(settings.Shown, 1);
+            EXPECT_EQ(count.hint, 1);
+            EXPECT_EQ(count.start, 1);
+            EXPECT_EQ(count.stop, 0);
+            // Esc stops the run and closes the list.
+            ASSERT_NO_FATAL_FAILURE(dropOpen());
+            typeInto(list, Qt::Key_Escape);
+            EXPECT_EQ(count.stop, 1);
+            ASSERT_TRUE(test::SpinUntil([&] { return !list->isVisible(); }, 30000));
+            EXPECT_EQ(count.hotkeys, 1 + int(hotkeys.size()) + 8 + 1);
+        }
+        root.DeleteElement(element);
+        QApplication::processEvents();
+    }
+    // The walk met the elements with a drop-down: the selection list among them.
+    EXPECT_EQ(dropped.count("TAuswahlliste"), 1u);
+
+    // The value table's context menu, opened by a right click on its grid, keeps the keys.
+    TFP_Element* table = Place("TTabelle", QPoint(20, 20));
+    ASSERT_NE(table, nullptr);
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    const auto targets = ClickTargets(*table, *window);
+    ASSERT_FALSE(targets.empty());
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, targets.back().second);
+    ASSERT_TRUE(test::SpinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 30000));
+    QWidget* menu = QApplication::activePopupWidget();
+    count = {};
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) fired[i] = 0;
+    typeInto(menu, Qt::Key_Down);
+    typeInto(menu, Qt::Key_1, Qt::ControlModifier);
+    typeInto(menu, Qt::Key_F2);
+    EXPECT_TRUE(menu->isVisible());
+    typeInto(menu, Qt::Key_Escape);
+    ASSERT_TRUE(test::SpinUntil([&] { return !menu->isVisible(); }, 30000));
+    EXPECT_EQ(count.hotkeys, 0);
+    EXPECT_EQ(fired[1], 0);
+    EXPECT_EQ(count.save, 0);
+    EXPECT_EQ(count.stop, 0);
     HotkeyReceivers().pop_back();
     window->SetRunning(false);
 }
