@@ -448,7 +448,8 @@ TEST_F(KeysInFields, TheWindowsShiftAndCtrlCommandsActWhicheverInputWidgetHasThe
         std::function<QPoint(QWidget*)> at;
     } targets[] = {
         {"speed box", form->findChild<QComboBox*>(QStringLiteral("cbSpeed")), middle},
-        {"board tabs", form->findChild<QTabBar*>(QStringLiteral("TabSet")), [](QWidget* w) { return QPoint(8, w->height() / 2); }},
+        {"board tabs", form->findChild<QTabBar*>(QStringLiteral("TabSet")),
+         [](QWidget* w) { return QPoint(8, w->height() / 2); }},
         {"quick search list", searchPanel->List(), middle},
         {"palette", form->findChild<QScrollArea*>(QStringLiteral("SB_Bibliothek")),
          [](QWidget* w) {

@@ -111,7 +111,8 @@ TEST_F(FrontplTest, GridStepHintsInTheThreeLanguages) {
         int language;
         const char* prefix;
         const char* unit;
-    } cases[] = {{0, "Raster: ", " Pixel"}, {1, "Grid: ", " pixels"}, {2, "Grille: ", " pixels"}, {3, "Raster: ", " Pixel"}};
+    } cases[] = {
+        {0, "Raster: ", " Pixel"}, {1, "Grid: ", " pixels"}, {2, "Grille: ", " pixels"}, {3, "Raster: ", " Pixel"}};
     for (const auto& c : cases) {
         test::ScopedLanguage language(c.language);
         Create();

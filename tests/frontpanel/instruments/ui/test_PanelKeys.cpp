@@ -97,6 +97,29 @@ private:
     QTimer timer_;
 };
 
+// The hotkeys of the walks, as a receive-hotkey component holds them.
+struct THotkeyCase {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    uint16_t vkey;
+    uint8_t shift;
+    bool typed;  // a character a text field takes
+};
+const THotkeyCase kHotkeyCases[] = {{Qt::Key_H, Qt::NoModifier, 'H', 0, true},
+                                    {Qt::Key_1, Qt::ControlModifier, '1', kCtrlBit, false},
+                                    {Qt::Key_Space, Qt::NoModifier, ' ', 0, true}};
+
+// The hotkeys bound, each counted in `fired` (one count a case) when it acts.
+std::vector<THotkey> BoundHotkeys(std::vector<int>& fired) {
+    std::vector<THotkey> hotkeys(std::size(kHotkeyCases));
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+        hotkeys[i].Key = kHotkeyCases[i].vkey;
+        hotkeys[i].ShiftState = kHotkeyCases[i].shift;
+        hotkeys[i].OnKeyDown = [&fired, i](THotkey*) { ++fired[i]; };
+    }
+    return hotkeys;
+}
+
 // A widget's point in window coordinates.
 QPoint InWindow(const QWidget& widget, QPoint at, const QWidget& window) { return widget.mapTo(&window, at); }
 
@@ -393,23 +416,8 @@ TEST_F(PanelKeys, AKeyWhoseActionOpensAModalWindowActsOnceWhateverKeysComeMeanwh
 // do not page the panel around it); its Ctrl hotkeys act.
 TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
     window->SetRunning(true);
-    // The hotkeys, as a receive-hotkey component holds them.
-    const struct {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        uint16_t vkey;
-        uint8_t shift;
-        bool typed;  // a character a text field takes
-    } hotkeyCases[] = {{Qt::Key_H, Qt::NoModifier, 'H', 0, true},
-                       {Qt::Key_1, Qt::ControlModifier, '1', kCtrlBit, false},
-                       {Qt::Key_Space, Qt::NoModifier, ' ', 0, true}};
-    std::vector<THotkey> hotkeys(std::size(hotkeyCases));
-    std::vector<int> fired(hotkeys.size(), 0);
-    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-        hotkeys[i].Key = hotkeyCases[i].vkey;
-        hotkeys[i].ShiftState = hotkeyCases[i].shift;
-        hotkeys[i].OnKeyDown = [&fired, i](THotkey*) { ++fired[i]; };
-    }
+    std::vector<int> fired(std::size(kHotkeyCases), 0);
+    std::vector<THotkey> hotkeys = BoundHotkeys(fired);
     // The field's Ctrl keys bound as hotkeys too: they must not act from a field.
     std::vector<THotkey> fieldKeys(4);
     int fieldKeyFired = 0;
@@ -468,12 +476,12 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
                 clicked.insert(target->metaObject()->className());
                 const TKitTextField field = KitTextFieldKind(focus);
                 for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-                    SCOPED_TRACE(hotkeyCases[i].vkey);
+                    SCOPED_TRACE(kHotkeyCases[i].vkey);
                     fired[i] = 0;
-                    Type(hotkeyCases[i].key, hotkeyCases[i].modifiers);
+                    Type(kHotkeyCases[i].key, kHotkeyCases[i].modifiers);
                     ASSERT_TRUE(test::SpinUntil(TWindowCloser::NothingOpen, 30000));
                     ASSERT_NO_FATAL_FAILURE(Activate());
-                    const bool kept = hotkeyCases[i].typed && field == TKitTextField::Editable;
+                    const bool kept = kHotkeyCases[i].typed && field == TKitTextField::Editable;
                     EXPECT_EQ(fired[i], kept ? 0 : 1);
                 }
                 if (field == TKitTextField::None) continue;
@@ -537,22 +545,8 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
 TEST_F(PanelKeys, EveryKeyActsOnceWhileADropDownListOfARunningPanelIsOpen) {
     window->Options.HWBtn = true;
     window->SetRunning(true);
-    // The hotkeys, as a receive-hotkey component holds them.
-    const struct {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        uint16_t vkey;
-        uint8_t shift;
-    } hotkeyCases[] = {{Qt::Key_H, Qt::NoModifier, 'H', 0},
-                       {Qt::Key_1, Qt::ControlModifier, '1', kCtrlBit},
-                       {Qt::Key_Space, Qt::NoModifier, ' ', 0}};
-    std::vector<THotkey> hotkeys(std::size(hotkeyCases));
-    std::vector<int> fired(hotkeys.size(), 0);
-    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-        hotkeys[i].Key = hotkeyCases[i].vkey;
-        hotkeys[i].ShiftState = hotkeyCases[i].shift;
-        hotkeys[i].OnKeyDown = [&fired, i](THotkey*) { ++fired[i]; };
-    }
+    std::vector<int> fired(std::size(kHotkeyCases), 0);
+    std::vector<THotkey> hotkeys = BoundHotkeys(fired);
     THotkeyReceiver receiver = [&](uint16_t key, uint8_t shift, bool down) {
         for (THotkey& h : hotkeys) {
             if (down) h.KeyDown(key, shift);
@@ -565,7 +559,8 @@ TEST_F(PanelKeys, EveryKeyActsOnceWhileADropDownListOfARunningPanelIsOpen) {
     // the widget of that window that has the keys.
     const auto typeInto = [](QWidget* open, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus != nullptr && focus->window() == open ? focus : open, static_cast<Qt::Key>(key), modifiers);
+        QWidget* target = focus != nullptr && focus->window() == open ? focus : open;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
     };
 
     std::set<std::string> dropped;  // the element kinds whose list was walked
@@ -578,7 +573,8 @@ TEST_F(PanelKeys, EveryKeyActsOnceWhileADropDownListOfARunningPanelIsOpen) {
             auto* box = qobject_cast<QComboBox*>(target);
             if (box == nullptr) continue;
             SCOPED_TRACE(box->metaObject()->className());
-            if (box->count() < 3) box->addItems({QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
+            if (box->count() < 3)
+                box->addItems({QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
             box->setCurrentIndex(0);
             QWidget* list = box->view()->window();
             // A left click on the box's arrow drops its list open (again, when what a key did closed
@@ -602,10 +598,10 @@ TEST_F(PanelKeys, EveryKeyActsOnceWhileADropDownListOfARunningPanelIsOpen) {
             EXPECT_EQ(box->view()->currentIndex().row(), 1);
             EXPECT_EQ(count.hotkeys, 1);
             for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-                SCOPED_TRACE(hotkeyCases[i].vkey);
+                SCOPED_TRACE(kHotkeyCases[i].vkey);
                 ASSERT_NO_FATAL_FAILURE(dropOpen());
                 fired[i] = 0;
-                typeInto(list, hotkeyCases[i].key, hotkeyCases[i].modifiers);
+                typeInto(list, kHotkeyCases[i].key, kHotkeyCases[i].modifiers);
                 EXPECT_EQ(fired[i], 1);
             }
             for (const int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8,
@@ -643,7 +639,8 @@ TEST_F(PanelKeys, EveryKeyActsOnceWhileADropDownListOfARunningPanelIsOpen) {
     const auto targets = ClickTargets(*table, *window);
     ASSERT_FALSE(targets.empty());
     QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, targets.back().second);
-    ASSERT_TRUE(test::SpinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 30000));
+    ASSERT_TRUE(
+        test::SpinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 30000));
     QWidget* menu = QApplication::activePopupWidget();
     count = {};
     for (std::size_t i = 0; i < hotkeys.size(); ++i) fired[i] = 0;
