@@ -152,6 +152,18 @@ void SetButtonTexts(QMessageBox& box) {
     }
 }
 
+// Whether a key typed while `widget` of the main window has the focus stays with it rather than
+// reaching the window: the keys a text field edits with, and the plain keys another input widget
+// uses (the palette's, a list's, the speed box's moving keys, Del). With Shift or Ctrl such a key is
+// the window's when the window has a command on it (Shift+PgUp brings the board's selection to the
+// front, Ctrl+A selects its components); one the window has no command on goes on to the widget.
+bool MainWidgetKeepsKey(const QWidget* widget, const QKeyEvent& key) {
+    if (widget == nullptr) return false;
+    if (KitFieldKeepsKey(KitTextFieldKind(widget), key.key(), key.modifiers())) return true;
+    if ((key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0) return false;
+    return KitInputKeepsKey(KitInputWidgetKind(widget), key.key(), key.modifiers());
+}
+
 }  // namespace
 
 // =============================================================================== hooks
@@ -1650,18 +1662,22 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // A key typed into a text field of any window of the program (an edit, a spin edit, a memo,
     // an editable combo box) that the field edits with is the field's, and so is a key another
     // input widget uses (a drop-down list, a tab bar, a list, the palette; Del in them too): no
-    // shortcut of the program takes it first.
+    // shortcut of the program takes it first. In this window an input widget keeps only the plain
+    // ones: Shift+PgUp from the palette still brings the selection to the front.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (KitFocusKeepsKey(QApplication::focusWidget(), *key) || KitFocusKeepsKey(qobject_cast<QWidget*>(watched), *key)) {
+        const auto keeps = [this, key](const QWidget* at) {
+            return at != nullptr && at->window() == this ? MainWidgetKeepsKey(at, *key) : KitFocusKeepsKey(at, *key);
+        };
+        if (keeps(QApplication::focusWidget()) || keeps(qobject_cast<QWidget*>(watched))) {
             event->accept();
             return true;
         }
     }
     // The window previews every key of its own widgets, except the keys a text field edits with
-    // or another input widget uses while it has the focus (the key goes on to each parent of the field when the field leaves it:
-    // the field that has the focus decides at every level); a released key re-arms the Ctrl
-    // shortcuts (a held key's repeats do not).
+    // or another input widget uses without Shift and Ctrl while it has the focus (the key goes on
+    // to each parent of the field when the field leaves it: the field that has the focus decides
+    // at every level); a released key re-arms the Ctrl shortcuts (a held key's repeats do not).
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* widget = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
@@ -1670,8 +1686,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 if (!key->isAutoRepeat()) FormKeyUp();
             } else {
                 QWidget* focus = QApplication::focusWidget();
-                const bool fieldsKey = KitFocusKeepsKey(widget, *key) ||
-                                       (focus != nullptr && focus->window() == this && KitFocusKeepsKey(focus, *key));
+                const bool fieldsKey = MainWidgetKeepsKey(widget, *key) ||
+                                       (focus != nullptr && focus->window() == this && MainWidgetKeepsKey(focus, *key));
                 if (!fieldsKey && FormKeyDown(key->key(), key->modifiers())) return true;
             }
         }

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QCloseEvent>
@@ -352,7 +354,7 @@ void TFrontplatte::TranslateCaptions() {
     for (int step : {4, 8, 16, 32}) {
         hint(("SB_R" + std::to_string(step)).c_str(),
              std::string(ByLanguage("Raster: ", "Grid: ", "Grille: ")) + std::to_string(step) +
-                 ByLanguage(" Pixel", " Pixels", " Pixels"));
+                 ByLanguage(" Pixel", " pixels", " pixels"));
     }
     hint("SB_ZeichneRaster", ByLanguage("Raster anzeigen", "Show grid", "Montrer grille"));
     hint("SB_Left", ByLanguage("Nach links", "Move left", "D\xE9placer \xE0 gauche"));
@@ -1343,10 +1345,13 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     // The window sees every key of its widgets first, once: a key its widget leaves passes here
-    // again on its way to each parent.
+    // again on its way to each parent. During a run so does a key typed into the open list of one
+    // of its drop-downs: the hotkeys act and the list still moves or closes with it (a menu that
+    // is open keeps its keys).
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w != nullptr && (w == this || isAncestorOf(w)) && w->window() == this) {
+        const bool ownWidget = w != nullptr && (w == this || isAncestorOf(w)) && w->window() == this;
+        if (ownWidget || (running_ && InOwnDropDownList(w))) {
             auto* key = static_cast<QKeyEvent*>(event);
             QWidget* focus = QApplication::focusWidget();
             if (focus != nullptr && focus->window() != this) focus = nullptr;
@@ -1447,6 +1452,14 @@ bool TFrontplatte::FirstSightOfKey(QWidget* at, const QKeyEvent* key) {
     keySeen_.Key = key->key();
     keySeen_.At = at;
     return !goingUp;
+}
+
+bool TFrontplatte::InOwnDropDownList(const QWidget* w) const {
+    const QWidget* list = w != nullptr ? w->window() : nullptr;
+    if (list == nullptr || list->windowType() != Qt::Popup) return false;
+    const auto* box = qobject_cast<const QComboBox*>(list->parentWidget());
+    return box != nullptr && box->view() != nullptr && box->view()->window() == list && box->window() == this &&
+           isAncestorOf(box);
 }
 
 bool TFrontplatte::ElementToolTip(QWidget* at, QHelpEvent* help) {

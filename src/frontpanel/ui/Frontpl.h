@@ -374,6 +374,9 @@ private:
         QPointer<QWidget> At;
     } keySeen_;
     bool FirstSightOfKey(QWidget* at, const QKeyEvent* key);
+    // Whether the widget lies in the open list of a drop-down box of this window (the list is a
+    // window of its own while it is open).
+    bool InOwnDropDownList(const QWidget* w) const;
     // A mouse event that a disabled button of an element on a page being edited would keep goes to
     // the button's parent instead (true: handed on).
     bool ButtonPassesMouseToPage(QObject* watched, QEvent* event);

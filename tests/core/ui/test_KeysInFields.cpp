@@ -20,11 +20,13 @@
 #include <QTest>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "components/digital/BT_String_Edit.h"
 #include "components/digital/Bt_And.h"
+#include "core/ui/BiboBox.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "core/ui/SearchPanel.h"
@@ -399,6 +401,117 @@ TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone
     Type(Qt::Key_Delete);
     EXPECT_TRUE(board.Objects.empty());
     EXPECT_EQ(editCommands, 0);  // the keys, not the menu's entries
+}
+
+// With the focus on an input widget of the main window that keeps the moving keys (the speed box,
+// the board's tabs, the quick search's list, the palette), given to it as the user gives it, the
+// window's commands with Shift or Ctrl act: Shift+PgUp brings the board's selection to the front,
+// Shift+PgDn sends it to the back, Ctrl+A selects all. The plain PgUp and PgDn stay with the widget.
+TEST_F(KeysInFields, TheWindowsShiftAndCtrlCommandsActWhicheverInputWidgetHasTheFocus) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TPlatine& board = Board();
+    TBTAnd* chosen = Paste<TBTAnd>(1000, 1000);
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_NE(Paste<TBTAnd>(3000, 1000), nullptr);
+    ASSERT_NE(Paste<TBTAnd>(5000, 1000), nullptr);
+    const auto placeOf = [&] {
+        for (std::size_t i = 0; i < board.Objects.size(); ++i) {
+            if (board.Objects[i].get() == chosen) return int(i);
+        }
+        return -1;
+    };
+    const int last = int(board.Objects.size()) - 1;
+    // The chosen component alone selected, at the back.
+    const auto selectChosen = [&] {
+        board.SelectAll(false);
+        board.SelectObject(chosen, true);
+        form->BoardView().Editor().SendSelectionToBack();
+        form->UpdateEditTools();
+        ASSERT_EQ(placeOf(), 0);
+        ASSERT_EQ(board.SelectedCount(), 1);
+    };
+
+    // The quick search shows the components it found.
+    auto* search = form->findChild<TKitSpeedButton*>(QStringLiteral("SearchBtn"));
+    auto* searchPanel = form->findChild<TSearchPanel*>();
+    ASSERT_TRUE(search != nullptr && searchPanel != nullptr);
+    QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+    ASSERT_TRUE(SpinUntil([&] { return searchPanel->List()->isVisible(); }, 30000));
+    searchPanel->List()->SetItems({QStringLiteral("UND"), QStringLiteral("ODER"), QStringLiteral("NICHT")});
+
+    // Each widget and the point a click gives it the focus at: its middle, or where the palette
+    // shows no entry (a click on one would paste a component).
+    const auto middle = [](QWidget* w) { return w->rect().center(); };
+    const struct {
+        const char* name;
+        QWidget* widget;
+        std::function<QPoint(QWidget*)> at;
+    } targets[] = {
+        {"speed box", form->findChild<QComboBox*>(QStringLiteral("cbSpeed")), middle},
+        {"board tabs", form->findChild<QTabBar*>(QStringLiteral("TabSet")),
+         [](QWidget* w) { return QPoint(8, w->height() / 2); }},
+        {"quick search list", searchPanel->List(), middle},
+        {"palette", form->findChild<QScrollArea*>(QStringLiteral("SB_Bibliothek")),
+         [](QWidget* w) {
+             auto* palette = static_cast<QScrollArea*>(w);
+             auto* box = dynamic_cast<TBiboBox*>(palette->widget());
+             QWidget* port = palette->viewport();
+             for (int y = port->height() - 4; box != nullptr && y > 0; --y) {
+                 const QPoint inBox = box->mapFrom(port, QPoint(4, y));
+                 if (!box->rect().contains(inBox) || box->Bibo().ItemAt(inBox.x(), inBox.y()) < 0)
+                     return port->mapTo(palette, QPoint(4, y));
+             }
+             return QPoint(-1, -1);
+         }},
+    };
+    // They are every widget of the window that keeps keys without taking text.
+    std::set<QWidget*> listed;
+    for (const auto& target : targets) listed.insert(target.widget);
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (w->window() != form.get() || !w->isVisible() || w->focusPolicy() == Qt::NoFocus) continue;
+        const TKitInputWidget kind = KitInputWidgetKind(w);
+        if (kind == TKitInputWidget::None || kind == TKitInputWidget::Button) continue;
+        EXPECT_EQ(listed.count(w), 1u) << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.name);
+        QWidget* widget = target.widget;
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        ASSERT_NO_FATAL_FAILURE(selectChosen());
+        form->BoardView().setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == &form->BoardView(); }, 30000));
+        // Clicked through the window; a drop-down's list that opens is closed with Esc; a widget that
+        // takes no focus from a click is reached with Tab.
+        const QPoint at = target.at(widget);
+        ASSERT_TRUE(widget->rect().contains(at));
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(form.get(), at));
+        if (qobject_cast<QComboBox*>(widget) != nullptr) {
+            ASSERT_TRUE(SpinUntil([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(SpinUntil([] { return QApplication::activePopupWidget() == nullptr; }, 30000));
+        }
+        if ((widget->focusPolicy() & Qt::ClickFocus) == 0) {
+            for (int i = 0; i < 200 && QApplication::focusWidget() != widget; ++i) Type(Qt::Key_Tab);
+        }
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == widget; }, 30000));
+        ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+        ASSERT_EQ(board.SelectedCount(), 1);
+
+        for (const Qt::Key key : {Qt::Key_PageUp, Qt::Key_PageDown}) {
+            Type(key);
+            EXPECT_EQ(placeOf(), 0) << key;
+            EXPECT_EQ(QApplication::focusWidget(), widget);
+        }
+        Type(Qt::Key_PageUp, Qt::ShiftModifier);
+        EXPECT_EQ(placeOf(), last);
+        Type(Qt::Key_PageDown, Qt::ShiftModifier);
+        EXPECT_EQ(placeOf(), 0);
+        Type(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(board.SelectedCount(), int(board.Objects.size()));
+        EXPECT_EQ(QApplication::focusWidget(), widget);
+    }
 }
 
 // Every entry of the main menu that has a key shows it beside its caption, in the program's

@@ -127,12 +127,19 @@ TEST_F(FrontplTest, Creation) {
 TEST_F(FrontplTest, GridStepHintsInTheThreeLanguages) {
     const struct {
         int language;
-        const char* hint;
-    } cases[] = {{0, "Raster: 8 Pixel"}, {1, "Grid: 8 Pixels"}, {2, "Grille: 8 Pixels"}, {3, "Raster: 8 Pixel"}};
+        const char* prefix;
+        const char* unit;
+    } cases[] = {
+        {0, "Raster: ", " Pixel"}, {1, "Grid: ", " pixels"}, {2, "Grille: ", " pixels"}, {3, "Raster: ", " Pixel"}};
     for (const auto& c : cases) {
         test::ScopedLanguage language(c.language);
         Create();
-        EXPECT_EQ(window->SpeedButton("SB_R8")->toolTip(), QString::fromLatin1(c.hint)) << c.language;
+        for (int step : {4, 8, 16, 32}) {
+            const QString name = QStringLiteral("SB_R%1").arg(step);
+            EXPECT_EQ(window->SpeedButton(name.toStdString())->toolTip(),
+                      QString::fromLatin1(c.prefix) + QString::number(step) + QString::fromLatin1(c.unit))
+                << c.language << " " << step;
+        }
         window.reset();
     }
 }

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -97,6 +98,29 @@ public:
 private:
     QTimer timer_;
 };
+
+// The hotkeys of the walks, as a receive-hotkey component holds them.
+struct THotkeyCase {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    uint16_t vkey;
+    uint8_t shift;
+    bool typed;  // a character a text field takes
+};
+const THotkeyCase kHotkeyCases[] = {{Qt::Key_H, Qt::NoModifier, 'H', 0, true},
+                                    {Qt::Key_1, Qt::ControlModifier, '1', kCtrlBit, false},
+                                    {Qt::Key_Space, Qt::NoModifier, ' ', 0, true}};
+
+// The hotkeys bound, each counted in `fired` (one count a case) when it acts.
+std::vector<THotkey> BoundHotkeys(std::vector<int>& fired) {
+    std::vector<THotkey> hotkeys(std::size(kHotkeyCases));
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+        hotkeys[i].Key = kHotkeyCases[i].vkey;
+        hotkeys[i].ShiftState = kHotkeyCases[i].shift;
+        hotkeys[i].OnKeyDown = [&fired, i](THotkey*) { ++fired[i]; };
+    }
+    return hotkeys;
+}
 
 // A widget's point in window coordinates.
 QPoint InWindow(const QWidget& widget, QPoint at, const QWidget& window) { return widget.mapTo(&window, at); }
@@ -407,23 +431,8 @@ TEST_F(PanelKeys, AKeyWhoseActionOpensAModalWindowActsOnceWhateverKeysComeMeanwh
 // do not page the panel around it); its Ctrl hotkeys act.
 TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
     window->SetRunning(true);
-    // The hotkeys, as a receive-hotkey component holds them.
-    const struct {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        uint16_t vkey;
-        uint8_t shift;
-        bool typed;  // a character a text field takes
-    } hotkeyCases[] = {{Qt::Key_H, Qt::NoModifier, 'H', 0, true},
-                       {Qt::Key_1, Qt::ControlModifier, '1', kCtrlBit, false},
-                       {Qt::Key_Space, Qt::NoModifier, ' ', 0, true}};
-    std::vector<THotkey> hotkeys(std::size(hotkeyCases));
-    std::vector<int> fired(hotkeys.size(), 0);
-    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-        hotkeys[i].Key = hotkeyCases[i].vkey;
-        hotkeys[i].ShiftState = hotkeyCases[i].shift;
-        hotkeys[i].OnKeyDown = [&fired, i](THotkey*) { ++fired[i]; };
-    }
+    std::vector<int> fired(std::size(kHotkeyCases), 0);
+    std::vector<THotkey> hotkeys = BoundHotkeys(fired);
     // The field's Ctrl keys bound as hotkeys too: they must not act from a field.
     std::vector<THotkey> fieldKeys(4);
     int fieldKeyFired = 0;
@@ -482,12 +491,12 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
                 clicked.insert(target->metaObject()->className());
                 const TKitTextField field = KitTextFieldKind(focus);
                 for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-                    SCOPED_TRACE(hotkeyCases[i].vkey);
+                    SCOPED_TRACE(kHotkeyCases[i].vkey);
                     fired[i] = 0;
-                    Type(hotkeyCases[i].key, hotkeyCases[i].modifiers);
+                    Type(kHotkeyCases[i].key, kHotkeyCases[i].modifiers);
                     ASSERT_TRUE(test::SpinUntil(TWindowCloser::NothingOpen, 30000));
                     ASSERT_NO_FATAL_FAILURE(Activate());
-                    const bool kept = hotkeyCases[i].typed && field == TKitTextField::Editable;
+                    const bool kept = kHotkeyCases[i].typed && field == TKitTextField::Editable;
                     EXPECT_EQ(fired[i], kept ? 0 : 1);
                 }
                 if (field == TKitTextField::None) continue;
@@ -540,6 +549,126 @@ TEST_F(PanelKeys, AHotkeyActsAfterAClickIntoAnyWidgetOfARunningPanel) {
     }
     EXPECT_GE(fieldsWalked, 3);
     EXPECT_EQ(clicked.count("QToolButton"), 1u);
+    HotkeyReceivers().pop_back();
+    window->SetRunning(false);
+}
+
+// During a run the list a left click drops open from a drop-down of any element is a window of its
+// own: every key typed into it reaches the panel's hotkeys and its F keys once (Esc stops the run),
+// and the list still moves with it and closes with Esc. A context menu that is open (the value
+// table's) keeps its keys: no hotkey acts and Esc only closes it.
+TEST_F(PanelKeys, EveryKeyActsOnceWhileADropDownListOfARunningPanelIsOpen) {
+    window->Options.HWBtn = true;
+    window->SetRunning(true);
+    std::vector<int> fired(std::size(kHotkeyCases), 0);
+    std::vector<THotkey> hotkeys = BoundHotkeys(fired);
+    THotkeyReceiver receiver = [&](uint16_t key, uint8_t shift, bool down) {
+        for (THotkey& h : hotkeys) {
+            if (down) h.KeyDown(key, shift);
+            else h.KeyUp(key);
+        }
+    };
+    HotkeyReceivers().push_back(&receiver);
+    TCountingPresenter settings;
+    // The keys go where the user's go while a window of the program's is open over the panel: to
+    // the widget of that window that has the keys.
+    const auto typeInto = [](QWidget* open, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus != nullptr && focus->window() == open ? focus : open;
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    };
+
+    std::set<std::string> dropped;  // the element kinds whose list was walked
+    for (const char* kind : kElementKinds) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = Place(kind, QPoint(20, 20));
+        ASSERT_NE(element, nullptr);
+        QApplication::processEvents();
+        for (const auto& [target, at] : ClickTargets(*element, *window)) {
+            auto* box = qobject_cast<QComboBox*>(target);
+            if (box == nullptr) continue;
+            SCOPED_TRACE(box->metaObject()->className());
+            if (box->count() < 3)
+                box->addItems({QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei")});
+            box->setCurrentIndex(0);
+            QWidget* list = box->view()->window();
+            // A left click on the box's arrow drops its list open (again, when what a key did closed
+            // it: a copy of the panel's picture does).
+            const auto dropOpen = [&] {
+                if (list != window.get() && list->isVisible()) return;
+                ASSERT_NO_FATAL_FAILURE(Activate());
+                const QPoint arrow = InWindow(*box, QPoint(box->width() - 6, box->height() / 2), *window);
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, arrow);
+                list = box->view()->window();
+                ASSERT_TRUE(test::SpinUntil([&] { return list != window.get() && list->isVisible(); }, 30000));
+                ASSERT_EQ(QApplication::activePopupWidget(), list);
+            };
+            ASSERT_NO_FATAL_FAILURE(dropOpen());
+            dropped.insert(kind);
+            count = {};
+            settings.Shown = 0;
+
+            // The list moves with Down, and the key reaches the hotkeys.
+            typeInto(list, Qt::Key_Down);
+            EXPECT_EQ(box->view()->currentIndex().row(), 1);
+            EXPECT_EQ(count.hotkeys, 1);
+            for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+                SCOPED_TRACE(kHotkeyCases[i].vkey);
+                ASSERT_NO_FATAL_FAILURE(dropOpen());
+                fired[i] = 0;
+                typeInto(list, kHotkeyCases[i].key, kHotkeyCases[i].modifiers);
+                EXPECT_EQ(fired[i], 1);
+            }
+            for (const int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8,
+                                  Qt::Key_F9}) {
+                ASSERT_NO_FATAL_FAILURE(dropOpen());
+                typeInto(list, key);
+            }
+            EXPECT_EQ(count.save, 1);
+            EXPECT_EQ(count.open, 1);
+            EXPECT_EQ(count.copy, 1);
+            EXPECT_EQ(count.preview, 1);
+            EXPECT_EQ(count.hardware, 1);
+            EXPECT_EQ(settings.Shown, 1);
+            EXPECT_EQ(count.hint, 1);
+            EXPECT_EQ(count.start, 1);
+            EXPECT_EQ(count.stop, 0);
+            // Esc stops the run and closes the list.
+            ASSERT_NO_FATAL_FAILURE(dropOpen());
+            typeInto(list, Qt::Key_Escape);
+            EXPECT_EQ(count.stop, 1);
+            ASSERT_TRUE(test::SpinUntil([&] { return !list->isVisible(); }, 30000));
+            EXPECT_EQ(count.hotkeys, 1 + int(hotkeys.size()) + 8 + 1);
+        }
+        root.DeleteElement(element);
+        QApplication::processEvents();
+    }
+    // The walk met the elements with a drop-down: the selection list among them.
+    EXPECT_EQ(dropped.count("TAuswahlliste"), 1u);
+
+    // The value table's context menu, opened by a right click on its grid, keeps the keys.
+    TFP_Element* table = Place("TTabelle", QPoint(20, 20));
+    ASSERT_NE(table, nullptr);
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    const auto targets = ClickTargets(*table, *window);
+    ASSERT_FALSE(targets.empty());
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, targets.back().second);
+    ASSERT_TRUE(
+        test::SpinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 30000));
+    QWidget* menu = QApplication::activePopupWidget();
+    count = {};
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) fired[i] = 0;
+    typeInto(menu, Qt::Key_Down);
+    typeInto(menu, Qt::Key_1, Qt::ControlModifier);
+    typeInto(menu, Qt::Key_F2);
+    EXPECT_TRUE(menu->isVisible());
+    typeInto(menu, Qt::Key_Escape);
+    ASSERT_TRUE(test::SpinUntil([&] { return !menu->isVisible(); }, 30000));
+    EXPECT_EQ(count.hotkeys, 0);
+    EXPECT_EQ(fired[1], 0);
+    EXPECT_EQ(count.save, 0);
+    EXPECT_EQ(count.stop, 0);
     HotkeyReceivers().pop_back();
     window->SetRunning(false);
 }
