@@ -1,0 +1,317 @@
+// One name, one file: projects name their files in any letter case. Each component that reads,
+// appends or writes a named file finds the file whose folder and name differ from the project's
+// only in letter case; a file named exactly wins over its variants; with two variants and none
+// named exactly the name stands as given. The byte writer and the byte reader at their defaults
+// ("DATA\BYTES.TXT", "Data/Bytes.txt") share their file in a run of the program.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/CircuitHarness.h"
+#include "components/digital/Bt_ram.h"
+#include "components/system/BT_EXE.h"
+#include "components/system/BT_FileRead.h"
+#include "components/system/BT_FileReadLine.h"
+#include "components/system/BT_FileWrite.h"
+#include "components/system/BT_Messwertrekorder.h"
+#include "components/system/BT_Sampler.h"
+#include "components/system/DataFolderFixture.h"
+#include "core/ui/MainFormFixture.h"
+#include "frontpanel/elements/BT_Schalter.h"
+#include "frontpanel/elements/ui/FP_Schalter.h"
+#include "platform/FileName.h"
+#include "platform/ProgramLauncher.h"
+
+namespace nemrix {
+namespace {
+
+using test::CircuitHarness;
+using test::TTestSource;
+
+constexpr long double kHigh = 5.0L;
+constexpr long double kLow = 0.0L;
+
+class FileNamesInAnyLetterCase : public test::DataFolderTest {
+protected:
+    // The names of a folder's entries, sorted.
+    static std::vector<std::string> Entries(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const QString& name : QDir(PathToQ(folder)).entryList(QDir::Files | QDir::System, QDir::Name)) {
+            names.push_back(PathFromQ(name));
+        }
+        return names;
+    }
+
+    platform::FakeProgramStarter starter_;
+    platform::ScopedProgramStarter starterGuard_{starter_};
+};
+
+// A component that takes a file name: the folder below the program folder where its file lies,
+// the file's bytes for a mark ("1", "2"), and a run on the name as the project gives it. A reader's
+// run gives the mark it read ("" for none); a writer's run writes and gives nothing.
+struct TNamedFileComponent {
+    const char* what;
+    std::string folder;
+    bool writes;
+    std::function<QByteArray(const std::string& mark)> bytes;
+    std::function<std::string(const std::string& name)> run;
+};
+
+QByteArray Frame(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t le = qToLittleEndian(bits);
+    return QByteArray(reinterpret_cast<const char*>(&le), 4);
+}
+
+TEST_F(FileNamesInAnyLetterCase, EachComponentFindsItsFileInAnyLetterCase) {
+    const auto windowsName = [](const std::string& name) {
+        std::string out = name;
+        for (char& c : out) {
+            if (c == '/') c = '\\';
+        }
+        return out;
+    };
+    const TNamedFileComponent components[] = {
+        {"byte reader", "Data", false, [](const std::string& mark) { return QByteArray::fromStdString(mark); },
+         [&](const std::string& name) {
+             CircuitHarness h;
+             TTestSource& source = h.Add<TTestSource>(2);
+             TBTFileRead& reader = h.Add<TBTFileRead>();
+             h.Connect(source, 0, reader, TBTFileRead::kInClock);
+             h.Connect(source, 1, reader, TBTFileRead::kInReset);
+             source.Set(1, kHigh);
+             reader.FileName = windowsName(name);
+             h.Start();
+             source.Set(0, kHigh);
+             h.Step();
+             source.Set(0, kLow);
+             h.Step();
+             int value = 0;
+             for (int bit = 0; bit < 8; ++bit) {
+                 if (CircuitHarness::Out(reader, TBTFileRead::DataOutput(bit)) > 2.5L) value |= 1 << bit;
+             }
+             const bool eof = CircuitHarness::Out(reader, TBTFileRead::kOutEof) < 2.5L;
+             EXPECT_EQ(eof, value == 0);
+             h.Stop();
+             return value == 0 ? std::string() : std::string(1, static_cast<char>(value));
+         }},
+        {"line reader", "Data", false, [](const std::string& mark) { return QByteArray::fromStdString(mark + "\r\n"); },
+         [&](const std::string& name) {
+             CircuitHarness h;
+             TTestSource& source = h.Add<TTestSource>(2);
+             TBTFileReadLine& lines = h.Add<TBTFileReadLine>();
+             h.Connect(source, 0, lines, TBTFileReadLine::kInIndex);
+             h.Connect(source, 1, lines, TBTFileReadLine::kInReset);
+             source.Set(1, kHigh);
+             lines.FileName = ProgramFolder + name;
+             h.Start();
+             h.Stop();
+             return lines.Lines.empty() ? std::string() : lines.Lines[0];
+         }},
+        {"memory loaded at the start", "Data", false,
+         [](const std::string& mark) { return QByteArray::fromStdString("0" + mark + "\r\n"); },
+         [&](const std::string& name) {
+             CircuitHarness h;
+             TBTRAM& ram = h.Add<TBTRAM>();
+             ram.AutoLoad = true;
+             ram.FileName = ProgramFolder + name;
+             h.Start();
+             h.Stop();
+             return ram.Content[0] == 0 ? std::string() : std::to_string(ram.Content[0]);
+         }},
+        {"sampler playback", "Data", false,
+         [](const std::string& mark) { return Frame(static_cast<float>(std::stoi(mark))); },
+         [&](const std::string& name) {
+             CircuitHarness h;
+             TTestSource& source = h.Add<TTestSource>(3);  // "RUN", "P/R", channel 1
+             TBTSampler& sampler = h.Add<TBTSampler>();
+             sampler.SetChannelCount(1);
+             for (int i = 0; i < 3; ++i) h.Connect(source, i, sampler, i);
+             sampler.RecordToFile = true;
+             sampler.SampleFileName = windowsName(name);
+             h.Start();
+             source.Set(TBTSampler::kInPlayRecord, kLow);
+             source.Set(TBTSampler::kInRun, kHigh);
+             for (int i = 0; i < 3 && CircuitHarness::Out(sampler, sampler.ChannelOutput(1)) == 0.0L; ++i) {
+                 clock_.AdvanceMs(100);
+                 h.Step();
+             }
+             const long double value = CircuitHarness::Out(sampler, sampler.ChannelOutput(1));
+             h.Stop();
+             return value == 0.0L ? std::string() : std::to_string(static_cast<int>(value));
+         }},
+        {"program start", "Tools", false,
+         [](const std::string& mark) { return QByteArray::fromStdString("#!/bin/sh\n#" + mark); },
+         [&](const std::string& name) {
+             for (const QFileInfo& file : QDir(PathToQ(ProgramFolder + "Tools")).entryInfoList(QDir::Files)) {
+                 QFile::setPermissions(file.filePath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             }
+             starter_.started.clear();
+             CircuitHarness h;
+             TTestSource& source = h.Add<TTestSource>(1);
+             TBTEXE& exec = h.Add<TBTEXE>();
+             h.Connect(source, 0, exec, 0);
+             exec.File = windowsName(name);
+             h.Start();
+             source.Set(0, kHigh);
+             h.Step();
+             source.Set(0, kLow);
+             h.Step();
+             h.Stop();
+             if (starter_.started.size() != 1) return std::string();
+             const QByteArray bytes = Read(PathFromQ(starter_.started[0].program));
+             return bytes.mid(bytes.lastIndexOf('#') + 1).toStdString();
+         }},
+        {"byte writer", "Data", true, [](const std::string& mark) { return QByteArray::fromStdString(mark); },
+         [&](const std::string& name) {
+             CircuitHarness h;
+             TTestSource& source = h.Add<TTestSource>(10);  // D0..D7, "|CLK", "/RST"
+             TBTFileWrite& writer = h.Add<TBTFileWrite>();
+             for (int i = 0; i < 10; ++i) h.Connect(source, i, writer, i);
+             source.Set(TBTFileWrite::kInReset, kHigh);
+             for (int bit = 0; bit < 8; ++bit) source.Set(bit, (('W' >> bit) & 1) != 0 ? kHigh : kLow);
+             writer.FileName = windowsName(name);
+             h.Start();
+             source.Set(TBTFileWrite::kInClock, kHigh);
+             h.Step();
+             h.Stop();
+             EXPECT_TRUE(writer.FileError.empty()) << writer.FileError;
+             return std::string();
+         }},
+        // Its file is the prefix with ".TXT" in the data folder.
+        {"measurement recorder", "Data", true, [](const std::string& mark) { return QByteArray::fromStdString(mark); },
+         [&](const std::string& name) {
+             CircuitHarness h;
+             TTestSource& source = h.Add<TTestSource>(3);  // E1, "|Add", "/RST"
+             TBTMesswertRecorder& recorder = h.Add<TBTMesswertRecorder>();
+             recorder.SetChannelCount(1);
+             recorder.RecordTime = false;
+             const std::string file = name.substr(name.find('/') + 1);
+             recorder.FilePrefix = file.substr(0, file.size() - 4);
+             for (int i = 0; i < 3; ++i) h.Connect(source, i, recorder, i);
+             source.Set(0, 1.5L);
+             source.Set(1, kHigh);
+             source.Set(2, kHigh);
+             h.Start();
+             h.Step();
+             source.Set(1, kLow);
+             h.Step();
+             h.Stop();
+             return std::string();
+         }},
+    };
+    // The files made in the component's folder (name and mark), the folder and file as the
+    // project names them ("F" for the folder), and the mark of the file used ("" for a file of the
+    // name as given, which a reader does not find and a writer makes).
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> made;
+        std::string folder;  // the folder's name in the project: upper case, or as it is
+        std::string file;
+        std::string used;
+    } cases[] = {
+        {"folder and file in other letters", {{"Bytes.txt", "1"}}, "upper", "BYTES.TXT", "1"},
+        {"the folder as it is, the file in other letters", {{"Bytes.txt", "1"}}, "same", "bytes.TXT", "1"},
+        {"the exact file wins over its variant", {{"Bytes.txt", "1"}, {"BYTES.TXT", "2"}}, "upper", "BYTES.TXT", "2"},
+        {"two variants: the name stands", {{"Bytes.txt", "1"}, {"BYTES.txt", "2"}}, "upper", "bytes.TXT", ""},
+    };
+    for (const TNamedFileComponent& component : components) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(component.what) + ": " + c.what);
+            const std::string folder = ProgramFolder + component.folder + "/";
+            QDir(PathToQ(folder)).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(PathToQ(folder)));
+            for (const auto& [file, mark] : c.made) Write(folder + file, component.bytes(mark));
+            const std::string named = c.folder == "upper" ? QString::fromStdString(component.folder).toUpper().toStdString()
+                                                          : component.folder;
+            const std::string got = component.run(named + "/" + c.file);
+            if (!component.writes) {
+                EXPECT_EQ(got, c.used);
+                EXPECT_EQ(Entries(folder).size(), c.made.size());
+                continue;
+            }
+            // The file used holds the write, every other is as it was, and only a name no file
+            // had is made.
+            std::vector<std::string> expected;
+            for (const auto& [file, mark] : c.made) {
+                expected.push_back(file);
+                EXPECT_EQ(Read(folder + file) != component.bytes(mark), mark == c.used) << file;
+            }
+            if (c.used.empty()) {
+                expected.push_back(c.file);
+                EXPECT_FALSE(Read(folder + c.file).isEmpty());
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Entries(folder), expected);
+        }
+    }
+}
+
+// The byte writer and the byte reader at their defaults share one file in a run of the program:
+// each switch toggle clocks both, the writer writes on the rising edge, the reader reads that byte
+// on the falling one.
+class DefaultFilesInTheProgram : public test::MainFormTest {};
+
+void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButtons buttons) {
+    const QPoint p(target->width() / 2, target->height() / 2);
+    QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(DefaultFilesInTheProgram, TheByteReaderReadsWhatTheByteWriterWrote) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto* sw = Paste<TBTSchalter>(1000, 1000);
+    auto* writer = Paste<TBTFileWrite>(1600, 1000);
+    auto* reader = Paste<TBTFileRead>(2600, 1000);
+    ASSERT_TRUE(sw && writer && reader);
+    EXPECT_EQ(writer->FileName, "DATA\\BYTES.TXT");
+    EXPECT_EQ(reader->FileName, ProgramFolder + "Data/Bytes.txt");
+    auto* lever = dynamic_cast<TSchalter*>(sw->FrontElement);
+    ASSERT_NE(lever, nullptr);
+    for (TIOBauteil* clocked : std::vector<TIOBauteil*>{writer, reader}) {
+        const int clock = clocked == writer ? TBTFileWrite::kInClock : TBTFileRead::kInClock;
+        const TBauteilPin& a = *sw->Outputs[0];
+        const TBauteilPin& b = *clocked->Inputs[static_cast<std::size_t>(clock)];
+        Board().CreateSegment(QPoint(a.StubX, a.StubY), QPoint(b.StubX, b.StubY));
+    }
+    const auto byteRead = [&] {
+        int value = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            if (reader->Outputs[static_cast<std::size_t>(TBTFileRead::DataOutput(bit))]->Value > 2.5L) value |= 1 << bit;
+        }
+        return value;
+    };
+    const auto toggle = [&](bool on) {
+        SendMouse(lever, QEvent::MouseButtonPress, Qt::LeftButton);
+        SendMouse(lever, QEvent::MouseButtonRelease, Qt::NoButton);
+        ASSERT_EQ(lever->State(), on);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    // The writer's data inputs are open (high): it writes 0xFF.
+    ASSERT_NO_FATAL_FAILURE(toggle(true));
+    const std::string written = ProgramFolder + "Data/BYTES.TXT";
+    EXPECT_TRUE(test::SpinUntil([&] { return QFileInfo(PathToQ(written)).size() == 1; }, 30000));
+    ASSERT_NO_FATAL_FAILURE(toggle(false));
+    EXPECT_TRUE(test::SpinUntil([&] { return byteRead() == 0xFF; }, 30000));
+    // Not at the end before the byte was read: "/EOF" high.
+    EXPECT_GT(reader->Outputs[static_cast<std::size_t>(TBTFileRead::kOutEof)]->Value, 2.5L);
+    StopRunByKey();
+
+    EXPECT_EQ(QFileInfo(PathToQ(written)).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(PathToQ(ProgramFolder + "Data/Bytes.txt")));
+}
+
+}  // namespace
+}  // namespace nemrix
