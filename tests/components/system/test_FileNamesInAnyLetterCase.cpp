@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMouseEvent>
+#include <QTest>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -263,12 +263,6 @@ TEST_F(FileNamesInAnyLetterCase, EachComponentFindsItsFileInAnyLetterCase) {
 // on the falling one.
 class DefaultFilesInTheProgram : public test::MainFormTest {};
 
-void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButtons buttons) {
-    const QPoint p(target->width() / 2, target->height() / 2);
-    QMouseEvent event(type, QPointF(p), QPointF(target->mapToGlobal(p)), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
 TEST_F(DefaultFilesInTheProgram, TheByteReaderReadsWhatTheByteWriterWrote) {
     ASSERT_NO_FATAL_FAILURE(Start());
     auto* sw = Paste<TBTSchalter>(1000, 1000);
@@ -293,8 +287,7 @@ TEST_F(DefaultFilesInTheProgram, TheByteReaderReadsWhatTheByteWriterWrote) {
         return value;
     };
     const auto toggle = [&](bool on) {
-        SendMouse(lever, QEvent::MouseButtonPress, Qt::LeftButton);
-        SendMouse(lever, QEvent::MouseButtonRelease, Qt::NoButton);
+        QTest::mouseClick(lever, Qt::LeftButton, Qt::NoModifier, lever->rect().center());
         ASSERT_EQ(lever->State(), on);
     };
 
