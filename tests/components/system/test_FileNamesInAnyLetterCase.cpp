@@ -1,30 +1,26 @@
-// One name, one file: projects name their files in any letter case. Each component that reads,
-// appends or writes a named file finds the file whose folder and name differ from the project's
-// only in letter case; a file named exactly wins over its variants; with two variants and none
-// named exactly the name stands as given. The byte writer and the byte reader at their defaults
-// ("DATA\BYTES.TXT", "Data/Bytes.txt") share their file in a run of the program.
+// One name, one file: projects name their files in any letter case. The program start and the
+// components that append or write a named file find the file whose folder and name differ from the
+// project's only in letter case; a file named exactly wins over its variants; with two variants
+// and none named exactly the name stands as given (the readers and the trust question:
+// ProjectFilePlaces). The byte writer and the byte reader at their defaults ("DATA\BYTES.TXT",
+// "Data/Bytes.txt") share their file in a run of the program.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QtEndian>
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/CircuitHarness.h"
-#include "components/digital/Bt_ram.h"
 #include "components/system/BT_EXE.h"
 #include "components/system/BT_FileRead.h"
-#include "components/system/BT_FileReadLine.h"
 #include "components/system/BT_FileWrite.h"
 #include "components/system/BT_Messwertrekorder.h"
-#include "components/system/BT_Sampler.h"
 #include "components/system/DataFolderFixture.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/elements/BT_Schalter.h"
@@ -57,8 +53,9 @@ protected:
 };
 
 // A component that takes a file name: the folder below the program folder where its file lies,
-// the file's bytes for a mark ("1", "2"), and a run on the name as the project gives it. A reader's
-// run gives the mark it read ("" for none); a writer's run writes and gives nothing.
+// the file's bytes for a mark ("1", "2"), and a run on the name as the project gives it. The
+// program start's run gives the mark of the file started ("" for none); a writer's run writes and
+// gives nothing.
 struct TNamedFileComponent {
     const char* what;
     std::string folder;
@@ -66,13 +63,6 @@ struct TNamedFileComponent {
     std::function<QByteArray(const std::string& mark)> bytes;
     std::function<std::string(const std::string& name)> run;
 };
-
-QByteArray Frame(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const uint32_t le = qToLittleEndian(bits);
-    return QByteArray(reinterpret_cast<const char*>(&le), 4);
-}
 
 TEST_F(FileNamesInAnyLetterCase, EachComponentFindsItsFileInAnyLetterCase) {
     const auto windowsName = [](const std::string& name) {
@@ -83,74 +73,6 @@ TEST_F(FileNamesInAnyLetterCase, EachComponentFindsItsFileInAnyLetterCase) {
         return out;
     };
     const TNamedFileComponent components[] = {
-        {"byte reader", "Data", false, [](const std::string& mark) { return QByteArray::fromStdString(mark); },
-         [&](const std::string& name) {
-             CircuitHarness h;
-             TTestSource& source = h.Add<TTestSource>(2);
-             TBTFileRead& reader = h.Add<TBTFileRead>();
-             h.Connect(source, 0, reader, TBTFileRead::kInClock);
-             h.Connect(source, 1, reader, TBTFileRead::kInReset);
-             source.Set(1, kHigh);
-             reader.FileName = windowsName(name);
-             h.Start();
-             source.Set(0, kHigh);
-             h.Step();
-             source.Set(0, kLow);
-             h.Step();
-             int value = 0;
-             for (int bit = 0; bit < 8; ++bit) {
-                 if (CircuitHarness::Out(reader, TBTFileRead::DataOutput(bit)) > 2.5L) value |= 1 << bit;
-             }
-             const bool eof = CircuitHarness::Out(reader, TBTFileRead::kOutEof) < 2.5L;
-             EXPECT_EQ(eof, value == 0);
-             h.Stop();
-             return value == 0 ? std::string() : std::string(1, static_cast<char>(value));
-         }},
-        {"line reader", "Data", false, [](const std::string& mark) { return QByteArray::fromStdString(mark + "\r\n"); },
-         [&](const std::string& name) {
-             CircuitHarness h;
-             TTestSource& source = h.Add<TTestSource>(2);
-             TBTFileReadLine& lines = h.Add<TBTFileReadLine>();
-             h.Connect(source, 0, lines, TBTFileReadLine::kInIndex);
-             h.Connect(source, 1, lines, TBTFileReadLine::kInReset);
-             source.Set(1, kHigh);
-             lines.FileName = ProgramFolder + name;
-             h.Start();
-             h.Stop();
-             return lines.Lines.empty() ? std::string() : lines.Lines[0];
-         }},
-        {"memory loaded at the start", "Data", false,
-         [](const std::string& mark) { return QByteArray::fromStdString("0" + mark + "\r\n"); },
-         [&](const std::string& name) {
-             CircuitHarness h;
-             TBTRAM& ram = h.Add<TBTRAM>();
-             ram.AutoLoad = true;
-             ram.FileName = ProgramFolder + name;
-             h.Start();
-             h.Stop();
-             return ram.Content[0] == 0 ? std::string() : std::to_string(ram.Content[0]);
-         }},
-        {"sampler playback", "Data", false,
-         [](const std::string& mark) { return Frame(static_cast<float>(std::stoi(mark))); },
-         [&](const std::string& name) {
-             CircuitHarness h;
-             TTestSource& source = h.Add<TTestSource>(3);  // "RUN", "P/R", channel 1
-             TBTSampler& sampler = h.Add<TBTSampler>();
-             sampler.SetChannelCount(1);
-             for (int i = 0; i < 3; ++i) h.Connect(source, i, sampler, i);
-             sampler.RecordToFile = true;
-             sampler.SampleFileName = windowsName(name);
-             h.Start();
-             source.Set(TBTSampler::kInPlayRecord, kLow);
-             source.Set(TBTSampler::kInRun, kHigh);
-             for (int i = 0; i < 3 && CircuitHarness::Out(sampler, sampler.ChannelOutput(1)) == 0.0L; ++i) {
-                 clock_.AdvanceMs(100);
-                 h.Step();
-             }
-             const long double value = CircuitHarness::Out(sampler, sampler.ChannelOutput(1));
-             h.Stop();
-             return value == 0.0L ? std::string() : std::to_string(static_cast<int>(value));
-         }},
         {"program start", "Tools", false,
          [](const std::string& mark) { return QByteArray::fromStdString("#!/bin/sh\n#" + mark); },
          [&](const std::string& name) {
