@@ -18,6 +18,7 @@
 
 #include "common/CircuitHarness.h"
 #include "components/system/BT_EXE.h"
+#include "components/system/BT_EXE_PARAM.h"
 #include "components/system/BT_FileRead.h"
 #include "components/system/BT_FileWrite.h"
 #include "components/system/BT_Messwertrekorder.h"
@@ -72,14 +73,23 @@ TEST_F(FileNamesInAnyLetterCase, EachComponentFindsItsFileInAnyLetterCase) {
         }
         return out;
     };
+    // A program: a script that names its mark, started as the program starter sees it.
+    const auto script = [](const std::string& mark) { return QByteArray::fromStdString("#!/bin/sh\n#" + mark); };
+    const auto runnable = [&] {
+        for (const QFileInfo& file : QDir(PathToQ(ProgramFolder + "Tools")).entryInfoList(QDir::Files)) {
+            QFile::setPermissions(file.filePath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        starter_.started.clear();
+    };
+    const auto started = [&] {
+        if (starter_.started.size() != 1) return std::string();
+        const QByteArray bytes = Read(PathFromQ(starter_.started[0].program));
+        return bytes.mid(bytes.lastIndexOf('#') + 1).toStdString();
+    };
     const TNamedFileComponent components[] = {
-        {"program start", "Tools", false,
-         [](const std::string& mark) { return QByteArray::fromStdString("#!/bin/sh\n#" + mark); },
+        {"program start", "Tools", false, script,
          [&](const std::string& name) {
-             for (const QFileInfo& file : QDir(PathToQ(ProgramFolder + "Tools")).entryInfoList(QDir::Files)) {
-                 QFile::setPermissions(file.filePath(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-             }
-             starter_.started.clear();
+             runnable();
              CircuitHarness h;
              TTestSource& source = h.Add<TTestSource>(1);
              TBTEXE& exec = h.Add<TBTEXE>();
@@ -91,9 +101,26 @@ TEST_F(FileNamesInAnyLetterCase, EachComponentFindsItsFileInAnyLetterCase) {
              source.Set(0, kLow);
              h.Step();
              h.Stop();
-             if (starter_.started.size() != 1) return std::string();
-             const QByteArray bytes = Read(PathFromQ(starter_.started[0].program));
-             return bytes.mid(bytes.lastIndexOf('#') + 1).toStdString();
+             return started();
+         }},
+        {"program start from text pins, in its working folder", "Tools", false, script,
+         [&](const std::string& name) {
+             runnable();
+             CircuitHarness h;
+             TTestSource& source = h.Add<TTestSource>(6);
+             TBTEXEPARAM& exec = h.Add<TBTEXEPARAM>();
+             for (int i = 0; i < 6; ++i) h.Connect(source, i, exec, i);
+             for (int i = 0; i < 4; ++i) source.SetText(i, "");
+             const std::size_t slash = name.find('/');
+             source.SetText(TBTEXEPARAM::kInProgram, PathToText(name.substr(slash + 1)));
+             source.SetText(TBTEXEPARAM::kInFolder, PathToText(ProgramFolder + name.substr(0, slash)));
+             h.Start();
+             source.Set(TBTEXEPARAM::kInTrigger, kHigh);
+             h.Step();
+             source.Set(TBTEXEPARAM::kInTrigger, kLow);
+             h.Step();
+             h.Stop();
+             return started();
          }},
         {"byte writer", "Data", true, [](const std::string& mark) { return QByteArray::fromStdString(mark); },
          [&](const std::string& name) {
