@@ -25,6 +25,7 @@
 #include "components/system/DataFolderFixture.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/elements/BT_Schalter.h"
+#include "frontpanel/instruments/AutoSaveName.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
 #include "platform/FileName.h"
 #include "platform/ProgramLauncher.h"
@@ -205,6 +206,32 @@ TEST_F(FileNamesInAnyLetterCase, EachComponentFindsItsFileInAnyLetterCase) {
             EXPECT_EQ(Entries(folder), expected);
         }
     }
+}
+
+// A new file's name that the program numbers or stamps itself: a file of that name in other
+// letters is the same file, taken (the next number) or written again (an unstamped save).
+TEST_F(FileNamesInAnyLetterCase, ANameTakenInOtherLettersIsTaken) {
+    Write(DataPath("messung1.txt"), "1");
+    {
+        CircuitHarness h;
+        TBTMesswertRecorder& recorder = h.Add<TBTMesswertRecorder>();
+        recorder.SetChannelCount(1);
+        recorder.FilePrefix = "MESSUNG";
+        recorder.Overwrite = false;
+        h.Start();
+        EXPECT_EQ(recorder.CurrentFile, DataPath("MESSUNG2.TXT"));
+        h.Stop();
+    }
+    EXPECT_EQ(Read(DataPath("messung1.txt")), QByteArray("1"));
+
+    // The instruments' automatic saves.
+    Write(DataPath("kurve.grf"), "1");
+    EXPECT_EQ(AutoSaveFileName("Kurve", ".GRF", false), DataPath("kurve.grf"));
+    const std::string stamped = AutoSaveFileName("Kurve", ".GRF", true);
+    ASSERT_TRUE(EndsWith(stamped, ".GRF"));
+    const std::string stem = stamped.substr(0, stamped.size() - 4);
+    Write(stem + ".grf", "1");
+    EXPECT_EQ(AutoSaveFileName("Kurve", ".GRF", true), stem + " (2).GRF");
 }
 
 // The byte writer and the byte reader at their defaults share one file in a run of the program:
