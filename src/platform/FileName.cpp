@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace nemrix {
 
 namespace {
@@ -22,6 +26,34 @@ bool InCodePage(char32_t cp) {
         if (u == cp) return true;
     }
     return false;
+}
+
+// A name as text for a comparison of letter case; false when its bytes are no valid UTF-8.
+bool NameAsText(const std::string& name, QString& text) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = utf8.decode(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
+    return !utf8.hasError();
+}
+
+// The one entry of the folder whose name differs from name only in letter case; "" when there is
+// none, or more than one, or the folder cannot be listed.
+std::string SoleCaseVariant(const std::string& folder, const std::string& name) {
+    QString wanted;
+    if (!NameAsText(name, wanted)) return {};
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return {};
+    std::string found;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string candidate = entry->d_name;
+        if (candidate == "." || candidate == "..") continue;
+        QString text;
+        if (!NameAsText(candidate, text) || text.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+        found = candidate;
+        ++count;
+    }
+    ::closedir(dir);
+    return count == 1 ? found : std::string();
 }
 
 }  // namespace
@@ -80,6 +112,34 @@ std::string PathFromRecordField(const std::string& field) {
         if (!PathFitsText(name)) return name;
     }
     return PathFromText(field);
+}
+
+std::string PathAsItExists(const std::string& path) {
+    std::string result;
+    std::size_t start = 0;
+    bool searching = true;  // the folder so far exists as resolved
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (searching && !part.empty() && part != "." && part != "..") {
+            struct stat info {};
+            const std::string exact = result + part;
+            if (::lstat(exact.c_str(), &info) != 0) {
+                const int missing = errno;
+                const std::string variant = missing == ENOENT ? SoleCaseVariant(result, part) : std::string();
+                if (variant.empty()) {
+                    searching = false;
+                } else {
+                    part = variant;
+                }
+            }
+        }
+        result += part;
+        if (end < path.size()) result += '/';
+        start = end + 1;
+    }
+    return result;
 }
 
 bool PathLostInText(const std::string& name) { return name.find('?') != std::string::npos; }

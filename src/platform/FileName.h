@@ -42,4 +42,15 @@ std::string PathToRecordField(const std::string& name);
 // otherwise the code page's characters (every field written before).
 std::string PathFromRecordField(const std::string& field);
 
+// The path as it exists here. A name a project gives may differ in letter case from the file it
+// means (projects come from a system whose names ignore case): each part of the path, folders and
+// the file alike, that does not exist with its letters is the one entry of its folder whose name
+// differs from it only in letter case, when the folder holds exactly one such entry. A part that
+// exists as written always stays; with no such entry or with two or more, the part stays as given
+// (and so does the rest of the path). Letter case is compared on the names as UTF-8 with Unicode
+// case folding; a name that is no valid UTF-8 matches only itself. "." and ".." stay as they are.
+// Every part found is an entry of the folder its part names, so the path leads nowhere the name
+// did not: where it may be read or written is judged on the result as on any other path.
+std::string PathAsItExists(const std::string& path);
+
 }  // namespace nemrix

@@ -31,7 +31,14 @@ void TProgramStartBT::Paint(QPainter* canvas) {
 std::string TProgramStartBT::LocalProgramPath(const std::string& name, const std::string& workingFolder) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.empty() || path.front() == '/' || !workingFolder.empty()) return path;
+    if (path.empty()) return path;
+    // Folders and the file in any letter case, found where the name counts from.
+    if (path.front() == '/') return PathAsItExists(path);
+    if (!workingFolder.empty()) {
+        const std::string base = workingFolder.back() == '/' ? workingFolder : workingFolder + '/';
+        const std::string found = PathAsItExists(base + path);
+        return found.compare(0, base.size(), base) == 0 ? found.substr(base.size()) : path;
+    }
     const std::string inProgram = LocalFilePath(path);
     if (path.find('/') != std::string::npos || QFileInfo::exists(PathToQ(inProgram))) return inProgram;
     return path;
@@ -49,6 +56,7 @@ void TProgramStartBT::Execute(const std::string& action, const std::string& file
     if (!OutsideActionsAllowed()) return;
     std::string folder = workingFolder;
     std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (!folder.empty()) folder = PathAsItExists(folder);
     const std::string program = LocalProgramPath(file, folder);
     // A program the project could bring or write starts only with the bytes the decision covered.
     const TProgramBytes bytes = ProgramBytes(program);

@@ -29,7 +29,8 @@ public:
 
     // A stored file name (the system's bytes) as a path here: "\" become "/"; a relative name counts from the working
     // folder when one is given, else from the program folder, except a bare name that is no file
-    // there, which is looked up on the search path.
+    // there, which is looked up on the search path. Folders and the file are found in any letter
+    // case (PathAsItExists).
     static std::string LocalProgramPath(const std::string& name, const std::string& workingFolder);
 
 protected:

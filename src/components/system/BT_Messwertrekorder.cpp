@@ -54,9 +54,10 @@ std::string TBTMesswertRecorder::NewFileName() const {
     // The prefix is only a part of the name: it cannot lead the file out of the "Data" folder.
     // It is an engine text; its characters go into the name whole.
     const std::string stem = DataWriteFolder() + PathFromText(MakeValidFileName(FilePrefix));
-    if (Overwrite) return stem + ".TXT";
+    // A file of the name in another letter case is the same file: overwritten, or taken.
+    if (Overwrite) return PathAsItExists(stem + ".TXT");
     for (long long k = 1;; ++k) {
-        const std::string name = stem + std::to_string(k) + ".TXT";
+        const std::string name = PathAsItExists(stem + std::to_string(k) + ".TXT");
         // A symbolic link counts as taken, also one that leads nowhere.
         const QFileInfo info(PathToQ(name));
         if (!info.exists() && !info.isSymLink()) return name;

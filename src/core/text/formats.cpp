@@ -356,15 +356,16 @@ void ShowHelpContext(int context) {
 
 std::string ResolveDataFile(const std::string& fileName) {
     const std::string name = FileNamePart(fileName);
-    std::string result = fileName;
+    std::string result = PathAsItExists(fileName);
     std::string projectFolder = ProjectFolder;
     if (projectFolder.empty() || (projectFolder.back() != '/' && projectFolder.back() != '\\')) projectFolder += '/';
-    const std::string inProject = projectFolder + name;
-    const std::string inData = ProgramFolder + "Data/" + name;
+    // Each place's file as it exists there, in whatever letter case its name has.
+    const std::string inProject = PathAsItExists(projectFolder + name);
+    const std::string inData = PathAsItExists(ProgramFolder + "Data/" + name);
     if (!name.empty() && FileExists(inProject)) result = inProject;
     if (!name.empty() && FileExists(inData)) result = inData;
     // What the program wrote itself lies in the user's folder when it could not write its own.
-    const std::string inUserData = DataWriteFolder() + name;
+    const std::string inUserData = PathAsItExists(DataWriteFolder() + name);
     if (!name.empty() && !UserWriteFolder.empty() && FileExists(inUserData)) result = inUserData;
     if (!fileName.empty() && !FileExists(result)) result = inUserData;
     return result;
@@ -381,7 +382,7 @@ std::string LocalFilePath(const std::string& fileName) {
     std::string path = fileName;
     std::replace(path.begin(), path.end(), '\\', '/');
     if (!path.empty() && path.front() != '/') path = ProgramFolder + path;
-    return path;
+    return PathAsItExists(path);
 }
 
 std::string MakeValidFileName(const std::string& text) {

@@ -73,16 +73,17 @@ void ShowHelpContext(int context);
 
 // A data file by its file name: the project folder's copy, else the program's "Data" folder, else
 // (while the program folder is not writable) the user's "Data" folder; a name found nowhere
-// names the file in DataWriteFolder(). The name and the result are file names (the system's
-// bytes); a name from an engine text comes through PathFromText first.
+// names the file in DataWriteFolder(). In each place the file is found in any letter case
+// (PathAsItExists). The name and the result are file names (the system's bytes); a name from an
+// engine text comes through PathFromText first.
 std::string ResolveDataFile(const std::string& fileName);
 // The file-name part of a path: what follows the last "/", "\\" or ":".
 std::string FileNamePart(const std::string& name);
 // The "Data" folder the program writes data files into, with a trailing "/": below the program
 // folder, or below UserWriteFolder while that is set.
 std::string DataWriteFolder();
-// A stored file name as a path here: "\" become "/", and a relative name counts from the program
-// folder.
+// A stored file name as a path here: "\" become "/", a relative name counts from the program
+// folder, and each folder and the file are found in any letter case (PathAsItExists).
 std::string LocalFilePath(const std::string& fileName);
 
 // Characters a file name cannot hold become "_"; "." and ".." become "_". Works on an engine

@@ -42,13 +42,15 @@ std::string AutoSaveFileName(const std::string& stem, const std::string& extensi
     }
     const std::string folder = DataWriteFolder();
     QDir().mkpath(PathToQ(folder));
-    if (stamped && Exists(folder + name + extension)) {
+    // A file of the name in another letter case is the same file: taken, or written again.
+    const std::string file = PathAsItExists(folder + name + extension);
+    if (stamped && Exists(file)) {
         for (int n = 2;; ++n) {
-            const std::string candidate = folder + name + " (" + std::to_string(n) + ")" + extension;
+            const std::string candidate = PathAsItExists(folder + name + " (" + std::to_string(n) + ")" + extension);
             if (!Exists(candidate)) return candidate;
         }
     }
-    return folder + name + extension;
+    return file;
 }
 
 }  // namespace nemrix

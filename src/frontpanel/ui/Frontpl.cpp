@@ -1243,8 +1243,9 @@ void TFrontplatte::HelpBtnClick() {
     }
     std::string name = Options.HelpFile;
     if (name.empty()) return;
-    const QFileInfo inProgramFolder(PathToQ(ProgramFolder) + QFileInfo(PathToQ(name)).fileName());
-    if (inProgramFolder.isFile()) name = PathFromQ(inProgramFolder.filePath());
+    // The file in any letter case (PathAsItExists), the program folder's copy first.
+    const QFileInfo inProgramFolder(PathToQ(PathAsItExists(ProgramFolder + PathFromQ(QFileInfo(PathToQ(name)).fileName()))));
+    name = inProgramFolder.isFile() ? PathFromQ(inProgramFolder.filePath()) : PathAsItExists(name);
     // A document only: a program is never started from here.
     OpenLink(PathToQ(name));
 }
@@ -1274,8 +1275,9 @@ void TFrontplatte::AlignClick(int kind) {
 // =============================================================================== icon, events
 
 void TFrontplatte::SetIconFile(const std::string& name) {
-    QString path = PathToQ(name);
-    const QString inProgram = PathToQ(ProgramFolder) + path;
+    // The file in any letter case (PathAsItExists), the program folder's copy first.
+    QString path = PathToQ(PathAsItExists(name));
+    const QString inProgram = PathToQ(PathAsItExists(ProgramFolder + name));
     if (!name.empty() && QFileInfo::exists(inProgram)) path = inProgram;
     if (!name.empty() && QFileInfo(path).isFile() && QImageReader(path).canRead()) {
         setWindowIcon(QIcon(path));

@@ -144,7 +144,8 @@ TEST_F(FileAccess, ByteWriterAppendsOnRisingEdgesAndEmptiesOnReset) {
         rig.Clock(false);
     }
     EXPECT_EQ(Read(DataPath("BYTES.TXT")), QByteArray("xAAA"));
-    EXPECT_EQ(rig.writer.FileName, DataPath("BYTES.TXT"));
+    // Its folder exists ("Data" in other letters): the name stays as the project gives it.
+    EXPECT_EQ(rig.writer.FileName, "DATA\\BYTES.TXT");
 
     QFile held(QString::fromStdString(DataPath("BYTES.TXT")));
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -220,6 +221,57 @@ TEST_F(ProjectFilePlaces, ALinkCountsWhereItLeads) {
                 EXPECT_EQ(result.read, read);
                 if (reader.hasError) {
                     EXPECT_EQ(result.error.empty(), read) << result.error;
+                }
+            }
+            SetOutsideActionsAllowed(true);
+        }
+    }
+}
+
+// A name in other letters than its folders and file have here: each reader reads the one file of
+// its folder that differs only in letter case, the file named exactly where there is one, and
+// nothing where two variants and none named exactly lie; a file outside is listed for the question
+// as the file found, and read only while allowed.
+TEST_F(ProjectFilePlaces, AFileIsFoundInAnyLetterCase) {
+    struct Case {
+        const char* what;
+        std::string folder;                    // below the temporary folder
+        std::map<std::string, bool> made;      // files made there: whether each holds the content
+        std::string name;                      // as the project holds it, below the temporary folder
+        bool read;                             // the content is read (while allowed)
+        bool outside;                          // listed for the question
+    };
+    const Case cases[] = {
+        {"folder and file in other letters", "prog/Data", {{"Bytes.txt", true}}, "prog/DATA/BYTES.TXT", true, false},
+        {"the exact file wins", "prog/Data", {{"Bytes.txt", false}, {"BYTES.TXT", true}}, "prog/data/BYTES.TXT", true,
+         false},
+        {"two variants: the name stands", "prog/Data", {{"Bytes.txt", true}, {"BYTES.txt", true}}, "prog/Data/bytes.TXT",
+         false, false},
+        {"a folder outside in other letters", "home/Out", {{"Bytes.txt", true}}, "home/OUT/bytes.TXT", true, true},
+    };
+    for (const Reader& reader : Readers()) {
+        SCOPED_TRACE(reader.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            // Only this case's files: a data file of the name would be read in the file's place.
+            for (const Case& other : cases) QDir(QString::fromStdString(Path(other.folder))).removeRecursively();
+            const std::string folder = Path(c.folder) + "/";
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+            for (const auto& [file, holds] : c.made) Write(folder + file, holds ? reader.content : QByteArray("X"));
+            const std::string name = Path(c.name);
+            TOutsideActions actions;
+            reader.list(name, actions);
+            const std::string real =
+                QFileInfo(QString::fromStdString(folder + "Bytes.txt")).canonicalFilePath().toStdString();
+            EXPECT_EQ(Listed(actions), c.outside ? std::vector<std::string>{"READ\x1F" + real} : std::vector<std::string>{});
+            for (bool allowed : {false, true}) {
+                SCOPED_TRACE(allowed ? "allowed" : "refused");
+                SetOutsideActionsAllowed(allowed);
+                const TReadResult result = reader.run(name, clock_);
+                const bool refused = c.outside && !allowed;
+                EXPECT_EQ(result.read, c.read && !refused);
+                if (reader.hasError) {
+                    EXPECT_EQ(result.error.empty(), !refused) << result.error;
                 }
             }
             SetOutsideActionsAllowed(true);

@@ -519,8 +519,9 @@ TEST_F(ProjectTrust, TheQuestionTheRefusalAndTheWriteResolveOneFile) {
         TCell cells[3];    // byte writer, sampler recording, sampler after a playback
     };
     const TCase cases[] = {
-        {"a folder spelled otherwise", "DATA\\BYTES.TXT", false, {{data, {}}, {"", {}}, {data, {}}}},
+        {"a folder spelled otherwise", "DATA\\BYTES.TXT", false, {{data, {}}, {data, {}}, {data, {}}}},
         {"a folder elsewhere", Path("out/BYTES.TXT"), false, {{out, {out}}, {out, {out}}, {data, {out}}}},
+        {"a folder elsewhere spelled otherwise", Path("OUT/BYTES.TXT"), false, {{out, {out}}, {out, {out}}, {data, {out}}}},
         {"a missing folder, the file in the project's", Path("gone/BYTES.TXT"), true,
          {{own, {own}}, {"", {own}}, {own, {own}}}},
         {"a folder link", Path("lnk/BYTES.TXT"), false, {{out, {out}}, {out, {out}}, {data, {out}}}},

@@ -389,6 +389,10 @@ TEST_F(FormatsTest, ResolveDataFilePrefersTheDataFolder) {
     EXPECT_EQ(ResolveDataFile(root + "/elsewhere/own.txt"), root + "/elsewhere/own.txt");
     EXPECT_EQ(ResolveDataFile(""), "");
     EXPECT_EQ(ResolveDataFile("../../proj/only.txt"), root + "/proj/only.txt");  // only the name counts
+    // In each place in any letter case.
+    EXPECT_EQ(ResolveDataFile("C:\\Messungen\\ONLY.TXT"), root + "/proj/only.txt");
+    EXPECT_EQ(ResolveDataFile("Both.TXT"), root + "/prog/Data/both.txt");
+    EXPECT_EQ(ResolveDataFile(root + "/ELSEWHERE/Own.txt"), root + "/elsewhere/own.txt");
 }
 
 TEST_F(FormatsTest, DataFilesFollowTheProgramsWriteFolder) {
@@ -413,7 +417,10 @@ TEST_F(FormatsTest, DataFilesFollowTheProgramsWriteFolder) {
     EXPECT_EQ(ResolveDataFile("new.txt"), root + "/user/Data/new.txt");
     UserWriteFolder = savedUser;
 
-    EXPECT_EQ(LocalFilePath("DATA\\BYTES.TXT"), root + "/prog/DATA/BYTES.TXT");
+    // The folder that exists in other letters is the folder; a folder found nowhere stays as named.
+    EXPECT_EQ(LocalFilePath("DATA\\BYTES.TXT"), root + "/prog/Data/BYTES.TXT");
+    EXPECT_EQ(LocalFilePath("DATA\\SHIPPED.TXT"), root + "/prog/Data/shipped.txt");
+    EXPECT_EQ(LocalFilePath("Nowhere\\BYTES.TXT"), root + "/prog/Nowhere/BYTES.TXT");
     EXPECT_EQ(LocalFilePath("/abs/x.txt"), "/abs/x.txt");
     EXPECT_EQ(LocalFilePath(""), "");
     EXPECT_EQ(FileNamePart("C:\\Daten\\x.smp"), "x.smp");

@@ -6,7 +6,10 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -25,6 +28,7 @@
 #include "core/stream/Codepage.h"
 #include "core/files/FrontplWindowBlock.h"
 #include "core/model/Globals.h"
+#include "core/model/ValueScope.h"
 #include "core/stream/IniFile.h"
 #include "core/text/formats.h"
 #include "core/stream/ObjectStream.h"
@@ -38,6 +42,7 @@
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
 #include "platform/FileName.h"
+#include "platform/ShellOpen.h"
 
 namespace nemrix {
 namespace {
@@ -883,6 +888,41 @@ TEST_F(FrontplTest, ClosingAndIcon) {
     window->SetIconFile("/nonexistent/none.ico");
     EXPECT_TRUE(window->Options.IconFile.empty());
     EXPECT_TRUE(messages.empty());
+}
+
+// The window's icon and help files named in other letters than their folders and files have here
+// (as projects from elsewhere name them): each is the one file that differs only in letter case.
+TEST_F(FrontplTest, IconAndHelpFileInAnyLetterCase) {
+    QTemporaryDir dir;
+    const std::string root = PathFromQ(dir.path()) + "/";
+    const TValueScope<std::string> program(ProgramFolder, root + "prog/");
+    ASSERT_TRUE(QDir().mkpath(PathToQ(root + "prog/Icons")));
+    ASSERT_TRUE(QDir().mkpath(PathToQ(root + "Docs")));
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(PathToQ(root + "prog/Icons/Panel.png"), "PNG"));
+    {
+        QFile help(PathToQ(root + "Docs/Anlage.pdf"));
+        ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+        help.write("%PDF-1.4\n");
+    }
+    Create();
+    // Named whole, and below the program folder.
+    for (const std::string& name : {root + "PROG/icons/PANEL.PNG", std::string("ICONS/panel.png")}) {
+        SCOPED_TRACE(name);
+        window->SetIconFile("");
+        window->SetIconFile(name);
+        EXPECT_EQ(window->Options.IconFile, name);
+    }
+    platform::FakeShellOpener opener;
+    platform::ScopedShellOpener openerGuard(opener);
+    window->Options.HelpBtn = true;
+    window->Options.HelpFile = root + "DOCS/anlage.PDF";
+    window->SetRunning(true);
+    window->HelpBtnClick();
+    window->SetRunning(false);
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(PathToQ(root + "Docs/Anlage.pdf")));
 }
 
 TEST_F(FrontplTest, SettingsFiles) {
