@@ -449,7 +449,10 @@ void RegisterHardwareFramework() {
         }
         return tag == hardware->TypeTag ? std::string() : tag;
     };
-    run.RunStarting = [] { RearmPortAccessWarning(); };
+    run.RunStarting = [] {
+        RearmPortAccessWarning();
+        ForgetDriverNotices();
+    };
     run.RunStateChanged = [](bool running, bool fastMode) {
         SetRunningFlag(running);
         SetRunFastMode(fastMode);

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "core/stream/Codepage.h"
 #include "core/model/Globals.h"
@@ -16,6 +18,7 @@
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "core/model/ValueScope.h"
+#include "core/run/RunServices.h"
 #include "hardware/framework/DRV_NT40.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Pin_edit.h"
@@ -824,7 +827,22 @@ std::string DriverRequiredText() {
 
 void ShowDriverRequiredMessage(const std::string& caption) { ShowDriverMessage(caption, DriverRequiredText()); }
 
+namespace {
+std::set<std::pair<std::string, std::string>>& GivenDriverNotices() {
+    static std::set<std::pair<std::string, std::string>> given;
+    return given;
+}
+}  // namespace
+
+bool DriverNoticeDue(const std::string& caption, const std::string& text) {
+    const bool fresh = GivenDriverNotices().emplace(caption, text).second;
+    return fresh || !RunRestarting();
+}
+
+void ForgetDriverNotices() { GivenDriverNotices().clear(); }
+
 void ShowDriverMessage(const std::string& caption, const std::string& text) {
+    if (!DriverNoticeDue(caption, text)) return;
     if (DriverMessageHook()) {
         DriverMessageHook()(caption, text);
     } else {
