@@ -451,9 +451,10 @@ void RegisterHardwareFramework() {
     };
     run.RunStarting = [] {
         RearmPortAccessWarning();
-        ForgetDriverNotices();
+        BeginRunStartNotices();
     };
     run.RunStateChanged = [](bool running, bool fastMode) {
+        EndRunStartNotices();
         SetRunningFlag(running);
         SetRunFastMode(fastMode);
     };

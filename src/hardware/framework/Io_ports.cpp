@@ -828,18 +828,26 @@ std::string DriverRequiredText() {
 void ShowDriverRequiredMessage(const std::string& caption) { ShowDriverMessage(caption, DriverRequiredText()); }
 
 namespace {
-std::set<std::pair<std::string, std::string>>& GivenDriverNotices() {
+// The words given at the run's start and at its restarts.
+std::set<std::pair<std::string, std::string>>& RunStartNotices() {
     static std::set<std::pair<std::string, std::string>> given;
     return given;
 }
+bool g_runStarting = false;
 }  // namespace
 
 bool DriverNoticeDue(const std::string& caption, const std::string& text) {
-    const bool fresh = GivenDriverNotices().emplace(caption, text).second;
-    return fresh || !RunRestarting();
+    if (RunRestarting()) return RunStartNotices().emplace(caption, text).second;
+    if (g_runStarting) RunStartNotices().emplace(caption, text);
+    return true;
 }
 
-void ForgetDriverNotices() { GivenDriverNotices().clear(); }
+void BeginRunStartNotices() {
+    RunStartNotices().clear();
+    g_runStarting = true;
+}
+
+void EndRunStartNotices() { g_runStarting = false; }
 
 void ShowDriverMessage(const std::string& caption, const std::string& text) {
     if (!DriverNoticeDue(caption, text)) return;

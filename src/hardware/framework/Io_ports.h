@@ -353,11 +353,12 @@ using TDriverMessageHook = std::function<void(const std::string& caption, const 
 void SetDriverMessageHook(TDriverMessageHook hook);
 
 // Whether a driver's word to the user (caption and text) is to be given now: always, except while
-// the components of a running circuit start again (RunRestarting) and the same word was given
-// since the run started. Every word asked for is remembered until ForgetDriverNotices, which the
-// run calls at its start.
+// the components of a running circuit start again (RunRestarting) and the same word was given at
+// the run's start or at an earlier restart of the run. The run calls BeginRunStartNotices as it
+// starts (the words of the last run are forgotten) and EndRunStartNotices once it runs.
 bool DriverNoticeDue(const std::string& caption, const std::string& text);
-void ForgetDriverNotices();
+void BeginRunStartNotices();
+void EndRunStartNotices();
 
 // The shared board list "Board #0" .. "Board #127", created by the first property edit of any
 // driver; empty before.

@@ -699,10 +699,10 @@ TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowTakeAChangedPortOrReport
 // (no road to its ports: "Port access failed!", the vendor's page with a Kolter card's), the OPC
 // clients with a server set (no OPC DA), the CompuLAB USB with a device chosen (no maker's driver)
 // and the HYGROSENS USB boards (no library). Each alone on the board, the user's way: F9, the
-// panel's configuration or hardware button, the window closed with its button, Esc, F9 again.
-// Each run tells it once, in a box the user closes: the stop and start of the components around
-// the window are no new run. A driver whose start goes wrong only in the restart (a device chosen
-// while the window was open) is told then, once.
+// panel's configuration or hardware button, the window closed with its button (twice), Esc, F9
+// again. Each run tells it once, in a box the user closes: the stop and start of the components
+// around the window are no new run. A driver whose start goes wrong only in a restart (a device
+// chosen while the window was open) is told then, once.
 TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindows) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
@@ -804,34 +804,38 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
             const std::vector<std::string> first = told;
             EXPECT_EQ(opener.opened.size(), kolter ? 1u : 0u);
 
-            // The window, closed untouched with its button (or with the device chosen meanwhile).
+            // The window, closed untouched with its button (or with the device chosen meanwhile),
+            // twice in the run.
             auto* button = Panel()->findChild<QToolButton*>(QLatin1String(road.button));
             ASSERT_NE(button, nullptr);
-            ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
-            bool closed = false;
-            handler = [&](QWidget* modal) {
-                if (answerBox(modal)) return true;
-                QPushButton* close = road.close(modal);
-                if (close == nullptr) return false;
-                if (closed) return true;
-                if (!Ready(modal)) return true;
-                closed = true;
-                if (c.chosenInWindow) deviceOne(driver);
-                QTimer::singleShot(0, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
-                return true;
-            };
-            ClickInPanel(*button);
-            ASSERT_TRUE(SpinUntil([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 30000));
-            handler = answerBox;
-            EXPECT_TRUE(form->Run().Running());
-            if (c.chosenInWindow) {
-                // Told now, once, as the next run start tells it.
-                ASSERT_EQ(told.size(), 1u);
-            } else {
-                EXPECT_EQ(told, first);
+            for (int time = 1; time <= 2; ++time) {
+                SCOPED_TRACE("window " + std::to_string(time));
+                ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+                bool closed = false;
+                handler = [&](QWidget* modal) {
+                    if (answerBox(modal)) return true;
+                    QPushButton* close = road.close(modal);
+                    if (close == nullptr) return false;
+                    if (closed) return true;
+                    if (!Ready(modal)) return true;
+                    closed = true;
+                    if (c.chosenInWindow) deviceOne(driver);
+                    QTimer::singleShot(0, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+                    return true;
+                };
+                ClickInPanel(*button);
+                ASSERT_TRUE(SpinUntil([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 30000));
+                handler = answerBox;
+                EXPECT_TRUE(form->Run().Running());
+                if (c.chosenInWindow) {
+                    // Told at the first restart, once, as the next run start tells it.
+                    ASSERT_EQ(told.size(), 1u);
+                } else {
+                    EXPECT_EQ(told, first);
+                }
+                EXPECT_EQ(opener.opened.size(), kolter ? 1u : 0u);
+                EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
             }
-            EXPECT_EQ(opener.opened.size(), kolter ? 1u : 0u);
-            EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
             ASSERT_NO_FATAL_FAILURE(StopRunByKey());
 
             // The next run tells it again, once.
