@@ -829,7 +829,7 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
                 EXPECT_TRUE(form->Run().Running());
                 if (c.chosenInWindow) {
                     // Told at the first restart, once, as the next run start tells it.
-                    ASSERT_EQ(told.size(), 1u);
+                    EXPECT_EQ(told.size(), 1u);
                 } else {
                     EXPECT_EQ(told, first);
                 }
