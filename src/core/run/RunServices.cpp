@@ -30,6 +30,14 @@ void SetDriverWaitCallback(TBauteil& component, const std::function<void()>& cal
 void DriverSimPrepare(TBauteil& component) { CallIfSet(g_hardware.SimPrepare, component); }
 
 namespace {
+bool g_restarting = false;
+}  // namespace
+
+bool RunRestarting() { return g_restarting; }
+TRunRestart::TRunRestart() : previous_(std::exchange(g_restarting, true)) {}
+TRunRestart::~TRunRestart() { g_restarting = previous_; }
+
+namespace {
 std::string& PendingRunNotice() {
     static std::string notice;
     return notice;

@@ -26,7 +26,7 @@ struct THardwareRunHooks {
     // The type tag the component would carry in the given language (0 German, 1 English,
     // 2 French); empty when the same as now.
     std::function<std::string(TBauteil& component, int language)> TypeTagInLanguage;
-    // A run is about to be prepared (port-access warnings are armed again).
+    // A run is about to be prepared (the drivers' once-per-run notices are armed again).
     std::function<void()> RunStarting;
     // The running flag or the fast mode changed (drivers keep their own copies).
     std::function<void(bool running, bool fastMode)> RunStateChanged;
@@ -39,6 +39,21 @@ const THardwareRunHooks& HardwareRunHooks();
 bool IsHardwareComponent(const TBauteil& object);
 void SetDriverWaitCallback(TBauteil& component, const std::function<void()>& callback);
 void DriverSimPrepare(TBauteil& component);
+
+// The components of a running circuit stopped and started again around a window of the run (the
+// configuration and the hardware window): no new run begins, so what the drivers say once per run
+// is not said again. RunRestarting is true while a TRunRestart lives.
+bool RunRestarting();
+class TRunRestart {
+public:
+    TRunRestart();
+    ~TRunRestart();
+    TRunRestart(const TRunRestart&) = delete;
+    TRunRestart& operator=(const TRunRestart&) = delete;
+
+private:
+    bool previous_;
+};
 
 // A driver's word to the user during a run (a device or peer that does not answer): the run
 // shows the latest one in the status line at its next status update, in place of the step rate

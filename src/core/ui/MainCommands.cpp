@@ -32,6 +32,7 @@
 #include "core/files/FileErrors.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/RunControl.h"
+#include "core/run/RunServices.h"
 #include "core/board/Schaltung.h"
 #include "core/text/formats.h"
 #include "core/ui/BoardView.h"
@@ -719,7 +720,11 @@ void TForm1::WithComponentsStopped(const std::function<void()>& action) {
     }
     std::vector<std::exception_ptr> errors;
     TPlatine& board = MainBoard();
+    // The run goes on: the stop and the start around the window are no run's end and start, and
+    // the drivers do not say again what they said when the run started. A component that does not
+    // start again is reported all the same.
     try {
+        const TRunRestart restart;
         SimStopAll(board);
     } catch (...) {
         errors.push_back(std::current_exception());
@@ -731,6 +736,7 @@ void TForm1::WithComponentsStopped(const std::function<void()>& action) {
     }
     // A run ended meanwhile has stopped its components itself.
     if (run_->Running() && &board == &MainBoard()) {
+        const TRunRestart restart;
         SimStartEach(board, [&errors](TIOBauteil& component, std::exception_ptr error) {
             errors.push_back(std::make_exception_ptr(ComponentStartError(component, error)));
         });

@@ -449,8 +449,12 @@ void RegisterHardwareFramework() {
         }
         return tag == hardware->TypeTag ? std::string() : tag;
     };
-    run.RunStarting = [] { RearmPortAccessWarning(); };
+    run.RunStarting = [] {
+        RearmPortAccessWarning();
+        BeginRunStartNotices();
+    };
     run.RunStateChanged = [](bool running, bool fastMode) {
+        EndRunStartNotices();
         SetRunningFlag(running);
         SetRunFastMode(fastMode);
     };

@@ -80,7 +80,7 @@ inline constexpr const char* kPortAccessFailedText = "Port access failed!";
 // true when it was shown now.
 bool ShowPortAccessFailedOnce(const std::string& driverName);
 // Re-arms the warning: the run controller calls it at every run start, each port-I/O driver at its
-// stop.
+// stop (but not at the stop of a restart inside the run, RunRestarting).
 void RearmPortAccessWarning();
 bool PortAccessWarningShown();
 

@@ -1,5 +1,6 @@
 #include "hardware/framework/IO_TVicPort.h"
 
+#include "core/run/RunServices.h"
 #include "core/stream/Codepage.h"
 #include "hardware/framework/DRV_Port.h"
 #include "platform/ShellOpen.h"
@@ -35,7 +36,8 @@ void TTVicInterface::SimStart() {
 void TTVicInterface::SimStop() {
     TIOInterface::SimStop();
     CloseTVicPortLibrary();
-    RearmPortAccessWarning();
+    // A restart inside the run is no new run: the warning stays given.
+    if (!RunRestarting()) RearmPortAccessWarning();
 }
 
 }  // namespace nemrix

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "core/stream/Codepage.h"
 #include "core/model/Globals.h"
@@ -16,6 +18,7 @@
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "core/model/ValueScope.h"
+#include "core/run/RunServices.h"
 #include "hardware/framework/DRV_NT40.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/Pin_edit.h"
@@ -824,7 +827,30 @@ std::string DriverRequiredText() {
 
 void ShowDriverRequiredMessage(const std::string& caption) { ShowDriverMessage(caption, DriverRequiredText()); }
 
+namespace {
+// The words given at the run's start and at its restarts.
+std::set<std::pair<std::string, std::string>>& RunStartNotices() {
+    static std::set<std::pair<std::string, std::string>> given;
+    return given;
+}
+bool g_runStarting = false;
+}  // namespace
+
+bool DriverNoticeDue(const std::string& caption, const std::string& text) {
+    if (RunRestarting()) return RunStartNotices().emplace(caption, text).second;
+    if (g_runStarting) RunStartNotices().emplace(caption, text);
+    return true;
+}
+
+void BeginRunStartNotices() {
+    RunStartNotices().clear();
+    g_runStarting = true;
+}
+
+void EndRunStartNotices() { g_runStarting = false; }
+
 void ShowDriverMessage(const std::string& caption, const std::string& text) {
+    if (!DriverNoticeDue(caption, text)) return;
     if (DriverMessageHook()) {
         DriverMessageHook()(caption, text);
     } else {

@@ -346,10 +346,19 @@ std::string DriverRequiredText();
 // The warning box with that text and the given caption. The GUI installs the box; without one
 // the text goes to the log.
 void ShowDriverRequiredMessage(const std::string& caption);
-// The same warning box with a text of the caller's (current language, Windows-1252).
+// The same warning box with a text of the caller's (current language, Windows-1252). Said once
+// per run when the components are started again inside the run (DriverNoticeDue).
 void ShowDriverMessage(const std::string& caption, const std::string& text);
 using TDriverMessageHook = std::function<void(const std::string& caption, const std::string& text)>;
 void SetDriverMessageHook(TDriverMessageHook hook);
+
+// Whether a driver's word to the user (caption and text) is to be given now: always, except while
+// the components of a running circuit start again (RunRestarting) and the same word was given at
+// the run's start or at an earlier restart of the run. The run calls BeginRunStartNotices as it
+// starts (the words of the last run are forgotten) and EndRunStartNotices once it runs.
+bool DriverNoticeDue(const std::string& caption, const std::string& text);
+void BeginRunStartNotices();
+void EndRunStartNotices();
 
 // The shared board list "Board #0" .. "Board #127", created by the first property edit of any
 // driver; empty before.

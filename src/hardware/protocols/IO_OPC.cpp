@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/PinValueText.h"
 #include "core/text/Translator.h"
@@ -14,7 +15,8 @@ namespace nemrix {
 
 namespace {
 
-// A run warns once that OPC DA is missing: armed again when the drivers stop.
+// A run warns once that OPC DA is missing: armed again when the drivers stop (not when they stop
+// to start again inside the run).
 bool g_notAvailableShown = false;
 
 bool SameText(const std::string& a, const std::string& b) {
@@ -223,7 +225,7 @@ void TOPC_DA2_Client::SimStart() {
 }
 
 void TOPC_DA2_Client::SimStop() {
-    g_notAvailableShown = false;
+    if (!RunRestarting()) g_notAvailableShown = false;
     if (!Running) return;
     TIOInterface::SimStop();
     if (ServerInterface && GroupInterface) ServerInterface->RemoveGroup(GroupHandle, false);

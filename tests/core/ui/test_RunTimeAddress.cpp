@@ -7,6 +7,9 @@
 // again when the panel's windows close is reported and the run goes on with the others. The main
 // window's "Konfiguration > Anwendung..." (Ctrl+I) takes the same road as the panel's button: a COM
 // port or a host changed through either is where the driver works from then on, or is reported.
+// What a driver tells the user when the run starts (no road to its ports, no OPC DA, no maker's
+// driver or library) comes once per run, also when the panel's windows stop and start the
+// components again inside the run.
 #include <gtest/gtest.h>
 
 #include <QNetworkDatagram>
@@ -15,12 +18,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUdpSocket>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,19 +33,29 @@
 
 #include "core/stream/IniFile.h"
 #include "core/ui/Dlg_Default.h"
+#include "core/model/ClassRegistry.h"
+#include "core/model/ValueScope.h"
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DRV_Com.h"
+#include "hardware/framework/DRV_Port.h"
+#include "hardware/framework/IO_TVicPort.h"
 #include "hardware/framework/IO_srial.h"
+#include "hardware/modules/HygroSensUsbCommon.h"
+#include "hardware/modules/IO_USB_CompuLab.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/IO_NetAVR.h"
+#include "hardware/protocols/IO_OPC.h"
 #include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/protocols/io_TCP.h"
 #include "hardware/protocols/IO_Teracom.h"
 #include "hardware/protocols/SnmpCodec.h"
 #include "platform/FakeSerialDevice.h"
+#include "platform/PortAccess.h"
+#include "platform/ShellOpen.h"
+#include "platform/VendorLibrary.h"
 
 namespace nemrix {
 namespace {
@@ -677,6 +692,166 @@ TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowTakeAChangedPortOrReport
         Panel()->Options.InternalBtn = false;
     }
     ResetComDevices();
+}
+
+
+// The drivers whose run start tells the user something on this machine: every port-I/O driver
+// (no road to its ports: "Port access failed!", the vendor's page with a Kolter card's), the OPC
+// clients with a server set (no OPC DA), the CompuLAB USB with a device chosen (no maker's driver)
+// and the HYGROSENS USB boards (no library). Each alone on the board, the user's way: F9, the
+// panel's configuration or hardware button, the window closed with its button (twice), Esc, F9
+// again. Each run tells it once, in a box the user closes: the stop and start of the components
+// around the window are no new run. A driver whose start goes wrong only in a restart (a device
+// chosen while the window was open) is told then, once.
+TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindows) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    // No road to the ports, no library, no browser.
+    platform::FakePortIoDevice device;
+    device.openResult = platform::kPortDeviceNotOpen;
+    const platform::ScopedPortIoDevice deviceScope(device);
+    SetDirectPortAccess(false);
+    QTemporaryDir libraries;
+    ASSERT_TRUE(libraries.isValid());
+    platform::SetVendorLibraryFolder(libraries.path().toStdString());
+    platform::FakeShellOpener opener;
+    const platform::ScopedShellOpener openerScope(opener);
+    const TScopeExit restore([] {
+        platform::SetVendorLibraryFolder(std::string());
+        SetDirectPortAccess(false);
+        FreeTVicPortLibrary();
+    });
+
+    struct TCase {
+        std::string driver;
+        std::function<void(TIOInterface&)> prepare;  // before the run
+        bool chosenInWindow = false;                // the device is chosen while the window is open
+    };
+    std::vector<TCase> cases;
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        if (cls->CanCreate() && cls->InheritsFrom(TTVicInterface::ClassInfo())) cases.push_back({cls->Name(), {}});
+    }
+    ASSERT_GE(cases.size(), 20u);
+    const auto opcServer = [](TIOInterface& driver) { dynamic_cast<TOPC_DA2_Client&>(driver).Server = "Nemrix.Test.1"; };
+    const auto deviceOne = [](TIOInterface& driver) {
+        driver.BaseAddress = 1;
+        driver.UpdatePorts();
+    };
+    cases.push_back({"TOPC_DA2_ReadClient", opcServer});
+    cases.push_back({"TOPC_DA2_WriteClient", opcServer});
+    cases.push_back({"TCompulab_USB", deviceOne});
+    cases.push_back({"TCompulab_USB", {}, true});
+    for (const char* board : {"THT_USB_REL", "THT_USB_32In32Out", "THT_USB_8841"}) cases.push_back({board, {}});
+
+    // The boxes told, as "caption | text"; each is closed with its button.
+    std::vector<std::string> told;
+    std::vector<QPointer<QMessageBox>> seen;
+    const auto answerBox = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
+        if (std::find(seen.begin(), seen.end(), box) != seen.end()) return true;
+        if (!Ready(box)) return true;
+        seen.emplace_back(box);
+        told.push_back(ToCp1252(box->windowTitle()) + " | " + ToCp1252(box->text()));
+        QPushButton* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok));
+        EXPECT_NE(ok, nullptr);
+        QTimer::singleShot(0, box, [box, ok] {
+            if (ok != nullptr) {
+                QTest::mouseClick(ok, Qt::LeftButton);
+            } else {
+                box->close();
+            }
+        });
+        return true;
+    };
+    const struct {
+        const char* button;
+        std::function<QPushButton*(QWidget* modal)> close;
+    } roads[] = {
+        {"InternalBtn",
+         [](QWidget* modal) {
+             auto* tree = qobject_cast<TObjektliste*>(modal);
+             return tree != nullptr ? tree->Button1() : nullptr;
+         }},
+        {"HWBtn",
+         [](QWidget* modal) {
+             return qobject_cast<QDialog*>(modal) != nullptr ? modal->findChild<QPushButton*>(QStringLiteral("BtnOK"))
+                                                             : nullptr;
+         }},
+    };
+    Panel()->Options.InternalBtn = true;
+    Panel()->Options.HWBtn = true;
+    for (const TCase& c : cases) {
+        for (const auto& road : roads) {
+            // The hardware window's OK sets every device as the window shows it: a device is
+            // chosen behind its back only in the configuration window.
+            if (c.chosenInWindow && road.button != std::string("InternalBtn")) continue;
+            SCOPED_TRACE(c.driver + (c.chosenInWindow ? " (chosen in the window)" : "") + ", " + road.button);
+            test::ScopedErrorReports errors;
+            told.clear();
+            opener.opened.clear();
+            TBTHardware* hardware = PasteDriver(c.driver);
+            ASSERT_NE(hardware, nullptr);
+            ASSERT_NE(hardware->Driver, nullptr);
+            TIOInterface& driver = *hardware->Driver;
+            if (c.prepare) c.prepare(driver);
+            const bool kolter = driver.InheritsFrom(TKolterPortInterface::ClassInfo());
+            handler = answerBox;
+            ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+            const std::size_t atStart = c.chosenInWindow ? 0u : 1u;
+            ASSERT_EQ(told.size(), atStart) << (told.empty() ? std::string() : told.back());
+            const std::vector<std::string> first = told;
+            EXPECT_EQ(opener.opened.size(), kolter ? 1u : 0u);
+
+            // The window, closed untouched with its button (or with the device chosen meanwhile),
+            // twice in the run.
+            auto* button = Panel()->findChild<QToolButton*>(QLatin1String(road.button));
+            ASSERT_NE(button, nullptr);
+            for (int time = 1; time <= 2; ++time) {
+                SCOPED_TRACE("window " + std::to_string(time));
+                ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+                bool closed = false;
+                handler = [&](QWidget* modal) {
+                    if (answerBox(modal)) return true;
+                    QPushButton* close = road.close(modal);
+                    if (close == nullptr) return false;
+                    if (closed) return true;
+                    if (!Ready(modal)) return true;
+                    closed = true;
+                    if (c.chosenInWindow) deviceOne(driver);
+                    QTimer::singleShot(0, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+                    return true;
+                };
+                ClickInPanel(*button);
+                ASSERT_TRUE(SpinUntil([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 30000));
+                handler = answerBox;
+                EXPECT_TRUE(form->Run().Running());
+                if (c.chosenInWindow) {
+                    // Told at the first restart, once, as the next run start tells it.
+                    EXPECT_EQ(told.size(), 1u);
+                } else {
+                    EXPECT_EQ(told, first);
+                }
+                EXPECT_EQ(opener.opened.size(), kolter ? 1u : 0u);
+                EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
+            }
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+
+            // The next run tells it again, once.
+            const std::vector<std::string> before = told;
+            ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+            ASSERT_EQ(told.size(), before.size() + 1);
+            EXPECT_EQ(told.back(), before.back());
+            EXPECT_EQ(opener.opened.size(), kolter ? 2u : 0u);
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            handler = nullptr;
+            Board().RemoveObject(hardware);
+        }
+    }
+    Panel()->Options.InternalBtn = false;
+    Panel()->Options.HWBtn = false;
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ void InstallHardwareDialogs() {
     platform::SetMissingLibraryHook([](const std::string& caption) { ShowDriverRequiredMessage(caption); });
     // The file name is the system's (UTF-8), the rest the program's own texts.
     platform::SetMissingEntryHook([](const std::string& caption, const std::string& file, const std::string& entries) {
+        if (!DriverNoticeDue(caption, file + ": " + entries)) return;
         QString message = FromCp1252(DriverRequiredText());
         message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         message += QStringLiteral("\n\n") + QString::fromStdString(file) + QStringLiteral(": ") +
