@@ -533,6 +533,18 @@ public:
     }
 };
 
+// A machine without the project's devices: no USB device, joystick or MIDI device attached, the
+// stand-in board libraries in place.
+struct TMachineWithoutDevices {
+    TScopedBoardLibraries libraries;
+    platform::FakeHid hid;
+    platform::ScopedHid hidScope{hid};
+    platform::FakeJoysticks joysticks;
+    platform::ScopedJoysticks joystickScope{joysticks};
+    platform::FakeMidiDevices midi;
+    platform::ScopedMidiDevices midiScope{midi};
+};
+
 // The device or board rows of a property dialog on the screen.
 std::vector<TDeviceProp*> DeviceRows(QWidget* modal) {
     std::vector<TDeviceProp*> rows;
@@ -600,13 +612,7 @@ TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLack
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     test::ScopedErrorReports errors;
-    TScopedBoardLibraries libraries;
-    platform::FakeHid noHid;
-    platform::ScopedHid hidScope(noHid);
-    platform::FakeJoysticks noJoysticks;
-    platform::ScopedJoysticks joystickScope(noJoysticks);
-    platform::FakeMidiDevices noMidi;
-    platform::ScopedMidiDevices midiScope(noMidi);
+    TMachineWithoutDevices machine;
     int confirmed = 0;
     std::size_t deviceRows = 0;
     int shownEntry = -1;       // where the first device row's selection stands
@@ -729,13 +735,7 @@ TEST_F(BoardDialogs, EveryDriversRowsShowWhatAnUntouchedOKKeepsOfANumberBeyondTh
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     test::ScopedErrorReports errors;
-    TScopedBoardLibraries libraries;
-    platform::FakeHid noHid;
-    platform::ScopedHid hidScope(noHid);
-    platform::FakeJoysticks noJoysticks;
-    platform::ScopedJoysticks joystickScope(noJoysticks);
-    platform::FakeMidiDevices noMidi;
-    platform::ScopedMidiDevices midiScope(noMidi);
+    TMachineWithoutDevices machine;
     int confirmed = 0;
     std::vector<std::string> shown;
     handler = [&](QWidget* modal) {
@@ -1027,13 +1027,7 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     test::ScopedErrorReports errors;
-    TScopedBoardLibraries libraries;
-    platform::FakeHid noHid;
-    platform::ScopedHid hidScope(noHid);
-    platform::FakeJoysticks noJoysticks;
-    platform::ScopedJoysticks joystickScope(noJoysticks);
-    platform::FakeMidiDevices noMidi;
-    platform::ScopedMidiDevices midiScope(noMidi);
+    TMachineWithoutDevices machine;
     // What the dialog's handler does with the list rows before its OK.
     std::function<void(std::vector<TListRow>&)> onRows;
     int confirmed = 0;
