@@ -178,8 +178,6 @@ std::string TVModulAD::Beschriftung() const { return "Kolter VModul A/D (RS232)"
 void TVModulAD::getKonfigData() {
     TIOInterface::getKonfigData();
     if (ComList.empty()) ComList = ComPortChoices();
-    // A stored number beyond every COM port (of a later version) shows as what OK keeps: none.
-    SelectedBoard = VModulComNumber(SelectedBoard);
     if (RangeList.empty()) RangeList = VModulADRangeTexts();
     RangeChoice = JumperRange;
     ShowPortsInPinEditor();
