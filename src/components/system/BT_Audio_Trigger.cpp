@@ -125,14 +125,15 @@ void TBTAudioTrigger::Paint(QPainter* canvas) {
 int TBTAudioTrigger::EditProperties() {
     TPropDialog& dialog = Default_Dlg(GetTypeName(), kHelpContext);
     TPropScrollbox& page = dialog.Page();
-    const std::vector<std::string>& names = Audio().DeviceNames;
-    const bool listed = InputSelection >= 0 && InputSelection < static_cast<int>(names.size());
-    int index = listed ? InputSelection : -1;
-    page.AddComboRow(Translate("Eingang"), index, names, 180);
+    // A device this machine does not have shows by its number; left as shown, it stays.
+    int index = InputSelection;
+    page.AddDeviceRow(Translate("Eingang"), index, Audio().DeviceNames, 180, GetTypeName());
     TOptionRows options(page, *this);
     const int result = dialog.ShowModal();
-    if (result == 1) options.Apply();
-    if (index >= 0 && index < static_cast<int>(names.size())) InputSelection = index;
+    if (result == 1) {
+        options.Apply();
+        InputSelection = index;
+    }
     return result;
 }
 

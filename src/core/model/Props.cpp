@@ -138,7 +138,9 @@ int THotkeyPropEditor::ControlsExtent() const {
     return actionsVisible_ ? shiftRight + 1 + 60 : shiftRight;
 }
 
-std::string OutsideEntryText(const std::vector<std::string>& items, int value) {
+namespace {
+// The entry for `value` by the items' own numbering, where they count up; empty where they do not.
+std::string CountedEntryText(const std::vector<std::string>& items, int value) {
     // Items that end in numbers counting up by one from item to item after one common prefix (the
     // first item may be one without a number, such as "Kein"): the last item gives the pattern.
     const auto split = [](const std::string& item, std::string& prefix, long long& number) {
@@ -164,7 +166,13 @@ std::string OutsideEntryText(const std::vector<std::string>& items, int value) {
         }
     }
     if (counting && static_cast<long long>(value) + offset >= 0) return prefix + std::to_string(value + offset);
-    return "#" + std::to_string(value);
+    return {};
+}
+}  // namespace
+
+std::string OutsideEntryText(const std::vector<std::string>& items, int value) {
+    std::string text = CountedEntryText(items, value);
+    return text.empty() ? "#" + std::to_string(value) : text;
 }
 
 int TComboPropEditor::ShownIndex() const {
@@ -629,14 +637,26 @@ void TComboProp::WriteBack() {
 }
 
 TDeviceProp::TDeviceProp(TPropScrollbox& box, const std::string& caption, int& choice, int shown,
-                         const std::vector<std::string>& items, int width, const std::string& absentText)
+                         const std::vector<std::string>& items, int width, const std::string& kind,
+                         const std::string& absentText)
     : TComboProp(box, caption, choice, items, width, TNoOutsideEntry{}) {
-    if (OutsideTheList(shown, items.size())) {
-        ComboEditor().SetOutsideEntry(shown, absentText.empty() ? OutsideEntryText(items, shown) : absentText);
+    if (shown == kAbsent || (shown >= 0 && static_cast<std::size_t>(shown) >= items.size())) {
+        // The list's own numbering where its entries count up under the kind's name (not a
+        // name of a device the system lists), else the kind and the number.
+        std::string text = absentText;
+        if (text.empty() && shown >= 0 && !kind.empty()) {
+            std::string counted = CountedEntryText(items, shown);
+            if (counted.rfind(kind, 0) == 0) text = std::move(counted);
+        }
+        if (text.empty()) text = shown >= 0 ? DeviceEntryText(kind, shown) : kind;
+        ComboEditor().SetOutsideEntry(shown, text);
     } else {
+        // A number below zero stands for none, as the first entry does.
         ComboEditor().SetItemIndex(shown >= 0 ? shown : 0);
     }
 }
+
+std::string DeviceEntryText(const std::string& kind, int number) { return kind + " #" + std::to_string(number); }
 
 void TDeviceProp::WriteBack() {
     if (ComboEditor().Chosen()) TComboProp::WriteBack();
@@ -971,8 +991,8 @@ TComboPropEditor* TPropScrollbox::AddComboRow(const std::string& caption, int& i
 
 TComboPropEditor* TPropScrollbox::AddDeviceRow(const std::string& caption, int& choice, int shown,
                                                const std::vector<std::string>& items, int width,
-                                               const std::string& absentText) {
-    return &Append(std::make_unique<TDeviceProp>(*this, caption, choice, shown, items, width, absentText))
+                                               const std::string& kind, const std::string& absentText) {
+    return &Append(std::make_unique<TDeviceProp>(*this, caption, choice, shown, items, width, kind, absentText))
                 ->ComboEditor();
 }
 

@@ -617,10 +617,12 @@ private:
 };
 
 // The row of a device or board, of a list that begins with the entry for none ("Kein") and goes on
-// with the devices or boards this machine offers now. The row shows the entry `shown` (-1: the
-// first). A device or board this machine does not have (`shown` beyond the list, or kAbsent) shows
-// as an entry of its own after the list: `absentText`, or the text the list's own numbering gives
-// the number `shown` (OutsideEntryText).
+// with the devices or boards this machine offers now. The row shows the entry `shown` (-1, or any
+// other number below zero but kAbsent: the first). A device or board this machine does not have
+// (`shown` beyond the list, or kAbsent) shows as an entry of its own after the list: `absentText`,
+// else the list's own numbering where its entries count up under the kind's name ("TCTEC USB
+// RELAY #6" after "TCTEC USB RELAY #3"), else its kind and number (DeviceEntryText(kind, shown);
+// kAbsent without a text: the kind).
 // OK writes the selected entry into the bound variable only when the user chose in the row (with
 // keys or the mouse, the first entry too); a row left as it was shown leaves the variable as it
 // was, so that a device a project names stays named while the machine lacks it. The absent
@@ -629,9 +631,13 @@ class TDeviceProp : public TComboProp {
 public:
     static constexpr int kAbsent = -2;
     TDeviceProp(TPropScrollbox& box, const std::string& caption, int& choice, int shown,
-                const std::vector<std::string>& items, int width, const std::string& absentText = {});
+                const std::vector<std::string>& items, int width, const std::string& kind,
+                const std::string& absentText = {});
     void WriteBack() override;
 };
+
+// The entry of a device by its kind and number: "Joystick #3".
+std::string DeviceEntryText(const std::string& kind, int number);
 
 class TImageComboProp : public TProp {
 public:
@@ -880,15 +886,15 @@ public:
     TComboPropEditor* AddComboRow(const std::string& caption, int& index, const std::vector<std::string>& items,
                                   int width);
     // A device or board row (TDeviceProp) bound to `choice`: shows `shown`, or a device the list
-    // does not hold as an entry of its own (`absentText`, else by the list's numbering); OK
-    // writes `choice` only when the user chose in the row.
+    // does not hold as an entry of its own (`absentText`, else `kind` and the number); OK writes
+    // `choice` only when the user chose in the row.
     TComboPropEditor* AddDeviceRow(const std::string& caption, int& choice, int shown,
-                                   const std::vector<std::string>& items, int width,
+                                   const std::vector<std::string>& items, int width, const std::string& kind,
                                    const std::string& absentText = {});
     // The same, showing the bound variable's own value.
     TComboPropEditor* AddDeviceRow(const std::string& caption, int& choice, const std::vector<std::string>& items,
-                                   int width, const std::string& absentText = {}) {
-        return AddDeviceRow(caption, choice, choice, items, width, absentText);
+                                   int width, const std::string& kind, const std::string& absentText = {}) {
+        return AddDeviceRow(caption, choice, choice, items, width, kind, absentText);
     }
     TImageComboProp* AddImageComboRow(const std::string& caption, int& index, const std::vector<std::string>& items,
                                       int width, const TKitBitmapList* images);

@@ -146,7 +146,8 @@ void TME8254::getKonfigData() {
 }
 
 void TME8254::ApplyConfig() {
-    BaseAddress = static_cast<uint16_t>(std::clamp(SelectedBoard, 0, 31));
+    // A board beyond the row's 32 stays as stored unless chosen, as on the other Meilhaus boards.
+    BaseAddress = static_cast<uint16_t>(SelectedBoard < 0 ? 0 : SelectedBoard);
     Kind = static_cast<uint8_t>(std::clamp(DialogKind, 0, 2));
     Counter = std::clamp(DialogCounter, 0, 29);
     Mode = static_cast<uint8_t>(std::clamp(DialogMode, 0, 5));

@@ -208,7 +208,7 @@ void TWasco::getKonfigData() {
     std::vector<std::string> registers;
     for (const TWascoRegister& r : WascoRegisters()) registers.emplace_back(r.name);
     TPropScrollbox& page = ConfigPage();
-    BoardRow = page.AddDeviceRow("Board", SelectedBoard, boards_, kRowWidth);
+    BoardRow = page.AddDeviceRow("Board", SelectedBoard, boards_, kRowWidth, "Wasco");
     FunctionRow = page.AddComboRow(Translate("Funktion"), functionChoice_, WascoFunctions(), kRowWidth);
     RegisterRow = page.AddComboRow("Port", registerChoice_, registers, kRowWidth);
     ShowPortsInPinEditor();

@@ -198,7 +198,7 @@ void TRoboInterface::getKonfigData() {
             DeviceNames.push_back("Interface #" + std::to_string(n) + "-" + (name ? name : ""));
         }
     }
-    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceNames, 250);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceNames, 250, "Interface");
 }
 
 void TRoboInterface::ApplyConfig() {

@@ -14,6 +14,8 @@ namespace {
 
 // More chips than one machine can hold: a library answering more is not believed beyond it.
 constexpr unsigned long kMaxDevices = 255;
+// The devices' entries in the device row: "IO-Warrior #1" ...
+constexpr char kDeviceKind[] = "IO-Warrior";
 
 }  // namespace
 
@@ -124,11 +126,11 @@ void TWarrior::getKonfigData() {
         DeviceList.push_back(Translate("Kein"));
         if (LoadDriver()) {
             const unsigned long count = std::min(iowkit::IowKitGetNumDevs(), kMaxDevices);
-            for (unsigned long n = 1; n <= count; ++n) DeviceList.push_back("IO-Warrior #" + std::to_string(n));
+            for (unsigned long n = 1; n <= count; ++n) DeviceList.push_back(DeviceEntryText(kDeviceKind, static_cast<int>(n)));
         }
     }
     ShowPortsInPinEditor();
-    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, 130);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, 130, kDeviceKind);
 }
 
 void TWarrior::ApplyConfig() {

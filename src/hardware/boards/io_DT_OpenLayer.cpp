@@ -21,6 +21,8 @@ using namespace olda;
 namespace {
 
 constexpr const char* kDeviceName = "Data Translation Open Layers";
+// A board the project names by its index only: "Open Layers #2".
+constexpr char kBoardKind[] = "Open Layers";
 
 std::vector<std::string>& Boards() {
     static std::vector<std::string> list;
@@ -118,14 +120,15 @@ void TOpenLayerDevice::getKonfigData() {
     RefreshBoardList();
     ShowPortsInPinEditor();
     // The row shows the project's board by its name, wherever the library lists it now (as an
-    // entry of its own when it lists it not; "Kein" for a project without a board); it stays -1
-    // unless the user chooses in it.
+    // entry of its own when it lists it not, by its index where the project names none; "Kein"
+    // for a project without a board); it stays -1 unless the user chooses in it.
     const std::vector<std::string>& boards = BoardList();
     const auto listed = std::find(boards.begin() + 1, boards.end(), BoardName);
     int shown = 0;
     if (BaseAddress != 0) shown = listed != boards.end() ? static_cast<int>(listed - boards.begin()) : TDeviceProp::kAbsent;
     SelectedBoard = -1;
-    BoardRow = ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, shown, boards, 130, BoardName);
+    BoardRow = ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, shown, boards, 130, kBoardKind,
+                                         BoardName.empty() ? DeviceEntryText(kBoardKind, BaseAddress) : BoardName);
 }
 
 void TOpenLayerDevice::AddSubsystemRows(bool channels, int maxChannels) {

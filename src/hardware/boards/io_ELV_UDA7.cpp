@@ -19,6 +19,8 @@ constexpr uint8_t kStx = 0x02;
 constexpr uint8_t kEtx = 0x03;
 constexpr uint8_t kEscape = 0x05;
 constexpr int kChannels = 8;
+// The devices' entries in the device row: "ELV-UDA 7 #1" ...
+constexpr char kDeviceKind[] = "ELV-UDA 7";
 }  // namespace
 
 std::vector<uint8_t> Uda7Message(int channel, long double volts) {
@@ -121,14 +123,14 @@ void TUDA7::getKonfigData() {
         DeviceList = {Translate("Kein")};
         if (available) {
             for (DWORD index : DevicesDescribed(Ftd2xx(), kDescription)) {
-                DeviceList.push_back("ELV-UDA 7 #" + std::to_string(index + 1));
+                DeviceList.push_back(DeviceEntryText(kDeviceKind, static_cast<int>(index + 1)));
             }
         }
         // Without the library the list is made again at the next edit.
         deviceListBuilt_ = available;
     }
     ShowPortsInPinEditor();
-    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth, kDeviceKind);
 }
 
 void TUDA7::ApplyConfig() {

@@ -549,7 +549,10 @@ void TIDSInterface::AdjustRows() {
 
     const int32_t device = ChosenDevice() - 1;
     const int32_t subdevice = ChosenSubdevice();
-    const bool chosen = device >= 0 && subdevice >= 0;
+    // A subdevice the list lacks (of a device not here, shown by its number) is not asked about:
+    // the port keeps what it stands for.
+    const bool chosen =
+        device >= 0 && subdevice >= 0 && subdevice < static_cast<int32_t>(SubdeviceList().size());
     TIDSPort& port = Port();
     if (chosen) {
         const TSubdeviceInfo info = QuerySubdevice(device, subdevice);
@@ -620,9 +623,9 @@ void TIDSInterface::getKonfigData() {
     FillDeviceList();
     TPropScrollbox& page = ConfigPage();
     // A device the library does not list shows by its number, as the listed ones begin.
-    DeviceRow = page.AddDeviceRow("Device", DeviceNumber, DeviceList(), kRowWidth,
+    DeviceRow = page.AddDeviceRow("Device", DeviceNumber, DeviceList(), kRowWidth, "DEVICE",
                                   "DEVICE " + std::to_string(DeviceNumber - 1));
-    SubdeviceRow = page.AddDeviceRow("Subdevice", SubdeviceIndex, {}, kRowWidth);
+    SubdeviceRow = page.AddDeviceRow("Subdevice", SubdeviceIndex, {}, kRowWidth, "SUBDEVICE");
     DriverModeRow = page.AddComboRow("Mode", DriverMode, DriverModes(), kRowWidth);
     for (std::size_t k = 0; k < DirRows.size(); ++k) {
         DirRows[k] = page.AddComboRow("Dir" + std::to_string(k), Dir[k], Directions(), kRowWidth);
@@ -630,7 +633,13 @@ void TIDSInterface::getKonfigData() {
     CounterModeRow = page.AddComboRow("Mode", CounterMode, CounterModes(), kRowWidth);
     ClockRow = page.AddComboRow("Clock source", ClockRowIndex, ClockSources(), kRowWidth);
     FillSubdeviceList();
-    SubdeviceRow->SetItemIndex(SubdeviceIndex);
+    // A subdevice the device's list lacks (of a device not here) shows by its number, as the
+    // listed ones begin.
+    if (SubdeviceIndex >= static_cast<int>(SubdeviceList().size())) {
+        SubdeviceRow->SetOutsideEntry(SubdeviceIndex, "SUBDEVICE " + std::to_string(SubdeviceIndex));
+    } else {
+        SubdeviceRow->SetItemIndex(SubdeviceIndex);
+    }
     UpdateDialogCaption();
     AdjustRows();
 

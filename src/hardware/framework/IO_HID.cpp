@@ -131,14 +131,14 @@ TComboPropEditor* THIDInterface::AddDeviceRow(const std::string& caption, int& c
     choice = -1;
     const int shown = FindDevice(ChosenDevice);
     const bool stored = ChosenDevice.VendorId != 0 || ChosenDevice.ProductId != 0;
-    if (shown > 0 || !stored) return ConfigPage().AddDeviceRow(caption, choice, shown, names, width);
+    if (shown > 0 || !stored) return ConfigPage().AddDeviceRow(caption, choice, shown, names, width, "HID");
     // The stored device, not attached here, shows as an entry of its own: by its name where it is
     // known, else by its ids; a second one of its kind with its number.
     std::string absent = !ChosenDevice.DisplayName.empty()
                              ? ChosenDevice.DisplayName
                              : "HID " + WordToHex4(ChosenDevice.VendorId) + ":" + WordToHex4(ChosenDevice.ProductId);
     if (ChosenDevice.InstanceNumber > 1) absent += " #" + std::to_string(ChosenDevice.InstanceNumber);
-    return ConfigPage().AddDeviceRow(caption, choice, TDeviceProp::kAbsent, names, width, absent);
+    return ConfigPage().AddDeviceRow(caption, choice, TDeviceProp::kAbsent, names, width, "HID", absent);
 }
 
 void THIDInterface::TakeDeviceRow(int choice) {

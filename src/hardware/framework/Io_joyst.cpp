@@ -11,6 +11,10 @@ namespace nemrix {
 
 namespace {
 constexpr int kHighestJoystick = platform::kMaxJoysticks;
+
+// The joystick number a base address keeps: any it can hold (one this machine cannot reach as
+// well; the ports then stay idle), else 0.
+uint16_t JoystickNumber(int32_t number) { return static_cast<uint16_t>(number >= 0 && number <= 0xFFFF ? number : 0); }
 }  // namespace
 
 std::vector<std::string> AnsweringJoystickNames() {
@@ -123,8 +127,7 @@ void AddJoystickRow(TIOInterface& driver, std::vector<std::string>& list) {
     if (list.empty()) list = JoystickChoices();
     driver.ShowPortsInPinEditor();
     // A joystick this machine does not have shows by its number.
-    driver.ConfigPage().AddDeviceRow("Joystick", driver.SelectedBoard, list, TJoystick::kRowWidth,
-                                     "Joystick #" + std::to_string(driver.SelectedBoard));
+    driver.ConfigPage().AddDeviceRow("Joystick", driver.SelectedBoard, list, TJoystick::kRowWidth, "Joystick");
 }
 
 void WriteJoystickSettings(const TIOInterface& driver, TIniFile& ini, const std::string& section) {
@@ -134,7 +137,7 @@ void WriteJoystickSettings(const TIOInterface& driver, TIniFile& ini, const std:
 
 void ReadJoystickSettings(TIOInterface& driver, TIniFile& ini, const std::string& section) {
     const int32_t number = ini.ReadInteger(section, "Joystick#", 0);
-    driver.BaseAddress = static_cast<uint16_t>(number >= 0 && number <= kHighestJoystick ? number : 0);
+    driver.BaseAddress = JoystickNumber(number);
     driver.UpdatePorts();
 }
 
@@ -145,7 +148,7 @@ void TJoystick::getKonfigData() {
 
 void ApplyJoystickChoice(TIOInterface& driver) {
     const int32_t chosen = driver.SelectedBoard;
-    driver.BaseAddress = static_cast<uint16_t>(chosen >= 0 && chosen <= kHighestJoystick ? chosen : 0);
+    driver.BaseAddress = JoystickNumber(chosen);
     driver.UpdatePorts();
 }
 

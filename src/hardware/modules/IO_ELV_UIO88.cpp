@@ -58,6 +58,8 @@ bool TUio88Reply::Take(uint8_t byte, uint8_t& value) {
 }
 
 namespace {
+// The devices' entries in the device row: "ELV - UIO88 #1" ...
+constexpr char kDeviceKind[] = "ELV - UIO88";
 
 void WriteFrame(void* handle, std::vector<uint8_t> frame) {
     DWORD written = 0;
@@ -203,10 +205,10 @@ void TUIO88::getKonfigData() {
     if (DeviceList.empty()) {
         ListUIO88();
         DeviceList.push_back(Translate("Kein"));
-        for (std::size_t n = 1; n <= Serials.size(); ++n) DeviceList.push_back("ELV - UIO88 #" + std::to_string(n));
+        for (std::size_t n = 1; n <= Serials.size(); ++n) DeviceList.push_back(DeviceEntryText(kDeviceKind, static_cast<int>(n)));
     }
     ShowPortsInPinEditor();
-    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth, kDeviceKind);
 }
 
 void TUIO88::ApplyConfig() {

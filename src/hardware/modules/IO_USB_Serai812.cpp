@@ -27,6 +27,7 @@ void AddDigitalPin(TIOPort& port, const std::string& description, const std::str
 TSeraiProgram LoadSeraiProgram(bool portCOutput) {
     TSeraiProgram program;
     const std::string relative = portCOutput ? kSeraiProgramOut : kSeraiProgramIn;
+    program.File = relative;
     QFile file(PathToQ(SettingsLocation().ShippedPath(relative)));
     if (!file.open(QIODevice::ReadOnly)) return program;
     // One byte past the limit is enough to refuse a larger file.
@@ -41,7 +42,15 @@ TSeraiProgram LoadSeraiProgram(bool portCOutput) {
 }
 
 std::string SeraiProgramCaption(const TSeraiProgram& program) {
-    if (!program.Present || !program.Hex.Valid) return Translate("Kein");
+    if (!program.Present) {
+        return ByLanguage("Firmware-Datei fehlt: ", "Firmware file missing: ", "Fichier firmware manquant : ") +
+               program.File;
+    }
+    if (!program.Hex.Valid) {
+        return ByLanguage("Firmware-Datei ung\xFCltig: ", "Firmware file not valid: ",
+                          "Fichier firmware non valide : ") +
+               program.File;
+    }
     return "SHA-256 " + program.Sha256;
 }
 

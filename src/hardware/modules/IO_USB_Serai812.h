@@ -39,14 +39,15 @@ inline constexpr char kSeraiProgramOut[] = "Firmware/SERAI812USB_OUT.HEX";
 
 // The device program of one port C direction as its file holds it.
 struct TSeraiProgram {
+    std::string File;      // its place in the program folder: kSeraiProgramIn or kSeraiProgramOut
     bool Present = false;  // the file exists and could be read
     TIntelHexImage Hex;
     std::string Sha256;    // 64 lower-case hexadecimal digits of the file (when present)
 };
 // Reads and checks the file of the direction from the program folder.
 TSeraiProgram LoadSeraiProgram(bool portCOutput);
-// The page's line for it: "SHA-256 " and the digits, or the current-language "Kein" when the
-// file is missing or refused.
+// The page's line for it: "SHA-256 " and the digits; a file that is missing or refused, by what
+// is wrong with it and its place ("Firmware-Datei fehlt: Firmware/SERAI812USB_IN.HEX").
 std::string SeraiProgramCaption(const TSeraiProgram& program);
 
 class TSerai812USBAnalogInPort : public TAInPort {

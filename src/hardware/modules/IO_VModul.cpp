@@ -238,6 +238,8 @@ std::string TVModul::Beschriftung() const { return "Kolter VModul-I/O (RS232)"; 
 void TVModul::getKonfigData() {
     TIOInterface::getKonfigData();
     if (ComList.empty()) ComList = ComPortChoices();
+    // A stored number beyond every COM port (of a later version) shows as what OK keeps: none.
+    SelectedBoard = VModulComNumber(SelectedBoard);
     ShowPortsInPinEditor();
     ConfigPage().AddComboRow("COM", SelectedBoard, ComList, kVModulComRowWidth);
 }

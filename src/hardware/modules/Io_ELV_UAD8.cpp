@@ -14,6 +14,8 @@ namespace {
 constexpr uint8_t kStx = 0x02;
 constexpr uint8_t kEtx = 0x03;
 constexpr int kChannels = 8;
+// The devices' entries in the device row: "ELV-UAD 8 #1" ...
+constexpr char kDeviceKind[] = "ELV-UAD 8";
 }  // namespace
 
 std::vector<uint8_t> Uad8Request(int channel) {
@@ -134,11 +136,11 @@ void TUAD8::getKonfigData() {
         if (!deviceListBuilt_) DeviceList = {Translate("Kein")};
     } else if (!deviceListBuilt_) {
         DeviceList = {Translate("Kein")};
-        for (uint32_t index : FindModules()) DeviceList.push_back("ELV-UAD 8 #" + std::to_string(index + 1));
+        for (uint32_t index : FindModules()) DeviceList.push_back(DeviceEntryText(kDeviceKind, static_cast<int>(index + 1)));
         deviceListBuilt_ = true;
     }
     ShowPortsInPinEditor();
-    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth, kDeviceKind);
 }
 
 void TUAD8::ApplyConfig() {

@@ -11,6 +11,11 @@ namespace {
 
 constexpr int kMaxPrinterPort = 3;
 
+// The printer-port number of a chosen or stored one: 0 (none) for one beyond LPT 3.
+uint16_t PrinterPortNumber(int number) {
+    return static_cast<uint16_t>(number >= 0 && number <= kMaxPrinterPort ? number : 0);
+}
+
 }  // namespace
 
 TRelaiskarteOutPort::TRelaiskarteOutPort() {
@@ -60,11 +65,13 @@ void TRelaiskarte::getKonfigData() {
     TIOInterface::getKonfigData();
     if (LptList.empty()) LptList = {Translate("Kein"), "LPT 1", "LPT 2", "LPT 3"};
     ShowPortsInPinEditor();
+    // A stored number beyond the printer ports shows as what OK keeps: none.
+    SelectedBoard = PrinterPortNumber(SelectedBoard);
     ConfigPage().AddComboRow("LPT", SelectedBoard, LptList, kLptRowWidth);
 }
 
 void TRelaiskarte::ApplyConfig() {
-    BaseAddress = static_cast<uint16_t>(SelectedBoard >= 0 && SelectedBoard <= kMaxPrinterPort ? SelectedBoard : 0);
+    BaseAddress = PrinterPortNumber(SelectedBoard);
     TIOInterface::ApplyConfig();
     UpdatePorts();
 }
@@ -83,7 +90,7 @@ void TRelaiskarte::WriteSettings(TIniFile& ini, const std::string& section) {
 
 void TRelaiskarte::ReadSettings(TIniFile& ini, const std::string& section) {
     const int number = ini.ReadInteger(section, "LPT", 0);
-    BaseAddress = static_cast<uint16_t>(number >= 0 && number <= kMaxPrinterPort ? number : 0);
+    BaseAddress = PrinterPortNumber(number);
     UpdatePorts();
 }
 

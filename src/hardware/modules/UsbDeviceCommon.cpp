@@ -10,10 +10,10 @@ void TUsbNumberedDriver::getKonfigData() {
     TIOInterface::getKonfigData();
     if (DeviceList.empty()) {
         DeviceList.push_back(Translate("Kein"));
-        for (int n = 1; n <= kDeviceCount; ++n) DeviceList.push_back(std::string(deviceLabel_) + " #" + std::to_string(n));
+        for (int n = 1; n <= kDeviceCount; ++n) DeviceList.push_back(DeviceEntryText(deviceLabel_, n));
     }
     ShowPortsInPinEditor();
-    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth, deviceLabel_);
 }
 
 void TUsbNumberedDriver::ApplyConfig() {

@@ -51,7 +51,8 @@ void TFTDIDevice::getKonfigData() {
             }
         }
     }
-    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth);
+    ConfigPage().AddDeviceRow(Translate("Ger\xE4t"), SelectedBoard, DeviceList, kRowWidth,
+                              DescriptionFilter.empty() ? "FTDI" : DescriptionFilter);
 }
 
 void TFTDIDevice::ApplyConfig() {

@@ -13,6 +13,9 @@ namespace nemrix {
 namespace {
 
 constexpr uint16_t kHighestDevice = 0xFFFF;
+// A device the lists lack shows in its row by its side and number: "MIDI OUT #2".
+constexpr char kInputKind[] = "MIDI IN";
+constexpr char kOutputKind[] = "MIDI OUT";
 
 uint16_t DeviceSetting(int32_t value) {
     return static_cast<uint16_t>(std::clamp<int32_t>(value, 0, kHighestDevice));
@@ -293,9 +296,9 @@ void TMIDIInterface::getKonfigData() {
     if (role_ == TRole::Thru) {
         PropertyDialog->PinBtnVisible = false;
         page.AddCaptionRow("MIDI");
-        page.AddDeviceRow(Translate("Eingang"), SelectedBoard, MidiInputList(), kRowWidth);
+        page.AddDeviceRow(Translate("Eingang"), SelectedBoard, MidiInputList(), kRowWidth, kInputKind);
         dialogThru_ = ThruOutput;
-        page.AddDeviceRow("Thru to", dialogThru_, MidiOutputList(), kRowWidth);
+        page.AddDeviceRow("Thru to", dialogThru_, MidiOutputList(), kRowWidth, kOutputKind);
         return;
     }
     if (KindNames.empty()) KindNames = MidiKindNames();
@@ -304,9 +307,9 @@ void TMIDIInterface::getKonfigData() {
     page.AddEditRow(Translate("Name"), Name, 0, kRowWidth);
     page.AddCaptionRow("MIDI");
     if (role_ == TRole::In) {
-        page.AddDeviceRow(Translate("Eingang"), SelectedBoard, MidiInputList(), kRowWidth);
+        page.AddDeviceRow(Translate("Eingang"), SelectedBoard, MidiInputList(), kRowWidth, kInputKind);
     } else {
-        page.AddDeviceRow(Translate("Ausgang"), SelectedBoard, MidiOutputList(), kRowWidth);
+        page.AddDeviceRow(Translate("Ausgang"), SelectedBoard, MidiOutputList(), kRowWidth, kOutputKind);
     }
     DialogChannelFilter = Port != nullptr && Port->ChannelFilter;
     DialogDataFilter = Port != nullptr && Port->DataFilter;

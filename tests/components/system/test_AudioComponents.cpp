@@ -229,11 +229,12 @@ TEST_F(AudioInputTest, RecordDialogAndLook) {
         int pick;  // -1: none
         int result;
         int after;
+        const char* absent;  // the entry of a device this machine lacks, after the list
     };
     const Case cases[] = {
-        {"pick", 0, 0, 2, 1, 2},
-        {"beyond the list kept", 7, -1, -1, 1, 7},
-        {"cancel", 1, 1, 2, 2, 1},
+        {"pick", 0, 0, 2, 1, 2, nullptr},
+        {"beyond the list shown by its number and kept", 7, 7, -1, 1, 7, "Audio input #7"},
+        {"cancel", 1, 1, 2, 2, 1, nullptr},
     };
     for (const Case& c : cases) {
         TScriptedPresenter presenter;
@@ -243,7 +244,11 @@ TEST_F(AudioInputTest, RecordDialogAndLook) {
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(row->ComboEditor().ComboWidth(), 180) << c.name;
             EXPECT_EQ(row->ComboEditor().ItemIndex(), c.shown) << c.name;
-            EXPECT_EQ(row->ComboEditor().Items(), (std::vector<std::string>{"NONE", "Mikrofon", "Line-In"}));
+            std::vector<std::string> items{"NONE", "Mikrofon", "Line-In"};
+            if (c.absent != nullptr) items.push_back(c.absent);
+            EXPECT_EQ(row->ComboEditor().Items(), items) << c.name;
+            EXPECT_EQ(row->ComboEditor().Text(), c.absent != nullptr ? c.absent : items[static_cast<std::size_t>(c.shown)])
+                << c.name;
             if (c.pick >= 0) row->ComboEditor().UserSelect(c.pick);
         };
         TBTAudioTrigger edited;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <set>
 
 #include "app/ComponentLibraries.h"
@@ -27,6 +28,7 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/MainFormFixture.h"
+#include "components/system/BT_Audio_Trigger.h"
 #include "components/system/HotkeyCommon.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/instruments/Bt_graf.h"
@@ -531,6 +533,18 @@ public:
     }
 };
 
+// A machine without the project's devices: no USB device, joystick or MIDI device attached, the
+// stand-in board libraries in place.
+struct TMachineWithoutDevices {
+    TScopedBoardLibraries libraries;
+    platform::FakeHid hid;
+    platform::ScopedHid hidScope{hid};
+    platform::FakeJoysticks joysticks;
+    platform::ScopedJoysticks joystickScope{joysticks};
+    platform::FakeMidiDevices midi;
+    platform::ScopedMidiDevices midiScope{midi};
+};
+
 // The device or board rows of a property dialog on the screen.
 std::vector<TDeviceProp*> DeviceRows(QWidget* modal) {
     std::vector<TDeviceProp*> rows;
@@ -543,54 +557,84 @@ std::vector<TDeviceProp*> DeviceRows(QWidget* modal) {
 }
 
 // A project made on a machine with the device stores it; this machine does not have it: an
-// instance 2 of a USB device, a board name the library does not list, the IDS library's third
-// device, the second device (port, joystick, interface) where a number chooses it.
-void StoreADeviceNotHere(TIOInterface& driver) {
+// instance `number` of a USB device, a board name the library does not list (or a board index
+// without a name), the IDS library's device `number` (counted from 0, as it lists them), the
+// device (port, joystick, interface) `number` where a number chooses it. Returns what the device
+// row shows it by: "#" and the number, the IDS device's number, or the board's name.
+std::string StoreDeviceNumber(TIOInterface& driver, int number, bool boardByName = true) {
+    std::string by = "#" + std::to_string(number);
     if (auto* hid = dynamic_cast<THIDInterface*>(&driver)) {
         hid->ChosenDevice.VendorId = 0x1234;
         hid->ChosenDevice.ProductId = 0x5678;
-        hid->SetInstanceNumber(2);
+        hid->SetInstanceNumber(number);
     } else if (auto* board = dynamic_cast<TOpenLayerDevice*>(&driver)) {
-        board->BaseAddress = 2;
-        board->BoardName = "DT9999(00)";
+        board->BaseAddress = static_cast<uint16_t>(number);
+        board->BoardName = boardByName ? "DT9999(00)" : "";
+        if (boardByName) by = board->BoardName;
     } else if (auto* ids = dynamic_cast<TIDSInterface*>(&driver)) {
-        ids->DeviceNumber = 3;
+        ids->DeviceNumber = number + 1;
         ids->SubdeviceIndex = 1;
+        by = "DEVICE " + std::to_string(number);
     } else {
-        driver.BaseAddress = 2;
-        if (auto* midi = dynamic_cast<TMIDIInterface*>(&driver)) midi->ThruOutput = 2;
+        driver.BaseAddress = static_cast<uint16_t>(number);
+        if (auto* midi = dynamic_cast<TMIDIInterface*>(&driver)) midi->ThruOutput = static_cast<uint16_t>(number);
     }
     driver.UpdatePorts();
+    return by;
 }
 
-// Every driver whose dialog has a device or board row, on a machine without the project's device
-// (no USB device, joystick or MIDI device attached, a vendor library missing or listing others):
-// the dialog opened by a double click shows the device in its row, not "Kein", and confirmed with
-// its OK untouched leaves the record as it was. The drivers are found by their dialogs, and the ones known to have such a row must be
-// among them.
+void StoreADeviceNotHere(TIOInterface& driver) { StoreDeviceNumber(driver, 2); }
+
+// What the list and device rows of a property dialog on the screen show: each row's caption and
+// the text of its drop-down.
+std::vector<std::string> ShownListTexts(QWidget* modal) {
+    std::vector<std::string> shown;
+    auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+    if (dialog == nullptr) return shown;
+    for (TProp* row : dialog->Model().Page().Rows()) {
+        TPropRowWidget* widget = dialog->RowWidget(*row);
+        QComboBox* combo = widget != nullptr ? widget->findChild<QComboBox*>() : nullptr;
+        if (combo != nullptr) shown.push_back(row->Caption() + ": " + combo->currentText().toStdString());
+    }
+    return shown;
+}
+
+// Every driver whose dialog has a device or board row, and the audio input, on a machine without
+// the project's device (no USB device, joystick, MIDI or sound input device attached, a vendor
+// library missing or listing others): the dialog opened by a double click shows the device in its
+// row, not "Kein", by its kind and number ("Joystick #2", never a bare "#2", a negative number or
+// an empty row; a board by its name, or by its index where the project names none), and confirmed
+// with its OK untouched leaves the record as it was. So with a number beyond all this machine can
+// offer (joystick 120 where 16 is the most). Opened again, every list row shows what it showed
+// before that OK: what a row shows is what an untouched OK keeps. The drivers are found by their
+// dialogs, and the ones known to have such a row must be among them.
 TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLacks) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     test::ScopedErrorReports errors;
-    TScopedBoardLibraries libraries;
-    platform::FakeHid noHid;
-    platform::ScopedHid hidScope(noHid);
-    platform::FakeJoysticks noJoysticks;
-    platform::ScopedJoysticks joystickScope(noJoysticks);
-    platform::FakeMidiDevices noMidi;
-    platform::ScopedMidiDevices midiScope(noMidi);
+    TMachineWithoutDevices machine;
     int confirmed = 0;
     std::size_t deviceRows = 0;
-    int shownEntry = -1;  // where the first device row's selection stands
-    std::string shownText;
+    int shownEntry = -1;       // where the first device row's selection stands
+    std::string shownText;     // the first device row's text on the screen
+    std::vector<std::string> deviceTexts;  // every device row's text on the screen
+    std::vector<std::string> listTexts;    // every list and device row's caption and text
     handler = [&](QWidget* modal) {
         if (modal->objectName() == QLatin1String("Default_Dlg")) {
             const std::vector<TDeviceProp*> rows = DeviceRows(modal);
             deviceRows = rows.size();
+            deviceTexts.clear();
+            auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+            for (TDeviceProp* row : rows) {
+                TPropRowWidget* widget = dialog->RowWidget(*row);
+                QComboBox* combo = widget != nullptr ? widget->findChild<QComboBox*>() : nullptr;
+                deviceTexts.push_back(combo != nullptr ? combo->currentText().toStdString() : std::string());
+            }
             if (!rows.empty()) {
                 shownEntry = rows.front()->ComboEditor().ShownIndex();
-                shownText = rows.front()->ComboEditor().Text();
+                shownText = deviceTexts.front();
             }
+            listTexts = ShownListTexts(modal);
         }
         QAbstractButton* ok = OkOf(modal);
         if (ok == nullptr) return false;
@@ -598,7 +642,112 @@ TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLack
         QTest::mouseClick(ok, Qt::LeftButton);
         return true;
     };
+    // The text of a device row names what it shows: not empty, not a bare number, no number
+    // below zero.
+    const auto expectNamed = [](const std::string& text) {
+        EXPECT_FALSE(text.empty()) << "an empty row";
+        EXPECT_NE(text.rfind('#', 0), 0u) << text;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            const bool startsANumber = i == 0 || text[i - 1] == ' ' || text[i - 1] == '#';
+            EXPECT_FALSE(text[i] == '-' && startsANumber && text[i + 1] >= '0' && text[i + 1] <= '9') << text;
+        }
+    };
+    // What a project stores in the component: a device by its number (a board by its name or,
+    // with its name lost, by its index), the audio input's by its place in the input list.
+    struct Store {
+        const char* what;
+        int number;
+        bool boardByName;
+    };
+    const Store stores[] = {{"a device not here", 2, true},
+                            {"a number beyond what the machine offers", 120, true},
+                            {"a board by its index only", 3, false}};
+    std::vector<std::string> names{"TBTAudioTrigger"};
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        if (cls->CanCreate() && cls->InheritsFrom(TIOInterface::ClassInfo())) names.push_back(cls->Name());
+    }
     std::set<std::string> withDeviceRow;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TIOBauteil* component = PasteByName(name);
+        ASSERT_NE(component, nullptr);
+        auto* hardware = dynamic_cast<TBTHardware*>(component);
+        const auto confirmUntouched = [&] {
+            const int before = confirmed;
+            deviceRows = 0;
+            DoubleClick(*component);
+            EXPECT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+            return confirmed > before;
+        };
+        // The first opening shows whether the dialog has a device row (and fills what a first
+        // opening fills).
+        if (!confirmUntouched() || deviceRows == 0) {
+            Remove(component);
+            continue;
+        }
+        withDeviceRow.insert(name);
+        const QByteArray fresh = test::RecordOf(*component);
+        for (const Store& store : stores) {
+            const bool board = hardware != nullptr && dynamic_cast<TOpenLayerDevice*>(hardware->Driver.get()) != nullptr;
+            if (!store.boardByName && !board) continue;
+            SCOPED_TRACE(std::string(store.what) + " " + std::to_string(store.number));
+            std::string by = "#" + std::to_string(store.number);
+            if (hardware != nullptr) {
+                by = StoreDeviceNumber(*hardware->Driver, store.number, store.boardByName);
+            } else if (auto* audio = dynamic_cast<TBTAudioTrigger*>(component)) {
+                audio->InputSelection = store.number;
+            }
+            const QByteArray stored = test::RecordOf(*component);
+            EXPECT_NE(stored.toHex().toStdString(), fresh.toHex().toStdString()) << "the stored device is in the record";
+            shownEntry = -1;
+            shownText.clear();
+            EXPECT_TRUE(confirmUntouched());
+            // The row shows the stored device (an entry of its own where the list lacks it), not
+            // the first entry for none, by its kind and number.
+            EXPECT_GT(shownEntry, 0) << shownText;
+            EXPECT_NE(shownText.find(by), std::string::npos) << shownText << " shows " << by;
+            for (const std::string& text : deviceTexts) expectNamed(text);
+            EXPECT_EQ(test::RecordOf(*component).toHex().toStdString(), stored.toHex().toStdString());
+            // Opened again: every row shows what it showed, and the record stays.
+            const std::vector<std::string> before = listTexts;
+            EXPECT_TRUE(confirmUntouched());
+            EXPECT_EQ(listTexts, before);
+            EXPECT_EQ(test::RecordOf(*component).toHex().toStdString(), stored.toHex().toStdString());
+        }
+        Remove(component);
+    }
+    handler = nullptr;
+    for (const char* name :
+         {"TWarrior", "TWarrior56", "TUDA7", "TELV_CSI8", "TSuper4Rel", "TTop16", "TJoystick", "TGamePad", "TWasco",
+          "TRoboInterface", "TUIO88", "TUAD8", "TIDSInterface", "TOak_DIO", "TELV_BAT", "THID_DMM", "TOpenLayer_DIN",
+          "TSerai812_USB", "TCompulab_USB", "TMIDIInterface", "TMIDIReceiveInterface", "TMIDIThruInterface",
+          "TBTAudioTrigger"}) {
+        EXPECT_EQ(withDeviceRow.count(name), 1u) << name << " has a device row";
+    }
+}
+
+// Every driver's dialog with a number beyond every list that a project of a later version or from
+// another machine may bring in the base address (a COM port 120 of a VModul module, a joystick 120):
+// confirmed with its OK untouched and opened again, every list and device row shows what it
+// showed before that OK, and a second untouched OK keeps the record. A VModul module's COM row
+// shows "Kein" for a COM number beyond every COM port, which OK stores.
+TEST_F(BoardDialogs, EveryDriversRowsShowWhatAnUntouchedOKKeepsOfANumberBeyondThem) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    TMachineWithoutDevices machine;
+    int confirmed = 0;
+    std::vector<std::string> shown;
+    handler = [&](QWidget* modal) {
+        if (modal->objectName() == QLatin1String("Default_Dlg")) shown = ShownListTexts(modal);
+        QAbstractButton* ok = OkOf(modal);
+        if (ok == nullptr) return false;
+        ++confirmed;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    };
+    std::map<std::string, std::vector<std::string>> comRows;  // the COM row's text, by driver
+    int walked = 0;
     for (const TClassInfo* cls : ClassRegistry().Classes()) {
         if (!cls->CanCreate() || !cls->InheritsFrom(TIOInterface::ClassInfo())) continue;
         const std::string name = cls->Name();
@@ -607,36 +756,45 @@ TEST_F(BoardDialogs, EveryDeviceRowConfirmedUntouchedKeepsADeviceThisMachineLack
         ASSERT_NE(hardware, nullptr);
         const auto confirmUntouched = [&] {
             const int before = confirmed;
-            deviceRows = 0;
+            shown.clear();
             DoubleClick(*hardware);
             EXPECT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
             return confirmed > before;
         };
-        // The first opening shows whether the dialog has a device row (and fills what a first
-        // opening fills).
-        if (!confirmUntouched() || deviceRows == 0) {
+        // The first opening fills what a first opening fills.
+        if (!confirmUntouched() || shown.empty()) {
             Remove(hardware);
             continue;
         }
-        withDeviceRow.insert(name);
-        const QByteArray fresh = test::RecordOf(*hardware);
-        StoreADeviceNotHere(*hardware->Driver);
-        const QByteArray stored = test::RecordOf(*hardware);
-        EXPECT_NE(stored.toHex().toStdString(), fresh.toHex().toStdString()) << "the stored device is in the record";
-        shownEntry = -1;
+        ++walked;
+        // The number brought the way a project brings it, through the component's record: the
+        // component written into a block and read back as a copy, the copy walked on.
+        hardware->Driver->BaseAddress = 120;
+        hardware->Driver->UpdatePorts();
+        Board().SelectAll(false);
+        hardware->SetSelected(true);
+        const std::size_t before = Board().Objects.size();
+        test::ReadBlockFromMemory(Board(), test::WriteBlockToMemory(Board(), true));
+        ASSERT_EQ(Board().Objects.size(), before + 1);
+        auto* copy = dynamic_cast<TBTHardware*>(Board().Objects.back().get());
+        ASSERT_TRUE(copy != nullptr && copy != hardware);
+        Remove(hardware);
+        hardware = copy;
         EXPECT_TRUE(confirmUntouched());
-        // The row shows the stored device (an entry of its own where the list lacks it), not the
-        // first entry for none.
-        EXPECT_GT(shownEntry, 0) << shownText;
-        EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), stored.toHex().toStdString());
+        const std::vector<std::string> first = shown;
+        for (const std::string& row : first) {
+            if (row.rfind("COM: ", 0) == 0) comRows[name].push_back(row);
+        }
+        const QByteArray kept = test::RecordOf(*hardware);
+        EXPECT_TRUE(confirmUntouched());
+        EXPECT_EQ(shown, first);
+        EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), kept.toHex().toStdString());
         Remove(hardware);
     }
     handler = nullptr;
-    for (const char* name :
-         {"TWarrior", "TWarrior56", "TUDA7", "TELV_CSI8", "TSuper4Rel", "TTop16", "TJoystick", "TGamePad", "TWasco",
-          "TRoboInterface", "TUIO88", "TUAD8", "TIDSInterface", "TOak_DIO", "TELV_BAT", "THID_DMM", "TOpenLayer_DIN",
-          "TSerai812_USB", "TCompulab_USB", "TMIDIInterface", "TMIDIReceiveInterface", "TMIDIThruInterface"}) {
-        EXPECT_EQ(withDeviceRow.count(name), 1u) << name << " has a device row";
+    EXPECT_GT(walked, 100);
+    for (const char* name : {"TVModul", "TVModulUSB", "TxcomUSB", "TVModulAD", "TVModulADUSB", "TMini_AD"}) {
+        EXPECT_EQ(comRows[name], std::vector<std::string>{"COM: Kein"}) << name;
     }
 }
 
@@ -671,7 +829,7 @@ TEST_F(BoardDialogs, EveryKindOfDeviceRowTakesAPickAndKeinChosenOnPurpose) {
          },
          "Joystick #1", {Qt::Key_Down},
          [](TIOInterface& d) { EXPECT_EQ(d.BaseAddress, 2); }},
-        {"TWarrior", "Ger\xE4t", StoreADeviceNotHere, "#2", openList,
+        {"TWarrior", "Ger\xE4t", StoreADeviceNotHere, "IO-Warrior #2", openList,
          [](TIOInterface& d) { EXPECT_EQ(d.BaseAddress, 0); }},
         // A USB device chosen by its ids, not here, cleared.
         {"TOak_DIO", "Ger\xE4t", StoreADeviceNotHere, "HID 1234:5678 #2", openList,
@@ -869,13 +1027,7 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     test::ScopedErrorReports errors;
-    TScopedBoardLibraries libraries;
-    platform::FakeHid noHid;
-    platform::ScopedHid hidScope(noHid);
-    platform::FakeJoysticks noJoysticks;
-    platform::ScopedJoysticks joystickScope(noJoysticks);
-    platform::FakeMidiDevices noMidi;
-    platform::ScopedMidiDevices midiScope(noMidi);
+    TMachineWithoutDevices machine;
     // What the dialog's handler does with the list rows before its OK.
     std::function<void(std::vector<TListRow>&)> onRows;
     int confirmed = 0;

@@ -315,16 +315,23 @@ TEST_F(Serai812UsbTest, ThePageShowsTheProgramAndSwitchesPortC) {
     EXPECT_EQ(ini.ReadString("SER1", "Device", ""), "0001");
 }
 
-TEST_F(Serai812UsbTest, WithoutAValidProgramThePageSaysNone) {
+TEST_F(Serai812UsbTest, WithoutAValidProgramThePageSaysWhichFileIsRefusedOrMissing) {
     const struct {
         int language;
-        const char* none;
-    } cases[] = {{0, "Kein"}, {1, "None"}, {2, "Aucun"}};
+        const char* refused;
+        const char* missing;
+    } cases[] = {
+        {0, "Firmware-Datei ung\xFCltig: Firmware/SERAI812USB_IN.HEX",
+         "Firmware-Datei fehlt: Firmware/SERAI812USB_OUT.HEX"},
+        {1, "Firmware file not valid: Firmware/SERAI812USB_IN.HEX", "Firmware file missing: Firmware/SERAI812USB_OUT.HEX"},
+        {2, "Fichier firmware non valide : Firmware/SERAI812USB_IN.HEX",
+         "Fichier firmware manquant : Firmware/SERAI812USB_OUT.HEX"},
+    };
     WriteProgram(false, ":0100000042BE\n:00000001FF\n");  // wrong checksum
     for (const auto& c : cases) {
         SetLanguageIndex(c.language);
-        EXPECT_EQ(SeraiProgramCaption(LoadSeraiProgram(false)), c.none);
-        EXPECT_EQ(SeraiProgramCaption(LoadSeraiProgram(true)), c.none);  // no file
+        EXPECT_EQ(SeraiProgramCaption(LoadSeraiProgram(false)), c.refused);
+        EXPECT_EQ(SeraiProgramCaption(LoadSeraiProgram(true)), c.missing);  // no file
         TSerai812_USB driver;
         EXPECT_TRUE(driver.Records().empty());
         EXPECT_EQ(driver.Analog().PinAt(3).Description,
