@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +63,86 @@ inline void PickWithKeys(QWidget* window, QComboBox* combo, int index) {
     ASSERT_EQ(QApplication::focusWidget(), combo);
     QTest::keyClick(combo, Qt::Key_Home);
     for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
+}
+
+// Makes the user's action `open` (a click, a key) and, once the menu it drops is up, hands that
+// menu to `whileOpen`, which may choose an item there; what is still open then is closed. A menu
+// run by exec() inside the action's handler is served from within its own event loop. Returns
+// whether a menu came up and all menus are closed again.
+inline bool WhileMenuIsUp(const std::function<void()>& open, const std::function<void(QMenu&)>& whileOpen) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || seen) return;
+        seen = true;
+        poll.stop();
+        whileOpen(*menu);
+        while (QWidget* up = QApplication::activePopupWidget()) up->close();
+    });
+    poll.start();
+    open();
+    return SpinUntil([&] { return seen && QApplication::activePopupWidget() == nullptr; }, 30000);
+}
+
+// A click on the item of a menu that is up, where the user sees it; an item with a menu of its
+// own opens that one and the click waits until it is up.
+inline void ClickMenuItem(QMenu& menu, QAction* item) {
+    ASSERT_TRUE(menu.actions().contains(item)) << item->objectName().toStdString();
+    const QPoint at = menu.actionGeometry(item).center();
+    QTest::mouseMove(&menu, at);
+    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, at);
+    if (item->menu() != nullptr) {
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::activePopupWidget() == item->menu(); }, 30000));
+    }
+}
+
+// The command `item` chosen from the window's menu bar as the user does: the title of its menu
+// clicked, then the item in the menu that drops.
+inline void ChooseFromMenuBar(QMenuBar& bar, QAction* item) {
+    ASSERT_NE(item, nullptr);
+    QMenu* holder = nullptr;
+    for (QAction* title : bar.actions()) {
+        if (title->menu() != nullptr && title->menu()->actions().contains(item)) holder = title->menu();
+    }
+    ASSERT_NE(holder, nullptr) << item->objectName().toStdString();
+    bool chosen = false;
+    ASSERT_TRUE(WhileMenuIsUp([&] { QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier,
+                                                      bar.actionGeometry(holder->menuAction()).center()); },
+                              [&](QMenu& menu) {
+                                  ASSERT_EQ(&menu, holder);
+                                  ClickMenuItem(menu, item);
+                                  chosen = true;
+                              }));
+    ASSERT_TRUE(chosen) << item->objectName().toStdString();
+}
+
+// The palette's group menu dropped by a click on the arrow of the window's group selector;
+// `whileOpen` gets it while it is up. Returns whether it came up and closed again.
+inline bool WhilePaletteMenuIsUp(QWidget& window, const std::function<void(QMenu&)>& whileOpen) {
+    auto* selector = window.findChild<QWidget*>(QStringLiteral("BiboButton"));
+    if (selector == nullptr) return false;
+    return WhileMenuIsUp(
+        [&] {
+            QTest::mouseClick(selector, Qt::LeftButton, Qt::NoModifier, QPoint(selector->width() - 6, selector->height() / 2));
+        },
+        whileOpen);
+}
+
+// The item named `name` of the palette's group menu, chosen by a click.
+inline bool ChooseInPaletteMenu(QWidget& window, const char* name) {
+    bool chosen = false;
+    const bool closed = WhilePaletteMenuIsUp(window, [&](QMenu& menu) {
+        for (QAction* item : menu.actions()) {
+            if (item->objectName() == QLatin1String(name)) {
+                ClickMenuItem(menu, item);
+                chosen = true;
+                return;
+            }
+        }
+    });
+    return closed && chosen;
 }
 
 class MainFormTest : public ::testing::Test {

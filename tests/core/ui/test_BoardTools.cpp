@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,7 +108,7 @@ TEST_F(BoardTools, PartsListShowsTheBoardAndListsAgainWhenAnOptionIsTicked) {
     form->UpdateEditTools();
     QAction* command = form->Action(QStringLiteral("Stueckliste"));
     ASSERT_TRUE(command->isEnabled());
-    command->trigger();
+    test::ChooseFromMenuBar(*form->menuBar(), command);
 
     TSList& window = form->PartsListWindow();
     EXPECT_TRUE(window.isVisible());
@@ -198,8 +200,9 @@ TEST_F(BoardTools, PrintGoesThroughThePreviewWithTheBoardsSettings) {
         return result;
     };
 
-    // Cancel keeps every setting, also those the preview's painting and size bar touched.
-    command->trigger();
+    // Cancel keeps every setting, also those the preview's painting and size bar touched. The
+    // command comes from the file menu.
+    test::ChooseFromMenuBar(*form->menuBar(), command);
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(print.PrintSize, stored.PrintSize);
     EXPECT_EQ(print.PrintScale, stored.PrintScale);
@@ -210,7 +213,10 @@ TEST_F(BoardTools, PrintGoesThroughThePreviewWithTheBoardsSettings) {
 
     // OK stores them back with the printer and its orientation, and prints nothing.
     result = TPreviewDlg::kOk;
-    command->trigger();
+    ASSERT_TRUE(test::SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : form.get(), Qt::Key_P, Qt::ControlModifier);  // Ctrl+P
+    ASSERT_EQ(previews, 2);
     EXPECT_EQ(print.PrintSize, 200);
     EXPECT_DOUBLE_EQ(static_cast<double>(print.PrintScale), 0.1);
     EXPECT_TRUE(print.PrintPageCentre);
@@ -230,7 +236,10 @@ TEST_F(BoardTools, PrintGoesThroughThePreviewWithTheBoardsSettings) {
     // The print button prints one page titled "Tessoran" on the chosen printer.
     result = TPreviewDlg::kPrint;
     printers.Selected.clear();
-    command->trigger();
+    auto* printButton = form->findChild<QToolButton*>(QStringLiteral("ToolButton4"));
+    ASSERT_NE(printButton, nullptr);
+    QTest::mouseClick(printButton, Qt::LeftButton, Qt::NoModifier, printButton->rect().center());
+    ASSERT_EQ(previews, 3);
     EXPECT_EQ(printers.Titles.filter(QStringLiteral("Tessoran")).size(), 1);
     ASSERT_FALSE(printers.Files.isEmpty());
     EXPECT_EQ(test::PdfPages(printers.Files.back()), 1);

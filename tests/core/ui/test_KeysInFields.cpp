@@ -217,15 +217,7 @@ TEST_F(KeysInFields, AKeyTypedIntoAFieldEditsItAndLeavesTheBoardAndThePanelAlone
     const std::vector<TField> mainFields = {
         {"macro folder",
          [&]() -> QWidget* {
-             auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
-             if (selector == nullptr) return nullptr;
-             SetKitMenuPopup([](QMenu* menu, QPoint) {
-                 for (QAction* item : menu->actions()) {
-                     if (item->objectName() == QLatin1String("Makros1")) item->trigger();
-                 }
-             });
-             QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(selector->width() - 6, selector->height() / 2));
-             SetKitMenuPopup(nullptr);
+             if (!test::ChooseInPaletteMenu(*form, "Makros1")) return nullptr;
              if (!macroFolder->isVisible()) return nullptr;
              ClickInto(macroFolder, QPoint(8, macroFolder->height() / 2));
              return macroFolder;

@@ -404,7 +404,7 @@ TEST_F(MainCommands, FrontPanelMenuFollowsThePanels) {
     EXPECT_TRUE(Enabled("Eigenschaften1"));
     EXPECT_FALSE(Enabled("Lschen3"));
     panel->hide();
-    form->AddFrontPanelCommand();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("NeueFrontplatteerzeugen1")));
     EXPECT_EQ(panel->TabControl1->count(), 2);
     EXPECT_EQ(panel->TabControl1->currentIndex(), 1);
     EXPECT_TRUE(panel->isVisible());
@@ -434,7 +434,7 @@ TEST_F(MainCommands, ViewerAndForumOpenOnlyWhatIsSafe) {
         modal->close();
         return true;
     };
-    form->SupportedHardwareCommand();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("UntersttzeHardware1")));
     EXPECT_TRUE(seen.contains(QStringLiteral("nicht installiert"))) << seen.toStdString();
     EXPECT_TRUE(seen.contains(program.path() + QStringLiteral("/lib/"))) << seen.toStdString();
 
@@ -449,7 +449,7 @@ TEST_F(MainCommands, ViewerAndForumOpenOnlyWhatIsSafe) {
                            Row{"https://forum.example.org/nemrix", true}, Row{"www.example.org", true}}) {
         opener.opened.clear();
         form->MainSettings()->WriteString("OPTIONS", "FORUM", row.address);
-        form->ForumCommand();
+        ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("InternetForum1")));
         EXPECT_EQ(opener.opened.size(), row.opened ? 1u : 0u) << row.address;
     }
 }
@@ -478,14 +478,14 @@ TEST_F(MainCommands, FrontPanelPrintAndCopy) {
     ASSERT_TRUE(Enabled("Drucken2"));
     ASSERT_TRUE(Enabled("Zwischenablage1"));
 
-    form->Action(QStringLiteral("Drucken2"))->trigger();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("Drucken2")));
     EXPECT_EQ(previews, 1);
     // The preview's printer gives the page its shape; the job titled "FPL" printed the panel.
     EXPECT_EQ(printers.Titles.count(QStringLiteral("FPL")), 1);
     EXPECT_EQ(printers.Titles.size(), printers.Files.size());
 
     QApplication::clipboard()->clear();
-    form->Action(QStringLiteral("Zwischenablage1"))->trigger();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("Zwischenablage1")));
     const QImage copied = QApplication::clipboard()->image();
     EXPECT_FALSE(copied.isNull());
     EXPECT_EQ(copied.size(), panel->CapturePanel().size());

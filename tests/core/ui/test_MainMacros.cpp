@@ -52,15 +52,7 @@ protected:
     // The palette group menu dropped by the selector's arrow, where the user picks "Makros": the
     // macro palette and, below it, the macro folder field (nullptr without a selector).
     TKitBrowseEdit* ShowMacroPalette() {
-        auto* selector = form->findChild<TKitSpeedButton*>(QStringLiteral("BiboButton"));
-        if (selector == nullptr) return nullptr;
-        SetKitMenuPopup([](QMenu* menu, QPoint) {
-            for (QAction* item : menu->actions()) {
-                if (item->objectName() == QLatin1String("Makros1")) item->trigger();
-            }
-        });
-        QTest::mouseClick(selector, Qt::LeftButton, {}, QPoint(selector->width() - 6, selector->height() / 2));
-        SetKitMenuPopup(nullptr);
+        if (!ChooseInPaletteMenu(*form, "Makros1")) return nullptr;
         return form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
     }
 
@@ -339,11 +331,7 @@ TEST_F(MainMacros, ThePaletteListsTheMacroFolder) {
 
     // "Makro löschen" for the entry clicked last asks first.
     form->Bibo().LastMacro = entries[1].get();
-    auto* menu = form->findChild<QMenu*>(QStringLiteral("PopupBibo"));
-    Q_EMIT menu->aboutToShow();
     QAction* del = form->Action(QStringLiteral("Del1"));
-    EXPECT_TRUE(del->isVisible());
-    EXPECT_EQ(del->text(), QStringLiteral("Makro l\u00F6schen: Beta"));
     QString asked;
     bool confirm = false;
     handler = [&](QWidget* modal) {
@@ -353,15 +341,19 @@ TEST_F(MainMacros, ThePaletteListsTheMacroFolder) {
         box->button(confirm ? QMessageBox::Ok : QMessageBox::Cancel)->click();
         return true;
     };
-    del->trigger();
+    // The palette's menu dropped, the command clicked there.
+    ASSERT_TRUE(WhilePaletteMenuIsUp(*form, [&](QMenu& menu) {
+        EXPECT_TRUE(del->isVisible());
+        EXPECT_EQ(del->text(), QStringLiteral("Makro l\u00F6schen: Beta"));
+        ClickMenuItem(menu, del);
+    }));
     EXPECT_EQ(asked, QStringLiteral("Makro l\u00F6schen | M\u00F6chten Sie das Makro \"Beta\" wirklich l\u00F6schen?"));
     EXPECT_TRUE(QFile::exists(FromCp1252(Folder(macros) + "Beta.mak")));
     confirm = true;
     form->DeleteMacroFile(1);
     EXPECT_FALSE(QFile::exists(FromCp1252(Folder(macros) + "Beta.mak")));
     EXPECT_EQ(form->Bibo().Entries().size(), 2u);
-    Q_EMIT menu->aboutToShow();
-    EXPECT_FALSE(del->isVisible());
+    ASSERT_TRUE(WhilePaletteMenuIsUp(*form, [&](QMenu&) { EXPECT_FALSE(del->isVisible()); }));
 
     form->Projects().NewProject();
 }
@@ -417,7 +409,6 @@ TEST_F(MainMacros, TheDeleteCommandNamesTheMacroAsItsFileIsNamed) {
     auto* path = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
     path->SetText(macros.path());
     ASSERT_EQ(form->MacroPaletteFiles().size(), std::size(cases));
-    auto* menu = form->findChild<QMenu*>(QStringLiteral("PopupBibo"));
     QAction* del = form->Action(QStringLiteral("Del1"));
     QString asked;
     handler = [&](QWidget* modal) {
@@ -433,10 +424,11 @@ TEST_F(MainMacros, TheDeleteCommandNamesTheMacroAsItsFileIsNamed) {
         const auto found = std::find(files.begin(), files.end(), PathFromQ(macros.path()) + "/" + c.file);
         ASSERT_NE(found, files.end());
         form->Bibo().LastMacro = form->Bibo().Entries()[std::size_t(found - files.begin())].get();
-        Q_EMIT menu->aboutToShow();
-        EXPECT_EQ(del->text().toStdString(), "Makro l\xC3\xB6schen: " + std::string(c.shown));
         asked.clear();
-        del->trigger();
+        ASSERT_TRUE(WhilePaletteMenuIsUp(*form, [&](QMenu& menu) {
+            EXPECT_EQ(del->text().toStdString(), "Makro l\xC3\xB6schen: " + std::string(c.shown));
+            ClickMenuItem(menu, del);
+        }));
         EXPECT_EQ(asked.toStdString(), "M\xC3\xB6" "chten Sie das Makro \"" + std::string(c.shown) + "\" wirklich l\xC3\xB6schen?");
     }
     handler = nullptr;

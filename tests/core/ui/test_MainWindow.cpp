@@ -43,6 +43,7 @@
 #include "app/Examples.h"
 #include "common/ChildProcess.h"
 #include "common/TestSupport.h"
+#include "core/ui/MainFormFixture.h"
 #include "core/ui/MainWindowTestState.h"
 #include "core/ui/ToolGlyphs.h"
 #include "core/palette/Bibo.h"
@@ -511,24 +512,23 @@ TEST_F(MainWindowTest, TheToolButtonsAreFlatKitButtonsAndTheLibrarySelectorDrops
     }
     ASSERT_GE(arrow.x(), 0);
     QMenu* dropped = nullptr;
-    SetKitMenuPopup([&](QMenu* menu, QPoint) {
-        dropped = menu;
+    const int before = form->ShownLibraryGroup();
+    ASSERT_TRUE(test::WhileMenuIsUp([&] { click(selector, arrow); }, [&](QMenu& menu) {
+        dropped = &menu;
         EXPECT_EQ(selector->State(), bfsDropped);
-        // The user picks a group of the menu's first heading.
-        const QList<QAction*> headings = menu->actions();
+        // The user picks a group of the menu's first heading: the heading clicked, then the group.
+        const QList<QAction*> headings = menu.actions();
         ASSERT_FALSE(headings.isEmpty());
         QMenu* first = headings.front()->menu();
         ASSERT_NE(first, nullptr);
+        test::ClickMenuItem(menu, headings.front());
         for (QAction* item : first->actions()) {
             if (!item->isSeparator() && item->data().toInt() != form->ShownLibraryGroup()) {
-                item->trigger();
+                test::ClickMenuItem(*first, item);
                 break;
             }
         }
-    });
-    const int before = form->ShownLibraryGroup();
-    click(selector, arrow);
-    SetKitMenuPopup(nullptr);
+    }));
     EXPECT_EQ(dropped, groups);
     EXPECT_NE(form->ShownLibraryGroup(), before);
     EXPECT_EQ(selector->Caption(), FromCp1252(form->LibraryGroups()[form->ShownLibraryGroup()].Caption));
@@ -571,19 +571,16 @@ TEST_F(MainWindowTest, ThePaletteButtonShowsItsHeadingsGlyphAndTheMenuItsSeparat
     ASSERT_NE(selector, nullptr);
     const auto image = [](const QImage& i) { return i.convertToFormat(QImage::Format_ARGB32); };
     const auto iconImage = [&image](const QIcon& icon) { return image(icon.pixmap(16, 16).toImage()); };
-    // A press on the button drops the menu; `pick` chooses in it.
-    std::function<void(QMenu&)> pick;
+    // A press on the button drops the menu; `choose` looks at it and may click in it while it is up.
     int drops = 0;
-    SetKitMenuPopup([&](QMenu* menu, QPoint) {
-        ++drops;
-        if (pick) pick(*menu);
-    });
-    const auto dropAndPick = [&](std::function<void(QMenu&)> choose) {
-        pick = std::move(choose);
+    const auto dropAndPick = [&](const std::function<void(QMenu&)>& choose) {
         const QPoint at(selector->width() / 2, selector->height() / 2);
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(selector->mapToGlobal(at)), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(selector, &press);
+        ASSERT_TRUE(test::WhileMenuIsUp([&] { QApplication::sendEvent(selector, &press); }, [&](QMenu& menu) {
+            ++drops;
+            choose(menu);
+        }));
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(selector->mapToGlobal(at)),
                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(selector, &release);
@@ -625,12 +622,14 @@ TEST_F(MainWindowTest, ThePaletteButtonShowsItsHeadingsGlyphAndTheMenuItsSeparat
         dropAndPick([&p](QMenu& menu) {
             const QList<QAction*> items = menu.actions();
             if (p.heading < 0) {
-                items[6]->trigger();
+                test::ClickMenuItem(menu, items[6]);
                 return;
             }
-            for (QAction* item : items[p.heading]->menu()->actions()) {
+            QMenu* heading = items[p.heading]->menu();
+            test::ClickMenuItem(menu, items[p.heading]);
+            for (QAction* item : heading->actions()) {
                 if (!item->isSeparator()) {
-                    item->trigger();
+                    test::ClickMenuItem(*heading, item);
                     return;
                 }
             }
@@ -647,7 +646,6 @@ TEST_F(MainWindowTest, ThePaletteButtonShowsItsHeadingsGlyphAndTheMenuItsSeparat
         ASSERT_FALSE(holding.Glyph().isNull());
         EXPECT_EQ(image(selector->Glyph()), image(holding.Glyph()));
     }
-    SetKitMenuPopup(nullptr);
 }
 
 TEST_F(MainWindowTest, PaletteGroupsButtonsAndSettings) {

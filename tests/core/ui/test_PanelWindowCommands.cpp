@@ -192,7 +192,7 @@ TEST_F(PanelWindowCommands, AnzeigenBringsThePanelBackHoweverItWent) {
         QApplication::processEvents();
         w.away();
         QApplication::processEvents();
-        show->trigger();
+        test::ChooseFromMenuBar(*form->menuBar(), show);
         EXPECT_TRUE(SpinUntil([&] { return panel->isVisible() && !panel->isMinimized(); }, 30000));
         EXPECT_TRUE(screen.intersects(panel->geometry()));
     }

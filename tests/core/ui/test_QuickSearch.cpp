@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -123,6 +124,34 @@ protected:
         SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
         EXPECT_EQ(Panel().List()->ItemIndex(), row);
     }
+    // The list's menu opened by a right click at the list point `at`, made through the window as
+    // the user makes it; `whileOpen` gets the menu while it is up.
+    void RightClickList(QPoint at, const std::function<void(QMenu&)>& whileOpen) {
+        QWidget* viewport = Panel().List()->viewport();
+        QWindow* window = viewport->window()->windowHandle();
+        const QPoint inWindow = viewport->mapTo(viewport->window(), at);
+        ASSERT_TRUE(test::WhileMenuIsUp([&] { QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, inWindow); },
+                                        [&](QMenu& menu) {
+                                            ASSERT_EQ(&menu, Panel().Popup());
+                                            whileOpen(menu);
+                                        }));
+        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inWindow);
+    }
+    QPoint RowCentre(int row) { return Panel().List()->GetItemRect(row).center(); }
+    // A spot of the list below its last row (a press on a row selects it).
+    QPoint BelowTheRows() {
+        const QPoint spot(5, Panel().List()->viewport()->height() - 3);
+        const int rows = int(Shown().size());
+        EXPECT_TRUE(rows == 0 || Panel().List()->GetItemRect(rows - 1).bottom() < spot.y());
+        return spot;
+    }
+    // The row selected by a left click.
+    void SelectRow(int row) {
+        QWidget* viewport = Panel().List()->viewport();
+        SendMouse(viewport, QEvent::MouseButtonPress, RowCentre(row), Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseButtonRelease, RowCentre(row), Qt::NoButton);
+        ASSERT_EQ(Panel().List()->ItemIndex(), row);
+    }
     void Release() {
         SendMouse(Panel().List()->viewport(), QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
     }
@@ -216,22 +245,21 @@ TEST_F(QuickSearch, TheButtonShowsThePanelAndTheMenuNeedsASelection) {
     EXPECT_TRUE(SpinUntil([&] { return Panel().Edit()->hasFocus(); }, 5000));
     ClickButton(button);
     EXPECT_FALSE(Panel().isVisible());
-    form->SearchBtnClick();
+    ClickButton(button);
     EXPECT_TRUE(Panel().isVisible());
 
-    // "Zum Projekt hinzufügen" only with an item selected.
+    // "Zum Projekt hinzufügen" only with an item selected; the menu comes with a right click on
+    // the list.
     QAction* add = Panel().AddAction();
     EXPECT_EQ(add->text(), QString::fromUtf8("Zum Projekt hinzufügen"));
     Type(QStringLiteral("or"));
-    Q_EMIT Panel().Popup()->aboutToShow();
-    EXPECT_FALSE(add->isEnabled());
-    Panel().List()->SetItemIndex(0);
-    Q_EMIT Panel().Popup()->aboutToShow();
-    EXPECT_TRUE(add->isEnabled());
+    RightClickList(BelowTheRows(), [&](QMenu&) { EXPECT_FALSE(add->isEnabled()); });
+    SelectRow(0);
+    RightClickList(RowCentre(0), [&](QMenu&) { EXPECT_TRUE(add->isEnabled()); });
     // Typing again leaves nothing selected.
     Type(QStringLiteral("o"));
-    Q_EMIT Panel().Popup()->aboutToShow();
-    EXPECT_FALSE(add->isEnabled());
+    EXPECT_EQ(Panel().List()->ItemIndex(), -1);
+    RightClickList(BelowTheRows(), [&](QMenu&) { EXPECT_FALSE(add->isEnabled()); });
 
     // While the run locks the editing controls, the search cannot add either.
     form->LockUI(true);
@@ -278,9 +306,9 @@ TEST_F(QuickSearch, ADoubleClickAddsTheComponentFollowingTheMouse) {
     const std::string k8055 = "Velleman K8055 USB-Interface";
     Type(QStringLiteral("k8055"));
     ASSERT_EQ(Shown().size(), 1);
-    Panel().List()->SetItemIndex(0);
-    Q_EMIT Panel().Popup()->aboutToShow();
-    Panel().AddAction()->trigger();
+    // The row clicked, then its menu opened by a right click and the item clicked there.
+    SelectRow(0);
+    RightClickList(RowCentre(0), [&](QMenu& menu) { test::ClickMenuItem(menu, Panel().AddAction()); });
     PlaceAtCentre();
     ASSERT_EQ(Components().size(), 4u);
     auto* hardware = dynamic_cast<TBTHardware*>(Components().back());
