@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "core/palette/Bibo.h"
 #include "core/board/BoardTestSupport.h"
@@ -63,39 +64,6 @@ inline void PickWithKeys(QWidget* window, QComboBox* combo, int index) {
     ASSERT_EQ(QApplication::focusWidget(), combo);
     QTest::keyClick(combo, Qt::Key_Home);
     for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
-}
-
-// Makes the user's action `open` (a click, a key) and, once the menu it drops is up, hands that
-// menu to `whileOpen`, which may choose an item there; what is still open then is closed. A menu
-// run by exec() inside the action's handler is served from within its own event loop. Returns
-// whether a menu came up and all menus are closed again.
-inline bool WhileMenuIsUp(const std::function<void()>& open, const std::function<void(QMenu&)>& whileOpen) {
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr || seen) return;
-        seen = true;
-        poll.stop();
-        whileOpen(*menu);
-        while (QWidget* up = QApplication::activePopupWidget()) up->close();
-    });
-    poll.start();
-    open();
-    return SpinUntil([&] { return seen && QApplication::activePopupWidget() == nullptr; }, 30000);
-}
-
-// A click on the item of a menu that is up, where the user sees it; an item with a menu of its
-// own opens that one and the click waits until it is up.
-inline void ClickMenuItem(QMenu& menu, QAction* item) {
-    ASSERT_TRUE(menu.actions().contains(item)) << item->objectName().toStdString();
-    const QPoint at = menu.actionGeometry(item).center();
-    QTest::mouseMove(&menu, at);
-    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, at);
-    if (item->menu() != nullptr) {
-        ASSERT_TRUE(SpinUntil([&] { return QApplication::activePopupWidget() == item->menu(); }, 30000));
-    }
 }
 
 // The command `item` chosen from the window's menu bar as the user does: the title of its menu
