@@ -544,7 +544,7 @@ TEST_F(HardwareOverview, TheDialogEditsEveryDriverThroughAPrivateFile) {
 
     // Cancelled: the drivers keep their settings; no file is left either way.
     confirm = false;
-    form->HardwareOverviewCommand();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("Hardware2")));
     EXPECT_EQ(seen.sections, (std::vector<std::string>{"1.HW1", "2.HW1"}));
     EXPECT_EQ(seen.outer, "outer");
     EXPECT_EQ(seen.inner, "inner");
@@ -553,7 +553,7 @@ TEST_F(HardwareOverview, TheDialogEditsEveryDriverThroughAPrivateFile) {
     EXPECT_FALSE(QFile::exists(FromCp1252(seen.file)));
 
     confirm = true;
-    form->HardwareOverviewCommand();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("Hardware2")));
     EXPECT_EQ(outer->setting, "edited outer");
     EXPECT_EQ(inner->setting, "edited inner");
     EXPECT_FALSE(QFile::exists(FromCp1252(seen.file)));
@@ -562,7 +562,11 @@ TEST_F(HardwareOverview, TheDialogEditsEveryDriverThroughAPrivateFile) {
     form->StartRequest();
     ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
     ASSERT_TRUE(outer->running && inner->running);
-    form->HardwareOverviewCommand();
+    // The menu bar is locked with the board; the command's key opens the dialog in the window
+    // that is active.
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() != nullptr; }));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : QApplication::activeWindow(), Qt::Key_H, Qt::ControlModifier);
     EXPECT_TRUE(seen.stopped);
     EXPECT_TRUE(outer->running && inner->running);
     form->StopRequest();

@@ -75,14 +75,14 @@ TEST_F(MainMacros, SavingAsMacroNeedsMacroPinsAndOneFrontPanel) {
         return true;
     };
     // No macro pins on the main board.
-    form->SaveAsMacroCommand();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("MakroSpeichern1")));
     EXPECT_TRUE(seen.startsWith(QStringLiteral("Als Makro speichern ( Hauptschaltung ) | Diese Schaltung hat keine Pins"))) << seen.toStdString();
 
     // Pins, but two front panels on the main level.
     PlaceComponent<TBTPin>(Board(), 400, 400);
     Panel()->NewPanel();
     seen.clear();
-    form->SaveAsMacroCommand();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("MakroSpeichern1")));
     EXPECT_TRUE(seen.contains(QStringLiteral("mehr als eine Frontplatte"))) << seen.toStdString();
 
     // From inside a macro it is allowed: the file dialog opens in the macro folder.
@@ -96,7 +96,7 @@ TEST_F(MainMacros, SavingAsMacroNeedsMacroPinsAndOneFrontPanel) {
         static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
         return true;
     };
-    form->SaveAsMacroCommand();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("MakroSpeichern1")));
     EXPECT_EQ(title, QStringLiteral("Makro speichern"));
     // The macro file holds the board shown.
     const std::string file = Folder(macros) + "Gespeichert.mak";
@@ -261,7 +261,7 @@ TEST_F(MainMacros, MacroWindowsAreTabsBelowTheBoard) {
 
     // Closing the last of three shows the second; closing the second of three shows the third.
     form->ShowBoardTab(2);
-    form->CloseMacroWindowCommand();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("Makrofensterschliessen1")));
     EXPECT_EQ(form->ShownBoard(), a->InnerBoard());
     EXPECT_EQ(form->TabSet()->count(), 2);
     form->OpenMacroWindow(*b);
@@ -272,7 +272,7 @@ TEST_F(MainMacros, MacroWindowsAreTabsBelowTheBoard) {
     EXPECT_EQ(Tabs(), (QStringList{" Hauptschaltung ", " Beta "}));
     // Nothing to close on the main board's tab.
     form->ShowBoardTab(0);
-    form->CloseMacroWindowCommand();
+    ChooseFromMenuBar(*form->menuBar(), form->Action(QStringLiteral("Makrofensterschliessen1")));
     EXPECT_EQ(form->TabSet()->count(), 2);
 
     // Renaming a macro renames its tab and its page.
