@@ -8,6 +8,7 @@
 #include "components/system/BT_Hotkey_Empfangen.h"
 #include "components/system/BT_Hotkey_Senden.h"
 #include "components/system/BT_String_Info.h"
+#include "common/WindowKeys.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/elements/BT_Schalter.h"
 #include "frontpanel/ui/FP_Element.h"
@@ -70,7 +71,8 @@ TEST_F(SystemComponentsEndToEnd, ProgramItemsAndKeysThroughTheWindow) {
     panel->CompanionRunning = [] { return true; };
     EXPECT_TRUE(shows("True"));
     // The user's release on the panel ends the press.
-    panel->FormKeyUp('K', 0);
+    ASSERT_TRUE(test::MakeActive(panel));
+    test::KeyEventInto(panel, false, Qt::Key_K);
     EXPECT_LT(receive->Outputs[0]->Value, 2.5L);
     EXPECT_FALSE(element->Hotkeys[0]->Pressed);
     StopRunByKey();
