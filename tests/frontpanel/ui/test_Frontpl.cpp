@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <set>
 
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "common/WindowKeys.h"
 #include "core/stream/Codepage.h"
@@ -303,16 +304,27 @@ TEST_F(FrontplTest, PanelsAsTabs) {
     EXPECT_TRUE(window->DeletePanel());
     EXPECT_EQ(tabs->currentIndex(), 1);
 
-    tabs->setCurrentIndex(0);
-    QMenu* menu = window->TabMenu();
-    EXPECT_FALSE(menu->actions()[2]->isEnabled());  // left
-    EXPECT_TRUE(menu->actions()[3]->isEnabled());   // right
-    tabs->setCurrentIndex(1);
-    window->TabMenu();
-    EXPECT_TRUE(menu->actions()[2]->isEnabled());
-    EXPECT_FALSE(menu->actions()[3]->isEnabled());
-
-    window->MovePanel(-1);
+    // The menu of a right click on the tab the user clicked.
+    window->resize(500, 400);
+    window->show();
+    ASSERT_TRUE(test::MakeActive(window.get()));
+    const auto rightClickTab = [&](int tab, const std::function<void(QMenu&)>& whileOpen) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+        EXPECT_EQ(tabs->currentIndex(), tab);
+        EXPECT_TRUE(test::RightClickMenu(tabs, tabs->tabRect(tab).center(), whileOpen));
+    };
+    rightClickTab(0, [](QMenu& menu) {
+        EXPECT_FALSE(menu.actions()[2]->isEnabled());  // left
+        EXPECT_TRUE(menu.actions()[3]->isEnabled());   // right
+    });
+    bool moved = false;
+    rightClickTab(1, [&](QMenu& menu) {
+        EXPECT_TRUE(menu.actions()[2]->isEnabled());
+        EXPECT_FALSE(menu.actions()[3]->isEnabled());
+        test::ClickMenuItem(menu, menu.actions()[2]);  // "Nach links setzen"
+        moved = true;
+    });
+    ASSERT_TRUE(moved);
     EXPECT_EQ(on1->FrontplattenNR, 0);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Frontplatte 2"));
