@@ -61,8 +61,11 @@ TEST_F(SystemComponentsEndToEnd, ProgramItemsAndKeysThroughTheWindow) {
     EXPECT_EQ(info->Outputs[0]->Text, "Tesso - Caption");
     info->Selector = 69;
     EXPECT_TRUE(shows("1"));
-    panel->TabControl1->setCurrentIndex(2);
-    panel->TabControl1Change();
+    // The user clicks the third panel's tab.
+    ASSERT_TRUE(test::MakeActive(panel));
+    ASSERT_TRUE(test::SpinUntil([&] { return panel->TabControl1->isVisible() && panel->TabControl1->count() > 2; }));
+    QTest::mouseClick(panel->TabControl1, Qt::LeftButton, Qt::NoModifier, panel->TabControl1->tabRect(2).center());
+    EXPECT_EQ(panel->TabControl1->currentIndex(), 2);
     EXPECT_TRUE(shows("3"));
     info->Selector = 70;
     EXPECT_TRUE(shows("False"));
