@@ -30,7 +30,6 @@
 #include "platform/ui/SystemBeep.h"
 #include "uikit/ui/KitMemo.h"
 #include "uikit/ui/KitScrollBar.h"
-#include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
 namespace {
