@@ -1,24 +1,23 @@
 #pragma once
-// Menus as the user works them: a menu dropped by a click or a key, looked at while it is up and
-// its items clicked where they are shown.
-#include <gtest/gtest.h>
-
+// Menus opened and their items chosen the way the user does it: a right click through the window,
+// a click on the item where the open menu shows it.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <functional>
 
 #include "common/TestSupport.h"
 
 namespace nemrix::test {
 
-// Makes the user's action `open` (a click, a key) and, once the menu it drops is up, hands that
-// menu to `whileOpen`, which may choose an item there; what is still open then is closed. A menu
-// run by exec() inside the action's handler is served from within its own event loop. Returns
-// whether a menu came up and all menus are closed again.
-inline bool WhileMenuIsUp(const std::function<void()>& open, const std::function<void(QMenu&)>& whileOpen) {
+// Makes the user's action `open`, which opens a menu: while the menu is up, `whileOpen` gets it
+// (and may choose an item); what is still open then is closed. False when no menu opened. A menu
+// that runs its own event loop (exec) inside the action is served as well as one that only pops up.
+inline bool WhileMenuOpen(const std::function<void()>& open, const std::function<void(QMenu&)>& whileOpen) {
     bool seen = false;
     QTimer poll;
     poll.setInterval(10);
@@ -26,25 +25,58 @@ inline bool WhileMenuIsUp(const std::function<void()>& open, const std::function
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (menu == nullptr || seen) return;
         seen = true;
-        poll.stop();
         whileOpen(*menu);
-        while (QWidget* up = QApplication::activePopupWidget()) up->close();
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     });
     poll.start();
     open();
-    return SpinUntil([&] { return seen && QApplication::activePopupWidget() == nullptr; }, 30000);
+    return SpinUntil([&] { return seen && QApplication::activePopupWidget() == nullptr; });
 }
 
-// A click on the item of a menu that is up, where the user sees it; an item with a menu of its
-// own opens that one and the click waits until it is up.
-inline void ClickMenuItem(QMenu& menu, QAction* item) {
-    ASSERT_TRUE(menu.actions().contains(item)) << item->objectName().toStdString();
-    const QPoint at = menu.actionGeometry(item).center();
-    QTest::mouseMove(&menu, at);
-    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, at);
-    if (item->menu() != nullptr) {
-        ASSERT_TRUE(SpinUntil([&] { return QApplication::activePopupWidget() == item->menu(); }, 30000));
+// A right click at the point of the widget, through its shown window as the user makes it, and
+// the menu it opens (on the press or on the release) served as WhileMenuOpen serves it.
+inline bool RightClickMenu(QWidget* widget, QPoint at, const std::function<void(QMenu&)>& whileOpen) {
+    QWidget* window = widget->window();
+    if (!SpinUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); })) {
+        return false;
     }
+    QWindow* handle = window->windowHandle();
+    const QPoint inWindow = widget->mapTo(window, at);
+    bool released = false;
+    bool served = false;
+    const bool opened = WhileMenuOpen(
+        [&] {
+            QTest::mousePress(handle, Qt::RightButton, Qt::NoModifier, inWindow);
+            // A menu that opens on the press is up (or was served) now; one that opens on the
+            // release opens with it.
+            if (!served && QApplication::activePopupWidget() == nullptr) {
+                released = true;
+                QTest::mouseRelease(handle, Qt::RightButton, Qt::NoModifier, inWindow);
+            }
+        },
+        [&](QMenu& menu) {
+            served = true;
+            whileOpen(menu);
+        });
+    if (!released) QTest::mouseRelease(handle, Qt::RightButton, Qt::NoModifier, inWindow);
+    return opened && served;
+}
+
+// The item of the open menu clicked where the menu shows it (an item with a menu of its own opens
+// that menu, which is then the open one).
+inline void ClickMenuItem(QMenu& menu, QAction* item) {
+    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(item).center());
+}
+
+// A right click on the middle of the widget and a click on the item of the menu it opens.
+inline bool ChooseFromContextMenu(QWidget* widget, QAction* item) {
+    bool chosen = false;
+    const bool opened = RightClickMenu(widget, widget->rect().center(), [&](QMenu& menu) {
+        if (!menu.actions().contains(item)) return;
+        ClickMenuItem(menu, item);
+        chosen = true;
+    });
+    return opened && chosen;
 }
 
 }  // namespace nemrix::test

@@ -8,6 +8,7 @@
 
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
+#include "common/WindowKeys.h"
 #include "components/ComponentFixture.h"
 #include "components/system/BT_Hotkey_Empfangen.h"
 #include "components/system/BT_Hotkey_Senden.h"
@@ -45,6 +46,20 @@ protected:
         root.resize(400, 300);
         element = static_cast<fptest::TTenKeys*>(root.AddElement("TTenKeys"));
     }
+    // The window shown and active, for the keys the user types into it.
+    void ShowWindow() {
+        window->resize(500, 400);
+        window->show();
+        ASSERT_TRUE(test::MakeActive(window.get()));
+    }
+    // One key event typed into the window: a press or a release with the shift state's modifiers.
+    void KeyEvent(bool down, uint16_t key, uint8_t shift, bool repeat = false) {
+        Qt::KeyboardModifiers modifiers;
+        if (shift & kShiftBit) modifiers |= Qt::ShiftModifier;
+        if (shift & kCtrlBit) modifiers |= Qt::ControlModifier;
+        if (shift & kAltBit) modifiers |= Qt::AltModifier;
+        test::KeyEventInto(window.get(), down, static_cast<Qt::Key>(key), modifiers, repeat);
+    }
     void TearDown() override {
         window.reset();
         FrontPanelState() = saved_;
@@ -68,33 +83,31 @@ TEST_F(HotkeyComponentsTest, ReceiveFollowsItsExactCombination) {
     receive.Hotkey.ShiftState = kCtrlBit;
     h.Start();
     window->SetRunning(true);
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
     struct Event {
         bool down;
         uint16_t key;
         uint8_t shift;
         bool high;  // the output afterwards
+        bool repeat = false;
     } events[] = {
         {true, 'A', 0, false},                     // A alone
         {true, 'A', kCtrlBit | kShiftBit, false},  // Ctrl+Shift+A
         {true, 'B', kCtrlBit, false},
         {true, 'A', kCtrlBit, true},
-        {true, 'A', kCtrlBit, true},  // auto-repeat
+        {true, 'A', kCtrlBit, true, true},  // auto-repeat
         {false, 'B', kCtrlBit, true},
         {false, 'A', kCtrlBit, false},  // released with Ctrl
         {true, 'A', kCtrlBit, true},
         {false, 'A', 0, false},  // released after Ctrl
     };
     for (const Event& e : events) {
-        if (e.down) {
-            window->FormKeyDown(e.key, e.shift);
-        } else {
-            window->FormKeyUp(e.key, e.shift);
-        }
+        KeyEvent(e.down, e.key, e.shift, e.repeat);
         EXPECT_EQ(High(receive), e.high) << e.down << " " << e.key << " " << int(e.shift);
     }
     // No run: the window hands no keys on.
     window->SetRunning(false);
-    window->FormKeyDown('A', kCtrlBit);
+    KeyEvent(true, 'A', kCtrlBit);
     EXPECT_FALSE(High(receive));
 }
 
@@ -156,15 +169,16 @@ TEST_F(HotkeyComponentsTest, AFreedReceiverHearsNoMore) {
     EXPECT_EQ(HotkeyReceivers().size(), before);
     h.Start();
     window->SetRunning(true);
-    window->FormKeyDown('Q', 0);
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    KeyEvent(true, 'Q', 0);
     EXPECT_TRUE(High(keep));
-    window->FormKeyUp('Q', 0);
+    KeyEvent(false, 'Q', 0);
 
     // Deleted from the board during a run.
     auto& doomed = h.Add<TBTHotkey_Empfangen>();
     doomed.Hotkey.Key = 'Q';
     h.Main().RemoveObject(&doomed);
-    window->FormKeyDown('Q', 0);
+    KeyEvent(true, 'Q', 0);
     EXPECT_TRUE(High(keep));
 
     // A receiver freed by an earlier receiver's action is skipped.
@@ -175,7 +189,7 @@ TEST_F(HotkeyComponentsTest, AFreedReceiverHearsNoMore) {
     THotkeyReceiver counter = [&](uint16_t, uint8_t, bool) { ++heard; };
     HotkeyReceivers().insert(HotkeyReceivers().begin(), &killer);
     HotkeyReceivers().push_back(&counter);
-    window->FormKeyDown('W', 0);
+    KeyEvent(true, 'W', 0);
     std::erase(HotkeyReceivers(), &killer);
     std::erase(HotkeyReceivers(), &counter);
     EXPECT_EQ(victim, nullptr);

@@ -8,6 +8,7 @@
 #include "components/system/BT_Hotkey_Empfangen.h"
 #include "components/system/BT_Hotkey_Senden.h"
 #include "components/system/BT_String_Info.h"
+#include "common/WindowKeys.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/elements/BT_Schalter.h"
 #include "frontpanel/ui/FP_Element.h"
@@ -60,8 +61,11 @@ TEST_F(SystemComponentsEndToEnd, ProgramItemsAndKeysThroughTheWindow) {
     EXPECT_EQ(info->Outputs[0]->Text, "Tesso - Caption");
     info->Selector = 69;
     EXPECT_TRUE(shows("1"));
-    panel->TabControl1->setCurrentIndex(2);
-    panel->TabControl1Change();
+    // The user clicks the third panel's tab.
+    ASSERT_TRUE(test::MakeActive(panel));
+    ASSERT_TRUE(test::SpinUntil([&] { return panel->TabControl1->isVisible() && panel->TabControl1->count() > 2; }));
+    QTest::mouseClick(panel->TabControl1, Qt::LeftButton, Qt::NoModifier, panel->TabControl1->tabRect(2).center());
+    EXPECT_EQ(panel->TabControl1->currentIndex(), 2);
     EXPECT_TRUE(shows("3"));
     info->Selector = 70;
     EXPECT_TRUE(shows("False"));
@@ -70,7 +74,8 @@ TEST_F(SystemComponentsEndToEnd, ProgramItemsAndKeysThroughTheWindow) {
     panel->CompanionRunning = [] { return true; };
     EXPECT_TRUE(shows("True"));
     // The user's release on the panel ends the press.
-    panel->FormKeyUp('K', 0);
+    ASSERT_TRUE(test::MakeActive(panel));
+    test::KeyEventInto(panel, false, Qt::Key_K);
     EXPECT_LT(receive->Outputs[0]->Value, 2.5L);
     EXPECT_FALSE(element->Hotkeys[0]->Pressed);
     StopRunByKey();

@@ -66,6 +66,14 @@ inline void PickWithKeys(QWidget* window, QComboBox* combo, int index) {
     for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
 }
 
+// The item of the open menu that has a menu of its own clicked, and that menu waited for until it
+// is the open one.
+inline void OpenSubmenu(QMenu& menu, QAction* item) {
+    ASSERT_NE(item->menu(), nullptr);
+    ClickMenuItem(menu, item);
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::activePopupWidget() == item->menu(); }));
+}
+
 // The command `item` chosen from the window's menu bar as the user does: the title of its menu
 // clicked, then the item in the menu that drops.
 inline void ChooseFromMenuBar(QMenuBar& bar, QAction* item) {
@@ -76,7 +84,7 @@ inline void ChooseFromMenuBar(QMenuBar& bar, QAction* item) {
     }
     ASSERT_NE(holder, nullptr) << item->objectName().toStdString();
     bool chosen = false;
-    ASSERT_TRUE(WhileMenuIsUp([&] { QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier,
+    ASSERT_TRUE(WhileMenuOpen([&] { QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier,
                                                       bar.actionGeometry(holder->menuAction()).center()); },
                               [&](QMenu& menu) {
                                   ASSERT_EQ(&menu, holder);
@@ -91,7 +99,7 @@ inline void ChooseFromMenuBar(QMenuBar& bar, QAction* item) {
 inline bool WhilePaletteMenuIsUp(QWidget& window, const std::function<void(QMenu&)>& whileOpen) {
     auto* selector = window.findChild<QWidget*>(QStringLiteral("BiboButton"));
     if (selector == nullptr) return false;
-    return WhileMenuIsUp(
+    return WhileMenuOpen(
         [&] {
             QTest::mouseClick(selector, Qt::LeftButton, Qt::NoModifier, QPoint(selector->width() - 6, selector->height() / 2));
         },

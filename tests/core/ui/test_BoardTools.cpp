@@ -28,6 +28,7 @@
 #include "core/palette/Bibo.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/DLG_Stueckliste.h"
+#include "common/WindowKeys.h"
 #include "core/ui/MainFormFixture.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
@@ -213,9 +214,8 @@ TEST_F(BoardTools, PrintGoesThroughThePreviewWithTheBoardsSettings) {
 
     // OK stores them back with the printer and its orientation, and prints nothing.
     result = TPreviewDlg::kOk;
-    ASSERT_TRUE(test::SpinUntil([&] { return form->isActiveWindow(); }, 30000));
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr ? focus : form.get(), Qt::Key_P, Qt::ControlModifier);  // Ctrl+P
+    ASSERT_TRUE(test::MakeActive(form.get()));
+    test::TypeInto(form.get(), Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(previews, 2);
     EXPECT_EQ(print.PrintSize, 200);
     EXPECT_DOUBLE_EQ(static_cast<double>(print.PrintScale), 0.1);

@@ -34,6 +34,7 @@
 #include "core/ui/HardwareOverview.h"
 #include "core/ui/info_dlg.h"
 #include "uikit/ui/KitSimpleLabel.h"
+#include "common/WindowKeys.h"
 #include "core/ui/MainFormFixture.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
@@ -565,8 +566,7 @@ TEST_F(HardwareOverview, TheDialogEditsEveryDriverThroughAPrivateFile) {
     // The menu bar is locked with the board; the command's key opens the dialog in the window
     // that is active.
     ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() != nullptr; }));
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr ? focus : QApplication::activeWindow(), Qt::Key_H, Qt::ControlModifier);
+    TypeInto(QApplication::activeWindow(), Qt::Key_H, Qt::ControlModifier);
     EXPECT_TRUE(seen.stopped);
     EXPECT_TRUE(outer->running && inner->running);
     form->StopRequest();

@@ -513,7 +513,7 @@ TEST_F(MainWindowTest, TheToolButtonsAreFlatKitButtonsAndTheLibrarySelectorDrops
     ASSERT_GE(arrow.x(), 0);
     QMenu* dropped = nullptr;
     const int before = form->ShownLibraryGroup();
-    ASSERT_TRUE(test::WhileMenuIsUp([&] { click(selector, arrow); }, [&](QMenu& menu) {
+    ASSERT_TRUE(test::WhileMenuOpen([&] { click(selector, arrow); }, [&](QMenu& menu) {
         dropped = &menu;
         EXPECT_EQ(selector->State(), bfsDropped);
         // The user picks a group of the menu's first heading: the heading clicked, then the group.
@@ -521,7 +521,7 @@ TEST_F(MainWindowTest, TheToolButtonsAreFlatKitButtonsAndTheLibrarySelectorDrops
         ASSERT_FALSE(headings.isEmpty());
         QMenu* first = headings.front()->menu();
         ASSERT_NE(first, nullptr);
-        test::ClickMenuItem(menu, headings.front());
+        test::OpenSubmenu(menu, headings.front());
         for (QAction* item : first->actions()) {
             if (!item->isSeparator() && item->data().toInt() != form->ShownLibraryGroup()) {
                 test::ClickMenuItem(*first, item);
@@ -577,7 +577,7 @@ TEST_F(MainWindowTest, ThePaletteButtonShowsItsHeadingsGlyphAndTheMenuItsSeparat
         const QPoint at(selector->width() / 2, selector->height() / 2);
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(selector->mapToGlobal(at)), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        ASSERT_TRUE(test::WhileMenuIsUp([&] { QApplication::sendEvent(selector, &press); }, [&](QMenu& menu) {
+        ASSERT_TRUE(test::WhileMenuOpen([&] { QApplication::sendEvent(selector, &press); }, [&](QMenu& menu) {
             ++drops;
             choose(menu);
         }));
@@ -626,7 +626,7 @@ TEST_F(MainWindowTest, ThePaletteButtonShowsItsHeadingsGlyphAndTheMenuItsSeparat
                 return;
             }
             QMenu* heading = items[p.heading]->menu();
-            test::ClickMenuItem(menu, items[p.heading]);
+            test::OpenSubmenu(menu, items[p.heading]);
             for (QAction* item : heading->actions()) {
                 if (!item->isSeparator()) {
                     test::ClickMenuItem(*heading, item);

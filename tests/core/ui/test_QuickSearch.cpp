@@ -124,18 +124,13 @@ protected:
         SendMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
         EXPECT_EQ(Panel().List()->ItemIndex(), row);
     }
-    // The list's menu opened by a right click at the list point `at`, made through the window as
-    // the user makes it; `whileOpen` gets the menu while it is up.
+    // The list's menu opened by a right click at the list point `at`; `whileOpen` gets the menu
+    // while it is up.
     void RightClickList(QPoint at, const std::function<void(QMenu&)>& whileOpen) {
-        QWidget* viewport = Panel().List()->viewport();
-        QWindow* window = viewport->window()->windowHandle();
-        const QPoint inWindow = viewport->mapTo(viewport->window(), at);
-        ASSERT_TRUE(test::WhileMenuIsUp([&] { QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, inWindow); },
-                                        [&](QMenu& menu) {
-                                            ASSERT_EQ(&menu, Panel().Popup());
-                                            whileOpen(menu);
-                                        }));
-        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inWindow);
+        ASSERT_TRUE(test::RightClickMenu(Panel().List()->viewport(), at, [&](QMenu& menu) {
+            ASSERT_EQ(&menu, Panel().Popup());
+            whileOpen(menu);
+        }));
     }
     QPoint RowCentre(int row) { return Panel().List()->GetItemRect(row).center(); }
     // A spot of the list below its last row (a press on a row selects it).

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "common/CircuitHarness.h"
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/SystemBeep.h"
 #include "uikit/ui/KitMemo.h"
 #include "uikit/ui/KitScrollBar.h"
-#include "uikit/ui/KitSpeedButton.h"
 
 namespace nemrix {
 namespace {
@@ -334,14 +334,18 @@ TEST_F(AsciiFieldTest, ARightClickOnTheTextShowsTheKitsMenuInEveryLanguage) {
     Refresh();
     std::vector<std::pair<QString, bool>> entries;
     QString choose;  // the entry the user then clicks
-    SetKitMenuPopup([&](QMenu* menu, QPoint) {
-        for (QAction* a : menu->actions()) {
-            if (!a->isSeparator()) entries.emplace_back(a->text(), a->isEnabled());
-        }
-        for (QAction* a : menu->actions()) {
-            if (!choose.isEmpty() && a->text() == choose) a->trigger();
-        }
-    });
+    // A right click on the text; its menu's entries are read and the one to choose is clicked.
+    const auto rightClick = [&](QWidget* under, QPoint at) {
+        const bool opened = test::WhileMenuOpen([&] { Click(under, Qt::RightButton, at); }, [&](QMenu& menu) {
+            for (QAction* a : menu.actions()) {
+                if (!a->isSeparator()) entries.emplace_back(a->text(), a->isEnabled());
+            }
+            for (QAction* a : menu.actions()) {
+                if (!choose.isEmpty() && a->text() == choose) test::ClickMenuItem(menu, a);
+            }
+        });
+        EXPECT_TRUE(opened);
+    };
     using V = std::vector<std::pair<QString, bool>>;
     for (const int language : {0, 1, 2}) {
         SCOPED_TRACE(language);
@@ -350,7 +354,7 @@ TEST_F(AsciiFieldTest, ARightClickOnTheTextShowsTheKitsMenuInEveryLanguage) {
         QPoint at;
         QWidget* under = Under(RowPoint(0, 10), at);
         ASSERT_EQ(under, &d.Memo());
-        Click(under, Qt::RightButton, at);
+        rightClick(under, at);
         EXPECT_EQ(entries, (V{{QStringLiteral("&Undo"), false},
                               {QStringLiteral("&Cut"), false},
                               {QStringLiteral("&Copy"), false},
@@ -363,13 +367,12 @@ TEST_F(AsciiFieldTest, ARightClickOnTheTextShowsTheKitsMenuInEveryLanguage) {
     QPoint at;
     QWidget* under = Under(RowPoint(0, 10), at);
     choose = QStringLiteral("Select all");
-    Click(under, Qt::RightButton, at);
+    rightClick(under, at);
     entries.clear();
     choose = QStringLiteral("&Copy");
-    Click(under, Qt::RightButton, at);
+    rightClick(under, at);
     EXPECT_EQ(entries[2], std::make_pair(QStringLiteral("&Copy"), true));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hi\r\nyo"));
-    SetKitMenuPopup(nullptr);
 }
 
 TEST_F(AsciiFieldTest, TheMouseSelectsAndTheCopyKeyCopies) {

@@ -8,9 +8,9 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "core/model/Iobt.h"
 #include "core/stream/ObjectStream.h"
@@ -78,20 +78,7 @@ protected:
     // A right click at the page point, as the user makes it: while the menu it opens is up,
     // `whileOpen` gets it (and may choose an item); what is still open then is closed.
     void RightClick(QPoint at, const std::function<void(QMenu&)>& whileOpen) {
-        bool seen = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr || seen) return;
-            seen = true;
-            whileOpen(*menu);
-            while (QWidget* open = QApplication::activePopupWidget()) open->close();
-        });
-        poll.start();
-        QTest::mousePress(page.windowHandle(), Qt::RightButton, Qt::NoModifier, at);
-        ASSERT_TRUE(test::SpinUntil([&] { return seen && QApplication::activePopupWidget() == nullptr; }));
-        QTest::mouseRelease(page.windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+        ASSERT_TRUE(test::RightClickMenu(&page, at, whileOpen));
     }
 
     static void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,

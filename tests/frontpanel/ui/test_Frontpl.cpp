@@ -24,7 +24,9 @@
 #include <QWindow>
 #include <set>
 
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
+#include "common/WindowKeys.h"
 #include "core/stream/Codepage.h"
 #include "core/files/FrontplWindowBlock.h"
 #include "core/model/Globals.h"
@@ -302,16 +304,27 @@ TEST_F(FrontplTest, PanelsAsTabs) {
     EXPECT_TRUE(window->DeletePanel());
     EXPECT_EQ(tabs->currentIndex(), 1);
 
-    tabs->setCurrentIndex(0);
-    QMenu* menu = window->TabMenu();
-    EXPECT_FALSE(menu->actions()[2]->isEnabled());  // left
-    EXPECT_TRUE(menu->actions()[3]->isEnabled());   // right
-    tabs->setCurrentIndex(1);
-    window->TabMenu();
-    EXPECT_TRUE(menu->actions()[2]->isEnabled());
-    EXPECT_FALSE(menu->actions()[3]->isEnabled());
-
-    window->MovePanel(-1);
+    // The menu of a right click on the tab the user clicked.
+    window->resize(500, 400);
+    window->show();
+    ASSERT_TRUE(test::MakeActive(window.get()));
+    const auto rightClickTab = [&](int tab, const std::function<void(QMenu&)>& whileOpen) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+        EXPECT_EQ(tabs->currentIndex(), tab);
+        EXPECT_TRUE(test::RightClickMenu(tabs, tabs->tabRect(tab).center(), whileOpen));
+    };
+    rightClickTab(0, [](QMenu& menu) {
+        EXPECT_FALSE(menu.actions()[2]->isEnabled());  // left
+        EXPECT_TRUE(menu.actions()[3]->isEnabled());   // right
+    });
+    bool moved = false;
+    rightClickTab(1, [&](QMenu& menu) {
+        EXPECT_TRUE(menu.actions()[2]->isEnabled());
+        EXPECT_FALSE(menu.actions()[3]->isEnabled());
+        test::ClickMenuItem(menu, menu.actions()[2]);  // "Nach links setzen"
+        moved = true;
+    });
+    ASSERT_TRUE(moved);
     EXPECT_EQ(on1->FrontplattenNR, 0);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Frontplatte 2"));
@@ -325,28 +338,34 @@ TEST_F(FrontplTest, PanelsAsTabs) {
 
 TEST_F(FrontplTest, Keys) {
     Create();
+    window->resize(500, 400);
+    window->show();
+    ASSERT_TRUE(test::MakeActive(window.get()));
+    const auto type = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        test::TypeInto(window.get(), key, modifiers);
+    };
     int stops = 0, starts = 0;
     window->OnStopRequest = [&stops] { ++stops; };
     window->OnStartRequest = [&starts] { ++starts; };
-    window->FormKeyDown(vk::Escape, 0);
-    window->FormKeyDown(vk::F1 + 8, 0);
+    type(Qt::Key_Escape);
+    type(Qt::Key_F9);
     window->SetRunning(true);
-    window->FormKeyDown(vk::Escape, 0);
-    window->FormKeyDown(vk::F1 + 8, 0);
+    type(Qt::Key_Escape);
+    type(Qt::Key_F9);
     EXPECT_EQ(stops, 2);
     EXPECT_EQ(starts, 2);
 
     // Running: hidden buttons do nothing, F8 toggles the hint button, keys reach the hotkeys.
     int hardware = 0;
     window->OnHardwareRequest = [&hardware] { ++hardware; };
-    window->FormKeyDown(vk::F1 + 5, 0);  // F6 with HWBtn hidden
+    type(Qt::Key_F6);  // HWBtn hidden
     EXPECT_EQ(hardware, 0);
     window->Options.HWBtn = true;
     window->SetRunning(true);
-    window->FormKeyDown(vk::F1 + 5, 0);
+    type(Qt::Key_F6);
     EXPECT_EQ(hardware, 1);
     const bool pressed = window->Button("HintBtn")->isChecked();
-    window->FormKeyDown(vk::F1 + 7, 0);
+    type(Qt::Key_F8);
     EXPECT_NE(window->Button("HintBtn")->isChecked(), pressed);
     TTenKeys* e = AddOn(0);
     e->Hotkeys[0]->Key = 'A';
@@ -356,9 +375,9 @@ TEST_F(FrontplTest, Keys) {
         if (key == 'A' && down) ++received;
     };
     HotkeyReceivers().push_back(&receiver);
-    window->FormKeyDown('A', 0);
-    window->FormKeyDown('A', 0);  // held
-    window->FormKeyUp('A', 0);
+    test::KeyEventInto(window.get(), true, Qt::Key_A);
+    test::KeyEventInto(window.get(), true, Qt::Key_A, Qt::NoModifier, true);  // held: the keyboard repeats it
+    test::KeyEventInto(window.get(), false, Qt::Key_A);
     HotkeyReceivers().clear();
     EXPECT_EQ(e->Fired, 1);
     EXPECT_EQ(received, 2);
@@ -367,9 +386,9 @@ TEST_F(FrontplTest, Keys) {
     window->SetRunning(false);
     root.SelectElement(root.IndexOfElement(e));
     FrontPanelState().GridStep = 16;
-    window->FormKeyDown(vk::Right, 0);
+    type(Qt::Key_Right);
     EXPECT_EQ(e->mapTo(&root, QPoint(0, 0)), QPoint(56, 40));
-    window->FormKeyDown(vk::Down, kCtrlBit);
+    type(Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(e->mapTo(&root, QPoint(0, 0)), QPoint(56, 41));
     EXPECT_EQ(FrontPanelState().GridStep, 16);
 }
@@ -769,8 +788,7 @@ TEST_F(FrontplTest, DuringARunTheElementUnderThePointerShowsItsHintWhileHintsAre
     // The hint button released: nothing shows; F8 switches hints on again.
     QTest::mouseClick(window->Button("HintBtn"), Qt::LeftButton);
     EXPECT_EQ(restOn(pump), QString());
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr && focus->window() == window.get() ? focus : window.get(), Qt::Key_F8);
+    test::TypeInto(window.get(), Qt::Key_F8);
     EXPECT_EQ(restOn(pump), QStringLiteral("Pumpe"));
     // The project's option off ("Hinweistexte anzeigen"): nothing shows.
     TFrontplWindowBlock block = InitialWindowBlock();
@@ -844,7 +862,9 @@ TEST_F(FrontplTest, HelpOpensTheProgramsHelpWhenStopped) {
     } help;
     platform::ScopedHelpService scope(help);
     Create();
-    window->FormKeyDown(vk::F1, 0);  // F1 in the editing look
+    window->show();
+    ASSERT_TRUE(test::MakeActive(window.get()));
+    test::TypeInto(window.get(), Qt::Key_F1);  // F1 in the editing look
     // The help button shows in the editing look.
     ASSERT_TRUE(window->ButtonVisible("HelpBtn"));
     QTest::mouseClick(window->Button("HelpBtn"), Qt::LeftButton);
@@ -852,7 +872,8 @@ TEST_F(FrontplTest, HelpOpensTheProgramsHelpWhenStopped) {
     // Running with the button switched off: F1 does nothing, and there is no button to click.
     window->Options.HelpBtn = false;
     window->SetRunning(true);
-    window->FormKeyDown(vk::F1, 0);
+    ASSERT_TRUE(test::MakeActive(window.get()));
+    test::TypeInto(window.get(), Qt::Key_F1);
     EXPECT_FALSE(window->ButtonVisible("HelpBtn"));
     EXPECT_EQ(help.contexts.size(), 2u);
     window->SetRunning(false);

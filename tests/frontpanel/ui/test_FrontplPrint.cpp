@@ -18,6 +18,7 @@
 
 #include "common/PdfReadBack.h"
 #include "common/TestSupport.h"
+#include "common/WindowKeys.h"
 #include "core/model/Globals.h"
 #include "core/ui/PrinterService.h"
 #include "frontpanel/Hotkeys.h"
@@ -246,16 +247,18 @@ TEST_F(FrontplPrintTest, KeysDoNothingWhileTheirButtonsAreHidden) {
     window->Options.CopyBtn = false;
     window->Options.PrintBtn = false;
     window->SetRunning(true);
+    ASSERT_TRUE(test::MakeActive(window.get()));
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    window->FormKeyDown(vk::F1 + 3, 0);
-    window->FormKeyDown(vk::F1 + 4, 0);
+    test::TypeInto(window.get(), Qt::Key_F4);
+    test::TypeInto(window.get(), Qt::Key_F5);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     EXPECT_EQ(previews, 0);
     window->Options.CopyBtn = true;
     window->Options.PrintBtn = true;
     window->ApplyWindowLook();
-    window->FormKeyDown(vk::F1 + 3, 0);
-    window->FormKeyDown(vk::F1 + 4, 0);
+    ASSERT_TRUE(test::MakeActive(window.get()));
+    test::TypeInto(window.get(), Qt::Key_F4);
+    test::TypeInto(window.get(), Qt::Key_F5);
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
     EXPECT_EQ(previews, 1);
 }

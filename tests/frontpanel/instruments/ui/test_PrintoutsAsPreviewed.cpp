@@ -25,8 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "common/MenuClicks.h"
 #include "common/PdfReadBack.h"
 #include "common/TestSupport.h"
+#include "common/WindowKeys.h"
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "core/ui/PrinterService.h"
@@ -124,11 +126,13 @@ protected:
                        }, 5,
                        [yt](const std::string& h) { yt->Chart->Headline = h; }});
         auto* xy = Place<TFPXY>(QRect(520, 10, 500, 300));
-        all.push_back({"X/Y recorder", xy, [xy] { MenuAction(xy->Popup, QStringLiteral("Drucken"))->trigger(); },
+        all.push_back({"X/Y recorder", xy, [xy] { EXPECT_TRUE(test::ChooseFromContextMenu(xy, MenuAction(xy->Popup, QStringLiteral("Drucken")))); },
                        TFPXY::kActionPrint, [xy](const std::string& h) { xy->Chart->Headline = h; }});
         auto* plotter = Place<TStiftplotter>(QRect(10, 320, 202, 202));
         all.push_back({"pen plotter", plotter,
-                       [plotter] { MenuAction(plotter->Popup, QStringLiteral("Drucken"))->trigger(); },
+                       [plotter] {
+                           EXPECT_TRUE(test::ChooseFromContextMenu(plotter, MenuAction(plotter->Popup, QStringLiteral("Drucken"))));
+                       },
                        TStiftplotter::kActionPrint, [plotter](const std::string& h) { plotter->Print.Headline = h; }});
         auto* scopeElement = Place<TFP_Scope>(QRect(220, 320, 400 + TOscillograph::kToolsWidth + 2, 202));
         auto* scope = new TOscillograph(scopeElement);
@@ -167,9 +171,7 @@ protected:
 
     // The key typed into the panel window as the user types it during the run.
     void TypeDuringARun(Qt::Key key) {
-        QWidget* focus = QApplication::focusWidget();
-        QWidget* target = focus != nullptr && focus->window() == panel_.get() ? focus : panel_.get();
-        QTest::keyClick(target, key);
+        test::TypeInto(panel_.get(), key);
         QApplication::processEvents();
     }
 
@@ -337,7 +339,7 @@ TEST_F(PrintoutsAsPreviewed, XyRecordersLastXLabelIsWholeOnTheScreenAndOnPaper) 
     // On paper: "10" under the x axis, the last of the labels on its line.
     xy->Chart->Headline = "Kennlinie";
     PreviewExecHook() = UserAtThePreview(QSize(1920, 1080), true, true);
-    MenuAction(xy->Popup, QStringLiteral("Drucken"))->trigger();
+    ASSERT_TRUE(test::ChooseFromContextMenu(xy, MenuAction(xy->Popup, QStringLiteral("Drucken"))));
     ASSERT_TRUE(QFile::exists(chosen_));
     const test::TPdfPage page = test::PdfFirstPage(chosen_);
     const test::TPdfWord* ten = page.Find(QStringLiteral("10"));

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "common/CircuitHarness.h"
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "core/board/BoardHooks.h"
 #include "core/board/BoardTestSupport.h"
@@ -597,7 +598,7 @@ TEST_F(PlotterTest, PrintoutAndPreview) {
         QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
     });
     closer.start();
-    element->Popup->actions().at(TStiftplotter::kMenuPrint)->trigger();
+    ASSERT_TRUE(test::ChooseFromContextMenu(element.get(), element->Popup->actions().at(TStiftplotter::kMenuPrint)));
     closer.stop();
     EXPECT_TRUE(answered);
     EXPECT_TRUE(element->Print.BlackWhite);
@@ -605,7 +606,7 @@ TEST_F(PlotterTest, PrintoutAndPreview) {
     EXPECT_FALSE(element->Print.Centred);
     // "Drucken" in the preview prints the job "Plot".
     PreviewExecHook() = [](TPreviewDlg&) { return TPreviewDlg::kPrint; };
-    element->MenuClick(TStiftplotter::kMenuPrint);
+    ASSERT_TRUE(test::ChooseFromContextMenu(element.get(), element->Popup->actions().at(TStiftplotter::kMenuPrint)));
     ASSERT_EQ(service->Titles.size(), 3);  // the two previews' printers, then the job
     EXPECT_EQ(service->Titles[2], QStringLiteral("Plot"));
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/files/ProjectFile.h"
+#include "common/WindowKeys.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/instruments/BT_Stiftplotter.h"
 #include "frontpanel/instruments/ui/FP_Stiftplotter.h"
@@ -36,8 +37,8 @@ TEST_F(PlotterEndToEnd, ARunDrawsAndTheProjectKeepsTheSettings) {
     element->Plot.PlotStep();
     const QPoint middle(element->Plot.Size().width() * 3 / 4 - 2, element->Plot.Size().height() / 2);
     EXPECT_NE(element->Plot.Picture().pixel(middle), 0xFFFFFFFFu);
-    Panel()->FormKeyDown('R', 0);
-    Panel()->FormKeyUp('R', 0);
+    ASSERT_TRUE(test::MakeActive(Panel()));
+    test::TypeInto(Panel(), Qt::Key_R);
     EXPECT_EQ(element->Plot.Picture().pixel(middle), 0xFFFFFFFFu);
     element->Plot.X = 5;
     element->Plot.PlotStep();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/CircuitHarness.h"
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "core/model/Props.h"
 #include "core/run/RetainedStates.h"
@@ -149,10 +150,12 @@ TEST_F(StopwatchTest, MenuAndHotkeysReachTheComponent) {
     EXPECT_EQ(items[1]->text(), "Stop");
     EXPECT_TRUE(items[2]->isSeparator());
     EXPECT_EQ(items[3]->text(), "Reset");
-    items[0]->trigger();
+    // Chosen from the menu of a right click on the shown element.
+    element->show();
+    ASSERT_TRUE(test::ChooseFromContextMenu(element.get(), items[0]));
     EXPECT_TRUE(element->Running());
     Advance(400);
-    items[1]->trigger();
+    ASSERT_TRUE(test::ChooseFromContextMenu(element.get(), items[1]));
     EXPECT_FALSE(element->Running());
     EXPECT_EQ(T(), 0.4L);
 
@@ -173,7 +176,7 @@ TEST_F(StopwatchTest, MenuAndHotkeysReachTheComponent) {
 
     // Unbound events do nothing.
     element->SetStopwatchEvents({}, {}, {});
-    items[0]->trigger();
+    ASSERT_TRUE(test::ChooseFromContextMenu(element.get(), items[0]));
     EXPECT_FALSE(element->Running());
 }
 

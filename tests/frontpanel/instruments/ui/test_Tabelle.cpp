@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "common/CircuitHarness.h"
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "core/board/BoardHooks.h"
 #include "core/board/BoardTestSupport.h"
@@ -728,7 +729,10 @@ TEST_F(TableTest, HotkeysAndMenu) {
     for (QAction* a : items[2]->menu()->actions()) programs << a->text() + "=" + a->data().toString();
     EXPECT_EQ(programs, (QStringList{"Excel=3", "Word=4", "Notepad=5"}));
     QApplication::clipboard()->clear();
-    items[1]->trigger();
+    // Chosen from the menu of a right click on the shown element.
+    element->resize(300, 200);
+    element->show();
+    ASSERT_TRUE(test::ChooseFromContextMenu(element.get(), items[1]));
     EXPECT_EQ(QApplication::clipboard()->text(), "\tZeit\tDatum\r\n\t\t\r\n");
     EXPECT_TRUE(reports.empty());
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "common/Watchdog.h"
 #include "core/model/Props.h"
@@ -656,13 +657,13 @@ TEST_F(XyRecorderTest, HotkeysAndMenu) {
     };
     const QList<QAction*> items = element->Popup->actions();
     ASSERT_EQ(items.size(), 6);
-    items[4]->trigger();
+    ASSERT_TRUE(test::ChooseFromContextMenu(element.get(), items[4]));
     EXPECT_EQ(previews, 1);
     PreviewExecHook() = nullptr;
     QApplication::clipboard()->clear();
-    items[5]->trigger();
+    ASSERT_TRUE(test::ChooseFromContextMenu(element.get(), items[5]));
     EXPECT_EQ(QApplication::clipboard()->image(), element->Chart->ClipboardPicture());
-    items[0]->trigger();
+    ASSERT_TRUE(test::ChooseFromContextMenu(element.get(), items[0]));
     EXPECT_TRUE(element->CurvePoints().empty());
     SetPrinterService(nullptr);
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/files/ProjectFile.h"
+#include "common/WindowKeys.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/instruments/BT_XY_Schreiber.h"
 #include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
@@ -30,12 +31,11 @@ TEST_F(XyRecorderEndToEnd, HotkeysDuringARunAndTheRangesInFiles) {
 
     ASSERT_NO_FATAL_FAILURE(StartRunByKey());
     // The open inputs read 0: the pair (0, 0).
-    Panel()->FormKeyDown('A', 0);
-    Panel()->FormKeyUp('A', 0);
+    ASSERT_TRUE(test::MakeActive(Panel()));
+    test::TypeInto(Panel(), Qt::Key_A);
     ASSERT_EQ(element->CurvePoints().size(), 1u);
     EXPECT_DOUBLE_EQ(element->CurvePoints()[0].X, 0);
-    Panel()->FormKeyDown('R', 0);
-    Panel()->FormKeyUp('R', 0);
+    test::TypeInto(Panel(), Qt::Key_R);
     EXPECT_TRUE(element->CurvePoints().empty());
     StopRunByKey();
 

@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "common/Watchdog.h"
 #include "core/stream/Codepage.h"
@@ -781,14 +782,16 @@ TEST_F(YtRecorderTest, PopupMenuAndButtons) {
     ASSERT_EQ(items.size(), 13);
     EXPECT_EQ(items[0]->text(), "Aufnahme");
     EXPECT_EQ(items[9]->text(), "Laden...");
+    // The menu of a right click on the element, as it opens during a run and stopped.
     element->SetRunning(true);
-    element->PopupOpening();
-    for (int i : {5, 7, 8, 9}) EXPECT_FALSE(items[i]->isEnabled()) << i;
-    EXPECT_TRUE(items[0]->isEnabled());
+    ASSERT_TRUE(test::RightClickMenu(element.get(), element->rect().center(), [&](QMenu&) {
+        for (int i : {5, 7, 8, 9}) EXPECT_FALSE(items[i]->isEnabled()) << i;
+        EXPECT_TRUE(items[0]->isEnabled());
+    }));
     element->SetRunning(false);
-    element->PopupOpening();
-    EXPECT_TRUE(items[9]->isEnabled());
-    items[1]->trigger();
+    ASSERT_TRUE(test::RightClickMenu(element.get(), element->rect().center(),
+                                     [&](QMenu&) { EXPECT_TRUE(items[9]->isEnabled()); }));
+    ASSERT_TRUE(test::ChooseFromContextMenu(element.get(), items[1]));
     EXPECT_EQ(plays, 1);
     element->ShowPlayControls(false);
     EXPECT_TRUE(element->Controls->SB_Play->isHidden());
