@@ -59,7 +59,7 @@ std::vector<std::string> ChoosePackageFiles(const std::vector<std::string>& file
         auto* item = new QListWidgetItem(PathToQ(file), list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         // A project from elsewhere offers only what lies in its own or the data folder.
-        const bool offered = OutsideActionsAllowed() || InReadPlace(LocalFilePath(file));
+        const bool offered = OutsideActionsAllowed() || InReadPlace(file);
         item->setCheckState(offered ? Qt::Checked : Qt::Unchecked);
     }
     layout->addWidget(list, 1);

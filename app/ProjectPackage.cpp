@@ -12,6 +12,7 @@
 #include "components/system/BT_FileRead.h"
 #include "components/system/BT_FileReadLine.h"
 #include "components/system/BT_Sampler.h"
+#include "components/system/FileCommon.h"
 #include "components/system/Bt_sound.h"
 #include "core/board/BT_Makro.h"
 #include "core/board/Schaltung.h"
@@ -23,6 +24,7 @@
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/ui/FP_Logo.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
+#include "frontpanel/instruments/YtRecording.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
 #include "frontpanel/ui/Frontpl.h"
@@ -61,24 +63,60 @@ QString Title(const std::string& projectFile) {
     return dot >= 0 ? name.left(dot) : name;
 }
 
-std::vector<std::string> IfSet(const std::string& file) {
-    if (file.empty()) return {};
-    return {file};
+// The file a set name stands for (none for an empty name).
+std::vector<std::string> IfSet(const std::string& name, std::string (*resolve)(const std::string&)) {
+    if (name.empty()) return {};
+    return {resolve(name)};
 }
 
-// The files an object of a board uses that the package needs beside "comp.mod" (full file names,
-// the system's bytes).
+// The files an object of a board uses that the package needs beside "comp.mod": each where the
+// run takes it, by the function the run looks it up with (full file names, the system's bytes).
 std::vector<std::string> ComponentFiles(TBauteil& object) {
     // A memory needs its file only when it reads it at the run start.
-    if (auto* memory = dynamic_cast<TMemoryBT*>(&object)) return memory->AutoLoad ? IfSet(memory->FileName) : std::vector<std::string>{};
+    if (auto* memory = dynamic_cast<TMemoryBT*>(&object)) return memory->PackageFiles();
     if (auto* sound = dynamic_cast<TBTSound*>(&object)) return sound->PackageFiles();
-    if (auto* library = dynamic_cast<TBTDLL*>(&object)) return IfSet(library->DllPath);
-    if (auto* reader = dynamic_cast<TBTFileRead*>(&object)) return IfSet(reader->FileName);
-    if (auto* reader = dynamic_cast<TBTFileReadLine*>(&object)) return IfSet(reader->FileName);
-    if (auto* sampler = dynamic_cast<TBTSampler*>(&object)) return IfSet(sampler->SampleFileName);
+    if (auto* library = dynamic_cast<TBTDLL*>(&object)) {
+        if (library->DllPath.empty()) return {};
+        return {ResolveUserLibrary(library->DllPath)};
+    }
+    if (auto* reader = dynamic_cast<TBTFileRead*>(&object)) return IfSet(reader->FileName, ReadTargetOf);
+    if (auto* reader = dynamic_cast<TBTFileReadLine*>(&object)) return IfSet(reader->FileName, ReadTargetOf);
+    // The sampler reads its file only while it records to one.
+    if (auto* sampler = dynamic_cast<TBTSampler*>(&object)) {
+        return sampler->RecordToFile ? IfSet(sampler->SampleFileName, ReadTargetOf) : std::vector<std::string>{};
+    }
     // Front-panel components answer themselves (media files, every picture of a projector).
     if (auto* front = dynamic_cast<TBTFront*>(&object)) return front->PackageFiles();
     return {};
+}
+
+// The files the elements of a page use (nested pages walked), each where the element takes it.
+void PanelFiles(TDesign* page, std::vector<std::string>& files) {
+    if (page == nullptr) return;
+    for (const auto& cell : page->Elements) {
+        TFP_Element* element = cell->Element;
+        if (auto* nested = dynamic_cast<TDesign*>(element)) {
+            PanelFiles(nested, files);
+        } else if (auto* logo = dynamic_cast<TLogo*>(element)) {
+            if (!logo->FileName.empty()) files.push_back(TLogo::PicturePath(logo->FileName));
+        } else if (auto* recorder = dynamic_cast<TFPGraf*>(element)) {
+            if (!recorder->ImportFile().empty()) files.push_back(RecorderImportPath(recorder->ImportFile()));
+        } else if (auto* table = dynamic_cast<TTabelle*>(element)) {
+            for (const std::string& file : {table->WordTemplate, table->ExcelTemplate}) {
+                if (!file.empty()) files.push_back(TTabelle::TemplatePath(file));
+            }
+        }
+    }
+}
+
+// The panel's help and icon files, where the panel takes them, each only when it exists.
+std::vector<std::string> PanelDocuments(TFrontplatte& panel) {
+    std::vector<std::string> files;
+    for (const std::string& name : {panel.Options.HelpFile, panel.Options.IconFile}) {
+        const std::string file = TFrontplatte::PanelFilePath(name);
+        if (!file.empty() && QFileInfo(PathToQ(file)).isFile()) files.push_back(file);
+    }
+    return files;
 }
 
 }  // namespace
@@ -187,9 +225,7 @@ bool TProjectPackager::PackageProject(const QString& executable) {
     CopyComponentFiles(projects_.MainBoard(), target);
     if (FrontPanel != nullptr) {
         CopyPanelFiles(FrontPanel->RootPage(), target);
-        for (const std::string& file : {FrontPanel->Options.HelpFile, FrontPanel->Options.IconFile}) {
-            if (!file.empty() && QFileInfo(PathToQ(file)).isFile()) CopyProjectFile(file, target);
-        }
+        for (const std::string& file : PanelDocuments(*FrontPanel)) CopyProjectFile(file, target);
     }
 
     const QString hardware = WriteHardwareFile(target);
@@ -317,21 +353,9 @@ void TProjectPackager::CopyComponentFiles(TPlatine& board, const QString& folder
 }
 
 void TProjectPackager::CopyPanelFiles(TDesign* page, const QString& folder) {
-    if (page == nullptr) return;
-    for (const auto& cell : page->Elements) {
-        TFP_Element* element = cell->Element;
-        if (auto* nested = dynamic_cast<TDesign*>(element)) {
-            CopyPanelFiles(nested, folder);
-        } else if (auto* logo = dynamic_cast<TLogo*>(element)) {
-            if (!logo->FileName.empty()) CopyProjectFile(logo->FileName, folder);
-        } else if (auto* recorder = dynamic_cast<TFPGraf*>(element)) {
-            if (!recorder->ImportFile().empty()) CopyProjectFile(recorder->ImportFile(), folder);
-        } else if (auto* table = dynamic_cast<TTabelle*>(element)) {
-            for (const std::string& file : {table->WordTemplate, table->ExcelTemplate}) {
-                if (!file.empty()) CopyProjectFile(file, folder);
-            }
-        }
-    }
+    std::vector<std::string> files;
+    PanelFiles(page, files);
+    for (const std::string& file : files) CopyProjectFile(file, folder);
 }
 
 void TProjectPackager::CollectBoardFiles(TPlatine& board, std::vector<std::string>& files) {
@@ -344,31 +368,12 @@ void TProjectPackager::CollectBoardFiles(TPlatine& board, std::vector<std::strin
     }
 }
 
-void TProjectPackager::CollectPanelFiles(TDesign* page, std::vector<std::string>& files) {
-    if (page == nullptr) return;
-    for (const auto& cell : page->Elements) {
-        TFP_Element* element = cell->Element;
-        if (auto* nested = dynamic_cast<TDesign*>(element)) {
-            CollectPanelFiles(nested, files);
-        } else if (auto* logo = dynamic_cast<TLogo*>(element)) {
-            files.push_back(logo->FileName);
-        } else if (auto* recorder = dynamic_cast<TFPGraf*>(element)) {
-            files.push_back(recorder->ImportFile());
-        } else if (auto* table = dynamic_cast<TTabelle*>(element)) {
-            files.push_back(table->WordTemplate);
-            files.push_back(table->ExcelTemplate);
-        }
-    }
-}
-
 std::vector<std::string> TProjectPackager::NamedFiles() {
     std::vector<std::string> all;
     CollectBoardFiles(projects_.MainBoard(), all);
     if (FrontPanel != nullptr) {
-        CollectPanelFiles(FrontPanel->RootPage(), all);
-        for (const std::string& file : {FrontPanel->Options.HelpFile, FrontPanel->Options.IconFile}) {
-            if (!file.empty() && QFileInfo(PathToQ(file)).isFile()) all.push_back(file);
-        }
+        PanelFiles(FrontPanel->RootPage(), all);
+        for (std::string& file : PanelDocuments(*FrontPanel)) all.push_back(std::move(file));
     }
     std::vector<std::string> files;
     std::set<std::string> seen;

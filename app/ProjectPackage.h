@@ -6,6 +6,11 @@
 // and front-panel elements use. Started from there, the copy runs in runtime mode (its name is not
 // the product's): it loads "comp.mod" and runs the project at once.
 //
+// Each file the project names is taken where the run takes it, by the very function the run looks
+// it up with (a data file in any letter case, a name with Windows separators), and goes into the
+// package folder under its own name: the packaged run, whose project and program folder that is,
+// finds it there by the same look-up. A file the run would not find either is an error line.
+//
 // Every step adds a status line: the destination, " ... ", then "OK" or "*** FEHLER ***"; a file
 // the project uses that cannot be copied is skipped and packaging goes on.
 //
@@ -75,7 +80,7 @@ public:
     void CopyPanelFiles(TDesign* page, const QString& folder);
     // Every file the project names for the package (components, a macro's inner boards too, the
     // sampler, user libraries, sounds, front-panel pictures and templates, help and icon files),
-    // each once in the order found (file names, the system's bytes).
+    // each where the run takes it, once, in the order found (file names, the system's bytes).
     std::vector<std::string> NamedFiles();
     // One copy with its status line; false when it failed (the line then says so).
     bool CopyFileLogged(const QString& source, const QString& destination);
@@ -89,7 +94,7 @@ public:
 private:
     int AddLine(const QString& text);
     void EndLine(int line, bool ok);
-    // A file the project names, copied to folder under its name part.
+    // A file the project names (where the run takes it), copied to folder under its own name.
     bool CopyProjectFile(const std::string& source, const QString& folder);
     bool WriteLogged(const QString& destination, const std::function<bool()>& write);
     // The drivers' settings below T written afresh (a line only when a file was written); the
@@ -112,7 +117,6 @@ private:
     std::set<std::string> chosen_;
     bool choosing_ = false;
     void CollectBoardFiles(TPlatine& board, std::vector<std::string>& files);
-    void CollectPanelFiles(TDesign* page, std::vector<std::string>& files);
     // Asks which named files go along (before anything is copied).
     void ChooseNamedFiles();
 };

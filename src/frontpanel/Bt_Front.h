@@ -46,8 +46,8 @@ public:
     // The component hint; when the element has a hint text, a carriage return and that text in
     // double quotes.
     std::string GetHintText() override;
-    // The files beside the project that a packaged copy of it needs (media, pictures), full names
-    // (Windows-1252). None by default.
+    // The files beside the project that a packaged copy of it needs (media, pictures), each where
+    // the run takes it (file names, the system's bytes). None by default.
     virtual std::vector<std::string> PackageFiles();
 };
 

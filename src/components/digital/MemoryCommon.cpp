@@ -30,12 +30,14 @@ int UpperHexDigit(char c) {
 }
 }  // namespace
 
+std::string MemoryFilePath(const std::string& fileName) { return ResolveDataFile(fileName); }
+
 int LoadMemoryFile(const std::string& fileName, uint8_t* content, int size, bool userChosen, std::string* error) {
     std::fill(content, content + size, uint8_t{0});
     if (error != nullptr) error->clear();
     // Far above any memory file (four bytes a line for 64 KiB).
     constexpr int64_t kMemoryFileBound = 16 * 1024 * 1024;
-    const std::string path = ResolveDataFile(fileName);
+    const std::string path = MemoryFilePath(fileName);
     QByteArray bytes;
     if (userChosen) {
         // The user picked it in the editor: any regular file of theirs.
@@ -108,7 +110,7 @@ void TMemoryBT::SimStart() {
     LoadMemoryFile(FileName, Content.data(), Size(), false, &FileError);
     if (!FileError.empty() && !stopping_) {
         // The file refused: the copy the stored name led to (as LoadMemoryFile looks it up).
-        qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), ResolveDataFile(FileName).c_str(),
+        qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), MemoryFilePath(FileName).c_str(),
                  Cp1252ToUtf8(FileError).c_str());
     }
 }
@@ -190,7 +192,12 @@ int TMemoryBT::EditProperties() {
 }
 
 void TMemoryBT::ListOutsideActions(TOutsideActions& actions) const {
-    if (AutoLoad && !FileName.empty()) ListFileRead(actions, ResolveDataFile(FileName));
+    if (AutoLoad && !FileName.empty()) ListFileRead(actions, MemoryFilePath(FileName));
+}
+
+std::vector<std::string> TMemoryBT::PackageFiles() const {
+    if (!AutoLoad || FileName.empty()) return {};
+    return {MemoryFilePath(FileName)};
 }
 
 }  // namespace nemrix

@@ -25,6 +25,8 @@ constexpr int kMaxAddressBits = 16;
 // (FilePlaces.h), else 0 with the reason in *error.
 int LoadMemoryFile(const std::string& fileName, uint8_t* content, int size, bool userChosen = false,
                    std::string* error = nullptr);
+// The file the memory file rule reads for a stored name: the name resolved as a data file.
+std::string MemoryFilePath(const std::string& fileName);
 // size lines of two upper-case hexadecimal digits, each ended by CR LF, through a temporary file
 // renamed over the old one. False (the old file kept) on failure, with the reason.
 bool SaveMemoryFile(const std::string& fileName, const uint8_t* content, int size, std::string* error);
@@ -57,6 +59,8 @@ public:
     int EditProperties() override;
     // The auto-load file, when it lies outside the project's places.
     void ListOutsideActions(TOutsideActions& actions) const;
+    // The files a packaged project takes along: the auto-load file where the run start reads it.
+    std::vector<std::string> PackageFiles() const;
 
 protected:
     TMemoryBT(const char* tag, int helpContext, int extraInputs, int defaultBits);

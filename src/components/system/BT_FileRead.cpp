@@ -21,7 +21,7 @@ TBTFileRead::TBTFileRead() : TByteFileBT("RD", false) {
 
 void TBTFileRead::Open() {
     Close();
-    FileName = ResolveDataFile(LocalFilePath(FileName));
+    FileName = ReadTargetOf(FileName);
     // Read one byte at a time: the file's size needs no bound.
     std::string error;
     const int fd = OpenProjectReadFile(FileName, std::numeric_limits<int64_t>::max(), &error);
@@ -80,7 +80,7 @@ void TBTFileRead::Calculate() {
 }
 
 void TBTFileRead::ListOutsideActions(TOutsideActions& actions) const {
-    ListFileRead(actions, ResolveDataFile(LocalFilePath(FileName)));
+    ListFileRead(actions, ReadTargetOf(FileName));
 }
 
 void TBTFileRead::NameInputPins() { NamePins(Inputs, {"|CLK", "/RST"}); }

@@ -41,7 +41,7 @@ std::vector<std::string> TBTFileReadLine::SplitLines(const std::string& text) {
 void TBTFileReadLine::SimStart() {
     Lines.clear();
     FileError.clear();
-    const std::string path = ResolveDataFile(LocalFilePath(FileName));
+    const std::string path = ReadTargetOf(FileName);
     QByteArray bytes;
     std::string error;
     if (ReadProjectFile(path, kMaxReadFileBytes, bytes, &error)) {
@@ -53,7 +53,7 @@ void TBTFileReadLine::SimStart() {
 }
 
 void TBTFileReadLine::ListOutsideActions(TOutsideActions& actions) const {
-    ListFileRead(actions, ResolveDataFile(LocalFilePath(FileName)));
+    ListFileRead(actions, ReadTargetOf(FileName));
 }
 
 void TBTFileReadLine::Calculate() {

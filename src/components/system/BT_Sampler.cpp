@@ -142,7 +142,7 @@ void TBTSampler::ListOutsideActions(TOutsideActions& actions) const {
     // made); a playback first makes the data file of that name (ResolveDataFile) the stored name,
     // where the next recordings go.
     const std::string stored = LocalFilePath(SampleFileName);
-    const std::string played = ResolveDataFile(stored);
+    const std::string played = ReadTargetOf(SampleFileName);
     if (QFileInfo(PathToQ(stored)).absoluteDir().exists()) ListFileWrite(actions, stored);
     if (played != stored) ListFileWrite(actions, played);
     ListFileRead(actions, played);
@@ -178,7 +178,7 @@ void TBTSampler::CopyOut() {
 
 void TBTSampler::CopyIn() {
     WaitForCopy();
-    SampleFileName = ResolveDataFile(LocalFilePath(SampleFileName));
+    SampleFileName = ReadTargetOf(SampleFileName);
     const QString working = PathToQ(workingFile_);
     QFile emptied(working);
     if (!emptied.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;

@@ -30,7 +30,7 @@ void TBTSound::SimStart() {
 
 void TBTSound::Calculate() {
     const bool trigger = GetInputBool(0);
-    if (LastTrigger && !trigger) platform::GetSoundPlayer().PlayFile(PathToQ(LocalFilePath(PlayName)));
+    if (LastTrigger && !trigger) platform::GetSoundPlayer().PlayFile(PathToQ(SoundFilePath(PlayName)));
     LastTrigger = trigger;
 }
 
@@ -86,7 +86,9 @@ void TBTSound::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t versio
 
 std::vector<std::string> TBTSound::PackageFiles() const {
     if (FileName.empty()) return {};
-    return {FileName};
+    return {SoundFilePath(FileName)};
 }
+
+std::string TBTSound::SoundFilePath(const std::string& name) { return LocalFilePath(name); }
 
 }  // namespace nemrix

@@ -41,8 +41,12 @@ public:
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
 
-    // The files a packaged project takes along: the wave file when one is set.
+    // The files a packaged project takes along: the wave file when one is set, where a trigger
+    // plays it.
     std::vector<std::string> PackageFiles() const;
+    // The file a trigger plays for a stored name: a relative name counts from the program folder,
+    // in any letter case (LocalFilePath).
+    static std::string SoundFilePath(const std::string& name);
 };
 
 }  // namespace nemrix

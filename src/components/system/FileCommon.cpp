@@ -151,6 +151,8 @@ std::string WriteTargetOf(const std::string& storedName) {
     return ResolveDataFile(path);
 }
 
+std::string ReadTargetOf(const std::string& storedName) { return ResolveDataFile(LocalFilePath(storedName)); }
+
 int OpenWriteTarget(const std::string& storedName, int flags, std::string* error, std::string* written) {
     if (error != nullptr) error->clear();
     const std::string target = WriteTargetOf(storedName);

@@ -41,6 +41,9 @@ std::string WriteTargetOf(const std::string& storedName);
 // with the reason in *error when the name is refused, -1 with *error empty when the write may not
 // happen or fails. *written: the file's path.
 int OpenWriteTarget(const std::string& storedName, int flags, std::string* error, std::string* written);
+// The file a read of the stored name opens: the name as a path here (LocalFilePath), found as a
+// data file (ResolveDataFile). The readers, the sampler's playback and the package take it so.
+std::string ReadTargetOf(const std::string& storedName);
 
 class TFileAccessBT : public TGrundBT {
     NEMRIX_CLASS(TFileAccessBT, TGrundBT)

@@ -44,8 +44,11 @@ void TBTProjektor::Paint(QPainter* canvas) {
 }
 
 std::vector<std::string> TBTProjektor::PackageFiles() {
-    if (TProjectorFace* face = element_.Get(*this)) return face->Pictures();
-    return {};
+    std::vector<std::string> files;
+    if (TProjectorFace* face = element_.Get(*this)) {
+        for (const std::string& picture : face->Pictures()) files.push_back(ProjectorPicturePath(picture));
+    }
+    return files;
 }
 
 }  // namespace nemrix

@@ -53,7 +53,7 @@ std::string TBTMediaPlayer::GetMediaFileName() {
 std::vector<std::string> TBTMediaPlayer::PackageFiles() {
     const std::string file = GetMediaFileName();
     if (file.empty()) return {};
-    return {file};
+    return {MediaFilePath(file)};
 }
 
 void TBTMediaPlayer::SimStart() {

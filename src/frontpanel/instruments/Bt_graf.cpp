@@ -83,7 +83,7 @@ void TBTGraf::PrepareRun() {
     TYtRecorderOps* e = Element();
     if (e == nullptr) return;
     e->SetFileLoaded(false);
-    const std::string file = ResolveDataFile(e->ImportFile());
+    const std::string file = RecorderImportPath(e->ImportFile());
     e->SetImportFile(file);
     if (FileExists(file)) {
         try {
@@ -98,7 +98,7 @@ void TBTGraf::PrepareRun() {
 
 void TBTGraf::ListOutsideActions(TOutsideActions& actions) const {
     TYtRecorderOps* e = ElementOps<TYtRecorderOps>(FrontElement);
-    if (e != nullptr && !e->ImportFile().empty()) ListFileRead(actions, ResolveDataFile(e->ImportFile()));
+    if (e != nullptr && !e->ImportFile().empty()) ListFileRead(actions, RecorderImportPath(e->ImportFile()));
 }
 
 void TBTGraf::SimStart() {

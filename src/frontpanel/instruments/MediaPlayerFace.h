@@ -7,9 +7,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/text/formats.h"
 #include "frontpanel/elements/ElementOps.h"
 
 namespace nemrix {
+
+// The file the player opens for a stored media name: found as a data file (ResolveDataFile).
+inline std::string MediaFilePath(const std::string& name) { return ResolveDataFile(name); }
 
 // Play or stop on a player that has no media open: "Kein MCI-Gerät geöffnet" (by language).
 class EMCIDeviceError : public std::runtime_error {

@@ -102,6 +102,9 @@ TGrfData ReadGrfFile(const std::string& fileName);
 void WriteGrfFile(const std::string& fileName, const TGrfData& data);
 
 // ---- what the circuit component calls on its element
+// The recorder file a run loads for a stored name: found as a data file (ResolveDataFile).
+inline std::string RecorderImportPath(const std::string& name) { return ResolveDataFile(name); }
+
 class TYtRecorderOps : public virtual TElementOps {
 public:
     using TEvent = std::function<void()>;

@@ -1241,13 +1241,20 @@ void TFrontplatte::HelpBtnClick() {
         ShowHelpContext(kProgramHelpContext);
         return;
     }
-    std::string name = Options.HelpFile;
-    if (name.empty()) return;
-    // The file in any letter case (PathAsItExists), the program folder's copy first.
-    const QFileInfo inProgramFolder(PathToQ(PathAsItExists(ProgramFolder + PathFromQ(QFileInfo(PathToQ(name)).fileName()))));
-    name = inProgramFolder.isFile() ? PathFromQ(inProgramFolder.filePath()) : PathAsItExists(name);
+    if (Options.HelpFile.empty()) return;
     // A document only: a program is never started from here.
-    OpenLink(PathToQ(name));
+    OpenLink(PathToQ(PanelFilePath(Options.HelpFile)));
+}
+
+std::string TFrontplatte::PanelFilePath(const std::string& name) {
+    if (name.empty()) return {};
+    const auto isFile = [](const std::string& path) { return QFileInfo(PathToQ(path)).isFile(); };
+    const std::string inProgram = PathAsItExists(ProgramFolder + FileNamePart(name));
+    if (!FileNamePart(name).empty() && isFile(inProgram)) return inProgram;
+    const std::string given = PathAsItExists(name);
+    if (isFile(given)) return given;
+    const std::string data = ResolveDataFile(LocalFilePath(name));
+    return isFile(data) ? data : given;
 }
 
 void TFrontplatte::HideHintOutside(QPoint globalPointer) {
@@ -1275,10 +1282,7 @@ void TFrontplatte::AlignClick(int kind) {
 // =============================================================================== icon, events
 
 void TFrontplatte::SetIconFile(const std::string& name) {
-    // The file in any letter case (PathAsItExists), the program folder's copy first.
-    QString path = PathToQ(PathAsItExists(name));
-    const QString inProgram = PathToQ(PathAsItExists(ProgramFolder + name));
-    if (!name.empty() && QFileInfo::exists(inProgram)) path = inProgram;
+    const QString path = PathToQ(PanelFilePath(name));
     if (!name.empty() && QFileInfo(path).isFile() && QImageReader(path).canRead()) {
         setWindowIcon(QIcon(path));
         Options.IconFile = name;

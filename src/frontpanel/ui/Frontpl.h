@@ -252,6 +252,10 @@ public:
     // The help button (only while shown): running, the help document HelpFile (a file of that
     // name in the program folder first), opened only as a document; stopped, the program's help.
     void HelpBtnClick();
+    // The file a help or icon name of the panel stands for: a file of its file name in the program
+    // folder first, then the name as it exists, then the data file it names (LocalFilePath,
+    // ResolveDataFile); each in any letter case. Not found: the name as it exists (empty for none).
+    static std::string PanelFilePath(const std::string& name);
     // The idle check: the hint box hides once the pointer (global) is outside the window.
     void HideHintOutside(QPoint globalPointer);
 
@@ -292,6 +296,8 @@ public:
     std::function<void(const QString& text)> OnWebError;
 
     // ---- icon and buttons
+    // The window's icon from the file the name stands for (PanelFilePath); none that loads: the
+    // application's icon, and IconFile is cleared.
     void SetIconFile(const std::string& name);
     // The tool bar's buttons, and the status bar's speed buttons.
     QToolButton* Button(const std::string& name) const;

@@ -18,6 +18,7 @@
 #include "components/system/DataFolderFixture.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
+#include "core/text/formats.h"
 #include "platform/Clock.h"
 #include "platform/Sound.h"
 #include "platform/WaveInput.h"
@@ -377,7 +378,9 @@ TEST_F(SoundRecordTest, NameIsStoredRawIn256BytesAndFoundAsADataFile) {
     // Hint and packaging.
     sound.FileName = "C:\\Sounds\\bell.wav";
     EXPECT_EQ(sound.GetHintText().substr(sound.GetHintText().rfind('\r')), "\rbell.wav");
-    EXPECT_EQ(sound.PackageFiles(), std::vector<std::string>{"C:\\Sounds\\bell.wav"});
+    // The package takes the file where a trigger plays it.
+    EXPECT_EQ(sound.PackageFiles(), std::vector<std::string>{LocalFilePath("C:\\Sounds\\bell.wav")});
+    EXPECT_EQ(TBTSound::SoundFilePath(sound.FileName), LocalFilePath("C:\\Sounds\\bell.wav"));
     sound.FileName.clear();
     EXPECT_EQ(sound.GetHintText(), TBTSound().GetHintText());
     EXPECT_TRUE(sound.PackageFiles().empty());

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
@@ -27,19 +31,28 @@
 #include "common/ChildProcess.h"
 #include "common/CircuitHarness.h"
 #include "common/TestSupport.h"
+#include "components/digital/Bt_ram.h"
 #include "components/digital/Bt_rom.h"
+#include "components/digital/MemoryCommon.h"
 #include "components/system/BT_DLL.h"
 #include "components/system/BT_FileRead.h"
 #include "components/system/BT_FileReadLine.h"
 #include "components/system/BT_Sampler.h"
 #include "components/system/Bt_sound.h"
+#include "components/system/FileCommon.h"
 #include "core/board/BoardTestSupport.h"
 #include "core/files/ProjectFile.h"
 #include "core/files/Startup.h"
 #include "core/run/RetainedStates.h"
 #include "core/stream/Codepage.h"
+#include "core/model/ValueScope.h"
 #include "core/stream/IniFile.h"
+#include "frontpanel/elements/BT_Projektor.h"
 #include "frontpanel/elements/ui/FP_Logo.h"
+#include "frontpanel/elements/ui/FP_Projektor.h"
+#include "frontpanel/instruments/BT_MediaPlayer.h"
+#include "frontpanel/instruments/YtRecording.h"
+#include "frontpanel/instruments/ui/FP_MediaPlayer.h"
 #include "frontpanel/instruments/ui/FP_TABELLE.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/ui/FP_Designer.h"  // before Frontpl.h, whose inline members use it
@@ -78,6 +91,7 @@
 #include "hardware/modules/IO_HygroSens_USB_Relaiskarte.h"
 #include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "platform/FileName.h"
 #include "platform/VendorLibrary.h"
 
 namespace nemrix {
@@ -118,7 +132,20 @@ protected:
         // Boxes: answered by answer_ (the texts are kept); No unless the test says otherwise.
         watchdog_.setInterval(10);
         QObject::connect(&watchdog_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QWidget* modal = QApplication::activeModalWidget();
+            // The list of the files the project names: noted as offered, confirmed with a click on OK.
+            if (modal != nullptr && modal->objectName() == QLatin1String("PackageFiles") && modal->isVisible()) {
+                auto* list = modal->findChild<QListWidget*>(QStringLiteral("Files"));
+                auto* buttons = modal->findChild<QDialogButtonBox*>();
+                if (list == nullptr || buttons == nullptr) return;
+                offered_.clear();
+                for (int i = 0; i < list->count(); ++i) {
+                    offered_.push_back({list->item(i)->text(), list->item(i)->checkState() == Qt::Checked});
+                }
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
             if (box == nullptr) return;
             boxes_.push_back(box->windowTitle() + QStringLiteral("|") + box->text());
             box->done(box->icon() == QMessageBox::Question ? (answerYes_ ? QMessageBox::Yes : QMessageBox::No)
@@ -149,6 +176,8 @@ protected:
     bool answerYes_ = false;
     std::vector<QString> boxes_;
     std::vector<std::string> statusTexts_;
+    // The files the chooser offered (as listed, ticked or not) the last time it came up.
+    std::vector<std::pair<QString, bool>> offered_;
 };
 
 TEST_F(ProjectPackageTest, ProposalAndBrowsing) {
@@ -366,7 +395,11 @@ TEST_F(ProjectPackageTest, FilesTheComponentsUse) {
         {"libs/libuser.so", [](test::CircuitHarness& h, TPlatine& b, const std::string& f) { h.AddOn<TBTDLL>(b).DllPath = f; }},
         {"in/bytes.bin", [](test::CircuitHarness& h, TPlatine& b, const std::string& f) { h.AddOn<TBTFileRead>(b).FileName = f; }},
         {"in/lines.txt", [](test::CircuitHarness& h, TPlatine& b, const std::string& f) { h.AddOn<TBTFileReadLine>(b).FileName = f; }},
-        {"samples/take.wav", [](test::CircuitHarness& h, TPlatine& b, const std::string& f) { h.AddOn<TBTSampler>(b).SampleFileName = f; }},
+        {"samples/take.wav", [](test::CircuitHarness& h, TPlatine& b, const std::string& f) {
+             TBTSampler& sampler = h.AddOn<TBTSampler>(b);
+             sampler.SampleFileName = f;
+             sampler.RecordToFile = true;
+         }},
         {"", [](test::CircuitHarness& h, TPlatine& b, const std::string&) { h.AddOn<TBTFileRead>(b).FileName.clear(); }},
     };
     for (const Case& c : cases) {
@@ -638,6 +671,274 @@ TEST_F(ProjectPackageTest, AFileOfThePackageThatCannotBeWrittenStopsThereAndStar
         if (c.after != nullptr) { EXPECT_FALSE(QFile::exists(folder + QString::fromLatin1(c.after))); }
         EXPECT_EQ(statusTexts_.back(), "---");
     }
+}
+
+// What one package of the file kinds is made of: the project, its panel, and the components
+// coupled to elements of the panel.
+struct TPackageScene {
+    TProjectFiles files;
+    test::CircuitHarness h;
+    TDesign page;
+    std::unique_ptr<TFrontplatte> window = std::make_unique<TFrontplatte>();
+    std::vector<TIOBauteil*> coupled;
+    ~TPackageScene() {
+        for (TIOBauteil* component : coupled) component->SetFrontElement(nullptr);
+        window.reset();
+    }
+};
+
+template <class T>
+T* FirstOf(TProjectFiles& project) {
+    for (const auto& object : project.MainBoard().Objects) {
+        if (auto* found = dynamic_cast<T*>(object.get())) return found;
+    }
+    return nullptr;
+}
+
+// A memory that reads the stored name at the run start; the packaged run reads its first two bytes.
+template <class TMemory>
+std::pair<std::function<void(TPackageScene&, const std::string&)>,
+          std::function<std::string(TProjectFiles&, const std::string&)>>
+MemoryKind(uint8_t a, uint8_t b) {
+    return {[](TPackageScene& s, const std::string& stored) {
+                TMemory& m = s.h.AddOn<TMemory>(s.files.MainBoard());
+                m.FileName = stored;
+                m.AutoLoad = true;
+            },
+            [a, b](TProjectFiles& p, const std::string&) {
+                TMemory* m = FirstOf<TMemory>(p);
+                if (m == nullptr) return std::string();
+                m->SimStart();
+                EXPECT_EQ(m->Content[0], a);
+                EXPECT_EQ(m->Content[1], b);
+                return MemoryFilePath(m->FileName);
+            }};
+}
+
+// Every kind of file the package carries, named as a project may name it: exactly as it lies, in
+// other letters, as a data-folder name with Windows separators, and a name no run finds. The user
+// builds the package with the dialog's "Compilieren" and confirms the files offered; the package
+// holds each file the run finds, byte for byte under its own name, and the packaged copy (the
+// package its program and project folder, the original files gone) finds and reads it there. Only
+// a file that the run does not find either gives an error line.
+TEST_F(ProjectPackageTest, EveryFileTheRunFindsGoesWhereThePackagedRunFindsIt) {
+    struct TKind {
+        const char* what;
+        const char* disk;  // in the program's data folder
+        QByteArray bytes;
+        // The panel's help or icon file: one that is not found is left out without a line.
+        bool panelDocument;
+        // The packaged run reads the project back from the package (else it takes the stored name).
+        bool readBack;
+        // Puts the user of the stored name into the project or onto its panel.
+        std::function<void(TPackageScene&, const std::string& stored)> place;
+        // The packaged run: the file it takes, having read it where the run reads it.
+        std::function<std::string(TProjectFiles& packaged, const std::string& stored)> taken;
+    };
+    QByteArray png;
+    {
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    }
+    const auto rom = MemoryKind<TBTROM>(0xA5, 0x3C);
+    const auto ram = MemoryKind<TBTRAM>(0x5A, 0xC3);
+    const auto element = [](TPackageScene& s, const char* className) { return s.page.AddElement(className); };
+    const std::vector<TKind> kinds = {
+        {"ROM read at the run start", "Rom.hex", "A5\r\n3C\r\n", false, true, rom.first, rom.second},
+        {"RAM read at the run start", "Ram.hex", "5A\r\nC3\r\n", false, true, ram.first, ram.second},
+        {"sound", "Ding.wav", "RIFF ding", false, true,
+         [](TPackageScene& s, const std::string& stored) { s.h.AddOn<TBTSound>(s.files.MainBoard()).FileName = stored; },
+         [](TProjectFiles& p, const std::string&) {
+             TBTSound* sound = FirstOf<TBTSound>(p);
+             return sound != nullptr ? TBTSound::SoundFilePath(sound->FileName) : std::string();
+         }},
+        {"user library", "libUser.so", "user library", false, false,
+         [](TPackageScene& s, const std::string& stored) { s.h.AddOn<TBTDLL>(s.files.MainBoard()).DllPath = stored; },
+         [](TProjectFiles&, const std::string& stored) { return ResolveUserLibrary(stored); }},
+        {"byte reader", "Bytes.txt", "bytes", false, true,
+         [](TPackageScene& s, const std::string& stored) { s.h.AddOn<TBTFileRead>(s.files.MainBoard()).FileName = stored; },
+         [](TProjectFiles& p, const std::string&) {
+             TBTFileRead* reader = FirstOf<TBTFileRead>(p);
+             return reader != nullptr ? ReadTargetOf(reader->FileName) : std::string();
+         }},
+        {"line reader", "Lines.txt", "first\r\nsecond\r\n", false, true,
+         [](TPackageScene& s, const std::string& stored) { s.h.AddOn<TBTFileReadLine>(s.files.MainBoard()).FileName = stored; },
+         [](TProjectFiles& p, const std::string&) {
+             TBTFileReadLine* reader = FirstOf<TBTFileReadLine>(p);
+             if (reader == nullptr) return std::string();
+             reader->SimStart();
+             EXPECT_EQ(reader->Lines, (std::vector<std::string>{"first", "second"}));
+             return ReadTargetOf(reader->FileName);
+         }},
+        {"sampler recording to its file", "Take.wav", "RIFF take", false, true,
+         [](TPackageScene& s, const std::string& stored) {
+             TBTSampler& sampler = s.h.AddOn<TBTSampler>(s.files.MainBoard());
+             sampler.SampleFileName = stored;
+             sampler.RecordToFile = true;
+         },
+         [](TProjectFiles& p, const std::string&) {
+             TBTSampler* sampler = FirstOf<TBTSampler>(p);
+             return sampler != nullptr ? ReadTargetOf(sampler->SampleFileName) : std::string();
+         }},
+        {"media player", "Clip.avi", "RIFF clip", false, false,
+         [element](TPackageScene& s, const std::string& stored) {
+             auto* player = dynamic_cast<TMediPlayer*>(element(s, "TMediPlayer"));
+             ASSERT_NE(player, nullptr);
+             player->MediaFile = stored;
+             TBTMediaPlayer& component = s.h.AddOn<TBTMediaPlayer>(s.files.MainBoard());
+             component.SetFrontElement(player);
+             s.coupled.push_back(&component);
+         },
+         [](TProjectFiles&, const std::string& stored) { return MediaFilePath(stored); }},
+        {"projector", "Slide.png", png, false, false,
+         [element](TPackageScene& s, const std::string& stored) {
+             auto* projector = dynamic_cast<TProjektor*>(element(s, "TProjektor"));
+             ASSERT_NE(projector, nullptr);
+             projector->Bilderliste = {stored};
+             TBTProjektor& component = s.h.AddOn<TBTProjektor>(s.files.MainBoard());
+             component.SetFrontElement(projector);
+             s.coupled.push_back(&component);
+         },
+         [](TProjectFiles&, const std::string& stored) { return ProjectorPicturePath(stored); }},
+        {"picture", "Logo.png", png, false, false,
+         [element](TPackageScene& s, const std::string& stored) {
+             auto* logo = dynamic_cast<TLogo*>(element(s, "TLogo"));
+             ASSERT_NE(logo, nullptr);
+             logo->FileName = stored;
+         },
+         [](TProjectFiles&, const std::string& stored) {
+             TLogo logo;
+             logo.FileName = stored;
+             logo.LoadPicture();
+             EXPECT_FALSE(logo.ShowsPlaceholder()) << "the picture is read";
+             return logo.FileName;
+         }},
+        {"Y(t) recorder file", "Run.grf", "recorder file", false, false,
+         [element](TPackageScene& s, const std::string& stored) {
+             auto* recorder = dynamic_cast<TFPGraf*>(element(s, "TFPGraf"));
+             ASSERT_NE(recorder, nullptr);
+             recorder->SetImportFile(stored);
+         },
+         [](TProjectFiles&, const std::string& stored) { return RecorderImportPath(stored); }},
+        {"table's word-processor template", "Report.dot", "word template", false, false,
+         [element](TPackageScene& s, const std::string& stored) {
+             auto* table = dynamic_cast<TTabelle*>(element(s, "TTabelle"));
+             ASSERT_NE(table, nullptr);
+             table->WordTemplate = stored;
+         },
+         [](TProjectFiles&, const std::string& stored) { return TTabelle::TemplatePath(stored); }},
+        {"table's spreadsheet template", "Sheet.xlt", "spreadsheet template", false, false,
+         [element](TPackageScene& s, const std::string& stored) {
+             auto* table = dynamic_cast<TTabelle*>(element(s, "TTabelle"));
+             ASSERT_NE(table, nullptr);
+             table->ExcelTemplate = stored;
+         },
+         [](TProjectFiles&, const std::string& stored) { return TTabelle::TemplatePath(stored); }},
+        {"panel's help file", "Hilfe.pdf", "%PDF help", true, false,
+         [](TPackageScene& s, const std::string& stored) { s.window->Options.HelpFile = stored; },
+         [](TProjectFiles&, const std::string& stored) { return TFrontplatte::PanelFilePath(stored); }},
+        {"panel's icon file", "Panel.ico", png, true, false,
+         [](TPackageScene& s, const std::string& stored) { s.window->Options.IconFile = stored; },
+         [](TProjectFiles&, const std::string& stored) { return TFrontplatte::PanelFilePath(stored); }},
+    };
+    struct TNaming {
+        const char* what;
+        std::function<QString(const QString& disk)> stored;
+        bool found;
+    };
+    const QString data = program_ + QStringLiteral("Data/");
+    const std::vector<TNaming> namings = {
+        {"as it lies", [&](const QString& disk) { return data + disk; }, true},
+        {"in other letters", [&](const QString& disk) { return program_ + QStringLiteral("DATA/") + disk.toUpper(); }, true},
+        {"as a data-folder name with \\", [](const QString& disk) { return QStringLiteral("DATA\\") + disk.toUpper(); }, true},
+        {"a name no run finds", [](const QString& disk) { return QStringLiteral("DATA\\NOT") + disk.toUpper(); }, false},
+    };
+
+    const TValueScope<std::string> savedProgram(ProgramFolder, ProgramFolder);
+    const TValueScope<std::string> savedProject(ProjectFolder, ProjectFolder);
+    const std::string savedProjects = TProjectFiles::ProjectsFolder();
+    const TScopeExit restoreProjects([savedProjects] { TProjectFiles::SetProjectsFolder(savedProjects); });
+    const QString projectFolder = root_ + QStringLiteral("project/");
+    ASSERT_TRUE(QDir().mkpath(projectFolder));
+    int number = 0;
+    for (const TKind& kind : kinds) {
+        const QString disk = QString::fromLatin1(kind.disk);
+        for (const TNaming& naming : namings) {
+            SCOPED_TRACE(std::string(kind.what) + ", named " + naming.what);
+            ProgramFolder = PathFromQ(program_);
+            TProjectFiles::SetProjectsFolder(PathFromQ(projectFolder));
+            ASSERT_TRUE(WriteFile(data + disk, kind.bytes));
+            const std::string stored = PathFromQ(naming.stored(disk));
+            QString folder;
+            {
+                TPackageScene scene;
+                scene.window->SetRootPage(&scene.page);
+                scene.window->Options.AutoSave = false;
+                kind.place(scene, stored);
+                scene.window->ShowDesign(&scene.page);
+                auto packager = Packager(scene.files);
+                packager->FrontPanel = scene.window.get();
+                TCompiler dialog(*packager);
+                dialog.Prepare("/data/Lab/Kinds.prj", root_ + QStringLiteral("case%1/").arg(++number), program_);
+                folder = dialog.CompilePath->text();
+                dialog.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+                offered_.clear();
+                QTest::mouseClick(dialog.CompileBtn, Qt::LeftButton);
+                ASSERT_TRUE(test::SpinUntil([&] { return dialog.StatusLines->count() > 0 &&
+                                                         dialog.StatusLines->item(dialog.StatusLines->count() - 1)->text() ==
+                                                             QStringLiteral("Fertig."); }, 30000))
+                    << packager->StatusLines().join(QLatin1Char('\n')).toStdString();
+                const QStringList lines = packager->StatusLines();
+                const QStringList errors = lines.filter(QStringLiteral("FEHLER"));
+                QStringList packaged = QDir(folder).entryList(QDir::Files);
+                packaged.sort();
+                QStringList expectedFiles = {QStringLiteral("comp.mod"), QStringLiteral("kinds")};
+                if (naming.found) {
+                    // Offered where the run takes it, ticked, and copied under its own name.
+                    EXPECT_EQ(offered_, (std::vector<std::pair<QString, bool>>{{data + disk, true}}));
+                    EXPECT_TRUE(errors.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+                    EXPECT_EQ(lines.filter(folder + disk + QStringLiteral(" ... OK")).size(), 1)
+                        << lines.join(QLatin1Char('\n')).toStdString();
+                    EXPECT_EQ(ReadFile(folder + disk), kind.bytes);
+                    expectedFiles << disk;
+                } else if (kind.panelDocument) {
+                    EXPECT_TRUE(errors.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+                    EXPECT_TRUE(lines.filter(QStringLiteral("NOT"), Qt::CaseSensitive).isEmpty());
+                } else {
+                    EXPECT_EQ(errors, QStringList{folder + QStringLiteral("NOT") + disk.toUpper() +
+                                                  QStringLiteral(" ... *** FEHLER ***")});
+                }
+                expectedFiles.sort();
+                EXPECT_EQ(packaged, expectedFiles);
+            }
+            if (!naming.found) continue;
+
+            // The packaged run: the package is its program and its project folder; the program's
+            // data folder with the original is gone.
+            ASSERT_TRUE(QDir().rename(data, program_ + QStringLiteral("Gone")));
+            ProgramFolder = PathFromQ(folder);
+            {
+                TProjectFiles packaged;
+                if (kind.readBack) {
+                    const TFileResult loaded = packaged.LoadPackagedProject(PathFromQ(folder));
+                    ASSERT_TRUE(loaded.Ok) << loaded.Error;
+                } else {
+                    ProjectFolder = PathFromQ(folder);
+                }
+                const QString taken = PathToQ(kind.taken(packaged, stored));
+                EXPECT_EQ(QFileInfo(taken).canonicalFilePath(), QFileInfo(folder + disk).canonicalFilePath())
+                    << taken.toStdString();
+                EXPECT_EQ(ReadFile(taken), kind.bytes);
+            }
+            ASSERT_TRUE(QDir().rename(program_ + QStringLiteral("Gone"), data));
+            QFile::remove(data + disk);
+        }
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
 }
 
 #ifdef NEMRIX_EXECUTABLE

@@ -15,6 +15,7 @@
 #include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
 #include "frontpanel/elements/PictureFile.h"
+#include "frontpanel/elements/ProjectorFace.h"
 #include "frontpanel/ui/FP_Element.h"
 #include "uikit/ui/KitFileDialog.h"
 #include "platform/FileName.h"
@@ -219,7 +220,7 @@ void TProjektor_Dlg::UpdateButtons() {
 void TProjektor_Dlg::Preview(int row) {
     preview_ = QImage();
     if (row >= 1 && row <= static_cast<int>(List.size())) {
-        preview_ = ReadPictureFile(ResolveDataFile(List[static_cast<std::size_t>(row - 1)]));
+        preview_ = ReadPictureFile(ProjectorPicturePath(List[static_cast<std::size_t>(row - 1)]));
     }
     Image1->update();
 }

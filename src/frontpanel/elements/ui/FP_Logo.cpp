@@ -29,8 +29,10 @@ QImage TLogo::Placeholder() {
     return image;
 }
 
+std::string TLogo::PicturePath(const std::string& name) { return ResolveDataFile(name); }
+
 void TLogo::LoadPicture() {
-    FileName = ResolveDataFile(FileName);
+    FileName = PicturePath(FileName);
     if (FileName.size() > kMaxFileName) FileName.resize(kMaxFileName);
     const QImage image = ReadPictureFile(FileName);
     if (image.isNull()) {

@@ -30,6 +30,8 @@ public:
     // Resolves FileName as a data file and stores it back; loads the picture, or shows the
     // placeholder and sizes the element to it.
     void LoadPicture();
+    // The picture file for a stored name: found as a data file (ResolveDataFile).
+    static std::string PicturePath(const std::string& name);
     // The element's size for the picture at 1:1 inside the frame.
     void SizeToPicture();
     static QImage Placeholder();

@@ -79,7 +79,7 @@ void TProjektor::ApplyPicture() {
         picture_ = QImage();
         if (pictureIndex_ > 0 && pictureIndex_ <= static_cast<int>(Bilderliste.size())) {
             ++reads_;
-            picture_ = ReadPictureFile(ResolveDataFile(Bilderliste[static_cast<std::size_t>(pictureIndex_ - 1)]));
+            picture_ = ReadPictureFile(ProjectorPicturePath(Bilderliste[static_cast<std::size_t>(pictureIndex_ - 1)]));
             if (!picture_.isNull()) resize(PictureWidth(picture_.size(), height()), height());
         }
     }
@@ -133,7 +133,7 @@ void TProjektor::ReadFromStream(QIODevice* stream, TReader& reader, int version)
     // The names are read in full before anything changes: a record that ends early changes
     // nothing.
     std::vector<std::string> names;
-    for (int64_t i = 0; i <= static_cast<int64_t>(last); ++i) names.push_back(ResolveDataFile(reader.ReadPath()));
+    for (int64_t i = 0; i <= static_cast<int64_t>(last); ++i) names.push_back(ProjectorPicturePath(reader.ReadPath()));
     resize(std::clamp<int32_t>(w, 0, QWIDGETSIZE_MAX), std::clamp<int32_t>(h, 0, QWIDGETSIZE_MAX));
     Bilderliste = std::move(names);
     readIndex_ = -1;  // the list changed: read the picture again

@@ -36,7 +36,7 @@ TMediPlayer::~TMediPlayer() { player_.reset(); }
 
 void TMediPlayer::OpenMedia() {
     try {
-        player_->SetFileName(PathToQ(MediaFile));
+        player_->SetFileName(PathToQ(MediaFilePath(MediaFile)));
         if (!player_->Open()) return;
         player_->SetDisplay(this, InsideRect());
         platform::MediaPlayer* player = player_.get();
@@ -128,7 +128,7 @@ void TMediPlayer::WriteToStream(QIODevice* stream, TWriter& writer) {
 void TMediPlayer::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     TFP_Element::ReadFromStream(stream, reader, version);
     const std::string name = reader.ReadPath();
-    MediaFile = ResolveDataFile(name);
+    MediaFile = MediaFilePath(name);
     OpenMedia();
 }
 

@@ -426,14 +426,16 @@ std::string ClipboardNotice(const char* german, const char* english, const char*
 
 }  // namespace
 
+std::string TTabelle::TemplatePath(const std::string& name) { return ResolveDataFile(name); }
+
 void TTabelle::ExportToExcel() {
-    ExcelTemplate = ResolveDataFile(ExcelTemplate);
+    ExcelTemplate = TemplatePath(ExcelTemplate);
     ExportNotice = ClipboardNotice("die Tabellenkalkulation", "the spreadsheet", "le tableur");
     QToolTip::showText(mapToGlobal(rect().center()), FromCp1252(ExportNotice), this);
 }
 
 void TTabelle::ExportToWord() {
-    WordTemplate = ResolveDataFile(WordTemplate);
+    WordTemplate = TemplatePath(WordTemplate);
     ExportNotice = ClipboardNotice("die Textverarbeitung", "the word processor", "le traitement de texte");
     QToolTip::showText(mapToGlobal(rect().center()), FromCp1252(ExportNotice), this);
 }

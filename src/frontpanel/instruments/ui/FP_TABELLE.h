@@ -94,6 +94,8 @@ public:
     // File names (the system's bytes):
     std::string WordTemplate;   // word-processor template (".DOT"), packaged with the project
     std::string ExcelTemplate;  // spreadsheet template (".XLT"), packaged with the project
+    // The template file an export takes for a stored name: found as a data file (ResolveDataFile).
+    static std::string TemplatePath(const std::string& name);
     int32_t TextColour = 0x000000;     // the grid's font colour
     int32_t GridColour = 0xFFFFFF;     // the grid's colour
     int32_t FixedColour;               // the header row's colour

@@ -1030,7 +1030,7 @@ void TFPGraf::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
         Chart->SetTextColour(static_cast<uint32_t>(reader.ReadInteger()) & 0xFFFFFF);
         for (TKurve* curve : Chart->Curves) curve->PenWidth = std::clamp(reader.ReadInteger(), 0, 10);
         ExportPrefix_ = reader.ReadString();
-        ImportFile_ = ResolveDataFile(reader.ReadPath());
+        ImportFile_ = RecorderImportPath(reader.ReadPath());
         OverwriteFile_ = reader.ReadBoolean();
         SetBedienteilSichtbar(reader.ReadBoolean());
         const int32_t mode = reader.ReadInteger();
