@@ -11,6 +11,7 @@
 
 #include "components/system/FileCommon.h"
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
@@ -117,8 +118,30 @@ std::string TBTMesswertRecorder::BuildLine() const {
     return line + "\r\n";
 }
 
+bool TBTMesswertRecorder::SettingsNameCurrentFile() const {
+    if (CurrentFile.empty()) return false;
+    const std::string stem = DataWriteFolder() + PathFromText(MakeValidFileName(FilePrefix));
+    if (Overwrite) return CurrentFile == PathAsItExists(stem + ".TXT");
+    // A numbered file of the prefix: the stem (in any letter case, as the name was found), a
+    // number and ".TXT".
+    const QString current = PathToQ(CurrentFile);
+    const QString start = PathToQ(stem);
+    if (!current.startsWith(start, Qt::CaseInsensitive) || !current.endsWith(QLatin1String(".TXT"), Qt::CaseInsensitive)) {
+        return false;
+    }
+    const QString number = current.mid(start.size(), current.size() - start.size() - 4);
+    if (number.isEmpty()) return false;
+    for (const QChar c : number) {
+        if (!c.isDigit()) return false;
+    }
+    return true;
+}
+
 void TBTMesswertRecorder::SimStart() {
     reported_ = false;
+    // A start inside the run (its settings changed in a window of the run) goes on after the lines
+    // the run wrote, in the file the settings still name; other settings take a new file.
+    if (RunRestarting() && SettingsNameCurrentFile()) return;
     NewFile();
 }
 

@@ -39,6 +39,9 @@ public:
     void SetChannelCount(int n);
     // The file a new file would be: Data/<prefix>.TXT, or the first free Data/<prefix><k>.TXT.
     std::string NewFileName() const;
+    // The current file is the one the settings name: the prefix's file with overwrite on, one of
+    // the prefix's numbered files with it off.
+    bool SettingsNameCurrentFile() const;
     // The line of the current input values, CR LF included.
     std::string BuildLine() const;
 

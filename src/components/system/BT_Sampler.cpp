@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/run/RunServices.h"
 #include "components/system/FileCommon.h"
 #include "core/model/Props.h"
 #include "core/stream/Codepage.h"
@@ -123,9 +124,15 @@ void TBTSampler::NameOutputPins() {
     }
 }
 
-void TBTSampler::SimStart() { LastRun = false; }
+void TBTSampler::SimStart() {
+    // A restart inside the run (its settings changed in a window of the run) goes on with the
+    // recording or the playback under way.
+    if (RunRestarting()) return;
+    LastRun = false;
+}
 
 void TBTSampler::SimStop() {
+    if (RunRestarting()) return;
     TGrundBT::SimStop();
     WaitForCopy();
     awaitingCopyIn_ = false;

@@ -42,10 +42,17 @@ void Fill(TPlatine& board, TConfigNode& parent, const TClassInfo& cls, int depth
             // A value the dialog refuses arrives as an exception after OK: it is reported here,
             // as on the board, and what the dialog already took stays.
             node->EditProperties = [component] {
-                try {
-                    component->EditProperties();
-                } catch (...) {
-                    HandleApplicationException(std::current_exception());
+                const auto dialog = [component] {
+                    try {
+                        component->EditProperties();
+                    } catch (...) {
+                        HandleApplicationException(std::current_exception());
+                    }
+                };
+                if (const TComponentDialogHook& hook = ConfigTreeComponentDialogHook()) {
+                    hook(*component, dialog);
+                } else {
+                    dialog();
                 }
             };
         }
@@ -74,6 +81,11 @@ void Fill(TPlatine& board, TConfigNode& parent, const TClassInfo& cls, int depth
 TConfigTreeElementHooks& ConfigTreeElementHooks() {
     static TConfigTreeElementHooks hooks;
     return hooks;
+}
+
+TComponentDialogHook& ConfigTreeComponentDialogHook() {
+    static TComponentDialogHook hook;
+    return hook;
 }
 
 void BuildConfigTree(TPlatine& board, TConfigNode& parent, const TClassInfo& cls) { Fill(board, parent, cls, 0); }

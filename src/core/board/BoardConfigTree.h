@@ -12,6 +12,7 @@ namespace nemrix {
 class TPlatine;
 class TClassInfo;
 class TFP_Element;
+class TIOBauteil;
 
 // What the tree needs of a front-panel element; the front-panel framework fills these. Unset
 // functions answer false, empty texts and do nothing.
@@ -25,6 +26,12 @@ struct TConfigTreeElementHooks {
     std::function<void(TFP_Element& element)> EditProperties;
 };
 TConfigTreeElementHooks& ConfigTreeElementHooks();
+
+// Around the property dialog of a component that the tree opens: the hook gets the component and
+// the dialog to run (the main window keeps track of what a dialog changed during a run). Empty: the
+// dialog runs alone.
+using TComponentDialogHook = std::function<void(TIOBauteil& component, const std::function<void()>& dialog)>;
+TComponentDialogHook& ConfigTreeComponentDialogHook();
 
 // For every object of the board from the last to the first: a macro becomes a node
 // "MacroName (TagN)" filled from its inner board, and removed again when it stays empty; an object

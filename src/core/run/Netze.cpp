@@ -17,6 +17,7 @@
 #include "core/model/Iobt.h"
 #include "core/board/JumpDdeLinks.h"
 #include "core/run/RunServices.h"
+#include "core/run/RunWindow.h"
 #include "core/board/Schaltung.h"
 #include "core/board/Segment.h"
 #include "core/text/Translator.h"
@@ -344,30 +345,34 @@ void MarkConversationClosed(TPlatine& root, platform::TDdeClientConv* conversati
     }
 }
 
+// Links a DDE client through the conversation of its service and topic, made when the circuit has
+// none yet.
+void LinkDdeClient(TDdeClientLink& client, TPlatine& root) {
+    const std::string service = client.DdeService();
+    const std::string topic = client.DdeTopic();
+    platform::TDdeClientConv* conversation = nullptr;
+    for (const auto& existing : g_conversations) {
+        if (existing->DdeService() == service && existing->DdeTopic() == topic) {
+            conversation = existing.get();
+            break;
+        }
+    }
+    if (conversation == nullptr) {
+        auto created = platform::CreateDdeClientConv();
+        TPlatine* rootBoard = &root;
+        created->OnClose = [rootBoard](platform::TDdeClientConv* closed) {
+            if (!g_ignoreConversationClose) MarkConversationClosed(*rootBoard, closed);
+        };
+        conversation = created.get();
+        g_conversations.push_back(std::move(created));
+    }
+    const bool connected = conversation->SetLink(service, topic);
+    client.SetConversation(conversation, connected);
+}
+
 void SetUpBoardConversations(TPlatine& board, TPlatine& root) {
     for (const auto& object : board.Objects) {
-        auto* client = dynamic_cast<TDdeClientLink*>(object.get());
-        if (client == nullptr) continue;
-        const std::string service = client->DdeService();
-        const std::string topic = client->DdeTopic();
-        platform::TDdeClientConv* conversation = nullptr;
-        for (const auto& existing : g_conversations) {
-            if (existing->DdeService() == service && existing->DdeTopic() == topic) {
-                conversation = existing.get();
-                break;
-            }
-        }
-        if (conversation == nullptr) {
-            auto created = platform::CreateDdeClientConv();
-            TPlatine* rootBoard = &root;
-            created->OnClose = [rootBoard](platform::TDdeClientConv* closed) {
-                if (!g_ignoreConversationClose) MarkConversationClosed(*rootBoard, closed);
-            };
-            conversation = created.get();
-            g_conversations.push_back(std::move(created));
-        }
-        const bool connected = conversation->SetLink(service, topic);
-        client->SetConversation(conversation, connected);
+        if (auto* client = dynamic_cast<TDdeClientLink*>(object.get())) LinkDdeClient(*client, root);
     }
     for (const auto& object : board.Objects) {
         if (TMakro* macro = AsMacro(object.get()); macro != nullptr && macro->InnerBoard() != nullptr) {
@@ -742,6 +747,26 @@ void SimStartEach(TPlatine& board, const std::function<void(TIOBauteil&, std::ex
     for (std::size_t i = 0; i < board.Macros.size(); ++i) {
         if (TPlatine* inner = board.Macros[i]->InnerBoard()) SimStartEach(*inner, failed);
     }
+}
+
+void RestartComponent(TIOBauteil& component) {
+    TPlatine* board = component.Board;
+    std::exception_ptr stopError;
+    try {
+        component.SimStop();
+    } catch (...) {
+        stopError = std::current_exception();
+    }
+    if (board != nullptr) {
+        TPlatine* root = &RootOf(*board);
+        if (IsHardwareComponent(component)) SetDriverWaitCallback(component, [root] { Step(*root); });
+        if (auto* client = dynamic_cast<TDdeClientLink*>(&component)) {
+            const TValueScope<bool> ignoreClose(g_ignoreConversationClose, true);
+            LinkDdeClient(*client, *root);
+        }
+    }
+    component.SimStart();
+    if (stopError) std::rethrow_exception(stopError);
 }
 
 void Step(TPlatine& board) {

@@ -297,8 +297,8 @@ public:
     // The configuration tree of the main board, shown modally.
     void ShowConfiguration();
     // "&Anwendung..." (Ctrl+I, "tb_Config") and the front-panel window's configuration button: the
-    // configuration tree, with the components of a run stopped around it (WithComponentsStopped),
-    // so that what it changed is what they start again with.
+    // configuration tree, during a run around a window of the run (WithComponentsStopped): a
+    // component whose settings it changed starts again with them when it closes.
     void ConfigurationCommand();
     TObjektliste& Objektliste() { return *objektliste_; }
 
@@ -325,13 +325,15 @@ public:
     void NewTextCommand();        // "Neuer Text"
     void ZoomCommand(int kind);   // 0 plus, 1 minus, 2 whole board, 3 all objects, 4 selected objects
     // "&Hardware...": the drivers' settings of the whole circuit through the hardware overview
-    // dialog (see HardwareOverview.h); during a run the components are stopped around it.
+    // dialog (see HardwareOverview.h); during a run a driver whose settings it changed starts
+    // again with them.
     void HardwareOverviewCommand();
-    // Runs the action (a window that changes the components' settings) with the components of a
-    // run stopped around it. Afterwards each component starts again on its own: one that fails to
-    // start is reported (its error, in the program's error report) and stays stopped, and the run
-    // goes on with the others. An error of the action itself is reported the same way, after the
-    // components have started again.
+    // Runs the action (a window that changes the components' settings). During a run the run goes
+    // on behind it (TRunWindow): a component the window leaves as it was goes on untouched, and each
+    // one whose settings changed stops and starts again on its own when the action ends, as a
+    // restart inside the run: one that fails is reported (its error, in the program's error
+    // report) and stays stopped, and the run goes on with the others. An error of the action itself
+    // is reported the same way, afterwards.
     void WithComponentsStopped(const std::function<void()>& action);
     void SupportedHardwareCommand();  // "Unterstütze Har&dware..."
     void UpdateCommand();             // "Internet &Update..."

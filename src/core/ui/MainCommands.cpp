@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <stdexcept>
+#include <utility>
 
 #include "core/board/BT_Makro.h"
 #include "core/model/Bauteil.h"
@@ -33,6 +34,8 @@
 #include "core/files/ProjectFile.h"
 #include "core/run/RunControl.h"
 #include "core/run/RunServices.h"
+#include "core/run/RunWindow.h"
+#include "core/board/BoardConfigTree.h"
 #include "core/board/Schaltung.h"
 #include "core/text/formats.h"
 #include "core/ui/BoardView.h"
@@ -720,24 +723,24 @@ void TForm1::WithComponentsStopped(const std::function<void()>& action) {
     }
     std::vector<std::exception_ptr> errors;
     TPlatine& board = MainBoard();
-    // The run goes on: the stop and the start around the window are no run's end and start, and
-    // the drivers do not say again what they said when the run started. A component that does not
-    // start again is reported all the same.
-    try {
-        const TRunRestart restart;
-        SimStopAll(board);
-    } catch (...) {
-        errors.push_back(std::current_exception());
-    }
+    // The run goes on behind the window, and so does every component the window leaves as it was:
+    // only one whose settings the window changed stops and starts again when the window closes, as
+    // no run's end and start (it keeps the run's file and links again, and the drivers
+    // do not say again what they said when the run started). A component that does not start again
+    // is reported all the same.
+    TRunWindow window(board);
+    TComponentDialogHook& hook = ConfigTreeComponentDialogHook();
+    const TComponentDialogHook previous = std::exchange(
+        hook, [&window](TIOBauteil& component, const std::function<void()>& dialog) { window.Dialog(component, dialog); });
     try {
         action();
     } catch (...) {
         errors.push_back(std::current_exception());
     }
+    hook = previous;
     // A run ended meanwhile has stopped its components itself.
     if (run_->Running() && &board == &MainBoard()) {
-        const TRunRestart restart;
-        SimStartEach(board, [&errors](TIOBauteil& component, std::exception_ptr error) {
+        window.Finish([&errors](TIOBauteil& component, std::exception_ptr error) {
             errors.push_back(std::make_exception_ptr(ComponentStartError(component, error)));
         });
     }

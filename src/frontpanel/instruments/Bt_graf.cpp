@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/run/RunServices.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/FilePlaces.h"
@@ -102,6 +103,12 @@ void TBTGraf::ListOutsideActions(TOutsideActions& actions) const {
 }
 
 void TBTGraf::SimStart() {
+    // A restart inside the run (its settings changed in a window of the run) keeps the recording
+    // and its chart: a recording under way goes on at the new interval.
+    if (RunRestarting()) {
+        if (Recording && !Playing) StartTimer();
+        return;
+    }
     Stop();
     TYtRecorderOps* e = Element();
     if (e != nullptr && !e->FileLoaded()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/run/RunServices.h"
 #include "core/model/Props.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
@@ -240,7 +241,12 @@ void TDEDITECInterface::SimStart() {
 
 void TDEDITECInterface::SimStop() {
     TIOInterface::SimStop();
-    DelibRunList().clear();
+    // A restart inside the run stops this module alone: the others stay on the list.
+    if (RunRestarting()) {
+        std::erase(DelibRunList(), this);
+    } else {
+        DelibRunList().clear();
+    }
     if (DelibLibraryLoaded() && Handle != 0) delib::CloseModule(Handle);
     Handle = 0;
     Port().Handle = 0;

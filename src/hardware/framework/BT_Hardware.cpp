@@ -1,6 +1,8 @@
 #include "hardware/framework/BT_Hardware.h"
 
 #include "core/run/RunServices.h"
+#include "core/run/RunWindow.h"
+#include "hardware/framework/DriverRun.h"
 #include "hardware/framework/DRV_Port.h"
 
 #include <QPainter>
@@ -98,6 +100,7 @@ void TBTHardware::SetWaitCallback(const TIOPort::TWaitCallback& rootStep) {
 }
 
 void TBTHardware::SimPrepare() {
+    const TDriverNoticeSource notices(this);
     if (Driver) Driver->SimPrepare();
 }
 
@@ -226,6 +229,7 @@ void TBTHardware::Calculate() {
 
 void TBTHardware::SimStart() {
     if (!Driver) return;
+    const TDriverNoticeSource notices(this);
     const int inputs = static_cast<int>(Inputs.size());
     for (int k = 0; k < inputs; ++k) Driver->SetPinWired(k, Inputs[static_cast<std::size_t>(k)]->WireAttached);
     const int outputs = static_cast<int>(Outputs.size());
@@ -431,6 +435,10 @@ void RegisterHardwareFramework() {
         }
     };
     run.SimPrepare = [](TBauteil& component) { HardwareSimPrepare(component); };
+    SetDialogUsesDeviceHook([](const TIOBauteil& component) {
+        auto* hardware = dynamic_cast<const TBTHardware*>(&component);
+        return hardware != nullptr && hardware->Driver && DialogUsesDevice(*hardware->Driver);
+    });
     run.WriteSettings = [](TBauteil& component, TIniFile& ini, const std::string& section) {
         auto* hardware = dynamic_cast<TBTHardware*>(&component);
         if (hardware != nullptr && hardware->Driver) hardware->Driver->WriteSettings(ini, section);

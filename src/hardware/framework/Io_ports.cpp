@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "core/stream/Codepage.h"
@@ -21,6 +22,7 @@
 #include "core/run/RunServices.h"
 #include "hardware/framework/DRV_NT40.h"
 #include "hardware/framework/DRV_Port.h"
+#include "hardware/framework/DriverRun.h"
 #include "hardware/framework/Pin_edit.h"
 #include "platform/Clock.h"
 
@@ -828,17 +830,25 @@ std::string DriverRequiredText() {
 void ShowDriverRequiredMessage(const std::string& caption) { ShowDriverMessage(caption, DriverRequiredText()); }
 
 namespace {
-// The words given at the run's start and at its restarts.
-std::set<std::pair<std::string, std::string>>& RunStartNotices() {
-    static std::set<std::pair<std::string, std::string>> given;
+// The words given at the run's start and at its restarts: by the component that gave them (none
+// outside a component's start) with their caption when no component gave them, and their text.
+using TNoticeKey = std::tuple<const void*, std::string, std::string>;
+std::set<TNoticeKey>& RunStartNotices() {
+    static std::set<TNoticeKey> given;
     return given;
 }
 bool g_runStarting = false;
+const void* g_noticeSource = nullptr;
 }  // namespace
 
+TDriverNoticeSource::TDriverNoticeSource(const void* component) : previous_(std::exchange(g_noticeSource, component)) {}
+TDriverNoticeSource::~TDriverNoticeSource() { g_noticeSource = previous_; }
+
 bool DriverNoticeDue(const std::string& caption, const std::string& text) {
-    if (RunRestarting()) return RunStartNotices().emplace(caption, text).second;
-    if (g_runStarting) RunStartNotices().emplace(caption, text);
+    // A component's word is its own, whatever caption it names.
+    TNoticeKey key(g_noticeSource, g_noticeSource != nullptr ? std::string() : caption, text);
+    if (RunRestarting()) return RunStartNotices().insert(std::move(key)).second;
+    if (g_runStarting) RunStartNotices().insert(std::move(key));
     return true;
 }
 
@@ -848,6 +858,26 @@ void BeginRunStartNotices() {
 }
 
 void EndRunStartNotices() { g_runStarting = false; }
+
+namespace {
+std::vector<const TClassInfo*>& DialogsUsingDevices() {
+    static std::vector<const TClassInfo*> classes;
+    return classes;
+}
+}  // namespace
+
+void MarkDialogUsesDevice(const TClassInfo& driverClass) {
+    if (std::find(DialogsUsingDevices().begin(), DialogsUsingDevices().end(), &driverClass) == DialogsUsingDevices().end()) {
+        DialogsUsingDevices().push_back(&driverClass);
+    }
+}
+
+bool DialogUsesDevice(const TIOInterface& driver) {
+    for (const TClassInfo* cls : DialogsUsingDevices()) {
+        if (driver.InheritsFrom(*cls)) return true;
+    }
+    return false;
+}
 
 void ShowDriverMessage(const std::string& caption, const std::string& text) {
     if (!DriverNoticeDue(caption, text)) return;

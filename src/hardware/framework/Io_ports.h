@@ -354,8 +354,10 @@ void SetDriverMessageHook(TDriverMessageHook hook);
 
 // Whether a driver's word to the user (caption and text) is to be given now: always, except while
 // the components of a running circuit start again (RunRestarting) and the same word was given at
-// the run's start or at an earlier restart of the run. The run calls BeginRunStartNotices as it
-// starts (the words of the last run are forgotten) and EndRunStartNotices once it runs.
+// the run's start or at an earlier restart of the run: by the same component when one prepares or
+// starts (TDriverNoticeSource in DriverRun.h, whatever caption it names), else under the same
+// caption. The run calls BeginRunStartNotices as it starts (the words of the last run are
+// forgotten) and EndRunStartNotices once it runs.
 bool DriverNoticeDue(const std::string& caption, const std::string& text);
 void BeginRunStartNotices();
 void EndRunStartNotices();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/run/RunServices.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/Props.h"
 #include "core/stream/IniFile.h"
@@ -234,7 +235,13 @@ void TEasyBus::SimStop() {
     // not end by then is left to itself. Its results are not shown either way.
     if (Thread) Thread->Abandon(TTransmitThread::kStopWaitMs);
     Thread.reset();
-    runList.reset();
+    // A restart inside the run stops this driver alone: the others stay on the bus's list.
+    if (!RunRestarting()) {
+        runList.reset();
+    } else if (runList) {
+        std::erase(*runList, this);
+        if (turn >= runList->size()) turn = 0;
+    }
     TIOInterface::SimStop();
     if (busOpen_ && EasyBusLibrary().Loaded()) EasyBusEntries().EBCloseCom();
     busOpen_ = false;

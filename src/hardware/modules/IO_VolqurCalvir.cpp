@@ -6,6 +6,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "hardware/framework/DriverRecord.h"
+#include "hardware/framework/DriverRun.h"
 #include "platform/Clock.h"
 
 namespace nemrix {
@@ -160,6 +161,8 @@ void TVOLQUR_CALVIR::ReadRecord(QIODevice* stream, TReader& reader) {
 
 void RegisterVolqurCalvir() {
     RegisterClass<TVOLQUR_CALVIR>();
+    // The configuration dialog uploads through a COM port of its own choosing.
+    MarkDialogUsesDevice(TVOLQUR_CALVIR::ClassInfo());
 }
 
 }  // namespace nemrix

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "core/model/GrundBT.h"
 #include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/PinValueText.h"
@@ -225,7 +226,8 @@ void TOPC_DA2_Client::SimStart() {
 }
 
 void TOPC_DA2_Client::SimStop() {
-    if (!RunRestarting()) g_notAvailableShown = false;
+    // Said once per run: a stop inside the run (a restart, the client's own dialog) keeps it said.
+    if (!RunRestarting() && !RunningFlag()) g_notAvailableShown = false;
     if (!Running) return;
     TIOInterface::SimStop();
     if (ServerInterface && GroupInterface) ServerInterface->RemoveGroup(GroupHandle, false);

@@ -75,6 +75,7 @@ public:
     void SimStart() override {
         TGrundBT::SimStart();
         running = true;
+        ++starts;
     }
     void SimStop() override {
         TGrundBT::SimStop();
@@ -82,6 +83,7 @@ public:
     }
     std::string setting = "none";
     bool running = false;
+    int starts = 0;
 };
 
 // A left click as the user makes it: the pointer moved there, pressed and released.
@@ -526,13 +528,13 @@ TEST_F(HardwareOverview, TheDialogEditsEveryDriverThroughAPrivateFile) {
         std::vector<std::string> sections;
         std::string outer, inner;
         bool help = false;
-        bool stopped = false;
+        bool running = false;
     } seen;
     bool confirm = true;
     SetHardwareOverviewDialog([&](const std::string& file, bool help) {
         seen.file = file;
         seen.help = help;
-        seen.stopped = !outer->running && !inner->running;
+        seen.running = outer->running && inner->running;
         TIniFile ini(file, false);
         seen.sections = ini.ReadSections();
         seen.outer = ini.ReadString("1.HW1", "Name", "");
@@ -559,17 +561,32 @@ TEST_F(HardwareOverview, TheDialogEditsEveryDriverThroughAPrivateFile) {
     EXPECT_EQ(inner->setting, "edited inner");
     EXPECT_FALSE(QFile::exists(FromCp1252(seen.file)));
 
-    // During a run every component is stopped before and started again after the dialog.
+    // During a run (the main window is locked: the front panel's hardware button opens the
+    // dialog) the components go on behind the dialog, and one whose record the dialog left as it
+    // was is not started again.
+    Panel()->Options.HWBtn = true;
     form->StartRequest();
     ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
     ASSERT_TRUE(outer->running && inner->running);
-    // The menu bar is locked with the board; the command's key opens the dialog in the window
-    // that is active.
-    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeWindow() != nullptr; }));
-    TypeInto(QApplication::activeWindow(), Qt::Key_H, Qt::ControlModifier);
-    EXPECT_TRUE(seen.stopped);
+    const int outerStarts = outer->starts;
+    const int innerStarts = inner->starts;
+    seen = {};
+    auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("HWBtn"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }));
+    QWidget& panelWindow = *button->window();
+    panelWindow.raise();
+    panelWindow.activateWindow();
+    QApplication::setActiveWindow(&panelWindow);
+    ASSERT_TRUE(SpinUntil([&] { return panelWindow.isActiveWindow(); }));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return !seen.file.empty(); }));
+    EXPECT_TRUE(seen.running);
     EXPECT_TRUE(outer->running && inner->running);
+    EXPECT_EQ(outer->starts, outerStarts);
+    EXPECT_EQ(inner->starts, innerStarts);
     form->StopRequest();
+    Panel()->Options.HWBtn = false;
     form->Projects().NewProject();
 }
 

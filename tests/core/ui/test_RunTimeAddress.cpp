@@ -17,7 +17,11 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,11 +30,21 @@
 #include <QUdpSocket>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "components/analog/BT_Festwert.h"
+#include "components/digital/BT_Taktgeber_slow.h"
+#include "components/digital/BT_Zaehler_16Bit.h"
+#include "components/system/BT_Audio_Trigger.h"
+#include "components/system/BT_DDE_Client.h"
+#include "components/system/BT_DDE_Server.h"
+#include "components/system/BT_FileWrite.h"
+#include "components/system/BT_Messwertrekorder.h"
+#include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/model/ClassRegistry.h"
@@ -48,6 +62,7 @@
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/IO_NetAVR.h"
 #include "hardware/protocols/IO_OPC.h"
+#include "hardware/protocols/ui/OPCclientDlg.h"
 #include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/protocols/io_TCP.h"
 #include "hardware/protocols/IO_Teracom.h"
@@ -56,6 +71,8 @@
 #include "platform/PortAccess.h"
 #include "platform/ShellOpen.h"
 #include "platform/VendorLibrary.h"
+#include "platform/WaveInput.h"
+#include "platform/DdeExchange.h"
 
 namespace nemrix {
 namespace {
@@ -700,9 +717,10 @@ TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowTakeAChangedPortOrReport
 // clients with a server set (no OPC DA), the CompuLAB USB with a device chosen (no maker's driver)
 // and the HYGROSENS USB boards (no library). Each alone on the board, the user's way: F9, the
 // panel's configuration or hardware button, the window closed with its button (twice), Esc, F9
-// again. Each run tells it once, in a box the user closes: the stop and start of the components
-// around the window are no new run. A driver whose start goes wrong only in a restart (a device
-// chosen while the window was open) is told then, once.
+// again. Each run tells it once, in a box the user closes: the window is no new run. A driver whose
+// start goes wrong only in a restart (a device chosen while the window was open) is told then,
+// once. What a driver told is its own, whatever it is called: an OPC client confirmed with OK in
+// the window is named after its server and starts again without telling it a second time.
 TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindows) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
@@ -726,6 +744,7 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
         std::string driver;
         std::function<void(TIOInterface&)> prepare;  // before the run
         bool chosenInWindow = false;                // the device is chosen while the window is open
+        bool confirmedInWindow = false;             // its dialog is confirmed with OK in the window
     };
     std::vector<TCase> cases;
     for (const TClassInfo* cls : ClassRegistry().Classes()) {
@@ -739,6 +758,9 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
     };
     cases.push_back({"TOPC_DA2_ReadClient", opcServer});
     cases.push_back({"TOPC_DA2_WriteClient", opcServer});
+    // Confirmed with OK, an OPC client is named after its server: what it told is its own still.
+    cases.push_back({"TOPC_DA2_ReadClient", opcServer, false, true});
+    cases.push_back({"TOPC_DA2_WriteClient", opcServer, false, true});
     cases.push_back({"TCompulab_USB", deviceOne});
     cases.push_back({"TCompulab_USB", {}, true});
     for (const char* board : {"THT_USB_REL", "THT_USB_32In32Out", "THT_USB_8841"}) cases.push_back({board, {}});
@@ -785,8 +807,9 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
         for (const auto& road : roads) {
             // The hardware window's OK sets every device as the window shows it: a device is
             // chosen behind its back only in the configuration window.
-            if (c.chosenInWindow && road.button != std::string("InternalBtn")) continue;
-            SCOPED_TRACE(c.driver + (c.chosenInWindow ? " (chosen in the window)" : "") + ", " + road.button);
+            if ((c.chosenInWindow || c.confirmedInWindow) && road.button != std::string("InternalBtn")) continue;
+            SCOPED_TRACE(c.driver + (c.chosenInWindow ? " (chosen in the window)" : "") +
+                         (c.confirmedInWindow ? " (confirmed in the window)" : "") + ", " + road.button);
             test::ScopedErrorReports errors;
             told.clear();
             opener.opened.clear();
@@ -795,6 +818,8 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
             ASSERT_NE(hardware->Driver, nullptr);
             TIOInterface& driver = *hardware->Driver;
             if (c.prepare) c.prepare(driver);
+            hardware->RuntimeAdjustable = c.confirmedInWindow;
+            const std::string name = driver.Name;
             const bool kolter = driver.InheritsFrom(TKolterPortInterface::ClassInfo());
             handler = answerBox;
             ASSERT_NO_FATAL_FAILURE(StartRunByKey());
@@ -811,6 +836,25 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
             for (int time = 1; time <= 2; ++time) {
                 SCOPED_TRACE("window " + std::to_string(time));
                 ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+                if (c.confirmedInWindow) {
+                    // A double click on its entry, OK in its dialog, the window closed.
+                    ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(
+                        [&](QWidget* modal) {
+                            if (answerBox(modal)) return true;
+                            auto* dialog = qobject_cast<TOPCclientDlg*>(modal);
+                            if (dialog == nullptr) return false;
+                            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+                            return true;
+                        },
+                        [&] { ClickInPanel(*button); }));
+                    handler = answerBox;
+                    EXPECT_EQ(driver.Name, "Nemrix.Test.1");
+                    EXPECT_NE(driver.Name, name);
+                    EXPECT_TRUE(form->Run().Running());
+                    EXPECT_EQ(told, first);
+                    EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
+                    continue;
+                }
                 bool closed = false;
                 handler = [&](QWidget* modal) {
                     if (answerBox(modal)) return true;
@@ -843,7 +887,12 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
             ASSERT_NO_FATAL_FAILURE(StartRunByKey());
             ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 30000));
             ASSERT_EQ(told.size(), before.size() + 1);
-            EXPECT_EQ(told.back(), before.back());
+            // A client named after its server in the window tells it under that name.
+            const auto text = [](const std::string& box) { return box.substr(box.find(" | ")); };
+            EXPECT_EQ(text(told.back()), text(before.back()));
+            if (!c.confirmedInWindow) {
+                EXPECT_EQ(told.back(), before.back());
+            }
             EXPECT_EQ(opener.opened.size(), kolter ? 2u : 0u);
             ASSERT_NO_FATAL_FAILURE(StopRunByKey());
             handler = nullptr;
@@ -852,6 +901,397 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
     }
     Panel()->Options.InternalBtn = false;
     Panel()->Options.HWBtn = false;
+}
+
+// What a component of the run has made and goes on making, watched while the run goes on.
+struct TRunWork {
+    TRunWork(TIOBauteil* c, std::function<int()> m, std::function<void()> f = {})
+        : component(c), made(std::move(m)), feed(std::move(f)) {}
+    TIOBauteil* component;                 // the one whose dialog the window opens
+    std::function<int()> made;             // how much the run has made so far (lines, bytes, counts)
+    std::function<void()> feed;            // what the outside hands it meanwhile (may be empty)
+    bool recordIsSettings = true;          // its record holds no state of the run
+    std::vector<std::string>* opened = nullptr;  // the devices' log: opened once in the run
+};
+
+// The number of lines of a file, or -1 when it is not there.
+int LinesOf(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    return static_cast<int>(file.readAll().count('\n'));
+}
+
+// The file of the folder with that name in any letter case.
+QString FileIn(const QString& folder, const QString& name) {
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files)) {
+        if (entry.fileName().compare(name, Qt::CaseInsensitive) == 0) return entry.filePath();
+    }
+    return {};
+}
+
+void Wire(TPlatine& board, const TBauteilPin& a, const TBauteilPin& b) {
+    board.CreateSegment(QPoint(a.StubX, a.StubY), QPoint(b.StubX, b.StubY));
+}
+
+// A window of the run opens and closes without the user changing anything: the configuration
+// window closed with its button, or with the entry's dialog confirmed untouched first, and the
+// hardware window closed with "Abbrechen" or with OK. Every component whose start or stop opens,
+// empties or resets what the run made or uses (a recorder's, a byte writer's file, a counter's
+// count, a DDE link, the audio device, an SNMP box's requests) goes on as the run made it: the
+// file keeps its earlier lines and grows, the count goes on, the link and the device deliver
+// again, the device is opened once in the run, the record is as it was, and nothing is reported.
+TEST_F(RunTimeAddress, AWindowOfTheRunKeepsWhatTheRunMadeAndTheRunGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    platform::FakeWaveInputSystem sound;
+    sound.Names = {QStringLiteral("Mikrofon")};
+    const QString data = program.path() + QStringLiteral("/Data");
+    QDir().mkpath(data);
+
+    // A clock of 100 ms on the input of the component under test.
+    const auto clockInto = [&](const TBauteilPin& input, int x, int y) {
+        auto* clock = Paste<TBTTaktgeber>(x, y);
+        EXPECT_NE(clock, nullptr);
+        if (clock == nullptr) return;
+        clock->Interval = 1;
+        Wire(Board(), *clock->Outputs[0], input);
+    };
+    // Changes of a text seen while the test watches it.
+    struct TChanges {
+        std::string last;
+        int count = 0;
+        int Seen(const std::string& text) {
+            if (text != last) {
+                last = text;
+                ++count;
+            }
+            return count;
+        }
+    };
+    // The left level of the frames handed to the audio device last, and how many of them came out.
+    struct TFrames {
+        int handed = 0;
+        int shown = 0;
+    };
+
+    struct TCase {
+        const char* name;
+        std::function<TRunWork()> make;
+    };
+    std::unique_ptr<TAgent> agent;
+    TChanges changes;
+    TFrames frames;
+    const TCase cases[] = {
+        {"measurement recorder",
+         [&] {
+             auto* recorder = Paste<TBTMesswertRecorder>(3000, 1000);
+             recorder->FilePrefix = "Lauf";
+             recorder->Overwrite = true;
+             clockInto(*recorder->Inputs[static_cast<std::size_t>(recorder->ChannelCount)], 1000, 1000);
+             return TRunWork{recorder, [recorder] { return LinesOf(recorder->CurrentFile); }};
+         }},
+        {"byte writer",
+         [&] {
+             auto* writer = Paste<TBTFileWrite>(3000, 1000);
+             writer->FileName = "DATA\\LAUF.BIN";
+             clockInto(*writer->Inputs[TBTFileWrite::kInClock], 1000, 1000);
+             return TRunWork{writer, [data] {
+                                 const QString file = FileIn(data, QStringLiteral("lauf.bin"));
+                                 return file.isEmpty() ? -1 : static_cast<int>(QFileInfo(file).size());
+                             }};
+         }},
+        {"counter",
+         [&] {
+             auto* counter = Paste<TBTCNT16>(3000, 1000);
+             clockInto(*counter->Inputs[0], 1000, 1000);
+             TRunWork work{counter, [counter] { return counter->Count; }};
+             work.recordIsSettings = false;
+             return work;
+         }},
+        {"DDE client",
+         [&] {
+             auto* server = Paste<TBT_DDE_Server>(3000, 1000);
+             auto* client = Paste<TBT_DDE_Client>(3000, 3000);
+             clockInto(*server->Inputs[0], 1000, 1000);
+             client->Service = ToCp1252(QString::fromStdString(platform::OwnDdeServiceName()).toUpper());
+             client->Topic = "dde";
+             client->Item = server->Items.empty() ? std::string() : server->Items[0];
+             changes = {};
+             return TRunWork{client, [client, &changes] { return changes.Seen(client->Outputs[0]->Text); }};
+         }},
+        {"audio input",
+         [&] {
+             auto* audio = Paste<TBTAudioTrigger>(3000, 1000);
+             audio->InputSelection = 1;
+             sound.Calls.clear();
+             frames = {};
+             const auto level = [](int k) { return static_cast<int16_t>(1000 + 1000 * (k % 20)); };
+             TRunWork work{audio,
+                           [audio, &frames, level] {
+                               const long double shown = audio->Outputs[TBTAudioTrigger::kOutLeft]->Value;
+                               if (frames.handed > frames.shown &&
+                                   std::fabs(static_cast<double>(shown) - level(frames.handed) / 32767.0 * 100.0) < 1e-3) {
+                                   frames.shown = frames.handed;
+                               }
+                               return frames.shown;
+                           },
+                           [&sound, &frames, level] {
+                               if (frames.shown < frames.handed) return;
+                               ++frames.handed;
+                               sound.CaptureFrames(std::vector<std::pair<int16_t, int16_t>>(
+                                   TBTAudioTrigger::kBufferFrames, {level(frames.handed), 0}));
+                           }};
+             work.opened = &sound.Calls;
+             return work;
+         }},
+        {"SNMP box",
+         [&] {
+             agent = std::make_unique<TAgent>("1");
+             TBTHardware* hardware = PasteDriver("TCW100");
+             auto& box = dynamic_cast<TCW100&>(*hardware->Driver);
+             box.Client->Host = "127.0.0.1";
+             box.Client->Port = agent->Port();
+             box.RequestDelay = 1;
+             return TRunWork{hardware, [&agent] { return agent->Requests(); }};
+         }},
+    };
+
+    const struct {
+        const char* road;
+        const char* button;
+        const char* close;  // the window's button; none: the entry's dialog confirmed untouched first
+    } roads[] = {
+        {"configuration window closed", "InternalBtn", "close"},
+        {"entry's dialog confirmed untouched", "InternalBtn", nullptr},
+        {"hardware window cancelled", "HWBtn", "BtnCancel"},
+        {"hardware window confirmed", "HWBtn", "BtnOK"},
+    };
+    Panel()->Options.InternalBtn = true;
+    Panel()->Options.HWBtn = true;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedErrorReports errors;
+        const std::size_t objects = Board().Objects.size();
+        TRunWork work = c.make();
+        ASSERT_NE(work.component, nullptr);
+        work.component->RuntimeAdjustable = true;
+        // The run makes more; what the outside hands the component comes meanwhile.
+        const auto grows = [&](int from, int by) {
+            return SpinUntil([&] {
+                if (work.feed) work.feed();
+                return work.made() >= from + by;
+            }, 30000);
+        };
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ASSERT_TRUE(grows(0, 3)) << work.made();
+
+        for (const auto& road : roads) {
+            // A component without a dialog has no entry in the configuration window.
+            if (road.close == nullptr && !work.component->HasDialog) continue;
+            SCOPED_TRACE(road.road);
+            const QByteArray record = test::RecordOf(*work.component);
+            const int before = work.made();
+            auto* button = Panel()->findChild<QToolButton*>(QLatin1String(road.button));
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+            if (road.close == nullptr) {
+                ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(
+                    [](QWidget* modal) {
+                        auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+                        if (dialog == nullptr) return false;
+                        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+                        return true;
+                    },
+                    [&] { ClickInPanel(*button); }));
+            } else {
+                bool closed = false;
+                handler = [&](QWidget* modal) {
+                    QPushButton* close = nullptr;
+                    if (auto* tree = qobject_cast<TObjektliste*>(modal)) {
+                        close = tree->Button1();
+                    } else if (qobject_cast<QDialog*>(modal) != nullptr) {
+                        close = modal->findChild<QPushButton*>(QLatin1String(road.close));
+                    }
+                    if (close == nullptr) return false;
+                    if (closed || !Ready(modal)) return true;
+                    closed = true;
+                    QTimer::singleShot(0, close, [close] { QTest::mouseClick(close, Qt::LeftButton); });
+                    return true;
+                };
+                ClickInPanel(*button);
+                ASSERT_TRUE(SpinUntil([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 30000));
+                handler = nullptr;
+            }
+            EXPECT_TRUE(form->Run().Running());
+            // What the run made is there still, and the run makes more.
+            const int after = work.made();
+            EXPECT_GE(after, before);
+            EXPECT_TRUE(grows(after, 3)) << work.made();
+            if (work.recordIsSettings) {
+                EXPECT_EQ(test::RecordOf(*work.component), record);
+            }
+            if (work.opened != nullptr) {
+                EXPECT_EQ(std::count(work.opened->begin(), work.opened->end(), "open 0"), 1);
+            }
+            EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
+        }
+        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+        while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
+    }
+    Panel()->Options.InternalBtn = false;
+    Panel()->Options.HWBtn = false;
+}
+
+// Ticks the check box of the dialog's row with that caption and presses OK.
+bool TickRowAndConfirm(QWidget* modal, const QString& caption) {
+    auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+    if (dialog == nullptr) return false;
+    for (TPropRowWidget* row : dialog->findChildren<TPropRowWidget*>()) {
+        if (row->NameLabel == nullptr || row->NameLabel->text() != caption) continue;
+        auto* check = row->findChild<QCheckBox*>();
+        EXPECT_NE(check, nullptr) << caption.toStdString();
+        if (check == nullptr) return false;
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+        EXPECT_TRUE(check->isChecked());
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        return true;
+    }
+    ADD_FAILURE() << "no row " << caption.toStdString();
+    return false;
+}
+
+// A component whose settings the user changes in its dialog in the configuration window during a
+// run starts again with them, and what the run made stays: the data recorder told to record the
+// date goes on after the earlier lines of its file and writes the date from then on, the DDE
+// client given another item links to it, the audio input given another device opens that one and
+// its frames arrive. Nothing is reported and the run goes on.
+TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWhatTheRunMade) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    platform::FakeWaveInputSystem sound;
+    sound.Names = {QStringLiteral("Mikrofon"), QStringLiteral("Linie")};
+    QDir().mkpath(program.path() + QStringLiteral("/Data"));
+    const auto clockInto = [&](const TBauteilPin& input, int x, int y) {
+        auto* clock = Paste<TBTTaktgeber>(x, y);
+        ASSERT_NE(clock, nullptr);
+        clock->Interval = 1;
+        Wire(Board(), *clock->Outputs[0], input);
+    };
+    // The last line of a file.
+    const auto lastLine = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        return lines.isEmpty() ? QByteArray() : lines.back().trimmed();
+    };
+    int handed = 0;
+    const auto level = [](int k) { return static_cast<int16_t>(2000 + 1000 * (k % 20)); };
+    const auto frameShown = [&](TBTAudioTrigger& audio) {
+        return std::fabs(static_cast<double>(audio.Outputs[TBTAudioTrigger::kOutLeft]->Value) -
+                         level(handed) / 32767.0 * 100.0) < 1e-3;
+    };
+    // Frames handed to the device until one arrives.
+    const auto framesArrive = [&](TBTAudioTrigger& audio) {
+        ++handed;
+        return SpinUntil([&] {
+            if (frameShown(audio)) return true;
+            sound.CaptureFrames(std::vector<std::pair<int16_t, int16_t>>(TBTAudioTrigger::kBufferFrames, {level(handed), 0}));
+            return false;
+        }, 30000);
+    };
+
+    struct TCase {
+        const char* name;
+        // Places the components; returns the one to change.
+        std::function<TIOBauteil*()> place;
+        // What the run made before the window, true when it is there.
+        std::function<bool()> before;
+        std::function<bool(QWidget* modal)> change;
+        // What the run makes after the window: what it made before is there still, and the new
+        // settings are at work.
+        std::function<bool()> after;
+    };
+    TBTMesswertRecorder* recorder = nullptr;
+    TBT_DDE_Client* client = nullptr;
+    TBT_DDE_Server* server = nullptr;
+    TBTAudioTrigger* audio = nullptr;
+    int linesBefore = 0;
+    const TCase cases[] = {
+        {"measurement recorder",
+         [&]() -> TIOBauteil* {
+             recorder = Paste<TBTMesswertRecorder>(3000, 1000);
+             recorder->FilePrefix = "Aenderung";
+             clockInto(*recorder->Inputs[static_cast<std::size_t>(recorder->ChannelCount)], 1000, 1000);
+             return recorder;
+         },
+         [&] {
+             linesBefore = LinesOf(recorder->CurrentFile);
+             return linesBefore >= 3 && lastLine(recorder->CurrentFile).count(';') == 1;
+         },
+         [](QWidget* modal) { return TickRowAndConfirm(modal, QStringLiteral("Datum aufzeichnen")); },
+         [&] {
+             return SpinUntil([&] {
+                 return LinesOf(recorder->CurrentFile) >= linesBefore + 3 && lastLine(recorder->CurrentFile).count(';') == 2;
+             }, 30000);
+         }},
+        {"DDE client",
+         [&]() -> TIOBauteil* {
+             server = Paste<TBT_DDE_Server>(3000, 1000);
+             client = Paste<TBT_DDE_Client>(3000, 3000);
+             auto* fixed = Paste<TBTFest>(1000, 3000);
+             fixed->Value = 42.0L;
+             server->SetInputCount(2);
+             clockInto(*server->Inputs[0], 1000, 1000);
+             Wire(Board(), *fixed->Outputs[0], *server->Inputs[1]);
+             client->Service = ToCp1252(QString::fromStdString(platform::OwnDdeServiceName()).toUpper());
+             client->Topic = "dde";
+             client->Item = server->Items.empty() ? std::string() : server->Items[0];
+             return client;
+         },
+         [&] {
+             return SpinUntil([&] { return client->Outputs[0]->Text == "5"; }, 30000) &&
+                    SpinUntil([&] { return client->Outputs[0]->Text == "0"; }, 30000);
+         },
+         [&](QWidget* modal) {
+             return TypeIntoRowAndConfirm(modal, QStringLiteral("Objekt"),
+                                          QString::fromStdString(server->Items.size() > 1 ? server->Items[1] : std::string()));
+         },
+         [&] { return SpinUntil([&] { return client->Connected && client->Outputs[0]->Text == "42"; }, 30000); }},
+        {"audio input",
+         [&]() -> TIOBauteil* {
+             audio = Paste<TBTAudioTrigger>(3000, 1000);
+             audio->InputSelection = 1;
+             sound.Calls.clear();
+             return audio;
+         },
+         [&] { return framesArrive(*audio) && std::count(sound.Calls.begin(), sound.Calls.end(), "open 0") == 1; },
+         [](QWidget* modal) { return PickInRowAndConfirm(modal, QStringLiteral("Eingang"), 2); },
+         [&] {
+             return audio->InputSelection == 2 && std::count(sound.Calls.begin(), sound.Calls.end(), "open 1") == 1 &&
+                    framesArrive(*audio);
+         }},
+    };
+    Panel()->Options.InternalBtn = true;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedErrorReports errors;
+        const std::size_t objects = Board().Objects.size();
+        TIOBauteil* component = c.place();
+        ASSERT_NE(component, nullptr);
+        component->RuntimeAdjustable = true;
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ASSERT_TRUE(SpinUntil([&] { return c.before(); }, 30000));
+        auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(c.change, [&] { ClickInPanel(*button); }));
+        EXPECT_TRUE(form->Run().Running());
+        EXPECT_TRUE(c.after());
+        EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
+        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+        while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
+    }
+    Panel()->Options.InternalBtn = false;
 }
 
 }  // namespace

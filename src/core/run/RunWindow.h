@@ -1,0 +1,61 @@
+#pragma once
+// A window of a running circuit (the configuration and the hardware window): it may change the
+// settings of any component, and the run goes on behind it. A component whose stored record the
+// window leaves byte for byte as it was is not touched: its files, links, devices and counts go on
+// as the run made them. One whose record the window changed (a dialog of the component that the
+// window opened, or a driver's settings: the hardware components' records are compared as the
+// window opened and closed) stops and starts again with its new settings when the window closes,
+// as a restart inside the run (RunRestarting): it keeps the file the run writes and links again. A
+// component whose dialog reaches its device itself (SetDialogUsesDeviceHook) is stopped before
+// that dialog and started again with the others.
+#include <QByteArray>
+#include <exception>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace nemrix {
+
+class TIOBauteil;
+class TPlatine;
+
+// One component of a running circuit stopped and started again: it starts as the run's
+// preparation leaves it (a driver's wait steps the circuit, a DDE client is linked through the
+// circuit's conversations); every other component goes on untouched. An error of the stop is
+// rethrown after the start, one of the start at once. (Netze.cpp, beside the preparation.)
+void RestartComponent(TIOBauteil& component);
+
+// Whether the component's property dialog reaches its device itself; the hardware framework
+// installs the answer for its drivers. Without a hook no dialog does.
+void SetDialogUsesDeviceHook(std::function<bool(const TIOBauteil& component)> hook);
+
+class TRunWindow {
+public:
+    explicit TRunWindow(TPlatine& root);
+    ~TRunWindow();
+    TRunWindow(const TRunWindow&) = delete;
+    TRunWindow& operator=(const TRunWindow&) = delete;
+
+    // Runs a dialog of one component (the configuration window's) and notes the component when
+    // the dialog changed its record.
+    void Dialog(TIOBauteil& component, const std::function<void()>& dialog);
+    // Starts again every component noted (in the circuit's order, each in a guard of its own; one
+    // whose stop or start fails goes to `failed` with its error) and returns how many. Components
+    // gone from the circuit meanwhile are left out.
+    using TFailed = std::function<void(TIOBauteil& component, std::exception_ptr error)>;
+    int Finish(const TFailed& failed);
+
+    // The record of a component as a project stores it.
+    static QByteArray Record(TIOBauteil& component);
+
+private:
+    void Note(TIOBauteil& component);
+
+    TPlatine& root_;
+    std::unordered_map<TIOBauteil*, QByteArray> hardware_;  // the drivers' records as the window opened
+    std::vector<TIOBauteil*> noted_;
+    std::vector<std::pair<TIOBauteil*, std::exception_ptr>> stopErrors_;  // the stops before a dialog
+};
+
+}  // namespace nemrix
