@@ -539,9 +539,17 @@ int TKitFontSizeComboBox::NearestSize(int size) const {
 void TKitFontSizeComboBox::SetFontSize(int size) {
     const bool wasChanging = changing_;
     changing_ = true;
-    // A size no font has, and any size while no font is named, shows the default size.
-    if (size <= 0 || size >= 1000 || fontName_.isEmpty()) size = DefaultSize;
-    if (UseNearestSize && !fontName_.isEmpty()) size = NearestSize(size);
+    if (fontName_.isEmpty()) {
+        // No font, no size: the field is empty (and reads back as no size).
+        setCurrentIndex(-1);
+        if (isEditable()) setEditText(QString());
+        setPlaceholderText(QString());
+        changing_ = wasChanging;
+        return;
+    }
+    // A size no font has shows the default size.
+    if (size <= 0 || size >= 1000) size = DefaultSize;
+    if (UseNearestSize) size = NearestSize(size);
     const QString text = QString::number(size);
     setCurrentIndex(findText(text, Qt::MatchFixedString));
     if (isEditable()) setEditText(text);

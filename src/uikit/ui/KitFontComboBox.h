@@ -187,14 +187,15 @@ public:
     TKitFontListBox* FontList() const;
 
     QString FontName() const { return fontName_; }
-    // A new name refills the size list and shows the previous size again (or DefaultSize).
+    // A new name refills the size list and shows the previous size again (or DefaultSize; no
+    // size without a name).
     void SetFontName(const QString& name);
     // Lists the sizes of FontName: the 16 standard sizes for a scalable font, else its own sizes.
     void RefreshSizes();
 
-    // A size outside 1..999, or any size without FontName, becomes DefaultSize (with a FontName
-    // and UseNearestSize, the nearest size the font offers); the matching item or none is
-    // selected, the text shows the size and the change event fires.
+    // Without FontName the text becomes empty and nothing else happens. Otherwise a size outside
+    // 1..999 becomes DefaultSize (with UseNearestSize, the nearest size the font offers); the
+    // matching item or none is selected, the text shows the size and the change event fires.
     void SetFontSize(int size);
     // The shown size; -1 when the text is empty or not a number.
     int GetFontSize() const;

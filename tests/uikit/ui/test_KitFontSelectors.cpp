@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
+#include <QTest>
 
 #include "uikit/KitColors.h"
 #include "uikit/ui/KitFontComboBox.h"
@@ -402,4 +403,67 @@ TEST(KitFontSizeComboBox, OneLinkToAComboOrAListThatEndsWithTheLinkedControl) {
     EXPECT_EQ(sizes.FontList(), nullptr);
     delete combo;
     EXPECT_EQ(sizes.FontCombo(), nullptr);
+}
+
+// While the linked font control names no font the size field is empty, whatever size it is asked
+// to show and with or without its editor; a font chosen with the keys brings the default size.
+TEST(KitFontSizeComboBox, StaysEmptyWhileNoFontIsNamed) {
+    test::TKitFontFixture fixture;
+    // The text the field shows: its editor's, or without one the item's or the stand-in text.
+    const auto shown = [](const TKitFontSizeComboBox& sizes) {
+        if (sizes.isEditable()) return sizes.currentText();
+        return sizes.currentIndex() >= 0 ? sizes.currentText() : sizes.placeholderText();
+    };
+    for (const bool editor : {true, false}) {
+        for (const bool throughList : {false, true}) {
+            SCOPED_TRACE(std::string(editor ? "editor" : "no editor") + (throughList ? ", font list" : ", font combo"));
+            QDialog dialog;
+            auto* fonts = new TKitFontComboBox(&dialog);
+            auto* faces = new TKitFontListBox(&dialog);
+            auto* sizes = new TKitFontSizeComboBox(&dialog);
+            faces->move(0, 40);
+            sizes->move(0, 200);
+            sizes->SetEditorEnabled(editor);
+            if (throughList) {
+                sizes->SetFontList(faces);
+            } else {
+                sizes->SetFontCombo(fonts);
+            }
+            int changes = 0;
+            sizes->OnChange = [&changes](TKitFontSizeComboBox*) { ++changes; };
+            dialog.show();
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            EXPECT_EQ(sizes->FontName(), QString());
+            EXPECT_EQ(shown(*sizes), QString());
+            for (const int size : {12, 0, -1, 1000, 10}) {
+                sizes->SetFontSize(size);
+                EXPECT_EQ(shown(*sizes), QString()) << size;
+                EXPECT_EQ(sizes->currentIndex(), -1) << size;
+                EXPECT_EQ(sizes->GetFontSize(), -1) << size;
+            }
+            EXPECT_EQ(changes, 0);
+
+            // The user picks the first font with the keys: the default size shows.
+            QWidget* picker = throughList ? static_cast<QWidget*>(faces) : static_cast<QWidget*>(fonts);
+            picker->setFocus();
+            QTest::keyClick(picker, Qt::Key_Down);
+            const QString picked = throughList ? faces->GetFontName() : fonts->GetFontName();
+            EXPECT_FALSE(picked.isEmpty());
+            EXPECT_EQ(sizes->FontName(), picked);
+            EXPECT_EQ(shown(*sizes), QStringLiteral("10"));
+            EXPECT_EQ(sizes->GetFontSize(), 10);
+            EXPECT_GT(changes, 0);
+
+            // No font named again (a name the list lacks, no name in the combo): empty again.
+            if (throughList) {
+                faces->SetFontName(QStringLiteral("No Such Face"));
+            } else {
+                fonts->SetFontName(QString());
+            }
+            EXPECT_EQ(sizes->FontName(), QString());
+            EXPECT_EQ(shown(*sizes), QString());
+            EXPECT_EQ(sizes->GetFontSize(), -1);
+        }
+    }
 }

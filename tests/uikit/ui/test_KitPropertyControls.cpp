@@ -102,7 +102,7 @@ TEST(KitFontComboBox, SelectsByNameIgnoringCaseAndFiresTheChangeEvent) {
     EXPECT_EQ(changes, before + 1);
 }
 
-TEST(KitFontSizeComboBox, ShowsSizesOfTheLinkedFontAndFallsBackToTen) {
+TEST(KitFontSizeComboBox, ShowsSizesOfTheLinkedFontAndFallsBackToTenOnceItNamesOne) {
     test::TKitFontFixture fixture;
     TKitFontComboBox fonts;
     TKitFontSizeComboBox sizes;
@@ -110,12 +110,13 @@ TEST(KitFontSizeComboBox, ShowsSizesOfTheLinkedFontAndFallsBackToTen) {
     int changes = 0;
     sizes.OnChange = [&](TKitFontSizeComboBox*) { ++changes; };
 
-    // No font name yet: the default size, whatever size is asked for.
+    // No font name yet: no size, whatever size is asked for.
     for (int size : {14, 0, 1000}) {
         sizes.SetFontSize(size);
-        EXPECT_EQ(sizes.currentText(), QStringLiteral("10")) << size;
-        EXPECT_EQ(sizes.GetFontSize(), 10) << size;
+        EXPECT_EQ(sizes.currentText(), QString()) << size;
+        EXPECT_EQ(sizes.GetFontSize(), -1) << size;
     }
+    EXPECT_EQ(changes, 0);
 
     fonts.SetFontName(QStringLiteral("Liberation Sans"));
     EXPECT_EQ(sizes.FontName(), QStringLiteral("Liberation Sans"));
