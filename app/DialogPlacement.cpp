@@ -18,20 +18,25 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            auto* dialog = qobject_cast<QDialog*>(watched);
-            if (dialog != nullptr && dialog->isWindow()) Place(*dialog);
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            // Every dialog, and the other windows marked with a place of their own.
+            if (window->isWindow() && (qobject_cast<QDialog*>(window) != nullptr || WindowPlaceOf(*window)))
+                Place(*window);
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    static void Place(QDialog& dialog) {
-        PlaceDialogOverOwner(dialog);
+    static void Place(QWidget& dialog) {
+        PlaceShownWindow(dialog);
+        const QSize placedSize = dialog.size();
         // Once shown: in front, even of a window that was raised after the dialog's owner.
-        QPointer<QDialog> shown(&dialog);
-        QTimer::singleShot(0, &dialog, [shown] {
+        QPointer<QWidget> shown(&dialog);
+        QTimer::singleShot(0, &dialog, [shown, placedSize] {
             if (shown == nullptr || !shown->isVisible()) return;
+            // A window that sized itself as it was shown is placed again at its new size.
+            if (shown->size() != placedSize) PlaceShownWindow(*shown);
             KeepFramedOnScreen(*shown);
             shown->raise();
             shown->activateWindow();
@@ -41,11 +46,21 @@ private:
 
 }  // namespace
 
-void InstallDialogPlacement() {
-    static TDialogPlacement* placement = nullptr;
-    if (placement != nullptr || QCoreApplication::instance() == nullptr) return;
-    placement = new TDialogPlacement(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(placement);
+namespace {
+
+QPointer<TDialogPlacement>& Placement() {
+    static QPointer<TDialogPlacement> placement;
+    return placement;
 }
+
+}  // namespace
+
+void InstallDialogPlacement() {
+    if (Placement() != nullptr || QCoreApplication::instance() == nullptr) return;
+    Placement() = new TDialogPlacement(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(Placement());
+}
+
+void RemoveDialogPlacement() { delete Placement().data(); }
 
 }  // namespace nemrix

@@ -118,6 +118,10 @@ TEST_F(ManufacturerWindowTest, TheWindowShowsTheLinkedPagesItself) {
         // A maximised window, its frame inside the screen's free area; the view fills it below the
         // links.
         EXPECT_TRUE(dialog.windowState() & Qt::WindowMaximized);
+        // So it is for the window system too, also with the window the view draws into.
+        ASSERT_NE(dialog.windowHandle(), nullptr);
+        EXPECT_TRUE(test::SpinUntil([&] { return (dialog.windowHandle()->windowStates() & Qt::WindowMaximized) != 0; },
+                                    30000));
         const QRect area = dialog.screen()->availableGeometry();
         EXPECT_TRUE(area.contains(dialog.geometry().marginsAdded(FrameRoom(dialog))));
         EXPECT_GE(dialog.width(), area.width() - 40);

@@ -25,6 +25,7 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ScreenFit.h"
 #include "platform/Fonts.h"
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
@@ -49,6 +50,7 @@ QString WithDefaultExtension(const QString& path) {
 
 TSList::TSList(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("SList"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setWindowTitle(QStringLiteral("Stückliste"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
     resize(335, 398);

@@ -22,6 +22,7 @@
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Sync.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ScreenFit.h"
 
 namespace nemrix {
 
@@ -136,6 +137,7 @@ bool TPropRowWidget::eventFilter(QObject* watched, QEvent* event) {
 
 TDefault_Dlg::TDefault_Dlg(TPropDialog& model, QWidget* parent) : QDialog(parent), model_(model) {
     setObjectName(QStringLiteral("Default_Dlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     // A modal dialog: closed, never minimised or maximised.
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     // The help icon only outside runtime mode and with a help context.

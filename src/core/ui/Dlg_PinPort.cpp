@@ -7,10 +7,13 @@
 #include <QVBoxLayout>
 
 #include "core/text/Translator.h"
+#include "core/ui/ScreenFit.h"
 
 namespace nemrix {
 
 TPinPortDlg::TPinPortDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("PinPortDlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setWindowTitle(QStringLiteral("Pins & Ports"));
     PinEditArea = new QWidget(this);
     PinEditArea->setObjectName(QStringLiteral("PinEditArea"));

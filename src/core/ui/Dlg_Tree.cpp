@@ -11,6 +11,7 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ScreenFit.h"
 
 namespace nemrix {
 
@@ -51,6 +52,7 @@ private:
 
 TObjektliste::TObjektliste(QWidget* parent, bool runtimeMode) : QDialog(parent), runtimeMode_(runtimeMode) {
     setObjectName(QStringLiteral("Objektliste"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     resize(317, 297);
     vTree_ = new QTreeWidget(this);
     vTree_->setHeaderHidden(true);

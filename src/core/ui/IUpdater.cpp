@@ -23,6 +23,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
+#include "core/ui/ScreenFit.h"
 #include "platform/Clock.h"
 #include "platform/Fonts.h"
 #include "platform/FileName.h"
@@ -116,6 +117,7 @@ bool UpdateServerConfigured() {
 
 TIUpdater::TIUpdater(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("IUpdater"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QFont font = platform::MakeFont(QStringLiteral("Tahoma"));
     font.setPointSize(8);

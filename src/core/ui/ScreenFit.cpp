@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QScreen>
 #include <QStyle>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <optional>
@@ -205,6 +206,43 @@ void PlaceDialogOverOwner(QWidget& dialog) {
     LetLayoutShrinkTo(dialog, AreaHoldingMostOf(over, areas), frame);
     const QRect placed = PlaceFramedOver(dialog.size(), frame, over, areas);
     if (placed != dialog.geometry()) dialog.setGeometry(placed);
+}
+
+namespace {
+
+constexpr char kWindowPlaceProperty[] = "nemrixWindowPlace";
+
+}  // namespace
+
+void SetWindowPlace(QWidget& window, TWindowPlace place) {
+    window.setProperty(kWindowPlaceProperty, static_cast<int>(place));
+}
+
+std::optional<TWindowPlace> WindowPlaceOf(const QWidget& window) {
+    const QVariant mark = window.property(kWindowPlaceProperty);
+    if (!mark.isValid()) return std::nullopt;
+    return mark.toInt() == static_cast<int>(TWindowPlace::ScreenCentre) ? TWindowPlace::ScreenCentre
+                                                                          : TWindowPlace::OverOwner;
+}
+
+void PlaceOnOwnersScreen(QWidget& window) {
+    if ((window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return;
+    const std::vector<QRect> areas = AvailableScreenAreas();
+    if (areas.empty()) return;
+    const QWidget* owner = DialogOwner(window);
+    const QRect& area = AreaHoldingMostOf(owner != nullptr ? owner->frameGeometry() : window.geometry(), areas);
+    const QMargins frame = FrameRoom(window);
+    LetLayoutShrinkTo(window, area, frame);
+    const QRect placed = PlaceFramedOver(window.size(), frame, area, {area});
+    if (placed != window.geometry()) window.setGeometry(placed);
+}
+
+void PlaceShownWindow(QWidget& window) {
+    if (WindowPlaceOf(window) == TWindowPlace::ScreenCentre) {
+        PlaceOnOwnersScreen(window);
+    } else {
+        PlaceDialogOverOwner(window);
+    }
 }
 
 bool KeepFramedOnScreen(QWidget& window) {

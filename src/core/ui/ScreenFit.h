@@ -48,6 +48,23 @@ QWidget* DialogOwner(const QWidget& dialog);
 // (they scroll), then the layout squeezes its parts.
 void PlaceDialogOverOwner(QWidget& dialog);
 
+// Where a window comes up each time it is shown: a dialog over the window it belongs to (unless
+// marked otherwise), a window marked for the screen's middle in the middle of the available area
+// of the screen that holds most of the window it belongs to (the active window, else the screen
+// it is on). A maximised window stays as it is.
+enum class TWindowPlace { OverOwner, ScreenCentre };
+void SetWindowPlace(QWidget& window, TWindowPlace place);
+// The mark a window was given; none for a window left unmarked.
+std::optional<TWindowPlace> WindowPlaceOf(const QWidget& window);
+
+// A window put in the middle of its owner's screen (as the screen is found for a dialog placed
+// over its owner), its frame inside that screen's available area; a maximised window stays as
+// it is. A window larger than that area gets smaller as a dialog placed over its owner does.
+void PlaceOnOwnersScreen(QWidget& window);
+
+// A window placed as it is marked: in the middle of its owner's screen or over its owner.
+void PlaceShownWindow(QWidget& window);
+
 // Moves (and if need be shrinks) a window not maximised so that its frame, counted as FrameRoom
 // counts it, lies inside the screens' available areas (a layout's least size giving way as for a
 // dialog placed over its owner); a window that fits stays where it is.

@@ -12,6 +12,7 @@
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
+#include "core/ui/ScreenFit.h"
 #include "core/ui/ToolGlyphs.h"
 #include "platform/ShellOpen.h"
 #include "platform/Fonts.h"
@@ -39,6 +40,7 @@ constexpr int kIconSize = 112;
 
 TInfoDlg::TInfoDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("InfoDlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setWindowTitle(QStringLiteral("Info"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 

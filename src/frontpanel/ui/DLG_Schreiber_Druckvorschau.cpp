@@ -18,6 +18,7 @@
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "core/ui/PrinterService.h"
+#include "core/ui/ScreenFit.h"
 #include "frontpanel/ui/DLG_Ausdruck_Beschriften.h"
 
 namespace nemrix {
@@ -69,6 +70,7 @@ void TPreviewPaintBox::mouseReleaseEvent(QMouseEvent*) { dialog_->Dragging = fal
 
 TPreviewDlg::TPreviewDlg(QWidget* owner, QPrinter& printer) : QDialog(owner), printer_(printer) {
     setObjectName(QStringLiteral("PreviewDlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     resize(481, 379);
     setMinimumSize(300, 300);
     setWindowState(Qt::WindowMaximized);

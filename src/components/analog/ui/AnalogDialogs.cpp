@@ -15,6 +15,7 @@
 #include "core/stream/Codepage.h"
 #include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ScreenFit.h"
 #include "uikit/ui/KitFileDialog.h"
 #include "platform/FileName.h"
 
@@ -52,6 +53,7 @@ public:
 TKorrekturtabelleForm::TKorrekturtabelleForm(TKorrekturtabelleDlg& model, QWidget* parent)
     : QDialog(parent), model_(model) {
     setObjectName(QStringLiteral("KorrekturtabelleDlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setWindowTitle(Q(model.Caption));
     setWindowFlags((windowFlags() | Qt::WindowContextHelpButtonHint) & ~Qt::WindowMinMaxButtonsHint);
     setFixedSize(TKorrekturtabelleDlg::kClientWidth, TKorrekturtabelleDlg::kClientHeight);

@@ -21,6 +21,7 @@
 #include "components/digital/ui/I2CProgramForm.h"
 #include "core/stream/Codepage.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ScreenFit.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitSpinEdit.h"
 #include "uikit/ui/KitFileDialog.h"
@@ -224,6 +225,7 @@ void THexGridView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(parent), editor_(editor) {
     setObjectName(QStringLiteral("HexEditor"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setWindowTitle(Q(editor.Caption));
     Qt::WindowFlags windowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (editor.HelpButtonShown) windowFlags |= Qt::WindowContextHelpButtonHint;

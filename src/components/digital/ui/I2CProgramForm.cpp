@@ -10,6 +10,7 @@
 #include "components/digital/Dlg_I2C_Programm.h"
 #include "core/stream/Codepage.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ScreenFit.h"
 #include "platform/Fonts.h"
 #include "uikit/ui/KitSpinEdit.h"
 
@@ -22,6 +23,7 @@ const char kTagProperty[] = "nemrixTag";
 
 TI2CProgramForm::TI2CProgramForm(TI2C_Dlg& dialog, QWidget* parent) : QDialog(parent), dialog_(dialog) {
     setObjectName(QStringLiteral("I2C_Dlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setWindowTitle(Q(TI2C_Dlg::Caption()));
     Qt::WindowFlags windowFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (dialog.HelpButtonShown) windowFlags |= Qt::WindowContextHelpButtonHint;

@@ -11,6 +11,7 @@
 #include "components/system/DLG_DLL.h"
 #include "core/stream/Codepage.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ScreenFit.h"
 #include "uikit/ui/KitFileDialog.h"
 #include "platform/FileName.h"
 
@@ -43,6 +44,7 @@ public:
 
 TDLLForm::TDLLForm(TDLLDlg& model, QWidget* parent) : QDialog(parent), model_(model) {
     setObjectName(QStringLiteral("DLLDlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setWindowTitle(Q(TDLLDlg::WindowCaption()));
     setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint);
     setFixedSize(TDLLDlg::kClientWidth, TDLLDlg::kClientHeight);

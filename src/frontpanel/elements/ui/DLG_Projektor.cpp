@@ -14,6 +14,7 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ScreenFit.h"
 #include "frontpanel/elements/PictureFile.h"
 #include "frontpanel/elements/ProjectorFace.h"
 #include "frontpanel/ui/FP_Element.h"
@@ -66,6 +67,7 @@ std::function<QString()>& TProjektor_Dlg::OpenFileHook() {
 
 TProjektor_Dlg::TProjektor_Dlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Projektor_Dlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setWindowTitle(QStringLiteral("Diaprojektor"));
     Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

@@ -20,6 +20,7 @@
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ScreenFit.h"
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/ui/FP_Schalter.h"
 #include "frontpanel/elements/ui/SwitchPictures.h"
@@ -87,6 +88,8 @@ std::function<int(TSchalterDlg&)>& TSchalterDlg::ExecHook() {
 }
 
 TSchalterDlg::TSchalterDlg(TSchalter& element, QWidget* parent) : QDialog(parent), element_(element) {
+    setObjectName(QStringLiteral("SchalterDlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     BuildControls();
     Fill(element);
 }

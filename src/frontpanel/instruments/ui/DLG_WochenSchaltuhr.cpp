@@ -14,6 +14,7 @@
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "core/ui/DialogHelp.h"
+#include "core/ui/ScreenFit.h"
 #include "frontpanel/instruments/ClockCommon.h"
 #include "frontpanel/ui/Dlg_Panel.h"
 #include "frontpanel/ui/FP_Element.h"
@@ -54,6 +55,7 @@ std::function<int(TWochenUhr_Dlg&)>& TWochenUhr_Dlg::ExecHook() {
 
 TWochenUhr_Dlg::TWochenUhr_Dlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("WochenUhr_Dlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setFixedSize(469, 302);
 
     // The switching time being entered, and the buttons that add and delete.

@@ -11,6 +11,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/DecimalText.h"
 #include "core/text/Translator.h"
+#include "core/ui/ScreenFit.h"
 #include "frontpanel/instruments/ChartMath.h"
 #include "platform/Fonts.h"
 #include "uikit/KitStartup.h"
@@ -42,6 +43,7 @@ QString Q(const char* cp1252) { return FromCp1252(cp1252); }
 
 TKommentarDlg::TKommentarDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("KommentarDlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setFixedSize(315, 191);
     setFont(platform::DialogFont());
     GroupBox1 = new QGroupBox(this);

@@ -35,10 +35,9 @@ std::function<void(THerstellerDlg&)>& AfterShowHook() {
 THerstellerDlg::THerstellerDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HerstellerDlg"));
     setWindowTitle(QStringLiteral("HerstellerInfo"));
-    // Maximised; where no window manager maximises it (one may not, once the web view has made the
-    // window anew), it takes the screen's free area itself, its frame inside that area.
+    // Where no window manager maximises it, it takes the screen's free area itself, its frame
+    // inside that area.
     FillScreen();
-    setWindowState(Qt::WindowMaximized);
 
     LinkBox = new QGroupBox(FromCp1252(ByLanguage("Internet aufrufen...", "Retrieve information from...",
                                                   "Recherchez l\xB4information de...")),
@@ -92,6 +91,10 @@ THerstellerDlg::THerstellerDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LinkBox);
     layout->addWidget(BrowserArea, 1);
+    // Maximised. Setting the state makes the window on the window system: only now, with the web
+    // view inside, is it made of the kind the view draws into. One made before would be made anew
+    // when it shows, and the new one would not be maximised.
+    setWindowState(Qt::WindowMaximized);
 }
 
 QLineEdit* THerstellerDlg::LinkEdit(int n) const {

@@ -18,6 +18,7 @@
 #include "core/text/Translator.h"
 #include "core/ui/DialogButtons.h"
 #include "core/ui/ListTexts.h"
+#include "core/ui/ScreenFit.h"
 #include "hardware/modules/ui/DLG_LCDFormat.h"
 #include "platform/Fonts.h"
 #include "uikit/ui/KitSpinEdit.h"
@@ -45,6 +46,7 @@ QPointer<TLCDDlg> g_lcdDlg;
 
 TLCDDlg::TLCDDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("LCDDlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     resize(363, 396);
 
     auto* gbType = Group(this, "LCD", 8, 4, 110, 50);

@@ -16,6 +16,7 @@
 #include "core/stream/Codepage.h"
 #include "core/ui/DialogHelp.h"
 #include "core/ui/ListTexts.h"
+#include "core/ui/ScreenFit.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitBrowseDlg.h"
 
@@ -41,6 +42,7 @@ void ShowList(QListWidget& list, const std::vector<std::string>& texts, int curr
 
 TOPCclientDlg::TOPCclientDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("OPCclientDlg"));
+    SetWindowPlace(*this, TWindowPlace::ScreenCentre);
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
     resize(kWidth, kHeight);
 
