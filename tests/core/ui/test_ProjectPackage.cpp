@@ -330,9 +330,14 @@ TEST_F(ProjectPackageTest, PackageOfAProjectWithMacrosDriversAndFiles) {
     for (const std::string& s : sections) boards.push_back(s.substr(0, s.find('.')));
     EXPECT_EQ(boards, (std::vector<std::string>{"1", "2", "3", "4"}));
 
-    // "comp.mod" reads back into an equal project.
+    // "comp.mod" reads back into an equal project (as the packaged copy reads it: the editor's
+    // project folder stays the project's own, where its files are looked up).
     TProjectFiles back;
+    const std::string projectFolder = ProjectFolder;
+    const std::string projectsFolder = TProjectFiles::ProjectsFolder();
     const TFileResult loaded = back.LoadPackagedProject(ToCp1252(folder));
+    TProjectFiles::SetProjectsFolder(projectsFolder);
+    ProjectFolder = projectFolder;
     ASSERT_TRUE(loaded.Ok) << loaded.Error;
     ASSERT_EQ(back.MainBoard().Objects.size(), main.Objects.size());
     for (std::size_t i = 0; i < main.Objects.size(); ++i) {
@@ -885,7 +890,8 @@ TEST_F(ProjectPackageTest, EveryFileTheRunFindsGoesWhereThePackagedRunFindsIt) {
                 dialog.Prepare("/data/Lab/Kinds.prj", root_ + QStringLiteral("case%1/").arg(++number), program_);
                 folder = dialog.CompilePath->text();
                 dialog.show();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+                dialog.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
                 offered_.clear();
                 QTest::mouseClick(dialog.CompileBtn, Qt::LeftButton);
                 ASSERT_TRUE(test::SpinUntil([&] { return dialog.StatusLines->count() > 0 &&
