@@ -78,6 +78,28 @@ constexpr int kPrintMargin = 8;  // room kept beyond the farthest element on a p
 
 QString Q(const std::string& text) { return FromCp1252(text); }
 
+// The drop-down box whose open list the widget lies in (the list is a window of its own while it
+// is open); none when it lies in no such list.
+QComboBox* DropDownBoxOfList(const QWidget* w) {
+    const QWidget* list = w != nullptr ? w->window() : nullptr;
+    if (list == nullptr || list->windowType() != Qt::Popup) return nullptr;
+    auto* box = qobject_cast<QComboBox*>(list->parentWidget());
+    return box != nullptr && box->view() != nullptr && box->view()->window() == list ? box : nullptr;
+}
+
+// The open list of the box highlights the box's entry (a hotkey typed into the list chose another
+// one), so that the list's Return keeps it.
+void ListFollowsEntry(QComboBox& box) {
+    QAbstractItemView* view = box.view();
+    const QModelIndex entry = box.model()->index(box.currentIndex(), box.modelColumn(), box.rootModelIndex());
+    if (!entry.isValid()) {
+        view->clearSelection();
+        return;
+    }
+    view->setCurrentIndex(entry);
+    view->scrollTo(entry, QAbstractItemView::EnsureVisible);
+}
+
 std::string Config(const char* what) { return Translate("Konfiguration") + ": " + Translate(what); }
 
 }  // namespace
@@ -1357,7 +1379,8 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* w = qobject_cast<QWidget*>(watched);
         const bool ownWidget = w != nullptr && (w == this || isAncestorOf(w)) && w->window() == this;
-        if (ownWidget || (running_ && InOwnDropDownList(w))) {
+        QComboBox* dropped = running_ && InOwnDropDownList(w) ? DropDownBoxOfList(w) : nullptr;
+        if (ownWidget || dropped != nullptr) {
             auto* key = static_cast<QKeyEvent*>(event);
             QWidget* focus = QApplication::focusWidget();
             if (focus != nullptr && focus->window() != this) focus = nullptr;
@@ -1381,6 +1404,11 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
                 const bool fieldsKey = running_ ? textFieldKeeps(w) || textFieldKeeps(focus)
                                                 : KitFocusKeepsKey(w, *key) ||
                                                       (focus != nullptr && KitFocusKeepsKey(focus, *key));
+                // A hotkey typed into the open list of a drop-down that chooses another entry of
+                // that very box: the list highlights the new entry, and the key, which has acted,
+                // searches the list no further.
+                const QPointer<QComboBox> box(dropped);
+                const int entry = dropped != nullptr ? dropped->currentIndex() : -1;
                 if (vkey != 0 && !(fieldsKey && event->type() == QEvent::KeyPress)) {
                     if (event->type() == QEvent::KeyPress) {
                         FormKeyDown(vkey, shift);
@@ -1389,6 +1417,10 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
                     }
                 }
                 keySeen_ = seen;
+                if (box != nullptr && box->currentIndex() != entry && box->view()->isVisible()) {
+                    ListFollowsEntry(*box);
+                    return true;
+                }
             } else if (event->type() == QEvent::KeyPress && focus != nullptr && w->isAncestorOf(focus) &&
                        textFieldKeeps(focus)) {
                 // A key of a text field that the field left (PgUp, PgDn, Up and Down in a one-line
@@ -1461,11 +1493,8 @@ bool TFrontplatte::FirstSightOfKey(QWidget* at, const QKeyEvent* key) {
 }
 
 bool TFrontplatte::InOwnDropDownList(const QWidget* w) const {
-    const QWidget* list = w != nullptr ? w->window() : nullptr;
-    if (list == nullptr || list->windowType() != Qt::Popup) return false;
-    const auto* box = qobject_cast<const QComboBox*>(list->parentWidget());
-    return box != nullptr && box->view() != nullptr && box->view()->window() == list && box->window() == this &&
-           isAncestorOf(box);
+    const QComboBox* box = DropDownBoxOfList(w);
+    return box != nullptr && box->window() == this && isAncestorOf(box);
 }
 
 bool TFrontplatte::ElementToolTip(QWidget* at, QHelpEvent* help) {

@@ -36,9 +36,13 @@ void TKommentar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     press_ = event->position().toPoint();
     dragging_ = true;
+    // A new press starts a drag of its own, whatever double click came before (the note sees no
+    // move without a button that could have ended that one).
+    doubleClicked_ = false;
 }
 
 void TKommentar::mouseMoveEvent(QMouseEvent* event) {
+    // A move with the button of a double click still held drags nothing.
     if (doubleClicked_) {
         doubleClicked_ = false;
         dragging_ = false;

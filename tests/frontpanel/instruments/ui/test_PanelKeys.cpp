@@ -2,7 +2,9 @@
 // a run the window's F keys, Esc and F9 reach their commands and the hotkeys once, from whatever
 // widget of an element has the focus; stopped, an arrow moves the selected element by one grid
 // step, with Ctrl by one pixel, a drag that starts on any widget of an element moves it, and the
-// pointer resting on any widget of an element shows the element's hint.
+// pointer resting on any widget of an element shows the element's hint. During a run a hotkey typed
+// into a drop-down's open list moves the list with the entry it chose, and a recorder's comment
+// note moves with the first drag after its dialog.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -37,8 +41,18 @@
 #include "core/ui/Hintbox.h"
 #include "frontpanel/Hotkeys.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/elements/ui/FP_Auswahlliste.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
+#include "frontpanel/instruments/ui/FP_Analyser.h"
+#include "frontpanel/instruments/ui/FP_Oszillograph.h"
+#include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
+#include "frontpanel/instruments/ui/Logikanalyser.h"
+#include "frontpanel/instruments/ui/Oszillograph.h"
+#include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
+#include "frontpanel/instruments/ui/KommentarDlg.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
+#include "frontpanel/instruments/ui/Schreiber_Graf.h"
+#include "frontpanel/instruments/ui/Schreiber_Raster.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
@@ -670,6 +684,189 @@ TEST_F(PanelKeys, EveryKeyActsOnceWhileADropDownListOfARunningPanelIsOpen) {
     EXPECT_EQ(count.save, 0);
     EXPECT_EQ(count.stop, 0);
     HotkeyReceivers().pop_back();
+    window->SetRunning(false);
+}
+
+// Every drop-down of an element whose entry a hotkey of the element chooses, with the hotkey's
+// action and the entries before and after it.
+struct TListHotkeyCase {
+    const char* kind;
+    const char* box;     // the drop-down's object name; empty: the element's one drop-down
+    const char* action;  // as the hotkey rows name it
+    int from, to;
+    const char* clock = nullptr;  // the clock button clicked first (the logic analyser's)
+};
+const TListHotkeyCase kListHotkeyCases[] = {
+    {"TFPGraf", "TB_Combo", "= TB+", 3, 4},
+    {"TFPGraf", "TB_Combo", "= TB-", 3, 2},
+    {"TFP_Scope", "RangeACombo", "= A+", 3, 2},
+    {"TFP_Scope", "RangeACombo", "= A-", 3, 4},
+    {"TFP_Scope", "RangeBCombo", "= B+", 3, 2},
+    {"TFP_Scope", "RangeBCombo", "= B-", 3, 4},
+    {"TFP_Scope", "CB_TimeBase", "= T+", 3, 2},
+    {"TFP_Scope", "CB_TimeBase", "= T-", 3, 4},
+    {"TFP_Scope", "TriggerCombo", "= TGS", 0, 1},
+    {"TFP_Analyser", "CB_Systemtakt", "= T+", 3, 4, "RB_System"},
+    {"TFP_Analyser", "CB_Systemtakt", "= T-", 3, 2, "RB_System"},
+    {"TFP_Analyser", "CB_TimeBase", "= T+", 3, 4, "RB_Time"},
+    {"TFP_Analyser", "CB_TimeBase", "= T-", 3, 2, "RB_Time"},
+    {"TFP_Analyser", "TriggerCombo", "= TGS", 0, 1},
+    {"TAuswahlliste", "", "= MIN", 3, 0},
+    {"TAuswahlliste", "", "= MAX", 1, 5},
+    {"TAuswahlliste", "", "= RST", 4, 2},
+    {"TAuswahlliste", "", "= INC", 3, 4},
+    {"TAuswahlliste", "", "= DEC", 3, 2},
+};
+
+// During a run a hotkey typed into the open list of the very drop-down it steps chooses the entry,
+// the list highlights that entry, and Return keeps it: the list is opened with a click on its
+// arrow and the keys go to the list as the user's do. The hotkey is a digit that the list would
+// also search its entries for.
+TEST_F(PanelKeys, AHotkeyTypedIntoTheOpenListOfItsDropDownMovesTheListAndReturnKeepsIt) {
+    window->SetRunning(true);
+    std::set<std::string> walked;
+    for (const TListHotkeyCase& c : kListHotkeyCases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.box + " " + c.action);
+        TFP_Element* element = Place(c.kind, QPoint(20, 20));
+        ASSERT_NE(element, nullptr);
+        // The instruments' windows, docked as their components dock them.
+        if (auto* scope = dynamic_cast<TFP_Scope*>(element)) scope->DockWindow(new TOscillograph(scope));
+        if (auto* analyser = dynamic_cast<TFP_Analyser*>(element)) analyser->DockWindow(new TMyAnalyser(analyser));
+        if (auto* list = dynamic_cast<TAuswahlliste*>(element)) {
+            list->SetTexts({"1 eins", "1 zwei", "1 drei", "1 vier", "1 f\xFC" "nf", "1 sechs"});
+            list->DefaultIndex = 2;
+        }
+        QApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(Activate());
+        if (c.clock != nullptr) {
+            auto* clock = element->findChild<QRadioButton*>(QLatin1String(c.clock));
+            ASSERT_NE(clock, nullptr);
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              InWindow(*clock, QPoint(6, clock->height() / 2), *window));
+            ASSERT_TRUE(clock->isChecked());
+        }
+        auto* box = *c.box != 0 ? element->findChild<QComboBox*>(QLatin1String(c.box)) : element->findChild<QComboBox*>();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isEnabled());
+        ASSERT_GT(box->count(), std::max(c.from, c.to));
+        box->setCurrentIndex(c.from);
+        const auto action = std::find(element->HotkeyActions.begin(), element->HotkeyActions.end(), c.action);
+        ASSERT_NE(action, element->HotkeyActions.end());
+        THotkey& hotkey = *element->Hotkeys[0];
+        hotkey.Key = '1';
+        hotkey.ShiftState = 0;
+        hotkey.Action = static_cast<int32_t>(action - element->HotkeyActions.begin());
+
+        // A click on the arrow drops the list open, on the entry shown.
+        const QPoint arrow = InWindow(*box, QPoint(box->width() - 6, box->height() / 2), *window);
+        QWidget* under = window->childAt(arrow);
+        ASSERT_TRUE(under == box || box->isAncestorOf(under));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, arrow);
+        QWidget* list = box->view()->window();
+        ASSERT_TRUE(test::SpinUntil([&] { return list != window.get() && list->isVisible(); }, 30000));
+        ASSERT_EQ(QApplication::activePopupWidget(), list);
+        ASSERT_EQ(box->view()->currentIndex().row(), c.from);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        ASSERT_EQ(focus->window(), list);
+
+        QTest::keyClick(focus, Qt::Key_1);
+        EXPECT_EQ(box->currentIndex(), c.to);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(box->view()->currentIndex().row(), c.to);
+        const QModelIndexList selected = box->view()->selectionModel()->selectedIndexes();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected[0].row(), c.to);
+
+        QTest::keyClick(focus, Qt::Key_Return);
+        ASSERT_TRUE(test::SpinUntil([&] { return !list->isVisible(); }, 30000));
+        EXPECT_EQ(box->currentIndex(), c.to);
+        if (auto* recorder = dynamic_cast<TFPGraf*>(element)) {
+            EXPECT_EQ(recorder->TimebaseIndex, c.to);
+        }
+        if (auto* choice = dynamic_cast<TAuswahlliste*>(element)) {
+            EXPECT_EQ(choice->SelectedIndex, c.to);
+        }
+        walked.insert(c.kind);
+        root.DeleteElement(element);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(walked.size(), 4u);
+    window->SetRunning(false);
+}
+
+// Clicks a button of the comment note's dialog as soon as the dialog is the active window; how
+// many it clicked.
+class TNoteDialogAnswer {
+public:
+    explicit TNoteDialogAnswer(bool ok) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this, ok] {
+            auto* dialog = dynamic_cast<TKommentarDlg*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isActiveWindow()) return;
+            QPushButton* button = ok ? dialog->Button1 : dialog->Button2;
+            ++Clicked;
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        });
+        timer_.start();
+    }
+    int Clicked = 0;
+
+private:
+    QTimer timer_;
+};
+
+// The comment note of either recorder's chart is dragged with the first drag after its dialog was
+// confirmed or cancelled: a double click on the grid places the note, a double click on the note
+// opens its dialog, a button closes it, and a press, moves and a release on the note move it, all
+// through the window as the user makes them.
+TEST_F(PanelKeys, TheFirstDragAfterANotesDialogMovesTheNote) {
+    window->SetRunning(true);
+    for (const char* kind : {"TFPGraf", "TFPXY"}) {
+        for (const bool ok : {true, false}) {
+            SCOPED_TRACE(std::string(kind) + (ok ? " OK" : " Cancel"));
+            TFP_Element* element = Place(kind, QPoint(20, 20));
+            ASSERT_NE(element, nullptr);
+            element->resize(420, 300);
+            TGraf* chart = nullptr;
+            if (auto* yt = dynamic_cast<TFPGraf*>(element)) chart = yt->Chart;
+            if (auto* xy = dynamic_cast<TFPXY*>(element)) chart = xy->Chart;
+            ASSERT_NE(chart, nullptr);
+            TRaster* grid = chart->Raster;
+            QApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(Activate());
+
+            const QPoint spot = InWindow(*grid, QPoint(grid->width() / 3, grid->height() / 3), *window);
+            ASSERT_EQ(window->childAt(spot), grid);
+            QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, spot);
+            ASSERT_EQ(grid->Comments.size(), 1u);
+            TKommentar* note = grid->Comments[0];
+            const QPoint onNote = InWindow(*note, QPoint(4, note->height() / 2), *window);
+            ASSERT_EQ(window->childAt(onNote), note);
+            {
+                TNoteDialogAnswer answer(ok);
+                QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, onNote);
+                EXPECT_EQ(answer.Clicked, 1);
+            }
+            ASSERT_TRUE(test::SpinUntil(TWindowCloser::NothingOpen, 30000));
+            ASSERT_NO_FATAL_FAILURE(Activate());
+            ASSERT_EQ(grid->Comments.size(), 1u);
+            ASSERT_EQ(window->childAt(onNote), note);
+
+            const QPoint start = note->pos();
+            QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, onNote);
+            QTest::mouseMove(window->windowHandle(), onNote + QPoint(10, 5));
+            QTest::mouseMove(window->windowHandle(), onNote + QPoint(30, 15));
+            QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, onNote + QPoint(30, 15));
+            QApplication::processEvents();
+            EXPECT_EQ(note->pos(), start + QPoint(30, 15));
+            // The note keeps its new place in data units.
+            EXPECT_DOUBLE_EQ(note->LabelX, grid->XValue(note->x() - grid->x()));
+            EXPECT_DOUBLE_EQ(note->LabelY, grid->YValue(note->y() - grid->y()));
+            root.DeleteElement(element);
+            QApplication::processEvents();
+        }
+    }
     window->SetRunning(false);
 }
 
