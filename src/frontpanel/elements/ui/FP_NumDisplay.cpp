@@ -52,9 +52,9 @@ TNumDisplay::TNumDisplay(QWidget* parent) : TFP_Element(parent) {
     SetBevelOuter(bvLowered);
     SetBevelWidth(2);
     DisplayFont = platform::MakeFont(QStringLiteral("Arial"), 20, true);
-    numberText_ = Format.FormatValue(0);
     resize(160, 32);
-    ComputeCellWidth();
+    // Through the setter, as the dialog sets it: the unit shown and the number text follow.
+    SetNDEinheit("V");
     Hint = ByLanguage("Anzeige", "Display", "Afficheur");
     setFocusPolicy(Qt::NoFocus);
 }
@@ -528,8 +528,8 @@ TLEDDisplay::TLEDDisplay(QWidget* parent)
     label_->hide();
     Textmodus = true;
     Format.Digits = 4;
-    numberText_ = Format.FormatValue(0);
     labelDrawnByChild_ = true;
+    SetNDEinheit(NDEinheit());
     label_->setGeometry(FrameInset(), FrameInset(), width() - 2 * FrameInset(), height() - 2 * FrameInset());
     label_->SetTransparent(true);
     label_->setEnabled(true);
@@ -615,11 +615,14 @@ std::string TLEDDisplay::BuildCaption() const {
 }
 
 void TLEDDisplay::SetBisteTransparent(bool on) {
-    label_->SetTransparent(on);
+    // The state it has already (a file, a dialog) leaves the label as it is.
+    if (on != GetBisteTransparent()) label_->SetTransparent(on);
     TNumDisplay::SetBisteTransparent(on);
 }
 
 void TLEDDisplay::SetHintergrundFarbe(int32_t colour) {
+    // The colour it has already (an untouched dialog, a file) leaves the label's frame as it is.
+    if (colour == HintergrundFarbe) return;
     label_->SetColor(colour);
     label_->SetBevelBorderColor(colour);
     TNumDisplay::SetHintergrundFarbe(colour);

@@ -118,7 +118,7 @@ private:
     // A new text (text mode): everything is drawn again at the refresh.
     void ApplyUserText();
 
-    std::string ndEinheit_ = "V";
+    std::string ndEinheit_;
     bool ndEingeschaltet_ = true;
     TStepValue<double> ndValue_{this, 0};
     TStepValue<std::string> ndUserText_{this, {}};
@@ -130,7 +130,7 @@ private:
     std::string lastUnit_;
     mutable std::string unitShown_;
     TGlyphText glyphs_;               // the number's characters
-    mutable bool textStale_ = false;  // the value set last is not formatted yet
+    mutable bool textStale_ = true;  // the value set last is not formatted yet
     bool cellsPending_ = false;       // its cells are compared at the refresh
     QRect* gathered_ = nullptr;       // what the refresh repaints, while it runs
     const QRect* cellInk_ = nullptr;  // while a character's cell is asked for: what its characters touch
