@@ -139,19 +139,12 @@ int THotkeyPropEditor::ControlsExtent() const {
 }
 
 namespace {
-// The entry for `value` by the items' own numbering, where they count up; empty where they do not.
-std::string CountedEntryText(const std::vector<std::string>& items, int value) {
-    // Items that end in numbers counting up by one from item to item after one common prefix (the
-    // first item may be one without a number, such as "Kein"): the last item gives the pattern.
-    const auto split = [](const std::string& item, std::string& prefix, long long& number) {
-        std::size_t digits = item.size();
-        while (digits > 0 && item[digits - 1] >= '0' && item[digits - 1] <= '9') --digits;
-        const std::size_t length = item.size() - digits;
-        if (length == 0 || length > 9) return false;
-        prefix = item.substr(0, digits);
-        number = std::stoll(item.substr(digits));
-        return true;
-    };
+// The entry for `value` by a numbering of the items that `split` takes them apart into (a prefix
+// and a number): numbers counting up by one from item to item after one common prefix (the first
+// item may be one without a number, such as "Kein"), the last item giving the pattern. Empty where
+// the items do not count so.
+template <class Split>
+std::string CountedBy(const std::vector<std::string>& items, int value, Split split) {
     std::string prefix;
     long long last = 0;
     bool counting = !items.empty() && split(items.back(), prefix, last);
@@ -168,12 +161,52 @@ std::string CountedEntryText(const std::vector<std::string>& items, int value) {
     if (counting && static_cast<long long>(value) + offset >= 0) return prefix + std::to_string(value + offset);
     return {};
 }
+
+// The entry for `value` by the items' own numbering, where they count up; empty where they do not.
+std::string CountedEntryText(const std::vector<std::string>& items, int value) {
+    // Items that end in their number ("Karte #0", "COM1").
+    const auto trailing = [](const std::string& item, std::string& prefix, long long& number) {
+        std::size_t digits = item.size();
+        while (digits > 0 && item[digits - 1] >= '0' && item[digits - 1] <= '9') --digits;
+        const std::size_t length = item.size() - digits;
+        if (length == 0 || length > 9) return false;
+        prefix = item.substr(0, digits);
+        number = std::stoll(item.substr(digits));
+        return true;
+    };
+    std::string text = CountedBy(items, value, trailing);
+    if (!text.empty()) return text;
+    // Items that go on after their number ("LPT 1 ($378)", "DEVICE 0: name"), after a prefix that
+    // names them: the prefix and the number.
+    const auto leading = [](const std::string& item, std::string& prefix, long long& number) {
+        const std::size_t first = item.find_first_of("0123456789");
+        if (first == 0 || first == std::string::npos) return false;
+        std::size_t end = first;
+        while (end < item.size() && item[end] >= '0' && item[end] <= '9') ++end;
+        if (end - first > 9) return false;
+        prefix = item.substr(0, first);
+        number = std::stoll(item.substr(first, end - first));
+        return true;
+    };
+    return CountedBy(items, value, leading);
+}
 }  // namespace
 
 std::string OutsideEntryText(const std::vector<std::string>& items, int value) {
     std::string text = CountedEntryText(items, value);
     return text.empty() ? "#" + std::to_string(value) : text;
 }
+
+namespace {
+// The entry of a list row for a value outside its list: the items' own numbering where they count
+// ("LPT 1 ($378)" .. "LPT 3 ($3BC)": value 5 is "LPT 6"), else what the row holds, its caption, and
+// the value ("Modus #7"), never a bare number.
+std::string RowOutsideEntryText(const std::vector<std::string>& items, int value, const std::string& caption) {
+    std::string text = CountedEntryText(items, value);
+    if (!text.empty()) return text;
+    return caption.empty() ? OutsideEntryText(items, value) : DeviceEntryText(caption, value);
+}
+}  // namespace
 
 int TComboPropEditor::ShownIndex() const {
     if (hasOutside_ && itemIndex_ == outsideValue_) return ListCount();
@@ -623,7 +656,9 @@ TComboProp::TComboProp(TPropScrollbox& box, const std::string& caption, int& ind
 TComboProp::TComboProp(TPropScrollbox& box, const std::string& caption, int& index,
                        const std::vector<std::string>& items, int width)
     : TComboProp(box, caption, index, items, width, TNoOutsideEntry{}) {
-    if (OutsideTheList(index, items.size())) ComboEditor().SetOutsideEntry(index, OutsideEntryText(items, index));
+    if (OutsideTheList(index, items.size())) {
+        ComboEditor().SetOutsideEntry(index, RowOutsideEntryText(items, index, caption));
+    }
     filled_ = ComboEditor().ItemIndex();
 }
 
@@ -672,7 +707,7 @@ TImageComboProp::TImageComboProp(TPropScrollbox& box, const std::string& caption
     editor->SetImages(images);
     editor->SetItems(items);
     editor->SetItemIndex(index);
-    if (OutsideTheList(index, items.size())) editor->SetOutsideEntry(index, OutsideEntryText(items, index));
+    if (OutsideTheList(index, items.size())) editor->SetOutsideEntry(index, RowOutsideEntryText(items, index, caption));
     editor->SetComboWidth(width);
     filled_ = editor->ItemIndex();
     SetEditor(std::move(editor));

@@ -470,7 +470,7 @@ void TIDSInterface::FillSubdeviceList() {
     list.clear();
     const int32_t device = ChosenDevice() - 1;
     int32_t count = 0;
-    meQueryNumberSubdevices(device, &count);
+    if (device >= 0) meQueryNumberSubdevices(device, &count);  // "NONE" has no subdevices
     count = Bounded(count);
     for (int32_t j = 0; j < count; ++j) {
         int32_t type = 0;
@@ -492,6 +492,11 @@ void TIDSInterface::FillSubdeviceList() {
     if (SubdeviceRow) SubdeviceRow->SetItems(list);
 }
 
+void TIDSInterface::ShowNoSubdevice(int32_t subdevice) {
+    // Without a device there is no subdevice, whichever the record holds: the row says so.
+    if (SubdeviceRow != nullptr && ChosenDevice() <= 0) SubdeviceRow->SetOutsideEntry(subdevice, "NONE");
+}
+
 void TIDSInterface::UpdateDialogCaption() {
     if (!PropertyDialog || !DeviceRow) return;
     const int device = DeviceRow->ItemIndex();
@@ -502,6 +507,7 @@ void TIDSInterface::DeviceChanged() {
     FillSubdeviceList();
     // The new device's subdevice is yet to be chosen: OK confirms none.
     if (SubdeviceRow) SubdeviceRow->Choose(-1);
+    ShowNoSubdevice(-1);
     // No subdevice is chosen on the new device: the port no longer stands for one.
     TIDSPort& port = Port();
     port.SubdeviceType = 0;
@@ -635,7 +641,9 @@ void TIDSInterface::getKonfigData() {
     FillSubdeviceList();
     // A subdevice the device's list lacks (of a device not here) shows by its number, as the
     // listed ones begin.
-    if (SubdeviceIndex >= static_cast<int>(SubdeviceList().size())) {
+    if (ChosenDevice() <= 0) {
+        ShowNoSubdevice(SubdeviceIndex);
+    } else if (SubdeviceIndex >= static_cast<int>(SubdeviceList().size())) {
         SubdeviceRow->SetOutsideEntry(SubdeviceIndex, "SUBDEVICE " + std::to_string(SubdeviceIndex));
     } else {
         SubdeviceRow->SetItemIndex(SubdeviceIndex);

@@ -123,6 +123,8 @@ private:
     int32_t ChosenSubdevice() const;
     void FillDeviceList();
     void FillSubdeviceList();
+    // With "NONE" chosen in the device row, the subdevice row shows "NONE" for `subdevice`.
+    void ShowNoSubdevice(int32_t subdevice);
     void DeviceChanged();
     void RebuildPort();
     void AdjustRows();

@@ -173,10 +173,10 @@ void THID_DMM::getKonfigData() {
         PropertyDialog->PinBtnVisible = false;
     }
     ShowPortsInPinEditor();
-    const auto found = std::find(NamesCopy.begin(), NamesCopy.end(), Name);
-    SelectedIndex = found == NamesCopy.end() ? 0 : static_cast<int>(found - NamesCopy.begin());
+    // A device name the list lacks shows as itself and stays.
+    SelectedIndex = MeterDeviceIndex(NamesCopy, Name, true);
     if (!EditedInRuntimeMode && !EditedWhileRunning) {
-        ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedIndex, NamesCopy, kRowWidth);
+        AddMeterDeviceRow(ConfigPage(), Translate("Ger\xE4t"), SelectedIndex, NamesCopy, kRowWidth, Name, true);
     }
     AddDeviceRow(Translate("Treiber") + " [HID]", DriverIndex, PresentDevices, kRowWidth);
 }

@@ -18,6 +18,9 @@ public:
 
     uint8_t DeviceType(const std::string& name) override;
     void ListDevices(std::vector<std::string>& names) override;
+    // Every name decodes alike; the driver's own name (in English and French) names no device: the
+    // device row shows the one model.
+    bool NamesADeviceOutsideTheList() const override { return false; }
     void getKonfigData() override;
     std::string Praefix() const override { return "SAR"; }
     std::string BiboName() const override;

@@ -267,17 +267,33 @@ void TDMMInterface::getKonfigData() {
         SortedNames = DeviceNames;
         std::sort(SortedNames.begin(), SortedNames.end());
     }
-    const auto found = std::find(SortedNames.begin(), SortedNames.end(), Name);
-    SelectedIndex = found == SortedNames.end() ? 0 : static_cast<int>(found - SortedNames.begin());
+    SelectedIndex = MeterDeviceIndex(SortedNames, Name, NamesADeviceOutsideTheList());
     DeviceRow = nullptr;
     if (!EditedInRuntimeMode && !EditedWhileRunning) {
-        DeviceRow = ConfigPage().AddComboRow(Translate("Ger\xE4t"), SelectedIndex, SortedNames, kDeviceRowWidth);
+        DeviceRow = AddMeterDeviceRow(ConfigPage(), Translate("Ger\xE4t"), SelectedIndex, SortedNames, kDeviceRowWidth,
+                                      Name, NamesADeviceOutsideTheList());
     }
     TSerialInterface::getKonfigData();  // the COM row; the pin editor gets the port
     if (PropertyDialog) {
         PropertyDialog->Caption = "DMM (COM)";
         PropertyDialog->PinBtnVisible = false;
     }
+}
+
+int MeterDeviceIndex(const std::vector<std::string>& names, const std::string& name, bool outsideShown) {
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found != names.end()) return static_cast<int>(found - names.begin());
+    return outsideShown ? static_cast<int>(names.size()) : 0;
+}
+
+TComboPropEditor* AddMeterDeviceRow(TPropScrollbox& page, const std::string& caption, int& selected,
+                                    const std::vector<std::string>& names, int width, const std::string& name,
+                                    bool outsideShown) {
+    selected = MeterDeviceIndex(names, name, outsideShown);
+    TComboPropEditor* row = page.AddComboRow(caption, selected, names, width);
+    // The stored device by its name (a name that is empty shows as the row's own entry for it).
+    if (row != nullptr && row->HasOutsideEntry() && !name.empty()) row->SetOutsideEntry(selected, name);
+    return row;
 }
 
 TDMMStringInterface::TDMMStringInterface() { InstallPort(std::make_unique<TDMMStringPort>()); }

@@ -19,6 +19,7 @@
 namespace nemrix {
 
 class TComboPropEditor;
+class TPropScrollbox;
 
 // The channel value of pin i (0-based) of a decoder's port: channel i + 1, the error pin after the
 // channels; valid is the decoder's data seen (or, for USB meters, valid).
@@ -70,6 +71,9 @@ public:
     // The decoder of a protocol type (its port closed).
     virtual std::unique_ptr<TSerialMultimeter> CreateMeter(int type);
     virtual void ListDevices(std::vector<std::string>& names);
+    // Whether a name the device list lacks (a project's device of another version) names a device:
+    // the device row then shows it as itself and keeps it. Otherwise the row shows the first entry.
+    virtual bool NamesADeviceOutsideTheList() const { return true; }
     // Stores the type and replaces the decoder; the pins follow.
     void SelectType(int type);
     TDMMInPort& ChannelPort() const;
@@ -92,6 +96,16 @@ protected:
     // Replaces the sub-ports by the channel port with a type-0 decoder (name "M 3610 D").
     void InstallPort(std::unique_ptr<TDMMInPort> port);
 };
+
+// The device row of a meter driver over `names`, bound to `selected`, which it sets to the entry of
+// `name`. A name the list lacks shows as an entry of its own, and stays while that entry is left as
+// it is (`selected` then lies beyond the names), where `outsideShown`; else the first entry shows.
+TComboPropEditor* AddMeterDeviceRow(TPropScrollbox& page, const std::string& caption, int& selected,
+                                    const std::vector<std::string>& names, int width, const std::string& name,
+                                    bool outsideShown);
+// The entry of `name` in `names` for a meter's device row: its place, beyond the names where
+// `outsideShown` and the names lack it, else 0.
+int MeterDeviceIndex(const std::vector<std::string>& names, const std::string& name, bool outsideShown);
 
 class TDMMStringInterface : public TDMMInterface {
     NEMRIX_CLASS(TDMMStringInterface, TDMMInterface)

@@ -1,5 +1,6 @@
 #include "hardware/modules/IO_EasyBus.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -303,13 +304,15 @@ void TEasyBus::getKonfigData() {
     TPropScrollbox& page = ConfigPage();
     page.AddComboRow("COM", ComIndex, EasyBusComItems(), 80);
     page.AddComboRow("Converter", ConverterType, EasyBusConverterItems(), 250);
-    page.AddSpinRow(Translate("Adresse") + " [0..255]", SelectedBoard, 0, 255, 60);
+    // An address beyond the bus's (typed into the hardware overview, or from a project) shows as
+    // it is and stays until the user changes it.
+    page.AddSpinRow(Translate("Adresse") + " [0..255]", SelectedBoard, 0, std::max(255, SelectedBoard), 60);
     page.AddComboRow("Function", FunctionNumber, EasyBusFunctionItems(), 250);
 }
 
 void TEasyBus::ApplyConfig() {
     TIOInterface::ApplyConfig();
-    BaseAddress = static_cast<uint16_t>(SelectedBoard >= 0 && SelectedBoard <= 255 ? SelectedBoard : 0);
+    if (SelectedBoard >= 0 && SelectedBoard <= 0xFFFF) BaseAddress = static_cast<uint16_t>(SelectedBoard);
     UpdatePorts();
 }
 

@@ -366,10 +366,10 @@ TEST(PropertyPages, EdgeCasesOfTheWriteBack) {
     double withDate = 45000.5;  // noon of some day
     TComboPropEditor* c1 = dialog.Page().AddComboRow("c1", beyond, items, 64);
     dialog.Page().AddComboRow("c2", negative, items, 64);
-    // A value beyond the items shows as an entry of its own and stays as it is.
-    EXPECT_EQ(c1->Items(), (std::vector<std::string>{"a", "b", "#5"}));
+    // A value beyond the items shows as an entry of its own, named after the row, and stays as it is.
+    EXPECT_EQ(c1->Items(), (std::vector<std::string>{"a", "b", "c1 #5"}));
     EXPECT_EQ(c1->ItemIndex(), 5);
-    EXPECT_EQ(c1->Text(), "#5");
+    EXPECT_EQ(c1->Text(), "c1 #5");
     dialog.Page().AddHotkeyRow("h", hotkey, nullptr);  // no action list
     dialog.Page().AddDayTimeRow("t", withDate);
     EXPECT_EQ(dialog.ShowModal(), 1);
@@ -380,24 +380,45 @@ TEST(PropertyPages, EdgeCasesOfTheWriteBack) {
     EXPECT_DOUBLE_EQ(withDate, 0.5);
 }
 
-// The entry of a value beyond a list's items follows the items' counting where they count up.
+// The entry of a value beyond a list's items follows the items' counting where they count up, at
+// their end or after a prefix with a text of each item's own after the number; else a list row
+// names it by what the row holds, its caption, and the value.
 TEST(PropertyPages, AValueBeyondTheListIsNamedAfterTheItems) {
     const struct {
         std::vector<std::string> items;
         int value;
+        const char* caption;
         const char* text;
     } cases[] = {
-        {{"Karte #0", "Karte #1", "Karte #2", "Karte #3"}, 7, "Karte #7"},
-        {{"COM1", "COM2", "COM3"}, 19, "COM20"},
-        {{"Kein", "COM 1", "COM 2"}, 100, "COM 100"},
-        {{"Kein", "Kanal 3"}, 5, "Kanal 7"},
-        {{"Device #0", "Device #1"}, -3, "#-3"},
-        {{"2", "4", "8", "16"}, 4, "#4"},
-        {{"ReadDI1", "ReadDI8", "ReadDI16"}, 9, "#9"},
-        {{"Digital", "Analog"}, 2, "#2"},
-        {{}, 0, "#0"},
+        {{"Karte #0", "Karte #1", "Karte #2", "Karte #3"}, 7, "Karte", "Karte #7"},
+        {{"COM1", "COM2", "COM3"}, 19, "COM", "COM20"},
+        {{"Kein", "COM 1", "COM 2"}, 100, "", "COM 100"},
+        {{"Kein", "Kanal 3"}, 5, "", "Kanal 7"},
+        {{"LPT 1 ($378)", "LPT 2 ($278)", "LPT 3 ($3BC)"}, 5, "Port [LPT]", "LPT 6"},
+        {{"NONE", "DEVICE 0: one", "DEVICE 1: two"}, 4, "Device", "DEVICE 3"},
+        {{"0 EB_GetValue", "1 EB_SetValue", "2"}, 600, "Function", "Function #600"},
+        {{"Device #0", "Device #1"}, -3, "Device", "Device #-3"},
+        {{"Device #0", "Device #1"}, -3, "", "#-3"},
+        {{"2", "4", "8", "16"}, 4, "Kan\xE4le", "Kan\xE4le #4"},
+        {{"ReadDI1", "ReadDI8", "ReadDI16"}, 9, "Typ", "Typ #9"},
+        {{"Digital", "Analog"}, 2, "Ausgang", "Ausgang #2"},
+        {{"0..9", "0..15"}, 2, "Bereich", "Bereich #2"},
+        {{}, 0, "Modus", "Modus #0"},
+        {{}, 0, "", "#0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(OutsideEntryText(c.items, c.value), c.text) << c.text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        // A list row with the value, as a dialog makes it: its entry for the value, selected.
+        int value = c.value;
+        TPropScrollbox box;
+        TComboPropEditor* row = box.AddComboRow(c.caption, value, c.items, 64);
+        EXPECT_TRUE(row->HasOutsideEntry());
+        EXPECT_EQ(row->Text(), c.text);
+        // Without a caption, as the list alone names it.
+        if (*c.caption == 0) {
+            EXPECT_EQ(OutsideEntryText(c.items, c.value), c.text);
+        }
+    }
 }
 
 TEST(PropertyPages, FoldingHidesTheSectionAndRestacks) {

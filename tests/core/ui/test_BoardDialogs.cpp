@@ -6,13 +6,17 @@
 // configuration confirmed unchanged keeps its COM port, every component's dialog confirmed with OK
 // untouched leaves its record as it was (a device or board this machine lacks too, in every
 // driver with a device or board row, while what the user chooses in that row, "Kein" included, is
-// taken; a stored value a list row does not offer too, shown as an entry of its own), Enter in a
-// field confirms the dialog, and every COM number a COM row offers is kept on every road.
+// taken; a stored value a list row does not offer too, shown as an entry of its own that says what
+// it is: a meter's device name, a port by the list's numbering, "NONE" for the IDS's subdevice
+// without a device, an EasyBus address beyond the bus's), the hardware overview's change dialog
+// shows every list line's value so and keeps it, Enter in a field confirms the dialog, and every
+// COM number a COM row offers is kept on every road.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,12 +43,15 @@
 #include "hardware/boards/DLL_meIDS.h"
 #include "hardware/boards/io_DT_OpenLayer.h"
 #include "hardware/boards/io_Meilhaus_IDS.h"
+#include "hardware/boards/io_Velleman_K8000.h"
 #include "hardware/framework/DRV_Com.h"
 #include "hardware/framework/IO_srial.h"
 #include "hardware/framework/ui/DLG_Hardware.h"
 #include "hardware/modules/DLL_EasyBus.h"
 #include "hardware/modules/IO_EasyBus.h"
 #include "hardware/modules/IO_HID_OAK.h"
+#include "hardware/meters/Io_HID_dmm.h"
+#include "hardware/meters/Io_dmm.h"
 #include "hardware/protocols/IO_MIDI.h"
 #include "platform/FakeSerialDevice.h"
 #include "platform/FileName.h"
@@ -53,6 +60,7 @@
 #include "platform/MidiDevices.h"
 #include "platform/VendorLibrary.h"
 #include "uikit/ui/KitListBox.h"
+#include "uikit/ui/KitSpinEdit.h"
 
 namespace nemrix {
 namespace {
@@ -987,6 +995,17 @@ TEST_F(BoardDialogs, EnterInAFieldOfThePropertyDialogConfirmsWhatWasTyped) {
     }
 }
 
+// The text of a row's entry for a stored number its list lacks says what it is: the list's own
+// numbering, or a kind and the number (not empty, not "#" and a number, no number below zero on its
+// own).
+void ExpectNamesWhatItIs(const std::string& text) {
+    EXPECT_FALSE(text.empty()) << "an empty entry";
+    if (text.empty()) return;
+    const char first = text.front();
+    EXPECT_FALSE(first == '#' || first == '-') << text;
+    EXPECT_NE(text.find_first_of("0123456789"), std::string::npos) << text << " names no number";
+}
+
 // The list rows of a property dialog on the screen (device rows aside: they show "Kein" for a
 // device not here), each with the variable OK writes, the number of its own items and its
 // drop-down.
@@ -1031,8 +1050,10 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
     // What the dialog's handler does with the list rows before its OK.
     std::function<void(std::vector<TListRow>&)> onRows;
     int confirmed = 0;
+    std::vector<std::string> shown;  // every list and device row's caption and text, as it came up
     handler = [&](QWidget* modal) {
         if (modal->objectName() == QLatin1String("Default_Dlg")) {
+            shown = ShownListTexts(modal);
             std::vector<TListRow> rows = ListRows(modal);
             if (onRows) onRows(rows);
         }
@@ -1140,7 +1161,7 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
             continue;
         }
         // Untouched: every list row shows what is stored, the rows whose value stayed beyond the
-        // items by an entry of its own, and the record stays as it was.
+        // items by an entry of its own that names it, and the record stays as it was.
         const QByteArray stored = test::RecordOf(*component);
         std::vector<std::string> outsideRows;
         EXPECT_TRUE(confirm(*component, [&](std::vector<TListRow>& rows) {
@@ -1150,10 +1171,16 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
                 EXPECT_GE(r.combo->currentIndex(), 0);
                 if (*r.bound < 0 || *r.bound >= r.count) {
                     EXPECT_EQ(r.combo->currentIndex(), r.count) << "the stored value's own entry";
+                    ExpectNamesWhatItIs(r.combo->currentText().toStdString());
                     outsideRows.push_back(r.row->Caption());
                 }
             }
         }));
+        EXPECT_EQ(test::RecordOf(*component).toHex().toStdString(), stored.toHex().toStdString());
+        // Opened again: every row shows what it showed, and the record stays.
+        const std::vector<std::string> untouched = shown;
+        EXPECT_TRUE(confirm(*component, nullptr));
+        EXPECT_EQ(shown, untouched);
         EXPECT_EQ(test::RecordOf(*component).toHex().toStdString(), stored.toHex().toStdString());
         if (outsideRows.empty()) {
             Remove(component);
@@ -1174,6 +1201,295 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
     handler = nullptr;
     for (const char* name : {"TQuancom_USBREL8", "TQuancom_ReadDI"}) {
         EXPECT_EQ(keptOutside.count(name), 1u) << name << " keeps a value beyond its list";
+    }
+}
+
+// The text a row of the dialog on the screen shows: its drop-down's entry or its spin's number.
+std::string RowText(QWidget* dialog, const QString& caption) {
+    for (auto* row : dialog->findChildren<TPropRowWidget*>()) {
+        if (row->NameLabel->text() != caption) continue;
+        if (auto* combo = row->findChild<QComboBox*>()) return combo->currentText().toStdString();
+        if (auto* spin = row->findChild<TKitSpinEdit*>()) return spin->GetText().toStdString();
+    }
+    return "(no row " + caption.toStdString() + ")";
+}
+
+// A stored device name or number that no entry of its row offers, in every driver whose row can
+// meet one: a meter's or sensor's device name of another version (every driver with a meter device
+// row whose name chooses the protocol, found by its class), the K8000's printer port beyond LPT 3, the IDS's subdevice while no
+// device is chosen (none, or one a project holds), an EasyBus address beyond the bus's, from a
+// project and typed into the hardware overview. The dialog opened by a double click shows it as
+// what it is (a device by its name, a port by the list's numbering, "NONE" where no device is
+// chosen, the address itself), its OK untouched leaves the record as it was, and opened again every
+// row shows what it showed.
+TEST_F(BoardDialogs, AStoredValueNoEntryOffersShowsAsWhatItIsAndOutlivesAnUntouchedOK) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    TMachineWithoutDevices machine;
+    struct Case {
+        std::string name;
+        std::string caption;
+        std::function<void(TIOInterface&)> store;  // into the record
+        std::string typed;                          // into the hardware overview's line of the driver
+        std::string shown;
+    };
+    std::vector<Case> cases;
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        if (!cls->CanCreate()) continue;
+        // The PCE and Sartorius drivers decode every name alike; their own names name no device,
+        // and their rows show their one model.
+        if (cls->Name() == "TPCEInterface" || cls->Name() == "TSartoriusInterface") continue;
+        // The multimeter with the text pin takes its constructor's name from a record: no name
+        // reaches it that way.
+        if (cls->Name() == "TDMMStringInterface") continue;
+        if (cls->InheritsFrom(TDMMInterface::ClassInfo()) || cls->InheritsFrom(THID_DMM::ClassInfo())) {
+            cases.push_back({cls->Name(), "Ger\xE4t", [](TIOInterface& d) { d.Name = "Typ 9999 (neu)"; }, "",
+                             "Typ 9999 (neu)"});
+        }
+    }
+    ASSERT_GE(cases.size(), 4u) << "the serial and USB multimeters and the sensors";
+    cases.push_back({"TK8000", "Port [LPT]", [](TIOInterface& d) { d.BaseAddress = 0x15; }, "", "LPT 6"});
+    for (int subdevice : {0, 2, -1}) {
+        cases.push_back({"TIDSInterface", "Subdevice",
+                         [subdevice](TIOInterface& d) {
+                             auto& ids = dynamic_cast<TIDSInterface&>(d);
+                             ids.DeviceNumber = 0;
+                             ids.SubdeviceIndex = subdevice;
+                         },
+                         "", "NONE"});
+    }
+    cases.push_back({"TEasyBus", "Adresse [0..255]", [](TIOInterface& d) { d.BaseAddress = 511; }, "", "511"});
+    cases.push_back({"TEasyBus", "Adresse [0..255]", nullptr, "1FF", "511"});
+
+    int confirmed = 0;
+    std::string caption;
+    std::string text;
+    std::vector<std::string> rows;
+    handler = [&](QWidget* modal) {
+        if (modal->objectName() == QLatin1String("Default_Dlg")) {
+            text = RowText(modal, QString::fromLatin1(caption.data(), static_cast<int>(caption.size())));
+            rows = ShownListTexts(modal);
+        }
+        QAbstractButton* ok = OkOf(modal);
+        if (ok == nullptr) return false;
+        ++confirmed;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    };
+    const auto confirmUntouched = [&](TIOBauteil& component) {
+        const int before = confirmed;
+        text.clear();
+        DoubleClick(component);
+        EXPECT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+        return confirmed > before;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.shown + (c.typed.empty() ? " from a project" : " typed in the overview"));
+        caption = c.caption;
+        auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(c.name));
+        ASSERT_NE(hardware, nullptr);
+        // A first opening fills what a first opening fills.
+        ASSERT_TRUE(confirmUntouched(*hardware));
+        if (c.store) {
+            // The value brought the way a project brings it: the component written into a block
+            // and read back as a copy, the copy walked on.
+            c.store(*hardware->Driver);
+            hardware->Driver->UpdatePorts();
+            Board().SelectAll(false);
+            hardware->SetSelected(true);
+            const std::size_t count = Board().Objects.size();
+            test::ReadBlockFromMemory(Board(), test::WriteBlockToMemory(Board(), true));
+            ASSERT_EQ(Board().Objects.size(), count + 1);
+            auto* copy = dynamic_cast<TBTHardware*>(Board().Objects.back().get());
+            ASSERT_TRUE(copy != nullptr && copy != hardware);
+            Remove(hardware);
+            hardware = copy;
+        } else {
+            // Ctrl+H, the driver's line clicked, "Ändern...", the number typed, OK, OK.
+            const auto keep = handler;
+            int stage = 0;
+            handler = [&](QWidget* modal) {
+                if (auto* overview = qobject_cast<THardware_Dlg*>(modal)) {
+                    if (stage == 0) {
+                        int line = -1;
+                        const auto& lines = overview->Rows();
+                        for (std::size_t i = 0; i < lines.size(); ++i) {
+                            if (lines[i].Name == hardware->Driver->Name && lines[i].Kind == "ID") line = static_cast<int>(i);
+                        }
+                        EXPECT_GE(line, 0);
+                        if (line < 0) return false;
+                        TKitMyListBox* list = overview->ListBox1->List();
+                        list->scrollTo(list->model()->index(line, 0));
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(line).center());
+                        stage = 1;
+                        QTimer::singleShot(0, overview, [overview] { QTest::mouseClick(overview->ChangeBtn, Qt::LeftButton); });
+                    } else if (stage == 2) {
+                        stage = 3;
+                        QTest::mouseClick(overview->OKBtn, Qt::LeftButton);
+                    }
+                    return true;
+                }
+                if (stage != 1 || modal->objectName() != QLatin1String("Default_Dlg")) return false;
+                stage = 2;
+                const QList<TPropRowWidget*> lineRows = modal->findChildren<TPropRowWidget*>();
+                QLineEdit* field = lineRows.size() == 1 ? lineRows.front()->findChild<QLineEdit*>() : nullptr;
+                EXPECT_NE(field, nullptr);
+                if (field != nullptr) {
+                    QApplication::setActiveWindow(modal);
+                    EXPECT_TRUE(SpinUntil([&] { return modal->isActiveWindow(); }, 30000));
+                    field->setFocus(Qt::TabFocusReason);
+                    EXPECT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == field; }, 30000));
+                    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(field, QString::fromStdString(c.typed));
+                }
+                QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+                return true;
+            };
+            form->activateWindow();
+            QApplication::setActiveWindow(form.get());
+            ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+            QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+            EXPECT_TRUE(SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000))
+                << "stage " << stage;
+            handler = keep;
+        }
+        const QByteArray stored = test::RecordOf(*hardware);
+        ASSERT_TRUE(confirmUntouched(*hardware));
+        EXPECT_EQ(text, c.shown);
+        EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), stored.toHex().toStdString());
+        const std::vector<std::string> first = rows;
+        ASSERT_TRUE(confirmUntouched(*hardware));
+        EXPECT_EQ(text, c.shown);
+        EXPECT_EQ(rows, first);
+        EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), stored.toHex().toStdString());
+        Remove(hardware);
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }, 30000));
+    }
+    handler = nullptr;
+}
+
+// The hardware overview's change dialog for every line it offers a list for (COM, LPT, joystick,
+// MIDI input and output), of every driver with such a line, each holding a number beyond the list
+// (a joystick or MIDI device this machine does not have, a port beyond every one listed) as the
+// hardware settings bring it: opened by a click on the line alone and "Ändern...", the row shows
+// what the line holds as what it is ("Joystick #120", as the joystick's own dialog shows it; "Kein"
+// for none), never an empty row, and OK untouched leaves the line as it was; after the overview's
+// OK every driver's record is as it was.
+TEST_F(BoardDialogs, TheOverviewsChangeDialogShowsWhatEveryListLineHoldsAndOKUntouchedKeepsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    TMachineWithoutDevices machine;
+    const char* const listKeys[] = {"COM", "LPT", "Joystick#", "MIDIIN", "MIDIOUT"};
+    // A driver's page may need its maker's library and say so; every such window is confirmed.
+    handler = [](QWidget* modal) {
+        QAbstractButton* ok = OkOf(modal);
+        if (ok != nullptr) ok->click();
+        return ok != nullptr;
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::pair<TBTHardware*, QByteArray>> placed;
+    std::set<std::string> kinds;
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        if (!cls->CanCreate() || !cls->InheritsFrom(TIOInterface::ClassInfo())) continue;
+        SCOPED_TRACE(cls->Name());
+        auto* hardware = dynamic_cast<TBTHardware*>(PasteByName(cls->Name()));
+        ASSERT_NE(hardware, nullptr);
+        // The settings as a packaged project's hardware file brings them, every list key 120.
+        TIniFile ini((dir.path() + QStringLiteral("/HW.INI")).toStdString());
+        ini.EraseSection("D");
+        hardware->Driver->WriteSettings(ini, "D");
+        bool listed = false;
+        for (const char* key : listKeys) {
+            if (!ini.ValueExists("D", key)) continue;
+            listed = true;
+            ini.WriteInteger("D", key, 120);
+        }
+        if (!listed) {
+            Remove(hardware);
+            continue;
+        }
+        hardware->Driver->ReadSettings(ini, "D");
+        placed.emplace_back(hardware, test::RecordOf(*hardware));
+    }
+    ASSERT_GE(placed.size(), 10u);
+
+    std::vector<int> lines;
+    std::size_t next = 0;
+    bool pending = false, finished = false;
+    std::vector<THardwareRow> before, after;
+    handler = [&](QWidget* modal) {
+        if (auto* overview = qobject_cast<THardware_Dlg*>(modal)) {
+            if (pending || finished) return true;
+            const auto& rows = overview->Rows();
+            if (before.empty()) {
+                before = rows;
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    const std::string& kind = rows[i].Kind;
+                    if (kind == "COM" || kind == "LPT" || kind == "JOYST" || kind == "MIDI IN" || kind == "MIDI OUT") {
+                        lines.push_back(static_cast<int>(i));
+                    }
+                }
+            }
+            if (next < lines.size()) {
+                const int line = lines[next];
+                TKitMyListBox* list = overview->ListBox1->List();
+                list->scrollTo(list->model()->index(line, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(line).center());
+                EXPECT_EQ(overview->ListBox1->SelCount(), 1);
+                EXPECT_TRUE(overview->ChangeBtn->isEnabled());
+                pending = true;
+                QTimer::singleShot(0, overview, [overview] { QTest::mouseClick(overview->ChangeBtn, Qt::LeftButton); });
+            } else {
+                finished = true;
+                after = rows;
+                QTest::mouseClick(overview->OKBtn, Qt::LeftButton);
+            }
+            return true;
+        }
+        if (!pending || modal->objectName() != QLatin1String("Default_Dlg")) {
+            QAbstractButton* ok = OkOf(modal);
+            if (ok != nullptr) ok->click();
+            return ok != nullptr;
+        }
+        const THardwareRow& line = before[static_cast<std::size_t>(lines[next])];
+        SCOPED_TRACE(line.Section + " " + line.Kind + " " + line.Value);
+        kinds.insert(line.Kind);
+        auto* combo = modal->findChild<QComboBox*>();
+        EXPECT_NE(combo, nullptr);
+        if (combo != nullptr) {
+            const std::string text = combo->currentText().toStdString();
+            const int value = std::stoi(line.Value);
+            if (value <= 0) {
+                EXPECT_EQ(text, "Kein");
+            } else {
+                ExpectNamesWhatItIs(text);
+                EXPECT_NE(text.find(std::to_string(value)), std::string::npos) << text;
+                if (line.Kind == "JOYST") {
+                    EXPECT_EQ(text, "Joystick #" + std::to_string(value));
+                }
+            }
+        }
+        ++next;
+        pending = false;
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        return true;
+    };
+    QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(SpinUntil([&] { return finished && QApplication::activeModalWidget() == nullptr; }, 120000))
+        << next << " of " << lines.size() << " lines";
+    handler = nullptr;
+    EXPECT_EQ(after, before);
+    for (const char* kind : {"COM", "LPT", "JOYST", "MIDI IN", "MIDI OUT"}) {
+        EXPECT_EQ(kinds.count(kind), 1u) << kind << " lines walked";
+    }
+    for (const auto& [hardware, record] : placed) {
+        EXPECT_EQ(test::RecordOf(*hardware).toHex().toStdString(), record.toHex().toStdString())
+            << hardware->Driver->Name;
     }
 }
 

@@ -66,6 +66,10 @@ bool ChoiceKind(const std::string& kind) {
 
 int ChoiceWidth(const std::string& kind) { return kind == "COM" || kind == "LPT" ? 120 : 200; }
 
+// What a choice kind's entries are, for one its list lacks: "Joystick #3" as the joystick's own
+// dialog shows it, "COM120", "MIDI IN #4".
+std::string ChoiceEntryKind(const std::string& kind) { return kind == "JOYST" ? "Joystick" : kind; }
+
 // A MIDI line shows its device's name when its value is an index into the device list.
 std::string ShownValue(const THardwareRow& row) {
     if (row.Kind != "MIDI IN" && row.Kind != "MIDI OUT") return row.Value;
@@ -220,8 +224,10 @@ void THardware_Dlg::ChangeSelected() {
     if (ChoiceKind(kind)) {
         index = StrToInt(first.Value);  // a value that is no number ends the change here
         items = ChoiceItems(kind);
-        if (index < 0 || index >= static_cast<int>(items.size())) index = -1;
-        page.AddComboRow(kind, index, items, ChoiceWidth(kind));
+        // A device or port the list lacks (not attached here, beyond the list) shows as an entry
+        // of its own and stays while the row is left as it is; a number below zero shows "Kein"
+        // and stays likewise.
+        page.AddDeviceRow(kind, index, items, ChoiceWidth(kind), ChoiceEntryKind(kind));
     } else {
         page.AddEditRow(kind, text, HexKind(kind) ? 4 : 15, HexKind(kind) ? 50 : 120);
     }
@@ -229,7 +235,7 @@ void THardware_Dlg::ChangeSelected() {
 
     std::string value;
     if (ChoiceKind(kind)) {
-        if (index < 0) return;  // nothing chosen: the lines keep their values
+        if (index < 0) return;  // none but a number below zero: the lines keep their values
         value = std::to_string(index);
     } else if (HexKind(kind)) {
         value = WordToHex4(HexToWord(text));

@@ -2,7 +2,8 @@
 // property dialog, opened by a double click through the panel window and confirmed untouched
 // with its OK button, leaves the element's record as it was (also a value its row's bounds do not
 // hold, such as the meter's inertia and the bars' fall time); a number typed beyond a row's bounds
-// is still taken as the nearest bound. A meter keeps its size through it, at its own default size
+// is still taken as the nearest bound. Every list row shows what an untouched OK keeps, a value
+// beyond its items too. A meter keeps its size through it, at its own default size
 // and at a size the user dragged its frame to. The window's settings dialog confirmed untouched
 // leaves the window where the user put it, in the editing look and during a run (F7). Every
 // kind's "Optionen" section has its hint row's width and its run-time row; the picture's dialog
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -214,6 +216,106 @@ TEST_F(UntouchedDialogs, EveryElementsDialogConfirmedUntouchedKeepsItsRecord) {
     // The kinds whose rows hold values beyond their bounds were among them.
     for (const char* kind : {"TMeter", "TLEDBAR", "TLeuchtbalken"}) EXPECT_EQ(confirmed.count(kind), 1u) << kind;
     EXPECT_GT(confirmed.size(), 30u);
+}
+
+// The list rows of a property dialog on the screen, each with the variable OK writes, the number of
+// its own items (without an entry for a stored value they lack) and its drop-down.
+struct TListRow {
+    TProp* row;
+    int* bound;
+    int count;
+    QComboBox* combo;
+};
+std::vector<TListRow> ListRows(TDefault_Dlg& dialog) {
+    std::vector<TListRow> rows;
+    for (TProp* row : dialog.Model().Page().Rows()) {
+        TPropRowWidget* widget = dialog.RowWidget(*row);
+        QComboBox* combo = widget != nullptr ? widget->findChild<QComboBox*>() : nullptr;
+        if (combo == nullptr) continue;
+        if (auto* list = dynamic_cast<TComboProp*>(row)) {
+            const auto& e = list->ComboEditor();
+            rows.push_back({row, &list->Bound(), static_cast<int>(e.Items().size()) - (e.HasOutsideEntry() ? 1 : 0), combo});
+        } else if (auto* images = dynamic_cast<TImageComboProp*>(row)) {
+            const auto& e = images->ImageComboEditor();
+            rows.push_back({row, &images->Bound(), static_cast<int>(e.Items().size()) - (e.HasOutsideEntry() ? 1 : 0),
+                            combo});
+        }
+    }
+    return rows;
+}
+
+// Every list row's caption and text as the dialog shows them.
+std::vector<std::string> ListTexts(TDefault_Dlg& dialog) {
+    std::vector<std::string> texts;
+    for (const TListRow& r : ListRows(dialog)) texts.push_back(r.row->Caption() + ": " + r.combo->currentText().toStdString());
+    return texts;
+}
+
+// Every element kind's list rows, each given a value beyond its items (its variable set while the
+// dialog is open, then OK), as a panel of another version may bring them: opened again by a double
+// click, every list row shows what the element keeps, a value it keeps beyond the items by an entry
+// of its own that says what it is (the list's own numbering, or the row's kind and the number;
+// never "#" and a number, or an empty row), OK untouched leaves the record as it was, and opened once more
+// every row shows what it showed.
+TEST_F(UntouchedDialogs, EveryElementsListRowShowsWhatAnUntouchedOKKeeps) {
+    test::ScopedLanguage german(0);
+    test::ScopedErrorReports errors;
+    window->SetRunning(false);
+    std::set<std::string> walked;
+    for (const std::string& kind : ElementKinds()) {
+        SCOPED_TRACE(kind);
+        TFP_Element* element = Place(kind);
+        ASSERT_NE(element, nullptr);
+        const auto open = [&](const std::function<void(TDefault_Dlg&)>& onDialog) {
+            TDialogAnswer answer(onDialog);
+            DoubleClick(*element);
+            EXPECT_TRUE(test::SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+            return answer.Dialogs > 0;
+        };
+        std::size_t lists = 0;
+        const bool hasDialog = open([&](TDefault_Dlg& dialog) {
+            std::vector<TListRow> rows = ListRows(dialog);
+            lists = rows.size();
+            for (TListRow& r : rows) *r.bound = r.count + 3;
+            ClickOK(dialog);
+        });
+        if (!hasDialog || lists == 0) {
+            Remove(element);
+            continue;
+        }
+        walked.insert(kind);
+        const QByteArray kept = Record(*element);
+        std::vector<std::string> shown;
+        EXPECT_TRUE(open([&](TDefault_Dlg& dialog) {
+            shown = ListTexts(dialog);
+            for (TListRow& r : ListRows(dialog)) {
+                SCOPED_TRACE(r.row->Caption());
+                if (*r.bound == -1) continue;
+                EXPECT_GE(r.combo->currentIndex(), 0) << "an empty row";
+                if (*r.bound < 0 || *r.bound >= r.count) {
+                    EXPECT_EQ(r.combo->currentIndex(), r.count) << "the kept value's own entry";
+                    const std::string text = r.combo->currentText().toStdString();
+                    EXPECT_FALSE(text.empty());
+                    if (!text.empty()) {
+                        EXPECT_FALSE(text[0] == '#' || text[0] == '-') << text;
+                    }
+                    EXPECT_NE(text.find_first_of("0123456789"), std::string::npos) << text << " names no number";
+                }
+            }
+            ClickOK(dialog);
+        }));
+        EXPECT_EQ(Record(*element).toHex().toStdString(), kept.toHex().toStdString());
+        std::vector<std::string> again;
+        EXPECT_TRUE(open([&](TDefault_Dlg& dialog) {
+            again = ListTexts(dialog);
+            ClickOK(dialog);
+        }));
+        EXPECT_EQ(again, shown);
+        EXPECT_EQ(Record(*element).toHex().toStdString(), kept.toHex().toStdString());
+        Remove(element);
+    }
+    // Kinds with list rows were among them.
+    for (const char* kind : {"TMeter", "TLEDBAR", "TPLampe", "TRahmen"}) EXPECT_EQ(walked.count(kind), 1u) << kind;
 }
 
 // A meter keeps its size through a double click and its dialog, confirmed untouched or cancelled:
