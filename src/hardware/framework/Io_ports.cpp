@@ -267,6 +267,8 @@ bool KeepsStoredName(const std::string& className) {
     static const char* const kNames[] = {"TDMMInterface", "THygrotecInterface",    "THID_DMM",
                                          "TSartoriusInterface", "TMIDIInterface", "TMIDIReceiveInterface",
                                          "TMIDIThruInterface", "TTrumeter",       "TPCEInterface",
+                                         // the multimeter with a text pin chooses its meter alike
+                                         "TDMMStringInterface",
                                          // a port captioned after the subdevice chosen for it
                                          "TIDSPort"};
     for (const char* name : kNames) {

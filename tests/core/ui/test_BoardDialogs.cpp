@@ -1240,9 +1240,6 @@ TEST_F(BoardDialogs, AStoredValueNoEntryOffersShowsAsWhatItIsAndOutlivesAnUntouc
         // The PCE and Sartorius drivers decode every name alike; their own names name no device,
         // and their rows show their one model.
         if (cls->Name() == "TPCEInterface" || cls->Name() == "TSartoriusInterface") continue;
-        // The multimeter with the text pin takes its constructor's name from a record: no name
-        // reaches it that way.
-        if (cls->Name() == "TDMMStringInterface") continue;
         if (cls->InheritsFrom(TDMMInterface::ClassInfo()) || cls->InheritsFrom(THID_DMM::ClassInfo())) {
             cases.push_back({cls->Name(), "Ger\xE4t", [](TIOInterface& d) { d.Name = "Typ 9999 (neu)"; }, "",
                              "Typ 9999 (neu)"});

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
@@ -171,18 +174,29 @@ TEST_F(MeterDriverTest, SerialRunOpensTheDecodersOwnPort) {
 }
 
 TEST_F(MeterDriverTest, SerialRecordTheNameWins) {
-    TDMMInterface driver;
-    driver.Name = "VC 630";
-    driver.Type = 21;
-    driver.SetComPort(5);
-    const QByteArray data = Record(driver);
-    TDMMInterface reopened;
-    Restore(reopened, data);
-    EXPECT_EQ(reopened.Name, "VC 630");
-    EXPECT_EQ(reopened.Type, 7);
-    EXPECT_TRUE(dynamic_cast<TVC6x0*>(reopened.Meter.get()) != nullptr);
-    EXPECT_EQ(reopened.ComNumber(), 5);
-    EXPECT_EQ(Labels(reopened.ChannelPort()), (std::vector<std::string>{"K1", "ERR"}));
+    // Both serial multimeters, the one with the text pin too: a reopened project keeps the meter
+    // the user chose, whatever type number the record holds.
+    const std::vector<std::function<std::unique_ptr<TDMMInterface>()>> drivers = {
+        [] { return std::make_unique<TDMMInterface>(); },
+        [] { return std::make_unique<TDMMStringInterface>(); },
+    };
+    for (const auto& make : drivers) {
+        const std::unique_ptr<TDMMInterface> driver = make();
+        SCOPED_TRACE(driver->ClassName());
+        driver->Name = "VC 630";
+        driver->Type = 21;
+        driver->SetComPort(5);
+        const QByteArray data = Record(*driver);
+        const std::unique_ptr<TDMMInterface> reopened = make();
+        Restore(*reopened, data);
+        EXPECT_EQ(reopened->Name, "VC 630");
+        EXPECT_EQ(reopened->Type, 7);
+        EXPECT_TRUE(dynamic_cast<TVC6x0*>(reopened->Meter.get()) != nullptr);
+        EXPECT_EQ(reopened->ComNumber(), 5);
+        if (driver->ClassName() == "TDMMInterface") {
+            EXPECT_EQ(Labels(reopened->ChannelPort()), (std::vector<std::string>{"K1", "ERR"}));
+        }
+    }
 }
 
 TEST_F(MeterDriverTest, BalanceOnAPseudoTerminal) {
