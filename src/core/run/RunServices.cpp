@@ -38,6 +38,14 @@ TRunRestart::TRunRestart() : previous_(std::exchange(g_restarting, true)) {}
 TRunRestart::~TRunRestart() { g_restarting = previous_; }
 
 namespace {
+bool g_settingsOnly = false;
+}  // namespace
+
+bool RecordingSettingsOnly() { return g_settingsOnly; }
+TSettingsRecord::TSettingsRecord() : previous_(std::exchange(g_settingsOnly, true)) {}
+TSettingsRecord::~TSettingsRecord() { g_settingsOnly = previous_; }
+
+namespace {
 std::string& PendingRunNotice() {
     static std::string notice;
     return notice;

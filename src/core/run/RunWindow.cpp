@@ -51,6 +51,7 @@ TRunWindow::TRunWindow(TPlatine& root) : root_(root) {
 TRunWindow::~TRunWindow() = default;
 
 QByteArray TRunWindow::Record(TIOBauteil& component) {
+    const TSettingsRecord settingsOnly;
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     {

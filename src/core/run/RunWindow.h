@@ -46,7 +46,8 @@ public:
     using TFailed = std::function<void(TIOBauteil& component, std::exception_ptr error)>;
     int Finish(const TFailed& failed);
 
-    // The record of a component as a project stores it.
+    // The record of a component as a project stores it, less the values the run keeps in a
+    // driver's pins (TSettingsRecord): what tells whether its settings changed.
     static QByteArray Record(TIOBauteil& component);
 
 private:

@@ -162,7 +162,7 @@ void TPin::WriteToStream(TWriter& writer) {
     writer.WriteFloat(RangeMin);
     writer.WriteFloat(RangeMax);
     writer.WriteBoolean(RangeEditable);
-    writer.WriteFloat(GetValue());
+    writer.WriteFloat(RecordingSettingsOnly() ? 0.0L : GetValue());
     writer.WriteInteger(int32_t{RawMin});
     writer.WriteInteger(int32_t{RawMax});
     writer.WriteFloat(Factor);

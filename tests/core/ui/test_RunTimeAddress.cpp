@@ -51,6 +51,7 @@
 #include "core/model/ValueScope.h"
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/BoardView.h"
+#include "core/run/RunWindow.h"
 #include "core/ui/MainFormFixture.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DRV_Com.h"
@@ -1089,7 +1090,8 @@ TEST_F(RunTimeAddress, AWindowOfTheRunKeepsWhatTheRunMadeAndTheRunGoesOn) {
             // A component without a dialog has no entry in the configuration window.
             if (road.close == nullptr && !work.component->HasDialog) continue;
             SCOPED_TRACE(road.road);
-            const QByteArray record = test::RecordOf(*work.component);
+            // Its settings: the values a driver's pins take meanwhile are the run's.
+            const QByteArray record = TRunWindow::Record(*work.component);
             const int before = work.made();
             auto* button = Panel()->findChild<QToolButton*>(QLatin1String(road.button));
             ASSERT_NE(button, nullptr);
@@ -1128,7 +1130,7 @@ TEST_F(RunTimeAddress, AWindowOfTheRunKeepsWhatTheRunMadeAndTheRunGoesOn) {
             EXPECT_GE(after, before);
             EXPECT_TRUE(grows(after, 3)) << work.made();
             if (work.recordIsSettings) {
-                EXPECT_EQ(test::RecordOf(*work.component), record);
+                EXPECT_EQ(TRunWindow::Record(*work.component), record);
             }
             if (work.opened != nullptr) {
                 EXPECT_EQ(std::count(work.opened->begin(), work.opened->end(), "open 0"), 1);

@@ -32,6 +32,7 @@
 #include "core/model/ClassRegistry.h"
 #include "core/stream/IniFile.h"
 #include "core/ui/BoardView.h"
+#include "core/ui/BoardClickFixture.h"
 #include "core/ui/MainFormFixture.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
@@ -67,7 +68,7 @@ const std::map<std::string, TPlace>& FormPlaces() {
 // known, as the style draws one: the middle may lie that much lower or higher, never more.
 constexpr int kTitleBarAllowance = 16;
 
-class WindowPlaces : public test::MainFormTest {
+class WindowPlaces : public test::BoardClickTest {
 protected:
     void SetUp() override {
         MainFormTest::SetUp();
@@ -189,51 +190,6 @@ protected:
     // The windows looked at are forgotten once closed (another may take the same address).
     void ForgetClosed() { looked_.clear(); }
 
-    QWidget* Port() { return form->BoardView().viewport(); }
-
-    // A component of the class as the palette brings it, in the middle of the view.
-    TIOBauteil* PasteByName(const std::string& name) {
-        const QPoint middle = Board().DeviceToBoard(QPoint(Port()->width() / 2, Port()->height() / 2));
-        TPlatine source;
-        std::unique_ptr<TBauteil> object = CreateComponentByName(name);
-        if (object == nullptr) return nullptr;
-        object->MoveBy(middle.x() - object->X, middle.y() - object->Y);
-        source.AppendObject(std::move(object));
-        const std::size_t before = Board().Objects.size();
-        test::ReadBlockFromMemory(Board(), test::WriteBlockToMemory(source));
-        if (Board().Objects.size() != before + 1) return nullptr;
-        Board().SelectAll(false);
-        return dynamic_cast<TIOBauteil*>(Board().Objects.back().get());
-    }
-    QPoint BodyCentre(const TIOBauteil& c) {
-        return Board().BoardToDevice(
-            QPoint((c.BodyRect.Left + c.BodyRect.Right) / 2, (c.BodyRect.Top + c.BodyRect.Bottom) / 2));
-    }
-    // A double click on the component as the board gets it.
-    void DoubleClick(const TIOBauteil& c) {
-        const QPoint at = BodyCentre(c);
-        QTest::mouseClick(Port(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(Port(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(Port(), Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-    }
-    // A right click on the component, then a click on the component menu's item.
-    void MenuCommand(const TIOBauteil& c, const char* item) {
-        QTest::mouseClick(Port(), Qt::RightButton, {}, BodyCentre(c));
-        QMenu* menu = form->ComponentMenu();
-        ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(SpinUntil([&] { return menu->isVisible(); }, 30000));
-        QAction* action = form->Action(QLatin1String(item));
-        ASSERT_NE(action, nullptr);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-        QApplication::processEvents();
-        if (menu->isVisible()) menu->close();
-    }
-    void Remove(TIOBauteil* c) {
-        Board().SelectAll(false);
-        Board().RemoveObject(c);
-    }
-
     // The panel window made active, and a double click through it on the widget at `inWidget`
     // of `target` (a part of the element or the element itself).
     void DoubleClickInPanel(QWidget& target, std::optional<QPoint> inWidget = std::nullopt) {
@@ -269,20 +225,6 @@ private:
     std::vector<QPointer<QWidget>> looked_;
     QPointer<QWidget> linkedFrom_;
 };
-
-// Every class the program registers that a user can place (components, and each driver in a
-// hardware component).
-std::vector<std::string> PlaceableClasses() {
-    std::vector<std::string> names;
-    for (const TClassInfo* cls : ClassRegistry().Classes()) {
-        if (!cls->CanCreate()) continue;
-        if (cls->InheritsFrom(TIOInterface::ClassInfo()) ||
-            (cls->InheritsFrom(TIOBauteil::ClassInfo()) && !cls->InheritsFrom(TMakro::ClassInfo()))) {
-            names.push_back(cls->Name());
-        }
-    }
-    return names;
-}
 
 TEST_F(WindowPlaces, EveryWindowWithAPlaceOfItsOwnComesUpThere) {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -329,7 +271,7 @@ TEST_F(WindowPlaces, EveryWindowWithAPlaceOfItsOwnComesUpThere) {
 
     // Every component's and driver's dialog by a double click on the board; the pins and ports
     // from the first driver's dialog.
-    const std::vector<std::string> names = PlaceableClasses();
+    const std::vector<std::string> names = test::PlaceableClasses();
     ASSERT_GT(names.size(), 200u);
     TBTHardware* firstHardware = nullptr;
     for (const std::string& name : names) {
