@@ -25,6 +25,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/ui/Dlg_Default.h"
 #include "frontpanel/elements/ui/DisplayElements.h"
+#include "frontpanel/elements/ui/FP_LEDbar.h"
 #include "frontpanel/elements/ui/FP_NumDisplay.h"
 #include "frontpanel/elements/ui/RegisterElementClasses.h"
 #include "frontpanel/instruments/ui/RegisterInstrumentElements.h"
@@ -236,6 +237,11 @@ TEST_F(DisplaysAsPlaced, EveryKindShowsAsPlacedWhatItShowsAfterAnUntouchedOkAndW
         element->show();
         element->raise();
         const QImage placed = Picture(*element);
+        // A bar whose shown level still moves towards its value would change its picture with
+        // its timers: a new bar shows its value's level already.
+        if (auto* bar = dynamic_cast<TLEDBAR*>(element)) {
+            EXPECT_EQ(bar->Anzeigestufe(), bar->Zielstufe());
+        }
 
         // Read back from its record: the same picture.
         TFP_Element* read = ReadBack(*element, kind);
