@@ -50,7 +50,8 @@ TEST_F(LampTest, ColourRule) {
     for (const auto& c : cases) {
         TPLampe lamp;
         lamp.FullColor = c.full;
-        EXPECT_FALSE(lamp.Eingeschaltet());
+        // A new lamp shows its nominal brightness, as its dialog leaves it.
+        EXPECT_TRUE(lamp.Eingeschaltet());
         lamp.SetIstSpannung(c.volts);
         EXPECT_EQ(lamp.ShownFaceColor(), c.shown) << static_cast<double>(c.volts);
         EXPECT_EQ(lamp.IstSpannung(), c.ist) << static_cast<double>(c.volts);
@@ -175,7 +176,7 @@ TEST_F(LampTest, Records) {
     TPLampe o;
     ReadRecord(o, old.data(), 2);
     EXPECT_EQ(o.NennSpannung(), 5.0L);
-    EXPECT_FALSE(o.Eingeschaltet());
+    EXPECT_TRUE(o.Eingeschaltet());  // as a new lamp
     EXPECT_EQ(o.LampFace().LedClass(), TIALedClass::ialcRound);
 
     // A stored nominal voltage of 0 is refused.

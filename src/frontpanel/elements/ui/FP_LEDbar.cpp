@@ -98,6 +98,8 @@ TLEDBAR::TLEDBAR() {
     SyncTrack();
     Hint = ByLanguage("LED-Bar", "LED bar", "Bargraph \xE0 leds");
     resize(16, 160);
+    // A new bar shows the level of its value already, as its dialog leaves it.
+    ShowAtOnce(Track().Wert);
 }
 
 void ApplyStepTimer(QTimer& timer, int interval) {
@@ -168,13 +170,15 @@ void TLEDBAR::ApplyStepValue(TStepMark&) {
     if (Track().LevelPending) MarkChanged(QRect());
 }
 
-void TLEDBAR::ClearAtOnce() {
+void TLEDBAR::ClearAtOnce() { ShowAtOnce(-1e8L); }
+
+void TLEDBAR::ShowAtOnce(long double value) {
     const int attack = attack_, decay = decay_;
     const bool peak = peakHold_;
     SetLEDAttack(0);
     SetLEDDecay(0);
     SetLEDPeakHold(false);
-    SetWert(-1e8L);
+    SetWert(value);
     SetLEDAttack(attack);
     SetLEDDecay(decay);
     SetLEDPeakHold(peak);
@@ -349,6 +353,8 @@ void TLEDBAR::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     SetLEDAttack(attack);
     SetLEDDecay(decay);
     SetLEDAnzahl(n);
+    // A loaded bar is empty at once, without the fall timer's steps.
+    ClearAtOnce();
     update();
 }
 

@@ -92,6 +92,8 @@ public:
     long double Wert() const { return Track().Wert; }
     void SetWert(long double value) override;
     void ClearAtOnce() override;
+    // Shows `value` at once, without the rise and fall timers' steps.
+    void ShowAtOnce(long double value);
     TStepValue<TBarTrack>* StepTrack() override { return &track_; }
     void ApplyStepValue(TStepMark& value) override;
     TBarZones Zones;

@@ -32,6 +32,8 @@ TPLampe::TPLampe() {
     Hint = ByLanguage("Plastiklampe", "Plastic lamp", "Lampe plastique");
     FullColor = static_cast<uint32_t>(face_->LedPlasticColor());
     AlignFace();
+    // A new lamp shows its nominal brightness, as its dialog and its record leave it.
+    SetNennSpannung(nennSpannung_);
 }
 
 void TPLampe::AlignFace() {

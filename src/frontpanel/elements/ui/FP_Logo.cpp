@@ -74,7 +74,8 @@ void TLogo::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     FileName = PathFromRecordField(ReadRawShortString(reader, kMaxFileName));
     const int w = ReadRawInt16(reader);
     const int h = ReadRawInt16(reader);
-    if (w != 0 && h != 0) LoadPicture();
+    // A logo that names no file keeps its look, as after its dialog.
+    if (w != 0 && h != 0 && !FileName.empty()) LoadPicture();
 }
 
 int TLogo::EditProperties() {

@@ -215,7 +215,7 @@ TTabelle::TTabelle(QWidget* parent) : TFP_Element(parent), FixedColour(clBtnFace
     AddHotkeys(kHotkeyCount, [this](THotkey* sender) { HotkeyPressed(sender); },
                [this](THotkey* sender) { HotkeyReleased(sender); });
 
-    ApplyFont(kDefaultRowHeight);
+    ApplyFont();
     SetHintergrundFarbe(0xFFFFFF);
     resize(192, 160);
     shownEpoch_ = table_.Epoch();

@@ -306,7 +306,10 @@ TFPGraf::TFPGraf(QWidget* parent) : TFP_Element(parent), sampleInterval_(Round48
     Chart->SetRange(Chart->Raster->XMin, Chart->Raster->XMax, static_cast<double>(YRangeLow),
                     static_cast<double>(YRangeHigh));
     SetBedienteilSichtbar(true);
+    LayoutParts();
     SetTimebaseIndex();
+    // The view starts as its dialog and its record leave it.
+    ZoomReset();
 }
 
 TFPGraf::~TFPGraf() {
@@ -363,6 +366,8 @@ void TFPGraf::LayoutParts() {
     const int bar = controlsVisible_ ? TYT_Control::kHeight : 0;
     const int h = std::max(0, height() - 2 * inset - bar);
     Chart->setGeometry(inset, inset, w, h);
+    // The plot's width sets the time span: it follows the element also while it is not shown.
+    if (!Chart->isVisible()) Chart->LayoutParts();
     Controls->setGeometry(inset, inset + h, w, TYT_Control::kHeight);
     ToggleButton->setGeometry(1, std::max(0, h - kToggle - 1), kToggle, kToggle);
     ToggleButton->raise();
@@ -1020,8 +1025,9 @@ void TFPGraf::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     int timebase = ReadRawInt16(reader);
     if (version < 3) timebase += 6;
     TimebaseIndex = static_cast<int16_t>(ClampYtTimebase(timebase));
-    SetTimebaseIndex();
     resize(std::max(0, w), std::max(0, h));
+    LayoutParts();
+    SetTimebaseIndex();
     if (version >= 40) {
         Chart->AutoZoom = reader.ReadBoolean();
         for (TKurve* curve : Chart->Curves) curve->Colour = static_cast<uint32_t>(reader.ReadInteger());

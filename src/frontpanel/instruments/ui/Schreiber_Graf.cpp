@@ -98,6 +98,8 @@ TGraf::TGraf(QWidget* parent) : QFrame(parent) {
     YScale->OnMouseMove = [this](QMouseEvent* e) { YScaleMouse(e, 1); };
     YScale->OnMouseRelease = [this](QMouseEvent* e) { YScaleMouse(e, 2); };
     SetTimeMode(TTimeMode::tmZeit);
+    // The scales' numbers in the captions' colour, as the recorders' dialogs and records set them.
+    SetTextColour(TextColour());
     LayoutParts();
 }
 

@@ -557,7 +557,7 @@ TEST_F(TableTest, RecordsOfEveryVersion) {
         EXPECT_EQ(old.Table().Widths, std::vector<int32_t>(c.headers.size(), kTableDefaultWidth)) << c.what;
         EXPECT_EQ(old.FontName, "ARIAL") << c.what;
         EXPECT_EQ(old.FontHeight, -11) << c.what;
-        EXPECT_EQ(old.RowHeight(), TTabelle::kDefaultRowHeight) << c.what;
+        EXPECT_EQ(old.RowHeight(), defaults.RowHeight()) << c.what;  // a new table's, from its font
         EXPECT_EQ(old.WordTemplate, "") << c.what;
     }
 
