@@ -32,6 +32,7 @@
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
 #include "frontpanel/ui/Frontpl.h"
+#include "frontpanel/ui/PanelWindowFixture.h"
 #include "platform/Clock.h"
 
 namespace nemrix {
@@ -62,32 +63,11 @@ QPushButton* OkButton(QWidget& modal) {
     return nullptr;
 }
 
-class DisplaysAsPlaced : public ::testing::Test {
+class DisplaysAsPlaced : public test::PanelWindowTest {
 protected:
     void SetUp() override {
-        RegisterDisplayElements();
-        RegisterElementClasses();
-        RegisterInstrumentElements();
-        saved_ = FrontPanelState();
-        savedServices_ = PropServices();
-        savedPresenter_ = PropDialogPresenter();
-        InstallPropertyDialogs();
-        FrontPanelState().ShowMessage = [](const std::string&, const std::string&) {};
-        window = std::make_unique<TFrontplatte>();
-        window->SetRootPage(&root);
-        window->resize(700, 500);
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }, 30000));
+        PanelWindowTest::SetUp();
         window->SetRunning(false);
-    }
-    void TearDown() override {
-        window.reset();
-        SetPropDialogPresenter(savedPresenter_);
-        PropServices() = savedServices_;
-        FrontPanelState() = saved_;
-        FrontPanelState().HiddenPanel = nullptr;
     }
 
     // A double click on the element through the window and a click on the OK button of the dialog
@@ -149,13 +129,6 @@ protected:
         return read;
     }
 
-    TDesign root;
-    std::unique_ptr<TFrontplatte> window;
-
-private:
-    TFrontPanelState saved_;
-    TPropServices savedServices_;
-    TPropDialogPresenter* savedPresenter_ = nullptr;
 };
 
 TEST_F(DisplaysAsPlaced, ShowWhatTheyKeepFromTheStartAndWhenReadBack) {

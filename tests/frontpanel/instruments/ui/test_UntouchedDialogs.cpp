@@ -45,6 +45,7 @@
 #include "frontpanel/ui/FP_Element.h"
 #include "frontpanel/ui/PickColor.h"
 #include "frontpanel/ui/Frontpl.h"
+#include "frontpanel/ui/PanelWindowFixture.h"
 #include "frontpanel/ui/Sizer.h"
 #include "platform/FileName.h"
 #include "uikit/ui/KitSpinEdit.h"
@@ -124,34 +125,8 @@ std::vector<std::string> ElementKinds() {
     return kinds;
 }
 
-class UntouchedDialogs : public ::testing::Test {
+class UntouchedDialogs : public test::PanelWindowTest {
 protected:
-    void SetUp() override {
-        RegisterDisplayElements();
-        RegisterElementClasses();
-        RegisterInstrumentElements();
-        saved_ = FrontPanelState();
-        savedServices_ = PropServices();
-        savedPresenter_ = PropDialogPresenter();
-        InstallPropertyDialogs();
-        FrontPanelState().ShowMessage = [](const std::string&, const std::string&) {};
-        window = std::make_unique<TFrontplatte>();
-        window->ProjectFileName = [this] { return folder.path().toStdString() + "/Projekt.tsp"; };
-        window->SetRootPage(&root);
-        window->resize(700, 500);
-        window->show();
-        window->activateWindow();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(test::SpinUntil([&] { return window->isActiveWindow(); }, 30000));
-    }
-    void TearDown() override {
-        window.reset();
-        SetPropDialogPresenter(savedPresenter_);
-        PropServices() = savedServices_;
-        FrontPanelState() = saved_;
-        FrontPanelState().HiddenPanel = nullptr;
-    }
-
     // A double click on the element through the window, as the user makes it: a click, then the
     // double click, each to the widget under the pointer.
     void DoubleClick(TFP_Element& element) {
@@ -182,14 +157,6 @@ protected:
         QApplication::processEvents();
     }
 
-    QTemporaryDir folder;
-    TDesign root;
-    std::unique_ptr<TFrontplatte> window;
-
-private:
-    TFrontPanelState saved_;
-    TPropServices savedServices_;
-    TPropDialogPresenter* savedPresenter_ = nullptr;
 };
 
 TEST_F(UntouchedDialogs, EveryElementsDialogConfirmedUntouchedKeepsItsRecord) {
