@@ -42,8 +42,7 @@ bool g_settingsOnly = false;
 }  // namespace
 
 bool RecordingSettingsOnly() { return g_settingsOnly; }
-TSettingsRecord::TSettingsRecord() : previous_(std::exchange(g_settingsOnly, true)) {}
-TSettingsRecord::~TSettingsRecord() { g_settingsOnly = previous_; }
+void SetRecordingSettingsOnly(bool on) { g_settingsOnly = on; }
 
 namespace {
 std::string& PendingRunNotice() {

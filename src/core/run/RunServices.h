@@ -57,18 +57,9 @@ private:
 
 // A record written to tell whether a window changed a component's settings: the values the run
 // keeps in a driver's pins are left out (written as 0), so a value that arrived meanwhile is no
-// change. RecordingSettingsOnly is true while a TSettingsRecord lives.
+// change. Set around such a record only (a TValueScope over the two).
 bool RecordingSettingsOnly();
-class TSettingsRecord {
-public:
-    TSettingsRecord();
-    ~TSettingsRecord();
-    TSettingsRecord(const TSettingsRecord&) = delete;
-    TSettingsRecord& operator=(const TSettingsRecord&) = delete;
-
-private:
-    bool previous_;
-};
+void SetRecordingSettingsOnly(bool on);
 
 // A driver's word to the user during a run (a device or peer that does not answer): the run
 // shows the latest one in the status line at its next status update, in place of the step rate

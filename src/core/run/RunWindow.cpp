@@ -9,6 +9,7 @@
 #include "core/model/Iobt.h"
 #include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
+#include "core/model/ValueScope.h"
 #include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 
@@ -51,7 +52,7 @@ TRunWindow::TRunWindow(TPlatine& root) : root_(root) {
 TRunWindow::~TRunWindow() = default;
 
 QByteArray TRunWindow::Record(TIOBauteil& component) {
-    const TSettingsRecord settingsOnly;
+    const TValueScope<bool> settingsOnly(RecordingSettingsOnly, SetRecordingSettingsOnly, true);
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     {

@@ -47,7 +47,7 @@ public:
     int Finish(const TFailed& failed);
 
     // The record of a component as a project stores it, less the values the run keeps in a
-    // driver's pins (TSettingsRecord): what tells whether its settings changed.
+    // driver's pins (RecordingSettingsOnly): what tells whether its settings changed.
     static QByteArray Record(TIOBauteil& component);
 
 private:
