@@ -187,7 +187,7 @@ TFP_Element* TDesign::AddElement(std::unique_ptr<TFP_Element> owned) {
     // that was on the page is brought there.
     const bool onTop = element->parentWidget() != this;
     element->setParent(this);
-    element->setEnabled(!isEditing_);
+    ApplyEditing(*element, isEditing_);
     element->userEdit = true;
     element->SetFrontplattenNR(aktiveFrontplatte_);
     element->ElementNumber = static_cast<int32_t>(Elements.size());
@@ -405,12 +405,19 @@ void TDesign::ShowPanel(int32_t number) {
     SortByZOrder();
 }
 
+void TDesign::ApplyEditing(TFP_Element& element, bool editing) {
+    // While the page edits, its mouse handlers arrange the elements, which keep their look; out of
+    // editing every element is enabled.
+    element.SetEditedOnPage(editing);
+    if (!editing) element.setEnabled(true);
+}
+
 void TDesign::SetisEditing(bool on) {
     isEditing_ = on;
     if (!on) Deselect(-1);
     for (const auto& cell : Elements) {
         TFP_Element* element = cell->Element;
-        element->setEnabled(!on);
+        ApplyEditing(*element, on);
         element->userEdit = on;
         if (auto* page = dynamic_cast<TDesign*>(element)) page->SetisEditing(on);
     }

@@ -223,6 +223,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // An element of the page takes the page's editing state.
+    static void ApplyEditing(TFP_Element& element, bool editing);
     void BuildPopup();
     void AddPanelFromMenu(bool moveSelection);
     void MoveSelectionToTab(int tab);

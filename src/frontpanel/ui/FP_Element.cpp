@@ -1,12 +1,15 @@
 #include "frontpanel/ui/FP_Element.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPolygon>
+#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -955,6 +958,131 @@ TDialogSettingsScope::~TDialogSettingsScope() {
         HandleApplicationException(std::current_exception());
     }
 }
+
+// =============================================================================== edited on a page
+
+namespace {
+
+constexpr char kEditedOnPage[] = "nemrixEditedOnPage";                // covered while its page edits
+constexpr char kFocusBeforeEditing[] = "nemrixFocusPolicyBeforeEditing";  // its own focus policy
+constexpr char kOwnMouseTransparency[] = "nemrixOwnMouseTransparency";  // the element's own setting
+
+// Covers the widgets of elements on a page being edited. The element itself lets the mouse
+// through (the toolkit then looks past it and everything it holds for the widget under the
+// pointer); it and every widget it holds take no focus, and keys, the wheel and the shortcuts of
+// what it holds (a button's mnemonic) act no more. Widgets and shortcuts an element creates while
+// covered (a dialog changes it) are covered as they come.
+class TEditCover : public QObject {
+public:
+    static TEditCover& Instance() {
+        static TEditCover cover;
+        return cover;
+    }
+
+    static bool Covered(const QObject& object) { return object.property(kEditedOnPage).toBool(); }
+
+    void Cover(QObject& object) {
+        if (object.isWidgetType()) {
+            auto& widget = static_cast<QWidget&>(object);
+            if (widget.isWindow() && !Covered(widget)) return;  // a popup or a dialog of its own
+            widget.setProperty(kEditedOnPage, true);
+            widget.installEventFilter(this);
+            // A widget whose focus goes to another (a drop-down's field to its box) is left as it
+            // is: its policy is handed on to that other one.
+            if (widget.focusPolicy() != Qt::NoFocus && widget.focusProxy() == nullptr) {
+                widget.setProperty(kFocusBeforeEditing, static_cast<int>(widget.focusPolicy()));
+                widget.setFocusPolicy(Qt::NoFocus);
+            }
+            if (widget.hasFocus()) GiveFocusAway(widget);
+            // A page placed on the page is covered itself; its elements follow its own editing.
+            if (dynamic_cast<const TDesign*>(&widget) != nullptr) return;
+        } else if (qobject_cast<QShortcut*>(&object) != nullptr || qobject_cast<QAction*>(&object) != nullptr) {
+            object.setProperty(kEditedOnPage, true);
+            object.installEventFilter(this);
+            return;
+        } else {
+            return;
+        }
+        for (QObject* child : object.children()) Cover(*child);
+    }
+
+    void Uncover(QObject& object) {
+        if (!Covered(object)) return;
+        object.removeEventFilter(this);
+        object.setProperty(kEditedOnPage, QVariant());
+        if (!object.isWidgetType()) return;
+        auto& widget = static_cast<QWidget&>(object);
+        const QVariant policy = widget.property(kFocusBeforeEditing);
+        if (policy.isValid()) {
+            // A policy set meanwhile by the widget's own code stays.
+            if (widget.focusPolicy() == Qt::NoFocus && widget.focusProxy() == nullptr) {
+                widget.setFocusPolicy(static_cast<Qt::FocusPolicy>(policy.toInt()));
+            }
+            widget.setProperty(kFocusBeforeEditing, QVariant());
+        }
+        if (dynamic_cast<const TDesign*>(&widget) != nullptr) return;
+        for (QObject* child : widget.children()) Uncover(*child);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::ChildAdded:
+            case QEvent::ChildPolished:
+                // A child is added before its own construction sets its focus policy: it is looked
+                // at again when it is polished, before it is first shown.
+                if (dynamic_cast<const TDesign*>(watched) == nullptr) Cover(*static_cast<QChildEvent*>(event)->child());
+                return false;
+            case QEvent::FocusIn:
+                // The element's own code gave it the focus (a step that takes the focus first).
+                if (watched->isWidgetType()) GiveFocusAway(*static_cast<QWidget*>(watched));
+                return true;
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+            case QEvent::InputMethod:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+private:
+    // The focus goes to the first widget around that is not covered and takes the focus (the page
+    // or the frame that holds the element); with none in the window, nowhere.
+    static void GiveFocusAway(QWidget& widget) {
+        QWidget* to = widget.parentWidget();
+        while (to != nullptr && !to->isWindow() && (Covered(*to) || to->focusPolicy() == Qt::NoFocus)) {
+            to = to->parentWidget();
+        }
+        if (to != nullptr && !to->isWindow()) {
+            to->setFocus(Qt::OtherFocusReason);
+        } else {
+            widget.clearFocus();
+        }
+    }
+};
+
+}  // namespace
+
+void TFP_Element::SetEditedOnPage(bool on) {
+    TEditCover& cover = TEditCover::Instance();
+    if (on) {
+        if (!EditedOnPage()) setProperty(kOwnMouseTransparency, testAttribute(Qt::WA_TransparentForMouseEvents));
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        setProperty(kEditedOnPage, true);  // the element itself, whatever kind of window it is
+        cover.Cover(*this);
+        return;
+    }
+    if (!EditedOnPage()) return;
+    setAttribute(Qt::WA_TransparentForMouseEvents, property(kOwnMouseTransparency).toBool());
+    setProperty(kOwnMouseTransparency, QVariant());
+    cover.Uncover(*this);
+}
+
+bool TFP_Element::EditedOnPage() const { return TEditCover::Covered(*this); }
 
 void TFP_Element::mousePressEvent(QMouseEvent* event) {
     if (isEnabled() && isVisible()) setFocus(Qt::MouseFocusReason);

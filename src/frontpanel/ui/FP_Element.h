@@ -260,6 +260,14 @@ public:
     // A red triangle in the top-left corner: the element has the focus.
     static void DrawFocusMarker(QPainter& canvas);
 
+    // The element lies on a page being edited: every mouse event over it (and over what it holds)
+    // goes to the page or to the frame that holds it, and neither it nor anything it holds, also
+    // what it creates meanwhile, takes the focus, a key or the wheel. Its look stays as it is: its
+    // own enabled state and its parts' are left alone. A page placed on the page is covered
+    // itself; its elements follow its own editing.
+    void SetEditedOnPage(bool on);
+    bool EditedOnPage() const;
+
     // Run-time editing: with userEdit or RuntimeEditable the property dialog opens; whether it did.
     bool RunTimeEdit();
     // The property dialog as the user opens it (a double click, a menu, the configuration tree):

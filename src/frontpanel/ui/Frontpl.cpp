@@ -462,6 +462,8 @@ void TFrontplatte::ShowDesign(TDesign* page) {
         page->LeaveHolder();
         scrollBox_->setWidget(page);
     }
+    // A page shown from the page that holds it takes the mouse itself.
+    page->SetEditedOnPage(false);
     page->setEnabled(true);
     if (Options.FullScreen && page == root_ && !EditingLook()) {
         scrollBox_->setWidgetResizable(false);
@@ -1344,7 +1346,6 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
         raise();
         if (raiseAgain_ != nullptr) raiseAgain_->start();
     }
-    if (MovePassesToPage(watched, event) || ButtonPassesMouseToPage(watched, event)) return true;
     if (watched == toolPanel_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
         if (!(Options.ToolbarMode == 2 && (running_ || RuntimeMode))) toolPanel_->setFixedHeight(kToolPanelHeight);
     } else if (watched == statusbar_ && event->type() == QEvent::MouseMove) {
@@ -1430,54 +1431,6 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool TFrontplatte::ButtonPassesMouseToPage(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
-        type != QEvent::MouseMove) {
-        return false;
-    }
-    // A disabled button keeps the mouse to itself (nothing clicks through it), unlike every other
-    // disabled widget. The buttons of an element on a page being edited are disabled with their
-    // element, and the page selects, drags and opens the element under the pointer: the event goes
-    // on to the button's parent, as it does over the element's other widgets.
-    auto* button = qobject_cast<QAbstractButton*>(watched);
-    if (button == nullptr || button->isEnabled() || button->window() != this || !isAncestorOf(button)) return false;
-    bool editing = false;
-    for (QWidget* w = button->parentWidget(); w != nullptr && w != this && !editing; w = w->parentWidget()) {
-        const auto* page = dynamic_cast<const TDesign*>(w);
-        editing = page != nullptr && page->isEditing();
-    }
-    if (!editing) return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    QMouseEvent passed(type, button->mapToParent(mouse->position()), mouse->scenePosition(), mouse->globalPosition(),
-                       mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
-    QCoreApplication::sendEvent(button->parentWidget(), &passed);
-    return true;
-}
-
-bool TFrontplatte::MovePassesToPage(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseMove) return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->buttons() != Qt::NoButton) return false;
-    // The elements of a page being edited are disabled, with every widget they hold. Qt drops a
-    // move without a button at the first widget that does not track the mouse, and a disabled
-    // button keeps it: the page would not see the pointer over an element (no hint, no cursor
-    // shape), nor a frame over the element it holds. The move goes to the first enabled widget
-    // above, when that is an editing page or a frame; during a run the elements are enabled and
-    // keep their moves.
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->isEnabled() || widget->window() != this || !isAncestorOf(widget)) return false;
-    QWidget* holder = widget->parentWidget();
-    while (holder != nullptr && holder != this && !holder->isEnabled()) holder = holder->parentWidget();
-    const auto* page = dynamic_cast<const TDesign*>(holder);
-    if (!(page != nullptr && page->isEditing()) && dynamic_cast<const TSizer*>(holder) == nullptr) return false;
-    QMouseEvent passed(QEvent::MouseMove, widget->mapTo(holder, mouse->position()), mouse->scenePosition(),
-                       mouse->globalPosition(), Qt::NoButton, Qt::NoButton, mouse->modifiers(),
-                       mouse->pointingDevice());
-    QCoreApplication::sendEvent(holder, &passed);
-    return true;
 }
 
 bool TFrontplatte::FirstSightOfKey(QWidget* at, const QKeyEvent* key) {

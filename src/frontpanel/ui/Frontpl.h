@@ -383,13 +383,6 @@ private:
     // Whether the widget lies in the open list of a drop-down box of this window (the list is a
     // window of its own while it is open).
     bool InOwnDropDownList(const QWidget* w) const;
-    // A mouse event that a disabled button of an element on a page being edited would keep goes to
-    // the button's parent instead (true: handed on).
-    bool ButtonPassesMouseToPage(QObject* watched, QEvent* event);
-    // A move without a button over an element of a page being edited (or over any widget of it)
-    // goes to what holds the element, its frame or the page, as the elements there are transparent
-    // to the mouse (true: handed on).
-    bool MovePassesToPage(QObject* watched, QEvent* event);
     // During a run: the hint of the element under the pointer as a tool tip, while hints are on.
     bool ElementToolTip(QWidget* at, QHelpEvent* help);
 };

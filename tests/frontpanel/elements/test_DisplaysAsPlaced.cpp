@@ -38,19 +38,9 @@
 namespace nemrix {
 namespace {
 
-QImage Picture(TFP_Element& element) {
-    QApplication::processEvents();
-    return element.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-}
+using test::DifferentPixels;
 
-int DifferentPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return std::max(a.width() * a.height(), b.width() * b.height());
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    }
-    return count;
-}
+QImage Picture(TFP_Element& element) { return test::ElementPicture(element); }
 
 // The OK button of a dialog: the property dialog's own, or the button captioned "OK" of a dialog of
 // its own kind (a message box has none of them).
@@ -181,16 +171,6 @@ TEST_F(DisplaysAsPlaced, ShowWhatTheyKeepFromTheStartAndWhenReadBack) {
     }
 }
 
-// Every element kind the program registers (the pages aside).
-std::vector<std::string> ElementKinds() {
-    std::vector<std::string> kinds;
-    for (const TClassInfo* cls : ClassRegistry().Classes()) {
-        if (cls->CanCreate() && cls->InheritsFrom(TFP_Element::ClassInfo()) && !cls->InheritsFrom(TDesign::ClassInfo())) {
-            kinds.push_back(cls->Name());
-        }
-    }
-    return kinds;
-}
 
 TEST_F(DisplaysAsPlaced, EveryKindShowsAsPlacedWhatItShowsAfterAnUntouchedOkAndWhenReadBack) {
     test::ScopedLanguage german(0);
@@ -198,7 +178,7 @@ TEST_F(DisplaysAsPlaced, EveryKindShowsAsPlacedWhatItShowsAfterAnUntouchedOkAndW
     platform::FakeClock clock(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
     platform::ScopedClock useClock(clock);
     window->resize(1200, 800);
-    const std::vector<std::string> kinds = ElementKinds();
+    const std::vector<std::string> kinds = test::RegisteredElementKinds();
     ASSERT_GT(kinds.size(), 40u);
     const std::set<std::string> withoutDialog = {"TFP_Element", "TTenKeys", "TFiveKeys"};
     int confirmed = 0;

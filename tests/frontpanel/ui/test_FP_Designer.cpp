@@ -71,7 +71,12 @@ TEST_F(FPDesignerTest, AddElementByClassName) {
     EXPECT_EQ(a->ElementNumber, 1);
     EXPECT_EQ(b->ElementNumber, 2);
     EXPECT_TRUE(a->userEdit);
-    EXPECT_FALSE(a->isEnabled());  // the page edits
+    // The page edits: the element lets the page take the mouse and takes no focus, but keeps its
+    // look (it stays enabled).
+    EXPECT_TRUE(a->isEnabled());
+    EXPECT_TRUE(a->EditedOnPage());
+    EXPECT_TRUE(a->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(a->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(a->FrontplattenNR, 1);
     EXPECT_TRUE(a->ShowHint);
     EXPECT_FALSE(page.AddElement("TBeschriftung")->ShowHint);
@@ -272,6 +277,8 @@ TEST_F(FPDesignerTest, NestedPagesAreVisibleOnlyWithRealElements) {
     // Run mode enables every element, nested pages' elements included.
     root.SetisEditing(false);
     EXPECT_TRUE(empty->Elements[0]->Element->isEnabled());
+    EXPECT_FALSE(empty->Elements[0]->Element->EditedOnPage());
+    EXPECT_FALSE(empty->Elements[0]->Element->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_FALSE(empty->Elements[0]->Element->userEdit);
 }
 

@@ -35,6 +35,7 @@
 #include "core/text/formats.h"
 #include "core/stream/ObjectStream.h"
 #include "core/ui/Hintbox.h"
+#include "frontpanel/ui/DrawnWidget.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "frontpanel/ui/Sizer.h"
 #include "frontpanel/ui/TestElements.h"
@@ -684,7 +685,7 @@ TEST_F(FrontplTest, ElementHintPlacement) {
     e->Hint = "Ein recht langer";
     e->ElementName = "Hinweistext";
     const QPoint on = e->mapTo(window.get(), e->rect().center());
-    ASSERT_EQ(window->childAt(on), e);
+    ASSERT_EQ(test::DrawnWidgetAt(*window, on), e);
     PointerTo(on);
     THintBox* box = window->HintBox();
     ASSERT_FALSE(box->isHidden());

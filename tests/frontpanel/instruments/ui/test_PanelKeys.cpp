@@ -57,6 +57,7 @@
 #include "frontpanel/ui/FP_Designer.h"
 #include "frontpanel/ui/FP_Element.h"
 #include "frontpanel/ui/Frontpl.h"
+#include "frontpanel/ui/DrawnWidget.h"
 #include "frontpanel/ui/Sizer.h"
 #include "uikit/ui/KitBaseEdit.h"
 #include "uikit/ui/KitTextKeys.h"
@@ -139,18 +140,7 @@ std::vector<THotkey> BoundHotkeys(std::vector<int>& fired) {
 // A widget's point in window coordinates.
 QPoint InWindow(const QWidget& widget, QPoint at, const QWidget& window) { return widget.mapTo(&window, at); }
 
-// Each widget that lies under the pointer somewhere on the element (the element itself or a widget
-// of it), with a point of the element where it does.
-std::map<QWidget*, QPoint> WidgetsUnderThePointer(TFP_Element& element, const QWidget& window) {
-    std::map<QWidget*, QPoint> under;
-    for (int y = 1; y < element.height() - 1; y += 3) {
-        for (int x = 1; x < element.width() - 1; x += 3) {
-            QWidget* w = window.childAt(InWindow(element, QPoint(x, y), window));
-            if (w != nullptr && (w == &element || element.isAncestorOf(w))) under.emplace(w, QPoint(x, y));
-        }
-    }
-    return under;
-}
+using test::WidgetsUnderThePointer;
 
 // The widgets of an element the user clicks into, each with the point of the window a click into
 // it takes: the element and every widget of it that takes the focus (a button that keeps it on a
@@ -894,7 +884,9 @@ TEST_F(PanelKeys, ADragThatStartsOnAnElementNotSelectedMovesIt) {
             ASSERT_TRUE(root.Selection.empty());
             const QPoint start = element->mapTo(&root, QPoint(0, 0));
             const QPoint press = InWindow(*element, point, *window);
-            ASSERT_EQ(window->childAt(press), widget);
+            // The widget is seen under the pointer, and the page takes the press.
+            ASSERT_EQ(test::DrawnWidgetAt(*window, press), widget);
+            ASSERT_EQ(window->childAt(press), &root);
             QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, press);
             ASSERT_EQ(root.Selection.size(), 1u);
             EXPECT_EQ(root.Selection[0]->Element(), element);
@@ -1046,7 +1038,11 @@ TEST_F(PanelKeys, ThePointerOnAnyElementShowsItsHintWhileThePanelIsEdited) {
                 moveTo(onLed);
                 EXPECT_EQ(shown(), ledHint);
                 const QPoint at = InWindow(*element, point, *window);
-                ASSERT_EQ(window->childAt(at), widget);
+                // The widget is seen under the pointer, and the page, or the frame of the element
+                // selected, takes the moves.
+                ASSERT_EQ(test::DrawnWidgetAt(*window, at), widget);
+                QWidget* const receiver = window->childAt(at);
+                ASSERT_TRUE(receiver == &root || (selected && receiver == root.Selection[0]));
                 moveTo(at);
                 EXPECT_EQ(shown(), hint);
                 moveTo(emptySpot);

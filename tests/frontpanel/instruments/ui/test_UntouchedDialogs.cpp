@@ -114,16 +114,6 @@ QByteArray Record(TFP_Element& element) {
     return buffer.data();
 }
 
-// Every element kind the program registers (the pages aside).
-std::vector<std::string> ElementKinds() {
-    std::vector<std::string> kinds;
-    for (const TClassInfo* cls : ClassRegistry().Classes()) {
-        if (cls->CanCreate() && cls->InheritsFrom(TFP_Element::ClassInfo()) && !cls->InheritsFrom(TDesign::ClassInfo())) {
-            kinds.push_back(cls->Name());
-        }
-    }
-    return kinds;
-}
 
 class UntouchedDialogs : public test::PanelWindowTest {
 protected:
@@ -163,7 +153,7 @@ TEST_F(UntouchedDialogs, EveryElementsDialogConfirmedUntouchedKeepsItsRecord) {
     test::ScopedLanguage german(0);
     test::ScopedErrorReports errors;
     window->SetRunning(false);
-    const std::vector<std::string> kinds = ElementKinds();
+    const std::vector<std::string> kinds = test::RegisteredElementKinds();
     ASSERT_GT(kinds.size(), 40u);
     std::set<std::string> confirmed;
     for (const std::string& kind : kinds) {
@@ -229,7 +219,7 @@ TEST_F(UntouchedDialogs, EveryElementsListRowShowsWhatAnUntouchedOKKeeps) {
     test::ScopedErrorReports errors;
     window->SetRunning(false);
     std::set<std::string> walked;
-    for (const std::string& kind : ElementKinds()) {
+    for (const std::string& kind : test::RegisteredElementKinds()) {
         SCOPED_TRACE(kind);
         TFP_Element* element = Place(kind);
         ASSERT_NE(element, nullptr);
@@ -451,7 +441,7 @@ TEST_F(ElementDialogOptions, HintRowWidthAndRunTimeRowOfEveryKind) {
         {"TFP_Scope", {200, true}},    {"TFPGraf", {200, false}}, {"TStiftplotter", {120, true}},
     };
     std::map<std::string, TOptions> seen;
-    for (const std::string& kind : ElementKinds()) {
+    for (const std::string& kind : test::RegisteredElementKinds()) {
         SCOPED_TRACE(kind);
         TFP_Element* element = Place(kind);
         ASSERT_NE(element, nullptr);
