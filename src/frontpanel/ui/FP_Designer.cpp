@@ -159,6 +159,8 @@ bool TDesign::ReturnToHolder() {
     if (parent == nullptr) return false;
     setParent(parent);
     setGeometry(placeOnHolder_);
+    // One of the holder's elements again: while the holder edits, the holder takes the mouse.
+    if (HolderPage() != nullptr) ApplyEditing(*this, HolderPage()->isEditing());
     // Shown as any page placed on a page is (elements added meanwhile may have made it visible).
     setVisible(ShownOnPage(this));
     return true;

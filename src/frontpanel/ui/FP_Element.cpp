@@ -1,6 +1,5 @@
 #include "frontpanel/ui/FP_Element.h"
 
-#include <QAction>
 #include <QBuffer>
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -9,7 +8,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPolygon>
-#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -996,11 +994,11 @@ public:
             if (widget.hasFocus()) GiveFocusAway(widget);
             // A page placed on the page is covered itself; its elements follow its own editing.
             if (dynamic_cast<const TDesign*>(&widget) != nullptr) return;
-        } else if (qobject_cast<QShortcut*>(&object) != nullptr || qobject_cast<QAction*>(&object) != nullptr) {
+        } else {
+            // Its shortcuts and actions (and its other helpers: a child object is added before it
+            // is constructed as what it is).
             object.setProperty(kEditedOnPage, true);
             object.installEventFilter(this);
-            return;
-        } else {
             return;
         }
         for (QObject* child : object.children()) Cover(*child);

@@ -21,6 +21,7 @@
 #include "core/model/Iobt.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/MainFormFixture.h"
+#include "frontpanel/ui/DrawnWidget.h"
 #include "frontpanel/elements/BT_Poti_analog.h"
 #include "frontpanel/elements/ui/FP_Poti.h"
 #include "frontpanel/instruments/BT_Logikanalyser.h"
@@ -136,7 +137,7 @@ protected:
         for (int y = 1; y < element.height() && !at; y += 3) {
             for (int x = 1; x < element.width() && !at; x += 3) {
                 const QPoint inPanel = element.mapTo(&panel, QPoint(x, y));
-                QWidget* under = panel.childAt(inPanel);
+                QWidget* under = test::DrawnWidgetAt(panel, inPanel);
                 if (under == &element || element.isAncestorOf(under)) at = inPanel;
             }
         }

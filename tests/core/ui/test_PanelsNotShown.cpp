@@ -39,6 +39,7 @@
 #include "core/model/Iobt.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
+#include "frontpanel/ui/DrawnWidget.h"
 #include "frontpanel/elements/ui/FP_PanelLED.h"
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/Frontpl_Web.h"
@@ -122,15 +123,16 @@ protected:
         QApplication::processEvents();
     }
 
-    // A click through the window at a point of one of its widgets: the widget under the pointer
-    // takes it, with the context menu of a right click.
+    // A click through the window at a point of one of its widgets, seen under the pointer: the
+    // widget takes it (over an element of a page being edited, the page), with the context menu
+    // of a right click.
     static void ClickAt(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
         QWidget* window = widget.window();
         QWindow* handle = window->windowHandle();
         if (handle == nullptr) Fail(2, "window without a handle");
         if (!QTest::qWaitForWindowExposed(handle, kLong)) Fail(2, "window not exposed");
         const QPoint inWindow = widget.mapTo(window, at);
-        QWidget* under = window->childAt(inWindow);
+        QWidget* under = test::DrawnWidgetAt(*window, inWindow);
         if (under != &widget && !widget.isAncestorOf(under)) {
             Fail(2, std::string("a click meant for ") + widget.metaObject()->className() + " would meet " +
                         (under != nullptr ? under->metaObject()->className() : "nothing"));
@@ -195,7 +197,7 @@ protected:
         for (int y = page.height() - 4; y > 4; y -= 7) {
             for (int x = page.width() - 4; x > 4; x -= 7) {
                 const QPoint inWindow = page.mapTo(&window, QPoint(x, y));
-                if (window.childAt(inWindow) == &page) return QPoint(x, y);
+                if (test::DrawnWidgetAt(window, inWindow) == &page) return QPoint(x, y);
             }
         }
         Fail(2, "no empty spot on the page");
@@ -212,7 +214,7 @@ protected:
                 continue;
             }
             const QPoint middle = element->mapTo(&window, element->rect().center());
-            QWidget* under = window.childAt(middle);
+            QWidget* under = test::DrawnWidgetAt(window, middle);
             if (under == element || (under != nullptr && element->isAncestorOf(under))) return element;
         }
         return nullptr;

@@ -34,6 +34,7 @@
 #include "core/ui/BoardView.h"
 #include "core/ui/BoardClickFixture.h"
 #include "core/ui/MainFormFixture.h"
+#include "frontpanel/ui/DrawnWidget.h"
 #include "frontpanel/instruments/ui/FP_Yt_Schreiber.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
 #include "frontpanel/instruments/ui/Schreiber_Raster.h"
@@ -206,7 +207,7 @@ protected:
             for (int y = 1; y < target.height() && !at; y += 3) {
                 for (int x = 1; x < target.width() && !at; x += 3) {
                     const QPoint inPanel = target.mapTo(&panel, QPoint(x, y));
-                    QWidget* under = panel.childAt(inPanel);
+                    QWidget* under = test::DrawnWidgetAt(panel, inPanel);
                     if (under == &target || target.isAncestorOf(under)) at = inPanel;
                 }
             }

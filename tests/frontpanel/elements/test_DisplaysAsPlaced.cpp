@@ -171,7 +171,6 @@ TEST_F(DisplaysAsPlaced, ShowWhatTheyKeepFromTheStartAndWhenReadBack) {
     }
 }
 
-
 TEST_F(DisplaysAsPlaced, EveryKindShowsAsPlacedWhatItShowsAfterAnUntouchedOkAndWhenReadBack) {
     test::ScopedLanguage german(0);
     // The clocks among the elements show a time that stands still.

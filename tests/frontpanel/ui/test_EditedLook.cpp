@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -66,6 +67,11 @@ protected:
         window->SetRunning(false);
     }
 
+    test::ScopedLanguage german{0};
+    // The clocks among the elements show a time that stands still.
+    platform::FakeClock clock{QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30))};
+    platform::ScopedClock useClock{clock};
+
     void Activate() {
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
@@ -86,10 +92,6 @@ protected:
 };
 
 TEST_F(EditedLook, EveryKindLooksInTheEditorAsInARunAndAfterIt) {
-    test::ScopedLanguage german(0);
-    // The clocks among the elements show a time that stands still.
-    platform::FakeClock clock(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
-    platform::ScopedClock useClock(clock);
     const std::vector<std::string> kinds = test::RegisteredElementKinds();
     ASSERT_GT(kinds.size(), 40u);
     for (const std::string& kind : kinds) {
@@ -138,9 +140,6 @@ TEST_F(EditedLook, EveryKindLooksInTheEditorAsInARunAndAfterIt) {
 // a wheel turn changes nothing, Tab leads the focus into none of its widgets, and a double click
 // opens the element's dialog.
 TEST_F(EditedLook, ThePageTakesTheMouseOverEveryWidgetOfEveryKind) {
-    test::ScopedLanguage german(0);
-    platform::FakeClock clock(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
-    platform::ScopedClock useClock(clock);
     FrontPanelState().GridStep = 1;
     ASSERT_NO_FATAL_FAILURE(Activate());
     QWindow* handle = window->windowHandle();
@@ -246,12 +245,68 @@ TEST_F(EditedLook, WidgetsAddedInTheEditorFollowTheEditor) {
     EXPECT_EQ(test::DrawnWidgetAt(*window, field->mapTo(window.get(), QPoint(20, 15))), field);
     EXPECT_EQ(window->childAt(field->mapTo(window.get(), QPoint(20, 15))), &root);
 
+    // A shortcut it gets meanwhile (a button's caption with a mnemonic) acts out of the editor only.
+    int shortcuts = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_K), inner);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, [&] { ++shortcuts; });
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::AltModifier);
+    EXPECT_EQ(shortcuts, 0);
+
     window->SetRunning(true);
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::AltModifier);
+    EXPECT_EQ(shortcuts, 1);
     EXPECT_EQ(field->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(inner->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(window->childAt(field->mapTo(window.get(), QPoint(20, 15))), field);
     window->SetRunning(false);
     EXPECT_EQ(field->focusPolicy(), Qt::NoFocus);
+}
+
+// A page placed on the page (a macro's panel) shown in the window takes the mouse itself, and its
+// own elements let it take it; back on the page that holds it, that page takes the mouse over it
+// again.
+TEST_F(EditedLook, APageShownOnItsOwnAndBackOnItsHolder) {
+    ASSERT_NO_FATAL_FAILURE(Activate());
+    auto* nested = dynamic_cast<TDesign*>(root.AddNestedPage());
+    ASSERT_NE(nested, nullptr);
+    nested->resize(240, 120);
+    nested->move(60, 60);
+    TFP_Element* inner = nested->AddElement("TSchalter");
+    ASSERT_NE(inner, nullptr);
+    inner->move(10, 10);
+    nested->ShowWhenHoldingElements();
+    window->SetRunning(true);
+    window->SetRunning(false);
+    QWindow* handle = window->windowHandle();
+    const auto clickOn = [&](TFP_Element& element) {
+        const QPoint at = element.mapTo(window.get(), QPoint(5, 5));
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(nested->EditedOnPage());
+    clickOn(*inner);
+    ASSERT_EQ(root.Selection.size(), 1u);
+    EXPECT_EQ(root.Selection[0]->Element(), nested);
+    root.Deselect(-1);
+
+    window->ShowDesign(nested);
+    QApplication::processEvents();
+    EXPECT_FALSE(nested->EditedOnPage());
+    EXPECT_TRUE(inner->EditedOnPage());
+    clickOn(*inner);
+    ASSERT_EQ(nested->Selection.size(), 1u);
+    EXPECT_EQ(nested->Selection[0]->Element(), inner);
+    nested->Deselect(-1);
+
+    window->ShowDesign(&root);
+    QApplication::processEvents();
+    EXPECT_TRUE(nested->EditedOnPage());
+    clickOn(*inner);
+    ASSERT_EQ(root.Selection.size(), 1u);
+    EXPECT_EQ(root.Selection[0]->Element(), nested);
+    EXPECT_TRUE(nested->Selection.empty());
+    root.Deselect(-1);
 }
 
 }  // namespace
