@@ -183,7 +183,7 @@ TEST_F(EditedLook, ThePageTakesTheMouseOverEveryWidgetOfEveryKind) {
             QApplication::processEvents();
         }
         // A double click on a widget of its own (the element itself where it holds none) opens
-        // its dialog, which is left with Esc.
+        // its dialog (closed at once).
         QPoint onWidget = under.begin()->second;
         for (const auto& [widget, point] : under) {
             if (widget != element) onWidget = point;
