@@ -259,8 +259,12 @@ TEST_F(EditedLook, WidgetsAddedInTheEditorFollowTheEditor) {
     EXPECT_EQ(field->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(inner->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(window->childAt(field->mapTo(window.get(), QPoint(20, 15))), field);
+    // The focus a run left in it goes when the page edits again.
+    field->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), field);
     window->SetRunning(false);
     EXPECT_EQ(field->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(FocusIn(*element));
 }
 
 // A page placed on the page (a macro's panel) shown in the window takes the mouse itself, and its
