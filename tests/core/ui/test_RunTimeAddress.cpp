@@ -44,6 +44,7 @@
 #include "components/system/BT_DDE_Server.h"
 #include "components/system/BT_FileWrite.h"
 #include "components/system/BT_Messwertrekorder.h"
+#include "common/PtyPeer.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/ui/Dlg_Default.h"
@@ -61,6 +62,7 @@
 #include "hardware/modules/HygroSensUsbCommon.h"
 #include "hardware/modules/IO_USB_CompuLab.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
+#include "hardware/protocols/Io_com.h"
 #include "hardware/protocols/IO_NetAVR.h"
 #include "hardware/protocols/IO_OPC.h"
 #include "hardware/protocols/ui/OPCclientDlg.h"
@@ -1294,6 +1296,107 @@ TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWh
         while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
     }
     Panel()->Options.InternalBtn = false;
+}
+
+// Drivers that share one COM port ("COM Zahl senden" and "COM Zahl empfangen" on one pseudo-
+// terminal), one of them moved to another COM number in the configuration window during a run
+// (F9, the panel's button, a double click on its entry, the COM row, OK): the one left on the old
+// number goes on with the port the run opened, the receiver reads what arrives there and the
+// sender writes there, and the moved one works on its new port. The old number's port object is
+// released by the last driver on it, at the run's end: the next run opens a fresh one.
+TEST_F(RunTimeAddress, DriversSharingAComPortGoOnWhenOneOfThemMovesToAnotherNumber) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    constexpr int kOldCom = 5;
+    constexpr int kNewCom = 6;
+    test::PtyPeer oldDevice;
+    test::PtyPeer newDevice;
+    ASSERT_TRUE(oldDevice.Ok() && newDevice.Ok());
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        TIniFile ini((dir.path() + QStringLiteral("/NEMRIX.INI")).toStdString());
+        ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(kOldCom), oldDevice.Path()));
+        ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(kNewCom), newDevice.Path()));
+        LoadComDevices(ini);
+    }
+    // The sender's number arrives on the device (what came before is dropped first).
+    const auto sendsTo = [](test::PtyPeer& device) {
+        device.ReceiveAll(0);
+        std::string got;
+        return SpinUntil([&] {
+            got += device.ReceiveAll(0);
+            return got.find("25") != std::string::npos && got.find('\n') != std::string::npos;
+        }, 30000);
+    };
+    // A number the device sends reaches the receiver's Z.
+    const auto receivesFrom = [](test::PtyPeer& device, TBTHardware& receiver, const std::string& text, long double value) {
+        device.Send(text);
+        return SpinUntil([&] { return receiver.Outputs[1]->Value == value; }, 30000);
+    };
+    const struct {
+        const char* name;
+        bool senderMoves;
+    } cases[] = {{"the sender moves", true}, {"the receiver moves", false}};
+    Panel()->Options.InternalBtn = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedErrorReports errors;
+        const std::size_t objects = Board().Objects.size();
+        TBTHardware* sender = PasteDriver("TComZahlSenden");
+        TBTHardware* receiver = PasteDriver("TComZahlEmpfangen");
+        ASSERT_TRUE(sender != nullptr && receiver != nullptr);
+        dynamic_cast<TSerialInterface&>(*sender->Driver).SetComPort(kOldCom);
+        dynamic_cast<TSerialInterface&>(*receiver->Driver).SetComPort(kOldCom);
+        auto* number = Paste<TBTFest>(1000, 3000);
+        ASSERT_NE(number, nullptr);
+        number->Value = 7.25L;
+        Wire(Board(), *number->Outputs[0], *sender->Inputs[0]);
+        auto* clock = Paste<TBTTaktgeber>(1000, 1000);
+        ASSERT_NE(clock, nullptr);
+        clock->Interval = 1;
+        Wire(Board(), *clock->Outputs[0], *sender->Inputs[1]);
+        Wire(Board(), *clock->Outputs[0], *receiver->Inputs[0]);
+        // Only the moved one has an entry in the window.
+        (c.senderMoves ? sender : receiver)->RuntimeAdjustable = true;
+
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        EXPECT_TRUE(sendsTo(oldDevice));
+        EXPECT_TRUE(receivesFrom(oldDevice, *receiver, "12.5\r", 12.5L));
+        const std::shared_ptr<TCate> runPort = SerialPortTable().Entry(kOldCom);
+        ASSERT_NE(runPort, nullptr);
+
+        auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+        ASSERT_NE(configuration, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return configuration->isVisible(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(
+            [&](QWidget* modal) { return PickInRowAndConfirm(modal, QStringLiteral("COM"), kNewCom); },
+            [&] { ClickInPanel(*configuration); }));
+        EXPECT_TRUE(form->Run().Running());
+        EXPECT_EQ(dynamic_cast<TSerialInterface&>(*(c.senderMoves ? sender : receiver)->Driver).ComNumber(), kNewCom);
+
+        // The one left goes on with the port the run opened; the moved one works on the new port.
+        EXPECT_EQ(SerialPortTable().Entry(kOldCom), runPort);
+        EXPECT_TRUE(runPort->IsOpen());
+        if (c.senderMoves) {
+            EXPECT_TRUE(receivesFrom(oldDevice, *receiver, "7.25\r", 7.25L));
+            EXPECT_TRUE(sendsTo(newDevice));
+        } else {
+            EXPECT_TRUE(sendsTo(oldDevice));
+            EXPECT_TRUE(receivesFrom(newDevice, *receiver, "7.25\r", 7.25L));
+        }
+        EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
+        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+        // Released by the last driver on it: the next run opens a fresh one.
+        EXPECT_FALSE(runPort->IsOpen());
+        EXPECT_NE(SerialPortTable().Entry(kOldCom), runPort);
+        while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
+        oldDevice.ReceiveAll(0);
+        newDevice.ReceiveAll(0);
+    }
+    Panel()->Options.InternalBtn = false;
+    SerialPortTable().FreeAll();
+    ResetComDevices();
 }
 
 }  // namespace

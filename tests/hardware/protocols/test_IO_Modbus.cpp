@@ -21,6 +21,7 @@
 #include "common/CircuitHarness.h"
 #include "common/PtyPeer.h"
 #include "core/run/RunServices.h"
+#include "core/run/RunWindow.h"
 #include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/io_TCP.h"
@@ -703,6 +704,58 @@ TEST_F(ModbusRtuPeerTest, SilenceGarbageBroadcastAndScheduling) {
     EXPECT_EQ(second.Bsy(), 0.0L);
     EXPECT_EQ(TModbusRTU::InFlight(), nullptr);
     h.Stop();
+}
+
+// Two RTU components on one COM port, one of them stopped and started again inside the run (as a
+// window of the run does it) while the first awaits its answer: the port stays open, and no other
+// request goes out before that answer is in, so each reads only its own answer, as after a fresh
+// start. The restarted first one's answer is taken off the port and dropped.
+TEST_F(ModbusRtuPeerTest, AComponentStartedAgainInsideTheRunLeavesTheTransactionInFlight) {
+    const Bytes answer = {1, 3, 4, 0, 0x0A, 1, 2, 0x5A, 0x60};
+    const std::vector<uint8_t> write = ModbusRtuFrame(255, {6, 0, 9, 0xFF, 0xFF});
+    const struct {
+        const char* name;
+        bool firstRestarts;
+    } cases[] = {{"the other starts again", false}, {"the one awaiting its answer starts again", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CircuitHarness h;
+        TPlaced first = PlaceRtu(h, "TModbusRTU_ReadRegs", 2);
+        TPlaced second = PlaceRtu(h, "TModbusRTU_WriteSingleReg", 1, [](TModbusRTU& d) { d.StartAddress = 10; });
+        first.source->Set(0, 1.0L);
+        second.source->Set(0, 300.0L);  // unit 255
+        second.source->Set(2, 65535.0L);
+        h.Start();
+        Clock(h, first);
+        h.Step();
+        EXPECT_EQ(pty.ReceiveCount(8), Str({1, 3, 0, 0, 0, 2, 0xC4, 0x0B}));
+        EXPECT_EQ(first.Bsy(), 5.0L);
+        {
+            const TRunRestart restart;
+            RestartComponent(*(c.firstRestarts ? first.hardware : second.hardware));
+        }
+        Clock(h, second);
+        h.Step(3);
+        EXPECT_EQ(pty.ReceiveAll(50), "");  // the first's answer is awaited still
+        pty.Send(Str(answer));
+        std::string got;
+        ASSERT_TRUE(WaitUntil([&] {
+            clock.AdvanceMs(1);
+            h.Step();
+            got += pty.ReceiveAll(1);
+            return got.size() >= 8;
+        }));
+        EXPECT_EQ(got, Str(write));
+        pty.Send(Str(write));
+        EXPECT_TRUE(Finish(h, second));
+        EXPECT_EQ(second.Err(), 0.0L);
+        EXPECT_EQ(second.Cn(), 5.0L);
+        if (!c.firstRestarts) {
+            EXPECT_EQ(first.Err(), 0.0L);
+            EXPECT_EQ(first.Values(), (std::vector<long double>{10, 258}));
+        }
+        h.Stop();
+    }
 }
 
 // ------------------------------------------------------------------------------- pymodbus, RTU
