@@ -62,6 +62,7 @@
 #include "hardware/framework/IO_srial.h"
 #include "hardware/modules/HygroSensUsbCommon.h"
 #include "hardware/modules/IO_USB_CompuLab.h"
+#include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/Io_com.h"
 #include "hardware/boards/io_TCTEC_Top16.h"
@@ -1338,7 +1339,7 @@ F* FakeEntry(void* library, const char* name) {
 
 // What several drivers share during a run, two of them on one device each time: two drivers on one
 // COM port ("COM Zahl senden" and "COM Zahl empfangen" on one pseudo-terminal, either moved to
-// another COM number), two channels of one TOP16 module (one given another channel) and two
+// another COM number; two Modbus RTU masters, the writer moved), two channels of one TOP16 module (one given another channel) and two
 // EasyBus drivers (one given another COM index while a transfer is under way). The run is started
 // with F9, one of them is changed in the configuration window (the panel's button, a double click
 // on its entry, the row, OK). Afterwards the unchanged one works on the old device as before, the
@@ -1495,6 +1496,62 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
         }, 30000);
     };
 
+    // Modbus RTU: a slave on each device answers a register read with 10 in every register and
+    // echoes a register write.
+    struct TSlave {
+        explicit TSlave(test::PtyPeer& peer) : device(peer) {}
+        test::PtyPeer& device;
+        std::string buffer;
+        int reads = 0;
+        int writes = 0;
+        void Reset() {
+            device.ReceiveAll(0);
+            buffer.clear();
+            reads = writes = 0;
+        }
+        void Serve() {
+            buffer += device.ReceiveAll(0);
+            while (buffer.size() >= 8) {
+                const std::vector<uint8_t> frame(buffer.begin(), buffer.begin() + 8);
+                buffer.erase(0, 8);
+                std::vector<uint8_t> answer;
+                if (frame[1] == 3) {
+                    std::vector<uint8_t> pdu = {3, static_cast<uint8_t>(2 * frame[5])};
+                    for (int k = 0; k < frame[5]; ++k) pdu.insert(pdu.end(), {0, 10});
+                    answer = ModbusRtuFrame(frame[0], pdu);
+                    ++reads;
+                } else if (frame[1] == 6) {
+                    answer = frame;
+                    ++writes;
+                }
+                device.Send(std::string(answer.begin(), answer.end()));
+            }
+        }
+    };
+    TSlave oldSlave(oldDevice);
+    TSlave newSlave(newDevice);
+    TBTHardware* reader = nullptr;
+    TBTHardware* writer = nullptr;
+    const auto errorOf = [](TBTHardware& hardware) {
+        return dynamic_cast<TModbusRTU&>(*hardware.Driver).StatusPort().Pins[0]->Value;
+    };
+    // Each has its answers as it goes on working: `reads` and `writes` more answered.
+    const auto mastersAnswered = [&](TSlave& readSlave, TSlave& writeSlave, int reads, int writes) {
+        return SpinUntil([&] {
+            oldSlave.Serve();
+            newSlave.Serve();
+            return readSlave.reads >= reads && writeSlave.writes >= writes && errorOf(*reader) == 0.0L &&
+                   errorOf(*writer) == 0.0L;
+        }, 30000);
+    };
+    const auto fixedInto = [&](long double value, const TBauteilPin& input, int y) {
+        auto* fixed = Paste<TBTFest>(1000, y);
+        EXPECT_NE(fixed, nullptr);
+        if (fixed == nullptr) return;
+        fixed->Value = value;
+        Wire(Board(), *fixed->Outputs[0], input);
+    };
+
     struct TSharing {
         const char* name;
         std::function<TBTHardware*()> place;  // returns the one to change
@@ -1514,6 +1571,36 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
          [&] {
              EXPECT_EQ(SerialPortTable().Entry(kOldCom), runPort);
              return runPort->IsOpen() && sendsTo(oldDevice) && receivesFrom(newDevice, *receiver, "7.25\r", 7.25L);
+         },
+         comPortLetGo},
+        {"Modbus RTU: the writer moves",
+         [&] {
+             reader = PasteDriver("TModbusRTU_ReadRegs");
+             writer = PasteDriver("TModbusRTU_WriteSingleReg", QPoint(0, 3000));
+             if (reader == nullptr || writer == nullptr) return static_cast<TBTHardware*>(nullptr);
+             dynamic_cast<TSerialInterface&>(*reader->Driver).SetComPort(kOldCom);
+             dynamic_cast<TSerialInterface&>(*writer->Driver).SetComPort(kOldCom);
+             fixedInto(1.0L, *reader->Inputs[0], 3000);
+             fixedInto(2.0L, *writer->Inputs[0], 5000);
+             fixedInto(7.0L, *writer->Inputs[2], 7000);
+             clockInto({reader->Inputs[1].get(), writer->Inputs[1].get()});
+             oldSlave.Reset();
+             newSlave.Reset();
+             return writer;
+         },
+         [&] {
+             const bool answered = mastersAnswered(oldSlave, oldSlave, 3, 3);
+             runPort = SerialPortTable().Entry(kOldCom);
+             return answered && runPort != nullptr;
+         },
+         pickCom(kNewCom),
+         [&] {
+             const int reads = oldSlave.reads;
+             const int writes = oldSlave.writes;
+             const bool answered = mastersAnswered(oldSlave, newSlave, reads + 3, 3);
+             EXPECT_EQ(oldSlave.writes, writes);
+             EXPECT_EQ(SerialPortTable().Entry(kOldCom), runPort);
+             return answered && runPort->IsOpen();
          },
          comPortLetGo},
         {"TOP16 module: a channel given another channel",
