@@ -231,6 +231,49 @@ protected:
         QTest::mouseClick(&button, Qt::LeftButton);
     }
 
+    // A component's settings changed in the configuration window during a run, case by case: the
+    // components placed, the run started with F9, what the run makes before the window seen, the
+    // one to change (the only one with an entry in the window) changed in its dialog with OK and
+    // the window closed, what the run makes afterwards seen, nothing reported, the run stopped
+    // with Esc, what must hold after the run seen and the components removed.
+    struct TChangeCase {
+        const char* name;
+        // Places the components; returns the one to change.
+        std::function<TIOBauteil*()> place;
+        // What the run made before the window, true when it is there.
+        std::function<bool()> before;
+        std::function<bool(QWidget* modal)> change;
+        // What the run makes after the window: what it made before is there still, and the new
+        // settings are at work.
+        std::function<bool()> after;
+        // After the run's stop (none: nothing).
+        std::function<void()> stopped;
+    };
+    void ChangeInTheWindow(const std::vector<TChangeCase>& cases) {
+        auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+        ASSERT_NE(button, nullptr);
+        Panel()->Options.InternalBtn = true;
+        for (const TChangeCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            test::ScopedErrorReports errors;
+            const std::size_t objects = Board().Objects.size();
+            TIOBauteil* component = c.place();
+            ASSERT_NE(component, nullptr);
+            component->RuntimeAdjustable = true;
+            ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            ASSERT_TRUE(SpinUntil([&] { return c.before(); }, 30000));
+            ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+            ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(c.change, [&] { ClickInPanel(*button); }));
+            EXPECT_TRUE(form->Run().Running());
+            EXPECT_TRUE(c.after());
+            EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            if (c.stopped) c.stopped();
+            while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
+        }
+        Panel()->Options.InternalBtn = false;
+    }
+
     // A hardware component with the driver of that class, as a paste brings it (moved by `offset`
     // from the middle of the view).
     TBTHardware* PasteDriver(const std::string& name, QPoint offset = {}) {
@@ -1211,23 +1254,12 @@ TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWh
         }, 30000);
     };
 
-    struct TCase {
-        const char* name;
-        // Places the components; returns the one to change.
-        std::function<TIOBauteil*()> place;
-        // What the run made before the window, true when it is there.
-        std::function<bool()> before;
-        std::function<bool(QWidget* modal)> change;
-        // What the run makes after the window: what it made before is there still, and the new
-        // settings are at work.
-        std::function<bool()> after;
-    };
     TBTMesswertRecorder* recorder = nullptr;
     TBT_DDE_Client* client = nullptr;
     TBT_DDE_Server* server = nullptr;
     TBTAudioTrigger* audio = nullptr;
     int linesBefore = 0;
-    const TCase cases[] = {
+    ChangeInTheWindow({
         {"measurement recorder",
          [&]() -> TIOBauteil* {
              recorder = Paste<TBTMesswertRecorder>(3000, 1000);
@@ -1244,7 +1276,7 @@ TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWh
              return SpinUntil([&] {
                  return LinesOf(recorder->CurrentFile) >= linesBefore + 3 && lastLine(recorder->CurrentFile).count(';') == 2;
              }, 30000);
-         }},
+         }, {}},
         {"DDE client",
          [&]() -> TIOBauteil* {
              server = Paste<TBT_DDE_Server>(3000, 1000);
@@ -1267,7 +1299,7 @@ TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWh
              return TypeIntoRowAndConfirm(modal, QStringLiteral("Objekt"),
                                           QString::fromStdString(server->Items.size() > 1 ? server->Items[1] : std::string()));
          },
-         [&] { return SpinUntil([&] { return client->Connected && client->Outputs[0]->Text == "42"; }, 30000); }},
+         [&] { return SpinUntil([&] { return client->Connected && client->Outputs[0]->Text == "42"; }, 30000); }, {}},
         {"audio input",
          [&]() -> TIOBauteil* {
              audio = Paste<TBTAudioTrigger>(3000, 1000);
@@ -1280,29 +1312,8 @@ TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWh
          [&] {
              return audio->InputSelection == 2 && std::count(sound.Calls.begin(), sound.Calls.end(), "open 1") == 1 &&
                     framesArrive(*audio);
-         }},
-    };
-    Panel()->Options.InternalBtn = true;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::ScopedErrorReports errors;
-        const std::size_t objects = Board().Objects.size();
-        TIOBauteil* component = c.place();
-        ASSERT_NE(component, nullptr);
-        component->RuntimeAdjustable = true;
-        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
-        ASSERT_TRUE(SpinUntil([&] { return c.before(); }, 30000));
-        auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
-        ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(c.change, [&] { ClickInPanel(*button); }));
-        EXPECT_TRUE(form->Run().Running());
-        EXPECT_TRUE(c.after());
-        EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
-        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
-        while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
-    }
-    Panel()->Options.InternalBtn = false;
+         }, {}},
+    });
 }
 
 // The calls of the stand-in libraries: every one appends a line to the file the environment names.
@@ -1552,15 +1563,7 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
         Wire(Board(), *fixed->Outputs[0], input);
     };
 
-    struct TSharing {
-        const char* name;
-        std::function<TBTHardware*()> place;  // returns the one to change
-        std::function<bool()> before;         // both work; the state the window meets is set
-        std::function<bool(QWidget* modal)> change;
-        std::function<bool()> after;
-        std::function<void()> stopped;
-    };
-    const TSharing cases[] = {
+    ChangeInTheWindow({
         {"COM port: the sender moves", [&] { return placeComPair(true); }, comPairWorks, pickCom(kNewCom),
          [&] {
              EXPECT_EQ(SerialPortTable().Entry(kOldCom), runPort);
@@ -1660,30 +1663,7 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
              return transfer;
          },
          [&] { busRelease(); }},
-    };
-    auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
-    ASSERT_NE(configuration, nullptr);
-    Panel()->Options.InternalBtn = true;
-    for (const TSharing& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::ScopedErrorReports errors;
-        const std::size_t objects = Board().Objects.size();
-        TBTHardware* changed = c.place();
-        ASSERT_NE(changed, nullptr);
-        // Only the changed one has an entry in the window.
-        changed->RuntimeAdjustable = true;
-        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
-        ASSERT_TRUE(c.before());
-        ASSERT_TRUE(SpinUntil([&] { return configuration->isVisible(); }, 30000));
-        ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(c.change, [&] { ClickInPanel(*configuration); }));
-        EXPECT_TRUE(form->Run().Running());
-        EXPECT_TRUE(c.after());
-        EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
-        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
-        c.stopped();
-        while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
-    }
-    Panel()->Options.InternalBtn = false;
+    });
     SerialPortTable().FreeAll();
     ResetComDevices();
     FreeFTD2XXLibrary();

@@ -584,6 +584,17 @@ protected:
     }
     std::string Str(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
     Bytes FromStr(const std::string& s) { return Bytes(s.begin(), s.end()); }
+    // Steps (1 ms apart) until the device has received `count` bytes; what it received.
+    std::string StepUntilReceived(CircuitHarness& h, std::size_t count) {
+        std::string got;
+        EXPECT_TRUE(WaitUntil([&] {
+            clock.AdvanceMs(1);
+            h.Step();
+            got += pty.ReceiveAll(1);
+            return got.size() >= count;
+        }));
+        return got;
+    }
 
     test::PtyPeer pty;
 };
@@ -682,14 +693,7 @@ TEST_F(ModbusRtuPeerTest, SilenceGarbageBroadcastAndScheduling) {
     EXPECT_EQ(pty.ReceiveAll(50), "");
     pty.Send(Str({1, 3, 4, 0, 0x0A, 1, 2, 0x5A, 0x60}));
     const std::vector<uint8_t> write = ModbusRtuFrame(255, {6, 0, 9, 0xFF, 0xFF});
-    std::string got;
-    ASSERT_TRUE(WaitUntil([&] {
-        clock.AdvanceMs(1);
-        h.Step();
-        got += pty.ReceiveAll(1);
-        return got.size() >= 8;
-    }));
-    EXPECT_EQ(got, Str(write));
+    EXPECT_EQ(StepUntilReceived(h, 8), Str(write));
     pty.Send(Str(write));
     EXPECT_TRUE(Finish(h, second));
     EXPECT_EQ(second.Err(), 0.0L);
@@ -738,14 +742,7 @@ TEST_F(ModbusRtuPeerTest, AComponentStartedAgainInsideTheRunLeavesTheTransaction
         h.Step(3);
         EXPECT_EQ(pty.ReceiveAll(50), "");  // the first's answer is awaited still
         pty.Send(Str(answer));
-        std::string got;
-        ASSERT_TRUE(WaitUntil([&] {
-            clock.AdvanceMs(1);
-            h.Step();
-            got += pty.ReceiveAll(1);
-            return got.size() >= 8;
-        }));
-        EXPECT_EQ(got, Str(write));
+        EXPECT_EQ(StepUntilReceived(h, 8), Str(write));
         pty.Send(Str(write));
         EXPECT_TRUE(Finish(h, second));
         EXPECT_EQ(second.Err(), 0.0L);
