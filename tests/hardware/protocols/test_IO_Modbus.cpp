@@ -584,6 +584,16 @@ protected:
     }
     std::string Str(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
     Bytes FromStr(const std::string& s) { return Bytes(s.begin(), s.end()); }
+    // A register reader (unit 1, two channels, the response time-out given) and a single-register
+    // writer (UID 300: unit 255; address 10, value 65535) on the port.
+    std::pair<TPlaced, TPlaced> PlaceReaderAndWriter(CircuitHarness& h, int32_t readerTimeOut = 2000) {
+        TPlaced reader = PlaceRtu(h, "TModbusRTU_ReadRegs", 2, [=](TModbusRTU& d) { d.ResponseTimeOut = readerTimeOut; });
+        TPlaced writer = PlaceRtu(h, "TModbusRTU_WriteSingleReg", 1, [](TModbusRTU& d) { d.StartAddress = 10; });
+        reader.source->Set(0, 1.0L);
+        writer.source->Set(0, 300.0L);
+        writer.source->Set(2, 65535.0L);
+        return {reader, writer};
+    }
     // Steps (1 ms apart) until the device has received `count` bytes; what it received.
     std::string StepUntilReceived(CircuitHarness& h, std::size_t count) {
         std::string got;
@@ -641,11 +651,7 @@ TEST_F(ModbusRtuPeerTest, AnswersExceptionsAndWrongAnswers) {
 
 TEST_F(ModbusRtuPeerTest, SilenceGarbageBroadcastAndScheduling) {
     CircuitHarness h;
-    TPlaced first = PlaceRtu(h, "TModbusRTU_ReadRegs", 2, [](TModbusRTU& d) { d.ResponseTimeOut = 100; });
-    TPlaced second = PlaceRtu(h, "TModbusRTU_WriteSingleReg", 1, [](TModbusRTU& d) { d.StartAddress = 10; });
-    first.source->Set(0, 1.0L);
-    second.source->Set(0, 300.0L);  // unit 255
-    second.source->Set(2, 65535.0L);
+    auto [first, second] = PlaceReaderAndWriter(h, 100);
     h.Start();
 
     // Silence: CN 0 and ERR 512 once the time-out has passed.
@@ -724,11 +730,7 @@ TEST_F(ModbusRtuPeerTest, AComponentStartedAgainInsideTheRunLeavesTheTransaction
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CircuitHarness h;
-        TPlaced first = PlaceRtu(h, "TModbusRTU_ReadRegs", 2);
-        TPlaced second = PlaceRtu(h, "TModbusRTU_WriteSingleReg", 1, [](TModbusRTU& d) { d.StartAddress = 10; });
-        first.source->Set(0, 1.0L);
-        second.source->Set(0, 300.0L);  // unit 255
-        second.source->Set(2, 65535.0L);
+        auto [first, second] = PlaceReaderAndWriter(h);
         h.Start();
         Clock(h, first);
         h.Step();
