@@ -286,7 +286,7 @@ void TEasyBus::SimStop() {
     // not end by then is left to itself. Its results are not shown either way.
     if (Thread) Thread->Abandon(TTransmitThread::kStopWaitMs);
     Thread.reset();
-    if (othersOnBus) busy = leftTransfer != nullptr;
+    if (othersOnBus && leftTransfer) busy = true;
     TIOInterface::SimStop();
     if (busOpen_ && !othersOnBus && EasyBusLibrary().Loaded()) EasyBusEntries().EBCloseCom();
     busOpen_ = false;
