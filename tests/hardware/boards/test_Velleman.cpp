@@ -12,6 +12,7 @@
 #include "common/CircuitHarness.h"
 #include "core/stream/IniFile.h"
 #include "core/run/RunServices.h"
+#include "core/run/RunWindow.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/DLL_Velleman_K8055d.h"
 #include "hardware/boards/DLL_Velleman_K8061.h"
@@ -292,6 +293,33 @@ TEST_F(VellemanTest, K8061RunLoadsAndUnloadsTheLibraryEveryTime) {
     bench.h.Stop();
     EXPECT_EQ(Calls(), (Lines{"K8061 CloseDevices()", "K8061 unload"}));
     EXPECT_TRUE(messages.empty());
+}
+
+// Two K8061 boards on the library's open devices, one stopped and started again inside the run (as
+// a window of the run does it): the library and its devices stay as they are for the other, which
+// goes on reading its card; the run's stop closes them and unloads the library once.
+TEST_F(VellemanTest, AK8061StartedAgainInsideTheRunLeavesTheLibraryToTheOtherBoard) {
+    Bench<TK8061> first;
+    Bench<TK8061> second;
+    first.driver().BaseAddress = 0;
+    second.driver().BaseAddress = 1;
+    first.h.Start();
+    second.h.Start();
+    EXPECT_EQ(Calls(), Concat({{"K8061 load"}, Repeat("K8061 OpenDevice()", 16)}));
+    {
+        const TRunRestart restart;
+        RestartComponent(*second.hardware);
+    }
+    EXPECT_EQ(Calls(), Lines{});
+    first.h.Step();
+    second.h.Step();
+    const Lines calls = Calls();
+    for (const char* call : {"K8061 ReadAllAnalog(0)", "K8061 ReadAllAnalog(1)"}) {
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    }
+    first.h.Stop();
+    second.h.Stop();
+    EXPECT_EQ(Calls(), (Lines{"K8061 CloseDevices()", "K8061 unload"}));
 }
 
 TEST_F(VellemanTest, ARunStoppedWhileAPortWaitsCallsNothingMore) {
