@@ -5,8 +5,6 @@
 
 #include <cstdio>
 
-#include "core/run/RunServices.h"
-#include "core/run/RunWindow.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/io_TCTEC_Top16.h"
 #include "hardware/modules/D2xxFixture.h"
@@ -258,10 +256,7 @@ TEST_F(Top16Test, AChannelStartedAgainInsideTheRunLeavesTheModuleAndTheOtherChan
         };
         turn();  // the input sends; the counter waits for the module
         ASSERT_FALSE(inputHigh);
-        {
-            const TRunRestart restart;
-            RestartComponent(*(c.inputRestarts ? input.hardware : counter.hardware));
-        }
+        RestartInsideTheRun(*(c.inputRestarts ? input.hardware : counter.hardware));
         EXPECT_EQ(CallsOf("FT_ResetDevice"), Lines{});
         for (int k = 0; k < 40; ++k) turn();
         clock.AdvanceMs(201);

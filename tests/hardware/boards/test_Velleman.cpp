@@ -12,7 +12,6 @@
 #include "common/CircuitHarness.h"
 #include "core/stream/IniFile.h"
 #include "core/run/RunServices.h"
-#include "core/run/RunWindow.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/DLL_Velleman_K8055d.h"
 #include "hardware/boards/DLL_Velleman_K8061.h"
@@ -306,10 +305,7 @@ TEST_F(VellemanTest, AK8061StartedAgainInsideTheRunLeavesTheLibraryToTheOtherBoa
     first.h.Start();
     second.h.Start();
     EXPECT_EQ(Calls(), Concat({{"K8061 load"}, Repeat("K8061 OpenDevice()", 16)}));
-    {
-        const TRunRestart restart;
-        RestartComponent(*second.hardware);
-    }
+    RestartInsideTheRun(*second.hardware);
     EXPECT_EQ(Calls(), Lines{});
     first.h.Step();
     second.h.Step();

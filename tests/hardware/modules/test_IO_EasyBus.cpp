@@ -10,8 +10,6 @@
 #include <chrono>
 #include <thread>
 
-#include "core/run/RunServices.h"
-#include "core/run/RunWindow.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
 #include "hardware/framework/test_HardwareFixture.h"
@@ -305,10 +303,7 @@ TEST_F(EasyBusTest, ADriverStartedAgainInsideTheRunLeavesTheBusAndTheTurnToTheOt
         AwaitEntered(1);
         Calls();
         first.driver().ComIndex = c.com;
-        {
-            const TRunRestart restart;
-            RestartComponent(*first.hardware);
-        }
+        RestartInsideTheRun(*first.hardware);
         // Nothing closes or opens the bus now.
         EXPECT_EQ(Calls(), Lines{});
         trigger(waiting);

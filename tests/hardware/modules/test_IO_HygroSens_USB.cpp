@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 
-#include "core/run/RunServices.h"
-#include "core/run/RunWindow.h"
 #include "core/stream/IniFile.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "hardware/modules/DLL_HygroSens_USB.h"
@@ -267,10 +265,7 @@ TEST_F(HygroSensUsbTest, ADriverStartedAgainInsideTheRunLeavesTheBoardOpenForThe
     first.h.Start();
     second.h.Start();
     Calls();
-    {
-        const TRunRestart restart;
-        RestartComponent(*second.hardware);
-    }
+    RestartInsideTheRun(*second.hardware);
     EXPECT_EQ(Calls(), Lines{});
     first.h.Step();
     const Lines calls = Calls();

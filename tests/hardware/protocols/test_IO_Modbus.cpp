@@ -21,7 +21,6 @@
 #include "common/CircuitHarness.h"
 #include "common/PtyPeer.h"
 #include "core/run/RunServices.h"
-#include "core/run/RunWindow.h"
 #include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/io_TCP.h"
@@ -736,10 +735,7 @@ TEST_F(ModbusRtuPeerTest, AComponentStartedAgainInsideTheRunLeavesTheTransaction
         h.Step();
         EXPECT_EQ(pty.ReceiveCount(8), Str({1, 3, 0, 0, 0, 2, 0xC4, 0x0B}));
         EXPECT_EQ(first.Bsy(), 5.0L);
-        {
-            const TRunRestart restart;
-            RestartComponent(*(c.firstRestarts ? first.hardware : second.hardware));
-        }
+        RestartInsideTheRun(*(c.firstRestarts ? first.hardware : second.hardware));
         Clock(h, second);
         h.Step(3);
         EXPECT_EQ(pty.ReceiveAll(50), "");  // the first's answer is awaited still
