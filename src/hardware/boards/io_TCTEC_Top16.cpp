@@ -283,7 +283,8 @@ void TTop16::ReadReply() {
         list.erase(left);
         return;
     }
-    const auto own = std::find_if(list.begin(), list.end(), [this](const TAwaited& entry) { return entry.device == this; });
+    const auto own =
+        std::find_if(list.begin(), list.end(), [this](const TAwaited& entry) { return entry.device == this; });
     if (own == list.end()) return;
     const DWORD size = std::min<DWORD>(own->replySize, 6);
     char buffer[6] = {};

@@ -8,6 +8,7 @@
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "core/run/RunServices.h"
+#include "hardware/framework/DriverRun.h"
 
 namespace nemrix {
 
@@ -63,6 +64,16 @@ std::vector<TSerialInterface*>& RunningDrivers() {
 std::vector<std::shared_ptr<TCate>>& LeftToLastUser() {
     static std::vector<std::shared_ptr<TCate>> objects;
     return objects;
+}
+
+// Opens the port object on the number; an error leaves it closed (the run goes on without it).
+void OpenForTheRun(TCate& comm, int number) {
+    try {
+        comm.SetPort(static_cast<TPort>(number));
+    } catch (const std::exception& error) {
+        qCWarning(lcSerialDriver, "%s: %s", ComPortName(number).c_str(), error.what());
+        if (comm.Port() != NoPort) comm.SetPort(NoPort);
+    }
 }
 
 // Empties the entry that holds the object (when one still does) and closes it.
@@ -140,6 +151,8 @@ void TSerialInterface::SetComPort(int k) {
             if (std::find(LeftToLastUser().begin(), LeftToLastUser().end(), old) == LeftToLastUser().end()) {
                 LeftToLastUser().push_back(old);
             }
+            // Let go for this driver's dialog, which reached the device itself: open again for them.
+            if (!old->IsOpen()) OpenForTheRun(*old, comNumber_);
         } else {
             table.Release(comNumber_);
         }
@@ -234,15 +247,7 @@ void TSerialInterface::SimStart() {
     if (!comm->IsOpen()) InitComPort(*comm);  // the device's settings before every run
     UpdatePorts();
     comm = Comm();
-    if (comm->Port() != comNumber_) {
-        try {
-            comm->SetPort(static_cast<TPort>(comNumber_));
-        } catch (const std::exception& error) {
-            // The run goes on without the port.
-            qCWarning(lcSerialDriver, "%s: %s", ComPortName(comNumber_).c_str(), error.what());
-            if (comm->Port() != NoPort) comm->SetPort(NoPort);
-        }
-    }
+    if (comm->Port() != comNumber_) OpenForTheRun(*comm, comNumber_);  // the run goes on without it on an error
     runComm_ = comm;
     if (std::find(RunningDrivers().begin(), RunningDrivers().end(), this) == RunningDrivers().end()) {
         RunningDrivers().push_back(this);
@@ -257,8 +262,10 @@ void TSerialInterface::SimStop() {
     runComm_.reset();
     std::erase(RunningDrivers(), this);
     const bool othersUse = RunUsers(*comm) > 0;
-    // Stopped and started again inside the run: the others go on with the port as it is.
-    if (RunRestarting() && othersUse) return;
+    // Stopped and started again inside the run: the others go on with the port as it is, unless
+    // this driver's dialog reaches the device itself: then the port is let go for the dialog and
+    // opened again for all when this driver starts again (or moves away).
+    if (RunRestarting() && othersUse && !DialogUsesDevice(*this)) return;
     comm->PurgeIn();
     comm->PurgeOut();
     if (comm->Port() != NoPort) comm->SetPort(NoPort);

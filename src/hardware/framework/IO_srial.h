@@ -16,7 +16,9 @@
 // started again there (RunRestarting) leaves the port open and its queues as they are while other
 // drivers still use it, and a driver moved to another number leaves the old number's object, open,
 // to the drivers still on it: the object is released (closed, its entry emptied) by the last of
-// them to stop, and the drivers on that number get a fresh object at their next run.
+// them to stop, and the drivers on that number get a fresh object at their next run. A driver
+// whose dialog reaches its device itself (DialogUsesDevice) lets the shared port go for that
+// dialog; its start, or its move to another number, opens the port again for the others.
 //
 // Record: the base adds nothing. Each serial driver writes its COM number after the driver record
 // (one raw byte or an Integer, as its device says; some add the four line settings) and, reading,

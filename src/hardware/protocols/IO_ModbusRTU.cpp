@@ -40,7 +40,9 @@ bool LeftRequestHoldsTheBus() {
         if (queued > 0) {
             std::vector<uint8_t> bytes(static_cast<std::size_t>(queued));
             const int32_t got = left.comm->Read(bytes.data(), queued);
-            if (got > 0 && left.answer.size() < 512) left.answer.insert(left.answer.end(), bytes.begin(), bytes.begin() + got);
+            if (got > 0 && left.answer.size() < 512) {
+                left.answer.insert(left.answer.end(), bytes.begin(), bytes.begin() + got);
+            }
         }
     } catch (const ECommError&) {
     }

@@ -1348,16 +1348,17 @@ F* FakeEntry(void* library, const char* name) {
     return library == nullptr ? nullptr : reinterpret_cast<F*>(dlsym(library, name));
 }
 
-// What several drivers share during a run, two of them on one device each time: two drivers on one
-// COM port ("COM Zahl senden" and "COM Zahl empfangen" on one pseudo-terminal, either moved to
-// another COM number; two Modbus RTU masters, the writer moved), two channels of one TOP16 module (one given another channel) and two
-// EasyBus drivers (one given another COM index while a transfer is under way). The run is started
-// with F9, one of them is changed in the configuration window (the panel's button, a double click
-// on its entry, the row, OK). Afterwards the unchanged one works on the old device as before, the
-// changed one with its new settings, and the shared state is what a fresh start gives: the COM
-// port the run opened stays open for the one left and is let go by the last driver on it at the
-// run's end, each TOP16 channel reads only its own replies and the module is neither set up again
-// nor closed, the bus stays open with at most one transfer at a time and takes the new COM index.
+// What several drivers share during a run, two of them on one device each time: a COM port
+// ("COM Zahl senden" and "COM Zahl empfangen" on one pseudo-terminal, either moved to another COM
+// number; two Modbus RTU masters, the writer moved), a TOP16 module (one channel given another
+// channel) and an EasyBus bus (one driver given another COM index while a transfer is under way).
+// The run is started with F9, one of them is changed in the configuration window (the panel's
+// button, a double click on its entry, the row, OK). Afterwards the unchanged one works on the old
+// device as before, the changed one with its new settings, and the shared state is what a fresh
+// start gives: the COM port the run opened stays open for the one left and is let go by the last
+// driver on it at the run's end, each TOP16 channel reads only its own replies and the module is
+// neither set up again nor closed, the bus stays open with at most one transfer at a time and
+// takes the new COM index.
 TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWindow) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
@@ -1403,7 +1404,8 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
         for (std::string& line : calls.Take()) since.push_back(std::move(line));
     };
     const auto count = [&](const std::string& prefix) {
-        return std::count_if(since.begin(), since.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+        return std::count_if(since.begin(), since.end(),
+                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     };
 
     // COM port: the sender's number arrives on the device (what came before is dropped first), and
@@ -1416,7 +1418,8 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
             return got.find("25") != std::string::npos && got.find('\n') != std::string::npos;
         }, 30000);
     };
-    const auto receivesFrom = [](test::PtyPeer& device, TBTHardware& receiver, const std::string& text, long double value) {
+    const auto receivesFrom = [](test::PtyPeer& device, TBTHardware& receiver, const std::string& text,
+                                 long double value) {
         device.Send(text);
         return SpinUntil([&] { return receiver.Outputs[1]->Value == value; }, 30000);
     };

@@ -586,7 +586,8 @@ protected:
     // A register reader (unit 1, two channels, the response time-out given) and a single-register
     // writer (UID 300: unit 255; address 10, value 65535) on the port.
     std::pair<TPlaced, TPlaced> PlaceReaderAndWriter(CircuitHarness& h, int32_t readerTimeOut = 2000) {
-        TPlaced reader = PlaceRtu(h, "TModbusRTU_ReadRegs", 2, [=](TModbusRTU& d) { d.ResponseTimeOut = readerTimeOut; });
+        TPlaced reader =
+            PlaceRtu(h, "TModbusRTU_ReadRegs", 2, [=](TModbusRTU& d) { d.ResponseTimeOut = readerTimeOut; });
         TPlaced writer = PlaceRtu(h, "TModbusRTU_WriteSingleReg", 1, [](TModbusRTU& d) { d.StartAddress = 10; });
         reader.source->Set(0, 1.0L);
         writer.source->Set(0, 300.0L);
