@@ -16,10 +16,22 @@ using namespace d2xx;
 
 namespace {
 
-// The devices whose command awaits its reply; emptied at every start.
-std::vector<const TTop16*>& Awaiting() {
-    static std::vector<const TTop16*> list;
+// The commands that await their reply: the device that sent it (none once it stopped while its
+// reply was on its way: the next turn on the module takes that reply and drops it), the module's
+// device number and the reply's length. A module has at most one.
+struct TAwaited {
+    const TTop16* device = nullptr;
+    int module = 0;
+    DWORD replySize = 0;
+};
+std::vector<TAwaited>& Awaiting() {
+    static std::vector<TAwaited> list;
     return list;
+}
+
+bool ModuleAwaitsReply(int module) {
+    const auto& list = Awaiting();
+    return std::any_of(list.begin(), list.end(), [module](const TAwaited& entry) { return entry.module == module; });
 }
 
 // The open modules by device number, with the channel devices that use each.
@@ -127,11 +139,13 @@ void TTop16::RebuildPins() {
 
 bool TTop16::AwaitsReply() const {
     const auto& list = Awaiting();
-    return std::find(list.begin(), list.end(), this) != list.end();
+    return std::any_of(list.begin(), list.end(), [this](const TAwaited& entry) { return entry.device == this; });
 }
 
 void TTop16::SimStart() {
-    Awaiting().clear();
+    // A run starts with no module open and nothing awaited; a channel device started again inside
+    // the run leaves the other channels' commands to them.
+    if (Modules().empty()) Awaiting().clear();
     if (!LoadDriver()) return;
     TFTDIDevice::SimStart();
     moduleNumber_ = DeviceNumber();
@@ -140,6 +154,8 @@ void TTop16::SimStart() {
         // Another channel device of this module opened it already (or it is not there).
         Handle = module.handle;
     } else {
+        // The module starts afresh: nothing of it is awaited.
+        std::erase_if(Awaiting(), [this](const TAwaited& entry) { return entry.module == moduleNumber_; });
         module.handle = Handle;
         const TD2xxEntries& api = Ftd2xx();
         api.ResetDevice(Handle);
@@ -169,7 +185,7 @@ void TTop16::SimStop() {
 
 void TTop16::ReleaseModule() {
     auto& list = Awaiting();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    bool othersOnModule = false;
     if (holdsModule_) {
         auto found = Modules().find(moduleNumber_);
         if (found != Modules().end() && --found->second.users <= 0) {
@@ -178,7 +194,17 @@ void TTop16::ReleaseModule() {
                 Ftd2xx().Close(found->second.handle);
             }
             Modules().erase(found);
+        } else {
+            othersOnModule = found != Modules().end();
         }
+    }
+    if (othersOnModule) {
+        // Its reply still comes: the module's other channels must not take it for theirs.
+        for (TAwaited& entry : list) {
+            if (entry.device == this) entry.device = nullptr;
+        }
+    } else {
+        std::erase_if(list, [this](const TAwaited& entry) { return entry.device == this; });
     }
     holdsModule_ = false;
     Handle = nullptr;
@@ -198,10 +224,7 @@ void TTop16::MachEsJetzt() {
     if (!TimeElapsed(Interval)) return;
     Interval = kTurnMs;
     if (Handle == nullptr || !FTD2XXLibrary().Loaded()) return;
-    const auto& list = Awaiting();
-    const bool moduleBusy = std::any_of(list.begin(), list.end(),
-                                        [this](const TTop16* other) { return other->DeviceNumber() == DeviceNumber(); });
-    if (moduleBusy) {
+    if (ModuleAwaitsReply(moduleNumber_)) {
         ReadReply();
     } else {
         SendCommand();
@@ -242,19 +265,34 @@ void TTop16::SendCommand() {
     command.push_back('\r');
     DWORD written = 0;
     Ftd2xx().Write(Handle, command.data(), static_cast<DWORD>(command.size()), &written);
-    if (written > 0) Awaiting().push_back(this);
+    if (written > 0) Awaiting().push_back({this, moduleNumber_, ReplySize()});
 }
 
+uint32_t TTop16::ReplySize() const { return Function == PwmOutput ? 4 : 6; }
+
 void TTop16::ReadReply() {
-    if (!AwaitsReply()) return;
-    const DWORD size = Function == PwmOutput ? 4 : 6;
+    auto& list = Awaiting();
+    const auto left = std::find_if(list.begin(), list.end(), [this](const TAwaited& entry) {
+        return entry.device == nullptr && entry.module == moduleNumber_;
+    });
+    if (left != list.end()) {
+        // The reply of a channel device that stopped meanwhile: taken off the module and dropped.
+        char buffer[6] = {};
+        DWORD got = 0;
+        Ftd2xx().Read(Handle, buffer, std::min<DWORD>(left->replySize, sizeof buffer), &got);
+        list.erase(left);
+        return;
+    }
+    const auto own =
+        std::find_if(list.begin(), list.end(), [this](const TAwaited& entry) { return entry.device == this; });
+    if (own == list.end()) return;
+    const DWORD size = std::min<DWORD>(own->replySize, 6);
     char buffer[6] = {};
     DWORD got = 0;
     const FT_STATUS status = Ftd2xx().Read(Handle, buffer, size, &got);
     // A failed read of the digital functions is tried again at the next turn.
     if (status != FT_OK && (Function == DigitalInput || Function == DigitalOutput)) return;
-    auto& list = Awaiting();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    std::erase_if(list, [this](const TAwaited& entry) { return entry.device == this; });
     if (status != FT_OK || got != size) return;
     const std::string reply(buffer, size);
     TTop16_Port& port = ChannelPort();

@@ -9,7 +9,10 @@
 //   "#I" channel             read a counter                reply 6 bytes, characters 2..5 hex
 // Several channel devices of one module (the same device number) share its handle: the first to
 // start opens and sets up the module, the last to stop resets and closes it. A module has at most
-// one command outstanding; its channel devices take turns. The first command goes out 200 ms
+// one command outstanding; its channel devices take turns. What the module awaits is emptied when
+// the module opens afresh: a channel device stopped and started again while others keep the module
+// open leaves their commands awaited, and the reply to its own command, when one is on its way,
+// is taken by the module's next turn and dropped. The first command goes out 200 ms
 // after the start, then one turn every 10 ms: a device sends, or reads the reply of its command.
 //
 // Record: the driver record, then the channel and the function index as Integers.
@@ -58,6 +61,8 @@ public:
     void ReadReply();
     // Whether the device awaits a reply.
     bool AwaitsReply() const;
+    // The length of the reply to its commands.
+    uint32_t ReplySize() const;
     // Pins and pin table for the function and channel.
     void RebuildPins();
 

@@ -1,6 +1,8 @@
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 
+#include "core/run/RunServices.h"
 #include "hardware/boards/DLL_Velleman_K8061.h"
+#include "hardware/framework/RunSharers.h"
 #include "platform/VendorLibrary.h"
 
 namespace nemrix {
@@ -10,6 +12,12 @@ namespace {
 constexpr int kChannels = 8;
 
 const TVellemanLink kLink{K8061LibraryLoaded, TK8061::kWaitMs};
+
+// The boards of a run on the library's open devices.
+TRunSharers& K8061Users() {
+    static TRunSharers users;
+    return users;
+}
 
 }  // namespace
 
@@ -105,13 +113,22 @@ std::vector<std::string> TK8061::PackageLibraries() const { return {K8061Library
 
 void TK8061::SimStart() {
     if (!K8061Library().LoadOrReport(Name)) return;
-    for (int i = 0; i < kOpenCalls; ++i) k8061::OpenDevice();
+    // Started again inside the run beside other boards: the devices the library opened are theirs
+    // as well and stay as they are.
+    const bool first = K8061Users().Join(this);
+    if (first || !RunRestarting()) {
+        for (int i = 0; i < kOpenCalls; ++i) k8061::OpenDevice();
+    }
     UpdatePorts();
     TIOInterface::SimStart();
 }
 
+TK8061::~TK8061() { K8061Users().Leave(this); }
+
 void TK8061::SimStop() {
     TIOInterface::SimStop();
+    const bool othersUse = K8061Users().Leave(this);
+    if (othersUse && RunRestarting()) return;
     if (K8061LibraryLoaded()) {
         k8061::CloseDevices();
         FreeK8061Library();

@@ -77,6 +77,7 @@ public:
     static constexpr int kOpenCalls = 8;
 
     TK8061();
+    ~TK8061() override;
 
     TK8061_AInPort& AInPort() const { return static_cast<TK8061_AInPort&>(*SubPorts[0]); }
     TK8061_DInPort& DInPort() const { return static_cast<TK8061_DInPort&>(*SubPorts[1]); }
@@ -88,6 +89,8 @@ public:
     // times, starts the ports.
     void SimStart() override;
     // Stops the ports; when the library is loaded, "CloseDevices" and the library is unloaded.
+    // Stopped and started again inside the run while other K8061 boards run, the board leaves the
+    // library and its open devices to them and opens nothing again.
     void SimStop() override;
     std::string Praefix() const override;
     std::vector<std::string> PackageLibraries() const override;

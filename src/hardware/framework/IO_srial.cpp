@@ -7,6 +7,8 @@
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
+#include "core/run/RunServices.h"
+#include "hardware/framework/DriverRun.h"
 
 namespace nemrix {
 
@@ -51,6 +53,41 @@ bool InRange(int value, int count) { return value >= 0 && value < count; }
 // Queued bytes that ClearPins discards at most: a device that keeps sending cannot hold it.
 constexpr int32_t kMaxDiscardedBytes = 65536;
 
+// The serial drivers that run (started and not stopped), each on the port object it started on.
+std::vector<TSerialInterface*>& RunningDrivers() {
+    static std::vector<TSerialInterface*> drivers;
+    return drivers;
+}
+
+// Port objects a driver moved away from while other running drivers used them: the last of those
+// to stop releases them.
+std::vector<std::shared_ptr<TCate>>& LeftToLastUser() {
+    static std::vector<std::shared_ptr<TCate>> objects;
+    return objects;
+}
+
+// Opens the port object on the number; an error leaves it closed (the run goes on without it).
+void OpenForTheRun(TCate& comm, int number) {
+    try {
+        comm.SetPort(static_cast<TPort>(number));
+    } catch (const std::exception& error) {
+        qCWarning(lcSerialDriver, "%s: %s", ComPortName(number).c_str(), error.what());
+        if (comm.Port() != NoPort) comm.SetPort(NoPort);
+    }
+}
+
+// Empties the entry that holds the object (when one still does) and closes it.
+void ReleaseObject(const std::shared_ptr<TCate>& comm) {
+    TSerialPortTable& table = SerialPortTable();
+    for (int n = 0; n < TSerialPortTable::kSize; ++n) {
+        if (table.Entry(n) == comm) {
+            table.Release(n);
+            return;
+        }
+    }
+    comm->Close();
+}
+
 }  // namespace
 
 // ===================================================================================== ports
@@ -73,6 +110,14 @@ TSerialInterface::TSerialInterface() {
     Name = ByLanguage("Serielle Schnittstelle", "Serial interface", "Interface s\xE9rie");
 }
 
+TSerialInterface::~TSerialInterface() { std::erase(RunningDrivers(), this); }
+
+int TSerialInterface::RunUsers(const TCate& comm) {
+    const auto& drivers = RunningDrivers();
+    return static_cast<int>(std::count_if(drivers.begin(), drivers.end(),
+                                          [&comm](const TSerialInterface* d) { return d->runComm_.get() == &comm; }));
+}
+
 std::shared_ptr<TCate> TSerialInterface::Comm() {
     bool created = false;
     std::shared_ptr<TCate> comm = SerialPortTable().Obtain(comNumber_, &created);
@@ -93,15 +138,31 @@ void TSerialInterface::SetComPort(int k) {
         target->SetReadBufferSize(kChosenPortReadBuffer);
         InitComPort(*target);
     }
+    // The object of the new number belongs to its users again (also when it waited for its last).
+    std::erase(LeftToLastUser(), target);
     if (std::shared_ptr<TCate> old = table.Entry(comNumber_)) {
         ApplyLineSetting("BaudRate", [&] { target->SetBaudRate(old->BaudRate()); });
         ApplyLineSetting("Parity", [&] { target->SetParity(old->Parity()); });
         ApplyLineSetting("Databits", [&] { target->SetDatabits(old->Databits()); });
         ApplyLineSetting("Stopbits", [&] { target->SetStopbits(old->Stopbits()); });
-        table.Release(comNumber_);
+        // Other drivers of the run that still work on it keep it open until the last of them stops.
+        const int othersUsing = RunUsers(*old) - (runComm_ == old ? 1 : 0);
+        if (othersUsing > 0) {
+            if (std::find(LeftToLastUser().begin(), LeftToLastUser().end(), old) == LeftToLastUser().end()) {
+                LeftToLastUser().push_back(old);
+            }
+            // Let go for this driver's dialog, which reached the device itself: open again for them.
+            if (!old->IsOpen()) OpenForTheRun(*old, comNumber_);
+        } else {
+            table.Release(comNumber_);
+        }
     }
     comNumber_ = static_cast<int16_t>(k);
     BaseAddress = static_cast<uint16_t>(k);
+}
+
+bool TSerialInterface::PortSharedInRestart() const {
+    return RunRestarting() && runComm_ && RunUsers(*runComm_) > 1;
 }
 
 void TSerialInterface::UpdatePorts() {
@@ -113,6 +174,10 @@ void TSerialInterface::UpdatePorts() {
 
 void TSerialInterface::ClearPins() {
     UpdatePorts();
+    if (PortSharedInRestart()) {
+        TIOInterface::ClearPins();
+        return;
+    }
     std::shared_ptr<TCate> comm = Comm();
     const TPort remembered = comm->Port();
     if (remembered != NoPort) comm->SetPort(NoPort);
@@ -182,24 +247,33 @@ void TSerialInterface::SimStart() {
     if (!comm->IsOpen()) InitComPort(*comm);  // the device's settings before every run
     UpdatePorts();
     comm = Comm();
-    if (comm->Port() != comNumber_) {
-        try {
-            comm->SetPort(static_cast<TPort>(comNumber_));
-        } catch (const std::exception& error) {
-            // The run goes on without the port.
-            qCWarning(lcSerialDriver, "%s: %s", ComPortName(comNumber_).c_str(), error.what());
-            if (comm->Port() != NoPort) comm->SetPort(NoPort);
-        }
+    if (comm->Port() != comNumber_) OpenForTheRun(*comm, comNumber_);  // the run goes on without it on an error
+    runComm_ = comm;
+    if (std::find(RunningDrivers().begin(), RunningDrivers().end(), this) == RunningDrivers().end()) {
+        RunningDrivers().push_back(this);
     }
     TIOInterface::SimStart();
 }
 
 void TSerialInterface::SimStop() {
     TIOInterface::SimStop();
-    std::shared_ptr<TCate> comm = Comm();
+    // The object it started on: after a move to another number that is still the old one.
+    std::shared_ptr<TCate> comm = runComm_ ? std::move(runComm_) : Comm();
+    runComm_.reset();
+    std::erase(RunningDrivers(), this);
+    const bool othersUse = RunUsers(*comm) > 0;
+    // Stopped and started again inside the run: the others go on with the port as it is, unless
+    // this driver's dialog reaches the device itself: then the port is let go for the dialog and
+    // opened again for all when this driver starts again (or moves away).
+    if (RunRestarting() && othersUse && !DialogUsesDevice(*this)) return;
     comm->PurgeIn();
     comm->PurgeOut();
     if (comm->Port() != NoPort) comm->SetPort(NoPort);
+    auto& left = LeftToLastUser();
+    if (!othersUse && std::find(left.begin(), left.end(), comm) != left.end()) {
+        std::erase(left, comm);
+        ReleaseObject(comm);
+    }
 }
 
 void TSerialInterface::BuildInfoLines() {

@@ -12,6 +12,14 @@
 // stays closed and the run goes on without it; an error while opening is swallowed and the port
 // closed. Errors of reads and writes during the run reach the driver's step.
 //
+// Inside a run the port object is shared by the drivers that started on it: a driver stopped and
+// started again there (RunRestarting) leaves the port open and its queues as they are while other
+// drivers still use it, and a driver moved to another number leaves the old number's object, open,
+// to the drivers still on it: the object is released (closed, its entry emptied) by the last of
+// them to stop, and the drivers on that number get a fresh object at their next run. A driver
+// whose dialog reaches its device itself (DialogUsesDevice) lets the shared port go for that
+// dialog; its start, or its move to another number, opens the port again for the others.
+//
 // Record: the base adds nothing. Each serial driver writes its COM number after the driver record
 // (one raw byte or an Integer, as its device says; some add the four line settings) and, reading,
 // calls SetComPort with it, sets the stored line settings on Comm() and then UpdatePorts.
@@ -70,6 +78,7 @@ public:
     static constexpr int kComRowWidth = 90;
 
     TSerialInterface();
+    ~TSerialInterface() override;
 
     // 0 .. 100; 0 = none. Also kept in the base address.
     int16_t ComNumber() const { return comNumber_; }
@@ -89,8 +98,11 @@ public:
     // line settings of the current number's object (baud rate, parity, data bits, stop bits)
     // copied to it, and the current number's entry released (closed and emptied: other drivers
     // still on that number get a fresh object at their next Comm()); COM number and base
-    // address := k.
+    // address := k. While other running drivers use the current number's object, it stays theirs
+    // and is released by the last of them to stop.
     void SetComPort(int k);
+    // The running drivers that use the port object (started on it and not stopped since).
+    static int RunUsers(const TCate& comm);
 
     // TIOPort / TIOInterface operations.
     void ClearPins() override;
@@ -109,7 +121,16 @@ public:
     virtual void InitComPort(TCate& comm);
 
 protected:
+    // A stop or start inside the run (RunRestarting) while other running drivers use the port
+    // object this driver runs on: the port's opening, closing and queues are theirs as well and
+    // stay as they are.
+    bool PortSharedInRestart() const;
+
     int16_t comNumber_ = 0;
+
+private:
+    // The port object this driver started on; empty while it does not run.
+    std::shared_ptr<TCate> runComm_;
 };
 
 // The four shared dialog values of the line settings (indexes into the shared lists).

@@ -1,12 +1,27 @@
 #include "hardware/modules/HygroSensUsbCommon.h"
 
+#include <map>
+#include <utility>
+
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
+#include "hardware/framework/RunSharers.h"
 #include "platform/Clock.h"
 #include "platform/VendorLibrary.h"
 
 namespace nemrix {
+
+namespace {
+
+// The drivers of a run on each opened board, by library and board index.
+TRunSharers& BoardUsers(const THygroSensLibrary& library, uint8_t index) {
+    static std::map<std::pair<const THygroSensLibrary*, uint8_t>, TRunSharers> users;
+    return users[{&library, index}];
+}
+
+}  // namespace
 
 std::string HygroSensDigitalInputsName() {
     return ByLanguage("Digitaleing\xE4nge", "Digital inputs", "Entr\xE9" "es digitales");
@@ -104,16 +119,28 @@ void THygroSensUsbBoard::SimStart() {
     InputByte = 0;
     for (auto& port : SubPorts) static_cast<THygroSensUsbPort&>(*port).BoardIndex = BoardIndex;
     if (BoardIndex != kNoHygroSensBoard && library_.Library.Loaded()) {
-        char driverName[] = "EZUSB";
-        library_.Entries.OpenDevice(BoardIndex, driverName, 0, 0);
-        library_.Entries.SetDeviceEnabled(BoardIndex, 1);
+        openedIndex_ = BoardIndex;
+        const bool first = BoardUsers(library_, BoardIndex).Join(this);
+        if (first || !RunRestarting()) {
+            char driverName[] = "EZUSB";
+            library_.Entries.OpenDevice(BoardIndex, driverName, 0, 0);
+            library_.Entries.SetDeviceEnabled(BoardIndex, 1);
+        }
     }
     TIOInterface::SimStart();
 }
 
+THygroSensUsbBoard::~THygroSensUsbBoard() {
+    if (openedIndex_ != kNoHygroSensBoard) BoardUsers(library_, openedIndex_).Leave(this);
+}
+
 void THygroSensUsbBoard::SimStop() {
     TIOInterface::SimStop();
-    if (BoardIndex != kNoHygroSensBoard && library_.Library.Loaded()) library_.Entries.CloseDevice(BoardIndex);
+    const uint8_t opened = openedIndex_;
+    openedIndex_ = kNoHygroSensBoard;
+    if (opened != kNoHygroSensBoard && BoardUsers(library_, opened).Leave(this) && RunRestarting()) return;
+    const uint8_t board = opened != kNoHygroSensBoard ? opened : BoardIndex;
+    if (board != kNoHygroSensBoard && library_.Library.Loaded()) library_.Entries.CloseDevice(board);
 }
 
 std::vector<std::string> THygroSensUsbBoard::PackageLibraries() const { return {library_.Library.WindowsName()}; }

@@ -83,8 +83,11 @@ public:
     void SimPrepare() override;
     // Every port gets the board index; a found board is opened and enabled.
     void SimStart() override;
-    // A found board is closed.
+    // A found board is closed. Several drivers on one board share it: stopped and started again
+    // inside the run while others still use it, a driver leaves it open for them and opens it
+    // not again.
     void SimStop() override;
+    ~THygroSensUsbBoard() override;
     // The board's own library ("USB8IO.DLL", "USB32IO.DLL" or "USB8IOADD.DLL").
     std::vector<std::string> PackageLibraries() const override;
 
@@ -97,6 +100,7 @@ protected:
 private:
     THygroSensLibrary& library_;
     bool (*load_)();
+    uint8_t openedIndex_ = kNoHygroSensBoard;  // the board this driver opened or joined
 };
 
 // The digital port captions in the current language.

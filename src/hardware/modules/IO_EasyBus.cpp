@@ -24,6 +24,22 @@ namespace {
 std::unique_ptr<std::vector<TEasyBus*>> runList;
 std::size_t turn = 0;
 bool busy = false;
+// The transfer of a driver stopped and started again inside the run while it ran: the bus is
+// its until it returns.
+std::unique_ptr<TTransmitThread> leftTransfer;
+// The settings the bus was opened with last (COM index, converter type).
+int32_t busCom = -1;
+int32_t busConverter = -1;
+
+// Whether a transfer left by a driver started again still holds the bus (one that returned is
+// let go).
+bool LeftTransferRuns() {
+    if (!leftTransfer) return false;
+    if (!leftTransfer->Terminated()) return true;
+    leftTransfer->Join();
+    leftTransfer.reset();
+    return false;
+}
 
 int32_t RoundedInteger(long double value) {
     const long double rounded = std::nearbyint(value);
@@ -216,36 +232,65 @@ void TEasyBus::SimPrepare() {
 
 void TEasyBus::SimStart() {
     busOpen_ = false;
+    reopenAtTurn_ = false;
     TriggerPending = false;
     if (!LoadEasyBusLibrary()) {
         ShowDriverRequiredMessage(Name);
         return;
     }
+    // Started again inside the run while other drivers are on the bus: it joins their turns, and
+    // the bus goes on as it is (its own settings, when they differ, are taken at its first turn).
+    const bool joining = RunRestarting() && runList && !runList->empty();
     if (!runList) runList = std::make_unique<std::vector<TEasyBus*>>();
     runList->push_back(this);
-    turn = 0;
-    busy = false;
     UpdatePorts();
-    EasyBusEntries().EBOpenCom(ComIndex, kBaudRate, ConverterType);
+    if (joining) {
+        reopenAtTurn_ = ComIndex != busCom || ConverterType != busConverter;
+    } else {
+        turn = 0;
+        busy = false;
+        OpenBus();
+    }
     busOpen_ = true;
     TIOInterface::SimStart();
 }
 
+void TEasyBus::OpenBus() {
+    EasyBusEntries().EBOpenCom(ComIndex, kBaudRate, ConverterType);
+    busCom = ComIndex;
+    busConverter = ConverterType;
+}
+
 void TEasyBus::SimStop() {
+    // A restart inside the run stops this driver alone: the others stay on the bus's list, which
+    // goes on with the turn where it was, and the bus stays open for them.
+    bool othersOnBus = false;
+    if (!RunRestarting()) {
+        runList.reset();
+        leftTransfer.reset();
+    } else if (runList) {
+        const auto at = std::find(runList->begin(), runList->end(), this);
+        if (at != runList->end()) {
+            const auto index = static_cast<std::size_t>(at - runList->begin());
+            runList->erase(at);
+            if (index < turn) --turn;
+            if (turn >= runList->size()) turn = 0;
+        }
+        othersOnBus = !runList->empty();
+    }
+    if (othersOnBus && Thread && !Thread->Terminated()) {
+        // Its transfer keeps the bus until it returns; its results are not shown.
+        leftTransfer = std::move(Thread);
+    }
     // The transfer still running gets a short while to end before the bus closes; one that does
     // not end by then is left to itself. Its results are not shown either way.
     if (Thread) Thread->Abandon(TTransmitThread::kStopWaitMs);
     Thread.reset();
-    // A restart inside the run stops this driver alone: the others stay on the bus's list.
-    if (!RunRestarting()) {
-        runList.reset();
-    } else if (runList) {
-        std::erase(*runList, this);
-        if (turn >= runList->size()) turn = 0;
-    }
+    if (othersOnBus && leftTransfer) busy = true;
     TIOInterface::SimStop();
-    if (busOpen_ && EasyBusLibrary().Loaded()) EasyBusEntries().EBCloseCom();
+    if (busOpen_ && !othersOnBus && EasyBusLibrary().Loaded()) EasyBusEntries().EBCloseCom();
     busOpen_ = false;
+    reopenAtTurn_ = false;
 }
 
 void TEasyBus::PassTurn() {
@@ -288,6 +333,13 @@ void TEasyBus::MachEsJetzt() {
     Receive().PinAt(kBsy).SetValue(TriggerPending ? 5.0L : 0.0L);
     if (!runList || turn >= runList->size() || (*runList)[turn] != this) return;
     if (!Thread) {
+        // A transfer left by a driver started again ends first.
+        if (LeftTransferRuns()) return;
+        busy = false;
+        if (reopenAtTurn_) {
+            reopenAtTurn_ = false;
+            OpenBus();
+        }
         if (TriggerPending) {
             StartTransfer();
         } else {

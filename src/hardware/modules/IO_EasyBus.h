@@ -11,7 +11,11 @@
 // at a time. The first driver to stop frees the list; the others then stay idle for that run.
 //
 // Every driver opens the bus at its run start (EBOpenCom with its COM index, 4800 baud, its
-// converter type) and closes it at its stop (EBCloseCom). A stop waits for the driver's transfer
+// converter type) and closes it at its stop (EBCloseCom). A driver stopped and started again
+// inside the run (RunRestarting) while others are on the bus leaves the bus open for them, the
+// turn with the driver that had it, and its own transfer, when one runs, holding the bus until it
+// returns; started again it joins the turns, and opens the bus with its own settings, when they
+// differ from the bus's, at its first turn. A stop waits for the driver's transfer
 // still running at most kStopWaitMs; a transfer that has not returned by then is abandoned (its
 // thread goes on alone and its results are dropped), so a transfer that never returns cannot hold
 // the program. The thread's results are read only after it has ended. Without the library (or
@@ -140,7 +144,12 @@ private:
     void StartTransfer();
     void ShowResults();
     void PassTurn();
+    // EBOpenCom with this driver's COM index and converter type.
+    void OpenBus();
     bool busOpen_ = false;
+    // Started again inside the run on a bus opened with other settings: it opens the bus with its
+    // own at its first turn, when no transfer runs.
+    bool reopenAtTurn_ = false;
 };
 
 // "Kein" (current language), "COM 1" .. "COM 30".

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
@@ -17,6 +19,41 @@ enum : int { kUidPin = 0, kClkPin = 1 };
 constexpr int kMaxChannels = 64;
 
 TModbusRTU* g_inFlight = nullptr;
+
+// The request of a component stopped and started again inside the run while it awaited the
+// answer: that answer still comes on its port, so no other request goes out until it is in (and
+// dropped) or the component's response time-out has passed.
+struct TLeftRequest {
+    std::shared_ptr<TCate> comm;
+    int32_t function = 0;
+    uint32_t sendTime = 0;
+    uint32_t timeOutMs = 0;
+    std::vector<uint8_t> answer;
+};
+std::optional<TLeftRequest> g_left;
+
+bool LeftRequestHoldsTheBus() {
+    if (!g_left) return false;
+    TLeftRequest& left = *g_left;
+    try {
+        const int32_t queued = left.comm->InQueCount();
+        if (queued > 0) {
+            std::vector<uint8_t> bytes(static_cast<std::size_t>(queued));
+            const int32_t got = left.comm->Read(bytes.data(), queued);
+            if (got > 0 && left.answer.size() < 512) {
+                left.answer.insert(left.answer.end(), bytes.begin(), bytes.begin() + got);
+            }
+        }
+    } catch (const ECommError&) {
+    }
+    const std::size_t expected = ModbusRtuAnswerLength(left.answer.data(), left.answer.size(), left.function);
+    if ((expected != 0 && left.answer.size() >= expected) ||
+        platform::GetClock().TickCount() - left.sendTime > left.timeOutMs) {
+        g_left.reset();
+        return false;
+    }
+    return true;
+}
 
 // The UID pin as a unit id: clamped to 0..255 first (NaN counts as 0), then the nearest integer.
 int32_t UnitOf(long double value) {
@@ -128,16 +165,27 @@ void TModbusRTU::readFromStream(QIODevice* stream, TReader& reader) {
 
 void TModbusRTU::SimStart() {
     TSerialInterface::SimStart();
-    g_inFlight = nullptr;
+    // A run starts with no transaction; one started again inside the run leaves the others'.
+    if (!RunRestarting()) {
+        g_inFlight = nullptr;
+        g_left.reset();
+    }
     Waiting = false;
     SendPending = false;
     answer_.clear();
 }
 
 void TModbusRTU::SimStop() {
-    if (g_inFlight == this) g_inFlight = nullptr;
+    if (g_inFlight == this) {
+        if (RunRestarting() && Waiting && requestComm_) {
+            g_left = TLeftRequest{requestComm_, FunctionCode, SendTime, TimeOutMs(), {}};
+        }
+        g_inFlight = nullptr;
+    }
+    if (!RunRestarting()) g_left.reset();
     Waiting = false;
     TSerialInterface::SimStop();
+    requestComm_.reset();
 }
 
 void TModbusRTU::SetStatus(int pin, long double value) {
@@ -172,8 +220,9 @@ void TModbusRTU::SendRequest() {
     SendTime = platform::GetClock().TickCount();
     const std::vector<uint8_t> frame = ModbusRtuFrame(static_cast<uint8_t>(UnitId),
                                                       ModbusRequestPdu(FunctionCode, StartAddress, DataPort().Values()));
+    requestComm_ = Comm();
     try {
-        Comm()->Write(frame.data(), static_cast<int32_t>(frame.size()));
+        requestComm_->Write(frame.data(), static_cast<int32_t>(frame.size()));
     } catch (const ECommError&) {
         // Nothing went out: the wait ends after the time-out with nothing received.
     }
@@ -224,7 +273,7 @@ void TModbusRTU::MachEsJetzt() {
         }
     }
     if (!Waiting) {
-        if (SendPending && g_inFlight == nullptr) {
+        if (SendPending && g_inFlight == nullptr && !LeftRequestHoldsTheBus()) {
             SendRequest();
             SendPending = false;
             return;

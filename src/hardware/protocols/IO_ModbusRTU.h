@@ -97,6 +97,8 @@ private:
     uint32_t TimeOutMs() const;
 
     std::vector<uint8_t> answer_;
+    // The port object the last request went out on.
+    std::shared_ptr<TCate> requestComm_;
 };
 
 #define NEMRIX_MODBUS_RTU_CLASS(Name, function) \

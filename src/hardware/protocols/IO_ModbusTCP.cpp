@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
@@ -433,7 +434,8 @@ void TModbusTCP::SimStart() {
     answer_.clear();
     if (g_inFlight == this) g_inFlight = nullptr;
     TPureTCP::SimStart();
-    g_inFlight = nullptr;
+    // A run starts with no transaction; one started again inside the run leaves the others'.
+    if (!RunRestarting()) g_inFlight = nullptr;
 }
 
 void TModbusTCP::SimStop() {

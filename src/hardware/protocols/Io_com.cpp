@@ -360,7 +360,8 @@ void TComInterface::SimStart() {
     LastLevel = false;
     ArmedThisStep = false;
     TSerialInterface::SimStart();
-    Comm()->PurgeIn();
+    // What waits on a port that other drivers go on using is theirs.
+    if (!PortSharedInRestart()) Comm()->PurgeIn();
 }
 
 void TComInterface::WriteBytes(const std::vector<uint8_t>& bytes) {

@@ -10,6 +10,7 @@
 // What a driver tells the user when the run starts (no road to its ports, no OPC DA, no maker's
 // driver or library) comes once per run, also when the panel's windows stop and start the
 // components again inside the run.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QNetworkDatagram>
@@ -44,6 +45,7 @@
 #include "components/system/BT_DDE_Server.h"
 #include "components/system/BT_FileWrite.h"
 #include "components/system/BT_Messwertrekorder.h"
+#include "common/PtyPeer.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/ui/Dlg_Default.h"
@@ -60,7 +62,13 @@
 #include "hardware/framework/IO_srial.h"
 #include "hardware/modules/HygroSensUsbCommon.h"
 #include "hardware/modules/IO_USB_CompuLab.h"
+#include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
+#include "hardware/protocols/Io_com.h"
+#include "hardware/boards/io_TCTEC_Top16.h"
+#include "hardware/modules/DLL_EasyBus.h"
+#include "hardware/modules/DLL_FTDI_D2XX.h"
+#include "hardware/modules/IO_EasyBus.h"
 #include "hardware/protocols/IO_NetAVR.h"
 #include "hardware/protocols/IO_OPC.h"
 #include "hardware/protocols/ui/OPCclientDlg.h"
@@ -223,10 +231,54 @@ protected:
         QTest::mouseClick(&button, Qt::LeftButton);
     }
 
-    // A hardware component with the driver of that class, as a paste brings it.
-    TBTHardware* PasteDriver(const std::string& name) {
+    // A component's settings changed in the configuration window during a run, case by case: the
+    // components placed, the run started with F9, what the run makes before the window seen, the
+    // one to change (the only one with an entry in the window) changed in its dialog with OK and
+    // the window closed, what the run makes afterwards seen, nothing reported, the run stopped
+    // with Esc, what must hold after the run seen and the components removed.
+    struct TChangeCase {
+        const char* name;
+        // Places the components; returns the one to change.
+        std::function<TIOBauteil*()> place;
+        // What the run made before the window, true when it is there.
+        std::function<bool()> before;
+        std::function<bool(QWidget* modal)> change;
+        // What the run makes after the window: what it made before is there still, and the new
+        // settings are at work.
+        std::function<bool()> after;
+        // After the run's stop (none: nothing).
+        std::function<void()> stopped;
+    };
+    void ChangeInTheWindow(const std::vector<TChangeCase>& cases) {
+        auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+        ASSERT_NE(button, nullptr);
+        Panel()->Options.InternalBtn = true;
+        for (const TChangeCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            test::ScopedErrorReports errors;
+            const std::size_t objects = Board().Objects.size();
+            TIOBauteil* component = c.place();
+            ASSERT_NE(component, nullptr);
+            component->RuntimeAdjustable = true;
+            ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            ASSERT_TRUE(SpinUntil([&] { return c.before(); }, 30000));
+            ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+            ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(c.change, [&] { ClickInPanel(*button); }));
+            EXPECT_TRUE(form->Run().Running());
+            EXPECT_TRUE(c.after());
+            EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            if (c.stopped) c.stopped();
+            while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
+        }
+        Panel()->Options.InternalBtn = false;
+    }
+
+    // A hardware component with the driver of that class, as a paste brings it (moved by `offset`
+    // from the middle of the view).
+    TBTHardware* PasteDriver(const std::string& name, QPoint offset = {}) {
         QWidget* port = form->BoardView().viewport();
-        const QPoint middle = Board().DeviceToBoard(QPoint(port->width() / 2, port->height() / 2));
+        const QPoint middle = Board().DeviceToBoard(QPoint(port->width() / 2, port->height() / 2)) + offset;
         TPlatine source;
         std::unique_ptr<TBauteil> object = CreateComponentByName(name);
         if (object == nullptr) return nullptr;
@@ -1202,23 +1254,12 @@ TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWh
         }, 30000);
     };
 
-    struct TCase {
-        const char* name;
-        // Places the components; returns the one to change.
-        std::function<TIOBauteil*()> place;
-        // What the run made before the window, true when it is there.
-        std::function<bool()> before;
-        std::function<bool(QWidget* modal)> change;
-        // What the run makes after the window: what it made before is there still, and the new
-        // settings are at work.
-        std::function<bool()> after;
-    };
     TBTMesswertRecorder* recorder = nullptr;
     TBT_DDE_Client* client = nullptr;
     TBT_DDE_Server* server = nullptr;
     TBTAudioTrigger* audio = nullptr;
     int linesBefore = 0;
-    const TCase cases[] = {
+    ChangeInTheWindow({
         {"measurement recorder",
          [&]() -> TIOBauteil* {
              recorder = Paste<TBTMesswertRecorder>(3000, 1000);
@@ -1235,7 +1276,7 @@ TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWh
              return SpinUntil([&] {
                  return LinesOf(recorder->CurrentFile) >= linesBefore + 3 && lastLine(recorder->CurrentFile).count(';') == 2;
              }, 30000);
-         }},
+         }, {}},
         {"DDE client",
          [&]() -> TIOBauteil* {
              server = Paste<TBT_DDE_Server>(3000, 1000);
@@ -1258,7 +1299,7 @@ TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWh
              return TypeIntoRowAndConfirm(modal, QStringLiteral("Objekt"),
                                           QString::fromStdString(server->Items.size() > 1 ? server->Items[1] : std::string()));
          },
-         [&] { return SpinUntil([&] { return client->Connected && client->Outputs[0]->Text == "42"; }, 30000); }},
+         [&] { return SpinUntil([&] { return client->Connected && client->Outputs[0]->Text == "42"; }, 30000); }, {}},
         {"audio input",
          [&]() -> TIOBauteil* {
              audio = Paste<TBTAudioTrigger>(3000, 1000);
@@ -1271,29 +1312,368 @@ TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWh
          [&] {
              return audio->InputSelection == 2 && std::count(sound.Calls.begin(), sound.Calls.end(), "open 1") == 1 &&
                     framesArrive(*audio);
-         }},
-    };
-    Panel()->Options.InternalBtn = true;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::ScopedErrorReports errors;
-        const std::size_t objects = Board().Objects.size();
-        TIOBauteil* component = c.place();
-        ASSERT_NE(component, nullptr);
-        component->RuntimeAdjustable = true;
-        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
-        ASSERT_TRUE(SpinUntil([&] { return c.before(); }, 30000));
-        auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
-        ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(c.change, [&] { ClickInPanel(*button); }));
-        EXPECT_TRUE(form->Run().Running());
-        EXPECT_TRUE(c.after());
-        EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
-        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
-        while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
+         }, {}},
+    });
+}
+
+// The calls of the stand-in libraries: every one appends a line to the file the environment names.
+class TLibraryCalls {
+public:
+    TLibraryCalls() : path_((dir_.path() + QStringLiteral("/calls.log")).toStdString()) {
+        setenv(kVariable, path_.c_str(), 1);
     }
-    Panel()->Options.InternalBtn = false;
+    ~TLibraryCalls() { unsetenv(kVariable); }
+    // The lines since the last Take.
+    std::vector<std::string> Take() {
+        std::vector<std::string> lines;
+        QFile file(QString::fromStdString(path_));
+        if (!file.open(QIODevice::ReadOnly)) return lines;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty()) lines.push_back(line.toStdString());
+        }
+        file.close();
+        file.remove();
+        return lines;
+    }
+
+private:
+    static constexpr const char* kVariable = "NEMRIX_FAKE_LIBRARY_LOG";
+    QTemporaryDir dir_;
+    std::string path_;
+};
+
+// A function of a stand-in library the test drives.
+template <class F>
+F* FakeEntry(void* library, const char* name) {
+    return library == nullptr ? nullptr : reinterpret_cast<F*>(dlsym(library, name));
+}
+
+// What several drivers share during a run, two of them on one device each time: a COM port
+// ("COM Zahl senden" and "COM Zahl empfangen" on one pseudo-terminal, either moved to another COM
+// number; two Modbus RTU masters, the writer moved), a TOP16 module (one channel given another
+// channel) and an EasyBus bus (one driver given another COM index while a transfer is under way).
+// The run is started with F9, one of them is changed in the configuration window (the panel's
+// button, a double click on its entry, the row, OK). Afterwards the unchanged one works on the old
+// device as before, the changed one with its new settings, and the shared state is what a fresh
+// start gives: the COM port the run opened stays open for the one left and is let go by the last
+// driver on it at the run's end, each TOP16 channel reads only its own replies and the module is
+// neither set up again nor closed, the bus stays open with at most one transfer at a time and
+// takes the new COM index.
+TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    constexpr int kOldCom = 5;
+    constexpr int kNewCom = 6;
+    test::PtyPeer oldDevice;
+    test::PtyPeer newDevice;
+    ASSERT_TRUE(oldDevice.Ok() && newDevice.Ok());
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        TIniFile ini((dir.path() + QStringLiteral("/NEMRIX.INI")).toStdString());
+        ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(kOldCom), oldDevice.Path()));
+        ASSERT_TRUE(ini.WriteString(kComPortsSection, "COM" + std::to_string(kNewCom), newDevice.Path()));
+        LoadComDevices(ini);
+    }
+    TLibraryCalls calls;
+    platform::SetVendorLibraryFolder(NEMRIX_SHARED_DEVICES_DIR);
+    void* d2xx = dlopen(NEMRIX_SHARED_DEVICES_DIR "libFTD2XX.so", RTLD_NOW);
+    void* easyBus = dlopen(NEMRIX_SHARED_DEVICES_DIR "libB32E.so", RTLD_NOW);
+    ASSERT_TRUE(d2xx != nullptr && easyBus != nullptr) << dlerror();
+    auto* d2xxReset = FakeEntry<void()>(d2xx, "FakeD2xx_Reset");
+    auto* d2xxAdd = FakeEntry<void(const char*, const char*)>(d2xx, "FakeD2xx_AddDevice");
+    auto* playTop16 = FakeEntry<void(int, int, int)>(d2xx, "FakeD2xx_PlayTop16");
+    auto* busReset = FakeEntry<void()>(easyBus, "FakeEasyBus_Reset");
+    auto* busHold = FakeEntry<void()>(easyBus, "FakeEasyBus_Hold");
+    auto* busRelease = FakeEntry<void()>(easyBus, "FakeEasyBus_Release");
+    auto* busEntered = FakeEntry<int()>(easyBus, "FakeEasyBus_Entered");
+    auto* busMostAtOnce = FakeEntry<int()>(easyBus, "FakeEasyBus_MostAtOnce");
+    ASSERT_TRUE(d2xxReset && d2xxAdd && playTop16 && busReset && busHold && busRelease && busEntered && busMostAtOnce);
+
+    // A clock of 100 ms into the inputs.
+    const auto clockInto = [&](std::initializer_list<const TBauteilPin*> inputs) {
+        auto* clock = Paste<TBTTaktgeber>(1000, 1000);
+        EXPECT_NE(clock, nullptr);
+        if (clock == nullptr) return;
+        clock->Interval = 1;
+        for (const TBauteilPin* input : inputs) Wire(Board(), *clock->Outputs[0], *input);
+    };
+    // The calls since the window, gathered while the test waits.
+    std::vector<std::string> since;
+    const auto gather = [&] {
+        for (std::string& line : calls.Take()) since.push_back(std::move(line));
+    };
+    const auto count = [&](const std::string& prefix) {
+        return std::count_if(since.begin(), since.end(),
+                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+
+    // COM port: the sender's number arrives on the device (what came before is dropped first), and
+    // a number the device sends reaches the receiver's Z.
+    const auto sendsTo = [](test::PtyPeer& device) {
+        device.ReceiveAll(0);
+        std::string got;
+        return SpinUntil([&] {
+            got += device.ReceiveAll(0);
+            return got.find("25") != std::string::npos && got.find('\n') != std::string::npos;
+        }, 30000);
+    };
+    const auto receivesFrom = [](test::PtyPeer& device, TBTHardware& receiver, const std::string& text,
+                                 long double value) {
+        device.Send(text);
+        return SpinUntil([&] { return receiver.Outputs[1]->Value == value; }, 30000);
+    };
+    TBTHardware* sender = nullptr;
+    TBTHardware* receiver = nullptr;
+    std::shared_ptr<TCate> runPort;
+    const auto placeComPair = [&](bool senderMoves) {
+        sender = PasteDriver("TComZahlSenden");
+        receiver = PasteDriver("TComZahlEmpfangen", QPoint(0, 3000));
+        EXPECT_TRUE(sender != nullptr && receiver != nullptr);
+        if (sender == nullptr || receiver == nullptr) return static_cast<TBTHardware*>(nullptr);
+        dynamic_cast<TSerialInterface&>(*sender->Driver).SetComPort(kOldCom);
+        dynamic_cast<TSerialInterface&>(*receiver->Driver).SetComPort(kOldCom);
+        auto* number = Paste<TBTFest>(1000, 3000);
+        number->Value = 7.25L;
+        Wire(Board(), *number->Outputs[0], *sender->Inputs[0]);
+        clockInto({sender->Inputs[1].get(), receiver->Inputs[0].get()});
+        return senderMoves ? sender : receiver;
+    };
+    const auto comPairWorks = [&] {
+        const bool works = sendsTo(oldDevice) && receivesFrom(oldDevice, *receiver, "12.5\r", 12.5L);
+        runPort = SerialPortTable().Entry(kOldCom);
+        return works && runPort != nullptr && runPort->IsOpen();
+    };
+    const auto pickCom = [](int number) {
+        return [number](QWidget* modal) { return PickInRowAndConfirm(modal, QStringLiteral("COM"), number); };
+    };
+    // After the run: the port the run opened is let go by the last driver on it.
+    const auto comPortLetGo = [&] {
+        EXPECT_FALSE(runPort->IsOpen());
+        EXPECT_NE(SerialPortTable().Entry(kOldCom), runPort);
+        runPort.reset();
+        oldDevice.ReceiveAll(0);
+        newDevice.ReceiveAll(0);
+    };
+
+    // TOP16: the module answers the digital input's reads with line 1 high and the counter's with 5.
+    TBTHardware* input = nullptr;
+    TBTHardware* counter = nullptr;
+    bool inputFell = false;
+    const auto top16Channel = [&](int function, int channel) {
+        TBTHardware* hardware = PasteDriver("TTop16", QPoint(0, 3000 * channel));
+        EXPECT_NE(hardware, nullptr);
+        if (hardware == nullptr) return hardware;
+        auto& driver = dynamic_cast<TTop16&>(*hardware->Driver);
+        driver.Function = function;
+        driver.Channel = channel;
+        driver.BaseAddress = 1;
+        driver.RebuildPins();
+        hardware->SetInputCount(driver.InputCount);
+        hardware->SetOutputCount(driver.OutputCount());
+        hardware->NameInputPins();
+        hardware->NameOutputPins();
+        return hardware;
+    };
+    // The input's line stays high and the counter counts 5 a reply, while the counter grows by `by`.
+    const auto channelsReadTheirOwnReplies = [&](long double by) {
+        const long double from = counter->Outputs[0]->Value;
+        const bool grew = SpinUntil([&] {
+            gather();
+            inputFell = inputFell || input->Outputs[0]->Value != 5.0L;
+            return counter->Outputs[0]->Value >= from + by;
+        }, 30000);
+        const long double total = counter->Outputs[0]->Value;
+        EXPECT_TRUE(grew && !inputFell) << "from " << static_cast<double>(from) << " to " << static_cast<double>(total)
+                                        << (inputFell ? ", the input fell" : "");
+        return grew && !inputFell && std::fmod(static_cast<double>(total), 5.0) == 0.0;
+    };
+
+    // EasyBus: both drivers transfer (the bus held once both have, so that one transfer is under
+    // way while the window is open).
+    TBTHardware* firstBus = nullptr;
+    TBTHardware* secondBus = nullptr;
+    const auto busDriver = [&](uint16_t address) {
+        TBTHardware* hardware = PasteDriver("TEasyBus", QPoint(0, 3000 * address));
+        EXPECT_NE(hardware, nullptr);
+        if (hardware == nullptr) return hardware;
+        auto& driver = dynamic_cast<TEasyBus&>(*hardware->Driver);
+        driver.BaseAddress = address;
+        driver.ComIndex = 3;
+        driver.UpdatePorts();
+        return hardware;
+    };
+    const auto bothTransfer = [&](int times) {
+        return SpinUntil([&] {
+            gather();
+            return count("EBTransmit(1,") >= times && count("EBTransmit(2,") >= times;
+        }, 30000);
+    };
+
+    // Modbus RTU: a slave on each device answers a register read with 10 in every register and
+    // echoes a register write.
+    struct TSlave {
+        explicit TSlave(test::PtyPeer& peer) : device(peer) {}
+        test::PtyPeer& device;
+        std::string buffer;
+        int reads = 0;
+        int writes = 0;
+        void Reset() {
+            device.ReceiveAll(0);
+            buffer.clear();
+            reads = writes = 0;
+        }
+        void Serve() {
+            buffer += device.ReceiveAll(0);
+            while (buffer.size() >= 8) {
+                const std::vector<uint8_t> frame(buffer.begin(), buffer.begin() + 8);
+                buffer.erase(0, 8);
+                std::vector<uint8_t> answer;
+                if (frame[1] == 3) {
+                    std::vector<uint8_t> pdu = {3, static_cast<uint8_t>(2 * frame[5])};
+                    for (int k = 0; k < frame[5]; ++k) pdu.insert(pdu.end(), {0, 10});
+                    answer = ModbusRtuFrame(frame[0], pdu);
+                    ++reads;
+                } else if (frame[1] == 6) {
+                    answer = frame;
+                    ++writes;
+                }
+                device.Send(std::string(answer.begin(), answer.end()));
+            }
+        }
+    };
+    TSlave oldSlave(oldDevice);
+    TSlave newSlave(newDevice);
+    TBTHardware* reader = nullptr;
+    TBTHardware* writer = nullptr;
+    const auto errorOf = [](TBTHardware& hardware) {
+        return dynamic_cast<TModbusRTU&>(*hardware.Driver).StatusPort().Pins[0]->Value;
+    };
+    // Each has its answers as it goes on working: `reads` and `writes` more answered.
+    const auto mastersAnswered = [&](TSlave& readSlave, TSlave& writeSlave, int reads, int writes) {
+        return SpinUntil([&] {
+            oldSlave.Serve();
+            newSlave.Serve();
+            return readSlave.reads >= reads && writeSlave.writes >= writes && errorOf(*reader) == 0.0L &&
+                   errorOf(*writer) == 0.0L;
+        }, 30000);
+    };
+    const auto fixedInto = [&](long double value, const TBauteilPin& input, int y) {
+        auto* fixed = Paste<TBTFest>(1000, y);
+        EXPECT_NE(fixed, nullptr);
+        if (fixed == nullptr) return;
+        fixed->Value = value;
+        Wire(Board(), *fixed->Outputs[0], input);
+    };
+
+    ChangeInTheWindow({
+        {"COM port: the sender moves", [&] { return placeComPair(true); }, comPairWorks, pickCom(kNewCom),
+         [&] {
+             EXPECT_EQ(SerialPortTable().Entry(kOldCom), runPort);
+             return runPort->IsOpen() && receivesFrom(oldDevice, *receiver, "7.25\r", 7.25L) && sendsTo(newDevice);
+         },
+         comPortLetGo},
+        {"COM port: the receiver moves", [&] { return placeComPair(false); }, comPairWorks, pickCom(kNewCom),
+         [&] {
+             EXPECT_EQ(SerialPortTable().Entry(kOldCom), runPort);
+             return runPort->IsOpen() && sendsTo(oldDevice) && receivesFrom(newDevice, *receiver, "7.25\r", 7.25L);
+         },
+         comPortLetGo},
+        {"Modbus RTU: the writer moves",
+         [&] {
+             reader = PasteDriver("TModbusRTU_ReadRegs");
+             writer = PasteDriver("TModbusRTU_WriteSingleReg", QPoint(0, 3000));
+             if (reader == nullptr || writer == nullptr) return static_cast<TBTHardware*>(nullptr);
+             dynamic_cast<TSerialInterface&>(*reader->Driver).SetComPort(kOldCom);
+             dynamic_cast<TSerialInterface&>(*writer->Driver).SetComPort(kOldCom);
+             fixedInto(1.0L, *reader->Inputs[0], 3000);
+             fixedInto(2.0L, *writer->Inputs[0], 5000);
+             fixedInto(7.0L, *writer->Inputs[2], 7000);
+             clockInto({reader->Inputs[1].get(), writer->Inputs[1].get()});
+             oldSlave.Reset();
+             newSlave.Reset();
+             return writer;
+         },
+         [&] {
+             const bool answered = mastersAnswered(oldSlave, oldSlave, 3, 3);
+             runPort = SerialPortTable().Entry(kOldCom);
+             return answered && runPort != nullptr;
+         },
+         pickCom(kNewCom),
+         [&] {
+             const int reads = oldSlave.reads;
+             const int writes = oldSlave.writes;
+             const bool answered = mastersAnswered(oldSlave, newSlave, reads + 3, 3);
+             EXPECT_EQ(oldSlave.writes, writes);
+             EXPECT_EQ(SerialPortTable().Entry(kOldCom), runPort);
+             return answered && runPort->IsOpen();
+         },
+         comPortLetGo},
+        {"TOP16 module: a channel given another channel",
+         [&] {
+             d2xxReset();
+             d2xxAdd("TCTEC TOP16DIO", "T1");
+             playTop16(0, 0x01, 5);
+             inputFell = false;
+             input = top16Channel(TTop16::DigitalInput, 1);
+             counter = top16Channel(TTop16::CounterInput, 2);
+             return counter;
+         },
+         [&] {
+             const bool high = SpinUntil([&] { return input->Outputs[0]->Value == 5.0L; }, 30000);
+             const bool own = high && channelsReadTheirOwnReplies(50.0L);
+             gather();
+             since.clear();  // from here on: the calls since the window
+             return own;
+         },
+         [](QWidget* modal) { return TypeIntoRowAndConfirm(modal, QStringLiteral("Kanal"), QStringLiteral("3")); },
+         [&] {
+             const bool own = channelsReadTheirOwnReplies(100.0L);
+             EXPECT_EQ(dynamic_cast<TTop16&>(*counter->Driver).Channel, 3);
+             // Neither set up again nor closed.
+             EXPECT_EQ(count("FT_ResetDevice"), 0);
+             EXPECT_EQ(count("FT_Close"), 0);
+             return own;
+         },
+         [] {}},
+        {"EasyBus: a driver given another COM index during a transfer",
+         [&] {
+             busReset();
+             since.clear();
+             firstBus = busDriver(1);
+             secondBus = busDriver(2);
+             if (firstBus == nullptr || secondBus == nullptr) return static_cast<TBTHardware*>(nullptr);
+             clockInto({firstBus->Inputs[3].get(), secondBus->Inputs[3].get()});
+             return secondBus;
+         },
+         [&] {
+             if (!bothTransfer(2)) return false;
+             busHold();
+             const int entered = busEntered();
+             const bool held = SpinUntil([&] { return busEntered() > entered; }, 30000);
+             gather();
+             since.clear();  // from here on: the calls since the window
+             return held;
+         },
+         pickCom(4),
+         [&] {
+             busRelease();
+             const bool transfer = bothTransfer(3);
+             EXPECT_EQ(dynamic_cast<TEasyBus&>(*secondBus->Driver).ComIndex, 4);
+             EXPECT_EQ(count("EBCloseCom"), 0);
+             EXPECT_EQ(count("EBOpenCom(4,4800,8)"), 1);
+             EXPECT_EQ(busMostAtOnce(), 1);
+             return transfer;
+         },
+         [&] { busRelease(); }},
+    });
+    SerialPortTable().FreeAll();
+    ResetComDevices();
+    FreeFTD2XXLibrary();
+    FreeEasyBusLibrary();
+    platform::SetVendorLibraryFolder("");
+    dlclose(easyBus);
+    dlclose(d2xx);
 }
 
 }  // namespace

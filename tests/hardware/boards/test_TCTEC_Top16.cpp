@@ -215,6 +215,63 @@ TEST_F(Top16Test, TwoChannelsOfOneModuleTakeTurnsAndShareItsHandle) {
     run();  // the next run opens the module again
 }
 
+// One channel device of a module stopped and started again inside the run (as a window of the run
+// does it) while another keeps the module, which answers every command at once: the module stays
+// open and is not set up again, and each channel reads only its own replies, as after a fresh
+// start (the input's line stays high, the counter counts 5 a reply), also when the restarted
+// device's reply was on its way.
+TEST_F(Top16Test, AChannelStartedAgainInsideTheRunLeavesTheModuleAndTheOtherChannelsRepliesAsTheyAre) {
+    const struct {
+        const char* name;
+        bool inputRestarts;  // the digital input (its command awaited) or the counter
+    } cases[] = {{"the channel awaiting its reply starts again", true}, {"the other channel starts again", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench<TTop16> input(As(TTop16::DigitalInput, 1));
+        Bench<TTop16> counter(As(TTop16::CounterInput, 2));
+        input.h.Start();
+        counter.h.Start();
+        clock.AdvanceMs(201);
+        Calls();
+        int counted = 0;  // counter commands sent
+        bool inputHigh = false;
+        bool inputFell = false;
+        // One turn of both devices; the module answers what they sent.
+        const auto turn = [&] {
+            input.h.Step();
+            counter.h.Step();
+            for (const std::string& line : CallsOf("FT_Write")) {
+                if (line == Sent(2, "#0000")) {
+                    fake.Feed(1, "#0100\r");  // line 1 high
+                } else if (line == Sent(2, "#I2")) {
+                    fake.Feed(1, "#0005\r");
+                    ++counted;
+                } else {
+                    ADD_FAILURE() << line;
+                }
+            }
+            inputHigh = inputHigh || input.Read("DI1") == 5.0L;
+            inputFell = inputFell || (inputHigh && input.Read("DI1") != 5.0L);
+            clock.AdvanceMs(11);
+        };
+        turn();  // the input sends; the counter waits for the module
+        ASSERT_FALSE(inputHigh);
+        RestartInsideTheRun(*(c.inputRestarts ? input.hardware : counter.hardware));
+        EXPECT_EQ(CallsOf("FT_ResetDevice"), Lines{});
+        for (int k = 0; k < 40; ++k) turn();
+        clock.AdvanceMs(201);
+        for (int k = 0; k < 40; ++k) turn();
+        EXPECT_TRUE(inputHigh);
+        EXPECT_FALSE(inputFell);
+        const long double total = counter.Read("C2");
+        EXPECT_GE(counted, 10);
+        EXPECT_TRUE(total == 5.0L * counted || total == 5.0L * (counted - 1)) << total << " of " << counted;
+        input.h.Stop();
+        counter.h.Stop();
+        EXPECT_EQ(CallsOf("FT_Close"), Lines{"FT_Close(#2)"});
+    }
+}
+
 TEST_F(Top16Test, PageFunctionChannelAndRecord) {
     TScriptedPresenter presenter;
     TScopedPresenter scope(presenter);

@@ -294,6 +294,30 @@ TEST_F(VellemanTest, K8061RunLoadsAndUnloadsTheLibraryEveryTime) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Two K8061 boards on the library's open devices, one stopped and started again inside the run (as
+// a window of the run does it): the library and its devices stay as they are for the other, which
+// goes on reading its card; the run's stop closes them and unloads the library once.
+TEST_F(VellemanTest, AK8061StartedAgainInsideTheRunLeavesTheLibraryToTheOtherBoard) {
+    Bench<TK8061> first;
+    Bench<TK8061> second;
+    first.driver().BaseAddress = 0;
+    second.driver().BaseAddress = 1;
+    first.h.Start();
+    second.h.Start();
+    EXPECT_EQ(Calls(), Concat({{"K8061 load"}, Repeat("K8061 OpenDevice()", 16)}));
+    RestartInsideTheRun(*second.hardware);
+    EXPECT_EQ(Calls(), Lines{});
+    first.h.Step();
+    second.h.Step();
+    const Lines calls = Calls();
+    for (const char* call : {"K8061 ReadAllAnalog(0)", "K8061 ReadAllAnalog(1)"}) {
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    }
+    first.h.Stop();
+    second.h.Stop();
+    EXPECT_EQ(Calls(), (Lines{"K8061 CloseDevices()", "K8061 unload"}));
+}
+
 TEST_F(VellemanTest, ARunStoppedWhileAPortWaitsCallsNothingMore) {
     TK8061 driver;
     driver.BaseAddress = 1;

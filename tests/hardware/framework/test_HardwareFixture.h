@@ -21,6 +21,8 @@
 #include "core/model/Globals.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
+#include "core/run/RunWindow.h"
 #include "core/text/Translator.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/Io_ports.h"
@@ -217,6 +219,12 @@ protected:
         PinEdit().SetPortliste({});
         PinEdit().ClearHandlers();
         SetRunFastMode(false);
+    }
+
+    // The component stopped and started again inside the run, as a window of the run does it.
+    static void RestartInsideTheRun(TBTHardware& hardware) {
+        const TRunRestart restart;
+        RestartComponent(hardware);
     }
 
     // Milliseconds of virtual time one step of the bench's circuit took.

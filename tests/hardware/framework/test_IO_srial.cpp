@@ -15,6 +15,7 @@
 #include "common/PtyPeer.h"
 #include "common/TestSupport.h"
 #include "core/stream/IniFile.h"
+#include "hardware/framework/DriverRun.h"
 #include "hardware/framework/IO_srial.h"
 #include "hardware/framework/test_HardwareFixture.h"
 
@@ -114,12 +115,19 @@ public:
     }
 };
 
+// A module whose dialog reaches its device itself (an upload through the port).
+class TTestUploadDriver : public TTestSerialDriver {
+    NEMRIX_CLASS(TTestUploadDriver, TTestSerialDriver)
+};
+
 class SerialDriverTest : public HardwareTest {
 protected:
     void SetUp() override {
         HardwareTest::SetUp();
         RegisterClass<TTestSerialDriver>();
         RegisterClass<TTestBaudDriver>();
+        RegisterClass<TTestUploadDriver>();
+        MarkDialogUsesDevice(TTestUploadDriver::ClassInfo());
         SerialPortTable().FreeAll();
     }
     void TearDown() override {
@@ -297,6 +305,80 @@ TEST_F(SerialDriverTest, TwoDriversOnOneNumberShareOnePort) {
     second.SimStart();
     EXPECT_EQ(second.Comm()->BaudRate(), TBaudRate::___4800);
     second.SimStop();
+}
+
+// Inside a run (RunRestarting) a driver stopped and started again leaves the port it shares open
+// with its queues for the other; moved to another number, it leaves the old number's port to the
+// other, and the last driver on it lets it go at the run's end (the next run opens a fresh one).
+// A driver whose dialog uses its device lets the shared port go for the dialog (which can open it
+// then) and opens it again for the other when it starts again or moves away.
+TEST_F(SerialDriverTest, APortSharedInTheRunStaysWithTheDriversThatStillUseIt) {
+    PtyPeer peer;
+    PtyPeer other;
+    ASSERT_TRUE(peer.Ok() && other.Ok());
+    {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        TIniFile ini((dir.path() + "/NEMRIX.INI").toStdString());
+        ini.WriteString(kComPortsSection, "COM3", peer.Path());
+        ini.WriteString(kComPortsSection, "COM4", other.Path());
+        LoadComDevices(ini);
+    }
+    const struct {
+        const char* name;
+        bool upload;  // the restarted driver's dialog uses its device
+        bool moves;   // to COM 4 while stopped
+    } cases[] = {{"started again", false, false},
+                 {"moved to another number", false, true},
+                 {"its dialog uploads", true, false},
+                 {"its dialog uploads and it moves", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestSerialDriver stays;
+        std::unique_ptr<TTestSerialDriver> restarted =
+            c.upload ? std::make_unique<TTestUploadDriver>() : std::make_unique<TTestSerialDriver>();
+        stays.SetComPort(3);
+        restarted->SetComPort(3);
+        stays.SimStart();
+        restarted->SimStart();
+        const std::shared_ptr<TCate> port = stays.Comm();
+        {
+            const TRunRestart restart;
+            restarted->SimStop();
+            if (c.upload) {
+                // Free for the dialog's own port object.
+                EXPECT_FALSE(port->IsOpen());
+                TCate upload;
+                upload.SetPort(3);
+                EXPECT_TRUE(upload.IsOpen());
+                upload.SetPort(NoPort);
+            } else {
+                EXPECT_TRUE(port->IsOpen());
+            }
+            if (c.moves) restarted->SetComPort(4);
+            restarted->SimStart();
+        }
+        // The one that stays works on the port the run opened, in both directions (what the port
+        // receives goes to the handler the last driver started on it set).
+        EXPECT_EQ(SerialPortTable().Entry(3), port);
+        EXPECT_TRUE(port->IsOpen());
+        peer.Send("\x5A");
+        ASSERT_TRUE(test::SpinUntil([&] { return stays.In().received + restarted->In().received == "\x5A"; }, 30000));
+        stays.SetPinValue(0, 5.0L);
+        stays.MachEsJetzt();
+        EXPECT_EQ(peer.ReceiveCount(1), std::string("\x01", 1));
+        restarted->SetPinValue(1, 5.0L);
+        restarted->MachEsJetzt();
+        EXPECT_EQ((c.moves ? other : peer).ReceiveCount(1), std::string("\x02", 1));
+        restarted->SimStop();
+        stays.SimStop();
+        // Let go by the last driver on it once the one moved away had left it.
+        EXPECT_FALSE(port->IsOpen());
+        EXPECT_EQ(SerialPortTable().Entry(3) == port, !c.moves);
+        SerialPortTable().FreeAll();
+        peer.ReceiveAll(0);
+        other.ReceiveAll(0);
+    }
 }
 
 TEST_F(SerialDriverTest, PortsThatDoNotOpenLeaveTheRunGoing) {

@@ -48,6 +48,7 @@ public:
     void Script(double value, int32_t integer, int32_t priority) { script_(value, integer, priority); }
     void Hold() { hold_(); }
     void Release() { release_(); }
+    void Reset() { reset_(); }
     int Entered() const { return entered_(); }
 
 private:
@@ -261,6 +262,82 @@ TEST_F(EasyBusTest, DriversTakeTurnsOneTransferAtATime) {
     Lines closes = Calls();
     std::erase_if(closes, [](const std::string& line) { return line.rfind("EBTransmit", 0) == 0; });
     EXPECT_EQ(closes, (Lines{"EBCloseCom()", "EBCloseCom()"}));
+}
+
+// An EasyBus driver stopped and started again inside the run (as a window of the run does it)
+// while another is on the bus: the bus stays open for the other and the turn stays with the driver
+// that had it, so at most one transfer runs in the whole program: the other's transfer keeps the
+// turn until its results show, the restarted driver's own transfer holds the bus until it returns.
+// Started again with another COM index, the driver opens the bus with it at its first turn.
+TEST_F(EasyBusTest, ADriverStartedAgainInsideTheRunLeavesTheBusAndTheTurnToTheOthers) {
+    const struct {
+        const char* name;
+        bool restartedTransfers;
+        int32_t com;
+    } cases[] = {{"while the other transfers", false, 3},
+                 {"while it transfers itself", true, 3},
+                 {"with another COM index", false, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench<TEasyBus> first;
+        Bench<TEasyBus> second;
+        Configure(first, 1, 0, 3);
+        Configure(second, 2, 14, 3);
+        first.h.Start();
+        second.h.Start();
+        const auto step = [&] {
+            first.h.Step();
+            second.h.Step();
+        };
+        const auto trigger = [&](Bench<TEasyBus>& bench) {
+            bench.Set("|TRG", 5.0L);
+            step();
+            bench.Set("|TRG", 0.0L);
+            step();
+        };
+        Bench<TEasyBus>& transferring = c.restartedTransfers ? first : second;
+        Bench<TEasyBus>& waiting = c.restartedTransfers ? second : first;
+        fake.Hold();
+        trigger(transferring);
+        step();
+        AwaitEntered(1);
+        Calls();
+        first.driver().ComIndex = c.com;
+        RestartInsideTheRun(*first.hardware);
+        // Nothing closes or opens the bus now.
+        EXPECT_EQ(Calls(), Lines{});
+        trigger(waiting);
+        step();
+        step();
+        EXPECT_EQ(waiting.driver().Thread, nullptr);
+        EXPECT_EQ(waiting.Read("BSY"), 5.0L);
+        EXPECT_EQ(fake.Entered(), 1);
+        fake.Release();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (EasyBusTransfersRunning() > 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        ASSERT_EQ(EasyBusTransfersRunning(), 0);
+        for (int k = 0; k < 4 && waiting.driver().Thread == nullptr; ++k) step();
+        ASSERT_NE(waiting.driver().Thread, nullptr);
+        AwaitTransfer(waiting.driver());
+        step();  // the results show; BSY falls in the next step
+        step();
+        EXPECT_EQ(waiting.Read("BSY"), 0.0L);
+        EXPECT_EQ(fake.Entered(), 2);
+        Lines expected;
+        if (!c.restartedTransfers) expected.push_back("EBTransmit=0,0,0");  // the other's results
+        if (c.com != 3) expected.push_back("EBOpenCom(5,4800,8)");
+        expected.push_back(c.restartedTransfers ? "EBTransmit(2,14,0,0,0)" : "EBTransmit(1,0,0,0,0)");
+        expected.push_back("EBTransmit=0,0,0");
+        Lines calls = Calls();
+        // The left transfer's results come back on its own thread whenever it returns.
+        if (c.restartedTransfers) std::erase(calls, std::string("EBTransmit=0,0,0"));
+        if (c.restartedTransfers) std::erase(expected, std::string("EBTransmit=0,0,0"));
+        EXPECT_EQ(calls, expected);
+        first.h.Stop();
+        second.h.Stop();
+        EXPECT_EQ(Calls(), (Lines{"EBCloseCom()", "EBCloseCom()"}));
+        fake.Reset();
+    }
 }
 
 // A transfer that has returned when the run stops is joined at once (the stop waits no time) and

@@ -253,6 +253,31 @@ TEST_F(HygroSensUsbTest, RelayBoardWritesRelaysAndReadsInputsEvery100Ms) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Two drivers on one relay board, one stopped and started again inside the run (as a window of
+// the run does it): the board stays open and enabled for the other, which goes on reading it.
+TEST_F(HygroSensUsbTest, ADriverStartedAgainInsideTheRunLeavesTheBoardOpenForTheOther) {
+    setenv("FAKE_HYGRO_IDS", "0x200,0x101,0x103", 1);
+    setenv("FAKE_HYGRO_IN", "0x81", 1);
+    Bench<THT_USB_REL> first;
+    Bench<THT_USB_REL> second;
+    first.driver().BaseAddress = 3;
+    second.driver().BaseAddress = 3;
+    first.h.Start();
+    second.h.Start();
+    Calls();
+    RestartInsideTheRun(*second.hardware);
+    EXPECT_EQ(Calls(), Lines{});
+    first.h.Step();
+    const Lines calls = Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("USB8IO PB_ReadByte(2,", 0), 0u) << calls[0];
+    EXPECT_EQ(first.Read("DI7"), 5.0L);
+    first.h.Stop();
+    second.h.Stop();
+    EXPECT_EQ(Calls(), (Lines{"USB8IO CloseDevice(2)", "USB8IO CloseDevice(2)"}));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(HygroSensUsbTest, ThirtyTwoChannelBoardAlternatesBlockWriteAndRead) {
     setenv("FAKE_HYGRO_IDS", "0x101,0x201", 1);
     setenv("FAKE_HYGRO_BLOCK", "0x01,0x00,0x00,0x80", 1);  // the words 0001 and 8000

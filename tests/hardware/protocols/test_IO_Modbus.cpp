@@ -583,6 +583,28 @@ protected:
     }
     std::string Str(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
     Bytes FromStr(const std::string& s) { return Bytes(s.begin(), s.end()); }
+    // A register reader (unit 1, two channels, the response time-out given) and a single-register
+    // writer (UID 300: unit 255; address 10, value 65535) on the port.
+    std::pair<TPlaced, TPlaced> PlaceReaderAndWriter(CircuitHarness& h, int32_t readerTimeOut = 2000) {
+        TPlaced reader =
+            PlaceRtu(h, "TModbusRTU_ReadRegs", 2, [=](TModbusRTU& d) { d.ResponseTimeOut = readerTimeOut; });
+        TPlaced writer = PlaceRtu(h, "TModbusRTU_WriteSingleReg", 1, [](TModbusRTU& d) { d.StartAddress = 10; });
+        reader.source->Set(0, 1.0L);
+        writer.source->Set(0, 300.0L);
+        writer.source->Set(2, 65535.0L);
+        return {reader, writer};
+    }
+    // Steps (1 ms apart) until the device has received `count` bytes; what it received.
+    std::string StepUntilReceived(CircuitHarness& h, std::size_t count) {
+        std::string got;
+        EXPECT_TRUE(WaitUntil([&] {
+            clock.AdvanceMs(1);
+            h.Step();
+            got += pty.ReceiveAll(1);
+            return got.size() >= count;
+        }));
+        return got;
+    }
 
     test::PtyPeer pty;
 };
@@ -629,11 +651,7 @@ TEST_F(ModbusRtuPeerTest, AnswersExceptionsAndWrongAnswers) {
 
 TEST_F(ModbusRtuPeerTest, SilenceGarbageBroadcastAndScheduling) {
     CircuitHarness h;
-    TPlaced first = PlaceRtu(h, "TModbusRTU_ReadRegs", 2, [](TModbusRTU& d) { d.ResponseTimeOut = 100; });
-    TPlaced second = PlaceRtu(h, "TModbusRTU_WriteSingleReg", 1, [](TModbusRTU& d) { d.StartAddress = 10; });
-    first.source->Set(0, 1.0L);
-    second.source->Set(0, 300.0L);  // unit 255
-    second.source->Set(2, 65535.0L);
+    auto [first, second] = PlaceReaderAndWriter(h, 100);
     h.Start();
 
     // Silence: CN 0 and ERR 512 once the time-out has passed.
@@ -681,14 +699,7 @@ TEST_F(ModbusRtuPeerTest, SilenceGarbageBroadcastAndScheduling) {
     EXPECT_EQ(pty.ReceiveAll(50), "");
     pty.Send(Str({1, 3, 4, 0, 0x0A, 1, 2, 0x5A, 0x60}));
     const std::vector<uint8_t> write = ModbusRtuFrame(255, {6, 0, 9, 0xFF, 0xFF});
-    std::string got;
-    ASSERT_TRUE(WaitUntil([&] {
-        clock.AdvanceMs(1);
-        h.Step();
-        got += pty.ReceiveAll(1);
-        return got.size() >= 8;
-    }));
-    EXPECT_EQ(got, Str(write));
+    EXPECT_EQ(StepUntilReceived(h, 8), Str(write));
     pty.Send(Str(write));
     EXPECT_TRUE(Finish(h, second));
     EXPECT_EQ(second.Err(), 0.0L);
@@ -703,6 +714,44 @@ TEST_F(ModbusRtuPeerTest, SilenceGarbageBroadcastAndScheduling) {
     EXPECT_EQ(second.Bsy(), 0.0L);
     EXPECT_EQ(TModbusRTU::InFlight(), nullptr);
     h.Stop();
+}
+
+// Two RTU components on one COM port, one of them stopped and started again inside the run (as a
+// window of the run does it) while the first awaits its answer: the port stays open, and no other
+// request goes out before that answer is in, so each reads only its own answer, as after a fresh
+// start. The restarted first one's answer is taken off the port and dropped.
+TEST_F(ModbusRtuPeerTest, AComponentStartedAgainInsideTheRunLeavesTheTransactionInFlight) {
+    const Bytes answer = {1, 3, 4, 0, 0x0A, 1, 2, 0x5A, 0x60};
+    const std::vector<uint8_t> write = ModbusRtuFrame(255, {6, 0, 9, 0xFF, 0xFF});
+    const struct {
+        const char* name;
+        bool firstRestarts;
+    } cases[] = {{"the other starts again", false}, {"the one awaiting its answer starts again", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CircuitHarness h;
+        auto [first, second] = PlaceReaderAndWriter(h);
+        h.Start();
+        Clock(h, first);
+        h.Step();
+        EXPECT_EQ(pty.ReceiveCount(8), Str({1, 3, 0, 0, 0, 2, 0xC4, 0x0B}));
+        EXPECT_EQ(first.Bsy(), 5.0L);
+        RestartInsideTheRun(*(c.firstRestarts ? first.hardware : second.hardware));
+        Clock(h, second);
+        h.Step(3);
+        EXPECT_EQ(pty.ReceiveAll(50), "");  // the first's answer is awaited still
+        pty.Send(Str(answer));
+        EXPECT_EQ(StepUntilReceived(h, 8), Str(write));
+        pty.Send(Str(write));
+        EXPECT_TRUE(Finish(h, second));
+        EXPECT_EQ(second.Err(), 0.0L);
+        EXPECT_EQ(second.Cn(), 5.0L);
+        if (!c.firstRestarts) {
+            EXPECT_EQ(first.Err(), 0.0L);
+            EXPECT_EQ(first.Values(), (std::vector<long double>{10, 258}));
+        }
+        h.Stop();
+    }
 }
 
 // ------------------------------------------------------------------------------- pymodbus, RTU

@@ -9,7 +9,12 @@
    A device may play an ELV CSI 8 (FakeD2xx_SetCsi8): it gathers the bytes written to it into
    frames (01 ... 04, with the escapes 10 11, 10 14, 10 20), answers a set-outputs frame
    (01 'A' ...) with 04 and keeps its output byte, and answers an input request (01 'D' ...) with
-   its input byte, escaped, and 04; a silent one answers nothing. */
+   its input byte, escaped, and 04; a silent one answers nothing.
+
+   A device may play a TC-TEC TOP16DIO (FakeD2xx_PlayTop16): each command up to its CR is answered
+   at once, "#0000" and the digital-output commands with "#", its line byte in two hex digits and
+   "00" and CR, an analog read with "#0000" and CR, a PWM command with "#P" and the channel and CR,
+   and a counter read with "#", the count step in four hex digits and CR. */
 #include <string.h>
 
 #include "hardware/framework/fakelib/FakeLibraryLog.h"
@@ -34,6 +39,11 @@ typedef struct {
     int csi8Outputs;
     unsigned char frame[64];
     int framed;
+    int top16;
+    int top16Lines;
+    int top16Step;
+    char command[64];
+    int commandLength;
 } Device;
 
 static Device devices[MAX_DEVICES];
@@ -82,6 +92,14 @@ EXPORT void FakeD2xx_SetCsi8(int index, int inputs, int silent) {
 }
 
 /* The output byte of the last set-outputs frame the CSI 8 at index took (-1: none yet). */
+EXPORT void FakeD2xx_PlayTop16(int index, int lines, int countStep) {
+    if (index < 0 || index >= MAX_DEVICES) return;
+    devices[index].top16 = 1;
+    devices[index].top16Lines = lines;
+    devices[index].top16Step = countStep;
+    devices[index].commandLength = 0;
+}
+
 EXPORT int FakeD2xx_Csi8Outputs(int index) { return index >= 0 && index < deviceCount ? devices[index].csi8Outputs : -1; }
 
 EXPORT int FakeD2xx_Queued(int index) { return index >= 0 && index < deviceCount ? devices[index].queued : -1; }
@@ -215,6 +233,30 @@ EXPORT FT_STATUS FT_Purge(void* handle, uint32_t mask) {
     return 0;
 }
 
+static void Answer(Device* d, const char* text) {
+    for (const char* c = text; *c != 0; ++c) Send(d, (unsigned char)*c);
+}
+
+static void Top16Take(Device* d, unsigned char byte) {
+    if (byte != '\r') {
+        if (d->commandLength < (int)sizeof d->command - 1) d->command[d->commandLength++] = (char)byte;
+        return;
+    }
+    d->command[d->commandLength] = 0;
+    d->commandLength = 0;
+    char reply[16];
+    if (d->command[1] == 'P') {
+        snprintf(reply, sizeof reply, "#P%c\r", d->command[2]);
+    } else if (d->command[1] == 'I') {
+        snprintf(reply, sizeof reply, "#%04X\r", (unsigned)d->top16Step & 0xFFFFu);
+    } else if (d->command[1] >= 'T' && d->command[1] <= 'Z') {
+        snprintf(reply, sizeof reply, "#0000\r");
+    } else {
+        snprintf(reply, sizeof reply, "#%02X00\r", (unsigned)d->top16Lines & 0xFFu);
+    }
+    Answer(d, reply);
+}
+
 EXPORT FT_STATUS FT_Write(void* handle, void* buffer, DWORD count, DWORD* written) {
     char text[700];
     Hex(text, (const unsigned char*)buffer, count);
@@ -222,6 +264,9 @@ EXPORT FT_STATUS FT_Write(void* handle, void* buffer, DWORD count, DWORD* writte
     Device* d = Of(handle);
     if (d != NULL && d->csi8) {
         for (DWORD i = 0; i < count; ++i) Csi8Take(d, ((const unsigned char*)buffer)[i]);
+    }
+    if (d != NULL && d->top16) {
+        for (DWORD i = 0; i < count; ++i) Top16Take(d, ((const unsigned char*)buffer)[i]);
     }
     *written = Of(handle) ? count : 0;
     return Of(handle) ? 0 : 1;

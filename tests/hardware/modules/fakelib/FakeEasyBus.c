@@ -2,7 +2,8 @@
    arguments; EBTransmit answers the next of the results the test scripted (FakeEasyBus_Script;
    without one it leaves the three variables as they came) and, while the test holds the bus
    (FakeEasyBus_Hold), waits until the test releases it (FakeEasyBus_Release) or ten seconds
-   passed. Built once more without EBTransmit (FAKE_NO_TRANSMIT). */
+   passed. It counts the transfers inside it at once, the most of them (FakeEasyBus_MostAtOnce).
+   Built once more without EBTransmit (FAKE_NO_TRANSMIT). */
 #include <pthread.h>
 #include <string.h>
 #include <time.h>
@@ -23,6 +24,8 @@ static Result results[MAX_RESULTS];
 static int scripted = 0;
 static int held = 0;
 static int entered = 0;
+static int inside = 0;
+static int mostInside = 0;
 
 EXPORT void FakeEasyBus_Reset(void) {
     (void)EnvValue;
@@ -30,6 +33,7 @@ EXPORT void FakeEasyBus_Reset(void) {
     scripted = 0;
     held = 0;
     entered = 0;
+    mostInside = inside;
     pthread_cond_broadcast(&changed);
     pthread_mutex_unlock(&mutex);
 }
@@ -68,6 +72,14 @@ EXPORT int FakeEasyBus_Entered(void) {
     return count;
 }
 
+/* The most transfers that were inside the library at once. */
+EXPORT int FakeEasyBus_MostAtOnce(void) {
+    pthread_mutex_lock(&mutex);
+    const int most = mostInside;
+    pthread_mutex_unlock(&mutex);
+    return most;
+}
+
 EXPORT int32_t EBOpenCom(int32_t com, int32_t baud, int32_t converter) {
     LogCall("EBOpenCom(%d,%d,%d)", com, baud, converter);
     return 0;
@@ -83,6 +95,8 @@ EXPORT int32_t EBTransmit(int32_t address, int32_t function, int32_t* priority, 
     LogCall("EBTransmit(%d,%d,%d,%g,%d)", address, function, *priority, *value, *integer);
     pthread_mutex_lock(&mutex);
     ++entered;
+    ++inside;
+    if (inside > mostInside) mostInside = inside;
     pthread_cond_broadcast(&changed);
     /* A test that forgets to release it ends the hold after ten seconds. */
     struct timespec limit;
@@ -97,6 +111,7 @@ EXPORT int32_t EBTransmit(int32_t address, int32_t function, int32_t* priority, 
         memmove(results, results + 1, sizeof(Result) * (size_t)(scripted - 1));
         --scripted;
     }
+    --inside;
     pthread_mutex_unlock(&mutex);
     LogCall("EBTransmit=%d,%g,%d", *priority, *value, *integer);
     return 0;
