@@ -18,8 +18,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
-#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -37,8 +35,8 @@
 #include "components/digital/ui/DigitalDialogs.h"
 #include "core/run/RunWindow.h"
 #include "core/ui/Dlg_Default.h"
-#include "core/ui/Dlg_Tree.h"
 #include "core/ui/MainFormFixture.h"
+#include "core/ui/RunWindowTest.h"
 #include "platform/Clock.h"
 #include "uikit/ui/KitSpinEdit.h"
 
@@ -47,73 +45,25 @@ namespace {
 
 using test::SpinUntil;
 
-// The window is shown, on the screen and has the keys.
-bool Shown(QWidget* window) {
-    return window->isVisible() && window->windowHandle() != nullptr && window->windowHandle()->isExposed() &&
-           window->isActiveWindow();
-}
+using TAct = test::TDialogStep;
 
-// What a step of the user in the entry's dialog came to.
-enum class TAct { Wait, Confirmed, NotMine };
-
-class RunWindowKeepsRunState : public test::MainFormTest {
+class RunWindowKeepsRunState : public test::RunWindowTest {
 protected:
     void SetUp() override {
-        test::MainFormTest::SetUp();
+        test::RunWindowTest::SetUp();
         clock_ = std::make_unique<platform::ScopedClock>(fake);
     }
     void TearDown() override {
-        test::MainFormTest::TearDown();
+        test::RunWindowTest::TearDown();
         clock_.reset();
     }
 
     // The panel's "Anwendung" button opens the configuration window, a double click on its one
-    // entry opens the entry's dialog, `act` works in it (called for each modal window above the
-    // configuration window, on every round of the watchdog, until it says the dialog is
-    // confirmed), and the window is closed with its button.
+    // entry opens the entry's dialog, `act` works in it, and the window is closed with its button.
     void InEntryDialog(const std::function<TAct(QWidget* modal)>& act) {
-        int stage = 0;
-        int entries = -1;
-        handler = [&](QWidget* modal) {
-            if (auto* tree = qobject_cast<TObjektliste*>(modal)) {
-                entries = tree->VTree()->topLevelItemCount();
-                if (stage == 0 && Shown(tree) && entries == 1) {
-                    stage = 1;
-                    QWidget* view = tree->VTree()->viewport();
-                    const QPoint at = tree->VTree()->visualItemRect(tree->VTree()->topLevelItem(0)).center();
-                    QTimer::singleShot(0, tree, [view, at] {
-                        QTest::mouseClick(view, Qt::LeftButton, {}, at);
-                        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
-                        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
-                    });
-                } else if (stage == 2) {
-                    stage = 3;
-                    QTimer::singleShot(0, tree, [tree] { QTest::mouseClick(tree->Button1(), Qt::LeftButton); });
-                }
-                return true;
-            }
-            if (stage != 1) return false;
-            if (!Shown(modal)) {
-                // A window shown gets the keys (a window manager's part).
-                if (modal->isVisible()) QApplication::setActiveWindow(modal);
-                return true;
-            }
-            const TAct result = act(modal);
-            if (result == TAct::Confirmed) stage = 2;
-            return result != TAct::NotMine;
-        };
         auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
-        QWidget& window = *button->window();
-        window.raise();
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(SpinUntil([&] { return Shown(&window); }, 30000));
-        QTest::mouseClick(button, Qt::LeftButton);
-        const bool closed = SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000);
-        handler = nullptr;
-        ASSERT_TRUE(closed) << "stage " << stage << ", entries " << entries;
+        ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(act, [&] { ClickInPanel(*button); }));
         EXPECT_TRUE(form->Run().Running());
     }
 
