@@ -17,6 +17,7 @@
 #include "components/analog/BT_PID_Regler.h"
 #include "components/analog/BT_PI_Regler.h"
 #include "components/analog/BT_PT2_Glied.h"
+#include "components/analog/BT_Random.h"
 #include "components/analog/RegisterAnalog.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/GrundBT.h"
@@ -562,7 +563,8 @@ TEST(DynamicElementsDialogs, RowsAndCancel) {
 
 // The time-based elements and controllers stopped and started again inside a run (a window of the
 // run changed a setting, such as the sample rate) keep their state and their time stamp: the new
-// setting takes effect in the next step. A start of a run resets both.
+// setting takes effect in the next step; the random value keeps its step count. A start of a run
+// resets them.
 TEST_F(DynamicElements, ARestartInsideTheRunKeepsStateAndTimeStamp) {
     clock.AdvanceMs(1000);
     constexpr int64_t kStamp = 5;
@@ -618,6 +620,13 @@ TEST_F(DynamicElements, ARestartInsideTheRunKeepsStateAndTimeStamp) {
         {"PD controller",
          made(NewObject<TBT_PD_Regler>(), [](TBT_PD_Regler& c) -> long double& { return c.PreviousError; }),
          [](const TIOBauteil& c) { return dynamic_cast<const TBT_PD_Regler&>(c).Stamp == kStamp; }},
+        {"random value",
+         [] {
+             auto r = NewObject<TBTRandom>();
+             r->StepCounter = 3;
+             return std::unique_ptr<TIOBauteil>(std::move(r));
+         }(),
+         [](const TIOBauteil& c) { return dynamic_cast<const TBTRandom&>(c).StepCounter == 3; }},
     };
     for (TCase& c : cases) {
         SCOPED_TRACE(c.name);
