@@ -3,6 +3,7 @@
 #include <QPoint>
 
 #include "components/analog/ControllerCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/IniFile.h"
 
 namespace nemrix {
@@ -32,6 +33,9 @@ void TBTDT1::Calculate() {
 }
 
 void TBTDT1::SimStart() {
+    // A restart inside the run (a setting changed in a window of the run) keeps the state and
+    // the time stamp the run holds: the new setting takes effect in the next step.
+    if (RunRestarting()) return;
     Stamp = Now();
     Y = 0.0L;
     InputFilter.Reset();

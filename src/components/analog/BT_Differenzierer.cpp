@@ -1,6 +1,7 @@
 #include "components/analog/BT_Differenzierer.h"
 
 #include "components/digital/GateCommon.h"
+#include "core/run/RunServices.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
@@ -15,7 +16,7 @@ void TBTDifferenzierer::Paint(QPainter* canvas) {
 
 void TBTDifferenzierer::Calculate() {
     if (!GetInputBool(1)) {
-        SimStart();
+        Reset();
         return;
     }
     const long double x = GetInputValue(0);
@@ -41,6 +42,13 @@ void TBTDifferenzierer::Calculate() {
 }
 
 void TBTDifferenzierer::SimStart() {
+    // A restart inside the run (a setting changed in a window of the run) keeps the state and
+    // the time stamp the run holds: the new setting takes effect in the next step.
+    if (RunRestarting()) return;
+    Reset();
+}
+
+void TBTDifferenzierer::Reset() {
     Stamp = Now();
     SampleNumber = 1;
     LastInput = 0.0L;

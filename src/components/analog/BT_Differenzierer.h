@@ -25,6 +25,8 @@ public:
     void Paint(QPainter* canvas) override;
     void Calculate() override;
     void SimStart() override;
+    // The start state: a new time base, output 0, the filter emptied (also while "/RST" is low).
+    void Reset();
     void NameInputPins() override;
     void NameOutputPins() override;
     std::string GetTypeName() const override;

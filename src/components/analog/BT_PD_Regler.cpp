@@ -1,6 +1,7 @@
 #include "components/analog/BT_PD_Regler.h"
 
 #include "components/analog/ControllerCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/PinValueText.h"
 #include "core/model/Props.h"
@@ -73,6 +74,9 @@ void TBT_PD_Regler::Calculate() {
 }
 
 void TBT_PD_Regler::SimStart() {
+    // A restart inside the run (a setting changed in a window of the run) keeps the state and
+    // the time stamp the run holds: the new setting takes effect in the next step.
+    if (RunRestarting()) return;
     Stamp = platform::GetClock().PerformanceCounter();
     InputFilter.Reset();
     // PreviousError is kept from the previous run.

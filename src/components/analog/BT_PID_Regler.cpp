@@ -1,6 +1,7 @@
 #include "components/analog/BT_PID_Regler.h"
 
 #include "components/analog/ControllerCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/PinValueText.h"
@@ -98,6 +99,9 @@ void TBT_PID_Regler::Calculate() {
 }
 
 void TBT_PID_Regler::SimStart() {
+    // A restart inside the run (a setting changed in a window of the run) keeps the state and
+    // the time stamp the run holds: the new setting takes effect in the next step.
+    if (RunRestarting()) return;
     Integral = InitValue;
     Stamp = platform::GetClock().PerformanceCounter();
     InputFilter.Reset();

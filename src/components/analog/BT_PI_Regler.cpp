@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "components/analog/ControllerCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/PinValueText.h"
@@ -95,6 +96,9 @@ void TBT_PI_Regler::Calculate() {
 }
 
 void TBT_PI_Regler::SimStart() {
+    // A restart inside the run (a setting changed in a window of the run) keeps the state and
+    // the time stamp the run holds: the new setting takes effect in the next step.
+    if (RunRestarting()) return;
     const int64_t now = platform::GetClock().PerformanceCounter();
     Stamp = now;
     LastComputation = now;

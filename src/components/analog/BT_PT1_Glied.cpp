@@ -3,6 +3,7 @@
 #include <QPoint>
 
 #include "components/analog/ControllerCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/IniFile.h"
 
 namespace nemrix {
@@ -41,6 +42,9 @@ void TBTPT1::Calculate() {
 }
 
 void TBTPT1::SimStart() {
+    // A restart inside the run (a setting changed in a window of the run) keeps the state and
+    // the time stamp the run holds: the new setting takes effect in the next step.
+    if (RunRestarting()) return;
     Stamp = Now();
     S = 0.0L;
     SetOutputValue(0, 0.0L);

@@ -3,6 +3,7 @@
 #include <QPoint>
 
 #include "components/analog/ControllerCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/IniFile.h"
 
 namespace nemrix {
@@ -47,6 +48,9 @@ void TBTPT2::Calculate() {
 }
 
 void TBTPT2::SimStart() {
+    // A restart inside the run (a setting changed in a window of the run) keeps the state and
+    // the time stamp the run holds: the new setting takes effect in the next step.
+    if (RunRestarting()) return;
     Stamp = Now();
     V = 0.0L;
     Y = 0.0L;

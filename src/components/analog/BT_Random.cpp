@@ -7,6 +7,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
@@ -65,6 +66,8 @@ void TBTRandom::Calculate() {
 }
 
 void TBTRandom::SimStart() {
+    // A restart inside the run keeps the generator and its step count.
+    if (RunRestarting()) return;
     random_.Seed(platform::ClockSeed(static_cast<uint64_t>(Number)));
     StepCounter = 0;
 }

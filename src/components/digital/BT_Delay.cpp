@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "components/digital/GateCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
@@ -32,6 +33,8 @@ void TBTVerzoegerung::Calculate() {
 }
 
 void TBTVerzoegerung::SimStart() {
+    // A restart inside the run keeps the line's values: it continues with the new depth.
+    if (RunRestarting()) return;
     WritePosition = 1;
     Ring.fill(0.0L);
 }

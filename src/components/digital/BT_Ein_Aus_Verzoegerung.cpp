@@ -2,6 +2,7 @@
 
 #include "components/digital/GateCommon.h"
 #include "components/digital/MonoflopCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
@@ -33,13 +34,17 @@ void TBTOnOffDelay::Calculate() {
 void TBTOnOffDelay::TimerTick() {
     ++Ticks;
     const int d = PendingOn ? OnDelay : OffDelay;
-    if (d == 0 || Ticks == d) {
+    // Reached or passed: a delay lowered during a run below the ticks counted switches at once.
+    if (d == 0 || Ticks >= d) {
         Ticks = 0;
         SetOutputBool(0, PendingOn);
     }
 }
 
 void TBTOnOffDelay::SimStart() {
+    // A restart inside the run keeps a pending switch and its ticks: the delays take effect in
+    // place.
+    if (RunRestarting()) return;
     Ticks = 0;
     SetOutputBool(0, GetInputBool(0));
 }

@@ -1,6 +1,7 @@
 #include "components/digital/BT_Power_On_Reset.h"
 
 #include "components/digital/GateCommon.h"
+#include "core/run/RunServices.h"
 #include "core/text/Translator.h"
 #include "platform/Clock.h"
 
@@ -30,6 +31,8 @@ void TBTPowerOnReset::Calculate() {
 }
 
 void TBTPowerOnReset::SimStart() {
+    // Its pulse belongs to the run's start, not to a restart inside the run.
+    if (RunRestarting()) return;
     Active = true;
     Started = false;
     SetOutputBool(0, true);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "components/digital/ClockCommon.h"
+#include "core/run/RunServices.h"
 #include "core/text/Translator.h"
 #include "platform/Clock.h"
 
@@ -61,6 +62,8 @@ void TBTVCO::Calculate() {
 }
 
 void TBTVCO::SimStart() {
+    // A restart inside the run keeps the grid and the level.
+    if (RunRestarting()) return;
     LastBoundary = platform::GetClock().PerformanceCounter();
     State = false;
     SetOutputBool(0, false);

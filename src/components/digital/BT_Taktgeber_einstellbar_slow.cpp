@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "components/digital/ClockCommon.h"
+#include "core/run/RunServices.h"
 #include "core/text/Translator.h"
 
 namespace nemrix {
@@ -40,7 +41,10 @@ void TBTTaktgeber_ES::Calculate() {
     Interval = static_cast<int>(std::nearbyint(units));
 }
 
-void TBTTaktgeber_ES::SimStart() { Ticks = 0; }
+void TBTTaktgeber_ES::SimStart() {
+    // A restart inside the run keeps the ticks.
+    if (!RunRestarting()) Ticks = 0;
+}
 
 void TBTTaktgeber_ES::NameInputPins() {
     if (!Inputs.empty()) Inputs[0]->PinLabel = "f";

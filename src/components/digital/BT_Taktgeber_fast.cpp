@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "components/digital/ClockCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "platform/Clock.h"
@@ -56,6 +57,8 @@ void TBTHiTakt::Calculate() {
 }
 
 void TBTHiTakt::SimStart() {
+    // A restart inside the run keeps the grid: a new frequency takes effect on it.
+    if (RunRestarting()) return;
     Reference = platform::GetClock().PerformanceCounter();
     State = false;
     SetOutputBool(0, false);

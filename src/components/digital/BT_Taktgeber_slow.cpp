@@ -1,6 +1,7 @@
 #include "components/digital/BT_Taktgeber_slow.h"
 
 #include "components/digital/ClockCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 
@@ -43,7 +44,9 @@ std::string TBTTaktgeber::GetHintText() {
 void TBTTaktgeber::Calculate() { SetOutputBool(0, State); }
 
 void TBTTaktgeber::SimStart() {
-    // The level is kept: the run goes on from where the last one stopped.
+    // The level is kept: the run goes on from where the last one stopped. A restart inside the
+    // run keeps the ticks too: a new interval takes effect at the next tick.
+    if (RunRestarting()) return;
     Ticks = 0;
 }
 

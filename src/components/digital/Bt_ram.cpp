@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "components/digital/DigitalCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 
 namespace nemrix {
@@ -28,7 +29,8 @@ void TBTRAM::Calculate() {
 
 void TBTRAM::SimStart() {
     TMemoryBT::SimStart();
-    ReadWrite.Take(false);
+    // A restart inside the run keeps the level "|R/W" had.
+    if (!RunRestarting()) ReadWrite.Take(false);
 }
 
 void TBTRAM::NameInputPins() {

@@ -21,7 +21,7 @@ std::string HexByte(int value) { return WordToHex4(static_cast<uint16_t>(value))
 
 void SetHexEditorPresenter(THexEditorPresenter* presenter) { gPresenter = presenter; }
 
-THexEditor::THexEditor() : Content(kMemoryCapacity, 0) {}
+THexEditor::THexEditor() : Content(kMemoryCapacity, 0), Changed(kMemoryCapacity, 0) {}
 
 int THexEditor::SizeIndex() const {
     int index = 0;
@@ -136,13 +136,12 @@ bool THexEditor::CommitCell(int row, int column, const std::string& entry, std::
         }
         if (!IsUpperHex(text[0]) || !IsUpperHex(text[1])) return false;
         value = HexToByte(text);
-        Content[static_cast<std::size_t>((row - 1) * 8 + column - 1)] = static_cast<uint8_t>(value);
+        Store((row - 1) * 8 + column - 1, static_cast<uint8_t>(value), 0xFF);
     } else if (base_ == dbBinary) {
         if (text.empty()) text = "0";
         if (text != "0" && text != "1") return false;
-        uint8_t& byte = Content[static_cast<std::size_t>(row - 1)];
         const auto bit = static_cast<uint8_t>(1u << (column - 1));
-        byte = static_cast<uint8_t>(text == "1" ? byte | bit : byte & ~bit);
+        Store(row - 1, text == "1" ? bit : uint8_t{0}, bit);
     } else {
         if (text.size() > 3) return false;
         if (text.empty()) text = "0";
@@ -150,7 +149,7 @@ bool THexEditor::CommitCell(int row, int column, const std::string& entry, std::
         value = std::stoi(text);
         if (value > 255) return false;
         text = std::to_string(value);
-        Content[static_cast<std::size_t>((row - 1) * 8 + column - 1)] = static_cast<uint8_t>(value);
+        Store((row - 1) * 8 + column - 1, static_cast<uint8_t>(value), 0xFF);
     }
     if (normalised != nullptr) *normalised = text;
     return true;
@@ -158,7 +157,15 @@ bool THexEditor::CommitCell(int row, int column, const std::string& entry, std::
 
 void THexEditor::HexGridDblClick(int row, int column) {
     if (base_ != dbBinary || row < 1 || row >= RowCount() || column < 1 || column >= kColumns) return;
-    Content[static_cast<std::size_t>(row - 1)] ^= static_cast<uint8_t>(1u << (column - 1));
+    const auto bit = static_cast<uint8_t>(1u << (column - 1));
+    Store(row - 1, static_cast<uint8_t>(Content[static_cast<std::size_t>(row - 1)] ^ bit), bit);
+}
+
+void THexEditor::Store(int address, uint8_t value, uint8_t bits) {
+    uint8_t& byte = Content[static_cast<std::size_t>(address)];
+    // A byte typed anew is the user's as a whole, a bit as that bit.
+    if (((byte ^ value) & bits) != 0) Changed[static_cast<std::size_t>(address)] |= bits;
+    byte = static_cast<uint8_t>((byte & ~bits) | (value & bits));
 }
 
 void THexEditor::Button3Click() {
@@ -190,6 +197,7 @@ void THexEditor::Button5Click() {
                    "Current contents will be overwritten!.", "Le contenu actuel sera \xE9" "cras\xE9 !.");
     if (!AskOkCancel || !AskOkCancel(caption, text)) return;
     std::fill(Content.begin(), Content.begin() + size_, static_cast<uint8_t>(std::clamp(FillValue, 0, 255)));
+    std::fill(Changed.begin(), Changed.begin() + size_, uint8_t{0xFF});
     top_ = 0;
     FillGrid();
 }
@@ -209,7 +217,10 @@ void THexEditor::FillGrid() {
     updating_ = false;
 }
 
-int THexEditor::LoadTextFile(const std::string& fileName) { return LoadMemoryFile(fileName, Content.data(), size_, true); }
+int THexEditor::LoadTextFile(const std::string& fileName) {
+    std::fill(Changed.begin(), Changed.begin() + size_, uint8_t{0xFF});
+    return LoadMemoryFile(fileName, Content.data(), size_, true);
+}
 
 int THexEditor::Execute() { return gPresenter != nullptr ? gPresenter->Execute(*this) : 2; }
 

@@ -33,6 +33,9 @@ public:
     std::string Caption;
     int HelpContext = 0;
     std::vector<uint8_t> Content;  // 65536 bytes
+    // For each byte of Content the bits the user wrote here (a byte typed with another value, a bit
+    // typed or toggled, fill, load): what OK takes back into the component.
+    std::vector<uint8_t> Changed;  // 65536 masks
     int FillValue = 0;             // 0..255
     bool AutoLoad = false;
     std::string FileName;  // a file name (the system's bytes)
@@ -101,6 +104,9 @@ public:
     // Checks one cell's entry and stores it; false for an invalid entry (no message).
     bool CommitCell(int row, int column, const std::string& entry, std::string* normalised = nullptr);
     int LoadTextFile(const std::string& fileName);
+    // Sets the given bits of the byte at address to those of value; when that changes the byte, the
+    // bits count as the user's.
+    void Store(int address, uint8_t value, uint8_t bits);
 
     // The caption and the text of the invalid-entry warning of the current base.
     std::string InvalidCaption() const;

@@ -16,6 +16,7 @@
 #include "core/model/FilePlaces.h"
 #include "core/model/OutsideActions.h"
 #include "core/model/ValueScope.h"
+#include "core/run/RunServices.h"
 #include "core/text/formats.h"
 #include "platform/FileName.h"
 #include "platform/RegularFile.h"
@@ -105,6 +106,9 @@ void TMemoryBT::SetAddressBits(int bits) {
 
 void TMemoryBT::SimStart() {
     LastValue = -1;
+    // The file is read at the run's start and stop; a restart inside the run keeps what the
+    // circuit and the user wrote.
+    if (RunRestarting()) return;
     FileError.clear();
     if (!AutoLoad) return;
     LoadMemoryFile(FileName, Content.data(), Size(), false, &FileError);
@@ -163,7 +167,12 @@ void TMemoryBT::ReadContent(TReader& reader) {
     std::copy(bytes.begin(), bytes.end(), Content.begin());
 }
 
-void TMemoryBT::WriteContent(TWriter& writer) const { writer.Write(Content.data(), static_cast<std::size_t>(Size())); }
+void TMemoryBT::WriteContent(TWriter& writer) const {
+    // The content is what the circuit and the editor write, not a setting: a record of the
+    // settings leaves it out.
+    if (RecordingSettingsOnly()) return;
+    writer.Write(Content.data(), static_cast<std::size_t>(Size()));
+}
 
 int TMemoryBT::EditProperties() {
     THexEditor editor;
@@ -174,7 +183,8 @@ int TMemoryBT::EditProperties() {
     editor.AutoLoad = AutoLoad;
     editor.FileName = FileName;
     editor.SetDisplayBase(DisplayBase);
-    std::copy(Content.begin(), Content.begin() + Size(), editor.Content.begin());
+    const int opened = Size();
+    std::copy(Content.begin(), Content.begin() + opened, editor.Content.begin());
     editor.FillGrid();
     const bool structure = StructureRowsAllowed();
     editor.RuntimeEditVisible = structure;
@@ -186,7 +196,13 @@ int TMemoryBT::EditProperties() {
     SetAddressBits(editor.SizeIndex() + kMinAddressBits);
     AutoLoad = editor.AutoLoad;
     FileName = editor.FileName;
-    std::copy(editor.Content.begin(), editor.Content.begin() + Size(), Content.begin());
+    // The bits the user changed; what the circuit wrote meanwhile stays. Beyond the size the
+    // editor opened with, the content is what it showed.
+    for (int i = 0; i < Size(); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const uint8_t changed = i < opened ? editor.Changed[at] : uint8_t{0xFF};
+        Content[at] = static_cast<uint8_t>((Content[at] & ~changed) | (editor.Content[at] & changed));
+    }
     DisplayBase = editor.DisplayBase();
     return result;
 }

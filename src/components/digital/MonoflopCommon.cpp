@@ -5,6 +5,7 @@
 
 #include "components/digital/DigitalCommon.h"
 #include "components/digital/GateCommon.h"
+#include "core/run/RunServices.h"
 #include "core/stream/IniFile.h"
 #include "platform/Clock.h"
 
@@ -25,7 +26,12 @@ void TMonoflopBT::Drive(bool running) {
     DriveQ(*this, running);
 }
 
-void TMonoflopBT::SimStart() { Drive(false); }
+void TMonoflopBT::SimStart() {
+    // A restart inside the run (a setting changed in a window of the run) leaves a running pulse
+    // running: it ends once it has lasted the (new) duration.
+    if (RunRestarting()) return;
+    Drive(false);
+}
 
 void TMonoflopBT::SaveState(TIniFile& ini, const std::string& boardName) {
     ini.WriteBool(StateSection(*this, boardName), "Triggered", Running);

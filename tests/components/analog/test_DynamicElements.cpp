@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,12 +13,17 @@
 #include "components/analog/BT_Differenzierer.h"
 #include "components/analog/BT_Integrierer.h"
 #include "components/analog/BT_PT1_Glied.h"
+#include "components/analog/BT_PD_Regler.h"
+#include "components/analog/BT_PID_Regler.h"
+#include "components/analog/BT_PI_Regler.h"
 #include "components/analog/BT_PT2_Glied.h"
+#include "components/analog/BT_Random.h"
 #include "components/analog/RegisterAnalog.h"
 #include "core/model/ClassRegistry.h"
 #include "core/model/GrundBT.h"
 #include "core/stream/IniFile.h"
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
 #include "core/stream/RealCodecs.h"
 #include "platform/Clock.h"
 
@@ -552,5 +558,85 @@ TEST(DynamicElementsDialogs, RowsAndCancel) {
             EXPECT_NEAR(static_cast<double>(dif->InputFilter.K), 12.3456789 * 2 * M_PI, 1e-9);
         }
         if (auto* dt1 = dynamic_cast<TBTDT1*>(&e)) { EXPECT_TRUE(dt1->InputFilter.Enabled); }
+    }
+}
+
+// The time-based elements and controllers stopped and started again inside a run (a window of the
+// run changed a setting, such as the sample rate) keep their state and their time stamp: the new
+// setting takes effect in the next step; the random value keeps its step count. A start of a run
+// resets them.
+TEST_F(DynamicElements, ARestartInsideTheRunKeepsStateAndTimeStamp) {
+    clock.AdvanceMs(1000);
+    constexpr int64_t kStamp = 5;
+    // A component with its stamp at kStamp and its state at 2.
+    const auto made = [](auto component, auto state) {
+        component->Stamp = kStamp;
+        state(*component) = 2.0L;
+        return std::unique_ptr<TIOBauteil>(std::move(component));
+    };
+    struct TCase {
+        const char* name;
+        std::unique_ptr<TIOBauteil> component;
+        std::function<bool(const TIOBauteil&)> kept;
+    };
+    TCase cases[] = {
+        {"integrator", made(NewObject<TBTIntegrierer>(), [](TBTIntegrierer& c) -> long double& { return c.Integral; }),
+         [](const TIOBauteil& c) {
+             const auto& i = dynamic_cast<const TBTIntegrierer&>(c);
+             return i.Stamp == kStamp && i.Integral == 2.0L;
+         }},
+        {"differentiator",
+         made(NewObject<TBTDifferenzierer>(), [](TBTDifferenzierer& c) -> long double& { return c.LastInput; }),
+         [](const TIOBauteil& c) {
+             const auto& d = dynamic_cast<const TBTDifferenzierer&>(c);
+             return d.Stamp == kStamp && d.LastInput == 2.0L;
+         }},
+        {"PT1", made(NewObject<TBTPT1>(), [](TBTPT1& c) -> long double& { return c.S; }),
+         [](const TIOBauteil& c) {
+             const auto& p = dynamic_cast<const TBTPT1&>(c);
+             return p.Stamp == kStamp && p.S == 2.0L;
+         }},
+        {"PT2", made(NewObject<TBTPT2>(), [](TBTPT2& c) -> long double& { return c.Y; }),
+         [](const TIOBauteil& c) {
+             const auto& p = dynamic_cast<const TBTPT2&>(c);
+             return p.Stamp == kStamp && p.Y == 2.0L;
+         }},
+        {"DT1", made(NewObject<TBTDT1>(), [](TBTDT1& c) -> long double& { return c.Y; }),
+         [](const TIOBauteil& c) {
+             const auto& p = dynamic_cast<const TBTDT1&>(c);
+             return p.Stamp == kStamp && p.Y == 2.0L;
+         }},
+        {"PI controller", made(NewObject<TBT_PI_Regler>(), [](TBT_PI_Regler& c) -> long double& { return c.Integral; }),
+         [](const TIOBauteil& c) {
+             const auto& p = dynamic_cast<const TBT_PI_Regler&>(c);
+             return p.Stamp == kStamp && p.Integral == 2.0L;
+         }},
+        {"PID controller",
+         made(NewObject<TBT_PID_Regler>(), [](TBT_PID_Regler& c) -> long double& { return c.Integral; }),
+         [](const TIOBauteil& c) {
+             const auto& p = dynamic_cast<const TBT_PID_Regler&>(c);
+             return p.Stamp == kStamp && p.Integral == 2.0L;
+         }},
+        {"PD controller",
+         made(NewObject<TBT_PD_Regler>(), [](TBT_PD_Regler& c) -> long double& { return c.PreviousError; }),
+         [](const TIOBauteil& c) { return dynamic_cast<const TBT_PD_Regler&>(c).Stamp == kStamp; }},
+        {"random value",
+         [] {
+             auto r = NewObject<TBTRandom>();
+             r->StepCounter = 3;
+             return std::unique_ptr<TIOBauteil>(std::move(r));
+         }(),
+         [](const TIOBauteil& c) { return dynamic_cast<const TBTRandom&>(c).StepCounter == 3; }},
+    };
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const TRunRestart restart;
+            c.component->SimStop();
+            c.component->SimStart();
+        }
+        EXPECT_TRUE(c.kept(*c.component));
+        c.component->SimStart();
+        EXPECT_FALSE(c.kept(*c.component));
     }
 }

@@ -498,7 +498,8 @@ TEST(Memories, PropertyDialogFlow) {
         // OK with the same size keeps the pins; a new size re-creates them.
         presenter.Result = 1;
         presenter.Edit = [](THexEditor& e) {
-            e.Content[3] = 33;
+            // Byte 3 typed as 21 hexadecimal.
+            EXPECT_TRUE(e.CommitCell(1, 4, "21"));
             e.AutoLoad = true;
             e.FileName = "f.txt";
             e.RuntimeEditChecked = true;
@@ -529,6 +530,59 @@ TEST(Memories, PropertyDialogFlow) {
     SetRunningFlag(false);
     EXPECT_FALSE(presenter.RuntimeVisible);
     EXPECT_FALSE(presenter.SizeEnabled);
+}
+
+// OK takes back the bits the user changed in the editor, each way the editor changes them, and
+// leaves the others as the circuit has them meanwhile (it writes while the dialog is open).
+TEST(Memories, OkTakesBackOnlyWhatTheUserChanged) {
+    TScriptedHexEditor presenter;
+    struct TCase {
+        const char* name;
+        std::function<void(THexEditor&)> edit;
+        uint8_t byte5;  // afterwards; the circuit wrote 0xF0 there and 0xFF at 6
+        uint8_t byte6;
+    };
+    const TCase cases[] = {
+        {"untouched, cells visited", [](THexEditor& e) { EXPECT_TRUE(e.CommitCell(1, 6, "00")); }, 0xF0, 0xFF},
+        {"hexadecimal cell", [](THexEditor& e) { EXPECT_TRUE(e.CommitCell(1, 6, "0C")); }, 0x0C, 0xFF},
+        {"decimal cell",
+         [](THexEditor& e) {
+             e.RB_HexClick(THexEditor::dbDecimal, 1);
+             EXPECT_TRUE(e.CommitCell(1, 7, "3"));
+         },
+         0xF0, 0x03},
+        {"one bit typed",
+         [](THexEditor& e) {
+             e.RB_HexClick(THexEditor::dbBinary, 1);
+             EXPECT_TRUE(e.CommitCell(6, 1, "1"));
+         },
+         0xF1, 0xFF},
+        {"one bit toggled",
+         [](THexEditor& e) {
+             e.RB_HexClick(THexEditor::dbBinary, 1);
+             e.HexGridDblClick(6, 1);
+         },
+         0xF1, 0xFF},
+        {"filled",
+         [](THexEditor& e) {
+             e.AskOkCancel = [](const std::string&, const std::string&) { return true; };
+             e.FillValue = 7;
+             e.Button5Click();
+         },
+         0x07, 0x07},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ram = NewObject<TBTRAM>();
+        presenter.Edit = [&](THexEditor& e) {
+            c.edit(e);
+            ram->Content[5] = 0xF0;
+            ram->Content[6] = 0xFF;
+        };
+        EXPECT_EQ(ram->EditProperties(), 1);
+        EXPECT_EQ(ram->Content[5], c.byte5);
+        EXPECT_EQ(ram->Content[6], c.byte6);
+    }
 }
 
 }  // namespace

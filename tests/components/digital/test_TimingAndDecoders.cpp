@@ -1,12 +1,14 @@
 // Monoflops, the switch delay, the bus driver, the address decoder, adders, comparators, ground,
 // the delay line, the power-on reset, the BCD and seven-segment decoders and the CRC component on a
-// board, with virtual time where they are timed.
+// board, with virtual time where they are timed; what the timing components and the clock generators
+// hold over a restart inside a run.
 #include "core/text/PinValueText.h"
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -26,6 +28,10 @@
 #include "components/digital/BT_Monoflop_Dynamisch.h"
 #include "components/digital/BT_Power_On_Reset.h"
 #include "components/digital/BT_Seg7Decoder.h"
+#include "components/digital/BT_Taktgeber_einstellbar_fast.h"
+#include "components/digital/BT_Taktgeber_einstellbar_slow.h"
+#include "components/digital/BT_Taktgeber_fast.h"
+#include "components/digital/BT_Taktgeber_slow.h"
 #include "components/digital/BT_String_CRC.h"
 #include "components/digital/BT_Vergleicher_4Bit.h"
 #include "components/digital/BT_Vergleicher_8Bit.h"
@@ -37,6 +43,7 @@
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
 #include "core/run/RetainedStates.h"
+#include "core/run/RunServices.h"
 #include "platform/Clock.h"
 #include "components/LogicLevels.h"
 
@@ -651,6 +658,135 @@ TEST(AddressDecoder, RangeRecordAndDialog) {
     dec->EditProperties();
     EXPECT_EQ(presenter.RowCaptions, (std::vector<std::string>{"Inputs", "Address range [hex]", "Options", "Name",
                                                                "Configurable at run-time"}));
+}
+
+// A switch-on delay lowered during a run below the ticks already counted switches at the next tick.
+TEST(SwitchDelay, ADelayLoweredBelowTheTicksCountedSwitchesAtTheNextTick) {
+    DigitalBench<TBTOnOffDelay> b{std::vector<int>{0}};
+    b.part.OnDelay = 10;
+    b.Set(0, false);
+    b.h.Start();
+    b.h.Step();
+    b.Set(0, true);
+    b.h.Step();
+    for (int tick = 0; tick < 5; ++tick) b.part.TimerTick();
+    EXPECT_FALSE(High(b.part, 0));
+    b.part.OnDelay = 3;
+    b.part.TimerTick();
+    EXPECT_TRUE(High(b.part, 0));
+}
+
+// The timing components stopped and started again inside a run (a window of the run changed a
+// setting) keep what the run holds: a pulse, a pending switch and its ticks, a delay line's values,
+// a clock's ticks, grid and level, the power-on pulse's progress. A start of a run resets them.
+TEST(TimingAndDecoders, ARestartInsideTheRunKeepsWhatTheRunHolds) {
+    platform::FakeClock clock;
+    platform::ScopedClock scoped(clock);
+    struct TCase {
+        const char* name;
+        std::function<std::unique_ptr<TIOBauteil>()> make;  // in the state the run brought it to
+        std::function<bool(const TIOBauteil&)> kept;
+    };
+    const TCase cases[] = {
+        {"monoflop",
+         [] {
+             auto m = NewObject<TBTMonoFlop>();
+             m->Running = true;
+             m->StartTime = 7;
+             return std::unique_ptr<TIOBauteil>(std::move(m));
+         },
+         [](const TIOBauteil& c) {
+             const auto& m = dynamic_cast<const TBTMonoFlop&>(c);
+             return m.Running && m.StartTime == 7;
+         }},
+        {"adjustable monoflop",
+         [] {
+             auto m = NewObject<TBTMonoFlopDyn>();
+             m->Running = true;
+             return std::unique_ptr<TIOBauteil>(std::move(m));
+         },
+         [](const TIOBauteil& c) { return dynamic_cast<const TBTMonoFlopDyn&>(c).Running; }},
+        {"switch delay",
+         [] {
+             auto d = NewObject<TBTOnOffDelay>();
+             d->PendingOn = true;
+             d->Ticks = 5;
+             return std::unique_ptr<TIOBauteil>(std::move(d));
+         },
+         [](const TIOBauteil& c) {
+             const auto& d = dynamic_cast<const TBTOnOffDelay&>(c);
+             return d.PendingOn && d.Ticks == 5;
+         }},
+        {"delay line",
+         [] {
+             auto d = NewObject<TBTVerzoegerung>();
+             d->Depth = 10;
+             d->WritePosition = 4;
+             d->Ring.fill(5.0L);
+             return std::unique_ptr<TIOBauteil>(std::move(d));
+         },
+         [](const TIOBauteil& c) {
+             const auto& d = dynamic_cast<const TBTVerzoegerung&>(c);
+             return d.WritePosition == 4 && d.Ring[99] == 5.0L;
+         }},
+        {"power-on reset",
+         [] {
+             auto r = NewObject<TBTPowerOnReset>();
+             r->Active = false;
+             r->Started = true;
+             return std::unique_ptr<TIOBauteil>(std::move(r));
+         },
+         [](const TIOBauteil& c) { return !dynamic_cast<const TBTPowerOnReset&>(c).Active; }},
+        {"slow clock",
+         [] {
+             auto g = NewObject<TBTTaktgeber>();
+             g->Ticks = 3;
+             return std::unique_ptr<TIOBauteil>(std::move(g));
+         },
+         [](const TIOBauteil& c) { return dynamic_cast<const TBTTaktgeber&>(c).Ticks == 3; }},
+        {"adjustable slow clock",
+         [] {
+             auto g = NewObject<TBTTaktgeber_ES>();
+             g->Ticks = 3;
+             return std::unique_ptr<TIOBauteil>(std::move(g));
+         },
+         [](const TIOBauteil& c) { return dynamic_cast<const TBTTaktgeber_ES&>(c).Ticks == 3; }},
+        {"fast clock",
+         [] {
+             auto g = NewObject<TBTHiTakt>();
+             g->State = true;
+             g->HalfPeriods = 7;
+             g->Reference = -5;
+             return std::unique_ptr<TIOBauteil>(std::move(g));
+         },
+         [](const TIOBauteil& c) {
+             const auto& g = dynamic_cast<const TBTHiTakt&>(c);
+             return g.State && g.HalfPeriods == 7 && g.Reference == -5;
+         }},
+        {"adjustable fast clock",
+         [] {
+             auto g = NewObject<TBTVCO>();
+             g->State = true;
+             g->LastBoundary = -5;
+             return std::unique_ptr<TIOBauteil>(std::move(g));
+         },
+         [](const TIOBauteil& c) {
+             const auto& g = dynamic_cast<const TBTVCO&>(c);
+             return g.State && g.LastBoundary == -5;
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TIOBauteil> component = c.make();
+        {
+            const TRunRestart restart;
+            component->SimStop();
+            component->SimStart();
+        }
+        EXPECT_TRUE(c.kept(*component));
+        component->SimStart();
+        EXPECT_FALSE(c.kept(*component));
+    }
 }
 
 // ---- ground, delay line, power-on reset

@@ -55,6 +55,7 @@
 #include "core/ui/BoardView.h"
 #include "core/run/RunWindow.h"
 #include "core/ui/MainFormFixture.h"
+#include "core/ui/RunWindowTest.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/DRV_Com.h"
 #include "hardware/framework/DRV_Port.h"
@@ -171,64 +172,15 @@ private:
 // selected with Ctrl+A) and presses OK.
 bool TypeIntoRowAndConfirm(QWidget* modal, const QString& caption, const QString& text);
 
-// A window the user acts in: shown, on the screen and the one that has the keys. A modal window's
-// activation may still be on its way when it first shows; the user waits for it.
-bool Ready(QWidget* window) {
-    return window->isVisible() && window->windowHandle() != nullptr && window->windowHandle()->isExposed() &&
-           window->isActiveWindow();
-}
+using test::Ready;
 
-class RunTimeAddress : public test::MainFormTest {
+class RunTimeAddress : public test::RunWindowTest {
 protected:
+    using RunWindowTest::EditInConfigurationWindow;
     // Opens the configuration window the way given, double-clicks its one entry, types the text
     // into the row of the entry's dialog, presses OK and closes the window with its button.
     void EditInConfigurationWindow(const QString& row, const QString& text, const std::function<void()>& open) {
         EditInConfigurationWindow([&](QWidget* modal) { return TypeIntoRowAndConfirm(modal, row, text); }, open);
-    }
-    // The same with the entry's dialog edited and confirmed by `edit`.
-    void EditInConfigurationWindow(const std::function<bool(QWidget* modal)>& edit, const std::function<void()>& open) {
-        int stage = 0;
-        int entries = -1;
-        handler = [&](QWidget* modal) {
-            if (auto* tree = qobject_cast<TObjektliste*>(modal)) {
-                entries = tree->VTree()->topLevelItemCount();
-                if (stage == 0 && !Ready(tree)) return true;
-                if (stage == 0 && entries == 1) {
-                    stage = 1;
-                    QWidget* view = tree->VTree()->viewport();
-                    const QPoint at = tree->VTree()->visualItemRect(tree->VTree()->topLevelItem(0)).center();
-                    QTimer::singleShot(0, tree, [view, at] {
-                        QTest::mouseClick(view, Qt::LeftButton, {}, at);
-                        QTest::mouseDClick(view, Qt::LeftButton, {}, at);
-                        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
-                    });
-                } else if (stage == 2) {
-                    stage = 3;
-                    QTimer::singleShot(0, tree, [tree] { QTest::mouseClick(tree->Button1(), Qt::LeftButton); });
-                }
-                return true;
-            }
-            if (stage != 1) return false;
-            if (!Ready(modal)) return true;
-            stage = 2;
-            return edit(modal);
-        };
-        open();
-        const bool closed = SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000);
-        handler = nullptr;
-        ASSERT_TRUE(closed) << "stage " << stage << ", entries " << entries;
-    }
-
-    // A click on a button of the shown panel window, which takes the keys as the user's click gives
-    // them (there is no window manager to do it here).
-    void ClickInPanel(QToolButton& button) {
-        QWidget& window = *button.window();
-        EXPECT_TRUE(SpinUntil([&] { return button.isVisible(); }, 30000));
-        window.raise();
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(SpinUntil([&] { return Ready(&window); }, 30000));
-        QTest::mouseClick(&button, Qt::LeftButton);
     }
 
     // A component's settings changed in the configuration window during a run, case by case: the
