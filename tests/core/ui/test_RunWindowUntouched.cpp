@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +29,9 @@
 #include "core/ui/BoardClickFixture.h"
 #include "core/ui/Dlg_Tree.h"
 #include "frontpanel/ui/Frontpl.h"
+#include "hardware/boards/DLL_FtLib.h"
+#include "hardware/boards/DLL_Oldaapi32.h"
+#include "hardware/boards/DLL_meIDS.h"
 #include "hardware/boards/IO_BMC_Device.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/modules/AdaCardCommon.h"
@@ -157,14 +159,13 @@ TEST_F(RunWindowUntouched, NothingStartsAgainNothingIsToldAndTheRunKeepsWhatItMa
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     // This machine as the project's tests see it: no road to the ports, no browser, no sound, no
-    // USB, joystick or MIDI device, no maker's library.
+    // USB, joystick or MIDI device; of the makers' libraries the stand-ins that list boards and
+    // devices (Data Translation's, Meilhaus' IDS, fischertechnik's).
     platform::FakePortIoDevice ports;
     ports.openResult = platform::kPortDeviceNotOpen;
     const platform::ScopedPortIoDevice portsScope(ports);
     SetDirectPortAccess(false);
-    QTemporaryDir libraries;
-    ASSERT_TRUE(libraries.isValid());
-    platform::SetVendorLibraryFolder(libraries.path().toStdString());
+    platform::SetVendorLibraryFolder(NEMRIX_DIALOG_BOARDS_DIR);
     platform::FakeShellOpener opener;
     const platform::ScopedShellOpener openerScope(opener);
     platform::FakeWaveInputSystem sound;
@@ -175,6 +176,9 @@ TEST_F(RunWindowUntouched, NothingStartsAgainNothingIsToldAndTheRunKeepsWhatItMa
     platform::FakeMidiDevices midi;
     const platform::ScopedMidiDevices midiScope(midi);
     const TScopeExit restore([] {
+        Oldaapi32Library().Unload();
+        MeIDSLibrary().Unload();
+        FtLibLibrary().Unload();
         platform::SetVendorLibraryFolder(std::string());
         SetDirectPortAccess(false);
         FreeTVicPortLibrary();
@@ -203,16 +207,20 @@ TEST_F(RunWindowUntouched, NothingStartsAgainNothingIsToldAndTheRunKeepsWhatItMa
     // the road.
     std::vector<std::string> told;
     std::vector<QPointer<QWidget>> answered;
-    const auto answer = [&](QWidget* modal) {
+    // A window confirmed with its OK as it came up, once. What a road's dialog says as it opens
+    // (a library it lists the devices with is missing) is the dialog's; anything else is told.
+    const auto confirm = [&](QWidget* modal, bool dialogOpening, int* confirmed) {
         if (std::find(answered.begin(), answered.end(), modal) != answered.end()) return true;
         if (!Ready(modal)) return true;
         QAbstractButton* ok = OkOf(modal);
         if (ok == nullptr) return false;
         answered.emplace_back(modal);
-        told.push_back(ToCp1252(test::MainFormTest::ModalText(modal)));
+        if (!dialogOpening) told.push_back(ToCp1252(test::MainFormTest::ModalText(modal)));
+        if (confirmed != nullptr) ++*confirmed;
         QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
         return true;
     };
+    const auto answer = [&](QWidget* modal) { return confirm(modal, false, nullptr); };
     handler = answer;
     // The windows are answered as soon as they are up.
     QTimer quick;
@@ -279,19 +287,7 @@ TEST_F(RunWindowUntouched, NothingStartsAgainNothingIsToldAndTheRunKeepsWhatItMa
         bool closed = false;
         handler = [&](QWidget* modal) {
             auto* tree = qobject_cast<TObjektliste*>(modal);
-            if (tree == nullptr) {
-                if (std::find(answered.begin(), answered.end(), modal) != answered.end()) return true;
-                if (!Ready(modal)) return true;
-                QAbstractButton* ok = OkOf(modal);
-                if (ok == nullptr) return false;
-                answered.emplace_back(modal);
-                // What an entry's dialog says as it opens is the dialog's (a library it lists the
-                // devices with is missing); what comes after the window is the run's.
-                if (!pending && qobject_cast<QMessageBox*>(modal) != nullptr) told.push_back(ToCp1252(ModalText(modal)));
-                ++dialogs;
-                QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
-                return true;
-            }
+            if (tree == nullptr) return confirm(modal, pending, &dialogs);
             if (pending || closing || !TakesTheKeys(tree)) return true;
             QTreeWidget* view = tree->VTree();
             if (entries.empty()) {
@@ -378,19 +374,7 @@ TEST_F(RunWindowUntouched, NothingStartsAgainNothingIsToldAndTheRunKeepsWhatItMa
         std::vector<THardwareRow> after;
         handler = [&](QWidget* modal) {
             auto* overview = qobject_cast<THardware_Dlg*>(modal);
-            if (overview == nullptr) {
-                if (std::find(answered.begin(), answered.end(), modal) != answered.end()) return true;
-                if (!Ready(modal)) return true;
-                QAbstractButton* ok = OkOf(modal);
-                if (ok == nullptr) return false;
-                answered.emplace_back(modal);
-                // What an entry's dialog says as it opens is the dialog's (a library it lists the
-                // devices with is missing); what comes after the window is the run's.
-                if (!pending && qobject_cast<QMessageBox*>(modal) != nullptr) told.push_back(ToCp1252(ModalText(modal)));
-                ++changes;
-                QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
-                return true;
-            }
+            if (overview == nullptr) return confirm(modal, pending, &changes);
             if (pending || closing || !TakesTheKeys(overview)) return true;
             if (before.empty()) before = overview->Rows();
             if (line == static_cast<int>(overview->Rows().size())) {
