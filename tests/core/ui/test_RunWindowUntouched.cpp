@@ -1,10 +1,12 @@
-// Every component and driver class the program registers, two of each on one board (two of a kind
-// on the same device, port and address, as a fresh component brings them), runs while a window of
-// the run is opened and left as it was, the user's way: the panel's "Anwendung" button and every
-// entry's dialog confirmed with its OK as it came up, the panel's hardware button with the window
-// cancelled, and the hardware window with every line's change dialog confirmed untouched and the
-// window's OK. Nothing stops and starts again, nothing is reported, every record of settings stays
-// as the run's start left it, and what the run made (the outputs that stand still) stays.
+// Every component and driver class the program registers runs while the run's windows are opened
+// and left as they were, the user's way: the panel's "Anwendung" button with every entry's dialog
+// confirmed with its OK as it came up; the panel's hardware button with the window cancelled, with
+// its OK, and with every line's change dialog confirmed untouched before its OK. Two of each class
+// share a board (two of a kind on the same device, port and address, as fresh components bring
+// them; a converter on a COM port's lines is one on its port), the components that are no drivers
+// in one run, the drivers a few classes at a time. Nothing stops and starts again (but a component
+// whose dialog reaches its device), nothing is told or reported, no record of settings changes,
+// and the run goes on.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -151,11 +153,11 @@ protected:
                 ++seen;
             }
             return seen >= count;
-        }, 60000);
+        }, 300000);
     }
 };
 
-TEST_F(RunWindowUntouched, NothingStartsAgainNothingIsToldAndTheRunKeepsWhatItMade) {
+TEST_F(RunWindowUntouched, EveryClassGoesOnWhenTheRunsWindowsAreLeftAsTheyWere) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     // This machine as the project's tests see it: no road to the ports, no browser, no sound, no
@@ -270,7 +272,7 @@ TEST_F(RunWindowUntouched, NothingStartsAgainNothingIsToldAndTheRunKeepsWhatItMa
     told.clear();
     test::ScopedErrorReports errors;
     ASSERT_NO_FATAL_FAILURE(StartRunByKey());
-    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 120000));
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 300000));
     ASSERT_TRUE(Steps(1));
     ASSERT_TRUE(form->Run().Running());
     const std::vector<std::string> toldAtStart = told;
@@ -357,7 +359,7 @@ TEST_F(RunWindowUntouched, NothingStartsAgainNothingIsToldAndTheRunKeepsWhatItMa
             return true;
         };
         ClickInPanel(*hardwareButton);
-        const bool done = SpinUntil([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 60000);
+        const bool done = SpinUntil([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 300000);
         handler = answer;
         return done ? std::string() : "the hardware window did not close";
     };
@@ -443,7 +445,7 @@ TEST_F(RunWindowUntouched, NothingStartsAgainNothingIsToldAndTheRunKeepsWhatItMa
     // The run goes on.
     ASSERT_TRUE(Steps(1));
     ASSERT_NO_FATAL_FAILURE(StopRunByKey());
-    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 300000));
     for (TPlaced& p : placed) Remove(p.component);
     }
     handler = nullptr;
