@@ -212,6 +212,9 @@ public:
     const std::string& ProgramFolder() const { return programFolder_; }
     TProjectFiles& Projects() { return *projects_; }
     TRunControl& Run() { return *run_; }
+    // How many components the windows of a run have stopped and started again since the program
+    // started (WithComponentsStopped): what a look at the run's windows can be checked by.
+    int RestartsByRunWindows() const { return restartsByRunWindows_; }
     TPlatine& MainBoard();
     TPlatine* ShownBoard() const;
     TBoardView& BoardView() { return *boardView_; }
@@ -486,6 +489,7 @@ private:
     // Program state.
     std::string programFolder_;
     bool runtimeMode_ = false;
+    int restartsByRunWindows_ = 0;
     bool shown_ = false;
     bool uiLocked_ = false;
     bool keysBackAfterRun_ = false;  // the run ended from another window: the keys come back here

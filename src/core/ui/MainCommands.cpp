@@ -740,7 +740,7 @@ void TForm1::WithComponentsStopped(const std::function<void()>& action) {
     hook = previous;
     // A run ended meanwhile has stopped its components itself.
     if (run_->Running() && &board == &MainBoard()) {
-        window.Finish([&errors](TIOBauteil& component, std::exception_ptr error) {
+        restartsByRunWindows_ += window.Finish([&errors](TIOBauteil& component, std::exception_ptr error) {
             errors.push_back(std::make_exception_ptr(ComponentStartError(component, error)));
         });
     }

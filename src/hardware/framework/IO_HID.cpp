@@ -187,8 +187,11 @@ void THIDInterface::WriteSettings(TIniFile& ini, const std::string& section) {
 }
 
 void THIDInterface::ReadSettings(TIniFile& ini, const std::string& section) {
+    const uint16_t before = BaseAddress;
     SetInstanceNumber(HexToWord(ini.ReadString(section, kKeyDeviceIndex, "0001")));
-    UpdatePorts();
+    // The ports follow a device chosen anew; the section read back as it was written leaves the
+    // driver as it was (its ports' copies with it), so that nothing starts again for it.
+    if (BaseAddress != before) UpdatePorts();
 }
 
 }  // namespace nemrix

@@ -237,6 +237,8 @@ void THardware_Dlg::ChangeSelected() {
     if (ChoiceKind(kind)) {
         if (index < 0) return;  // none but a number below zero: the lines keep their values
         value = std::to_string(index);
+    } else if (text == first.Value) {
+        value = first.Value;  // confirmed as it came up: the line stays as it was written
     } else if (HexKind(kind)) {
         value = WordToHex4(HexToWord(text));
     } else {
