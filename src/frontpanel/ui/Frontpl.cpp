@@ -44,6 +44,7 @@
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
+#include "core/ui/DialogHelp.h"
 #include "core/ui/Hintbox.h"
 #include "frontpanel/ui/ElementPictures.h"
 #include "core/ui/PrinterService.h"
@@ -267,7 +268,7 @@ void TFrontplatte::CreateWidgets() {
     show->OnClick = [this, show](QObject*) { SetGridVisible(show->Pressed()); };
     TKitSpeedButton* colour = tool("GridColorBtn", QString(), 23, 0, false);
     colour->OnClick = [this](QObject*) {
-        FrontPanelState().GridColor = PickColor(FrontPanelState().GridColor);
+        FrontPanelState().GridColor = PickColor(FrontPanelState().GridColor, this);
         ShowGridColor();
         if (ActivePage() != nullptr) {
             ActivePage()->update();
@@ -354,7 +355,11 @@ void TFrontplatte::CreateWidgets() {
 }
 
 void TFrontplatte::SetButtonClick(const std::string& name, std::function<void()> click) {
-    QObject::connect(Button(name), &QToolButton::clicked, this, std::move(click));
+    // What a tool opens belongs to this window, the main window's commands' dialogs too.
+    QObject::connect(Button(name), &QToolButton::clicked, this, [this, click = std::move(click)] {
+        const TDialogOwner owner(this);
+        click();
+    });
 }
 
 void TFrontplatte::TranslateCaptions() {
@@ -472,7 +477,10 @@ void TFrontplatte::ShowDesign(TDesign* page) {
     }
     page->SortByZOrder();
     if (page == root_) {
-        page->SettingsEvent = [this] { SetupBtnClick(); };
+        page->SettingsEvent = [this] {
+            const TDialogOwner owner(this);
+            SetupBtnClick();
+        };
         setWindowTitle(Q(Title));
     } else {
         setWindowTitle(Q(projectfile::Upper(page->ElementName)));
