@@ -59,6 +59,7 @@
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/PickColor.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitScrollBarLook.h"
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
 #include "uikit/ui/KitTextKeys.h"
@@ -222,6 +223,8 @@ void TFrontplatte::CreateWidgets() {
     scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
     scrollBox_->setFrameShape(QFrame::NoFrame);
     scrollBox_->setWidgetResizable(true);
+    // Bars whose thumb reads as the thumb, where the view is.
+    UseKitScrollBarLook(*scrollBox_);
     layout->addWidget(scrollBox_, 1);
 
     statusbar_ = new QWidget(this);
