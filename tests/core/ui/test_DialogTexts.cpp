@@ -28,13 +28,6 @@ using test::SpinUntil;
 
 class DialogTexts : public test::MainFormTest, public ::testing::WithParamInterface<int> {
 protected:
-    void Activate(QWidget& window) {
-        window.show();
-        window.raise();
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(SpinUntil([&] { return window.isActiveWindow(); }, 30000));
-    }
     // The texts the window cuts, named with the window.
     void Look(QWidget& window) {
         for (const std::string& text : test::CutTexts(window)) {
@@ -106,25 +99,9 @@ TEST_P(DialogTexts, EveryWindowOpenedFromTheMenusShowsItsWholeTexts) {
     };
     const auto elementMenu = [&](const char* item) {
         ASSERT_NO_FATAL_FAILURE(Activate(*panel));
-        std::optional<QPoint> at;
-        for (int y = 2; y < element->height() && !at; y += 3) {
-            for (int x = 2; x < element->width() && !at; x += 3) {
-                const QPoint p = element->mapTo(panel, QPoint(x, y));
-                QWidget* under = panel->childAt(p);
-                if (under == element || element->isAncestorOf(under)) at = p;
-            }
-        }
+        const std::optional<QPoint> at = test::PlaceShowing(*panel, *element);
         ASSERT_TRUE(at.has_value());
-        bool chosen = false;
-        ASSERT_TRUE(test::RightClickMenu(panel, *at, [&](QMenu& menu) {
-            for (QAction* action : menu.actions()) {
-                if (!chosen && action->isEnabled() && action->text().startsWith(QLatin1String(item))) {
-                    test::ClickMenuItem(menu, action);
-                    chosen = true;
-                }
-            }
-        }));
-        ASSERT_TRUE(chosen) << item;
+        ASSERT_TRUE(test::ChooseFromContextMenuAt(panel, *at, QLatin1String(item))) << item;
     };
     const struct {
         const char* name;

@@ -35,24 +35,6 @@ bool OwnedBy(const QWidget* window, const QWidget* owner) {
 
 class PanelOwnWindows : public test::MainFormTest {
 protected:
-    void Activate(QWidget& window) {
-        window.show();
-        window.raise();
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(SpinUntil([&] { return window.isActiveWindow(); }, 30000));
-    }
-    // A place of the window where the widget shows, found through the window.
-    static std::optional<QPoint> PlaceOf(QWidget& window, QWidget& widget) {
-        for (int y = 2; y < widget.height(); y += 3) {
-            for (int x = 2; x < widget.width(); x += 3) {
-                const QPoint at = widget.mapTo(&window, QPoint(x, y));
-                QWidget* under = window.childAt(at);
-                if (under == &widget || widget.isAncestorOf(under)) return at;
-            }
-        }
-        return std::nullopt;
-    }
     // A place of the page that no element covers.
     static std::optional<QPoint> EmptyPlaceOfPage(QWidget& window, QWidget& page) {
         for (int y = page.height() - 4; y > 2; y -= 7) {
@@ -112,16 +94,7 @@ TEST_F(PanelOwnWindows, EveryWindowThePanelOpensHasThePanelWindowAsItsParent) {
     const auto pageMenu = [&](std::optional<QPoint> at, const char* item) {
         ASSERT_TRUE(at.has_value());
         ASSERT_NO_FATAL_FAILURE(Activate(*panel));
-        bool chosen = false;
-        ASSERT_TRUE(test::RightClickMenu(panel, *at, [&](QMenu& menu) {
-            for (QAction* action : menu.actions()) {
-                if (!chosen && action->isEnabled() && action->text().startsWith(QLatin1String(item))) {
-                    test::ClickMenuItem(menu, action);
-                    chosen = true;
-                }
-            }
-        }));
-        ASSERT_TRUE(chosen) << item;
+        ASSERT_TRUE(test::ChooseFromContextMenuAt(panel, *at, QLatin1String(item))) << item;
     };
     const struct Road {
         const char* name;
@@ -146,9 +119,9 @@ TEST_F(PanelOwnWindows, EveryWindowThePanelOpensHasThePanelWindowAsItsParent) {
              }));
          }},
         {"the page's menu, Eigenschaften...", false, false, [&] { pageMenu(EmptyPlaceOfPage(*panel, *panel->RootPage()), "Eigenschaften"); }},
-        {"an element's menu, Rahmen && Hintergrund...", false, false, [&] { pageMenu(PlaceOf(*panel, *element), "Rahmen"); }},
-        {"an element's menu, Web...", false, false, [&] { pageMenu(PlaceOf(*panel, *element), "Web"); }},
-        {"a double click on an element", false, false, [&] { doubleClick(PlaceOf(*panel, *element)); }},
+        {"an element's menu, Rahmen && Hintergrund...", false, false, [&] { pageMenu(test::PlaceShowing(*panel, *element), "Rahmen"); }},
+        {"an element's menu, Web...", false, false, [&] { pageMenu(test::PlaceShowing(*panel, *element), "Web"); }},
+        {"a double click on an element", false, false, [&] { doubleClick(test::PlaceShowing(*panel, *element)); }},
         {"SaveBtn", true, true, [&] { click("SaveBtn"); }},
         {"OpenBtn", true, true, [&] { click("OpenBtn"); }},
         {"InternalBtn (Anwendung)", true, true, [&] { click("InternalBtn"); }},

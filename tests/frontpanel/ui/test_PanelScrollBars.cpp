@@ -9,13 +9,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <cmath>
 #include <functional>
 #include <string>
 
+#include "common/ScrollBarParts.h"
 #include "frontpanel/ui/PanelWindowFixture.h"
 
 namespace nemrix {
@@ -27,26 +27,7 @@ constexpr int kSpacing = 100;  // elements in a grid, one every 100 pixels each 
 constexpr int kColumns = 16;
 constexpr int kRows = 12;
 
-QStyleOptionSlider OptionOf(const QScrollBar& bar) {
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.subControls = QStyle::SC_All;
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    option.upsideDown = bar.invertedAppearance();
-    if (bar.orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
-    return option;
-}
-
-QRect PartOf(const QScrollBar& bar, QStyle::SubControl part) {
-    const QStyleOptionSlider option = OptionOf(bar);
-    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
-}
+QRect PartOf(const QScrollBar& bar, QStyle::SubControl part) { return test::ScrollBarPart(bar, part); }
 
 // Along the bar's middle line, between the arrow buttons: the span drawn as the thumb, the longest
 // run of pixels in the button colour (the track is a checkerboard of that colour and white).
