@@ -39,6 +39,7 @@
 #include "core/editor/BoardEditor.h"
 #include "core/ui/BoardPartsList.h"
 #include "core/ui/BoardView.h"
+#include "core/ui/DialogHelp.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/IUpdater.h"
 #include "core/ui/ScreenFit.h"
@@ -100,7 +101,7 @@ namespace {
 constexpr char kMessageCaption[] = "Tessoran";
 
 QWidget* MessageParent() {
-    QWidget* parent = QApplication::activeWindow();
+    QWidget* parent = ActiveDialogParent();
     if (parent != nullptr && parent->x() < -1000) parent = nullptr;  // the hidden main window of a packaged project
     return parent;
 }

@@ -68,6 +68,21 @@ inline void ClickMenuItem(QMenu& menu, QAction* item) {
     QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(item).center());
 }
 
+// A right click at the point of the widget and a click on the first enabled item of the menu it
+// opens whose text begins with `start`; false when no such item came up.
+inline bool ChooseFromContextMenuAt(QWidget* widget, QPoint at, const QString& start) {
+    bool chosen = false;
+    const bool opened = RightClickMenu(widget, at, [&](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            if (!chosen && action->isEnabled() && action->text().startsWith(start)) {
+                ClickMenuItem(menu, action);
+                chosen = true;
+            }
+        }
+    });
+    return opened && chosen;
+}
+
 // A right click on the middle of the widget and a click on the item of the menu it opens.
 inline bool ChooseFromContextMenu(QWidget* widget, QAction* item) {
     bool chosen = false;

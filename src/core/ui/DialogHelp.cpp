@@ -22,9 +22,23 @@ bool HandleHelpEvent(QEvent* event, int helpContext) {
     return false;
 }
 
+namespace {
+
+QPointer<QWidget>& DialogOwner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+}  // namespace
+
 QWidget* ActiveDialogParent() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* owner = DialogOwner().data()) return owner->window();
     return QApplication::activeWindow();
 }
+
+TDialogOwner::TDialogOwner(QWidget* owner) : previous_(DialogOwner()) { DialogOwner() = owner; }
+
+TDialogOwner::~TDialogOwner() { DialogOwner() = previous_; }
 
 }  // namespace nemrix

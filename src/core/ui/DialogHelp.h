@@ -1,7 +1,9 @@
 #pragma once
 // Help handling shared by the program's own dialogs and windows.
+#include <QPointer>
+#include <QWidget>
+
 class QEvent;
-class QWidget;
 
 namespace nemrix {
 
@@ -10,7 +12,23 @@ namespace nemrix {
 // widget's event() override returns that, or passes the event on to its base class otherwise.
 bool HandleHelpEvent(QEvent* event, int helpContext);
 
-// The window a dialog opened now belongs to: the open modal dialog, else the active window.
+// The window a dialog opened now belongs to: the open modal dialog, else the window that a
+// TDialogOwner names, else the active window.
 QWidget* ActiveDialogParent();
+
+// While it lives, the dialogs opened without a modal window open belong to `owner`: a window's
+// command opens its dialogs over that window, whichever window is active (a command of the
+// front-panel window given in the main window, a click that came before the window manager
+// activated the window clicked into).
+class TDialogOwner {
+public:
+    explicit TDialogOwner(QWidget* owner);
+    ~TDialogOwner();
+    TDialogOwner(const TDialogOwner&) = delete;
+    TDialogOwner& operator=(const TDialogOwner&) = delete;
+
+private:
+    QPointer<QWidget> previous_;
+};
 
 }  // namespace nemrix

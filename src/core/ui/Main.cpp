@@ -38,6 +38,7 @@
 
 #include "core/board/BT_Makro.h"
 #include "core/board/BT_Textlabel.h"
+#include "core/ui/DialogHelp.h"
 #include "core/ui/OutsideActionsDialog.h"
 #include "core/ui/SmallScreenLayouts.h"
 #include "core/model/Bauteil.h"
@@ -1278,7 +1279,13 @@ std::vector<QRect> TForm1::TextsAndTheirComponents() const {
 void TForm1::ShowConfiguration() {
     objektliste_->ClearTree();
     objektliste_->SetBoard(configSource_.get());
+    // The window comes up over the window whose command opened it (the front panel's tool as
+    // well) and is the main window's again once it closed.
+    QWidget* owner = ActiveDialogParent();
+    const bool lent = owner != nullptr && owner != this && owner != objektliste_;
+    if (lent) objektliste_->setParent(owner, objektliste_->windowFlags());
     objektliste_->exec();
+    if (lent) objektliste_->setParent(this, objektliste_->windowFlags());
 }
 
 // =============================================================================== showing

@@ -44,6 +44,7 @@
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
+#include "core/ui/DialogHelp.h"
 #include "core/ui/Hintbox.h"
 #include "frontpanel/ui/ElementPictures.h"
 #include "core/ui/PrinterService.h"
@@ -58,6 +59,7 @@
 #include "frontpanel/ui/Frontpl_Web.h"
 #include "frontpanel/ui/PickColor.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitScrollBarLook.h"
 #include "uikit/ui/KitSimplePanel.h"
 #include "uikit/ui/KitSpeedButton.h"
 #include "uikit/ui/KitTextKeys.h"
@@ -221,6 +223,8 @@ void TFrontplatte::CreateWidgets() {
     scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
     scrollBox_->setFrameShape(QFrame::NoFrame);
     scrollBox_->setWidgetResizable(true);
+    // Bars whose thumb reads as the thumb, where the view is.
+    UseKitScrollBarLook(*scrollBox_);
     layout->addWidget(scrollBox_, 1);
 
     statusbar_ = new QWidget(this);
@@ -267,7 +271,7 @@ void TFrontplatte::CreateWidgets() {
     show->OnClick = [this, show](QObject*) { SetGridVisible(show->Pressed()); };
     TKitSpeedButton* colour = tool("GridColorBtn", QString(), 23, 0, false);
     colour->OnClick = [this](QObject*) {
-        FrontPanelState().GridColor = PickColor(FrontPanelState().GridColor);
+        FrontPanelState().GridColor = PickColor(FrontPanelState().GridColor, this);
         ShowGridColor();
         if (ActivePage() != nullptr) {
             ActivePage()->update();
@@ -354,7 +358,11 @@ void TFrontplatte::CreateWidgets() {
 }
 
 void TFrontplatte::SetButtonClick(const std::string& name, std::function<void()> click) {
-    QObject::connect(Button(name), &QToolButton::clicked, this, std::move(click));
+    // What a tool opens belongs to this window, the main window's commands' dialogs too.
+    QObject::connect(Button(name), &QToolButton::clicked, this, [this, click = std::move(click)] {
+        const TDialogOwner owner(this);
+        click();
+    });
 }
 
 void TFrontplatte::TranslateCaptions() {
@@ -474,7 +482,10 @@ void TFrontplatte::ShowDesign(TDesign* page) {
     }
     page->SortByZOrder();
     if (page == root_) {
-        page->SettingsEvent = [this] { SetupBtnClick(); };
+        page->SettingsEvent = [this] {
+            const TDialogOwner owner(this);
+            SetupBtnClick();
+        };
         setWindowTitle(Q(Title));
     } else {
         setWindowTitle(Q(projectfile::Upper(page->ElementName)));

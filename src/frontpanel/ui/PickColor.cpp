@@ -10,6 +10,7 @@
 #include "core/stream/Codepage.h"
 #include "core/files/Startup.h"
 #include "core/text/formats.h"
+#include "core/ui/DialogHelp.h"
 #include "platform/FileName.h"
 
 namespace nemrix {
@@ -99,7 +100,7 @@ void SetColorDialogRunner(TColorDialogRunner runner) { Runner() = std::move(runn
 
 bool RunPlatformColorDialog(TColorValue& colour, TCustomColors& custom, QWidget* parent) {
     for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ColorValueToQColor(custom[i]));
-    QColorDialog dlg(ColorValueToQColor(colour), parent);
+    QColorDialog dlg(ColorValueToQColor(colour), parent != nullptr ? parent : ActiveDialogParent());
     // The toolkit's own dialog: the platform's would not show the custom colours.
     dlg.setOption(QColorDialog::DontUseNativeDialog, true);
     if (dlg.exec() != QDialog::Accepted) return false;

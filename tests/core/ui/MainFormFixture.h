@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,18 @@ inline bool ChooseInPaletteMenu(QWidget& window, const char* name) {
     return closed && chosen;
 }
 
+// A point of the window where it shows the widget (the widget or one of its children is there).
+inline std::optional<QPoint> PlaceShowing(QWidget& window, QWidget& widget) {
+    for (int y = 2; y < widget.height(); y += 3) {
+        for (int x = 2; x < widget.width(); x += 3) {
+            const QPoint at = widget.mapTo(&window, QPoint(x, y));
+            QWidget* under = window.childAt(at);
+            if (under == &widget || widget.isAncestorOf(under)) return at;
+        }
+    }
+    return std::nullopt;
+}
+
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -188,6 +201,15 @@ protected:
         ASSERT_NE(esc, nullptr);
         Q_EMIT esc->activated();
         EXPECT_FALSE(form->Run().Running());
+    }
+
+    // The window shown, in front and active, as after a click into it.
+    static void Activate(QWidget& window) {
+        window.show();
+        window.raise();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(SpinUntil([&] { return window.isActiveWindow(); }, 30000));
     }
 
     TPlatine& Board() { return *form->ShownBoard(); }

@@ -1,6 +1,8 @@
 // One walk over every registered component and element class and its property dialog: every
-// choice row shows a text for each entry in German, English and French, and a dialog confirmed
-// without an edit leaves the object's record (every stored number with it) exactly as it was.
+// choice row shows a text for each entry in German, English and French, every caption, check box,
+// radio button and button of the dialog as it shows shows its whole text in each language, and a
+// dialog confirmed without an edit leaves the object's record (every stored number with it)
+// exactly as it was.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "common/CutTexts.h"
 #include "common/TestSupport.h"
 #include "core/model/Bauteil.h"
 #include "core/model/ClassRegistry.h"
@@ -20,6 +23,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/DecimalText.h"
 #include "core/stream/ObjectStream.h"
+#include "core/ui/MainWindowTestState.h"
 #include "frontpanel/ui/FP_Element.h"
 #include "hardware/framework/Io_ports.h"
 #include "uikit/KitStartup.h"
@@ -164,6 +168,48 @@ TEST_F(DialogWalk, EveryChoiceRowShowsATextForEachEntryInEveryLanguage) {
             EXPECT_EQ(bad, std::vector<std::string>{});
         }
     }
+}
+
+// Each dialog that comes up, the shared property dialog as the program shows it among them, is
+// looked at once it shows laid out (a turn of the event loop after it came up), then closed.
+TEST_F(DialogWalk, EveryTextOfEveryDialogShowsWholeInEveryLanguage) {
+    const std::vector<std::string> names = WalkedClassNames();
+    ASSERT_FALSE(names.empty());
+    test::TMainWindowTestState state;
+    state.Save();
+    // Every dialog the program has, as it installs them.
+    InstallDialogs();
+    test::ScopedErrorReports errors;
+    std::vector<std::string> cut;
+    QWidget* seen = nullptr;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) return;
+        if (modal != seen) {
+            seen = modal;
+            return;
+        }
+        for (const std::string& text : test::CutTexts(*modal)) {
+            cut.push_back(modal->metaObject()->className() + std::string(" \"") + modal->windowTitle().toStdString() +
+                          "\": " + text);
+        }
+        seen = nullptr;
+        modal->close();
+    });
+    look.start();
+    for (const int language : {0, 1, 2}) {
+        test::ScopedLanguage scoped(language);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name + ", language " + std::to_string(language));
+            TWalked w = Create(name);
+            cut.clear();
+            Edit(w);
+            EXPECT_EQ(cut, std::vector<std::string>{});
+        }
+    }
+    state.Restore();
 }
 
 // The number rows of a dialog, typed over with numbers of 15 significant digits.

@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <set>
 
+#include "common/ScrollBarParts.h"
 #include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "common/WindowKeys.h"
@@ -574,24 +575,8 @@ TEST_F(FrontplTest, TheSameLookAppliedAgainKeepsTheFrame) {
 // The place of a scroll bar that moves it towards its end (forward) or its start: a page (in its
 // trough), or a line (its arrow button).
 QPoint ScrollPoint(const QScrollBar& bar, bool forward, bool page) {
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.subControls = QStyle::SC_None;
-    option.activeSubControls = QStyle::SC_None;
-    option.orientation = bar.orientation();
-    option.minimum = bar.minimum();
-    option.maximum = bar.maximum();
-    option.sliderPosition = bar.sliderPosition();
-    option.sliderValue = bar.value();
-    option.singleStep = bar.singleStep();
-    option.pageStep = bar.pageStep();
-    option.upsideDown = bar.invertedAppearance();
-    if (bar.orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
-    return bar.style()
-        ->subControlRect(QStyle::CC_ScrollBar, &option,
-                         page ? (forward ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage)
-                              : (forward ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine),
-                         &bar)
+    return test::ScrollBarPart(bar, page ? (forward ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage)
+                                         : (forward ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine))
         .center();
 }
 

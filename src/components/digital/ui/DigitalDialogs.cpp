@@ -12,8 +12,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
+#include <initializer_list>
 #include <QWhatsThis>
 
 #include "components/digital/DLG_RAM_ROM.h"
@@ -232,8 +236,8 @@ THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(pa
     setWindowFlags(windowFlags);
     setFixedSize(THexEditor::kClientWidth, THexEditor::kClientHeight);
 
-    auto* sizeLabel = new QLabel(Q(THexEditor::SizeLabel()), this);
-    sizeLabel->setGeometry(8, 10, 140, 16);
+    sizeLabel_ = new QLabel(Q(THexEditor::SizeLabel()), this);
+    sizeLabel_->setGeometry(8, 10, 140, 16);
     size_ = new QComboBox(this);
     size_->setObjectName(QStringLiteral("cb_Groesse"));
     size_->setGeometry(150, 6, 64, 22);
@@ -254,13 +258,13 @@ THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(pa
     grid_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::SelectedClicked);
 
-    auto* group = new QGroupBox(Q(THexEditor::DisplayGroupText()), this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-    group->setGeometry(284, 30, 106, 88);
+    group_ = new QGroupBox(Q(THexEditor::DisplayGroupText()), this);
+    group_->setObjectName(QStringLiteral("GroupBox1"));
+    group_->setGeometry(284, 30, 106, 88);
     const std::string texts[3] = {THexEditor::HexText(), THexEditor::BinaryText(), THexEditor::DecimalText()};
     const char* names[3] = {"RB_Hex", "RB_Bin", "RB_Dez"};
     for (int b = 0; b < 3; ++b) {
-        bases_[b] = new QRadioButton(Q(texts[b]), group);
+        bases_[b] = new QRadioButton(Q(texts[b]), group_);
         bases_[b]->setObjectName(QString::fromLatin1(names[b]));
         bases_[b]->setGeometry(10, 18 + 22 * b, 90, 20);
         connect(bases_[b], &QRadioButton::clicked, this, [this, b] {
@@ -268,8 +272,8 @@ THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(pa
             editor_.RB_HexClick(b, row < 0 ? 1 : row + 1);
         });
     }
-    auto* fillLabel = new QLabel(Q(THexEditor::FillLabel()), this);
-    fillLabel->setGeometry(284, 124, 106, 16);
+    fillLabel_ = new QLabel(Q(THexEditor::FillLabel()), this);
+    fillLabel_->setGeometry(284, 124, 106, 16);
     fill_ = new TKitSpinEdit(this);
     fill_->setObjectName(QStringLiteral("SE_Fill"));
     fill_->setGeometry(284, 142, 56, 22);
@@ -284,13 +288,13 @@ THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(pa
     saveBtn_ = new QPushButton(Q(THexEditor::SaveButtonText()), this);
     saveBtn_->setObjectName(QStringLiteral("Button4"));
     saveBtn_->setGeometry(284, 230, 106, 25);
-    auto* ok = new QPushButton(Q(THexEditor::OkText()), this);
-    ok->setObjectName(QStringLiteral("Button1"));
-    ok->setGeometry(284, 276, 106, 25);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(Q(THexEditor::CancelText()), this);
-    cancel->setObjectName(QStringLiteral("Button2"));
-    cancel->setGeometry(284, 306, 106, 25);
+    ok_ = new QPushButton(Q(THexEditor::OkText()), this);
+    ok_->setObjectName(QStringLiteral("Button1"));
+    ok_->setGeometry(284, 276, 106, 25);
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(Q(THexEditor::CancelText()), this);
+    cancel_->setObjectName(QStringLiteral("Button2"));
+    cancel_->setGeometry(284, 306, 106, 25);
 
     bitsHint_ = new QLabel(Q(THexEditor::BitsHintText()), this);
     bitsHint_->setObjectName(QStringLiteral("L_Bin"));
@@ -318,13 +322,54 @@ THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(pa
         editor_.HexGridDblClick(index.row() + 1, index.column() + 1);
         Q_EMIT model_->dataChanged(index, index);
     });
-    connect(ok, &QPushButton::clicked, this, &THexEditorForm::accept);
-    connect(cancel, &QPushButton::clicked, this, &THexEditorForm::reject);
+    connect(ok_, &QPushButton::clicked, this, &THexEditorForm::accept);
+    connect(cancel_, &QPushButton::clicked, this, &THexEditorForm::reject);
     editor_.OnGridFilled = [this] { GridFilled(); };
+    PlaceColumns();
+}
+
+void THexEditorForm::PlaceColumns() {
+    // The grid: its address column (as wide as the addresses need), its data columns and its
+    // vertical bar, so that it shows no horizontal bar.
+    QHeaderView* rows = grid_->verticalHeader();
+    rows->setMinimumWidth(std::max(43, rows->sizeHint().width()));
+    const int bar = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_->verticalScrollBar());
+    const int gridWidth = std::max(266, rows->minimumWidth() + grid_->horizontalHeader()->length() + 2 * grid_->frameWidth() + bar);
+    int left = gridWidth;
+    for (QWidget* w : std::initializer_list<QWidget*>{bitsHint_, autoLoad_}) left = std::max(left, w->sizeHint().width());
+    // The right column: its buttons, captions and check box as wide as their texts.
+    int column = 106;
+    for (QWidget* w : std::initializer_list<QWidget*>{fillLabel_, fillBtn_, loadBtn_, saveBtn_, ok_, cancel_, runtime_}) {
+        column = std::max(column, w->sizeHint().width());
+    }
+    constexpr int kButtonIndent = 10;
+    for (QRadioButton* b : bases_) column = std::max(column, kButtonIndent + b->sizeHint().width() + 6);
+    column = std::max(column, group_->fontMetrics().horizontalAdvance(group_->title()) + 2 * kButtonIndent);
+    const int sizeWidth = std::max(140, sizeLabel_->sizeHint().width());
+    sizeLabel_->setGeometry(8, 10, sizeWidth, 16);
+    size_->setGeometry(8 + sizeWidth + 2, 6, 64, 22);
+    grid_->setGeometry(8, 34, gridWidth, 270);
+    bitsHint_->setGeometry(8, 306, left, 16);
+    autoLoad_->setGeometry(8, 322, left, 18);
+    file_->setGeometry(8, 340, left, 22);
+    const int right = 8 + left + 10;
+    group_->setGeometry(right, 30, column, 88);
+    for (int b = 0; b < 3; ++b) bases_[b]->setGeometry(kButtonIndent, 18 + 22 * b, column - kButtonIndent - 2, 20);
+    fillLabel_->setGeometry(right, 124, column, 16);
+    fill_->setGeometry(right, 142, 56, 22);
+    fillBtn_->setGeometry(right, 168, column, 25);
+    loadBtn_->setGeometry(right, 200, column, 25);
+    saveBtn_->setGeometry(right, 230, column, 25);
+    ok_->setGeometry(right, 276, column, 25);
+    cancel_->setGeometry(right, 306, column, 25);
+    runtime_->setGeometry(right, 340, column, 18);
+    setFixedSize(std::max(THexEditor::kClientWidth, right + column + 8), THexEditor::kClientHeight);
 }
 
 void THexEditorForm::GridFilled() {
     model_->Refill();
+    // The addresses of another base or size may need another width.
+    PlaceColumns();
     bitsHint_->setVisible(editor_.BitsHintShown());
     bases_[editor_.DisplayBase()]->setChecked(true);
     if (size_->currentIndex() != editor_.SizeIndex()) size_->setCurrentIndex(editor_.SizeIndex());

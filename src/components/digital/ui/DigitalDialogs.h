@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -132,8 +133,16 @@ protected:
 
 private:
     void GridFilled();
+    // The columns as wide as their texts and the grid as wide as its columns need, never narrower
+    // than the form's own measures; the form as wide as its columns.
+    void PlaceColumns();
 
     THexEditor& editor_;
+    QLabel* sizeLabel_ = nullptr;
+    QGroupBox* group_ = nullptr;
+    QLabel* fillLabel_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     THexGridModel* model_ = nullptr;
     THexCellDelegate* delegate_ = nullptr;
     QTableView* grid_ = nullptr;

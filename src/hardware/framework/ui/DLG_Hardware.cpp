@@ -258,7 +258,7 @@ bool THardware_Dlg::event(QEvent* event) {
 }
 
 bool ShowHardwareOverview(const std::string& iniFile, bool helpButton) {
-    THardware_Dlg dialog(QApplication::activeWindow());
+    THardware_Dlg dialog(ActiveDialogParent());
     dialog.LoadFromIni(iniFile);
     dialog.SetHelpButtonVisible(helpButton);
     if (AfterShowHook()) {

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QKeyEvent>
 #include <QTest>
@@ -68,6 +69,33 @@ TEST(HexEditorForm, ShowsTheModelAndCommitsCells) {
     form.SizeBox()->setCurrentIndex(8);
     editor.cb_GroesseChange(8);
     EXPECT_EQ(form.GridModel()->rowCount(), 65536);
+}
+
+// The grid is as wide as its address column, its data columns and its vertical bar: it shows no
+// horizontal bar, in each base, with every size, in every language.
+TEST(HexEditorForm, TheGridShowsItsColumnsWithoutAHorizontalBar) {
+    for (const int language : {0, 1, 2}) {
+        test::ScopedLanguage scoped(language);
+        THexEditor editor;
+        editor.FormCreate();
+        THexEditorForm form(editor);
+        form.ShowModel();
+        form.show();
+        ASSERT_TRUE(test::SpinUntil([&] { return form.isVisible(); }, 30000));
+        for (const int base : {THexEditor::dbHex, THexEditor::dbBinary, THexEditor::dbDecimal}) {
+            for (const int size : {0, 8}) {
+                SCOPED_TRACE("language " + std::to_string(language) + ", base " + std::to_string(base) + ", size " +
+                             std::to_string(size));
+                form.BaseButton(base)->click();
+                form.SizeBox()->setCurrentIndex(size);
+                editor.cb_GroesseChange(size);
+                QApplication::processEvents();
+                EXPECT_FALSE(form.Grid()->horizontalScrollBar()->isVisible());
+                EXPECT_TRUE(form.Grid()->verticalScrollBar()->isVisible());
+                EXPECT_LE(form.Grid()->geometry().right(), form.width());
+            }
+        }
+    }
 }
 
 TEST(HexEditorForm, ClosingCommitsTheOpenCellAndDropsAnInvalidOne) {
