@@ -74,4 +74,44 @@ TEST(KitFieldMenus, AFieldsMenuActsOnItsSelectionAndOnlyARealMoveOfTheFocusLeave
     }
 }
 
+// The size field's own list dropped open over it is no leaving either: the typed size is taken
+// neither when the list opens nor when Esc closes it, and once by the Tab that leaves the field.
+TEST(KitFieldMenus, ADropDownsOwnListOpenOverItIsNoLeaving) {
+    KitLoadClassicColors();
+    test::TKitFontFixture fonts;
+    QWidget window;
+    window.resize(480, 300);
+    int changes = 0;
+    auto* sizes = new TKitFontSizeComboBox(&window);
+    sizes->SetFontName(QStringLiteral("Liberation Sans"));
+    sizes->SetFontSize(10);
+    sizes->OnChange = [&changes](TKitFontSizeComboBox*) { ++changes; };
+    sizes->setGeometry(10, 10, 200, 24);
+    auto* next = new QPushButton(QStringLiteral("Next"), &window);
+    next->setGeometry(370, 10, 100, 30);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::SpinUntil([&] { return QApplication::activeWindow() == &window; }));
+    const test::TMenuField field{"size field", sizes, [sizes] { return sizes->currentText(); },
+                                 [&changes] { return changes; }};
+    ASSERT_NO_FATAL_FAILURE(test::TypeAndSelect(field));
+    const int before = changes;
+    // A click on the arrow drops the list open.
+    test::ClickThroughWindow(*sizes, QPoint(sizes->width() - 6, sizes->height() / 2));
+    QWidget* list = sizes->view()->window();
+    ASSERT_TRUE(test::SpinUntil([&] { return QApplication::activePopupWidget() == list && list->isVisible(); }));
+    EXPECT_EQ(changes, before);
+    EXPECT_EQ(sizes->currentText(), QStringLiteral("34"));
+    ASSERT_NO_FATAL_FAILURE(test::KeyToFocus(Qt::Key_Escape));
+    ASSERT_TRUE(test::SpinUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(test::FocusIsIn(*sizes));
+    EXPECT_EQ(changes, before);
+    EXPECT_EQ(sizes->currentText(), QStringLiteral("34"));
+    ASSERT_NO_FATAL_FAILURE(test::KeyToFocus(Qt::Key_Tab));
+    ASSERT_TRUE(test::SpinUntil([&] { return next->hasFocus(); }));
+    EXPECT_EQ(changes, before + 1);
+    EXPECT_EQ(sizes->GetFontSize(), 34);
+}
+
 }  // namespace
