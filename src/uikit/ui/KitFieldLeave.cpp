@@ -20,7 +20,8 @@ TKitFieldLeave::~TKitFieldLeave() { StopWaiting(); }
 void TKitFieldLeave::FocusOut(const QFocusEvent& e) {
     // The widget that has the focus now: a popup's own list, or still the field under a menu.
     QWidget* now = QApplication::focusWidget();
-    const bool popup = e.reason() == Qt::PopupFocusReason || (now != field_ && InPopup(now));
+    const bool popup = e.reason() == Qt::PopupFocusReason ||
+                       (now != field_ && InPopup(now) && now->window() != field_->window());
     if (popup) {
         Wait();
         return;
