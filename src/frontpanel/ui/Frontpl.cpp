@@ -102,6 +102,20 @@ void ListFollowsEntry(QComboBox& box) {
     view->scrollTo(entry, QAbstractItemView::EnsureVisible);
 }
 
+// Whether the key is a hotkey (bound to an action) of the element the box is part of: typed into
+// the box's open list, such a key is the hotkey's alone, whether it chose another entry or not.
+bool IsHotkeyOfBox(const QComboBox& box, uint16_t vkey, uint8_t shift, bool press) {
+    if (vkey == 0) return false;
+    for (const QWidget* w = box.parentWidget(); w != nullptr; w = w->parentWidget()) {
+        const auto* element = dynamic_cast<const TFP_Element*>(w);
+        if (element == nullptr) continue;
+        return std::any_of(element->Hotkeys.begin(), element->Hotkeys.end(), [&](const auto& hotkey) {
+            return hotkey->Key == vkey && hotkey->Action != 0 && (!press || hotkey->ShiftState == shift);
+        });
+    }
+    return false;
+}
+
 std::string Config(const char* what) { return Translate("Konfiguration") + ": " + Translate(what); }
 
 }  // namespace
@@ -1416,9 +1430,9 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
                 const bool fieldsKey = running_ ? textFieldKeeps(w) || textFieldKeeps(focus)
                                                 : KitFocusKeepsKey(w, *key) ||
                                                       (focus != nullptr && KitFocusKeepsKey(focus, *key));
-                // A hotkey typed into the open list of a drop-down that chooses another entry of
-                // that very box: the list highlights the new entry, and the key, which has acted,
-                // searches the list no further.
+                // A hotkey of the drop-down's own element typed into its open list: the list
+                // highlights the box's entry (the one the hotkey chose, or the one it could not
+                // step from), and the key, which has acted, searches the list no further.
                 const QPointer<QComboBox> box(dropped);
                 const int entry = dropped != nullptr ? dropped->currentIndex() : -1;
                 if (vkey != 0 && !(fieldsKey && event->type() == QEvent::KeyPress)) {
@@ -1429,7 +1443,9 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
                     }
                 }
                 keySeen_ = seen;
-                if (box != nullptr && box->currentIndex() != entry && box->view()->isVisible()) {
+                if (box != nullptr && box->view()->isVisible() &&
+                    (box->currentIndex() != entry ||
+                     IsHotkeyOfBox(*box, vkey, shift, event->type() == QEvent::KeyPress))) {
                     ListFollowsEntry(*box);
                     return true;
                 }

@@ -790,13 +790,13 @@ void TKitBaseEdit::FocusLeft() {
     RepaintText();
 }
 
-void TKitBaseEdit::focusInEvent(QFocusEvent* e) {
-    TKitCustomBevelPanel::focusInEvent(e);
-    FocusEntered(e->reason() == Qt::MouseFocusReason);
+void TKitBaseEdit::ControlEntered(Qt::FocusReason reason) {
+    TKitCustomBevelPanel::ControlEntered(reason);
+    FocusEntered(reason == Qt::MouseFocusReason);
 }
 
-void TKitBaseEdit::focusOutEvent(QFocusEvent* e) {
-    TKitCustomBevelPanel::focusOutEvent(e);
+void TKitBaseEdit::ControlLeft() {
+    TKitCustomBevelPanel::ControlLeft();
     StopMouseTimer();
     mouseSelecting_ = false;
     FocusLeft();

@@ -6,14 +6,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QHostAddress>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -79,6 +82,25 @@ bool KitIsComputerName(const QString& name) {
     return !digits.match(host).hasMatch();
 }
 
+// The folder tree. Qt's views make their first row current when they take the focus without one;
+// here only the user's click or key (or the program's selection) makes a folder current, so the
+// dialog does not open with OK enabled on a folder nobody chose.
+class TKitFolderTree : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        if (currentIndex().isValid() || selectionModel() == nullptr) {
+            QTreeView::focusInEvent(event);
+            return;
+        }
+        const QSignalBlocker quiet(selectionModel());
+        QTreeView::focusInEvent(event);
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+};
+
 // The dialog window: built for one Execute.
 class TKitBrowseDlgWindow : public QDialog {
 public:
@@ -131,7 +153,7 @@ public:
             files_->setReadOnly(false);
             root_ = KitSystemFolderPath(owner.StartFolder);
             files_->setRootPath(root_);
-            tree_ = new QTreeView(this);
+            tree_ = new TKitFolderTree(this);
             tree_->setObjectName(QStringLiteral("FolderTree"));
             tree_->setModel(files_);
             tree_->setRootIndex(files_->index(root_));

@@ -380,14 +380,17 @@ void TKitCustomComboBox::leaveEvent(QEvent* event) {
 void TKitCustomComboBox::focusInEvent(QFocusEvent* event) {
     focused_ = true;
     update();
+    fieldLeave_.FocusIn(*event);
     QComboBox::focusInEvent(event);
 }
 
 void TKitCustomComboBox::focusOutEvent(QFocusEvent* event) {
     focused_ = false;
-    ExitHandling();
+    fieldLeave_.FocusOut(*event);
     QComboBox::focusOutEvent(event);
 }
+
+void TKitCustomComboBox::ControlLeft() { ExitHandling(); }
 
 void TKitCustomComboBox::changeEvent(QEvent* event) {
     QComboBox::changeEvent(event);

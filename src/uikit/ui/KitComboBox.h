@@ -14,6 +14,7 @@
 
 #include "uikit/KitColors.h"
 #include "uikit/KitRect.h"
+#include "uikit/ui/KitFieldLeave.h"
 
 class QStyleOptionViewItem;
 
@@ -116,6 +117,8 @@ protected:
     virtual void Change();
     virtual void DblClick();
     virtual bool HandlesDblClick() const { return bool(OnDblClick); }
+    // Leaving the box with the focus (its own list or a menu popping up over it is not leaving).
+    virtual void ControlLeft();
     // The end of the recently-used section under its last entry (in the dropped list only).
     void DrawMRUMark(QPainter& p, const QRect& r, int index) const;
     // Draws the kit border over what Qt painted.
@@ -178,6 +181,7 @@ private:
     bool InDoubleClickOfDropPress(const QMouseEvent& event) const;
     // A double click taken from the dropped list: the handler runs once, after the list has closed.
     bool dblClickTaken_ = false;
+    TKitFieldLeave fieldLeave_{this, [this] { ControlLeft(); }};
 };
 
 class TKitComboBox : public TKitCustomComboBox {

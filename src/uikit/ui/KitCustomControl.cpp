@@ -102,7 +102,8 @@ void KitPaintDesignFrame(QPainter& p, const QWidget* control) {
 
 TKitCustomControl::TKitCustomControl(QWidget* parent)
     : QWidget(parent), images_([this](QObject* sender) { ImageListChanged(sender); }),
-      backFX_(new TKitBitmapEffectObject(this)) {
+      backFX_(new TKitBitmapEffectObject(this)),
+      fieldLeave_(this, [this] { ControlLeft(); }) {
     backFX_->OnChange = [this](QObject* sender) { FaceChanged(sender); };
     resize(100, 40);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
@@ -456,15 +457,23 @@ void TKitCustomControl::resizeEvent(QResizeEvent* e) {
 
 void TKitCustomControl::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
+    if (fieldLeave_.FocusIn(*e)) ControlEntered(e->reason());
+}
+
+void TKitCustomControl::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    fieldLeave_.FocusOut(*e);
+}
+
+void TKitCustomControl::ControlEntered(Qt::FocusReason) {
     focused_ = true;
     QCoreApplication::postEvent(this, new QEvent(CM_AFTERENTER));
     if (faceController_) FaceChanged(this);
     update();
 }
 
-void TKitCustomControl::focusOutEvent(QFocusEvent* e) {
+void TKitCustomControl::ControlLeft() {
     focused_ = false;
-    QWidget::focusOutEvent(e);
     QCoreApplication::postEvent(this, new QEvent(CM_AFTEREXIT));
     if (faceController_) FaceChanged(this);
     update();

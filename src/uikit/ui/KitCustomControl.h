@@ -15,6 +15,7 @@
 #include "uikit/KitBitmapEffectObject.h"
 #include "uikit/KitFaceController.h"
 #include "uikit/KitImageList.h"
+#include "uikit/ui/KitFieldLeave.h"
 #include "uikit/ui/KitImageListLink.h"
 
 namespace nemrix {
@@ -189,6 +190,10 @@ protected:
     virtual void Paint(QPainter& p);
     bool MouseAbove() const { return mouseAbove_; }
     bool FocusedFlag() const { return focused_; }
+    // Entering and leaving the control with the focus; a popup over it is neither (see
+    // TKitFieldLeave).
+    virtual void ControlEntered(Qt::FocusReason reason);
+    virtual void ControlLeft();
 
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -218,6 +223,7 @@ private:
     TKitImageListLink images_;
     QPointer<TKitFaceController> faceController_;
     TKitBitmapEffectObject* backFX_;
+    TKitFieldLeave fieldLeave_;
     bool allowMoving_ = false;
     bool allowSizing_ = false;
     bool sizeGrip_ = false;

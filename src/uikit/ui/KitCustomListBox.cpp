@@ -59,7 +59,7 @@ QVariant TKitListBoxModel::data(const QModelIndex& index, int role) const {
 // ---- editor
 
 TKitCustomListBoxEdit::TKitCustomListBoxEdit(TKitCustomListBox& list, bool frame)
-    : QPlainTextEdit(list.viewport()), list_(list) {
+    : QPlainTextEdit(list.viewport()), list_(list), fieldLeave_(this, [this] { list_.EditorLeft(); }) {
     setFrameShape(frame ? QFrame::Box : QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -73,9 +73,14 @@ void TKitCustomListBoxEdit::keyPressEvent(QKeyEvent* event) {
     if (!event->isAccepted()) QPlainTextEdit::keyPressEvent(event);
 }
 
+void TKitCustomListBoxEdit::focusInEvent(QFocusEvent* event) {
+    fieldLeave_.FocusIn(*event);
+    QPlainTextEdit::focusInEvent(event);
+}
+
 void TKitCustomListBoxEdit::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
-    list_.EditorLeft();
+    fieldLeave_.FocusOut(*event);
 }
 
 // ---- list box

@@ -74,10 +74,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     TKitCustomListBox& list_;
+    TKitFieldLeave fieldLeave_;
 };
 
 class TKitCustomListBox : public QListView, public IKitBackground {

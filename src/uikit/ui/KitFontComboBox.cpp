@@ -573,8 +573,8 @@ void TKitFontSizeComboBox::ApplyTyped() {
     SetFontSize(currentText().trimmed().isEmpty() ? -1 : GetFontSize());
 }
 
-void TKitFontSizeComboBox::focusOutEvent(QFocusEvent* event) {
-    TKitCustomComboBox::focusOutEvent(event);
+void TKitFontSizeComboBox::ControlLeft() {
+    TKitCustomComboBox::ControlLeft();
     if (editorEnabled_) ApplyTyped();
 }
 

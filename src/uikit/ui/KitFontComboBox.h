@@ -209,7 +209,7 @@ public:
 
 protected:
     void Change() override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void ControlLeft() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

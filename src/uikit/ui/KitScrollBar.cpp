@@ -403,15 +403,15 @@ void TKitScrollBar::keyPressEvent(QKeyEvent* e) {
     e->accept();
 }
 
-void TKitScrollBar::focusInEvent(QFocusEvent* e) {
-    TKitCustomBevelPanel::focusInEvent(e);
+void TKitScrollBar::ControlEntered(Qt::FocusReason reason) {
+    TKitCustomBevelPanel::ControlEntered(reason);
     if (Loading() || !tabStop_) return;
     thumb_->SetFocusedState(true);
     Layout();
 }
 
-void TKitScrollBar::focusOutEvent(QFocusEvent* e) {
-    TKitCustomBevelPanel::focusOutEvent(e);
+void TKitScrollBar::ControlLeft() {
+    TKitCustomBevelPanel::ControlLeft();
     thumb_->Caret()->Hide();
     thumb_->SetFocusedState(false);
 }

@@ -7,9 +7,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFocusEvent>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "common/CircuitHarness.h"
+#include "common/FieldMenuWalk.h"
 #include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
@@ -450,6 +453,57 @@ TEST_F(ListTest, SetListWebFormRecordAndDialog) {
     EXPECT_EQ(read.TextColor(), 0x0000FF);
     EXPECT_EQ(read.HintergrundFarbe, 0xFFFFFF);
     EXPECT_EQ(read.ListColor(), 0);
+}
+
+}  // namespace
+}  // namespace nemrix
+
+namespace nemrix {
+namespace {
+
+// A menu that pops up over the set list is no leaving of it: the selection stays; a click on
+// another control, also while the menu is up, leaves the list once.
+TEST(SetListBox, OnlyARealMoveOfTheFocusLeavesTheList) {
+    QWidget window;
+    window.resize(300, 160);
+    auto* list = new TSetListBox(&window);
+    list->setGeometry(10, 10, 120, 120);
+    list->addItems({QStringLiteral("A"), QStringLiteral("B")});
+    auto* next = new QPushButton(QStringLiteral("Next"), &window);
+    next->setGeometry(190, 10, 100, 30);
+    int exits = 0;
+    list->OnExit = [&exits] { ++exits; };
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::SpinUntil([&] { return QApplication::activeWindow() == &window; }));
+    list->setFocus(Qt::MouseFocusReason);
+    list->setCurrentRow(1);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    for (const bool clickElsewhere : {false, true}) {
+        SCOPED_TRACE(clickElsewhere);
+        list->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(test::SpinUntil([&] { return list->hasFocus(); }));
+        const int before = exits;
+        ASSERT_TRUE(test::WhileMenuOpen([&] { menu.popup(list->mapToGlobal(QPoint(10, 10))); },
+                                        [&](QMenu& open) {
+                                            EXPECT_EQ(exits, before);
+                                            if (clickElsewhere) {
+                                                test::ClickThroughWindow(*next, next->rect().center());
+                                            } else {
+                                                QTest::keyClick(&open, Qt::Key_Escape);
+                                            }
+                                        }));
+        QApplication::processEvents();
+        if (!clickElsewhere) {
+            EXPECT_EQ(exits, before);
+            EXPECT_TRUE(list->hasFocus());
+            continue;
+        }
+        if (!next->hasFocus()) test::ClickThroughWindow(*next, next->rect().center());
+        ASSERT_TRUE(test::SpinUntil([&] { return next->hasFocus(); }));
+        EXPECT_EQ(exits, before + 1);
+    }
 }
 
 }  // namespace

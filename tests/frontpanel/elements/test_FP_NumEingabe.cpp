@@ -6,9 +6,11 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "common/CircuitHarness.h"
+#include "common/FieldMenuWalk.h"
 #include "common/TestSupport.h"
 #include "components/digital/BT_String_Edit.h"
 #include "core/board/BoardTestSupport.h"
@@ -432,6 +434,42 @@ TEST_F(InputFieldTest, RecordsRoundTripByteForByte) {
     EXPECT_EQ(textCopy.Vorgabe, "Start");
     EXPECT_EQ(textCopy.EditText(), "Start");
     EXPECT_EQ(fptest::RecordBytes(textCopy), textBytes);
+}
+
+}  // namespace
+}  // namespace nemrix
+
+namespace nemrix {
+namespace {
+
+// The numeric and the text input's edit with its context menu, used through the real popup: the
+// items act on the selection, and the value is taken over only when the focus really leaves the
+// edit (a Tab, a click on another control while the menu is up), once.
+TEST_F(InputFieldTest, TheEditsMenuActsOnTheSelectionAndTakesNothingOverBeforeTheEditIsLeft) {
+    const std::function<TEditFieldElement*()> kinds[] = {
+        [] { return new TNumEingabe(); },
+        [] { return new TFP_Str_Edit(); },
+    };
+    for (const auto& make : kinds) {
+        QWidget window;
+        window.resize(480, 120);
+        TEditFieldElement* element = make();
+        SCOPED_TRACE(element->metaObject()->className());
+        element->setParent(&window);
+        element->setGeometry(10, 10, 200, 24);
+        element->show();
+        int taken = 0;
+        element->OnSetWert = [&taken] { ++taken; };
+        auto* next = new QPushButton(QStringLiteral("Next"), &window);
+        next->setGeometry(370, 10, 100, 30);  // beside the field, clear of its menu
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(test::SpinUntil([&] { return QApplication::activeWindow() == &window; }));
+        TKitEdit& edit = element->Edit();
+        const test::TMenuField field{element->metaObject()->className(), &edit, [&edit] { return edit.GetText(); },
+                                     [&taken] { return taken; }};
+        ASSERT_NO_FATAL_FAILURE(test::WalkFieldMenu(field, *next));
+    }
 }
 
 }  // namespace

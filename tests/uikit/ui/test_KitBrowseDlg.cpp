@@ -11,11 +11,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "uikit/KitDraw.h"
 #include "uikit/KitUtils.h"
 #include "uikit/ui/KitBrowseDlg.h"
@@ -148,6 +150,48 @@ TEST_F(KitBrowseDlgTest, ATypedNameThatNamesNoFolderIsValidated) {
         if (c.confirmed) { EXPECT_EQ(dlg.SelectedFolder(), c.folder); }
         dlg.SetSelectedFolder(root.path());
     }
+}
+
+// With the default options the dialog opens with OK disabled, also on a start folder that does
+// not exist (the package's proposed new folder): the tree taking the focus chooses no folder, so
+// Return takes none; the user's click on a folder enables OK, and OK takes that folder.
+TEST_F(KitBrowseDlgTest, OkIsEnabledOnlyByTheUsersChoiceOfAFolder) {
+    dlg.Options = kKitBrowseDlgDefaultOptions;
+    dlg.SetSelectedFolder(root.path() + QStringLiteral("/compilation_1"));
+    QString clicked;
+    bool returnClosed = true;
+    RunnerScope runner([&](QDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("FolderTree"));
+        const auto* files = static_cast<QFileSystemModel*>(tree->model());
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(test::SpinUntil([&] { return QApplication::activeWindow() == &dialog; }));
+        EXPECT_TRUE(test::SpinUntil([&] { return files->rowCount(tree->rootIndex()) > 0; }));
+        // The tree takes the focus with its folders there (again, by the keys, when it had it
+        // before they were).
+        for (int i = 0; i < 6 && !(tree->hasFocus() && i > 0); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(tree->hasFocus());
+        EXPECT_FALSE(Ok(dialog)->isEnabled());
+        EXPECT_FALSE(tree->currentIndex().isValid());
+        QTest::keyClick(tree, Qt::Key_Return);
+        QApplication::processEvents();
+        returnClosed = !dialog.isVisible();
+        EXPECT_FALSE(Ok(dialog)->isEnabled());
+        // The user's click on the first folder.
+        const QModelIndex first = files->index(0, 0, tree->rootIndex());
+        clicked = files->filePath(first);
+        const QPoint at = tree->viewport()->mapTo(&dialog, tree->visualRect(first).center());
+        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(Ok(dialog)->isEnabled());
+        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          Ok(dialog)->mapTo(&dialog, Ok(dialog)->rect().center()));
+        return dialog.result();
+    });
+    EXPECT_TRUE(dlg.Execute());
+    EXPECT_FALSE(returnClosed);
+    EXPECT_FALSE(clicked.isEmpty());
+    EXPECT_EQ(dlg.SelectedFolder(), clicked);
 }
 
 TEST_F(KitBrowseDlgTest, TheDialogIsPlacedByPositionOverTheMainWindow) {

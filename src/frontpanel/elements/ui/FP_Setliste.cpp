@@ -42,9 +42,14 @@ void TSetListBox::keyPressEvent(QKeyEvent* event) {
     if (currentRow() != before && OnClick) OnClick();
 }
 
+void TSetListBox::focusInEvent(QFocusEvent* event) {
+    fieldLeave_.FocusIn(*event);
+    QListWidget::focusInEvent(event);
+}
+
 void TSetListBox::focusOutEvent(QFocusEvent* event) {
     QListWidget::focusOutEvent(event);
-    if (OnExit) OnExit();
+    fieldLeave_.FocusOut(*event);
 }
 
 void TSetListBox::mouseDoubleClickEvent(QMouseEvent* event) {

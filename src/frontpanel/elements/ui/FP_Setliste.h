@@ -13,6 +13,7 @@
 
 #include "frontpanel/elements/SelectionFaces.h"
 #include "frontpanel/ui/FP_Element.h"
+#include "uikit/ui/KitFieldLeave.h"
 
 namespace nemrix {
 
@@ -28,8 +29,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    TKitFieldLeave fieldLeave_{this, [this] {
+        if (OnExit) OnExit();
+    }};
 };
 
 class TSetliste : public TFP_Element, public TSetListFace {

@@ -706,12 +706,22 @@ const TListHotkeyCase kListHotkeyCases[] = {
     {"TAuswahlliste", "", "= RST", 4, 2},
     {"TAuswahlliste", "", "= INC", 3, 4},
     {"TAuswahlliste", "", "= DEC", 3, 2},
+    // A hotkey that cannot step its list further, or chooses the entry shown: the key has acted all
+    // the same and searches the list for no entry.
+    {"TFPGraf", "TB_Combo", "= TB-", 0, 0},
+    {"TFP_Scope", "CB_TimeBase", "= T+", 0, 0},
+    {"TFP_Analyser", "CB_TimeBase", "= T-", 0, 0, "RB_Time"},
+    {"TAuswahlliste", "", "= DEC", 0, 0},
+    {"TAuswahlliste", "", "= MIN", 0, 0},
+    {"TAuswahlliste", "", "= MAX", 5, 5},
+    {"TAuswahlliste", "", "= INC", 5, 5},
+    {"TAuswahlliste", "", "= RST", 2, 2},
 };
 
 // During a run a hotkey typed into the open list of the very drop-down it steps chooses the entry,
 // the list highlights that entry, and Return keeps it: the list is opened with a click on its
 // arrow and the keys go to the list as the user's do. The hotkey is a digit that the list would
-// also search its entries for.
+// also search its entries for; a hotkey that leaves the entry as it is searches no entry either.
 TEST_F(PanelKeys, AHotkeyTypedIntoTheOpenListOfItsDropDownMovesTheListAndReturnKeepsIt) {
     window->SetRunning(true);
     std::set<std::string> walked;
