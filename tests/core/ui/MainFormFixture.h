@@ -36,6 +36,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/model/Props.h"
 #include "core/run/RunControl.h"
+#include "frontpanel/ui/DrawnWidget.h"
 #include "core/run/RunServices.h"
 #include "core/files/Startup.h"
 #include "core/text/Translator.h"
@@ -122,12 +123,13 @@ inline bool ChooseInPaletteMenu(QWidget& window, const char* name) {
     return closed && chosen;
 }
 
-// A point of the window where it shows the widget (the widget or one of its children is there).
+// A point of the window where it shows the widget (the widget or one of its children is seen
+// there; an element of a page being edited lets the mouse through to the page but is seen).
 inline std::optional<QPoint> PlaceShowing(QWidget& window, QWidget& widget) {
     for (int y = 2; y < widget.height(); y += 3) {
         for (int x = 2; x < widget.width(); x += 3) {
             const QPoint at = widget.mapTo(&window, QPoint(x, y));
-            QWidget* under = window.childAt(at);
+            QWidget* under = DrawnWidgetAt(window, at);
             if (under == &widget || widget.isAncestorOf(under)) return at;
         }
     }

@@ -40,7 +40,7 @@ protected:
         for (int y = page.height() - 4; y > 2; y -= 7) {
             for (int x = page.width() - 4; x > 2; x -= 7) {
                 const QPoint at = page.mapTo(&window, QPoint(x, y));
-                if (window.childAt(at) == &page) return at;
+                if (test::DrawnWidgetAt(window, at) == &page) return at;
             }
         }
         return std::nullopt;
