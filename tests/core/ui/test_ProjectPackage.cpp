@@ -170,6 +170,24 @@ protected:
         return packager;
     }
 
+    // The package dialog for the project file with its folder proposed below base (folder: the
+    // proposal), shown and active, and its "Compilieren" clicked as the user clicks it, until its
+    // last status line is "Fertig.".
+    void CompileWithDialog(TProjectPackager& packager, const std::string& project, const QString& base, QString& folder) {
+        TCompiler dialog(packager);
+        dialog.Prepare(project, base, program_);
+        folder = dialog.CompilePath->text();
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        offered_.clear();
+        QTest::mouseClick(dialog.CompileBtn, Qt::LeftButton);
+        ASSERT_TRUE(test::SpinUntil([&] { return dialog.StatusLines->count() > 0 &&
+                                                 dialog.StatusLines->item(dialog.StatusLines->count() - 1)->text() ==
+                                                     QStringLiteral("Fertig."); }, 30000))
+            << packager.StatusLines().join(QLatin1Char('\n')).toStdString();
+    }
+
     QTemporaryDir dir_;
     QString root_;
     QString program_;
@@ -889,18 +907,8 @@ TEST_F(ProjectPackageTest, EveryFileTheRunFindsGoesWhereThePackagedRunFindsIt) {
                 scene.window->ShowDesign(&scene.page);
                 auto packager = Packager(scene.files);
                 packager->FrontPanel = scene.window.get();
-                TCompiler dialog(*packager);
-                dialog.Prepare("/data/Lab/Kinds.prj", root_ + QStringLiteral("case%1/").arg(++number), program_);
-                folder = dialog.CompilePath->text();
-                dialog.show();
-                dialog.activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-                offered_.clear();
-                QTest::mouseClick(dialog.CompileBtn, Qt::LeftButton);
-                ASSERT_TRUE(test::SpinUntil([&] { return dialog.StatusLines->count() > 0 &&
-                                                         dialog.StatusLines->item(dialog.StatusLines->count() - 1)->text() ==
-                                                             QStringLiteral("Fertig."); }, 30000))
-                    << packager->StatusLines().join(QLatin1Char('\n')).toStdString();
+                ASSERT_NO_FATAL_FAILURE(
+                    CompileWithDialog(*packager, "/data/Lab/Kinds.prj", root_ + QStringLiteral("case%1/").arg(++number), folder));
                 const QStringList lines = packager->StatusLines();
                 const QStringList errors = lines.filter(QStringLiteral("FEHLER"));
                 QStringList packaged = QDir(folder).entryList(QDir::Files);
@@ -996,17 +1004,8 @@ TEST_F(ProjectPackageTest, TheProgramFolderFilesADriverOpensGoWhereThePackagedRu
             component->SetDriver(std::move(driver));
             scene.h.Place(scene.files.MainBoard(), std::move(component));
             auto packager = Packager(scene.files);
-            TCompiler dialog(*packager);
-            dialog.Prepare("/data/Lab/Serai.prj", root_ + QStringLiteral("serai%1/").arg(++number), program_);
-            folder = dialog.CompilePath->text();
-            dialog.show();
-            dialog.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-            QTest::mouseClick(dialog.CompileBtn, Qt::LeftButton);
-            ASSERT_TRUE(test::SpinUntil([&] { return dialog.StatusLines->count() > 0 &&
-                                                     dialog.StatusLines->item(dialog.StatusLines->count() - 1)->text() ==
-                                                         QStringLiteral("Fertig."); }, 30000))
-                << packager->StatusLines().join(QLatin1Char('\n')).toStdString();
+            ASSERT_NO_FATAL_FAILURE(
+                CompileWithDialog(*packager, "/data/Lab/Serai.prj", root_ + QStringLiteral("serai%1/").arg(++number), folder));
             const QStringList lines = packager->StatusLines();
             const QString line = folder + relative + QStringLiteral(" ... ");
             if (c.present) {
