@@ -333,6 +333,8 @@ void TProjectPackager::CopyComponentFiles(TPlatine& board, const QString& folder
         for (const std::string& file : ComponentFiles(*object)) CopyProjectFile(file, folder);
         if (auto* hardware = dynamic_cast<TBTHardware*>(object.get())) {
             if (hardware->Driver == nullptr) continue;
+            // The program folder's files the driver opens, each to its place in the package.
+            for (const std::string& file : hardware->Driver->ProgramFiles()) CopyProgramFile(file, folder);
             // Each vendor library under the name its loader looks for in the program's library folder.
             const std::vector<std::string> libraries = hardware->Driver->PackageLibraries();
             if (libraries.empty()) continue;
@@ -350,6 +352,34 @@ void TProjectPackager::CopyComponentFiles(TPlatine& board, const QString& folder
             }
         }
     }
+}
+
+bool TProjectPackager::CopyProgramFile(const std::string& relative, const QString& folder) {
+    const QString name = PathToQ(relative);
+    const QString destination = folder + name;
+    // Only a place below the package's folder: no absolute name, no empty part, "." or "..".
+    const QStringList parts = name.split(QLatin1Char('/'));
+    bool below = !name.isEmpty() && !name.startsWith(QLatin1Char('/'));
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) below = false;
+    }
+    if (!below) {
+        EndLine(AddLine(destination + QStringLiteral(" ... ")), false);
+        return false;
+    }
+    // Each folder on the way a plain folder of the package's own.
+    QString place = folder;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        place += parts[i] + QLatin1Char('/');
+        if (const auto refusal = RefusedPlace(place, true); refusal != platform::RegularFileError::None) {
+            const int line = AddLine(place + QStringLiteral(" ... "));
+            lastError_ = RefusedFolderReason(refusal);
+            EndLine(line, false);
+            return false;
+        }
+        QDir().mkpath(place);
+    }
+    return CopyFileLogged(PathToQ(location_.ShippedPath(relative)), destination);
 }
 
 void TProjectPackager::CopyPanelFiles(TDesign* page, const QString& folder) {

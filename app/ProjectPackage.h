@@ -2,9 +2,10 @@
 // The package builder: turns the current project into a folder that can be handed on. The folder
 // holds a copy of the running program under a name of the user's, the project as "comp.mod", the
 // settings the project needs (language, colours, speed, the hardware drivers' settings, the front
-// panel's settings when it saves them itself) and every file the project's components, drivers
-// and front-panel elements use. Started from there, the copy runs in runtime mode (its name is not
-// the product's): it loads "comp.mod" and runs the project at once.
+// panel's settings when it saves them itself), every file the project's components, drivers and
+// front-panel elements use, and the program folder's files its drivers open (a device's program,
+// at its place below the package's folder). Started from there, the copy runs in runtime mode
+// (its name is not the product's): it loads "comp.mod" and runs the project at once.
 //
 // Each file the project names is taken where the run takes it, by the very function the run looks
 // it up with (a data file in any letter case, a name with Windows separators), and goes into the
@@ -96,6 +97,9 @@ private:
     void EndLine(int line, bool ok);
     // A file the project names (where the run takes it), copied to folder under its own name.
     bool CopyProjectFile(const std::string& source, const QString& folder);
+    // A file of the program folder a driver opens (its place there, "/" separated), copied to the
+    // same place below folder (its folders made): the packaged run opens it there.
+    bool CopyProgramFile(const std::string& relative, const QString& folder);
     bool WriteLogged(const QString& destination, const std::function<bool()>& write);
     // The drivers' settings below T written afresh (a line only when a file was written); the
     // file's path when that failed, else empty.

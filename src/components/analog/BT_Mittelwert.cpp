@@ -104,7 +104,8 @@ int TBTMittelwert::EditProperties() {
     TPropScrollbox& page = dialog.Page();
     std::vector<std::string> captions;
     for (int i = 0; i < kIntervals; ++i) captions.push_back(IntervalCaption(i));
-    int index = IntervalIndex >= 0 && IntervalIndex < kIntervals ? IntervalIndex : -1;
+    // A stored index the table lacks shows as its number in an entry of its own, which OK keeps.
+    int index = IntervalIndex;
     page.AddComboRow(Translate("Abtastrate"), index, captions, 64);
     int count = SampleCount;
     page.AddSpinRow(Translate("Anzahl der Messwerte zur Bildung des Mittelwertes"), count, kMinCount, kMaxCount, 64);

@@ -130,9 +130,10 @@ int TBTEXE::EditProperties() {
     std::string file = File;
     std::string parameters = Parameters;
     std::string action = Action;
-    // The list shows "Maximiert", "Normal", "Minimiert": modes 2, 0, 1.
+    // The list shows "Maximiert", "Normal", "Minimiert": modes 2, 0, 1. Every mode 0 .. 2 has its
+    // entry; another one stored shows as its number in an entry of its own, which OK keeps.
     static constexpr int kModeOfEntry[] = {2, 0, 1};
-    int entry = -1;
+    int entry = WindowMode;
     for (int i = 0; i < 3; ++i) {
         if (kModeOfEntry[i] == WindowMode) entry = i;
     }

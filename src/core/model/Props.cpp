@@ -200,11 +200,18 @@ std::string OutsideEntryText(const std::vector<std::string>& items, int value) {
 namespace {
 // The entry of a list row for a value outside its list: the items' own numbering where they count
 // ("LPT 1 ($378)" .. "LPT 3 ($3BC)": value 5 is "LPT 6"), else what the row holds, its caption, and
-// the value ("Modus #7"), never a bare number.
+// the value ("Modus #7"), never a bare number. A caption's bracketed suffix (what the row's value is
+// sent as, or its range: "Funktion [wparam]") names no entry and is left out ("Funktion #60").
 std::string RowOutsideEntryText(const std::vector<std::string>& items, int value, const std::string& caption) {
     std::string text = CountedEntryText(items, value);
     if (!text.empty()) return text;
-    return caption.empty() ? OutsideEntryText(items, value) : DeviceEntryText(caption, value);
+    std::string kind = caption;
+    if (!kind.empty() && kind.back() == ']') {
+        const std::size_t open = kind.rfind('[');
+        if (open != std::string::npos && open > 0) kind.erase(open);
+        while (!kind.empty() && kind.back() == ' ') kind.pop_back();
+    }
+    return kind.empty() ? OutsideEntryText(items, value) : DeviceEntryText(kind, value);
 }
 }  // namespace
 

@@ -608,7 +608,12 @@ void TDesign::ReadElementData(TFP_Element* element, QIODevice* stream, int versi
     const int32_t left = reader.ReadInteger();
     const int32_t top = reader.ReadInteger();
     element->move(left, top);
+    const QSize size = element->size();
+    const int inset = element->FrameInset();
     element->ReadFromStream(stream, reader, version);
+    // A frame read into an element that keeps its size: what lies inside is laid out anew in it,
+    // as a change of size lays it out.
+    if (element->size() == size && element->FrameInset() != inset) element->LayOutInsideFrame();
     if (!TPlatine::IsFileStream(stream)) element->SetFrontplattenNR(FrontplattenNR);
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPolygon>
+#include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -274,6 +275,13 @@ TFP_Element::~TFP_Element() {
 bool TFP_Element::IsParked() const { return parentWidget() != nullptr && parentWidget() == HiddenPanel(); }
 
 // =============================================================================== the panel
+
+void TFP_Element::LayOutInsideFrame() {
+    // What the element lays out by its size inside the frame (its controls, pictures kept by
+    // size) is laid out again, as after a change of its size: as a reader's bounds do.
+    QResizeEvent event(size(), size());
+    QCoreApplication::sendEvent(this, &event);
+}
 
 void TFP_Element::SetBorderWidth(int width) {
     borderWidth_ = std::max(0, width);
@@ -667,6 +675,9 @@ void TFP_Element::EditFrameAndBackground() {
         SetHintergrundFarbe(look.BackgroundColor);
         ColorFollowsPanel = look.FrameFollowsPanel;
         SetColor(look.FrameColor);
+        // Laid out and drawn anew inside the new frame and colours, as an element read from a
+        // file is when it takes its bounds.
+        LayOutInsideFrame();
     }
     update();
 }

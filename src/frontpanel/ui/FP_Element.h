@@ -156,6 +156,10 @@ public:
     void SetColor(int32_t colour);
     // Border width, plus the bevel width for each bevel that is not none.
     int FrameInset() const;
+    // After a change of the frame (the frame dialog, a frame read into an element of the same
+    // size): the element lays out what lies inside its frame again, as after a change of its
+    // size (a resize event of the size it has).
+    void LayOutInsideFrame();
     // The width that keeps the ratio inside a frame: (height - 2 inset) x ratio, nearest (halves
     // to even), + 2 inset.
     static int AspectWidth(int height, int inset, long double ratio);

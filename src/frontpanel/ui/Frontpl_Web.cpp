@@ -261,11 +261,10 @@ void TWebThread::NewClientNo(const std::string& text) {
     }
 
     // The help document beside it, when the help button is on and the file is a document of the
-    // project or program folder.
+    // project or program folder: the file the help button opens, under its own name (the page's
+    // link names it so).
     if (!window_.Options.HelpBtn) return;
-    std::string name = window_.Options.HelpFile;
-    const QFileInfo inProgramFolder(PathToQ(ProgramFolder) + PathToQ(FileNameOf(name)));
-    if (!name.empty() && inProgramFolder.isFile()) name = PathFromQ(inProgramFolder.filePath());
+    const std::string name = TFrontplatte::PanelFilePath(window_.Options.HelpFile);
     if (name.empty()) return;
     const QFileInfo help(PathToQ(name));
     if (!help.isFile() || platform::IsRunnableFile(help.filePath())) return;
@@ -538,7 +537,9 @@ void TFrontplatte::WriteWebPageFrame(int panel, TWebPage& page) {
         }
     }
     if (Options.HelpBtn) {
-        page.push_back("<a href=\"/TempFiles/" + HtmlEscape(UrlEncode(FileNameOf(Options.HelpFile))) + "\">Help</a>");
+        // The name the help document is served under: the file the help button opens.
+        const std::string help = FileNameOf(PanelFilePath(Options.HelpFile));
+        page.push_back("<a href=\"/TempFiles/" + HtmlEscape(UrlEncode(help)) + "\">Help</a>");
     }
     page.push_back("</BR>");
 }

@@ -312,6 +312,11 @@ public:
     // file names, such as "K8055D.dll"); a packaged project carries each, under the name its
     // loader looks for, from the program's library folder. None by default.
     virtual std::vector<std::string> PackageLibraries() const { return {}; }
+    // The files of the program folder the driver opens in a run, by their places in it ("/"
+    // separated, such as "Firmware/SERAI812USB_IN.HEX"; the run opens each at
+    // TSettingsLocation::ShippedPath of the name). A packaged project carries each to the same
+    // place in the package's folder, which is the packaged run's program folder. None by default.
+    virtual std::vector<std::string> ProgramFiles() const { return {}; }
     // The flat pin index of output 0: the input count, unless one of the driver's inputs is no
     // pin (the clock of the port and COM receivers), whose drivers give the number of input pins.
     virtual int FirstOutputPin() const { return InputCount; }

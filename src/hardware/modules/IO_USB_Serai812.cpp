@@ -24,9 +24,11 @@ void AddDigitalPin(TIOPort& port, const std::string& description, const std::str
 
 }  // namespace
 
+const char* SeraiProgramFile(bool portCOutput) { return portCOutput ? kSeraiProgramOut : kSeraiProgramIn; }
+
 TSeraiProgram LoadSeraiProgram(bool portCOutput) {
     TSeraiProgram program;
-    const std::string relative = portCOutput ? kSeraiProgramOut : kSeraiProgramIn;
+    const std::string relative = SeraiProgramFile(portCOutput);
     program.File = relative;
     QFile file(PathToQ(SettingsLocation().ShippedPath(relative)));
     if (!file.open(QIODevice::ReadOnly)) return program;
@@ -108,6 +110,7 @@ TSerai812_USB::~TSerai812_USB() { CloseDevice(); }
 std::string TSerai812_USB::Praefix() const { return "SER"; }
 std::string TSerai812_USB::BiboName() const { return "SERAI 8/12 USB"; }
 std::string TSerai812_USB::Beschriftung() const { return "SERAI 8/12 USB"; }
+std::vector<std::string> TSerai812_USB::ProgramFiles() const { return {SeraiProgramFile(portCOutput_)}; }
 
 void TSerai812_USB::SetPortCOutput(bool output) {
     portCOutput_ = output;
@@ -161,7 +164,7 @@ void TSerai812_USB::SimStart() {
     records_ = program.Hex.Valid ? program.Hex.Records : std::vector<std::string>{};
     if (!program.Hex.Valid) {
         if (program.Present) {
-            qWarning("%s refused: %s", portCOutput_ ? kSeraiProgramOut : kSeraiProgramIn, program.Hex.Error.c_str());
+            qWarning("%s refused: %s", program.File.c_str(), program.Hex.Error.c_str());
         }
         ShowDriverRequiredMessage(Name);
         return;

@@ -44,6 +44,8 @@ struct TSeraiProgram {
     TIntelHexImage Hex;
     std::string Sha256;    // 64 lower-case hexadecimal digits of the file (when present)
 };
+// The program file of the direction, by its place in the program folder.
+const char* SeraiProgramFile(bool portCOutput);
 // Reads and checks the file of the direction from the program folder.
 TSeraiProgram LoadSeraiProgram(bool portCOutput);
 // The page's line for it: "SHA-256 " and the digits; a file that is missing or refused, by what
@@ -105,6 +107,8 @@ public:
     // The records of the current direction's program (empty without a valid one).
     const std::vector<std::string>& Records() const { return records_; }
     bool DeviceOpen() const { return handle_ != platform::kNoEzUsbHandle; }
+    // The program file of the current direction, which the run start downloads.
+    std::vector<std::string> ProgramFiles() const override;
 
     std::string Praefix() const override;
     std::string BiboName() const override;

@@ -193,16 +193,22 @@ TEST(MovingAverage, RecordDerivesTicksFromTheIntervalAndLimitsDamage) {
     EXPECT_EQ(copy->SampleCount, 250);
     EXPECT_EQ(copy->TicksPerSample, 2);  // from the interval, not the index
 
-    // An index outside the table preselects no row.
+    // An index outside the table shows as itself in an entry of its own, which OK keeps.
     copy->IntervalIndex = 999;
     int shown = 0;
-    presenter.Result = 2;
+    std::string text;
+    presenter.Result = 1;
     presenter.Edit = [&](TPropDialog& dialog) {
-        shown = test::TScriptedPresenter::Row<TComboProp>(dialog, "Abtastrate")->ComboEditor().ItemIndex();
+        const TComboPropEditor& row = test::TScriptedPresenter::Row<TComboProp>(dialog, "Abtastrate")->ComboEditor();
+        shown = row.ItemIndex();
+        text = row.Text();
     };
     test::ScopedLanguage german(0);
     copy->EditProperties();
-    EXPECT_EQ(shown, -1);
+    EXPECT_EQ(shown, 999);
+    EXPECT_EQ(text, "Abtastrate #999");
+    EXPECT_EQ(copy->IntervalIndex, 999);
+    EXPECT_EQ(copy->TicksPerSample, 2);
 }
 
 TEST(MovingAverage, DialogOkRestartsTheAveragingAndCancelChangesNothing) {

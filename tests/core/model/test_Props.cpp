@@ -397,6 +397,7 @@ TEST(PropertyPages, AValueBeyondTheListIsNamedAfterTheItems) {
         {{"LPT 1 ($378)", "LPT 2 ($278)", "LPT 3 ($3BC)"}, 5, "Port [LPT]", "LPT 6"},
         {{"NONE", "DEVICE 0: one", "DEVICE 1: two"}, 4, "Device", "DEVICE 3"},
         {{"0 EB_GetValue", "1 EB_SetValue", "2"}, 600, "Function", "Function #600"},
+        {{"0 - Mute L", "1 - L  0dB"}, 60, "Funktion [wparam]", "Funktion #60"},
         {{"Device #0", "Device #1"}, -3, "Device", "Device #-3"},
         {{"Device #0", "Device #1"}, -3, "", "#-3"},
         {{"2", "4", "8", "16"}, 4, "Kan\xE4le", "Kan\xE4le #4"},

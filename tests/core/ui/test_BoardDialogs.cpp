@@ -33,7 +33,10 @@
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/BoardClickFixture.h"
 #include "core/ui/MainFormFixture.h"
+#include "components/analog/BT_Mittelwert.h"
 #include "components/system/BT_Audio_Trigger.h"
+#include "components/system/BT_EXE.h"
+#include "components/system/Bt_sendmessage.h"
 #include "components/system/HotkeyCommon.h"
 #include "frontpanel/elements/BT_LED.h"
 #include "frontpanel/instruments/Bt_graf.h"
@@ -932,12 +935,17 @@ TEST_F(BoardDialogs, EnterInAFieldOfThePropertyDialogConfirmsWhatWasTyped) {
 // The text of a row's entry for a stored number its list lacks says what it is: the list's own
 // numbering, or a kind and the number (not empty, not "#" and a number, no number below zero on its
 // own).
-void ExpectNamesWhatItIs(const std::string& text) {
+void ExpectNamesWhatItIs(const std::string& text, const std::string& caption = {}) {
     EXPECT_FALSE(text.empty()) << "an empty entry";
     if (text.empty()) return;
     const char first = text.front();
     EXPECT_FALSE(first == '#' || first == '-') << text;
     EXPECT_NE(text.find_first_of("0123456789"), std::string::npos) << text << " names no number";
+    // The caption's bracketed suffix ("Funktion [wparam]") names no entry.
+    const std::size_t open = caption.rfind(" [");
+    if (open != std::string::npos && caption.back() == ']') {
+        EXPECT_EQ(text.find(caption.substr(open + 1)), std::string::npos) << text;
+    }
 }
 
 // The list rows of a property dialog on the screen (device rows aside: they show "Kein" for a
@@ -1073,6 +1081,9 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
         Remove(receiver);
     }
     std::set<std::string> keptOutside;
+    // The list rows whose OK keeps only a value of their items, so that the walk's value beyond
+    // them never reaches the record.
+    std::set<std::string> fromRecordOnly;
     for (const std::string& name : test::PlaceableClasses()) {
         if (name == "TBoardTestGate" || name == "TBoardTestLamp") continue;  // this fixture's own
         SCOPED_TRACE(name);
@@ -1101,12 +1112,20 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
         EXPECT_TRUE(confirm(*component, [&](std::vector<TListRow>& rows) {
             for (TListRow& r : rows) {
                 SCOPED_TRACE(r.row->Caption());
+                // A row left empty shows nothing of what the record holds (a row without items
+                // has nothing to show).
+                if (r.count > 0) {
+                    EXPECT_GE(r.combo->currentIndex(), 0) << "an empty row";
+                }
                 if (*r.bound == -1) continue;
-                EXPECT_GE(r.combo->currentIndex(), 0);
                 if (*r.bound < 0 || *r.bound >= r.count) {
                     EXPECT_EQ(r.combo->currentIndex(), r.count) << "the stored value's own entry";
-                    ExpectNamesWhatItIs(r.combo->currentText().toStdString());
+                    ExpectNamesWhatItIs(r.combo->currentText().toStdString(), r.row->Caption());
                     outsideRows.push_back(r.row->Caption());
+                } else {
+                    // Its OK did not take the value beyond the items: a stored one reaches the
+                    // row only from the record.
+                    fromRecordOnly.insert(name + ": " + r.row->Caption());
                 }
             }
         }));
@@ -1132,7 +1151,50 @@ TEST_F(BoardDialogs, EveryListRowKeepsAStoredValueItsListLacksAndTakesAPick) {
         EXPECT_NE(test::RecordOf(*component).toHex().toStdString(), stored.toHex().toStdString());
         Remove(component);
     }
+    // Those rows get a value beyond their items the way a project brings it, in the record: the
+    // row shows it by an entry of its own that says what it is, an untouched OK keeps the record,
+    // and opened again the row shows what it showed.
+    struct TStored {
+        std::string name;
+        std::string caption;
+        std::function<void(TIOBauteil&)> store;
+        std::string shown;
+    };
+    const std::vector<TStored> stored = {
+        {"TBTMittelwert", "Abtastrate", [](TIOBauteil& c) { dynamic_cast<TBTMittelwert&>(c).IntervalIndex = 20; },
+         "Abtastrate #20"},
+        {"TBTEXE", "Fenster", [](TIOBauteil& c) { dynamic_cast<TBTEXE&>(c).WindowMode = 5; }, "Fenster #5"},
+        {"TBtSendMessage", "Funktion [wparam]",
+         [](TIOBauteil& c) { dynamic_cast<TBtSendMessage&>(c).FunctionNumber = 60; }, "Funktion #60"},
+    };
+    std::set<std::string> covered;
+    for (const TStored& c : stored) {
+        SCOPED_TRACE(c.name + ": " + c.caption);
+        covered.insert(c.name + ": " + c.caption);
+        TIOBauteil* component = PasteByName(c.name);
+        ASSERT_NE(component, nullptr);
+        c.store(*component);
+        const QByteArray record = test::RecordOf(*component);
+        std::string text;
+        EXPECT_TRUE(confirm(*component, [&](std::vector<TListRow>& rows) {
+            for (TListRow& r : rows) {
+                if (r.row->Caption() != c.caption) continue;
+                text = r.combo->currentText().toStdString();
+                EXPECT_EQ(r.combo->currentIndex(), r.count) << "the stored value's own entry";
+                ExpectNamesWhatItIs(text, c.caption);
+            }
+        }));
+        EXPECT_EQ(text, c.shown);
+        EXPECT_EQ(test::RecordOf(*component).toHex().toStdString(), record.toHex().toStdString());
+        const std::vector<std::string> untouched = shown;
+        EXPECT_TRUE(confirm(*component, nullptr));
+        EXPECT_EQ(shown, untouched);
+        EXPECT_EQ(test::RecordOf(*component).toHex().toStdString(), record.toHex().toStdString());
+        Remove(component);
+    }
     handler = nullptr;
+    // The rows named here are among those the walk's own value cannot reach.
+    for (const std::string& row : covered) EXPECT_EQ(fromRecordOnly.count(row), 1u) << row;
     for (const char* name : {"TQuancom_USBREL8", "TQuancom_ReadDI"}) {
         EXPECT_EQ(keptOutside.count(name), 1u) << name << " keeps a value beyond its list";
     }

@@ -89,8 +89,11 @@
 #include "hardware/modules/IO_HygroSens_USB_32In_32Out.h"
 #include "hardware/modules/IO_HygroSens_USB_OUT8_IN8_AD4_DA.h"
 #include "hardware/modules/IO_HygroSens_USB_Relaiskarte.h"
+#include "hardware/modules/IO_USB_Serai812.h"
+#include "hardware/modules/IntelHexRecords.h"
 #include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "platform/EzUsbController.h"
 #include "platform/FileName.h"
 #include "platform/VendorLibrary.h"
 
@@ -165,6 +168,24 @@ protected:
             TSettingsLocation(ToCp1252(program_), ToCp1252(root_ + QStringLiteral("user/")), programWritable));
         packager->SetStatusText = [this](const std::string& text) { statusTexts_.push_back(text); };
         return packager;
+    }
+
+    // The package dialog for the project file with its folder proposed below base (folder: the
+    // proposal), shown and active, and its "Compilieren" clicked as the user clicks it, until its
+    // last status line is "Fertig.".
+    void CompileWithDialog(TProjectPackager& packager, const std::string& project, const QString& base, QString& folder) {
+        TCompiler dialog(packager);
+        dialog.Prepare(project, base, program_);
+        folder = dialog.CompilePath->text();
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        offered_.clear();
+        QTest::mouseClick(dialog.CompileBtn, Qt::LeftButton);
+        ASSERT_TRUE(test::SpinUntil([&] { return dialog.StatusLines->count() > 0 &&
+                                                 dialog.StatusLines->item(dialog.StatusLines->count() - 1)->text() ==
+                                                     QStringLiteral("Fertig."); }, 30000))
+            << packager.StatusLines().join(QLatin1Char('\n')).toStdString();
     }
 
     QTemporaryDir dir_;
@@ -886,18 +907,8 @@ TEST_F(ProjectPackageTest, EveryFileTheRunFindsGoesWhereThePackagedRunFindsIt) {
                 scene.window->ShowDesign(&scene.page);
                 auto packager = Packager(scene.files);
                 packager->FrontPanel = scene.window.get();
-                TCompiler dialog(*packager);
-                dialog.Prepare("/data/Lab/Kinds.prj", root_ + QStringLiteral("case%1/").arg(++number), program_);
-                folder = dialog.CompilePath->text();
-                dialog.show();
-                dialog.activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-                offered_.clear();
-                QTest::mouseClick(dialog.CompileBtn, Qt::LeftButton);
-                ASSERT_TRUE(test::SpinUntil([&] { return dialog.StatusLines->count() > 0 &&
-                                                         dialog.StatusLines->item(dialog.StatusLines->count() - 1)->text() ==
-                                                             QStringLiteral("Fertig."); }, 30000))
-                    << packager->StatusLines().join(QLatin1Char('\n')).toStdString();
+                ASSERT_NO_FATAL_FAILURE(
+                    CompileWithDialog(*packager, "/data/Lab/Kinds.prj", root_ + QStringLiteral("case%1/").arg(++number), folder));
                 const QStringList lines = packager->StatusLines();
                 const QStringList errors = lines.filter(QStringLiteral("FEHLER"));
                 QStringList packaged = QDir(folder).entryList(QDir::Files);
@@ -943,6 +954,93 @@ TEST_F(ProjectPackageTest, EveryFileTheRunFindsGoesWhereThePackagedRunFindsIt) {
             ASSERT_TRUE(QDir().rename(program_ + QStringLiteral("Gone"), data));
             QFile::remove(data + disk);
         }
+    }
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
+}
+
+// The program folder's own files a driver opens in a run (the SERAI 8/12 USB's device program in
+// "Firmware/", the file of its port C direction), for each direction, present and missing: the
+// user builds the package with the dialog's "Compilieren"; a file that is there goes to the same
+// place below the package's folder, and the packaged run (the package its program folder, the
+// original gone) downloads that program to the controller at its start; a file that is missing
+// gives its error line before "Fertig.", as a missing project file does.
+TEST_F(ProjectPackageTest, TheProgramFolderFilesADriverOpensGoWhereThePackagedRunOpensThem) {
+    const TSettingsLocation savedLocation = SettingsLocation();
+    const TScopeExit restoreLocation([savedLocation] { SetSettingsLocation(savedLocation); });
+    platform::FakeEzUsb usb;
+    const platform::ScopedEzUsb usbScope(usb);
+    std::vector<std::string> driverMessages;
+    SetDriverMessageHook([&driverMessages](const std::string& caption, const std::string&) {
+        driverMessages.push_back(caption);
+    });
+    const TScopeExit restoreHook([] { SetDriverMessageHook(nullptr); });
+    const struct {
+        const char* what;
+        bool output;
+        bool present;
+    } cases[] = {{"port C as inputs", false, true},
+                 {"port C as outputs", true, true},
+                 {"port C as inputs, program missing", false, false},
+                 {"port C as outputs, program missing", true, false}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString relative = QString::fromLatin1(SeraiProgramFile(c.output));
+        const QByteArray program = QByteArray::fromStdString(hwtest::JoinLines(hwtest::ProgramRecords(c.output)));
+        QDir(program_ + QStringLiteral("Firmware")).removeRecursively();
+        if (c.present) {
+            ASSERT_TRUE(WriteFile(program_ + relative, program));
+        }
+        // The run of the program folder.
+        SetSettingsLocation(TSettingsLocation(PathFromQ(program_), PathFromQ(root_ + QStringLiteral("user/")), true));
+        QString folder;
+        {
+            TPackageScene scene;
+            auto component = NewObject<TBTHardware>();
+            auto driver = NewObject<TSerai812_USB>();
+            driver->BaseAddress = 1;
+            driver->SetPortCOutput(c.output);
+            EXPECT_EQ(driver->ProgramFiles(), std::vector<std::string>{PathFromQ(relative)});
+            component->SetDriver(std::move(driver));
+            scene.h.Place(scene.files.MainBoard(), std::move(component));
+            auto packager = Packager(scene.files);
+            ASSERT_NO_FATAL_FAILURE(
+                CompileWithDialog(*packager, "/data/Lab/Serai.prj", root_ + QStringLiteral("serai%1/").arg(++number), folder));
+            const QStringList lines = packager->StatusLines();
+            const QString line = folder + relative + QStringLiteral(" ... ");
+            if (c.present) {
+                EXPECT_EQ(lines.filter(QStringLiteral("FEHLER")), QStringList{}) << lines.join(QLatin1Char('\n')).toStdString();
+                EXPECT_EQ(lines.filter(line + QStringLiteral("OK")).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+                EXPECT_EQ(ReadFile(folder + relative), program);
+            } else {
+                EXPECT_EQ(lines.filter(QStringLiteral("FEHLER")), QStringList{line + QStringLiteral("*** FEHLER ***")})
+                    << lines.join(QLatin1Char('\n')).toStdString();
+                EXPECT_FALSE(QFile::exists(folder + relative));
+            }
+        }
+        if (!c.present) continue;
+
+        // The packaged run: the package is its program folder; the program folder's firmware is gone.
+        QDir(program_ + QStringLiteral("Firmware")).removeRecursively();
+        SetSettingsLocation(TSettingsLocation(PathFromQ(folder), PathFromQ(root_ + QStringLiteral("user/")), true));
+        TProjectFiles packaged;
+        const TFileResult loaded = packaged.LoadPackagedProject(PathFromQ(folder));
+        ASSERT_TRUE(loaded.Ok) << loaded.Error;
+        TBTHardware* hardware = FirstOf<TBTHardware>(packaged);
+        ASSERT_NE(hardware, nullptr);
+        auto* serai = dynamic_cast<TSerai812_USB*>(hardware->Driver.get());
+        ASSERT_NE(serai, nullptr);
+        EXPECT_EQ(serai->PortCOutput(), c.output);
+        usb.log.clear();
+        usb.AddController();
+        driverMessages.clear();
+        serai->SimStart();
+        EXPECT_TRUE(driverMessages.empty()) << "the driver-required message";
+        const auto downloads = usb.Requests(platform::FakeEzUsb::RequestKind::Download);
+        ASSERT_EQ(downloads.size(), 1u);
+        ASSERT_GE(downloads[0].data.size(), 250u);
+        for (std::size_t a = 0; a < 250; ++a) ASSERT_EQ(downloads[0].data[a], hwtest::ProgramByte(a, c.output)) << a;
+        serai->SimStop();
     }
     EXPECT_TRUE(boxes_.empty()) << boxes_.front().toStdString();
 }

@@ -626,11 +626,13 @@ TEST_F(PictureTest, RecordSizeWordsAreNotApplied) {
     ReadRecord(read, bytes, 45);
     EXPECT_EQ(read.size(), QSize(120, 90));
     EXPECT_EQ(read.Picture().size(), QSize(64, 32));
-    // Zero size words: the picture is not loaded.
+    // Zero size words: the picture is not loaded; the element keeps the placeholder it is made
+    // with.
     bytes.replace(bytes.size() - 4, 4, QByteArray::fromHex("00000500"));
     TLogo unloaded;
     ReadRecord(unloaded, bytes, 45);
-    EXPECT_TRUE(unloaded.Picture().isNull());
+    EXPECT_TRUE(unloaded.ShowsPlaceholder());
+    EXPECT_EQ(unloaded.Picture().size(), QSize(TLogo::kPlaceholderSize, TLogo::kPlaceholderSize));
     EXPECT_EQ(unloaded.size(), QSize(120, 90));
 }
 

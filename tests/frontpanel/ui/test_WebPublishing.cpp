@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
+#include "core/model/ValueScope.h"
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
@@ -23,6 +27,7 @@
 #include "frontpanel/ui/TestElements.h"
 #include "frontpanel/ui/WebTestPeers.h"
 #include "platform/FileName.h"
+#include "platform/ShellOpen.h"
 
 namespace nemrix {
 namespace {
@@ -447,6 +452,68 @@ TEST_F(WebPublishingTest, TheHelpDocumentIsCopiedOnlyFromTheProgramOrProjectFold
         EXPECT_EQ(QFileInfo::exists(target), c.copied);
         FrontPanelState().WebClientNo = 0;
     }
+}
+
+// The help document named as a project from elsewhere names it (a bare name of a file in the
+// program folder, in other letters; a whole name in other letters; a data-folder name with "\\")
+// is one file for the help button and for the published page: the button clicked during a run
+// opens it, and the companion gets that file under its own name beside the page, whose help link
+// names it so.
+TEST_F(WebPublishingTest, TheHelpButtonAndThePagesHelpLinkFindTheOneFile) {
+    const std::string root = PathFromQ(dir.path()) + "/";
+    const TValueScope<std::string> program(ProgramFolder, root + "prog/");
+    ASSERT_TRUE(QDir().mkpath(PathToQ(root + "prog/Data")));
+    ASSERT_TRUE(QDir().mkpath(PathToQ(root + "projekt")));
+    window->ProjectFileName = [root] { return root + "projekt/anlage.prj"; };
+    const struct {
+        const char* what;
+        std::string disk;    // the file as it lies
+        std::string stored;  // as the panel names it
+    } cases[] = {
+        {"a bare name in other letters", root + "prog/Hilfe.txt", "HILFE.TXT"},
+        {"a bare name as it lies", root + "prog/Anleitung.txt", "Anleitung.txt"},
+        {"a whole name in other letters", root + "projekt/Bedienung.txt", root + "PROJEKT/bedienung.TXT"},
+        {"a data-folder name with \\", root + "prog/Data/Handbuch.txt", "DATA\\HANDBUCH.TXT"},
+    };
+    const QString temp = dataFolder + QStringLiteral("TempFiles/");
+    platform::FakeShellOpener opener;
+    platform::ScopedShellOpener openerGuard(opener);
+    window->Options.HelpBtn = true;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString disk = PathToQ(c.disk);
+        const QString name = QFileInfo(disk).fileName();
+        const QByteArray bytes = "help of " + name.toUtf8();
+        {
+            QFile file(disk);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        window->Options.HelpFile = c.stored;
+        // The help button during a run.
+        window->SetRunning(true);
+        ASSERT_TRUE(window->ButtonVisible("HelpBtn"));
+        opener.opened.clear();
+        QTest::mouseClick(window->Button("HelpBtn"), Qt::LeftButton);
+        ASSERT_EQ(opener.opened.size(), 1u);
+        EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(disk));
+        window->SetRunning(false);
+
+        // The published page over the link.
+        window->StopWebPublishing();
+        FrontPanelState().WebClientNo = 0;
+        Link();
+        ASSERT_TRUE(test::SpinUntil([&] { return QFileInfo::exists(temp + name); }));
+        QFile served(temp + name);
+        ASSERT_TRUE(served.open(QIODevice::ReadOnly));
+        EXPECT_EQ(served.readAll(), bytes);
+        const std::vector<std::string> page = AskPage("FPL=0", "");
+        const std::string link = "<a href=\"/TempFiles/" + PathFromQ(name) + "\">Help</a>";
+        EXPECT_EQ(std::count(page.begin(), page.end(), link), 1) << link;
+    }
+    EXPECT_TRUE(reports.empty());
 }
 
 // The pictures the companion serves are files of its folder: a link planted under a picture's name

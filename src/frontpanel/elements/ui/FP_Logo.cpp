@@ -15,6 +15,9 @@ namespace nemrix {
 TLogo::TLogo() {
     Hint = "Bitmap";
     resize(185, 41);
+    // A new picture names no file: it shows the placeholder from the start, as it does when its
+    // dialog is confirmed without a file or it is read so.
+    LoadPicture();
 }
 
 QImage TLogo::Placeholder() {
@@ -74,8 +77,8 @@ void TLogo::ReadFromStream(QIODevice* stream, TReader& reader, int version) {
     FileName = PathFromRecordField(ReadRawShortString(reader, kMaxFileName));
     const int w = ReadRawInt16(reader);
     const int h = ReadRawInt16(reader);
-    // A logo that names no file keeps its look, as after its dialog.
-    if (w != 0 && h != 0 && !FileName.empty()) LoadPicture();
+    // As after its dialog: a logo that names no file shows the placeholder.
+    if (w != 0 && h != 0) LoadPicture();
 }
 
 int TLogo::EditProperties() {
@@ -89,11 +92,9 @@ int TLogo::EditProperties() {
     const int result = FinishDecorationDialog(*this, dialog);
     if (result != 1) return result;
     // The picture is loaded afresh, also from the file it came from: a picture changed on disk
-    // shows as it is now. A logo that names no file and is given none keeps its look and size.
-    if (!file.empty() || file != FileName) {
-        FileName = file;
-        LoadPicture();
-    }
+    // shows as it is now. Without a file it shows the placeholder, as when it is read.
+    FileName = file;
+    LoadPicture();
     if (oneToOne) SizeToPicture();
     update();
     return result;

@@ -3,7 +3,7 @@
 // its frame. The file is looked for as a data file (the project's folder, then the program's
 // "Data" folder) and its name stored back as found. A file that is missing, unreadable or no
 // picture shows a placeholder of 40 × 40 (white, black border, both diagonals) and sizes the
-// element to it.
+// element to it; so does a new picture, and one confirmed or read without a file.
 //
 // Record tail: file name (short string of 255); raw int16 width and height (read but not applied:
 // the size comes from the element record; the picture loads when both are non-zero).

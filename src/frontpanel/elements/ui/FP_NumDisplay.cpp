@@ -535,7 +535,7 @@ TLEDDisplay::TLEDDisplay(QWidget* parent)
     label_->setEnabled(true);
     label_->OnDblClick = [this] { RunTimeEdit(); };
     label_->SetBevelBorderInnerWidth(3);
-    label_->SetBevelBorderColor(clBlack);
+    ApplyLabelLook();
     label_->LED()->SetColorProp(0, activeColour_);
     label_->LED()->SetColorProp(1, 0x808080);
     label_->LED()->SetByteProp(3, 5);
@@ -615,17 +615,23 @@ std::string TLEDDisplay::BuildCaption() const {
 }
 
 void TLEDDisplay::SetBisteTransparent(bool on) {
-    // The state it has already (a file, a dialog) leaves the label as it is.
-    if (on != GetBisteTransparent()) label_->SetTransparent(on);
     TNumDisplay::SetBisteTransparent(on);
+    ApplyLabelLook();
 }
 
 void TLEDDisplay::SetHintergrundFarbe(int32_t colour) {
-    // The colour it has already (an untouched dialog, a file) leaves the label's frame as it is.
-    if (colour == HintergrundFarbe) return;
-    label_->SetColor(colour);
-    label_->SetBevelBorderColor(colour);
     TNumDisplay::SetHintergrundFarbe(colour);
+    ApplyLabelLook();
+}
+
+void TLEDDisplay::ApplyLabelLook() {
+    // The label stays see-through as it is made: between its segments the element's own look
+    // shows, its background or, when the element is transparent, what lies under it. So the
+    // look follows from the element's transparency and colour alone, whichever road set them (a
+    // file, the frame dialog, the property dialog) and in whatever order.
+    label_->SetTransparent(true);
+    label_->SetColor(HintergrundFarbe);
+    label_->SetBevelBorderColor(HintergrundFarbe);
 }
 
 void TLEDDisplay::resizeEvent(QResizeEvent* event) {

@@ -190,6 +190,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The label's look from the element's transparency and background colour (both setters and
+    // the construction call it).
+    void ApplyLabelLook();
     // Hands the label the colour set last and the caption.
     void UpdateLabel();
     // The part of the label (in its coordinates) that shows `after` differently from `before`.

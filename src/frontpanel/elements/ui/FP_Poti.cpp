@@ -249,6 +249,11 @@ void TPoti::focusInEvent(QFocusEvent* event) {
     TFP_Element::focusInEvent(event);
 }
 
+void TPoti::resizeEvent(QResizeEvent* event) {
+    faceDirty_ = true;
+    TFP_Element::resizeEvent(event);
+}
+
 void TPoti::focusOutEvent(QFocusEvent* event) {
     faceDirty_ = true;
     TFP_Element::focusOutEvent(event);

@@ -128,6 +128,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The face is drawn anew inside a new size or frame.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void RenderFace();

@@ -84,6 +84,12 @@ void TStiftplotter::SetHintergrundFarbe(int32_t colour) {
 
 void TStiftplotter::ClearContent() { ClearDrawing(); }
 
+void TStiftplotter::EditFrameAndBackground() {
+    const uint32_t paper = Plot.Look.Background;
+    TFP_Element::EditFrameAndBackground();
+    if (Plot.Look.Background != paper) ClearDrawing();
+}
+
 // =============================================================================== painting
 
 void TStiftplotter::Paint(QPainter& canvas) {

@@ -78,6 +78,8 @@ public:
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, int version) override;
     int EditProperties() override;
+    // A paper of another colour starts anew, as after the property dialog.
+    void EditFrameAndBackground() override;
     void ClearContent() override;
     void SetHintergrundFarbe(int32_t colour) override;
 
