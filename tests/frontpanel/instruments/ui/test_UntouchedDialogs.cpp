@@ -754,7 +754,7 @@ TEST_F(FrameDialog, TheDialogsRoadGivesWhatTheFilesRoadGives) {
         {"a raised bevel with a border", {raised}},
     };
     std::size_t walked = 0;
-    for (const std::string& kind : ElementKinds()) {
+    for (const std::string& kind : test::RegisteredElementKinds()) {
         for (const auto& setting : settings) {
             // Left: the Y(t) recorder's time axis inside a frame the dialog widened shifts by a
             // few pixels against the recorder read with that frame; the set list read with a
