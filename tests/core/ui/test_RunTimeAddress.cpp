@@ -1380,16 +1380,17 @@ TEST_F(RunTimeAddress, AComponentChangedInTheWindowTakesItsNewSettingsAndKeepsWh
 // board finds the library's index of its card) and is given another setting during the run, in
 // its dialog in the configuration window ("Karte #") or in the hardware window (its "ID" row):
 // once the window has closed it holds what a fresh start with the new setting gives it (the same
-// circuit stopped and started again with F9), and it works on the new card. The stand-in libraries
-// list relay cards 1 and 2 and 32-channel cards 1 and 2, in that order.
+// circuit stopped and started again with F9). The stand-in libraries list cards 1 and 2 of the
+// relay, the 32-channel and the analogue board, in that order.
 TEST_F(RunTimeAddress, ADriverChangedInAWindowOfTheRunHoldsWhatAFreshStartGivesIt) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     platform::SetVendorLibraryFolder(NEMRIX_HYGROSENS_CLOSE_DIR);
-    setenv("FAKE_HYGRO_IDS", "0x101,0x102,0x201,0x202", 1);
+    setenv("FAKE_HYGRO_IDS", "0x101,0x102,0x201,0x202,0x401,0x402", 1);
     const TScopeExit restore([] {
         FreeUSB8IOLibrary();
         FreeUSB32IOLibrary();
+        USB8IOADD().Library.Unload();
         platform::SetVendorLibraryFolder(std::string());
         unsetenv("FAKE_HYGRO_IDS");
     });
@@ -1407,6 +1408,7 @@ TEST_F(RunTimeAddress, ADriverChangedInAWindowOfTheRunHoldsWhatAFreshStartGivesI
     } cases[] = {
         {"THT_USB_REL", 0, 1},
         {"THT_USB_32In32Out", 2, 3},
+        {"THT_USB_8841", 4, 5},
     };
     const struct {
         const char* name;
