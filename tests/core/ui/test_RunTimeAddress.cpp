@@ -793,6 +793,55 @@ TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowTakeAChangedPortOrReport
 }
 
 
+// This machine as one without drivers: the vendor libraries' folder is an empty one, the port
+// device does not open (no road to the ports), and a web page opened is only noted.
+struct TNoDriversHere {
+    TNoDriversHere() {
+        device.openResult = platform::kPortDeviceNotOpen;
+        SetDirectPortAccess(false);
+        EXPECT_TRUE(libraries.isValid());
+        platform::SetVendorLibraryFolder(libraries.path().toStdString());
+    }
+    ~TNoDriversHere() {
+        platform::SetVendorLibraryFolder(std::string());
+        SetDirectPortAccess(false);
+        FreeTVicPortLibrary();
+    }
+    TNoDriversHere(const TNoDriversHere&) = delete;
+    TNoDriversHere& operator=(const TNoDriversHere&) = delete;
+
+    platform::FakePortIoDevice device;
+    const platform::ScopedPortIoDevice deviceScope{device};
+    QTemporaryDir libraries;
+    platform::FakeShellOpener opener;
+    const platform::ScopedShellOpener openerScope{opener};
+};
+
+// The message boxes a run tells, as "caption | text", each closed with its button as it comes.
+struct TToldBoxes {
+    std::vector<std::string> told;
+    std::vector<QPointer<QMessageBox>> seen;
+    // True when the modal window is such a box (taken now, or waiting to be).
+    bool Answer(QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
+        if (std::find(seen.begin(), seen.end(), box) != seen.end()) return true;
+        if (!Ready(box)) return true;
+        seen.emplace_back(box);
+        told.push_back(ToCp1252(box->windowTitle()) + " | " + ToCp1252(box->text()));
+        QPushButton* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok));
+        EXPECT_NE(ok, nullptr);
+        QTimer::singleShot(0, box, [box, ok] {
+            if (ok != nullptr) {
+                QTest::mouseClick(ok, Qt::LeftButton);
+            } else {
+                box->close();
+            }
+        });
+        return true;
+    }
+};
+
 // The drivers whose run start tells the user something on this machine: every port-I/O driver
 // (no road to its ports: "Port access failed!", the vendor's page with a Kolter card's), the OPC
 // clients with a server set (no OPC DA), the CompuLAB USB with a device chosen (no maker's driver)
@@ -806,20 +855,8 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     // No road to the ports, no library, no browser.
-    platform::FakePortIoDevice device;
-    device.openResult = platform::kPortDeviceNotOpen;
-    const platform::ScopedPortIoDevice deviceScope(device);
-    SetDirectPortAccess(false);
-    QTemporaryDir libraries;
-    ASSERT_TRUE(libraries.isValid());
-    platform::SetVendorLibraryFolder(libraries.path().toStdString());
-    platform::FakeShellOpener opener;
-    const platform::ScopedShellOpener openerScope(opener);
-    const TScopeExit restore([] {
-        platform::SetVendorLibraryFolder(std::string());
-        SetDirectPortAccess(false);
-        FreeTVicPortLibrary();
-    });
+    TNoDriversHere here;
+    platform::FakeShellOpener& opener = here.opener;
 
     struct TCase {
         std::string driver;
@@ -846,27 +883,9 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
     cases.push_back({"TCompulab_USB", {}, true});
     for (const char* board : {"THT_USB_REL", "THT_USB_32In32Out", "THT_USB_8841"}) cases.push_back({board, {}});
 
-    // The boxes told, as "caption | text"; each is closed with its button.
-    std::vector<std::string> told;
-    std::vector<QPointer<QMessageBox>> seen;
-    const auto answerBox = [&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr) return false;
-        if (std::find(seen.begin(), seen.end(), box) != seen.end()) return true;
-        if (!Ready(box)) return true;
-        seen.emplace_back(box);
-        told.push_back(ToCp1252(box->windowTitle()) + " | " + ToCp1252(box->text()));
-        QPushButton* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok));
-        EXPECT_NE(ok, nullptr);
-        QTimer::singleShot(0, box, [box, ok] {
-            if (ok != nullptr) {
-                QTest::mouseClick(ok, Qt::LeftButton);
-            } else {
-                box->close();
-            }
-        });
-        return true;
-    };
+    TToldBoxes boxes;
+    std::vector<std::string>& told = boxes.told;
+    const auto answerBox = [&boxes](QWidget* modal) { return boxes.Answer(modal); };
     const struct {
         const char* button;
         std::function<QPushButton*(QWidget* modal)> close;
@@ -1467,38 +1486,10 @@ TEST_F(RunTimeAddress, ADriverChangedInAWindowOfTheRunHoldsWhatAFreshStartGivesI
 TEST_F(RunTimeAddress, ADriverStartedAgainInsideTheRunSaysNothingTheRunsStartSaid) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
-    QTemporaryDir libraries;
-    ASSERT_TRUE(libraries.isValid());
-    platform::SetVendorLibraryFolder(libraries.path().toStdString());
-    platform::FakePortIoDevice device;
-    device.openResult = platform::kPortDeviceNotOpen;
-    const platform::ScopedPortIoDevice deviceScope(device);
-    platform::FakeShellOpener opener;
-    const platform::ScopedShellOpener openerScope(opener);
-    const TScopeExit restore([] {
-        platform::SetVendorLibraryFolder(std::string());
-        SetDirectPortAccess(false);
-        FreeTVicPortLibrary();
-    });
-    // The boxes told, as "caption | text"; each is closed with its button.
-    std::vector<std::string> told;
-    std::vector<QPointer<QWidget>> seen;
-    const auto answerBox = [&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr) return false;
-        if (std::find(seen.begin(), seen.end(), box) != seen.end()) return true;
-        if (!Ready(box)) return true;
-        seen.emplace_back(box);
-        told.push_back(ToCp1252(box->windowTitle()) + " | " + ToCp1252(box->text()));
-        QTimer::singleShot(0, box, [box] {
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-                QTest::mouseClick(ok, Qt::LeftButton);
-            } else {
-                box->close();
-            }
-        });
-        return true;
-    };
+    TNoDriversHere here;
+    TToldBoxes boxes;
+    std::vector<std::string>& told = boxes.told;
+    const auto answerBox = [&boxes](QWidget* modal) { return boxes.Answer(modal); };
     struct TCase {
         std::string driver;
         bool hardwareWindow;  // changed in the hardware window's "ID" row, else renamed meanwhile
