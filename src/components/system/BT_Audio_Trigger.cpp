@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/run/RunServices.h"
 #include "components/system/SpeakerSymbol.h"
 #include "core/model/Props.h"
 #include "core/stream/ObjectStream.h"
@@ -54,11 +53,6 @@ void TBTAudioTrigger::PrepareRun() {
     }
     LastLeft = 0;
     LastRight = 0;
-}
-
-void TBTAudioTrigger::SimStart() {
-    TGrundBT::SimStart();
-    if (RunRestarting()) PrepareRun();
 }
 
 void TBTAudioTrigger::Requeue(platform::WaveInputDevice& device) {

@@ -47,9 +47,6 @@ public:
     // Opens and starts the device of the selection and queues the four buffers.
     void PrepareRun() override;
     void Calculate() override;
-    // A start inside the run (a restart: its settings changed in a window of the run) opens the
-    // device of the selection again, as the preparation does.
-    void SimStart() override;
     // Stops capturing and closes the device before the buffers can go.
     void SimStop() override;
     void NameOutputPins() override;

@@ -370,10 +370,29 @@ void LinkDdeClient(TDdeClientLink& client, TPlatine& root) {
     client.SetConversation(conversation, connected);
 }
 
+// The pieces of one component's preparation and start, in the run's order: the run's start takes
+// each for every component of a board (with the nets numbered between the driver's preparation
+// and the link), a restart inside the run takes all of them for one component.
+
+// Its driver steps the circuit while it waits; the component (the object as a component, or null)
+// prepares itself (no net is resolved yet at the run's start).
+void PrepareComponentRun(TBauteil& object, TIOBauteil* component, TPlatine* root) {
+    if (IsHardwareComponent(object)) SetDriverWaitCallback(object, [root] { Step(*root); });
+    if (component != nullptr) component->PrepareRun();
+}
+
+// Its driver's preparation from its settings (a board's index, a library loaded).
+void PrepareComponentDriver(TBauteil& object) {
+    if (IsHardwareComponent(object)) DriverSimPrepare(object);
+}
+
+// A DDE client links through the circuit's conversations.
+void LinkComponent(TBauteil& object, TPlatine& root) {
+    if (auto* client = dynamic_cast<TDdeClientLink*>(&object)) LinkDdeClient(*client, root);
+}
+
 void SetUpBoardConversations(TPlatine& board, TPlatine& root) {
-    for (const auto& object : board.Objects) {
-        if (auto* client = dynamic_cast<TDdeClientLink*>(object.get())) LinkDdeClient(*client, root);
-    }
+    for (const auto& object : board.Objects) LinkComponent(*object, root);
     for (const auto& object : board.Objects) {
         if (TMakro* macro = AsMacro(object.get()); macro != nullptr && macro->InnerBoard() != nullptr) {
             SetUpBoardConversations(*macro->InnerBoard(), root);
@@ -487,13 +506,9 @@ void PrepareObjects(TPlatine& board) {
     for (std::size_t i = 0; i < board.Objects.size(); ++i) {
         PrepareTick();
         TBauteil* object = board.Objects[i].get();
-        if (IsHardwareComponent(*object)) {
-            SetDriverWaitCallback(*object, [root] { Step(*root); });
-        }
-        if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
-            board.Components.push_back(component);
-            component->PrepareRun();
-        }
+        auto* component = dynamic_cast<TIOBauteil*>(object);
+        if (component != nullptr) board.Components.push_back(component);
+        PrepareComponentRun(*object, component, root);
         if (object->NeedsTick) board.TickObjects.push_back(object);
         if (TMakro* macro = AsMacro(object)) {
             board.Macros.push_back(macro);
@@ -510,10 +525,7 @@ void PrepareObjects(TPlatine& board) {
     board.TickObjects.shrink_to_fit();
     board.Macros.shrink_to_fit();
 
-    for (std::size_t i = 0; i < board.Objects.size(); ++i) {
-        TBauteil* object = board.Objects[i].get();
-        if (IsHardwareComponent(*object)) DriverSimPrepare(*object);
-    }
+    for (std::size_t i = 0; i < board.Objects.size(); ++i) PrepareComponentDriver(*board.Objects[i]);
 
     for (TMakro* macro : board.Macros) {
         if (macro->InnerBoard() != nullptr) PrepareObjects(*macro->InnerBoard());
@@ -749,23 +761,26 @@ void SimStartEach(TPlatine& board, const std::function<void(TIOBauteil&, std::ex
     }
 }
 
-void RestartComponent(TIOBauteil& component) {
+void PrepareAndStartComponent(TIOBauteil& component) {
     TPlatine* board = component.Board;
+    if (board != nullptr) {
+        TPlatine* root = &RootOf(*board);
+        PrepareComponentRun(component, &component, root);
+        PrepareComponentDriver(component);
+        const TValueScope<bool> ignoreClose(g_ignoreConversationClose, true);
+        LinkComponent(component, *root);
+    }
+    component.SimStart();
+}
+
+void RestartComponent(TIOBauteil& component) {
     std::exception_ptr stopError;
     try {
         component.SimStop();
     } catch (...) {
         stopError = std::current_exception();
     }
-    if (board != nullptr) {
-        TPlatine* root = &RootOf(*board);
-        if (IsHardwareComponent(component)) SetDriverWaitCallback(component, [root] { Step(*root); });
-        if (auto* client = dynamic_cast<TDdeClientLink*>(&component)) {
-            const TValueScope<bool> ignoreClose(g_ignoreConversationClose, true);
-            LinkDdeClient(*client, *root);
-        }
-    }
-    component.SimStart();
+    PrepareAndStartComponent(component);
     if (stopError) std::rethrow_exception(stopError);
 }
 

@@ -38,6 +38,13 @@ TRunRestart::TRunRestart() : previous_(std::exchange(g_restarting, true)) {}
 TRunRestart::~TRunRestart() { g_restarting = previous_; }
 
 namespace {
+bool g_runWindowOpen = false;
+}  // namespace
+
+bool RunWindowOpen() { return g_runWindowOpen; }
+void SetRunWindowOpen(bool open) { g_runWindowOpen = open; }
+
+namespace {
 bool g_settingsOnly = false;
 }  // namespace
 

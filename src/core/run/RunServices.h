@@ -55,9 +55,16 @@ private:
     bool previous_;
 };
 
+// A window of the running circuit is open (TRunWindow, RunWindow.h): when it closes it starts
+// again every component whose settings it changed, so a driver applying a new setting meanwhile
+// leaves its device to that start (one open per restart).
+bool RunWindowOpen();
+void SetRunWindowOpen(bool open);
+
 // A record written to tell whether a window changed a component's settings: the values the run
-// keeps in a driver's pins are left out (written as 0), so a value that arrived meanwhile is no
-// change. Set around such a record only (a TValueScope over the two).
+// keeps in a driver's pins and what a driver works out from a pin's settings at the run's start
+// (TPin::RunOptions) are left out (written as 0), so a value that arrived meanwhile, or a start's
+// work copied into a driver's pin table again, is no change. Set around such a record only (a TValueScope over the two).
 bool RecordingSettingsOnly();
 void SetRecordingSettingsOnly(bool on);
 

@@ -41,7 +41,8 @@ void SetDialogUsesDeviceHook(std::function<bool(const TIOBauteil& component)> ho
     DialogUsesDeviceHook() = std::move(hook);
 }
 
-TRunWindow::TRunWindow(TPlatine& root) : root_(root) {
+TRunWindow::TRunWindow(TPlatine& root) : root_(root), outerWindowOpen_(RunWindowOpen()) {
+    SetRunWindowOpen(true);
     std::vector<TIOBauteil*> components;
     Collect(root_, components);
     for (TIOBauteil* component : components) {
@@ -49,7 +50,7 @@ TRunWindow::TRunWindow(TPlatine& root) : root_(root) {
     }
 }
 
-TRunWindow::~TRunWindow() = default;
+TRunWindow::~TRunWindow() { SetRunWindowOpen(outerWindowOpen_); }
 
 QByteArray TRunWindow::Record(TIOBauteil& component) {
     const TValueScope<bool> settingsOnly(RecordingSettingsOnly, SetRecordingSettingsOnly, true);

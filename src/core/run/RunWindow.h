@@ -20,10 +20,15 @@ namespace nemrix {
 class TIOBauteil;
 class TPlatine;
 
-// One component of a running circuit stopped and started again: it starts as the run's
-// preparation leaves it (a driver's wait steps the circuit, a DDE client is linked through the
-// circuit's conversations); every other component goes on untouched. An error of the stop is
-// rethrown after the start, one of the start at once. (Netze.cpp, beside the preparation.)
+// One component's preparation and start, the same the run's start gives each of its components
+// (Netze.cpp, beside the preparation, whose pieces it takes): its driver's wait steps the circuit,
+// its PrepareRun, its driver's SimPrepare (what the driver works out from its settings), a DDE
+// client's link through the circuit's conversations, its SimStart. The nets stay as the run's
+// start resolved them.
+void PrepareAndStartComponent(TIOBauteil& component);
+// One component of a running circuit stopped, prepared and started again as above; every other
+// component goes on untouched. An error of the stop is rethrown after the start, one of the
+// preparation or the start at once.
 void RestartComponent(TIOBauteil& component);
 
 // Whether the component's property dialog reaches its device itself; the hardware framework
@@ -57,6 +62,7 @@ private:
     std::unordered_map<TIOBauteil*, QByteArray> hardware_;  // the drivers' records as the window opened
     std::vector<TIOBauteil*> noted_;
     std::vector<std::pair<TIOBauteil*, std::exception_ptr>> stopErrors_;  // the stops before a dialog
+    bool outerWindowOpen_;  // RunWindowOpen as the window opened
 };
 
 }  // namespace nemrix

@@ -83,6 +83,11 @@ void TBTGraf::ConnectElement() {
 void TBTGraf::PrepareRun() {
     TYtRecorderOps* e = Element();
     if (e == nullptr) return;
+    // A restart inside the run keeps the chart the run recorded or read.
+    if (RunRestarting()) {
+        e->ShowPlayControls(AllowPlayback);
+        return;
+    }
     e->SetFileLoaded(false);
     const std::string file = RecorderImportPath(e->ImportFile());
     e->SetImportFile(file);

@@ -92,6 +92,16 @@ void TME4600AInPort::SetChannelCount(int count) {
         AddPin(ByLanguage("Kanal ", "Channel ", "Canal ") + n, "AD" + n, 0.0L, 0.0L, true);
     }
     SetIsInput(true);
+    MarkRunOptions();
+}
+
+void TME4600AInPort::MarkRunOptions() {
+    for (auto& pin : Pins) pin->RunOptions = (1u << 1) | (1u << 2);
+}
+
+void TME4600AInPort::readFromStream(QIODevice* stream, TReader& reader) {
+    TMeilhausPort::readFromStream(stream, reader);
+    MarkRunOptions();
 }
 
 void TME4600AInPort::SimStart() {

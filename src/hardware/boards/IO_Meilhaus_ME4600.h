@@ -56,6 +56,11 @@ public:
 
     void SimStart() override;
     void MachEsJetzt() override;
+    void readFromStream(QIODevice* stream, TReader& reader) override;
+
+private:
+    // Every channel's range and mode codes are the run's (worked out at its start).
+    void MarkRunOptions();
 };
 
 class TME4600AOutPort : public TMeilhausPort {

@@ -264,7 +264,10 @@ void TBTHardware::NameOutputPins() {
 }
 
 void TBTHardware::SimStop() {
-    if (Driver) Driver->SimStop();
+    if (!Driver) return;
+    // What a driver says at its stop inside the run (a restart) is its word as at its start.
+    const TDriverNoticeSource notices(this);
+    Driver->SimStop();
 }
 
 std::string TBTHardware::GetTypeName() const { return Driver ? Driver->BiboName() : "Hardware"; }

@@ -9,10 +9,10 @@ namespace nemrix {
 class TClassInfo;
 class TIOInterface;
 
-// While one lives, the drivers' words to the user are the given component's (its preparation and
-// its start): a word it gave at the run start is not given again when it starts again inside the
-// run, whatever caption it names then (a driver renamed in the run). Outside every source a word
-// is known by its caption.
+// While one lives, the drivers' words to the user are the given component's (its preparation, its
+// start and its stop): a word it gave at the run start is not given again when it stops and starts
+// again inside the run, whatever caption it names then (a driver renamed in the run). Outside
+// every source a word is known by its caption.
 class TDriverNoticeSource {
 public:
     explicit TDriverNoticeSource(const void* component);

@@ -1,5 +1,6 @@
 #include "hardware/framework/IO_Com_D.h"
 
+#include "core/run/RunServices.h"
 #include "core/model/Props.h"
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
@@ -113,6 +114,11 @@ void TCOM_D::ApplyConfig() {
 }
 
 void TCOM_D::ClearPins() {
+    // In a window of the run the port opens once, when the window starts the driver again.
+    if (RunWindowOpen()) {
+        TIOInterface::ClearPins();
+        return;
+    }
     const bool wasRunning = Running;
     if (wasRunning) SimStop();
     SimStart();

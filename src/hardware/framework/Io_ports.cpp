@@ -57,6 +57,7 @@ void TPin::Assign(const TPin& other) {
     Option2 = other.Option2;
     DirectionSelectable = other.DirectionSelectable;
     Options = other.Options;
+    RunOptions = other.RunOptions;
 }
 
 void TPin::SetValue(long double x) {
@@ -171,7 +172,10 @@ void TPin::WriteToStream(TWriter& writer) {
     writer.WriteInteger(int32_t{Option1});
     writer.WriteInteger(int32_t{Option2});
     writer.WriteInteger(int32_t{DirectionSelectable});
-    for (int32_t option : Options) writer.WriteInteger(option);
+    const bool settingsOnly = RecordingSettingsOnly();
+    for (std::size_t i = 0; i < Options.size(); ++i) {
+        writer.WriteInteger(settingsOnly && ((RunOptions >> i) & 1u) != 0 ? 0 : Options[i]);
+    }
 }
 
 void TPin::ReadFromStream(TReader& reader, bool takeNames) {

@@ -84,14 +84,17 @@ public:
     uint8_t Option2 = 0;
     uint8_t DirectionSelectable = 0;  // 1: the pin dialog offers a direction instead of the range
     std::array<int32_t, kOptionCount> Options{};
+    // The entries of Options (bit i: Options[i]) that a driver works out at the start of a run from
+    // the pin's settings: a record of settings only (RecordingSettingsOnly) writes them as 0.
+    uint32_t RunOptions = 0;
     int32_t FilterLength = 0;  // values the median filter holds (0: no filter)
     bool Wired = false;        // the hosting component's pin has a wire
     int64_t TimeStamp = 0;     // performance counter at the last value change
 
     bool IsTextPin() const { return !Label.empty() && Label[0] == '$'; }
 
-    // Names, ranges, scales, direction and options; value, text, indexes, history, filter length,
-    // wired flag and time stamp stay.
+    // Names, ranges, scales, direction and options (with the run's options marked); value, text,
+    // indexes, history, filter length, wired flag and time stamp stay.
     void Assign(const TPin& other);
 
     // Stores the value, stamps the time and feeds the median filter.

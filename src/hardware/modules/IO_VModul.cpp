@@ -1,5 +1,6 @@
 #include "hardware/modules/IO_VModul.h"
 
+#include "core/run/RunServices.h"
 #include "core/model/Props.h"
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
@@ -252,6 +253,11 @@ void TVModul::ApplyConfig() {
 }
 
 void TVModul::ClearPins() {
+    // In a window of the run the port opens once, when the window starts the driver again.
+    if (RunWindowOpen()) {
+        TIOInterface::ClearPins();
+        return;
+    }
     const bool wasRunning = Running;
     if (wasRunning) SimStop();
     SimStart();

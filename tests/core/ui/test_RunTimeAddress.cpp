@@ -57,6 +57,10 @@
 #include "core/ui/MainFormFixture.h"
 #include "core/ui/RunWindowTest.h"
 #include "hardware/framework/BT_Hardware.h"
+#include "hardware/framework/ui/DLG_Hardware.h"
+#include "uikit/ui/KitListBox.h"
+#include "hardware/modules/DLL_HygroSens_USB.h"
+#include "hardware/framework/IO_Com_D.h"
 #include "hardware/framework/DRV_Com.h"
 #include "hardware/framework/DRV_Port.h"
 #include "hardware/framework/IO_TVicPort.h"
@@ -95,6 +99,8 @@ public:
     virtual ~TPeer() = default;
     virtual uint16_t Port() const = 0;
     int Requests() const { return requests_; }
+    // A request has arrived and is not yet counted.
+    virtual bool Waiting() const = 0;
 
 protected:
     int requests_ = 0;
@@ -108,6 +114,7 @@ public:
         QObject::connect(&socket_, &QUdpSocket::readyRead, [this] { Answer(); });
     }
     uint16_t Port() const override { return socket_.localPort(); }
+    bool Waiting() const override { return socket_.hasPendingDatagrams(); }
 
 private:
     void Answer() {
@@ -144,6 +151,13 @@ public:
         });
     }
     uint16_t Port() const override { return server_.serverPort(); }
+    bool Waiting() const override {
+        if (server_.hasPendingConnections()) return true;
+        for (const QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) {
+            if (socket->bytesAvailable() > 0) return true;
+        }
+        return false;
+    }
 
 private:
     void Answer(QTcpSocket& socket) {
@@ -224,6 +238,62 @@ protected:
             while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
         }
         Panel()->Options.InternalBtn = false;
+    }
+
+    // The panel's hardware window: the first row of the connection kind clicked, "Ändern..."
+    // clicked, the value typed into the change dialog's row and its OK pressed, then the window's
+    // OK (`answer` takes the message boxes that come meanwhile).
+    void ChangeInHardwareWindow(const std::string& kind, const QString& value,
+                                const std::function<bool(QWidget* modal)>& answer = {}) {
+        auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("HWBtn"));
+        ASSERT_NE(button, nullptr);
+        int stage = 0;
+        handler = [&](QWidget* modal) {
+            if (answer && answer(modal)) return true;
+            if (auto* window = qobject_cast<THardware_Dlg*>(modal)) {
+                // The window has the keys again once its change dialog has closed (there is no
+                // window manager here to give them back).
+                if (stage == 2 && !window->isActiveWindow()) {
+                    window->activateWindow();
+                    QApplication::setActiveWindow(window);
+                }
+                if (!Ready(window)) return true;
+                if (stage == 0) {
+                    int row = -1;
+                    for (std::size_t i = 0; i < window->Rows().size() && row < 0; ++i) {
+                        if (window->Rows()[i].Kind == kind) row = static_cast<int>(i);
+                    }
+                    EXPECT_GE(row, 0) << "no row " << kind;
+                    if (row < 0) return false;
+                    stage = 1;
+                    QWidget* view = window->ListBox1->List()->viewport();
+                    const QPoint at = window->ListBox1->List()->GetItemRect(row).center();
+                    QTimer::singleShot(0, window, [window, view, at, row] {
+                        QTest::mouseClick(view, Qt::LeftButton, {}, at);
+                        if (!window->ChangeBtn->isEnabled()) {
+                            ADD_FAILURE() << "row " << row << " not chosen: selected " << window->ListBox1->Selected(row)
+                                          << ", at " << at.x() << "," << at.y();
+                            window->close();
+                            return;
+                        }
+                        QTest::mouseClick(window->ChangeBtn, Qt::LeftButton);
+                    });
+                } else if (stage == 2) {
+                    stage = 3;
+                    QTimer::singleShot(0, window, [window] { QTest::mouseClick(window->OKBtn, Qt::LeftButton); });
+                }
+                return true;
+            }
+            if (stage != 1) return false;
+            if (!Ready(modal)) return true;
+            stage = 2;
+            return TypeIntoRowAndConfirm(modal, QString::fromStdString(kind), value);
+        };
+        ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+        ClickInPanel(*button);
+        const bool closed = SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 30000);
+        handler = nullptr;
+        ASSERT_TRUE(closed) << "stage " << stage;
     }
 
     // A hardware component with the driver of that class, as a paste brings it (moved by `offset`
@@ -308,7 +378,9 @@ TEST_F(RunTimeAddress, APortConfirmedDuringARunTakesTheNextRequestsThere) {
                                                           [&] { ClickInPanel(*configuration); }));
         EXPECT_TRUE(form->Run().Running());
 
-        ASSERT_TRUE(SpinUntil([&] { return second->Requests() >= 1; }, 30000));
+        // A request sent to the old peer before the restart may still be on its way: it is counted
+        // once nothing waits there and the new peer has answered requests sent after it.
+        ASSERT_TRUE(SpinUntil([&] { return second->Requests() >= 4 && !first->Waiting(); }, 30000));
         const int firstAsked = first->Requests();
         ASSERT_TRUE(SpinUntil([&] { return second->Requests() >= 10; }, 30000));
         EXPECT_EQ(first->Requests(), firstAsked);
@@ -551,9 +623,13 @@ TEST_F(RunTimeAddress, AComponentThatDoesNotStartAgainIsReportedAndTheRunGoesOnW
         EXPECT_TRUE(form->Run().Running());
         EXPECT_TRUE(goodBox.Running);
         EXPECT_FALSE(lostBox.Running);
+        // A request the stopped box sent before its stop may still be on its way: it is counted
+        // once nothing waits at its agent and the good box's agent has answered requests sent
+        // after the window closed. From then on the stopped box asks nothing.
         const int goodAsked = goodAgent.Requests();
+        EXPECT_TRUE(SpinUntil([&] { return goodAgent.Requests() >= goodAsked + 3 && !lostAgent.Waiting(); }, 30000));
         const int lostAsked = lostAgent.Requests();
-        EXPECT_TRUE(SpinUntil([&] { return goodAgent.Requests() >= goodAsked + 3; }, 30000));
+        EXPECT_TRUE(SpinUntil([&] { return goodAgent.Requests() >= goodAsked + 6; }, 30000));
         EXPECT_EQ(lostAgent.Requests(), lostAsked);
         ASSERT_NO_FATAL_FAILURE(StopRunByKey());
         Board().RemoveObject(good);
@@ -664,6 +740,10 @@ TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowTakeAChangedPortOrReport
                 ASSERT_NO_FATAL_FAILURE(StartRunByKey());
             }
             EXPECT_TRUE(form->Run().Running());
+            // Taken inside the run, the new port opens once: when the driver starts again.
+            if (road.duringRun) {
+                EXPECT_EQ(device.Opens(), 1);
+            }
             // The lines of the new port are set in the steps that follow.
             ASSERT_TRUE(SpinUntil([&] { return device.Device() != nullptr; }, 30000));
             device.Device()->ClearEscapeCalls();
@@ -717,6 +797,55 @@ TEST_F(RunTimeAddress, BothRoadsToTheConfigurationWindowTakeAChangedPortOrReport
 }
 
 
+// This machine as one without drivers: the vendor libraries' folder is an empty one, the port
+// device does not open (no road to the ports), and a web page opened is only noted.
+struct TNoDriversHere {
+    TNoDriversHere() {
+        device.openResult = platform::kPortDeviceNotOpen;
+        SetDirectPortAccess(false);
+        EXPECT_TRUE(libraries.isValid());
+        platform::SetVendorLibraryFolder(libraries.path().toStdString());
+    }
+    ~TNoDriversHere() {
+        platform::SetVendorLibraryFolder(std::string());
+        SetDirectPortAccess(false);
+        FreeTVicPortLibrary();
+    }
+    TNoDriversHere(const TNoDriversHere&) = delete;
+    TNoDriversHere& operator=(const TNoDriversHere&) = delete;
+
+    platform::FakePortIoDevice device;
+    const platform::ScopedPortIoDevice deviceScope{device};
+    QTemporaryDir libraries;
+    platform::FakeShellOpener opener;
+    const platform::ScopedShellOpener openerScope{opener};
+};
+
+// The message boxes a run tells, as "caption | text", each closed with its button as it comes.
+struct TToldBoxes {
+    std::vector<std::string> told;
+    std::vector<QPointer<QMessageBox>> seen;
+    // True when the modal window is such a box (taken now, or waiting to be).
+    bool Answer(QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) return false;
+        if (std::find(seen.begin(), seen.end(), box) != seen.end()) return true;
+        if (!Ready(box)) return true;
+        seen.emplace_back(box);
+        told.push_back(ToCp1252(box->windowTitle()) + " | " + ToCp1252(box->text()));
+        QPushButton* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok));
+        EXPECT_NE(ok, nullptr);
+        QTimer::singleShot(0, box, [box, ok] {
+            if (ok != nullptr) {
+                QTest::mouseClick(ok, Qt::LeftButton);
+            } else {
+                box->close();
+            }
+        });
+        return true;
+    }
+};
+
 // The drivers whose run start tells the user something on this machine: every port-I/O driver
 // (no road to its ports: "Port access failed!", the vendor's page with a Kolter card's), the OPC
 // clients with a server set (no OPC DA), the CompuLAB USB with a device chosen (no maker's driver)
@@ -730,20 +859,8 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     // No road to the ports, no library, no browser.
-    platform::FakePortIoDevice device;
-    device.openResult = platform::kPortDeviceNotOpen;
-    const platform::ScopedPortIoDevice deviceScope(device);
-    SetDirectPortAccess(false);
-    QTemporaryDir libraries;
-    ASSERT_TRUE(libraries.isValid());
-    platform::SetVendorLibraryFolder(libraries.path().toStdString());
-    platform::FakeShellOpener opener;
-    const platform::ScopedShellOpener openerScope(opener);
-    const TScopeExit restore([] {
-        platform::SetVendorLibraryFolder(std::string());
-        SetDirectPortAccess(false);
-        FreeTVicPortLibrary();
-    });
+    TNoDriversHere here;
+    platform::FakeShellOpener& opener = here.opener;
 
     struct TCase {
         std::string driver;
@@ -770,27 +887,9 @@ TEST_F(RunTimeAddress, WhatARunStartTellsComesOncePerRunAlsoAfterThePanelsWindow
     cases.push_back({"TCompulab_USB", {}, true});
     for (const char* board : {"THT_USB_REL", "THT_USB_32In32Out", "THT_USB_8841"}) cases.push_back({board, {}});
 
-    // The boxes told, as "caption | text"; each is closed with its button.
-    std::vector<std::string> told;
-    std::vector<QPointer<QMessageBox>> seen;
-    const auto answerBox = [&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr) return false;
-        if (std::find(seen.begin(), seen.end(), box) != seen.end()) return true;
-        if (!Ready(box)) return true;
-        seen.emplace_back(box);
-        told.push_back(ToCp1252(box->windowTitle()) + " | " + ToCp1252(box->text()));
-        QPushButton* ok = qobject_cast<QPushButton*>(box->button(QMessageBox::Ok));
-        EXPECT_NE(ok, nullptr);
-        QTimer::singleShot(0, box, [box, ok] {
-            if (ok != nullptr) {
-                QTest::mouseClick(ok, Qt::LeftButton);
-            } else {
-                box->close();
-            }
-        });
-        return true;
-    };
+    TToldBoxes boxes;
+    std::vector<std::string>& told = boxes.told;
+    const auto answerBox = [&boxes](QWidget* modal) { return boxes.Answer(modal); };
     const struct {
         const char* button;
         std::function<QPushButton*(QWidget* modal)> close;
@@ -1626,6 +1725,184 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
     platform::SetVendorLibraryFolder("");
     dlclose(easyBus);
     dlclose(d2xx);
+}
+
+// A driver that works out something from its settings when the run prepares it (a HYGROSENS USB
+// board finds the library's index of its card) and is given another setting during the run, in
+// its dialog in the configuration window ("Karte #") or in the hardware window (its "ID" row):
+// once the window has closed it holds what a fresh start with the new setting gives it (the same
+// circuit stopped and started again with F9). The stand-in libraries list cards 1 and 2 of the
+// relay, the 32-channel and the analogue board, in that order.
+TEST_F(RunTimeAddress, ADriverChangedInAWindowOfTheRunHoldsWhatAFreshStartGivesIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    platform::SetVendorLibraryFolder(NEMRIX_HYGROSENS_CLOSE_DIR);
+    setenv("FAKE_HYGRO_IDS", "0x101,0x102,0x201,0x202,0x401,0x402", 1);
+    const TScopeExit restore([] {
+        FreeUSB8IOLibrary();
+        FreeUSB32IOLibrary();
+        USB8IOADD().Library.Unload();
+        platform::SetVendorLibraryFolder(std::string());
+        unsetenv("FAKE_HYGRO_IDS");
+    });
+    // What the run's preparation gave the board and its ports.
+    const auto prepared = [](TIOInterface& driver) {
+        auto& board = dynamic_cast<THygroSensUsbBoard&>(driver);
+        std::vector<int> indexes{board.BoardIndex};
+        for (auto& port : board.SubPorts) indexes.push_back(static_cast<THygroSensUsbPort&>(*port).BoardIndex);
+        return indexes;
+    };
+    const struct {
+        const char* driver;
+        int firstIndex;   // card 1
+        int secondIndex;  // card 2
+    } cases[] = {
+        {"THT_USB_REL", 0, 1},
+        {"THT_USB_32In32Out", 2, 3},
+        {"THT_USB_8841", 4, 5},
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } roads[] = {
+        {"configuration window",
+         [&] {
+             auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+             ASSERT_NE(button, nullptr);
+             ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+             EditInConfigurationWindow(QStringLiteral("Karte # [0..31]"), QStringLiteral("2"),
+                                       [&] { ClickInPanel(*button); });
+         }},
+        {"hardware window", [&] { ChangeInHardwareWindow("ID", QStringLiteral("0002")); }},
+    };
+    Panel()->Options.InternalBtn = true;
+    Panel()->Options.HWBtn = true;
+    for (const auto& c : cases) {
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(c.driver) + ", " + road.name);
+            test::ScopedErrorReports errors;
+            TBTHardware* hardware = PasteDriver(c.driver);
+            ASSERT_NE(hardware, nullptr);
+            TIOInterface& driver = *hardware->Driver;
+            driver.BaseAddress = 1;
+            driver.UpdatePorts();
+            hardware->RuntimeAdjustable = true;
+            ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            EXPECT_EQ(prepared(driver).front(), c.firstIndex);
+
+            ASSERT_NO_FATAL_FAILURE(road.change());
+            EXPECT_TRUE(form->Run().Running());
+            EXPECT_TRUE(driver.Running);
+            EXPECT_EQ(driver.BaseAddress, 2);
+            const std::vector<int> restarted = prepared(driver);
+            EXPECT_EQ(restarted.front(), c.secondIndex);
+
+            // The same circuit started afresh.
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+            EXPECT_EQ(prepared(driver), restarted);
+            EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            Board().RemoveObject(hardware);
+        }
+    }
+    Panel()->Options.InternalBtn = false;
+    Panel()->Options.HWBtn = false;
+}
+
+// A driver whose maker's library is missing says so when the run starts, and its stop says so
+// again at the run's end. Given another device or name in a window of the run (the hardware
+// window's "ID" row for the Phidgets devices and the ELV UDA 7; for every driver class the program
+// registers, the configuration window with its name changed meanwhile), it stops and starts again
+// and says nothing it said at the run's start; the run goes on.
+TEST_F(RunTimeAddress, ADriverStartedAgainInsideTheRunSaysNothingTheRunsStartSaid) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    TNoDriversHere here;
+    TToldBoxes boxes;
+    std::vector<std::string>& told = boxes.told;
+    const auto answerBox = [&boxes](QWidget* modal) { return boxes.Answer(modal); };
+    struct TCase {
+        std::string driver;
+        bool hardwareWindow;  // changed in the hardware window's "ID" row, else renamed meanwhile
+    };
+    std::vector<TCase> cases;
+    for (const char* name : {"TPhidgets_IFK", "TPhidgets_ACCEL", "TPhidgets_TEMP", "TPhidgets_RFID", "TPhidgets_Servo",
+                             "TPhidgets_Encoder", "TUDA7"}) {
+        cases.push_back({name, true});
+    }
+    for (const TClassInfo* cls : ClassRegistry().Classes()) {
+        if (cls->CanCreate() && cls->InheritsFrom(TIOInterface::ClassInfo()) && cls != &TIOInterface::ClassInfo()) {
+            cases.push_back({cls->Name(), false});
+        }
+    }
+    ASSERT_GE(cases.size(), 100u);
+    Panel()->Options.InternalBtn = true;
+    Panel()->Options.HWBtn = true;
+    int restarted = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.driver + (c.hardwareWindow ? ", hardware window" : ", configuration window"));
+        // A start that fails without its device is reported apart from the boxes.
+        test::ScopedErrorReports errors;
+        told.clear();
+        TBTHardware* hardware = PasteDriver(c.driver);
+        if (hardware == nullptr || hardware->Driver == nullptr) {
+            ADD_FAILURE() << "not placed";
+            continue;
+        }
+        TIOInterface& driver = *hardware->Driver;
+        handler = answerBox;
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+        const std::vector<std::string> atStart = told;
+        if (c.hardwareWindow) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find("Treiber des Herstellers erforderlich"), std::string::npos) << told[0];
+        }
+        // A driver that said nothing has nothing to repeat.
+        if (!atStart.empty()) {
+            ++restarted;
+            const QByteArray record = TRunWindow::Record(*hardware);
+            if (c.hardwareWindow) {
+                ASSERT_NO_FATAL_FAILURE(ChangeInHardwareWindow("ID", QStringLiteral("0002"), answerBox));
+                handler = answerBox;
+                EXPECT_EQ(driver.BaseAddress, 2);
+            } else {
+                auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(SpinUntil([&] { return button->isVisible(); }, 30000));
+                bool closed = false;
+                handler = [&](QWidget* modal) {
+                    if (answerBox(modal)) return true;
+                    auto* tree = qobject_cast<TObjektliste*>(modal);
+                    if (tree == nullptr) return false;
+                    if (closed || !Ready(tree)) return true;
+                    closed = true;
+                    driver.Name += "2";
+                    QTimer::singleShot(0, tree, [tree] { QTest::mouseClick(tree->Button1(), Qt::LeftButton); });
+                    return true;
+                };
+                ClickInPanel(*button);
+                ASSERT_TRUE(SpinUntil([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 30000));
+                handler = answerBox;
+            }
+            // It did start again, and said nothing.
+            EXPECT_NE(TRunWindow::Record(*hardware), record);
+            EXPECT_TRUE(form->Run().Running());
+            EXPECT_EQ(told, atStart);
+        }
+        // The run's end says it again, as its stop does.
+        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 30000));
+        if (c.hardwareWindow) {
+            EXPECT_EQ(told.size(), 2u);
+        }
+        handler = nullptr;
+        Board().RemoveObject(hardware);
+    }
+    EXPECT_GE(restarted, 10);
+    Panel()->Options.InternalBtn = false;
+    Panel()->Options.HWBtn = false;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/CircuitHarness.h"
 #include "core/model/Props.h"
 #include "core/stream/IniFile.h"
+#include "core/run/RunWindow.h"
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/IO_Meilhaus_8254_Counter.h"
 #include "hardware/boards/IO_Meilhaus_ME1000.h"
@@ -358,6 +359,33 @@ TEST_F(MeilhausTest, ME4600DialogAppliesChannelsAndDirectionsAtOnce) {
     EXPECT_EQ(board.AInPort().PinCount(), 1);
     board.SetChannelCount(40);
     EXPECT_EQ(board.AInPort().PinCount(), 32);
+    EXPECT_TRUE(messages.empty());
+}
+
+// The range and mode codes the run's start works out for every channel stay in the channel's
+// pin, but a record of the settings only (the one that tells a window of the run whether a dialog
+// changed the board) leaves them out: during a run, an untouched OK of the dialog (which makes the
+// driver's pin table again from the started channels) leaves that record as it was; a channel
+// given another range changes it.
+TEST_F(MeilhausTest, ME4600SettingsRecordLeavesOutTheCodesOfTheRun) {
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    Hosted hosted("TME4600");
+    TME4600& board = hosted.driver<TME4600>();
+    board.AInPort().Pins[1]->Options[0] = 1;  // 10 V
+    board.BuildPinTable();
+    hosted.hardware.SimStart();
+    EXPECT_EQ(board.AInPort().Pins[1]->Options[1], 0x20203);
+    EXPECT_EQ(board.AInPort().Pins[1]->Options[2], 0x20301);
+    const QByteArray settings = TRunWindow::Record(hosted.hardware);
+
+    presenter.script = [](TPropDialog&) { return 1; };
+    EXPECT_EQ(hosted.hardware.EditProperties(), 1);
+    EXPECT_EQ(TRunWindow::Record(hosted.hardware), settings);
+
+    board.AInPort().Pins[1]->Options[0] = 0;  // 2,5 V
+    EXPECT_NE(TRunWindow::Record(hosted.hardware), settings);
+    hosted.hardware.SimStop();
     EXPECT_TRUE(messages.empty());
 }
 
