@@ -61,12 +61,17 @@ bool LoadUSB8IOADDLibrary() { return USB8IOADD().Library.Load(); }
 void FreeUSB8IOLibrary() { USB8IO().Library.Unload(); }
 void FreeUSB32IOLibrary() { USB32IO().Library.Unload(); }
 
-uint8_t FindBoard(const THygroSensLibrary& library, int card) {
+uint8_t FindBoard(const THygroSensLibrary& library, int card,
+                  const std::function<bool(uint8_t index, uint16_t& id)>& held) {
     if (!library.Library.Loaded()) return kNoHygroSensBoard;
     const THygroSensEntries& e = library.Entries;
     char driverName[] = "EZUSB";
     for (int i = 0; i < kHygroSensIndexes; ++i) {
         const auto index = static_cast<uint8_t>(i);
+        if (uint16_t heldId = 0; held && held(index, heldId)) {
+            if (heldId == library.TypeCode + card) return index;
+            continue;
+        }
         const uint16_t id = e.OpenDevice(index, driverName, 0, 0);
         if (e.GetDeviceError(index) != 0) continue;
         e.CloseDevice(index);

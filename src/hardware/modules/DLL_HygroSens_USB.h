@@ -13,6 +13,7 @@
 //
 // Each library is loaded on first need and stays loaded until its unloader runs (the main window
 // frees USB8IO and USB32IO at close). GUI thread only.
+#include <functional>
 #include <cstdint>
 
 namespace nemrix::platform {
@@ -64,7 +65,9 @@ void FreeUSB32IOLibrary();
 
 // The USB device index (0 .. 31) of the board of the library's type with that card number: each
 // index is opened, its error asked and, when it answered, closed again. kNoHygroSensBoard when
-// none answers with type code + card, or when the library is not loaded.
-uint8_t FindBoard(const THygroSensLibrary& library, int card);
+// none answers with type code + card, or when the library is not loaded. An index `held` answers
+// for (with its board's id) is open for other drivers of the run: it is not opened or closed.
+uint8_t FindBoard(const THygroSensLibrary& library, int card,
+                  const std::function<bool(uint8_t index, uint16_t& id)>& held = {});
 
 }  // namespace nemrix

@@ -15,11 +15,19 @@ namespace nemrix {
 
 namespace {
 
-// The drivers of a run on each opened board, by library and board index.
-TRunSharers& BoardUsers(const THygroSensLibrary& library, uint8_t index) {
-    static std::map<std::pair<const THygroSensLibrary*, uint8_t>, TRunSharers> users;
-    return users[{&library, index}];
+// The drivers of a run on each opened board, by library and board index, and the id the board
+// answered with when its first driver found it.
+struct TOpenBoard {
+    TRunSharers Users;
+    uint16_t Id = 0;
+};
+
+TOpenBoard& OpenBoard(const THygroSensLibrary& library, uint8_t index) {
+    static std::map<std::pair<const THygroSensLibrary*, uint8_t>, TOpenBoard> boards;
+    return boards[{&library, index}];
 }
+
+TRunSharers& BoardUsers(const THygroSensLibrary& library, uint8_t index) { return OpenBoard(library, index).Users; }
 
 }  // namespace
 
@@ -107,7 +115,16 @@ void THygroSensUsbBoard::ReadSettings(TIniFile& ini, const std::string& section)
 
 void THygroSensUsbBoard::SimPrepare() {
     TIOInterface::SimPrepare();
-    BoardIndex = load_() ? FindBoard(library_, BaseAddress) : kNoHygroSensBoard;
+    // A board other drivers of the run hold open (a restart inside the run) is known by its id: a
+    // probe would close it under them.
+    const auto held = [this](uint8_t index, uint16_t& id) {
+        const TOpenBoard& board = OpenBoard(library_, index);
+        if (!board.Users.OthersThan(this)) return false;
+        id = board.Id;
+        return true;
+    };
+    BoardIndex = load_() ? FindBoard(library_, BaseAddress, held) : kNoHygroSensBoard;
+    foundId_ = static_cast<uint16_t>(library_.TypeCode + BaseAddress);
 }
 
 void THygroSensUsbBoard::SimStart() {
@@ -121,6 +138,7 @@ void THygroSensUsbBoard::SimStart() {
     if (BoardIndex != kNoHygroSensBoard && library_.Library.Loaded()) {
         openedIndex_ = BoardIndex;
         const bool first = BoardUsers(library_, BoardIndex).Join(this);
+        if (first) OpenBoard(library_, BoardIndex).Id = foundId_;
         if (first || !RunRestarting()) {
             char driverName[] = "EZUSB";
             library_.Entries.OpenDevice(BoardIndex, driverName, 0, 0);

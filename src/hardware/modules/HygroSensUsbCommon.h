@@ -101,6 +101,7 @@ private:
     THygroSensLibrary& library_;
     bool (*load_)();
     uint8_t openedIndex_ = kNoHygroSensBoard;  // the board this driver opened or joined
+    uint16_t foundId_ = 0;                      // the id of the board the preparation looked for
 };
 
 // The digital port captions in the current language.

@@ -266,7 +266,10 @@ TEST_F(HygroSensUsbTest, ADriverStartedAgainInsideTheRunLeavesTheBoardOpenForThe
     second.h.Start();
     Calls();
     RestartInsideTheRun(*second.hardware);
-    EXPECT_EQ(Calls(), Lines{});
+    // The restart prepares as the run's start does: it looks for its board again, but the board the
+    // other driver holds open is neither asked nor closed nor opened again.
+    for (const std::string& call : Calls()) EXPECT_EQ(call.find("(2"), std::string::npos) << call;
+    EXPECT_EQ(second.driver().BoardIndex, 2);
     first.h.Step();
     const Lines calls = Calls();
     ASSERT_EQ(calls.size(), 1u);
