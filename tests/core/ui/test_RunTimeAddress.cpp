@@ -62,6 +62,7 @@
 #include "hardware/framework/IO_srial.h"
 #include "hardware/modules/HygroSensUsbCommon.h"
 #include "hardware/modules/IO_USB_CompuLab.h"
+#include "hardware/modules/IO_Wetter.h"
 #include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/Io_com.h"
@@ -1456,6 +1457,28 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
         newDevice.ReceiveAll(0);
     };
 
+    // Weather receivers: the device sends a sensor's frame (STX, code, two data bytes, three zero
+    // bytes, ETX) and the receiver of that code shows its value on its first pin.
+    TBTHardware* weatherA = nullptr;
+    TBTHardware* weatherB = nullptr;
+    const auto weatherReceives = [](test::PtyPeer& device, TBTHardware& sensor, int code, uint8_t high, uint8_t low,
+                                    long double value) {
+        device.Send(std::string{'\x02', static_cast<char>(code), static_cast<char>(high), static_cast<char>(low),
+                                '\0', '\0', '\0', '\x03'});
+        return SpinUntil([&] { return std::abs(static_cast<double>(sensor.Outputs[0]->Value - value)) < 1e-9; },
+                         30000);
+    };
+    const auto placeWeatherPair = [&] {
+        weatherA = PasteDriver("TWettersensor");
+        weatherB = PasteDriver("TWettersensor", QPoint(0, 3000));
+        EXPECT_TRUE(weatherA != nullptr && weatherB != nullptr);
+        if (weatherA == nullptr || weatherB == nullptr) return static_cast<TBTHardware*>(nullptr);
+        dynamic_cast<TSerialInterface&>(*weatherA->Driver).SetComPort(kOldCom);
+        dynamic_cast<TSerialInterface&>(*weatherB->Driver).SetComPort(kOldCom);
+        dynamic_cast<TWettersensor&>(*weatherB->Driver).Sensor().SetSensor(1);  // A keeps code 0
+        return weatherA;
+    };
+
     // TOP16: the module answers the digital input's reads with line 1 high and the counter's with 5.
     TBTHardware* input = nullptr;
     TBTHardware* counter = nullptr;
@@ -1577,6 +1600,20 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
          [&] {
              EXPECT_EQ(SerialPortTable().Entry(kOldCom), runPort);
              return runPort->IsOpen() && sendsTo(oldDevice) && receivesFrom(newDevice, *receiver, "7.25\r", 7.25L);
+         },
+         comPortLetGo},
+        {"weather receivers on one COM port: one moves", placeWeatherPair,
+         [&] {
+             const bool work = weatherReceives(oldDevice, *weatherA, 0, 0x00, 0x64, 10.0L) &&
+                               weatherReceives(oldDevice, *weatherB, 1, 0x01, 0x2C, 17.2L);
+             runPort = SerialPortTable().Entry(kOldCom);
+             return work && runPort != nullptr && runPort->IsOpen();
+         },
+         pickCom(kNewCom),
+         [&] {
+             EXPECT_EQ(SerialPortTable().Entry(kOldCom), runPort);
+             return runPort->IsOpen() && weatherReceives(oldDevice, *weatherB, 1, 0x00, 0x64, 10.0L) &&
+                    weatherReceives(newDevice, *weatherA, 0, 0x01, 0x2C, 17.2L);
          },
          comPortLetGo},
         {"Modbus RTU: the writer moves",
