@@ -1424,16 +1424,23 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
         device.Send(text);
         return SpinUntil([&] { return receiver.Outputs[1]->Value == value; }, 30000);
     };
+    // Two serial drivers placed one above the other, both on the old COM number.
+    const auto pairOnOldCom = [&](const char* upper, const char* lower, TBTHardware*& first, TBTHardware*& second) {
+        first = PasteDriver(upper);
+        second = PasteDriver(lower, QPoint(0, 3000));
+        EXPECT_TRUE(first != nullptr && second != nullptr);
+        if (first == nullptr || second == nullptr) return false;
+        dynamic_cast<TSerialInterface&>(*first->Driver).SetComPort(kOldCom);
+        dynamic_cast<TSerialInterface&>(*second->Driver).SetComPort(kOldCom);
+        return true;
+    };
     TBTHardware* sender = nullptr;
     TBTHardware* receiver = nullptr;
     std::shared_ptr<TCate> runPort;
     const auto placeComPair = [&](bool senderMoves) {
-        sender = PasteDriver("TComZahlSenden");
-        receiver = PasteDriver("TComZahlEmpfangen", QPoint(0, 3000));
-        EXPECT_TRUE(sender != nullptr && receiver != nullptr);
-        if (sender == nullptr || receiver == nullptr) return static_cast<TBTHardware*>(nullptr);
-        dynamic_cast<TSerialInterface&>(*sender->Driver).SetComPort(kOldCom);
-        dynamic_cast<TSerialInterface&>(*receiver->Driver).SetComPort(kOldCom);
+        if (!pairOnOldCom("TComZahlSenden", "TComZahlEmpfangen", sender, receiver)) {
+            return static_cast<TBTHardware*>(nullptr);
+        }
         auto* number = Paste<TBTFest>(1000, 3000);
         number->Value = 7.25L;
         Wire(Board(), *number->Outputs[0], *sender->Inputs[0]);
@@ -1469,12 +1476,7 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
                          30000);
     };
     const auto placeWeatherPair = [&] {
-        weatherA = PasteDriver("TWettersensor");
-        weatherB = PasteDriver("TWettersensor", QPoint(0, 3000));
-        EXPECT_TRUE(weatherA != nullptr && weatherB != nullptr);
-        if (weatherA == nullptr || weatherB == nullptr) return static_cast<TBTHardware*>(nullptr);
-        dynamic_cast<TSerialInterface&>(*weatherA->Driver).SetComPort(kOldCom);
-        dynamic_cast<TSerialInterface&>(*weatherB->Driver).SetComPort(kOldCom);
+        if (!pairOnOldCom("TWettersensor", "TWettersensor", weatherA, weatherB)) return static_cast<TBTHardware*>(nullptr);
         dynamic_cast<TWettersensor&>(*weatherB->Driver).Sensor().SetSensor(1);  // A keeps code 0
         return weatherA;
     };
@@ -1618,11 +1620,9 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
          comPortLetGo},
         {"Modbus RTU: the writer moves",
          [&] {
-             reader = PasteDriver("TModbusRTU_ReadRegs");
-             writer = PasteDriver("TModbusRTU_WriteSingleReg", QPoint(0, 3000));
-             if (reader == nullptr || writer == nullptr) return static_cast<TBTHardware*>(nullptr);
-             dynamic_cast<TSerialInterface&>(*reader->Driver).SetComPort(kOldCom);
-             dynamic_cast<TSerialInterface&>(*writer->Driver).SetComPort(kOldCom);
+             if (!pairOnOldCom("TModbusRTU_ReadRegs", "TModbusRTU_WriteSingleReg", reader, writer)) {
+                 return static_cast<TBTHardware*>(nullptr);
+             }
              fixedInto(1.0L, *reader->Inputs[0], 3000);
              fixedInto(2.0L, *writer->Inputs[0], 5000);
              fixedInto(7.0L, *writer->Inputs[2], 7000);
