@@ -5,11 +5,13 @@
 
 #include "core/model/Props.h"
 #include "core/model/ValueScope.h"
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/TextUtils.h"
 #include "core/text/Translator.h"
 #include "hardware/boards/DLL_ETDL.h"
 #include "hardware/framework/DriverRecord.h"
+#include "hardware/framework/RunSharers.h"
 #include "platform/Clock.h"
 #include "platform/VendorLibrary.h"
 
@@ -22,6 +24,12 @@ constexpr int32_t kMaxRequestDelayMs = 5300;
 uint32_t Ticks() { return platform::GetClock().TickCount(); }
 
 bool Succeeded(uint32_t result) { return (result & 0xFFFF) == 0; }
+
+// The devices of a run on the library's one connection.
+TRunSharers& EtdlUsers() {
+    static TRunSharers users;
+    return users;
+}
 
 uint32_t Octet(const std::string& part, const std::string& whole) {
     const int32_t value = StrToInt(part);
@@ -230,17 +238,24 @@ void TETDLInterface::SimStart() {
         if (port.RequestDelay > 0) platform::GetClock().SleepMs(std::min(port.RequestDelay, kMaxRequestDelayMs));
         port.Connected = Connected;
     }
+    if (Connected) EtdlUsers().Join(this);
     StartTime = Ticks();
     port.LastAccess = StartTime;
     TIOInterface::SimStart();
 }
 
+TETDLInterface::~TETDLInterface() { EtdlUsers().Leave(this); }
+
 void TETDLInterface::SimStop() {
     TIOInterface::SimStop();
+    // Stopped to be started again inside the run while other devices still use the connection:
+    // the device finds it open again at its start and leaves it to them.
+    const bool othersUse = EtdlUsers().Leave(this);
     if (!ETDLLibraryLoaded() || !Connected) return;
     Connected = false;
-    platform::GetClock().SleepMs(100);
     Port().Connected = false;
+    if (othersUse && RunRestarting()) return;
+    platform::GetClock().SleepMs(100);
     etdl::Disconnect();
 }
 

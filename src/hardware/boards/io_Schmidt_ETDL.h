@@ -114,11 +114,15 @@ public:
     void writeToStream(QIODevice* stream, TWriter& writer) override;
     void readFromStream(QIODevice* stream, TReader& reader) override;
     void SimStart() override;
+    // Disconnects the library's connection; stopped and started again inside the run while other
+    // ETDL devices use it, the device leaves it open for them.
     void SimStop() override;
     std::string Praefix() const override { return "ETDL"; }
     std::vector<std::string> PackageLibraries() const override;
     std::string BiboName() const override { return biboName_; }
     std::string Beschriftung() const override;
+
+    ~TETDLInterface() override;
 
 protected:
     TETDLInterface(const char* name, const char* biboName, std::unique_ptr<TETDLPort> port);

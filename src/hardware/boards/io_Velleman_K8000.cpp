@@ -4,11 +4,13 @@
 #include <cstdlib>
 
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
 #include "core/stream/IniFile.h"
 #include "core/text/Translator.h"
 #include "hardware/boards/DLL_Velleman_K8D.h"
 #include "hardware/boards/io_Velleman_K8000_new.h"
 #include "hardware/framework/DRV_NT40.h"
+#include "hardware/framework/RunSharers.h"
 #include "platform/VendorLibrary.h"
 #include "platform/Clock.h"
 
@@ -22,6 +24,12 @@ const TVellemanLink kLink{K8DLibraryLoaded, 0.0};
 constexpr uint16_t kLptAddress[3] = {0x378, 0x278, 0x3BC};
 // "SelectI2CprinterPort" codes of LPT1, LPT2, LPT3.
 constexpr int32_t kLptCode[3] = {1, 2, 0};
+
+// The boards of a run on the started library.
+TRunSharers& K8000Users() {
+    static TRunSharers users;
+    return users;
+}
 
 }  // namespace
 
@@ -117,16 +125,24 @@ void TK8000Board::SimStart() {
     // Without its library the board stays off (no call, no port grant) and says so.
     if (!K8DLibrary().LoadOrReport(Name)) return;
     UpdatePorts();
-    k8d::Start_K8000();
+    // Started again inside the run beside other boards, the library and the cards stay as they
+    // started for them: only the board's own printer port is selected.
+    const bool first = K8000Users().Join(this);
+    const bool afresh = first || !RunRestarting();
+    if (afresh) k8d::Start_K8000();
     SelectPrinterPort();
-    k8d::ConfigAllIOasOutput();
+    if (afresh) k8d::ConfigAllIOasOutput();
     LastStepTime = platform::GetClock().TickCount();
     TTVicInterface::SimStart();
 }
 
+TK8000Board::~TK8000Board() { K8000Users().Leave(this); }
+
 void TK8000Board::SimStop() {
     const bool started = Running;
     TTVicInterface::SimStop();
+    const bool othersUse = K8000Users().Leave(this);
+    if (othersUse && RunRestarting()) return;
     if (started && K8DLibraryLoaded()) k8d::Stop_K8000();
 }
 

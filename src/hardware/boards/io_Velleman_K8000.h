@@ -96,7 +96,9 @@ public:
     // Loads the library (missing: the board does not start), selects the port, configures the
     // cards, then grants the port and starts the ports.
     void SimStart() override;
-    // Stops the ports, then "Stop_K8000" when the board had started.
+    // Stops the ports, then "Stop_K8000" when the board had started. Stopped and started again
+    // inside the run while other K8000 boards run, the board leaves the library to them: no
+    // "Stop_K8000", and no "Start_K8000" or "ConfigAllIOasOutput" at its start.
     void SimStop() override;
     // The four ports at most every 500 ms.
     void MachEsJetzt() override;
@@ -107,6 +109,8 @@ public:
 
     // The millisecond tick of the last exchange (or of the run start).
     uint32_t LastStepTime = 0;
+
+    ~TK8000Board() override;
 
 protected:
     TK8000Board();

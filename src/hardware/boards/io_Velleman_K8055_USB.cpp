@@ -1,6 +1,8 @@
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 
+#include "core/run/RunServices.h"
 #include "hardware/boards/DLL_Velleman_K8055d.h"
+#include "hardware/framework/RunSharers.h"
 #include "platform/VendorLibrary.h"
 
 #include <array>
@@ -10,6 +12,12 @@ namespace nemrix {
 namespace {
 
 const TVellemanLink kLink{K8055LibraryLoaded, TK8055::kWaitMs};
+
+// The boards of a run on the library's open cards.
+TRunSharers& K8055Users() {
+    static TRunSharers users;
+    return users;
+}
 
 }  // namespace
 
@@ -107,13 +115,24 @@ std::vector<std::string> TK8055::PackageLibraries() const { return {K8055Library
 
 void TK8055::SimStart() {
     if (!K8055Library().LoadOrReport(Name)) return;
-    k8055d::OpenDevice(BaseAddress);
+    // Started again inside the run beside other boards, the board's card is still open: only a
+    // card address changed meanwhile is opened.
+    const bool first = K8055Users().Join(this);
+    if (first || !RunRestarting() || BaseAddress != OpenedAddress) k8055d::OpenDevice(BaseAddress);
+    OpenedAddress = BaseAddress;
     UpdatePorts();
     TIOInterface::SimStart();
 }
 
+TK8055::~TK8055() { K8055Users().Leave(this); }
+
 void TK8055::SimStop() {
     TIOInterface::SimStop();
+    // The library closes its current card, which may be another board's: a board stopped to be
+    // started again inside the run leaves it to the boards that still run.
+    const bool othersUse = K8055Users().Leave(this);
+    if (othersUse && RunRestarting()) return;
+    OpenedAddress = -1;
     if (K8055LibraryLoaded()) k8055d::CloseDevice();
 }
 

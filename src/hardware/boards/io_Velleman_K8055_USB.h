@@ -82,6 +82,7 @@ public:
     static constexpr double kWaitMs = 10.0;
 
     TK8055();
+    ~TK8055() override;
 
     TK8055_AInPort& AInPort() const { return static_cast<TK8055_AInPort&>(*SubPorts[0]); }
     TK8055_DInPort& DInPort() const { return static_cast<TK8055_DInPort&>(*SubPorts[1]); }
@@ -93,10 +94,15 @@ public:
     // Loads the library (silently; missing: the board does not start), opens the card, starts the
     // ports.
     void SimStart() override;
-    // Stops the ports, then closes the card when the library is loaded.
+    // Stops the ports, then closes the card when the library is loaded. Stopped and started again
+    // inside the run while other K8055 boards run, the board closes nothing and opens its card
+    // again only when its address changed.
     void SimStop() override;
     std::string Praefix() const override;
     std::vector<std::string> PackageLibraries() const override;
+
+    // The card address the board opened in this run (-1: none).
+    int64_t OpenedAddress = -1;
 };
 
 // Registers the K8055 driver for streaming and the palette.

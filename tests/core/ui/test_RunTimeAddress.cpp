@@ -67,6 +67,7 @@
 #include "hardware/framework/IO_srial.h"
 #include "hardware/modules/HygroSensUsbCommon.h"
 #include "hardware/modules/IO_USB_CompuLab.h"
+#include "hardware/modules/IO_Wetter.h"
 #include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/protocols/Io_com.h"
@@ -1474,16 +1475,23 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
         device.Send(text);
         return SpinUntil([&] { return receiver.Outputs[1]->Value == value; }, 30000);
     };
+    // Two serial drivers placed one above the other, both on the old COM number.
+    const auto pairOnOldCom = [&](const char* upper, const char* lower, TBTHardware*& first, TBTHardware*& second) {
+        first = PasteDriver(upper);
+        second = PasteDriver(lower, QPoint(0, 3000));
+        EXPECT_TRUE(first != nullptr && second != nullptr);
+        if (first == nullptr || second == nullptr) return false;
+        dynamic_cast<TSerialInterface&>(*first->Driver).SetComPort(kOldCom);
+        dynamic_cast<TSerialInterface&>(*second->Driver).SetComPort(kOldCom);
+        return true;
+    };
     TBTHardware* sender = nullptr;
     TBTHardware* receiver = nullptr;
     std::shared_ptr<TCate> runPort;
     const auto placeComPair = [&](bool senderMoves) {
-        sender = PasteDriver("TComZahlSenden");
-        receiver = PasteDriver("TComZahlEmpfangen", QPoint(0, 3000));
-        EXPECT_TRUE(sender != nullptr && receiver != nullptr);
-        if (sender == nullptr || receiver == nullptr) return static_cast<TBTHardware*>(nullptr);
-        dynamic_cast<TSerialInterface&>(*sender->Driver).SetComPort(kOldCom);
-        dynamic_cast<TSerialInterface&>(*receiver->Driver).SetComPort(kOldCom);
+        if (!pairOnOldCom("TComZahlSenden", "TComZahlEmpfangen", sender, receiver)) {
+            return static_cast<TBTHardware*>(nullptr);
+        }
         auto* number = Paste<TBTFest>(1000, 3000);
         number->Value = 7.25L;
         Wire(Board(), *number->Outputs[0], *sender->Inputs[0]);
@@ -1505,6 +1513,23 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
         runPort.reset();
         oldDevice.ReceiveAll(0);
         newDevice.ReceiveAll(0);
+    };
+
+    // Weather receivers: the device sends a sensor's frame (STX, code, two data bytes, three zero
+    // bytes, ETX) and the receiver of that code shows its value on its first pin.
+    TBTHardware* weatherA = nullptr;
+    TBTHardware* weatherB = nullptr;
+    const auto weatherReceives = [](test::PtyPeer& device, TBTHardware& sensor, int code, uint8_t high, uint8_t low,
+                                    long double value) {
+        device.Send(std::string{'\x02', static_cast<char>(code), static_cast<char>(high), static_cast<char>(low),
+                                '\0', '\0', '\0', '\x03'});
+        return SpinUntil([&] { return std::abs(static_cast<double>(sensor.Outputs[0]->Value - value)) < 1e-9; },
+                         30000);
+    };
+    const auto placeWeatherPair = [&] {
+        if (!pairOnOldCom("TWettersensor", "TWettersensor", weatherA, weatherB)) return static_cast<TBTHardware*>(nullptr);
+        dynamic_cast<TWettersensor&>(*weatherB->Driver).Sensor().SetSensor(1);  // A keeps code 0
+        return weatherA;
     };
 
     // TOP16: the module answers the digital input's reads with line 1 high and the counter's with 5.
@@ -1630,13 +1655,25 @@ TEST_F(RunTimeAddress, WhatDriversShareKeepsWorkingWhenOneOfThemIsChangedInTheWi
              return runPort->IsOpen() && sendsTo(oldDevice) && receivesFrom(newDevice, *receiver, "7.25\r", 7.25L);
          },
          comPortLetGo},
+        {"weather receivers on one COM port: one moves", placeWeatherPair,
+         [&] {
+             const bool work = weatherReceives(oldDevice, *weatherA, 0, 0x00, 0x64, 10.0L) &&
+                               weatherReceives(oldDevice, *weatherB, 1, 0x01, 0x2C, 17.2L);
+             runPort = SerialPortTable().Entry(kOldCom);
+             return work && runPort != nullptr && runPort->IsOpen();
+         },
+         pickCom(kNewCom),
+         [&] {
+             EXPECT_EQ(SerialPortTable().Entry(kOldCom), runPort);
+             return runPort->IsOpen() && weatherReceives(oldDevice, *weatherB, 1, 0x00, 0x64, 10.0L) &&
+                    weatherReceives(newDevice, *weatherA, 0, 0x01, 0x2C, 17.2L);
+         },
+         comPortLetGo},
         {"Modbus RTU: the writer moves",
          [&] {
-             reader = PasteDriver("TModbusRTU_ReadRegs");
-             writer = PasteDriver("TModbusRTU_WriteSingleReg", QPoint(0, 3000));
-             if (reader == nullptr || writer == nullptr) return static_cast<TBTHardware*>(nullptr);
-             dynamic_cast<TSerialInterface&>(*reader->Driver).SetComPort(kOldCom);
-             dynamic_cast<TSerialInterface&>(*writer->Driver).SetComPort(kOldCom);
+             if (!pairOnOldCom("TModbusRTU_ReadRegs", "TModbusRTU_WriteSingleReg", reader, writer)) {
+                 return static_cast<TBTHardware*>(nullptr);
+             }
              fixedInto(1.0L, *reader->Inputs[0], 3000);
              fixedInto(2.0L, *writer->Inputs[0], 5000);
              fixedInto(7.0L, *writer->Inputs[2], 7000);

@@ -268,6 +268,34 @@ TEST_F(EtdlTest, OutputsAnalogReadingAndConnection) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Two devices on the library's one connection, one stopped and started again inside the run (as a
+// window of the run does it): the connection stays for the other, the restarted one finds it open,
+// both go on exchanging with their modules, and the run's stop disconnects as ever.
+TEST_F(EtdlTest, ADeviceStartedAgainInsideTheRunLeavesTheConnectionToTheOther) {
+    Bench<TETDL_ReadDI> in([&](TBTHardware& hardware) { EXPECT_EQ(Dialog(hardware, "10.0.0.2", 1), 1); });
+    Bench<TETDL_WriteDO> out([&](TBTHardware& hardware) { EXPECT_EQ(Dialog(hardware, "10.0.0.2", 2), 1); });
+    in.h.Start();
+    setenv("FAKE_ETDL_STATUS", "1", 1);  // connected from now on
+    out.h.Start();
+    EXPECT_EQ(Calls(), (Lines{"ETDL_Status()", "ETDL_Connect(0x0A000002)", "ETDL_Status()"}));
+    for (TBTHardware* restarted : {out.hardware, in.hardware}) {
+        RestartInsideTheRun(*restarted);
+        EXPECT_EQ(Calls(), (Lines{"ETDL_Status()"}));
+        EXPECT_TRUE(in.driver().Connected);
+        EXPECT_TRUE(out.driver().Connected);
+    }
+    out.Set("DO0", 5.0L);
+    clock.AdvanceMs(10);
+    in.h.Step();
+    out.h.Step();
+    EXPECT_EQ(Calls(), (Lines{"ReadDigital(0x0A000002,0,1)", "ReadDigital(0x0A000002,0,1)",
+                              "WriteDigital(0x0A000002,0,2,1)", "WriteDigital(0x0A000002,0,2,1)"}));
+    in.h.Stop();
+    out.h.Stop();
+    EXPECT_EQ(Calls(), (Lines{"ETDL_Disconnect()", "ETDL_Disconnect()"}));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(EtdlTest, RecordsRoundTripAndForgetTypeAndChannel) {
     TETDL_ReadAI stored;
     auto& port = static_cast<TETDL_AINPort&>(stored.Port());

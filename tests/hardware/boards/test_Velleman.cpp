@@ -1,4 +1,4 @@
-// The Velleman K8055 and K8061 drivers against stand-in vendor libraries built with the tests.
+// The Velleman K8055, K8061 (and, where they share a library, K8000) drivers against stand-in vendor libraries built with the tests.
 // The stand-ins append every call to a log file and answer reads from environment variables, so
 // a test can follow the exact call sequence of a run, also across an unloaded library.
 #include <gtest/gtest.h>
@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "common/CircuitHarness.h"
 #include "core/stream/IniFile.h"
@@ -15,6 +17,9 @@
 #include "hardware/boards/BoardDrivers.h"
 #include "hardware/boards/DLL_Velleman_K8055d.h"
 #include "hardware/boards/DLL_Velleman_K8061.h"
+#include "hardware/boards/DLL_Velleman_K8D.h"
+#include "hardware/boards/io_Velleman_K8000.h"
+#include "hardware/boards/io_Velleman_K8000_new.h"
 #include "hardware/boards/io_Velleman_K8055_USB.h"
 #include "hardware/boards/io_Velleman_K8061_USB.h"
 #include "hardware/framework/test_HardwareFixture.h"
@@ -49,6 +54,7 @@ protected:
     void TearDown() override {
         K8055Library().Unload();
         FreeK8061Library();
+        K8DLibrary().Unload();
         platform::SetVendorLibraryFolder("");
         SetDriverMessageHook(nullptr);
         platform::SetMissingLibraryHook(nullptr);
@@ -96,6 +102,41 @@ protected:
     }
 
     std::vector<std::string> messages;
+
+    // Two boards of one kind started at the given card addresses; the second gets its new address
+    // and is stopped and started again inside the run; both step half a second later; the run
+    // stops. The calls of each of the four go into calls.
+    template <class Driver>
+    void TwoBoards(uint16_t first, uint16_t second, uint16_t secondAfter, std::vector<Lines>& calls) {
+        Bench<Driver> a;
+        Bench<Driver> b;
+        a.driver().BaseAddress = first;
+        b.driver().BaseAddress = second;
+        a.driver().UpdatePorts();
+        b.driver().UpdatePorts();
+        a.h.Start();
+        b.h.Start();
+        calls.push_back(Calls());
+        b.driver().BaseAddress = secondAfter;
+        b.driver().UpdatePorts();
+        RestartInsideTheRun(*b.hardware);
+        calls.push_back(Calls());
+        clock.AdvanceMs(500);
+        a.h.Step();
+        b.h.Step();
+        calls.push_back(Calls());
+        a.h.Stop();
+        b.h.Stop();
+        calls.push_back(Calls());
+    }
+
+    // The same as a row's run.
+    template <class Driver>
+    std::function<void(std::vector<Lines>&)> Two(uint16_t first, uint16_t second, uint16_t secondAfter) {
+        return [this, first, second, secondAfter](std::vector<Lines>& calls) {
+            TwoBoards<Driver>(first, second, secondAfter, calls);
+        };
+    }
 
 private:
     FakeLibraryLog log_;
@@ -294,28 +335,61 @@ TEST_F(VellemanTest, K8061RunLoadsAndUnloadsTheLibraryEveryTime) {
     EXPECT_TRUE(messages.empty());
 }
 
-// Two K8061 boards on the library's open devices, one stopped and started again inside the run (as
-// a window of the run does it): the library and its devices stay as they are for the other, which
-// goes on reading its card; the run's stop closes them and unloads the library once.
-TEST_F(VellemanTest, AK8061StartedAgainInsideTheRunLeavesTheLibraryToTheOtherBoard) {
-    Bench<TK8061> first;
-    Bench<TK8061> second;
-    first.driver().BaseAddress = 0;
-    second.driver().BaseAddress = 1;
-    first.h.Start();
-    second.h.Start();
-    EXPECT_EQ(Calls(), Concat({{"K8061 load"}, Repeat("K8061 OpenDevice()", 16)}));
-    RestartInsideTheRun(*second.hardware);
-    EXPECT_EQ(Calls(), Lines{});
-    first.h.Step();
-    second.h.Step();
-    const Lines calls = Calls();
-    for (const char* call : {"K8061 ReadAllAnalog(0)", "K8061 ReadAllAnalog(1)"}) {
-        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+// Two boards on one vendor library, the second stopped and started again inside the run (as a
+// window of the run does it), its card address changed or not: what the library opened or started
+// stays as it is for the first board, the restarted one opens only a card it had not opened, both
+// go on talking to their cards, and the run's stop closes the library as ever.
+struct SharedLibraryCase {
+    const char* name;
+    std::function<void(std::vector<Lines>&)> run;  // the calls logged at start, restart, step, stop
+    Lines start;
+    Lines restart;
+    Lines step;  // among the calls of one step of both boards
+    Lines stop;
+};
+
+TEST_F(VellemanTest, ABoardStartedAgainInsideTheRunLeavesTheLibraryToTheOtherBoard) {
+    const SharedLibraryCase cases[] = {
+        {"K8061", Two<TK8061>(0, 1, 1), Concat({{"K8061 load"}, Repeat("K8061 OpenDevice()", 16)}),
+         {}, {"K8061 ReadAllAnalog(0)", "K8061 ReadAllAnalog(1)"}, {"K8061 CloseDevices()", "K8061 unload"}},
+        {"K8055", Two<TK8055>(0, 1, 1), {"K8055 load", "K8055 OpenDevice(0)", "K8055 OpenDevice(1)"},
+         {}, {"K8055 ReadAllAnalog()", "K8055 ReadAllAnalog()"}, {"K8055 CloseDevice()", "K8055 CloseDevice()"}},
+        {"K8055 moved", Two<TK8055>(0, 1, 3),
+         {"K8055 load", "K8055 OpenDevice(0)", "K8055 OpenDevice(1)"}, {"K8055 OpenDevice(3)"},
+         {"K8055 ReadAllAnalog()", "K8055 ReadAllAnalog()"}, {"K8055 CloseDevice()", "K8055 CloseDevice()"}},
+        // LPT2, cards 0 and 1 (then 2).
+        {"K8000", Two<TK8000>(0x01, 0x11, 0x21),
+         {"K8D load", "K8D Start_K8000()", "K8D SelectI2CprinterPort(2)", "K8D ConfigAllIOasOutput()",
+          "K8D Start_K8000()", "K8D SelectI2CprinterPort(2)", "K8D ConfigAllIOasOutput()"},
+         {"K8D SelectI2CprinterPort(2)"}, {"K8D ReadIOchip(0)", "K8D ReadIOchip(4)"},
+         {"K8D Stop_K8000()", "K8D Stop_K8000()"}},
+        // Card 0 at $378 and at $278.
+        {"K8000N", Two<TK8000N>(0x378, 0x278, 0x278),
+         {"K8D load", "K8D Start_K8000()", "K8D SetI2CprinterPortAddress(888)", "K8D ConfigAllIOasOutput()",
+          "K8D Start_K8000()", "K8D SetI2CprinterPortAddress(632)", "K8D ConfigAllIOasOutput()"},
+         {"K8D SetI2CprinterPortAddress(632)"}, {"K8D ReadIOchip(0)", "K8D ReadIOchip(0)"},
+         {"K8D Stop_K8000()", "K8D Stop_K8000()"}},
+    };
+    for (const SharedLibraryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each row loads its library afresh.
+        K8055Library().Unload();
+        K8DLibrary().Unload();
+        Calls();
+        std::vector<Lines> calls;
+        c.run(calls);
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_EQ(calls[0], c.start);
+        EXPECT_EQ(calls[1], c.restart);
+        Lines step = calls[2];
+        Lines expected = c.step;
+        std::sort(step.begin(), step.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_TRUE(std::includes(step.begin(), step.end(), expected.begin(), expected.end()))
+            << ::testing::PrintToString(calls[2]);
+        EXPECT_EQ(calls[3], c.stop);
+        EXPECT_TRUE(messages.empty());
     }
-    first.h.Stop();
-    second.h.Stop();
-    EXPECT_EQ(Calls(), (Lines{"K8061 CloseDevices()", "K8061 unload"}));
 }
 
 TEST_F(VellemanTest, ARunStoppedWhileAPortWaitsCallsNothingMore) {
