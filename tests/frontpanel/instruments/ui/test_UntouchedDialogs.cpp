@@ -767,13 +767,8 @@ TEST_F(FrameDialog, TheDialogsRoadGivesWhatTheFilesRoadGives) {
     for (const std::string& kind : ElementKinds()) {
         for (const auto& setting : settings) {
             // Left: the Y(t) recorder's time axis inside a frame the dialog widened shifts by a
-            // few pixels against the recorder read with that frame; the set list read with a
-            // background of its own keeps its list black (its list covers it, so no paint of the
-            // element hands the list the colour).
+            // few pixels against the recorder read with that frame.
             if (kind == "TFPGraf" && &setting == &settings[5]) continue;
-            if (kind == "TSetliste" && (&setting == &settings[2] || &setting == &settings[3] || &setting == &settings[4])) {
-                continue;
-            }
             SCOPED_TRACE(kind + ", " + setting.what);
             TFP_Element* element = Place(kind);
             ASSERT_NE(element, nullptr);
@@ -831,7 +826,7 @@ TEST_F(FrameDialog, TheDialogsRoadGivesWhatTheFilesRoadGives) {
     }
     SetColorDialogRunner(nullptr);
     PanelDlgService() = savedService;
-    EXPECT_GT(walked, 40u * std::size(settings) - 4);
+    EXPECT_GT(walked, 40u * std::size(settings) - 2);
 }
 
 }  // namespace
