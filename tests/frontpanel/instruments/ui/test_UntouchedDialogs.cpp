@@ -766,9 +766,6 @@ TEST_F(FrameDialog, TheDialogsRoadGivesWhatTheFilesRoadGives) {
     std::size_t walked = 0;
     for (const std::string& kind : ElementKinds()) {
         for (const auto& setting : settings) {
-            // Left: the Y(t) recorder's time axis inside a frame the dialog widened shifts by a
-            // few pixels against the recorder read with that frame.
-            if (kind == "TFPGraf" && &setting == &settings[5]) continue;
             SCOPED_TRACE(kind + ", " + setting.what);
             TFP_Element* element = Place(kind);
             ASSERT_NE(element, nullptr);
@@ -826,7 +823,7 @@ TEST_F(FrameDialog, TheDialogsRoadGivesWhatTheFilesRoadGives) {
     }
     SetColorDialogRunner(nullptr);
     PanelDlgService() = savedService;
-    EXPECT_GT(walked, 40u * std::size(settings) - 2);
+    EXPECT_GT(walked, 40u * std::size(settings) - 1);
 }
 
 }  // namespace
