@@ -240,6 +240,9 @@ void TSetliste::ReadFromStream(QIODevice* stream, TReader& reader, int version) 
     const int32_t colour = reader.ReadInteger();
     const int32_t preset = reader.ReadInteger();
     SetTextColor(colour);
+    // The list covers the element, so no paint of the element hands it the background: the read
+    // colour goes to the list through the setter the frame dialog calls.
+    SetHintergrundFarbe(HintergrundFarbe);
     DefaultIndex = preset;
     Select(DefaultIndex);
     AlignList();

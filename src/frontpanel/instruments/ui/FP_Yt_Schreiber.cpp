@@ -365,12 +365,21 @@ void TFPGraf::LayoutParts() {
     const int w = std::max(0, width() - 2 * inset);
     const int bar = controlsVisible_ ? TYT_Control::kHeight : 0;
     const int h = std::max(0, height() - 2 * inset - bar);
+    const int gridWidth = Chart->Raster->width();
     Chart->setGeometry(inset, inset, w, h);
     // The plot's width sets the time span: it follows the element also while it is not shown.
     if (!Chart->isVisible()) Chart->LayoutParts();
     Controls->setGeometry(inset, inset + h, w, TYT_Control::kHeight);
     ToggleButton->setGeometry(1, std::max(0, h - kToggle - 1), kToggle, kToggle);
     ToggleButton->raise();
+    // An empty recorder shows the span its grid holds (a sample a pixel), as a new or read one
+    // does, whatever changed the grid's width (its size, its frame). A time window or the
+    // automatic zoom sets a span of its own.
+    const bool empty = std::all_of(Channels.begin(), Channels.end(), [](const auto& c) { return c.empty(); });
+    if (Chart->Raster->width() != gridWidth && empty && !Running && !Chart->AutoZoom && TimeWindow <= 0 &&
+        sampleInterval_ > 0) {
+        Advance(0);
+    }
 }
 
 void TFPGraf::resizeEvent(QResizeEvent* event) {

@@ -756,14 +756,6 @@ TEST_F(FrameDialog, TheDialogsRoadGivesWhatTheFilesRoadGives) {
     std::size_t walked = 0;
     for (const std::string& kind : test::RegisteredElementKinds()) {
         for (const auto& setting : settings) {
-            // Left: the Y(t) recorder's time axis inside a frame the dialog widened shifts by a
-            // few pixels against the recorder read with that frame; the set list read with a
-            // background of its own keeps its list black (its list covers it, so no paint of the
-            // element hands the list the colour).
-            if (kind == "TFPGraf" && &setting == &settings[5]) continue;
-            if (kind == "TSetliste" && (&setting == &settings[2] || &setting == &settings[3] || &setting == &settings[4])) {
-                continue;
-            }
             SCOPED_TRACE(kind + ", " + setting.what);
             TFP_Element* element = Place(kind);
             ASSERT_NE(element, nullptr);
@@ -821,7 +813,7 @@ TEST_F(FrameDialog, TheDialogsRoadGivesWhatTheFilesRoadGives) {
     }
     SetColorDialogRunner(nullptr);
     PanelDlgService() = savedService;
-    EXPECT_GT(walked, 40u * std::size(settings) - 4);
+    EXPECT_GT(walked, 40u * std::size(settings) - 1);
 }
 
 }  // namespace
