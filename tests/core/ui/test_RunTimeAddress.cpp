@@ -2329,10 +2329,10 @@ TEST_F(RunTimeAddress, ClientsOnOneTcpConnectionKeepItWhenOneOfThemIsChangedInAW
             }
             const auto third = [](const QByteArray& request) { return request == "GETADC 3"; };
             first.Hold(third);
-            // Held until the command kept is B's.
+            // Held until the command kept is B's (A on the first server serves only in its turn).
             return SpinUntil([&] {
                 if (first.Kept().empty()) return false;
-                if (b.Serving() && !a.Serving()) return true;
+                if (b.Serving() && (&at != &first || !a.Serving())) return true;
                 first.ReleaseAll();
                 first.Hold(third);
                 return false;
