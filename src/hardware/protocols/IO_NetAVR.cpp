@@ -204,8 +204,9 @@ void TNetAVRTCP::ApplyConfig() {
 
 // Another host or port during a run: the command cycle leaves the connection in use and connects
 // to the new address (without waiting); the port whose service was under way is served first
-// there. The connection left goes with the others at the run stop.
+// there. The connection left stays for the other drivers on it and is closed when none is left.
 void TNetAVRTCP::Readdress() {
+    LetTurnGo();
     serving_ = false;
     pending_.clear();
     FirstConnect = true;
@@ -246,9 +247,15 @@ void TNetAVRTCP::SimStart() {
 }
 
 void TNetAVRTCP::SimStop() {
+    LetTurnGo();
     serving_ = false;
     pending_.clear();
+    for (auto& port : SubPorts) static_cast<TNetAVRPort&>(*port).Connection = nullptr;
     TPureTCP::SimStop();
+}
+
+void TNetAVRTCP::LetTurnGo() {
+    if (Client != nullptr && Client->Asking == this) Client->Asking = nullptr;
 }
 
 TNetAVRPort& TNetAVRTCP::ServedPort() const {
@@ -261,6 +268,7 @@ void TNetAVRTCP::StartService() {
     port.Connection = Client;
     port.BeginService();
     serving_ = true;
+    Client->Asking = this;
     WriteNext();
 }
 
@@ -301,11 +309,13 @@ void TNetAVRTCP::Serve() {
 }
 
 void TNetAVRTCP::EndService() {
+    LetTurnGo();
     serving_ = false;
     RoundRobin = RoundRobin >= kInputPort ? kAnalogPort : RoundRobin + 1;
 }
 
 void TNetAVRTCP::FailService() {
+    LetTurnGo();
     serving_ = false;
     pending_.clear();
     if (ServedPort().FailureCloses()) {
@@ -335,6 +345,8 @@ void TNetAVRTCP::MachEsJetzt() {
         Serve();
         return;
     }
+    // Another driver on the connection awaits its reply: its service ends first.
+    if (Client->Asking != nullptr && Client->Asking != this) return;
     const uint32_t now = platform::GetClock().TickCount();
     if (now < TimeStamp) TimeStamp = now;
     if (now - TimeStamp >= static_cast<uint32_t>(std::max(RequestDelay, 0) / 3)) {

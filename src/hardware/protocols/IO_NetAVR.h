@@ -11,7 +11,9 @@
 // wait when a command is written are late replies of an earlier command and are dropped. While
 // the connection is down a new connection is tried in the seconds 0 and 30 of each minute. A host
 // or port confirmed in the dialog during a run (or in the packaged program) holds at once: the
-// driver connects to the new address and goes on there.
+// driver connects to the new address and goes on there. Drivers on one host and port share the
+// connection and serve in turn: one service at a time is under way on it (TPureClient::Asking),
+// so each reply reaches the driver that asked.
 #include <QByteArray>
 #include <cstdint>
 #include <optional>
@@ -136,6 +138,8 @@ private:
     void Serve();
     void EndService();
     void FailService();
+    // The connection's turn given back, when this driver has it.
+    void LetTurnGo();
     void TryReconnect();
     // Connects to the host and port now set (during a run).
     void Readdress();

@@ -382,7 +382,7 @@ void TPureTCP::ReadSettings(TIniFile& ini, const std::string& section) { Host = 
 
 void TPureTCP::ConnectClient(bool wait, int timeoutMs) {
     if (g_clients == nullptr) return;
-    Client = &g_clients->ClientFor(Port, Host);
+    Client = &g_clients->ClientFor(this, Port, Host);
     TTcpConnection& connection = Client->Connection();
     if (connection.Connected()) return;
     Client->ReadTimeoutMs = TimeOut;
@@ -412,10 +412,9 @@ void TPureTCP::SimStart() {
 }
 
 void TPureTCP::SimStop() {
-    if (Running && Type == 0 && Client != nullptr && Client->Connection().Connected()) {
-        Client->Connection().Disconnect();
-    }
     TIOInterface::SimStop();
+    // The connection stays for the other clients on it; the last one closes it.
+    if (g_clients != nullptr) g_clients->Leave(this);
     Server = nullptr;
     Client = nullptr;
 }

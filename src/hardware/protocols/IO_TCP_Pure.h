@@ -7,7 +7,9 @@
 //
 // Registries (program-wide, made at start-up next to those of the value channel): TPureServers
 // holds one listening server per port, shared by all server components; TPureClients one
-// connection per host and port, shared by all client components. Records are made at run start;
+// connection per host and port, shared by all client components that use it (TTcpClientList): it
+// is closed when the last of them stops or moves to another host or port, never by the stop of
+// one while others still use it. Records are made at run start;
 // the servers listen after the run has started; at run stop the servers stop listening and both
 // registries are emptied, every connection closed in the network thread before its record goes.
 //
@@ -113,6 +115,10 @@ public:
     TTcpConnection& Connection() { return connection_; }
     void ArmAndScan();
     int ReadTimeoutMs = kReadTimeoutMs;
+    // The component whose command awaits its reply on the connection, nullptr when none: a
+    // component that asks and reads its reply in later steps takes its turn, so that each reply
+    // reaches the component that asked.
+    const void* Asking = nullptr;
 
 private:
     TTcpConnection connection_;  // last: closed before the received text goes
@@ -120,7 +126,8 @@ private:
 
 class TPureClients : public TTcpClientList<TPureClient> {
 public:
-    TPureClient& ClientFor(uint16_t port, const std::string& host) { return For(port, host); }
+    // The client of host and port, which the component now uses (TTcpClientList::Join).
+    TPureClient& ClientFor(const void* user, uint16_t port, const std::string& host) { return Join(user, port, host); }
 };
 
 // The program-wide registries (nullptr before CreatePureTcpRegistries and after
@@ -220,7 +227,8 @@ public:
 protected:
     bool InEditor() const { return !EditedInRuntimeMode && !EditedWhileRunning; }
     TPureFraming Framing() const;
-    // The client of host and port from the registry; unless it is connected: the read time-out,
+    // The client of host and port from the registry, now used by this component (the one it used
+    // before, when another, is left); unless it is connected: the read time-out,
     // a connection attempt (waiting up to the time-out when wait is set, else started only) and
     // the framing settings.
     void ConnectClient(bool wait, int timeoutMs);

@@ -21,6 +21,7 @@
 // commas, semicolons or blanks; empty: every peer that reaches the listening address). A refused
 // peer is closed at once and never counted.
 #include <QByteArray>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -168,7 +169,12 @@ private:
 // The program-wide lists of shared records of the TCP drivers. A server list holds at most one
 // record per port (T(port), with Port() and SetActive(bool)); a new record listens at once while
 // the list is active. A client list holds at most one record per host and port (T(host, port),
-// with Host() and Port()).
+// with Host() and Port()) and the drivers that use each record's connection: a driver joins the
+// record of its host and port when it starts or connects (and so leaves the record it used before,
+// when that is another) and leaves it when it stops; the last user to leave frees the record and
+// its connection is closed. A driver stopped and started again inside the run, or moved to another
+// host or port, thus neither closes nor opens again the connection that other drivers still use.
+// GUI thread only.
 template <class T>
 class TTcpServerList {
 public:
@@ -196,18 +202,50 @@ private:
 template <class T>
 class TTcpClientList {
 public:
-    T& For(uint16_t port, const std::string& host) {
+    // The record of host and port (made when there is none), which the user now uses; the record
+    // it used before, when another, is left.
+    T& Join(const void* user, uint16_t port, const std::string& host) {
+        TItem* joined = nullptr;
         for (auto& item : items_) {
-            if (item->Port() == port && item->Host() == host) return *item;
+            if (item->record->Port() == port && item->record->Host() == host) joined = item.get();
         }
-        items_.push_back(std::make_unique<T>(host, port));
-        return *items_.back();
+        if (joined == nullptr) {
+            items_.push_back(std::make_unique<TItem>());
+            items_.back()->record = std::make_unique<T>(host, port);
+            joined = items_.back().get();
+        }
+        if (std::find(joined->users.begin(), joined->users.end(), user) == joined->users.end()) {
+            joined->users.push_back(user);
+        }
+        LeaveAllBut(user, joined);
+        return *joined->record;
     }
+    // The user leaves the record it uses; the record goes with its last user.
+    void Leave(const void* user) { LeaveAllBut(user, nullptr); }
     void Clear() { items_.clear(); }
     std::size_t Count() const { return items_.size(); }
 
 private:
-    std::vector<std::unique_ptr<T>> items_;
+    struct TItem {
+        std::unique_ptr<T> record;
+        std::vector<const void*> users;
+    };
+    void LeaveAllBut(const void* user, const TItem* kept) {
+        std::vector<std::unique_ptr<TItem>> gone;
+        for (auto it = items_.begin(); it != items_.end();) {
+            TItem& item = **it;
+            if (&item != kept && std::erase(item.users, user) > 0 && item.users.empty()) {
+                gone.push_back(std::move(*it));
+                it = items_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        // Freed once the list is whole again: closing a connection waits for the network thread.
+        gone.clear();
+    }
+
+    std::vector<std::unique_ptr<TItem>> items_;
 };
 
 }  // namespace nemrix

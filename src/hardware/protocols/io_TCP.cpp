@@ -136,18 +136,6 @@ void TPLClient::Receive(QByteArray& pending) {
     });
 }
 
-TPLClient& TClients::ClientFor(uint16_t port, const std::string& host) {
-    TPLClient& client = For(port, host);
-    client.Reading = true;
-    return client;
-}
-
-void TClients::StopThread(TPLClient* client) {
-    if (client == nullptr) return;
-    client->Reading = false;
-    client->Connection().Disconnect();
-}
-
 // ===================================================================================== program-wide
 
 namespace {
@@ -371,7 +359,7 @@ void TTCP::MoveLastSentAway() {
 
 void TTCP::ConnectClient(bool wait) {
     if (g_clients == nullptr) return;
-    Client = &g_clients->ClientFor(Port, Host);
+    Client = &g_clients->ClientFor(this, Port, Host);
     TTcpConnection& connection = Client->Connection();
     if (connection.Connected()) return;
     if (wait) {
@@ -397,7 +385,8 @@ void TTCP::SimStart() {
 
 void TTCP::SimStop() {
     TIOInterface::SimStop();
-    if (Type == 0 && Client != nullptr && g_clients != nullptr) g_clients->StopThread(Client);
+    // The connection stays for the other clients on it; the last one closes it.
+    if (g_clients != nullptr) g_clients->Leave(this);
     Server = nullptr;
     Client = nullptr;
 }
@@ -450,7 +439,7 @@ void TTCP::ServerStep() {
 }
 
 void TTCP::ClientStep() {
-    if (Client == nullptr || !Client->Reading) return;
+    if (Client == nullptr) return;
     TTcpConnection& connection = Client->Connection();
     if (connection.Connected()) {
         if (TransmitEnabled()) {

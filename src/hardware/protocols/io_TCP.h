@@ -15,9 +15,11 @@
 //
 // Registries (program-wide, made at start-up): TServers holds one listening server per port,
 // shared by all server components; TClients one connection per host and port, shared by all
-// client components. Their records are made on demand at run start; the servers listen after the
-// run has started; at run stop the servers stop listening and both registries are emptied, every
-// connection closed in the network thread before its record is freed.
+// client components that use it (TTcpClientList): it is closed when the last of them stops or
+// moves to another host or port, never by the stop of one while others still use it. Their
+// records are made on demand at run start; the servers listen after the run has started; at run
+// stop the servers stop listening and both registries are emptied, every connection closed in the
+// network thread before its record is freed.
 //
 // Requests are pending per channel: a request is answered by the server component of that
 // channel with its present value, and blocks no other channel.
@@ -107,8 +109,6 @@ public:
     uint16_t Port() const { return connection_.Port(); }
     double Value(int channel) const;
     TTcpConnection& Connection() { return connection_; }
-    // The receiving side is running (ended by TClients::StopThread, started again by ClientFor).
-    bool Reading = true;
 
 private:
     void Receive(QByteArray& pending);  // network thread
@@ -120,9 +120,8 @@ private:
 
 class TClients : public TTcpClientList<TPLClient> {
 public:
-    TPLClient& ClientFor(uint16_t port, const std::string& host);
-    // Ends the client's receiving side and closes its connection.
-    void StopThread(TPLClient* client);
+    // The client of host and port, which the component now uses (TTcpClientList::Join).
+    TPLClient& ClientFor(const void* user, uint16_t port, const std::string& host) { return Join(user, port, host); }
 };
 
 // The program-wide registries (nullptr before CreateTcpRegistries and after FreeTcpRegistries).

@@ -241,11 +241,13 @@ protected:
         Panel()->Options.InternalBtn = false;
     }
 
-    // The panel's hardware window: the first row of the connection kind clicked, "Ändern..."
-    // clicked, the value typed into the change dialog's row and its OK pressed, then the window's
-    // OK (`answer` takes the message boxes that come meanwhile).
+    // The panel's hardware window: the first row of the connection kind (of the driver with that
+    // name, when one is given) clicked, "Ändern..." clicked, the value typed into the change
+    // dialog's row and its OK pressed, then the window's OK (`answer` takes the message boxes that
+    // come meanwhile).
     void ChangeInHardwareWindow(const std::string& kind, const QString& value,
-                                const std::function<bool(QWidget* modal)>& answer = {}) {
+                                const std::function<bool(QWidget* modal)>& answer = {},
+                                const std::string& name = {}) {
         auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("HWBtn"));
         ASSERT_NE(button, nullptr);
         int stage = 0;
@@ -262,7 +264,9 @@ protected:
                 if (stage == 0) {
                     int row = -1;
                     for (std::size_t i = 0; i < window->Rows().size() && row < 0; ++i) {
-                        if (window->Rows()[i].Kind == kind) row = static_cast<int>(i);
+                        if (window->Rows()[i].Kind == kind && (name.empty() || window->Rows()[i].Name == name)) {
+                            row = static_cast<int>(i);
+                        }
                     }
                     EXPECT_GE(row, 0) << "no row " << kind;
                     if (row < 0) return false;
@@ -1938,6 +1942,518 @@ TEST_F(RunTimeAddress, ADriverStartedAgainInsideTheRunSaysNothingTheRunsStartSai
         Board().RemoveObject(hardware);
     }
     EXPECT_GE(restarted, 10);
+    Panel()->Options.InternalBtn = false;
+    Panel()->Options.HWBtn = false;
+}
+
+
+// A server on 127.0.0.1 for the TCP clients of a run (it answers in the test's event loop): it
+// counts the connections it took and those still open, cuts each connection's bytes into requests
+// and answers each on the connection it came on. Held, it keeps the answers from the first request
+// `from` accepts on, in the order they are due, until the test lets them go.
+class TLoopServer {
+public:
+    // One whole request cut from the front of the bytes (false while it is incomplete).
+    using TCut = std::function<bool(QByteArray& bytes, QByteArray& request)>;
+    // The bytes that answer the request (none: it has no answer); `first` for the first one kept.
+    using TAnswer = std::function<QByteArray(const QByteArray& request, bool first)>;
+    struct TKept {
+        QTcpSocket* socket;
+        QByteArray request;
+        QByteArray answer;
+    };
+
+    TLoopServer(TCut cut, TAnswer answer) : cut_(std::move(cut)), answer_(std::move(answer)) {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                sockets_.push_back(socket);
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { Take(*socket); });
+            }
+        });
+    }
+    uint16_t Port() const { return server_.serverPort(); }
+    int Taken() const { return static_cast<int>(sockets_.size()); }
+    int Open() const {
+        return static_cast<int>(std::count_if(sockets_.begin(), sockets_.end(), [](const QTcpSocket* socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        }));
+    }
+    // The first connection anything arrived on (none: nullptr).
+    QTcpSocket* Sender() const { return senders_.empty() ? nullptr : senders_.front(); }
+    void Send(QTcpSocket* socket, const QByteArray& bytes) {
+        if (socket != nullptr) socket->write(bytes);
+    }
+    void SendToAll(const QByteArray& bytes) {
+        for (QTcpSocket* socket : sockets_) {
+            if (socket->state() == QAbstractSocket::ConnectedState) socket->write(bytes);
+        }
+    }
+    void Hold(std::function<bool(const QByteArray& request)> from = {}) {
+        holding_ = true;
+        from_ = std::move(from);
+    }
+    const std::vector<TKept>& Kept() const { return kept_; }
+    // The first answer kept goes out; the others stay kept.
+    void ReleaseFirst() {
+        if (kept_.empty()) return;
+        Send(kept_.front().socket, kept_.front().answer);
+        kept_.erase(kept_.begin());
+        firstGone_ = true;
+    }
+    // Every answer kept goes out, and the server answers at once again.
+    void ReleaseAll() {
+        for (const TKept& kept : kept_) Send(kept.socket, kept.answer);
+        kept_.clear();
+        holding_ = false;
+        firstGone_ = false;
+    }
+
+private:
+    void Take(QTcpSocket& socket) {
+        QByteArray& bytes = buffers_[&socket];
+        const QByteArray got = socket.readAll();
+        if (got.isEmpty()) return;
+        if (std::find(senders_.begin(), senders_.end(), &socket) == senders_.end()) senders_.push_back(&socket);
+        bytes += got;
+        QByteArray request;
+        while (cut_(bytes, request)) {
+            const bool keep = holding_ && (!kept_.empty() || firstGone_ || !from_ || from_(request));
+            const QByteArray answer = answer_(request, keep && kept_.empty() && !firstGone_);
+            if (keep) {
+                kept_.push_back({&socket, request, answer});
+            } else if (!answer.isEmpty()) {
+                socket.write(answer);
+            }
+        }
+    }
+
+    TCut cut_;
+    TAnswer answer_;
+    QTcpServer server_;
+    std::vector<QTcpSocket*> sockets_;  // children of the server
+    std::vector<QTcpSocket*> senders_;
+    std::map<QTcpSocket*, QByteArray> buffers_;
+    bool holding_ = false;
+    bool firstGone_ = false;
+    std::function<bool(const QByteArray&)> from_;
+    std::vector<TKept> kept_;
+};
+
+// What clients on one host and port share, two of them on one connection each time: the value
+// channel "TCP", "$TCP", a Modbus TCP reader and the AVR-NET-IO, each on a loopback server. The
+// run is started with F9 and the client A is changed while the client B waits for an answer on
+// the connection: A moved to another port (the configuration window's "Port [TCP]", or for "$TCP"
+// the hardware window's host), A moved onto B's host and port, or A given another setting that
+// leaves it where it is. B's connection is never cut: the server took no other connection for it
+// and it stays open, the answer on its way reaches B, and B goes on receiving; A works where it
+// now is, on B's connection when it moved there (no connection of its own opened), and the
+// connection A left is closed when A was its last user. The run's end closes them all.
+TEST_F(RunTimeAddress, ClientsOnOneTcpConnectionKeepItWhenOneOfThemIsChangedInAWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+
+    // The servers' requests and answers. The value channel: 16-byte packets, a request answered
+    // with the channel's value (the server's base plus the channel).
+    const auto packets = [](QByteArray& bytes, QByteArray& request) {
+        if (bytes.size() < kTcpPacketSize) return false;
+        request = bytes.left(kTcpPacketSize);
+        bytes.remove(0, kTcpPacketSize);
+        return true;
+    };
+    const auto packet = [](long double value, uint8_t channel) {
+        const TTcpPacketBytes bytes = EncodeTcpPacket(value, kTcpKindValue, channel);
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), kTcpPacketSize);
+    };
+    const auto values = [packet](int base) {
+        return [packet, base](const QByteArray& request, bool) {
+            const TTcpPacket asked = DecodeTcpPacket(reinterpret_cast<const uint8_t*>(request.constData()));
+            if (asked.Kind != kTcpKindRequest) return QByteArray();
+            return packet(base + asked.Channel, asked.Channel);
+        };
+    };
+    // "$TCP": what arrives is taken as it comes; nothing is answered (the test sends the frames).
+    const auto everything = [](QByteArray& bytes, QByteArray& request) {
+        if (bytes.isEmpty()) return false;
+        request = bytes;
+        bytes.clear();
+        return true;
+    };
+    const auto silent = [](const QByteArray&, bool) { return QByteArray(); };
+    // Modbus TCP: every register read is answered with the number of the answer (the server's
+    // base plus the answers given so far).
+    const auto modbusFrames = [](QByteArray& bytes, QByteArray& request) {
+        if (bytes.size() < 6) return false;
+        const int length = (static_cast<uint8_t>(bytes[4]) << 8) | static_cast<uint8_t>(bytes[5]);
+        if (bytes.size() < 6 + length) return false;
+        request = bytes.left(6 + length);
+        bytes.remove(0, 6 + length);
+        return true;
+    };
+    const auto registers = [](int base) {
+        return [base, answered = std::make_shared<int>(0)](const QByteArray& request, bool) {
+            if (request.size() < 12 || request[7] != 3) return QByteArray();
+            const int quantity = static_cast<uint8_t>(request[11]);
+            const int value = base + ++*answered;
+            QByteArray answer = request.left(4);
+            answer += '\0';
+            answer += static_cast<char>(3 + 2 * quantity);
+            answer += request[6];
+            answer += '\3';
+            answer += static_cast<char>(2 * quantity);
+            for (int k = 0; k < quantity; ++k) {
+                answer += static_cast<char>(value >> 8);
+                answer += static_cast<char>(value & 0xFF);
+            }
+            return answer;
+        };
+    };
+    const auto registerOf = [](const QByteArray& answer) {
+        return answer.size() < 11 ? -1 : (static_cast<uint8_t>(answer[9]) << 8) | static_cast<uint8_t>(answer[10]);
+    };
+    // The AVR-NET-IO: the commands split by their grammar, each answered with a line (the
+    // converter count, 777 in the first answer kept).
+    const auto commands = [](QByteArray& bytes, QByteArray& request) {
+        qsizetype size = 0;
+        if (bytes.startsWith("SETPORT ")) size = 11;
+        else if (bytes.startsWith("GETPORT ")) size = 9;
+        else if (bytes.startsWith("GETADC ")) size = 8;
+        if (size == 0 || bytes.size() < size) return false;
+        request = bytes.left(size);
+        bytes.remove(0, size);
+        return true;
+    };
+    const auto board = [](int count) {
+        return [count](const QByteArray& request, bool first) -> QByteArray {
+            if (request.startsWith("GETADC ")) return QByteArray::number(first ? 777 : count) + "\r\n";
+            return QByteArray(request.startsWith("GETPORT ") ? "1\r\n" : "ACK\r\n");
+        };
+    };
+
+    struct TPlaced {
+        TBTHardware* b = nullptr;
+        TBTHardware* a = nullptr;
+    };
+    const auto clockInto = [&](std::initializer_list<const TBauteilPin*> inputs) {
+        auto* clock = Paste<TBTTaktgeber>(1000, 1000);
+        EXPECT_NE(clock, nullptr);
+        if (clock == nullptr) return;
+        clock->Interval = 1;
+        for (const TBauteilPin* input : inputs) Wire(Board(), *clock->Outputs[0], *input);
+    };
+    const auto highInto = [&](std::initializer_list<const TBauteilPin*> inputs) {
+        auto* fixed = Paste<TBTFest>(1000, 3000);
+        EXPECT_NE(fixed, nullptr);
+        if (fixed == nullptr) return;
+        fixed->Value = 5.0L;
+        for (const TBauteilPin* input : inputs) Wire(Board(), *fixed->Outputs[0], *input);
+    };
+    const auto pin = [](TIOPort& port, int index) { return port.Pins[static_cast<std::size_t>(index)]->Value; };
+
+    // One class of client: its servers, how its two clients are set up and wired, and what B and
+    // A show.
+    struct TKind {
+        const char* driver;
+        std::function<std::unique_ptr<TLoopServer>(bool first)> server;
+        // The driver's host, port and the rest (a: the one to change).
+        std::function<void(TIOInterface& driver, bool a, const std::string& host, uint16_t port)> setUp;
+        std::function<void(const TPlaced& placed)> wire;
+        // A works where it is (on `at`, the first server or the second); then B's request is on
+        // its way: the first server holds its answer.
+        std::function<bool(TLoopServer& first, TLoopServer& at, const TPlaced& placed)> asked;
+        // The answer held goes out and reaches B.
+        std::function<bool(TLoopServer& first, const TPlaced& placed)> answered;
+        // Everything held goes out, and B goes on receiving.
+        std::function<bool(TLoopServer& first, const TPlaced& placed)> receives;
+        // A works on `at`.
+        std::function<bool(TLoopServer& at, bool first, const TPlaced& placed)> works;
+        // B's and A's CN.
+        std::function<long double(TIOInterface& driver)> connected;
+    };
+
+    // ---- the value channel: B on channel 1, A on channel 2, both sending (EN high)
+    const auto tcp = [](TIOInterface& driver) -> TTCP& { return dynamic_cast<TTCP&>(driver); };
+    const TKind valueChannel{
+        "TTCP",
+        [&](bool first) {
+            auto server = std::make_unique<TLoopServer>(packets, values(first ? 10 : 20));
+            if (first) server->Hold();
+            return server;
+        },
+        [&](TIOInterface& driver, bool a, const std::string& host, uint16_t port) {
+            tcp(driver).Host = host;
+            tcp(driver).Port = port;
+            tcp(driver).Channel = a ? 2 : 1;
+        },
+        [&](const TPlaced& placed) { highInto({placed.b->Inputs[1].get(), placed.a->Inputs[1].get()}); },
+        [&](TLoopServer& first, TLoopServer& at, const TPlaced& placed) {
+            return SpinUntil([&] {
+                const bool aWorks = &at == &first || pin(tcp(*placed.a->Driver).InPort(), 0) == 22.0L;
+                return aWorks && std::any_of(first.Kept().begin(), first.Kept().end(), [](const TLoopServer::TKept& kept) {
+                           return kept.request[11] == 1 && kept.request[10] == kTcpKindRequest;
+                       });
+            }, 30000);
+        },
+        [&](TLoopServer& first, const TPlaced& placed) {
+            first.ReleaseAll();
+            return SpinUntil([&] { return pin(tcp(*placed.b->Driver).InPort(), 0) == 11.0L; }, 30000);
+        },
+        [&](TLoopServer& first, const TPlaced& placed) {
+            first.SendToAll(packet(55.0L, 1));
+            return SpinUntil([&] { return pin(tcp(*placed.b->Driver).InPort(), 0) == 55.0L; }, 30000);
+        },
+        [&](TLoopServer&, bool first, const TPlaced& placed) {
+            const long double value = first ? 12.0L : 22.0L;
+            return SpinUntil([&] { return pin(tcp(*placed.a->Driver).InPort(), 0) == value; }, 30000);
+        },
+        [&](TIOInterface& driver) { return pin(tcp(driver).InPort(), 1); },
+    };
+
+    // ---- "$TCP": B sends a carriage return and arms for a frame on every clock edge (its
+    // connection is the one the server hears from); A only stays connected
+    const auto pure = [](TIOInterface& driver) -> TPureTCP& { return dynamic_cast<TPureTCP&>(driver); };
+    const TKind plain{
+        "TPureTCP",
+        [&](bool) { return std::make_unique<TLoopServer>(everything, silent); },
+        [&](TIOInterface& driver, bool a, const std::string& host, uint16_t port) {
+            pure(driver).Host = host;
+            pure(driver).Port = port;
+            if (!a) pure(driver).SuffixText = "13";
+        },
+        [&](const TPlaced& placed) { clockInto({placed.b->Inputs[1].get(), placed.b->Inputs[2].get()}); },
+        [&](TLoopServer& first, TLoopServer&, const TPlaced& placed) {
+            return SpinUntil([&] {
+                return first.Sender() != nullptr && pin(pure(*placed.b->Driver).ReceivePort(), 2) == 5.0L &&
+                       pin(pure(*placed.a->Driver).ReceivePort(), 1) == 5.0L;
+            }, 30000);
+        },
+        [&](TLoopServer& first, const TPlaced& placed) {
+            first.Send(first.Sender(), "answer\r");
+            return SpinUntil([&] { return pure(*placed.b->Driver).ReceivePort().Pins[0]->TextValue == "answer"; }, 30000);
+        },
+        [&](TLoopServer& first, const TPlaced& placed) {
+            first.Send(first.Sender(), "again\r");
+            return SpinUntil([&] { return pure(*placed.b->Driver).ReceivePort().Pins[0]->TextValue == "again"; }, 30000);
+        },
+        [&](TLoopServer&, bool, const TPlaced& placed) {
+            return SpinUntil([&] { return pin(pure(*placed.a->Driver).ReceivePort(), 1) == 5.0L; }, 30000);
+        },
+        [&](TIOInterface& driver) { return pin(pure(driver).ReceivePort(), 1); },
+    };
+
+    // ---- Modbus TCP: two register readers clocked together, B from address 1, A from address 5
+    const auto modbus = [](TIOInterface& driver) -> TModbusTCP& { return dynamic_cast<TModbusTCP&>(driver); };
+    const auto answeredFrom = [&](TIOInterface& driver, int base) {
+        const long double value = pin(modbus(driver).DataPort(), 0);
+        return pin(modbus(driver).ReceivePort(), 0) == 0.0L && value > base && value < base + 1000;
+    };
+    int heldRegister = -1;
+    long double aRegister = 0.0L;
+    const TKind modbusReader{
+        "TModbus_ReadRegs",
+        [&](bool first) { return std::make_unique<TLoopServer>(modbusFrames, registers(first ? 1000 : 2000)); },
+        [&](TIOInterface& driver, bool a, const std::string& host, uint16_t port) {
+            modbus(driver).Host = host;
+            modbus(driver).Port = port;
+            modbus(driver).StartAddress = a ? 5 : 1;
+            modbus(driver).TimeOut = TModbusTCP::kMaxTimeOut;
+        },
+        [&](const TPlaced& placed) { clockInto({placed.b->Inputs[0].get(), placed.a->Inputs[0].get()}); },
+        [&](TLoopServer& first, TLoopServer& at, const TPlaced& placed) {
+            if (!SpinUntil([&] {
+                    return answeredFrom(*placed.b->Driver, 1000) &&
+                           answeredFrom(*placed.a->Driver, &at == &first ? 1000 : 2000);
+                }, 30000)) {
+                return false;
+            }
+            aRegister = pin(modbus(*placed.a->Driver).DataPort(), 0);
+            first.Hold();
+            // Held until the request kept is B's (from address 1).
+            return SpinUntil([&] {
+                if (first.Kept().empty()) return false;
+                const QByteArray& request = first.Kept().front().request;
+                if (request[8] == 0 && request[9] == 0) {
+                    heldRegister = registerOf(first.Kept().front().answer);
+                    return true;
+                }
+                first.ReleaseAll();
+                first.Hold();
+                return false;
+            }, 30000);
+        },
+        [&](TLoopServer& first, const TPlaced& placed) {
+            // Its registers hold the answer until the next one, which the server holds.
+            first.ReleaseFirst();
+            return SpinUntil([&] { return pin(modbus(*placed.b->Driver).DataPort(), 0) == heldRegister; }, 30000);
+        },
+        [&](TLoopServer& first, const TPlaced& placed) {
+            first.ReleaseAll();
+            return SpinUntil([&] {
+                TModbusTCP& b = modbus(*placed.b->Driver);
+                return pin(b.DataPort(), 0) > heldRegister && answeredFrom(b, 1000);
+            }, 30000);
+        },
+        [&](TLoopServer&, bool first, const TPlaced& placed) {
+            return SpinUntil([&] {
+                TModbusTCP& a = modbus(*placed.a->Driver);
+                return answeredFrom(a, first ? 1000 : 2000) && pin(a.DataPort(), 0) != aRegister;
+            }, 30000);
+        },
+        [&](TIOInterface& driver) { return pin(modbus(driver).ReceivePort(), 1); },
+    };
+
+    // ---- the AVR-NET-IO: B with a reference of 5000 mV, A with 2000 mV (the first server counts
+    // 100, the second 200); they serve in turn on one connection
+    const auto avr = [](TIOInterface& driver) -> TNetAVRTCP& { return dynamic_cast<TNetAVRTCP&>(driver); };
+    const auto volts = [](int count, int32_t reference) {
+        return static_cast<long double>(count) * (reference / 1000.0L) / 1023.0L;
+    };
+    const TKind netIo{
+        "TNetAVRTCP",
+        [&](bool first) { return std::make_unique<TLoopServer>(commands, board(first ? 100 : 200)); },
+        [&](TIOInterface& driver, bool a, const std::string& host, uint16_t port) {
+            avr(driver).Host = host;
+            avr(driver).Port = port;
+            avr(driver).AnalogPort().ReferenceVoltage = a ? 2000 : 5000;
+            avr(driver).TimeOut = 600000;  // a reply held by the test is no time-out
+        },
+        [](const TPlaced&) {},
+        [&](TLoopServer& first, TLoopServer& at, const TPlaced& placed) {
+            TNetAVRTCP& b = avr(*placed.b->Driver);
+            TNetAVRTCP& a = avr(*placed.a->Driver);
+            if (!SpinUntil([&] {
+                    return pin(b.AnalogPort(), 2) == volts(100, 5000) &&
+                           pin(a.AnalogPort(), 2) == volts(&at == &first ? 100 : 200, 2000);
+                }, 30000)) {
+                return false;
+            }
+            const auto third = [](const QByteArray& request) { return request == "GETADC 3"; };
+            first.Hold(third);
+            // Held until the command kept is B's (A on the first server serves only in its turn).
+            return SpinUntil([&] {
+                if (first.Kept().empty()) return false;
+                if (b.Serving() && (&at != &first || !a.Serving())) return true;
+                first.ReleaseAll();
+                first.Hold(third);
+                return false;
+            }, 30000);
+        },
+        [&](TLoopServer& first, const TPlaced& placed) {
+            first.ReleaseFirst();
+            return SpinUntil([&] { return pin(avr(*placed.b->Driver).AnalogPort(), 2) == volts(777, 5000); }, 30000);
+        },
+        [&](TLoopServer& first, const TPlaced& placed) {
+            first.ReleaseAll();
+            return SpinUntil([&] { return pin(avr(*placed.b->Driver).AnalogPort(), 2) == volts(100, 5000); }, 30000);
+        },
+        [&](TLoopServer&, bool first, const TPlaced& placed) {
+            TNetAVRTCP& a = avr(*placed.a->Driver);
+            return SpinUntil([&] {
+                return pin(a.AnalogPort(), 2) == volts(first ? 100 : 200, a.AnalogPort().ReferenceVoltage);
+            }, 30000);
+        },
+        [&](TIOInterface& driver) { return avr(driver).Client != nullptr && avr(driver).Client->Connection().Connected() ? 5.0L : 0.0L; },
+    };
+
+    // The roads of the change.
+    auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+    ASSERT_NE(configuration, nullptr);
+    const auto typed = [&](const char* row, std::function<QString()> text) {
+        return std::function<void()>([&, row, text] {
+            EditInConfigurationWindow(QString::fromLatin1(row), text(), [&] { ClickInPanel(*configuration); });
+        });
+    };
+    const auto picked = [&](const char* row, int index) {
+        return std::function<void()>([&, row, index] {
+            EditInConfigurationWindow(
+                [row, index](QWidget* modal) { return PickInRowAndConfirm(modal, QString::fromLatin1(row), index); },
+                [&] { ClickInPanel(*configuration); });
+        });
+    };
+    const auto hardware = [&](const char* kind, const char* value) {
+        return std::function<void()>([this, kind, value] {
+            ChangeInHardwareWindow(kind, QString::fromLatin1(value), {}, "A");
+        });
+    };
+    std::unique_ptr<TLoopServer> first;
+    std::unique_ptr<TLoopServer> second;
+    const auto firstPort = [&] { return QString::number(first->Port()); };
+    const auto secondPort = [&] { return QString::number(second->Port()); };
+
+    // Where A starts and where it is after the change: the first server (B's) or the second; the
+    // host A has; what the first server has taken and holds open afterwards; whether the second
+    // server's connections are all closed afterwards.
+    struct TCase {
+        const char* name;
+        const TKind& kind;
+        bool aStartsOnFirst;
+        const char* aHost;
+        std::function<void()> change;
+        bool aEndsOnFirst;
+        int taken;
+        int open;
+        bool secondClosed;
+    };
+    const TCase cases[] = {
+        {"TCP: A moves to another port", valueChannel, true, "127.0.0.1", typed("Port [TCP]", secondPort), false, 1, 1, false},
+        {"TCP: A moves onto B's port", valueChannel, false, "127.0.0.1", typed("Port [TCP]", firstPort), true, 1, 1, true},
+        {"TCP: A given another address", valueChannel, true, "127.0.0.1", hardware("PORT", "0D3E"), true, 1, 1, false},
+        {"$TCP: A moves to another host", plain, true, "127.0.0.1", hardware("ADDRESS", "127.1"), true, 2, 2, false},
+        {"$TCP: A moves onto B's host", plain, true, "127.1", hardware("ADDRESS", "127.0.0.1"), true, 2, 1, false},
+        {"$TCP: A given another framing", plain, true, "127.0.0.1", picked("Synchronisation", 1), true, 1, 1, false},
+        {"Modbus TCP: A moves to another port", modbusReader, true, "127.0.0.1", typed("Port [TCP]", secondPort), false, 1, 1, false},
+        {"Modbus TCP: A moves onto B's port", modbusReader, false, "127.0.0.1", typed("Port [TCP]", firstPort), true, 1, 1, true},
+        {"Modbus TCP: A given another start address", modbusReader, true, "127.0.0.1", typed("Start address", [] { return QStringLiteral("6"); }), true, 1, 1, false},
+        {"AVR-NET-IO: A moves to another port", netIo, true, "127.0.0.1", typed("Port [TCP]", secondPort), false, 1, 1, false},
+        {"AVR-NET-IO: A moves onto B's port", netIo, false, "127.0.0.1", typed("Port [TCP]", firstPort), true, 1, 1, true},
+        {"AVR-NET-IO: A given another reference", netIo, true, "127.0.0.1", typed("Vref [mV]", [] { return QStringLiteral("2500"); }), true, 1, 1, false},
+    };
+    Panel()->Options.InternalBtn = true;
+    Panel()->Options.HWBtn = true;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedErrorReports errors;
+        const TKind& kind = c.kind;
+        first = kind.server(true);
+        second = kind.server(false);
+        const std::size_t objects = Board().Objects.size();
+        TPlaced placed;
+        placed.b = PasteDriver(kind.driver);
+        placed.a = PasteDriver(kind.driver, QPoint(0, 3000));
+        ASSERT_TRUE(placed.b != nullptr && placed.a != nullptr && placed.b->Driver != nullptr && placed.a->Driver != nullptr);
+        kind.setUp(*placed.b->Driver, false, "127.0.0.1", first->Port());
+        kind.setUp(*placed.a->Driver, true, c.aHost, c.aStartsOnFirst ? first->Port() : second->Port());
+        placed.a->Driver->Name = "A";
+        placed.a->RuntimeAdjustable = true;
+        kind.wire(placed);
+
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ASSERT_TRUE(kind.asked(*first, c.aStartsOnFirst ? *first : *second, placed));
+        const int takenBefore = first->Taken();
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        EXPECT_TRUE(form->Run().Running());
+        EXPECT_TRUE(errors.Texts.empty()) << (errors.Texts.empty() ? std::string() : errors.Texts[0]);
+
+        // B's answer on its way reaches it, and B goes on receiving on its connection.
+        EXPECT_TRUE(kind.answered(*first, placed));
+        EXPECT_TRUE(kind.receives(*first, placed));
+        // A works where it is now.
+        EXPECT_TRUE(kind.works(c.aEndsOnFirst ? *first : *second, c.aEndsOnFirst, placed));
+        EXPECT_EQ(kind.connected(*placed.b->Driver), 5.0L);
+        EXPECT_EQ(kind.connected(*placed.a->Driver), 5.0L);
+        // No connection was cut or opened for B; A opened one only where it did not join B.
+        EXPECT_EQ(first->Taken(), c.taken) << "before the window: " << takenBefore;
+        EXPECT_TRUE(SpinUntil([&] { return first->Open() == c.open; }, 30000)) << first->Open();
+        if (c.secondClosed) {
+            EXPECT_TRUE(SpinUntil([&] { return second->Open() == 0; }, 30000)) << second->Open();
+        }
+
+        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+        EXPECT_TRUE(SpinUntil([&] { return first->Open() == 0 && second->Open() == 0; }, 30000));
+        while (Board().Objects.size() > objects) Board().RemoveObject(Board().Objects.back().get());
+        first.reset();
+        second.reset();
+    }
     Panel()->Options.InternalBtn = false;
     Panel()->Options.HWBtn = false;
 }
