@@ -24,6 +24,7 @@
 #include "platform/ui/webengine/EngineWebView.h"
 #include "uikit/KitClass.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitWheelFocus.h"
 #include "uikit/ui/KitWidgetServices.h"
 #include "uikit/ui/KitWndProcComponent.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     nemrix::RegisterKitIniFiles();
     nemrix::KitScope kit;
     nemrix::InstallKitWidgetServices();
+    nemrix::InstallKitWheelFocus();
     nemrix::InstallTerminationClose();
     nemrix::InstallDialogPlacement();
     // Media and sounds play and sound is captured through Qt Multimedia, web pages show in Qt

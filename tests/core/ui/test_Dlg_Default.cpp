@@ -2,6 +2,7 @@
 // confirmed; cancel; folding; sizing; the sync, frame and pin dialogs.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,8 @@
 #include <functional>
 
 #include "common/TestSupport.h"
+#include "common/WheelAt.h"
+#include "common/WindowKeys.h"
 #include "core/model/Props.h"
 #include "core/text/Translator.h"
 #include "core/text/formats.h"
@@ -37,6 +40,7 @@
 #include "uikit/ui/KitFontComboBox.h"
 #include "uikit/ui/KitImageComboBox.h"
 #include "uikit/ui/KitSpinEdit.h"
+#include "uikit/ui/KitBaseEdit.h"
 
 using namespace nemrix;
 
@@ -585,5 +589,161 @@ TEST(DefaultDlg, ASpinRowLeftAloneKeepsAValueBeyondItsBounds) {
         EXPECT_EQ(model.ShowModal(), 1);
         ASSERT_TRUE(hookRan);
         EXPECT_EQ(inertia, c.expected);
+    }
+}
+
+namespace {
+
+// What every control of the dialog shows, in row order.
+QStringList ShownValues(TDefault_Dlg& dlg, const std::vector<TProp*>& rows) {
+    QStringList values;
+    for (TProp* row : rows) {
+        for (QWidget* c : dlg.RowWidget(*row)->Controls()) {
+            if (auto* combo = qobject_cast<QComboBox*>(c)) {
+                values << QString::number(combo->currentIndex()) + QLatin1Char(' ') + combo->currentText();
+            } else if (auto* kit = qobject_cast<TKitBaseEdit*>(c)) {
+                values << kit->GetText();
+            } else if (auto* edit = qobject_cast<QLineEdit*>(c)) {
+                values << edit->text();
+            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) {
+                values << memo->toPlainText();
+            } else if (auto* button = qobject_cast<QAbstractButton*>(c)) {
+                values << QString::number(button->isChecked());
+            } else if (auto* swatch = qobject_cast<TQMXButton*>(c)) {
+                values << swatch->Color().name();
+            } else if (auto* label = qobject_cast<QLabel*>(c)) {
+                values << label->text();
+            } else {
+                values << QString::fromLatin1(c->metaObject()->className());
+            }
+        }
+    }
+    return values;
+}
+
+// Everything the rows write back.
+std::string BoundValues(const TAllRows& v) {
+    std::string s;
+    const auto add = [&s](const std::string& part) { s += part + "|"; };
+    add(std::to_string(v.colour));
+    add(v.font.toString().toStdString());
+    add(std::to_string(v.hotkey.Key) + "," + std::to_string(v.hotkey.ShiftState) + "," + std::to_string(v.hotkey.Action));
+    add(std::to_string(v.combo) + "," + std::to_string(v.imageCombo) + "," + std::to_string(v.spin));
+    add(v.editCombo + "," + v.edit + "," + v.file + "," + v.saveFile + "," + v.low + "," + v.high);
+    for (const std::string& line : v.memo) add(line);
+    add(std::to_string(v.check) + "," + std::to_string(v.time));
+    return s;
+}
+
+}  // namespace
+
+// The wheel over every control of every row kind, the page scrolled so that the control is in its
+// middle: without the focus nothing changes and the page scrolls, and a dialog confirmed after
+// that writes what an untouched one writes; with the focus a drop-down or spin steps (the page
+// stays), and any other control still lets the page scroll.
+TEST(DefaultDlg, TheWheelStepsOnlyAFocusedDropDownOrSpinAndElseScrollsThePage) {
+    TWidgetDialogs dialogs;
+    TAllRows v;
+    bool fillers[120] = {};
+    // The controls the wheel steps while they have the focus (row, control), and the notch that
+    // steps each from its value: a drop-down from its first entry down, a spin from its minimum up.
+    struct TStep {
+        std::size_t row, control;
+        int delta;
+    };
+    const TStep steps[] = {
+        {2, 0, -120}, {2, 1, -120},                // font name and size
+        {4, 0, -120}, {4, 4, -120},                // hotkey: key and action
+        {5, 0, -120},                              // drop-down list
+        {6, 0, -120},                              // image drop-down
+        {7, 0, -120},                              // editable drop-down
+        {13, 0, 120},                              // spin
+        {15, 0, 120}, {15, 1, 120}, {15, 2, 120},  // time of day
+    };
+    const auto stepOf = [&](std::size_t row, std::size_t control) -> const TStep* {
+        for (const TStep& s : steps)
+            if (s.row == row && s.control == control) return &s;
+        return nullptr;
+    };
+    // A page taller than the dialog on any screen: rows above and below the row kinds.
+    const auto fill = [&](TPropDialog& model) {
+        for (int i = 0; i < 60; ++i) model.Page().AddCheckRow("Davor", fillers[i]);
+        v.Fill(model.Page());
+        for (int i = 60; i < 120; ++i) model.Page().AddCheckRow("Danach", fillers[i]);
+    };
+
+    // Confirmed untouched: what the rows write.
+    std::string untouched;
+    {
+        TPropDialog model;
+        fill(model);
+        SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) { QTest::mouseClick(dlg.OKBtn, Qt::LeftButton); });
+        ASSERT_EQ(model.ShowModal(), 1);
+        untouched = BoundValues(v);
+    }
+
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        TPropDialog model;
+        fill(model);
+        int stepped = 0;
+        SetDefaultDlgAfterShow([&](TDefault_Dlg& dlg) {
+            ASSERT_TRUE(test::MakeActive(&dlg));
+            TScrollBoxEx* page = dlg.Page();
+            QScrollBar* bar = page->verticalScrollBar();
+            for (std::size_t r = 0; r < v.rows.size(); ++r) {
+                const std::vector<QWidget*>& controls = dlg.RowWidget(*v.rows[r])->Controls();
+                for (std::size_t c = 0; c < controls.size(); ++c) {
+                    QWidget* control = controls[c];
+                    if (control->isHidden()) continue;
+                    SCOPED_TRACE(testing::Message() << "row " << r << " control " << c << " "
+                                                    << control->metaObject()->className());
+                    const TStep* step = stepOf(r, c);
+                    if (focused && control->focusPolicy() == Qt::NoFocus) continue;
+                    QWidget* holder = focused ? control : static_cast<QWidget*>(dlg.OKBtn);
+                    holder->setFocus(Qt::OtherFocusReason);
+                    const auto holdsFocus = [&] {
+                        QWidget* f = QApplication::focusWidget();
+                        return f != nullptr && (f == holder || holder->isAncestorOf(f));
+                    };
+                    ASSERT_TRUE(test::SpinUntil(holdsFocus));
+                    // The page scrolled so that the control is in its middle.
+                    bar->setValue(control->mapTo(page->widget(), QPoint(0, control->height() / 2)).y() -
+                                  page->viewport()->height() / 2);
+                    const int top = bar->value();
+                    ASSERT_GT(top, bar->minimum());
+                    ASSERT_LT(top, bar->maximum());
+                    const QStringList before = ShownValues(dlg, v.rows);
+                    if (focused && step != nullptr) {
+                        ASSERT_TRUE(test::WheelOver(control, step->delta));
+                        EXPECT_NE(ShownValues(dlg, v.rows), before) << "a focused control steps";
+                        EXPECT_EQ(bar->value(), top);
+                        ++stepped;
+                    } else {
+                        ASSERT_TRUE(test::WheelOver(control, -120));
+                        EXPECT_EQ(ShownValues(dlg, v.rows), before);
+                        EXPECT_GT(bar->value(), top) << "the page scrolls down";
+                        ASSERT_TRUE(test::WheelOver(control, 120));
+                        EXPECT_EQ(ShownValues(dlg, v.rows), before);
+                        EXPECT_EQ(bar->value(), top) << "and up again";
+                    }
+                    EXPECT_TRUE(holdsFocus()) << "the focus stays where it was";
+                }
+            }
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        });
+        ASSERT_EQ(model.ShowModal(), 1);
+        if (focused) {
+            EXPECT_EQ(stepped, static_cast<int>(std::size(steps)));
+            EXPECT_NE(BoundValues(v), untouched);
+            EXPECT_EQ(v.combo, 1);
+            EXPECT_EQ(v.imageCombo, 1);
+            EXPECT_EQ(v.editCombo, "zwei");
+            EXPECT_EQ(v.spin, 2);
+            EXPECT_EQ(v.hotkey.Action, 1);
+            EXPECT_DOUBLE_EQ(v.time, (3600 + 60 + 1) / 86400.0);
+        } else {
+            EXPECT_EQ(BoundValues(v), untouched);
+        }
     }
 }

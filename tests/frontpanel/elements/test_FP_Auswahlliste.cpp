@@ -10,10 +10,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "common/CircuitHarness.h"
 #include "common/FieldMenuWalk.h"
 #include "common/TestSupport.h"
+#include "common/WindowKeys.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/IniFile.h"
 #include "core/stream/ObjectStream.h"
@@ -317,6 +319,32 @@ struct SetListPanel {
         QCoreApplication::sendEvent(&sets->List(), &out);
     }
 };
+
+// A key that moves the focused set list to another set loads it, as a click on the set does; the
+// focus given to the list loads nothing.
+TEST_F(ListTest, SetListLoadsTheSetTheKeysMoveTo) {
+    SetListPanel p;
+    p.sets->FillList();
+    ASSERT_EQ(p.sets->Entries(), (std::vector<std::string>{"A", "B", "c"}));  // choices 0, 1, 2
+    p.window->show();
+    ASSERT_TRUE(test::MakeActive(p.window.get()));
+    auto& list = p.sets->List();
+    list.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(test::SpinUntil([&] { return list.hasFocus(); }));
+    EXPECT_EQ(p.choice->SelectedIndex, 3);
+    const struct {
+        Qt::Key key;
+        int set;
+    } moves[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0}, {Qt::Key_End, 2}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.set);
+        p.choice->Select(3);
+        QTest::keyClick(QApplication::focusWidget(), m.key);
+        EXPECT_EQ(list.currentRow(), m.set);
+        EXPECT_EQ(p.choice->SelectedIndex, m.set);
+    }
+    EXPECT_EQ(p.messages, std::vector<std::string>{});
+}
 
 TEST_F(ListTest, SetListLoadsTheChosenSet) {
     SetListPanel p;

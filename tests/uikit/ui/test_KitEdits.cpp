@@ -537,6 +537,8 @@ TEST_F(KitEditsTest, SpinEditStepsWithinItsBounds) {
     EXPECT_EQ(Text(*s), QStringLiteral("100"));
     Key(s, Qt::Key_PageDown);
     EXPECT_EQ(Text(*s), QStringLiteral("90"));
+    // The wheel steps the spin edit that has the focus.
+    Focus(s);
     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(s, &wheel);

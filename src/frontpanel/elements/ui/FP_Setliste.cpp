@@ -28,18 +28,9 @@ constexpr char kIndexKey[] = "Index";
 
 // =============================================================================== the list box
 
-TSetListBox::TSetListBox(QWidget* parent) : QListWidget(parent) {
+TSetListBox::TSetListBox(QWidget* parent) : TKitClickList(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setFrameShape(QFrame::NoFrame);
-    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
-        if (OnClick) OnClick();
-    });
-}
-
-void TSetListBox::keyPressEvent(QKeyEvent* event) {
-    const int before = currentRow();
-    QListWidget::keyPressEvent(event);
-    if (currentRow() != before && OnClick) OnClick();
 }
 
 void TSetListBox::focusInEvent(QFocusEvent* event) {

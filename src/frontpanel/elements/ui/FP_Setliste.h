@@ -13,22 +13,21 @@
 
 #include "frontpanel/elements/SelectionFaces.h"
 #include "frontpanel/ui/FP_Element.h"
+#include "uikit/ui/KitClickList.h"
 #include "uikit/ui/KitFieldLeave.h"
 
 namespace nemrix {
 
 // The list box: a click on an entry or a keyboard move raises OnClick, losing the focus OnExit.
 // Selecting by program raises nothing.
-class TSetListBox : public QListWidget {
+class TSetListBox : public TKitClickList {
     Q_OBJECT
 public:
     explicit TSetListBox(QWidget* parent);
-    std::function<void()> OnClick;
     std::function<void()> OnExit;
     std::function<void()> OnDblClick;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

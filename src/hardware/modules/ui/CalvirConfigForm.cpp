@@ -201,7 +201,7 @@ TCalvirConfigForm::TCalvirConfigForm(bool standalone, QWidget* parent) : QDialog
     auto* middle = new QVBoxLayout;
     moduleRow->addLayout(middle);
     SelectLabel = new QLabel(ModuleGroup);
-    lbChannelSelect = new QListWidget(ModuleGroup);
+    lbChannelSelect = new TKitClickList(ModuleGroup);
     PinList = new QListWidget(ModuleGroup);
     for (const std::string& pin : CalvirConnectorPins()) PinList->addItem(Q(pin));
     PinList->setEnabled(false);
@@ -265,7 +265,7 @@ TCalvirConfigForm::TCalvirConfigForm(bool standalone, QWidget* parent) : QDialog
 
     connect(channel_combo, &QComboBox::currentIndexChanged, this, [this] { channel_comboChange(); });
     connect(cbMemSel, &QComboBox::currentIndexChanged, this, [this] { channel_comboChange(); });
-    connect(lbChannelSelect, &QListWidget::itemClicked, this, [this] { lbChannelSelectClick(); });
+    lbChannelSelect->OnClick = [this] { lbChannelSelectClick(); };
     connect(Mode_Combo, &QComboBox::activated, this, [this] { Mode_ComboChange(); });
     connect(Name_Edit, &QLineEdit::textChanged, this, [this] { Name_EditChange(); });
     connect(High_Edit, &QLineEdit::textChanged, this, [this] { High_EditChange(); });

@@ -15,6 +15,7 @@
 
 #include "hardware/modules/CalvirPicture.h"
 #include "hardware/modules/IO_VolqurCalvir.h"
+#include "uikit/ui/KitClickList.h"
 
 class QComboBox;
 class QGroupBox;
@@ -94,7 +95,7 @@ public:
     QGroupBox* ModuleGroup;
     TCalvirModuleView* ModulePicture;
     QLabel* SelectLabel;
-    QListWidget* lbChannelSelect;
+    TKitClickList* lbChannelSelect;  // a click or a key that moves its line chooses the channel
     QListWidget* PinList;
     QProgressBar* ProgressBar;
     QPushButton* UploadBtn;
