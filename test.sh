@@ -8,6 +8,7 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/check-layering.sh
 ./scripts/check-filenames.py
+./scripts/check-message-boxes.sh
 ./scripts/build.sh
 root=$(pwd)
 scratch=$(mktemp -d)

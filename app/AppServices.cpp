@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -93,6 +92,7 @@
 #include "core/text/Translator.h"
 #include "uikit/KitStartup.h"
 #include "platform/FileName.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -263,23 +263,23 @@ void InstallMessageHandlers() {
         // Said on the standard error stream too, for a program whose box nobody sees.
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
-        QMessageBox::critical(MessageParent(), QLatin1String(kMessageCaption), text);
+        KitMessageBox(MessageParent(), QMessageBox::Critical, QLatin1String(kMessageCaption), text);
     });
     SetPortWarningHook([](const std::string& caption, const std::string& text) {
-        QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
+        KitMessageBox(MessageParent(), QMessageBox::Warning, FromCp1252(caption), FromCp1252(text));
     });
     SetDriverMessageHook([](const std::string& caption, const std::string& text) {
-        QString message = FromCp1252(text);
-        message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        QMessageBox::warning(MessageParent(), FromCp1252(caption), message);
+        KitMessageBox(MessageParent(), QMessageBox::Warning, FromCp1252(caption), FromCp1252(text));
     });
     SetAudioMessageHook([](const std::string& caption, const std::string& text) {
-        QMessageBox::warning(MessageParent(), FromCp1252(caption), FromCp1252(text));
+        KitMessageBox(MessageParent(), QMessageBox::Warning, FromCp1252(caption), FromCp1252(text));
     });
     SetExchangeFolderNotice(
-        [](const QString& text) { QMessageBox::warning(MessageParent(), QLatin1String(kMessageCaption), text); });
+        [](const QString& text) {
+            KitMessageBox(MessageParent(), QMessageBox::Warning, QLatin1String(kMessageCaption), text);
+        });
     HelpMissingNotice() = [](const std::string& text) {
-        QMessageBox::information(MessageParent(), QLatin1String(kMessageCaption), FromCp1252(text));
+        KitMessageBox(MessageParent(), QMessageBox::Information, QLatin1String(kMessageCaption), FromCp1252(text));
     };
     // A project from elsewhere reaches outside the program only once the user allowed it.
     platform::SetProjectTrusts(
@@ -294,8 +294,8 @@ void InstallMessageHandlers() {
                                       "Charger et ex\xE9" "cuter cette biblioth\xE8que ?")) +
                 QStringLiteral("\n\n") + PathToQ(path) +
                 QStringLiteral("\nSHA-256: ") + QString::fromStdString(sha256);
-            return QMessageBox::question(MessageParent(), QLatin1String(kMessageCaption), text,
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+            return KitMessageBox(MessageParent(), QMessageBox::Question, QLatin1String(kMessageCaption), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
         }));
 }
 

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include "components/digital/MemoryCommon.h"
 #include "components/system/BT_DLL.h"
@@ -31,6 +30,7 @@
 #include "hardware/framework/BT_Hardware.h"
 #include "platform/FileName.h"
 #include "platform/VendorLibrary.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -168,22 +168,19 @@ QString TProjectPackager::BuildPackage(const QString& folder, const QString& nam
 
 bool TProjectPackager::CheckTargetFolder(const QString& folder) {
     if (QFileInfo(folder).isDir()) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Compiler"),
-                        Text("Das Zielerzeichnis existiert schon. Darin enthaltene Dateien werden überschrieben.\r"
-                             "Möchten Sie das Projekt trotzdem compilieren?",
-                             "The destination directory already exists! Existing files will be overwritten.\r"
-                             "Continue compilation?",
-                             "Le dossier de destination existe déjà ! Les fichiers existants seront écrasés.\r"
-                             "Continuer la compilation?"),
-                        QMessageBox::Yes | QMessageBox::No, Owner);
-        return box.exec() == QMessageBox::Yes;
+        return KitMessageBox(Owner, QMessageBox::Question, QStringLiteral("Compiler"),
+                             Text("Das Zielerzeichnis existiert schon. Darin enthaltene Dateien werden überschrieben.\r"
+                                  "Möchten Sie das Projekt trotzdem compilieren?",
+                                  "The destination directory already exists! Existing files will be overwritten.\r"
+                                  "Continue compilation?",
+                                  "Le dossier de destination existe déjà ! Les fichiers existants seront écrasés.\r"
+                                  "Continuer la compilation?"),
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) return true;
-    QMessageBox box(QMessageBox::Critical, Text("Compiler", "Compiler", "Compilateur"),
-                    Text("Zielverzeichnis konnte nicht angelegt werden.", "Error in creation of destination directory.",
-                         "Erreur dans la création du dossier de destination."),
-                    QMessageBox::Ok, Owner);
-    box.exec();
+    KitMessageBox(Owner, QMessageBox::Critical, Text("Compiler", "Compiler", "Compilateur"),
+                  Text("Zielverzeichnis konnte nicht angelegt werden.", "Error in creation of destination directory.",
+                       "Erreur dans la création du dossier de destination."));
     return false;
 }
 
@@ -320,8 +317,7 @@ void TProjectPackager::ReportFailedWrite(const QString& file) {
                         "La compilation est arrêtée : un fichier du paquet n’a pas pu être écrit.");
     text += QStringLiteral("\n\n") + QDir::toNativeSeparators(file);
     if (!lastError_.isEmpty()) text += QStringLiteral("\n") + lastError_;
-    QMessageBox box(QMessageBox::Critical, Text("Compiler", "Compiler", "Compilateur"), text, QMessageBox::Ok, Owner);
-    box.exec();
+    KitMessageBox(Owner, QMessageBox::Critical, Text("Compiler", "Compiler", "Compilateur"), text);
 }
 
 void TProjectPackager::CopyComponentFiles(TPlatine& board, const QString& folder) {

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -29,6 +28,7 @@
 #include "platform/Fonts.h"
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -219,7 +219,7 @@ TPrintOutcome TSList::PrintTo(QPrinter& printer) const {
 }
 
 void TSList::ShowFileError(const QString& message) {
-    QMessageBox::critical(this, QStringLiteral("Tessoran"), message);
+    KitMessageBox(this, QMessageBox::Critical, QStringLiteral("Tessoran"), message);
 }
 
 void TSList::SB_LoadClick() {

@@ -10,7 +10,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +28,7 @@
 #include "platform/FileName.h"
 #include "platform/Locale.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -90,8 +90,7 @@ QString MakeOwnDownloadFolder() {
 
 int Box(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
-    QMessageBox box(icon, caption, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')), buttons, parent);
-    return box.exec();
+    return KitMessageBox(parent, icon, caption, text, buttons);
 }
 
 }  // namespace

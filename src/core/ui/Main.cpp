@@ -15,7 +15,6 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -87,6 +86,7 @@
 #include "uikit/ui/KitTextKeys.h"
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -184,9 +184,8 @@ public:
         if (form_.boardView_ != nullptr) form_.boardView_->ShowHintText(text);
     }
     bool AskYesNo(const std::string& caption, const std::string& text) override {
-        QMessageBox box(QMessageBox::Question, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, &form_);
-        SetButtonTexts(box);
-        return box.exec() == QMessageBox::Yes;
+        return KitMessageBox(&form_, QMessageBox::Question, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::NoButton, SetButtonTexts) == QMessageBox::Yes;
     }
     void CopySelectionPicture(TPlatine& board) override { CopySelectionPictureToClipboard(board); }
     void PopupRequest(TPlatine& board) override {
@@ -356,19 +355,18 @@ public:
         if (form_.services_.FrontPanel.AfterOpen) form_.services_.FrontPanel.AfterOpen(loaded);
     }
     TAnswer AskYesNoCancel(const std::string& caption, const std::string& text) override {
-        QMessageBox box(QMessageBox::Question, Q(caption), Q(text),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &form_);
-        SetButtonTexts(box);
-        const int answer = box.exec();
+        const int answer = KitMessageBox(&form_, QMessageBox::Question, Q(caption), Q(text),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                         QMessageBox::NoButton, SetButtonTexts);
         if (answer == QMessageBox::Yes) return TAnswer::Yes;
         if (answer == QMessageBox::No) return TAnswer::No;
         return TAnswer::Cancel;
     }
     void ShowError(const std::string& message) override {
-        QMessageBox::critical(&form_, QLatin1String(kMessageCaption), Q(message));
+        KitMessageBox(&form_, QMessageBox::Critical, QLatin1String(kMessageCaption), Q(message));
     }
     void ShowErrorMessage(const QString& message) override {
-        QMessageBox::critical(&form_, QLatin1String(kMessageCaption), message);
+        KitMessageBox(&form_, QMessageBox::Critical, QLatin1String(kMessageCaption), message);
     }
     std::optional<std::string> ChooseFile(const TFileDialogRequest& request) override {
         QString selected;
@@ -1090,7 +1088,7 @@ void TForm1::ShowLibraryGroup(int record) {
 }
 
 void TForm1::ShowPaletteError(const QString& message) {
-    QMessageBox::critical(this, QLatin1String(kMessageCaption), message);
+    KitMessageBox(this, QMessageBox::Critical, QLatin1String(kMessageCaption), message);
 }
 
 void TForm1::NextLibraryGroup() { ShowLibraryGroup(menu_.NextGroup(shownGroup_)); }
@@ -1290,6 +1288,17 @@ void TForm1::ShowConfiguration() {
 
 // =============================================================================== showing
 
+void TForm1::setVisible(bool visible) {
+    // A packaged program loads its project before its window shows: a project it cannot load is
+    // said in a box alone, the main window never seen, and the program ends once it is answered.
+    if (visible && runtimeMode_ && !shown_ && !packagedLoadTried_) {
+        ReadFolders();
+        if (!LoadPackagedProject()) shown_ = true;
+    }
+    if (visible && packagedLoadFailed_) return;
+    QMainWindow::setVisible(visible);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
@@ -1309,31 +1318,13 @@ void TForm1::FormShow() {
         }
     }
 
-    // 3. The macro and projects folders.
-    settings_.Projects = TProjectFiles::ProjectsFolder();
-    ReadMainDirectories(*mainSettings_, programFolder_, settings_);
-    TProjectFiles::SetProjectsFolder(settings_.Projects);
-    static_cast<TKitBrowseEdit*>(makroPathEdit_)->SetText(PathToQ(settings_.Macros));
+    // 3. The macro and projects folders (a packaged program has read them before its window
+    // showed, and loaded its project).
+    if (!packagedLoadTried_) ReadFolders();
 
     // 4. Runtime mode: the packaged project runs at once, the main window out of sight.
     if (runtimeMode_) {
-        projects_->SetPackagedMode(true);
-        const TFileResult loaded = projects_->LoadPackagedProject(programFolder_);
-        projects_->SetPackagedMode(false);
-        if (!loaded.Ok) {
-            // Nothing was loaded: the close writes nothing back into the package, and the program
-            // ends with a failing status. What is wrong is said (a box and the standard error
-            // stream), naming the file.
-            packagedLoadFailed_ = true;
-            const QString message = loaded.Message.isEmpty() ? FromCp1252(loaded.Error) : loaded.Message;
-            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-            std::fflush(stderr);
-            QTimer::singleShot(0, this, [this, message] {
-                QMessageBox::critical(this, QLatin1String(kMessageCaption), message);
-                close();
-            });
-            return;
-        }
+        if (!packagedLoadTried_ && !LoadPackagedProject()) return;
         setWindowState(Qt::WindowNoState);
         move(-4000, y());
         run_->StartSimulation();
@@ -1370,6 +1361,33 @@ void TForm1::FormShow() {
 
     // 10. Start after loading, as F9 does.
     if (line.StartAfterLoad) StartRequest();
+}
+
+void TForm1::ReadFolders() {
+    settings_.Projects = TProjectFiles::ProjectsFolder();
+    ReadMainDirectories(*mainSettings_, programFolder_, settings_);
+    TProjectFiles::SetProjectsFolder(settings_.Projects);
+    static_cast<TKitBrowseEdit*>(makroPathEdit_)->SetText(PathToQ(settings_.Macros));
+}
+
+bool TForm1::LoadPackagedProject() {
+    packagedLoadTried_ = true;
+    projects_->SetPackagedMode(true);
+    const TFileResult loaded = projects_->LoadPackagedProject(programFolder_);
+    projects_->SetPackagedMode(false);
+    if (loaded.Ok) return true;
+    // Nothing was loaded: the close writes nothing back into the package, and the program ends
+    // with a failing status. What is wrong is said (a box and the standard error stream), naming
+    // the file.
+    packagedLoadFailed_ = true;
+    const QString message = loaded.Message.isEmpty() ? FromCp1252(loaded.Error) : loaded.Message;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    QTimer::singleShot(0, this, [this, message] {
+        KitMessageBox(nullptr, QMessageBox::Critical, QLatin1String(kMessageCaption), message);
+        close();
+    });
+    return false;
 }
 
 void TForm1::ApplyOptions() {

@@ -399,11 +399,13 @@ public:
     TDesignLink* CurrentPage();
 
     // ---- start-up and shut-down steps (public for the program's own use)
-    // True once FormShow has run.
+    // True once FormShow has run (or a packaged project that could not be loaded ended it).
     bool Shown() const { return shown_; }
     // What the program ends with: 1 when the packaged project could not be loaded, else 0.
     int ExitStatus() const { return packagedLoadFailed_ ? 1 : 0; }
     TCloseTimer& CloseTimer() { return *closeTimer_; }
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -420,6 +422,10 @@ private:
 
     void FormCreate();
     void FormShow();
+    // FormShow's steps that a packaged program takes before its window shows: the folders, then
+    // the packaged project's load (false, with the failure said, when it cannot be loaded).
+    void ReadFolders();
+    bool LoadPackagedProject();
     bool FormCloseQuery();
     void FormDestroy();
 
@@ -495,6 +501,7 @@ private:
     bool keysBackAfterRun_ = false;  // the run ended from another window: the keys come back here
     bool closing_ = false;
     bool packagedLoadFailed_ = false;
+    bool packagedLoadTried_ = false;
     bool fitFrameWhenKnown_ = false;       // the frame was estimated, or the window left maximised
     QRect normalBounds_;                   // where the window goes back to from maximised
     bool leavingMaximised_ = false;        // the window manager's size is not taken as the normal one

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
@@ -53,6 +52,7 @@
 #include "platform/ShellOpen.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitSpeedButton.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -754,11 +754,11 @@ void TForm1::SupportedHardwareCommand() {
     using TShow = int (*)(bool, bool, bool, int);
     auto show = library.load() ? reinterpret_cast<TShow>(library.resolve(kViewerExport)) : nullptr;
     if (show == nullptr) {
-        QMessageBox::information(this, QLatin1String(kMessageCaption),
-                                 QString::fromLatin1(ByLanguage("Die Liste der unterst\xFCtzten Hardware ist nicht installiert.",
-                                                                "The list of supported hardware is not installed.",
-                                                                "La liste du mat\xE9riel support\xE9 n'est pas install\xE9" "e.")) +
-                                     QStringLiteral("\n") + path);
+        KitMessageBox(this, QMessageBox::Information, QLatin1String(kMessageCaption),
+                      QString::fromLatin1(ByLanguage("Die Liste der unterst\xFCtzten Hardware ist nicht installiert.",
+                                                     "The list of supported hardware is not installed.",
+                                                     "La liste du mat\xE9riel support\xE9 n'est pas install\xE9" "e.")) +
+                          QStringLiteral("\n") + path);
         return;
     }
     show(true, false, false, 0);

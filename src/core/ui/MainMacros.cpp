@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -38,6 +37,7 @@
 #include "platform/FileName.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitBrowseEdit.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -85,9 +85,8 @@ void TForm1::SaveAsMacroCommand() {
     const std::string caption = std::string(ByLanguage("Als Makro speichern (", "Save as macro (", "Sauvegarder comme une macro (")) +
                                 ToCp1252(tabSet_->tabText(std::max(tab, 0))) + ")";
     auto refuse = [&](const char* german, const char* english, const char* french) {
-        QString text = QString::fromLatin1(ByLanguage(german, english, french));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        QMessageBox::information(this, Q(caption), text);
+        KitMessageBox(this, QMessageBox::Information, Q(caption),
+                      QString::fromLatin1(ByLanguage(german, english, french)));
     };
     if (board->CountMacroPins() == 0) {
         refuse("Diese Schaltung hat keine Pins f\xFCr Makros definiert.\rWechseln Sie evt. in das Innenleben eines Makros\rum dieses zu \xE4ndern und zu speichern.",
@@ -116,7 +115,8 @@ void TForm1::SaveAsMacroCommand() {
     const std::optional<std::string> file = ChooseFileFor(request);
     if (!file) return;
     const TFileResult result = projects_->SaveProject(*file);
-    if (!result.Ok && !result.Cancelled) QMessageBox::critical(this, QLatin1String(kMessageCaption), result.Message);
+    if (!result.Ok && !result.Cancelled)
+        KitMessageBox(this, QMessageBox::Critical, QLatin1String(kMessageCaption), result.Message);
 }
 
 void TForm1::ImportMacroCommand() {
@@ -136,8 +136,8 @@ void TForm1::SayRefusedLibraries() {
     // A user library that is no regular file, or larger than any library, did not load: said by
     // its name, once for each.
     for (const platform::RefusedLibrary& refused : platform::LibraryApprovals().TakeRefusedLibraries()) {
-        QMessageBox::critical(this, QLatin1String(kMessageCaption),
-                              FileOpenMessage(refused.file, OpenRefusalReason(refused.refusal)));
+        KitMessageBox(this, QMessageBox::Critical, QLatin1String(kMessageCaption),
+                      FileOpenMessage(refused.file, OpenRefusalReason(refused.refusal)));
     }
 }
 
@@ -145,7 +145,8 @@ TMakro* TForm1::ImportMacro(const std::string& fileName, bool follow, TPlatine& 
     QFile file;
     QString reason;
     if (!OpenRegularForReading(file, fileName, reason)) {
-        if (!quiet) QMessageBox::critical(this, QLatin1String(kMessageCaption), FileOpenMessage(fileName, reason));
+        if (!quiet)
+            KitMessageBox(this, QMessageBox::Critical, QLatin1String(kMessageCaption), FileOpenMessage(fileName, reason));
         return nullptr;
     }
     TMakro* macro = nullptr;
@@ -162,8 +163,8 @@ TMakro* TForm1::ImportMacro(const std::string& fileName, bool follow, TPlatine& 
     } catch (const std::exception& error) {
         // Named, and said what it is not: the reader's own words follow.
         if (!quiet) {
-            QMessageBox::critical(this, QLatin1String(kMessageCaption),
-                                  InvalidFileMessage(fileName, TReadKind::Macro, ShownErrorMessage(error)));
+            KitMessageBox(this, QMessageBox::Critical, QLatin1String(kMessageCaption),
+                          InvalidFileMessage(fileName, TReadKind::Macro, ShownErrorMessage(error)));
         }
         return nullptr;
     } catch (...) {
@@ -431,12 +432,14 @@ void TForm1::DeleteMacroFile(int entry) {
     const QString question = Q(ByLanguage("M\xF6" "chten Sie das Makro ", "OK to delete macro ", "OK pour effacer la macro ")) +
                              QLatin1Char('"') + ShownMacroNameOf(macroFiles_[entry]) + QLatin1Char('"') +
                              Q(ByLanguage(" wirklich l\xF6schen?", " ?", " ?"));
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(ByLanguage("Makro l\xF6schen", "Delete macro", "Effacer macro")),
-                    question, QMessageBox::Ok | QMessageBox::Cancel, this);
-    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) {
-        cancel->setText(QString::fromLatin1(ByLanguage("Abbrechen", "Cancel", "Annuler")));
-    }
-    if (box.exec() != QMessageBox::Ok) return;
+    const auto cancelText = [](QMessageBox& box) {
+        if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+            cancel->setText(QString::fromLatin1(ByLanguage("Abbrechen", "Cancel", "Annuler")));
+    };
+    if (KitMessageBox(this, QMessageBox::Question,
+                      QString::fromLatin1(ByLanguage("Makro l\xF6schen", "Delete macro", "Effacer macro")), question,
+                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, cancelText) != QMessageBox::Ok)
+        return;
     QFile::remove(PathToQ(macroFiles_[entry]));
     MakeMacroLibrary();
 }

@@ -2,7 +2,6 @@
 // of the palette and adding the chosen component to the board shown.
 #include <QBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <exception>
 
 #include "core/board/DesignBlock.h"
@@ -20,6 +19,7 @@
 #include "core/ui/ToolGlyphs.h"
 #include "uikit/ui/KitSpeedButton.h"
 #include "platform/LibraryApproval.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -68,8 +68,8 @@ void TForm1::SayUnreadLibraries(const std::vector<TUnreadLibrary>& unread, bool 
                   : ByLanguage("Die Schnellsuche konnte diese Bibliotheken nicht lesen:",
                                "The quick search could not read these libraries:",
                                "La recherche rapide n'a pas pu lire ces biblioth\xE8ques :");
-    QMessageBox::warning(this, QStringLiteral("Tessoran"),
-                         FromCp1252(heading) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
+    KitMessageBox(this, QMessageBox::Warning, QStringLiteral("Tessoran"),
+                  FromCp1252(heading) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
 }
 
 void TForm1::SearchBtnClick() {

@@ -1,6 +1,5 @@
 #include "core/ui/PrinterService.h"
 
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -9,6 +8,7 @@
 
 #include "core/stream/Codepage.h"
 #include "core/text/Translator.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -127,7 +127,7 @@ std::string PrintFailureText(TPrintOutcome outcome) {
 std::function<void(QWidget* parent, const std::string& caption, const std::string& text)>& PrintFailureBox() {
     static std::function<void(QWidget*, const std::string&, const std::string&)> box =
         [](QWidget* parent, const std::string& caption, const std::string& text) {
-            QMessageBox::warning(parent, FromCp1252(caption), FromCp1252(text));
+            KitMessageBox(parent, QMessageBox::Warning, FromCp1252(caption), FromCp1252(text));
         };
     return box;
 }

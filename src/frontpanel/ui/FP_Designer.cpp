@@ -5,7 +5,6 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
@@ -23,6 +22,7 @@
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/ui/Sizer.h"
 #include "frontpanel/ui/FrontCoupling.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -1085,8 +1085,8 @@ bool TDesign::AskCopyToSelection() {
     const std::string caption = Translate("Eigenschaften");
     const std::string text = Translate("S\xE4mtliche Eigenschaften f\xFCr gew\xE4hlte Objekte \xFC" "bernehmen?");
     if (FrontPanelState().AskYesNo) return FrontPanelState().AskYesNo(caption, text);
-    return QMessageBox::question(this, FromCp1252(caption), FromCp1252(text), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return KitMessageBox(this, QMessageBox::Question, FromCp1252(caption), FromCp1252(text),
+                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TDesign::CopyFirstToSelection() {

@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -66,6 +65,7 @@
 #include "uikit/ui/KitDialogRunner.h"
 #include "uikit/ui/KitFileDialog.h"
 #include "platform/FileName.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -487,13 +487,7 @@ void TFrontplatte::ShowDesign(TDesign* page) {
     // A page shown from the page that holds it takes the mouse itself.
     page->SetEditedOnPage(false);
     page->setEnabled(true);
-    if (Options.FullScreen && page == root_ && !EditingLook()) {
-        scrollBox_->setWidgetResizable(false);
-        const QRect screen = this->screen() != nullptr ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
-        page->setGeometry(0, 0, screen.width(), screen.height() - 2);
-    } else {
-        scrollBox_->setWidgetResizable(true);
-    }
+    SizeShownPage();
     page->SortByZOrder();
     if (page == root_) {
         page->SettingsEvent = [this] {
@@ -512,12 +506,25 @@ void TFrontplatte::ShowDesign(TDesign* page) {
     if (OnPageShown) OnPageShown();
 }
 
+void TFrontplatte::SizeShownPage() {
+    if (shown_ == nullptr) return;
+    if (Options.FullScreen && shown_ == root_ && !EditingLook()) {
+        scrollBox_->setWidgetResizable(false);
+        const QRect screen = this->screen() != nullptr ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
+        shown_->setGeometry(0, 0, screen.width(), screen.height() - 2);
+    } else {
+        scrollBox_->setWidgetResizable(true);
+    }
+}
+
 void TFrontplatte::ShowTabBar() { TabControl1->setVisible(TabControl1->count() > 1 && shown_ == root_); }
 
 void TFrontplatte::SetRunning(bool running) {
     if (!running) FrontPanelState().RepaintAfterEdit = true;
     if (running && !running_) printErrorReported_ = false;
     running_ = running;
+    // The look sizes the page as showing it does: every road into a run shows the same page.
+    SizeShownPage();
     ApplyWindowLook();
     if (ActivePage() != nullptr) ActivePage()->UpdateTransparentElements();
 }
@@ -886,7 +893,7 @@ bool TFrontplatte::DeletePanel() {
         if (FrontPanelState().ShowMessage) {
             FrontPanelState().ShowMessage(caption, text);
         } else {
-            QMessageBox::information(this, Q(caption), Q(text));
+            KitMessageBox(this, QMessageBox::Information, Q(caption), Q(text));
         }
         return false;
     }
@@ -1656,7 +1663,7 @@ bool TFrontplatte::SaveSettingsFile(const std::string& fileName) {
     if (FrontPanelState().ShowMessage) {
         FrontPanelState().ShowMessage(ToCp1252(windowTitle()), FileWriteError(fileName, reason));
     } else {
-        QMessageBox::warning(this, windowTitle(), FileWriteMessage(fileName, reason));
+        KitMessageBox(this, QMessageBox::Warning, windowTitle(), FileWriteMessage(fileName, reason));
     }
     return false;
 }
@@ -1684,7 +1691,8 @@ bool TFrontplatte::LoadSettingsFile(const std::string& fileName, bool fromSetLis
         if (FrontPanelState().ShowMessage) {
             FrontPanelState().ShowMessage(ToCp1252(windowTitle()), FileOpenError(fileName, OpenRefusalReason(probe)));
         } else {
-            QMessageBox::warning(this, windowTitle(), FileOpenMessage(fileName, OpenRefusalReason(probe)));
+            KitMessageBox(this, QMessageBox::Warning, windowTitle(),
+                          FileOpenMessage(fileName, OpenRefusalReason(probe)));
         }
         return false;
     }
@@ -1693,7 +1701,7 @@ bool TFrontplatte::LoadSettingsFile(const std::string& fileName, bool fromSetLis
         if (FrontPanelState().ShowMessage) {
             FrontPanelState().ShowMessage(caption, text);
         } else {
-            QMessageBox::warning(this, Q(caption), Q(text));
+            KitMessageBox(this, QMessageBox::Warning, Q(caption), Q(text));
         }
     };
     if (ini.Refusal() != platform::RegularFileError::None) {
@@ -1702,7 +1710,8 @@ bool TFrontplatte::LoadSettingsFile(const std::string& fileName, bool fromSetLis
         if (FrontPanelState().ShowMessage) {
             FrontPanelState().ShowMessage(caption, FileOpenError(fileName, RefusedPlaceReason(ini.Refusal())));
         } else {
-            QMessageBox::warning(this, windowTitle(), FileOpenMessage(fileName, RefusedPlaceReason(ini.Refusal())));
+            KitMessageBox(this, QMessageBox::Warning, windowTitle(),
+                          FileOpenMessage(fileName, RefusedPlaceReason(ini.Refusal())));
         }
         return false;
     }
@@ -1730,8 +1739,8 @@ bool TFrontplatte::LoadSettingsFile(const std::string& fileName, bool fromSetLis
             "peuvent survenir.\r\rCharger tout de m\xEAme les r\xE9glages ?");
         const bool yes = FrontPanelState().AskYesNo
                              ? FrontPanelState().AskYesNo(caption, text)
-                             : QMessageBox::warning(this, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No) ==
-                                   QMessageBox::Yes;
+                             : KitMessageBox(this, QMessageBox::Warning, Q(caption), Q(text),
+                                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         if (!yes) return false;
     }
     ReadWindowSettings(ini, fromSetList);

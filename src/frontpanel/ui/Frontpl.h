@@ -318,6 +318,9 @@ private:
     void CreateWidgets();
     void TranslateCaptions();
     void ShowTabBar();
+    // The shown page's size: the root page with the full screen on takes the screen's size (less
+    // two pixels of height) outside the editing look; every other page fills the window.
+    void SizeShownPage();
     void SetButtonClick(const std::string& name, std::function<void()> click);
     // The grid colour on the face of its button.
     void ShowGridColor();

@@ -1,7 +1,6 @@
 #include "frontpanel/ui/Printout.h"
 
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -16,6 +15,7 @@
 #include "frontpanel/ui/DLG_Schreiber_Druckvorschau.h"
 #include "frontpanel/ui/FP_Element.h"
 #include "platform/Fonts.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -187,7 +187,7 @@ void TPrintout::ReportFailure(QWidget* parent, TPrintOutcome outcome) {
     if (FrontPanelState().ShowMessage) {
         FrontPanelState().ShowMessage(caption, text);
     } else {
-        QMessageBox::information(parent, FromCp1252(caption), FromCp1252(text));
+        KitMessageBox(parent, QMessageBox::Information, FromCp1252(caption), FromCp1252(text));
     }
 }
 

@@ -83,8 +83,8 @@ bool KitIsComputerName(const QString& name) {
 }
 
 // The folder tree. Qt's views make their first row current when they take the focus without one;
-// here only the user's click or key (or the program's selection) makes a folder current, so the
-// dialog does not open with OK enabled on a folder nobody chose.
+// here only the user's click or key (or the program's selection, the start folder among it) makes
+// a folder current, so the dialog does not open with OK enabled on a folder nobody chose.
 class TKitFolderTree : public QTreeView {
 public:
     using QTreeView::QTreeView;
@@ -167,6 +167,10 @@ public:
             }
             connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                     [this](const QModelIndex& current) { SelectionChanged(current); });
+            // A click on the folder that is current already chooses it as well.
+            connect(tree_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+                if (initialized_ && index.isValid() && index == tree_->currentIndex()) ok_->setEnabled(true);
+            });
             // The folders load in the background: the selection is scrolled into view once its
             // folder's neighbours are there.
             connect(files_, &QFileSystemModel::directoryLoaded, this, [this] {
@@ -189,11 +193,13 @@ public:
         resize(360, computer_ ? 170 : 400);
     }
 
-    // The browse callback's start: title, status, selection, OK, placement, OnInit.
+    // The browse callback's start: title, status, selection, OK, placement, OnInit. A start
+    // folder that exists is chosen already: OK takes it as it is; one that does not exist leaves
+    // OK to the user's choice.
     void Initialize() {
         if (!owner_.statusText_.isEmpty()) ShowStatus(owner_.statusText_);
-        if (!owner_.selectedFolder_.isEmpty()) Select(owner_.selectedFolder_);
-        ok_->setEnabled((owner_.Options & doEnableOK) != 0);
+        const bool started = !owner_.selectedFolder_.isEmpty() && Select(owner_.selectedFolder_);
+        ok_->setEnabled((owner_.Options & doEnableOK) != 0 || started);
         initialized_ = true;
         Place();
         if (owner_.OnInit) owner_.OnInit(&owner_);
@@ -201,12 +207,21 @@ public:
 
     void ShowStatus(const QString& text) { status_->setText(text); }
 
-    void Select(const QString& folder) {
-        if (tree_ == nullptr) return;  // a computer or a printer is chosen by name
-        const QModelIndex index = files_->index(QDir::cleanPath(folder));
-        if (!index.isValid()) return;
+    // Whether the folder is one the tree shows (below its root; a file only with doShowFiles) and
+    // became the current one.
+    bool Select(const QString& folder) {
+        if (tree_ == nullptr) return false;  // a computer or a printer is chosen by name
+        const QString path = QDir::cleanPath(folder);
+        const QFileInfo info(path);
+        if (!(info.isDir() || ((owner_.Options & doShowFiles) && info.exists()))) return false;
+        const QModelIndex index = files_->index(path);
+        bool below = false;
+        for (QModelIndex above = index.parent(); above.isValid() && !below; above = above.parent())
+            below = above == tree_->rootIndex();
+        if (!index.isValid() || !(below || tree_->rootIndex() == QModelIndex())) return false;
         tree_->setCurrentIndex(index);
         tree_->scrollTo(index);
+        return true;
     }
 
     QString CurrentPath() const {

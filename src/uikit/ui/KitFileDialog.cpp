@@ -8,12 +8,12 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTreeView>
 
 #include "uikit/ui/KitDialogRunner.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -132,9 +132,9 @@ void TKitFileDialog::accept() {
     if (PathMustExist) {
         const QStringList files = selectedFiles();
         if (!files.isEmpty() && !QFileInfo(files.first()).dir().exists()) {
-            QMessageBox::warning(this, windowTitle(),
-                                 KitDialogText("Der Pfad existiert nicht.", "The path does not exist.",
-                                               "Le chemin n\u2019existe pas."));
+            KitMessageBox(this, QMessageBox::Warning, windowTitle(),
+                          KitDialogText("Der Pfad existiert nicht.", "The path does not exist.",
+                                        "Le chemin n\u2019existe pas."));
             return;
         }
     }

@@ -377,19 +377,30 @@ TEST_F(MainWindowTest, RuntimeWithoutPackagedProjectClosesAndKeepsTheHardwareSet
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[1.HW1]\r\nName=Shipped\r\n");
     }
-    // The box says which file is missing; the program closes once it is confirmed.
+    // The box says which file is missing, shown alone: no window of the program is seen with it,
+    // the main window never. The program closes once it is confirmed.
+    auto form = StartForm(Path(package, "Mixer"));
+    ASSERT_TRUE(form->RuntimeMode());
+    test::EventCounter shown(form.get(), QEvent::Show);
+    test::EventCounter closes(form.get(), QEvent::Close);
     QString said;
+    QStringList seenWithIt;
     watchdog.handler = [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (box == nullptr) return false;
+        if (!box->isVisible()) return true;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != box && window->isVisible()) seenWithIt << window->metaObject()->className();
+        }
         said = box->text();
         box->button(QMessageBox::Ok)->click();
         return true;
     };
-    auto form = StartForm(Path(package, "Mixer"));
-    ASSERT_TRUE(form->RuntimeMode());
     ShowWithLibraries(*form);
-    ASSERT_TRUE(SpinUntil([&] { return !form->isVisible(); }));
+    ASSERT_TRUE(SpinUntil([&] { return closes.count > 0; }));
+    EXPECT_TRUE(seenWithIt.isEmpty()) << seenWithIt.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(shown.count, 0);
+    EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(said.contains(package.path() + QStringLiteral("/comp.mod"))) << said.toStdString();
     EXPECT_EQ(form->ExitStatus(), 1);
     EXPECT_FALSE(form->Run().Running());

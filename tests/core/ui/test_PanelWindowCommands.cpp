@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -256,6 +258,85 @@ TEST_F(PanelWindowCommands, APanelThatIsNotSizeableKeepsItsSizeDuringTheRun) {
         EXPECT_EQ(native->minimumSize(), least);
         EXPECT_EQ(native->maximumSize(), most);
     }
+}
+
+// "Vollbild" on: the running panel shows its page in the screen's size (less two pixels of
+// height) whatever road led into the run: F9 typed in the editor, the panel's settings confirmed
+// untouched with OK during the run, the packaged program. Back in the editor the page fills the
+// window again.
+TEST_F(PanelWindowCommands, TheFullScreenPageIsTheSameOnEveryRoadIntoTheRun) {
+    test::ScopedLanguage german(0);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TFrontplatte* panel = Panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(Paste<TBTAnd>(1000, 1000), nullptr);
+    // The settings dialog confirmed with OK, "Vollbild" set first when asked.
+    const auto confirmSettings = [&](bool setFullScreen, bool& confirmed) {
+        handler = [setFullScreen, done = &confirmed](QWidget* modal) {
+            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn"));
+            if (ok == nullptr) return false;
+            if (*done || !modal->isVisible()) return true;
+            for (QLabel* caption : modal->findChildren<QLabel*>(QStringLiteral("NameLabel"))) {
+                if (!setFullScreen || caption->text() != QStringLiteral("Vollbild")) continue;
+                auto* box = caption->parentWidget()->parentWidget()->findChild<QCheckBox*>();  // in its row
+                if (box != nullptr && !box->isChecked())
+                    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->height() / 2, box->height() / 2));
+            }
+            *done = true;
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return true;
+        };
+    };
+    bool confirmed = false;
+    confirmSettings(true, confirmed);
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+    QTest::mouseClick(panel->Button("DlgBtn"), Qt::LeftButton);
+    ASSERT_TRUE(confirmed);
+    ASSERT_TRUE(panel->Options.FullScreen);
+    handler = nullptr;
+
+    const QRect screen = panel->screen()->geometry();
+    const QSize fullScreen(screen.width(), screen.height() - 2);
+    const auto pageSize = [](TFrontplatte& window) { return window.RootPage()->size(); };
+
+    // F9 typed in the editor.
+    ASSERT_NO_FATAL_FAILURE(Activate(*form));
+    Type(*form, Qt::Key_F9, Qt::NoModifier);
+    ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }, 30000));
+    EXPECT_EQ(pageSize(*panel), fullScreen) << "F9 from the editor";
+
+    // F7 in the running panel, its settings confirmed untouched.
+    confirmed = false;
+    confirmSettings(false, confirmed);
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+    Type(*panel, Qt::Key_F7, Qt::NoModifier);
+    ASSERT_TRUE(SpinUntil([&] { return confirmed && QApplication::activeModalWidget() == nullptr; }, 30000));
+    handler = nullptr;
+    EXPECT_EQ(pageSize(*panel), fullScreen) << "F7 and OK in the run";
+
+    // Stopped: the page fills the window again.
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(*panel));
+    Type(*panel, Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_TRUE(SpinUntil([&] { return !form->Run().Running(); }, 30000));
+    auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("ScrollBox"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(SpinUntil([&] { return pageSize(*panel) == scroll->viewport()->size(); }, 30000))
+        << "page " << pageSize(*panel).width() << "x" << pageSize(*panel).height();
+
+    // The packaged program.
+    QTemporaryDir package;
+    form->Projects().SetPackagedMode(true);
+    ASSERT_TRUE(form->Projects().SavePackagedProject(Folder(package)).Ok);
+    form->Projects().SetPackagedMode(false);
+    form.reset();
+    TForm1::TOptions options;
+    options.ExecutablePath = package.path() + QStringLiteral("/vollbild");
+    options.ShowSplash = false;
+    form = CreateMainForms(std::move(options));
+    ASSERT_TRUE(form->RuntimeMode());
+    form->show();
+    ASSERT_TRUE(SpinUntil([&] { return form->Run().Running() && Panel() != nullptr && Panel()->isVisible(); }, 30000));
+    EXPECT_EQ(pageSize(*Panel()), fullScreen) << "the packaged program";
 }
 
 }  // namespace

@@ -252,11 +252,11 @@ TEST_F(ProjectPackageTest, TargetFolderQuestionAndCreationError) {
         EXPECT_TRUE(packager->BuildPackage(existing, QStringLiteral("mixer")).isEmpty());
         ASSERT_EQ(boxes_.size(), 1u);
         const QString question[] = {
-            QStringLiteral("Compiler|Das Zielerzeichnis existiert schon. Darin enthaltene Dateien werden überschrieben.\r"
+            QStringLiteral("Compiler|Das Zielerzeichnis existiert schon. Darin enthaltene Dateien werden überschrieben.\n"
                            "Möchten Sie das Projekt trotzdem compilieren?"),
-            QStringLiteral("Compiler|The destination directory already exists! Existing files will be overwritten.\r"
+            QStringLiteral("Compiler|The destination directory already exists! Existing files will be overwritten.\n"
                            "Continue compilation?"),
-            QStringLiteral("Compiler|Le dossier de destination existe déjà ! Les fichiers existants seront écrasés.\r"
+            QStringLiteral("Compiler|Le dossier de destination existe déjà ! Les fichiers existants seront écrasés.\n"
                            "Continuer la compilation?")};
         EXPECT_EQ(boxes_[0], question[language]);
         EXPECT_TRUE(QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +193,80 @@ TEST_F(KitBrowseDlgTest, OkIsEnabledOnlyByTheUsersChoiceOfAFolder) {
     EXPECT_FALSE(returnClosed);
     EXPECT_FALSE(clicked.isEmpty());
     EXPECT_EQ(dlg.SelectedFolder(), clicked);
+}
+
+// The start folder as the user meets it: one that exists opens chosen with OK enabled, also once
+// the tree has the focus, and a click on it followed by OK takes it; one that does not exist, or a
+// file, opens with no folder chosen and OK disabled.
+TEST_F(KitBrowseDlgTest, AStartFolderThatExistsOpensChosenAndIsTakenByAClickAndOk) {
+    const QString shortFolder = root.path() + QStringLiteral("/short");
+    QFile file(root.path() + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        const char* what;
+        QString start;
+        QString chosen;  // empty: none
+    };
+    const std::vector<Case> cases = {
+        {"an existing folder", shortFolder, shortFolder},
+        {"an existing folder with a closing slash", shortFolder + QStringLiteral("/"), shortFolder},
+        {"a deep existing folder", deep, deep},
+        {"a missing folder", root.path() + QStringLiteral("/compilation_2/"), QString()},
+        {"a file", file.fileName(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TKitBrowseDlg browse;
+        browse.SetSelectedFolder(c.start);
+        bool okAtStart = false, okWithFocus = false, okAfterClick = false;
+        QString chosenAtStart, chosenWithFocus;
+        RunnerScope runner([&](QDialog& dialog) {
+            auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("FolderTree"));
+            okAtStart = Ok(dialog)->isEnabled();
+            chosenAtStart = tree->currentIndex().isValid() ? Selected(dialog) : QString();
+            dialog.show();
+            dialog.activateWindow();
+            EXPECT_TRUE(test::SpinUntil([&] { return QApplication::activeWindow() == &dialog; }));
+            // The keys bring the focus to the tree.
+            for (int i = 0; i < 6 && !tree->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(tree->hasFocus());
+            okWithFocus = Ok(dialog)->isEnabled();
+            chosenWithFocus = tree->currentIndex().isValid() ? Selected(dialog) : QString();
+            if (c.chosen.isEmpty()) {
+                QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  Ok(dialog)->mapTo(&dialog, Ok(dialog)->rect().center()));
+                EXPECT_TRUE(dialog.isVisible());  // a disabled OK takes nothing
+                dialog.reject();
+                return dialog.result();
+            }
+            // The user clicks the chosen folder once it is in sight, then OK.
+            // (Kept across the rows the folders' loading inserts before it.)
+            const QPersistentModelIndex current = tree->currentIndex();
+            EXPECT_TRUE(test::SpinUntil([&] {
+                const QRect row = tree->visualRect(current);
+                return row.isValid() && tree->viewport()->rect().contains(row.center());
+            }));
+            const QPoint at = tree->viewport()->mapTo(&dialog, tree->visualRect(current).center());
+            QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+            okAfterClick = Ok(dialog)->isEnabled();
+            EXPECT_EQ(tree->currentIndex(), current);
+            QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              Ok(dialog)->mapTo(&dialog, Ok(dialog)->rect().center()));
+            return dialog.result();
+        });
+        const bool confirmed = browse.Execute();
+        const bool chosen = !c.chosen.isEmpty();
+        EXPECT_EQ(okAtStart, chosen);
+        EXPECT_EQ(okWithFocus, chosen);
+        EXPECT_EQ(chosenAtStart, c.chosen);
+        EXPECT_EQ(chosenWithFocus, c.chosen);
+        EXPECT_EQ(confirmed, chosen);
+        if (chosen) {
+            EXPECT_TRUE(okAfterClick);
+            EXPECT_EQ(browse.SelectedFolder(), c.chosen);
+        }
+    }
 }
 
 TEST_F(KitBrowseDlgTest, TheDialogIsPlacedByPositionOverTheMainWindow) {

@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -18,6 +17,7 @@
 #include "core/ui/ScreenFit.h"
 #include "uikit/ui/KitFileDialog.h"
 #include "platform/FileName.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -30,8 +30,8 @@ public:
     int Execute(TKorrekturtabelleDlg& dialog) override {
         TKorrekturtabelleForm form(dialog, ActiveDialogParent());
         dialog.AskYesNo = [&form](const std::string& question) {
-            return QMessageBox::question(&form, form.windowTitle(), Q(question), QMessageBox::Yes | QMessageBox::No) ==
-                   QMessageBox::Yes;
+            return KitMessageBox(&form, QMessageBox::Question, form.windowTitle(), Q(question),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         };
         dialog.ChooseImportFile = [&form]() -> std::optional<std::string> {
             const QString file = TKitFileDialog::OpenFileName(&form, QString(), QString(),

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QMetaProperty>
 #include <QMouseEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -29,6 +28,7 @@
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitSpinEdit.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "uikit/ui/KitMessageBox.h"
 #include "platform/FileName.h"
 
 namespace nemrix {
@@ -49,14 +49,14 @@ public:
     int Execute(THexEditor& editor) override {
         THexEditorForm form(editor, ActiveDialogParent());
         editor.AskOkCancel = [&form](const std::string& caption, const std::string& text) {
-            return QMessageBox::question(&form, Q(caption), Q(text), QMessageBox::Ok | QMessageBox::Cancel) ==
-                   QMessageBox::Ok;
+            return KitMessageBox(&form, QMessageBox::Question, Q(caption), Q(text),
+                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
         };
         editor.Warn = [&form](const std::string& caption, const std::string& text) {
-            QMessageBox::warning(&form, Q(caption), Q(text));
+            KitMessageBox(&form, QMessageBox::Warning, Q(caption), Q(text));
         };
         editor.Inform = [&form](const std::string& caption, const std::string& text) {
-            QMessageBox::information(&form, Q(caption), Q(text));
+            KitMessageBox(&form, QMessageBox::Information, Q(caption), Q(text));
         };
         editor.ChooseOpenFile = [&form]() -> std::optional<std::string> {
             const QString file =

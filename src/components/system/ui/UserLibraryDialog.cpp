@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -14,6 +13,7 @@
 #include "core/ui/ScreenFit.h"
 #include "uikit/ui/KitFileDialog.h"
 #include "platform/FileName.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -90,7 +90,7 @@ TDLLForm::TDLLForm(TDLLDlg& model, QWidget* parent) : QDialog(parent), model_(mo
         model.Button1Click();
         ShowModel();
         // A chosen file that is no library to load is said by its name.
-        if (!model.Refusal().isEmpty()) QMessageBox::critical(this, windowTitle(), model.Refusal());
+        if (!model.Refusal().isEmpty()) KitMessageBox(this, QMessageBox::Critical, windowTitle(), model.Refusal());
     });
     connect(dlgBtn_, &QPushButton::clicked, this, [this] {
         TDLLDlg& model = model_;

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -22,6 +21,7 @@
 #include "platform/Fonts.h"
 #include "platform/Locale.h"
 #include "uikit/ui/KitSpinEdit.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -299,8 +299,8 @@ void TWochenUhr_Dlg::DeleteAllBtnClick() {
     const std::string caption = ToCp1252(windowTitle());
     const TFrontPanelState& state = FrontPanelState();
     const bool yes = state.AskYesNo ? state.AskYesNo(caption, question)
-                                    : QMessageBox::question(this, windowTitle(), FromCp1252(question),
-                                                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                                    : KitMessageBox(this, QMessageBox::Question, windowTitle(), FromCp1252(question),
+                                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     if (!yes) return;
     ClearSwitchingTimes(Times);
     RefreshList();

@@ -1,7 +1,6 @@
 #include "frontpanel/instruments/ui/FP_XY_Schreiber.h"
 
 #include <QContextMenuEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <algorithm>
 #include <array>
@@ -18,6 +17,7 @@
 #include "core/text/Translator.h"
 #include "frontpanel/elements/RawFields.h"
 #include "frontpanel/instruments/ui/Schreiber_Graf.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -331,7 +331,7 @@ void TFPXY::ReportOverflow() {
     if (FrontPanelState().ShowMessage) {
         FrontPanelState().ShowMessage("Tessoran", text);
     } else {
-        QMessageBox::critical(this, QStringLiteral("Tessoran"), FromCp1252(text));
+        KitMessageBox(this, QMessageBox::Critical, QStringLiteral("Tessoran"), FromCp1252(text));
     }
 }
 

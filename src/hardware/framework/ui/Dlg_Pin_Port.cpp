@@ -1,7 +1,6 @@
 #include "hardware/framework/ui/Dlg_Pin_Port.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -12,6 +11,7 @@
 #include "hardware/framework/Pin_edit.h"
 #include "hardware/framework/ui/Pin_edit.h"
 #include "platform/VendorLibrary.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -56,19 +56,15 @@ void InstallHardwareDialogs() {
         services.ReleasePinEditor = TReleasePinEditorAndHandlers{services.ReleasePinEditor};
     }
     SetDriverMessageHook([](const std::string& caption, const std::string& text) {
-        QString message = FromCp1252(text);
-        message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        QMessageBox::warning(QApplication::activeWindow(), FromCp1252(caption), message, QMessageBox::Ok);
+        KitMessageBox(QApplication::activeWindow(), QMessageBox::Warning, FromCp1252(caption), FromCp1252(text));
     });
     platform::SetMissingLibraryHook([](const std::string& caption) { ShowDriverRequiredMessage(caption); });
     // The file name is the system's (UTF-8), the rest the program's own texts.
     platform::SetMissingEntryHook([](const std::string& caption, const std::string& file, const std::string& entries) {
         if (!DriverNoticeDue(caption, file + ": " + entries)) return;
-        QString message = FromCp1252(DriverRequiredText());
-        message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        message += QStringLiteral("\n\n") + QString::fromStdString(file) + QStringLiteral(": ") +
-                   QString::fromStdString(entries);
-        QMessageBox::warning(QApplication::activeWindow(), FromCp1252(caption), message, QMessageBox::Ok);
+        const QString message = FromCp1252(DriverRequiredText()) + QStringLiteral("\n\n") +
+                                QString::fromStdString(file) + QStringLiteral(": ") + QString::fromStdString(entries);
+        KitMessageBox(QApplication::activeWindow(), QMessageBox::Warning, FromCp1252(caption), message);
     });
 }
 

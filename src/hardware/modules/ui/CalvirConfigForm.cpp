@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -32,6 +31,7 @@
 #include "platform/SafeSave.h"
 #include "uikit/ui/KitSpinEdit.h"
 #include "platform/FileName.h"
+#include "uikit/ui/KitMessageBox.h"
 
 namespace nemrix {
 
@@ -251,7 +251,9 @@ TCalvirConfigForm::TCalvirConfigForm(bool standalone, QWidget* parent) : QDialog
     right->addWidget(OKBtn);
     right->addWidget(CancelBtn);
 
-    OnMessage = [this](const QString& caption, const QString& text) { QMessageBox::warning(this, caption, text); };
+    OnMessage = [this](const QString& caption, const QString& text) {
+        KitMessageBox(this, QMessageBox::Warning, caption, text);
+    };
     OnChooseFile = [this](bool save) {
         const QString folder = PathToQ(SettingsLocation().WriteBase());
         const QString filter = QStringLiteral("CALVIRCONFIG [*.CALVIR] (*.CALVIR *.calvir)");
