@@ -24,6 +24,7 @@
 #include "platform/ui/webengine/EngineWebView.h"
 #include "uikit/KitClass.h"
 #include "uikit/KitStartup.h"
+#include "uikit/ui/KitDialogKeys.h"
 #include "uikit/ui/KitWidgetServices.h"
 #include "uikit/ui/KitWndProcComponent.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     nemrix::InstallKitWidgetServices();
     nemrix::InstallTerminationClose();
     nemrix::InstallDialogPlacement();
+    nemrix::InstallKitDialogKeys();
     // Media and sounds play and sound is captured through Qt Multimedia, web pages show in Qt
     // WebEngine views.
     nemrix::platform::InstallQtMediaPlayer();

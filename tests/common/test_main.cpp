@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/Fonts.h"
+#include "uikit/ui/KitDialogKeys.h"
 
 int main(int argc, char** argv) {
     // Test discovery and plain runs start the binary without ctest's environment.
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     nemrix::platform::InstallFontSubstitutions();
     nemrix::platform::InstallDialogFont();
+    // Return in dialogs as the program has it.
+    nemrix::InstallKitDialogKeys();
     // Tests talk to peers on this machine only and do not depend on its proxy settings: the
     // system's proxy configuration is not asked (which would also start Qt's proxy-lookup thread).
     QNetworkProxyFactory::setUseSystemConfiguration(false);
