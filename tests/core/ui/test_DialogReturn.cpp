@@ -1,8 +1,8 @@
 // Return in every dialog, with the focus in each kind of control: it presses the button the dialog
 // makes its default, none where it has none; a focused push button presses itself and a
 // multi-line text takes it. Walked over the dialogs of every registered component, element and
-// driver (the shared property dialog with each kind of row among them) and over the windows of the
-// menus; and the configuration tree as the user meets it: a node clicked, Return, nothing happens.
+// driver (the shared property dialog with each kind of row among them, and the dialogs its rows
+// and its pin button open) and over the windows of the menus; and the configuration tree as the user meets it: a node clicked, Return, nothing happens.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -124,6 +125,22 @@ TEST(DialogReturn, ReturnInTheDialogOfEveryObjectPressesItsDefaultButtonOrNone) 
     test::TReturnProbe probe;
     {
         TProbingCloser closer(probe);
+        // The dialogs the shared dialog's rows open ("..." of the format, sync, frame and dialog
+        // rows, the pin button of a driver), each button clicked once each time the dialog shows.
+        std::set<QWidget*> clicked;
+        closer.next = [&](QDialog& dialog) {
+            if (dialog.metaObject()->className() != std::string("nemrix::TDefault_Dlg")) return false;
+            for (QToolButton* button : dialog.findChildren<QToolButton*>()) {
+                if (!button->isVisible() || !button->isEnabled() || clicked.count(button) != 0) continue;
+                if (button->objectName() != QLatin1String("ChangeBtn") && button->objectName() != QLatin1String("PinBtn"))
+                    continue;
+                clicked.insert(button);
+                QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+                return true;
+            }
+            clicked.clear();
+            return false;
+        };
         for (const std::string& name : names) {
             SCOPED_TRACE(name);
             EditObjectOf(name);
@@ -134,7 +151,9 @@ TEST(DialogReturn, ReturnInTheDialogOfEveryObjectPressesItsDefaultButtonOrNone) 
     // The walk met the shared dialog with its kinds of rows and the objects' own dialogs.
     for (const char* dialog : {"nemrix::TDefault_Dlg", "nemrix::THexEditorForm", "nemrix::TI2CProgramForm",
                                "nemrix::TKorrekturtabelleForm", "nemrix::TDLLForm", "QDialog#SchalterDlg",
-                               "QDialog#Projektor_Dlg", "nemrix::TWochenUhr_Dlg", "nemrix::TOPCclientDlg"}) {
+                               "QDialog#Projektor_Dlg", "nemrix::TWochenUhr_Dlg", "nemrix::TOPCclientDlg",
+                               "nemrix::TSync_Dlg", "nemrix::TFrame_Dlg", "nemrix::TFormatDlg", "nemrix::TPinPortDlg",
+                               "nemrix::TByte_Dlg"}) {
         EXPECT_EQ(probe.dialogs.count(dialog), 1u) << dialog;
     }
     for (const char* kind : {"QLineEdit", "QComboBox", "QCheckBox", "QPushButton"}) {
