@@ -1,5 +1,6 @@
 #include "uikit/ui/KitDialogKeys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -14,6 +15,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWizard>
 
 namespace nemrix {
@@ -57,8 +59,12 @@ protected:
             QDialog* dialog = widget->isWindow() ? OwnDialog(widget) : nullptr;
             if (dialog == nullptr || !IsReturn(*static_cast<QKeyEvent*>(event))) return false;
             QWidget* focus = QApplication::focusWidget();
-            // The focused button presses itself, the default one or not.
-            auto* focused = qobject_cast<QPushButton*>(focus);
+            // The focused button presses itself, the default one or not ("..." of a property row
+            // as well as OK or Cancel).
+            auto* focused = qobject_cast<QAbstractButton*>(focus);
+            if (focused != nullptr && qobject_cast<QPushButton*>(focused) == nullptr &&
+                qobject_cast<QToolButton*>(focused) == nullptr)
+                focused = nullptr;
             if (focused != nullptr && focused->window() == dialog && focused->isVisible()) {
                 event->accept();
                 if (focused->isEnabled()) focused->click();

@@ -1,5 +1,5 @@
 #pragma once
-// Return in the program's dialogs: the focused push button takes it, a multi-line text takes it
+// Return in the program's dialogs: the focused push or tool button takes it, a multi-line text takes it
 // (read-only too), else the dialog's own default button (the one it marked with setDefault), else
 // nothing. Qt would otherwise press the first
 // push button of a dialog that has no default, and keep the last focused button as the default.

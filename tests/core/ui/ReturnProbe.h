@@ -2,7 +2,7 @@
 // Return with the focus in each kind of control of a dialog, as the user presses it: the push
 // button it presses is noted (and kept from acting, so that the dialog stays open for the next
 // control), and compared with the one the dialog makes its default, none where it has none. A
-// focused push button presses itself; a multi-line text takes Return (read-only too).
+// focused push or tool button presses itself; a multi-line text takes Return (read-only too).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <map>
 #include <set>
 #include <string>
@@ -101,9 +102,10 @@ public:
         }
         QPointer<QAbstractButton> pressed;
         std::vector<QMetaObject::Connection> connections;
-        std::vector<QPushButton*> buttons;
-        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        std::vector<QAbstractButton*> buttons;
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
             if (button->window() != &dialog) continue;
+            if (qobject_cast<QPushButton*>(button) == nullptr && qobject_cast<QToolButton*>(button) == nullptr) continue;
             buttons.push_back(button);
             // Noted at once, and kept from acting: its click reaches nobody.
             connections.push_back(QObject::connect(button, &QAbstractButton::pressed, button, [&pressed, button] {
@@ -141,18 +143,19 @@ public:
             kitClicked = nullptr;
             opened.clear();
             QTest::keyClick(control, Qt::Key_Return);
-            for (QPushButton* button : buttons) button->blockSignals(false);
+            for (QAbstractButton* button : buttons) button->blockSignals(false);
             const QAbstractButton* expected = nullptr;
             const bool kitButton = qobject_cast<TQMXCustomButton*>(control) != nullptr;
             if (kitClicked.data() != (kitButton ? control : nullptr))
                 wrong.push_back(key + " \"" + control->objectName().toStdString() + "\": the drawn button " +
                                 (kitClicked != nullptr ? "clicked" : "not clicked"));
-            if (auto* button = qobject_cast<QPushButton*>(control)) {
-                expected = button;
+            if (qobject_cast<QPushButton*>(control) != nullptr || qobject_cast<QToolButton*>(control) != nullptr) {
+                expected = static_cast<QAbstractButton*>(control);
             } else if (kitButton) {
                 // It clicks itself.
             } else if (qobject_cast<QPlainTextEdit*>(control) == nullptr && qobject_cast<QTextEdit*>(control) == nullptr) {
-                for (QPushButton* button : buttons) {
+                for (QAbstractButton* button : buttons) {
+                    if (qobject_cast<QPushButton*>(button) == nullptr) continue;
                     if (entry->second != nullptr && Caption(button) == entry->second) expected = button;
                 }
                 if (entry->second != nullptr && expected == nullptr) wrong.push_back(key + ": no button " + entry->second);
