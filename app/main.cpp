@@ -25,6 +25,7 @@
 #include "uikit/KitClass.h"
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitWheelFocus.h"
+#include "uikit/ui/KitDialogKeys.h"
 #include "uikit/ui/KitWidgetServices.h"
 #include "uikit/ui/KitWndProcComponent.h"
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     nemrix::InstallKitWheelFocus();
     nemrix::InstallTerminationClose();
     nemrix::InstallDialogPlacement();
+    nemrix::InstallKitDialogKeys();
     // Media and sounds play and sound is captured through Qt Multimedia, web pages show in Qt
     // WebEngine views.
     nemrix::platform::InstallQtMediaPlayer();

@@ -10,6 +10,7 @@
 
 #include "platform/Fonts.h"
 #include "uikit/ui/KitWheelFocus.h"
+#include "uikit/ui/KitDialogKeys.h"
 
 int main(int argc, char** argv) {
     // Test discovery and plain runs start the binary without ctest's environment.
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     nemrix::platform::InstallDialogFont();
     // Drop-down lists, spins and sliders take the wheel only with the focus, as in the program.
     nemrix::InstallKitWheelFocus();
+    // Return in dialogs as the program has it.
+    nemrix::InstallKitDialogKeys();
     // Tests talk to peers on this machine only and do not depend on its proxy settings: the
     // system's proxy configuration is not asked (which would also start Qt's proxy-lookup thread).
     QNetworkProxyFactory::setUseSystemConfiguration(false);

@@ -12,10 +12,10 @@
 namespace nemrix {
 
 void AddOkCancelRow(QDialog* dialog, QVBoxLayout* layout, const QString& cancelCaption, QPushButton*& ok,
-                    QPushButton*& cancel) {
+                    QPushButton*& cancel, bool okIsDefault) {
     ok = new QPushButton(QStringLiteral("&OK"), dialog);
     ok->setObjectName(QStringLiteral("Button2"));
-    ok->setDefault(true);
+    ok->setDefault(okIsDefault);
     cancel = new QPushButton(cancelCaption, dialog);
     cancel->setObjectName(QStringLiteral("Button1"));
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->done(1); });

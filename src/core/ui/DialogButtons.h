@@ -11,11 +11,11 @@ class QWidget;
 
 namespace nemrix {
 
-// Creates "&OK" (object name "Button2", default button, closes with result 1) and the cancel button
-// with cancelCaption (object name "Button1", closes with result 2), and adds them right-aligned as
-// the last row of layout.
+// Creates "&OK" (object name "Button2", closes with result 1; the default button when okIsDefault)
+// and the cancel button with cancelCaption (object name "Button1", closes with result 2), and adds
+// them right-aligned as the last row of layout.
 void AddOkCancelRow(QDialog* dialog, QVBoxLayout* layout, const QString& cancelCaption, QPushButton*& ok,
-                    QPushButton*& cancel);
+                    QPushButton*& cancel, bool okIsDefault);
 
 // "&Abbrechen" / "&Cancel" / "&Annuler" in the current language.
 QString CancelCaption();

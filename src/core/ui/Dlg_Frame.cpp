@@ -63,7 +63,7 @@ TFrame_Dlg::TFrame_Dlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Monitor);
     layout->addWidget(MonitorMemo);
     layout->addWidget(Memo1);
-    AddOkCancelRow(this, layout, CancelCaption(), Button2, Button1);
+    AddOkCancelRow(this, layout, CancelCaption(), Button2, Button1, /*okIsDefault=*/false);
 }
 
 void TFrame_Dlg::SetTexts(const std::string& prefix, const std::string& suffix) {

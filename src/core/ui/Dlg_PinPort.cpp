@@ -18,7 +18,6 @@ TPinPortDlg::TPinPortDlg(QWidget* parent) : QDialog(parent) {
     PinEditArea = new QWidget(this);
     PinEditArea->setObjectName(QStringLiteral("PinEditArea"));
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setDefault(true);
     const char* cancel = ByLanguage("&Abbrechen", "&Cancel", "&Annuler");
     CancelBtn = new QPushButton(QString::fromLatin1(cancel), this);
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });

@@ -68,7 +68,7 @@ TSync_Dlg::TSync_Dlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Monitor);
     layout->addWidget(MonitorMemo);
     layout->addWidget(Memo1);
-    AddOkCancelRow(this, layout, CancelCaption(), Button2, Button1);
+    AddOkCancelRow(this, layout, CancelCaption(), Button2, Button1, /*okIsDefault=*/true);
 }
 
 void TSync_Dlg::SetText(const std::string& text) { SynchronEdit->setText(FromCp1252(text)); }

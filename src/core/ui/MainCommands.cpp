@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -299,7 +300,15 @@ void TForm1::CreateModeButtons(QWidget* column) {
     TKitSpeedButton* zoom = add("ZoomBtn", "ZOOM", 3, false);
     modeButtons_ = {standard, zoom, line};  // tags 1, 2, 3
     for (int tag = 1; tag <= 3; ++tag) {
-        Kit(modeButtons_[tag - 1])->OnClick = [this, tag](QObject*) { SetModeButton(tag); };
+        TKitSpeedButton* button = Kit(modeButtons_[tag - 1]);
+        button->OnClick = [this, tag](QObject*) { SetModeButton(tag); };
+        // A latched button raises no click of its own when it is clicked again; the click sets its
+        // mode all the same (the boards may have left it, as "Neuer Text" does).
+        button->OnMouseUp = [this, tag, button](QObject*, QMouseEvent* e) {
+            if (e->button() == Qt::LeftButton && button->isEnabled() && button->Pressed() &&
+                button->rect().contains(e->position().toPoint()))
+                SetModeButton(tag);
+        };
     }
     layout->insertSpacing(position++, 6);
     auto* front = add("SB_Front", "FRONT", 0, false);

@@ -156,7 +156,6 @@ void TFormatDlg::CreateButtons() {
     cb_AllChannels->setVisible(false);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setDefault(true);
     CancelBtn = new QPushButton(this);
 }
 

@@ -117,7 +117,6 @@ TPanelDlg::TPanelDlg(QWidget* parent) : QDialog(parent) {
     vl->addWidget(VorschauPanel, 0, Qt::AlignCenter);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setDefault(true);
     CancelBtn = new QPushButton(this);
 
     auto* grid = new QGridLayout;

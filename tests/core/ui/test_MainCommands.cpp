@@ -368,6 +368,80 @@ TEST_F(MainCommands, EveryEditingModeShowsItsCursorOverTheBoard) {
     form->Projects().NewProject();
 }
 
+// Every mode from every mode by its button: a click on a mode button sets its mode on the board
+// whether the button is pressed already or not ("Neuer Text" presses none, so the button of the
+// mode before it stays pressed), and the next click on the board acts in that mode.
+TEST_F(MainCommands, EveryModeButtonSetsItsModeFromEveryMode) {
+    Start();
+    QWidget* port = form->BoardView().viewport();
+    enum class TMode { Standard, Zoom, Wire, Text };
+    const struct {
+        TMode mode;
+        const char* button;
+    } modes[] = {{TMode::Standard, "StandardBtn"}, {TMode::Zoom, "ZoomBtn"}, {TMode::Wire, "LineBtn"},
+                 {TMode::Text, "ToolButton15"}};
+    const auto press = [&](const char* name) {
+        auto* button = form->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        UserClick(button, button->rect().center());
+    };
+    // A placed label asks for its properties.
+    int dialogs = 0;
+    handler = [&](QWidget* modal) {
+        ++dialogs;
+        modal->close();
+        return true;
+    };
+    const QPoint spot(300, 200);
+    for (const auto& from : modes) {
+        for (const auto& to : modes) {
+            SCOPED_TRACE(std::string(from.button) + ", then " + to.button);
+            form->BoardView().Editor().SetZoom(1.0);
+            ASSERT_NO_FATAL_FAILURE(press(from.button));
+            ASSERT_NO_FATAL_FAILURE(press(to.button));
+            TPlatine& board = Board();
+            const double zoom = board.Zoom;
+            const std::size_t labels = ObjectsOf<TText>(board).size();
+            dialogs = 0;
+            UserClick(port, spot);
+            switch (to.mode) {
+                case TMode::Standard:
+                    EXPECT_EQ(board.EditMode, TPlatine::kModeEdit);
+                    EXPECT_EQ(board.Zoom, zoom);
+                    EXPECT_FALSE(board.Dragging);
+                    break;
+                case TMode::Zoom:
+                    EXPECT_EQ(board.EditMode, TPlatine::kModeZoom);
+                    EXPECT_GT(board.Zoom, zoom);
+                    break;
+                case TMode::Wire: {
+                    EXPECT_EQ(board.EditMode, TPlatine::kModeWire);
+                    EXPECT_TRUE(board.Dragging);  // the wire is being drawn from the click
+                    EXPECT_EQ(board.Zoom, zoom);
+                    // A right click ends it.
+                    QMouseEvent down(QEvent::MouseButtonPress, QPointF(spot), QPointF(port->mapToGlobal(spot)),
+                                     Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+                    QApplication::sendEvent(port, &down);
+                    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(spot), QPointF(port->mapToGlobal(spot)),
+                                   Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+                    QApplication::sendEvent(port, &up);
+                    EXPECT_FALSE(board.Dragging);
+                    break;
+                }
+                case TMode::Text:
+                    // The label is placed and the board is back in the standard mode.
+                    EXPECT_EQ(board.EditMode, TPlatine::kModeEdit);
+                    EXPECT_EQ(board.Zoom, zoom);
+                    break;
+            }
+            EXPECT_EQ(ObjectsOf<TText>(board).size(), labels + (to.mode == TMode::Text ? 1 : 0));
+            EXPECT_EQ(dialogs, to.mode == TMode::Text ? 1 : 0);
+        }
+    }
+    handler = nullptr;
+    form->BoardView().Editor().SetZoom(1.0);
+}
+
 // "Info..." from the help menu: the about box draws its web address in the link label's own bold
 // font, navy, 10 points.
 TEST_F(MainCommands, TheAboutBoxShowsItsWebAddressInBold) {

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaProperty>
 #include <QMouseEvent>
@@ -144,6 +145,11 @@ QWidget* THexCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     return editor;
 }
 
+bool THexCellDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (OnEditorEvent && object->isWidgetType() && OnEditorEvent(static_cast<QWidget*>(object), event)) return true;
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 void THexCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
     if (open_ == editor) open_ = nullptr;
     QStyledItemDelegate::destroyEditor(editor, index);
@@ -225,6 +231,47 @@ void THexGridView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
 }
 
+bool THexGridView::TakeEntry(QWidget* editor) {
+    commitData(editor);
+    if (Held() == editor) {
+        editor->setFocus();
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool THexGridView::EditorEvent(QWidget* editor, QEvent* event) {
+    const QModelIndex cell = currentIndex();
+    if (editor == nullptr || !cell.isValid() || indexWidget(cell) != editor) return false;
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Q_EMIT doubleClicked(cell);
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0) return false;
+    switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (TakeEntry(editor)) {
+                const bool forward = key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier) == 0;
+                focusNextPrevChild(forward);
+            }
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (TakeEntry(editor)) {
+                // The grid has the focus again: the key goes on from it as a key on the grid does.
+                QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+                QCoreApplication::sendEvent(this, &again);
+            }
+            return true;
+        default: return false;
+    }
+}
+
 // ---- the form
 
 THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(parent), editor_(editor) {
@@ -250,11 +297,16 @@ THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(pa
     grid_->setModel(model_);
     delegate_ = new THexCellDelegate(grid_);
     grid_->setItemDelegate(delegate_);
+    delegate_->OnEditorEvent = [grid = static_cast<THexGridView*>(grid_)](QWidget* editor, QEvent* event) {
+        return grid->EditorEvent(editor, event);
+    };
     grid_->verticalHeader()->setDefaultSectionSize(16);
     grid_->verticalHeader()->setMinimumWidth(43);
     grid_->horizontalHeader()->setDefaultSectionSize(26);
     grid_->horizontalHeader()->setMinimumSectionSize(20);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the next control.
+    grid_->setTabKeyNavigation(false);
     grid_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::SelectedClicked);
 

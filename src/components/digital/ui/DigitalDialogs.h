@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -65,6 +66,12 @@ public:
     QWidget* OpenEditor() const { return open_; }
     QModelIndex OpenIndex() const { return index_; }
 
+    // Asked first about every event of an open editor; true when it took the event.
+    std::function<bool(QWidget* editor, QEvent* event)> OnEditorEvent;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     mutable QPointer<QWidget> open_;
     mutable QPersistentModelIndex index_;
@@ -73,12 +80,17 @@ private:
 // The grid: a cell whose entry the editor refused keeps its cell editor, the text typed there and
 // the current place, so that the entry can be corrected; no move (a click on another cell, an
 // arrow key, Tab, Enter) leaves it until the entry is valid or taken back with Esc. The warning
-// shows once for each refused text.
+// shows once for each refused text. Tab goes on to the next control of the window, not to the next
+// cell; Return takes the entry and then counts for the window (its default button); a double
+// click on the cell being edited is a double click on the cell.
 class THexGridView : public QTableView {
     Q_OBJECT
 
 public:
     THexGridView(THexGridModel& model, QWidget* parent);
+
+    // An event of the open cell editor, before the delegate's own handling; true when taken.
+    bool EditorEvent(QWidget* editor, QEvent* event);
 
 protected:
     void commitData(QWidget* editor) override;
@@ -90,6 +102,9 @@ protected:
 private:
     // The editor of a refused entry still open, or nullptr.
     QWidget* Held() const;
+    // The cell editor's entry is taken and the editor closed; false while it is refused (the
+    // editor keeps the focus).
+    bool TakeEntry(QWidget* editor);
 
     THexGridModel& model_;
     QPointer<QWidget> held_;

@@ -67,7 +67,6 @@ TI2CProgramForm::TI2CProgramForm(TI2C_Dlg& dialog, QWidget* parent) : QDialog(pa
     auto* ok = new QPushButton(Q(TI2C_Dlg::OkText()), this);
     ok->setObjectName(QStringLiteral("OkBtn"));
     ok->setGeometry(346, 344, 75, 25);
-    ok->setDefault(true);
     auto* cancel = new QPushButton(Q(TI2C_Dlg::CancelText()), this);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
     cancel->setGeometry(266, 344, 75, 25);

@@ -113,7 +113,6 @@ TProjektor_Dlg::TProjektor_Dlg(QWidget* parent) : QDialog(parent) {
     cb_Editierbar->setGeometry(8, 262, 256, 22);
     OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setGeometry(272, 260, 79, 27);
-    OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("&Abbrechen"), this);
     CancelBtn->setGeometry(358, 260, 79, 27);
 

@@ -133,7 +133,6 @@ THardware_Dlg::THardware_Dlg(QWidget* parent) : QDialog(parent) {
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("BtnOK"));
     OKBtn->setGeometry(392, 258, 89, 25);
-    OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     CancelBtn = new QPushButton(FromCp1252(ByLanguage("&Abbrechen", "&Cancel", "&Annuler")), this);
     CancelBtn->setObjectName(QStringLiteral("BtnCancel"));

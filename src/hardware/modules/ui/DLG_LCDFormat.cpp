@@ -72,7 +72,6 @@ TLCDFormatDLG::TLCDFormatDLG(QWidget* parent) : QDialog(parent) {
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
     OKBtn->setGeometry(100, 210, 80, 25);
     CancelBtn = new QPushButton(CancelCaption(), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));

@@ -123,7 +123,6 @@ TLCDDlg::TLCDDlg(QWidget* parent) : QDialog(parent) {
     cb_clearOnStop->setGeometry(8, 364, 186, 22);
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
     OKBtn->setGeometry(198, 363, 76, 25);
     CancelBtn = new QPushButton(CancelCaption(), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));

@@ -100,7 +100,7 @@ TByte_Dlg::TByte_Dlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Grid, 1);
     layout->addWidget(Monitor);
     layout->addWidget(MonitorMemo);
-    AddOkCancelRow(this, layout, CancelCaption(), Button2, Button1);
+    AddOkCancelRow(this, layout, CancelCaption(), Button2, Button1, /*okIsDefault=*/false);
     resize(460, 560);
 }
 

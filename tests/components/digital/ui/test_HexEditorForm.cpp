@@ -174,7 +174,7 @@ TEST(HexEditorForm, HelpFromTheTitleBarAndF1) {
 // An invalid entry stays in its cell for correction: "G1" typed into a cell, then a move away (a
 // click on another cell, an arrow key, Tab, Enter) warns once, and the cell keeps its editor, the
 // typed text and the focus; a second move warns no more and moves nowhere either. The corrected
-// entry is taken and the move goes on.
+// entry is taken and the move goes on (Tab to the next control, Enter to the default button).
 TEST(HexEditorForm, AnInvalidEntryStaysInItsCellWhateverTheMove) {
     test::ScopedLanguage english(1);
     enum class TMove { Click, Down, Tab, Enter };
@@ -233,7 +233,8 @@ TEST(HexEditorForm, AnInvalidEntryStaysInItsCellWhateverTheMove) {
             EXPECT_EQ(form.GridModel()->data(cell, Qt::DisplayRole).toString(), QStringLiteral("00"));
         }
 
-        // Corrected, the entry is taken and the cell left (Enter stays on it).
+        // Corrected, the entry is taken and the cell left; Tab leaves the grid for the next control
+        // and Enter presses the window's default button (OK), both from the cell.
         line->selectAll();
         QTest::keyClicks(line, QStringLiteral("a5"));
         moveAway();
@@ -241,7 +242,91 @@ TEST(HexEditorForm, AnInvalidEntryStaysInItsCellWhateverTheMove) {
         EXPECT_EQ(editor.Content[0], 0xA5);
         EXPECT_EQ(form.GridModel()->data(cell, Qt::DisplayRole).toString(), QStringLiteral("A5"));
         EXPECT_TRUE(line.isNull() || !line->isVisible());
-        EXPECT_EQ(grid->currentIndex() == cell, move == TMove::Enter);
+        EXPECT_EQ(grid->currentIndex() == cell, move == TMove::Enter || move == TMove::Tab);
+        if (move == TMove::Tab) {
+            EXPECT_EQ(QApplication::focusWidget(), form.BaseButton(THexEditor::dbHex));
+        }
+        EXPECT_EQ(form.isVisible(), move != TMove::Enter);
+        if (move == TMove::Enter) {
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+        }
+        form.reject();
+    }
+}
+
+// Tab goes on from the grid to the next control of the window and Shift+Tab back, from the grid
+// and from a cell being edited (whose entry is taken, the cell staying the current one).
+TEST(HexEditorForm, TabGoesFromTheGridToTheNextControl) {
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "a cell being edited" : "the grid");
+        THexEditor editor;
+        editor.FormCreate();
+        THexEditorForm form(editor);
+        form.ShowModel();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000));
+        QTableView* grid = form.Grid();
+        const QModelIndex cell = form.GridModel()->index(1, 2);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        if (editing) {
+            QTest::keyClick(QApplication::focusWidget(), '3');
+            ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+            QTest::keyClick(QApplication::focusWidget(), 'c');
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), form.BaseButton(THexEditor::dbHex));
+        EXPECT_EQ(grid->currentIndex(), cell);
+        EXPECT_EQ(editor.Content[10], editing ? 0x3C : 0x00);
+        EXPECT_EQ(grid->findChild<QLineEdit*>() == nullptr || !grid->findChild<QLineEdit*>()->isVisible(), true);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_EQ(grid->currentIndex(), cell);
+        form.reject();
+    }
+}
+
+// In the binary display a double click on a cell toggles its bit, also on the cell being edited
+// (where the editor lies under the pointer), and the cell shows the new bit.
+TEST(HexEditorForm, ADoubleClickTogglesTheBitOfTheCellBeingEditedToo) {
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "a cell being edited" : "a cell");
+        THexEditor editor;
+        editor.FormCreate();
+        THexEditorForm form(editor);
+        form.ShowModel();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000));
+        QRadioButton* binary = form.BaseButton(THexEditor::dbBinary);
+        QTest::mouseClick(binary, Qt::LeftButton, {}, QPoint(4, binary->height() / 2));  // on its circle
+        ASSERT_EQ(editor.DisplayBase(), THexEditor::dbBinary);
+        QTableView* grid = form.Grid();
+        const QModelIndex cell = form.GridModel()->index(3, 2);  // address 3, bit 2
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        if (editing) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+        }
+        const auto pointed = [&] {
+            QWidget* under = grid->viewport()->childAt(at);
+            return under != nullptr ? under : grid->viewport();
+        };
+        EXPECT_EQ(pointed() != grid->viewport(), editing);
+        for (const uint8_t expected : {uint8_t{0x04}, uint8_t{0x00}}) {
+            // The double click goes to what lies under the pointer: the cell's editor or the grid.
+            QWidget* under = pointed();
+            QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(grid->viewport(), at));
+            EXPECT_EQ(editor.Content[3], expected);
+            const QString shown = expected != 0 ? QStringLiteral("1") : QStringLiteral("0");
+            EXPECT_EQ(form.GridModel()->data(cell, Qt::DisplayRole).toString(), shown);
+            if (auto* line = qobject_cast<QLineEdit*>(under)) {
+                EXPECT_EQ(line->text(), shown);
+            }
+        }
         form.reject();
     }
 }

@@ -1,0 +1,13 @@
+#pragma once
+// Return in the program's dialogs: the focused push or tool button takes it, a multi-line text takes it
+// (read-only too), else the dialog's own default button (the one it marked with setDefault), else
+// nothing. Qt would otherwise press the first
+// push button of a dialog that has no default, and keep the last focused button as the default.
+// Qt's own dialogs (message boxes, file, colour and font dialogs) keep their rules.
+
+namespace nemrix {
+
+// Once for the application, after it exists.
+void InstallKitDialogKeys();
+
+}  // namespace nemrix
