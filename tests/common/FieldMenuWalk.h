@@ -2,13 +2,15 @@
 // A field's context menu used as the user uses it: text typed and selected, a right click on the
 // field, an item clicked in the real popup. The item acts on the selection, and the field is not
 // left while the menu is up nor by the item; a Tab afterwards leaves it once, and so does a click
-// on another control while the menu is up.
+// on another control while the menu is up. And a focus that goes nowhere: no leaving until another
+// widget takes the focus or another window the activation.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -18,6 +20,7 @@
 
 #include "common/MenuClicks.h"
 #include "common/TestSupport.h"
+#include "common/WindowKeys.h"
 
 namespace nemrix::test {
 
@@ -143,6 +146,95 @@ inline void WalkFieldMenu(const TMenuField& f, QWidget& next) {
     ASSERT_TRUE(SpinUntil([&] { return FocusIsIn(next) && f.leaves() > before; }));
     QApplication::processEvents();
     EXPECT_EQ(f.leaves(), before + 1);
+}
+
+// The window loses the activation while the field has the focus, so that no widget has it: to a
+// popup over the field that closed before the window system showed it (whose activation comes
+// after it), or to another application. Then the window gets it back (no leaving), or another of
+// its controls was clicked meanwhile, or another window of the program takes it (one leaving
+// each). `enter` puts the focus into the field as the user does and gives the walk's view of it (a
+// new widget each time for a field that lives while it is edited); `next` is another control of
+// the field's window.
+inline void WalkFocusNowhere(const std::function<void(TMenuField&)>& enter, QWidget& next) {
+    enum class TAway { ClosedPopup, OtherApplication };
+    enum class TThen { Back, ClickOnNext, OtherWindow, OtherWindowWithoutControls };
+    struct TCase {
+        const char* name;
+        TAway away;
+        TThen then;
+    };
+    const TCase cases[] = {
+        {"closed popup, back", TAway::ClosedPopup, TThen::Back},
+        {"closed popup, click on next", TAway::ClosedPopup, TThen::ClickOnNext},
+        {"closed popup, other window", TAway::ClosedPopup, TThen::OtherWindow},
+        {"closed popup, other window without controls", TAway::ClosedPopup, TThen::OtherWindowWithoutControls},
+        {"other application, back", TAway::OtherApplication, TThen::Back},
+        {"other application, click on next", TAway::OtherApplication, TThen::ClickOnNext},
+        {"other application, other window", TAway::OtherApplication, TThen::OtherWindow},
+        {"other application, other window without controls", TAway::OtherApplication,
+         TThen::OtherWindowWithoutControls},
+    };
+    QWidget* window = next.window();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(MakeActive(window));
+        TMenuField f;
+        ASSERT_NO_FATAL_FAILURE(enter(f));
+        ASSERT_TRUE(SpinUntil([&] { return FocusIsIn(*f.field); }));
+        QApplication::processEvents();
+        const QString shown = f.text();
+        const int before = f.leaves();
+        QMenu popup;
+        popup.addAction(QStringLiteral("Item"));
+        if (c.away == TAway::ClosedPopup) {
+            popup.popup(f.field->mapToGlobal(FieldTextPoint(*f.field)));
+            popup.close();
+        } else {
+            QApplication::setActiveWindow(nullptr);
+        }
+        ASSERT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == nullptr && !window->isActiveWindow(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(f.leaves(), before);
+        EXPECT_EQ(f.text(), shown);
+
+        QWidget other;
+        other.setGeometry(window->geometry().translated(0, window->height() + 40));
+        if (c.then == TThen::OtherWindow) new QPushButton(QStringLiteral("Other"), &other);
+        switch (c.then) {
+        case TThen::Back:
+            ASSERT_TRUE(MakeActive(window));
+            ASSERT_TRUE(SpinUntil([&] { return FocusIsIn(*f.field); }));
+            QApplication::processEvents();
+            EXPECT_EQ(f.leaves(), before);
+            EXPECT_EQ(f.text(), shown);
+            // A click on another control leaves it now, once.
+            ClickThroughWindow(next, QPoint(next.width() / 2, next.height() / 2));
+            break;
+        case TThen::ClickOnNext:
+            // The click that activates the window again.
+            ClickThroughWindow(next, QPoint(next.width() / 2, next.height() / 2));
+            ASSERT_TRUE(MakeActive(window));
+            break;
+        case TThen::OtherWindow:
+        case TThen::OtherWindowWithoutControls:
+            other.show();
+            ASSERT_TRUE(MakeActive(&other));
+            break;
+        }
+        ASSERT_TRUE(SpinUntil([&] { return f.leaves() > before; }));
+        QApplication::processEvents();
+        EXPECT_EQ(f.leaves(), before + 1);
+    }
+}
+
+// The walk for a field that stays: the focus put into it with a click, "34" typed and selected.
+inline void WalkFocusNowhere(const TMenuField& field, QWidget& next) {
+    WalkFocusNowhere(
+        [&](TMenuField& f) {
+            ASSERT_NO_FATAL_FAILURE(TypeAndSelect(field));
+            f = field;
+        },
+        next);
 }
 
 }  // namespace nemrix::test

@@ -14,7 +14,23 @@
 
 namespace nemrix::test {
 
-// Makes the user's action `open`, which opens a menu: while the menu is up, `whileOpen` gets it
+// The popup in front (a menu, a drop-down's list) once the window system shows it on the screen,
+// as the user sees it before acting on it; null before. What the window system does when it shows
+// a popup (the offscreen platform gives it the activation, which Qt ignores while a popup is up)
+// is done then: done after the popup closed, it would take the activation from the window under it.
+inline QWidget* ShownPopup() {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup == nullptr || !popup->isVisible()) return nullptr;
+    const QWindow* handle = popup->windowHandle();
+    return handle != nullptr && handle->isExposed() ? popup : nullptr;
+}
+
+// Waits until `popup` is the popup in front and shown on the screen.
+inline bool WaitForShownPopup(const QWidget* popup) {
+    return SpinUntil([&] { return popup != nullptr && ShownPopup() == popup; });
+}
+
+// Makes the user's action `open`, which opens a menu: once the menu is shown, `whileOpen` gets it
 // (and may choose an item); what is still open then is closed. False when no menu opened. A menu
 // that runs its own event loop (exec) inside the action is served as well as one that only pops up.
 inline bool WhileMenuOpen(const std::function<void()>& open, const std::function<void(QMenu&)>& whileOpen) {
@@ -22,7 +38,7 @@ inline bool WhileMenuOpen(const std::function<void()>& open, const std::function
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        auto* menu = qobject_cast<QMenu*>(ShownPopup());
         if (menu == nullptr || seen) return;
         seen = true;
         whileOpen(*menu);

@@ -1,7 +1,7 @@
 #pragma once
-// Leaving a field: a real move of the focus to another control or window. Qt also takes the
-// focus from a field when a menu or a drop-down list pops up over it (reason Qt::PopupFocusReason),
-// and gives it back when the popup closes; the field is not left by that.
+// Leaving a field: the focus taken by another widget, or the activation by another window. A menu
+// or drop-down list over the field, or a window that loses the activation to no other window of the
+// program, takes the focus and gives it back to the field; the field is not left by that.
 #include <QMetaObject>
 #include <QObject>
 #include <functional>
@@ -19,13 +19,13 @@ public:
     TKitFieldLeave(QWidget* field, std::function<void()> leave);
     ~TKitFieldLeave() override;
 
-    // From the field's focus-out: runs the leave steps when the focus really goes elsewhere;
-    // when a popup takes it, the field waits for the popup to close.
+    // From the field's focus-out: runs the leave steps when the focus really goes elsewhere; when
+    // a popup takes it or it goes nowhere, the field waits for where it goes next.
     void FocusOut(const QFocusEvent& e);
     // From the field's focus-in: true when the field is entered, false when the focus only comes
-    // back from a popup that opened over it.
+    // back from a popup that opened over it or from nowhere with the window's activation.
     bool FocusIn(const QFocusEvent& e);
-    // True while a popup holds the focus the field did not give up.
+    // True while a popup or nobody holds the focus the field did not give up.
     bool UnderPopup() const { return underPopup_; }
 
 private:

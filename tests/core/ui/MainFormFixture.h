@@ -69,11 +69,11 @@ inline void PickWithKeys(QWidget* window, QComboBox* combo, int index) {
 }
 
 // The item of the open menu that has a menu of its own clicked, and that menu waited for until it
-// is the open one.
+// is the open one, shown on the screen.
 inline void OpenSubmenu(QMenu& menu, QAction* item) {
     ASSERT_NE(item->menu(), nullptr);
     ClickMenuItem(menu, item);
-    ASSERT_TRUE(SpinUntil([&] { return QApplication::activePopupWidget() == item->menu(); }));
+    ASSERT_TRUE(WaitForShownPopup(item->menu()));
 }
 
 // The command `item` chosen from the window's menu bar as the user does: the title of its menu

@@ -50,6 +50,7 @@
 namespace nemrix {
 namespace {
 
+using test::ShownPopup;
 using test::SpinUntil;
 
 // A text field of a window: how the user puts the keys into it, and what it holds.
@@ -480,8 +481,8 @@ TEST_F(KeysInFields, TheWindowsShiftAndCtrlCommandsActWhicheverInputWidgetHasThe
         ASSERT_TRUE(widget->rect().contains(at));
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(form.get(), at));
         if (qobject_cast<QComboBox*>(widget) != nullptr) {
-            ASSERT_TRUE(SpinUntil([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
-            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(SpinUntil([] { return ShownPopup() != nullptr; }, 30000));
+            QTest::keyClick(ShownPopup(), Qt::Key_Escape);
             ASSERT_TRUE(SpinUntil([] { return QApplication::activePopupWidget() == nullptr; }, 30000));
         }
         if ((widget->focusPolicy() & Qt::ClickFocus) == 0) {

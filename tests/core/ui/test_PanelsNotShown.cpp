@@ -163,20 +163,20 @@ protected:
         ClickAt(tabs, place.center(), button);
     }
 
-    // Picks the entries of the popup menus as they open: each entry of the path in the menu that
-    // comes up (a sub-menu's entry opens it).
+    // Picks the entries of the popup menus as they are shown: each entry of the path in the menu
+    // that comes up (a sub-menu's entry opens it).
     void PickFromMenus(std::vector<QString> path) {
         auto* timer = new QTimer;
         auto step = std::make_shared<std::size_t>(0);
         timer->setInterval(50);
         QObject::connect(timer, &QTimer::timeout, [timer, step, path] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            auto* menu = qobject_cast<QMenu*>(test::ShownPopup());
             if (*step >= path.size()) {
                 timer->stop();
                 timer->deleteLater();
                 return;
             }
-            if (menu == nullptr || !menu->isVisible()) return;
+            if (menu == nullptr) return;
             for (QAction* action : menu->actions()) {
                 if (action->text() != path[*step] || !action->isEnabled()) continue;
                 const QRect place = menu->actionGeometry(action);

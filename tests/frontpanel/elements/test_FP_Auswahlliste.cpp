@@ -534,5 +534,30 @@ TEST(SetListBox, OnlyARealMoveOfTheFocusLeavesTheList) {
     }
 }
 
+// A focus that goes nowhere and comes back with the window's activation is no leaving of the set
+// list; another control clicked meanwhile or another window activated leaves it once.
+TEST(SetListBox, AFocusThatGoesNowhereAndComesBackIsNoLeaving) {
+    QWidget window;
+    window.resize(300, 160);
+    auto* list = new TSetListBox(&window);
+    list->setGeometry(10, 10, 120, 120);
+    list->addItems({QStringLiteral("A"), QStringLiteral("B")});
+    auto* next = new QPushButton(QStringLiteral("Next"), &window);
+    next->setGeometry(190, 10, 100, 30);
+    int exits = 0;
+    list->OnExit = [&exits] { ++exits; };
+    window.show();
+    // A click on the second entry.
+    const auto choose = [&](test::TMenuField& f) {
+        test::ClickThroughWindow(*list, list->visualItemRect(list->item(1)).center());
+        ASSERT_TRUE(test::SpinUntil([&] { return list->hasFocus() && list->currentRow() == 1; }));
+        f = {"set list", list,
+             [list] { return list->currentItem() != nullptr && list->currentItem()->isSelected()
+                                 ? list->currentItem()->text() : QString(); },
+             [&exits] { return exits; }};
+    };
+    ASSERT_NO_FATAL_FAILURE(test::WalkFocusNowhere(choose, *next));
+}
+
 }  // namespace
 }  // namespace nemrix

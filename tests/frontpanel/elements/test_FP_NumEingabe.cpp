@@ -472,5 +472,33 @@ TEST_F(InputFieldTest, TheEditsMenuActsOnTheSelectionAndTakesNothingOverBeforeTh
     }
 }
 
+// The numeric and the text input take nothing over when the focus goes nowhere and comes back with
+// the window's activation; another control clicked meanwhile or another window activated leaves
+// the edit once.
+TEST_F(InputFieldTest, AFocusThatGoesNowhereAndComesBackTakesNothingOver) {
+    const std::function<TEditFieldElement*()> kinds[] = {
+        [] { return new TNumEingabe(); },
+        [] { return new TFP_Str_Edit(); },
+    };
+    for (const auto& make : kinds) {
+        QWidget window;
+        window.resize(480, 120);
+        TEditFieldElement* element = make();
+        SCOPED_TRACE(element->metaObject()->className());
+        element->setParent(&window);
+        element->setGeometry(10, 10, 200, 24);
+        element->show();
+        int taken = 0;
+        element->OnSetWert = [&taken] { ++taken; };
+        auto* next = new QPushButton(QStringLiteral("Next"), &window);
+        next->setGeometry(370, 10, 100, 30);
+        window.show();
+        TKitEdit& edit = element->Edit();
+        const test::TMenuField field{element->metaObject()->className(), &edit, [&edit] { return edit.GetText(); },
+                                     [&taken] { return taken; }};
+        ASSERT_NO_FATAL_FAILURE(test::WalkFocusNowhere(field, *next));
+    }
+}
+
 }  // namespace
 }  // namespace nemrix

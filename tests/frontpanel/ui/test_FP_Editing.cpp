@@ -320,7 +320,7 @@ TEST_F(FPEditingTest, MenuEnabling) {
         ASSERT_EQ(entries.size(), 4);  // new panel, separator, two tabs
         // The item opens its menu; the second tab's entry is clicked there.
         QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, menu.actionGeometry(move).center());
-        ASSERT_TRUE(test::SpinUntil([&] { return QApplication::activePopupWidget() == move->menu(); }));
+        ASSERT_TRUE(test::WaitForShownPopup(move->menu()));
         QTest::mouseClick(move->menu(), Qt::LeftButton, Qt::NoModifier, move->menu()->actionGeometry(entries[3]).center());
         chosen = true;
     });

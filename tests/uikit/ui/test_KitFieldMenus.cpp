@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QPushButton>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 #include "uikit/KitColors.h"
 #include "uikit/ui/KitBrowseEdit.h"
 #include "uikit/ui/KitCustomEdit.h"
+#include "uikit/ui/KitCustomListBox.h"
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitFontComboBox.h"
 #include "uikit/ui/KitSpinEdit.h"
@@ -74,6 +76,54 @@ TEST(KitFieldMenus, AFieldsMenuActsOnItsSelectionAndOnlyARealMoveOfTheFocusLeave
     }
 }
 
+// A focus that goes nowhere (the window's activation lost to a popup that closed already or to
+// another application) and comes back is no leaving of any kind of field; another control clicked
+// meanwhile or another window activated leaves it once. The list box's in-place editor is one of
+// them: leaving it ends the editing.
+TEST(KitFieldMenus, AFocusThatGoesNowhereAndComesBackIsNoLeaving) {
+    KitLoadClassicColors();
+    test::TKitFontFixture fonts;
+    for (const TFieldKind& kind : kFieldKinds) {
+        SCOPED_TRACE(kind.name);
+        QWidget window;
+        window.resize(480, 120);
+        int leaves = 0;
+        const test::TMenuField field = kind.make(window, leaves);
+        field.field->setGeometry(10, 10, 200, 24);
+        auto* next = new QPushButton(QStringLiteral("Next"), &window);
+        next->setGeometry(370, 10, 100, 30);
+        window.show();
+        ASSERT_NO_FATAL_FAILURE(test::WalkFocusNowhere(field, *next));
+    }
+
+    SCOPED_TRACE("list box editor");
+    QWidget window;
+    window.resize(480, 160);
+    auto* list = new TKitExtListBox(&window);
+    list->setGeometry(10, 10, 200, 120);
+    list->SetItems({QStringLiteral("eins"), QStringLiteral("zwei")});
+    list->SetEditOptions(lboAllowEdit);
+    int hides = 0;
+    list->OnEditHide = [&hides](TKitCustomListBox*) { ++hides; };
+    auto* next = new QPushButton(QStringLiteral("Next"), &window);
+    next->setGeometry(370, 10, 100, 30);
+    window.show();
+    // A click on the first item, F2, and "34" typed over its text.
+    const auto edit = [&](test::TMenuField& f) {
+        test::ClickThroughWindow(*list, list->visualRect(list->model()->index(0, 0)).center());
+        ASSERT_TRUE(test::SpinUntil([&] { return list->hasFocus(); }));
+        ASSERT_NO_FATAL_FAILURE(test::KeyToFocus(Qt::Key_F2));
+        TKitCustomListBoxEdit* editor = list->Editor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(test::SpinUntil([&] { return editor->hasFocus(); }));
+        ASSERT_NO_FATAL_FAILURE(test::KeyToFocus(Qt::Key_A, Qt::ControlModifier));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("34"));
+        ASSERT_EQ(editor->toPlainText(), QStringLiteral("34"));
+        f = {"list box editor", editor, [editor] { return editor->toPlainText(); }, [&hides] { return hides; }};
+    };
+    ASSERT_NO_FATAL_FAILURE(test::WalkFocusNowhere(edit, *next));
+}
+
 // The size field's own list dropped open over it is no leaving either: the typed size is taken
 // neither when the list opens nor when Esc closes it, and once by the Tab that leaves the field.
 TEST(KitFieldMenus, ADropDownsOwnListOpenOverItIsNoLeaving) {
@@ -99,7 +149,7 @@ TEST(KitFieldMenus, ADropDownsOwnListOpenOverItIsNoLeaving) {
     // A click on the arrow drops the list open.
     test::ClickThroughWindow(*sizes, QPoint(sizes->width() - 6, sizes->height() / 2));
     QWidget* list = sizes->view()->window();
-    ASSERT_TRUE(test::SpinUntil([&] { return QApplication::activePopupWidget() == list && list->isVisible(); }));
+    ASSERT_TRUE(test::WaitForShownPopup(list));
     EXPECT_EQ(changes, before);
     EXPECT_EQ(sizes->currentText(), QStringLiteral("34"));
     ASSERT_NO_FATAL_FAILURE(test::KeyToFocus(Qt::Key_Escape));

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "common/MenuClicks.h"
 #include "common/TestSupport.h"
 #include "core/model/Props.h"
 #include "core/ui/Hintbox.h"
@@ -91,14 +92,14 @@ private:
     TPropDialogPresenter* previous_;
 };
 
-// Closes what a click or a key opens meanwhile (a menu, a drop-down's list, a dialog), as the
-// user does with Esc, looking for it while the events are delivered.
+// Closes what a click or a key opens meanwhile (a menu, a drop-down's list once it is shown, a
+// dialog), as the user does with Esc, looking for it while the events are delivered.
 class TWindowCloser {
 public:
     TWindowCloser() {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
+            if (QWidget* popup = test::ShownPopup()) {
                 QTest::keyClick(popup, Qt::Key_Escape);
             } else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 dialog->reject();
@@ -604,8 +605,8 @@ TEST_F(PanelKeys, EveryKeyActsOnceWhileADropDownListOfARunningPanelIsOpen) {
                 const QPoint arrow = InWindow(*box, QPoint(box->width() - 6, box->height() / 2), *window);
                 QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, arrow);
                 list = box->view()->window();
-                ASSERT_TRUE(test::SpinUntil([&] { return list != window.get() && list->isVisible(); }, 30000));
-                ASSERT_EQ(QApplication::activePopupWidget(), list);
+                ASSERT_NE(list, window.get());
+                ASSERT_TRUE(test::WaitForShownPopup(list));
             };
             ASSERT_NO_FATAL_FAILURE(dropOpen());
             dropped.insert(kind);
@@ -658,8 +659,7 @@ TEST_F(PanelKeys, EveryKeyActsOnceWhileADropDownListOfARunningPanelIsOpen) {
     const auto targets = ClickTargets(*table, *window);
     ASSERT_FALSE(targets.empty());
     QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, targets.back().second);
-    ASSERT_TRUE(
-        test::SpinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 30000));
+    ASSERT_TRUE(test::SpinUntil([] { return qobject_cast<QMenu*>(test::ShownPopup()) != nullptr; }, 30000));
     QWidget* menu = QApplication::activePopupWidget();
     count = {};
     for (std::size_t i = 0; i < hotkeys.size(); ++i) fired[i] = 0;
@@ -763,8 +763,8 @@ TEST_F(PanelKeys, AHotkeyTypedIntoTheOpenListOfItsDropDownMovesTheListAndReturnK
         ASSERT_TRUE(under == box || box->isAncestorOf(under));
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, arrow);
         QWidget* list = box->view()->window();
-        ASSERT_TRUE(test::SpinUntil([&] { return list != window.get() && list->isVisible(); }, 30000));
-        ASSERT_EQ(QApplication::activePopupWidget(), list);
+        ASSERT_NE(list, window.get());
+        ASSERT_TRUE(test::WaitForShownPopup(list));
         ASSERT_EQ(box->view()->currentIndex().row(), c.from);
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
