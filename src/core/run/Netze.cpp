@@ -774,10 +774,14 @@ void PrepareAndStartComponent(TIOBauteil& component) {
     component.SimStart();
 }
 
-void RestartComponent(TIOBauteil& component) {
+bool StartsAgainInTheRun(const TIOBauteil& component) {
     // A driver's device and a DDE client's link are made from the settings: they are made again.
+    return IsHardwareComponent(component) || dynamic_cast<const TDdeClientLink*>(&component) != nullptr;
+}
+
+void RestartComponent(TIOBauteil& component) {
     // Any other component goes on in place and applies its new settings itself.
-    if (!IsHardwareComponent(component) && dynamic_cast<TDdeClientLink*>(&component) == nullptr) {
+    if (!StartsAgainInTheRun(component)) {
         if (auto* change = dynamic_cast<TRunSettingsChange*>(&component)) change->SettingsChangedInRun();
         return;
     }
