@@ -638,7 +638,8 @@ TEST_F(RunWindowKeepsRunState, AComponentGivenANewSettingGoesOnFromTheStateItsRu
              watch(probe, *gain->Outputs[0]);
              return gain;
          },
-         always, [](QWidget* modal) { return TypeIntoRow(modal, QStringLiteral("Verst\u00E4rkung"), QStringLiteral("2")); },
+         always,
+         [](QWidget* modal) { return TypeIntoRow(modal, QStringLiteral("Verst\u00E4rkung"), QStringLiteral("2")); },
          {10.0L, 20.0L}, 20.0L, {}, {}, always},
         {"offset 0 to 5 on a steady 10",
          [&](TRunProbe& probe) -> TIOBauteil* {
@@ -678,7 +679,8 @@ TEST_F(RunWindowKeepsRunState, AComponentGivenANewSettingGoesOnFromTheStateItsRu
              watch(probe, *converter->Outputs[0]);
              return converter;
          },
-         always, [](QWidget* modal) { return TypeIntoRow(modal, QStringLiteral("Bereich [min/max]"), QStringLiteral("1")); },
+         always,
+         [](QWidget* modal) { return TypeIntoRow(modal, QStringLiteral("Bereich [min/max]"), QStringLiteral("1")); },
          {5.0L}, 5.0L, {}, {}, always},
         {"fixed value 10 to 7",
          [&](TRunProbe& probe) -> TIOBauteil* {
