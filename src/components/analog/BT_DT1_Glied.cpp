@@ -33,9 +33,6 @@ void TBTDT1::Calculate() {
 }
 
 void TBTDT1::SimStart() {
-    // A restart inside the run (a setting changed in a window of the run) keeps the state and
-    // the time stamp the run holds: the new setting takes effect in the next step.
-    if (RunRestarting()) return;
     Stamp = Now();
     Y = 0.0L;
     InputFilter.Reset();

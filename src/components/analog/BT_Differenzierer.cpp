@@ -42,9 +42,6 @@ void TBTDifferenzierer::Calculate() {
 }
 
 void TBTDifferenzierer::SimStart() {
-    // A restart inside the run (a setting changed in a window of the run) keeps the state and
-    // the time stamp the run holds: the new setting takes effect in the next step.
-    if (RunRestarting()) return;
     Reset();
 }
 

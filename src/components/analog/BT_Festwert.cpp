@@ -51,6 +51,8 @@ std::string TBTFest::GetHintText() { return TGrundBT::GetHintText() + "\r= " + V
 
 void TBTFest::SimStart() { SetOutputValue(0, Value); }
 
+void TBTFest::SettingsChangedInRun() { SetOutputValue(0, Value); }
+
 void TBTFest::NameOutputPins() {
     if (!Outputs.empty()) Outputs[0]->PinLabel.clear();
 }

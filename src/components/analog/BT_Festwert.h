@@ -1,12 +1,13 @@
 #pragma once
-// The fixed value: a constant source. It drives its output only from its start operation, so a
-// value set during a run reaches the output when the run stops. The body shows the value with 3
+// The fixed value: a constant source. It drives its output from its start operation, and a value
+// confirmed in a window of the run at once. The body shows the value with 3
 // significant digits. The type tag ("FW", "FV", "VF") follows the language at creation and at load.
 #include "core/model/GrundBT.h"
+#include "core/model/RunSettingsChange.h"
 
 namespace nemrix {
 
-class TBTFest : public TGrundBT {
+class TBTFest : public TGrundBT, public TRunSettingsChange {
     NEMRIX_CLASS(TBTFest, TGrundBT)
 
 public:
@@ -26,6 +27,7 @@ public:
     int EditProperties() override;
     std::string GetHintText() override;
     void SimStart() override;
+    void SettingsChangedInRun() override;
     void NameOutputPins() override;
     std::string GetTypeName() const override;
 };

@@ -74,9 +74,6 @@ void TBT_PD_Regler::Calculate() {
 }
 
 void TBT_PD_Regler::SimStart() {
-    // A restart inside the run (a setting changed in a window of the run) keeps the state and
-    // the time stamp the run holds: the new setting takes effect in the next step.
-    if (RunRestarting()) return;
     Stamp = platform::GetClock().PerformanceCounter();
     InputFilter.Reset();
     // PreviousError is kept from the previous run.

@@ -99,9 +99,6 @@ void TBT_PID_Regler::Calculate() {
 }
 
 void TBT_PID_Regler::SimStart() {
-    // A restart inside the run (a setting changed in a window of the run) keeps the state and
-    // the time stamp the run holds: the new setting takes effect in the next step.
-    if (RunRestarting()) return;
     Integral = InitValue;
     Stamp = platform::GetClock().PerformanceCounter();
     InputFilter.Reset();

@@ -96,9 +96,6 @@ void TBT_PI_Regler::Calculate() {
 }
 
 void TBT_PI_Regler::SimStart() {
-    // A restart inside the run (a setting changed in a window of the run) keeps the state and
-    // the time stamp the run holds: the new setting takes effect in the next step.
-    if (RunRestarting()) return;
     const int64_t now = platform::GetClock().PerformanceCounter();
     Stamp = now;
     LastComputation = now;

@@ -42,9 +42,6 @@ void TBTPT1::Calculate() {
 }
 
 void TBTPT1::SimStart() {
-    // A restart inside the run (a setting changed in a window of the run) keeps the state and
-    // the time stamp the run holds: the new setting takes effect in the next step.
-    if (RunRestarting()) return;
     Stamp = Now();
     S = 0.0L;
     SetOutputValue(0, 0.0L);

@@ -48,9 +48,6 @@ void TBTPT2::Calculate() {
 }
 
 void TBTPT2::SimStart() {
-    // A restart inside the run (a setting changed in a window of the run) keeps the state and
-    // the time stamp the run holds: the new setting takes effect in the next step.
-    if (RunRestarting()) return;
     Stamp = Now();
     V = 0.0L;
     Y = 0.0L;

@@ -66,8 +66,6 @@ void TBTRandom::Calculate() {
 }
 
 void TBTRandom::SimStart() {
-    // A restart inside the run keeps the generator and its step count.
-    if (RunRestarting()) return;
     random_.Seed(platform::ClockSeed(static_cast<uint64_t>(Number)));
     StepCounter = 0;
 }

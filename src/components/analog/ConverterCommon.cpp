@@ -50,6 +50,8 @@ void TConverterBT::SimStart() {
     Step = startWidth_ / startCodes_;
 }
 
+void TConverterBT::SettingsChangedInRun() { SimStart(); }
+
 uint16_t TConverterBT::CodeOf(long double x) const {
     if (startWidth_ == 0.0L) return 0;
     long double q = std::nearbyint((x - Minimum) * startCodes_ / startWidth_);

@@ -1,16 +1,18 @@
 #pragma once
 // The common part of the AD and DA converters: 2 to 16 logic pins (the resolution), the range
 // between minimum and maximum and the step of one code, (maximum - minimum) / (2^n - 1), taken at
-// the start of a run. The record holds the minimum and the maximum as raw 10-byte extended values;
-// the dialog offers the resolution outside a run and runtime mode and the range always; the hint
-// ends with the range and the code range ("0 ... 5", "0000h ... 00FFh").
+// the start of a run and when a window of the run changed the range. The record holds the minimum
+// and the maximum as raw 10-byte extended values; the dialog offers the resolution outside a run
+// and runtime mode and the range always; the hint ends with the range and the code range
+// ("0 ... 5", "0000h ... 00FFh").
 #include <cstdint>
 
 #include "core/model/GrundBT.h"
+#include "core/model/RunSettingsChange.h"
 
 namespace nemrix {
 
-class TConverterBT : public TGrundBT {
+class TConverterBT : public TGrundBT, public TRunSettingsChange {
     NEMRIX_CLASS(TConverterBT, TGrundBT)
 
 public:
@@ -35,6 +37,7 @@ public:
     // Names the pins (the constructor made them before the class's own naming was in place).
     void AfterConstruction() override;
     void SimStart() override;
+    void SettingsChangedInRun() override;
     void Paint(QPainter* canvas) override;
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     // A resolution outside 2..16 in the base record fails the load with the reader's error.

@@ -33,8 +33,6 @@ void TBTVerzoegerung::Calculate() {
 }
 
 void TBTVerzoegerung::SimStart() {
-    // A restart inside the run keeps the line's values: it continues with the new depth.
-    if (RunRestarting()) return;
     WritePosition = 1;
     Ring.fill(0.0L);
 }

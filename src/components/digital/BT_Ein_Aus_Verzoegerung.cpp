@@ -42,9 +42,6 @@ void TBTOnOffDelay::TimerTick() {
 }
 
 void TBTOnOffDelay::SimStart() {
-    // A restart inside the run keeps a pending switch and its ticks: the delays take effect in
-    // place.
-    if (RunRestarting()) return;
     Ticks = 0;
     SetOutputBool(0, GetInputBool(0));
 }

@@ -31,8 +31,6 @@ void TBTPowerOnReset::Calculate() {
 }
 
 void TBTPowerOnReset::SimStart() {
-    // Its pulse belongs to the run's start, not to a restart inside the run.
-    if (RunRestarting()) return;
     Active = true;
     Started = false;
     SetOutputBool(0, true);

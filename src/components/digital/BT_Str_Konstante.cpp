@@ -14,6 +14,8 @@ TBT_Str_Fest::TBT_Str_Fest() : TTextBT(kBT_Str_FestMember) { HasDialog = true; }
 
 void TBT_Str_Fest::SimStart() { SetOutputText(0, Text); }
 
+void TBT_Str_Fest::SettingsChangedInRun() { SetOutputText(0, Text); }
+
 int TBT_Str_Fest::EditProperties() {
     TPropDialog& dialog = ComponentDialog(*this);
     std::string text = Text;

@@ -62,8 +62,6 @@ void TBTVCO::Calculate() {
 }
 
 void TBTVCO::SimStart() {
-    // A restart inside the run keeps the grid and the level.
-    if (RunRestarting()) return;
     LastBoundary = platform::GetClock().PerformanceCounter();
     State = false;
     SetOutputBool(0, false);

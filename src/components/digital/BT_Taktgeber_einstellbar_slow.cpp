@@ -42,8 +42,7 @@ void TBTTaktgeber_ES::Calculate() {
 }
 
 void TBTTaktgeber_ES::SimStart() {
-    // A restart inside the run keeps the ticks.
-    if (!RunRestarting()) Ticks = 0;
+    Ticks = 0;
 }
 
 void TBTTaktgeber_ES::NameInputPins() {

@@ -57,8 +57,6 @@ void TBTHiTakt::Calculate() {
 }
 
 void TBTHiTakt::SimStart() {
-    // A restart inside the run keeps the grid: a new frequency takes effect on it.
-    if (RunRestarting()) return;
     Reference = platform::GetClock().PerformanceCounter();
     State = false;
     SetOutputBool(0, false);

@@ -44,9 +44,7 @@ std::string TBTTaktgeber::GetHintText() {
 void TBTTaktgeber::Calculate() { SetOutputBool(0, State); }
 
 void TBTTaktgeber::SimStart() {
-    // The level is kept: the run goes on from where the last one stopped. A restart inside the
-    // run keeps the ticks too: a new interval takes effect at the next tick.
-    if (RunRestarting()) return;
+    // The level is kept: the run goes on from where the last one stopped.
     Ticks = 0;
 }
 

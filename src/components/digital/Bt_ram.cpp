@@ -29,8 +29,7 @@ void TBTRAM::Calculate() {
 
 void TBTRAM::SimStart() {
     TMemoryBT::SimStart();
-    // A restart inside the run keeps the level "|R/W" had.
-    if (!RunRestarting()) ReadWrite.Take(false);
+    ReadWrite.Take(false);
 }
 
 void TBTRAM::NameInputPins() {

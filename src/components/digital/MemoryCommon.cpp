@@ -106,17 +106,28 @@ void TMemoryBT::SetAddressBits(int bits) {
 
 void TMemoryBT::SimStart() {
     LastValue = -1;
-    // The file is read at the run's start and stop; a restart inside the run keeps what the
-    // circuit and the user wrote.
-    if (RunRestarting()) return;
+    runFileName_ = FileName;
+    // The file is read at the run's start and stop.
     FileError.clear();
     if (!AutoLoad) return;
+    LoadFile();
+}
+
+void TMemoryBT::LoadFile() {
     LoadMemoryFile(FileName, Content.data(), Size(), false, &FileError);
     if (!FileError.empty() && !stopping_) {
         // The file refused: the copy the stored name led to (as LoadMemoryFile looks it up).
         qWarning("%s: %s: %s", Cp1252ToUtf8(Label()).c_str(), MemoryFilePath(FileName).c_str(),
                  Cp1252ToUtf8(FileError).c_str());
     }
+}
+
+void TMemoryBT::SettingsChangedInRun() {
+    if (FileName == runFileName_) return;
+    runFileName_ = FileName;
+    if (!AutoLoad) return;
+    FileError.clear();
+    LoadFile();
 }
 
 void TMemoryBT::SimStop() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/model/GrundBT.h"
+#include "core/model/RunSettingsChange.h"
 
 namespace nemrix {
 
@@ -31,7 +32,7 @@ std::string MemoryFilePath(const std::string& fileName);
 // renamed over the old one. False (the old file kept) on failure, with the reason.
 bool SaveMemoryFile(const std::string& fileName, const uint8_t* content, int size, std::string* error);
 
-class TMemoryBT : public TGrundBT {
+class TMemoryBT : public TGrundBT, public TRunSettingsChange {
     NEMRIX_CLASS(TMemoryBT, TGrundBT)
 
 public:
@@ -51,6 +52,9 @@ public:
     void SimStart() override;
     // As the start (the file read again), without saying the start's refusal a second time.
     void SimStop() override;
+    // Another file named while the file is read at the start: that file is read at once. The
+    // content the circuit and the user wrote stays otherwise.
+    void SettingsChangedInRun() override;
     void NameInputPins() override;
     void NameOutputPins() override;
     void Paint(QPainter* canvas) override;
@@ -68,6 +72,8 @@ protected:
     int ReadAddress() const;
     // Drives the outputs with value when it differs from the last one.
     void Show(int value);
+    // Reads the file named into the content; says a refusal unless the run stops.
+    void LoadFile();
     // Throws the reader's error for a stored input count outside the address range.
     void CheckStoredSize() const;
     // Reads size raw bytes of content (the content changes only when all arrived).
@@ -77,6 +83,7 @@ protected:
 private:
     int extraInputs_;
     bool stopping_ = false;  // the stop's SimStart is under way
+    std::string runFileName_;  // the file named as the run started or as it was last read in it
 };
 
 }  // namespace nemrix

@@ -27,9 +27,6 @@ void TMonoflopBT::Drive(bool running) {
 }
 
 void TMonoflopBT::SimStart() {
-    // A restart inside the run (a setting changed in a window of the run) leaves a running pulse
-    // running: it ends once it has lasted the (new) duration.
-    if (RunRestarting()) return;
     Drive(false);
 }
 

@@ -111,6 +111,15 @@ void TBTAudioTrigger::SimStop() {
     audio_->Close();
 }
 
+void TBTAudioTrigger::SettingsChangedInRun() {
+    const int16_t left = LastLeft;
+    const int16_t right = LastRight;
+    SimStop();
+    PrepareRun();
+    LastLeft = left;
+    LastRight = right;
+}
+
 void TBTAudioTrigger::NameOutputPins() {
     if (Outputs.size() < 2) return;
     Outputs[kOutRight]->PinLabel = "R";

@@ -12,10 +12,11 @@
 
 #include "components/system/AudioInput.h"
 #include "core/model/GrundBT.h"
+#include "core/model/RunSettingsChange.h"
 
 namespace nemrix {
 
-class TBTAudioTrigger : public TGrundBT {
+class TBTAudioTrigger : public TGrundBT, public TRunSettingsChange {
     NEMRIX_CLASS(TBTAudioTrigger, TGrundBT)
 
 public:
@@ -49,6 +50,9 @@ public:
     void Calculate() override;
     // Stops capturing and closes the device before the buffers can go.
     void SimStop() override;
+    // Another input chosen: the device is closed and the chosen one opened; the outputs keep the
+    // last samples until it delivers.
+    void SettingsChangedInRun() override;
     void NameOutputPins() override;
     void Paint(QPainter* canvas) override;
     // A drop-down row "Eingang" (180 wide) with the device list, then the options block.

@@ -315,6 +315,8 @@ void TBTDLL::SimStart() {
     RunCalls(Entries.SimStart, Entries.CSimStart);
 }
 
+void TBTDLL::SettingsChangedInRun() { SimStart(); }
+
 void TBTDLL::SimStop() { RunCalls(Entries.SimStop, Entries.CSimStop); }
 
 void TBTDLL::Calculate() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/model/OutsideActions.h"
+#include "core/model/RunSettingsChange.h"
 #include "core/model/GrundBT.h"
 
 namespace nemrix {
@@ -89,7 +90,7 @@ std::string ShortStringName(const char* buffer);
 // The first 10 characters of a zero-terminated text in a 256-byte buffer (the zero not needed).
 std::string CStringName(const char* buffer);
 
-class TBTDLL : public TGrundBT {
+class TBTDLL : public TGrundBT, public TRunSettingsChange {
     NEMRIX_CLASS(TBTDLL, TGrundBT)
 
 public:
@@ -145,6 +146,8 @@ public:
     void NameInputPins() override;
     void NameOutputPins() override;
     void SimStart() override;
+    // The dialog's OK has loaded the library afresh: the run starts in it as at the run's start.
+    void SettingsChangedInRun() override;
     void Calculate() override;
     void SimStop() override;
     std::string GetTypeName() const override;

@@ -39,6 +39,7 @@ std::vector<std::string> TBTFileReadLine::SplitLines(const std::string& text) {
 }
 
 void TBTFileReadLine::SimStart() {
+    loadedName_ = FileName;
     Lines.clear();
     FileError.clear();
     const std::string path = ReadTargetOf(FileName);
@@ -50,6 +51,10 @@ void TBTFileReadLine::SimStart() {
         RefuseFile(error, path);
     }
     ShownIndex = -1;
+}
+
+void TBTFileReadLine::SettingsChangedInRun() {
+    if (FileName != loadedName_) SimStart();
 }
 
 void TBTFileReadLine::ListOutsideActions(TOutsideActions& actions) const {

@@ -139,9 +139,12 @@ bool TBTMesswertRecorder::SettingsNameCurrentFile() const {
 
 void TBTMesswertRecorder::SimStart() {
     reported_ = false;
-    // A start inside the run (its settings changed in a window of the run) goes on after the lines
-    // the run wrote, in the file the settings still name; other settings take a new file.
-    if (RunRestarting() && SettingsNameCurrentFile()) return;
+    NewFile();
+}
+
+void TBTMesswertRecorder::SettingsChangedInRun() {
+    if (SettingsNameCurrentFile()) return;
+    reported_ = false;
     NewFile();
 }
 

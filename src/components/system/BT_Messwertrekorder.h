@@ -9,11 +9,12 @@
 #include <string>
 
 #include "core/model/GrundBT.h"
+#include "core/model/RunSettingsChange.h"
 #include "core/text/formats.h"
 
 namespace nemrix {
 
-class TBTMesswertRecorder : public TGrundBT {
+class TBTMesswertRecorder : public TGrundBT, public TRunSettingsChange {
     NEMRIX_CLASS(TBTMesswertRecorder, TGrundBT)
 
 public:
@@ -47,6 +48,9 @@ public:
 
     void SimStart() override;
     void SimStop() override {}
+    // It goes on after the lines the run wrote, in the file the settings still name; settings
+    // that name another file take a new one.
+    void SettingsChangedInRun() override;
     void Calculate() override;
     void NameInputPins() override;
     std::string GetTypeName() const override;

@@ -125,14 +125,10 @@ void TBTSampler::NameOutputPins() {
 }
 
 void TBTSampler::SimStart() {
-    // A restart inside the run (its settings changed in a window of the run) goes on with the
-    // recording or the playback under way.
-    if (RunRestarting()) return;
     LastRun = false;
 }
 
 void TBTSampler::SimStop() {
-    if (RunRestarting()) return;
     TGrundBT::SimStop();
     WaitForCopy();
     awaitingCopyIn_ = false;

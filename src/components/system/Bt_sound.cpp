@@ -28,6 +28,8 @@ void TBTSound::SimStart() {
     PlayName = FileName;
 }
 
+void TBTSound::SettingsChangedInRun() { PlayName = FileName; }
+
 void TBTSound::Calculate() {
     const bool trigger = GetInputBool(0);
     if (LastTrigger && !trigger) platform::GetSoundPlayer().PlayFile(PathToQ(SoundFilePath(PlayName)));

@@ -1,16 +1,17 @@
 #pragma once
 // The sound module: plays its wave file on every falling edge of "|E", asynchronously; a new edge
-// cuts off the sound still playing. The name played is the one set when the run started, so a
-// name changed during a run plays from the next run on. A missing or unplayable file plays nothing
+// cuts off the sound still playing. The name played is the one set when the run started or
+// confirmed in a window of the run. A missing or unplayable file plays nothing
 // and is not reported.
 #include <string>
 #include <vector>
 
 #include "core/model/GrundBT.h"
+#include "core/model/RunSettingsChange.h"
 
 namespace nemrix {
 
-class TBTSound : public TGrundBT {
+class TBTSound : public TGrundBT, public TRunSettingsChange {
     NEMRIX_CLASS(TBTSound, TGrundBT)
 
 public:
@@ -20,11 +21,13 @@ public:
     TBTSound();
 
     std::string FileName;  // a file name (the system's bytes), at most 255 bytes
-    std::string PlayName;  // the file name as the run started
+    std::string PlayName;  // the file name as the run started or as a window of the run set it
     bool LastTrigger = false;
 
     // The trigger state cleared and the play name taken (also at run stop).
     void SimStart() override;
+    // The new name plays from the next edge; the trigger state stays.
+    void SettingsChangedInRun() override;
     void Calculate() override;
     void NameInputPins() override;
     void Paint(QPainter* canvas) override;

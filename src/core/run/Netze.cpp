@@ -15,6 +15,7 @@
 #include "core/board/Bt_pin.h"
 #include "core/run/CompactRun.h"
 #include "core/model/Iobt.h"
+#include "core/model/RunSettingsChange.h"
 #include "core/board/JumpDdeLinks.h"
 #include "core/run/RunServices.h"
 #include "core/run/RunWindow.h"
@@ -773,7 +774,17 @@ void PrepareAndStartComponent(TIOBauteil& component) {
     component.SimStart();
 }
 
+bool StartsAgainInTheRun(const TIOBauteil& component) {
+    // A driver's device and a DDE client's link are made from the settings: they are made again.
+    return IsHardwareComponent(component) || dynamic_cast<const TDdeClientLink*>(&component) != nullptr;
+}
+
 void RestartComponent(TIOBauteil& component) {
+    // Any other component goes on in place and applies its new settings itself.
+    if (!StartsAgainInTheRun(component)) {
+        if (auto* change = dynamic_cast<TRunSettingsChange*>(&component)) change->SettingsChangedInRun();
+        return;
+    }
     std::exception_ptr stopError;
     try {
         component.SimStop();

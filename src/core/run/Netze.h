@@ -69,8 +69,8 @@ void PrepareSimulation(TPlatine& root);
 // NetNumber and every stub end's net to 0, clears every input's Source, gives the hardware
 // components' drivers the root board's step as wait callback and calls every component's
 // PrepareRun and every driver's SimPrepare; then the same on every macro's inner board. No net
-// is resolved while PrepareRun runs. A restart inside the run takes the same pieces for one
-// component (PrepareAndStartComponent, RunWindow.h).
+// is resolved while PrepareRun runs. A driver or a DDE client started again inside the run takes
+// the same pieces (PrepareAndStartComponent, RunWindow.h).
 void PrepareObjects(TPlatine& board);
 // Numbers the nets of the board and of every board inside it (each segment's NetNumber, each stub
 // end's StubNet); counter is the last number used and is raised for every new net. The members

@@ -83,7 +83,18 @@ void TRunWindow::Dialog(TIOBauteil& component, const std::function<void()>& dial
     }
     const QByteArray before = Record(component);
     dialog();
-    if (Record(component) != before) Note(component);
+    if (Record(component) == before) return;
+    Note(component);
+    if (StartsAgainInTheRun(component)) return;
+    // The run steps it with its new settings while the window stays open: what they mean takes
+    // effect with them.
+    if (std::find(applied_.begin(), applied_.end(), &component) == applied_.end()) applied_.push_back(&component);
+    try {
+        const TRunRestart restart;
+        RestartComponent(component);
+    } catch (...) {
+        stopErrors_.emplace_back(&component, std::current_exception());
+    }
 }
 
 int TRunWindow::Finish(const TFailed& failed) {
@@ -104,6 +115,7 @@ int TRunWindow::Finish(const TFailed& failed) {
         for (TIOBauteil* component : components) {
             if (std::find(noted_.begin(), noted_.end(), component) == noted_.end()) continue;
             ++restarted;
+            if (std::find(applied_.begin(), applied_.end(), component) != applied_.end()) continue;
             try {
                 RestartComponent(*component);
             } catch (...) {
@@ -116,6 +128,7 @@ int TRunWindow::Finish(const TFailed& failed) {
     // The compact step follows the components' new settings.
     if (restarted > 0) BuildCompactRun(root_);
     noted_.clear();
+    applied_.clear();
     return restarted;
 }
 

@@ -4,8 +4,11 @@
 // window leaves byte for byte as it was is not touched: its files, links, devices and counts go on
 // as the run made them. One whose record the window changed (a dialog of the component that the
 // window opened, or a driver's settings: the hardware components' records are compared as the
-// window opened and closed) stops and starts again with its new settings when the window closes,
-// as a restart inside the run (RunRestarting): it keeps the file the run writes and links again. A
+// window opened and closed) takes its new settings: a driver, whose device and connections its
+// settings make, and a DDE client, whose link they make, stop and start again as a restart inside
+// the run (RunRestarting) when the window closes; any other component goes on from the state its
+// run gave it and applies just what its new settings mean (core/model/RunSettingsChange.h) as its
+// dialog closes, since the run steps it with them while the window stays open. A
 // component whose dialog reaches its device itself (SetDialogUsesDeviceHook) is stopped before
 // that dialog and started again with the others.
 #include <QByteArray>
@@ -26,10 +29,13 @@ class TPlatine;
 // client's link through the circuit's conversations, its SimStart. The nets stay as the run's
 // start resolved them.
 void PrepareAndStartComponent(TIOBauteil& component);
-// One component of a running circuit stopped, prepared and started again as above; every other
-// component goes on untouched. An error of the stop is rethrown after the start, one of the
-// preparation or the start at once.
+// One component of a running circuit whose settings changed: a driver or a DDE client stopped,
+// prepared and started again as above, any other one told (TRunSettingsChange) and left running;
+// every other component goes on untouched. An error of the stop is rethrown after the start, one of
+// the preparation or the start at once.
 void RestartComponent(TIOBauteil& component);
+// Whether RestartComponent stops and starts the component again: a driver or a DDE client.
+bool StartsAgainInTheRun(const TIOBauteil& component);
 
 // Whether the component's property dialog reaches its device itself; the hardware framework
 // installs the answer for its drivers. Without a hook no dialog does.
@@ -61,6 +67,7 @@ private:
     TPlatine& root_;
     std::unordered_map<TIOBauteil*, QByteArray> hardware_;  // the drivers' records as the window opened
     std::vector<TIOBauteil*> noted_;
+    std::vector<TIOBauteil*> applied_;  // noted ones whose new settings took effect as the dialog closed
     std::vector<std::pair<TIOBauteil*, std::exception_ptr>> stopErrors_;  // the stops before a dialog
     bool outerWindowOpen_;  // RunWindowOpen as the window opened
 };

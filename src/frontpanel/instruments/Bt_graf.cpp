@@ -83,11 +83,6 @@ void TBTGraf::ConnectElement() {
 void TBTGraf::PrepareRun() {
     TYtRecorderOps* e = Element();
     if (e == nullptr) return;
-    // A restart inside the run keeps the chart the run recorded or read.
-    if (RunRestarting()) {
-        e->ShowPlayControls(AllowPlayback);
-        return;
-    }
     e->SetFileLoaded(false);
     const std::string file = RecorderImportPath(e->ImportFile());
     e->SetImportFile(file);
@@ -108,12 +103,6 @@ void TBTGraf::ListOutsideActions(TOutsideActions& actions) const {
 }
 
 void TBTGraf::SimStart() {
-    // A restart inside the run (its settings changed in a window of the run) keeps the recording
-    // and its chart: a recording under way goes on at the new interval.
-    if (RunRestarting()) {
-        if (Recording && !Playing) StartTimer();
-        return;
-    }
     Stop();
     TYtRecorderOps* e = Element();
     if (e != nullptr && !e->FileLoaded()) {
@@ -128,6 +117,11 @@ void TBTGraf::SimStart() {
         Wired[static_cast<std::size_t>(i)] = pin < Inputs.size() && Inputs[pin]->WireAttached;
     }
     PrevRec = PrevStp = PrevPly = false;
+}
+
+void TBTGraf::SettingsChangedInRun() {
+    if (TYtRecorderOps* e = Element()) e->ShowPlayControls(AllowPlayback);
+    if (Recording && !Playing) StartTimer();
 }
 
 void TBTGraf::Calculate() {

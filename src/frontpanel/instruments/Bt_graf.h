@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/model/RunSettingsChange.h"
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/ElementOps.h"
 #include "frontpanel/instruments/YtRecording.h"
@@ -16,7 +17,7 @@ namespace nemrix {
 
 class TOutsideActions;
 
-class TBTGraf : public TBTFront {
+class TBTGraf : public TBTFront, public TRunSettingsChange {
     NEMRIX_CLASS(TBTGraf, TBTFront)
 
 public:
@@ -54,6 +55,9 @@ public:
     void NameOutputPins() override;
     void PrepareRun() override;
     void SimStart() override;
+    // It keeps the recording and its chart: a recording under way goes on at the new interval,
+    // the playback controls follow the setting.
+    void SettingsChangedInRun() override;
     void Calculate() override;
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;

@@ -24,6 +24,7 @@
 #include "core/stream/IniFile.h"
 #include "core/model/Props.h"
 #include "core/run/RunServices.h"
+#include "core/run/RunWindow.h"
 #include "core/stream/RealCodecs.h"
 #include "platform/Clock.h"
 
@@ -561,9 +562,9 @@ TEST(DynamicElementsDialogs, RowsAndCancel) {
     }
 }
 
-// The time-based elements and controllers stopped and started again inside a run (a window of the
-// run changed a setting, such as the sample rate) keep their state and their time stamp: the new
-// setting takes effect in the next step; the random value keeps its step count. A start of a run
+// The time-based elements and controllers given a new setting inside a run (a window of the run
+// changed it, such as the sample rate) keep their state and their time stamp: the new setting takes
+// effect in the next step; the random value keeps its step count. A start of a run
 // resets them.
 TEST_F(DynamicElements, ARestartInsideTheRunKeepsStateAndTimeStamp) {
     clock.AdvanceMs(1000);
@@ -632,8 +633,7 @@ TEST_F(DynamicElements, ARestartInsideTheRunKeepsStateAndTimeStamp) {
         SCOPED_TRACE(c.name);
         {
             const TRunRestart restart;
-            c.component->SimStop();
-            c.component->SimStart();
+            RestartComponent(*c.component);
         }
         EXPECT_TRUE(c.kept(*c.component));
         c.component->SimStart();

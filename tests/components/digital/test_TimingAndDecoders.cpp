@@ -44,6 +44,7 @@
 #include "core/stream/ObjectStream.h"
 #include "core/run/RetainedStates.h"
 #include "core/run/RunServices.h"
+#include "core/run/RunWindow.h"
 #include "platform/Clock.h"
 #include "components/LogicLevels.h"
 
@@ -676,9 +677,9 @@ TEST(SwitchDelay, ADelayLoweredBelowTheTicksCountedSwitchesAtTheNextTick) {
     EXPECT_TRUE(High(b.part, 0));
 }
 
-// The timing components stopped and started again inside a run (a window of the run changed a
-// setting) keep what the run holds: a pulse, a pending switch and its ticks, a delay line's values,
-// a clock's ticks, grid and level, the power-on pulse's progress. A start of a run resets them.
+// The timing components given a new setting inside a run (a window of the run changed it) keep
+// what the run holds: a pulse, a pending switch and its ticks, a delay line's values, a clock's
+// ticks, grid and level, the power-on pulse's progress. A start of a run resets them.
 TEST(TimingAndDecoders, ARestartInsideTheRunKeepsWhatTheRunHolds) {
     platform::FakeClock clock;
     platform::ScopedClock scoped(clock);
@@ -780,8 +781,7 @@ TEST(TimingAndDecoders, ARestartInsideTheRunKeepsWhatTheRunHolds) {
         std::unique_ptr<TIOBauteil> component = c.make();
         {
             const TRunRestart restart;
-            component->SimStop();
-            component->SimStart();
+            RestartComponent(*component);
         }
         EXPECT_TRUE(c.kept(*component));
         component->SimStart();
