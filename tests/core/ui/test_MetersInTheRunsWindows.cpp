@@ -11,11 +11,13 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -55,7 +57,7 @@ public:
         TBTHardware::Calculate();
         if (Driver == nullptr) return;
         int error = -1;
-        for (int i = 0; i < Driver->OutputCount() && error < 0; ++i) {
+        for (int i = 0; i < static_cast<int>(Outputs.size()) && error < 0; ++i) {
             if (Driver->OutputPinLabel(i) == "ERR") error = i;
         }
         if (error < 0) return;
@@ -88,6 +90,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return steps_;
     }
+    // What the last step showed.
+    std::string Last() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::to_string(static_cast<double>(last_.first)) + ", ERR " +
+               std::to_string(static_cast<double>(last_.second)) + " after " + std::to_string(steps_) + " steps";
+    }
     // The last step showed the reading, its error pin low.
     bool Reads(long double reading) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -106,7 +114,9 @@ private:
 constexpr int kCom = 5;
 constexpr int kOtherCom = 6;
 
-// A serial meter on a pseudo-terminal: every request it receives is answered with one reading.
+// A serial meter on a pseudo-terminal: every request it receives is answered with one reading; a
+// meter asked nothing (a sensor meter) sends a reading every 600 ms by itself, more than its
+// decoder's gathering window apart.
 class TSerialMeterPeer {
 public:
     TSerialMeterPeer(std::string requestEnd, std::string frame)
@@ -114,6 +124,11 @@ public:
         device_ = std::thread([this] {
             std::string pending;
             while (!quit_) {
+                if (requestEnd_.empty()) {
+                    peer.ReceiveAll(600);
+                    peer.Send(frame_);
+                    continue;
+                }
                 pending += peer.ReceiveAll(10);
                 for (std::size_t at = pending.find(requestEnd_); at != std::string::npos;
                      at = pending.find(requestEnd_)) {
@@ -147,7 +162,7 @@ struct TSerialMeter {
 const TSerialMeter kSerialMeters[] = {
     {"TDMMInterface", "D", "DC-012.34  mV\r", -0.01234L},
     {"TDMMStringInterface", "D", "DC-012.34  mV\r", -0.01234L},
-    {"THygrotecInterface", "D", "+23.5C  45.2%  \r", 45.2L},
+    {"THygrotecInterface", "", "+23.5C  45.2%  \r", 45.2L},
     {"TSartoriusInterface", "\r\n", "+    1.500   \r\n", 1.5L},
 };
 
@@ -198,21 +213,24 @@ protected:
         bool pending = false;
         bool closing = false;
         bool closed = false;
+        std::vector<QPointer<QWidget>> answered;
         handler = [&](QWidget* modal) {
             auto* overview = qobject_cast<THardware_Dlg*>(modal);
             if (overview == nullptr) {
-                if (!test::Ready(modal)) return true;
+                if (std::find(answered.begin(), answered.end(), modal) != answered.end()) return true;
+                if (!test::Ready(modal)) {
+                    if (modal->isVisible()) QApplication::setActiveWindow(modal);
+                    return true;
+                }
                 QAbstractButton* ok = OkOf(modal);
                 if (ok == nullptr) return false;
-                if (pending) return true;
+                answered.emplace_back(modal);
                 ++changes;
                 QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
-                pending = true;
                 return true;
             }
-            pending = false;
-            if (closing || !test::Ready(overview)) {
-                if (!closing && overview->isVisible()) QApplication::setActiveWindow(overview);
+            if (pending || closing || !test::Ready(overview)) {
+                if (!closing && !pending && overview->isVisible()) QApplication::setActiveWindow(overview);
                 return true;
             }
             if (!change || line == static_cast<int>(overview->Rows().size())) {
@@ -229,7 +247,10 @@ protected:
             ++line;
             if (overview->ListBox1->SelCount() != 1 || !overview->ChangeBtn->isEnabled()) return true;
             pending = true;
-            QTimer::singleShot(0, overview, [overview] { QTest::mouseClick(overview->ChangeBtn, Qt::LeftButton); });
+            QTimer::singleShot(0, overview, [overview, &pending] {
+                QTest::mouseClick(overview->ChangeBtn, Qt::LeftButton);
+                pending = false;
+            });
             return true;
         };
         ClickInPanel(*button);
@@ -276,7 +297,7 @@ protected:
                 return meter.Reads(reading);
             }, 30000);
         };
-        ASSERT_TRUE(readsAgain()) << "the meter reads";
+        ASSERT_TRUE(readsAgain()) << "the meter reads: " << meter.Last();
         const struct {
             const char* name;
             std::function<void()> road;
@@ -299,7 +320,8 @@ protected:
             ASSERT_NO_FATAL_FAILURE(road.road());
             // A meter made anew shows it at the next step already.
             const int64_t from = meter.Steps();
-            EXPECT_TRUE(SpinUntil([&] { return meter.Steps() > from + 5 && meter.Reads(reading); }, 30000));
+            EXPECT_TRUE(SpinUntil([&] { return meter.Steps() > from + 5 && meter.Reads(reading); }, 30000))
+                << meter.Last();
             EXPECT_EQ(meter.Seen(), std::vector<std::string>{});
             EXPECT_TRUE(TRunWindow::Record(meter) == before);
             EXPECT_EQ(form->RestartsByRunWindows(), restarts);
@@ -313,7 +335,7 @@ protected:
             serving.start(20);
         }
         ASSERT_NO_FATAL_FAILURE(InMetersDialog(change));
-        EXPECT_TRUE(readsAgain());
+        EXPECT_TRUE(readsAgain()) << meter.Last();
         EXPECT_EQ(meter.Seen(), std::vector<std::string>{});
         EXPECT_TRUE(form->Run().Running());
     }
