@@ -479,10 +479,15 @@ TAInPort::TAInPort() {
 
 namespace {
 
-// The one cancel snapshot: the record of the driver whose property dialog is open.
+// The one cancel snapshot of the driver whose property dialog is open: its record, its record of
+// settings only (no values the run keeps in its pins) and the settings of its ports' pins, which
+// the pin dialog edits in place.
 struct TConfigSnapshot {
     const TIOInterface* owner = nullptr;
     QByteArray data;
+    QByteArray settings;
+    std::vector<const TIOPort*> ports;
+    std::vector<std::vector<std::unique_ptr<TPin>>> pins;  // by port, in pin order
 };
 
 TConfigSnapshot& Snapshot() {
@@ -493,6 +498,36 @@ TConfigSnapshot& Snapshot() {
 void DropSnapshot() {
     Snapshot().owner = nullptr;
     Snapshot().data.clear();
+    Snapshot().settings.clear();
+    Snapshot().ports.clear();
+    Snapshot().pins.clear();
+}
+
+// The driver's record of settings, as a window of the run compares it: what the dialog may change.
+QByteArray SettingsRecord(TIOInterface& driver) {
+    const TValueScope<bool> settingsOnly(RecordingSettingsOnly, SetRecordingSettingsOnly, true);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TWriter writer(&buffer, kStreamBufferSize);
+        driver.writeToStream(&buffer, writer);
+        writer.FlushBuffer();
+    }
+    return buffer.data();
+}
+
+// Gives the ports' pins the settings the snapshot keeps of them (values, wires and times stay);
+// false when the ports or their pins are no longer those the snapshot was taken of.
+bool PutBackPinSettings(const TIOInterface::TPortList& ports) {
+    const TConfigSnapshot& snapshot = Snapshot();
+    if (ports.size() != snapshot.ports.size()) return false;
+    for (std::size_t p = 0; p < ports.size(); ++p) {
+        if (ports[p].get() != snapshot.ports[p] || ports[p]->Pins.size() != snapshot.pins[p].size()) return false;
+    }
+    for (std::size_t p = 0; p < ports.size(); ++p) {
+        for (std::size_t n = 0; n < ports[p]->Pins.size(); ++n) ports[p]->Pins[n]->Assign(*snapshot.pins[p][n]);
+    }
+    return true;
 }
 
 std::vector<std::string>& BoardListStore() {
@@ -595,6 +630,15 @@ void TIOInterface::getKonfigData() {
         TWriter writer(&buffer, kStreamBufferSize);
         writeToStream(&buffer, writer);
         writer.FlushBuffer();
+    }
+    Snapshot().settings = SettingsRecord(*this);
+    for (const auto& port : SubPorts) {
+        Snapshot().ports.push_back(port.get());
+        std::vector<std::unique_ptr<TPin>>& pins = Snapshot().pins.emplace_back();
+        for (const auto& pin : port->Pins) {
+            pins.push_back(std::make_unique<TPin>());
+            pins.back()->Assign(*pin);
+        }
     }
     Snapshot().owner = this;
     BaseAddressText = WordToHex4(BaseAddress);
@@ -730,6 +774,21 @@ void TIOInterface::FreeConfigDialog() {
 
 void TIOInterface::RestoreConfig() {
     if (Snapshot().owner == this) {
+        // The dialog's rows write nothing back unless confirmed, but the pin dialog and rows that
+        // act at once change the driver in place. What they changed is undone; a driver whose
+        // settings are as they were is not read back: its record does not hold everything it
+        // knows (what it keeps besides, the values and devices of a run), and reading resets that.
+        const QByteArray& settings = Snapshot().settings;
+        bool asBefore = SettingsRecord(*this) == settings;
+        if (!asBefore && PutBackPinSettings(SubPorts)) {
+            BuildPinTable();
+            asBefore = SettingsRecord(*this) == settings;
+        }
+        if (asBefore) {
+            DropSnapshot();
+            BuildPinTable();
+            return;
+        }
         QByteArray data = Snapshot().data;
         DropSnapshot();
         QBuffer buffer(&data);

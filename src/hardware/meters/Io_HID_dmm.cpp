@@ -158,7 +158,8 @@ void THID_DMM::ApplyConfig() {
         SelectedIndex < static_cast<int>(DeviceNames.size())) {
         Name = DeviceNames[std::size_t(SelectedIndex)];
     }
-    SelectType(DeviceType(Name));
+    // Only another device makes another decoder: the one at work keeps its reading.
+    if (DeviceType(Name) != Type) SelectType(DeviceType(Name));
     TIOInterface::ApplyConfig();
 }
 

@@ -51,7 +51,9 @@ long double MeterPinValue(const TMeterReading& reading, int index) {
     const int channels = static_cast<int>(reading.Values.size());
     if (index >= 0 && index < channels) return reading.Values[std::size_t(index)];
     if (index == channels) {
-        const bool error = !reading.DataSeen || reading.DisplayText.find("O.L") != std::string::npos;
+        // Bytes seen before the decoder's first frame are no reading yet: its values are no meter's.
+        const bool error =
+            !reading.DataSeen || !reading.Decoded || reading.DisplayText.find("O.L") != std::string::npos;
         return error ? 5.0L : 0.0L;
     }
     return 0.0L;
@@ -110,6 +112,7 @@ void TDMMInterface::InstallPort(std::unique_ptr<TDMMInPort> port) {
     FreePorts();
     SubPorts.push_back(std::move(port));
     Meter = CreateMeter(0);
+    meterType_ = 0;
     ChannelPort().Meter = Meter.get();
     Name = "M 3610 D";
     ChannelPort().setKanalPins();
@@ -194,6 +197,7 @@ void TDMMInterface::RenewMeter() {
     ChannelPort().Meter = nullptr;
     Meter.reset();
     Meter = CreateMeter(Type);
+    meterType_ = Type;
     ChannelPort().Meter = Meter.get();
     ChannelPort().setKanalPins();
     BuildPinTable();
@@ -212,8 +216,9 @@ void TDMMInterface::SelectType(int type) {
 
 void TDMMInterface::UpdatePorts() {
     TSerialInterface::UpdatePorts();
-    // The decoder's own port carries the traffic, during a run only.
-    if (Meter && Running) {
+    // The decoder's own port carries the traffic, during a run only; the port it works on already
+    // goes on as it is (opened again, it would lose what the meter is sending).
+    if (Meter && Running && Meter->PortNumber() != comNumber_) {
         try {
             Meter->SetComPort(comNumber_);
         } catch (const std::exception&) {
@@ -259,7 +264,13 @@ void TDMMInterface::ApplyConfig() {
         Name = SortedNames[std::size_t(SelectedIndex)];
         Type = DeviceType(Name);
     }
-    RenewMeter();
+    // Only another device makes another decoder: the one at work keeps its reading, and a port
+    // chosen anew is where it goes on.
+    if (Type != meterType_) {
+        RenewMeter();
+    } else {
+        UpdatePorts();
+    }
 }
 
 void TDMMInterface::getKonfigData() {

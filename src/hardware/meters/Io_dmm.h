@@ -95,6 +95,9 @@ protected:
     void RenewMeter();
     // Replaces the sub-ports by the channel port with a type-0 decoder (name "M 3610 D").
     void InstallPort(std::unique_ptr<TDMMInPort> port);
+
+private:
+    int meterType_ = 0;  // the type the decoder was made for
 };
 
 // The device row of a meter driver over `names`, bound to `selected`, which it sets to the entry of

@@ -100,7 +100,7 @@ void TMeterChannels::SetDataSeen(bool seen) {
 
 TMeterReading TMeterChannels::Reading() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return {values_, displayText_, dataSeen_};
+    return {values_, displayText_, dataSeen_, decoded_};
 }
 
 long double TMeterChannels::PrefixFactor(const std::string& unit) {
@@ -158,6 +158,7 @@ void TMeterChannels::Decode() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (work_.size() == values_.size()) values_ = work_;
     displayText_ = workDisplay_;
+    decoded_ = true;
     decodingThread_ = std::thread::id();
 }
 

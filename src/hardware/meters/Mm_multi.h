@@ -29,6 +29,7 @@ struct TMeterReading {
     std::vector<double> Values;  // index 0 = channel 1
     std::string DisplayText;
     bool DataSeen = false;
+    bool Decoded = false;  // the decoder has published a decoded frame: its values are the meter's
 };
 
 // The number a meter's text holds: blanks around it ignored, an optional sign, digits with "."
@@ -96,6 +97,7 @@ private:
     std::vector<double> values_;        // published
     std::string displayText_;           // published
     bool dataSeen_ = false;
+    bool decoded_ = false;              // a decode has published
     std::vector<double> work_;          // the decode's working copy
     std::string workDisplay_;
     double scratch_ = 0.0;
