@@ -55,6 +55,8 @@ void TBTBustreiber::Release() {
 
 void TBTBustreiber::SimStart() { Release(); }
 
+void TBTBustreiber::SettingsChangedInRun() { Calculate(); }
+
 void TBTBustreiber::NameInputPins() {
     const int n = static_cast<int>(Inputs.size()) - 1;
     NameNumberedPins(Inputs, 0, n, "D", false);

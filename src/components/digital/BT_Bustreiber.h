@@ -4,10 +4,11 @@
 // number, since output labels count from the bottom); while "EN" is low, and at the start, every
 // output drives 0.0 V whatever its inversion, leaving a shared net to the other drivers.
 #include "core/model/GrundBT.h"
+#include "core/model/RunSettingsChange.h"
 
 namespace nemrix {
 
-class TBTBustreiber : public TGrundBT {
+class TBTBustreiber : public TGrundBT, public TRunSettingsChange {
     NEMRIX_CLASS(TBTBustreiber, TGrundBT)
 
 public:
@@ -17,6 +18,9 @@ public:
     TBTBustreiber();
     void Calculate() override;
     void SimStart() override;
+    // Another number of lines during a run makes new pins: they drive what the inputs give at once,
+    // not 0 until the next step.
+    void SettingsChangedInRun() override;
     void NameInputPins() override;
     void NameOutputPins() override;
     void Paint(QPainter* canvas) override;

@@ -32,6 +32,28 @@ void TBTVerzoegerung::Calculate() {
     WritePosition = write + 1 > depth ? 1 : write + 1;
 }
 
+void TBTVerzoegerung::SetDepth(int depth) {
+    depth = std::clamp(depth, 1, kMaxDepth);
+    const int old = std::clamp(Depth, 1, kMaxDepth);
+    if (depth == old) return;
+    // The line in the order its values came, the oldest first: the one read next is at the write
+    // position.
+    const int write = std::clamp(WritePosition, 1, old);
+    std::array<long double, kMaxDepth> ordered{};
+    for (int k = 0; k < old; ++k) ordered[static_cast<std::size_t>(k)] = Ring[static_cast<std::size_t>((write - 1 + k) % old)];
+    // What lies beyond the new depth stays as the run left it.
+    std::array<long double, kMaxDepth> ring = Ring;
+    for (int k = 0; k < depth; ++k) {
+        // k counts back from the newest of the new line.
+        const int back = depth - 1 - k;
+        const int from = std::max(old - 1 - back, 0);
+        ring[static_cast<std::size_t>(k)] = ordered[static_cast<std::size_t>(from)];
+    }
+    Ring = ring;
+    WritePosition = 1;
+    Depth = depth;
+}
+
 void TBTVerzoegerung::SimStart() {
     WritePosition = 1;
     Ring.fill(0.0L);
@@ -53,7 +75,7 @@ int TBTVerzoegerung::EditProperties() {
     TOptionRows options(dialog.Page(), *this);
     const int result = dialog.ShowModal();
     if (result == 1) {
-        Depth = std::clamp(depth, 1, kMaxDepth);
+        SetDepth(depth);
         options.Apply();
     }
     return result;

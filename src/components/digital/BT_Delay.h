@@ -19,6 +19,10 @@ public:
     std::array<long double, kMaxDepth> Ring{};  // positions 1..100 at 0..99
 
     TBTVerzoegerung();
+    // Another depth during a run goes on from the values the line holds: the newest ones stay in
+    // their order, and a longer line repeats its oldest value before them, so no step puts out a
+    // value the input never had.
+    void SetDepth(int depth);
     void Calculate() override;
     void SimStart() override;
     void Paint(QPainter* canvas) override;

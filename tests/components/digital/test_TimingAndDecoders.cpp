@@ -854,6 +854,38 @@ TEST(DelayLine, DelaysByItsDepth) {
         EXPECT_EQ(seen[0], 38.0L);
         EXPECT_EQ(std::vector<long double>(seen.begin() + 4, seen.end()), (std::vector<long double>{42, 43, 44, 45}));
     }
+    // Another depth given as a dialog gives it during a run: the line goes on from what it holds.
+    // Lowered, it reads the value of the new depth's steps before at once; raised, it repeats its
+    // oldest value until the new depth is reached, and never puts out a value the input did not have.
+    {
+        const struct {
+            int depth;
+            std::vector<long double> seen;  // steps 21.. with the input at the step's number
+        } cases[] = {
+            {3, {18, 19, 20, 21, 22}},
+            {5, {16, 17, 18, 19, 20}},
+            {8, {16, 16, 16, 16, 17, 18, 19, 20, 21}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.depth);
+            DigitalBench<TBTVerzoegerung> d;
+            d.part.Depth = 5;
+            d.h.Start();
+            for (int step = 1; step <= 20; ++step) {
+                d.source.Set(0, step);
+                d.h.Step();
+            }
+            d.part.SetDepth(c.depth);
+            std::vector<long double> seen;
+            for (int step = 21; step < 21 + static_cast<int>(c.seen.size()); ++step) {
+                d.source.Set(0, step);
+                d.h.Step();
+                seen.push_back(CircuitHarness::Out(d.part, 0));
+            }
+            EXPECT_EQ(seen, c.seen);
+            EXPECT_EQ(d.part.Depth, c.depth);
+        }
+    }
     // An inverted input stores levels.
     {
         DigitalBench<TBTVerzoegerung> b;

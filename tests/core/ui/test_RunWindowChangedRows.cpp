@@ -84,12 +84,11 @@ const std::map<std::string, std::string>& LeftOut() {
     return left;
 }
 
-// The rows whose change is walked but not judged, with what they still show (faults to mend).
+// The rows whose change is walked but not judged, with why.
 const std::map<std::pair<std::string, std::string>, std::string>& RowsLeftOut() {
     static const std::map<std::pair<std::string, std::string>, std::string> left = {
-        {{"TBTBustreiber", "Kan\u00e4le"}, "its outputs show 0 for a step when the number of channels changes"},
-        {{"TBTTaktgeber", "Intervall [x100ms]"}, "a standing clock gives a pulse when its interval changes"},
-        {{"TBTVerzoegerung", "Systemtakte"}, "its output drops for a step when its number of steps changes"},
+        {{"TBTTaktgeber", "Intervall [x100ms]"},
+         "it toggles on its own at the display's 100 ms refresh, which the fake clock does not hold"},
     };
     return left;
 }
